@@ -1,0 +1,135 @@
+// Small-object pools (source unit znMemory).
+//
+// The kernel creates and destroys very many small objects of a few fixed sizes: elements,
+// attribute tables, reference counters, group sets, element tables, attribute values and
+// history records. A pool keeps a cache of freed objects and, for the busiest kinds, carves
+// objects out of blocks of many cells, so that the create-and-delete patterns of the Euler
+// operations make no heap calls.
+//
+// A pool never writes into a live object. Each block cell is a header holding the cell's
+// index in its block, followed by the object's storage; the header finds the block when
+// the object comes back. Only while an object is free (in the cache or on its block's free
+// list) does the pool keep its link word in the object's storage, which is then raw memory
+// that the pool owns.
+//
+// Built with ZN_NO_POOLS, every kernel pool below has enable word 0 and plain new/delete
+// serves every request (the sanitizer build uses this). znPool itself is configured at run
+// time, so a pool constructed with a non-zero enable word caches in every build.
+//
+// Single-threaded: nothing here is locked.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "znAssert.h"
+
+class znPool {
+  public:
+    // Enable words.
+    static constexpr int kHeapOnly = 0;        // every request goes to the heap
+    static constexpr int kCacheOnly = 2;       // a cache of freed objects, no blocks
+    static constexpr int kCacheAndBlocks = 3;  // a cache, and objects carved from blocks
+
+    // cellsPerBlock is 0 for a cache-only pool and above 0 for a pool with blocks; a pool
+    // with enable word 0 ignores both numbers. cacheLimit 0: no cache.
+    constexpr znPool(int enable, std::uint32_t cellsPerBlock, std::uint32_t cacheLimit)
+        : enable_(enable), cellsPerBlock_(cellsPerBlock), cacheLimit_(cacheLimit) {
+        ZN_ASSERT(enable == kHeapOnly || (enable == kCacheOnly && cellsPerBlock == 0) ||
+                      (enable == kCacheAndBlocks && cellsPerBlock > 0),
+                  "znMemory", 40);
+    }
+
+    // Objects are handed out by address, so a pool never moves. It never returns memory on
+    // destruction either: the kernel's pools live for the whole process and may still take
+    // objects back while other statics are destroyed. Empty a pool by freeing every object
+    // and flushing it.
+    znPool(const znPool&) = delete;
+    znPool& operator=(const znPool&) = delete;
+
+    // Memory for one object of `size` bytes, aligned for any type. In a pool with blocks the
+    // first request fixes the cell size and later requests must not be larger. Throws
+    // znErrNoMemory ("znMemory" 24: disabled pool; 50: no blocks and nothing cached; 275: a
+    // new block); nothing is changed when it throws.
+    void* Alloc(std::size_t size);
+
+    // Takes back an object from Alloc of this pool; null does nothing.
+    void Free(void* object);
+
+    // Empties the cache (each object back to its block or to the heap) and sets the cache
+    // limit to 0: from then on the pool works without a cache.
+    void Flush();
+
+    // State, for tests and diagnostics.
+    int Enable() const { return enable_; }
+    std::uint32_t CellsPerBlock() const { return cellsPerBlock_; }
+    std::size_t CellSize() const { return cellSize_; }  // 0 until the first block is made
+    std::uint32_t CacheLimit() const { return cacheLimit_; }
+    std::uint32_t CacheCount() const { return cacheCount_; }
+    std::uint32_t LiveBlocks() const { return liveBlocks_; }
+    std::uint32_t CurrentBlockFree() const;  // free cells of the current block; 0 if none
+
+  private:
+    struct Trailer;  // the four words after a block's cells
+
+    void* AllocFromBlock(std::size_t size);
+    std::byte* NewBlock(std::size_t stride);
+    void ReturnToBlock(std::byte* object);
+    void Release(std::byte* object);  // back to its block or to the heap, bypassing the cache
+    Trailer* TrailerOf(std::byte* block) const;
+    std::byte* BlockOf(std::byte* object) const;
+
+    const int enable_;
+    const std::uint32_t cellsPerBlock_;
+    std::size_t cellSize_ = 0;      // object bytes of a cell, fixed by the first block request
+    std::size_t cellStride_ = 0;    // header + object storage, a multiple of the alignment
+    std::byte* current_ = nullptr;  // first of the blocks that have free cells
+    std::uint32_t cacheLimit_;
+    std::uint32_t cacheCount_ = 0;
+    std::byte* cacheHead_ = nullptr;  // the most recently cached object
+    std::uint32_t liveBlocks_ = 0;
+};
+
+// Every heap request of the pools (and of the element sizes above the largest class) goes
+// through this function, by default ::operator new (size, std::nothrow); memory goes back
+// with ::operator delete. Tests install a replacement to observe requests or to simulate
+// exhausted memory; a replacement returns memory from ::operator new (size, std::nothrow)
+// or null. Returns the previous function; null restores the default.
+using znPoolHeapAllocFn = void* (*)(std::size_t bytes);
+znPoolHeapAllocFn znSetPoolHeapAlloc(znPoolHeapAllocFn fn);
+
+// Element memory by size: class c serves sizes 4c + 1 to 4c + 4, cell size 4c + 4.
+inline constexpr std::size_t znElemClassCount = 128;
+
+// The size class of `size` bytes; unsigned, so size 0 falls above the pooled classes, as
+// every size above 512 does.
+constexpr std::size_t znElemSizeClass(std::size_t size) {
+    return (size - 1) / 4;
+}
+constexpr std::size_t znElemClassBytes(std::size_t sizeClass) {
+    return 4 * sizeClass + 4;
+}
+
+// znElem::Alloc and znElem::Free forward here. Sizes above 512 come from the heap in
+// 4c + 4 bytes (znErrNoMemory "znElem" 330 when exhausted). The caller frees with the size
+// it allocated with; freeing with size 0 does nothing.
+void* znElemPoolAlloc(std::size_t size);
+void znElemPoolFree(void* object, std::size_t size);
+void znElemPoolFlush();                     // znElem::FlushPools: all 128 classes
+znPool& znElemPool(std::size_t sizeClass);  // sizeClass < znElemClassCount
+
+// The other pools of this subsystem; the class of each forwards its Alloc, Free and flush.
+znPool& znAtHashPool();   // znAtHash: 128 cells per block, cache 4096
+znPool& znCounterPool();  // znCounter: no blocks, cache 1024
+znPool& znGrpHashPool();  // znGrpHash: no blocks, cache 1024
+znPool& znElHashPool();   // znElHash: no blocks, cache 4
+
+// Pools of later units that the shutdown flush reaches, each through one function set by
+// its unit. The slots run in the order listed, between the counter pool and the elements.
+enum class znPoolFlushSlot { HistoryRecords, AttributeValues };
+inline constexpr std::size_t znPoolFlushSlotCount = 2;
+void znSetPoolFlush(znPoolFlushSlot slot, void (*flush)());
+
+// World shutdown: flushes the group-set, attribute-table, element-table and counter pools,
+// then the slots above, then the 128 element pools.
+void znFlushKernelPools();

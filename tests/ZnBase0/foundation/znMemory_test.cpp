@@ -1,0 +1,521 @@
+// Memory pools. The mechanism is tested on pools the tests construct, which
+// cache in every build; the kernel's own pools are checked for their configuration and for
+// what they do in this build (with ZN_NO_POOLS they serve everything from the heap).
+#include "znMemory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "znCounter.h"
+#include "znError.h"
+
+namespace {
+
+#ifdef ZN_NO_POOLS
+constexpr bool kPoolsOn = false;
+#else
+constexpr bool kPoolsOn = true;
+#endif
+
+// ---- heap seams ------------------------------------------------------------------------
+
+std::vector<std::size_t> heapRequests;
+
+void* CountingHeap(std::size_t bytes) {
+    heapRequests.push_back(bytes);
+    return ::operator new(bytes, std::nothrow);
+}
+
+void* ExhaustedHeap(std::size_t bytes) {
+    heapRequests.push_back(bytes);
+    return nullptr;
+}
+
+// Installs a heap function for one scope and restores the previous one, also when a test
+// assertion returns early.
+class HeapScope {
+  public:
+    explicit HeapScope(znPoolHeapAllocFn fn) : previous_(znSetPoolHeapAlloc(fn)) {
+        heapRequests.clear();
+    }
+    ~HeapScope() { znSetPoolHeapAlloc(previous_); }
+    HeapScope(const HeapScope&) = delete;
+    HeapScope& operator=(const HeapScope&) = delete;
+
+  private:
+    znPoolHeapAllocFn previous_;
+};
+
+template <class F>
+void ExpectNoMemory(F&& call, const char* unit, int line) {
+    try {
+        call();
+        ADD_FAILURE() << "expected znErrNoMemory (" << unit << ", " << line << ")";
+    } catch (const znErrNoMemory& e) {
+        EXPECT_STREQ(e.File(), unit);
+        EXPECT_EQ(e.Line(), line);
+    }
+}
+
+struct Snapshot {
+    std::size_t cellSize;
+    std::uint32_t cacheLimit, cacheCount, liveBlocks, currentFree;
+    bool operator==(const Snapshot&) const = default;
+};
+
+Snapshot Snap(const znPool& pool) {
+    return {pool.CellSize(), pool.CacheLimit(), pool.CacheCount(), pool.LiveBlocks(),
+            pool.CurrentBlockFree()};
+}
+
+std::vector<void*> AllocMany(znPool& pool, int n, std::size_t size) {
+    std::vector<void*> objects;
+    for (int i = 0; i < n; ++i)
+        objects.push_back(pool.Alloc(size));
+    return objects;
+}
+
+void FreeAll(znPool& pool, const std::vector<void*>& objects) {
+    for (void* object : objects)
+        pool.Free(object);
+}
+
+// ---- the mechanism, on pools the tests own ------------------------------------------------
+
+TEST(znMemoryPool, DisabledPoolUsesOnlyTheHeap) {
+    znPool pool(znPool::kHeapOnly, 128, 4096);
+    HeapScope heap(CountingHeap);
+    void* a = pool.Alloc(40);
+    pool.Free(a);
+    void* b = pool.Alloc(40);
+    pool.Free(b);
+    EXPECT_EQ(heapRequests, (std::vector<std::size_t>{40, 40}));
+    EXPECT_EQ(pool.CacheCount(), 0u);
+    EXPECT_EQ(pool.LiveBlocks(), 0u);
+    EXPECT_EQ(pool.CellSize(), 0u);
+}
+
+TEST(znMemoryPool, FreeOfNullDoesNothing) {
+    znPool disabled(znPool::kHeapOnly, 0, 0);
+    znPool cached(znPool::kCacheOnly, 0, 8);
+    znPool blocks(znPool::kCacheAndBlocks, 4, 8);
+    disabled.Free(nullptr);
+    cached.Free(nullptr);
+    blocks.Free(nullptr);
+    EXPECT_EQ(cached.CacheCount(), 0u);
+    EXPECT_EQ(blocks.CacheCount(), 0u);
+}
+
+TEST(znMemoryPool, CacheIsLastInFirstOutUpToItsLimit) {
+    znPool pool(znPool::kCacheOnly, 0, 3);
+    std::vector<void*> objects = AllocMany(pool, 5, 4);
+    FreeAll(pool, objects);  // the first three are cached, the last two go to the heap
+    EXPECT_EQ(pool.CacheCount(), 3u);
+
+    HeapScope heap(ExhaustedHeap);  // the cache serves without touching the heap
+    EXPECT_EQ(pool.Alloc(4), objects[2]);
+    EXPECT_EQ(pool.Alloc(4), objects[1]);
+    EXPECT_EQ(pool.Alloc(4), objects[0]);
+    EXPECT_EQ(pool.CacheCount(), 0u);
+    EXPECT_TRUE(heapRequests.empty());
+    FreeAll(pool, {objects[0], objects[1], objects[2]});
+    pool.Flush();
+}
+
+TEST(znMemoryPool, FirstAllocationFixesTheCellSize) {
+    znPool pool(znPool::kCacheAndBlocks, 16, 16);  // configured like the models' class
+    EXPECT_EQ(pool.CellSize(), 0u);
+    void* model = pool.Alloc(152);
+    EXPECT_EQ(pool.CellSize(), 152u);
+    EXPECT_EQ(pool.LiveBlocks(), 1u);
+    EXPECT_EQ(pool.CurrentBlockFree(), 15u);
+    void* smaller = pool.Alloc(100);  // an object may be smaller than the cell
+    EXPECT_EQ(pool.CellSize(), 152u);
+    pool.Free(model);
+    pool.Free(smaller);
+    pool.Flush();
+    EXPECT_EQ(pool.LiveBlocks(), 0u);
+}
+
+TEST(znMemoryPool, CellsAreAlignedAndDoNotOverlap) {
+    znPool pool(znPool::kCacheAndBlocks, 128, 0);
+    constexpr std::size_t kSize = 24;
+    std::vector<void*> objects = AllocMany(pool, 300, kSize);
+    std::set<void*> distinct(objects.begin(), objects.end());
+    EXPECT_EQ(distinct.size(), objects.size());
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(objects[i]) % alignof(std::max_align_t), 0u);
+        std::memset(objects[i], static_cast<int>(i & 0xFF), kSize);
+    }
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        const auto* bytes = static_cast<const unsigned char*>(objects[i]);
+        for (std::size_t k = 0; k < kSize; ++k)
+            ASSERT_EQ(bytes[k], i & 0xFF);
+    }
+    EXPECT_EQ(pool.LiveBlocks(), 3u);
+    FreeAll(pool, objects);
+    EXPECT_EQ(pool.LiveBlocks(), 0u);
+}
+
+// 5000 attribute tables freed, 4096 cached, the rest back to their blocks,
+// and the blocks whose 128 cells are all free released.
+TEST(znMemoryPool, CacheLimitHonouredAndFreeBlocksReleased) {
+    znPool pool(znPool::kCacheAndBlocks, 128, 4096);
+    std::vector<void*> objects = AllocMany(pool, 5000, 96);
+    EXPECT_EQ(pool.LiveBlocks(), 40u);  // 39 full blocks and one with 8 cells used
+    EXPECT_EQ(pool.CurrentBlockFree(), 120u);
+
+    FreeAll(pool, objects);
+    EXPECT_EQ(pool.CacheCount(), 4096u);
+    EXPECT_EQ(pool.LiveBlocks(), 32u);  // the cached objects hold exactly 32 full blocks
+    EXPECT_EQ(pool.CurrentBlockFree(), 0u);
+
+    {
+        HeapScope heap(ExhaustedHeap);
+        void* again = pool.Alloc(96);  // from the cache
+        EXPECT_EQ(again, objects[4095]);
+        pool.Free(again);
+        EXPECT_TRUE(heapRequests.empty());
+    }
+
+    pool.Flush();
+    EXPECT_EQ(pool.CacheCount(), 0u);
+    EXPECT_EQ(pool.CacheLimit(), 0u);
+    EXPECT_EQ(pool.LiveBlocks(), 0u);
+}
+
+TEST(znMemoryPool, BlockFullyFreedIsReleased) {
+    znPool pool(znPool::kCacheAndBlocks, 4, 0);
+    HeapScope heap(CountingHeap);
+    std::vector<void*> objects = AllocMany(pool, 4, 8);
+    EXPECT_EQ(heapRequests.size(), 1u);  // one block for four cells
+    EXPECT_EQ(pool.LiveBlocks(), 1u);
+    FreeAll(pool, {objects[0], objects[1], objects[2]});
+    EXPECT_EQ(pool.LiveBlocks(), 1u);
+    EXPECT_EQ(pool.CurrentBlockFree(), 3u);
+    pool.Free(objects[3]);
+    EXPECT_EQ(pool.LiveBlocks(), 0u);
+    EXPECT_EQ(pool.CurrentBlockFree(), 0u);
+}
+
+TEST(znMemoryPool, FreedCellsAreReusedLastFirst) {
+    znPool pool(znPool::kCacheAndBlocks, 8, 0);
+    std::vector<void*> objects = AllocMany(pool, 4, 8);
+    pool.Free(objects[1]);
+    pool.Free(objects[2]);
+    EXPECT_EQ(pool.Alloc(8), objects[2]);
+    EXPECT_EQ(pool.Alloc(8), objects[1]);
+    FreeAll(pool, objects);
+    EXPECT_EQ(pool.LiveBlocks(), 0u);
+}
+
+// A full block leaves the list of blocks with free cells and re-enters it at the front when
+// one of its cells comes back, so that cell is the next one handed out.
+TEST(znMemoryPool, FullBlockReentersAtTheFront) {
+    znPool pool(znPool::kCacheAndBlocks, 4, 0);
+    std::vector<void*> first = AllocMany(pool, 4, 16);
+    std::vector<void*> second = AllocMany(pool, 4, 16);
+    EXPECT_EQ(pool.LiveBlocks(), 2u);
+    EXPECT_EQ(pool.CurrentBlockFree(), 0u);  // both full: no current block
+
+    pool.Free(second[0]);
+    pool.Free(first[3]);  // the first block is now at the front
+    EXPECT_EQ(pool.CurrentBlockFree(), 1u);
+    EXPECT_EQ(pool.Alloc(16), first[3]);
+    EXPECT_EQ(pool.CurrentBlockFree(), 1u);  // the second block is current again
+    EXPECT_EQ(pool.Alloc(16), second[0]);
+    EXPECT_EQ(pool.CurrentBlockFree(), 0u);
+
+    // Releasing a block in the middle of the list joins its neighbours.
+    std::vector<void*> third = AllocMany(pool, 4, 16);  // a new block; all three are full
+    EXPECT_EQ(pool.LiveBlocks(), 3u);
+    pool.Free(first[0]);
+    pool.Free(second[0]);
+    pool.Free(third[0]);  // list: third, second, first
+    FreeAll(pool, {second[1], second[2], second[3]});
+    EXPECT_EQ(pool.LiveBlocks(), 2u);  // list: third, first
+    EXPECT_EQ(pool.Alloc(16), third[0]);
+    EXPECT_EQ(pool.Alloc(16), first[0]);
+    EXPECT_EQ(pool.CurrentBlockFree(), 0u);
+    FreeAll(pool, first);
+    FreeAll(pool, third);
+    EXPECT_EQ(pool.LiveBlocks(), 0u);
+}
+
+TEST(znMemoryPool, SingleCellBlocks) {
+    znPool pool(znPool::kCacheAndBlocks, 1, 0);
+    void* a = pool.Alloc(8);
+    void* b = pool.Alloc(8);
+    EXPECT_EQ(pool.LiveBlocks(), 2u);
+    pool.Free(a);
+    EXPECT_EQ(pool.LiveBlocks(), 1u);
+    pool.Free(b);
+    EXPECT_EQ(pool.LiveBlocks(), 0u);
+}
+
+TEST(znMemoryPool, NoCacheAfterFlush) {
+    znPool pool(znPool::kCacheOnly, 0, 1024);
+    void* a = pool.Alloc(8);
+    pool.Free(a);
+    EXPECT_EQ(pool.CacheCount(), 1u);
+    pool.Flush();
+    EXPECT_EQ(pool.CacheCount(), 0u);
+    EXPECT_EQ(pool.CacheLimit(), 0u);
+
+    HeapScope heap(CountingHeap);
+    void* b = pool.Alloc(8);
+    EXPECT_EQ(heapRequests.size(), 1u);
+    pool.Free(b);  // to the heap, not to a cache
+    EXPECT_EQ(pool.CacheCount(), 0u);
+}
+
+// An object allocated while the pool had a cache and freed after a flush goes back to its
+// block (pools with blocks) or to the heap (pools without).
+TEST(znMemoryPool, ObjectFreedAfterFlushGoesBackToItsBlock) {
+    znPool pool(znPool::kCacheAndBlocks, 128, 4096);
+    void* a = pool.Alloc(32);
+    void* b = pool.Alloc(32);
+    pool.Free(b);
+    EXPECT_EQ(pool.CacheCount(), 1u);
+    pool.Flush();  // b goes back to its block, which stays: a is alive
+    EXPECT_EQ(pool.CacheCount(), 0u);
+    EXPECT_EQ(pool.LiveBlocks(), 1u);
+    EXPECT_EQ(pool.CurrentBlockFree(), 127u);
+    pool.Free(a);
+    EXPECT_EQ(pool.CacheCount(), 0u);
+    EXPECT_EQ(pool.LiveBlocks(), 0u);
+}
+
+TEST(znMemoryPool, ObjectFreedAfterFlushGoesBackToTheHeap) {
+    znPool pool(znPool::kCacheOnly, 0, 1024);
+    void* a = pool.Alloc(8);
+    pool.Flush();
+    pool.Free(a);  // the leak checker of the sanitizer build sees it returned
+    EXPECT_EQ(pool.CacheCount(), 0u);
+}
+
+// ---- failures: the documented unit and line, and nothing changed -----------------------------
+
+TEST(znMemoryPool, DisabledPoolHeapFailure) {
+    znPool pool(znPool::kHeapOnly, 0, 0);
+    HeapScope heap(ExhaustedHeap);
+    ExpectNoMemory([&] { pool.Alloc(8); }, "znMemory", 24);
+}
+
+TEST(znMemoryPool, CacheOnlyPoolHeapFailure) {
+    znPool pool(znPool::kCacheOnly, 0, 4);
+    void* cached = pool.Alloc(8);
+    pool.Free(cached);
+    HeapScope heap(ExhaustedHeap);
+    EXPECT_EQ(pool.Alloc(8), cached);  // a cached object needs no heap
+    const Snapshot before = Snap(pool);
+    ExpectNoMemory([&] { pool.Alloc(8); }, "znMemory", 50);
+    EXPECT_EQ(Snap(pool), before);
+    pool.Free(cached);
+    pool.Flush();
+}
+
+TEST(znMemoryPool, NewBlockFailure) {
+    znPool pool(znPool::kCacheAndBlocks, 2, 4);
+    {
+        HeapScope heap(ExhaustedHeap);
+        ExpectNoMemory([&] { pool.Alloc(40); }, "znMemory", 275);
+        EXPECT_EQ(pool.CellSize(), 0u);  // a failed first request fixes nothing
+        EXPECT_EQ(pool.LiveBlocks(), 0u);
+    }
+    void* a = pool.Alloc(40);
+    void* b = pool.Alloc(40);
+    {
+        HeapScope heap(ExhaustedHeap);
+        const Snapshot before = Snap(pool);
+        ExpectNoMemory([&] { pool.Alloc(40); }, "znMemory", 275);
+        EXPECT_EQ(Snap(pool), before);
+    }
+    void* c = pool.Alloc(40);
+    EXPECT_EQ(pool.LiveBlocks(), 2u);
+    FreeAll(pool, {a, b, c});
+    pool.Flush();
+    EXPECT_EQ(pool.LiveBlocks(), 0u);
+}
+
+TEST(znMemoryPool, ImpossibleCellSizeFailsAsANewBlock) {
+    znPool pool(znPool::kCacheAndBlocks, 128, 0);
+    ExpectNoMemory([&] { pool.Alloc(SIZE_MAX / 64); }, "znMemory", 275);
+    EXPECT_EQ(pool.CellSize(), 0u);
+    EXPECT_EQ(pool.LiveBlocks(), 0u);
+}
+
+// ---- the kernel's pools ----------------------------------------------------------------
+
+TEST(znMemoryKernelPools, Configuration) {
+    const int blocks = kPoolsOn ? znPool::kCacheAndBlocks : znPool::kHeapOnly;
+    const int cacheOnly = kPoolsOn ? znPool::kCacheOnly : znPool::kHeapOnly;
+    for (std::size_t c = 0; c < znElemClassCount; ++c) {
+        SCOPED_TRACE(c);
+        const znPool& pool = znElemPool(c);
+        EXPECT_EQ(pool.Enable(), blocks);
+        if (c == 37) {
+            EXPECT_EQ(pool.CellsPerBlock(), 16u);
+            EXPECT_EQ(pool.CacheLimit(), 16u);
+        } else {
+            EXPECT_EQ(pool.CellsPerBlock(), 128u);
+            EXPECT_EQ(pool.CacheLimit(), c < 16 ? 4096u : c < 64 ? 1024u : 512u);
+        }
+    }
+    EXPECT_EQ(znAtHashPool().Enable(), blocks);
+    EXPECT_EQ(znAtHashPool().CellsPerBlock(), 128u);
+    EXPECT_EQ(znAtHashPool().CacheLimit(), 4096u);
+    EXPECT_EQ(znCounterPool().Enable(), cacheOnly);
+    EXPECT_EQ(znCounterPool().CellsPerBlock(), 0u);
+    EXPECT_EQ(znCounterPool().CacheLimit(), 1024u);
+    EXPECT_EQ(znGrpHashPool().Enable(), cacheOnly);
+    EXPECT_EQ(znGrpHashPool().CellsPerBlock(), 0u);
+    EXPECT_EQ(znGrpHashPool().CacheLimit(), 1024u);
+    EXPECT_EQ(znElHashPool().Enable(), cacheOnly);
+    EXPECT_EQ(znElHashPool().CellsPerBlock(), 0u);
+    EXPECT_EQ(znElHashPool().CacheLimit(), 4u);
+}
+
+TEST(znMemoryKernelPools, ElementSizeClasses) {
+    EXPECT_EQ(znElemSizeClass(1), 0u);
+    EXPECT_EQ(znElemSizeClass(4), 0u);
+    EXPECT_EQ(znElemSizeClass(5), 1u);
+    EXPECT_EQ(znElemSizeClass(149), 37u);
+    EXPECT_EQ(znElemSizeClass(150), 37u);
+    EXPECT_EQ(znElemSizeClass(152), 37u);
+    EXPECT_EQ(znElemSizeClass(512), 127u);
+    EXPECT_EQ(znElemSizeClass(513), 128u);
+    EXPECT_GE(znElemSizeClass(0), znElemClassCount);  // size 0 is no pooled class
+    EXPECT_EQ(znElemClassBytes(37), 152u);
+    EXPECT_EQ(znElemClassBytes(128), 516u);
+}
+
+TEST(znMemoryKernelPools, ElementOf150BytesUsesClass37) {
+    HeapScope heap(CountingHeap);
+    void* model = znElemPoolAlloc(150);
+    if (kPoolsOn) {
+        EXPECT_EQ(znElemPool(37).CellSize(), 152u);
+        EXPECT_EQ(znElemPool(37).LiveBlocks(), 1u);
+    } else {
+        // Plain new: the class's cell size, straight from the heap.
+        EXPECT_EQ(heapRequests, std::vector<std::size_t>{152});
+        EXPECT_EQ(znElemPool(37).CellSize(), 0u);
+    }
+    znElemPoolFree(model, 150);
+}
+
+TEST(znMemoryKernelPools, ElementAbove512BytesComesFromTheHeap) {
+    const Snapshot before = Snap(znElemPool(127));
+    {
+        HeapScope heap(CountingHeap);
+        void* big = znElemPoolAlloc(513);
+        EXPECT_EQ(heapRequests, std::vector<std::size_t>{516});
+        znElemPoolFree(big, 513);
+    }
+    EXPECT_EQ(Snap(znElemPool(127)), before);
+
+    HeapScope heap(ExhaustedHeap);
+    ExpectNoMemory([] { znElemPoolAlloc(513); }, "znElem", 330);
+}
+
+TEST(znMemoryKernelPools, ElementFreeOfSizeZeroDoesNothing) {
+    int notPooled = 0;
+    const Snapshot before = Snap(znElemPool(0));
+    znElemPoolFree(&notPooled, 0);
+    EXPECT_EQ(Snap(znElemPool(0)), before);
+}
+
+TEST(znMemoryKernelPools, CountersComeFromTheCounterPool) {
+    // Other tests in this process may have left counters in the cache.
+    const std::uint32_t before = znCounterPool().CacheCount();
+    auto* counter = new znCounter(1);
+    EXPECT_EQ(counter->RefCnt(), 1u);
+    const std::uint32_t taken = znCounterPool().CacheCount();
+    delete counter;
+    const std::uint32_t returned = znCounterPool().CacheCount();
+    if (kPoolsOn) {
+        EXPECT_EQ(taken, before > 0 ? before - 1 : 0u);
+        EXPECT_EQ(returned, taken + 1);
+        HeapScope heap(ExhaustedHeap);
+        counter = new znCounter(2);  // the cached counter, no heap call
+        EXPECT_TRUE(heapRequests.empty());
+        delete counter;
+    } else {
+        EXPECT_EQ(returned, 0u);
+    }
+}
+
+// Flushing the kernel's pools ends their caches for the rest of the process, as world
+// shutdown does; these run in a child process so that the other tests keep their pools.
+// The child reports what it saw on stderr, which the parent matches.
+
+std::string flushEvents;
+
+bool FixedPoolsFlushed() {
+    return znGrpHashPool().CacheLimit() == 0 && znAtHashPool().CacheLimit() == 0 &&
+           znElHashPool().CacheLimit() == 0 && znCounterPool().CacheLimit() == 0;
+}
+
+bool ElemPoolsFlushed() {
+    for (std::size_t c = 0; c < znElemClassCount; ++c) {
+        if (znElemPool(c).CacheLimit() != 0 || znElemPool(c).CacheCount() != 0) return false;
+    }
+    return true;
+}
+
+void SlotFlush(const char* name) {
+    flushEvents += name;
+    flushEvents += FixedPoolsFlushed() ? " after-fixed" : " before-fixed";
+    flushEvents += ElemPoolsFlushed() ? " after-elements;" : " before-elements;";
+}
+
+[[noreturn]] void RunShutdownFlush() {
+    // Something cached in every pool that has a cache in this build.
+    znElemPoolFree(znElemPoolAlloc(150), 150);
+    znElemPoolFree(znElemPoolAlloc(8), 8);
+    znAtHashPool().Free(znAtHashPool().Alloc(96));
+    znCounterPool().Free(znCounterPool().Alloc(4));
+    znGrpHashPool().Free(znGrpHashPool().Alloc(56));
+    znElHashPool().Free(znElHashPool().Alloc(64));
+
+    znSetPoolFlush(znPoolFlushSlot::AttributeValues, [] { SlotFlush("values"); });
+    znSetPoolFlush(znPoolFlushSlot::HistoryRecords, [] { SlotFlush("history"); });
+    znFlushKernelPools();
+    flushEvents += FixedPoolsFlushed() && ElemPoolsFlushed() ? "all" : "not-all";
+    flushEvents += znAtHashPool().LiveBlocks() == 0 && znElemPool(37).LiveBlocks() == 0
+                       ? " blocks-released"
+                       : " blocks-kept";
+    std::fprintf(stderr, "%s\n", flushEvents.c_str());
+    std::exit(0);
+}
+
+TEST(znMemoryKernelPoolsDeathTest, ShutdownFlushOrder) {
+    EXPECT_EXIT(RunShutdownFlush(), testing::ExitedWithCode(0),
+                "history after-fixed before-elements;values after-fixed before-elements;"
+                "all blocks-released");
+}
+
+[[noreturn]] void RunCounterPoolStat() {
+    znCounter::Free(znCounter::Alloc());
+    znCounter::PoolStat();
+    const bool flushed = znCounterPool().CacheCount() == 0 && znCounterPool().CacheLimit() == 0;
+    znCounter::Free(znCounter::Alloc());  // after the flush: back to the heap
+    const bool uncached = znCounterPool().CacheCount() == 0;
+    std::fprintf(stderr, "%s %s\n", flushed ? "flushed" : "not-flushed",
+                 uncached ? "uncached" : "cached");
+    std::exit(0);
+}
+
+TEST(znMemoryKernelPoolsDeathTest, CounterPoolStatFlushesTheCounterPool) {
+    EXPECT_EXIT(RunCounterPoolStat(), testing::ExitedWithCode(0), "flushed uncached");
+}
+
+}  // namespace
