@@ -1,0 +1,188 @@
+#include "znAtHash.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "znAtData.h"
+#include "znError.h"
+#include "znMemory.h"
+
+namespace {
+
+// A lookup name as the table compares it: a zero-padded 16-byte buffer. Copying it
+// keeps short lookup names from being read past their end.
+struct NameKey {
+    char bytes[16] = {};
+    explicit NameKey(const char* name) { std::strncpy(bytes, name, 15); }
+};
+
+bool ComparedByCharacters(const char* name) {
+    return name[0] != '\0' && (name[1] == '#' || name[1] == '$');
+}
+
+std::uint32_t Word(const char* p) {
+    const auto* b = reinterpret_cast<const unsigned char*>(p);
+    return std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16 |
+           std::uint32_t{b[3]} << 24;
+}
+
+}  // namespace
+
+void* znAtHash::operator new(std::size_t size) {
+    return znAtHashPool().Alloc(size);
+}
+void znAtHash::operator delete(void* p) {
+    znAtHashPool().Free(p);
+}
+void znAtHash::FlushPool() {
+    znAtHashPool().Flush();
+}
+
+znAtHash::znAtHash() : slots_(inline_), size_(kInlineSlots), live_(0), deleted_(0) {}
+
+znAtHash::~znAtHash() {
+    if (slots_ != inline_) delete[] slots_;
+}
+
+int znAtHash::Hash(const char* name, int n) {
+    const std::uint32_t m = static_cast<std::uint32_t>(n - 1);
+    const NameKey key(name);
+    if (ComparedByCharacters(key.bytes)) {
+        std::uint32_t h = 0;
+        for (const char* c = key.bytes; *c != '\0'; ++c) {
+            h = (h * 256u + static_cast<unsigned char>(*c)) % m;
+        }
+        return static_cast<int>(h + 1);
+    }
+    const std::uint32_t w0 = Word(key.bytes);
+    const std::uint32_t w1 = Word(key.bytes + 4);
+    return static_cast<int>(((w0 % m) * 65536u + w1) % m + 1);
+}
+
+bool znAtHash::SameName(const char* a, const char* b) {
+    const NameKey ka(a), kb(b);
+    const bool ca = ComparedByCharacters(ka.bytes);
+    if (ca != ComparedByCharacters(kb.bytes)) return false;
+    return ca ? std::strncmp(ka.bytes, kb.bytes, 15) == 0 : std::memcmp(ka.bytes, kb.bytes, 8) == 0;
+}
+
+bool znAtHash::IsLive(const znAtDataPtr& slot) {
+    return slot.Get() != nullptr && slot.Get() != znAtDataPtr::Marker();
+}
+bool znAtHash::IsDeleted(const znAtDataPtr& slot) {
+    return slot.Get() == znAtDataPtr::Marker();
+}
+
+znAtHash::ProbeResult znAtHash::Probe(const char* key) const {
+    ProbeResult r;
+    int s = Hash(key, size_);
+    for (int visited = 0; visited < size_ - 1; ++visited) {
+        const znAtDataPtr& slot = slots_[s];
+        if (slot.Get() == nullptr) {
+            if (r.free < 0) r.free = s;
+            return r;
+        }
+        if (IsDeleted(slot)) {
+            if (r.free < 0) r.free = s;
+        } else if (SameName(slot->Name(), key)) {
+            r.match = s;
+            return r;
+        }
+        s = s % (size_ - 1) + 1;
+    }
+    r.exhausted = true;
+    return r;
+}
+
+znAtDataPtr znAtHash::Find(const char* name) const {
+    if (size_ < 2) throw znErrOverflow("znAtHash", 260);
+    const ProbeResult r = Probe(name);
+    if (r.match >= 0) return slots_[r.match];
+    if (r.exhausted) throw znErrOverflow("znAtHash", 260);
+    return {};
+}
+
+znAtDataPtr znAtHash::Insert(znAtData* value) {
+    if (size_ < 2) throw znErrOverflow("znAtHash", 331);
+    const ProbeResult r = Probe(value->Name());
+    if (r.match >= 0) {
+        znAtDataPtr old = slots_[r.match];
+        slots_[r.match] = value;
+        return old;
+    }
+    if (r.free < 0) throw znErrOverflow("znAtHash", 331);
+    const bool reused = IsDeleted(slots_[r.free]);
+    slots_[r.free] = value;
+    live_ += 1;
+    if (reused) {
+        deleted_ -= 1;
+    } else {
+        Rebalance();
+    }
+    return {};
+}
+
+znAtDataPtr znAtHash::Remove(const char* name) {
+    if (size_ < 2) throw znErrOverflow("znAtHash", 398);
+    const ProbeResult r = Probe(name);
+    if (r.match < 0) {
+        if (r.exhausted) throw znErrOverflow("znAtHash", 398);
+        return {};
+    }
+    znAtDataPtr removed = slots_[r.match];
+    slots_[r.match] = znAtDataPtr::Marker();
+    live_ -= 1;
+    deleted_ += 1;
+    Rebalance();
+    return removed;
+}
+
+znArray<znAtDataPtr> znAtHash::List() const {
+    znArray<znAtDataPtr> values;
+    for (int s = 1; s < size_; ++s) {
+        if (IsLive(slots_[s])) values.Append(slots_[s]);
+    }
+    return values;
+}
+
+void znAtHash::Rebalance() {
+    const int live = LiveCount();
+    const int deleted = DeletedCount();
+    const int n = size_;
+    int m = 0;
+    if (3 * live + 3 * deleted >= 2 * n - 2) {
+        m = std::max(kInlineSlots, znArrayCapacity(3 * live));
+        if (m == n && deleted == 0) return;
+    } else if (6 * live < n - 1) {
+        m = std::max(kInlineSlots, znArrayCapacity(3 * live));
+        if (m == n) return;
+    } else {
+        return;
+    }
+
+    // Allocate before touching anything, so that a failure leaves the table as it was.
+    znAtDataPtr* grown = inline_;
+    if (m != kInlineSlots) {
+        grown = new (std::nothrow) znAtDataPtr[m];
+        if (grown == nullptr) throw znErrNoMemory("znAtHash", 451);
+    }
+    std::vector<znAtDataPtr> values;
+    values.reserve(static_cast<std::size_t>(live));
+    for (int s = 1; s < n; ++s) {
+        if (IsLive(slots_[s])) values.push_back(slots_[s]);
+        slots_[s].Reset();
+    }
+    if (slots_ != inline_) delete[] slots_;
+    slots_ = grown;
+    size_ = m;
+    for (znAtDataPtr& v : values) {
+        int s = Hash(v->Name(), m);
+        while (slots_[s].Get() != nullptr)
+            s = s % (m - 1) + 1;
+        slots_[s] = v;
+    }
+    live_ = (live_ & ~kCountMask) | static_cast<std::uint32_t>(values.size());
+    deleted_ &= ~kCountMask;
+}

@@ -1,0 +1,117 @@
+// The element base: every object a model is made of, and the model and the world
+// themselves, is an element with a kind, a flags word, an id and named attributes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "znArray.h"
+#include "znCountedPtr.h"
+
+class znAtData;
+class znAtHash;
+
+// Element kinds, the values of znElem::Type.
+enum znElemKind : int {
+    ZN_KIND_PT_DATA = 16,
+    ZN_KIND_CV_DATA = 17,
+    ZN_KIND_SF_DATA = 18,
+    ZN_KIND_POINT = 19,
+    ZN_KIND_CURVE = 20,
+    ZN_KIND_SURFACE = 21,
+    ZN_KIND_CS = 23,
+    ZN_KIND_SS = 24,
+    ZN_KIND_VERTEX = 33,
+    ZN_KIND_HALF_EDGE = 35,
+    ZN_KIND_EDGE = 36,
+    ZN_KIND_LOOP = 37,
+    ZN_KIND_FACE = 38,
+    ZN_KIND_SHELL = 40,
+    ZN_KIND_GROUP = 41,
+    ZN_KIND_MODEL = 42,
+    ZN_KIND_WORLD = 43,
+    ZN_KIND_HISTORY_NODE = 48,
+    ZN_KIND_HISTORY = 49,
+};
+
+class znElem {
+public:
+    // Options of the attribute changes.
+    static constexpr int kAttrDirect = 1;  // apply here; do not go through the Euler module
+    static constexpr int kAttrNoHook = 2;  // do not call the value's hook
+
+    znElem() = default;
+    znElem(const znElem&) = delete;
+    znElem& operator=(const znElem&) = delete;
+    virtual ~znElem();
+
+    // Element memory comes from the element pools by size class; the sized delete frees
+    // each element with the size of its own class.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size);
+    static void FlushPools();
+
+    virtual int Type() const { return 0; }
+    // Address of this container's list head for the kind of elem; null when it keeps none.
+    virtual znElem** ListHead(znElem* elem);
+
+    // Attribute operations. Each returns a counted value that the caller may keep.
+    virtual znAtDataPtr GetAttr(const char* name) const;
+    virtual znArray<znAtDataPtr> GetAttrList() const;
+    // Stores the value under its name; returns the value it replaced, or null.
+    virtual znAtDataPtr SetAttr(znAtData* value, int flags = 0);
+    // Takes the value of that name out; returns it, or null when absent.
+    virtual znAtDataPtr RemoveAttr(const char* name, int flags = 0);
+    // Overwrites part of the stored value of the same name from index with the items
+    // of value, after changing its count by extra; returns the items it replaced.
+    virtual znAtDataPtr ReplaceAttr(znAtData* value, int index, int extra, int flags = 0);
+
+    std::uint32_t Flags() const { return flags_; }
+    void SetFlags(std::uint32_t flags) { flags_ = flags; }
+    void OrFlags(std::uint32_t bits) { flags_ |= bits; }
+    void ClearFlags(std::uint32_t bits) { flags_ &= ~bits; }
+    // The class bits 8 to 15, masked.
+    int MarkBits(int mask0) const;
+
+    int Id() const { return id_; }
+    void SetId(int id) { id_ = id; }
+
+    const znAtHash* AttrTable() const { return attrs_; }
+
+    // ORs the change stamp of the current world (the low 16 bits of its mark word) into
+    // bits 16 to 31 of the flags.
+    void Stamp();
+
+private:
+    znAtHash* TableForInsert();
+    void DropTableIfEmpty();
+
+    std::uint32_t flags_ = 0;
+    int id_ = 0;  // 0: not registered in a model
+    znAtHash* attrs_ = nullptr;
+};
+
+// Elements that live in a ring owned by another element. A ring is circular and doubly
+// linked; its owner keeps a pointer to one member, the head. The head is always the most
+// recently linked member, and unlinking makes the removed member's predecessor the head:
+// the recorded topology operations replay exactly only because these rules never vary.
+class znRingNode : public znElem {
+public:
+    znElem* Parent() const { return owner_; }
+    znRingNode* RingNext() const { return next_; }
+    znRingNode* RingPrev() const { return prev_; }
+
+    // Links this element into the ring whose head is *head, right after the head, and
+    // makes it the head.
+    void Link(znRingNode** head, znElem* owner);
+    // Takes this element out of its ring and returns its predecessor, or null when it was
+    // alone. Clears its owner and links. The caller updates the ring head.
+    znRingNode* Unlink();
+    // Unlink, then make the predecessor the head (null when the ring is now empty).
+    void UnlinkFrom(znRingNode** head);
+
+private:
+    znElem* owner_ = nullptr;
+    znRingNode* next_ = nullptr;
+    znRingNode* prev_ = nullptr;
+};

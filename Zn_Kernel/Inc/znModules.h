@@ -1,0 +1,101 @@
+// The interfaces of the library and operation modules that the world holds. Each is
+// reached through the world's current object of its kind; the level-0 implementations
+// give them their operations.
+#pragma once
+
+#include "znEuler.h"
+
+class znPtLib {
+public:
+    virtual ~znPtLib() = default;
+};
+
+class znCvLib {
+public:
+    virtual ~znCvLib() = default;
+};
+
+class znSfLib {
+public:
+    virtual ~znSfLib() = default;
+};
+
+class znCross {
+public:
+    virtual ~znCross() = default;
+};
+
+// The raw topology module, which owns state of its own and tears it down itself.
+class znBasic {
+public:
+    virtual ~znBasic() = default;
+    virtual void Destroy() { delete this; }
+};
+
+class znCsOp {
+public:
+    virtual ~znCsOp() = default;
+};
+
+class znSsOp {
+public:
+    virtual ~znSsOp() = default;
+};
+
+class znGrpOp {
+public:
+    virtual ~znGrpOp() = default;
+};
+
+class znMdlOp {
+public:
+    virtual ~znMdlOp() = default;
+    // Deletes every model of the world (world shutdown).
+    virtual void KillAllModels() = 0;
+};
+
+class znHstOp {
+public:
+    virtual ~znHstOp() = default;
+};
+
+// Delivers the library objects for a level (0 or 1), or null.
+class znModuleIf {
+public:
+    virtual ~znModuleIf() = default;
+    // Registers the attribute types the libraries need; -1 on failure.
+    virtual int RegisterAttributes() { return 0; }
+    virtual znPtLib* PointLibrary(int level) = 0;
+    virtual znCvLib* CurveLibrary(int level) = 0;
+    virtual znSfLib* SurfaceLibrary(int level) = 0;
+    virtual znCross* CrossLibrary(int level) = 0;
+    virtual znBasic* BasicModule(int level) = 0;
+};
+
+// Delivers the operation modules for a level (0 or 1), or null.
+class znOpRegistryIf {
+public:
+    virtual ~znOpRegistryIf() = default;
+    // Registers the standard attribute types; -1 on failure.
+    virtual int RegisterAttributes() = 0;
+    virtual znEuler* EulerModule(int level) = 0;
+    virtual znCsOp* CurveShapeModule(int level) = 0;
+    virtual znSsOp* SurfaceShapeModule(int level) = 0;
+    virtual znGrpOp* GroupModule(int level) = 0;
+    virtual znMdlOp* ModelModule(int level) = 0;
+    virtual znHstOp* HistoryModule(int level) = 0;
+};
+
+class znWorld;
+
+// A module in one of the world's twelve slots: 0 the scene attributes, 1 the file
+// module of the VRML-based formats, 2 the XML environment, 3 to 11 free.
+class znWorldModule {
+public:
+    virtual ~znWorldModule() = default;
+    virtual int GetIndex() const = 0;
+    // Called on registration; -1 refuses it.
+    virtual int Attach(znWorld*) { return 0; }
+    // Called at shutdown; -1 stops the shutdown.
+    virtual int Detach(znWorld*) { return 0; }
+};
