@@ -9,6 +9,7 @@
 #pragma once
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -33,7 +34,10 @@ constexpr std::int32_t znArrayCapacity(std::int32_t n) {
         while (c < n) c *= 2;
         return c;
     }
-    return (n / 65536 + 1) * 65536;
+    // Sizes near the top of the int range have no capacity class: they saturate, and
+    // allocating them fails as exhausted memory.
+    const std::int64_t c = (std::int64_t{n} / 65536 + 1) * 65536;
+    return c > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(c);
 }
 
 // Which element types a one-element array holds in its descriptor: narrow plain values
@@ -238,6 +242,7 @@ private:
             return;
         }
         ZN_ASSERT((kInlineOne && size0 >= 2) || (!kInlineOne && size0 >= 1), "znArray", 294);
+        if (znArrayCapacity(size0) == INT32_MAX) throw znErrNoMemory("znArray", 298);
         T* block = NewBlock(znArrayCapacity(size0));
         znCounter* counter = nullptr;
         try {

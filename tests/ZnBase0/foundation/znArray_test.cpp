@@ -22,8 +22,16 @@ TEST(znArray, CapacityClasses) {
         int n, capacity;
     } cases[] = {{-5, 0},         {0, 0},          {1, 4},           {4, 4},
                  {5, 8},          {17, 32},        {65536, 65536},   {65537, 131072},
-                 {131071, 131072}, {131072, 196608}, {200000, 262144}};
+                 {131071, 131072}, {131072, 196608}, {200000, 262144},
+                 {INT32_MAX - 65536, 2147418112}, {INT32_MAX - 1, INT32_MAX}};
     for (const auto& c : cases) EXPECT_EQ(znArrayCapacity(c.n), c.capacity) << "n = " << c.n;
+}
+
+// A count read from a damaged file must fail cleanly, not overflow the capacity rule.
+TEST(znArray, HugeSizesFailAsExhaustedMemory) {
+    znArray<int> a;
+    EXPECT_THROW(a.SetSize(INT32_MAX), znErrNoMemory);
+    EXPECT_EQ(a.Size(), 0);
 }
 
 TEST(znArray, SingleNarrowElementLivesInTheDescriptor) {
