@@ -4,6 +4,7 @@
 #pragma once
 
 #include "znEuler.h"
+#include "znHstOp.h"
 
 class znPtLib {
 public:
@@ -52,11 +53,6 @@ public:
     virtual ~znMdlOp() = default;
     // Deletes every model of the world (world shutdown).
     virtual void KillAllModels() = 0;
-};
-
-class znHstOp {
-public:
-    virtual ~znHstOp() = default;
 };
 
 // Delivers the library objects for a level (0 or 1), or null.
