@@ -31,7 +31,7 @@ void znElem::FlushPools() { znElemPoolFlush(); }
 
 znElem::~znElem() { delete attrs_; }
 
-znElem** znElem::ListHead(znElem*) { return nullptr; }
+znRingNode** znElem::ListHead(znElem*) { return nullptr; }
 
 int znElem::MarkBits(int mask0) const {
     ZN_ASSERT(0 <= mask0 && mask0 <= 0xFF, "znElem", 492);

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "znAtData.h"
+#include "znElHash.h"
 #include "znEps.h"
 #include "znError.h"
 #include "znMemory.h"
@@ -71,6 +72,8 @@ znWorld::~znWorld() {
         delete cvLib_[level];
         delete ptLib_[level];
     }
+    delete modelTable_;  // a world released without a shutdown
+    modelTable_ = nullptr;
     str_.reset();
     eps_.reset();
     handlerTypes_.Release();
@@ -112,6 +115,7 @@ int znWorld::Initialize(znModuleIf* libraries, znOpRegistryIf* operations) {
     if (libraries->RegisterAttributes() == -1) return -1;
     if (operations->RegisterAttributes() == -1) return -1;
     world->eps_->SetTolerance(0.0, 0.0, 0.0);
+    if (world->modelTable_ == nullptr) world->modelTable_ = new znElHash;
     return 0;
 }
 
@@ -175,6 +179,7 @@ int znWorld::Shutdown() {
     }
     if (ModelOps() != nullptr) ModelOps()->KillAllModels();
     znFlushKernelPools();
+    delete modelTable_;
     modelTable_ = nullptr;
     return 0;
 }

@@ -10,6 +10,7 @@
 
 class znAtData;
 class znAtHash;
+class znRingNode;
 
 // Element kinds, the values of znElem::Type.
 enum znElemKind : int {
@@ -53,7 +54,7 @@ public:
 
     virtual int Type() const { return 0; }
     // Address of this container's list head for the kind of elem; null when it keeps none.
-    virtual znElem** ListHead(znElem* elem);
+    virtual znRingNode** ListHead(znElem* elem);
 
     // Attribute operations. Each returns a counted value that the caller may keep.
     virtual znAtDataPtr GetAttr(const char* name) const;

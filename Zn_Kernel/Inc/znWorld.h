@@ -93,6 +93,11 @@ public:
     znEps* Eps() const { return eps_.get(); }
     znStr* Str() const { return str_.get(); }
     int OpenCount() const { return openCount_; }
+    // Every model of the world by (kind, id); null before initialisation and after shutdown.
+    znElHash* ModelTable() const { return modelTable_; }
+    // The highest model id handed out.
+    int ModelIdCounter() const { return modelIdCounter_; }
+    void SetModelIdCounter(int id) { modelIdCounter_ = id; }
 
     int Type() const override { return ZN_KIND_WORLD; }
 

@@ -174,9 +174,13 @@ TEST_F(znWorldTest, ShutdownStopsWhenAModuleRefusesToDetach) {
 TEST_F(znWorldTest, InitializeUsesTheCurrentWorldOrOpensOne) {
     fakes::LibraryProvider libs;
     fakes::OperationProvider ops;
+    EXPECT_EQ(world_->ModelTable(), nullptr);
     ASSERT_EQ(znWorld::Initialize(&libs, &ops), 0);
     EXPECT_EQ(zn_World, world_);
     EXPECT_NE(zn_World->Euler(), nullptr);
+    EXPECT_NE(world_->ModelTable(), nullptr);
+    ASSERT_EQ(world_->Shutdown(), 0);
+    EXPECT_EQ(world_->ModelTable(), nullptr);
     znWorld::Release();
 
     ASSERT_EQ(zn_World, nullptr);

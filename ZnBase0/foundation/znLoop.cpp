@@ -1,0 +1,163 @@
+#include "znLoop.h"
+
+#include <cmath>
+
+#include "znAtValues.h"
+#include "znEdge.h"
+#include "znEps.h"
+#include "znError.h"
+#include "znFace.h"
+#include "znHalfEdge.h"
+#include "znVertex.h"
+#include "znWorld.h"
+
+namespace {
+
+constexpr char kOutNrm[] = "F!OutNrm";
+
+// The vector area contribution of the straight segment from a to b (Newell's terms):
+// summed over a closed polygon it is the polygon's vector area.
+znVector SegmentAreaVector(const znVector& a, const znVector& b) {
+    return znVector((b.GetZ() - a.GetZ()) * (a.GetY() + b.GetY()) / 2.0,
+                    (b.GetX() - a.GetX()) * (a.GetZ() + b.GetZ()) / 2.0,
+                    (b.GetY() - a.GetY()) * (a.GetX() + b.GetX()) / 2.0);
+}
+
+}  // namespace
+
+znLoop::znLoop(znFace* face) {
+    Link(face);
+}
+
+znLoop::~znLoop() {
+    Unlink();
+}
+
+znFace* znLoop::Face() const {
+    return static_cast<znFace*>(Parent());
+}
+
+znLoop* znLoop::Next() const {
+    znRingNode* next = RingNext();
+    const znFace* face = Face();
+    if (next == nullptr || face == nullptr || next == face->LoopRing()) return nullptr;
+    return static_cast<znLoop*>(next);
+}
+
+znFace* znLoop::Link(znFace* face) {
+    znRingNode::Link(face->LoopRingAddress(), face);
+    return face;
+}
+
+void znLoop::Unlink() {
+    if (znFace* face = Face()) {
+        UnlinkFrom(face->LoopRingAddress());
+    } else {
+        znRingNode::Unlink();
+    }
+}
+
+znVector znLoop::Normal(double* area) {
+    znFace* face = Face();
+    const bool outer = face != nullptr && face->OuterLoop() == this;
+    if (area == nullptr && outer && (face->Flags() & znFace::kOutNrmCached) != 0) {
+        const znAtDataPtr cached = face->GetAttr(kOutNrm);
+        if (cached && cached->Count() > 0) return static_cast<const znVector*>(cached->Data())[0];
+    }
+
+    znVector A;
+    double s = 0.0;
+    // A half-edge without edge ends the walk: a vertex loop has no extent.
+    for (const znHalfEdge* h = first_; h != nullptr && h->Edge() != nullptr;) {
+        const znEdge* edge = h->Edge();
+        // The edge is measured as the straight segment between its vertices, which is the
+        // geometry of an edge whose curve element carries no data of its own.
+        if (edge->Curve() != nullptr) throw znErrNoModule("znLoop", 540);
+        const znVector& p = h->Vertex()->Position();
+        const znVector& q = h->Next()->Vertex()->Position();
+        s += (q - p).Length();
+        const znHalfEdge* e1 = edge->FirstHalfEdge();
+        const znHalfEdge* e2 = edge->SecondHalfEdge();
+        if (e1 != nullptr && e2 != nullptr) {
+            const znVector av =
+                SegmentAreaVector(e1->Vertex()->Position(), e2->Vertex()->Position());
+            if (h == e1) {
+                A += av;
+            } else {
+                A -= av;
+            }
+        } else {
+            A += SegmentAreaVector(p, q);
+        }
+        h = h->Next();
+        if (h == first_) break;
+    }
+    s /= 2.0;
+
+    const double t = znEps::Current().DistTol();
+    znVector n;
+    double a = 0.0;
+    if (std::fabs(s) > t) {
+        a = A.Length();
+        if (std::fabs(a / s) > t) {
+            n = A / a;
+        } else {
+            a = 0.0;
+        }
+    }
+
+    if (area != nullptr) {
+        *area = a;
+    } else if (outer && zn_World != nullptr && zn_World->TestMode(0x40)) {
+        znAtDataPtr value(new znAtVector(kOutNrm));
+        value->SetValues(&n, 1);
+        face->SetAttr(value.Get(), 0);
+        face->OrFlags(znFace::kOutNrmCached);
+    }
+    return n;
+}
+
+int znLoop::Orientation() {
+    znFace* face = Face();
+    if (face == nullptr || face->Surface() == nullptr) return 0;
+    double largest = 0.0;
+    const znLoop* big = nullptr;
+    znVector bigNormal;
+    znVector own;
+    bool ownSeen = false;
+    for (znLoop* k = face->LoopRing(); k != nullptr; k = k->Next()) {
+        double a = 0.0;
+        const znVector n = k->Normal(&a);
+        // On equal areas the later loop in ring order counts as the largest.
+        if (a >= largest) {
+            largest = a;
+            big = k;
+            bigNormal = n;
+        }
+        if (k == this) {
+            own = n;
+            ownSeen = true;
+        }
+    }
+    if (big == this) return 1;
+    if (!ownSeen) {
+        double a = 0.0;
+        own = Normal(&a);
+    }
+    const double e0 = znEps::Current().e0;
+    if (own.IsZero(e0)) return 0;
+    if (bigNormal.IsZero(e0) || bigNormal * own <= 0.0) return 2;
+    return 1;
+}
+
+znVector znLoop::Center() const {
+    znVector sum;
+    int count = 0;
+    for (const znHalfEdge* h = first_; h != nullptr;) {
+        sum += h->Vertex()->Position();
+        count += 1;
+        h = h->Next();
+        if (h == first_) break;
+    }
+    return count > 0 ? sum / static_cast<double>(count) : sum;
+}

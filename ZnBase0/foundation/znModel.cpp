@@ -1,0 +1,200 @@
+#include "znModel.h"
+
+#include <vector>
+
+#include "znAssert.h"
+#include "znAtValues.h"
+#include "znElHash.h"
+#include "znGroup.h"
+#include "znGrpHash.h"
+#include "znShell.h"
+
+namespace {
+
+// The counters in their fixed order: group, shell, face, loop, edge, half-edge, vertex,
+// surface-shape, curve-shape, surface, curve, point, surface data, curve data, point data.
+constexpr int kCounterKinds[znModel::kIdCounters] = {
+    ZN_KIND_GROUP,     ZN_KIND_SHELL,  ZN_KIND_FACE,    ZN_KIND_LOOP,    ZN_KIND_EDGE,
+    ZN_KIND_HALF_EDGE, ZN_KIND_VERTEX, ZN_KIND_SS,      ZN_KIND_CS,      ZN_KIND_SURFACE,
+    ZN_KIND_CURVE,     ZN_KIND_POINT,  ZN_KIND_SF_DATA, ZN_KIND_CV_DATA, ZN_KIND_PT_DATA,
+};
+
+int TempValue(const znGroup* g, const char* name) {
+    const znAtDataPtr v = g->GetAttr(name);
+    return static_cast<const int*>(v->Data())[0];
+}
+
+void SetTempValue(znGroup* g, const char* name, int value) {
+    znAtDataPtr v(new znAtInt(name));
+    v->SetValues(&value, 1);
+    g->SetAttr(v.Get(), 0);
+}
+
+}  // namespace
+
+znModel::znModel(znWorld* world) {
+    ZN_ASSERT(world != nullptr, "znModel", 40);
+    table_ = new znElHash;
+    Link(world->OwnedHeadAddress(), world);
+}
+
+znModel::~znModel() {
+    delete table_;
+    table_ = nullptr;
+    if (auto* world = static_cast<znWorldObject*>(Parent())) UnlinkFrom(world->OwnedHeadAddress());
+}
+
+znRingNode** znModel::RingHeadForKind(int kind) {
+    switch (kind) {
+        case ZN_KIND_CURVE:
+            return &curves_;
+        case ZN_KIND_SURFACE:
+            return &surfaces_;
+        case ZN_KIND_CS:
+            return &curveShapes_;
+        case ZN_KIND_SS:
+            return &surfaceShapes_;
+        default:
+            return &others_;
+    }
+}
+
+znRingNode** znModel::ListHead(znElem* elem) {
+    ZN_ASSERT(elem != nullptr, "znModel", 80);
+    return RingHeadForKind(elem->Type());
+}
+
+znShell* znModel::FirstShell() const {
+    return static_cast<znShell*>(shells_);
+}
+znGroup* znModel::FirstGroup() const {
+    return static_cast<znGroup*>(groups_);
+}
+
+znArray<znShell*> znModel::GetShells() const {
+    znArray<znShell*> shells;
+    if (shells_ == nullptr) return shells;
+    znRingNode* s = shells_;
+    do {
+        znShell* shell = static_cast<znShell*>(s);
+        shells.Append(shell);
+        s = s->RingNext();
+    } while (s != shells_);
+    return shells;
+}
+
+znShell* znModel::FindShell(int id) const {
+    return static_cast<znShell*>(table_->Find(ZN_KIND_SHELL, id));
+}
+
+int znModel::CounterIndex(int kind) {
+    for (int i = 0; i < kIdCounters; ++i) {
+        if (kCounterKinds[i] == kind) return i;
+    }
+    return -1;
+}
+
+int znModel::IdCounter(int kind) const {
+    const int i = CounterIndex(kind);
+    ZN_ASSERT(i >= 0, "znModel", 150);
+    return idCounters_[i];
+}
+
+void znModel::SetIdCounter(int kind, int id) {
+    const int i = CounterIndex(kind);
+    ZN_ASSERT(i >= 0, "znModel", 156);
+    idCounters_[i] = id;
+}
+
+int znModel::NextId(int kind) {
+    const int i = CounterIndex(kind);
+    ZN_ASSERT(i >= 0, "znModel", 162);
+    return ++idCounters_[i];
+}
+
+void znModel::RecomputeIdCounters(int clear) {
+    int geom[16];
+    int topo[16];
+    table_->Resize(clear, geom, topo, 0);
+    for (int i = 0; i < kIdCounters; ++i) {
+        const int kind = kCounterKinds[i];
+        idCounters_[i] = (kind & 0x30) == 0x10 ? geom[kind & 15] : topo[kind & 15];
+    }
+}
+
+// Strongly connected components over the child sets (Tarjan). Each group's visit index
+// lives in a temporary attribute; a finished component marks its members with the
+// negated id of its root, so a group that does not carry its own negated id shares a
+// component with another group: the hierarchy has a cycle. The walk keeps its own stack
+// of frames, so that a deep hierarchy cannot exhaust the machine stack.
+int znModel::NumberGroups() {
+    if (groups_ == nullptr) return 0;
+    char name[16];
+    zn_World->MakeTempAttrName("G%", name);
+
+    struct Frame {
+        znGroup* group;
+        int index;
+        int low;
+        int slot;  // slot of the child set visited last; 0 before the first
+    };
+    std::vector<Frame> frames;
+    std::vector<znGroup*> stack;
+    int counter = 0;
+
+    auto enter = [&](znGroup* g) {
+        counter += 1;
+        SetTempValue(g, name, counter);
+        stack.push_back(g);
+        frames.push_back(Frame{g, counter, counter, 0});
+    };
+    auto lower = [](Frame& f, int o) {
+        if (o > 0 && o < f.low) f.low = o;
+    };
+
+    znRingNode* node = groups_;
+    do {
+        znGroup* root = static_cast<znGroup*>(node);
+        node = node->RingNext();
+        if (root->GetAttr(name)) continue;
+        enter(root);
+        while (!frames.empty()) {
+            Frame& f = frames.back();
+            const znGrpHash* children = f.group->Children();
+            int slot = 0;
+            znGroup* child =
+                children != nullptr ? children->NextEntry<znGroup>(f.slot, &slot) : nullptr;
+            if (child != nullptr) {
+                f.slot = slot;
+                if (child->GetAttr(name)) {
+                    lower(f, TempValue(child, name));
+                } else {
+                    enter(child);  // invalidates f
+                }
+                continue;
+            }
+            if (f.low == f.index) {
+                const int mark = -f.group->Id();
+                znGroup* popped = nullptr;
+                do {
+                    popped = stack.back();
+                    stack.pop_back();
+                    SetTempValue(popped, name, mark);
+                } while (popped != f.group);
+            }
+            const int low = f.low;
+            frames.pop_back();
+            if (!frames.empty()) lower(frames.back(), low);
+        }
+    } while (node != groups_);
+
+    node = groups_;
+    do {
+        znGroup* g = static_cast<znGroup*>(node);
+        node = node->RingNext();
+        const int value = TempValue(g, name);
+        g->RemoveAttr(name, 0);
+        if (value != -g->Id()) return -1;
+    } while (node != groups_);
+    return 0;
+}

@@ -1,0 +1,418 @@
+// The history: construction, state and the step controls. The recorders live beside the
+// records they make.
+#include "znHistory.h"
+
+#include <climits>
+
+#include "znModel.h"
+#include "znOpAttr.h"
+
+namespace {
+
+constexpr const char* kUnit = "znHistory";
+
+constexpr int kLineOpenOpened = 1415;
+constexpr int kLineOpenLocked = 1417;
+constexpr int kLineReopenOpened = 1446;
+constexpr int kLineReopenLocked = 1448;
+constexpr int kLineReopenRoot = 1454;
+constexpr int kLineCloseClosed = 1471;
+constexpr int kLineCloseLocked = 1473;
+constexpr int kLineCancelClosed = 1503;
+constexpr int kLineCancelLocked = 1505;
+constexpr int kLinePruneOpened = 1530;
+constexpr int kLinePruneLocked = 1532;
+constexpr int kLineMergeOpened = 1589;
+constexpr int kLineMergeLocked = 1591;
+constexpr int kLineBackOpened = 1655;
+constexpr int kLineBackLocked = 1657;
+constexpr int kLineBackRoot = 1662;
+constexpr int kLineForwardOpened = 1689;
+constexpr int kLineForwardLocked = 1691;
+constexpr int kLineForwardLeaf = 1696;
+constexpr int kLineNextMarkClosed = 1723;
+constexpr int kLineNextMarkLocked = 1725;
+constexpr int kLineRemoveMarkClosed = 1751;
+constexpr int kLineRemoveMarkLocked = 1753;
+constexpr int kLineDropClosed = 1795;
+constexpr int kLineDropLocked = 1797;
+constexpr int kLineDropNoMark = 1800;
+
+// The kinds that carry ids, each with its entry kind - 16 in a node's id table.
+constexpr int kCountedKinds[znModel::kIdCounters] = {
+    ZN_KIND_GROUP,     ZN_KIND_SHELL,  ZN_KIND_FACE,    ZN_KIND_LOOP,    ZN_KIND_EDGE,
+    ZN_KIND_HALF_EDGE, ZN_KIND_VERTEX, ZN_KIND_SS,      ZN_KIND_CS,      ZN_KIND_SURFACE,
+    ZN_KIND_CURVE,     ZN_KIND_POINT,  ZN_KIND_SF_DATA, ZN_KIND_CV_DATA, ZN_KIND_PT_DATA,
+};
+
+// Holds the history in a state for the life of the scope and restores the state it
+// found, however the scope is left.
+class StateScope {
+  public:
+    StateScope(znHistory& history, int state) : history_(history), entry_(history.State()) {
+        history.SetState(state);
+    }
+    ~StateScope() { history_.SetState(entry_); }
+    StateScope(const StateScope&) = delete;
+    StateScope& operator=(const StateScope&) = delete;
+
+  private:
+    znHistory& history_;
+    int entry_;
+};
+
+// The NOP record's value when the record is a live mark (> 0), else 0.
+int LiveMark(const znOpData& record) {
+    if (record.Index() != ZN_OP_NOP) return 0;
+    const int value = static_cast<const znOpNop&>(record).Value();
+    return value > 0 ? value : 0;
+}
+
+}  // namespace
+
+// ---- construction -------------------------------------------------------------------------
+
+znHistory::znHistory(int mode, znModel* model) : model_(model) {
+    SetFlags(static_cast<std::uint32_t>(mode & 3) << 8);
+    if (model_ != nullptr) model_->SetHistory(this);
+    znHistoryNode* first = new znHistoryNode(this);
+    NumberNode(first);
+}
+
+znHistory::~znHistory() {
+    if (first_ != nullptr) DeleteChain(first_);
+    first_ = nullptr;
+    current_ = nullptr;
+    if (model_ != nullptr && model_->History() == this) model_->SetHistory(nullptr);
+}
+
+znHistory* znHistory::Create(znModel* model) {
+    ZN_ASSERT(model != nullptr && model->History() == nullptr, "znHistory", 60);
+    auto* history = new znHistory(1, model);
+    history->SetId(2);
+    model->SetFlags((model->Flags() & ~0x300u) | 0x100u);
+    CountersToTable(*model, history->first_->IdTable());
+    return history;
+}
+
+void znHistory::Delete(znModel* model) {
+    if (model == nullptr || model->History() == nullptr) return;
+    delete model->History();
+    model->SetFlags(model->Flags() & ~0x300u);
+}
+
+void znHistory::SetState(int state) {
+    SetFlags((Flags() & ~0xC00u) | (static_cast<std::uint32_t>(state & 3) << 10));
+}
+
+void znHistory::SetTemporary(bool on) {
+    SetFlags(on ? (Flags() | kTemporary) : (Flags() & ~kTemporary));
+}
+
+void znHistory::SetCancellable(bool on) {
+    SetFlags(on ? (Flags() | kCancellable) : (Flags() & ~kCancellable));
+}
+
+void znHistory::NumberNode(znHistoryNode* node) {
+    nodeCounter_ += 1;
+    node->SetId(nodeCounter_);
+}
+
+void znHistory::CountersToTable(const znModel& model, int* table) {
+    for (int kind : kCountedKinds)
+        table[kind - znHistoryNode::kFirstTableKind] = model.IdCounter(kind);
+}
+
+void znHistory::TableToCounters(const int* table, znModel& model) {
+    for (int kind : kCountedKinds)
+        model.SetIdCounter(kind, table[kind - znHistoryNode::kFirstTableKind]);
+}
+
+// ---- chain helpers ------------------------------------------------------------------------
+
+void znHistory::DeleteChain(znHistoryNode* node) {
+    if (node == nullptr) return;
+    if (node->Prev() != nullptr && node->Prev()->Next() == node) node->Prev()->SetNext(nullptr);
+    node->SetPrev(nullptr);
+    znHistoryNode* last = node;
+    while (last->Next() != nullptr)
+        last = last->Next();
+    // Newest first: each deletion leaves the chain before it whole.
+    for (;;) {
+        znHistoryNode* prev = last->Prev();
+        if (last->Aside() != nullptr) DeleteChain(last->Aside());
+        last->SetAside(nullptr);
+        delete last;
+        if (last == node) break;
+        last = prev;
+    }
+}
+
+void znHistory::PruneForward(int count) {
+    znHistoryNode* keep = current_;
+    for (int i = 0; i < count && keep != nullptr; ++i)
+        keep = keep->Next();
+    if (keep != nullptr) DeleteChain(keep->Next());
+}
+
+void znHistory::UndoRecords(znHistoryNode& node) {
+    const int count = node.RecordCount();
+    int i = count - 1;
+    try {
+        for (; i >= 0; --i) {
+            const znRefPtr record = node.Records()[i];
+            record->Undo();
+        }
+    } catch (...) {
+        // Record i changed nothing; bring the ones after it back to the node's state.
+        for (int j = i + 1; j < count; ++j) {
+            try {
+                node.Records()[j]->Redo();
+            } catch (...) {
+                break;
+            }
+        }
+        throw;
+    }
+}
+
+void znHistory::RedoRecords(znHistoryNode& node) {
+    const int count = node.RecordCount();
+    int i = 0;
+    try {
+        for (; i < count; ++i) {
+            const znRefPtr record = node.Records()[i];
+            record->Redo();
+        }
+    } catch (...) {
+        for (int j = i - 1; j >= 0; --j) {
+            try {
+                node.Records()[j]->Undo();
+            } catch (...) {
+                break;
+            }
+        }
+        throw;
+    }
+}
+
+// ---- controls -----------------------------------------------------------------------------
+
+void znHistory::CheckClosed(int lineOpened, int lineLocked) const {
+    const int state = State();
+    if (state == kOpen) throw znErrHstOpened(kUnit, lineOpened);
+    if (state == kLocked) throw znErrHstLocked(kUnit, lineLocked);
+}
+
+void znHistory::CheckOpen(int lineClosed, int lineLocked) const {
+    const int state = State();
+    if (state == kClosed) throw znErrHstClosed(kUnit, lineClosed);
+    if (state == kLocked) throw znErrHstLocked(kUnit, lineLocked);
+}
+
+void znHistory::Open(int keep) {
+    CheckClosed(kLineOpenOpened, kLineOpenLocked);
+    znHistoryNode* base = current_;
+    if (keep) {
+        base->SetAside(base->Next());
+        base->SetNext(nullptr);
+    } else {
+        PruneForward(0);
+    }
+    try {
+        NumberNode(new znHistoryNode(this));
+    } catch (...) {
+        if (keep) {
+            base->SetNext(base->Aside());
+            base->SetAside(nullptr);
+        }
+        throw;
+    }
+    SetState(kOpen);
+    markCounter_ = 0;
+    markDepth_ = 0;
+}
+
+void znHistory::Reopen() {
+    CheckClosed(kLineReopenOpened, kLineReopenLocked);
+    if (current_ == first_) throw znErrHstRootNode(kUnit, kLineReopenRoot);
+    PruneForward(0);
+    SetState(kOpen);
+    markCounter_ = 0;
+    markDepth_ = 0;
+}
+
+void znHistory::Close() {
+    CheckOpen(kLineCloseClosed, kLineCloseLocked);
+    markCounter_ = 0;
+    markDepth_ = 0;
+    SetState(kClosed);
+    // A committed step is always the last one: a redo chain set aside by Open with keep
+    // is deleted now.
+    znHistoryNode* prev = current_->Prev();
+    if (prev != nullptr && prev->Aside() != nullptr) {
+        znHistoryNode* aside = prev->Aside();
+        prev->SetAside(nullptr);
+        DeleteChain(aside);
+    }
+}
+
+void znHistory::Cancel() {
+    CheckOpen(kLineCancelClosed, kLineCancelLocked);
+    const int markCounter = markCounter_;
+    const int markDepth = markDepth_;
+    markCounter_ = 0;
+    markDepth_ = 0;
+    SetState(kClosed);
+    try {
+        Back();
+    } catch (...) {
+        // The step stays open with all its records, as it was.
+        SetState(kOpen);
+        markCounter_ = markCounter;
+        markDepth_ = markDepth;
+        throw;
+    }
+    PruneForward(0);
+    current_->SetNext(current_->Aside());
+    current_->SetAside(nullptr);
+}
+
+void znHistory::Prune(int direction, int count) {
+    CheckClosed(kLinePruneOpened, kLinePruneLocked);
+    if (count < 0) return;
+    if (direction == 0) {
+        PruneForward(count);
+        return;
+    }
+    znHistoryNode* node = current_;
+    for (int i = 0; i < count && node != nullptr; ++i)
+        node = node->Prev();
+    if (node == nullptr || node == first_) return;
+    znHistoryNode* older = node->Prev();
+    older->SetNext(nullptr);
+    node->SetPrev(nullptr);
+    // The older nodes, newest first.
+    while (older != nullptr) {
+        znHistoryNode* prev = older->Prev();
+        if (older->Aside() != nullptr) DeleteChain(older->Aside());
+        older->SetAside(nullptr);
+        delete older;
+        older = prev;
+    }
+    first_ = node;
+    // The first node is never undone: it keeps its number and id table, not its records.
+    node->Records().Release();
+}
+
+void znHistory::Merge(int count) {
+    CheckClosed(kLineMergeOpened, kLineMergeLocked);
+    if (count < 1 || current_ == first_ || current_->Prev() == first_) return;
+    znHistoryNode* target = current_;
+    for (int i = 0; i < count && target->Prev() != first_; ++i)
+        target = target->Prev();
+
+    // The joined records are assembled before any node goes, so that running out of
+    // memory here leaves the chain as it was.
+    znArray<znRefPtr> joined;
+    for (znHistoryNode* n = target; n != nullptr; n = n->Next()) {
+        joined.Insert(n->Records().Data(), n->RecordCount(), -1);
+        if (n == current_) break;
+    }
+
+    znHistoryNode* before = target->Prev();
+    znHistoryNode* n = target;
+    while (n != current_) {
+        znHistoryNode* next = n->Next();
+        n->SetPrev(nullptr);
+        n->SetNext(nullptr);
+        delete n;
+        n = next;
+    }
+    before->SetNext(current_);
+    current_->SetPrev(before);
+    current_->Records() = joined;
+}
+
+void znHistory::Back() {
+    CheckClosed(kLineBackOpened, kLineBackLocked);
+    if (current_ == first_) throw znErrHstRootNode(kUnit, kLineBackRoot);
+    znHistoryNode* node = current_;
+    {
+        const StateScope lock(*this, kLocked);
+        UndoRecords(*node);
+    }
+    current_ = node->Prev();
+}
+
+void znHistory::Forward() {
+    CheckClosed(kLineForwardOpened, kLineForwardLocked);
+    znHistoryNode* node = current_->Next();
+    if (node == nullptr) throw znErrHstLeafNode(kUnit, kLineForwardLeaf);
+    {
+        const StateScope lock(*this, kLocked);
+        RedoRecords(*node);
+    }
+    current_ = node;
+}
+
+int znHistory::NextMark() {
+    CheckOpen(kLineNextMarkClosed, kLineNextMarkLocked);
+    const int mark = markCounter_ >= INT_MAX ? 1 : markCounter_ + 1;
+    // The mark is this history's own, whichever model is current.
+    AddNop(mark);
+    markCounter_ = mark;
+    markDepth_ += 1;
+    return mark;
+}
+
+void znHistory::RemoveMark(int mark) {
+    CheckOpen(kLineRemoveMarkClosed, kLineRemoveMarkLocked);
+    const StateScope lock(*this, kLocked);
+    znArray<znRefPtr>& records = current_->Records();
+    for (int i = records.Size() - 1; i >= 0; --i) {
+        if (records[i]->Code(0) != 0) continue;
+        const int value = records[i]->Undo();
+        if (value > 0 && value == mark) {
+            records[i] = znRefPtr(new znOpNop(-1));
+            markDepth_ -= 1;
+            break;
+        }
+    }
+}
+
+void znHistory::DropToMark(int mark) {
+    CheckOpen(kLineDropClosed, kLineDropLocked);
+    znArray<znRefPtr>& records = current_->Records();
+    const int count = records.Size();
+    int at = count - 1;
+    while (at >= 0 && LiveMark(*records[at]) != mark)
+        --at;
+    // Without the mark the drop would undo the whole step.
+    if (at < 0 || mark <= 0) throw znErrInvNumber(kUnit, kLineDropNoMark);
+
+    const StateScope lock(*this, kLocked);
+    const int depth = markDepth_;
+    int i = count - 1;
+    try {
+        for (; i >= at; --i) {
+            const znRefPtr record = records[i];
+            // Only a NOP record of a live mark returns a value above 0: nested marks
+            // dropped on the way are counted off.
+            if (record->Undo() > 0) markDepth_ -= 1;
+        }
+        records.SetSize(at);
+    } catch (...) {
+        // Record i changed nothing (or all were undone and only the array could not be
+        // shortened): redo the undone ones, oldest first.
+        markDepth_ = depth;
+        for (int j = i + 1; j < count; ++j) {
+            try {
+                records[j]->Redo();
+            } catch (...) {
+                break;
+            }
+        }
+        throw;
+    }
+}

@@ -1,0 +1,94 @@
+// The record prototype table.
+#include "znOpProto.h"
+
+#include <array>
+#include <cstdint>
+
+#include "znAssert.h"
+#include "znOpAttr.h"
+#include "znOpCodec.h"
+#include "znOpData.h"
+#include "znOpTopo.h"
+#include "znStr.h"
+
+namespace {
+
+using Maker = znRefPtr (*)();
+
+template <class T>
+znRefPtr Make() {
+    return znRefPtr(new T());
+}
+
+// One maker per operation, in table order. A record family that is not part of the
+// kernel yet has no maker: its tags find no prototype, and the slots of the others do not
+// depend on it because they come first in table order.
+constexpr Maker kMakers[ZN_OP_COUNT] = {
+    &Make<znOpNop>,  &Make<znOpSetat>, &Make<znOpDelat>, &Make<znOpChgat>,  &Make<znOpMvfs>,
+    &Make<znOpKvfs>, &Make<znOpMev>,   &Make<znOpKev>,   &Make<znOpMve>,    &Make<znOpKve>,
+    &Make<znOpSvme>, &Make<znOpJvke>,  &Make<znOpMef>,   &Make<znOpKef>,    &Make<znOpKemr>,
+    &Make<znOpMekr>, &Make<znOpKfmrh>, &Make<znOpMfkrh>, &Make<znOpRingmv>, &Make<znOpXchghf>,
+    // 20 to 37: geometry records; 38 to 59: shape-element and shell records; 60 to 82:
+    // mark and group records.
+};
+
+}  // namespace
+
+znOpProtoTable::znOpProtoTable() {
+    slots_[0] = znRefPtr::Marker();
+}
+
+int znOpProtoTable::HashTag(const char* tag) {
+    const auto* c = reinterpret_cast<const unsigned char*>(tag);
+    const std::uint32_t w0 = c[0] | (std::uint32_t{c[1]} << 8) | (std::uint32_t{c[2]} << 16) |
+                             (std::uint32_t{c[3]} << 24);
+    const std::uint32_t w1 = c[4] | (std::uint32_t{c[5]} << 8) | (std::uint32_t{c[6]} << 16);
+    return static_cast<int>((w1 + (w0 >> 8)) % 255u) + 1;
+}
+
+void znOpProtoTable::Build() {
+    if (IsBuilt()) return;
+    std::array<znRefPtr, ZN_OP_COUNT> made;
+    for (int i = 0; i < ZN_OP_COUNT; ++i) {
+        if (kMakers[i] != nullptr) made[i] = kMakers[i]();
+    }
+    for (const znRefPtr& proto : made) {
+        if (!proto) continue;
+        const int home = HashTag(proto->Name(0));
+        int s = home;
+        do {
+            if (!slots_[s]) {
+                slots_[s] = proto;
+                break;
+            }
+            s = s == kSlots - 1 ? 1 : s + 1;
+        } while (s != home);
+    }
+    slots_[0] = nullptr;
+}
+
+int znOpProtoTable::SlotOf(int index) const {
+    for (int s = 1; s < kSlots; ++s) {
+        if (slots_[s] && slots_[s]->Index() == index) return s;
+    }
+    return -1;
+}
+
+znRefPtr znOpProtoTable::Lookup(int text, int relocate, const char* buf, int length,
+                                int& consumed) const {
+    ZN_ASSERT(IsBuilt(), "znOpProto", 88);
+    consumed = 0;
+    if (buf == nullptr || length <= 0) return {};
+    char tag[znOpData::kTagChars + 1] = {};
+    if (znOpCodec().Read(text, buf, length, znStr::kToken, znOpData::kTagChars, tag) <= 0) {
+        return {};
+    }
+    tag[znOpData::kTagChars] = '\0';
+    // 172 slots stay empty, so the probe meets one before it could come round.
+    for (int s = HashTag(tag); slots_[s]; s = s == kSlots - 1 ? 1 : s + 1) {
+        znRefPtr record = slots_[s]->Read(text, relocate, buf, length, consumed);
+        if (record || consumed != -1) return record;
+    }
+    consumed = -1;
+    return {};
+}

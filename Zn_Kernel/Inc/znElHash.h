@@ -1,0 +1,76 @@
+// The element table: finds a registered element again by its kind and id. Every model
+// keeps one for its elements; the world keeps one for its models.
+//
+// Double hashing over a slot array of at least 4096 slots. The start slot, the strides
+// and the growth rule are fixed: they decide the slot order in which elements are
+// visited when id counters are recomputed and temporaries cleared.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+class znElem;
+
+class znElHash {
+  public:
+    static constexpr int kInlineSlots = 4096;
+
+    znElHash();
+    virtual ~znElHash();
+    znElHash(const znElHash&) = delete;
+    znElHash& operator=(const znElHash&) = delete;
+
+    // Tables come from the element-table pool.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p);
+    static void FlushPool();
+
+    // The element of that kind and id, or null. Throws znErrOverflow ("znElHash", 168)
+    // when the probe visits every slot without an answer.
+    znElem* Find(int kind, int id) const;
+    // 1 when stored, 0 when the element is stored already. May grow the table.
+    int Insert(znElem* elem);
+    // Stores without looking for the element and without resizing: for bulk loading
+    // after Resize reserved room.
+    void Put(znElem* elem);
+    // 1 when removed, 0 when absent. May shrink the table.
+    int Remove(znElem* elem);
+    // Grows or shrinks the table when its fill calls for it, counting `extra` elements
+    // about to be added. With maxIdsGeom (kinds 16 to 31) or maxIdsTopo (every other kind)
+    // given, each array of 16 ints receives the highest id of each kind (kind mod 16) in
+    // the table; with clear set, the visited elements lose their temporary attributes.
+    // 1 when the slot array was rebuilt, else 0.
+    int Resize(int clear, int* maxIdsGeom, int* maxIdsTopo, int extra);
+
+    int Size() const { return size_; }
+    int LiveCount() const { return live_; }
+    int DeletedCount() const { return deleted_; }
+    // The element in slot s (1 to Size() - 1), or null for an empty or deleted slot.
+    znElem* SlotAt(int s) const;
+
+    // The probe of a key in a table of n slots: the start slot, and the stride between
+    // slots, adjusted so that it shares no factor with n - 1.
+    static int Start(int kind, int id, int n);
+    static int Stride(int start, int n);
+
+  private:
+    static znElem* Deleted() { return reinterpret_cast<znElem*>(~std::uintptr_t{0}); }
+    static bool IsLive(const znElem* slot) { return slot != nullptr && slot != Deleted(); }
+
+    // Walks the probe of a key: the slot holding the element (or, with elem null, an
+    // element of that kind and id), the first deleted or empty slot that could take it,
+    // and whether every slot was visited without meeting an empty one.
+    struct Probe {
+        int match = -1;
+        int free = -1;
+        bool exhausted = false;
+    };
+    Probe Walk(int kind, int id, const znElem* elem) const;
+    int Rebuild(int m, int clear, int* maxIdsGeom, int* maxIdsTopo);
+
+    znElem** slots_;  // inline_ while the table has 4096 slots, else a heap array
+    int size_;
+    int live_;
+    int deleted_;
+    znElem* inline_[kInlineSlots];
+};

@@ -1,0 +1,81 @@
+// A model: one body of work in the world. It owns its shells, groups, shape elements and
+// geometry elements, hands out their ids kind by kind, finds every registered element
+// again through its element table, and carries its tolerance, scale and history.
+#pragma once
+
+#include <cstdint>
+
+#include "znArray.h"
+#include "znElem.h"
+#include "znWorld.h"
+
+class znElHash;
+class znGroup;
+class znHistory;
+class znShell;
+
+class znModel : public znWorldObject {
+  public:
+    // Number of id counters, one per kind that is registered in a model.
+    static constexpr int kIdCounters = 15;
+
+    // Links the new model into the world's ring of models as its head, with scale 1.0 and
+    // an empty element table.
+    explicit znModel(znWorld* world);
+    // Deletes the element table and leaves the world's ring. The model's shells, groups
+    // and geometry are deleted before, by the model operations.
+    ~znModel() override;
+
+    int Type() const override { return ZN_KIND_MODEL; }
+    // The list head of elem's kind: the curve, surface, curve-shape or surface-shape list,
+    // or the other list for any other kind.
+    znRingNode** ListHead(znElem* elem) override;
+    // The same list head, typed for linking.
+    znRingNode** RingHeadForKind(int kind);
+
+    znHistory* History() const { return history_; }
+    void SetHistory(znHistory* history) { history_ = history; }
+    // Class bits 8 and 9: 1 when the model keeps a history.
+    int HistoryMode() const { return MarkBits(3); }
+    double Tolerance() const { return tolerance_; }
+    void SetTolerance(double tolerance) { tolerance_ = tolerance; }
+    double Scale() const { return scale_; }
+    void SetScale(double scale) { scale_ = scale; }
+
+    znShell* FirstShell() const;
+    znGroup* FirstGroup() const;
+    znRingNode** ShellRingAddress() { return &shells_; }
+    znRingNode** GroupRingAddress() { return &groups_; }
+    // The model's shells from the head of the shell ring.
+    znArray<znShell*> GetShells() const;
+    // The registered shell of that id, or null.
+    znShell* FindShell(int id) const;
+    znElHash* ElementTable() const { return table_; }
+
+    // Id counters: each holds the last id handed out for its kind.
+    static int CounterIndex(int kind);  // -1 for a kind without a counter
+    int IdCounter(int kind) const;
+    void SetIdCounter(int kind, int id);
+    // The counter of the kind plus one, which the counter keeps.
+    int NextId(int kind);
+    // Sets every counter to the highest id of its kind in the element table (0 when
+    // none); with clear set, the registered elements lose their temporary attributes.
+    void RecomputeIdCounters(int clear);
+
+    // 0 when the hierarchy of the model's groups has no cycle, -1 when it has one.
+    int NumberGroups();
+
+  private:
+    znHistory* history_ = nullptr;
+    double tolerance_ = 0.0;
+    double scale_ = 1.0;
+    znRingNode* groups_ = nullptr;
+    znRingNode* shells_ = nullptr;
+    znRingNode* surfaceShapes_ = nullptr;
+    znRingNode* curveShapes_ = nullptr;
+    znRingNode* surfaces_ = nullptr;
+    znRingNode* curves_ = nullptr;
+    znRingNode* others_ = nullptr;
+    int idCounters_[kIdCounters] = {};
+    znElHash* table_ = nullptr;
+};

@@ -1,0 +1,72 @@
+// znPolygon: the kernel's indexed polygon mesh, a value object.
+//
+// Faces are runs of non-negative entries in the point-index runs; any negative entry
+// ends a run (runs may be separated by several markers, and the last may end at the end
+// of the array). Normals and texture coordinates are addressed either by the point
+// index (their index runs empty) or through index runs parallel to the point-index runs,
+// entry i giving the value of the corner at position i.
+//
+// The six arrays are shared znArray blocks: copying a mesh shares them, and Append
+// changes this mesh's arrays in place, as shared blocks do.
+#pragma once
+
+#include <cstdint>
+
+#include "znArray.h"
+#include "znVector.h"
+
+class znPolygon {
+  public:
+    // Flag bits.
+    static constexpr std::uint32_t kOrientation = 1;  // face normals follow corner order
+    static constexpr std::uint32_t kTriangles = 2;    // every run has exactly three entries
+
+    znPolygon() = default;
+    znPolygon(const znPolygon&) = default;
+    znPolygon& operator=(const znPolygon&) = default;
+    ~znPolygon() = default;
+
+    // Shares every array of the source and copies its flags.
+    znPolygon& Assign(const znPolygon& src) { return *this = src; }
+
+    znArray<znVector>& Points() { return points_; }
+    znArray<std::int32_t>& PointRuns() { return pointRuns_; }
+    znArray<znVector>& Normals() { return normals_; }
+    znArray<znVector>& TexCoords() { return texCoords_; }
+    znArray<std::int32_t>& NormalRuns() { return normalRuns_; }
+    znArray<std::int32_t>& TexRuns() { return texRuns_; }
+    const znArray<znVector>& Points() const { return points_; }
+    const znArray<std::int32_t>& PointRuns() const { return pointRuns_; }
+    const znArray<znVector>& Normals() const { return normals_; }
+    const znArray<znVector>& TexCoords() const { return texCoords_; }
+    const znArray<std::int32_t>& NormalRuns() const { return normalRuns_; }
+    const znArray<std::int32_t>& TexRuns() const { return texRuns_; }
+
+    std::uint32_t Flags() const { return flags_; }
+    void SetFlags(std::uint32_t flags) { flags_ = flags; }
+
+    // The next face at or after position from of the point-index runs: its first
+    // position goes to start, the position after its last to end, and its length is
+    // returned; at the end start = end = the run length and the result is 0.
+    int NextRun(int from, int& start, int& end) const;
+
+    // A new mesh in result: compacted (only the points, normals and texture coordinates
+    // that runs use, in order of first use) when force is set or there are no separate
+    // index runs; otherwise expanded to one point per corner without separate runs.
+    // Markers and indices naming no element become -1.
+    void Compact(znPolygon& result, int force) const;
+
+    // Appends other to this mesh in place. Throws znErrInvPolygon, with nothing
+    // changed, when the orientation bits differ or when this mesh is not empty and the
+    // two differ in having normals or texture coordinates.
+    void Append(const znPolygon& other);
+
+  private:
+    znArray<znVector> points_;
+    znArray<std::int32_t> pointRuns_;
+    znArray<znVector> normals_;
+    znArray<znVector> texCoords_;
+    znArray<std::int32_t> normalRuns_;
+    znArray<std::int32_t> texRuns_;
+    std::uint32_t flags_ = kOrientation | kTriangles;
+};

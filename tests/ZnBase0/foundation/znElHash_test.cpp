@@ -1,0 +1,276 @@
+#include "znElHash.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "FakeModules.h"
+#include "znAtValues.h"
+#include "znElem.h"
+#include "znError.h"
+#include "znModel.h"
+#include "znWorld.h"
+
+namespace {
+
+// An element of any kind and id, to fill tables with.
+class KeyElem : public znElem {
+  public:
+    KeyElem(int kind, int id) : kind_(kind) { SetId(id); }
+    int Type() const override { return kind_; }
+
+  private:
+    int kind_;
+};
+
+using Elems = std::vector<std::unique_ptr<KeyElem>>;
+
+KeyElem* Make(Elems& elems, int kind, int id) {
+    elems.push_back(std::make_unique<KeyElem>(kind, id));
+    return elems.back().get();
+}
+
+template <class Fn>
+int OverflowLine(Fn fn) {
+    try {
+        fn();
+    } catch (const znErrOverflow& e) {
+        EXPECT_STREQ(e.File(), "znElHash");
+        return e.Line();
+    }
+    return 0;
+}
+
+TEST(znElHashProbe, StartSlotWrapsTheKeyAt32Bits) {
+    EXPECT_EQ(znElHash::Start(33, 1, 4096), (64 + 33) * 4 % 4095 + 1);
+    // id x 64 x 4 overflows 32 bits for id 2^26: the key is that of id 0.
+    EXPECT_EQ(znElHash::Start(33, 1 << 26, 4096), znElHash::Start(33, 0, 4096));
+    EXPECT_EQ(znElHash::Start(33, 0, 4096), 33 * 4 + 1);
+}
+
+// n - 1 = 4095 = 3 x 3 x 5 x 7 x 13 forces the adjusted strides; 8191 is prime.
+TEST(znElHashProbe, StridesShareNoFactorWithTheTable) {
+    const struct {
+        int n;
+        int strides[8];  // for start slots with start mod 8 = 0 .. 7
+    } cases[] = {
+        {4096, {8, 8, 4, 2, 4, 1, 2, 1}},
+        {8192, {8, 7, 6, 5, 4, 3, 2, 1}},
+        {16384, {8, 7, 4, 5, 4, 1, 2, 1}},  // 16383 = 3 x 43 x 127
+        {32768, {8, 8, 6, 5, 4, 3, 2, 1}},  // 32767 = 7 x 31 x 151
+    };
+    for (const auto& c : cases) {
+        for (int r = 0; r < 8; ++r) {
+            const int start = 8 + r;
+            SCOPED_TRACE(std::to_string(c.n) + " start " + std::to_string(start));
+            const int stride = znElHash::Stride(start, c.n);
+            EXPECT_EQ(stride, c.strides[r]);
+            // The probe visits every slot from 1 to n - 1 exactly once.
+            std::vector<bool> seen(static_cast<std::size_t>(c.n), false);
+            int s = start;
+            for (int i = 0; i < c.n - 1; ++i) {
+                ASSERT_FALSE(seen[static_cast<std::size_t>(s)]);
+                seen[static_cast<std::size_t>(s)] = true;
+                s = (s - 1 + stride) % (c.n - 1) + 1;
+            }
+        }
+    }
+}
+
+class znElHashTest : public ::testing::Test {
+  protected:
+    znElHash table_;
+    Elems elems_;
+};
+
+TEST_F(znElHashTest, InsertFindRemove) {
+    KeyElem* v = Make(elems_, ZN_KIND_VERTEX, 12);
+    KeyElem* e = Make(elems_, ZN_KIND_EDGE, 12);
+    EXPECT_EQ(table_.Insert(v), 1);
+    EXPECT_EQ(table_.Insert(v), 0);
+    EXPECT_EQ(table_.Insert(e), 1);
+    EXPECT_EQ(table_.LiveCount(), 2);
+    EXPECT_EQ(table_.Find(ZN_KIND_VERTEX, 12), v);
+    EXPECT_EQ(table_.Find(ZN_KIND_EDGE, 12), e);
+    EXPECT_EQ(table_.Find(ZN_KIND_FACE, 12), nullptr);
+    KeyElem* never = Make(elems_, ZN_KIND_VERTEX, 13);
+    EXPECT_EQ(table_.Remove(never), 0);
+    EXPECT_EQ(table_.Remove(v), 1);
+    EXPECT_EQ(table_.Remove(v), 0);
+    EXPECT_EQ(table_.Find(ZN_KIND_VERTEX, 12), nullptr);
+    EXPECT_EQ(table_.LiveCount(), 1);
+    EXPECT_EQ(table_.DeletedCount(), 1);
+}
+
+// Ids 4095 apart share their probe in a 4096-slot table.
+TEST_F(znElHashTest, DeletedSlotsArePassedOverAndNeverStoreAnElementTwice) {
+    KeyElem* a = Make(elems_, ZN_KIND_VERTEX, 1);
+    KeyElem* b = Make(elems_, ZN_KIND_VERTEX, 1 + 4095);
+    ASSERT_EQ(znElHash::Start(ZN_KIND_VERTEX, 1, 4096),
+              znElHash::Start(ZN_KIND_VERTEX, 4096, 4096));
+    table_.Insert(a);
+    table_.Insert(b);
+    table_.Remove(a);
+    EXPECT_EQ(table_.Find(ZN_KIND_VERTEX, 4096), b);
+    // The deleted slot before b does not take b a second time.
+    EXPECT_EQ(table_.Insert(b), 0);
+    EXPECT_EQ(table_.LiveCount(), 1);
+    // A new element reuses the deleted slot, without a rebuild.
+    EXPECT_EQ(table_.Insert(a), 1);
+    EXPECT_EQ(table_.DeletedCount(), 0);
+    EXPECT_EQ(table_.Remove(b), 1);
+    EXPECT_EQ(table_.Find(ZN_KIND_VERTEX, 1), a);
+}
+
+TEST_F(znElHashTest, GrowsExactlyWhenThreeTimesLiveAndDeletedReaches8190) {
+    int id = 0;
+    for (int i = 0; i < 2729; ++i)
+        table_.Insert(Make(elems_, ZN_KIND_VERTEX, ++id));
+    EXPECT_EQ(table_.Size(), 4096);
+    table_.Insert(Make(elems_, ZN_KIND_VERTEX, ++id));
+    EXPECT_EQ(table_.Size(), 8192);  // the capacity of 3 x 2730
+    EXPECT_EQ(table_.LiveCount(), 2730);
+    for (const auto& e : elems_)
+        EXPECT_EQ(table_.Find(e->Type(), e->Id()), e.get());
+
+    // Shrinks back into the inline slots once 6 x live falls below 8191.
+    for (int i = 0; i < 2730 - 1366; ++i)
+        table_.Remove(elems_[static_cast<std::size_t>(i)].get());
+    EXPECT_EQ(table_.Size(), 8192);
+    table_.Remove(elems_[2730 - 1366].get());
+    EXPECT_EQ(table_.LiveCount(), 1365);
+    EXPECT_EQ(table_.Size(), 4096);
+    EXPECT_EQ(table_.DeletedCount(), 0);
+    for (std::size_t i = 2730 - 1365; i < elems_.size(); ++i) {
+        EXPECT_EQ(table_.Find(ZN_KIND_VERTEX, elems_[i]->Id()), elems_[i].get());
+    }
+}
+
+// Deleted slots count towards the growth rule; while the live elements still fit 4096
+// slots the rebuild only sweeps them.
+TEST_F(znElHashTest, DeletedSlotsTriggerARebuildInPlace) {
+    int id = 0;
+    for (int i = 0; i < 2000; ++i)
+        table_.Insert(Make(elems_, ZN_KIND_FACE, ++id));
+    for (int i = 0; i < 1900; ++i)
+        table_.Remove(elems_[static_cast<std::size_t>(i)].get());
+    ASSERT_EQ(table_.Size(), 4096);
+    ASSERT_EQ(table_.DeletedCount(), 1900);
+    for (;;) {
+        const int before = table_.LiveCount() + table_.DeletedCount();
+        const int deletedBefore = table_.DeletedCount();
+        table_.Insert(Make(elems_, ZN_KIND_FACE, ++id));
+        if (table_.DeletedCount() == 0 && deletedBefore > 1) {
+            EXPECT_EQ(before + 1, 2730);  // the insert that reached 3 x 2730 = 8190
+            ASSERT_LE(3 * table_.LiveCount(), 4096);
+            break;
+        }
+        ASSERT_LT(3 * (table_.LiveCount() + table_.DeletedCount()), 8190);
+    }
+    EXPECT_EQ(table_.Size(), 4096);
+    for (std::size_t i = 1900; i < elems_.size(); ++i) {
+        EXPECT_EQ(table_.Find(ZN_KIND_FACE, elems_[i]->Id()), elems_[i].get());
+    }
+}
+
+TEST_F(znElHashTest, ResizeReservesRoomForPut) {
+    EXPECT_EQ(table_.Resize(0, nullptr, nullptr, 0), 0);
+    EXPECT_EQ(table_.Resize(0, nullptr, nullptr, 3000), 1);
+    EXPECT_EQ(table_.Size(), 16384);  // the capacity of 3 x 3000
+    for (int i = 1; i <= 3000; ++i)
+        table_.Put(Make(elems_, ZN_KIND_EDGE, i));
+    EXPECT_EQ(table_.Size(), 16384);
+    EXPECT_EQ(table_.LiveCount(), 3000);
+    EXPECT_EQ(table_.Find(ZN_KIND_EDGE, 2999), elems_[2998].get());
+}
+
+TEST_F(znElHashTest, ExhaustedProbesThrowAndChangeNothing) {
+    for (int i = 1; i <= 4095; ++i)
+        table_.Put(Make(elems_, ZN_KIND_EDGE, i));
+    KeyElem* absent = Make(elems_, ZN_KIND_EDGE, 5000);
+    EXPECT_EQ(OverflowLine([&] { table_.Find(ZN_KIND_EDGE, 5000); }), 168);
+    EXPECT_EQ(OverflowLine([&] { table_.Insert(absent); }), 237);
+    EXPECT_EQ(OverflowLine([&] { table_.Put(absent); }), 303);
+    EXPECT_EQ(OverflowLine([&] { table_.Remove(absent); }), 366);
+    EXPECT_EQ(table_.LiveCount(), 4095);
+    EXPECT_EQ(table_.Find(ZN_KIND_EDGE, 77), elems_[76].get());
+}
+
+TEST_F(znElHashTest, ResizeCollectsTheHighestIdOfEachKind) {
+    table_.Insert(Make(elems_, ZN_KIND_VERTEX, 12));
+    table_.Insert(Make(elems_, ZN_KIND_VERTEX, 3));
+    table_.Insert(Make(elems_, ZN_KIND_CURVE, 7));
+    int geom[16], topo[16];
+    std::fill(geom, geom + 16, -1);
+    std::fill(topo, topo + 16, -1);
+    EXPECT_EQ(table_.Resize(0, geom, topo, 0), 0);
+    EXPECT_EQ(topo[1], 12);
+    EXPECT_EQ(geom[4], 7);
+    EXPECT_EQ(geom[0], 0);
+    EXPECT_EQ(topo[8], 0);
+}
+
+// A model's counters come from the table in their fixed order; recomputing also clears
+// the temporaries of every registered element.
+class znElHashModelTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_EQ(znWorld::Open(nullptr), 0);
+        ASSERT_EQ(zn_World->InstallOperationProvider(&ops_), 1);
+        model_ = new znModel(zn_World);
+        fakes::Log().clear();
+    }
+    void TearDown() override {
+        for (const auto& e : elems_)
+            model_->ElementTable()->Remove(e.get());
+        elems_.clear();
+        delete model_;
+        znWorld::Release();
+    }
+    static znAtDataPtr Int(const char* name) {
+        znAtDataPtr v(new znAtInt(name));
+        const int one = 1;
+        v->SetValues(&one, 1);
+        return v;
+    }
+
+    fakes::OperationProvider ops_;
+    znModel* model_ = nullptr;
+    Elems elems_;
+};
+
+TEST_F(znElHashModelTest, RecomputedCountersAndClearedTemporaries) {
+    const int kinds[znModel::kIdCounters] = {41, 40, 38, 37, 36, 35, 33, 24,
+                                             23, 21, 20, 19, 18, 17, 16};
+    for (int i = 0; i < znModel::kIdCounters; ++i) {
+        if (kinds[i] == ZN_KIND_LOOP) continue;  // a kind without elements counts 0
+        model_->ElementTable()->Insert(Make(elems_, kinds[i], 100 + i));
+        model_->ElementTable()->Insert(Make(elems_, kinds[i], 50 + i));
+        model_->SetIdCounter(kinds[i], 999);
+    }
+    KeyElem* marked = elems_[0].get();
+    marked->SetAttr(Int("G%Visit").Get(), 0);
+    marked->SetAttr(Int("G^Scrtch").Get(), 0);
+    marked->SetAttr(Int("G!Cache").Get(), 0);
+    fakes::Log().clear();
+
+    model_->RecomputeIdCounters(0);
+    EXPECT_TRUE(marked->GetAttr("G%Visit"));
+    for (int i = 0; i < znModel::kIdCounters; ++i) {
+        SCOPED_TRACE(kinds[i]);
+        EXPECT_EQ(model_->IdCounter(kinds[i]), kinds[i] == ZN_KIND_LOOP ? 0 : 100 + i);
+    }
+
+    model_->RecomputeIdCounters(1);
+    EXPECT_FALSE(marked->GetAttr("G%Visit"));
+    EXPECT_FALSE(marked->GetAttr("G^Scrtch"));
+    EXPECT_TRUE(marked->GetAttr("G!Cache"));
+    // The recorded temporary goes through the Euler module, the scratch mark directly.
+    EXPECT_EQ(fakes::Log(), (std::vector<std::string>{"DeleteAttribute G^Scrtch"}));
+    EXPECT_EQ(model_->IdCounter(ZN_KIND_GROUP), 100);
+}
+
+}  // namespace
