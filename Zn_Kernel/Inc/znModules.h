@@ -3,6 +3,7 @@
 // give them their operations.
 #pragma once
 
+#include "znBasic.h"
 #include "znEuler.h"
 #include "znHstOp.h"
 
@@ -24,13 +25,6 @@ public:
 class znCross {
 public:
     virtual ~znCross() = default;
-};
-
-// The raw topology module, which owns state of its own and tears it down itself.
-class znBasic {
-public:
-    virtual ~znBasic() = default;
-    virtual void Destroy() { delete this; }
 };
 
 class znCsOp {
