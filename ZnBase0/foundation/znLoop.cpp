@@ -3,17 +3,23 @@
 #include <cmath>
 
 #include "znAtValues.h"
+#include "znBound.h"
+#include "znCurve.h"
 #include "znEdge.h"
 #include "znEps.h"
 #include "znError.h"
 #include "znFace.h"
 #include "znHalfEdge.h"
+#include "znShape.h"
+#include "znShell.h"
 #include "znVertex.h"
 #include "znWorld.h"
 
 namespace {
 
 constexpr char kOutNrm[] = "F!OutNrm";
+constexpr char kTexCoord[] = "H@TxtCrd";
+constexpr int kLineNoRefine = 612;
 
 // The vector area contribution of the straight segment from a to b (Newell's terms):
 // summed over a closed polygon it is the polygon's vector area.
@@ -70,24 +76,34 @@ znVector znLoop::Normal(double* area) {
     // A half-edge without edge ends the walk: a vertex loop has no extent.
     for (const znHalfEdge* h = first_; h != nullptr && h->Edge() != nullptr;) {
         const znEdge* edge = h->Edge();
-        // The edge is measured as the straight segment between its vertices, which is the
-        // geometry of an edge whose curve element carries no data of its own.
-        if (edge->Curve() != nullptr) throw znErrNoModule("znLoop", 540);
+        const znCurve* c = edge->Curve();
         const znVector& p = h->Vertex()->Position();
         const znVector& q = h->Next()->Vertex()->Position();
-        s += (q - p).Length();
-        const znHalfEdge* e1 = edge->FirstHalfEdge();
-        const znHalfEdge* e2 = edge->SecondHalfEdge();
-        if (e1 != nullptr && e2 != nullptr) {
-            const znVector av =
-                SegmentAreaVector(e1->Vertex()->Position(), e2->Vertex()->Position());
-            if (h == e1) {
-                A += av;
-            } else {
-                A -= av;
-            }
+        // A curved edge is measured along the two chords through its midpoint, so that a
+        // loop of one closed curve has a length.
+        if (c == nullptr || c->IsOwned() || c->Data() == nullptr || c->Data()->ClassCode() == 1) {
+            s += (q - p).Length();
         } else {
-            A += SegmentAreaVector(p, q);
+            znVector m;
+            c->Evaluate(0.5, &m, nullptr, nullptr);
+            s += (q - m).Length() + (m - p).Length();
+        }
+        const znHalfEdge* e1 = edge->FirstHalfEdge();
+        znVector av;
+        if (c != nullptr) {
+            av = c->AreaVector(0.0, 1.0);
+        } else if (e1 != nullptr && edge->SecondHalfEdge() != nullptr) {
+            // An edge without curve is the straight segment between its vertices.
+            av = SegmentAreaVector(e1->Vertex()->Position(),
+                                   edge->SecondHalfEdge()->Vertex()->Position());
+        } else {
+            av = SegmentAreaVector(p, q);
+            e1 = h;
+        }
+        if (h == e1) {
+            A += av;
+        } else {
+            A -= av;
         }
         h = h->Next();
         if (h == first_) break;
@@ -160,4 +176,48 @@ znVector znLoop::Center() const {
         if (h == first_) break;
     }
     return count > 0 ? sum / static_cast<double>(count) : sum;
+}
+
+znBound znLoop::GetPolygon(int refine, int texture) const {
+    znBound out;
+    const znHalfEdge* first = first_;
+    if (first == nullptr || first->Edge() == nullptr) return out;
+    const znFace* face = Face();
+    if (face == nullptr || face->Surface() == nullptr) {
+        refine = 0;
+        texture = 0;
+    }
+    for (const znHalfEdge* h = first; h != nullptr;) {
+        const znEdge* edge = h->Edge();
+        znCurve along;
+        if (edge != nullptr && edge->Curve() != nullptr) {
+            along = h == edge->FirstHalfEdge() ? *edge->Curve() : edge->Curve()->ReversedCopy();
+        }
+        out.Insert(along, -1);
+        h = h->Next();
+        if (h == first) break;
+    }
+    if (texture != 0) {
+        out.Resize(out.Count(), 1);
+        int i = 0;
+        for (const znHalfEdge* h = first; h != nullptr; ++i) {
+            const znAtDataPtr tc = h->GetAttr(kTexCoord);
+            znVector corner(0.0, 0.0, 1.0);
+            if (tc && tc->Count() > 0) {
+                const znVector& c = static_cast<const znVector*>(tc->Data())[0];
+                corner.Set(c.GetX(), c.GetY(), 0.0);
+            }
+            *out.Point(i) = corner;
+            h = h->Next();
+            if (h == first) break;
+        }
+    }
+    if (refine != 0) {
+        // Refining follows the scheme of the shell's surface shape, which its shape module
+        // knows; a polygon shell keeps its loops as they are.
+        const znShell* shell = face->Shell();
+        const znSs* ss = shell != nullptr ? shell->SurfaceSet() : nullptr;
+        if (ss != nullptr && ss->ShapeKind() != 0) throw znErrNoModule("znLoop", kLineNoRefine);
+    }
+    return out;
 }

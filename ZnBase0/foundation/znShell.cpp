@@ -1,21 +1,52 @@
 #include "znShell.h"
 
 #include "znBox.h"
+#include "znCurve.h"
 #include "znEdge.h"
 #include "znError.h"
 #include "znFace.h"
 #include "znGroup.h"
+#include "znHalfEdge.h"
 #include "znMatrix.h"
 #include "znModel.h"
+#include "znPoint.h"
 #include "znShape.h"
+#include "znSurface.h"
 #include "znVertex.h"
 
 namespace {
 
-// The box of a vertex's point: the position with the distance tolerance.
+// The box of a vertex's point; a vertex without point gives its position with the
+// distance tolerance.
 znBox PointBox(const znVertex* v) {
+    znBox box;
+    if (v->Point() != nullptr) {
+        v->Point()->Box(box);
+        return box;
+    }
     const znVector& p = v->Position();
     return znBox::FromPoints(p, p, znBox::kSpace3D, -1.0);
+}
+
+// The exact box of an edge's curve; an edge without curve spans its vertices.
+znBox EdgeCurveBox(const znEdge* e) {
+    znBox box;
+    if (e->Curve() != nullptr) {
+        e->Curve()->EdgeBox(box, 1);
+        return box;
+    }
+    const znHalfEdge* ends[2] = {e->FirstHalfEdge(), e->SecondHalfEdge()};
+    bool first = true;
+    for (const znHalfEdge* h : ends) {
+        if (h == nullptr || h->Vertex() == nullptr) continue;
+        if (first) {
+            box = PointBox(h->Vertex());
+            first = false;
+        } else {
+            box.Merge(PointBox(h->Vertex()));
+        }
+    }
+    return box;
 }
 
 void SetIdentities(znMatrix* M, znMatrix* Minv) {
@@ -84,10 +115,24 @@ void znShell::GetBox(znBox& box, int mode) const {
             box.Merge(PointBox(v));
         return;
     }
-    // The exact boxes of curves and the boxes of surfaces come from those elements.
-    if (mode == 1) throw znErrNoModule("znShell", 1243);
+    if (mode == 1) {
+        const znEdge* e = EdgeRing();
+        box = EdgeCurveBox(e);
+        for (e = e->Next(); e != nullptr; e = e->Next())
+            box.Merge(EdgeCurveBox(e));
+        return;
+    }
+    bool first = true;
     for (const znFace* f = FaceRing(); f != nullptr; f = f->Next()) {
-        if (f->Surface() != nullptr) throw znErrNoModule("znShell", 1246);
+        if (f->Surface() == nullptr) continue;
+        znBox faceBox;
+        f->Surface()->FaceBox(faceBox, 1, mode);
+        if (first) {
+            box = faceBox;
+            first = false;
+        } else {
+            box.Merge(faceBox);
+        }
     }
 }
 

@@ -1,6 +1,17 @@
 #include "znVertex.h"
 
+#include "znError.h"
+#include "znPoint.h"
+#include "znPtData.h"
 #include "znShell.h"
+
+namespace {
+
+constexpr int kLineNoPoint = 41;
+
+const znVector kOrigin;
+
+}  // namespace
 
 znVertex::znVertex(znShell* shell) {
     Link(shell->VertexRingAddress(), shell);
@@ -24,4 +35,15 @@ znVertex* znVertex::Next() const {
     const znShell* shell = Shell();
     if (next == nullptr || shell == nullptr || next == shell->VertexRing()) return nullptr;
     return static_cast<znVertex*>(next);
+}
+
+const znVector& znVertex::Position() const {
+    const znPtData* data = point_ != nullptr ? point_->Data() : nullptr;
+    return data != nullptr ? data->Position() : kOrigin;
+}
+
+void znVertex::SetPosition(const znVector& position) {
+    znPtData* data = point_ != nullptr ? point_->Data() : nullptr;
+    if (data == nullptr) throw znErrInvPoint("znVertex", kLineNoPoint);
+    data->SetPosition(position);
 }

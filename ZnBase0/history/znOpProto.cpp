@@ -8,6 +8,8 @@
 #include "znOpAttr.h"
 #include "znOpCodec.h"
 #include "znOpData.h"
+#include "znOpGeom.h"
+#include "znOpMark.h"
 #include "znOpTopo.h"
 #include "znStr.h"
 
@@ -28,8 +30,20 @@ constexpr Maker kMakers[ZN_OP_COUNT] = {
     &Make<znOpKvfs>, &Make<znOpMev>,   &Make<znOpKev>,   &Make<znOpMve>,    &Make<znOpKve>,
     &Make<znOpSvme>, &Make<znOpJvke>,  &Make<znOpMef>,   &Make<znOpKef>,    &Make<znOpKemr>,
     &Make<znOpMekr>, &Make<znOpKfmrh>, &Make<znOpMfkrh>, &Make<znOpRingmv>, &Make<znOpXchghf>,
-    // 20 to 37: geometry records; 38 to 59: shape-element and shell records; 60 to 82:
-    // mark and group records.
+    // 20 to 37: geometry records.
+    &Make<znOpMsf>, &Make<znOpKsf>, &Make<znOpMcv>, &Make<znOpKcv>, &Make<znOpMpt>, &Make<znOpKpt>,
+    &Make<znOpCsf>, &Make<znOpUsf>, &Make<znOpCcv>, &Make<znOpUcv>, &Make<znOpCpt>, &Make<znOpUpt>,
+    &Make<znOpTsf3>, &Make<znOpDsf3>, &Make<znOpTcv3>, &Make<znOpDcv3>, &Make<znOpTpt3>,
+    &Make<znOpDpt3>,
+    // 38 to 59: shape-element and shell records.
+    nullptr, nullptr,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    &Make<znOpMrkgrp>, &Make<znOpMrkshl>, &Make<znOpMrkfc>, &Make<znOpMrked>, &Make<znOpMrkvx>,
+    &Make<znOpMrklp>, &Make<znOpMrkhflp>, &Make<znOpMrkhfvx>, &Make<znOpMrkss>, &Make<znOpMrkcs>,
+    &Make<znOpMrksf>, &Make<znOpMrkcv>, &Make<znOpMrkpt>, &Make<znOpMrksd>, &Make<znOpMrkcd>,
+    &Make<znOpMrkpd>,
+    // 76 to 82: group records.
 };
 
 }  // namespace

@@ -1,10 +1,130 @@
-// The raw topology module: the only code that links and unlinks elements and records
-// each change in the model's history.
+// The raw topology module: the only code that links and unlinks elements, hands out
+// their ids, stamps what it touches and records each change in the model's history.
+//
+// The world holds one in its basic-topology slot. The validating Euler module sits on
+// top of it for the system's callers; the history's replay executors call it directly.
+// It checks only what it needs to run and to be undone exactly (znErrInvBasic).
+//
+// Ring heads. Every operation demands particular elements at the heads of the rings it
+// works on and leaves the heads exactly as its inverse demands them, so that a recorded
+// step replays in either direction into the same rings, the same order and the same ids.
+// Callers starting from arbitrary elements first move the heads with the mark
+// operations, which are recorded too.
+//
+// An operation this interface names but a module does not provide throws znErrNoModule
+// ("znBasic"), so callers can probe optional operations.
 #pragma once
 
+#include "znCountedPtr.h"
+
+class znAtData;
+class znCs;
+class znCurve;
+class znEdge;
+class znElem;
+class znFace;
+class znGroup;
+class znHalfEdge;
+class znLoop;
+class znModel;
+class znPoint;
+class znShell;
+class znSs;
+class znSurface;
+class znVertex;
+
 class znBasic {
-public:
+  public:
     virtual ~znBasic() = default;
     // The module owns state of its own and tears it down itself.
     virtual void Destroy() { delete this; }
+
+    // ---- queries, tree marks and cache drops (never recorded) ----------------------------
+
+    // 1 when the element belongs to the world's current model, else 0.
+    virtual int InCurrentModel(const znElem* elem);
+    // Sets (on = 1) or clears flag bit 16 on the group and every group above it.
+    virtual void MarkTree(znGroup* group, int on);
+    // Sets flag bit 16 to on for every face, edge, vertex and half-edge of the shell and
+    // to the opposite for every loop; the shell's own flags are left alone.
+    virtual void MarkShellTree(znShell* shell, int on);
+    // The same for the whole edge-connected component of the face; nothing when the face
+    // is in that state already.
+    virtual void MarkFaceTree(znFace* face, int on);
+    // Flag bit 16 of the element (null: nothing) and of its data, unless the curve is
+    // owned (its data then only caches the line of its edge).
+    virtual void MarkCurve(znCurve* curve, int on);
+    virtual znPoint* MarkPoint(znPoint* point, int on);
+    // Drop the face's cached geometry; with neighbours set on a shell of shape kind 1,
+    // the surfaces of the faces across its edges too.
+    virtual void RefreshFace(znFace* face, int neighbours);
+    virtual void RefreshEdge(znEdge* edge, int neighbours);
+    virtual void RefreshVertex(znVertex* vertex, int neighbours);
+    virtual void DropFaceSurface(znFace* face);
+    virtual void DropEdgeCurve(znEdge* edge);
+
+    // ---- marker and attribute operations -------------------------------------------------
+
+    // Records value in the model's history; returns it.
+    virtual int Nop(int value, znModel* model);
+    // Puts the value on the element directly, replacing one of the same name; returns
+    // the value's name.
+    virtual const char* Setat(znElem* elem, znAtData* value);
+    // Takes the value of that name off the element; returns it, null when absent.
+    virtual znAtDataPtr Delat(znElem* elem, const char* name);
+    // The element's attribute replacement in direct mode; returns what it replaced.
+    virtual znAtDataPtr Chgat(znElem* elem, znAtData* value, int index, int countChange);
+
+    // ---- Euler operators on the half-edge structure ---------------------------------------
+
+    // A shell of one face, one loop, one vertex and one edge-less half-edge.
+    virtual znHalfEdge* Mvfs(znModel* model);
+    virtual void Kvfs(znHalfEdge* he);
+    // A new edge and vertex at the start vertex of he.
+    virtual void Mev(znHalfEdge* he);
+    virtual void Kev(znHalfEdge* he);
+    // Splits the edge of he (its first half-edge) at a new vertex.
+    virtual void Mve(znHalfEdge* he);
+    virtual void Kve(znHalfEdge* he);
+    // Splits the vertex of a: the half-edges from a round to b move to a new vertex,
+    // joined to the old one by a new edge.
+    virtual void Svme(znHalfEdge* a, znHalfEdge* b);
+    virtual void Jvke(znHalfEdge* he, znHalfEdge* mate);
+    // A new edge from a's vertex to b's vertex across their loop, and a new face.
+    virtual void Mef(znHalfEdge* a, znHalfEdge* b);
+    virtual void Kef(znHalfEdge* p, znHalfEdge* q);
+    // Kills an edge whose two half-edges share a loop, splitting off a new ring loop.
+    virtual void Kemr(znHalfEdge* p, znHalfEdge* q);
+    virtual void Mekr(znHalfEdge* p, znHalfEdge* q);
+    // The outer loop of another face becomes a ring of face; that face is killed.
+    virtual void Kfmrh(znFace* face, znLoop* loop);
+    // An inner loop becomes the outer loop of a new face; returns the face that held it.
+    virtual znFace* Mfkrh(znLoop* loop);
+    // Moves a loop into another face of its shell, or makes it the outer loop of its own
+    // face; out receives the loop an undo moves back. Returns the loop's former face.
+    virtual znFace* Ringmv(znLoop* loop, znFace* face, znLoop** out);
+    // Exchanges the edge's two half-edges.
+    virtual void Xchghf(znEdge* edge);
+
+    // ---- ring-head marks: each makes the element the head and returns the old head -------
+
+    virtual znGroup* Mrkgrp(znGroup* group);
+    virtual znShell* Mrkshl(znShell* shell);
+    // With relink set, the element and the old head also exchange their places.
+    virtual znFace* Mrkfc(znFace* face, int relink);
+    virtual znEdge* Mrked(znEdge* edge, int relink);
+    virtual znVertex* Mrkvx(znVertex* vertex, int relink);
+    virtual znLoop* Mrklp(znLoop* loop);
+    // The half-edge becomes its loop's first half-edge, or its vertex's half-edge.
+    virtual znHalfEdge* Mrkhflp(znHalfEdge* he);
+    virtual znHalfEdge* Mrkhfvx(znHalfEdge* he);
+    virtual znSs* Mrkss(znSs* ss);
+    virtual znCs* Mrkcs(znCs* cs);
+    virtual znSurface* Mrksf(znSurface* surface);
+    virtual znCurve* Mrkcv(znCurve* curve);
+    virtual znPoint* Mrkpt(znPoint* point);
+    // The element becomes the head of the ring of elements sharing its geometric data.
+    virtual znSurface* Mrksd(znSurface* surface);
+    virtual znCurve* Mrkcd(znCurve* curve);
+    virtual znPoint* Mrkpd(znPoint* point);
 };

@@ -37,6 +37,8 @@ class znEdge : public znRingNode {
         first_ = first;
         second_ = second;
     }
+    void SetFirstHalfEdge(znHalfEdge* he) { first_ = he; }
+    void SetSecondHalfEdge(znHalfEdge* he) { second_ = he; }
     znCurve* Curve() const { return curve_; }
     void SetCurve(znCurve* curve) { curve_ = curve; }
 

@@ -4,12 +4,15 @@
 
 #include <cstdint>
 
+#include "znArray.h"
 #include "znElem.h"
 
+class znBound;
 class znLoop;
 class znShell;
 class znSurface;
 class znFace;
+class znVector;
 
 // The face's place in the face segments of its shell: the owner (the shell for a segment
 // head, the head face for a member; null while unassigned), the neighbours in the
@@ -55,6 +58,24 @@ class znFace : public znRingNode {
 
     // 1 when the face is a sliver of one or two edges whose curves coincide, else 0.
     int IsDegenerate() const;
+
+    // ---- geometry from the boundary ------------------------------------------------------
+
+    // out (a free surface) = the surface built for the face: for a flat face the plane of
+    // its outer loop's frame over a rectangle that covers the outer loop; for a face of a
+    // Gregory or composite shell whose single loop is not flat, with fillAllowed, the
+    // first patch the surface library fills into the loop; otherwise an empty surface.
+    // planeForced (ignored with fillAllowed) makes a plane even of a face that is not flat.
+    void MakeSurface(znSurface& out, int fillAllowed, int planeForced);
+    // The outer loop's boundary, then those of the other loops that have an edge.
+    znArray<znBound> GetPolygons(int refine, int texture) const;
+    // For a one-loop, one-half-edge face of a polygon-mode surface shell: 1, with the data
+    // and counts of its "F@PgmPnt", "F@PgmIdx", "F@PgmNrm" and "F@PgmCrd" values for the
+    // outs given in pairs (null and 0 for absent coordinates); else 0. The pointers stay
+    // valid while the face keeps these attributes.
+    int GetPgmAttrs(const znVector** points, int* pointCount, const int** indices, int* indexCount,
+                    const znVector** normals, int* normalCount, const znVector** coords,
+                    int* coordCount) const;
 
   private:
     znRingNode* loops_ = nullptr;

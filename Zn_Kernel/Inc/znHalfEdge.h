@@ -5,9 +5,11 @@
 
 #include "znElem.h"
 
+class znCurve;
 class znEdge;
 class znFace;
 class znLoop;
+class znVector;
 class znVertex;
 
 class znHalfEdge : public znElem {
@@ -27,6 +29,17 @@ class znHalfEdge : public znElem {
     znHalfEdge* Mate() const;
     // The face of the half-edge's loop.
     znFace* Face() const;
+
+    // The edge's curve oriented along this half-edge, as a free curve sharing the data: a
+    // copy for the edge's first half-edge, a reversed copy for its second. Without edge
+    // or curve, an empty curve. out must be free.
+    void GetCurve(znCurve& out) const;
+    // How this half-edge's oriented curve continues into other's (znCurve::Continuity):
+    // 0 a corner, 1 tangent, 2 curvature continuous (level 2 or more).
+    int Relate(const znHalfEdge& other, int level) const;
+    // The corner type where this half-edge's oriented curve meets other's
+    // (znCurve::JunctionType) about the reference normal.
+    int CompareCurves(const znHalfEdge& other, const znVector& normal) const;
 
     void SetNext(znHalfEdge* he) { next_ = he; }
     void SetPrev(znHalfEdge* he) { prev_ = he; }

@@ -4,6 +4,7 @@
 #include "znElem.h"
 #include "znVector.h"
 
+class znBound;
 class znFace;
 class znHalfEdge;
 
@@ -38,6 +39,12 @@ class znLoop : public znRingNode {
     int Orientation();
     // The mean of the positions of the loop's vertices.
     znVector Center() const;
+    // The loop as a boundary: one entry per half-edge from the first, the edge's curve
+    // taken along the half-edge; with texture, each entry's corner vector is the
+    // half-edge's "H@TxtCrd" (z 0), or (0, 0, 1) without one. Empty for a vertex loop.
+    // Both flags count only when the face has a surface; refining a loop of a shell that
+    // is not a polygon shell belongs to the surface-shape module.
+    znBound GetPolygon(int refine, int texture) const;
 
   private:
     znHalfEdge* first_ = nullptr;

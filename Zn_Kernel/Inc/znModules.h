@@ -4,28 +4,12 @@
 #pragma once
 
 #include "znBasic.h"
+#include "znCross.h"
+#include "znCvLib.h"
 #include "znEuler.h"
 #include "znHstOp.h"
-
-class znPtLib {
-public:
-    virtual ~znPtLib() = default;
-};
-
-class znCvLib {
-public:
-    virtual ~znCvLib() = default;
-};
-
-class znSfLib {
-public:
-    virtual ~znSfLib() = default;
-};
-
-class znCross {
-public:
-    virtual ~znCross() = default;
-};
+#include "znPtLib.h"
+#include "znSfLib.h"
 
 class znCsOp {
 public:

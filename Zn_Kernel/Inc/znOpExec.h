@@ -8,7 +8,11 @@
 //
 // The world's basic module provides these operations by deriving from this interface as
 // well as from znBasic. Each record family adds the executors of its operations here.
+// Families added after the first have bodies that throw znErrNoModule ("znOpExec"), so
+// that a module replaying only some families need not name the others.
 #pragma once
+
+#include "znError.h"
 
 class znAtData;
 
@@ -40,4 +44,27 @@ class znOpExec {
     virtual int ExecMfkrh(int face, int loop, int newFace) = 0;
     virtual int ExecRingmv(int loop, int face, int loop2, int face2, int flag) = 0;
     virtual int ExecXchghf(int edge) = 0;
+
+    // Ring-head marks: the element named first becomes the head again; the second id is
+    // the head it displaces, which the replay does not need. Faces, edges and vertices
+    // pass the relink flag on.
+    virtual int ExecMrkgrp(int /*head*/, int /*previous*/) { Refuse(160); }
+    virtual int ExecMrkshl(int /*head*/, int /*previous*/) { Refuse(161); }
+    virtual int ExecMrkfc(int /*head*/, int /*previous*/, int /*relink*/) { Refuse(162); }
+    virtual int ExecMrked(int /*head*/, int /*previous*/, int /*relink*/) { Refuse(163); }
+    virtual int ExecMrkvx(int /*head*/, int /*previous*/, int /*relink*/) { Refuse(164); }
+    virtual int ExecMrklp(int /*head*/, int /*previous*/) { Refuse(165); }
+    virtual int ExecMrkhflp(int /*head*/, int /*previous*/) { Refuse(166); }
+    virtual int ExecMrkhfvx(int /*head*/, int /*previous*/) { Refuse(167); }
+    virtual int ExecMrkss(int /*head*/, int /*previous*/) { Refuse(168); }
+    virtual int ExecMrkcs(int /*head*/, int /*previous*/) { Refuse(169); }
+    virtual int ExecMrksf(int /*head*/, int /*previous*/) { Refuse(170); }
+    virtual int ExecMrkcv(int /*head*/, int /*previous*/) { Refuse(171); }
+    virtual int ExecMrkpt(int /*head*/, int /*previous*/) { Refuse(172); }
+    virtual int ExecMrksd(int /*head*/, int /*previous*/) { Refuse(173); }
+    virtual int ExecMrkcd(int /*head*/, int /*previous*/) { Refuse(174); }
+    virtual int ExecMrkpd(int /*head*/, int /*previous*/) { Refuse(175); }
+
+  private:
+    [[noreturn]] static void Refuse(int line) { throw znErrNoModule("znOpExec", line); }
 };

@@ -28,13 +28,16 @@ class znVertex : public znRingNode {
     znPoint* Point() const { return point_; }
     void SetPoint(znPoint* point) { point_ = point; }
 
-    // The position of the vertex. Every query of the topology reads positions through
-    // this one accessor; until vertices carry point elements the position is held here.
-    const znVector& Position() const { return position_; }
-    void SetPosition(const znVector& position) { position_ = position; }
+    // The position of the vertex: that of its point's data, which the point shares with
+    // the other points on the same data. The origin while the vertex has no point with
+    // data (a vertex just made by a topology operation, before its point is tied).
+    const znVector& Position() const;
+    // Moves the point's data in place, and with it every point sharing that data: the
+    // raw move of the topology, which records nothing. znErrInvPoint ("znVertex", 41)
+    // when the vertex has no point with data.
+    void SetPosition(const znVector& position);
 
   private:
     znHalfEdge* he_ = nullptr;
     znPoint* point_ = nullptr;
-    znVector position_;
 };

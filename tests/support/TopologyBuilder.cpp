@@ -5,6 +5,8 @@
 
 #include "znElHash.h"
 #include "znGrpHash.h"
+#include "znPoint.h"
+#include "znPtData.h"
 
 namespace topo {
 
@@ -63,8 +65,9 @@ znShell* TopologyBuilder::Shell() {
 
 znVertex* TopologyBuilder::Vertex(znShell* shell, const znVector& position) {
     znVertex* v = Register(new znVertex(shell));
-    v->SetPosition(position);
-    v->SetPoint(StandInPoint(points_++));
+    znPoint* p = Register(new znPoint(new znPtData(position), 0.0));
+    p->SetLink(v);
+    v->SetPoint(p);
     return v;
 }
 
@@ -180,12 +183,6 @@ void TopologyBuilder::Destroy(znElem* elem) {
 znSurface* TopologyBuilder::StandInSurface() {
     alignas(64) static unsigned char token[64];
     return reinterpret_cast<znSurface*>(token);
-}
-
-znPoint* TopologyBuilder::StandInPoint(int index) {
-    constexpr int kTokens = 4096;
-    alignas(64) static unsigned char tokens[kTokens][16];
-    return reinterpret_cast<znPoint*>(tokens[index % kTokens]);
 }
 
 }  // namespace topo

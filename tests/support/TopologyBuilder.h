@@ -21,7 +21,6 @@
 #include "znVector.h"
 #include "znVertex.h"
 
-class znPoint;
 class znSurface;
 
 namespace topo {
@@ -37,7 +36,8 @@ class TopologyBuilder {
     znModel* Model() const { return model_; }
 
     znShell* Shell();
-    // A vertex at the position, with a stand-in point of its own.
+    // A vertex at the position: its point is registered, tied to it and holds new 3D
+    // point data of its own.
     znVertex* Vertex(znShell* shell, const znVector& position = znVector());
     std::vector<znVertex*> Vertices(znShell* shell, const std::vector<znVector>& positions);
     // A face without loops.
@@ -65,10 +65,9 @@ class TopologyBuilder {
     // Unregisters and deletes one element made here.
     void Destroy(znElem* elem);
 
-    // Opaque non-null element pointers for the fields of elements that tests only compare
+    // An opaque non-null surface pointer for the field of faces that tests only compare
     // and never dereference.
     static znSurface* StandInSurface();
-    static znPoint* StandInPoint(int index);
 
   private:
     template <class T>
@@ -82,7 +81,6 @@ class TopologyBuilder {
     znModel* model_;
     std::vector<znElem*> made_;
     std::map<std::pair<const znVertex*, const znVertex*>, znEdge*> edges_;
-    int points_ = 0;
 };
 
 }  // namespace topo

@@ -85,6 +85,11 @@ TEST(znOpProtoHash, PlacementOfAllOperations) {
     }
 }
 
+// The attribute, topology and mark records.
+bool IsAlwaysThere(int index) {
+    return index <= ZN_OP_XCHGHF || (index >= ZN_OP_MRKGRP && index <= ZN_OP_MRKPD);
+}
+
 class znOpProtoTest : public histtest::WorldTest {
   protected:
     void SetUp() override {
@@ -114,16 +119,39 @@ TEST_F(znOpProtoTest, BuildsOnceAndFindsEveryTag) {
         before.push_back(table_.Slot(s));
         if (table_.Slot(s) != nullptr) ++prototypes;
     }
-    EXPECT_EQ(prototypes, 20);
+    // The attribute, topology and mark records are always there; record families still
+    // to come may be missing. Each slot holds one prototype of its own index.
+    std::vector<int> implemented;
+    for (int index = 0; index < ZN_OP_COUNT; ++index) {
+        const int slot = table_.SlotOf(index);
+        if (IsAlwaysThere(index)) {
+            EXPECT_GE(slot, 1) << znOpInfoAt(index).tag;
+        }
+        if (slot < 0) continue;
+        implemented.push_back(index);
+        EXPECT_STREQ(table_.Slot(slot)->Name(0), znOpInfoAt(index).tag);
+    }
+    EXPECT_EQ(prototypes, static_cast<int>(implemented.size()));
+    // The prototypes present sit where entering them in table order puts them.
+    bool taken[znOpProtoTable::kSlots] = {};
+    for (int index : implemented) {
+        int s = znOpProtoTable::HashTag(znOpInfoAt(index).tag);
+        while (taken[s])
+            s = s == znOpProtoTable::kSlots - 1 ? 1 : s + 1;
+        taken[s] = true;
+        EXPECT_EQ(table_.SlotOf(index), s) << znOpInfoAt(index).tag;
+    }
     table_.Build();  // a second build changes nothing
     for (int s = 0; s < znOpProtoTable::kSlots; ++s)
         EXPECT_EQ(table_.Slot(s), before[s]);
 
-    // Every class with a prototype is found by the tag at the start of its record.
+    // Every record of these families is found by the tag at the start of its record. (The
+    // geometry records read their geometry through the world's libraries, which this
+    // world lacks; their own tests read them.)
     const znAtDataPtr value = Ints("V$Colour", {4, 5});
     for (int index = 0; index < ZN_OP_COUNT; ++index) {
+        if (!IsAlwaysThere(index)) continue;
         const int slot = table_.SlotOf(index);
-        if (slot < 0) continue;
         znRefPtr sample;
         if (index == ZN_OP_SETAT) sample = new znOpSetat(1, 33, value.Get());
         if (index == ZN_OP_DELAT) sample = new znOpDelat(1, 33, value.Get());
@@ -154,7 +182,6 @@ TEST_F(znOpProtoTest, LookupOfWhatIsNoRecord) {
     } cases[] = {
         {"marker line", 1, "Zentrac Model File\n", -1},
         {"tag of no record class", 1, "TBND1  \t1\t2\n", -1},
-        {"a record whose class is not in the kernel yet", 1, "MRKFC  \t7\t4\t1\n", -1},
         {"tag alone", 1, "KVE    ", 0},
         {"record cut short", 0, std::string("KVE    \0\1\0\0\0", 12), 0},
         {"nothing", 1, "", 0},
@@ -165,6 +192,16 @@ TEST_F(znOpProtoTest, LookupOfWhatIsNoRecord) {
         EXPECT_FALSE(
             table_.Lookup(c.text, 0, c.input.data(), static_cast<int>(c.input.size()), consumed));
         EXPECT_EQ(consumed, c.consumed);
+    }
+    // A record of a family whose classes are not in the kernel yet, while there is one.
+    for (int index = 0; index < ZN_OP_COUNT; ++index) {
+        if (table_.SlotOf(index) >= 0) continue;
+        SCOPED_TRACE(znOpInfoAt(index).tag);
+        const std::string input = std::string(znOpInfoAt(index).tag) + "\t7\t4\t1\n";
+        int consumed = 99;
+        EXPECT_FALSE(table_.Lookup(1, 0, input.data(), static_cast<int>(input.size()), consumed));
+        EXPECT_EQ(consumed, -1);
+        break;
     }
 }
 

@@ -1,0 +1,92 @@
+// The marker operation and the recorded attribute operations. The element's own direct
+// attribute operations make the change (running the value's hooks); the model's history
+// keeps a clone of every value involved.
+#include <climits>
+
+#include "znAtData.h"
+#include "znBasic0.h"
+#include "znBasic0Impl.h"
+#include "znHistory.h"
+#include "znModel.h"
+
+using namespace znbasic0;
+
+namespace {
+
+constexpr int kLineNopModel = 109;
+constexpr int kLineSetatArgs = 124;
+constexpr int kLineDelatArgs = 133;
+constexpr int kLineChgatArgs = 142;
+constexpr int kLineChgatCount = 143;
+
+// Puts an element's attribute table back after a change whose record could not be made;
+// the hooks ran for the change and do not run for its withdrawal.
+constexpr int kQuiet = znElem::kAttrDirect | znElem::kAttrNoHook;
+
+}  // namespace
+
+int znBasic0::Nop(int value, znModel* model) {
+    RequireTopo(model != nullptr, kLineNopModel);
+    if (znHistory* history = model->History()) history->AddNop(value);
+    return value;
+}
+
+const char* znBasic0::Setat(znElem* elem, znAtData* value) {
+    RequireTopo(elem != nullptr && value != nullptr, kLineSetatArgs);
+    znModel* model = ModelOf(elem);
+    CheckRecordable(model, ZN_OP_SETAT);
+    // The value may lose its last other holder to the table; it stays alive here.
+    const znAtDataPtr held(value);
+    const znAtDataPtr replaced = elem->SetAttr(value, znElem::kAttrDirect);
+    if (znHistory* history = model != nullptr ? model->History() : nullptr) {
+        try {
+            history->AddSetat(elem->Id(), elem->Type(), value);
+        } catch (...) {
+            elem->RemoveAttr(value->Name(), kQuiet);
+            if (replaced) elem->SetAttr(replaced.Get(), kQuiet);
+            throw;
+        }
+    }
+    return value->Name();
+}
+
+znAtDataPtr znBasic0::Delat(znElem* elem, const char* name) {
+    RequireTopo(elem != nullptr && name != nullptr, kLineDelatArgs);
+    znModel* model = ModelOf(elem);
+    // Taking away what is not there changes nothing, and records nothing, whatever the
+    // state of the history.
+    if (!elem->GetAttr(name)) return {};
+    CheckRecordable(model, ZN_OP_DELAT);
+    znAtDataPtr removed = elem->RemoveAttr(name, znElem::kAttrDirect);
+    if (!removed) return removed;
+    if (znHistory* history = model != nullptr ? model->History() : nullptr) {
+        try {
+            history->AddDelat(elem->Id(), elem->Type(), removed.Get());
+        } catch (...) {
+            elem->SetAttr(removed.Get(), kQuiet);
+            throw;
+        }
+    }
+    return removed;
+}
+
+znAtDataPtr znBasic0::Chgat(znElem* elem, znAtData* value, int index, int countChange) {
+    RequireTopo(elem != nullptr && value != nullptr, kLineChgatArgs);
+    // A count change without a negation could never be undone.
+    if (countChange == INT_MIN) throw znErrInvNumber(kTopo, kLineChgatCount);
+    znModel* model = ModelOf(elem);
+    CheckRecordable(model, ZN_OP_CHGAT);
+    const znAtDataPtr held(value);
+    znAtDataPtr replaced = elem->ReplaceAttr(value, index, countChange, znElem::kAttrDirect);
+    if (znHistory* history = model != nullptr ? model->History() : nullptr) {
+        try {
+            history->AddChgat(elem->Id(), elem->Type(), value->Name(), index, countChange, value,
+                              replaced.Get());
+        } catch (...) {
+            const znAtDataPtr back = replaced ? replaced : value->NewSame();
+            elem->ReplaceAttr(back.Get(), index, -countChange, kQuiet);
+            throw;
+        }
+    }
+    return replaced;
+}

@@ -1,0 +1,129 @@
+// Pieces shared by the sources of the raw topology module: the test helper, the
+// history-state check, element numbering and destruction, and the guard that takes back
+// the elements an operation made when it fails part-way.
+#pragma once
+
+#include <climits>
+#include <cstddef>
+
+#include "znAssert.h"
+#include "znElHash.h"
+#include "znElem.h"
+#include "znError.h"
+#include "znHalfEdge.h"
+#include "znHistory.h"
+#include "znHistoryNode.h"
+#include "znModel.h"
+
+namespace znbasic0 {
+
+inline constexpr const char* kTopo = "znBasic0Topo";
+inline constexpr const char* kList = "znBasic0List";
+inline constexpr const char* kExec = "znBasic";
+inline constexpr int kLineNoNextId = 96;
+
+// A failed test of an operation.
+inline void Require(bool ok, const char* unit, int line) {
+    if (!ok) throw znErrInvBasic(unit, line);
+}
+inline void RequireTopo(bool ok, int line) {
+    Require(ok, kTopo, line);
+}
+
+// The refusal that the operation's recorder would give, made before anything changes:
+// a model whose history is closed takes no recorded change.
+inline void CheckRecordable(const znModel* model, int op) {
+    const znHistory* history = model != nullptr ? model->History() : nullptr;
+    if (history != nullptr && history->State() == znHistory::kClosed) {
+        throw znErrHstClosed("znHistory", znOpInfoAt(op).recorderLine);
+    }
+}
+
+// Gives the element the next id of its kind and enters it in the model's table. A counter
+// at the largest id (a damaged record can pin it there) has no next id to give.
+inline void Number(znModel* model, znElem* elem) {
+    if (model->IdCounter(elem->Type()) == INT_MAX) throw znErrOverflow(kTopo, kLineNoNextId);
+    elem->SetId(model->NextId(elem->Type()));
+    model->ElementTable()->Insert(elem);
+}
+
+// Takes the element out of the model's table. A failure to shrink the table afterwards
+// leaves the element out and the table whole; the next change retries the shrinking, so
+// the kill goes on rather than leaving half-unlinked topology behind.
+inline void Unregister(znModel* model, znElem* elem) {
+    try {
+        model->ElementTable()->Remove(elem);
+    } catch (const znErrNoMemory&) {
+    }
+}
+
+// Unregisters and destroys an element; its destructor takes it out of its owner's ring
+// and makes its predecessor the head.
+inline void DestroyElem(znModel* model, znElem* elem) {
+    Unregister(model, elem);
+    delete elem;
+}
+
+// The elements a make operation creates, from their construction to the end of the
+// operation. Until Commit, leaving the scope destroys them newest first (which makes the
+// heads of their owners' rings what they were before), takes them out of the element
+// table and puts the id counters back.
+class Making {
+  public:
+    static constexpr int kMax = 8;
+
+    explicit Making(znModel* model) : model_(model) {
+        znHistory::CountersToTable(*model, counters_);
+    }
+    ~Making() {
+        if (committed_) return;
+        for (int i = count_ - 1; i >= 0; --i) {
+            if (made_[i]->Id() != 0) Unregister(model_, made_[i]);
+            delete made_[i];
+        }
+        RestoreCounters();
+    }
+    Making(const Making&) = delete;
+    Making& operator=(const Making&) = delete;
+
+    // Takes charge of a new element: one its constructor linked, or a half-edge that is
+    // not linked yet.
+    template <class T>
+    T* Made(T* elem) {
+        ZN_ASSERT(count_ < kMax, "znBasic0Impl", 90);
+        made_[count_++] = elem;
+        return elem;
+    }
+    // A new unlinked half-edge when want is set, else null.
+    znHalfEdge* Spare(bool want) { return want ? Made(new znHalfEdge) : nullptr; }
+    // Numbers an element in the order the operation gives its ids; null does nothing.
+    void Number(znElem* elem) {
+        if (elem != nullptr) znbasic0::Number(model_, elem);
+    }
+    void Commit() { committed_ = true; }
+    // The counters as they were when the operation began.
+    void RestoreCounters() { znHistory::TableToCounters(counters_, *model_); }
+
+  private:
+    znModel* model_;
+    int counters_[znHistoryNode::kIdTableSize] = {};
+    znElem* made_[kMax] = {};
+    int count_ = 0;
+    bool committed_ = false;
+};
+
+// Records a make operation's change. When the record cannot be made (the record pool is
+// exhausted), undo takes the change back through the operation's inverse, the counters
+// go back to where they were and the failure passes on.
+template <class RecordFn, class UndoFn>
+void RecordMade(Making& making, RecordFn record, UndoFn undo) {
+    try {
+        record();
+    } catch (...) {
+        undo();
+        making.RestoreCounters();
+        throw;
+    }
+}
+
+}  // namespace znbasic0
