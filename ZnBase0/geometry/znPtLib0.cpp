@@ -12,7 +12,6 @@ namespace {
 
 constexpr const char* kUnit = "znPtLib0";
 constexpr int kLineBadTag = 50;
-constexpr int kLineNoSurface = 250;
 constexpr int kLineNoCurveGeometry = 262;
 
 // New point data for a position in the space type's coordinates.
@@ -72,8 +71,8 @@ znPoint znPtLib0::MakePoint(const znVector& position, double tol) const {
     return znPoint(NewData(position, znGeomData::kSpace3D), tol);
 }
 
-znPoint znPtLib0::PointOnSurface(const znSurface&, double, double) const {
-    throw znErrNoModule(kUnit, kLineNoSurface);
+znPoint znPtLib0::PointOnSurface(const znSurface& surface, double u, double v) const {
+    return znPoint::OnSurface(surface, u, v);
 }
 
 znPoint znPtLib0::PointOnCurve(const znCurve& curve, double t) const {
