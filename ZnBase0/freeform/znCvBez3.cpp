@@ -244,10 +244,6 @@ std::unique_ptr<znCvData> znCvBez3::ProjectToPlane(const znVector& origin,
     return std::make_unique<znCvBez3>(q, SpaceType());
 }
 
-std::unique_ptr<znCvData> znCvBez3::MoveEnd(int side, const znVector& point) const {
-    return MoveEnd(side, point, 0);
-}
-
 std::unique_ptr<znCvData> znCvBez3::MoveEnd(int side, const znVector& point,
                                             int keepTangent) const {
     znVector q[kNumPoints] = {p_[0], p_[1], p_[2], p_[3]};

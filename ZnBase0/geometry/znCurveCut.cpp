@@ -20,16 +20,16 @@ znCurve Oriented(const znCurve& c) {
 
 }  // namespace
 
-znCurve znCurve::MoveEnd(int side, const znVector& point) const {
+znCurve znCurve::MoveEnd(int side, const znVector& point, int spare) const {
     const Use use(*this);
     if (Data() == nullptr) return znCurve();
     std::unique_ptr<znCvData> moved;
     if (IsReversed()) {
         // The element's start is the data's end.
-        moved = Data()->MoveEnd(side == 1 ? 2 : 1, point);
+        moved = Data()->MoveEnd(side == 1 ? 2 : 1, point, spare);
         if (moved) moved->Reverse();
     } else {
-        moved = Data()->MoveEnd(side, point);
+        moved = Data()->MoveEnd(side, point, spare);
     }
     return znCurve(moved.release(), BaseSurfaceData(), Tolerance());
 }

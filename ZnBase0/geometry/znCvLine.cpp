@@ -332,7 +332,7 @@ std::unique_ptr<znCvData> znCvLine::ProjectToPlane(const znVector& origin,
     return std::make_unique<znCvLine>(project(p0_), project(p1_), kSpace3D);
 }
 
-std::unique_ptr<znCvData> znCvLine::MoveEnd(int side, const znVector& point) const {
+std::unique_ptr<znCvData> znCvLine::MoveEnd(int side, const znVector& point, int) const {
     if (side == 1) return std::make_unique<znCvLine>(point, p1_, SpaceType());
     return std::make_unique<znCvLine>(p0_, point, SpaceType());
 }

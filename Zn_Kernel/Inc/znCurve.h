@@ -177,8 +177,9 @@ class znCurve : public znGeomElem {
     // The current cross library's curve-point test (0 off, 1 at an end, 2 inside);
     // coincidence, when given, receives the point found.
     int ContainsPoint(const znPoint& point, znPoint* coincidence) const;
-    // A new free curve with its start (side 1) or end (any other side) at point.
-    znCurve MoveEnd(int side, const znVector& point) const;
+    // A new free curve with its start (side 1) or end (any other side) at point; spare goes
+    // to the data (a Bezier keeps its end tangent when it is set).
+    znCurve MoveEnd(int side, const znVector& point, int spare = 0) const;
     // The piece between element parameters t0 and t1; the pieces before t0 and after t1 go
     // to before and after when given (they must be free). ok, when given, is the data's.
     znCurve Split(double t0, double t1, int* ok, znCurve* before, znCurve* after) const;

@@ -131,11 +131,10 @@ class znCvBez3 : public znCvBez3Base {
     // Every control point projected along the normal (used as given) onto the plane.
     std::unique_ptr<znCvData> ProjectToPlane(const znVector& origin,
                                              const znVector& normal) const override;
-    // MoveEnd with the inner points kept in place.
-    std::unique_ptr<znCvData> MoveEnd(int side, const znVector& point) const override;
     // The curve with its start (side 1) or end (any other side) at point; with keepTangent
     // the neighbouring inner point moves along, so the end derivative is kept.
-    std::unique_ptr<znCvData> MoveEnd(int side, const znVector& point, int keepTangent) const;
+    std::unique_ptr<znCvData> MoveEnd(int side, const znVector& point,
+                                      int keepTangent = 0) const override;
     // The piece [t0, t1], 0 <= t0 <= t1 <= 1, by subdivision; before is null when t0 is 0
     // and after when t1 is 1. Split(0, 1) reproduces the control points exactly. A range
     // whose ends are not finite gives null with ok 0 and leaves before and after alone.

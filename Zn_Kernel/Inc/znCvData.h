@@ -66,8 +66,10 @@ class znCvData : public znGeomData {
     virtual std::unique_ptr<znCvData> Clone() const = 0;
     virtual std::unique_ptr<znCvData> ProjectToPlane(const znVector& origin,
                                                      const znVector& normal) const = 0;
-    // The curve with its start (side 1) or end (any other side) moved to point.
-    virtual std::unique_ptr<znCvData> MoveEnd(int side, const znVector& point) const = 0;
+    // The curve with its start (side 1) or end (any other side) moved to point. The last
+    // argument is the class's own: a Bezier keeps its end tangent when it is set.
+    virtual std::unique_ptr<znCvData> MoveEnd(int side, const znVector& point,
+                                              int spare = 0) const = 0;
     // The piece [t0, t1]; before = [0, t0] and after = [t1, 1] when asked.
     virtual std::unique_ptr<znCvData> Split(double t0, double t1, int* ok,
                                             std::unique_ptr<znCvData>* before,

@@ -65,7 +65,8 @@ class znCvLine : public znCvData {
     // A 3D line, whatever the space type of this one.
     std::unique_ptr<znCvData> ProjectToPlane(const znVector& origin,
                                              const znVector& normal) const override;
-    std::unique_ptr<znCvData> MoveEnd(int side, const znVector& point) const override;
+    std::unique_ptr<znCvData> MoveEnd(int side, const znVector& point,
+                                      int spare = 0) const override;
     std::unique_ptr<znCvData> Split(double t0, double t1, int* ok,
                                     std::unique_ptr<znCvData>* before,
                                     std::unique_ptr<znCvData>* after) const override;

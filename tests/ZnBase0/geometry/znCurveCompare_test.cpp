@@ -201,6 +201,27 @@ TEST_F(CurveCompareTest, MovingAnEndOfAReversedCurve) {
     }
 }
 
+// The flag reaches the Bezier through the element, on the element's side of a reversed curve:
+// the inner point next to the moved end follows it, so the end tangent is kept.
+TEST_F(CurveCompareTest, MovingABezierEndKeepsItsTangentOnRequest) {
+    const znVector p0(0, 0, 0), p1(1, 1, 0), p2(2, 1, 0), p3(3, 0, 0), x(0, -1, 0);
+    const znCurve forward = Bezier(p0, p1, p2, p3);
+    const znCurve reversed = Bezier(p3, p2, p1, p0).ReversedCopy();
+    for (const znCurve* c : {&forward, &reversed}) {
+        for (int keep : {0, 1}) {
+            znVector before, after;
+            c->StartTangent(&before);
+            const znCurve moved = c->MoveEnd(1, x, keep);
+            moved.StartTangent(&after);
+            znVector s;
+            moved.StartPoint(&s);
+            EXPECT_TRUE(SameBits(s, x)) << keep;
+            const bool kept = (after - before).Length() < 1e-12;
+            EXPECT_EQ(kept, keep == 1) << keep << " reversed " << c->IsReversed();
+        }
+    }
+}
+
 TEST_F(CurveCompareTest, JoiningPiecesOfOneCurve) {
     const znVector a(0, 0, 0), b(1, 0, 0), c(2, 0, 0), d(3, 0, 0);
     const znCurve mid = Line(b, c);
