@@ -5,8 +5,10 @@
 #include "znAssert.h"
 #include "znAtValues.h"
 #include "znElHash.h"
+#include "znGeomElem.h"
 #include "znGroup.h"
 #include "znGrpHash.h"
+#include "znShape.h"
 #include "znShell.h"
 
 namespace {
@@ -30,6 +32,18 @@ void SetTempValue(znGroup* g, const char* name, int value) {
     g->SetAttr(v.Get(), 0);
 }
 
+// The members of a ring, read from its head, before any of them goes.
+std::vector<znRingNode*> Members(znRingNode* head) {
+    std::vector<znRingNode*> members;
+    if (head == nullptr) return members;
+    znRingNode* n = head;
+    do {
+        members.push_back(n);
+        n = n->RingNext();
+    } while (n != nullptr && n != head);
+    return members;
+}
+
 }  // namespace
 
 znModel::znModel(znWorld* world) {
@@ -39,9 +53,32 @@ znModel::znModel(znWorld* world) {
 }
 
 znModel::~znModel() {
+    DestroyOwnedElements();
     delete table_;
     table_ = nullptr;
     if (auto* world = static_cast<znWorldObject*>(Parent())) UnlinkFrom(world->OwnedHeadAddress());
+}
+
+void znModel::DestroyOwnedElements() {
+    // The topology goes before the model does, but nothing else destroys the shape and
+    // geometry elements registered here. Their ties may point at shells, vertices, edges
+    // and faces that are gone already, so they are cut without reading them.
+    for (znRingNode* s : Members(shells_))
+        static_cast<znShell*>(s)->SetShape(nullptr);
+    for (int kind : {ZN_KIND_SS, ZN_KIND_CS}) {
+        for (znRingNode* n : Members(*RingHeadForKind(kind))) {
+            static_cast<znShapeElem*>(n)->SetShell(nullptr);
+            delete n;
+        }
+    }
+    for (znRingNode** head : {&surfaces_, &curves_, &others_}) {
+        for (znRingNode* n : Members(*head)) {
+            const int kind = n->Type();
+            if (kind != ZN_KIND_SURFACE && kind != ZN_KIND_CURVE && kind != ZN_KIND_POINT) continue;
+            static_cast<znGeomElem*>(n)->SetLink(nullptr);
+            delete n;
+        }
+    }
 }
 
 znRingNode** znModel::RingHeadForKind(int kind) {

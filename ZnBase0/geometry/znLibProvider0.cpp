@@ -5,6 +5,7 @@
 #include "znBasic0.h"
 #include "znCross0.h"
 #include "znCvLib0.h"
+#include "znEuler0.h"
 #include "znPtLib0.h"
 #include "znSfLib0.h"
 
@@ -35,4 +36,8 @@ znCross* znLibProvider0::CrossLibrary(int level) {
 znBasic* znLibProvider0::BasicModule(int level) {
     // The nothrow form frees the storage itself when the constructor throws.
     return level == 0 ? new (std::nothrow) znBasic0 : nullptr;
+}
+
+znEuler* znNewEuler0(int level) {
+    return level == 0 ? new (std::nothrow) znEuler0 : nullptr;
 }

@@ -1,32 +1,18 @@
-// The surface, curve and point records and the defaults of their executors.
+// The surface, curve and point records.
 #include "znOpGeom.h"
 
 #include <memory>
 
-#include "znBasic.h"
 #include "znError.h"
 #include "znModel.h"
 #include "znOpCodec.h"
+#include "znOpExec.h"
 #include "znWorld.h"
 
 namespace {
 
-constexpr const char* kUnit = "znOpData";
-constexpr int kLineNoExecutor = 910;
-
 // Tag, two ints, the line feed and the codec's margin before the element's bytes.
 constexpr std::size_t kHeaderRoom = 8 + 2 * 17 + 1 + 32;
-
-znOpGeomExec& GeomExecutor() {
-    znBasic* basic = zn_World != nullptr ? zn_World->Basic() : nullptr;
-    auto* executor = dynamic_cast<znOpGeomExec*>(basic);
-    if (executor == nullptr) throw znErrNoModule(kUnit, kLineNoExecutor);
-    return *executor;
-}
-
-[[noreturn]] void Refuse(int index) {
-    throw znErrNoModule("znOpGeom", 40 + index);
-}
 
 // What differs between surfaces, curves and points: the copy a record keeps and the copy
 // with a raised tolerance that a relocating read may make.
@@ -78,63 +64,6 @@ znPoint* WithModelTolerance(const znPoint& p, double modelTol) {
 }
 
 }  // namespace
-
-// ---- executor defaults ----------------------------------------------------------------------
-
-int znOpGeomExec::ExecMsf(int, int, const znSurface*) {
-    Refuse(ZN_OP_MSF);
-}
-int znOpGeomExec::ExecKsf(int, int, const znSurface*) {
-    Refuse(ZN_OP_KSF);
-}
-int znOpGeomExec::ExecMcv(int, int, const znCurve*) {
-    Refuse(ZN_OP_MCV);
-}
-int znOpGeomExec::ExecKcv(int, int, const znCurve*) {
-    Refuse(ZN_OP_KCV);
-}
-int znOpGeomExec::ExecMpt(int, int, const znPoint*) {
-    Refuse(ZN_OP_MPT);
-}
-int znOpGeomExec::ExecKpt(int, int, const znPoint*) {
-    Refuse(ZN_OP_KPT);
-}
-int znOpGeomExec::ExecCsf(int, int, int) {
-    Refuse(ZN_OP_CSF);
-}
-int znOpGeomExec::ExecUsf(int, int, int) {
-    Refuse(ZN_OP_USF);
-}
-int znOpGeomExec::ExecCcv(int, int, int) {
-    Refuse(ZN_OP_CCV);
-}
-int znOpGeomExec::ExecUcv(int, int, int) {
-    Refuse(ZN_OP_UCV);
-}
-int znOpGeomExec::ExecCpt(int, int) {
-    Refuse(ZN_OP_CPT);
-}
-int znOpGeomExec::ExecUpt(int, int) {
-    Refuse(ZN_OP_UPT);
-}
-int znOpGeomExec::ExecTsf3(int, int) {
-    Refuse(ZN_OP_TSF3);
-}
-int znOpGeomExec::ExecDsf3(int, int) {
-    Refuse(ZN_OP_DSF3);
-}
-int znOpGeomExec::ExecTcv3(int, int) {
-    Refuse(ZN_OP_TCV3);
-}
-int znOpGeomExec::ExecDcv3(int, int) {
-    Refuse(ZN_OP_DCV3);
-}
-int znOpGeomExec::ExecTpt3(int, int) {
-    Refuse(ZN_OP_TPT3);
-}
-int znOpGeomExec::ExecDpt3(int, int) {
-    Refuse(ZN_OP_DPT3);
-}
 
 // ---- MSF, KSF, MCV, KCV, MPT, KPT ---------------------------------------------------------
 
@@ -204,149 +133,149 @@ template class znOpGeomElemRecord<znOpMpt, ZN_OP_MPT, znOpPointTraits>;
 template class znOpGeomElemRecord<znOpKpt, ZN_OP_KPT, znOpPointTraits>;
 
 int znOpMsf::Undo() const {
-    GeomExecutor().ExecKsf(id_, dataId_, elem_);
+    Executor().ExecKsf(id_, dataId_, elem_);
     return 0;
 }
 int znOpMsf::Redo() const {
-    GeomExecutor().ExecMsf(id_, dataId_, elem_);
+    Executor().ExecMsf(id_, dataId_, elem_);
     return 0;
 }
 int znOpKsf::Undo() const {
-    GeomExecutor().ExecMsf(id_, dataId_, elem_);
+    Executor().ExecMsf(id_, dataId_, elem_);
     return 0;
 }
 int znOpKsf::Redo() const {
-    GeomExecutor().ExecKsf(id_, dataId_, elem_);
+    Executor().ExecKsf(id_, dataId_, elem_);
     return 0;
 }
 int znOpMcv::Undo() const {
-    GeomExecutor().ExecKcv(id_, dataId_, elem_);
+    Executor().ExecKcv(id_, dataId_, elem_);
     return 0;
 }
 int znOpMcv::Redo() const {
-    GeomExecutor().ExecMcv(id_, dataId_, elem_);
+    Executor().ExecMcv(id_, dataId_, elem_);
     return 0;
 }
 int znOpKcv::Undo() const {
-    GeomExecutor().ExecMcv(id_, dataId_, elem_);
+    Executor().ExecMcv(id_, dataId_, elem_);
     return 0;
 }
 int znOpKcv::Redo() const {
-    GeomExecutor().ExecKcv(id_, dataId_, elem_);
+    Executor().ExecKcv(id_, dataId_, elem_);
     return 0;
 }
 int znOpMpt::Undo() const {
-    GeomExecutor().ExecKpt(id_, dataId_, elem_);
+    Executor().ExecKpt(id_, dataId_, elem_);
     return 0;
 }
 int znOpMpt::Redo() const {
-    GeomExecutor().ExecMpt(id_, dataId_, elem_);
+    Executor().ExecMpt(id_, dataId_, elem_);
     return 0;
 }
 int znOpKpt::Undo() const {
-    GeomExecutor().ExecMpt(id_, dataId_, elem_);
+    Executor().ExecMpt(id_, dataId_, elem_);
     return 0;
 }
 int znOpKpt::Redo() const {
-    GeomExecutor().ExecKpt(id_, dataId_, elem_);
+    Executor().ExecKpt(id_, dataId_, elem_);
     return 0;
 }
 
 // ---- CSF, USF, CCV, UCV, CPT, UPT, TSF3, DSF3, TCV3, DCV3, TPT3, DPT3 ----------------------
 
 int znOpCsf::Undo() const {
-    GeomExecutor().ExecUsf(f_[0], f_[1], f_[2]);
+    Executor().ExecUsf(f_[0], f_[1], f_[2]);
     return 0;
 }
 int znOpCsf::Redo() const {
-    GeomExecutor().ExecCsf(f_[0], f_[1], f_[2]);
+    Executor().ExecCsf(f_[0], f_[1], f_[2]);
     return 0;
 }
 int znOpUsf::Undo() const {
-    GeomExecutor().ExecCsf(f_[0], f_[1], f_[2]);
+    Executor().ExecCsf(f_[0], f_[1], f_[2]);
     return 0;
 }
 int znOpUsf::Redo() const {
-    GeomExecutor().ExecUsf(f_[0], f_[1], f_[2]);
+    Executor().ExecUsf(f_[0], f_[1], f_[2]);
     return 0;
 }
 int znOpCcv::Undo() const {
-    GeomExecutor().ExecUcv(f_[0], f_[1], f_[2]);
+    Executor().ExecUcv(f_[0], f_[1], f_[2]);
     return 0;
 }
 int znOpCcv::Redo() const {
-    GeomExecutor().ExecCcv(f_[0], f_[1], f_[2]);
+    Executor().ExecCcv(f_[0], f_[1], f_[2]);
     return 0;
 }
 int znOpUcv::Undo() const {
-    GeomExecutor().ExecCcv(f_[0], f_[1], f_[2]);
+    Executor().ExecCcv(f_[0], f_[1], f_[2]);
     return 0;
 }
 int znOpUcv::Redo() const {
-    GeomExecutor().ExecUcv(f_[0], f_[1], f_[2]);
+    Executor().ExecUcv(f_[0], f_[1], f_[2]);
     return 0;
 }
 int znOpCpt::Undo() const {
-    GeomExecutor().ExecUpt(f_[0], f_[1]);
+    Executor().ExecUpt(f_[0], f_[1]);
     return 0;
 }
 int znOpCpt::Redo() const {
-    GeomExecutor().ExecCpt(f_[0], f_[1]);
+    Executor().ExecCpt(f_[0], f_[1]);
     return 0;
 }
 int znOpUpt::Undo() const {
-    GeomExecutor().ExecCpt(f_[0], f_[1]);
+    Executor().ExecCpt(f_[0], f_[1]);
     return 0;
 }
 int znOpUpt::Redo() const {
-    GeomExecutor().ExecUpt(f_[0], f_[1]);
+    Executor().ExecUpt(f_[0], f_[1]);
     return 0;
 }
 int znOpTsf3::Undo() const {
-    GeomExecutor().ExecDsf3(f_[0], f_[1]);
+    Executor().ExecDsf3(f_[0], f_[1]);
     return 0;
 }
 int znOpTsf3::Redo() const {
-    GeomExecutor().ExecTsf3(f_[0], f_[1]);
+    Executor().ExecTsf3(f_[0], f_[1]);
     return 0;
 }
 int znOpDsf3::Undo() const {
-    GeomExecutor().ExecTsf3(f_[0], f_[1]);
+    Executor().ExecTsf3(f_[0], f_[1]);
     return 0;
 }
 int znOpDsf3::Redo() const {
-    GeomExecutor().ExecDsf3(f_[0], f_[1]);
+    Executor().ExecDsf3(f_[0], f_[1]);
     return 0;
 }
 int znOpTcv3::Undo() const {
-    GeomExecutor().ExecDcv3(f_[0], f_[1]);
+    Executor().ExecDcv3(f_[0], f_[1]);
     return 0;
 }
 int znOpTcv3::Redo() const {
-    GeomExecutor().ExecTcv3(f_[0], f_[1]);
+    Executor().ExecTcv3(f_[0], f_[1]);
     return 0;
 }
 int znOpDcv3::Undo() const {
-    GeomExecutor().ExecTcv3(f_[0], f_[1]);
+    Executor().ExecTcv3(f_[0], f_[1]);
     return 0;
 }
 int znOpDcv3::Redo() const {
-    GeomExecutor().ExecDcv3(f_[0], f_[1]);
+    Executor().ExecDcv3(f_[0], f_[1]);
     return 0;
 }
 int znOpTpt3::Undo() const {
-    GeomExecutor().ExecDpt3(f_[0], f_[1]);
+    Executor().ExecDpt3(f_[0], f_[1]);
     return 0;
 }
 int znOpTpt3::Redo() const {
-    GeomExecutor().ExecTpt3(f_[0], f_[1]);
+    Executor().ExecTpt3(f_[0], f_[1]);
     return 0;
 }
 int znOpDpt3::Undo() const {
-    GeomExecutor().ExecTpt3(f_[0], f_[1]);
+    Executor().ExecTpt3(f_[0], f_[1]);
     return 0;
 }
 int znOpDpt3::Redo() const {
-    GeomExecutor().ExecDpt3(f_[0], f_[1]);
+    Executor().ExecDpt3(f_[0], f_[1]);
     return 0;
 }

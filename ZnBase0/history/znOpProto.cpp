@@ -10,6 +10,7 @@
 #include "znOpData.h"
 #include "znOpGeom.h"
 #include "znOpMark.h"
+#include "znOpShape.h"
 #include "znOpTopo.h"
 #include "znStr.h"
 
@@ -23,8 +24,9 @@ znRefPtr Make() {
 }
 
 // One maker per operation, in table order. A record family that is not part of the
-// kernel yet has no maker: its tags find no prototype, and the slots of the others do not
-// depend on it because they come first in table order.
+// kernel yet has no maker: its tags find no prototype. Until every family is in, a later
+// record may sit in a slot that a missing one would have taken; lookups probe on, so they
+// still find it.
 constexpr Maker kMakers[ZN_OP_COUNT] = {
     &Make<znOpNop>,  &Make<znOpSetat>, &Make<znOpDelat>, &Make<znOpChgat>,  &Make<znOpMvfs>,
     &Make<znOpKvfs>, &Make<znOpMev>,   &Make<znOpKev>,   &Make<znOpMve>,    &Make<znOpKve>,
@@ -35,9 +37,11 @@ constexpr Maker kMakers[ZN_OP_COUNT] = {
     &Make<znOpCsf>, &Make<znOpUsf>, &Make<znOpCcv>, &Make<znOpUcv>, &Make<znOpCpt>, &Make<znOpUpt>,
     &Make<znOpTsf3>, &Make<znOpDsf3>, &Make<znOpTcv3>, &Make<znOpDcv3>, &Make<znOpTpt3>,
     &Make<znOpDpt3>,
-    // 38 to 59: shape-element and shell records.
-    nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    // 38 to 49: shape-element records.
+    &Make<znOpMss>, &Make<znOpKss>, &Make<znOpMcs>, &Make<znOpKcs>, &Make<znOpTss>, &Make<znOpDss>,
+    &Make<znOpTcs>, &Make<znOpDcs>, &Make<znOpTtyss>, &Make<znOpDtyss>, &Make<znOpTtycs>,
+    &Make<znOpDtycs>,
+    // 50 to 59: shell records.
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
     &Make<znOpMrkgrp>, &Make<znOpMrkshl>, &Make<znOpMrkfc>, &Make<znOpMrked>, &Make<znOpMrkvx>,
     &Make<znOpMrklp>, &Make<znOpMrkhflp>, &Make<znOpMrkhfvx>, &Make<znOpMrkss>, &Make<znOpMrkcs>,

@@ -30,6 +30,8 @@ constexpr int kSecondSide = 8;
 // Lines of the tests beyond those every caller is told about: they keep a damaged record
 // replayed from a file from leaving dangling links behind.
 constexpr int kLineKvfsAlone = 185;
+// A shape element tied to the shell would be left pointing at the destroyed shell.
+constexpr int kLineKvfsShape = 183;
 constexpr int kLineKevStrut = 242;
 constexpr int kLineKveDegree = 311;
 constexpr int kLineSvmeVertexLoop = 321;
@@ -291,6 +293,7 @@ void znBasic0::Kvfs(znHalfEdge* he) {
     RequireTopo(model->FirstShell() == shell, 172);
     RequireTopo(face->Surface() == nullptr, 177);
     RequireTopo(v->Point() == nullptr, 181);
+    RequireTopo(shell->Shape() == nullptr, kLineKvfsShape);
     // The shell must hold nothing but these five, or its other elements would be left
     // linked to destroyed ones.
     znLoop* loop = face->LoopRing();

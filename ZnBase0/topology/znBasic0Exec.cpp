@@ -24,6 +24,7 @@
 #include "znPoint.h"
 #include "znShape.h"
 #include "znShell.h"
+#include "znSurface.h"
 #include "znVertex.h"
 #include "znWorld.h"
 
@@ -31,38 +32,13 @@ using namespace znbasic0;
 
 namespace {
 
-constexpr int kLineNoModel = 100;
-constexpr int kLineNoElement = 120;
-constexpr int kLineIdInUse = 140;
 constexpr int kLineHalfEdgeIds = 160;
 constexpr int kLineNoValue = 180;
-
-znModel& CurrentModel() {
-    znModel* model = zn_World != nullptr ? zn_World->CurrentModel() : nullptr;
-    if (model == nullptr) throw znErrInvModel(kExec, kLineNoModel);
-    return *model;
-}
-
-// The element of that kind and id, which must exist.
-template <class T>
-T* Lookup(const znModel& model, int kind, int id) {
-    znElem* elem = id > 0 ? model.ElementTable()->Find(kind, id) : nullptr;
-    Require(elem != nullptr, kExec, kLineNoElement);
-    return static_cast<T*>(elem);
-}
 
 // The element an attribute record names: the model itself for kind 42.
 znElem* AttributeTarget(znModel& model, int id, int kind) {
     if (kind == ZN_KIND_MODEL) return &model;
-    return Lookup<znElem>(model, kind, id);
-}
-
-// Whether no element of the kind has the id. Every id in use is at most its kind's counter
-// (the counters only grow as ids are handed out, pinning leaves them at the larger of old
-// and pinned, and the history sets them to the highest ids in use), so an id above the
-// counter, as a redo meets them, is free without a look into the table.
-bool IsFree(const znModel& model, int kind, int id) {
-    return id > model.IdCounter(kind) || model.ElementTable()->Find(kind, id) == nullptr;
+    return ExecLookup<znElem>(model, kind, id);
 }
 
 // The id counters pinned for one call. Each pinned id must be free; the counters end at
@@ -82,7 +58,7 @@ class Pins {
     Pins& operator=(const Pins&) = delete;
 
     void Pin(int kind, int id) {
-        Require(id > 0 && IsFree(model_, kind, id), kExec, kLineIdInUse);
+        Require(IsFreeId(model_, kind, id), kExec, kLineExecIdInUse);
         kinds_[count_] = kind;
         saved_[count_] = model_.IdCounter(kind);
         ++count_;
@@ -105,7 +81,7 @@ void CheckHalfEdgeIds(const znModel& model, int idA, int idB, const znHalfEdge* 
                       const znHalfEdge* at2) {
     Require(idA > 0 && idB > 0 && idA != idB, kExec, kLineHalfEdgeIds);
     for (int id : {idA, idB}) {
-        if (IsFree(model, ZN_KIND_HALF_EDGE, id)) continue;
+        if (IsFreeId(model, ZN_KIND_HALF_EDGE, id)) continue;
         const znElem* held = model.ElementTable()->Find(ZN_KIND_HALF_EDGE, id);
         const bool taken = held == at1 || held == at2;
         Require(
@@ -156,11 +132,11 @@ void Rename(znModel& model, int savedCounter, znHalfEdge* x, int idA, znHalfEdge
 // ---- marker and attributes ----------------------------------------------------------------
 
 int znBasic0::ExecNop(int mark) {
-    return Nop(mark, &CurrentModel());
+    return Nop(mark, &ExecModel());
 }
 
 int znBasic0::ExecSetat(int id, int kind, const znAtData* value) {
-    znModel& model = CurrentModel();
+    znModel& model = ExecModel();
     Require(value != nullptr, kExec, kLineNoValue);
     znElem* elem = AttributeTarget(model, id, kind);
     // The element gets a value of its own; the record's stays the record's.
@@ -170,7 +146,7 @@ int znBasic0::ExecSetat(int id, int kind, const znAtData* value) {
 }
 
 int znBasic0::ExecDelat(int id, int kind, const znAtData* value) {
-    znModel& model = CurrentModel();
+    znModel& model = ExecModel();
     Require(value != nullptr, kExec, kLineNoValue);
     znElem* elem = AttributeTarget(model, id, kind);
     Delat(elem, value->Name());
@@ -179,7 +155,7 @@ int znBasic0::ExecDelat(int id, int kind, const znAtData* value) {
 
 int znBasic0::ExecChgat(int id, int kind, const char* /*name*/, int index, int countChange,
                         const znAtData* value, const znAtData* /*other*/) {
-    znModel& model = CurrentModel();
+    znModel& model = ExecModel();
     Require(value != nullptr, kExec, kLineNoValue);
     znElem* elem = AttributeTarget(model, id, kind);
     const znAtDataPtr clone = value->Clone();
@@ -190,7 +166,7 @@ int znBasic0::ExecChgat(int id, int kind, const char* /*name*/, int index, int c
 // ---- Euler operators ----------------------------------------------------------------------
 
 int znBasic0::ExecMvfs(int he, int shell, int face, int loop, int vertex) {
-    znModel& model = CurrentModel();
+    znModel& model = ExecModel();
     Pins pins(model);
     pins.Pin(ZN_KIND_HALF_EDGE, he);
     pins.Pin(ZN_KIND_SHELL, shell);
@@ -203,14 +179,14 @@ int znBasic0::ExecMvfs(int he, int shell, int face, int loop, int vertex) {
 }
 
 int znBasic0::ExecKvfs(int he, int, int, int, int) {
-    const znModel& model = CurrentModel();
-    Kvfs(Lookup<znHalfEdge>(model, ZN_KIND_HALF_EDGE, he));
+    const znModel& model = ExecModel();
+    Kvfs(ExecLookup<znHalfEdge>(model, ZN_KIND_HALF_EDGE, he));
     return 0;
 }
 
 int znBasic0::ExecMev(int he, int heA, int heB, int edge, int vertex) {
-    znModel& model = CurrentModel();
-    znHalfEdge* h = Lookup<znHalfEdge>(model, ZN_KIND_HALF_EDGE, he);
+    znModel& model = ExecModel();
+    znHalfEdge* h = ExecLookup<znHalfEdge>(model, ZN_KIND_HALF_EDGE, he);
     CheckHalfEdgeIds(model, heA, heB, h, h);
     Pins pins(model);
     pins.Pin(ZN_KIND_EDGE, edge);
@@ -225,14 +201,14 @@ int znBasic0::ExecMev(int he, int heA, int heB, int edge, int vertex) {
 }
 
 int znBasic0::ExecKev(int, int heA, int, int, int) {
-    const znModel& model = CurrentModel();
-    Kev(Lookup<znHalfEdge>(model, ZN_KIND_HALF_EDGE, heA));
+    const znModel& model = ExecModel();
+    Kev(ExecLookup<znHalfEdge>(model, ZN_KIND_HALF_EDGE, heA));
     return 0;
 }
 
 int znBasic0::ExecMve(int he, int heA, int heB, int edge, int vertex) {
-    znModel& model = CurrentModel();
-    znHalfEdge* h = Lookup<znHalfEdge>(model, ZN_KIND_HALF_EDGE, he);
+    znModel& model = ExecModel();
+    znHalfEdge* h = ExecLookup<znHalfEdge>(model, ZN_KIND_HALF_EDGE, he);
     CheckHalfEdgeIds(model, heA, heB, nullptr, nullptr);
     Pins pins(model);
     pins.Pin(ZN_KIND_EDGE, edge);
@@ -247,15 +223,15 @@ int znBasic0::ExecMve(int he, int heA, int heB, int edge, int vertex) {
 }
 
 int znBasic0::ExecKve(int, int heA, int, int, int) {
-    const znModel& model = CurrentModel();
-    Kve(Lookup<znHalfEdge>(model, ZN_KIND_HALF_EDGE, heA));
+    const znModel& model = ExecModel();
+    Kve(ExecLookup<znHalfEdge>(model, ZN_KIND_HALF_EDGE, heA));
     return 0;
 }
 
 int znBasic0::ExecSvme(int he1, int he2, int heA, int heB, int edge, int vertex) {
-    znModel& model = CurrentModel();
-    znHalfEdge* a = Lookup<znHalfEdge>(model, ZN_KIND_HALF_EDGE, he1);
-    znHalfEdge* b = Lookup<znHalfEdge>(model, ZN_KIND_HALF_EDGE, he2);
+    znModel& model = ExecModel();
+    znHalfEdge* a = ExecLookup<znHalfEdge>(model, ZN_KIND_HALF_EDGE, he1);
+    znHalfEdge* b = ExecLookup<znHalfEdge>(model, ZN_KIND_HALF_EDGE, he2);
     CheckHalfEdgeIds(model, heA, heB, a, b);
     Pins pins(model);
     pins.Pin(ZN_KIND_EDGE, edge);
@@ -272,16 +248,16 @@ int znBasic0::ExecSvme(int he1, int he2, int heA, int heB, int edge, int vertex)
 }
 
 int znBasic0::ExecJvke(int, int, int heA, int heB, int, int) {
-    const znModel& model = CurrentModel();
-    Jvke(Lookup<znHalfEdge>(model, ZN_KIND_HALF_EDGE, heA),
-         Lookup<znHalfEdge>(model, ZN_KIND_HALF_EDGE, heB));
+    const znModel& model = ExecModel();
+    Jvke(ExecLookup<znHalfEdge>(model, ZN_KIND_HALF_EDGE, heA),
+         ExecLookup<znHalfEdge>(model, ZN_KIND_HALF_EDGE, heB));
     return 0;
 }
 
 int znBasic0::ExecMef(int he1, int he2, int heA, int heB, int face, int loop, int edge) {
-    znModel& model = CurrentModel();
-    znHalfEdge* a = Lookup<znHalfEdge>(model, ZN_KIND_HALF_EDGE, he1);
-    znHalfEdge* b = Lookup<znHalfEdge>(model, ZN_KIND_HALF_EDGE, he2);
+    znModel& model = ExecModel();
+    znHalfEdge* a = ExecLookup<znHalfEdge>(model, ZN_KIND_HALF_EDGE, he1);
+    znHalfEdge* b = ExecLookup<znHalfEdge>(model, ZN_KIND_HALF_EDGE, he2);
     CheckHalfEdgeIds(model, heA, heB, a, b);
     Pins pins(model);
     pins.Pin(ZN_KIND_FACE, face);
@@ -297,16 +273,16 @@ int znBasic0::ExecMef(int he1, int he2, int heA, int heB, int face, int loop, in
 }
 
 int znBasic0::ExecKef(int, int, int heA, int heB, int, int, int) {
-    const znModel& model = CurrentModel();
-    Kef(Lookup<znHalfEdge>(model, ZN_KIND_HALF_EDGE, heA),
-        Lookup<znHalfEdge>(model, ZN_KIND_HALF_EDGE, heB));
+    const znModel& model = ExecModel();
+    Kef(ExecLookup<znHalfEdge>(model, ZN_KIND_HALF_EDGE, heA),
+        ExecLookup<znHalfEdge>(model, ZN_KIND_HALF_EDGE, heB));
     return 0;
 }
 
 int znBasic0::ExecKemr(int, int, int heA, int heB, int loop, int) {
-    znModel& model = CurrentModel();
-    znHalfEdge* p = Lookup<znHalfEdge>(model, ZN_KIND_HALF_EDGE, heA);
-    znHalfEdge* q = Lookup<znHalfEdge>(model, ZN_KIND_HALF_EDGE, heB);
+    znModel& model = ExecModel();
+    znHalfEdge* p = ExecLookup<znHalfEdge>(model, ZN_KIND_HALF_EDGE, heA);
+    znHalfEdge* q = ExecLookup<znHalfEdge>(model, ZN_KIND_HALF_EDGE, heB);
     Pins pins(model);
     pins.Pin(ZN_KIND_LOOP, loop);
     Kemr(p, q);
@@ -315,9 +291,9 @@ int znBasic0::ExecKemr(int, int, int heA, int heB, int loop, int) {
 }
 
 int znBasic0::ExecMekr(int he1, int he2, int heA, int heB, int, int edge) {
-    znModel& model = CurrentModel();
-    znHalfEdge* p = Lookup<znHalfEdge>(model, ZN_KIND_HALF_EDGE, he1);
-    znHalfEdge* q = Lookup<znHalfEdge>(model, ZN_KIND_HALF_EDGE, he2);
+    znModel& model = ExecModel();
+    znHalfEdge* p = ExecLookup<znHalfEdge>(model, ZN_KIND_HALF_EDGE, he1);
+    znHalfEdge* q = ExecLookup<znHalfEdge>(model, ZN_KIND_HALF_EDGE, he2);
     CheckHalfEdgeIds(model, heA, heB, p, q);
     Pins pins(model);
     pins.Pin(ZN_KIND_EDGE, edge);
@@ -331,14 +307,15 @@ int znBasic0::ExecMekr(int he1, int he2, int heA, int heB, int, int edge) {
 }
 
 int znBasic0::ExecKfmrh(int face, int loop, int) {
-    const znModel& model = CurrentModel();
-    Kfmrh(Lookup<znFace>(model, ZN_KIND_FACE, face), Lookup<znLoop>(model, ZN_KIND_LOOP, loop));
+    const znModel& model = ExecModel();
+    Kfmrh(ExecLookup<znFace>(model, ZN_KIND_FACE, face),
+          ExecLookup<znLoop>(model, ZN_KIND_LOOP, loop));
     return 0;
 }
 
 int znBasic0::ExecMfkrh(int, int loop, int newFace) {
-    znModel& model = CurrentModel();
-    znLoop* l = Lookup<znLoop>(model, ZN_KIND_LOOP, loop);
+    znModel& model = ExecModel();
+    znLoop* l = ExecLookup<znLoop>(model, ZN_KIND_LOOP, loop);
     Pins pins(model);
     pins.Pin(ZN_KIND_FACE, newFace);
     Mfkrh(l);
@@ -347,86 +324,96 @@ int znBasic0::ExecMfkrh(int, int loop, int newFace) {
 }
 
 int znBasic0::ExecRingmv(int loop, int, int, int face2, int) {
-    const znModel& model = CurrentModel();
-    Ringmv(Lookup<znLoop>(model, ZN_KIND_LOOP, loop), Lookup<znFace>(model, ZN_KIND_FACE, face2),
-           nullptr);
+    const znModel& model = ExecModel();
+    Ringmv(ExecLookup<znLoop>(model, ZN_KIND_LOOP, loop),
+           ExecLookup<znFace>(model, ZN_KIND_FACE, face2), nullptr);
     return 0;
 }
 
 int znBasic0::ExecXchghf(int edge) {
-    const znModel& model = CurrentModel();
-    Xchghf(Lookup<znEdge>(model, ZN_KIND_EDGE, edge));
+    const znModel& model = ExecModel();
+    Xchghf(ExecLookup<znEdge>(model, ZN_KIND_EDGE, edge));
     return 0;
 }
 
 // ---- ring-head marks: the element named first becomes the head ----------------------------
 
 int znBasic0::ExecMrkgrp(int head, int) {
-    Mrkgrp(Lookup<znGroup>(CurrentModel(), ZN_KIND_GROUP, head));
+    Mrkgrp(ExecLookup<znGroup>(ExecModel(), ZN_KIND_GROUP, head));
     return 0;
 }
 
 int znBasic0::ExecMrkshl(int head, int) {
-    Mrkshl(Lookup<znShell>(CurrentModel(), ZN_KIND_SHELL, head));
+    Mrkshl(ExecLookup<znShell>(ExecModel(), ZN_KIND_SHELL, head));
     return 0;
 }
 
 int znBasic0::ExecMrkfc(int head, int, int relink) {
-    Mrkfc(Lookup<znFace>(CurrentModel(), ZN_KIND_FACE, head), relink);
+    Mrkfc(ExecLookup<znFace>(ExecModel(), ZN_KIND_FACE, head), relink);
     return 0;
 }
 
 int znBasic0::ExecMrked(int head, int, int relink) {
-    Mrked(Lookup<znEdge>(CurrentModel(), ZN_KIND_EDGE, head), relink);
+    Mrked(ExecLookup<znEdge>(ExecModel(), ZN_KIND_EDGE, head), relink);
     return 0;
 }
 
 int znBasic0::ExecMrkvx(int head, int, int relink) {
-    Mrkvx(Lookup<znVertex>(CurrentModel(), ZN_KIND_VERTEX, head), relink);
+    Mrkvx(ExecLookup<znVertex>(ExecModel(), ZN_KIND_VERTEX, head), relink);
     return 0;
 }
 
 int znBasic0::ExecMrklp(int head, int) {
-    Mrklp(Lookup<znLoop>(CurrentModel(), ZN_KIND_LOOP, head));
+    Mrklp(ExecLookup<znLoop>(ExecModel(), ZN_KIND_LOOP, head));
     return 0;
 }
 
 int znBasic0::ExecMrkhflp(int head, int) {
-    Mrkhflp(Lookup<znHalfEdge>(CurrentModel(), ZN_KIND_HALF_EDGE, head));
+    Mrkhflp(ExecLookup<znHalfEdge>(ExecModel(), ZN_KIND_HALF_EDGE, head));
     return 0;
 }
 
 int znBasic0::ExecMrkhfvx(int head, int) {
-    Mrkhfvx(Lookup<znHalfEdge>(CurrentModel(), ZN_KIND_HALF_EDGE, head));
+    Mrkhfvx(ExecLookup<znHalfEdge>(ExecModel(), ZN_KIND_HALF_EDGE, head));
     return 0;
 }
 
 int znBasic0::ExecMrkss(int head, int) {
-    Mrkss(Lookup<znSs>(CurrentModel(), ZN_KIND_SS, head));
+    Mrkss(ExecLookup<znSs>(ExecModel(), ZN_KIND_SS, head));
     return 0;
 }
 
 int znBasic0::ExecMrkcs(int head, int) {
-    Mrkcs(Lookup<znCs>(CurrentModel(), ZN_KIND_CS, head));
+    Mrkcs(ExecLookup<znCs>(ExecModel(), ZN_KIND_CS, head));
+    return 0;
+}
+
+int znBasic0::ExecMrksf(int head, int) {
+    Mrksf(ExecLookup<znSurface>(ExecModel(), ZN_KIND_SURFACE, head));
     return 0;
 }
 
 int znBasic0::ExecMrkcv(int head, int) {
-    Mrkcv(Lookup<znCurve>(CurrentModel(), ZN_KIND_CURVE, head));
+    Mrkcv(ExecLookup<znCurve>(ExecModel(), ZN_KIND_CURVE, head));
     return 0;
 }
 
 int znBasic0::ExecMrkpt(int head, int) {
-    Mrkpt(Lookup<znPoint>(CurrentModel(), ZN_KIND_POINT, head));
+    Mrkpt(ExecLookup<znPoint>(ExecModel(), ZN_KIND_POINT, head));
+    return 0;
+}
+
+int znBasic0::ExecMrksd(int head, int) {
+    Mrksd(ExecLookup<znSurface>(ExecModel(), ZN_KIND_SURFACE, head));
     return 0;
 }
 
 int znBasic0::ExecMrkcd(int head, int) {
-    Mrkcd(Lookup<znCurve>(CurrentModel(), ZN_KIND_CURVE, head));
+    Mrkcd(ExecLookup<znCurve>(ExecModel(), ZN_KIND_CURVE, head));
     return 0;
 }
 
 int znBasic0::ExecMrkpd(int head, int) {
-    Mrkpd(Lookup<znPoint>(CurrentModel(), ZN_KIND_POINT, head));
+    Mrkpd(ExecLookup<znPoint>(ExecModel(), ZN_KIND_POINT, head));
     return 0;
 }

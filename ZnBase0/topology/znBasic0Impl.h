@@ -14,6 +14,7 @@
 #include "znHistory.h"
 #include "znHistoryNode.h"
 #include "znModel.h"
+#include "znWorld.h"
 
 namespace znbasic0 {
 
@@ -28,6 +29,36 @@ inline void Require(bool ok, const char* unit, int line) {
 }
 inline void RequireTopo(bool ok, int line) {
     Require(ok, kTopo, line);
+}
+
+// What the replay executors refuse: a record read from a file or a copy buffer may be
+// damaged, and must never reach the primitives as a null element.
+inline constexpr int kLineExecNoModel = 100;
+inline constexpr int kLineExecNoElement = 120;
+inline constexpr int kLineExecIdInUse = 140;
+
+// The model the executors replay into: the world's current one.
+inline znModel& ExecModel() {
+    znModel* model = zn_World != nullptr ? zn_World->CurrentModel() : nullptr;
+    if (model == nullptr) throw znErrInvModel(kExec, kLineExecNoModel);
+    return *model;
+}
+
+// The element of that kind and id, which must exist.
+template <class T>
+T* ExecLookup(const znModel& model, int kind, int id) {
+    znElem* elem = id > 0 ? model.ElementTable()->Find(kind, id) : nullptr;
+    Require(elem != nullptr, kExec, kLineExecNoElement);
+    return static_cast<T*>(elem);
+}
+
+// Whether the id is positive and no element of the kind has it. Every id in use is at most
+// its kind's counter (the counters only grow as ids are handed out, pinning leaves them at
+// the larger of old and pinned, and the history sets them to the highest ids in use), so
+// an id above the counter, as a redo meets them, is free without a look into the table.
+inline bool IsFreeId(const znModel& model, int kind, int id) {
+    return id > 0 &&
+           (id > model.IdCounter(kind) || model.ElementTable()->Find(kind, id) == nullptr);
 }
 
 // The refusal that the operation's recorder would give, made before anything changes:

@@ -15,6 +15,7 @@
 #include "znPoint.h"
 #include "znShape.h"
 #include "znShell.h"
+#include "znSurface.h"
 #include "znVertex.h"
 
 using namespace znbasic0;
@@ -32,8 +33,10 @@ constexpr int kLineHalfEdgeLoop = 227;
 constexpr int kLineHalfEdgeVertex = 258;
 constexpr int kLineSs = 289;
 constexpr int kLineCs = 320;
+constexpr int kLineSurface = 340;
 constexpr int kLineCurve = 360;
 constexpr int kLinePoint = 390;
+constexpr int kLineSurfaceData = 420;
 constexpr int kLineCurveData = 430;
 constexpr int kLinePointData = 460;
 // A curve that is not owned and whose data lies in a parameter space; a point whose data
@@ -215,6 +218,13 @@ znCs* znBasic0::Mrkcs(znCs* cs) {
                         [](znHistory& h, int head, int prev) { h.AddMrkcs(head, prev); });
 }
 
+znSurface* znBasic0::Mrksf(znSurface* surface) {
+    znModel* model = ModelOf(surface);
+    Require(model != nullptr, kList, kLineSurface);
+    return MarkRingHead(model, ZN_OP_MRKSF, model->ListHead(surface), model, surface, 0,
+                        [](znHistory& h, int head, int prev) { h.AddMrksf(head, prev); });
+}
+
 znCurve* znBasic0::Mrkcv(znCurve* curve) {
     znModel* model = ModelOf(curve);
     Require(model != nullptr, kList, kLineCurve);
@@ -230,6 +240,16 @@ znPoint* znBasic0::Mrkpt(znPoint* point) {
     Require(point->SpaceType() == znGeomData::kSpace3D, kList, kLineParametricPoint);
     return MarkRingHead(model, ZN_OP_MRKPT, model->ListHead(point), model, point, 0,
                         [](znHistory& h, int head, int prev) { h.AddMrkpt(head, prev); });
+}
+
+znSurface* znBasic0::Mrksd(znSurface* surface) {
+    znModel* model = ModelOf(surface);
+    Require(model != nullptr, kList, kLineSurfaceData);
+    // An owned surface's data caches its face's geometry and is shared with nobody.
+    if (surface->GeomData() == nullptr || surface->IsOwned()) return surface;
+    Require(surface->DataNext() != nullptr, kList, kLineSurfaceData);
+    return MarkDataHead(model, ZN_OP_MRKSD, surface,
+                        [](znHistory& h, int head, int prev) { h.AddMrksd(head, prev); });
 }
 
 znCurve* znBasic0::Mrkcd(znCurve* curve) {

@@ -101,7 +101,12 @@ class znAtData : public znCounted {
     virtual znAtDataPtr Transform(const znMatrix& m) const;
 
     // ---- hooks --------------------------------------------------------------------------
-    // Slots 15 to 92 in this order; the default bodies do nothing.
+    // Slots 15 to 92 in this order. The default bodies carry the type's values by the kind
+    // letter of its name (KindMask): split elements share the value, joined ones keep it only
+    // when both sides agree, and killed ones lose it through the Euler module, so that undo
+    // brings it back. Where one side of a split or join collapses (the degenerate flags),
+    // the value goes to or stays with the side that does not. The hooks without a rule of
+    // their own do nothing.
 
     // The element layer's direct changes of a recorded-class value (15-17).
     virtual void OnAttach(znElem*) {}
@@ -110,38 +115,38 @@ class znAtData : public znCounted {
 
     // Shells of one vertex (18-23).
     virtual void AfterMvfs(znHalfEdge*) {}
-    virtual void BeforeKvfs(znHalfEdge*) {}
+    virtual void BeforeKvfs(znHalfEdge* he);
     virtual void AfterMakeSs(znHalfEdge*) {}
-    virtual void BeforeKillSs(znHalfEdge*) {}
+    virtual void BeforeKillSs(znHalfEdge* he);
     virtual void AfterMakeCs(znHalfEdge*) {}
-    virtual void BeforeKillCs(znHalfEdge*) {}
+    virtual void BeforeKillCs(znHalfEdge* he);
 
     // The Euler operators (24-51). The degenerate flags tell whether the edge or face on
     // either side of a split or join collapses.
     virtual void BeforeMev(znHalfEdge*) {}
     virtual void AfterMev(znHalfEdge*) {}
-    virtual void BeforeKev(znHalfEdge*) {}
+    virtual void BeforeKev(znHalfEdge* he);
     virtual void AfterKev(znHalfEdge*) {}
     virtual void BeforeMve(znHalfEdge*) {}
-    virtual void AfterMve(znHalfEdge*, int /*degenPrevEdge*/, int /*degenEdge*/) {}
-    virtual void BeforeKve(znHalfEdge*, int /*degenPrevEdge*/, int /*degenEdge*/) {}
+    virtual void AfterMve(znHalfEdge* he, int degenPrevEdge, int degenEdge);
+    virtual void BeforeKve(znHalfEdge* he, int degenPrevEdge, int degenEdge);
     virtual void AfterKve(znHalfEdge*) {}
     virtual void BeforeSvme(znHalfEdge*, znHalfEdge*) {}
-    virtual void AfterSvme(znHalfEdge*, znHalfEdge*) {}
-    virtual void BeforeJvke(znHalfEdge*, znHalfEdge*) {}
+    virtual void AfterSvme(znHalfEdge* x, znHalfEdge* y);
+    virtual void BeforeJvke(znHalfEdge* a, znHalfEdge* b);
     virtual void AfterJvke(znHalfEdge*, znHalfEdge*) {}
     virtual void BeforeMef(znHalfEdge*, znHalfEdge*) {}
-    virtual void AfterMef(znHalfEdge*, znHalfEdge*, int /*degenFace*/, int /*degenMateFace*/) {}
-    virtual void BeforeKef(znHalfEdge*, znHalfEdge*, int /*degenFace*/, int /*degenMateFace*/) {}
+    virtual void AfterMef(znHalfEdge* d, znHalfEdge* mate, int degenFace, int degenMateFace);
+    virtual void BeforeKef(znHalfEdge* s, znHalfEdge* q, int degenFace, int degenMateFace);
     virtual void AfterKef(znHalfEdge*, znHalfEdge*) {}
-    virtual void BeforeKemr(znHalfEdge*, znHalfEdge*) {}
+    virtual void BeforeKemr(znHalfEdge* s, znHalfEdge* p);
     virtual void AfterKemr(znHalfEdge*, znHalfEdge*) {}
-    virtual void BeforeMekr(znHalfEdge*, znHalfEdge*) {}
+    virtual void BeforeMekr(znHalfEdge* a, znHalfEdge* b);
     virtual void AfterMekr(znHalfEdge*, znHalfEdge*) {}
-    virtual void BeforeKfmrh(znFace*, znLoop*) {}
+    virtual void BeforeKfmrh(znFace* face, znLoop* loop);
     virtual void AfterKfmrh(znLoop*) {}
     virtual void BeforeMfkrh(znLoop*) {}
-    virtual void AfterMfkrh(znFace*, znLoop*) {}
+    virtual void AfterMfkrh(znFace* face, znLoop* loop);
     virtual void BeforeRingmv(znLoop*, znLoop*) {}
     virtual void AfterRingmv(znLoop*, znLoop*) {}
     virtual void BeforeXchghf(znEdge*) {}
@@ -177,14 +182,14 @@ class znAtData : public znCounted {
     virtual void BeforeTransformShell(znShell*, const znMatrix&) {}
     virtual void AfterTransformShell(znShell*, const znMatrix&) {}
     virtual void BeforeCopyShell(znShell*) {}
-    virtual void AfterCopyShell(znShell*, znShell* /*copy*/) {}
+    virtual void AfterCopyShell(znShell* shell, znShell* copy);
     virtual void BeforeSetShellShape(znShell*, int /*csKind*/, int /*ssKind*/) {}
     virtual void AfterSetShellShape(znShell*, int /*csKind*/, int /*ssKind*/) {}
-    virtual void BeforeKillShell(znShell*) {}
+    virtual void BeforeKillShell(znShell* shell);
 
     // Group operations (79-90).
     virtual void AfterMakeGroup(znGroup*) {}
-    virtual void BeforeKillGroup(znGroup*) {}
+    virtual void BeforeKillGroup(znGroup* group);
     virtual void BeforeAddGroup(znGroup*, znGroup* /*child*/) {}
     virtual void AfterAddGroup(znGroup*, znGroup* /*child*/) {}
     virtual void BeforeReleaseGroup(znGroup*, znGroup* /*child*/) {}

@@ -127,4 +127,58 @@ class znBasic {
     virtual znSurface* Mrksd(znSurface* surface);
     virtual znCurve* Mrkcd(znCurve* curve);
     virtual znPoint* Mrkpd(znPoint* point);
+
+    // ---- point, curve and surface elements --------------------------------------------------
+
+    // Registers a free element (id 0) in the model as the head of its list, with its data.
+    virtual void Msf(znSurface* surface, znModel* model);
+    // Unregisters an untied element heading its model's list; the caller destroys it.
+    virtual void Ksf(znSurface* surface);
+    virtual void Mcv(znCurve* curve, znModel* model);
+    virtual void Kcv(znCurve* curve);
+    virtual void Mpt(znPoint* point, znModel* model);
+    virtual void Kpt(znPoint* point);
+    // Makes y, untied and without data, share the data of x, which heads the data's ring.
+    virtual void Csf(znSurface* x, znSurface* y, int reversed);
+    // x, heading its data's ring and not alone there, gives the data up; returns the
+    // element now heading the ring. reversed, when given, receives x's former flag.
+    virtual znSurface* Usf(znSurface* x, int* reversed);
+    virtual void Ccv(znCurve* x, znCurve* y, int reversed);
+    virtual znCurve* Ucv(znCurve* x, int* reversed);
+    virtual void Cpt(znPoint* x, znPoint* y);
+    virtual znPoint* Upt(znPoint* x);
+    // Ties an untied element to a face (edge, vertex) that has none; detaching returns
+    // the face (edge, vertex).
+    virtual void Tsf3(znFace* face, znSurface* surface);
+    virtual znFace* Dsf3(znSurface* surface);
+    virtual void Tcv3(znEdge* edge, znCurve* curve);
+    virtual znEdge* Dcv3(znCurve* curve);
+    virtual void Tpt3(znVertex* vertex, znPoint* point);
+    virtual znVertex* Dpt3(znPoint* point);
+    // Unshares, unregisters and destroys an untied element through the recorded
+    // operations; null does nothing.
+    virtual void KillSurface(znSurface* surface);
+    virtual void KillCurve(znCurve* curve);
+    virtual void KillPoint(znPoint* point);
+
+    // ---- shape elements -------------------------------------------------------------------
+
+    // A new surface-shape (curve-shape) element of kind 0, untied, heading its model ring.
+    virtual znSs* Mss(znModel* model);
+    // Kills an untied element that heads its model ring.
+    virtual void Kss(znSs* ss);
+    virtual znCs* Mcs(znModel* model);
+    virtual void Kcs(znCs* cs);
+    // Ties an untied element to a shell that has no shape element; detaching returns the
+    // shell.
+    virtual void Tss(znShell* shell, znSs* ss);
+    virtual znShell* Dss(znSs* ss);
+    virtual void Tcs(znShell* shell, znCs* cs);
+    virtual znShell* Dcs(znCs* cs);
+    // Sets the kind of an element of kind 0 (kind 0 does nothing); clearing returns the
+    // kind it had.
+    virtual void Ttyss(znSs* ss, int kind);
+    virtual int Dtyss(znSs* ss);
+    virtual void Ttycs(znCs* cs, int kind);
+    virtual int Dtycs(znCs* cs);
 };

@@ -90,6 +90,44 @@ class znBasic0 : public znBasic, public znOpExec {
     znCurve* Mrkcd(znCurve* curve) override;
     znPoint* Mrkpd(znPoint* point) override;
 
+    znSurface* Mrksf(znSurface* surface) override;
+    znSurface* Mrksd(znSurface* surface) override;
+
+    void Msf(znSurface* surface, znModel* model) override;
+    void Ksf(znSurface* surface) override;
+    void Mcv(znCurve* curve, znModel* model) override;
+    void Kcv(znCurve* curve) override;
+    void Mpt(znPoint* point, znModel* model) override;
+    void Kpt(znPoint* point) override;
+    void Csf(znSurface* x, znSurface* y, int reversed) override;
+    znSurface* Usf(znSurface* x, int* reversed) override;
+    void Ccv(znCurve* x, znCurve* y, int reversed) override;
+    znCurve* Ucv(znCurve* x, int* reversed) override;
+    void Cpt(znPoint* x, znPoint* y) override;
+    znPoint* Upt(znPoint* x) override;
+    void Tsf3(znFace* face, znSurface* surface) override;
+    znFace* Dsf3(znSurface* surface) override;
+    void Tcv3(znEdge* edge, znCurve* curve) override;
+    znEdge* Dcv3(znCurve* curve) override;
+    void Tpt3(znVertex* vertex, znPoint* point) override;
+    znVertex* Dpt3(znPoint* point) override;
+    void KillSurface(znSurface* surface) override;
+    void KillCurve(znCurve* curve) override;
+    void KillPoint(znPoint* point) override;
+
+    znSs* Mss(znModel* model) override;
+    void Kss(znSs* ss) override;
+    znCs* Mcs(znModel* model) override;
+    void Kcs(znCs* cs) override;
+    void Tss(znShell* shell, znSs* ss) override;
+    znShell* Dss(znSs* ss) override;
+    void Tcs(znShell* shell, znCs* cs) override;
+    znShell* Dcs(znCs* cs) override;
+    void Ttyss(znSs* ss, int kind) override;
+    int Dtyss(znSs* ss) override;
+    void Ttycs(znCs* cs, int kind) override;
+    int Dtycs(znCs* cs) override;
+
     // ---- znOpExec -----------------------------------------------------------------------
 
     int ExecNop(int mark) override;
@@ -127,6 +165,39 @@ class znBasic0 : public znBasic, public znOpExec {
     int ExecMrkpt(int head, int previous) override;
     int ExecMrkcd(int head, int previous) override;
     int ExecMrkpd(int head, int previous) override;
+    int ExecMss(int ss) override;
+    int ExecKss(int ss) override;
+    int ExecMcs(int cs) override;
+    int ExecKcs(int cs) override;
+    int ExecTss(int shell, int ss) override;
+    int ExecDss(int shell, int ss) override;
+    int ExecTcs(int shell, int cs) override;
+    int ExecDcs(int shell, int cs) override;
+    int ExecTtyss(int ss, int kind) override;
+    int ExecDtyss(int ss, int kind) override;
+    int ExecTtycs(int cs, int kind) override;
+    int ExecDtycs(int cs, int kind) override;
+
+    int ExecMrksf(int head, int previous) override;
+    int ExecMrksd(int head, int previous) override;
+    int ExecMsf(int surface, int surfaceData, const znSurface* copy) override;
+    int ExecKsf(int surface, int surfaceData, const znSurface* copy) override;
+    int ExecMcv(int curve, int curveData, const znCurve* copy) override;
+    int ExecKcv(int curve, int curveData, const znCurve* copy) override;
+    int ExecMpt(int point, int pointData, const znPoint* copy) override;
+    int ExecKpt(int point, int pointData, const znPoint* copy) override;
+    int ExecCsf(int source, int connected, int reversed) override;
+    int ExecUsf(int source, int connected, int reversed) override;
+    int ExecCcv(int source, int connected, int reversed) override;
+    int ExecUcv(int source, int connected, int reversed) override;
+    int ExecCpt(int source, int connected) override;
+    int ExecUpt(int source, int connected) override;
+    int ExecTsf3(int face, int surface) override;
+    int ExecDsf3(int face, int surface) override;
+    int ExecTcv3(int edge, int curve) override;
+    int ExecDcv3(int edge, int curve) override;
+    int ExecTpt3(int vertex, int point) override;
+    int ExecDpt3(int vertex, int point) override;
 
     // ---- native model files ---------------------------------------------------------------
 

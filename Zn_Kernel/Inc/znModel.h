@@ -22,8 +22,9 @@ class znModel : public znWorldObject {
     // Links the new model into the world's ring of models as its head, with scale 1.0 and
     // an empty element table.
     explicit znModel(znWorld* world);
-    // Deletes the element table and leaves the world's ring. The model's shells, groups
-    // and geometry are deleted before, by the model operations.
+    // Destroys the shape and geometry elements still registered here, deletes the element
+    // table and leaves the world's ring. The model's shells and groups are deleted before,
+    // by the model operations.
     ~znModel() override;
 
     int Type() const override { return ZN_KIND_MODEL; }
@@ -66,6 +67,8 @@ class znModel : public znWorldObject {
     int NumberGroups();
 
   private:
+    void DestroyOwnedElements();
+
     znHistory* history_ = nullptr;
     double tolerance_ = 0.0;
     double scale_ = 1.0;

@@ -15,6 +15,9 @@
 #include "znError.h"
 
 class znAtData;
+class znCurve;
+class znPoint;
+class znSurface;
 
 class znOpExec {
   public:
@@ -64,6 +67,46 @@ class znOpExec {
     virtual int ExecMrksd(int /*head*/, int /*previous*/) { Refuse(173); }
     virtual int ExecMrkcd(int /*head*/, int /*previous*/) { Refuse(174); }
     virtual int ExecMrkpd(int /*head*/, int /*previous*/) { Refuse(175); }
+
+    // Shape elements: make and kill (the id), tie and detach (shell id, element id; the
+    // detaching executors need only the element), set and clear the kind (element id, the
+    // kind set or cleared).
+    virtual int ExecMss(int /*ss*/) { Refuse(176); }
+    virtual int ExecKss(int /*ss*/) { Refuse(177); }
+    virtual int ExecMcs(int /*cs*/) { Refuse(178); }
+    virtual int ExecKcs(int /*cs*/) { Refuse(179); }
+    virtual int ExecTss(int /*shell*/, int /*ss*/) { Refuse(180); }
+    virtual int ExecDss(int /*shell*/, int /*ss*/) { Refuse(181); }
+    virtual int ExecTcs(int /*shell*/, int /*cs*/) { Refuse(182); }
+    virtual int ExecDcs(int /*shell*/, int /*cs*/) { Refuse(183); }
+    virtual int ExecTtyss(int /*ss*/, int /*kind*/) { Refuse(184); }
+    virtual int ExecDtyss(int /*ss*/, int /*kind*/) { Refuse(185); }
+    virtual int ExecTtycs(int /*cs*/, int /*kind*/) { Refuse(186); }
+    virtual int ExecDtycs(int /*cs*/, int /*kind*/) { Refuse(187); }
+
+    // Point, curve and surface elements. Make and kill: the element's id, its data's id (0
+    // without data) and the record's own copy, of which the executor registers a further
+    // copy. Connect and unconnect: the element holding the data, the element connected
+    // (the reversed flag for curves and surfaces). Tie and detach: the face, edge or vertex
+    // and its element.
+    virtual int ExecMsf(int /*surface*/, int /*data*/, const znSurface* /*copy*/) { Refuse(188); }
+    virtual int ExecKsf(int /*surface*/, int /*data*/, const znSurface* /*copy*/) { Refuse(189); }
+    virtual int ExecMcv(int /*curve*/, int /*data*/, const znCurve* /*copy*/) { Refuse(190); }
+    virtual int ExecKcv(int /*curve*/, int /*data*/, const znCurve* /*copy*/) { Refuse(191); }
+    virtual int ExecMpt(int /*point*/, int /*data*/, const znPoint* /*copy*/) { Refuse(192); }
+    virtual int ExecKpt(int /*point*/, int /*data*/, const znPoint* /*copy*/) { Refuse(193); }
+    virtual int ExecCsf(int /*source*/, int /*connected*/, int /*reversed*/) { Refuse(194); }
+    virtual int ExecUsf(int /*source*/, int /*connected*/, int /*reversed*/) { Refuse(195); }
+    virtual int ExecCcv(int /*source*/, int /*connected*/, int /*reversed*/) { Refuse(196); }
+    virtual int ExecUcv(int /*source*/, int /*connected*/, int /*reversed*/) { Refuse(197); }
+    virtual int ExecCpt(int /*source*/, int /*connected*/) { Refuse(198); }
+    virtual int ExecUpt(int /*source*/, int /*connected*/) { Refuse(199); }
+    virtual int ExecTsf3(int /*face*/, int /*surface*/) { Refuse(200); }
+    virtual int ExecDsf3(int /*face*/, int /*surface*/) { Refuse(201); }
+    virtual int ExecTcv3(int /*edge*/, int /*curve*/) { Refuse(202); }
+    virtual int ExecDcv3(int /*edge*/, int /*curve*/) { Refuse(203); }
+    virtual int ExecTpt3(int /*vertex*/, int /*point*/) { Refuse(204); }
+    virtual int ExecDpt3(int /*vertex*/, int /*point*/) { Refuse(205); }
 
   private:
     [[noreturn]] static void Refuse(int line) { throw znErrNoModule("znOpExec", line); }

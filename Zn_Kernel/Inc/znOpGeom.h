@@ -16,7 +16,7 @@
 // current model's tolerance when it is below it; a surface has no tolerance of its own and
 // keeps its copy as read.
 //
-// Undo and Redo run the geometry executors (znOpGeomExec) of the world's basic module.
+// Undo and Redo run the geometry executors of the world's basic module (znOpExec).
 #pragma once
 
 #include <cstdint>
@@ -27,35 +27,6 @@
 #include "znOpIntRecord.h"
 #include "znPoint.h"
 #include "znSurface.h"
-
-// The replay executors of the geometry records. The world's basic module provides them by
-// deriving from this interface as well; the bodies here throw znErrNoModule ("znOpGeom",
-// 40 + the operation's index), so that a module that replays other families only need not
-// name these.
-class znOpGeomExec {
-  public:
-    virtual ~znOpGeomExec() = default;
-
-    // The copy is the record's own; the executor registers a further copy of it.
-    virtual int ExecMsf(int surface, int surfaceData, const znSurface* copy);
-    virtual int ExecKsf(int surface, int surfaceData, const znSurface* copy);
-    virtual int ExecMcv(int curve, int curveData, const znCurve* copy);
-    virtual int ExecKcv(int curve, int curveData, const znCurve* copy);
-    virtual int ExecMpt(int point, int pointData, const znPoint* copy);
-    virtual int ExecKpt(int point, int pointData, const znPoint* copy);
-    virtual int ExecCsf(int source, int connected, int reversed);
-    virtual int ExecUsf(int source, int connected, int reversed);
-    virtual int ExecCcv(int source, int connected, int reversed);
-    virtual int ExecUcv(int source, int connected, int reversed);
-    virtual int ExecCpt(int source, int connected);
-    virtual int ExecUpt(int source, int connected);
-    virtual int ExecTsf3(int face, int surface);
-    virtual int ExecDsf3(int face, int surface);
-    virtual int ExecTcv3(int edge, int curve);
-    virtual int ExecDcv3(int edge, int curve);
-    virtual int ExecTpt3(int vertex, int point);
-    virtual int ExecDpt3(int vertex, int point);
-};
 
 // The common part of MSF, KSF, MCV, KCV, MPT and KPT: the element's id, its data's id (0 without
 // data) and the element copy. Traits gives the element class and what differs per class.

@@ -5,10 +5,12 @@
 #include <memory>
 #include <vector>
 
+#include "TopologyBuilder.h"
 #include "znAtData.h"
 #include "znCurve.h"
 #include "znEdge.h"
 #include "znElHash.h"
+#include "znGeomData.h"
 #include "znFace.h"
 #include "znGroup.h"
 #include "znGrpHash.h"
@@ -18,6 +20,7 @@
 #include "znPoint.h"
 #include "znShape.h"
 #include "znShell.h"
+#include "znSurface.h"
 #include "znVertex.h"
 
 namespace topo {
@@ -178,22 +181,44 @@ std::string Shell(const znShell& s) {
     return out;
 }
 
+// The ids of the elements sharing one data object, from the head the data names.
+std::string DataRing(const znGeomElem& g) {
+    std::vector<const znRingNode*> members;
+    const znRingNode* head = g.GeomData()->Ring();
+    if (head == nullptr) return "[]";
+    const auto* m = static_cast<const znGeomElem*>(head);
+    do {
+        members.push_back(m);
+        m = m->DataNext();
+    } while (m != nullptr && m != head && members.size() < (1u << 20));
+    RingList ring;
+    ring.members = members;
+    ring.broken = m != head;
+    return Ids(ring);
+}
+
 std::string Geometry(const znGeomElem& g) {
     std::string out = Num(g.Id()) + Flags(g) + " link=" + Id(g.Link());
-    // An owned curve's data only caches the line between its vertices.
-    if (g.Type() == ZN_KIND_CURVE && g.IsOwned()) return out + " owned";
+    // An owned element's data only caches the geometry of its edge or face.
+    if (g.IsOwned()) return out + " owned";
     if (g.GeomData() == nullptr) return out;
+    out += " data=" + Num(g.GeomData()->Id()) + " sharing=" + DataRing(g);
+    if (g.Type() != ZN_KIND_SURFACE) {
+        const double tol = g.Type() == ZN_KIND_CURVE ? static_cast<const znCurve&>(g).Tolerance()
+                                                     : static_cast<const znPoint&>(g).Tolerance();
+        out += " tol=" + Real(tol);
+    }
     int length = 0;
     std::unique_ptr<char[]> bytes;
     if (g.Type() == ZN_KIND_CURVE) bytes = static_cast<const znCurve&>(g).Write(0, length);
     if (g.Type() == ZN_KIND_POINT) bytes = static_cast<const znPoint&>(g).Write(0, length);
+    if (g.Type() == ZN_KIND_SURFACE) bytes = static_cast<const znSurface&>(g).Write(0, length);
     return bytes ? out + " record=" + Hex(bytes.get(), length) : out;
 }
 
 }  // namespace
 
 // ---- the geometry of vertices, edges and faces ----------------------------------------------
-// Extension point: a face's surface record joins here when faces carry surface elements.
 
 std::string DumpGeometry(const znElem& owner) {
     switch (owner.Type()) {
@@ -205,6 +230,14 @@ std::string DumpGeometry(const znElem& owner) {
         case ZN_KIND_EDGE:
             if (const znCurve* c = static_cast<const znEdge&>(owner).Curve()) {
                 return "    curve " + Geometry(*c) + "\n";
+            }
+            return {};
+        case ZN_KIND_FACE:
+            if (const znSurface* f = static_cast<const znFace&>(owner).Surface()) {
+                // Tests of the topology alone mark a face as having a surface with a token
+                // that is no element.
+                if (f == TopologyBuilder::StandInSurface()) return "    surface stand-in\n";
+                return "    surface " + Geometry(*f) + "\n";
             }
             return {};
         default:
@@ -248,7 +281,9 @@ std::string Dump(const znModel& model, bool counters) {
     out += "shells " + Ids(Ring(*m.ShellRingAddress())) + "\n";
     for (const znRingNode* n : Ring(*m.ShellRingAddress()))
         out += Shell(static_cast<const znShell&>(*n));
-    // Curves and points of the model's lists, tied or free.
+    // Surfaces, curves and points of the model's lists, tied or free.
+    for (const znRingNode* n : Ring(*m.RingHeadForKind(ZN_KIND_SURFACE)))
+        out += "surface " + Geometry(static_cast<const znGeomElem&>(*n)) + "\n";
     for (const znRingNode* n : Ring(*m.RingHeadForKind(ZN_KIND_CURVE)))
         out += "curve " + Geometry(static_cast<const znGeomElem&>(*n)) + "\n";
     for (const znRingNode* n : Ring(*m.RingHeadForKind(ZN_KIND_POINT))) {

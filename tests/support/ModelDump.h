@@ -30,9 +30,10 @@ std::string DumpStructure(const znModel& model);
 // kind and id.
 std::string CheckStructure(const znModel& model);
 
-// The geometry record of a vertex, edge or face (its point, curve or surface) as text.
-// Empty while the element carries no geometry. Geometry records are written here when
-// the geometry elements write their own records.
+// The point, curve or surface of a vertex, edge or face as text: its id, flags and tie, and
+// unless it is owned its data's id and sharing ring, its tolerance and the bytes
+// of its record. Empty while the element carries no geometry. The model's free surfaces,
+// curves and points appear the same way in the dumps.
 std::string DumpGeometry(const znElem& owner);
 
 }  // namespace topo

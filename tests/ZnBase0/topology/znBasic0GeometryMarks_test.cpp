@@ -1,5 +1,6 @@
-// The marks of the model's curve and point lists and of the rings of elements that share
-// one curve or point data: the head moves and the move is recorded, replayed and undone.
+// The marks of the model's surface, curve and point lists and of the rings of elements that
+// share one surface, curve or point data: the head moves and the move is recorded, replayed and
+// undone.
 #include <functional>
 #include <memory>
 
@@ -9,6 +10,8 @@
 #include "znElHash.h"
 #include "znPoint.h"
 #include "znPtData.h"
+#include "znSfPlane.h"
+#include "znSurface.h"
 
 namespace {
 
@@ -37,6 +40,7 @@ class GeometryMarks : public PrimitiveTest {
     }
     znPoint* Point(znPtData* data) { return Register(new znPoint(data, 0.0)); }
     znCurve* Curve(znCvData* data) { return Register(new znCurve(data, 0.0)); }
+    znSurface* Surface(znSfData* data) { return Register(new znSurface(data)); }
     const znElem* ListHead(int kind) const {
         return static_cast<const znElem*>(*model_->RingHeadForKind(kind));
     }
@@ -141,8 +145,61 @@ TEST_F(GeometryMarks, ExecutorsFindTheElementsByTheirIds) {
     EXPECT_EQ(ListHead(ZN_KIND_POINT), a);
     EXPECT_THROW(Executors().ExecMrkcv(a->Id(), 0), znErrInvBasic);  // no curve of that id
     EXPECT_THROW(Executors().ExecMrkcd(99, 0), znErrInvBasic);
-    // Surfaces are not part of the kernel yet.
-    EXPECT_THROW(Executors().ExecMrksf(1, 2), znErrNoModule);
+    znSurface* s = Surface(nullptr);
+    znSurface* t = Surface(nullptr);
+    Executors().ExecMrksf(s->Id(), t->Id());
+    EXPECT_EQ(ListHead(ZN_KIND_SURFACE), s);
+    EXPECT_THROW(Executors().ExecMrksf(a->Id() + 10, 0), znErrInvBasic);
+    EXPECT_THROW(Executors().ExecMrksd(99, 0), znErrInvBasic);
+}
+
+// Surface data of a class that the raw module shares between elements.
+class SharedPlane : public znSfPlane {
+  public:
+    SharedPlane() : znSfPlane(znVector(0, 0, 0), znVector(0, 0, 1)) { SetClassCode(3); }
+    std::unique_ptr<znSfData> Clone() const override { return std::make_unique<SharedPlane>(); }
+};
+
+TEST_F(GeometryMarks, SurfaceListAndDataRings) {
+    auto* shared = new SharedPlane;
+    znSurface* a = Surface(shared);
+    znSurface* b = Surface(shared);
+    znSurface* owned = Surface(nullptr);
+    owned->OrFlags(znGeomElem::kOwned);
+    znSurface* bare = Surface(nullptr);
+    ASSERT_EQ(ListHead(ZN_KIND_SURFACE), bare);
+    ASSERT_EQ(shared->Ring(), b);
+    StartRecording();
+    const std::string before = Dump();
+
+    EXPECT_EQ(B().Mrksf(a), bare);
+    EXPECT_EQ(ListHead(ZN_KIND_SURFACE), a);
+    EXPECT_EQ(B().Mrksd(a), b);
+    EXPECT_EQ(shared->Ring(), a);
+    // The heads again, an owned surface and one without data: nothing moves or is recorded.
+    EXPECT_EQ(B().Mrksf(a), a);
+    EXPECT_EQ(B().Mrksd(a), a);
+    EXPECT_EQ(B().Mrksd(owned), owned);
+    EXPECT_EQ(B().Mrksd(bare), bare);
+    EXPECT_EQ(Tags(), (Strings{"MRKSF", "MRKSD"}));
+    EXPECT_EQ(Fields(1), std::to_string(a->Id()) + " " + std::to_string(b->Id()));
+    znSurface free;
+    try {
+        B().Mrksf(&free);
+        ADD_FAILURE() << "accepted a free surface";
+    } catch (const znErrInvBasic& e) {
+        EXPECT_STREQ(e.File(), "znBasic0List");
+    }
+    CloseStep(model_);
+    const std::string after = Dump();
+
+    UndoStep(model_);
+    EXPECT_EQ(Dump(), before);
+    EXPECT_EQ(shared->Ring(), b);
+    EXPECT_EQ(ListHead(ZN_KIND_SURFACE), bare);
+    RedoStep(model_);
+    EXPECT_EQ(Dump(), after);
+    EXPECT_EQ(shared->Ring(), a);
 }
 
 }  // namespace

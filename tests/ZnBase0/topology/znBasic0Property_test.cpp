@@ -6,6 +6,7 @@
 #include <functional>
 #include <set>
 
+#include "ShapeKit.h"
 #include "TopologyKit.h"
 #include "znAtValues.h"
 #include "znElHash.h"
@@ -71,6 +72,24 @@ struct Parts {
 
 bool SelfLoop(const znEdge* e) {
     return e->FirstHalfEdge()->Vertex() == e->SecondHalfEdge()->Vertex();
+}
+
+// Detaches and kills the shell's shape element, as the shell kills do first.
+void KillShape(znShell* s) {
+    znShapeElem* shape = s->Shape();
+    if (shape == nullptr) return;
+    if (auto* ss = dynamic_cast<znSs*>(shape)) {
+        B().Dss(ss);
+        B().Dtyss(ss);
+        B().Mrkss(ss);
+        B().Kss(ss);
+    } else {
+        auto* cs = static_cast<znCs*>(shape);
+        B().Dcs(cs);
+        B().Dtycs(cs);
+        B().Mrkcs(cs);
+        B().Kcs(cs);
+    }
 }
 
 // One random operation; false when the one drawn finds nothing to work on.
@@ -255,6 +274,7 @@ const std::pair<const char*, Op> kOps[] = {
          }
          znShell* s = r.Pick(points);
          if (s == nullptr) return false;
+         KillShape(s);
          KillShell(s);
          return true;
      }},
@@ -293,10 +313,49 @@ const std::pair<const char*, Op> kOps[] = {
          }
          return true;
      }},
+    {"shape elements",
+     [](znModel* m, Random& r) {
+         std::vector<znShell*> bare;
+         std::vector<znShell*> shaped;
+         for (znShell* s : Parts(m).shells)
+             (s->Shape() == nullptr ? bare : shaped).push_back(s);
+         const int what = r.Below(3);
+         if (what == 0 && !bare.empty()) {
+             znShell* s = r.Pick(bare);
+             if (r.Below(2) == 0) {
+                 znSs* ss = B().Mss(m);
+                 B().Ttyss(ss, r.Below(4));
+                 B().Tss(s, ss);
+             } else {
+                 znCs* cs = B().Mcs(m);
+                 B().Ttycs(cs, r.Below(4));
+                 B().Tcs(s, cs);
+             }
+             return true;
+         }
+         znShell* s = r.Pick(shaped);
+         if (s == nullptr) return false;
+         if (what == 1) {
+             KillShape(s);
+         } else if (auto* ss = dynamic_cast<znSs*>(s->Shape())) {
+             B().Dtyss(ss);
+             B().Ttyss(ss, 1 + r.Below(2));
+         } else {
+             auto* cs = static_cast<znCs*>(s->Shape());
+             B().Dtycs(cs);
+             B().Ttycs(cs, 1 + r.Below(2));
+         }
+         return true;
+     }},
 };
 
 class PropertyTest : public PrimitiveTest {
   protected:
+    void TearDown() override {
+        shapetest::DropShapes(model_);
+        PrimitiveTest::TearDown();
+    }
+
     void SetUp() override {
         PrimitiveTest::SetUp();
         const znAtDataPtr type(new znAtInt("_$Tag"));
@@ -361,9 +420,10 @@ TEST_F(PropertyTest, RandomStepsUndoAndRedoExactly) {
             ASSERT_NO_THROW(RedoStep(model_)) << log;
         EXPECT_EQ(Dump(), dumps.back());
         EXPECT_EQ(Check(), "");
+        shapetest::DropShapes(model_);
         DeleteShells(model_);
-        for (int kind : {ZN_KIND_SHELL, ZN_KIND_FACE, ZN_KIND_LOOP, ZN_KIND_EDGE, ZN_KIND_HALF_EDGE,
-                         ZN_KIND_VERTEX})
+        for (int kind : {ZN_KIND_SS, ZN_KIND_CS, ZN_KIND_SHELL, ZN_KIND_FACE, ZN_KIND_LOOP,
+                         ZN_KIND_EDGE, ZN_KIND_HALF_EDGE, ZN_KIND_VERTEX})
             model_->SetIdCounter(kind, 0);
         model_->RemoveAttr("_$Tag", znElem::kAttrDirect);
         znHistory::Create(model_);
