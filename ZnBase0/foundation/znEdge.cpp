@@ -1,5 +1,7 @@
 #include "znEdge.h"
 
+#include "znCurve.h"
+
 #include "znAtData.h"
 #include "znError.h"
 #include "znFace.h"
@@ -126,7 +128,7 @@ znEdge* znEdge::Next() const {
 int znEdge::IsDegenerate() const {
     // Without a curve the edge has no geometry that could collapse.
     if (curve_ == nullptr) return 0;
-    throw znErrNoModule("znEdge", 1180);
+    return curve_->IsDegenerate(nullptr);
 }
 
 int znEdge::AttrDiffers(int mask) {

@@ -123,7 +123,11 @@ int znFace::IsDegenerate() const {
     const znEdge* e2 = h->Next()->Edge();
     if (e1 == nullptr || e2 == nullptr || e1->Curve() == nullptr || e2->Curve() == nullptr)
         return 0;
-    throw znErrNoModule("znFace", 1216);
+    // Both curves taken from h's start vertex to its end vertex.
+    znCurve first, second;
+    h->GetCurve(first);
+    h->Next()->Mate()->GetCurve(second);
+    return first.IsSame(second, 0);
 }
 
 // ---- geometry from the boundary ------------------------------------------------------------

@@ -65,6 +65,9 @@ void znModel::DestroyOwnedElements() {
     // and faces that are gone already, so they are cut without reading them.
     for (znRingNode* s : Members(shells_))
         static_cast<znShell*>(s)->SetShape(nullptr);
+    // A group's destructor frees its own sets and leaves the others' alone, so the groups
+    // can go in any order.
+    for (znRingNode* g : Members(groups_)) delete static_cast<znGroup*>(g);
     for (int kind : {ZN_KIND_SS, ZN_KIND_CS}) {
         for (znRingNode* n : Members(*RingHeadForKind(kind))) {
             static_cast<znShapeElem*>(n)->SetShell(nullptr);

@@ -9,8 +9,10 @@
 #include "znOpCodec.h"
 #include "znOpData.h"
 #include "znOpGeom.h"
+#include "znOpGroup.h"
 #include "znOpMark.h"
 #include "znOpShape.h"
+#include "znOpShell.h"
 #include "znOpTopo.h"
 #include "znStr.h"
 
@@ -42,12 +44,15 @@ constexpr Maker kMakers[ZN_OP_COUNT] = {
     &Make<znOpTcs>, &Make<znOpDcs>, &Make<znOpTtyss>, &Make<znOpDtyss>, &Make<znOpTtycs>,
     &Make<znOpDtycs>,
     // 50 to 59: shell records.
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    &Make<znOpMvshl>, &Make<znOpRotshl>, &Make<znOpSclshl>, &Make<znOpMirshl>, &Make<znOpNegshl>,
+    &Make<znOpTrsshl>, &Make<znOpSepshl>, &Make<znOpMrgshl>, &Make<znOpCpyshl>, &Make<znOpUnishl>,
     &Make<znOpMrkgrp>, &Make<znOpMrkshl>, &Make<znOpMrkfc>, &Make<znOpMrked>, &Make<znOpMrkvx>,
     &Make<znOpMrklp>, &Make<znOpMrkhflp>, &Make<znOpMrkhfvx>, &Make<znOpMrkss>, &Make<znOpMrkcs>,
     &Make<znOpMrksf>, &Make<znOpMrkcv>, &Make<znOpMrkpt>, &Make<znOpMrksd>, &Make<znOpMrkcd>,
     &Make<znOpMrkpd>,
     // 76 to 82: group records.
+    &Make<znOpGengrp>, &Make<znOpDelgrp>, &Make<znOpAddgrp>, &Make<znOpRelgrp>, &Make<znOpAddshl>,
+    &Make<znOpRelshl>, &Make<znOpTrsgrp>,
 };
 
 }  // namespace

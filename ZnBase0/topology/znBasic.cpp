@@ -154,3 +154,12 @@ znCurve* znBasic::Mrkcd(znCurve*) {
 znPoint* znBasic::Mrkpd(znPoint*) {
     NotProvided(144);
 }
+void znBasic::DeleteShell(znShell*) {
+    NotProvided(160);
+}
+void znBasic::DeleteWithLinks(znGroup*) {
+    NotProvided(161);
+}
+void znBasic::ClearRecordedAttributes(znElem*) {
+    NotProvided(162);
+}

@@ -2,7 +2,10 @@
 // with znErrNoModule, so that callers can probe for it.
 #include "znEuler.h"
 
+#include "znCurve.h"
 #include "znError.h"
+#include "znPoint.h"
+#include "znSurface.h"
 
 namespace {
 
@@ -29,4 +32,21 @@ znHalfEdge* znEuler::MakeCs(int, znPoint*) {
 }
 void znEuler::KillCs(znHalfEdge*, int*, znPoint*) {
     NotProvided(110);
+}
+
+// ---- geometry ties ----
+void znEuler::TieSurface(znFace*, znSurface*) {
+    NotProvided(125);
+}
+znSurface znEuler::DetachSurface(znFace*) {
+    NotProvided(126);
+}
+znSurface znEuler::RetieSurface(znFace*, znSurface*) {
+    NotProvided(127);
+}
+znCurve znEuler::TieCurve(znEdge*, znCurve*) {
+    NotProvided(128);
+}
+znPoint znEuler::TiePoint(znVertex*, znPoint*) {
+    NotProvided(129);
 }

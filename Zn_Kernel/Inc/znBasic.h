@@ -26,11 +26,13 @@ class znFace;
 class znGroup;
 class znHalfEdge;
 class znLoop;
+class znMatrix;
 class znModel;
 class znPoint;
 class znShell;
 class znSs;
 class znSurface;
+class znVector;
 class znVertex;
 
 class znBasic {
@@ -181,4 +183,56 @@ class znBasic {
     virtual int Dtyss(znSs* ss);
     virtual void Ttycs(znCs* cs, int kind);
     virtual int Dtycs(znCs* cs);
+
+    // ---- groups -----------------------------------------------------------------------------
+
+    // A new group heading the model's group ring.
+    virtual znGroup* Gengrp(znModel* model);
+    // Deletes the newest group of its model, which must carry no transformation.
+    virtual void Delgrp(znGroup* group);
+    // Links child under group (and group above child); releasing unlinks them.
+    virtual void Addgrp(znGroup* group, znGroup* child);
+    virtual void Relgrp(znGroup* group, znGroup* child);
+    // Makes the shell a member of the group; releasing leaves the shell in no group.
+    virtual void Addshl(znGroup* group, znShell* shell);
+    virtual void Relshl(znGroup* group, znShell* shell);
+    // Composes the matrix onto the group's transformation; the identity does nothing.
+    virtual void Trsgrp(znGroup* group, const znMatrix& matrix);
+
+    // ---- deleting shells and groups ---------------------------------------------------------
+
+    // Takes the shell apart through recorded operations only, releasing it from its group
+    // first, so that undoing (or replaying inversely) rebuilds it with its ids and ring
+    // orders.
+    virtual void DeleteShell(znShell* shell);
+    // Releases the group from every group above and below it and from its shells, brings
+    // its transformation back to none and deletes it, all recorded; its attributes go
+    // directly.
+    virtual void DeleteWithLinks(znGroup* group);
+    // Removes directly, without recording, the attributes of the recorded classes that are
+    // not handler types.
+    virtual void ClearRecordedAttributes(znElem* elem);
+
+    // ---- whole shells ------------------------------------------------------------------------
+
+    // Transform the shell's geometry; every data object the shell uses must be used by
+    // this shell only. The axis and the normal are taken as given.
+    virtual void Mvshl(znShell* shell, const znVector& offset);
+    virtual void Rotshl(znShell* shell, const znVector& point, const znVector& axis,
+                        double angle);
+    virtual void Sclshl(znShell* shell, const znVector& centre, double factor);
+    virtual void Mirshl(znShell* shell, const znVector& point, const znVector& normal);
+    virtual void Trsshl(znShell* shell, const znMatrix& matrix);
+    // Turns the shell inside out.
+    virtual void Negshl(znShell* shell);
+    // The part connected to the face, which heads its shell's face ring and whose part
+    // leads the shell's rings, becomes a new shell (without shape element); returns it.
+    virtual znShell* Sepshl(znFace* face);
+    // The newest shell, headed by the face and without shape element, goes back into
+    // target, its elements in front of target's.
+    virtual void Mrgshl(znShell* target, znFace* face);
+    // A copy of the shell without shape element, sharing the shell's geometric data.
+    virtual znShell* Cpyshl(znShell* shell);
+    // Removes a copy again; it must be the model's newest shell.
+    virtual void Unishl(znShell* shell, znShell* copy);
 };

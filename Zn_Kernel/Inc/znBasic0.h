@@ -128,6 +128,47 @@ class znBasic0 : public znBasic, public znOpExec {
     void Ttycs(znCs* cs, int kind) override;
     int Dtycs(znCs* cs) override;
 
+    znGroup* Gengrp(znModel* model) override;
+    void Delgrp(znGroup* group) override;
+    void Addgrp(znGroup* group, znGroup* child) override;
+    void Relgrp(znGroup* group, znGroup* child) override;
+    void Addshl(znGroup* group, znShell* shell) override;
+    void Relshl(znGroup* group, znShell* shell) override;
+    void Trsgrp(znGroup* group, const znMatrix& matrix) override;
+
+    void DeleteShell(znShell* shell) override;
+    void DeleteWithLinks(znGroup* group) override;
+    void ClearRecordedAttributes(znElem* elem) override;
+    // The passes of DeleteShell. The first removes the shell's attributes, shape element
+    // and geometry; the second kills its edges; the third splits off and kills its
+    // vertices until one is left. Each marks the ring heads before every kill, so that a
+    // replay that makes elements at the heads restores every ring in its order.
+    void DismantleShellShape(znShell* shell);
+    void DismantleShellEdges(znShell* shell);
+    void DismantleShellVertices(znShell* shell);
+
+    void Mvshl(znShell* shell, const znVector& offset) override;
+    void Rotshl(znShell* shell, const znVector& point, const znVector& axis,
+                double angle) override;
+    void Sclshl(znShell* shell, const znVector& centre, double factor) override;
+    void Mirshl(znShell* shell, const znVector& point, const znVector& normal) override;
+    void Trsshl(znShell* shell, const znMatrix& matrix) override;
+    void Negshl(znShell* shell) override;
+    znShell* Sepshl(znFace* face) override;
+    void Mrgshl(znShell* target, znFace* face) override;
+    znShell* Cpyshl(znShell* shell) override;
+    void Unishl(znShell* shell, znShell* copy) override;
+
+    // The shell's copy, unrecorded: a new shell of the model without shape element whose
+    // elements share the source's geometric data.
+    static znShell* CopyShell(znShell* shell);
+    // Destroys the shell, unrecorded, and lowers the model's counters to the lowest ids it
+    // freed. With keepTable set the elements are not taken out of the element table one by
+    // one (the caller discards the whole table).
+    static void DestroyShell(znShell* shell, int keepTable);
+    // 1 when every element using a geometric data object of the shell belongs to it.
+    int HasPrivateGeometry(znShell* shell);
+
     // ---- znOpExec -----------------------------------------------------------------------
 
     int ExecNop(int mark) override;
@@ -198,6 +239,25 @@ class znBasic0 : public znBasic, public znOpExec {
     int ExecDcv3(int edge, int curve) override;
     int ExecTpt3(int vertex, int point) override;
     int ExecDpt3(int vertex, int point) override;
+
+    int ExecGengrp(int group) override;
+    int ExecDelgrp(int group) override;
+    int ExecAddgrp(int group, int child) override;
+    int ExecRelgrp(int group, int child) override;
+    int ExecAddshl(int group, int shell) override;
+    int ExecRelshl(int group, int shell) override;
+    int ExecTrsgrp(int group, const znMatrix& matrix) override;
+
+    int ExecMvshl(int shell, const znVector& offset) override;
+    int ExecRotshl(int shell, const znVector& point, const znVector& axis, double angle) override;
+    int ExecSclshl(int shell, const znVector& centre, double factor) override;
+    int ExecMirshl(int shell, const znVector& point, const znVector& normal) override;
+    int ExecNegshl(int shell) override;
+    int ExecTrsshl(int shell, const znMatrix& matrix) override;
+    int ExecSepshl(int face, int shell, int newShell) override;
+    int ExecMrgshl(int face, int shell, int merged) override;
+    int ExecCpyshl(int shell, int copy) override;
+    int ExecUnishl(int shell, int copy) override;
 
     // ---- native model files ---------------------------------------------------------------
 

@@ -8,10 +8,22 @@
 #include "znCountedPtr.h"
 
 class znElem;
+class znGroup;
+class znMatrix;
+class znShell;
 class znAtData;
+class znCurve;
+class znEdge;
+class znFace;
+class znCurve;
+class znEdge;
+class znFace;
+class znLoop;
 class znHalfEdge;
 class znPoint;
 class znSurface;
+class znVector;
+class znVertex;
 
 class znEuler {
   public:
@@ -38,4 +50,77 @@ class znEuler {
     virtual void KillSs(znHalfEdge* he, int* kind, znPoint* point, znSurface* surface);
     virtual znHalfEdge* MakeCs(int kind, znPoint* point);
     virtual void KillCs(znHalfEdge* he, int* kind, znPoint* point);
+
+    // ---- geometry ties ---------------------------------------------------------------
+    // Give a face, edge or vertex new geometry while its surface, curve or point element
+    // keeps its identity. The results are copies of the geometry held before (empty when
+    // there was none or it was owned). RetieSurface takes only the face's own surface.
+    virtual void TieSurface(znFace* face, znSurface* surface);
+    virtual znSurface DetachSurface(znFace* face);
+    virtual znSurface RetieSurface(znFace* face, znSurface* surface);
+    virtual znCurve TieCurve(znEdge* edge, znCurve* curve);
+    virtual znPoint TiePoint(znVertex* vertex, znPoint* point);
+
+    // ---- Euler operators on the half-edge structure (topology entries) ----
+    // Each validates against the topology, keeps the points, curves and surfaces of the
+    // vertices, edges and faces it changes, and records into the open history step.
+    // Input points and curves are used as templates; the out arguments are optional.
+    virtual void Mev(znHalfEdge* he, const znPoint* point, const znCurve* curve);
+    virtual void Kev(znHalfEdge* he, znPoint* point, znCurve* curve);
+    virtual void Mve(znHalfEdge* he, const znPoint* point);
+    virtual void Kve(znHalfEdge* he, znPoint* point);
+    virtual void Svme(znHalfEdge* a, znHalfEdge* b);
+    virtual void Jvke(znHalfEdge* he, znHalfEdge* mate);
+    virtual void Mef(znHalfEdge* a, znHalfEdge* b, const znCurve* curve);
+    virtual void Kef(znHalfEdge* he, znHalfEdge* mate, znCurve* curve);
+    virtual void Kemr(znHalfEdge* he, znHalfEdge* mate, znCurve* curve);
+    virtual void Mekr(znHalfEdge* he, znHalfEdge* other, const znCurve* curve);
+    virtual void Kfmrh(znFace* face, znLoop* loop);
+    virtual znFace* Mfkrh(znLoop* loop);
+    virtual void Ringmv(znLoop* outer, znLoop* loop);
+    virtual void Xchghf(znEdge* edge);
+    // ---- end of the Euler operators ----
+
+    // ---- groups ---------------------------------------------------------------------------
+    // A new group in the current model.
+    virtual znGroup* MakeGroup();
+    // Kills a group that has no parent, child or member shell.
+    virtual void KillGroup(znGroup* group);
+    // Links child under group; refuses a link that exists or that would close a cycle.
+    virtual void AddGroup(znGroup* group, znGroup* child);
+    virtual void ReleaseGroup(znGroup* group, znGroup* child);
+    // Puts a shell that belongs to no group into the group; releasing takes it out.
+    virtual void AddShellToGroup(znGroup* group, znShell* shell);
+    virtual void ReleaseShellFromGroup(znGroup* group, znShell* shell);
+    // Composes an invertible matrix onto the group's transformation.
+    virtual void TransformGroup(znGroup* group, const znMatrix& matrix);
+
+    // ---- edge entries (choose among the Euler operators) ----
+    // 1 when an edge was made (killed); 0, with null outs and nothing changed, when the
+    // request cannot be served.
+    virtual int MakeEdge(znHalfEdge* a, znHalfEdge* b, const znCurve* curve, znHalfEdge** out1,
+                         znHalfEdge** out2, int csKind, int ssKind);
+    virtual int KillEdge(znHalfEdge* he, znHalfEdge* mate, znCurve* curve, znHalfEdge** out1,
+                         znHalfEdge** out2);
+    // ---- end of the edge entries ----
+
+    // ---- whole shells ----
+    // Transforms of a shell of the current model. Geometric data the shell shares with
+    // other shells is first given to it alone, so the others stay where they are. Axis and
+    // normal must be unit vectors; the scale factor must exceed the distance tolerance;
+    // the matrix must be invertible. A mirror keeps the shell's orientation.
+    virtual void MoveShell(znShell* shell, const znVector& offset);
+    virtual void RotateShell(znShell* shell, const znVector& point, const znVector& axis,
+                             double angle);
+    virtual void ScaleShell(znShell* shell, const znVector& centre, double factor);
+    virtual void MirrorShell(znShell* shell, const znVector& point, const znVector& normal);
+    virtual void NegateShell(znShell* shell);
+    virtual void TransformShell(znShell* shell, const znMatrix& matrix);
+    // A copy with a shape element like the shell's and its recorded shell attributes.
+    virtual znShell* CopyShell(znShell* shell);
+    // Gives the shell a curve-shape kind (csKind) or a surface-shape kind (ssKind); the
+    // other is -1.
+    virtual void SetShellShape(znShell* shell, int csKind, int ssKind);
+    virtual void KillShell(znShell* shell);
+    // ---- end of the whole shells ----
 };

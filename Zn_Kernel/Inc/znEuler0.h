@@ -16,18 +16,25 @@
 
 #include <functional>
 
+#include "znCurve.h"
 #include "znEuler.h"
+#include "znPoint.h"
+#include "znSurface.h"
 
 class znBasic;
 class znCurve;
+class znEdge;
 class znFace;
 class znGroup;
 class znHalfEdge;
 class znLoop;
+class znMatrix;
 class znModel;
 class znPoint;
 class znShell;
 class znSurface;
+class znVector;
+class znVertex;
 
 class znEuler0 : public znEuler {
   public:
@@ -45,6 +52,84 @@ class znEuler0 : public znEuler {
     void KillSs(znHalfEdge* he, int* kind, znPoint* point, znSurface* surface) override;
     znHalfEdge* MakeCs(int kind, znPoint* point) override;
     void KillCs(znHalfEdge* he, int* kind, znPoint* point) override;
+
+    // ---- geometry ties ----------------------------------------------------------------
+    void TieSurface(znFace* face, znSurface* surface) override;
+    znSurface DetachSurface(znFace* face) override;
+    znSurface RetieSurface(znFace* face, znSurface* surface) override;
+    znCurve TieCurve(znEdge* edge, znCurve* curve) override;
+    znPoint TiePoint(znVertex* vertex, znPoint* point) override;
+
+    // The work of the ties without their tests and hooks, for the operators that re-tie
+    // geometry as part of a larger change. Each returns a copy of the geometry held before
+    // (empty when there was none or it was owned).
+    static void DoTieSurface(znFace* face, const znSurface* surface);
+    static znSurface DoDetachSurface(znFace* face);
+    // The edge's (vertex's) own element takes the given geometry; a curve without data
+    // leaves the edge with an owned one.
+    static znCurve DoRetieCurve(znEdge* edge, const znCurve& curve);
+    static znPoint DoRetiePoint(znVertex* vertex, const znPoint& point);
+    // Makes the loop of largest normal the face's outer loop.
+    static void FixLoopsBySurface(znFace* face);
+    // Moves an untied element off its shared data and onto the data of the given geometry.
+    static znSurface ReconnectSurfaceData(znSurface* elem, const znSurface& geometry);
+    static znCurve ReconnectCurveData(znCurve* elem, const znCurve& geometry);
+    static znPoint ReconnectPointData(znPoint* elem, const znPoint& geometry);
+    // ---- end of the geometry ties ----
+
+    // ---- Euler operators on the half-edge structure ----
+    void Mev(znHalfEdge* he, const znPoint* point, const znCurve* curve) override;
+    void Kev(znHalfEdge* he, znPoint* point, znCurve* curve) override;
+    void Mve(znHalfEdge* he, const znPoint* point) override;
+    void Kve(znHalfEdge* he, znPoint* point) override;
+    void Svme(znHalfEdge* a, znHalfEdge* b) override;
+    void Jvke(znHalfEdge* he, znHalfEdge* mate) override;
+    void Mef(znHalfEdge* a, znHalfEdge* b, const znCurve* curve) override;
+    void Kef(znHalfEdge* he, znHalfEdge* mate, znCurve* curve) override;
+    void Kemr(znHalfEdge* he, znHalfEdge* mate, znCurve* curve) override;
+    void Mekr(znHalfEdge* he, znHalfEdge* other, const znCurve* curve) override;
+    void Kfmrh(znFace* face, znLoop* loop) override;
+    znFace* Mfkrh(znLoop* loop) override;
+    void Ringmv(znLoop* outer, znLoop* loop) override;
+    void Xchghf(znEdge* edge) override;
+    int MakeEdge(znHalfEdge* a, znHalfEdge* b, const znCurve* curve, znHalfEdge** out1,
+                 znHalfEdge** out2, int csKind, int ssKind) override;
+    int KillEdge(znHalfEdge* he, znHalfEdge* mate, znCurve* curve, znHalfEdge** out1,
+                 znHalfEdge** out2) override;
+
+    // Loop classification for faces with a surface: 0 some vertex point lies outside the
+    // surface, 2 at least one lies inside, 1 all lie on its boundary.
+    static int ClassifyLoop(znFace* face, znLoop* loop);
+    // ---- end of the Euler operators ----
+
+    znGroup* MakeGroup() override;
+    void KillGroup(znGroup* group) override;
+    void AddGroup(znGroup* group, znGroup* child) override;
+    void ReleaseGroup(znGroup* group, znGroup* child) override;
+    void AddShellToGroup(znGroup* group, znShell* shell) override;
+    void ReleaseShellFromGroup(znGroup* group, znShell* shell) override;
+    void TransformGroup(znGroup* group, const znMatrix& matrix) override;
+
+    // ---- whole shells ----
+    void MoveShell(znShell* shell, const znVector& offset) override;
+    void RotateShell(znShell* shell, const znVector& point, const znVector& axis,
+                     double angle) override;
+    void ScaleShell(znShell* shell, const znVector& centre, double factor) override;
+    void MirrorShell(znShell* shell, const znVector& point, const znVector& normal) override;
+    void NegateShell(znShell* shell) override;
+    void TransformShell(znShell* shell, const znMatrix& matrix) override;
+    znShell* CopyShell(znShell* shell) override;
+    void SetShellShape(znShell* shell, int csKind, int ssKind) override;
+    void KillShell(znShell* shell) override;
+
+    // Splits off the part of the face's shell connected to the face into a new shell
+    // without shape element, through recorded steps: 1 when a shell was split off, 0 when
+    // the shell is connected and nothing changed.
+    static int SeparateShell(znFace* face);
+    // Gives the shell its own copy of every geometric data object it shares with elements
+    // outside it, through recorded steps; 1 when anything was unshared.
+    static int UnshareShellGeometry(znShell* shell);
+    // ---- end of the whole shells ----
 
     // ---- new geometry elements ----------------------------------------------------------
     // Registered elements of the current model for new vertices, edges and faces, like the

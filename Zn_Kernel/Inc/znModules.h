@@ -7,6 +7,7 @@
 #include "znCross.h"
 #include "znCvLib.h"
 #include "znEuler.h"
+#include "znGrpOp.h"
 #include "znHstOp.h"
 #include "znPtLib.h"
 #include "znSfLib.h"
@@ -19,11 +20,6 @@ public:
 class znSsOp {
 public:
     virtual ~znSsOp() = default;
-};
-
-class znGrpOp {
-public:
-    virtual ~znGrpOp() = default;
 };
 
 class znMdlOp {

@@ -16,8 +16,10 @@
 
 class znAtData;
 class znCurve;
+class znMatrix;
 class znPoint;
 class znSurface;
+class znVector;
 
 class znOpExec {
   public:
@@ -107,6 +109,37 @@ class znOpExec {
     virtual int ExecDcv3(int /*edge*/, int /*curve*/) { Refuse(203); }
     virtual int ExecTpt3(int /*vertex*/, int /*point*/) { Refuse(204); }
     virtual int ExecDpt3(int /*vertex*/, int /*point*/) { Refuse(205); }
+
+    // Groups: make and delete (the group id, which a make receives again), link and unlink
+    // (group id, child group or shell id), transform (group id, the matrix to compose).
+    virtual int ExecGengrp(int /*group*/) { Refuse(206); }
+    virtual int ExecDelgrp(int /*group*/) { Refuse(207); }
+    virtual int ExecAddgrp(int /*group*/, int /*child*/) { Refuse(208); }
+    virtual int ExecRelgrp(int /*group*/, int /*child*/) { Refuse(209); }
+    virtual int ExecAddshl(int /*group*/, int /*shell*/) { Refuse(210); }
+    virtual int ExecRelshl(int /*group*/, int /*shell*/) { Refuse(211); }
+    virtual int ExecTrsgrp(int /*group*/, const znMatrix& /*matrix*/) { Refuse(212); }
+
+    // Whole shells: the transforms (shell id and the values to apply), separate and merge
+    // (face id, shell id, the separated or merged shell's id), copy and its removal (shell
+    // id, copy id).
+    virtual int ExecMvshl(int /*shell*/, const znVector& /*offset*/) { Refuse(220); }
+    virtual int ExecRotshl(int /*shell*/, const znVector& /*point*/, const znVector& /*axis*/,
+                           double /*angle*/) {
+        Refuse(221);
+    }
+    virtual int ExecSclshl(int /*shell*/, const znVector& /*centre*/, double /*factor*/) {
+        Refuse(222);
+    }
+    virtual int ExecMirshl(int /*shell*/, const znVector& /*point*/, const znVector& /*normal*/) {
+        Refuse(223);
+    }
+    virtual int ExecNegshl(int /*shell*/) { Refuse(224); }
+    virtual int ExecTrsshl(int /*shell*/, const znMatrix& /*matrix*/) { Refuse(225); }
+    virtual int ExecSepshl(int /*face*/, int /*shell*/, int /*newShell*/) { Refuse(226); }
+    virtual int ExecMrgshl(int /*face*/, int /*shell*/, int /*merged*/) { Refuse(227); }
+    virtual int ExecCpyshl(int /*shell*/, int /*copy*/) { Refuse(228); }
+    virtual int ExecUnishl(int /*shell*/, int /*copy*/) { Refuse(229); }
 
   private:
     [[noreturn]] static void Refuse(int line) { throw znErrNoModule("znOpExec", line); }

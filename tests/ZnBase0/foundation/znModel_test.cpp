@@ -9,6 +9,8 @@
 #include "TopologyBuilder.h"
 #include "znElHash.h"
 #include "znGroup.h"
+#include "znGrpHash.h"
+#include "znMatrix.h"
 #include "znShell.h"
 #include "znWorld.h"
 
@@ -129,3 +131,26 @@ TEST_F(znModelTest, NumberGroupsOnADeepChain) {
 }
 
 }  // namespace
+
+// A model deleted with groups still in it takes them along, sets and transforms included;
+// the sanitizer build reports anything left behind.
+TEST(znModelLifetime, DeletingAModelFreesItsGroups) {
+    ASSERT_EQ(znWorld::Open(nullptr), 0);
+    fakes::OperationProvider ops;
+    ASSERT_EQ(zn_World->InstallOperationProvider(&ops), 1);
+    auto* model = new znModel(zn_World);
+    auto* parent = new znGroup(model);
+    auto* child = new znGroup(model);
+    parent->SetChildren(new znGrpHash);
+    parent->Children()->Insert(child);
+    child->SetParents(new znGrpHash);
+    child->Parents()->Insert(parent);
+    znMatrix shift;
+    shift.Translate({1, 2, 3});
+    znMatrix back;
+    back.Translate({-1, -2, -3});
+    child->SetTransform(shift, back);
+    ASSERT_NE(model->FirstGroup(), nullptr);
+    delete model;
+    znWorld::Release();
+}

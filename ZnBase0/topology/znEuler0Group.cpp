@@ -1,0 +1,137 @@
+// The group entries of the validating Euler module: making and killing groups, nesting
+// them, putting shells into them and transforming them.
+//
+// Every test, and the state of the history, is settled before the first hook runs, so that
+// a refused entry leaves the model and the attribute types untouched. The one exception is
+// the cycle test of AddGroup, which tries the link on the model and takes it back again:
+// those two steps stay in the open history step, as every caller of this module expects.
+#include "znAtData.h"
+#include "znBasic.h"
+#include "znEps.h"
+#include "znError.h"
+#include "znEuler0.h"
+#include "znGroup.h"
+#include "znHistory.h"
+#include "znMatrix.h"
+#include "znModel.h"
+#include "znOpData.h"
+#include "znShell.h"
+#include "znWorld.h"
+
+namespace {
+
+constexpr const char* kGrp = "znEuler0Grp";
+
+void Require(bool ok, int line) {
+    if (!ok) throw znErrInvEuler(kGrp, line);
+}
+
+znBasic& Basic() {
+    znBasic* basic = zn_World != nullptr ? zn_World->Basic() : nullptr;
+    if (basic == nullptr) throw znErrNoModule(kGrp, 1290);
+    return *basic;
+}
+
+znModel* CurrentModel() {
+    return zn_World != nullptr ? zn_World->CurrentModel() : nullptr;
+}
+
+bool IsCurrent(const znElem* elem) {
+    return elem != nullptr && Basic().InCurrentModel(elem) != 0;
+}
+
+// The refusal the first recorded step would give, made before the hooks run.
+void CheckRecordable(int op) {
+    const znModel* model = CurrentModel();
+    const znHistory* history = model != nullptr ? model->History() : nullptr;
+    if (history != nullptr && history->State() == znHistory::kClosed) {
+        throw znErrHstClosed("znHistory", znOpInfoAt(op).recorderLine);
+    }
+}
+
+}  // namespace
+
+znGroup* znEuler0::MakeGroup() {
+    znGroup* group = Basic().Gengrp(CurrentModel());
+    AfterHooks(kHandlers, [&](znAtData& t) { t.AfterMakeGroup(group); });
+    return group;
+}
+
+void znEuler0::KillGroup(znGroup* group) {
+    Require(IsCurrent(group), 131);
+    Require(
+        group->Parents() == nullptr && group->Children() == nullptr && group->Shells() == nullptr,
+        136);
+    CheckRecordable(ZN_OP_DELGRP);
+    znBasic& basic = Basic();
+    RunKillGroup(group, [&] {
+        basic.ClearRecordedAttributes(group);
+        basic.DeleteWithLinks(group);
+    });
+}
+
+void znEuler0::AddGroup(znGroup* group, znGroup* child) {
+    Require(IsCurrent(group) && IsCurrent(child), 157);
+    Require(group != child, 162);
+    Require(!group->TestSetB(child), 168);
+    Require(!child->TestSetB(group), 175);
+    CheckRecordable(ZN_OP_ADDGRP);
+    znBasic& basic = Basic();
+    basic.Addgrp(group, child);
+    int cycle = 0;
+    try {
+        cycle = CurrentModel()->NumberGroups();
+    } catch (...) {
+        basic.Relgrp(group, child);
+        throw;
+    }
+    basic.Relgrp(group, child);
+    Require(cycle == 0, 184);
+
+    BeforeHooks(kHandlers, [&](znAtData& t) { t.BeforeAddGroup(group, child); });
+    basic.Addgrp(group, child);
+    AfterHooks(kHandlers, [&](znAtData& t) { t.AfterAddGroup(group, child); });
+}
+
+void znEuler0::ReleaseGroup(znGroup* group, znGroup* child) {
+    Require(IsCurrent(group) && IsCurrent(child), 208);
+    Require(group->TestSetB(child), 214);
+    CheckRecordable(ZN_OP_RELGRP);
+    BeforeHooks(kHandlers, [&](znAtData& t) { t.BeforeReleaseGroup(group, child); });
+    Basic().Relgrp(group, child);
+    AfterHooks(kHandlers, [&](znAtData& t) { t.AfterReleaseGroup(group, child); });
+}
+
+void znEuler0::AddShellToGroup(znGroup* group, znShell* shell) {
+    Require(IsCurrent(group) && IsCurrent(shell), 239);
+    Require(shell->Group() == nullptr, 244);
+    CheckRecordable(ZN_OP_ADDSHL);
+    BeforeHooks(kHandlers, [&](znAtData& t) { t.BeforeAddShellToGroup(group, shell); });
+    Basic().Addshl(group, shell);
+    AfterHooks(kHandlers, [&](znAtData& t) { t.AfterAddShellToGroup(group, shell); });
+}
+
+void znEuler0::ReleaseShellFromGroup(znGroup* group, znShell* shell) {
+    Require(IsCurrent(group) && IsCurrent(shell), 269);
+    Require(shell->Group() == group, 274);
+    CheckRecordable(ZN_OP_RELSHL);
+    BeforeHooks(kHandlers, [&](znAtData& t) { t.BeforeReleaseShellFromGroup(group, shell); });
+    Basic().Relshl(group, shell);
+    AfterHooks(kHandlers, [&](znAtData& t) { t.AfterReleaseShellFromGroup(group, shell); });
+}
+
+void znEuler0::TransformGroup(znGroup* group, const znMatrix& matrix) {
+    Require(IsCurrent(group), 299);
+    try {
+        znMatrix inverse = matrix;
+        inverse.Inverse(zn_Eps->RelTol());
+    } catch (const znErrInvMatrix&) {
+        throw znErrInvEuler(kGrp, 309);
+    }
+    CheckRecordable(ZN_OP_TRSGRP);
+    // The hooks see the matrix as it was given, even when a hook changes the caller's.
+    const znMatrix m = matrix;
+    BeforeHooks(kHandlers, [&](znAtData& t) { t.BeforeTransformGroup(group, m); });
+    Basic().Trsgrp(group, m);
+    AfterHooks(kHandlers, [&](znAtData& t) { t.AfterTransformGroup(group, m); });
+}
