@@ -32,8 +32,8 @@ double Seconds(Clock::time_point from, Clock::time_point to) {
 
 class EulerOperations : public topo::HistoryOperations {
   public:
-    znEuler* EulerModule(int level) override {
-        return level == 0 ? znNewEuler0(0) : HistoryOperations::EulerModule(level);
+    znEuler* CreateEuler(int level) override {
+        return level == 0 ? znNewEuler0(0) : HistoryOperations::CreateEuler(level);
     }
 };
 

@@ -59,6 +59,12 @@ znModel::~znModel() {
     if (auto* world = static_cast<znWorldObject*>(Parent())) UnlinkFrom(world->OwnedHeadAddress());
 }
 
+void znModel::ReplaceElementTable(znElHash* table) {
+    if (table == table_) return;
+    delete table_;
+    table_ = table;
+}
+
 void znModel::DestroyOwnedElements() {
     // The topology goes before the model does, but nothing else destroys the shape and
     // geometry elements registered here. Their ties may point at shells, vertices, edges

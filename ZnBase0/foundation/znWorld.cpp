@@ -113,7 +113,7 @@ int znWorld::Initialize(znModuleIf* libraries, znOpRegistryIf* operations) {
     if (world->InstallLibraryProvider(libraries) != 1) return -1;
     if (world->InstallOperationProvider(operations) != 1) return -1;
     if (libraries->RegisterAttributes() == -1) return -1;
-    if (operations->RegisterAttributes() == -1) return -1;
+    if (operations->RegisterAttributes(world) == -1) return -1;
     world->eps_->SetTolerance(0.0, 0.0, 0.0);
     if (world->modelTable_ == nullptr) world->modelTable_ = new znElHash;
     return 0;
@@ -138,12 +138,12 @@ int znWorld::InstallOperationProvider(znOpRegistryIf* provider) {
     if (provider == nullptr || operationProvider_ != nullptr) return 0;
     operationProvider_ = provider;
     for (int level : {0, 1}) {
-        euler_[level + 1] = provider->EulerModule(level);
-        csOp_[level + 1] = provider->CurveShapeModule(level);
-        ssOp_[level + 1] = provider->SurfaceShapeModule(level);
-        grpOp_[level + 1] = provider->GroupModule(level);
-        mdlOp_[level + 1] = provider->ModelModule(level);
-        hstOp_[level + 1] = provider->HistoryModule(level);
+        euler_[level + 1] = provider->CreateEuler(level);
+        csOp_[level + 1] = provider->CreateCsOp(level);
+        ssOp_[level + 1] = provider->CreateSsOp(level);
+        grpOp_[level + 1] = provider->CreateGrpOp(level);
+        mdlOp_[level + 1] = provider->CreateMdlOp(level);
+        hstOp_[level + 1] = provider->CreateHstOp(level);
     }
     const std::array<void**, 6> groups = {Words(euler_), Words(csOp_), Words(ssOp_),
                                           Words(grpOp_), Words(mdlOp_), Words(hstOp_)};

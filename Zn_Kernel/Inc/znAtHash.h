@@ -13,7 +13,7 @@
 class znAtData;
 
 class znAtHash {
-public:
+  public:
     znAtHash();
     ~znAtHash();
     znAtHash(const znAtHash&) = delete;
@@ -46,9 +46,15 @@ public:
     int DeletedCount() const { return static_cast<int>(deleted_ & kCountMask); }
     // Whether the table holds or held temporary ('%', '^') attributes.
     bool HasTemporaries() const { return (deleted_ & kTempMark) != 0; }
-    void MarkTemporaries() { deleted_ |= kTempMark; }
+    void MarkTemporaries() {
+        deleted_ |= kTempMark;
+        ++temporaryMarks_;
+    }
+    // Counts the temporary values stored in any table so far: an element table that saw
+    // the count unchanged since its last clearing walk knows that walk would find nothing.
+    static std::uint64_t TemporaryMarks() { return temporaryMarks_; }
 
-private:
+  private:
     static constexpr std::uint32_t kCountMask = 0xFFFFFF;
     static constexpr std::uint32_t kTempMark = 0x1000000;
     static constexpr int kInlineSlots = 8;
@@ -63,6 +69,8 @@ private:
     ProbeResult Probe(const char* key) const;
     static bool IsLive(const znAtDataPtr& slot);
     static bool IsDeleted(const znAtDataPtr& slot);
+
+    static inline std::uint64_t temporaryMarks_ = 0;
 
     znAtDataPtr* slots_;  // inline_ while the table has 8 slots, else a heap array
     int size_;

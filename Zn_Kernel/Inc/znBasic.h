@@ -15,6 +15,7 @@
 // ("znBasic"), so callers can probe optional operations.
 #pragma once
 
+#include "znArray.h"
 #include "znCountedPtr.h"
 
 class znAtData;
@@ -235,4 +236,29 @@ class znBasic {
     virtual znShell* Cpyshl(znShell* shell);
     // Removes a copy again; it must be the model's newest shell.
     virtual void Unishl(znShell* shell, znShell* copy);
+
+    // ---- whole models (never recorded: they make, replace or drop histories) ------------
+
+    // A new model of the world; mode 1 gives it a history. It does not become current.
+    virtual znModel* CreateModel(int historyMode);
+    // Deletes the model with everything in it; returns its history mode.
+    virtual int DeleteModel(znModel* model);
+    // A new model with copies of every element (or, given shells, of those shells with
+    // their shape elements, geometry and groups), keeping ids and ring orders.
+    virtual znModel* CopyModel(znModel* model, const znArray<znShell*>* shells);
+    // Returns the previous current model.
+    virtual znModel* SetCurrentModel(znModel* model);
+    virtual void CreateHistory(znModel* model);
+    virtual void DeleteHistory(znModel* model);
+    // Numbers every element afresh from 1; the model must have no history.
+    virtual void RenumberIds(znModel* model);
+    // Both return the previous value; the model must have no history.
+    virtual double SetTolerance(znModel* model, double tolerance);
+    virtual double SetScale(znModel* model, double scale, int rescale);
+    virtual int SaveModel(znModel* model, const char* path, int text, int option, int history);
+    virtual int SaveShells(const znArray<znShell*>& shells, const char* path, int text,
+                           int option);
+    virtual znModel* LoadModel(const char* path, int* text, int* option);
+    virtual znArray<znShell*> LoadShells(znArray<znShell*>& result, znModel* model,
+                                         const char* path, int* text, int* option);
 };

@@ -169,6 +169,24 @@ class znBasic0 : public znBasic, public znOpExec {
     // 1 when every element using a geometric data object of the shell belongs to it.
     int HasPrivateGeometry(znShell* shell);
 
+    // ---- whole models ---------------------------------------------------------------------
+
+    znModel* CreateModel(int historyMode) override;
+    int DeleteModel(znModel* model) override;
+    znModel* CopyModel(znModel* model, const znArray<znShell*>* shells) override;
+    znModel* SetCurrentModel(znModel* model) override;
+    void CreateHistory(znModel* model) override;
+    void DeleteHistory(znModel* model) override;
+    void RenumberIds(znModel* model) override;
+    double SetTolerance(znModel* model, double tolerance) override;
+    double SetScale(znModel* model, double scale, int rescale) override;
+    int SaveModel(znModel* model, const char* path, int text, int option, int history) override;
+    int SaveShells(const znArray<znShell*>& shells, const char* path, int text,
+                   int option) override;
+    znModel* LoadModel(const char* path, int* text, int* option) override;
+    znArray<znShell*> LoadShells(znArray<znShell*>& result, znModel* model, const char* path,
+                                 int* text, int* option) override;
+
     // ---- znOpExec -----------------------------------------------------------------------
 
     int ExecNop(int mark) override;

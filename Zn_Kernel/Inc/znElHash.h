@@ -67,10 +67,22 @@ class znElHash {
     };
     Probe Walk(int kind, int id, const znElem* elem) const;
     int Rebuild(int m, int clear, int* maxIdsGeom, int* maxIdsTopo);
+    // Whether some stored element may carry temporary attributes.
+    bool MayHoldTemporaries() const;
+    void NoteTemporaries(const znElem* elem);
+
+    // The ids of the stored elements, by kind, so that the highest id of each kind is at
+    // hand without visiting every slot each time a history step is closed.
+    class IdIndex;
 
     znElem** slots_;  // inline_ while the table has 4096 slots, else a heap array
     int size_;
     int live_;
     int deleted_;
+    IdIndex* ids_;
+    // Temporary-value count at the start of the last completed clearing walk, and whether
+    // an element inserted since may have brought temporaries of its own.
+    std::uint64_t clearedAt_;
+    bool temporariesIn_;
     znElem* inline_[kInlineSlots];
 };

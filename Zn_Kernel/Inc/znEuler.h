@@ -5,11 +5,13 @@
 // probe for optional operations.
 #pragma once
 
+#include "znArray.h"
 #include "znCountedPtr.h"
 
 class znElem;
 class znGroup;
 class znMatrix;
+class znModel;
 class znShell;
 class znAtData;
 class znCurve;
@@ -123,4 +125,31 @@ class znEuler {
     virtual void SetShellShape(znShell* shell, int csKind, int ssKind);
     virtual void KillShell(znShell* shell);
     // ---- end of the whole shells ----
+
+    // ---- whole models ----
+    // As the basic module's slots of the same names, with their arguments tested first.
+    // RenumberIds, SetTolerance and SetScale replace an existing history by a new one: the
+    // change cannot be undone and earlier steps are lost.
+    virtual znModel* CreateModel(int historyMode);
+    // historyMode, when given, receives the history mode the model had.
+    virtual void DeleteModel(znModel* model, int* historyMode);
+    // A copy restricted to the shells, which must belong to the model.
+    virtual znModel* CopyModelPart(znModel* model, const znArray<znShell*>& shells);
+    virtual znModel* CopyModel(znModel* model);
+    virtual znModel* SetCurrentModel(znModel* model);
+    virtual void CreateHistory(znModel* model);
+    virtual void DeleteHistory(znModel* model);
+    virtual void RenumberIds(znModel* model);
+    // The tolerance must lie in [distance tolerance, 0.1]; tightening it needs every curve
+    // end on its vertex within the new value.
+    virtual double SetTolerance(znModel* model, double tolerance);
+    virtual double SetScale(znModel* model, double scale, int rescale);
+    virtual int SaveModel(znModel* model, const char* path, int text, int option, int history);
+    // The shells must be of one model, and at least one.
+    virtual int SaveShells(const znArray<znShell*>& shells, const char* path, int text,
+                           int option);
+    virtual znModel* LoadModel(const char* path, int* text, int* option);
+    virtual znArray<znShell*> LoadShells(znArray<znShell*>& result, znModel* model,
+                                         const char* path, int* text, int* option);
+    // ---- end of the whole models ----
 };

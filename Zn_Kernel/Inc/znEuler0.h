@@ -131,6 +131,25 @@ class znEuler0 : public znEuler {
     static int UnshareShellGeometry(znShell* shell);
     // ---- end of the whole shells ----
 
+    // ---- whole models ----
+    znModel* CreateModel(int historyMode) override;
+    void DeleteModel(znModel* model, int* historyMode) override;
+    znModel* CopyModelPart(znModel* model, const znArray<znShell*>& shells) override;
+    znModel* CopyModel(znModel* model) override;
+    znModel* SetCurrentModel(znModel* model) override;
+    void CreateHistory(znModel* model) override;
+    void DeleteHistory(znModel* model) override;
+    void RenumberIds(znModel* model) override;
+    double SetTolerance(znModel* model, double tolerance) override;
+    double SetScale(znModel* model, double scale, int rescale) override;
+    int SaveModel(znModel* model, const char* path, int text, int option, int history) override;
+    int SaveShells(const znArray<znShell*>& shells, const char* path, int text,
+                   int option) override;
+    znModel* LoadModel(const char* path, int* text, int* option) override;
+    znArray<znShell*> LoadShells(znArray<znShell*>& result, znModel* model, const char* path,
+                                 int* text, int* option) override;
+    // ---- end of the whole models ----
+
     // ---- new geometry elements ----------------------------------------------------------
     // Registered elements of the current model for new vertices, edges and faces, like the
     // given ones. Data already used in the current model is shared, not copied; data used

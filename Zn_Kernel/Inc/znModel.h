@@ -52,6 +52,9 @@ class znModel : public znWorldObject {
     // The registered shell of that id, or null.
     znShell* FindShell(int id) const;
     znElHash* ElementTable() const { return table_; }
+    // Deletes the element table and takes the given one, for a renumbering that enters
+    // every element afresh.
+    void ReplaceElementTable(znElHash* table);
 
     // Id counters: each holds the last id handed out for its kind.
     static int CounterIndex(int kind);  // -1 for a kind without a counter

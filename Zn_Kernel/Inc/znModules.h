@@ -9,6 +9,7 @@
 #include "znEuler.h"
 #include "znGrpOp.h"
 #include "znHstOp.h"
+#include "znMdlOp.h"
 #include "znPtLib.h"
 #include "znSfLib.h"
 
@@ -22,12 +23,6 @@ public:
     virtual ~znSsOp() = default;
 };
 
-class znMdlOp {
-public:
-    virtual ~znMdlOp() = default;
-    // Deletes every model of the world (world shutdown).
-    virtual void KillAllModels() = 0;
-};
 
 // Delivers the library objects for a level (0 or 1), or null.
 class znModuleIf {
@@ -42,21 +37,22 @@ public:
     virtual znBasic* BasicModule(int level) = 0;
 };
 
-// Delivers the operation modules for a level (0 or 1), or null.
+class znWorld;
+
+// Delivers the operation modules for a level (0 or 1), or null; the caller owns them.
 class znOpRegistryIf {
 public:
     virtual ~znOpRegistryIf() = default;
-    // Registers the standard attribute types; -1 on failure.
-    virtual int RegisterAttributes() = 0;
-    virtual znEuler* EulerModule(int level) = 0;
-    virtual znCsOp* CurveShapeModule(int level) = 0;
-    virtual znSsOp* SurfaceShapeModule(int level) = 0;
-    virtual znGrpOp* GroupModule(int level) = 0;
-    virtual znMdlOp* ModelModule(int level) = 0;
-    virtual znHstOp* HistoryModule(int level) = 0;
+    // Registers the standard attribute types with the current world (the argument is
+    // not consulted); -1 when a prototype cannot be made.
+    virtual int RegisterAttributes(znWorld* world) = 0;
+    virtual znEuler* CreateEuler(int level) = 0;
+    virtual znCsOp* CreateCsOp(int level) = 0;
+    virtual znSsOp* CreateSsOp(int level) = 0;
+    virtual znGrpOp* CreateGrpOp(int level) = 0;
+    virtual znMdlOp* CreateMdlOp(int level) = 0;
+    virtual znHstOp* CreateHstOp(int level) = 0;
 };
-
-class znWorld;
 
 // A module in one of the world's twelve slots: 0 the scene attributes, 1 the file
 // module of the VRML-based formats, 2 the XML environment, 3 to 11 free.

@@ -98,15 +98,15 @@ public:
     bool level[2] = {true, false};
     int registerResult = 0;
 
-    int RegisterAttributes() override { return registerResult; }
-    znEuler* EulerModule(int l) override { return new Euler("euler" + std::to_string(l)); }
-    znCsOp* CurveShapeModule(int l) override { return new Logged<znCsOp>("cs" + std::to_string(l)); }
-    znSsOp* SurfaceShapeModule(int l) override {
+    int RegisterAttributes(znWorld*) override { return registerResult; }
+    znEuler* CreateEuler(int l) override { return new Euler("euler" + std::to_string(l)); }
+    znCsOp* CreateCsOp(int l) override { return new Logged<znCsOp>("cs" + std::to_string(l)); }
+    znSsOp* CreateSsOp(int l) override {
         return new Logged<znSsOp>("ss" + std::to_string(l));
     }
-    znGrpOp* GroupModule(int l) override { return new Logged<znGrpOp>("group" + std::to_string(l)); }
-    znMdlOp* ModelModule(int l) override { return new ModelOps("model" + std::to_string(l)); }
-    znHstOp* HistoryModule(int l) override {
+    znGrpOp* CreateGrpOp(int l) override { return new Logged<znGrpOp>("group" + std::to_string(l)); }
+    znMdlOp* CreateMdlOp(int l) override { return new ModelOps("model" + std::to_string(l)); }
+    znHstOp* CreateHstOp(int l) override {
         return level[l] ? new Logged<znHstOp>("history" + std::to_string(l)) : nullptr;
     }
 };

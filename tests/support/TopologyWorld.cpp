@@ -19,7 +19,7 @@ znBasic* Basic0Libraries::BasicModule(int level) {
     return this->level[level] ? new znBasic0 : nullptr;
 }
 
-znHstOp* HistoryOperations::HistoryModule(int level) {
+znHstOp* HistoryOperations::CreateHstOp(int level) {
     return this->level[level] ? new znHstOp0 : nullptr;
 }
 

@@ -20,7 +20,7 @@ class Basic0Libraries : public fakes::LibraryProvider {
 // The fake operation modules with the level-0 history module.
 class HistoryOperations : public fakes::OperationProvider {
   public:
-    znHstOp* HistoryModule(int level) override;
+    znHstOp* CreateHstOp(int level) override;
 };
 
 // The world's basic module as the raw topology module and as the replay executors.

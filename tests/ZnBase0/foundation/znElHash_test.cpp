@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
@@ -213,6 +215,66 @@ TEST_F(znElHashTest, ResizeCollectsTheHighestIdOfEachKind) {
     EXPECT_EQ(topo[8], 0);
 }
 
+// Removals, of the highest id above all, must hand the next highest back, also when it
+// lies thousands of ids lower or is held by a second element of the same kind and id.
+TEST_F(znElHashTest, HighestIdsFollowInsertionsAndRemovals) {
+    std::uint64_t seed = 12345;
+    auto below = [&](int n) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<int>((seed >> 33) % static_cast<std::uint64_t>(n));
+    };
+    std::vector<KeyElem*> stored;
+    std::multiset<int> vertexIds, curveIds;
+    for (int i = 0; i < 3000; ++i) {
+        const bool curve = below(4) == 0;
+        const int id = below(3) == 0 ? below(20000) - 10 : below(9000) + 1;
+        KeyElem* e = Make(elems_, curve ? ZN_KIND_CURVE : ZN_KIND_VERTEX, id);
+        ASSERT_EQ(table_.Insert(e), 1);
+        stored.push_back(e);
+        (curve ? curveIds : vertexIds).insert(id);
+    }
+    auto expectHighest = [&] {
+        int geom[16], topo[16];
+        table_.Resize(0, geom, topo, 0);
+        const int vertex = vertexIds.empty() ? 0 : std::max(0, *vertexIds.rbegin());
+        const int curve = curveIds.empty() ? 0 : std::max(0, *curveIds.rbegin());
+        ASSERT_EQ(topo[ZN_KIND_VERTEX & 15], vertex);
+        ASSERT_EQ(geom[ZN_KIND_CURVE & 15], curve);
+    };
+    expectHighest();
+    // Highest first, then at random.
+    std::sort(stored.begin(), stored.end(),
+              [](const KeyElem* a, const KeyElem* b) { return a->Id() > b->Id(); });
+    for (std::size_t n = stored.size(); n > 0; --n) {
+        const std::size_t pick =
+            n > 2000 ? 0 : static_cast<std::size_t>(below(static_cast<int>(n)));
+        KeyElem* e = stored[pick];
+        stored.erase(stored.begin() + static_cast<std::ptrdiff_t>(pick));
+        ASSERT_EQ(table_.Remove(e), 1);
+        auto& ids = e->Type() == ZN_KIND_CURVE ? curveIds : vertexIds;
+        ids.erase(ids.find(e->Id()));
+        expectHighest();
+    }
+}
+
+TEST_F(znElHashTest, TwoElementsOfOneKindAndIdKeepTheirIdHighestUntilBothLeave) {
+    KeyElem* a = Make(elems_, ZN_KIND_EDGE, 5000);
+    KeyElem* b = Make(elems_, ZN_KIND_EDGE, 5000);
+    KeyElem* low = Make(elems_, ZN_KIND_EDGE, 2);
+    table_.Insert(low);
+    table_.Insert(a);
+    table_.Insert(b);
+    int topo[16];
+    table_.Resize(0, nullptr, topo, 0);
+    EXPECT_EQ(topo[ZN_KIND_EDGE & 15], 5000);
+    table_.Remove(a);
+    table_.Resize(0, nullptr, topo, 0);
+    EXPECT_EQ(topo[ZN_KIND_EDGE & 15], 5000);
+    table_.Remove(b);
+    table_.Resize(0, nullptr, topo, 0);
+    EXPECT_EQ(topo[ZN_KIND_EDGE & 15], 2);
+}
+
 // A model's counters come from the table in their fixed order; recomputing also clears
 // the temporaries of every registered element.
 class znElHashModelTest : public ::testing::Test {
@@ -271,6 +333,28 @@ TEST_F(znElHashModelTest, RecomputedCountersAndClearedTemporaries) {
     // The recorded temporary goes through the Euler module, the scratch mark directly.
     EXPECT_EQ(fakes::Log(), (std::vector<std::string>{"DeleteAttribute G^Scrtch"}));
     EXPECT_EQ(model_->IdCounter(ZN_KIND_GROUP), 100);
+}
+
+// A clearing walk that found nothing may be skipped later only while no temporary value
+// was stored anywhere and no element came in carrying one.
+TEST_F(znElHashModelTest, TemporariesAddedAfterAClearingAreClearedNextTime) {
+    KeyElem* in = Make(elems_, ZN_KIND_VERTEX, 1);
+    model_->ElementTable()->Insert(in);
+    model_->RecomputeIdCounters(1);
+
+    in->SetAttr(Int("V%Later").Get(), 0);
+    model_->RecomputeIdCounters(1);
+    EXPECT_FALSE(in->GetAttr("V%Later"));
+
+    // Marked while outside the table, before the last clearing: it brings its own.
+    KeyElem* out = Make(elems_, ZN_KIND_VERTEX, 2);
+    out->SetAttr(Int("V%Before").Get(), 0);
+    model_->RecomputeIdCounters(1);
+    EXPECT_TRUE(out->GetAttr("V%Before"));
+    model_->ElementTable()->Insert(out);
+    model_->RecomputeIdCounters(1);
+    EXPECT_FALSE(out->GetAttr("V%Before"));
+    EXPECT_EQ(model_->IdCounter(ZN_KIND_VERTEX), 2);
 }
 
 }  // namespace

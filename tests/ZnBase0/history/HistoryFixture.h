@@ -28,7 +28,7 @@ class ReplayLibraries : public fakes::LibraryProvider {
 
 class Operations : public fakes::OperationProvider {
   public:
-    znHstOp* HistoryModule(int l) override { return level[l] ? new znHstOp0 : nullptr; }
+    znHstOp* CreateHstOp(int l) override { return level[l] ? new znHstOp0 : nullptr; }
 };
 
 // A registered element of any kind, for tests of the element table.

@@ -36,11 +36,6 @@ inline znPoint At(double x, double y, double z, double tol = 0.0) {
 
 class EulerTopoTest : public shapetest::ShapeTest {
   protected:
-    void SetUp() override {
-        ASSERT_EQ(znWorld::Initialize(zn_LibProvider0, &eulerOps_), 0);
-        model_ = new znModel(zn_World);
-        zn_World->SetCurrentModel(model_);
-    }
     static znEuler0& E() { return *static_cast<znEuler0*>(zn_World->Euler()); }
 
     // Gives every vertex without a point one at a position of its own, every edge without
@@ -87,8 +82,6 @@ class EulerTopoTest : public shapetest::ShapeTest {
         EXPECT_EQ(RecordCount(), records);
     }
     std::string Invariants() const { return topo::CheckInvariants(*model_); }
-
-    shapetest::EulerOperations eulerOps_;
 };
 
 }  // namespace eulertopo

@@ -1,5 +1,5 @@
-// Shape elements and the level-0 Euler module in the topology tests: a fixture whose world
-// holds the real Euler module, and the clean-up of shape elements for tests that take a
+// Shape elements and the level-0 Euler module in the topology tests: a fixture that reaches
+// the world's Euler module, and the clean-up of shape elements for tests that take a
 // model's shells away and go on using the model.
 #pragma once
 
@@ -29,15 +29,7 @@ inline void DropShapes(znModel* model) {
     }
 }
 
-// The operation modules of the topology world with the level-0 Euler module.
-class EulerOperations : public topo::HistoryOperations {
-  public:
-    znEuler* EulerModule(int level) override {
-        return level == 0 ? znNewEuler0(0) : HistoryOperations::EulerModule(level);
-    }
-};
-
-// A model on a world with the raw topology, history and Euler modules of level 0.
+// A model on the world that start-up builds.
 class ShapeTest : public topotest::PrimitiveTest {
   protected:
     void TearDown() override {
@@ -48,14 +40,7 @@ class ShapeTest : public topotest::PrimitiveTest {
 
 class EulerTest : public ShapeTest {
   protected:
-    void SetUp() override {
-        ASSERT_EQ(znWorld::Initialize(&libs_, &eulerOps_), 0);
-        model_ = new znModel(zn_World);
-        zn_World->SetCurrentModel(model_);
-    }
     static znEuler0& E() { return *static_cast<znEuler0*>(zn_World->Euler()); }
-
-    EulerOperations eulerOps_;
 };
 
 }  // namespace shapetest

@@ -85,21 +85,10 @@ struct Chain {
     std::vector<znEdge*> e;
 };
 
-// The topology world with the level-0 point, curve and cross libraries, which the ties
-// need to compare curve ends with vertex points and to move curve ends.
-class GeometryLibraries : public topo::Basic0Libraries {
-  public:
-    znPtLib* PointLibrary(int l) override { return zn_LibProvider0->PointLibrary(l); }
-    znCvLib* CurveLibrary(int l) override { return zn_LibProvider0->CurveLibrary(l); }
-    znCross* CrossLibrary(int l) override { return zn_LibProvider0->CrossLibrary(l); }
-};
-
 class EulerTieTest : public EulerTest {
   protected:
     void SetUp() override {
-        ASSERT_EQ(znWorld::Initialize(&geomLibs_, &eulerOps_), 0);
-        model_ = new znModel(zn_World);
-        zn_World->SetCurrentModel(model_);
+        EulerTest::SetUp();
         spy_ = znAtDataPtr(new TieSpy(&hooks_));
         zn_World->RegisterAttrType(spy_.Get());
         StartRecording();
@@ -172,7 +161,6 @@ class EulerTieTest : public EulerTest {
         return znCurve(new znCvBez3(a, a + bulge, b + bulge, b), kTol);
     }
 
-    GeometryLibraries geomLibs_;
     znAtDataPtr spy_;
     Strings hooks_;
     Chain main_;

@@ -1,6 +1,7 @@
 // Whole-shell operations, raw and validated: transforms of shells whose geometric data is
 // shared, the reversal and its attributes, separation and merging, copies and their
 // removal, shape kinds, kills, and undo and redo of each.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -337,6 +338,43 @@ TEST_F(ShellOpTest, SeparateThenMergeRestoresRingsAndHeads) {
     ExpectUndoRedo([&] { EXPECT_EQ(znEuler0::SeparateShell(inner), 1); });
     EXPECT_EQ(Check(), "");
     EXPECT_EQ(topo::ShellsOf(model_).size(), 2u);
+}
+
+// The separation moves the given face's part into the new shell and leaves everything else
+// in the old one, wherever that face stands in the ring.
+TEST_F(ShellOpTest, SeparatedPartIsTheGivenFacesAndTheOldShellKeepsTheRest) {
+    topo::OpenStep(model_);
+    GeoCube other = BuildGeoCube(model_, znVector(5, 0, 0));
+    const std::vector<znFace*> second = topo::FacesOf(other.parts.shell);
+    B().Mrgshl(Shell(), other.parts.shell->FaceRing());
+    topo::CloseStep(model_);
+    const std::vector<znFace*> all = topo::FacesOf(Shell());
+    ASSERT_EQ(all.size(), 12u);
+    std::vector<znFace*> first;
+    for (znFace* f : all) {
+        if (std::find(second.begin(), second.end(), f) == second.end()) first.push_back(f);
+    }
+    ASSERT_EQ(first.size(), 6u);
+    auto sorted = [](std::vector<znFace*> faces) {
+        std::sort(faces.begin(), faces.end());
+        return faces;
+    };
+    // A face of each part, once from the front of the ring and once from its back.
+    for (znFace* given : {all.front(), all.back()}) {
+        const bool ofSecond = std::find(second.begin(), second.end(), given) != second.end();
+        const std::vector<znFace*>& moved = ofSecond ? second : first;
+        const std::vector<znFace*>& kept = ofSecond ? first : second;
+        topo::OpenStep(model_);
+        ASSERT_EQ(znEuler0::SeparateShell(given), 1);
+        topo::CloseStep(model_);
+        EXPECT_EQ(Check(), "");
+        znShell* split = given->Shell();
+        ASSERT_NE(split, Shell());
+        EXPECT_EQ(sorted(topo::FacesOf(split)), sorted(moved));
+        EXPECT_EQ(sorted(topo::FacesOf(Shell())), sorted(kept));
+        topo::UndoStep(model_);
+        EXPECT_EQ(sorted(topo::FacesOf(Shell())), sorted(all));
+    }
 }
 
 TEST_F(ShellOpTest, ConnectedShellIsNotSeparated) {

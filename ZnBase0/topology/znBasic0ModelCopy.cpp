@@ -1,0 +1,332 @@
+// The raw model copy: a new model whose elements keep their source ids, ring orders and
+// ring heads, so that a copy and its source dump alike and a written copy reads back into
+// the same model.
+#include <unordered_map>
+#include <vector>
+
+#include "znBasic0.h"
+#include "znBasic0Impl.h"
+#include "znBasic0ShellImpl.h"
+#include "znCurve.h"
+#include "znEdge.h"
+#include "znElHash.h"
+#include "znElemAttrs.h"
+#include "znError.h"
+#include "znFace.h"
+#include "znGroup.h"
+#include "znGrpHash.h"
+#include "znHalfEdge.h"
+#include "znHistory.h"
+#include "znLoop.h"
+#include "znMatrix.h"
+#include "znModel.h"
+#include "znPoint.h"
+#include "znShape.h"
+#include "znShell.h"
+#include "znSurface.h"
+#include "znVertex.h"
+#include "znWorld.h"
+
+namespace {
+
+constexpr const char* kMdl = "znBasic0Mdl";
+constexpr int kLineForeignShell = 65;
+constexpr std::uint32_t kCopyMark = 0x10000;
+
+std::vector<znRingNode*> RingFrom(znRingNode* head) {
+    std::vector<znRingNode*> members;
+    if (head == nullptr) return members;
+    znRingNode* n = head;
+    do {
+        members.push_back(n);
+        n = n->RingNext();
+    } while (n != nullptr && n != head);
+    return members;
+}
+
+class Copier {
+  public:
+    Copier(znModel* source, znModel* target, bool all)
+        : source_(source), target_(target), all_(all) {}
+
+    bool Wanted(const znElem* e) const { return all_ || (e->Flags() & kCopyMark) != 0; }
+
+    znElem* CopyOf(const znElem* e) const {
+        if (e == nullptr) return nullptr;
+        auto it = copies_.find(e);
+        return it != copies_.end() ? it->second : nullptr;
+    }
+
+    void Keep(const znElem* from, znElem* to) {
+        copies_[from] = to;
+        to->SetId(from->Id());
+        znCloneAttributes(*to, *from, ZN_ATTR_ALL, 0);
+        target_->ElementTable()->Insert(to);
+    }
+
+    void Geometry() {
+        CopyKind<znSurface>(ZN_KIND_SURFACE,
+                            [](znSurface& to, const znSurface& from) { to.Assign(from); });
+        CopyKind<znCurve>(ZN_KIND_CURVE, [](znCurve& to, const znCurve& from) {
+            to = from.Copy(-1.0).DeepCopy();
+        });
+        CopyKind<znPoint>(ZN_KIND_POINT, [](znPoint& to, const znPoint& from) {
+            znPoint plain;
+            from.CopyWith(plain, -1.0);
+            plain.Copy(to);
+        });
+    }
+
+    void Shapes() {
+        for (int kind : {ZN_KIND_SS, ZN_KIND_CS}) {
+            std::vector<znRingNode*> made;
+            for (znRingNode* n : RingFrom(*source_->RingHeadForKind(kind))) {
+                auto* s = static_cast<znShapeElem*>(n);
+                if (!Wanted(s)) continue;
+                znShapeElem* c = kind == ZN_KIND_SS ? static_cast<znShapeElem*>(new znSs(target_))
+                                                    : static_cast<znShapeElem*>(new znCs(target_));
+                c->SetFlags((c->Flags() & ~0x700u) | (s->Flags() & 0x700u));
+                Keep(s, c);
+                made.push_back(c);
+            }
+            if (!made.empty()) znbasic0::RelinkRing(made, target_->RingHeadForKind(kind), target_);
+        }
+    }
+
+    void Shells() {
+        std::vector<znRingNode*> shells;
+        for (znRingNode* sn : RingFrom(source_->FirstShell())) {
+            auto* s = static_cast<znShell*>(sn);
+            if (!Wanted(s)) continue;
+            shells.push_back(CopyShell(s));
+        }
+        if (!shells.empty()) znbasic0::RelinkRing(shells, target_->ShellRingAddress(), target_);
+    }
+
+    void Groups() {
+        std::vector<znRingNode*> groups;
+        std::vector<znGroup*> sources;
+        for (znRingNode* gn : RingFrom(source_->FirstGroup())) {
+            auto* g = static_cast<znGroup*>(gn);
+            if (!Wanted(g)) continue;
+            auto* c = new znGroup(target_);
+            Keep(g, c);
+            if (g->Transform() != nullptr) c->SetTransform(*g->Transform(), *g->Inverse());
+            groups.push_back(c);
+            sources.push_back(g);
+        }
+        if (groups.empty()) return;
+        znbasic0::RelinkRing(groups, target_->GroupRingAddress(), target_);
+        for (znGroup* g : sources) {
+            auto* c = static_cast<znGroup*>(CopyOf(g));
+            const znArray<znGroup*> children = g->GetChildGroups();
+            for (int i = 0; i < children.Size(); ++i) {
+                auto* child = static_cast<znGroup*>(CopyOf(children[i]));
+                if (child == nullptr) continue;
+                if (c->Children() == nullptr) c->SetChildren(new znGrpHash);
+                c->Children()->Insert(child);
+                if (child->Parents() == nullptr) child->SetParents(new znGrpHash);
+                child->Parents()->Insert(c);
+            }
+            const znArray<znShell*> shells = g->GetShells();
+            for (int i = 0; i < shells.Size(); ++i) {
+                auto* shell = static_cast<znShell*>(CopyOf(shells[i]));
+                if (shell == nullptr) continue;
+                if (c->Shells() == nullptr) c->SetShells(new znGrpHash);
+                c->Shells()->Insert(shell);
+                shell->SetGroup(c);
+            }
+        }
+    }
+
+  private:
+    template <class T, class Clone>
+    void CopyKind(int kind, const Clone& clone) {
+        std::vector<znRingNode*> made;
+        std::vector<T*> sources;
+        std::unordered_map<const znGeomData*, T*> firstCopy;
+        for (znRingNode* n : RingFrom(*source_->RingHeadForKind(kind))) {
+            if (n->Type() != kind) continue;
+            auto* g = static_cast<T*>(n);
+            if (!Wanted(g)) continue;
+            auto* c = new T;
+            const znGeomData* data = g->GeomData();
+            if (g->IsOwned() || data == nullptr) {
+                c->SetFlags(c->Flags() | (g->Flags() & znGeomElem::kOwned));
+            } else {
+                auto it = firstCopy.find(data);
+                if (it == firstCopy.end()) {
+                    clone(*c, *g);
+                    znGeomData* copied = c->GeomData();
+                    copied->SetId(data->Id());
+                    if (copied->Id() != 0) target_->ElementTable()->Insert(copied);
+                    firstCopy[data] = c;
+                } else {
+                    clone(*c, *it->second);
+                }
+                c->SetFlags((c->Flags() & ~znGeomElem::kReversed) |
+                            (g->Flags() & znGeomElem::kReversed));
+            }
+            Keep(g, c);
+            made.push_back(c);
+            sources.push_back(g);
+        }
+        if (!made.empty()) znbasic0::RelinkRing(made, target_->RingHeadForKind(kind), target_);
+        // Data rings follow the source's: each copy joins in the source's ring order, from
+        // the data's first user on, so that the first user's copy ends up named.
+        for (T* g : sources) {
+            T* c = static_cast<T*>(CopyOf(g));
+            if (c->GeomData() == nullptr || g->IsOwned()) continue;
+            c->LinkToData();
+        }
+    }
+
+    znShell* CopyShell(znShell* s) {
+        auto* c = new znShell(target_);
+        Keep(s, c);
+        if (znShapeElem* shape = s->Shape()) {
+            auto* copied = static_cast<znShapeElem*>(CopyOf(shape));
+            c->SetShape(copied);
+            if (copied != nullptr) copied->SetShell(c);
+        }
+        std::vector<znRingNode*> vertices, edges, faces;
+        for (znRingNode* vn : RingFrom(s->VertexRing())) {
+            auto* v = static_cast<znVertex*>(vn);
+            auto* nv = new znVertex(c);
+            Keep(v, nv);
+            if (auto* p = static_cast<znPoint*>(CopyOf(v->Point()))) {
+                nv->SetPoint(p);
+                p->SetLink(nv);
+            }
+            vertices.push_back(nv);
+        }
+        for (znRingNode* en : RingFrom(s->EdgeRing())) {
+            auto* e = static_cast<znEdge*>(en);
+            auto* ne = new znEdge(c);
+            Keep(e, ne);
+            if (auto* k = static_cast<znCurve*>(CopyOf(e->Curve()))) {
+                ne->SetCurve(k);
+                k->SetLink(ne);
+            }
+            edges.push_back(ne);
+        }
+        for (znRingNode* fn : RingFrom(s->FaceRing())) {
+            auto* f = static_cast<znFace*>(fn);
+            auto* nf = new znFace(c);
+            Keep(f, nf);
+            if (auto* k = static_cast<znSurface*>(CopyOf(f->Surface()))) {
+                nf->SetSurface(k);
+                k->SetLink(nf);
+            }
+            std::vector<znRingNode*> loops;
+            for (znRingNode* ln : RingFrom(f->LoopRing())) {
+                auto* l = static_cast<znLoop*>(ln);
+                auto* nl = new znLoop(nf);
+                Keep(l, nl);
+                std::vector<znHalfEdge*> made;
+                znHalfEdge* first = l->FirstHalfEdge();
+                for (znHalfEdge* h = first; h != nullptr;) {
+                    auto* nh = new znHalfEdge;
+                    Keep(h, nh);
+                    nh->SetLoop(nl);
+                    auto* nv = static_cast<znVertex*>(CopyOf(h->Vertex()));
+                    nh->SetVertex(nv);
+                    if (nv != nullptr && h->Vertex()->HalfEdge() == h) nv->SetHalfEdge(nh);
+                    if (znEdge* e = h->Edge()) {
+                        auto* ne = static_cast<znEdge*>(CopyOf(e));
+                        nh->SetEdge(ne);
+                        if (e->FirstHalfEdge() == h) ne->SetFirstHalfEdge(nh);
+                        if (e->SecondHalfEdge() == h) ne->SetSecondHalfEdge(nh);
+                    }
+                    if (h == first) nl->SetFirstHalfEdge(nh);
+                    made.push_back(nh);
+                    h = h->Next();
+                    if (h == first) break;
+                }
+                const std::size_t n = made.size();
+                for (std::size_t i = 0; i < n; ++i) {
+                    made[i]->SetNext(made[(i + 1) % n]);
+                    made[i]->SetPrev(made[(i + n - 1) % n]);
+                }
+                loops.push_back(nl);
+            }
+            znbasic0::RelinkRing(loops, nf->LoopRingAddress(), nf);
+            nf->SetOuterLoop(static_cast<znLoop*>(CopyOf(f->OuterLoop())));
+            faces.push_back(nf);
+        }
+        znbasic0::RelinkRing(vertices, c->VertexRingAddress(), c);
+        znbasic0::RelinkRing(edges, c->EdgeRingAddress(), c);
+        znbasic0::RelinkRing(faces, c->FaceRingAddress(), c);
+        return c;
+    }
+
+    znModel* source_;
+    znModel* target_;
+    bool all_;
+    std::unordered_map<const znElem*, znElem*> copies_;
+};
+
+}  // namespace
+
+znModel* znBasic0::CopyModel(znModel* model, const znArray<znShell*>* shells) {
+    if (shells != nullptr) {
+        for (int i = 0; i < shells->Size(); ++i)
+            znbasic0::Require((*shells)[i] != nullptr && (*shells)[i]->Model() == model, kMdl,
+                              kLineForeignShell);
+    }
+    struct Marks {
+        znBasic0& basic;
+        const znArray<znShell*>* shells;
+        int on;
+        void Set(int value) {
+            if (shells == nullptr) return;
+            for (int i = 0; i < shells->Size(); ++i) {
+                znShell* s = (*shells)[i];
+                if (value != 0)
+                    s->OrFlags(kCopyMark);
+                else
+                    s->ClearFlags(kCopyMark);
+                if (znShapeElem* shape = s->Shape()) {
+                    if (value != 0)
+                        shape->OrFlags(kCopyMark);
+                    else
+                        shape->ClearFlags(kCopyMark);
+                }
+                basic.MarkShellTree(s, value);
+                if (s->Group() != nullptr) basic.MarkTree(s->Group(), value);
+            }
+        }
+    } marks{*this, shells, 0};
+    marks.Set(1);
+    znModel* copy = nullptr;
+    try {
+        copy = new znModel(zn_World);
+        zn_World->SetModelIdCounter(zn_World->ModelIdCounter() + 1);
+        copy->SetId(zn_World->ModelIdCounter());
+        zn_World->ModelTable()->Insert(copy);
+        znCloneAttributes(*copy, *model, ZN_ATTR_ALL, 0);
+        copy->SetFlags((copy->Flags() & ~0x300u) | (model->Flags() & 0x300u));
+        copy->SetTolerance(model->Tolerance());
+        copy->SetScale(model->Scale());
+        for (int kind :
+             {ZN_KIND_GROUP, ZN_KIND_SHELL, ZN_KIND_FACE, ZN_KIND_LOOP, ZN_KIND_EDGE,
+              ZN_KIND_HALF_EDGE, ZN_KIND_VERTEX, ZN_KIND_SS, ZN_KIND_CS, ZN_KIND_SURFACE,
+              ZN_KIND_CURVE, ZN_KIND_POINT, ZN_KIND_SF_DATA, ZN_KIND_CV_DATA, ZN_KIND_PT_DATA})
+            copy->SetIdCounter(kind, model->IdCounter(kind));
+        Copier copier(model, copy, shells == nullptr);
+        copier.Geometry();
+        copier.Shapes();
+        copier.Shells();
+        copier.Groups();
+        if (model->History() != nullptr) {
+            copy->SetFlags(copy->Flags() & ~0x300u);
+            znHistory::Create(copy);
+        }
+    } catch (...) {
+        marks.Set(0);
+        if (copy != nullptr) DeleteModel(copy);
+        throw;
+    }
+    marks.Set(0);
+    return copy;
+}
