@@ -79,6 +79,12 @@ double znEps::PopTolerance2() {
     return old;
 }
 
+double znEps::SetElemTol(double t) {
+    const double old = elem_;
+    elem_ = t;
+    return old;
+}
+
 std::unique_ptr<double[]> znEps::Invert(double* m, int n, double tol) const {
     if (n < 0 || (n > 0 && m == nullptr)) return nullptr;
     const double t = tol < 0.0 ? rel_ : tol;

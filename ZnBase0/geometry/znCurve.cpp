@@ -210,6 +210,11 @@ void znCurve::DropOwnedData() {
     DropData();
 }
 
+void znCurve::SetOwnTolerance(double tol) {
+    if (IsOwned() || Data() == nullptr || Data()->IsParametric()) return;
+    tol_ = tol;
+}
+
 double znCurve::Tolerance() const {
     const znEps& eps = znEps::Current();
     if (!IsOwned() && Data() != nullptr && Data()->IsParametric()) return eps.RelTol();

@@ -187,6 +187,11 @@ void znPoint::Copy(znPoint& result) const {
     result = copy;
 }
 
+void znPoint::SetOwnTolerance(double tol) {
+    if (Data() == nullptr || SpaceType() != znGeomData::kSpace3D) return;
+    tol_ = tol;
+}
+
 double znPoint::Tolerance() const {
     const znEps& eps = znEps::Current();
     if (Data() == nullptr) return eps.DistTol();

@@ -10,24 +10,4 @@ namespace {
 constexpr const char* kUnit = "znModelFile";
 }
 
-int WriteModelFile(znModel*, const char*, int, int, int) {
-    throw znErrNoModule(kUnit, 20);
-}
-
-int WriteModelsFile(const znArray<znShell*>&, const char*, int, int) {
-    throw znErrNoModule(kUnit, 24);
-}
-
-znModel* ReadModelFile(const char*, int*, int*) {
-    throw znErrNoModule(kUnit, 28);
-}
-
-znArray<znShell*> ReadModelsFile(znModel*, const char*, int*, int*) {
-    throw znErrNoModule(kUnit, 32);
-}
-
-void ReadBody(znModel*) {
-    throw znErrNoModule(kUnit, 36);
-}
-
 }  // namespace znModelFile

@@ -144,13 +144,36 @@ int znBasic0::DeleteModel(znModel* model) {
         history->Prune(0, 0);
         history->Prune(1, 0);
     }
-    // The whole element table goes with the model, so the shells leave it in one piece.
+    // The whole element table goes with the model, so nothing leaves it one by one.
+    for (int kind : {ZN_KIND_SS, ZN_KIND_CS}) {
+        for (znRingNode* n : RingFrom(*model->RingHeadForKind(kind))) {
+            auto* shape = static_cast<znShapeElem*>(n);
+            if (znShell* shell = shape->Shell()) {
+                if (shell->Shape() == shape) shell->SetShape(nullptr);
+            }
+            shape->SetShell(nullptr);
+            shape->SetId(0);
+            if (kind == ZN_KIND_SS)
+                delete static_cast<znSs*>(shape);
+            else
+                delete static_cast<znCs*>(shape);
+        }
+    }
     for (znRingNode* s : RingFrom(model->FirstShell()))
         DestroyShell(static_cast<znShell*>(s), 1);
+    for (znRingNode* g : RingFrom(model->FirstGroup())) {
+        auto* group = static_cast<znGroup*>(g);
+        group->SetId(0);
+        delete group;
+    }
     model->SetTolerance(0.0);
     model->SetScale(1.0);
     znHistory::Delete(model);
-    zn_World->SetCurrentModel(previous == model ? nullptr : previous);
+    if (previous == model) {
+        SetCurrentModel(nullptr);
+    } else {
+        zn_World->SetCurrentModel(previous);
+    }
     if (model->Id() == zn_World->ModelIdCounter())
         zn_World->SetModelIdCounter(zn_World->ModelIdCounter() - 1);
     zn_World->ModelTable()->Remove(model);
@@ -161,6 +184,8 @@ int znBasic0::DeleteModel(znModel* model) {
 znModel* znBasic0::SetCurrentModel(znModel* model) {
     znModel* previous = zn_World->CurrentModel();
     zn_World->SetCurrentModel(model);
+    if (zn_Eps != nullptr)
+        zn_Eps->SetElemTol(model != nullptr ? model->Tolerance() : zn_Eps->DistTol());
     return previous;
 }
 
@@ -228,6 +253,7 @@ void znBasic0::RenumberIds(znModel* model) {
         }
         sets.push_back(s);
     }
+    // A fresh table starts at its smallest size, however far the old one had grown.
     auto* table = new znElHash;
     model->ReplaceElementTable(table);
     int counters[64] = {};
@@ -277,6 +303,7 @@ double znBasic0::SetTolerance(znModel* model, double tolerance) {
         auto* c = static_cast<znCurve*>(n);
         if (c->Link() != nullptr && c->Link()->Type() == ZN_KIND_EDGE)
             StampEdgeSides(static_cast<znEdge*>(c->Link()));
+        if (!c->IsOwned()) c->SetOwnTolerance(tolerance);
     }
     for (znRingNode* n : RingFrom(*model->RingHeadForKind(ZN_KIND_POINT))) {
         if (n->Type() != ZN_KIND_POINT) continue;
@@ -285,8 +312,10 @@ double znBasic0::SetTolerance(znModel* model, double tolerance) {
             auto* v = static_cast<znVertex*>(p->Link());
             StampWithShell(v, v->Shell());
         }
+        p->SetOwnTolerance(tolerance);
     }
     model->SetTolerance(tolerance);
+    if (model == zn_World->CurrentModel() && zn_Eps != nullptr) zn_Eps->SetElemTol(tolerance);
     return previous;
 }
 

@@ -64,17 +64,31 @@ class Copier {
         target_->ElementTable()->Insert(to);
     }
 
+    // The first user of each data makes an independent clone of it; later users share that
+    // clone and keep their own reversed flag and tolerance, so the copy's geometry never
+    // reaches into the source model's.
     void Geometry() {
-        CopyKind<znSurface>(ZN_KIND_SURFACE,
-                            [](znSurface& to, const znSurface& from) { to.Assign(from); });
-        CopyKind<znCurve>(ZN_KIND_CURVE, [](znCurve& to, const znCurve& from) {
-            to = from.Copy(-1.0).DeepCopy();
-        });
-        CopyKind<znPoint>(ZN_KIND_POINT, [](znPoint& to, const znPoint& from) {
-            znPoint plain;
-            from.CopyWith(plain, -1.0);
-            plain.Copy(to);
-        });
+        CopyKind<znSurface>(
+            ZN_KIND_SURFACE, [](znSurface& to, const znSurface& from) { from.Copy(to); },
+            [](znSurface& to, const znSurface& first, const znSurface&) { to.Assign(first); });
+        CopyKind<znCurve>(
+            ZN_KIND_CURVE,
+            [](znCurve& to, const znCurve& from) { to = from.Copy(-1.0).DeepCopy(); },
+            [](znCurve& to, const znCurve& first, const znCurve& from) {
+                to.Assign(first, 1);
+                to.SetOwnTolerance(from.Tolerance());
+            });
+        CopyKind<znPoint>(
+            ZN_KIND_POINT,
+            [](znPoint& to, const znPoint& from) {
+                znPoint plain;
+                from.CopyWith(plain, -1.0);
+                plain.Copy(to);
+            },
+            [](znPoint& to, const znPoint& first, const znPoint& from) {
+                to.Assign(first, 1);
+                to.SetOwnTolerance(from.Tolerance());
+            });
     }
 
     void Shapes() {
@@ -140,10 +154,10 @@ class Copier {
     }
 
   private:
-    template <class T, class Clone>
-    void CopyKind(int kind, const Clone& clone) {
+    template <class T, class Clone, class Share>
+    void CopyKind(int kind, const Clone& clone, const Share& share) {
         std::vector<znRingNode*> made;
-        std::vector<T*> sources;
+        std::vector<const znGeomData*> datas;
         std::unordered_map<const znGeomData*, T*> firstCopy;
         for (znRingNode* n : RingFrom(*source_->RingHeadForKind(kind))) {
             if (n->Type() != kind) continue;
@@ -161,23 +175,35 @@ class Copier {
                     copied->SetId(data->Id());
                     if (copied->Id() != 0) target_->ElementTable()->Insert(copied);
                     firstCopy[data] = c;
+                    datas.push_back(data);
                 } else {
-                    clone(*c, *it->second);
+                    share(*c, *it->second, *g);
                 }
                 c->SetFlags((c->Flags() & ~znGeomElem::kReversed) |
                             (g->Flags() & znGeomElem::kReversed));
             }
             Keep(g, c);
             made.push_back(c);
-            sources.push_back(g);
         }
         if (!made.empty()) znbasic0::RelinkRing(made, target_->RingHeadForKind(kind), target_);
-        // Data rings follow the source's: each copy joins in the source's ring order, from
-        // the data's first user on, so that the first user's copy ends up named.
-        for (T* g : sources) {
-            T* c = static_cast<T*>(CopyOf(g));
-            if (c->GeomData() == nullptr || g->IsOwned()) continue;
-            c->LinkToData();
+        // Each copied data's ring holds the copies in the source ring's order from the
+        // source data's first user on, so the copies of the nearest copied neighbours
+        // become ring neighbours and the nearest copied user becomes the first user.
+        for (const znGeomData* data : datas) {
+            std::vector<znGeomElem*> ring;
+            auto* head = static_cast<znGeomElem*>(data->Ring());
+            for (znGeomElem* g = head; g != nullptr;) {
+                if (auto* c = static_cast<znGeomElem*>(CopyOf(g))) {
+                    if (c->GeomData() != nullptr && !g->IsOwned()) ring.push_back(c);
+                }
+                g = g->DataNext();
+                if (g == head) break;
+            }
+            // A link names the newest member and puts it after the one named before, so
+            // the first user goes last.
+            for (std::size_t i = 1; i < ring.size(); ++i)
+                ring[i]->LinkToData();
+            if (!ring.empty()) ring.front()->LinkToData();
         }
     }
 
@@ -293,6 +319,16 @@ znModel* znBasic0::CopyModel(znModel* model, const znArray<znShell*>* shells) {
                         shape->ClearFlags(kCopyMark);
                 }
                 basic.MarkShellTree(s, value);
+                // The shell-tree walk marks edge curves and vertex points only; the face
+                // surfaces belong to the shell's geometry too.
+                for (znRingNode* fn : RingFrom(s->FaceRing())) {
+                    znSurface* sf = static_cast<znFace*>(fn)->Surface();
+                    if (sf == nullptr) continue;
+                    if (value != 0)
+                        sf->OrFlags(kCopyMark);
+                    else
+                        sf->ClearFlags(kCopyMark);
+                }
                 if (s->Group() != nullptr) basic.MarkTree(s->Group(), value);
             }
         }

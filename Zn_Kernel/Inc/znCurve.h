@@ -91,6 +91,10 @@ class znCurve : public znGeomElem {
     void DropOwnedData();
 
     double Tolerance() const;
+    // Sets the own tolerance of a curve with 3D data exactly to tol, registered or not: a
+    // model's tolerance change gives its curves the model's value, which the element
+    // tolerance of another current model must not raise. Other curves are left alone.
+    void SetOwnTolerance(double tol);
 
     // ---- lists, images and small queries -------------------------------------------------
 

@@ -38,6 +38,10 @@ class znEps {
     double PopTolerance();
     double PushTolerance2(double t);
     double PopTolerance2();
+    // Sets the element tolerance to t, as making a model current does, and returns the
+    // previous one. The stack is left alone: an open push keeps its saved value, so its
+    // pop restores the tolerance from before the push, and the change holds outside it.
+    double SetElemTol(double t);
 
     // Gauss-Jordan inversion with partial pivoting of the n x n row-major matrix m,
     // which is consumed. Pivot tolerance tol, or the relative tolerance when tol < 0.

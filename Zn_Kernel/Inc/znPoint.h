@@ -82,6 +82,10 @@ class znPoint : public znGeomElem {
     // Parametric data: the relative tolerance; 3D data: the stored tolerance; no data: the
     // distance tolerance.
     double Tolerance() const;
+    // Sets the own tolerance of a point with 3D data exactly to tol, registered or not: a
+    // model's tolerance change gives its points the model's value, which the element
+    // tolerance of another current model must not raise. Other points are left alone.
+    void SetOwnTolerance(double tol);
     // The base of a free surface-parameter (curve-parameter) point; null otherwise.
     znSfData* BaseSurface() const;
     znCvData* BaseCurve() const;

@@ -1,0 +1,618 @@
+// Reading native model files. The whole file is parsed into records before the model is
+// touched, so that a malformed file is refused without anything to take back; only the
+// replay of the parsed records changes the model, and the history rolls a failed replay
+// back.
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "znAtData.h"
+#include "znAtValues.h"
+#include "znBasic0.h"
+#include "znCurve.h"
+#include "znElHash.h"
+#include "znEps.h"
+#include "znError.h"
+#include "znHistory.h"
+#include "znHistoryNode.h"
+#include "znModel.h"
+#include "znModelFile.h"
+#include "znOpCodec.h"
+#include "znOpData.h"
+#include "znOpProto.h"
+#include "znPoint.h"
+#include "znShell.h"
+#include "znStr.h"
+#include "znWorld.h"
+
+namespace znModelFile {
+
+namespace {
+
+constexpr const char* kUnit = "znBasic0File";
+
+constexpr int kLineNoOpenNew = 1994;
+constexpr int kLineMarkerNew = 2015;
+constexpr int kLineParseNew = 2023;
+constexpr int kLineVersionNew = 2028;
+constexpr int kLineNoOpenInto = 2088;
+constexpr int kLineMarkerInto = 2107;
+constexpr int kLineParseInto = 2115;
+constexpr int kLineVersionInto = 2120;
+constexpr int kLineNoMarker = 1592;
+constexpr int kLineBadMarker = 1618;
+constexpr int kLineAttrMismatch = 1258;
+constexpr int kLineAttrClass = 1291;
+// Checks of this reader that the old reader did not make.
+constexpr int kLineRecordCut = 1400;
+constexpr int kLineBadTolerance = 1410;
+constexpr int kLineBadScale = 1412;
+constexpr int kLineBadIdTable = 1420;
+constexpr int kLineNoRead = 1990;
+constexpr int kLineReleaseZero = 2200;
+constexpr int kLineRescale = 2210;
+
+constexpr int kMarkerBytes = 76;
+constexpr const char* kTopMarker = "Zentrac Solid Data File: TOP;";
+constexpr const char* kNodeMarker = "Zentrac Solid Data File: NODE;";
+constexpr const char* kEndMarker = "Zentrac Solid Data File: END;";
+
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+bool StartsWith(const char* p, std::size_t n, const char* prefix) {
+    const std::size_t k = std::strlen(prefix);
+    return n >= k && std::memcmp(p, prefix, k) == 0;
+}
+
+struct TopLine {
+    int release = 0;
+    int format = 0;
+    int history = 0;
+};
+
+struct Lines {
+    int noOpen, marker, parse, version;
+    bool versionIsFormatError;
+};
+
+// Closes the file however the read is left.
+struct FileCloser {
+    void operator()(std::FILE* f) const {
+        if (f != nullptr) std::fclose(f);
+    }
+};
+
+std::vector<char> ReadAll(const char* path, int lineNoOpen) {
+    std::unique_ptr<std::FILE, FileCloser> f(path != nullptr ? std::fopen(path, "rb") : nullptr);
+    if (!f) throw znErrFileNoOpen(kUnit, lineNoOpen);
+    std::vector<char> bytes;
+    char chunk[4096];
+    for (;;) {
+        const std::size_t n = std::fread(chunk, 1, sizeof chunk, f.get());
+        bytes.insert(bytes.end(), chunk, chunk + n);
+        if (n < sizeof chunk) break;
+    }
+    if (std::ferror(f.get())) throw znErrFileNoRead(kUnit, kLineNoRead);
+    return bytes;
+}
+
+// "  Release %d, Format %d, History %d" with the literal parts exactly as written.
+bool ParseField(const char*& p, const char* end, const char* literal, int& value) {
+    const std::size_t k = std::strlen(literal);
+    if (static_cast<std::size_t>(end - p) < k || std::memcmp(p, literal, k) != 0) return false;
+    p += k;
+    const auto r = std::from_chars(p, end, value);
+    if (r.ec != std::errc()) return false;
+    p = r.ptr;
+    return true;
+}
+
+TopLine ParseTopLine(const std::vector<char>& bytes, const Lines& lines) {
+    if (bytes.size() < kMarkerBytes || !StartsWith(bytes.data(), kMarkerBytes, kTopMarker)) {
+        throw znErrInvFormat(kUnit, lines.marker);
+    }
+    TopLine top;
+    const char* p = bytes.data() + std::strlen(kTopMarker);
+    const char* end = bytes.data() + kMarkerBytes;
+    if (!ParseField(p, end, "  Release ", top.release) ||
+        !ParseField(p, end, ", Format ", top.format) ||
+        !ParseField(p, end, ", History ", top.history)) {
+        throw znErrInvFormat(kUnit, lines.parse);
+    }
+    if (top.release != 0 && top.release != 1) {
+        if (lines.versionIsFormatError) throw znErrInvFormat(kUnit, lines.version);
+        throw znErrInvVersion(kUnit, lines.version);
+    }
+    // Other values would be taken for flags they do not carry.
+    if (top.format < 0 || top.format > 3 || top.history < 0 || top.history > 1) {
+        throw znErrInvFormat(kUnit, lines.parse);
+    }
+    return top;
+}
+
+// One history section as read.
+struct Section {
+    bool current = false;
+    int ids[znHistoryNode::kIdTableSize] = {};
+    std::vector<znRefPtr> records;
+};
+
+// Everything a file holds, parsed.
+struct Parsed {
+    std::vector<znRefPtr> body;
+    bool nopSeen = false;
+    bool hasTolerance = false;
+    double tolerance = 0.0;
+    double scale = 1.0;
+    std::vector<Section> sections;
+};
+
+// Registers the types a file names and takes them away again unless the read succeeds.
+class TypeRegistrations {
+  public:
+    ~TypeRegistrations() {
+        if (committed_) return;
+        for (auto it = names_.rbegin(); it != names_.rend(); ++it) {
+            zn_World->UnregisterAttrType(it->c_str());
+        }
+    }
+    void Add(znAtData* type) {
+        zn_World->RegisterAttrType(type);
+        names_.emplace_back(type->Name());
+    }
+    // The types of the unrecorded classes were needed only while the records were read.
+    void Commit() {
+        committed_ = true;
+        for (auto it = names_.rbegin(); it != names_.rend(); ++it) {
+            if ((*it)[1] == '!' || (*it)[1] == '#') zn_World->UnregisterAttrType(it->c_str());
+        }
+    }
+
+  private:
+    std::vector<std::string> names_;
+    bool committed_ = false;
+};
+
+znAtData* MakeType(int valueType, const char* name) {
+    switch (valueType) {
+        case 0:
+            return new znAtBytes(name);
+        case 1:
+            return new znAtInt(name);
+        case 2:
+            return new znAtReal(name);
+        case 3:
+            return new znAtVector(name);
+        case 4:
+            return new znAtMatrix(name);
+        case 8:
+            return new znAtPoints(name);
+        case 9:
+            return new znAtNormals(name);
+        case 10:
+            return new znAtMatrices(name);
+        default:
+            return nullptr;
+    }
+}
+
+class Parser {
+  public:
+    Parser(const std::vector<char>& bytes, int text, int relocate, int release,
+           TypeRegistrations& types)
+        : buf_(bytes.data()),
+          len_(static_cast<int>(bytes.size())),
+          text_(text),
+          relocate_(relocate),
+          release_(release),
+          types_(types) {}
+
+    // The body and, when wanted, the history sections; stops at the end line, or at the
+    // first node line when sections are not wanted.
+    void Parse(Parsed& out, bool wantSections) {
+        pos_ = kMarkerBytes;
+        ReadRecords(out.body, &out);
+        for (;;) {
+            const char* line = NextMarker();
+            if (wantSections &&
+                StartsWith(line, static_cast<std::size_t>(len_ - pos_), kNodeMarker)) {
+                pos_ += kMarkerBytes;
+                Section s;
+                if (ReadSectionHead(s)) ReadRecords(s.records, nullptr);
+                out.sections.push_back(std::move(s));
+                continue;
+            }
+            const auto left = static_cast<std::size_t>(len_ - pos_);
+            if (!StartsWith(line, left, kNodeMarker) && !StartsWith(line, left, kEndMarker)) {
+                throw znErrInvFormat(kUnit, kLineBadMarker);
+            }
+            return;
+        }
+    }
+
+  private:
+    void SkipSpace() {
+        if (!text_) return;
+        while (pos_ < len_ && IsSpace(buf_[pos_]))
+            ++pos_;
+    }
+
+    const char* NextMarker() {
+        SkipSpace();
+        if (len_ - pos_ < kMarkerBytes - 1) throw znErrInvFormat(kUnit, kLineNoMarker);
+        return buf_ + pos_;
+    }
+
+    // The node tag and id table; false when the tag is neither node tag, which ends the
+    // section at once.
+    bool ReadSectionHead(Section& s) {
+        char tag[8] = {};
+        const int n = znOpCodec().Read(text_, buf_ + pos_, len_ - pos_, znStr::kToken, 7, tag);
+        if (n <= 0) return false;
+        if (std::memcmp(tag, "CNode  ", 7) == 0) {
+            s.current = true;
+        } else if (std::memcmp(tag, "NNode  ", 7) != 0) {
+            return false;
+        }
+        pos_ += n;
+        for (int g = 0; g < 4; ++g) {
+            const int k =
+                znOpCodec().Read(text_, buf_ + pos_, len_ - pos_, znStr::kInt, 8, s.ids + 8 * g);
+            if (k <= 0) throw znErrInvFormat(kUnit, kLineRecordCut);
+            pos_ += k;
+        }
+        for (int id : s.ids) {
+            if (id < 0) throw znErrInvFormat(kUnit, kLineBadIdTable);
+        }
+        return true;
+    }
+
+    // A header record's fields, after its tag.
+    template <class T>
+    void Field(int code, int count, T* values) {
+        const int n = znOpCodec().Read(text_, buf_ + pos_, len_ - pos_, code, count, values);
+        if (n <= 0) throw znErrInvFormat(kUnit, kLineRecordCut);
+        pos_ += n;
+    }
+
+    void ReadRegattr() {
+        char name[16] = {};
+        znOpReader in(text_, buf_ + pos_, len_ - pos_);
+        if (in.AttrName(name) <= 0) throw znErrInvFormat(kUnit, kLineRecordCut);
+        pos_ += in.Pos();
+        std::int32_t valueType = 0;
+        Field(znStr::kInt, 1, &valueType);
+        if (znAtDataPtr known = zn_World->FindAttrType(name)) {
+            if (known->ValueType() != valueType) throw znErrFileInvAttr(kUnit, kLineAttrMismatch);
+            return;
+        }
+        znAtData* type = MakeType(valueType, name);
+        if (type == nullptr) throw znErrFileInvAttr(kUnit, kLineAttrClass);
+        types_.Add(type);
+    }
+
+    void ReadRecords(std::vector<znRefPtr>& records, Parsed* header) {
+        const znOpProtoTable& protos = static_cast<znBasic0*>(zn_World->Basic())->Prototypes();
+        for (;;) {
+            SkipSpace();
+            if (pos_ >= len_) return;
+            char tag[8] = {};
+            const int n = znOpCodec().Read(text_, buf_ + pos_, len_ - pos_, znStr::kToken, 7, tag);
+            if (n <= 0) return;
+            if (header != nullptr && std::memcmp(tag, "REGATTR", 7) == 0) {
+                pos_ += n;
+                ReadRegattr();
+                continue;
+            }
+            if (header != nullptr &&
+                (std::memcmp(tag, "MDLTOL ", 7) == 0 || std::memcmp(tag, "MDLSCL ", 7) == 0)) {
+                pos_ += n;
+                double value = 0.0;
+                Field(znStr::kDouble, 1, &value);
+                if (tag[3] == 'T') {
+                    if (!(value >= 0.0) || !std::isfinite(value)) {
+                        throw znErrInvFormat(kUnit, kLineBadTolerance);
+                    }
+                    header->hasTolerance = true;
+                    header->tolerance = value;
+                    ApplyToleranceForParse(value);
+                } else {
+                    if (!(value > 0.0) || !std::isfinite(value)) {
+                        throw znErrInvFormat(kUnit, kLineBadScale);
+                    }
+                    header->scale = value;
+                }
+                continue;
+            }
+            if (header != nullptr && release_ == 0 && std::memcmp(tag, "TBND1  ", 7) == 0) {
+                pos_ += n;
+                std::int32_t ignored[2];
+                Field(znStr::kInt, 2, ignored);
+                continue;
+            }
+            int consumed = 0;
+            znRefPtr record = protos.Lookup(text_, relocate_, buf_ + pos_, len_ - pos_, consumed);
+            if (!record) {
+                // A tag without a record class ends the section; a record cut short by
+                // the end of the file is a damaged file.
+                if (consumed == -1) return;
+                throw znErrInvFormat(kUnit, kLineRecordCut);
+            }
+            if (consumed <= 0 || consumed > len_ - pos_)
+                throw znErrInvFormat(kUnit, kLineRecordCut);
+            pos_ += consumed;
+            if ((record->Code(0) & 0xFF) == 0 && record->Index() == ZN_OP_NOP &&
+                header != nullptr) {
+                header->nopSeen = true;
+            }
+            records.push_back(std::move(record));
+        }
+    }
+
+    // Relocated records raise their tolerances to the model's: the file's tolerance must
+    // be the model's while they are read. The caller restores it on failure.
+    void ApplyToleranceForParse(double value) {
+        znModel* model = zn_World->CurrentModel();
+        if (relocate_ && !(model->Tolerance() < value)) return;
+        model->SetTolerance(value);
+    }
+
+    const char* buf_;
+    int len_;
+    int pos_ = 0;
+    int text_;
+    int relocate_;
+    int release_;
+    TypeRegistrations& types_;
+};
+
+// Puts the previous current model back however the read is left.
+class CurrentModelScope {
+  public:
+    explicit CurrentModelScope(znModel* model) : previous_(zn_World->CurrentModel()) {
+        zn_World->SetCurrentModel(model);
+    }
+    ~CurrentModelScope() { zn_World->SetCurrentModel(previous_); }
+    CurrentModelScope(const CurrentModelScope&) = delete;
+    CurrentModelScope& operator=(const CurrentModelScope&) = delete;
+
+  private:
+    znModel* previous_;
+};
+
+void AppendAll(znHistoryNode* node, std::vector<znRefPtr>& records) {
+    for (znRefPtr& r : records)
+        node->AppendRecord(r.Get());
+}
+
+std::vector<znRingNode*> RingFrom(znRingNode* head) {
+    std::vector<znRingNode*> members;
+    if (head == nullptr) return members;
+    znRingNode* n = head;
+    do {
+        members.push_back(n);
+        n = n->RingNext();
+    } while (n != nullptr && n != head);
+    return members;
+}
+
+// The curves no edge owns and the points the model held before the read: they take the
+// file's tolerance once the read has succeeded.
+struct ToleranceTargets {
+    std::vector<znCurve*> curves;
+    std::vector<znPoint*> points;
+};
+
+ToleranceTargets CollectToleranceTargets(znModel& model) {
+    ToleranceTargets t;
+    for (znRingNode* n : RingFrom(*model.RingHeadForKind(ZN_KIND_CURVE))) {
+        if (n->Type() != ZN_KIND_CURVE) continue;
+        auto* c = static_cast<znCurve*>(n);
+        if (!c->IsOwned()) t.curves.push_back(c);
+    }
+    for (znRingNode* n : RingFrom(*model.RingHeadForKind(ZN_KIND_POINT))) {
+        if (n->Type() == ZN_KIND_POINT) t.points.push_back(static_cast<znPoint*>(n));
+    }
+    return t;
+}
+
+void SpreadTolerance(const ToleranceTargets& t, double tolerance) {
+    for (znCurve* c : t.curves)
+        c->SetOwnTolerance(tolerance);
+    for (znPoint* p : t.points)
+        p->SetOwnTolerance(tolerance);
+    if (zn_Eps != nullptr) zn_Eps->SetElemTol(tolerance);
+}
+
+// Reads the parsed content into the current model, which has a history whose current
+// step is closed. Returns the shells the read made.
+znArray<znShell*> Apply(znModel& model, Parsed& parsed, int merge, bool* currentFound,
+                        double toleranceBefore, int release) {
+    znHistory* h = model.History();
+    const int shellsBefore = model.IdCounter(ZN_KIND_SHELL);
+
+    h->Open(0);
+    znHistoryNode* body = h->Current();
+    AppendAll(body, parsed.body);
+    h->Close();
+
+    znHistoryNode* found = nullptr;
+    if (merge == 0) {
+        for (Section& s : parsed.sections) {
+            h->Open(0);
+            znHistoryNode* node = h->Current();
+            AppendAll(node, s.records);
+            h->Close();
+            std::memcpy(node->IdTable(), s.ids, sizeof s.ids);
+            if (s.current) found = node;
+        }
+    }
+
+    const bool spread = parsed.hasTolerance && model.Tolerance() == parsed.tolerance;
+    const ToleranceTargets targets = spread ? CollectToleranceTargets(model) : ToleranceTargets{};
+    h->SetCurrent(body->Prev());
+    try {
+        h->Forward();
+    } catch (...) {
+        // The replay has been rolled back; the nodes of the read go.
+        h->SetCurrent(body->Prev());
+        h->Prune(0, 0);
+        throw;
+    }
+
+    if (parsed.nopSeen) {
+        znArray<znRefPtr>& records = body->Records();
+        int last = records.Size() - 1;
+        while (last >= 0 && records[last]->Code(0) != 0)
+            --last;
+        if (last >= 0) {
+            znArray<znRefPtr> kept;
+            for (int i = 0; i < last; ++i)
+                kept.Append(records[i]);
+            records = kept;
+        }
+    }
+
+    znArray<znShell*> shells;
+    const int shellsAfter = model.IdCounter(ZN_KIND_SHELL);
+    for (int id = shellsBefore + 1; id <= shellsAfter; ++id) {
+        if (znElem* e = model.ElementTable()->Find(ZN_KIND_SHELL, id)) {
+            shells.Append(static_cast<znShell*>(e));
+        }
+    }
+
+    if (merge == 0) model.SetScale(parsed.scale);
+    if (spread) SpreadTolerance(targets, parsed.tolerance);
+
+    znHistoryNode* after = body->Next();
+    const int recordsBefore = body->RecordCount();
+    body->SetNext(nullptr);
+    ReadBody(&model);
+    body->SetNext(after);
+    const bool hooksRecorded = body->RecordCount() != recordsBefore;
+
+    model.RecomputeIdCounters(1);
+    std::memset(body->IdTable(), 0, sizeof(int) * znHistoryNode::kIdTableSize);
+    znHistory::CountersToTable(model, body->IdTable());
+
+    if (merge == 0) {
+        h->Prune(1, 0);
+        if (found != nullptr) {
+            h->SetCurrent(body->Next());
+            h->Prune(1, 0);
+            h->SetCurrent(found);
+        }
+    }
+    if (hooksRecorded) {
+        h->Prune(0, 0);
+        h->Prune(1, 0);
+        found = nullptr;
+    } else if (merge == 1 &&
+               (model.Tolerance() != toleranceBefore || model.Scale() != parsed.scale ||
+                release != static_cast<znBasic0*>(zn_World->Basic())->kFileRelease)) {
+        h->Prune(1, 0);
+    }
+    if (currentFound != nullptr) *currentFound = found != nullptr;
+    return shells;
+}
+
+// Reads a whole file into the current model, which has a history. On failure the model,
+// its tolerance and the world's type registry are as before.
+znArray<znShell*> ReadInto(znModel& model, const std::vector<char>& bytes, const TopLine& top,
+                           int merge, bool* currentFound) {
+    auto* basic = static_cast<znBasic0*>(zn_World->Basic());
+    basic->BuildOpPrototypes();
+    basic->SetLastReadRelease(top.release);
+    // Shape kinds of old files are not converted yet, nor shells rescaled on a merge.
+    if (top.release == 0) throw znErrNoModule(kUnit, kLineReleaseZero);
+
+    const int text = top.format & 1;
+    znStr::SwapScope swap(*zn_World->Str(), (top.format >> 1) & 1);
+    const double toleranceBefore = model.Tolerance();
+    TypeRegistrations types;
+    Parsed parsed;
+    try {
+        Parser(bytes, text, merge, top.release, types).Parse(parsed, merge == 0);
+        if (merge == 1 && parsed.scale != model.Scale()) throw znErrNoModule(kUnit, kLineRescale);
+        znArray<znShell*> shells =
+            Apply(model, parsed, merge, currentFound, toleranceBefore, top.release);
+        types.Commit();
+        return shells;
+    } catch (...) {
+        model.SetTolerance(toleranceBefore);
+        throw;
+    }
+}
+
+}  // namespace
+
+znModel* ReadModelFile(const char* path, int* text, int* option) {
+    const Lines lines{kLineNoOpenNew, kLineMarkerNew, kLineParseNew, kLineVersionNew, false};
+    const std::vector<char> bytes = ReadAll(path, lines.noOpen);
+    const TopLine top = ParseTopLine(bytes, lines);
+
+    znBasic* basic = zn_World->Basic();
+    znModel* model = basic->CreateModel(1);
+    try {
+        CurrentModelScope current(model);
+        bool found = false;
+        ReadInto(*model, bytes, top, 0, &found);
+        if (top.history == 0) basic->DeleteHistory(model);
+    } catch (...) {
+        if (model->History() != nullptr && model->History()->State() == znHistory::kOpen) {
+            model->History()->Close();
+        }
+        basic->DeleteModel(model);
+        throw;
+    }
+    if (text != nullptr) *text = top.format & 1;
+    if (option != nullptr) *option = (top.format >> 1) & 1;
+    return model;
+}
+
+znArray<znShell*> ReadModelsFile(znModel* target, const char* path, int* text, int* option) {
+    const Lines lines{kLineNoOpenInto, kLineMarkerInto, kLineParseInto, kLineVersionInto, true};
+    const std::vector<char> bytes = ReadAll(path, lines.noOpen);
+    const TopLine top = ParseTopLine(bytes, lines);
+    if (target == nullptr) throw znErrInvModel(kUnit, kLineNoOpenInto);
+
+    znBasic* basic = zn_World->Basic();
+    CurrentModelScope current(target);
+    const bool ownHistory = target->History() == nullptr;
+    if (ownHistory) basic->CreateHistory(target);
+    znArray<znShell*> shells;
+    try {
+        shells = ReadInto(*target, bytes, top, 1, nullptr);
+    } catch (...) {
+        if (ownHistory) basic->DeleteHistory(target);
+        throw;
+    }
+    if (ownHistory) basic->DeleteHistory(target);
+    if (text != nullptr) *text = top.format & 1;
+    if (option != nullptr) *option = (top.format >> 1) & 1;
+    return shells;
+}
+
+void ReadBody(znModel* model) {
+    znHistory* h = model->History();
+    h->Reopen();
+    try {
+        const int n = zn_World->AttrTypeCount(ZN_AT_NOTYPE);
+        for (int i = 0; i < n; ++i) {
+            if (znAtDataPtr type = zn_World->GetAttrType(i, ZN_AT_NOTYPE)) type->OnHistoryClose();
+        }
+    } catch (...) {
+        h->Close();
+        throw;
+    }
+    h->Close();
+}
+
+}  // namespace znModelFile

@@ -1,0 +1,251 @@
+// Reading native model files: hand-written files that rebuild known models, damaged files
+// that are refused without touching the target, and write-then-read round trips.
+#include "znModelFile.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <typeinfo>
+
+#include "CubeFixture.h"
+#include "ModelDump.h"
+#include "RealWorld.h"
+#include "znBasic.h"
+#include "znError.h"
+#include "znHistory.h"
+#include "znModel.h"
+#include "znShell.h"
+#include "znWorld.h"
+
+namespace {
+
+// A marker line: the text, a blank, '*' up to byte 74 and a newline.
+std::string Marker(const std::string& text) {
+    std::string line = text + " ";
+    while (line.size() < 75)
+        line += '*';
+    return line + "\n";
+}
+
+std::string Top(int release, int format, int history) {
+    return Marker("Zentrac Solid Data File: TOP;  Release " + std::to_string(release) +
+                  ", Format " + std::to_string(format) + ", History " + std::to_string(history) +
+                  ";");
+}
+
+const std::string kEnd = Marker("Zentrac Solid Data File: END;");
+const std::string kTol = "MDLTOL \t1.000000000000000e-06\n";
+const std::string kMvfs = "MVFS   \t1\t1\t1\t1\t1\n";
+
+class ModelFileReadTest : public RealWorldTest {
+  protected:
+    void TearDown() override {
+        for (const std::string& p : paths_)
+            std::remove(p.c_str());
+        RealWorldTest::TearDown();
+    }
+
+    std::string WriteFile(const std::string& content) {
+        std::string path = "/tmp/h15b_read_" + std::to_string(getpid()) + "_" +
+                           std::to_string(paths_.size()) + ".dmd";
+        std::ofstream(path, std::ios::binary) << content;
+        paths_.push_back(path);
+        return path;
+    }
+
+    std::string NewPath() { return WriteFile(""); }
+
+    std::vector<std::string> paths_;
+};
+
+// The model that a single MVFS with ids 1 builds.
+std::string OneVertexDump(double tolerance) {
+    znModel expected(zn_World);
+    znModel* previous = zn_World->Basic()->SetCurrentModel(&expected);
+    expected.SetTolerance(tolerance);
+    zn_World->Basic()->Mvfs(&expected);
+    std::string dump = topo::DumpModel(expected);
+    zn_World->Basic()->SetCurrentModel(previous);
+    topo::DeleteShells(&expected);
+    return dump;
+}
+
+TEST_F(ModelFileReadTest, HandWrittenTextFileBuildsTheShell) {
+    const std::string path = WriteFile(Top(1, 1, 0) + kTol + kMvfs + kEnd);
+    int text = -1, order = -1;
+    znModel* read = znModelFile::ReadModelFile(path.c_str(), &text, &order);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(text, 1);
+    EXPECT_EQ(order, 0);
+    EXPECT_EQ(read->History(), nullptr);
+    EXPECT_EQ(zn_World->CurrentModel(), model_);
+    EXPECT_EQ(topo::CheckStructure(*read), "");
+    EXPECT_EQ(read->Scale(), 1.0);
+    EXPECT_EQ(topo::DumpModel(*read), OneVertexDump(1e-6));
+    zn_World->Basic()->DeleteModel(read);
+}
+
+TEST_F(ModelFileReadTest, CarriageReturnsReadLikePlainNewlines) {
+    std::string body = kTol + kMvfs;
+    std::string crlf;
+    for (char c : body) {
+        if (c == '\n') crlf += '\r';
+        crlf += c;
+    }
+    const std::string path = WriteFile(Top(1, 1, 1) + crlf + kEnd);
+    znModel* read = znModelFile::ReadModelFile(path.c_str(), nullptr, nullptr);
+    ASSERT_NE(read->History(), nullptr);
+    EXPECT_EQ(read->History()->First(), read->History()->Current());
+    EXPECT_EQ(read->History()->Current()->Next(), nullptr);
+    EXPECT_EQ(topo::CheckStructure(*read), "");
+    zn_World->Basic()->DeleteModel(read);
+}
+
+TEST_F(ModelFileReadTest, ReadingTwiceIntoOneModelGivesDisjointIds) {
+    const std::string path = WriteFile(Top(1, 1, 0) + kTol + kMvfs + kEnd);
+    model_->SetTolerance(1e-6);
+    const znArray<znShell*> first =
+        znModelFile::ReadModelsFile(model_, path.c_str(), nullptr, nullptr);
+    const znArray<znShell*> second =
+        znModelFile::ReadModelsFile(model_, path.c_str(), nullptr, nullptr);
+    ASSERT_EQ(first.Size(), 1);
+    ASSERT_EQ(second.Size(), 1);
+    EXPECT_EQ(first[0]->Id(), 1);
+    EXPECT_EQ(second[0]->Id(), 2);
+    EXPECT_EQ(model_->History(), nullptr);
+    EXPECT_EQ(topo::CheckStructure(*model_), "");
+}
+
+struct BadFile {
+    const char* what;
+    std::string content;
+    // 0 znErrInvFormat, 2 znErrFileInvAttr, otherwise any kernel error.
+    int kind;
+    // Damage in a history section: a read into an existing model stops before it.
+    bool historyOnly = false;
+};
+
+template <class E>
+bool Throws(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const E&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+    return false;
+}
+
+std::vector<BadFile> BadFiles() {
+    const std::string top = Top(1, 1, 0);
+    return {
+        {"wrong header", "Something else entirely" + std::string(60, ' ') + "\n" + kEnd, 0},
+        {"header without fields", Marker("Zentrac Solid Data File: TOP;") + kEnd, 0},
+        {"empty file", "", 0},
+        {"truncated after the body", top + kTol + kMvfs, 0},
+        {"record cut short", top + kTol + "MVFS   \t1\t1", 0},
+        {"unknown tag before the end line", top + kTol + "BOGUS  \t1\n" + kEnd, 0},
+        {"negative id", top + kTol + "MVFS   \t-1\t1\t1\t1\t1\n" + kEnd, 0},
+        {"id out of int range", top + kTol + "MVFS   \t1\t99999999999\t1\t1\t1\n" + kEnd, 0},
+        {"non-finite tolerance", top + "MDLTOL \tnan\n" + kMvfs + kEnd, 0},
+        {"infinite scale", top + kTol + "MDLSCL \tinf\n" + kMvfs + kEnd, 0},
+        {"negative scale", top + kTol + "MDLSCL \t-2.0\n" + kMvfs + kEnd, 0},
+        {"format out of range", Top(1, 7, 0) + kTol + kEnd, 0},
+        {"negative node id table",
+         Top(1, 1, 1) + kTol + kMvfs + Marker("Zentrac Solid Data File: NODE;") +
+             "NNode  \t-5\t0\t0\t0\t0\t0\t0\t0\n\t0\t0\t0\t0\t0\t0\t0\t0\n"
+             "\t0\t0\t0\t0\t0\t0\t0\t0\n\t0\t0\t0\t0\t0\t0\t0\t0\n" +
+             kEnd,
+         0, true},
+        {"attribute type of an unknown class", top + kTol + "REGATTR\tS$Qx            \t7\n" + kEnd,
+         2},
+        {"attribute type of another value type",
+         top + kTol + "REGATTR\tS@RndFact       \t3\n" + kEnd, 2},
+        {"Gregory surface record", top + kTol + kMvfs + "MSF    \t1\t1\nsurface\t0\t0\t2\n" + kEnd,
+         4},
+    };
+}
+
+// Every damaged file is refused with its error class and leaves the target model, the
+// current model and the type registry as they were.
+TEST_F(ModelFileReadTest, DamagedFilesAreRefusedAndChangeNothing) {
+    topo::BuildCube(model_);
+    znHistory::Create(model_);
+    const std::string before = topo::DumpModel(*model_);
+    const int types = zn_World->AttrTypeCount(1) + zn_World->AttrTypeCount(0);
+    for (const BadFile& bad : BadFiles()) {
+        SCOPED_TRACE(bad.what);
+        const std::string path = WriteFile(bad.content);
+        for (int into = 0; into < (bad.historyOnly ? 1 : 2); ++into) {
+            auto read = [&] {
+                if (into == 0) {
+                    znModelFile::ReadModelFile(path.c_str(), nullptr, nullptr);
+                } else {
+                    znModelFile::ReadModelsFile(model_, path.c_str(), nullptr, nullptr);
+                }
+            };
+            switch (bad.kind) {
+                case 0:
+                    EXPECT_TRUE(Throws<znErrInvFormat>(read));
+                    break;
+                case 2:
+                    EXPECT_TRUE(Throws<znErrFileInvAttr>(read));
+                    break;
+                default:
+                    EXPECT_TRUE(Throws<znError>(read));
+                    break;
+            }
+            EXPECT_EQ(topo::DumpModel(*model_), before);
+            EXPECT_EQ(zn_World->CurrentModel(), model_);
+            EXPECT_EQ(model_->History()->Current()->Next(), nullptr);
+            EXPECT_EQ(zn_World->AttrTypeCount(1) + zn_World->AttrTypeCount(0), types);
+        }
+    }
+}
+
+TEST_F(ModelFileReadTest, ReleaseTwoIsAVersionErrorForANewModelAndAFormatErrorOtherwise) {
+    const std::string path = WriteFile(Top(2, 1, 0) + kTol + kEnd);
+    EXPECT_THROW(znModelFile::ReadModelFile(path.c_str(), nullptr, nullptr), znErrInvVersion);
+    EXPECT_THROW(znModelFile::ReadModelsFile(model_, path.c_str(), nullptr, nullptr),
+                 znErrInvFormat);
+}
+
+TEST_F(ModelFileReadTest, MissingFileCannotBeOpened) {
+    EXPECT_THROW(znModelFile::ReadModelFile("/nonexistent/dir/x.dmd", nullptr, nullptr),
+                 znErrFileNoOpen);
+}
+
+// Write-then-read in both encodings and both byte orders gives the model back.
+TEST_F(ModelFileReadTest, WrittenCubeReadsBackEqual) {
+    topo::BuildCube(model_);
+    const std::string before = topo::DumpModel(*model_);
+    for (int format = 0; format < 4; ++format) {
+        SCOPED_TRACE(format);
+        const std::string path = NewPath();
+        try {
+            znModelFile::WriteModelFile(model_, path.c_str(), format & 1, format >> 1, 0);
+        } catch (const znErrNoModule&) {
+            GTEST_SKIP() << "the writer is not there yet";
+        }
+        int text = -1, order = -1;
+        znModel* read = nullptr;
+        try {
+            read = znModelFile::ReadModelFile(path.c_str(), &text, &order);
+        } catch (const znError& e) {
+            FAIL() << typeid(e).name() << " " << e.File() << " " << e.Line();
+        }
+        EXPECT_EQ(text, format & 1);
+        EXPECT_EQ(order, format >> 1);
+        EXPECT_EQ(topo::DumpModel(*read), before);
+        EXPECT_EQ(topo::CheckStructure(*read), "");
+        zn_World->Basic()->DeleteModel(read);
+        EXPECT_EQ(topo::DumpModel(*model_), before);
+    }
+}
+
+}  // namespace
