@@ -11,7 +11,8 @@ namespace {
 
 // Attribute classes whose changes on an element are recorded in the history.
 bool IsRecordedClass(const char* name) {
-    return name != nullptr && name[0] != '\0' && (name[1] == '$' || name[1] == '@' || name[1] == '^');
+    return name != nullptr && name[0] != '\0' &&
+           (name[1] == '$' || name[1] == '@' || name[1] == '^');
 }
 bool IsTemporaryClass(const char* name) {
     return name != nullptr && name[0] != '\0' && (name[1] == '%' || name[1] == '^');
@@ -25,13 +26,23 @@ znEuler& CurrentEuler() {
 
 }  // namespace
 
-void* znElem::operator new(std::size_t size) { return znElemPoolAlloc(size); }
-void znElem::operator delete(void* p, std::size_t size) { znElemPoolFree(p, size); }
-void znElem::FlushPools() { znElemPoolFlush(); }
+void* znElem::operator new(std::size_t size) {
+    return znElemPoolAlloc(size);
+}
+void znElem::operator delete(void* p, std::size_t size) {
+    znElemPoolFree(p, size);
+}
+void znElem::FlushPools() {
+    znElemPoolFlush();
+}
 
-znElem::~znElem() { delete attrs_; }
+znElem::~znElem() {
+    delete attrs_;
+}
 
-znRingNode** znElem::ListHead(znElem*) { return nullptr; }
+znRingNode** znElem::ListHead(znElem*) {
+    return nullptr;
+}
 
 int znElem::MarkBits(int mask0) const {
     ZN_ASSERT(0 <= mask0 && mask0 <= 0xFF, "znElem", 492);
@@ -111,7 +122,8 @@ znAtDataPtr znElem::ReplaceAttr(znAtData* value, int index, int extra, int flags
     if (shared) stored = stored->Clone();
     if (extra != 0) stored->SetCount(stored->Count() + extra);
     znAtDataPtr result = value;
-    if (value->Data() != nullptr) result = stored->ReplaceValues(value->Data(), value->Count(), index);
+    if (value->Data() != nullptr)
+        result = stored->ReplaceValues(value->Data(), value->Count(), index);
     if (shared) attrs_->Insert(stored.Get());
     return result;
 }
@@ -142,4 +154,17 @@ znRingNode* znRingNode::Unlink() {
     return pred;
 }
 
-void znRingNode::UnlinkFrom(znRingNode** head) { *head = Unlink(); }
+void znRingNode::UnlinkFrom(znRingNode** head) {
+    *head = Unlink();
+}
+
+std::vector<znRingNode*> znRingNode::Members(znRingNode* head) {
+    std::vector<znRingNode*> members;
+    if (head == nullptr) return members;
+    znRingNode* n = head;
+    do {
+        members.push_back(n);
+        n = n->RingNext();
+    } while (n != nullptr && n != head);
+    return members;
+}

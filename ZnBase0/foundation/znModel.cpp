@@ -32,18 +32,6 @@ void SetTempValue(znGroup* g, const char* name, int value) {
     g->SetAttr(v.Get(), 0);
 }
 
-// The members of a ring, read from its head, before any of them goes.
-std::vector<znRingNode*> Members(znRingNode* head) {
-    std::vector<znRingNode*> members;
-    if (head == nullptr) return members;
-    znRingNode* n = head;
-    do {
-        members.push_back(n);
-        n = n->RingNext();
-    } while (n != nullptr && n != head);
-    return members;
-}
-
 }  // namespace
 
 znModel::znModel(znWorld* world) {
@@ -69,19 +57,20 @@ void znModel::DestroyOwnedElements() {
     // The topology goes before the model does, but nothing else destroys the shape and
     // geometry elements registered here. Their ties may point at shells, vertices, edges
     // and faces that are gone already, so they are cut without reading them.
-    for (znRingNode* s : Members(shells_))
+    for (znRingNode* s : znRingNode::Members(shells_))
         static_cast<znShell*>(s)->SetShape(nullptr);
     // A group's destructor frees its own sets and leaves the others' alone, so the groups
     // can go in any order.
-    for (znRingNode* g : Members(groups_)) delete static_cast<znGroup*>(g);
+    for (znRingNode* g : znRingNode::Members(groups_))
+        delete static_cast<znGroup*>(g);
     for (int kind : {ZN_KIND_SS, ZN_KIND_CS}) {
-        for (znRingNode* n : Members(*RingHeadForKind(kind))) {
+        for (znRingNode* n : znRingNode::Members(*RingHeadForKind(kind))) {
             static_cast<znShapeElem*>(n)->SetShell(nullptr);
             delete n;
         }
     }
     for (znRingNode** head : {&surfaces_, &curves_, &others_}) {
-        for (znRingNode* n : Members(*head)) {
+        for (znRingNode* n : znRingNode::Members(*head)) {
             const int kind = n->Type();
             if (kind != ZN_KIND_SURFACE && kind != ZN_KIND_CURVE && kind != ZN_KIND_POINT) continue;
             static_cast<znGeomElem*>(n)->SetLink(nullptr);

@@ -392,17 +392,6 @@ void AppendAll(znHistoryNode* node, std::vector<znRefPtr>& records) {
         node->AppendRecord(r.Get());
 }
 
-std::vector<znRingNode*> RingFrom(znRingNode* head) {
-    std::vector<znRingNode*> members;
-    if (head == nullptr) return members;
-    znRingNode* n = head;
-    do {
-        members.push_back(n);
-        n = n->RingNext();
-    } while (n != nullptr && n != head);
-    return members;
-}
-
 // The curves no edge owns and the points the model held before the read: they take the
 // file's tolerance once the read has succeeded.
 struct ToleranceTargets {
@@ -412,12 +401,12 @@ struct ToleranceTargets {
 
 ToleranceTargets CollectToleranceTargets(znModel& model) {
     ToleranceTargets t;
-    for (znRingNode* n : RingFrom(*model.RingHeadForKind(ZN_KIND_CURVE))) {
+    for (znRingNode* n : znRingNode::Members(*model.RingHeadForKind(ZN_KIND_CURVE))) {
         if (n->Type() != ZN_KIND_CURVE) continue;
         auto* c = static_cast<znCurve*>(n);
         if (!c->IsOwned()) t.curves.push_back(c);
     }
-    for (znRingNode* n : RingFrom(*model.RingHeadForKind(ZN_KIND_POINT))) {
+    for (znRingNode* n : znRingNode::Members(*model.RingHeadForKind(ZN_KIND_POINT))) {
         if (n->Type() == ZN_KIND_POINT) t.points.push_back(static_cast<znPoint*>(n));
     }
     return t;

@@ -35,17 +35,6 @@ constexpr int kLineRenumberHistory = 106;
 constexpr int kLineToleranceHistory = 118;
 constexpr int kLineScaleHistory = 130;
 
-std::vector<znRingNode*> RingFrom(znRingNode* head) {
-    std::vector<znRingNode*> members;
-    if (head == nullptr) return members;
-    znRingNode* n = head;
-    do {
-        members.push_back(n);
-        n = n->RingNext();
-    } while (n != nullptr && n != head);
-    return members;
-}
-
 std::vector<znHalfEdge*> LoopHalfEdges(const znLoop* loop) {
     std::vector<znHalfEdge*> hes;
     znHalfEdge* first = loop->FirstHalfEdge();
@@ -80,7 +69,7 @@ void StampEdgeSides(znEdge* edge) {
 // the moved data under a new data id.
 void SnapCurveEnds(znModel& model) {
     const double tol = znEps::Current().DistTol();
-    for (znRingNode* n : RingFrom(*model.RingHeadForKind(ZN_KIND_CURVE))) {
+    for (znRingNode* n : znRingNode::Members(*model.RingHeadForKind(ZN_KIND_CURVE))) {
         if (n->Type() != ZN_KIND_CURVE) continue;
         auto* c = static_cast<znCurve*>(n);
         if (c->IsOwned() || c->GeomData() == nullptr || c->Link() == nullptr ||
@@ -146,7 +135,7 @@ int znBasic0::DeleteModel(znModel* model) {
     }
     // The whole element table goes with the model, so nothing leaves it one by one.
     for (int kind : {ZN_KIND_SS, ZN_KIND_CS}) {
-        for (znRingNode* n : RingFrom(*model->RingHeadForKind(kind))) {
+        for (znRingNode* n : znRingNode::Members(*model->RingHeadForKind(kind))) {
             auto* shape = static_cast<znShapeElem*>(n);
             if (znShell* shell = shape->Shell()) {
                 if (shell->Shape() == shape) shell->SetShape(nullptr);
@@ -159,9 +148,9 @@ int znBasic0::DeleteModel(znModel* model) {
                 delete static_cast<znCs*>(shape);
         }
     }
-    for (znRingNode* s : RingFrom(model->FirstShell()))
+    for (znRingNode* s : znRingNode::Members(model->FirstShell()))
         DestroyShell(static_cast<znShell*>(s), 1);
-    for (znRingNode* g : RingFrom(model->FirstGroup())) {
+    for (znRingNode* g : znRingNode::Members(model->FirstGroup())) {
         auto* group = static_cast<znGroup*>(g);
         group->SetId(0);
         delete group;
@@ -204,31 +193,31 @@ void znBasic0::DeleteHistory(znModel* model) {
 void znBasic0::RenumberIds(znModel* model) {
     znbasic0::Require(model->History() == nullptr, kMdl, kLineRenumberHistory);
     std::vector<znElem*> order;
-    for (znRingNode* g : RingFrom(model->FirstGroup()))
+    for (znRingNode* g : znRingNode::Members(model->FirstGroup()))
         order.push_back(g);
-    for (znRingNode* sn : RingFrom(model->FirstShell())) {
+    for (znRingNode* sn : znRingNode::Members(model->FirstShell())) {
         auto* s = static_cast<znShell*>(sn);
         order.push_back(s);
-        for (znRingNode* fn : RingFrom(s->FaceRing())) {
+        for (znRingNode* fn : znRingNode::Members(s->FaceRing())) {
             auto* f = static_cast<znFace*>(fn);
             order.push_back(f);
-            for (znRingNode* ln : RingFrom(f->LoopRing())) {
+            for (znRingNode* ln : znRingNode::Members(f->LoopRing())) {
                 order.push_back(ln);
                 for (znHalfEdge* h : LoopHalfEdges(static_cast<znLoop*>(ln)))
                     order.push_back(h);
             }
         }
-        for (znRingNode* e : RingFrom(s->EdgeRing()))
+        for (znRingNode* e : znRingNode::Members(s->EdgeRing()))
             order.push_back(e);
-        for (znRingNode* v : RingFrom(s->VertexRing()))
+        for (znRingNode* v : znRingNode::Members(s->VertexRing()))
             order.push_back(v);
     }
     for (int kind : {ZN_KIND_SS, ZN_KIND_CS}) {
-        for (znRingNode* n : RingFrom(*model->RingHeadForKind(kind)))
+        for (znRingNode* n : znRingNode::Members(*model->RingHeadForKind(kind)))
             order.push_back(n);
     }
     for (int kind : {ZN_KIND_SURFACE, ZN_KIND_CURVE, ZN_KIND_POINT}) {
-        for (znRingNode* n : RingFrom(*model->RingHeadForKind(kind))) {
+        for (znRingNode* n : znRingNode::Members(*model->RingHeadForKind(kind))) {
             if (n->Type() != kind) continue;
             auto* g = static_cast<znGeomElem*>(n);
             order.push_back(g);
@@ -243,7 +232,7 @@ void znBasic0::RenumberIds(znModel* model) {
         znArray<znShell*> shells;
     };
     std::vector<Sets> sets;
-    for (znRingNode* gn : RingFrom(model->FirstGroup())) {
+    for (znRingNode* gn : znRingNode::Members(model->FirstGroup())) {
         auto* g = static_cast<znGroup*>(gn);
         Sets s{g, {}, g->GetChildGroups(), g->GetShells()};
         if (g->Parents() != nullptr) {
@@ -298,14 +287,14 @@ double znBasic0::SetTolerance(znModel* model, double tolerance) {
     znbasic0::Require(model->History() == nullptr, kMdl, kLineToleranceHistory);
     const double previous = model->Tolerance();
     if (tolerance == previous) return previous;
-    for (znRingNode* n : RingFrom(*model->RingHeadForKind(ZN_KIND_CURVE))) {
+    for (znRingNode* n : znRingNode::Members(*model->RingHeadForKind(ZN_KIND_CURVE))) {
         if (n->Type() != ZN_KIND_CURVE) continue;
         auto* c = static_cast<znCurve*>(n);
         if (c->Link() != nullptr && c->Link()->Type() == ZN_KIND_EDGE)
             StampEdgeSides(static_cast<znEdge*>(c->Link()));
         if (!c->IsOwned()) c->SetOwnTolerance(tolerance);
     }
-    for (znRingNode* n : RingFrom(*model->RingHeadForKind(ZN_KIND_POINT))) {
+    for (znRingNode* n : znRingNode::Members(*model->RingHeadForKind(ZN_KIND_POINT))) {
         if (n->Type() != ZN_KIND_POINT) continue;
         auto* p = static_cast<znPoint*>(n);
         if (p->Link() != nullptr && p->Link()->Type() == ZN_KIND_VERTEX) {
@@ -327,7 +316,7 @@ double znBasic0::SetScale(znModel* model, double scale, int rescale) {
     if (rescale == 0) return previous;
     const double r = previous / scale;
     const znVector origin(0, 0, 0);
-    for (znRingNode* n : RingFrom(*model->RingHeadForKind(ZN_KIND_SURFACE))) {
+    for (znRingNode* n : znRingNode::Members(*model->RingHeadForKind(ZN_KIND_SURFACE))) {
         if (n->Type() != ZN_KIND_SURFACE) continue;
         auto* s = static_cast<znSurface*>(n);
         auto* face = s->Link() != nullptr && s->Link()->Type() == ZN_KIND_FACE
@@ -340,7 +329,7 @@ double znBasic0::SetScale(znModel* model, double scale, int rescale) {
             static_cast<znSfData*>(s->GeomData())->Scale(origin, r);
         }
     }
-    for (znRingNode* n : RingFrom(*model->RingHeadForKind(ZN_KIND_CURVE))) {
+    for (znRingNode* n : znRingNode::Members(*model->RingHeadForKind(ZN_KIND_CURVE))) {
         if (n->Type() != ZN_KIND_CURVE) continue;
         auto* c = static_cast<znCurve*>(n);
         auto* edge = c->Link() != nullptr && c->Link()->Type() == ZN_KIND_EDGE
@@ -353,7 +342,7 @@ double znBasic0::SetScale(znModel* model, double scale, int rescale) {
             static_cast<znCvData*>(c->GeomData())->Scale(origin, r);
         }
     }
-    for (znRingNode* n : RingFrom(*model->RingHeadForKind(ZN_KIND_POINT))) {
+    for (znRingNode* n : znRingNode::Members(*model->RingHeadForKind(ZN_KIND_POINT))) {
         if (n->Type() != ZN_KIND_POINT) continue;
         auto* p = static_cast<znPoint*>(n);
         if (p->Link() != nullptr && p->Link()->Type() == ZN_KIND_VERTEX) {

@@ -33,17 +33,6 @@ constexpr const char* kMdl = "znBasic0Mdl";
 constexpr int kLineForeignShell = 65;
 constexpr std::uint32_t kCopyMark = 0x10000;
 
-std::vector<znRingNode*> RingFrom(znRingNode* head) {
-    std::vector<znRingNode*> members;
-    if (head == nullptr) return members;
-    znRingNode* n = head;
-    do {
-        members.push_back(n);
-        n = n->RingNext();
-    } while (n != nullptr && n != head);
-    return members;
-}
-
 class Copier {
   public:
     Copier(znModel* source, znModel* target, bool all)
@@ -94,7 +83,7 @@ class Copier {
     void Shapes() {
         for (int kind : {ZN_KIND_SS, ZN_KIND_CS}) {
             std::vector<znRingNode*> made;
-            for (znRingNode* n : RingFrom(*source_->RingHeadForKind(kind))) {
+            for (znRingNode* n : znRingNode::Members(*source_->RingHeadForKind(kind))) {
                 auto* s = static_cast<znShapeElem*>(n);
                 if (!Wanted(s)) continue;
                 znShapeElem* c = kind == ZN_KIND_SS ? static_cast<znShapeElem*>(new znSs(target_))
@@ -109,7 +98,7 @@ class Copier {
 
     void Shells() {
         std::vector<znRingNode*> shells;
-        for (znRingNode* sn : RingFrom(source_->FirstShell())) {
+        for (znRingNode* sn : znRingNode::Members(source_->FirstShell())) {
             auto* s = static_cast<znShell*>(sn);
             if (!Wanted(s)) continue;
             shells.push_back(CopyShell(s));
@@ -120,7 +109,7 @@ class Copier {
     void Groups() {
         std::vector<znRingNode*> groups;
         std::vector<znGroup*> sources;
-        for (znRingNode* gn : RingFrom(source_->FirstGroup())) {
+        for (znRingNode* gn : znRingNode::Members(source_->FirstGroup())) {
             auto* g = static_cast<znGroup*>(gn);
             if (!Wanted(g)) continue;
             auto* c = new znGroup(target_);
@@ -159,7 +148,7 @@ class Copier {
         std::vector<znRingNode*> made;
         std::vector<const znGeomData*> datas;
         std::unordered_map<const znGeomData*, T*> firstCopy;
-        for (znRingNode* n : RingFrom(*source_->RingHeadForKind(kind))) {
+        for (znRingNode* n : znRingNode::Members(*source_->RingHeadForKind(kind))) {
             if (n->Type() != kind) continue;
             auto* g = static_cast<T*>(n);
             if (!Wanted(g)) continue;
@@ -216,7 +205,7 @@ class Copier {
             if (copied != nullptr) copied->SetShell(c);
         }
         std::vector<znRingNode*> vertices, edges, faces;
-        for (znRingNode* vn : RingFrom(s->VertexRing())) {
+        for (znRingNode* vn : znRingNode::Members(s->VertexRing())) {
             auto* v = static_cast<znVertex*>(vn);
             auto* nv = new znVertex(c);
             Keep(v, nv);
@@ -226,7 +215,7 @@ class Copier {
             }
             vertices.push_back(nv);
         }
-        for (znRingNode* en : RingFrom(s->EdgeRing())) {
+        for (znRingNode* en : znRingNode::Members(s->EdgeRing())) {
             auto* e = static_cast<znEdge*>(en);
             auto* ne = new znEdge(c);
             Keep(e, ne);
@@ -236,7 +225,7 @@ class Copier {
             }
             edges.push_back(ne);
         }
-        for (znRingNode* fn : RingFrom(s->FaceRing())) {
+        for (znRingNode* fn : znRingNode::Members(s->FaceRing())) {
             auto* f = static_cast<znFace*>(fn);
             auto* nf = new znFace(c);
             Keep(f, nf);
@@ -245,7 +234,7 @@ class Copier {
                 k->SetLink(nf);
             }
             std::vector<znRingNode*> loops;
-            for (znRingNode* ln : RingFrom(f->LoopRing())) {
+            for (znRingNode* ln : znRingNode::Members(f->LoopRing())) {
                 auto* l = static_cast<znLoop*>(ln);
                 auto* nl = new znLoop(nf);
                 Keep(l, nl);
@@ -321,7 +310,7 @@ znModel* znBasic0::CopyModel(znModel* model, const znArray<znShell*>* shells) {
                 basic.MarkShellTree(s, value);
                 // The shell-tree walk marks edge curves and vertex points only; the face
                 // surfaces belong to the shell's geometry too.
-                for (znRingNode* fn : RingFrom(s->FaceRing())) {
+                for (znRingNode* fn : znRingNode::Members(s->FaceRing())) {
                     znSurface* sf = static_cast<znFace*>(fn)->Surface();
                     if (sf == nullptr) continue;
                     if (value != 0)

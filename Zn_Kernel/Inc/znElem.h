@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "znArray.h"
 #include "znCountedPtr.h"
@@ -36,7 +37,7 @@ enum znElemKind : int {
 };
 
 class znElem {
-public:
+  public:
     // Options of the attribute changes.
     static constexpr int kAttrDirect = 1;  // apply here; do not go through the Euler module
     static constexpr int kAttrNoHook = 2;  // do not call the value's hook
@@ -83,7 +84,7 @@ public:
     // bits 16 to 31 of the flags.
     void Stamp();
 
-private:
+  private:
     znAtHash* TableForInsert();
     void DropTableIfEmpty();
 
@@ -97,7 +98,7 @@ private:
 // recently linked member, and unlinking makes the removed member's predecessor the head:
 // the recorded topology operations replay exactly only because these rules never vary.
 class znRingNode : public znElem {
-public:
+  public:
     znElem* Parent() const { return owner_; }
     znRingNode* RingNext() const { return next_; }
     znRingNode* RingPrev() const { return prev_; }
@@ -111,7 +112,10 @@ public:
     // Unlink, then make the predecessor the head (null when the ring is now empty).
     void UnlinkFrom(znRingNode** head);
 
-private:
+    // The members of the ring from head on, read before any of them is unlinked or freed.
+    static std::vector<znRingNode*> Members(znRingNode* head);
+
+  private:
     znElem* owner_ = nullptr;
     znRingNode* next_ = nullptr;
     znRingNode* prev_ = nullptr;
