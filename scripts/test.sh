@@ -15,3 +15,24 @@ cd "$build"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --output-on-failure -j "$(nproc)"
+
+# The native model file reader under libFuzzer (clang, AddressSanitizer and
+# UndefinedBehaviorSanitizer) for 30 seconds over a copy of the seed corpus. A crash, a
+# sanitizer report, a leak or an input slower than the timeout makes libFuzzer exit
+# non-zero and fails the run; the reproducer is left in build/fuzz/artifacts/.
+fuzz_build="$root/build/fuzz"
+CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$fuzz_build" -G Ninja \
+  -DCMAKE_BUILD_TYPE=Debug \
+  -DQORTEX_SANITIZE=ON \
+  -DQORTEX_USE_POOLS=OFF \
+  -DQORTEX_FUZZ=ON \
+  -DQORTEX_BUILD_TESTS=OFF \
+  -DQORTEX_BUILD_BENCH=OFF
+cmake --build "$fuzz_build" --target zn_fuzz_model_file
+rm -rf "$fuzz_build/corpus" "$fuzz_build/artifacts"
+cp -r "$root/fuzz/corpus" "$fuzz_build/corpus"
+mkdir -p "$fuzz_build/artifacts"
+ASAN_OPTIONS=detect_leaks=1 \
+UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  "$fuzz_build/fuzz/zn_fuzz_model_file" -max_total_time=30 -timeout=10 -rss_limit_mb=2048 \
+  -artifact_prefix="$fuzz_build/artifacts/" "$fuzz_build/corpus"

@@ -1,0 +1,87 @@
+// libFuzzer target for the native model file reader. Each input is written to a scratch
+// file and read twice: as a whole model (ReadModelFile) and as shells into a fresh target
+// model (ReadModelsFile). A refused file throws a znError, which is the expected outcome
+// for almost every input; anything else (a crash, a sanitizer report, a hang) is a bug.
+// Text and binary inputs both go through the same entry: the reader tells them apart.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "znArray.h"
+#include "znBasic.h"
+#include "znError.h"
+#include "znLibProvider0.h"
+#include "znModel.h"
+#include "znModelFile.h"
+#include "znOp0Registry.h"
+#include "znShell.h"
+#include "znWorld.h"
+
+namespace {
+
+std::string ScratchPath() {
+    const char* dir = std::getenv("TMPDIR");
+    std::string base = (dir != nullptr && *dir != '\0') ? dir : "/tmp";
+    return base + "/qortex_model_fuzz_" + std::to_string(getpid()) + ".dmd";
+}
+
+bool WriteScratch(const std::string& path, const uint8_t* data, size_t size) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) return false;
+    const bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
+    return std::fclose(f) == 0 && ok;
+}
+
+void ReadWhole(const char* path) {
+    int text = -1;
+    int option = -1;
+    znModel* read = nullptr;
+    try {
+        read = znModelFile::ReadModelFile(path, &text, &option);
+    } catch (const znError&) {
+        return;
+    }
+    if (read != nullptr) zn_World->Basic()->DeleteModel(read);
+}
+
+void ReadShells(const char* path) {
+    auto* target = new znModel(zn_World);
+    znModel* previous = zn_World->CurrentModel();
+    zn_World->SetCurrentModel(target);
+    int text = -1;
+    int option = -1;
+    try {
+        znModelFile::ReadModelsFile(target, path, &text, &option);
+    } catch (const znError&) {
+    }
+    zn_World->SetCurrentModel(previous);
+    // The target and whatever shells the read put into it go together.
+    try {
+        zn_World->Basic()->DeleteModel(target);
+    } catch (const znError&) {
+        std::abort();  // a model the reader left behind must still be deletable
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    if (znWorld::Initialize(zn_LibProvider0, zn_Op0Registry) != 0) {
+        std::fprintf(stderr, "model_file_fuzz: the world does not start\n");
+        std::abort();
+    }
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const std::string path = ScratchPath();
+    if (!WriteScratch(path, data, size)) return 0;
+    ReadWhole(path.c_str());
+    ReadShells(path.c_str());
+    std::remove(path.c_str());
+    return 0;
+}
