@@ -1,0 +1,480 @@
+// Native model files written and read back: every kind of model content survives each
+// encoding, a saved history replays the same states, reading into an existing model is one
+// undoable paste, and the marker lines and header records have their exact bytes.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "../topology/GeomKit.h"
+#include "EulerSteps.h"
+#include "HoledCube.h"
+#include "ModelDump.h"
+#include "RealWorld.h"
+#include "TopologyWorld.h"
+#include "znAtValues.h"
+#include "znBasic0.h"
+#include "znEdge.h"
+#include "znError.h"
+#include "znFace.h"
+#include "znGroup.h"
+#include "znHalfEdge.h"
+#include "znHistory.h"
+#include "znHistoryNode.h"
+#include "znMatrix.h"
+#include "znModel.h"
+#include "znModelFile.h"
+#include "znShell.h"
+#include "znVertex.h"
+#include "znWorld.h"
+
+namespace {
+
+using topo::Basic0;
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+znAtDataPtr IntValue(const char* name, int value) {
+    znAtDataPtr v(new znAtInt(name));
+    v->SetValues(&value, 1);
+    return v;
+}
+
+znAtDataPtr RealValue(const char* name, double value) {
+    znAtDataPtr v(new znAtReal(name));
+    v->SetValues(&value, 1);
+    return v;
+}
+
+struct Encoding {
+    int text;
+    int order;
+};
+const Encoding kEncodings[] = {{1, 0}, {0, 0}, {0, 1}};
+
+class ModelFileRoundTripTest : public RealWorldTest {
+  protected:
+    void SetUp() override {
+        RealWorldTest::SetUp();
+        // One type per recorded class and value class; '#' ones travel as REGATTR records.
+        zn_World->RegisterAttrType(znAtDataPtr(new znAtInt("F@Name")).Get());
+        zn_World->RegisterAttrType(znAtDataPtr(new znAtInt("V$Colour")).Get());
+        zn_World->RegisterAttrType(znAtDataPtr(new znAtInt("H@Side")).Get());
+        zn_World->RegisterAttrType(znAtDataPtr(new znAtInt("E$Weight")).Get());
+        zn_World->RegisterAttrType(znAtDataPtr(new znAtInt("M$Name")).Get());
+        zn_World->RegisterAttrType(znAtDataPtr(new znAtInt("S$Name")).Get());
+        zn_World->RegisterAttrType(znAtDataPtr(new znAtReal("F#Note")).Get());
+        zn_World->RegisterAttrType(znAtDataPtr(new znAtInt("G$Name")).Get());
+    }
+    void TearDown() override {
+        for (znModel* m : made_)
+            Basic0().DeleteModel(m);
+        zn_World->SetCurrentModel(model_);
+        for (const std::string& p : paths_)
+            std::remove(p.c_str());
+        RealWorldTest::TearDown();
+    }
+
+    std::string NewPath() {
+        std::string path = "/tmp/h15c_roundtrip_" + std::to_string(getpid()) + "_" +
+                           std::to_string(paths_.size()) + ".dmd";
+        paths_.push_back(path);
+        return path;
+    }
+
+    // A model of the kernel's own, current, deleted at tear-down.
+    znModel* NewModel(int history) {
+        znModel* m = Basic0().CreateModel(history);
+        made_.push_back(m);
+        Basic0().SetCurrentModel(m);
+        return m;
+    }
+
+    znModel* Read(const std::string& path) {
+        znModel* read = nullptr;
+        try {
+            read = znModelFile::ReadModelFile(path.c_str(), nullptr, nullptr);
+        } catch (const znError& e) {
+            ADD_FAILURE() << typeid(e).name() << " " << e.File() << " " << e.Line();
+            return nullptr;
+        }
+        made_.push_back(read);
+        return read;
+    }
+
+    std::vector<znModel*> made_;
+    std::vector<std::string> paths_;
+};
+
+// ---- content ----------------------------------------------------------------------------
+
+struct Scene {
+    const char* what;
+    std::function<void(znModel*)> build;
+};
+
+znMatrix Placement(double x) {
+    znMatrix m;
+    m.Rotate(znVector(0, 0, 1), 0.5);
+    m.Translate(znVector(x, 2, 3));
+    return m;
+}
+
+void NestedGroups(znModel* m) {
+    const topo::Cube c = topo::MakeCube(m);
+    const topo::HoledCube h = topo::MakeHoledCube(m);
+    znGroup* outer = Basic0().Gengrp(m);
+    znGroup* inner = Basic0().Gengrp(m);
+    znGroup* side = Basic0().Gengrp(m);
+    Basic0().Addgrp(outer, inner);
+    Basic0().Addgrp(outer, side);
+    Basic0().Addshl(inner, c.shell);
+    Basic0().Addshl(side, h.shell);
+    Basic0().Trsgrp(inner, Placement(1));
+    Basic0().Trsgrp(outer, Placement(-4));
+    Basic0().Setat(inner, IntValue("G$Name", 3).Get());
+}
+
+void Geometry(znModel* m) {
+    const topo::HoledCube h = topo::MakeHoledCube(m);
+    Basic0().Mpt(geomtest::NewPoint(true, 4.0), m);
+    znPoint* shared = geomtest::NewPoint(true, 5.0);
+    znPoint* sharing = geomtest::NewPoint(false);
+    Basic0().Mpt(shared, m);
+    Basic0().Mpt(sharing, m);
+    Basic0().Cpt(shared, sharing);
+
+    znCurve* a = geomtest::NewCurve(true);
+    znCurve* b = geomtest::NewCurve(false);
+    Basic0().Mcv(a, m);
+    Basic0().Mcv(b, m);
+    Basic0().Mrkcd(a);
+    Basic0().Ccv(a, b, 1);  // reversed
+    const std::vector<znEdge*> edges = topo::EdgesOf(h.shell);
+    Basic0().Tcv3(edges[0], a);
+    Basic0().Tcv3(edges[1], b);
+
+    // Unowned surface data is of the free-form class, which only the free-form surfaces'
+    // library reads back; this world has the level-0 library alone, so the surfaces here
+    // carry no data.
+    znSurface* s = geomtest::NewSurface(false);
+    znSurface* t = geomtest::NewSurface(false);
+    znSurface* free = geomtest::NewSurface(false);
+    Basic0().Msf(s, m);
+    Basic0().Msf(t, m);
+    Basic0().Msf(free, m);
+    Basic0().Tsf3(h.top, s);
+    Basic0().Tsf3(h.bottom, t);
+}
+
+void Attributes(znModel* m) {
+    const topo::HoledCube h = topo::MakeHoledCube(m);
+    Basic0().Setat(m, IntValue("M$Name", 1).Get());
+    Basic0().Setat(h.shell, IntValue("S$Name", 2).Get());
+    Basic0().Setat(h.top, IntValue("F@Name", 3).Get());
+    Basic0().Setat(h.bottom, RealValue("F#Note", 0.25).Get());
+    for (znVertex* v : topo::VerticesOf(h.shell))
+        Basic0().Setat(v, IntValue("V$Colour", v->Id()).Get());
+    for (znEdge* e : topo::EdgesOf(h.shell))
+        Basic0().Setat(e->SecondHalfEdge(), IntValue("H@Side", e->Id()).Get());
+    Basic0().Setat(topo::EdgesOf(h.shell)[5], IntValue("E$Weight", 5).Get());
+}
+
+const std::vector<Scene> kScenes = {
+    {"an empty model", [](znModel*) {}},
+    {"a cube", [](znModel* m) { topo::MakeCube(m); }},
+    {"two shells, one with a hole through it",
+     [](znModel* m) {
+         topo::MakeCube(m);
+         topo::MakeHoledCube(m);
+     }},
+    {"nested groups with matrices", NestedGroups},
+    {"free, shared and reversed geometry", Geometry},
+    {"attributes of every recorded class", Attributes},
+    {"a tolerance and a scale",
+     [](znModel* m) {
+         m->SetTolerance(2.5e-4);
+         m->SetScale(2.0);
+         topo::MakeHoledCube(m);
+     }},
+};
+
+TEST_F(ModelFileRoundTripTest, EveryContentReadsBackEqualInEveryEncoding) {
+    for (const Scene& scene : kScenes) {
+        SCOPED_TRACE(scene.what);
+        znModel* m = NewModel(0);
+        scene.build(m);
+        ASSERT_EQ(topo::CheckStructure(*m), "");
+        const std::string before = topo::DumpModel(*m);
+        for (const Encoding& e : kEncodings) {
+            SCOPED_TRACE(e.text * 10 + e.order);
+            const std::string path = NewPath();
+            znModelFile::WriteModelFile(m, path.c_str(), e.text, e.order, 0);
+            EXPECT_EQ(topo::DumpModel(*m), before);
+            znModel* read = Read(path);
+            ASSERT_NE(read, nullptr);
+            EXPECT_EQ(topo::DumpModel(*read), before);
+            EXPECT_EQ(topo::CheckStructure(*read), "");
+            EXPECT_EQ(read->History(), nullptr);
+        }
+    }
+}
+
+// ---- history ----------------------------------------------------------------------------
+
+// The dumps of the model at every node of its history, first to last; the model is left at
+// the node it was at.
+std::vector<std::string> States(znModel* m) {
+    znHistory* h = m->History();
+    int back = 0;
+    while (h->Current() != h->First()) {
+        topo::UndoStep(m);
+        ++back;
+    }
+    std::vector<std::string> dumps{topo::DumpModel(*m)};
+    int forward = 0;
+    while (h->Current()->Next() != nullptr) {
+        topo::RedoStep(m);
+        dumps.push_back(topo::DumpStructure(*m));
+        ++forward;
+    }
+    for (int i = forward; i > back; --i)
+        topo::UndoStep(m);
+    return dumps;
+}
+
+std::vector<std::vector<int>> IdTables(const znModel& m) {
+    std::vector<std::vector<int>> tables;
+    for (znHistoryNode* n = m.History()->First(); n != nullptr; n = n->Next())
+        tables.emplace_back(n->IdTable(), n->IdTable() + znHistoryNode::kIdTableSize);
+    return tables;
+}
+
+int CurrentIndex(const znModel& m) {
+    int i = 0;
+    for (znHistoryNode* n = m.History()->First(); n != m.History()->Current(); n = n->Next())
+        ++i;
+    return i;
+}
+
+TEST_F(ModelFileRoundTripTest, SavedHistoryReplaysTheSameStates) {
+    // How many steps are undone before saving: the current node in the middle and at the end.
+    for (int undone : {0, 1, 2}) {
+        SCOPED_TRACE(undone);
+        znModel* m = NewModel(1);
+        const std::vector<std::function<void()>> steps = {
+            [&] { topo::MakeCube(m); },
+            [&] { topo::MakeHoledCube(m); },
+            [&] {
+                znGroup* g = Basic0().Gengrp(m);
+                Basic0().Addshl(g, m->FirstShell());
+                Basic0().Setat(m->FirstShell(), IntValue("S$Name", 9).Get());
+            },
+        };
+        for (const auto& step : steps) {
+            topo::OpenStep(m);
+            step();
+            topo::CloseStep(m);
+        }
+        for (int i = 0; i < undone; ++i)
+            topo::UndoStep(m);
+        const std::string now = topo::DumpModel(*m);
+        const std::vector<std::string> states = States(m);
+        ASSERT_EQ(topo::DumpModel(*m), now);
+        for (const Encoding& e : kEncodings) {
+            SCOPED_TRACE(e.text * 10 + e.order);
+            const std::string path = NewPath();
+            znModelFile::WriteModelFile(m, path.c_str(), e.text, e.order, 1);
+            znModel* read = Read(path);
+            ASSERT_NE(read, nullptr);
+            ASSERT_NE(read->History(), nullptr);
+            EXPECT_EQ(topo::DumpModel(*read), now);
+            EXPECT_EQ(IdTables(*read), IdTables(*m));
+            EXPECT_EQ(CurrentIndex(*read), CurrentIndex(*m));
+            Basic0().SetCurrentModel(read);
+            EXPECT_EQ(States(read), states);
+            EXPECT_EQ(topo::DumpModel(*read), now);
+            Basic0().SetCurrentModel(m);
+        }
+    }
+}
+
+// ---- reading into an existing model -----------------------------------------------------
+
+TEST_F(ModelFileRoundTripTest, PasteTwiceGivesDisjointIdsAndEachUndoesInOneStep) {
+    znModel* source = NewModel(0);
+    topo::MakeHoledCube(source);
+    const std::string path = NewPath();
+    znModelFile::WriteModelFile(source, path.c_str(), 0, 1, 0);
+
+    znModel* target = NewModel(1);
+    topo::OpenStep(target);
+    topo::MakeCube(target);
+    topo::CloseStep(target);
+    const std::string empty = topo::DumpStructure(*target);
+    std::vector<int> ids{target->FirstShell()->Id()};
+    std::vector<std::string> after;
+    for (int i = 0; i < 2; ++i) {
+        const znArray<znShell*> shells =
+            znModelFile::ReadModelsFile(target, path.c_str(), nullptr, nullptr);
+        ASSERT_EQ(shells.Size(), 1);
+        ids.push_back(shells[0]->Id());
+        after.push_back(topo::DumpStructure(*target));
+        EXPECT_EQ(topo::CheckStructure(*target), "");
+    }
+    EXPECT_LT(ids[0], ids[1]);
+    EXPECT_LT(ids[1], ids[2]);
+    topo::UndoStep(target);
+    EXPECT_EQ(topo::DumpStructure(*target), after[0]);
+    topo::UndoStep(target);
+    EXPECT_EQ(topo::DumpStructure(*target), empty);
+    topo::RedoStep(target);
+    topo::RedoStep(target);
+    EXPECT_EQ(topo::DumpStructure(*target), after[1]);
+}
+
+// A file tolerance above the model's is taken and the read cannot be undone past; one at
+// or below is ignored and the read stays one undoable step.
+TEST_F(ModelFileRoundTripTest, FileToleranceRaisesTheModelsAndPrunesItsHistory) {
+    struct Case {
+        double file;
+        double model;
+        double after;
+        bool pruned;
+    };
+    const Case cases[] = {
+        {1e-3, 1e-6, 1e-3, true},
+        {1e-6, 1e-3, 1e-3, false},
+        {1e-5, 1e-5, 1e-5, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        znModel* source = NewModel(0);
+        source->SetTolerance(c.file);
+        topo::MakeCube(source);
+        const std::string path = NewPath();
+        znModelFile::WriteModelFile(source, path.c_str(), 1, 0, 0);
+
+        znModel* target = NewModel(1);
+        target->SetTolerance(c.model);
+        topo::OpenStep(target);
+        topo::MakeCube(target);
+        topo::CloseStep(target);
+        znModelFile::ReadModelsFile(target, path.c_str(), nullptr, nullptr);
+        EXPECT_EQ(target->Tolerance(), c.after);
+        znHistory* h = target->History();
+        EXPECT_EQ(h->Current()->Next(), nullptr);
+        EXPECT_EQ(h->Current() == h->First(), c.pruned);
+        EXPECT_EQ(topo::CheckStructure(*target), "");
+    }
+}
+
+// ---- marker lines and header records ----------------------------------------------------
+
+std::string Marker(const std::string& text) {
+    std::string line = text + " ";
+    line.resize(75, '*');
+    return line + "\n";
+}
+
+TEST_F(ModelFileRoundTripTest, MarkerLinesHaveTheirExactBytes) {
+    for (int history : {0, 1}) {
+        for (int format = 0; format < 4; ++format) {
+            SCOPED_TRACE(history * 10 + format);
+            znModel* m = NewModel(history);
+            // A model with a history takes changes only inside an open step.
+            if (history) topo::OpenStep(m);
+            topo::MakeCube(m);
+            if (history) topo::CloseStep(m);
+            const std::string path = NewPath();
+            znModelFile::WriteModelFile(m, path.c_str(), format & 1, format >> 1, history);
+            const std::string file = Slurp(path);
+            ASSERT_GT(file.size(), 152u);
+            const std::string top = file.substr(0, 76);
+            EXPECT_EQ(
+                top, Marker("Zentrac Solid Data File: TOP;  Release 1, Format " +
+                            std::to_string(format) + ", History " + std::to_string(history) + ";"));
+            EXPECT_EQ(top[74], '*');
+            EXPECT_EQ(top[75], '\n');
+            const std::string end = file.substr(file.size() - 76);
+            EXPECT_EQ(end, Marker("Zentrac Solid Data File: END;"));
+            const std::string node = Marker("Zentrac Solid Data File: NODE;");
+            EXPECT_EQ(file.find(node) != std::string::npos, history == 1);
+        }
+    }
+}
+
+TEST_F(ModelFileRoundTripTest, ToleranceAlwaysScaleOnlyWhenNotOne) {
+    struct Case {
+        double scale;
+        bool written;
+    };
+    const Case cases[] = {{1.0, false}, {2.0, true}, {0.5, true}, {1.0 + 1e-15, true}};
+    for (const Case& c : cases) {
+        for (const Encoding& e : kEncodings) {
+            SCOPED_TRACE(std::to_string(c.scale) + " " + std::to_string(e.text * 10 + e.order));
+            znModel* m = NewModel(0);
+            m->SetScale(c.scale);
+            const std::string path = NewPath();
+            znModelFile::WriteModelFile(m, path.c_str(), e.text, e.order, 0);
+            const std::string file = Slurp(path);
+            const std::string tol = e.text ? "MDLTOL \t" : std::string("MDLTOL \0", 8);
+            const std::string scl = e.text ? "MDLSCL \t" : std::string("MDLSCL \0", 8);
+            EXPECT_EQ(file.substr(76, tol.size()), tol);
+            EXPECT_EQ(file.find(scl) != std::string::npos, c.written);
+            znModel* read = Read(path);
+            ASSERT_NE(read, nullptr);
+            EXPECT_EQ(read->Scale(), c.scale);
+        }
+    }
+}
+
+// ---- temporary attribute records in a saved history -------------------------------------
+
+// Not passing yet: a value record carries no length of its own, so the reader cannot step
+// over the record of a type it does not know. Enabled once the reader can.
+TEST_F(ModelFileRoundTripTest, DISABLED_HistoryRecordsOfUnregisteredCaretTypesAreSkipped) {
+    zn_World->RegisterAttrType(znAtDataPtr(new znAtInt("E^Pick")).Get());
+    znModel* m = NewModel(1);
+    topo::OpenStep(m);
+    const topo::Cube c = topo::MakeCube(m);
+    topo::CloseStep(m);
+    znEdge* edge = topo::EdgesOf(c.shell)[2];
+    topo::OpenStep(m);
+    Basic0().Setat(edge, IntValue("E^Pick", 4).Get());
+    Basic0().Setat(c.top, IntValue("F@Name", 8).Get());
+    topo::CloseStep(m);
+    topo::OpenStep(m);
+    Basic0().Setat(edge, IntValue("E^Pick", 5).Get());
+    Basic0().Delat(edge, "E^Pick");
+    topo::CloseStep(m);
+    const std::string now = topo::DumpModel(*m);
+    const std::string path = NewPath();
+    znModelFile::WriteModelFile(m, path.c_str(), 1, 0, 1);
+    zn_World->UnregisterAttrType("E^Pick");
+    znModel* read = Read(path);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(topo::DumpModel(*read), now);
+    EXPECT_EQ(CurrentIndex(*read), CurrentIndex(*m));
+    Basic0().SetCurrentModel(read);
+    topo::UndoStep(read);
+    topo::UndoStep(read);
+    EXPECT_EQ(topo::CheckStructure(*read), "");
+    Basic0().SetCurrentModel(m);
+    topo::UndoStep(m);
+    topo::UndoStep(m);
+    EXPECT_EQ(topo::DumpStructure(*read), topo::DumpStructure(*m));
+}
+
+}  // namespace
