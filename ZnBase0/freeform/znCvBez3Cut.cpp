@@ -1,5 +1,5 @@
-// Pieces of a cubic Bezier curve: cutting out a parameter range, extending, and joining
-// pieces of one cubic back together.
+// Cutting a cubic Bezier curve: taking out a parameter range, extending, and joining
+// consecutive segments of one cubic back together.
 #include <cmath>
 
 #include "znCvBez3.h"
@@ -22,7 +22,7 @@ const znCvBez3Base* AsBezier(const znCvData* data) {
     return dynamic_cast<const znCvBez3Base*>(data);
 }
 
-// Whether a (first) and b (second) are consecutive pieces of one cubic. They must meet,
+// Whether a (first) and b (second) are consecutive segments of one cubic. They must meet,
 // leave the junction in one direction, and the cubic that the outer points and the ratio
 // of the junction's handles define must subdivide into them. On success joined holds that
 // cubic and s the junction's parameter on it.
@@ -58,18 +58,18 @@ std::unique_ptr<znCvData> znCvBez3::Split(double t0, double t1, int* ok,
                                           std::unique_ptr<znCvData>* before,
                                           std::unique_ptr<znCvData>* after) const {
     // A range without finite ends cuts nothing: refused before a curve of NaNs could be
-    // reported as a piece.
+    // reported as a segment.
     if (!std::isfinite(t0) || !std::isfinite(t1)) {
         Put(ok, 0);
         return nullptr;
     }
-    znVector piece[4];
+    znVector segment[4];
     znVector first[4];
     znVector last[4];
-    zn_bez3::Piece(p_, t0, t1, piece, first, last);
-    // Make every piece before handing any out, so that a failed allocation leaves the
+    zn_bez3::Piece(p_, t0, t1, segment, first, last);
+    // Make every segment before handing any out, so that a failed allocation leaves the
     // caller's outputs as they were.
-    auto result = std::make_unique<znCvBez3>(piece, SpaceType());
+    auto result = std::make_unique<znCvBez3>(segment, SpaceType());
     std::unique_ptr<znCvData> head;
     std::unique_ptr<znCvData> tail;
     if (before != nullptr && t0 > 0.0) head = std::make_unique<znCvBez3>(first, SpaceType());
@@ -99,11 +99,11 @@ std::unique_ptr<znCvData> znCvBez3::SubCurve(double t0, double t1, int* ok, doub
         if (!Finite(p)) return nullptr;
     }
     if (!std::isfinite(u0) || !std::isfinite(u1)) return nullptr;
-    auto piece = std::make_unique<znCvBez3>(q, SpaceType());
+    auto cut = std::make_unique<znCvBez3>(q, SpaceType());
     Put(start, u0);
     Put(end, u1);
     Put(ok, 1);
-    return piece;
+    return cut;
 }
 
 std::unique_ptr<znCvData> znCvBez3::Join(const znCvData* a, const znCvData* b, int* ok, double* tA,
