@@ -2,6 +2,7 @@
 // touched, so that a malformed file is refused without anything to take back; only the
 // replay of the parsed records changes the model, and the history rolls a failed replay
 // back.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -469,13 +470,19 @@ znArray<znShell*> Apply(znModel& model, Parsed& parsed, int merge, bool* current
         }
     }
 
-    znArray<znShell*> shells;
-    const int shellsAfter = model.IdCounter(ZN_KIND_SHELL);
-    for (int id = shellsBefore + 1; id <= shellsAfter; ++id) {
-        if (znElem* e = model.ElementTable()->Find(ZN_KIND_SHELL, id)) {
-            shells.Append(static_cast<znShell*>(e));
-        }
+    // The shells read are those numbered past the counter before the read, in id order.
+    // Walking the ring rather than the id range keeps a file with one huge id from
+    // turning this into a loop over a billion ids.
+    std::vector<znShell*> read;
+    const znArray<znShell*> all = model.GetShells();
+    for (int i = 0; i < all.Size(); ++i) {
+        if (all[i]->Id() > shellsBefore) read.push_back(all[i]);
     }
+    std::sort(read.begin(), read.end(),
+              [](const znShell* a, const znShell* b) { return a->Id() < b->Id(); });
+    znArray<znShell*> shells;
+    for (znShell* s : read)
+        shells.Append(s);
 
     if (merge == 0) model.SetScale(parsed.scale);
     if (spread) SpreadTolerance(targets, parsed.tolerance);
