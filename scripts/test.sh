@@ -34,5 +34,5 @@ cp -r "$root/fuzz/corpus" "$fuzz_build/corpus"
 mkdir -p "$fuzz_build/artifacts"
 ASAN_OPTIONS=detect_leaks=1 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  "$fuzz_build/fuzz/zn_fuzz_model_file" -max_total_time=30 -timeout=10 -rss_limit_mb=2048 \
+  "$fuzz_build/fuzz/zn_fuzz_model_file" -seed=1 -max_total_time=30 -timeout=10 -rss_limit_mb=2048 \
   -artifact_prefix="$fuzz_build/artifacts/" "$fuzz_build/corpus"
