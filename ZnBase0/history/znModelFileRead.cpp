@@ -344,6 +344,10 @@ class Parser {
                 // A tag without a record class ends the section; a record cut short by
                 // the end of the file is a damaged file.
                 if (consumed == -1) return;
+                if (consumed > 0 && consumed <= len_ - pos_) {
+                    pos_ += consumed;  // dropped on purpose
+                    continue;
+                }
                 throw znErrInvFormat(kUnit, kLineRecordCut);
             }
             if (consumed <= 0 || consumed > len_ - pos_)

@@ -1,9 +1,11 @@
 // The marker record NOP and the attribute records SETAT, DELAT and CHGAT.
 #include "znOpAttr.h"
 
+#include <cctype>
 #include <climits>
 #include <cstring>
 
+#include "znAtValues.h"
 #include "znError.h"
 #include "znOpCodec.h"
 #include "znOpExec.h"
@@ -53,6 +55,56 @@ znAtDataPtr TypeOf(const char* name, int line) {
     if (name[0] != '\0' && zn_World != nullptr) type = zn_World->FindAttrType(name);
     if (!type) throw znErrFileInvAttr(kUnit, line);
     return type;
+}
+
+bool IsUnknownTemporary(const char* name) {
+    return name[0] != '\0' && name[1] == '^' &&
+           (zn_World == nullptr || !zn_World->FindAttrType(name));
+}
+
+// Whether a record, a section tag or a marker line can begin at p: a letter, then six
+// more letters, digits or blanks.
+bool LooksLikeTag(int text, const char* p, int left) {
+    int i = 0;
+    if (text) {
+        while (i < left && (p[i] == ' ' || p[i] == '\t' || p[i] == '\r' || p[i] == '\n'))
+            ++i;
+    }
+    if (left - i < znOpData::kTagChars) return false;
+    if (!std::isalpha(static_cast<unsigned char>(p[i]))) return false;
+    for (int k = 1; k < znOpData::kTagChars; ++k) {
+        const auto c = static_cast<unsigned char>(p[i + k]);
+        if (!std::isalnum(c) && c != ' ') return false;
+    }
+    return true;
+}
+
+// The bytes of n values of a temporary type that is not registered here. Such records
+// belong to another session's scratch state and are dropped, but the file does not say
+// the value class, so each encoding is tried in turn and the first one after which
+// another record (or a marker line) begins is taken. 0 when none fits.
+int SkipUnknownValues(int text, const char* buf, int length, int n) {
+    const znAtDataPtr candidates[] = {
+        znAtDataPtr(new znAtInt("?^Skip")),    znAtDataPtr(new znAtReal("?^Skip")),
+        znAtDataPtr(new znAtVector("?^Skip")), znAtDataPtr(new znAtMatrix("?^Skip")),
+        znAtDataPtr(new znAtBytes("?^Skip")),
+    };
+    for (const znAtDataPtr& type : candidates) {
+        znOpReader in(text, buf, length);
+        bool complete = true;
+        for (int k = 0; k < n && complete; ++k) {
+            try {
+                int used = 0;
+                const znAtDataPtr value = type->Read(text, in.Here(), in.Left(), used);
+                complete = value && used > 0;
+                if (complete) in.Skip(used);
+            } catch (const znError&) {
+                complete = false;
+            }
+        }
+        if (complete && LooksLikeTag(text, in.Here(), in.Left())) return in.Pos();
+    }
+    return 0;
 }
 
 // Reads one value with the type's reader; null when it is not complete.
@@ -117,6 +169,12 @@ znRefPtr znOpAttrPair<Derived, I>::FromStream(int text, const char* buf, int len
     if (in.Ints(ints, 2) <= 0 || in.Left() <= 0) return {};
     znOpData::CheckReadId(ints[0]);
     if (in.AttrName(rec->name_) <= 0 || in.Left() <= 0) return {};
+    if (IsUnknownTemporary(rec->name_)) {
+        const int skipped = SkipUnknownValues(text, in.Here(), in.Left(), 1);
+        if (skipped <= 0) throw znErrFileInvAttr(kUnit, I == ZN_OP_SETAT ? kLineSetatType : kLineDelatType);
+        consumed = in.Pos() + skipped;
+        return {};
+    }
     const znAtDataPtr type = TypeOf(rec->name_, I == ZN_OP_SETAT ? kLineSetatType : kLineDelatType);
     znAtDataPtr value = ReadValue(*type, text, in);
     if (!value) return {};
@@ -202,6 +260,12 @@ znRefPtr znOpChgat::FromStream(int text, const char* buf, int length, int& consu
     CheckReadId(ints[0]);
     if (ints[3] == INT_MIN) throw znErrInvFormat(kUnit, kLineReadChange);
     if (in.AttrName(rec->name_) <= 0 || in.Left() <= 0) return {};
+    if (IsUnknownTemporary(rec->name_)) {
+        const int skipped = SkipUnknownValues(text, in.Here(), in.Left(), 2);
+        if (skipped <= 0) throw znErrFileInvAttr(kUnit, kLineChgatType);
+        consumed = in.Pos() + skipped;
+        return {};
+    }
     const znAtDataPtr type = TypeOf(rec->name_, kLineChgatType);
     znAtDataPtr a = ReadValue(*type, text, in);
     if (!a) return {};

@@ -160,7 +160,12 @@ znRefPtr znOpData::ReadFrame(int text, int relocate, const char* buf, int length
     }
     int bodyBytes = 0;
     znRefPtr record = fromStream(text, buf + tagBytes, length - tagBytes, bodyBytes);
-    if (!record || bodyBytes <= 0) {
+    if (!record) {
+        // Bytes taken without a record: the record was read and is to be dropped.
+        consumed = bodyBytes > 0 ? tagBytes + bodyBytes : 0;
+        return {};
+    }
+    if (bodyBytes <= 0) {
         consumed = 0;
         return {};
     }

@@ -150,7 +150,8 @@ class znOpData : public znCounted {
     // Called on a prototype: reads a record of the prototype's class from the start of
     // buf. Returns it (its only holder), with consumed set to its bytes; or null with
     // consumed -1 when buf begins with another tag, 0 when the record is not complete
-    // in the length given. With relocate set every id read gets the current model's
+    // in the length given; null with consumed above 0 when the record was read and is
+    // dropped (an attribute record of a temporary type this program has not registered). With relocate set every id read gets the current model's
     // counter of its kind added. Ids that are negative, or that relocation would carry
     // past the int range, throw znErrInvFormat; codec and attribute-type errors pass
     // through. Nothing stays allocated when it fails or throws.
@@ -204,7 +205,8 @@ class znOpData : public znCounted {
     virtual void Relocate() {}
 
     // The frame of every Read: matches the tag, makes the record from the bytes after it
-    // with fromStream (which reports the bytes it took, 0 on failure), relocates it.
+    // with fromStream (which reports the bytes it took, 0 on failure, or returns null
+    // with the bytes of a record it drops), relocates it.
     using FromStreamFn = znRefPtr (*)(int text, const char* buf, int length, int& consumed);
     znRefPtr ReadFrame(int text, int relocate, const char* buf, int length, int& consumed,
                        FromStreamFn fromStream) const;

@@ -442,39 +442,60 @@ TEST_F(ModelFileRoundTripTest, ToleranceAlwaysScaleOnlyWhenNotOne) {
 
 // ---- temporary attribute records in a saved history -------------------------------------
 
-// Not passing yet: a value record carries no length of its own, so the reader cannot step
-// over the record of a type it does not know. Enabled once the reader can.
-TEST_F(ModelFileRoundTripTest, DISABLED_HistoryRecordsOfUnregisteredCaretTypesAreSkipped) {
-    zn_World->RegisterAttrType(znAtDataPtr(new znAtInt("E^Pick")).Get());
-    znModel* m = NewModel(1);
-    topo::OpenStep(m);
-    const topo::Cube c = topo::MakeCube(m);
-    topo::CloseStep(m);
-    znEdge* edge = topo::EdgesOf(c.shell)[2];
-    topo::OpenStep(m);
-    Basic0().Setat(edge, IntValue("E^Pick", 4).Get());
-    Basic0().Setat(c.top, IntValue("F@Name", 8).Get());
-    topo::CloseStep(m);
-    topo::OpenStep(m);
-    Basic0().Setat(edge, IntValue("E^Pick", 5).Get());
-    Basic0().Delat(edge, "E^Pick");
-    topo::CloseStep(m);
-    const std::string now = topo::DumpModel(*m);
-    const std::string path = NewPath();
-    znModelFile::WriteModelFile(m, path.c_str(), 1, 0, 1);
-    zn_World->UnregisterAttrType("E^Pick");
-    znModel* read = Read(path);
-    ASSERT_NE(read, nullptr);
-    EXPECT_EQ(topo::DumpModel(*read), now);
-    EXPECT_EQ(CurrentIndex(*read), CurrentIndex(*m));
-    Basic0().SetCurrentModel(read);
-    topo::UndoStep(read);
-    topo::UndoStep(read);
-    EXPECT_EQ(topo::CheckStructure(*read), "");
-    Basic0().SetCurrentModel(m);
-    topo::UndoStep(m);
-    topo::UndoStep(m);
-    EXPECT_EQ(topo::DumpStructure(*read), topo::DumpStructure(*m));
+// Records of '^' types another session registered are dropped on reading; the file does
+// not say their value class, so each class of value must be stepped over in every
+// encoding, including a changed array (two values in one record).
+TEST_F(ModelFileRoundTripTest, HistoryRecordsOfUnregisteredCaretTypesAreSkipped) {
+    for (const Encoding& e : kEncodings) {
+        SCOPED_TRACE(e.text * 10 + e.order);
+        zn_World->RegisterAttrType(znAtDataPtr(new znAtInt("E^Pick")).Get());
+        zn_World->RegisterAttrType(znAtDataPtr(new znAtVector("F^Aim")).Get());
+        znModel* m = NewModel(1);
+        topo::OpenStep(m);
+        const topo::Cube c = topo::MakeCube(m);
+        topo::CloseStep(m);
+        znEdge* edge = topo::EdgesOf(c.shell)[2];
+        znAtDataPtr picks(new znAtInt("E^Pick"));
+        const int three[] = {4, 9, 16};
+        picks->SetValues(three, 3);
+        znAtDataPtr aim(new znAtVector("F^Aim"));
+        const znVector dir(0.5, -1.25, 3.0);
+        aim->SetValues(&dir, 1);
+        znAtDataPtr one(new znAtInt("E^Pick"));
+        const int seven = 7;
+        one->SetValues(&seven, 1);
+        // Temporary values live within a step.
+        topo::OpenStep(m);
+        Basic0().Setat(edge, picks.Get());
+        Basic0().Chgat(edge, one.Get(), 1, 0);
+        Basic0().Setat(c.top, aim.Get());
+        Basic0().Setat(c.top, IntValue("F@Name", 8).Get());
+        topo::CloseStep(m);
+        topo::OpenStep(m);
+        Basic0().Setat(edge, one.Get());
+        Basic0().Delat(edge, "E^Pick");
+        Basic0().Setat(c.top, aim.Get());
+        Basic0().Delat(c.top, "F^Aim");
+        topo::CloseStep(m);
+        const std::string now = topo::DumpModel(*m);
+        const std::string path = NewPath();
+        znModelFile::WriteModelFile(m, path.c_str(), e.text, e.order, 1);
+        topo::UndoStep(m);
+        topo::UndoStep(m);
+        const std::string first = topo::DumpModel(*m);
+        zn_World->UnregisterAttrType("E^Pick");
+        zn_World->UnregisterAttrType("F^Aim");
+        znModel* read = Read(path);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(topo::DumpModel(*read), now);
+        EXPECT_EQ(CurrentIndex(*read), CurrentIndex(*m) + 2);
+        // The recorded '@' value of the same step still undoes with it.
+        Basic0().SetCurrentModel(read);
+        topo::UndoStep(read);
+        topo::UndoStep(read);
+        EXPECT_EQ(topo::CheckStructure(*read), "");
+        EXPECT_EQ(topo::DumpModel(*read), first);
+    }
 }
 
 }  // namespace
