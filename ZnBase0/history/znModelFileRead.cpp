@@ -55,8 +55,6 @@ constexpr int kLineBadTolerance = 1410;
 constexpr int kLineBadScale = 1412;
 constexpr int kLineBadIdTable = 1420;
 constexpr int kLineNoRead = 1990;
-constexpr int kLineReleaseZero = 2200;
-constexpr int kLineRescale = 2210;
 
 constexpr int kMarkerBytes = 76;
 constexpr const char* kTopMarker = "Zentrac Solid Data File: TOP;";
@@ -431,6 +429,10 @@ znArray<znShell*> Apply(znModel& model, Parsed& parsed, int merge, bool* current
                         double toleranceBefore, int release) {
     znHistory* h = model.History();
     const int shellsBefore = model.IdCounter(ZN_KIND_SHELL);
+    // Taking the read back removes its elements but leaves the counters where the replay
+    // took them.
+    int counters[znHistoryNode::kIdTableSize] = {};
+    znHistory::CountersToTable(model, counters);
 
     h->Open(0);
     znHistoryNode* body = h->Current();
@@ -458,49 +460,53 @@ znArray<znShell*> Apply(znModel& model, Parsed& parsed, int merge, bool* current
         // The replay has been rolled back; the nodes of the read go.
         h->SetCurrent(body->Prev());
         h->Prune(0, 0);
+        znHistory::TableToCounters(counters, model);
         throw;
     }
 
-    if (parsed.nopSeen) {
-        znArray<znRefPtr>& records = body->Records();
-        int last = records.Size() - 1;
-        while (last >= 0 && records[last]->Code(0) != 0)
-            --last;
-        if (last >= 0) {
-            znArray<znRefPtr> kept;
-            for (int i = 0; i < last; ++i)
-                kept.Append(records[i]);
-            records = kept;
-        }
-    }
-
-    // The shells read are those numbered past the counter before the read, in id order.
-    // Walking the ring rather than the id range keeps a file with one huge id from
-    // turning this into a loop over a billion ids.
-    std::vector<znShell*> read;
-    const znArray<znShell*> all = model.GetShells();
-    for (int i = 0; i < all.Size(); ++i) {
-        if (all[i]->Id() > shellsBefore) read.push_back(all[i]);
-    }
-    std::sort(read.begin(), read.end(),
-              [](const znShell* a, const znShell* b) { return a->Id() < b->Id(); });
+    // From here on the read is in the model: a failure takes the whole step back.
     znArray<znShell*> shells;
-    for (znShell* s : read)
-        shells.Append(s);
+    bool hooksRecorded = false;
+    znHistoryNode* const after = body->Next();
+    try {
+        if (parsed.nopSeen) {
+            znArray<znRefPtr>& records = body->Records();
+            int last = records.Size() - 1;
+            while (last >= 0 && records[last]->Code(0) != 0)
+                --last;
+            if (last >= 0) {
+                znArray<znRefPtr> kept;
+                for (int i = 0; i < last; ++i)
+                    kept.Append(records[i]);
+                records = kept;
+            }
+        }
 
-    if (merge == 0) model.SetScale(parsed.scale);
-    if (spread) SpreadTolerance(targets, parsed.tolerance);
+        auto* basic = static_cast<znBasic0*>(zn_World->Basic());
+        shells = basic->CollectReadShells(shellsBefore, INT32_MAX);
 
-    znHistoryNode* after = body->Next();
-    const int recordsBefore = body->RecordCount();
-    body->SetNext(nullptr);
-    ReadBody(&model);
-    body->SetNext(after);
-    const bool hooksRecorded = body->RecordCount() != recordsBefore;
+        if (merge == 1 && model.Scale() != parsed.scale) basic->RescaleShells(shells, parsed.scale);
+        if (merge == 0) model.SetScale(parsed.scale);
+        if (spread) SpreadTolerance(targets, parsed.tolerance);
 
-    model.RecomputeIdCounters(1);
-    std::memset(body->IdTable(), 0, sizeof(int) * znHistoryNode::kIdTableSize);
-    znHistory::CountersToTable(model, body->IdTable());
+        const int recordsBefore = body->RecordCount();
+        body->SetNext(nullptr);
+        ReadBody(&model);
+        body->SetNext(after);
+        hooksRecorded = body->RecordCount() != recordsBefore;
+
+        model.RecomputeIdCounters(1);
+        std::memset(body->IdTable(), 0, sizeof(int) * znHistoryNode::kIdTableSize);
+        znHistory::CountersToTable(model, body->IdTable());
+    } catch (...) {
+        if (h->State() == znHistory::kOpen) h->Close();
+        body->SetNext(after);
+        h->SetCurrent(body);
+        h->Back();
+        h->Prune(0, 0);
+        znHistory::TableToCounters(counters, model);
+        throw;
+    }
 
     if (merge == 0) {
         h->Prune(1, 0);
@@ -530,23 +536,22 @@ znArray<znShell*> ReadInto(znModel& model, const std::vector<char>& bytes, const
     auto* basic = static_cast<znBasic0*>(zn_World->Basic());
     basic->BuildOpPrototypes();
     basic->SetLastReadRelease(top.release);
-    // Shape kinds of old files are not converted yet, nor shells rescaled on a merge.
-    if (top.release == 0) throw znErrNoModule(kUnit, kLineReleaseZero);
 
     const int text = top.format & 1;
     znStr::SwapScope swap(*zn_World->Str(), (top.format >> 1) & 1);
     const double toleranceBefore = model.Tolerance();
+    const double elemTolBefore = zn_Eps != nullptr ? zn_Eps->ElemTol() : 0.0;
     TypeRegistrations types;
     Parsed parsed;
     try {
         Parser(bytes, text, merge, top.release, types).Parse(parsed, merge == 0);
-        if (merge == 1 && parsed.scale != model.Scale()) throw znErrNoModule(kUnit, kLineRescale);
         znArray<znShell*> shells =
             Apply(model, parsed, merge, currentFound, toleranceBefore, top.release);
         types.Commit();
         return shells;
     } catch (...) {
         model.SetTolerance(toleranceBefore);
+        if (zn_Eps != nullptr) zn_Eps->SetElemTol(elemTolBefore);
         throw;
     }
 }
@@ -604,9 +609,14 @@ void ReadBody(znModel* model) {
     znHistory* h = model->History();
     h->Reopen();
     try {
+        // The handler types lead the recorded list; taken first, since a hook may change
+        // the registry.
         const int n = zn_World->AttrTypeCount(ZN_AT_NOTYPE);
-        for (int i = 0; i < n; ++i) {
-            if (znAtDataPtr type = zn_World->GetAttrType(i, ZN_AT_NOTYPE)) type->OnHistoryClose();
+        std::vector<znAtDataPtr> handlers;
+        for (int i = 0; i < n; ++i)
+            handlers.push_back(zn_World->GetAttrType(i, ZN_AT_RECORDED));
+        for (const znAtDataPtr& type : handlers) {
+            if (type) type->OnHistoryClose();
         }
     } catch (...) {
         h->Close();

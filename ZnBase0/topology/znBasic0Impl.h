@@ -157,4 +157,10 @@ void RecordMade(Making& making, RecordFn record, UndoFn undo) {
     }
 }
 
+// After a rescale that enlarges, an end of an edge's curve that sat within the distance
+// tolerance of its vertex may lie outside it: such ends are moved onto the vertices, and
+// the curve takes the moved data under a new data id. Owned curves, curves without data
+// and curves not tied to an edge are left alone.
+void SnapCurveEnds(znModel& model, znCurve* curve);
+
 }  // namespace znbasic0

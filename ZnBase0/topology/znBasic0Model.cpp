@@ -64,50 +64,9 @@ void StampEdgeSides(znEdge* edge) {
     }
 }
 
-// After a rescale by a ratio above 1 an end that sat within the distance tolerance of its
-// vertex may now lie outside it: such an end is moved onto the vertex, and the curve takes
-// the moved data under a new data id.
 void SnapCurveEnds(znModel& model) {
-    const double tol = znEps::Current().DistTol();
     for (znRingNode* n : znRingNode::Members(*model.RingHeadForKind(ZN_KIND_CURVE))) {
-        if (n->Type() != ZN_KIND_CURVE) continue;
-        auto* c = static_cast<znCurve*>(n);
-        if (c->IsOwned() || c->GeomData() == nullptr || c->Link() == nullptr ||
-            c->Link()->Type() != ZN_KIND_EDGE)
-            continue;
-        auto* edge = static_cast<znEdge*>(c->Link());
-        znCurve moved;
-        moved.Assign(*c, 1);
-        bool changed = false;
-        const znHalfEdge* ends[2] = {edge->FirstHalfEdge(), edge->SecondHalfEdge()};
-        for (int side = 1; side <= 2; ++side) {
-            const znHalfEdge* h = ends[side - 1];
-            const znPoint* p =
-                h != nullptr && h->Vertex() != nullptr ? h->Vertex()->Point() : nullptr;
-            if (p == nullptr) continue;
-            znVector end;
-            if (side == 1)
-                moved.StartPoint(&end);
-            else
-                moved.EndPoint(&end);
-            if ((end - p->Position()).Length() <= tol) continue;
-            moved = moved.MoveEnd(side, p->Position());
-            changed = true;
-        }
-        if (!changed) continue;
-        znGeomData* old = c->GeomData();
-        c->UnlinkFromData();
-        if (old->Ring() == nullptr && old->Id() != 0) {
-            model.ElementTable()->Remove(old);
-            old->SetId(0);
-        }
-        c->Release();
-        c->Assign(moved, 1);
-        c->SetLink(edge);
-        znGeomData* data = c->GeomData();
-        data->SetId(model.NextId(ZN_KIND_CV_DATA));
-        model.ElementTable()->Insert(data);
-        c->LinkToData();
+        if (n->Type() == ZN_KIND_CURVE) znbasic0::SnapCurveEnds(model, static_cast<znCurve*>(n));
     }
 }
 
@@ -124,6 +83,49 @@ znModel* znBasic0::CreateModel(int historyMode) {
     model->SetScale(1.0);
     return model;
 }
+
+namespace znbasic0 {
+
+void SnapCurveEnds(znModel& model, znCurve* c) {
+    if (c->IsOwned() || c->GeomData() == nullptr || c->Link() == nullptr ||
+        c->Link()->Type() != ZN_KIND_EDGE)
+        return;
+    const double tol = znEps::Current().DistTol();
+    auto* edge = static_cast<znEdge*>(c->Link());
+    znCurve moved;
+    moved.Assign(*c, 1);
+    bool changed = false;
+    const znHalfEdge* ends[2] = {edge->FirstHalfEdge(), edge->SecondHalfEdge()};
+    for (int side = 1; side <= 2; ++side) {
+        const znHalfEdge* h = ends[side - 1];
+        const znPoint* p = h != nullptr && h->Vertex() != nullptr ? h->Vertex()->Point() : nullptr;
+        if (p == nullptr) continue;
+        znVector end;
+        if (side == 1)
+            moved.StartPoint(&end);
+        else
+            moved.EndPoint(&end);
+        if ((end - p->Position()).Length() <= tol) continue;
+        moved = moved.MoveEnd(side, p->Position());
+        changed = true;
+    }
+    if (!changed) return;
+    znGeomData* old = c->GeomData();
+    c->UnlinkFromData();
+    if (old->Ring() == nullptr && old->Id() != 0) {
+        model.ElementTable()->Remove(old);
+        old->SetId(0);
+    }
+    c->Release();
+    c->Assign(moved, 1);
+    c->SetLink(edge);
+    znGeomData* data = c->GeomData();
+    data->SetId(model.NextId(ZN_KIND_CV_DATA));
+    model.ElementTable()->Insert(data);
+    c->LinkToData();
+}
+
+}  // namespace znbasic0
 
 int znBasic0::DeleteModel(znModel* model) {
     const int mode = model->HistoryMode();

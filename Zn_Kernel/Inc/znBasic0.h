@@ -285,6 +285,14 @@ class znBasic0 : public znBasic, public znOpExec {
     // The release of the last file read; -1 until one is read.
     int LastReadRelease() const { return lastReadRelease_; }
     void SetLastReadRelease(int release) { lastReadRelease_ = release; }
+    // The shells of the current model with ids above first and up to last, in id order;
+    // after a release-0 read their shape kinds are put in this release's terms.
+    znArray<znShell*> CollectReadShells(int first, int last) const;
+    // Scales the geometry of shells read from a file of another scale by the file's scale
+    // over the current model's, about the origin, data shared by several elements once.
+    // When that enlarges, curve ends that left their vertices' tolerance are moved back
+    // onto them; such a curve takes its moved data under a new data id.
+    void RescaleShells(const znArray<znShell*>& shells, double fileScale);
 
     // The model an element belongs to, found through its owners; null for elements of no
     // model (the world, histories) and for elements not linked to one yet.

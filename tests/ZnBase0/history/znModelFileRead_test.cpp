@@ -12,11 +12,13 @@
 #include <typeinfo>
 
 #include "CubeFixture.h"
+#include "FakeModules.h"
 #include "ModelDump.h"
 #include "RealWorld.h"
 #include "znBasic.h"
 #include "znError.h"
 #include "znHistory.h"
+#include "znHistoryNode.h"
 #include "znModel.h"
 #include "znShell.h"
 #include "znWorld.h"
@@ -166,6 +168,8 @@ std::vector<BadFile> BadFiles() {
          2},
         {"attribute type of another value type",
          top + kTol + "REGATTR\tS@RndFact       \t3\n" + kEnd, 2},
+        {"attribute type conflict after records that would build a shell",
+         top + kTol + kMvfs + "REGATTR\tS@RndFact       \t3\n" + kEnd, 2},
         {"Gregory surface record", top + kTol + kMvfs + "MSF    \t1\t1\nsurface\t0\t0\t2\n" + kEnd,
          4},
     };
@@ -227,11 +231,7 @@ TEST_F(ModelFileReadTest, WrittenCubeReadsBackEqual) {
     for (int format = 0; format < 4; ++format) {
         SCOPED_TRACE(format);
         const std::string path = NewPath();
-        try {
-            znModelFile::WriteModelFile(model_, path.c_str(), format & 1, format >> 1, 0);
-        } catch (const znErrNoModule&) {
-            GTEST_SKIP() << "the writer is not there yet";
-        }
+        znModelFile::WriteModelFile(model_, path.c_str(), format & 1, format >> 1, 0);
         int text = -1, order = -1;
         znModel* read = nullptr;
         try {
@@ -246,6 +246,40 @@ TEST_F(ModelFileReadTest, WrittenCubeReadsBackEqual) {
         zn_World->Basic()->DeleteModel(read);
         EXPECT_EQ(topo::DumpModel(*model_), before);
     }
+}
+
+// An attribute type whose after-step hook fails once armed.
+class FailingHook : public fakes::HandlerType {
+  public:
+    explicit FailingHook(const char* name) : HandlerType(name) {}
+    bool armed = false;
+    void OnHistoryClose() override {
+        if (armed) throw znErrInvAttr("FailingHook", 1);
+    }
+};
+
+// A failure after the records have been replayed takes the whole read back: the target
+// keeps its content, its undo steps and no half step.
+TEST_F(ModelFileReadTest, FailureAfterTheReplayLeavesTheTargetAsItWas) {
+    const std::string path = WriteFile(Top(1, 1, 0) + kTol + kMvfs + kEnd);
+    model_->SetTolerance(1e-6);
+    topo::BuildCube(model_);
+    znHistory::Create(model_);
+    znHistoryNode* current = model_->History()->Current();
+    const std::string before = topo::DumpModel(*model_);
+    auto* hook = new FailingHook("W$Fails");
+    const znAtDataPtr held(hook);
+    zn_World->RegisterAttrType(hook);
+    hook->armed = true;
+    EXPECT_THROW(znModelFile::ReadModelsFile(model_, path.c_str(), nullptr, nullptr),
+                 znErrInvAttr);
+    hook->armed = false;
+    zn_World->UnregisterAttrType("W$Fails");
+    EXPECT_EQ(topo::DumpModel(*model_), before);
+    EXPECT_EQ(model_->History()->Current(), current);
+    EXPECT_EQ(current->Next(), nullptr);
+    EXPECT_EQ(model_->History()->State(), znHistory::kClosed);
+    EXPECT_EQ(zn_World->CurrentModel(), model_);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -21,6 +23,7 @@
 #include "znAtValues.h"
 #include "znBasic0.h"
 #include "znEdge.h"
+#include "znEuler0.h"
 #include "znError.h"
 #include "znFace.h"
 #include "znGroup.h"
@@ -30,7 +33,11 @@
 #include "znMatrix.h"
 #include "znModel.h"
 #include "znModelFile.h"
+#include "znPoint.h"
+#include "znPtData.h"
+#include "znShape.h"
 #include "znShell.h"
+#include "znSurface.h"
 #include "znVertex.h"
 #include "znWorld.h"
 
@@ -377,6 +384,188 @@ TEST_F(ModelFileRoundTripTest, FileToleranceRaisesTheModelsAndPrunesItsHistory) 
         EXPECT_EQ(h->Current()->Next(), nullptr);
         EXPECT_EQ(h->Current() == h->First(), c.pruned);
         EXPECT_EQ(topo::CheckStructure(*target), "");
+    }
+}
+
+// ---- reading into a model of another scale ----------------------------------------------
+
+::testing::AssertionResult Near(const znVector& a, const znVector& b) {
+    if ((a - b).Length() <= 1e-12) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "(" << a[0] << ", " << a[1] << ", " << a[2] << ") vs (" << b[0] << ", " << b[1]
+           << ", " << b[2] << ")";
+}
+
+znVector StartOf(const znEdge* e) {
+    znVector p;
+    e->Curve()->StartPoint(&p);
+    return p;
+}
+
+znVector EndOf(const znEdge* e) {
+    znVector p;
+    e->Curve()->EndPoint(&p);
+    return p;
+}
+
+// A paste from a file of another scale brings the shells to the model's scale: positions
+// and curve data by the file's scale over the model's, data shared by two curves once; an
+// enlargement moves curve ends that left their vertices back onto them. The read cannot
+// then be undone, since the records describe the unscaled shells.
+TEST_F(ModelFileRoundTripTest, PasteFromAnotherScaleRescalesAndPrunesTheHistory) {
+    struct Case {
+        double model;
+        double file;  // 1.0 writes no scale record
+        double factor;
+    };
+    const Case cases[] = {{2.0, 1.0, 0.5}, {1.0, 0.25, 0.25}, {1.0, 3.0, 3.0}, {2.0, 2.0, 1.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model * 100 + c.file);
+        znModel* source = NewModel(0);
+        source->SetScale(c.file);
+        const topo::HoledCube h = topo::MakeHoledCube(source);
+        int i = 0;
+        for (znVertex* v : topo::VerticesOf(h.shell)) {
+            ++i;
+            znPoint p(new znPtData(znVector(i % 3, 1.5 * (i % 5), 0.25 * i)), 1e-6);
+            Basic0().Tpt3(v, znEuler0::NewPointLike(&p));
+        }
+        znCurve* a = geomtest::NewCurve(true);
+        znCurve* b = geomtest::NewCurve(false);
+        Basic0().Mcv(a, source);
+        Basic0().Mcv(b, source);
+        Basic0().Ccv(a, b, 0);
+        const std::vector<znEdge*> sourceEdges = topo::EdgesOf(h.shell);
+        Basic0().Tcv3(sourceEdges[0], a);
+        Basic0().Tcv3(sourceEdges[1], b);
+        const std::string path = NewPath();
+        znModelFile::WriteModelFile(source, path.c_str(), 1, 0, 0);
+
+        znModel* target = NewModel(1);
+        target->SetScale(c.model);
+        topo::OpenStep(target);
+        topo::MakeCube(target);
+        topo::CloseStep(target);
+        const znArray<znShell*> shells =
+            znModelFile::ReadModelsFile(target, path.c_str(), nullptr, nullptr);
+        ASSERT_EQ(shells.Size(), 1);
+        EXPECT_EQ(target->Scale(), c.model);
+        EXPECT_EQ(topo::CheckStructure(*target), "");
+
+        const std::vector<znVertex*> was = topo::VerticesOf(h.shell);
+        const std::vector<znVertex*> now = topo::VerticesOf(shells[0]);
+        ASSERT_EQ(was.size(), now.size());
+        for (std::size_t k = 0; k < was.size(); ++k)
+            EXPECT_TRUE(Near(now[k]->Position(), was[k]->Position() * c.factor)) << k;
+
+        const std::vector<znEdge*> edges = topo::EdgesOf(shells[0]);
+        if (c.factor <= 1.0) {
+            EXPECT_EQ(edges[0]->Curve()->GeomData(), edges[1]->Curve()->GeomData());
+            EXPECT_TRUE(Near(StartOf(edges[0]), StartOf(sourceEdges[0]) * c.factor));
+            EXPECT_TRUE(Near(EndOf(edges[0]), EndOf(sourceEdges[0]) * c.factor));
+        } else {
+            for (const znEdge* e : {edges[0], edges[1]}) {
+                EXPECT_TRUE(Near(StartOf(e), e->FirstHalfEdge()->Vertex()->Position()));
+                EXPECT_TRUE(Near(EndOf(e), e->SecondHalfEdge()->Vertex()->Position()));
+            }
+        }
+
+        znHistory* history = target->History();
+        EXPECT_EQ(history->Current() == history->First(), c.factor != 1.0);
+    }
+}
+
+// ---- files of release 0 ------------------------------------------------------------------
+
+// Release 0 numbered the shape kinds differently: its 2 is this release's 0, anything else
+// is 1. Header records of bounds that only that release wrote are passed over, and a read
+// into an existing model cannot be undone.
+TEST_F(ModelFileRoundTripTest, ReleaseZeroFilesConvertShapeKinds) {
+    const int stored[] = {0, 1, 2};
+    const int expected[] = {1, 1, 0};
+    znModel* source = NewModel(0);
+    for (int kind : stored) {
+        const topo::Cube cube = topo::MakeCube(source);
+        znSs* ss = Basic0().Mss(source);
+        Basic0().Tss(cube.shell, ss);
+        Basic0().Ttyss(ss, kind);
+    }
+    const std::string written = NewPath();
+    znModelFile::WriteModelFile(source, written.c_str(), 1, 0, 0);
+    std::string bytes = Slurp(written);
+    const std::size_t release = bytes.find("Release 1");
+    ASSERT_NE(release, std::string::npos);
+    bytes[release + 8] = '0';
+    bytes.insert(76, "TBND1  \t3\t4\n");
+    const std::string path = NewPath();
+    std::ofstream(path, std::ios::binary) << bytes;
+
+    auto kinds = [](const znArray<znShell*>& shells) {
+        std::vector<std::pair<int, int>> byId;
+        for (int i = 0; i < shells.Size(); ++i)
+            byId.emplace_back(shells[i]->Id(), shells[i]->Shape()->ShapeKind());
+        std::sort(byId.begin(), byId.end());
+        std::vector<int> out;
+        for (const auto& [id, kind] : byId)
+            out.push_back(kind);
+        return out;
+    };
+    znModel* read = Read(path);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(kinds(read->GetShells()), std::vector<int>(std::begin(expected), std::end(expected)));
+    EXPECT_EQ(Basic0().LastReadRelease(), 0);
+
+    znModel* target = NewModel(1);
+    topo::OpenStep(target);
+    topo::MakeCube(target);
+    topo::CloseStep(target);
+    const znArray<znShell*> pasted =
+        znModelFile::ReadModelsFile(target, path.c_str(), nullptr, nullptr);
+    EXPECT_EQ(kinds(pasted), std::vector<int>(std::begin(expected), std::end(expected)));
+    EXPECT_EQ(target->History()->Current(), target->History()->First());
+    EXPECT_EQ(topo::CheckStructure(*target), "");
+}
+
+// A kind-1 shape of an old file is composite when a face's surface or an edge's curve that
+// is not owned carries composite data (class 3); owned geometry does not count.
+TEST_F(ModelFileRoundTripTest, OldShapeWithCompositeDataBecomesComposite) {
+    struct Case {
+        const char* what;
+        bool surfaceShape;
+        bool compositeSurface;
+        int expected;
+    };
+    const Case cases[] = {
+        {"surface shape over composite surface data", true, true, 2},
+        {"surface shape without it", true, false, 1},
+        {"curve shape ignores surfaces", false, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        znModel* m = NewModel(0);
+        const topo::Cube cube = topo::MakeCube(m);
+        znShapeElem* shape = nullptr;
+        if (c.surfaceShape) {
+            znSs* ss = Basic0().Mss(m);
+            Basic0().Tss(cube.shell, ss);
+            shape = ss;
+        } else {
+            znCs* cs = Basic0().Mcs(m);
+            Basic0().Tcs(cube.shell, cs);
+            shape = cs;
+        }
+        shape->SetShapeKind(1);
+        if (c.compositeSurface) {
+            znSurface* s = geomtest::NewSurface(true);
+            Basic0().Msf(s, m);
+            Basic0().Tsf3(cube.top, s);
+        }
+        const int before = Basic0().LastReadRelease();
+        Basic0().SetLastReadRelease(0);
+        const znArray<znShell*> shells = Basic0().CollectReadShells(0, INT32_MAX);
+        Basic0().SetLastReadRelease(before);
+        ASSERT_EQ(shells.Size(), 1);
+        EXPECT_EQ(shape->ShapeKind(), c.expected);
     }
 }
 
