@@ -433,22 +433,42 @@ znArray<znShell*> Apply(znModel& model, Parsed& parsed, int merge, bool* current
     // took them.
     int counters[znHistoryNode::kIdTableSize] = {};
     znHistory::CountersToTable(model, counters);
+    // An open or locked history refuses the read with its own error, before anything of
+    // the history is touched.
+    if (h->State() != znHistory::kClosed) h->Open(0);
+    // The redo chain is held back until the read has succeeded: a failed paste must not
+    // cost the user the steps they could still redo.
+    znHistoryNode* const base = h->Current();
+    znHistoryNode* const redo = base->Next();
+    base->SetNext(nullptr);
+    auto giveBackRedo = [&] {
+        if (redo != nullptr) base->SetNext(redo);
+    };
 
-    h->Open(0);
-    znHistoryNode* body = h->Current();
-    AppendAll(body, parsed.body);
-    h->Close();
-
+    znHistoryNode* body = nullptr;
     znHistoryNode* found = nullptr;
-    if (merge == 0) {
-        for (Section& s : parsed.sections) {
-            h->Open(0);
-            znHistoryNode* node = h->Current();
-            AppendAll(node, s.records);
-            h->Close();
-            std::memcpy(node->IdTable(), s.ids, sizeof s.ids);
-            if (s.current) found = node;
+    try {
+        h->Open(0);
+        body = h->Current();
+        AppendAll(body, parsed.body);
+        h->Close();
+        if (merge == 0) {
+            for (Section& s : parsed.sections) {
+                h->Open(0);
+                znHistoryNode* node = h->Current();
+                AppendAll(node, s.records);
+                h->Close();
+                std::memcpy(node->IdTable(), s.ids, sizeof s.ids);
+                if (s.current) found = node;
+            }
         }
+    } catch (...) {
+        // Nothing has been replayed yet: the nodes of the read just go.
+        if (h->State() == znHistory::kOpen) h->Close();
+        h->SetCurrent(base);
+        h->Prune(0, 0);
+        giveBackRedo();
+        throw;
     }
 
     const bool spread = parsed.hasTolerance && model.Tolerance() == parsed.tolerance;
@@ -461,6 +481,7 @@ znArray<znShell*> Apply(znModel& model, Parsed& parsed, int merge, bool* current
         h->SetCurrent(body->Prev());
         h->Prune(0, 0);
         znHistory::TableToCounters(counters, model);
+        giveBackRedo();
         throw;
     }
 
@@ -505,8 +526,10 @@ znArray<znShell*> Apply(znModel& model, Parsed& parsed, int merge, bool* current
         h->Back();
         h->Prune(0, 0);
         znHistory::TableToCounters(counters, model);
+        giveBackRedo();
         throw;
     }
+    if (redo != nullptr) znHistory::DeleteChain(redo);
 
     if (merge == 0) {
         h->Prune(1, 0);

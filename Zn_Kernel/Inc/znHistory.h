@@ -73,6 +73,10 @@ class znHistory : public znElem {
     // with the next number of the history.
     void SetCurrent(znHistoryNode* node) { current_ = node; }
     void NumberNode(znHistoryNode* node);
+    // Deletes node and every node after it, newest first, with the chains set aside on
+    // them; node is detached from its previous node first. Also for a redo chain that a
+    // reader held back from the history while it could still fail.
+    static void DeleteChain(znHistoryNode* node);
 
     // Copies between the model's 15 id counters and a node's id table (entry kind - 16;
     // the other 17 entries are left alone).
@@ -226,9 +230,6 @@ class znHistory : public znElem {
     // one throws, the records already replayed are replayed the other way again.
     static void UndoRecords(znHistoryNode& node);
     static void RedoRecords(znHistoryNode& node);
-    // Deletes node and every node after it, newest first, with the chains set aside on
-    // them; node is detached from its previous node first.
-    static void DeleteChain(znHistoryNode* node);
     void PruneForward(int count);
 
     znModel* model_;

@@ -259,13 +259,22 @@ class FailingHook : public fakes::HandlerType {
 };
 
 // A failure after the records have been replayed takes the whole read back: the target
-// keeps its content, its undo steps and no half step.
+// keeps its content, its undo and redo steps and no half step.
 TEST_F(ModelFileReadTest, FailureAfterTheReplayLeavesTheTargetAsItWas) {
     const std::string path = WriteFile(Top(1, 1, 0) + kTol + kMvfs + kEnd);
     model_->SetTolerance(1e-6);
     topo::BuildCube(model_);
     znHistory::Create(model_);
-    znHistoryNode* current = model_->History()->Current();
+    // A step the user has undone and could still redo.
+    znHistory* h = model_->History();
+    h->Open(0);
+    zn_World->Basic()->Mvfs(model_);
+    h->Close();
+    const std::string redone = topo::DumpModel(*model_);
+    h->Back();
+    znHistoryNode* current = h->Current();
+    znHistoryNode* redo = current->Next();
+    ASSERT_NE(redo, nullptr);
     const std::string before = topo::DumpModel(*model_);
     auto* hook = new FailingHook("W$Fails");
     const znAtDataPtr held(hook);
@@ -276,10 +285,12 @@ TEST_F(ModelFileReadTest, FailureAfterTheReplayLeavesTheTargetAsItWas) {
     hook->armed = false;
     zn_World->UnregisterAttrType("W$Fails");
     EXPECT_EQ(topo::DumpModel(*model_), before);
-    EXPECT_EQ(model_->History()->Current(), current);
-    EXPECT_EQ(current->Next(), nullptr);
-    EXPECT_EQ(model_->History()->State(), znHistory::kClosed);
+    EXPECT_EQ(h->Current(), current);
+    EXPECT_EQ(current->Next(), redo);
+    EXPECT_EQ(h->State(), znHistory::kClosed);
     EXPECT_EQ(zn_World->CurrentModel(), model_);
+    h->Forward();
+    EXPECT_EQ(topo::DumpModel(*model_), redone);
 }
 
 }  // namespace
