@@ -1,6 +1,8 @@
 // Writes the seed corpus of the model file fuzz target: a cube, a holed cube and a cube
 // built in a history step (written with its history), each in text, binary little-endian
 // and binary big-endian. Usage: zn_fuzz_make_seeds <output directory>
+// The checked-in corpus also keeps files this program does not write: an old release-0
+// file, histories with records of temporary attribute types, and inputs that once failed.
 #include <cstdio>
 #include <string>
 
