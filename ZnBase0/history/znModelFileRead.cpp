@@ -163,6 +163,8 @@ class TypeRegistrations {
         }
     }
     void Add(znAtData* type) {
+        // Held here, so that a name the registry refuses does not leak the new type.
+        const znAtDataPtr held(type);
         zn_World->RegisterAttrType(type);
         names_.emplace_back(type->Name());
     }
@@ -292,6 +294,8 @@ class Parser {
             if (known->ValueType() != valueType) throw znErrFileInvAttr(kUnit, kLineAttrMismatch);
             return;
         }
+        // Scratch marks never travel in files; the registry would refuse the name.
+        if (name[1] == '%') throw znErrFileInvAttr(kUnit, kLineAttrClass);
         znAtData* type = MakeType(valueType, name);
         if (type == nullptr) throw znErrFileInvAttr(kUnit, kLineAttrClass);
         types_.Add(type);

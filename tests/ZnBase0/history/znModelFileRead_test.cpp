@@ -168,6 +168,8 @@ std::vector<BadFile> BadFiles() {
          2},
         {"attribute type of another value type",
          top + kTol + "REGATTR\tS@RndFact       \t3\n" + kEnd, 2},
+        {"attribute type of the scratch-mark class", top + kTol + "REGATTR\tV%Colour       \t1\n" + kEnd,
+         2},
         {"attribute type conflict after records that would build a shell",
          top + kTol + kMvfs + "REGATTR\tS@RndFact       \t3\n" + kEnd, 2},
         {"Gregory surface record", top + kTol + kMvfs + "MSF    \t1\t1\nsurface\t0\t0\t2\n" + kEnd,
