@@ -134,7 +134,7 @@ void EvaluateGeneral(const znVector* P, bool twinsEqual, double u, double v, znV
                      znVector* su, znVector* sv, znVector* normal, znVector* suu, znVector* suv,
                      znVector* svu, znVector* svv, znVector* nu, znVector* nv) {
     // Scratch places for what the wanted outputs are built from.
-    znVector sP, sSu, sSv, sN, sSuu, sSuv, sSvv;
+    znVector sSu, sSv, sN, sSuu, sSuv, sSvv;
     if (nu != nullptr || nv != nullptr) {
         if (normal == nullptr) normal = &sN;
         if (suv == nullptr) suv = &sSuv;
