@@ -1,10 +1,11 @@
-// The level-0 surface library: records and planes.
+// The level-0 surface library: records, planes and Gregory patches.
 #include "znSfLib0.h"
 
 #include <cstdint>
 
 #include "znError.h"
 #include "znGeomRecord.h"
+#include "znSfGreg3.h"
 #include "znSfPlane.h"
 
 namespace {
@@ -33,10 +34,15 @@ znSurface znSfLib0::ReadRecord(int text, const char* buf, int len, int& used) co
         return header;
     }
     if (headerBytes >= len) return znSurface();
-    // Gregory data is read by the free-form surfaces' library; this one knows planes.
-    if (dataClass != znSfPlane::kClassCode) throw znErrNoModule(kUnit, kLineNoDataClass);
     int dataBytes = 0;
-    auto* data = new znSfPlane(text, buf + headerBytes, len - headerBytes, dataBytes);
+    znSfData* data = nullptr;
+    if (dataClass == znSfPlane::kClassCode) {
+        data = new znSfPlane(text, buf + headerBytes, len - headerBytes, dataBytes);
+    } else if (dataClass == znSfGreg3::kClassCode) {
+        data = new znSfGreg3(text, buf + headerBytes, len - headerBytes, dataBytes);
+    } else {
+        throw znErrNoModule(kUnit, kLineNoDataClass);
+    }
     if (dataBytes <= 0) {
         delete data;
         return znSurface();
@@ -57,4 +63,9 @@ znSurface znSfLib0::MakePlane(double uFactor, double vFactor, const znVector& or
 
 znSurface znSfLib0::MakePlaneByNormal(const znVector& origin, const znVector& normal) const {
     return znSurface(new znSfPlane(origin, normal));
+}
+
+znSurface znSfLib0::MakeGregory(const znVector* controlPoints, int flag) const {
+    ZN_ASSERT(controlPoints != nullptr, "znSfLib0.h", 70);
+    return znSurface(new znSfGreg3(controlPoints, flag));
 }

@@ -195,4 +195,74 @@ class znSfGreg3 : public znSfGreg3Base {
     // perpendicular to the side at both corners, blended linearly; a new free curve.
     static znCurve DefaultCrossCurve(const znCurve& prev, const znCurve& side, const znCurve& next);
     // ---- end of construction from boundary curves --------------------------------------
+
+    // ---- shape recognition ---------------------------------------------------------------
+    // Frame: 1 for a flat rectangle (equal twins) whose control points lie at the thirds of
+    // its sides, with the corner P0, the unit u and v axes, the normal and the side lengths.
+    // EdgeCurve is the extrusion test: 1 when the patch sweeps a boundary curve along a
+    // straight vector; kind 1: the profile P0 P1 P2 P3 moves along v by P12 - P0; kind 3:
+    // the profile P12 P8 P4 P0 moves along u by P3 - P0. IsRevolved is the revolution test
+    // reduced to what its slots can carry: kind gets the direction code, a to d the axis
+    // point, the radial direction, the binormal and the axis direction; i and j are not
+    // written (the angle and the profile come from IsRevolution). Without a tolerance above
+    // 0 both tests keep their answer in the flag bits, and a query that wants only the code
+    // reads it from there.
+  public:
+    // 1 when the edges v = 0 and v = 1 (code 3) or u = 0 and u = 1 (code 1) are circular
+    // arcs about one axis and one profile turns onto the other by the arcs' angle; the
+    // profile is the edge u = 0 (code 3) or v = 0 (code 1), a new free curve.
+    int IsRevolution(std::unique_ptr<znCvData>* curve, znVector* axisPoint, znVector* radial,
+                     znVector* binormal, znVector* axis, double* angle, int* code,
+                     double tol) const;
+    // ---- end of shape recognition --------------------------------------------------------
+
+    // ---- point projection and triangle mesh ---------------------------------------------
+  public:
+    // Start values for the projection of q from the corners' tangent planes: 1 when all
+    // four corner estimates agree to lie near the patch (or q is a corner), 0 when the
+    // nearest of nine sample points had to serve.
+    int ProjectStart(const znVector& q, double* u, double* v) const;
+    // Newton steps on the tangent planes from (startU, startV), at most 16 x mode of them.
+    // 1 and the outputs (each optional) when converged; 0 with nothing written otherwise.
+    int ProjectIterate(const znVector& q, double startU, double startV, double limit, int bounded,
+                       znVector* foot, double* u, double* v, double* distance, int mode) const;
+    // The triangle mesh of an nu x nv grid of this patch (u fastest): two triangles a cell,
+    // all cut along the shorter corner diagonal, normals along collapsed edges repaired.
+    // normals null: the mesh has none. znErrInvSurface when the arrays do not hold the grid.
+    znPolygon MeshFromGrid(int nu, int nv, const znArray<znVector>& points,
+                           const znArray<znVector>* normals) const;
+    // ---- end of point projection and triangle mesh --------------------------------------
+
+    // ---- grid sampling and refinement ---------------------------------------------------
+  public:
+    // Uniform samplers. Each writes into a buffer the caller has sized for its grid, in
+    // grid order (rows by increasing v, u fastest): (m + 1) x (m + 1) entries at (j / m,
+    // i / m) for m >= 1, 25 for the 5 x 5 grid, 10 for the two-line grids. Positions are
+    // the patch's up to rounding; normals are the unit Su x Sv, the zero vector where that
+    // degenerates (no fallback to other derivatives).
+    void GridPoints(int m, znVector* buffer) const;
+    void GridNormals(int m, znVector* buffer) const;
+    void GridPoints4(znVector* buffer) const;
+    void GridNormals4(znVector* buffer) const;
+    // The rows v = 0 and v = 1 at u = 0, 1/4, 1/2, 3/4, 1 (5 x 2).
+    void BoundaryRowPoints4(znVector* buffer) const;
+    void BoundaryRowNormals4(znVector* buffer) const;
+    // The columns u = 0 and u = 1 at v = 0, 1/4, 1/2, 3/4, 1 (2 x 5): entries alternate
+    // u = 0, u = 1.
+    void BoundaryColumnPoints4(znVector* buffer) const;
+    void BoundaryColumnNormals4(znVector* buffer) const;
+
+    // The grid of the adaptive mode: whole grid lines are bisected in where a strip of
+    // triangles between two neighbouring lines strays from the patch by more than tol.
+    // count (not negative) sets the split budget; directionCode is 0, 1 or 3 and says which
+    // lines get two passes for one of the others. Outputs may be null; the arrays receive
+    // fresh blocks of nu x nv entries.
+    void TessellateAdaptive(int* nu, int* nv, znArray<znVector>* params, znArray<znVector>* points,
+                            znArray<znVector>* normals, double tol, int count,
+                            int directionCode) const;
+
+    // The largest step count (after the sign is dropped) the grid operation takes; a larger
+    // one is refused with znErrNoMemory before anything is allocated.
+    static constexpr int kMaxGridCount = 1024;
+    // ---- end of grid sampling and refinement --------------------------------------------
 };

@@ -1,14 +1,37 @@
 // znSfLib0: the level-0 surface library. Stateless: every operation builds a new free
-// surface on new data. Planes are znSfPlane.
+// surface on new data. Planes are znSfPlane, Gregory patches znSfGreg3.
 //
-// The loop division and filling and the Gregory patches come with the free-form
-// surfaces; until then those slots keep the interface's znErrNoModule, and so do the
-// absent slots.
+// Loop operations share one entry: a loop without curves is refused with
+// znErrInvSurface ("znSfLib0", 713), and while the operation runs the tolerance of the
+// loop's first curve is the second distance tolerance (znSfLoopEntry), so that every
+// test on the loop's curves measures with the tolerance the curves were made with.
+// Filling and meshing loops keep the interface's znErrNoModule until they come, and so
+// do the absent slots.
 #pragma once
+
+#include <cstdint>
 
 #include "znSfLib.h"
 
 class znSfPlane;
+
+// The entry of every loop operation: refuses a loop without curves and, when the first
+// curve's tolerance differs from the current second distance tolerance, pushes it for the
+// life of the object. The pop runs on every way out, exceptions included.
+class znSfLoopEntry {
+  public:
+    explicit znSfLoopEntry(const znBound& loop);
+    ~znSfLoopEntry();
+    znSfLoopEntry(const znSfLoopEntry&) = delete;
+    znSfLoopEntry& operator=(const znSfLoopEntry&) = delete;
+
+    // Pops now instead of at the end of the scope; a second call does nothing.
+    void Restore();
+    int Pushed() const { return pushed_; }
+
+  private:
+    int pushed_ = 0;
+};
 
 class znSfLib0 : public znSfLib {
   public:
@@ -22,6 +45,54 @@ class znSfLib0 : public znSfLib {
                         const znVector& uAxis, const znVector& vAxis, const znVector& normal,
                         double ua, double va, double ub, double vb) const override;
     znSurface MakePlaneByNormal(const znVector& origin, const znVector& normal) const override;
+    // Gregory data exactly as its 20-point constructor takes the points and the flag.
+    znSurface MakeGregory(const znVector* controlPoints, int flag) const override;
+
+    // The loop cut into the loops that its fill type fills:
+    //   0  the loop itself when it is planar, else znErrNoIntpl ("znSfLib0Poly", 2421);
+    //   1  the loop itself;
+    //   2  cut at reflex corners with straight lines;
+    //   4  the loop itself, after the curve attributes are set, when it has exactly four
+    //      sides of one curve each, else znErrNoIntpl ("znSfLib0Poly", 2432);
+    //   5  the sub-loops of the n-sided fill;
+    //   6  cut at reflex corners with curved cuts, after the curve attributes are set;
+    //   3 and any other value: no loop.
+    // The result shares the input's curve elements; cuts are new free curves.
+    znArray<znBound> DivideLoop(const znBound& loop, int fillType) const override;
+    // DivideLoop of the only loop of the list; another count throws znErrNoIntpl
+    // ("znSfLib0Poly", 2459).
+    znArray<znBound> DivideSingleLoop(const znArray<znBound>& bounds, int fillType) const override;
+
+    // 1 when the loop's area vanishes or every curve lies, within its own tolerance, on
+    // the plane through the vertex centroid with the area normal.
+    static int IsPlanarLoop(const znBound& loop);
+
+    // ---- corners and sides of a loop ---------------------------------------------------------
+    // The fills read a loop's geometry from temporary attributes of its curve elements
+    // (never recorded, dropped when the history step ends). A vertex is a corner where the
+    // curves meeting there are not tangent-continuous or a tangent vanishes; a side runs
+    // from one corner to the next.
+    static constexpr const char* kAttrNormal = "c%Normal";  // corner normal at the start
+    static constexpr const char* kAttrIntNrm = "c%IntNrm";  // cross vector inside a side
+    static constexpr const char* kAttrSgSNum = "c%SgSNum";  // curve ending at the side's start
+    static constexpr const char* kAttrVuRNum = "c%VuRNum";  // curve starting at the side's end
+    static constexpr const char* kAttrSgSPrm = "c%SgSPrm";  // side parameter at the start
+    static constexpr const char* kAttrVuRPrm = "c%VuRPrm";  // side parameter at the end
+
+    // Removes and recomputes the six attributes on every curve of the loop. An absent
+    // attribute means its default: previous and next curve, side parameters 0 and 1, no
+    // corner. A loop with fewer than two corners gets only cross vectors.
+    static void SetCurveAttributes(const znBound& loop);
+    // 1 when some curve carries a cross vector, i.e. the loop is not made of single-curve
+    // sides between at least two corners.
+    static int HasJunctionVectors(const znBound& loop);
+    // The stored corner normal or cross vector of curve i; zero when it has none.
+    static znVector CornerNormal(const znBound& loop, std::int32_t i);
+    static znVector JunctionVector(const znBound& loop, std::int32_t i);
+    // The side parameters at the ends of curves u to v - 1 (v the end corner), spaced so
+    // that the parameter speed is continuous at the junctions; the last is exactly 1.
+    static znArray<double> SideParameters(const znBound& loop, std::int32_t u, std::int32_t v);
+    // ---- end of corners and sides --------------------------------------------------------
 
     // ---- splitting loops at reflex corners -------------------------------------------------
     // A loop is cut from a corner that turns the wrong way (or a smooth junction bending

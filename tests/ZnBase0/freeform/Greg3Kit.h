@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "znSfGreg3.h"
 #include "znVector.h"
 
 namespace greg3test {
@@ -18,6 +19,21 @@ inline void WarpedPoints(znVector (&p)[20]) {
     p[17] = p[6] + znVector(-0.15, 0.05, 0.25);
     p[18] = p[9] + znVector(0.1, 0.2, -0.2);
     p[19] = p[10] + znVector(-0.05, -0.1, 0.4);
+}
+
+// The patch's position and unit normal at (u, v) through the full evaluation.
+inline znVector PointAt(const znSfGreg3& g, double u, double v) {
+    znVector p;
+    g.Evaluate(u, v, &p, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+               nullptr);
+    return p;
+}
+
+inline znVector NormalAt(const znSfGreg3& g, double u, double v) {
+    znVector n;
+    g.Evaluate(u, v, nullptr, nullptr, nullptr, &n, nullptr, nullptr, nullptr, nullptr, nullptr,
+               nullptr);
+    return n;
 }
 
 }  // namespace greg3test

@@ -21,19 +21,14 @@
 
 namespace {
 
+using greg3test::PointAt;
+
 using greg3test::WarpedPoints;
 
 znSfGreg3 Patch() {
     znVector p[20];
     WarpedPoints(p);
     return znSfGreg3(p, 0);
-}
-
-znVector At(const znSfGreg3& g, double u, double v) {
-    znVector p;
-    g.Evaluate(u, v, &p, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-               nullptr);
-    return p;
 }
 
 bool HasBoxAttr(const znSfGreg3& g) {
@@ -344,7 +339,7 @@ TEST_F(Greg3Test, ReverseTransposesTheParameters) {
     EXPECT_EQ(g.Flags() & znSfGreg3::kShapeCache, 0u);
     for (double u : {0.0, 0.3, 0.5, 1.0}) {
         for (double v : {0.0, 0.2, 0.9, 1.0})
-            EXPECT_TRUE(Near(At(g, u, v), At(ref, v, u), 1e-12)) << u << " " << v;
+            EXPECT_TRUE(Near(PointAt(g, u, v), PointAt(ref, v, u), 1e-12)) << u << " " << v;
     }
     g.Reverse();
     for (int i = 0; i < 20; ++i)
@@ -360,7 +355,7 @@ TEST_F(Greg3Test, RotateParametersTurnsTheSquare) {
     EXPECT_TRUE(SameBits(g.P(0), ref.P(3)));
     for (double u : {0.0, 0.3, 0.5, 1.0}) {
         for (double v : {0.0, 0.2, 0.9, 1.0})
-            EXPECT_TRUE(Near(At(g, u, v), At(ref, 1.0 - v, u), 1e-12)) << u << " " << v;
+            EXPECT_TRUE(Near(PointAt(g, u, v), PointAt(ref, 1.0 - v, u), 1e-12)) << u << " " << v;
     }
     for (int k = 0; k < 3; ++k)
         g.RotateParameters(1);

@@ -357,8 +357,16 @@ TEST_F(SurfaceTest, RecordHeaderAndItsRefusals) {
     EXPECT_TRUE(ThrowsAt<znErrInvFormat>(
         [&] { lib.ReadRecord(1, foreign.data(), static_cast<int>(foreign.size()), used); },
         "znSfLib0Base", 55));
+    // Gregory data is read through its own record, which refuses the plane's bytes.
+    const std::string planeBytesAsPatch = "surface\t0\t0\t2" + text.substr(14) + "\n";
+    EXPECT_TRUE(ThrowsAt<znErrInvFormat>(
+        [&] {
+            lib.ReadRecord(1, planeBytesAsPatch.data(), static_cast<int>(planeBytesAsPatch.size()),
+                           used);
+        },
+        "znSfGreg3", 2163));
     // Classes this library cannot read, with data bytes following.
-    for (const char* cls : {"2", "3", "-1"}) {
+    for (const char* cls : {"3", "-1"}) {
         const std::string rec = std::string("surface\t0\t0\t") + cls + text.substr(14) + "\n";
         EXPECT_TRUE(ThrowsAt<znErrNoModule>(
             [&] { lib.ReadRecord(1, rec.data(), static_cast<int>(rec.size()), used); },
@@ -411,14 +419,12 @@ TEST_F(SurfaceTest, SlotsTheLibraryDoesNotProvide) {
     const znSurface s;
     const znArray<znBound> bounds{};
     const znBound loop{};
-    const znVector cps[20];
     int used = 0;
     const struct Case {
         int slot;
         std::function<void()> call;
         int line;
     } cases[] = {
-        {4, [&] { lib.MakeGregory(cps, 0); }, 204},
         {5, [&] { lib.TessellateTrimmed(bounds, s, 0, 0, 0, 0, 0.0); }, 109},
         {6, [&] { lib.Reserved6(w); }, 97},
         {7, [&] { lib.FillSingleLoopToElementMesh(bounds, 2, 0, 0, 0, 0, s, 0.0); }, 207},
@@ -427,8 +433,6 @@ TEST_F(SurfaceTest, SlotsTheLibraryDoesNotProvide) {
         {10, [&] { lib.FillLoopToMesh(loop, 2, 1, 0, 2, 0.0); }, 210},
         {11, [&] { lib.Reserved11(w); }, 173},
         {12, [&] { lib.Reserved12(w); }, 162},
-        {13, [&] { lib.DivideSingleLoop(bounds, 1); }, 213},
-        {14, [&] { lib.DivideLoop(loop, 1); }, 214},
         {15, [&] { lib.Reserved15(w); }, 216},
         {16, [&] { lib.Reserved16(w); }, 195},
         {17, [&] { lib.FillSingleLoop(bounds, 5); }, 217},

@@ -172,8 +172,8 @@ std::vector<BadFile> BadFiles() {
          2},
         {"attribute type conflict after records that would build a shell",
          top + kTol + kMvfs + "REGATTR\tS@RndFact       \t3\n" + kEnd, 2},
-        {"Gregory surface record", top + kTol + kMvfs + "MSF    \t1\t1\nsurface\t0\t0\t2\n" + kEnd,
-         4},
+        {"Gregory surface record without its patch record",
+         top + kTol + kMvfs + "MSF    \t1\t1\nsurface\t0\t0\t2\n" + kEnd, 0},
     };
 }
 
