@@ -6,8 +6,14 @@
 #include "znAtValues.h"
 #include "znEps.h"
 #include "znSfLib0.h"
+#include "znSfLib0Impl.h"
 
 namespace {
+
+using znsflib0::EndTangent;
+using znsflib0::StartPoint;
+using znsflib0::StartTangent;
+using znsflib0::Wrap;
 
 constexpr std::uint32_t kVisited = 0x10000;
 
@@ -15,28 +21,6 @@ const char* const kAttrNames[] = {
     znSfLib0::kAttrNormal, znSfLib0::kAttrIntNrm, znSfLib0::kAttrSgSNum,
     znSfLib0::kAttrVuRNum, znSfLib0::kAttrSgSPrm, znSfLib0::kAttrVuRPrm,
 };
-
-std::int32_t Wrap(std::int32_t i, std::int32_t n) {
-    return ((i % n) + n) % n;
-}
-
-znVector StartTangent(const znCurve& c) {
-    znVector t;
-    if (c.StartTangent(&t) == nullptr) return znVector();
-    return t;
-}
-
-znVector EndTangent(const znCurve& c) {
-    znVector t;
-    if (c.EndTangent(&t) == nullptr) return znVector();
-    return t;
-}
-
-znVector StartPoint(const znCurve& c) {
-    znVector p;
-    if (c.StartPoint(&p) == nullptr) return znVector();
-    return p;
-}
 
 void SetVector(znCurve& c, const char* name, const znVector& v) {
     znAtDataPtr value(new znAtVector(name));

@@ -84,9 +84,8 @@ znArray<znBound> znSfLib0::DivideLoop(const znBound& loop, int fillType) const {
             }
             return Only(loop);
         case 5:
-            // The n-sided division is not in this library yet: the interface's refusal,
-            // before anything is set on the loop.
-            return znSfLib::DivideLoop(loop, fillType);
+            SetCurveAttributes(loop);
+            return FillNSided(loop, nullptr, nullptr, nullptr, 1, 4, 0.0);
         case 6:
             SetCurveAttributes(loop);
             return SplitLoop(loop, kCurvedCuts);

@@ -5,8 +5,7 @@
 // znErrInvSurface ("znSfLib0", 713), and while the operation runs the tolerance of the
 // loop's first curve is the second distance tolerance (znSfLoopEntry), so that every
 // test on the loop's curves measures with the tolerance the curves were made with.
-// Filling and meshing loops keep the interface's znErrNoModule until they come, and so
-// do the absent slots.
+// The absent slots keep the interface's znErrNoModule.
 #pragma once
 
 #include <cstdint>
@@ -62,6 +61,61 @@ class znSfLib0 : public znSfLib {
     // DivideLoop of the only loop of the list; another count throws znErrNoIntpl
     // ("znSfLib0Poly", 2459).
     znArray<znBound> DivideSingleLoop(const znArray<znBound>& bounds, int fillType) const override;
+
+    // ---- filling loops and their meshes ------------------------------------------------------
+    // The loop filled with patches after its curve attributes are set: fill type 4 one
+    // patch of the four single-curve sides, else znErrNoIntpl ("znSfLib0Poly", 2481);
+    // 5 the n-sided fill; any other type the n-sided fill of every piece of the loop cut at
+    // its reflex corners with curved cuts. The attributes stay on the curves.
+    znArray<znSurface> FillLoop(const znBound& loop, int fillType) const override;
+    // FillLoop of the only loop of the list; another count throws znErrNoIntpl
+    // ("znSfLib0Poly", 2510).
+    znArray<znSurface> FillSingleLoop(const znArray<znBound>& bounds, int fillType) const override;
+
+    // The loop as a mesh: fill types 4, 5 and 6 fill it with patches and tessellate them
+    // with mode, count and tolerance; the other types divide it and fan its pieces flat.
+    znPolygon FillLoopToMesh(const znBound& loop, int fillType, int mode, int normals, int count,
+                             double tol) const override;
+    // FillLoopToMesh of the only loop; another count throws znErrNoIntpl ("znSfLib0Poly",
+    // 2291).
+    znPolygon FillSingleLoopToMesh(const znArray<znBound>& bounds, int fillType, int mode,
+                                   int normals, int count, double tol) const override;
+    // A planar loop as a flat mesh of its sampled boundary with the plane normal of the
+    // surface element (negated when it is reversed): fill types 2 and 6 cut it at its reflex
+    // corners and mesh the pieces (fan makes fans of polygons of more than three corners),
+    // the others give one polygon. Normals need plane data: znErrNoModule otherwise.
+    znPolygon FillLoopToFlatMesh(const znBound& loop, int fillType, int fan, int mode, int normals,
+                                 int count, const znSurface& surface, double tol) const;
+    // FillLoopToFlatMesh of the only loop; another count throws znErrNoModule
+    // ("znSfLib0Poly", 2398).
+    znPolygon FillSingleLoopToFlatMesh(const znArray<znBound>& bounds, int fillType, int fan,
+                                       int mode, int normals, int count, const znSurface& surface,
+                                       double tol) const;
+    znPolygon FillLoopToElementMesh(const znBound& loop, int fillType, int libFlag, int mode,
+                                    int normals, int count, const znSurface& surface,
+                                    double tol) const override {
+        return FillLoopToFlatMesh(loop, fillType, libFlag, mode, normals, count, surface, tol);
+    }
+    znPolygon FillSingleLoopToElementMesh(const znArray<znBound>& bounds, int fillType,
+                                          int libFlag, int mode, int normals, int count,
+                                          const znSurface& surface, double tol) const override {
+        return FillSingleLoopToFlatMesh(bounds, fillType, libFlag, mode, normals, count, surface,
+                                        tol);
+    }
+
+    // The patches (parallel to their sub-loops and flags) tessellated into one mesh; with
+    // count 1 a region of several sub-loops becomes one coarse fan about its centre. A patch
+    // of flag 1 is tessellated at half the count. Vertices at the points (chord middles of
+    // straight curves) are taken out of the triangles where that leaves the straight edge
+    // whole. Texture coordinates come from the sub-loops' pair vectors.
+    static znPolygon MeshPatches(const znArray<znBound>& subLoops,
+                                 const znArray<znSurface>& patches, const znArray<int>& flags,
+                                 const znArray<znVector>& points, int mode, int normals, int count,
+                                 double tol);
+    // The loops as flat polygons with their area normals: a loop of more than three curves
+    // is fanned about its vertex centroid when fan is set or its vertices are not planar.
+    static znPolygon MeshFlatLoops(const znArray<znBound>& loops, int normals, int fan);
+    // ---- end of filling loops --------------------------------------------------------------
 
     // 1 when the loop's area vanishes or every curve lies, within its own tolerance, on
     // the plane through the vertex centroid with the area normal.
@@ -123,4 +177,22 @@ class znSfLib0 : public znSfLib {
     static int CrossPlane(const znSfPlane& frame, const znCurve& curve, znVector* point, double* u,
                           double* v);
     // ---- end of splitting loops ------------------------------------------------------------
+
+    // ---- n-sided fill ----------------------------------------------------------------------
+    // A loop that is no simple quadrilateral, filled with Gregory patches around a centre
+    // point: every curve is split at its middle, the middles (and junctions inside sides)
+    // are joined to the centre by cubic spokes, corner regions become 4-sided patches and
+    // the other regions between two spokes 3-sided ones. A loop of three curves with one
+    // distinguished junction is a single 3-sided patch instead. The caller has run
+    // SetCurveAttributes on the loop. Absent partners of the loop are built and written
+    // into it. Returns the sub-loops, one per patch; patches, flags (1 for a part of a
+    // subdivided loop with corners) and, when tolerance > 0, the chord midpoints of the
+    // curves are appended to the outputs that are not null. Sampling mode, count and
+    // tolerance tell straight curves (at most 2 samples) from curved ones.
+    static znArray<znBound> FillNSided(const znBound& loop, znArray<znSurface>* patches,
+                                       znArray<int>* flags, znArray<znVector>* points,
+                                       int sampleMode, int sampleCount, double tolerance);
+    // A new curve with its start (end 1) or end (end 2) moved by offset.
+    static znCurve MoveCurveEnd(const znCurve& curve, int end, const znVector& offset);
+    // ---- end of n-sided fill ---------------------------------------------------------------
 };

@@ -9,6 +9,7 @@
 
 #include "GeomLibWorld.h"
 #include "GeomTestWorld.h"
+#include "LoopKit.h"
 #include "znAtData.h"
 #include "znBound.h"
 #include "znCvBez3.h"
@@ -19,22 +20,11 @@
 
 namespace {
 
+using loopkit::Bezier;
+using loopkit::Line;
+using loopkit::Polygon;
+
 class DivideTest : public geomtest::LibWorld {};
-
-znCurve Line(const znVector& a, const znVector& b, double tol = 0.0) {
-    return znCurve(new znCvLine(a, b), tol);
-}
-
-znCurve Bezier(const znVector& p0, const znVector& p1, const znVector& p2, const znVector& p3) {
-    return znCurve(new znCvBez3(p0, p1, p2, p3), 0.0);
-}
-
-znBound Polygon(const std::vector<znVector>& corners, double tol = 0.0) {
-    znBound b;
-    for (std::size_t i = 0; i < corners.size(); ++i)
-        b.Insert(Line(corners[i], corners[(i + 1) % corners.size()], tol), -1);
-    return b;
-}
 
 const std::vector<znVector> kSquare = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}};
 // An L whose reflex corner is lifted out of the plane, so that a cut along the tangent
@@ -136,7 +126,7 @@ TEST_F(DivideTest, EveryWayOutRestoresTheTolerance) {
         {"curved cuts", Polygon(kBentL, tol), 6, 0},
         {"not planar", Polygon(kWarped, tol), 0, 1},
         {"not four sides", Polygon(kBentL, tol), 4, 1},
-        {"n-sided division not provided", Polygon(kSquare, tol), 5, 1},
+        {"n-sided division", Polygon(kSquare, tol), 5, 0},
     };
     const TolState before = Tol();
     for (const Case& c : cases) {
@@ -229,10 +219,14 @@ TEST_F(DivideTest, DivisionByFillType) {
         EXPECT_EQ(AttrCount(l), fillType == 2 ? 0 : 6);
     }
     EXPECT_TRUE(ThrowsAt<znErrNoIntpl>([&] { lib.DivideLoop(l, 4); }, "znSfLib0Poly", 2432));
-    // The n-sided division is not provided: the library refuses it without touching the loop.
+    // The n-sided division describes the loop first, then gives one corner region per
+    // corner of the six.
     const znBound fresh = Polygon(kBentL);
-    EXPECT_TRUE(ThrowsAt<znErrNoModule>([&] { lib.DivideLoop(fresh, 5); }, "znSfLib", 214));
-    EXPECT_EQ(AttrCount(fresh), 0);
+    const znArray<znBound> regions = lib.DivideLoop(fresh, 5);
+    EXPECT_EQ(AttrCount(fresh), 6);
+    ASSERT_EQ(regions.Size(), 6);
+    for (int k = 0; k < regions.Size(); ++k)
+        EXPECT_EQ(regions[k].Count(0), 4) << k;
 }
 
 // Fill type 4 wants four sides of one curve each: four curves are not enough when two of

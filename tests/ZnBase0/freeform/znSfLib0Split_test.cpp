@@ -10,6 +10,7 @@
 
 #include "GeomLibWorld.h"
 #include "GeomTestWorld.h"
+#include "LoopKit.h"
 #include "znBound.h"
 #include "znCvBez3.h"
 #include "znCvLine.h"
@@ -18,14 +19,12 @@
 
 namespace {
 
+using loopkit::Bezier;
+
 class SplitTest : public geomtest::LibWorld {};
 
 znCurve Line(const znVector& a, const znVector& b) {
     return znCurve(new znCvLine(a, b), 0.0);
-}
-
-znCurve Bezier(const znVector& p0, const znVector& p1, const znVector& p2, const znVector& p3) {
-    return znCurve(new znCvBez3(p0, p1, p2, p3), 0.0);
 }
 
 znVector StartOf(const znCurve& c) {

@@ -285,8 +285,11 @@ TEST_F(FaceSurfaceTest, AFaceThatCannotBeFilled) {
     znBox box;
     s->Box(box, 0, 0);
     EXPECT_TRUE(Near(box.Max(), znVector(2, 2, 1)));
-    // The exact box would mesh the face, which belongs to the free-form surfaces.
-    EXPECT_THROW(s->Box(box, 1, 2), znErrNoModule);
+    // The exact box meshes the face's loop flat, which needs no patch.
+    znBox exact;
+    s->Box(exact, 1, 2);
+    EXPECT_TRUE(Near(exact.Min(), znVector(0, 0, 0)));
+    EXPECT_TRUE(Near(exact.Max(), znVector(2, 2, 1)));
     EXPECT_EQ(s->UseCount(), 0);
 }
 

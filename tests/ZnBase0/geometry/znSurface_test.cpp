@@ -418,7 +418,6 @@ TEST_F(SurfaceTest, SlotsTheLibraryDoesNotProvide) {
     const std::intptr_t w[8] = {};
     const znSurface s;
     const znArray<znBound> bounds{};
-    const znBound loop{};
     int used = 0;
     const struct Case {
         int slot;
@@ -427,16 +426,10 @@ TEST_F(SurfaceTest, SlotsTheLibraryDoesNotProvide) {
     } cases[] = {
         {5, [&] { lib.TessellateTrimmed(bounds, s, 0, 0, 0, 0, 0.0); }, 109},
         {6, [&] { lib.Reserved6(w); }, 97},
-        {7, [&] { lib.FillSingleLoopToElementMesh(bounds, 2, 0, 0, 0, 0, s, 0.0); }, 207},
-        {8, [&] { lib.FillLoopToElementMesh(loop, 2, 0, 0, 0, 0, s, 0.0); }, 208},
-        {9, [&] { lib.FillSingleLoopToMesh(bounds, 2, 1, 0, 2, 0.0); }, 209},
-        {10, [&] { lib.FillLoopToMesh(loop, 2, 1, 0, 2, 0.0); }, 210},
         {11, [&] { lib.Reserved11(w); }, 173},
         {12, [&] { lib.Reserved12(w); }, 162},
         {15, [&] { lib.Reserved15(w); }, 216},
         {16, [&] { lib.Reserved16(w); }, 195},
-        {17, [&] { lib.FillSingleLoop(bounds, 5); }, 217},
-        {18, [&] { lib.FillLoop(loop, 4); }, 218},
         {19, [&] { lib.Reserved19(w); }, 85},
         {20, [&] { lib.Reserved20(w); }, 73},
         {21, [&] { lib.Reserved21(w); }, 56},
