@@ -19,7 +19,6 @@ namespace {
 
 constexpr char kOutNrm[] = "F!OutNrm";
 constexpr char kTexCoord[] = "H@TxtCrd";
-constexpr int kLineNoRefine = 612;
 
 // The vector area contribution of the straight segment from a to b (Newell's terms):
 // summed over a closed polygon it is the polygon's vector area.
@@ -213,11 +212,10 @@ znBound znLoop::GetPolygon(int refine, int texture) const {
         }
     }
     if (refine != 0) {
-        // Refining follows the scheme of the shell's surface shape, which its shape module
-        // knows; a polygon shell keeps its loops as they are.
+        // A polygon shell keeps its loops as they are: its faces are filled flat.
         const znShell* shell = face->Shell();
         const znSs* ss = shell != nullptr ? shell->SurfaceSet() : nullptr;
-        if (ss != nullptr && ss->ShapeKind() != 0) throw znErrNoModule("znLoop", kLineNoRefine);
+        if (ss != nullptr && ss->ShapeKind() != 0) RefineBound(out);
     }
     return out;
 }

@@ -50,6 +50,16 @@ znVector VectorAttr(const znCurve& c, const char* name) {
     return *static_cast<const znVector*>(v->Data());
 }
 
+// The corner normal turned to the loop's side, as the surface normal there that the cross
+// directions are built on. The set-up takes it from the turn of the tangents, which points
+// against the loop at a reflex corner, and a piece cut from a larger loop keeps the larger
+// loop's value at the cut's reflex end, where the piece is convex. Cross directions built
+// on the value as it stands would leave the loop there and fold the patches over.
+znVector SurfaceNormalAt(const znCurve& c, const znVector& areaNormal) {
+    const znVector n = VectorAttr(c, znSfLib0::kAttrNormal);
+    return n * areaNormal < 0.0 ? -n : n;
+}
+
 int HasAttr(const znCurve& c, const char* name) {
     return c.GetAttr(name).Get() != nullptr ? 1 : 0;
 }
@@ -313,8 +323,8 @@ znArray<znBound> znSfLib0::FillNSided(const znBound& loopIn, znArray<znSurface>*
             const znVector bs = -StartTangent(*loop.Curve(c)) / lc;
             const znVector ae = StartTangent(*loop.Curve(e)) / le;
             const znVector be = -EndTangent(*loop.Curve(l)) / ll;
-            const znVector ns = VectorAttr(*loop.Curve(c), kAttrNormal);
-            const znVector ne = VectorAttr(*loop.Curve(e), kAttrNormal);
+            const znVector ns = SurfaceNormalAt(*loop.Curve(c), areaNormal);
+            const znVector ne = SurfaceNormalAt(*loop.Curve(e), areaNormal);
             const znVector xe = IsGiven(*loop.PartnerCurve(l))
                                     ? ValueAt(*loop.PartnerCurve(l), 1.0)
                                     : Unit(-znVector::Cross(znVector::Cross(ae, be), be));

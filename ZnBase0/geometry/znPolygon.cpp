@@ -220,3 +220,13 @@ void znPolygon::Append(const znPolygon& other) {
     AppendAll(texCoords_, src.texCoords_);
     ApplyRuns(texRuns_, texPlan);
 }
+
+znArray<std::int32_t>& znPolygon::CopyIndices(znArray<std::int32_t>& out) const {
+    // A block of its own, so that edits of the copy never reach meshes sharing the runs.
+    out = pointRuns_.Detach();
+    return out;
+}
+
+void znPolygon::AppendTexCoords(const znArray<znVector>& values) {
+    texCoords_.Insert(values.Data(), values.Size(), -1);
+}

@@ -1,10 +1,14 @@
 // A loop of a face: a ring of half-edges, the outer boundary of its face or a hole in it.
 #pragma once
 
+#include <vector>
+
+#include "znArray.h"
 #include "znElem.h"
 #include "znVector.h"
 
 class znBound;
+class znCurve;
 class znFace;
 class znHalfEdge;
 
@@ -42,9 +46,50 @@ class znLoop : public znRingNode {
     // The loop as a boundary: one entry per half-edge from the first, the edge's curve
     // taken along the half-edge; with texture, each entry's corner vector is the
     // half-edge's "H@TxtCrd" (z 0), or (0, 0, 1) without one. Empty for a vertex loop.
-    // Both flags count only when the face has a surface; refining a loop of a shell that
-    // is not a polygon shell belongs to the surface-shape module.
+    // Both flags count only when the face has a surface; refining gives the entries of a
+    // rounded or composite shell's loop their partner curves (RefineBound).
     znBound GetPolygon(int refine, int texture) const;
+
+    // ---- partner curves ----------------------------------------------------------------
+    // A partner curve is a cubic Bezier whose control points are directions: the tangent
+    // leaving the boundary into the face, so that patches meet smoothly across runs of
+    // tangent-continuous edges. Chains are half-edges of one loop, consecutive, with
+    // tangent-continuous junctions; the position of a chain's grown-from half-edge in the
+    // boundary and its index in the chain place chain element k at boundary entry
+    // (position - index + k) modulo the entry count.
+    using Chain = std::vector<const znHalfEdge*>;
+
+    // Fills the partner curves of a boundary made from this loop (entries in loop order).
+    // Entries of closed chains and of chains that do not mirror into the neighbouring face
+    // keep empty partner curves.
+    void RefineBound(znBound& bound) const;
+    // The longest smooth chain of h's loop through h; returns h's index in it. A fully
+    // smooth loop gives h->Next() ... h->Prev(), h.
+    static int SmoothChain(const znHalfEdge* h, Chain& chain);
+    // The corner at h's start vertex between h's face and its mate's: 1 or -1 when the
+    // edges there lie in one plane (by the turn's sense), 0 otherwise, at a smooth
+    // junction, or when either face lacks an owned surface.
+    static int CornerTurn(const znHalfEdge* h);
+    // Marks the chain's entries done without giving them partner curves.
+    static void SkipChain(const Chain& chain, int index, znBound& bound, int position);
+    // The mean of a and b. params: the chain's joint parameters (none for one half-edge);
+    // values: a to b along a straight segment at the joints; shape: 3 or 4 for a single
+    // sharp half-edge of a three- or four-sided loop, else 0. Null outputs are skipped.
+    static znVector SpreadOverChain(const Chain& chain, const znVector& a, const znVector& b,
+                                    znArray<double>* params, znArray<znVector>* values, int* shape);
+    // The partner curves of a chain from its own loop alone.
+    void CrossCurvesOneSided(const Chain& chain, int index, znBound& bound, int position) const;
+    // The partner curves of the run that chain A shares with the mirrored chain B of the
+    // neighbouring face, agreeing with B's at the run's ends.
+    void CrossCurvesTwoSided(const Chain& A, const Chain& B, int iA, int iB,
+                             const znHalfEdge* firstShared, const znHalfEdge* lastSharedMate,
+                             znBound& bound, int position) const;
+    // The scale in [0, 3] of the middle cross vector of edge c2 (c1 before it, c3 after it,
+    // c4 the opposite edge or an empty curve) that rounds a three- or four-sided patch
+    // like a circular arc; 1 when a vector or the handles vanish.
+    static double MiddleFactor(const znCurve& c1, const znCurve& c2, const znCurve& c3,
+                               const znCurve& c4, const znVector& vE, const znVector& vM,
+                               const znVector& vS);
 
   private:
     znHalfEdge* first_ = nullptr;

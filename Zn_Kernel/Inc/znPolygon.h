@@ -61,6 +61,13 @@ class znPolygon {
     // two differ in having normals or texture coordinates.
     void Append(const znPolygon& other);
 
+    // Appends the values to the texture coordinates, in place.
+    void AppendTexCoords(const znArray<znVector>& values);
+
+    // out = an unshared copy of the point-index runs; znErrNoMemory when no block can be
+    // had. Returns out.
+    znArray<std::int32_t>& CopyIndices(znArray<std::int32_t>& out) const;
+
   private:
     znArray<znVector> points_;
     znArray<std::int32_t> pointRuns_;

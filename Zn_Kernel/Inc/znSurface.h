@@ -30,10 +30,13 @@
 #include "znSfData.h"
 #include "znVector.h"
 
+class znBound;
 class znBox;
 class znCurve;
 class znFace;
+class znHalfEdge;
 class znPoint;
+class znPolygon;
 
 class znSurface : public znGeomElem {
   public:
@@ -157,6 +160,48 @@ class znSurface : public znGeomElem {
 
     // A new buffer with the "surface" record; its length goes to length.
     std::unique_ptr<char[]> Write(int text, int& length) const;
+
+    // ---- face meshes ---------------------------------------------------------------------
+    // useFace meshes the face (its loops, attributes and shell) instead of the bare data;
+    // mode 3 reads as mode 0 on the outer loop alone; a count above 1 is raised to the next
+    // even number; a tolerance of 0 or less means none.
+
+    // FaceTextureMesh without the cache.
+    znPolygon& FaceMesh(znPolygon& out, int useFace, int mode, int normals, int count, int texture,
+                        double tol) const;
+    // The face's mesh with texture coordinates from its texture attributes and normals
+    // smoothed across the shell's crease angle. With cache set (and world mode bit 0x10)
+    // the finished mesh is kept in the face's "F!Plg*" values and answered from them while
+    // every key of the request matches.
+    znPolygon& FaceTextureMesh(znPolygon& out, int useFace, int cache, int mode, int normals,
+                               int count, int texture, double tol) const;
+    // Chooses how the mesh is made: polygon-mode attributes, the surface library's fills,
+    // patch meshing inside the outer boundary, or the data's own triangle mesh.
+    znPolygon& BuildMesh(znPolygon& out, int useFace, int libFlag, int mode, int normals, int count,
+                         int texture, double tol) const;
+    // The data's mesh inside the boundary, or over the whole parameter square for an empty
+    // boundary; texCorners (four, or null) are the coordinates at (0, 0), (1, 0), (1, 1),
+    // (0, 1), interpolated bilinearly. An empty mesh without data.
+    znPolygon& PolygonMesh(znPolygon& out, int mode, int normals, int count, double tol,
+                           const znBound& boundary, const znVector* texCorners) const;
+    // The face's loops (the outer one first) as chains of line segments through their
+    // sampled curves; with texture, each entry's corner vector is the coordinate at the
+    // segment's start, (0, 0, 1) when either corner of its edge has none.
+    static znArray<znBound>& SampledLoopBoundaries(znArray<znBound>& out, const znFace* face,
+                                                   int mode, int count, double tol, int texture,
+                                                   int outerOnly);
+    // The plane normal of the face's surface, or its outer loop's normal when the surface
+    // has no data; other data throws znErrNoModule.
+    static znVector& FaceNormal(znVector& out, const znFace* face);
+    // The normal at the corner where h starts: the mean of the normals of the faces around
+    // the vertex when they lie within the crease (c the cosine of half its angle), else
+    // faceNormal.
+    static znVector& CreaseNormal(znVector& out, const znHalfEdge* h, double c,
+                                  const znVector& faceNormal);
+    // Replaces the normals (addressed by point index) of the face's mesh at its corners by
+    // crease normals, and with fan set those at the centres of closed fans by their ring's
+    // mean. Nothing for an angle not above 0.
+    void SmoothMeshNormals(znPolygon& mesh, int fan, double angle) const;
 
   private:
     class Use;

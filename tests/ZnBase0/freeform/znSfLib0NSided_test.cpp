@@ -399,6 +399,56 @@ TEST_F(NSidedTest, OnlyTheOutputsGivenAreWritten) {
     EXPECT_EQ(flags[0], -7);
 }
 
+// The pieces of a loop cut at a reflex corner keep the whole loop's corner data: the
+// corner normal at the cut's reflex end follows the turn of the whole loop there and so
+// points against it. Filled as they are, the pieces still face the loop's way everywhere,
+// corners and spoke ends included, and their cross directions point into the pieces.
+TEST_F(NSidedTest, PiecesOfALoopCutAtAReflexCornerFaceTheLoopsWay) {
+    const std::vector<znVector> l = {{0, 0, 0}, {3, 0, 0}, {3, 1, 0},
+                                     {1, 1, 0}, {1, 3, 0}, {0, 3, 0}};
+    const std::vector<znVector> u = {{0, 0, 0}, {3, 0, 0}, {3, 3, 0}, {2, 3, 0},
+                                     {2, 1, 0}, {1, 1, 0}, {1, 3, 0}, {0, 3, 0}};
+    const struct Case {
+        const char* name;
+        std::vector<znVector> corners;
+        znVector normal;
+        int pieces;
+    } cases[] = {
+        {"L", l, {0, 0, 1}, 2},
+        {"clockwise L", {l.rbegin(), l.rend()}, {0, 0, -1}, 2},
+        {"U", u, {0, 0, 1}, 3},
+    };
+    const znSfLib0 lib;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const znArray<znBound> pieces = lib.DivideLoop(Polygon(c.corners), 6);
+        ASSERT_EQ(pieces.Size(), c.pieces);
+        for (int k = 0; k < pieces.Size(); ++k) {
+            const znBound& piece = pieces[k];
+            Fill f;
+            f.loops = znSfLib0::FillNSided(piece, &f.patches, &f.flags, &f.points, 1, 4, 0.0);
+            ExpectWatertight(f, 4);
+            for (int i = 0; i < f.patches.Size(); ++i) {
+                const auto& g = *static_cast<const znSfGreg3*>(f.patches[i].Data());
+                for (double su : {0.0, 0.3, 0.5, 1.0}) {
+                    for (double sv : {0.0, 0.3, 0.5, 1.0}) {
+                        EXPECT_NEAR(greg3test::NormalAt(g, su, sv) * c.normal, 1.0, 1e-9)
+                            << "piece " << k << " patch " << i << " at " << su << ", " << sv;
+                    }
+                }
+            }
+            znVector centroid;
+            piece.VertexCentroid(centroid);
+            for (int j = 0; j < piece.Count(0); ++j) {
+                const znCurve& partner = *piece.PartnerCurve(j);
+                ASSERT_NE(partner.Data(), nullptr) << "piece " << k << " curve " << j;
+                EXPECT_GT(At(partner, 0.5) * (centroid - At(*piece.Curve(j), 0.5)), 0.0)
+                    << "piece " << k << " curve " << j;
+            }
+        }
+    }
+}
+
 // Degenerate loops give patches or nothing, never a crash or an endless walk; so do side
 // indices that do not describe this loop (a piece cut from a larger loop keeps the larger
 // loop's positions).

@@ -178,9 +178,6 @@ TEST_F(PolyTest, PatchMeshesOfAFlatLoopCoverItsArea) {
             << c.fillType << " count " << c.count;
         EXPECT_TRUE(AllFacesAlong(mesh, up)) << c.fillType << " count " << c.count;
         ASSERT_EQ(mesh.Normals().Size(), mesh.Points().Size());
-        // The collapsed corners of the cut L's three-sided patches carry degenerate
-        // normals from the patch tessellation; the other cases have none.
-        if (c.corners == &kL) continue;
         for (std::int32_t k = 0; k < mesh.Normals().Size(); ++k)
             EXPECT_NEAR(mesh.Normals()[k] * up, 1.0, 1e-9) << c.fillType << " count " << c.count;
     }

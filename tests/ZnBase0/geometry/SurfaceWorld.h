@@ -110,6 +110,31 @@ class SurfaceWorld : public ::testing::Test {
         return face;
     }
 
+    // A face made of one edge closed on itself at the vertex: the face's half-edge runs
+    // along the edge, its mate lies in no face.
+    znFace* OneEdgeFace(znShell* shell, const znVector& at) {
+        znVertex* v = build_->Vertex(shell, at);
+        znFace* face = build_->Face(shell);
+        auto* loop = Keep(new znLoop(face));
+        face->SetOuterLoop(loop);
+        auto* edge = Keep(new znEdge(shell));
+        auto* he = Keep(new znHalfEdge);
+        auto* mate = Keep(new znHalfEdge);
+        for (znHalfEdge* h : {he, mate}) {
+            h->SetVertex(v);
+            h->SetEdge(edge);
+            h->SetNext(h);
+            h->SetPrev(h);
+        }
+        he->SetLoop(loop);
+        loop->SetFirstHalfEdge(he);
+        v->SetHalfEdge(he);
+        edge->SetHalfEdges(he, mate);
+        TieOwnedCurves(loop);
+        TieOwnedSurface(face);
+        return face;
+    }
+
     // A hole of the face through the positions, its edges with owned curves; a plug face
     // of the same shell holds their other half-edges.
     znLoop* HoleThrough(znFace* face, const std::vector<znVector>& at) {

@@ -53,31 +53,6 @@ class FaceSurfaceTest : public SurfaceWorld {
         return f;
     }
 
-    // A face made of one edge closed on itself at the vertex: the face's half-edge runs
-    // along the edge, its mate lies in no face.
-    znFace* OneEdgeFace(znShell* shell, const znVector& at) {
-        znVertex* v = build_->Vertex(shell, at);
-        znFace* face = build_->Face(shell);
-        auto* loop = Keep(new znLoop(face));
-        face->SetOuterLoop(loop);
-        auto* edge = Keep(new znEdge(shell));
-        auto* he = Keep(new znHalfEdge);
-        auto* mate = Keep(new znHalfEdge);
-        for (znHalfEdge* h : {he, mate}) {
-            h->SetVertex(v);
-            h->SetEdge(edge);
-            h->SetNext(h);
-            h->SetPrev(h);
-        }
-        he->SetLoop(loop);
-        loop->SetFirstHalfEdge(he);
-        v->SetHalfEdge(he);
-        edge->SetHalfEdges(he, mate);
-        TieOwnedCurves(loop);
-        TieOwnedSurface(face);
-        return face;
-    }
-
     // Replaces the owned curve of the edge from a to b by a registered Bezier through the
     // two inner control points.
     znCurve* BendEdge(znFace* face, const znVector& a, const znVector& b, const znVector& c1,
@@ -200,14 +175,9 @@ TEST_F(FaceSurfaceTest, FacesThatAreNotFlat) {
             BendEdge(face, c.at[0], c.at[1], znVector(0.5, 0, 1), znVector(1.5, 0, 1));
         }
         znSurface s;
-        if (c.fills) {
-            // Filling a loop with patches belongs to the free-form surfaces, which this
-            // level does not have.
-            EXPECT_THROW(face->MakeSurface(s, c.fill, 0), znErrNoModule);
-        } else {
-            face->MakeSurface(s, c.fill, 0);
-        }
-        EXPECT_EQ(s.Data(), nullptr);
+        face->MakeSurface(s, c.fill, 0);
+        // A loop that reaches the fill is filled with patches.
+        EXPECT_EQ(s.Data() != nullptr, c.fills);
         // Forced, a plane is made whatever the face.
         face->MakeSurface(s, 0, 1);
         EXPECT_NE(s.Data(), nullptr);
