@@ -568,25 +568,8 @@ TEST_F(Bez3Test, MotionsMoveThePointsAndClearTheArcCache) {
 
 // ---- the "bez3   " record ----
 
-struct Mode {
-    const char* name;
-    int text;
-    int swap;
-};
-
-const Mode kModes[] = {{"text", 1, 1}, {"binaryLE", 0, 1}, {"binaryBE", 0, 0}};
-
-class Bez3RecordTest : public GeomTestP<Mode> {
+class Bez3RecordTest : public RecordModeTest {
   protected:
-    void SetUp() override {
-        GeomTestP<Mode>::SetUp();
-        swap_ = std::make_unique<znStr::SwapScope>(*zn_Str, GetParam().swap);
-    }
-    void TearDown() override {
-        swap_.reset();
-        GeomTestP<Mode>::TearDown();
-    }
-    int Text() const { return GetParam().text; }
     // Values that survive the 16 significant digits of text mode, or that need every
     // bit in binary mode.
     znCvBez3 Sample(int space) const {
@@ -594,16 +577,6 @@ class Bez3RecordTest : public GeomTestP<Mode> {
         return znCvBez3(znVector(1.25 / d, -2.5, 1e-300), znVector(0.1 / d, 7.0, -3.75e12),
                         znVector(-0.0, 4.0 / d, 0.5), znVector(2.0, -9.0 / d, 6.125), space);
     }
-    // In text mode a separator follows a record in its file: a number ends only at white
-    // space.
-    std::string Framed(const std::unique_ptr<char[]>& buf, int len) const {
-        std::string s(buf.get(), static_cast<std::size_t>(len));
-        if (Text()) s += '\n';
-        return s;
-    }
-
-  private:
-    std::unique_ptr<znStr::SwapScope> swap_;
 };
 
 TEST_P(Bez3RecordTest, RoundTrip) {
@@ -655,7 +628,7 @@ TEST_P(Bez3RecordTest, AnotherTagIsAFormatError) {
     EXPECT_EQ(used, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, Bez3RecordTest, ::testing::ValuesIn(kModes),
+INSTANTIATE_TEST_SUITE_P(Modes, Bez3RecordTest, ::testing::ValuesIn(kRecordModes),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class Bez3RecordLayoutTest : public GeomTest {};

@@ -105,25 +105,8 @@ TEST_F(Greg3Test, CheckFindsAFlagThatLies) {
 
 // ---- the "greg3  " record ----
 
-struct Mode {
-    const char* name;
-    int text;
-    int swap;
-};
-
-const Mode kModes[] = {{"text", 1, 1}, {"binaryLE", 0, 1}, {"binaryBE", 0, 0}};
-
-class Greg3RecordTest : public GeomTestP<Mode> {
+class Greg3RecordTest : public RecordModeTest {
   protected:
-    void SetUp() override {
-        GeomTestP<Mode>::SetUp();
-        swap_ = std::make_unique<znStr::SwapScope>(*zn_Str, GetParam().swap);
-    }
-    void TearDown() override {
-        swap_.reset();
-        GeomTestP<Mode>::TearDown();
-    }
-    int Text() const { return GetParam().text; }
     // Text keeps 16 significant digits: exact values there, every bit in binary.
     znSfGreg3 Sample(int innerTwins) const {
         znVector p[20];
@@ -132,14 +115,6 @@ class Greg3RecordTest : public GeomTestP<Mode> {
             p[i] = znVector((i + 0.25) / d, -1.5 * i, i % 3 == 0 ? 1e-300 : 2.5e12 / d);
         return znSfGreg3(p, innerTwins);
     }
-    std::string Framed(const std::unique_ptr<char[]>& buf, int len) const {
-        std::string s(buf.get(), static_cast<std::size_t>(len));
-        if (Text()) s += '\n';
-        return s;
-    }
-
-  private:
-    std::unique_ptr<znStr::SwapScope> swap_;
 };
 
 TEST_P(Greg3RecordTest, RoundTrip) {
@@ -189,7 +164,7 @@ TEST_P(Greg3RecordTest, AnotherTagIsAFormatError) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, Greg3RecordTest, ::testing::ValuesIn(kModes),
+INSTANTIATE_TEST_SUITE_P(Modes, Greg3RecordTest, ::testing::ValuesIn(kRecordModes),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Greg3Test, RecordLayout) {

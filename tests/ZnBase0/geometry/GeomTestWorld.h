@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <string>
 
+#include "znStr.h"
 #include "znVector.h"
 #include "znWorld.h"
 
@@ -20,6 +23,39 @@ class GeomTestP : public ::testing::TestWithParam<P> {
   protected:
     void SetUp() override { ASSERT_EQ(znWorld::Open(nullptr), 0); }
     void TearDown() override { znWorld::Release(); }
+};
+
+// The three record encodings: text, and binary in either byte order.
+struct RecordMode {
+    const char* name;
+    int text;
+    int swap;
+};
+
+inline const RecordMode kRecordModes[] = {{"text", 1, 1}, {"binaryLE", 0, 1}, {"binaryBE", 0, 0}};
+
+// A world whose codec writes the parameter's encoding for the whole test.
+class RecordModeTest : public GeomTestP<RecordMode> {
+  protected:
+    void SetUp() override {
+        GeomTestP<RecordMode>::SetUp();
+        swap_ = std::make_unique<znStr::SwapScope>(*zn_Str, GetParam().swap);
+    }
+    void TearDown() override {
+        swap_.reset();
+        GeomTestP<RecordMode>::TearDown();
+    }
+    int Text() const { return GetParam().text; }
+    // In text mode a separator follows a record in its file: a number ends only at white
+    // space.
+    std::string Framed(const std::unique_ptr<char[]>& buf, int len) const {
+        std::string s(buf.get(), static_cast<std::size_t>(len));
+        if (Text()) s += '\n';
+        return s;
+    }
+
+  private:
+    std::unique_ptr<znStr::SwapScope> swap_;
 };
 
 inline bool SameBits(const znVector& a, const znVector& b) {
