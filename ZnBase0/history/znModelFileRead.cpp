@@ -4,14 +4,17 @@
 // back.
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
+#include "SafeFiles.h"
 #include "znAtData.h"
 #include "znAtValues.h"
 #include "znBasic0.h"
@@ -55,6 +58,8 @@ constexpr int kLineBadTolerance = 1410;
 constexpr int kLineBadScale = 1412;
 constexpr int kLineBadIdTable = 1420;
 constexpr int kLineNoRead = 1990;
+constexpr int kLineTooLarge = 1992;
+constexpr int kLineNoBuffer = 959;
 
 constexpr int kMarkerBytes = 76;
 constexpr const char* kTopMarker = "Zentrac Solid Data File: TOP;";
@@ -81,24 +86,22 @@ struct Lines {
     bool versionIsFormatError;
 };
 
-// Closes the file however the read is left.
-struct FileCloser {
-    void operator()(std::FILE* f) const {
-        if (f != nullptr) std::fclose(f);
-    }
-};
-
+// The whole file, as large as it was when it was opened: a file that grows meanwhile is
+// not followed, and anything but a regular file (a device, a FIFO, a folder) is refused
+// before a byte is read.
 std::vector<char> ReadAll(const char* path, int lineNoOpen) {
-    std::unique_ptr<std::FILE, FileCloser> f(path != nullptr ? std::fopen(path, "rb") : nullptr);
-    if (!f) throw znErrFileNoOpen(kUnit, lineNoOpen);
+    platform::InputFile in;
+    if (!in.Open(path)) throw znErrFileNoOpen(kUnit, lineNoOpen);
+    // The parser addresses the bytes with int offsets.
+    if (in.Size() > static_cast<std::uint64_t>(INT_MAX)) throw znErrInvFormat(kUnit, kLineTooLarge);
     std::vector<char> bytes;
-    char chunk[4096];
-    for (;;) {
-        const std::size_t n = std::fread(chunk, 1, sizeof chunk, f.get());
-        bytes.insert(bytes.end(), chunk, chunk + n);
-        if (n < sizeof chunk) break;
+    bool read = false;
+    try {
+        read = in.ReadAll(bytes);
+    } catch (const std::bad_alloc&) {
+        throw znErrNoMemory(kUnit, kLineNoBuffer);
     }
-    if (std::ferror(f.get())) throw znErrFileNoRead(kUnit, kLineNoRead);
+    if (!read) throw znErrFileNoRead(kUnit, kLineNoRead);
     return bytes;
 }
 

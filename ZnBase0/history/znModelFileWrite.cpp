@@ -2,10 +2,10 @@
 // model is taken apart inside one history step, and that step's records are written
 // backward in their inverse form, which turns every kill into the make that undoes it.
 //
-// The target is never opened for writing: the file is written under a sibling temporary
-// name and renamed over the target only when everything, closing included, succeeded, so
-// a failed save leaves the old file as it was.
-#include <sys/stat.h>
+// The target is never opened for writing: the file is written as a temporary file in the
+// target's folder (the folder of the file a symbolic link names, so the link stays a link)
+// and renamed over the target only when everything, flushing to the device included,
+// succeeded, so a failed or killed save leaves the old file as it was.
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "SafeFiles.h"
 #include "znAtData.h"
 #include "znAtHash.h"
 #include "znBasic.h"
@@ -69,36 +70,23 @@ bool IsRecordedClass(char c) {
     return c == '@' || c == '$' || c == '^';
 }
 
-// The file under a sibling temporary name. Whatever leaves the scope before Commit takes
-// the temporary file away again.
+// The file under a temporary name beside its target. Whatever leaves the scope before
+// Commit takes the temporary file away again.
 class TempOutput {
   public:
-    TempOutput(const char* target, int openLine) : target_(target) {
-        temp_ = target_ + ".znXXXXXX";
-        const int fd = ::mkstemp(temp_.data());
-        if (fd < 0) throw znErrFileNoOpen(kFileUnit, openLine);
-        // mkstemp makes the file private; a saved model gets the permissions an ordinary
-        // new file would get, or keeps those of the file it replaces.
-        struct stat st {};
-        mode_t mode;
-        if (::stat(target_.c_str(), &st) == 0) {
-            mode = st.st_mode & 07777;
-        } else {
-            const mode_t mask = ::umask(0);
-            ::umask(mask);
-            mode = 0666 & ~mask;
-        }
-        ::fchmod(fd, mode);
-        file_ = ::fdopen(fd, "wb");
+    TempOutput(const char* target, int openLine) {
+        if (!replacement_.Open(target)) throw znErrFileNoOpen(kFileUnit, openLine);
+        // The stream writes through a descriptor of its own: the replacement keeps the
+        // temporary file open after the stream is closed, to put it in the target's place.
+        const int fd = ::dup(replacement_.Descriptor());
+        file_ = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
         if (file_ == nullptr) {
-            ::close(fd);
-            std::remove(temp_.c_str());
+            if (fd >= 0) ::close(fd);
             throw znErrFileNoOpen(kFileUnit, openLine);
         }
     }
     ~TempOutput() {
         if (file_ != nullptr) std::fclose(file_);
-        if (!committed_) std::remove(temp_.c_str());
     }
     TempOutput(const TempOutput&) = delete;
     TempOutput& operator=(const TempOutput&) = delete;
@@ -113,19 +101,15 @@ class TempOutput {
     void Commit() {
         std::FILE* f = file_;
         file_ = nullptr;
-        const bool flushed = std::fflush(f) == 0 && ::fsync(::fileno(f)) == 0;
+        const bool flushed = std::fflush(f) == 0;
         const bool closed = std::fclose(f) == 0;
         if (!flushed || !closed) throw znErrFileNoWrite(kUnit, kLineCloseFailed);
-        if (std::rename(temp_.c_str(), target_.c_str()) != 0)
-            throw znErrFileNoWrite(kUnit, kLineRenameFailed);
-        committed_ = true;
+        if (!replacement_.Commit()) throw znErrFileNoWrite(kUnit, kLineRenameFailed);
     }
 
   private:
-    std::string target_;
-    std::string temp_;
+    platform::ReplacementFile replacement_;
     std::FILE* file_ = nullptr;
-    bool committed_ = false;
 };
 
 // One codec run into the file.

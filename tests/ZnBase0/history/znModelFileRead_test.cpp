@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
+#include <climits>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -224,6 +226,46 @@ TEST_F(ModelFileReadTest, ReleaseTwoIsAVersionErrorForANewModelAndAFormatErrorOt
 TEST_F(ModelFileReadTest, MissingFileCannotBeOpened) {
     EXPECT_THROW(znModelFile::ReadModelFile("/nonexistent/dir/x.dmd", nullptr, nullptr),
                  znErrFileNoOpen);
+}
+
+// Only regular files are read: a device that never ends, a FIFO that would wait for a
+// writer, a folder and a link to a device are refused at once, with the open line of each
+// entry, and the target stays as it was.
+TEST_F(ModelFileReadTest, AnythingButARegularFileCannotBeOpened) {
+    char tmpl[] = "/tmp/znreadXXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string dir = tmpl;
+    const std::string fifo = dir + "/pipe.dmd";
+    const std::string link = dir + "/zero.dmd";
+    paths_.insert(paths_.end(), {fifo, link, dir});
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(symlink("/dev/zero", link.c_str()), 0);
+    topo::BuildCube(model_);
+    const std::string before = topo::DumpModel(*model_);
+    for (const std::string& path : {std::string("/dev/zero"), fifo, dir, link}) {
+        SCOPED_TRACE(path);
+        for (int into = 0; into < 2; ++into) {
+            try {
+                if (into == 0) {
+                    znModelFile::ReadModelFile(path.c_str(), nullptr, nullptr);
+                } else {
+                    znModelFile::ReadModelsFile(model_, path.c_str(), nullptr, nullptr);
+                }
+                ADD_FAILURE() << "no error";
+            } catch (const znErrFileNoOpen& e) {
+                EXPECT_STREQ(e.File(), "znBasic0File");
+                EXPECT_EQ(e.Line(), into == 0 ? 1994 : 2088);
+            }
+            EXPECT_EQ(topo::DumpModel(*model_), before);
+        }
+    }
+}
+
+// A file larger than the parser can address is refused before anything is allocated.
+TEST_F(ModelFileReadTest, FileBeyondTwoGigabytesIsAFormatError) {
+    const std::string path = WriteFile(Top(1, 1, 0) + kTol + kMvfs + kEnd);
+    ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(INT_MAX) + 1), 0);
+    EXPECT_THROW(znModelFile::ReadModelFile(path.c_str(), nullptr, nullptr), znErrInvFormat);
 }
 
 // Write-then-read in both encodings and both byte orders gives the model back.

@@ -1,0 +1,89 @@
+// Files that are replaced whole and read whole.
+//
+// A replacement is written under a temporary name in the target's own folder and renamed
+// over the target only when it is complete and on the device, so the target always holds
+// the old content or the new one, never a mix, and a save that is interrupted never
+// leaves the target damaged. Where the system allows it the temporary file has no name
+// at all until it is complete, so a save that is killed leaves nothing behind; elsewhere
+// it has a name "<target>.znXXXXXX", and such a leftover is removed by the next
+// successful save of that target.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// New content for one file. Nothing reaches the target before Commit succeeds; an
+// uncommitted replacement takes its temporary file away when it is destroyed.
+class ReplacementFile {
+  public:
+    ReplacementFile() = default;
+    ~ReplacementFile();
+    ReplacementFile(const ReplacementFile&) = delete;
+    ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+    // Follows symbolic links from target to the file they name (which may not exist yet),
+    // opens that file's folder and creates the temporary file there. The temporary file
+    // gets the permissions of the file it will replace, or those of an ordinary new file.
+    // False, with errno set, when the folder cannot take a new file.
+    bool Open(const char* target);
+
+    // The temporary file, open for writing.
+    int Descriptor() const { return fd_; }
+
+    // The file that Commit replaces: the target after its symbolic links.
+    const std::string& Target() const { return target_; }
+
+    // Puts everything written through Descriptor on the device, renames the temporary
+    // file over the target and puts the folder on the device too. False, with errno set,
+    // when that fails; the target is untouched unless only the final flush of the folder
+    // failed.
+    bool Commit();
+
+  private:
+    bool OpenUnnamed(int mode);
+    bool OpenNamed(int mode);
+    bool LinkUnnamed(std::string& name);
+    void RemoveLeftovers() const;
+
+    std::string target_;
+    std::string base_;      // the target's name inside its folder
+    std::string tempName_;  // the temporary file's name in the folder; empty while unnamed
+    int dir_ = -1;
+    int fd_ = -1;
+    bool committed_ = false;
+};
+
+// Whether replacements may use unnamed temporary files where the system has them (on by
+// default). Off, they take the path of systems without them; tests use it to reach that
+// path on any system.
+void SetUnnamedTemporaries(bool allowed);
+
+// A regular file opened for reading whole, no further than the size it had when it was
+// opened: a file that keeps growing meanwhile is read to that size and no more.
+class InputFile {
+  public:
+    InputFile() = default;
+    ~InputFile();
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    // Opens path when it names a regular file (after symbolic links). Devices, FIFOs,
+    // sockets and folders are refused without waiting on them: false, with errno set.
+    bool Open(const char* path);
+
+    // The size the file had when it was opened.
+    std::uint64_t Size() const { return size_; }
+
+    // Reads the file from its start, at most Size() bytes (fewer when it has shrunk since).
+    // False, with errno set, on a read error. The buffer is allocated before reading.
+    bool ReadAll(std::vector<char>& bytes);
+
+  private:
+    int fd_ = -1;
+    std::uint64_t size_ = 0;
+};
+
+}  // namespace platform

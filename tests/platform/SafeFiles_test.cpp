@@ -1,0 +1,225 @@
+// Replacing files whole and reading them whole: what a replacement leaves in the folder
+// on each path (unnamed temporary files and named ones), which leftovers a later
+// replacement removes, and which files a reader refuses or reads only in part.
+#include "SafeFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void Spit(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+void Append(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::app) << bytes;
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+    return ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+}
+
+mode_t ModeOf(const fs::path& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// Restores the switch of the unnamed path however a test ends.
+class UnnamedTemporaries {
+  public:
+    explicit UnnamedTemporaries(bool allowed) { platform::SetUnnamedTemporaries(allowed); }
+    ~UnnamedTemporaries() { platform::SetUnnamedTemporaries(true); }
+};
+
+class SafeFilesTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() /
+                ("zn-safefiles-test-" + std::to_string(::getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root_);
+        fs::create_directories(root_);
+        oldMask_ = ::umask(022);
+    }
+    void TearDown() override {
+        ::umask(oldMask_);
+        fs::remove_all(root_);
+    }
+
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (const fs::directory_entry& e : fs::directory_iterator(root_))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path root_;
+    mode_t oldMask_ = 0;
+};
+
+const bool kBothPaths[] = {true, false};
+
+TEST_F(SafeFilesTest, UncommittedReplacementLeavesTheFolderAsItWas) {
+    const fs::path target = root_ / "t.dmd";
+    Spit(target, "old");
+    for (bool unnamed : kBothPaths) {
+        SCOPED_TRACE(unnamed ? "unnamed" : "named");
+        const UnnamedTemporaries path(unnamed);
+        {
+            platform::ReplacementFile out;
+            ASSERT_TRUE(out.Open(target.c_str()));
+            ASSERT_TRUE(WriteAll(out.Descriptor(), "new content"));
+            // Only the named path shows a temporary file while the replacement is written.
+            EXPECT_EQ(Names().size(), unnamed ? 1u : 2u);
+        }
+        EXPECT_EQ(Names(), std::vector<std::string>{"t.dmd"});
+        EXPECT_EQ(Slurp(target), "old");
+    }
+}
+
+TEST_F(SafeFilesTest, CommitReplacesTheTargetWithItsPermissionsOrAnOrdinaryNewFile) {
+    struct Case {
+        bool unnamed;
+        bool exists;
+    };
+    const Case cases[] = {{true, true}, {true, false}, {false, true}, {false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "unnamed " << c.unnamed << " exists " << c.exists);
+        const UnnamedTemporaries path(c.unnamed);
+        const fs::path target = root_ / "t.dmd";
+        fs::remove(target);
+        if (c.exists) {
+            Spit(target, "old");
+            ASSERT_EQ(::chmod(target.c_str(), 0604), 0);
+        }
+        platform::ReplacementFile out;
+        ASSERT_TRUE(out.Open(target.c_str()));
+        ASSERT_TRUE(WriteAll(out.Descriptor(), "new content"));
+        ASSERT_TRUE(out.Commit());
+        EXPECT_EQ(Names(), std::vector<std::string>{"t.dmd"});
+        EXPECT_EQ(Slurp(target), "new content");
+        EXPECT_EQ(ModeOf(target), c.exists ? 0604u : 0644u);
+    }
+}
+
+TEST_F(SafeFilesTest, CommitRemovesOnlyTheLeftoversThatNoReplacementHolds) {
+    const UnnamedTemporaries path(false);
+    const fs::path target = root_ / "t.dmd";
+    Spit(target, "old");
+    // Leftovers of killed saves of this target, and names that only look alike.
+    const std::vector<std::string> stale = {"t.dmd.znAb3XyZ", "t.dmd.zn000000"};
+    const std::vector<std::string> kept = {"t.dmd.znAbc", "t.dmd.zn-bcdef", "u.dmd.znAbcdef",
+                                           "t.dmd.znAbcdef.bak", "t.dmd.old"};
+    for (const std::string& n : stale)
+        Spit(root_ / n, "partial");
+    for (const std::string& n : kept)
+        Spit(root_ / n, "someone else's");
+    fs::create_directory(root_ / "t.dmd.znFolder");
+
+    platform::ReplacementFile running;
+    ASSERT_TRUE(running.Open(target.c_str()));
+    ASSERT_TRUE(WriteAll(running.Descriptor(), "first"));
+    const std::vector<std::string> withRunning = Names();
+
+    platform::ReplacementFile next;
+    ASSERT_TRUE(next.Open(target.c_str()));
+    ASSERT_TRUE(WriteAll(next.Descriptor(), "second"));
+    ASSERT_TRUE(next.Commit());
+    std::vector<std::string> expect;
+    for (const std::string& n : withRunning) {
+        if (std::find(stale.begin(), stale.end(), n) == stale.end()) expect.push_back(n);
+    }
+    EXPECT_EQ(Names(), expect);
+    EXPECT_EQ(Slurp(target), "second");
+
+    // The replacement that was held all along still completes.
+    ASSERT_TRUE(running.Commit());
+    EXPECT_EQ(Slurp(target), "first");
+    EXPECT_EQ(Names().size(), kept.size() + 2);
+}
+
+TEST_F(SafeFilesTest, ReplacementRefusesALinkLoopAndAMissingFolder) {
+    const fs::path loop = root_ / "loop.dmd";
+    fs::create_symlink("loop.dmd", loop);
+    platform::ReplacementFile viaLoop;
+    EXPECT_FALSE(viaLoop.Open(loop.c_str()));
+    EXPECT_EQ(errno, ELOOP);
+
+    platform::ReplacementFile missingFolder;
+    EXPECT_FALSE(missingFolder.Open((root_ / "nowhere" / "t.dmd").c_str()));
+    EXPECT_EQ(Names(), std::vector<std::string>{"loop.dmd"});
+}
+
+TEST_F(SafeFilesTest, InputRefusesAnythingButARegularFile) {
+    const fs::path fifo = root_ / "pipe.dmd";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path toDevice = root_ / "zero.dmd";
+    fs::create_symlink("/dev/zero", toDevice);
+    const fs::path regular = root_ / "plain.dmd";
+    Spit(regular, "bytes");
+    const fs::path toRegular = root_ / "link.dmd";
+    fs::create_symlink("plain.dmd", toRegular);
+
+    struct Case {
+        std::string path;
+        bool opens;
+    };
+    const Case cases[] = {{"/dev/zero", false},     {"/dev/null", false},
+                          {fifo.string(), false},   {root_.string(), false},
+                          {toDevice.string(), false}, {(root_ / "missing").string(), false},
+                          {regular.string(), true}, {toRegular.string(), true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        platform::InputFile in;
+        EXPECT_EQ(in.Open(c.path.c_str()), c.opens);
+        if (!c.opens) continue;
+        std::vector<char> bytes;
+        ASSERT_TRUE(in.ReadAll(bytes));
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "bytes");
+    }
+}
+
+TEST_F(SafeFilesTest, InputReadsNoFurtherThanTheSizeAtOpening) {
+    const fs::path file = root_ / "f.dmd";
+    Spit(file, "0123456789");
+    {
+        platform::InputFile in;
+        ASSERT_TRUE(in.Open(file.c_str()));
+        Append(file, "grown while open");
+        std::vector<char> bytes;
+        ASSERT_TRUE(in.ReadAll(bytes));
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "0123456789");
+    }
+    {
+        platform::InputFile in;
+        ASSERT_TRUE(in.Open(file.c_str()));
+        EXPECT_EQ(in.Size(), 26u);
+        fs::resize_file(file, 4);
+        std::vector<char> bytes;
+        ASSERT_TRUE(in.ReadAll(bytes));
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "0123");
+    }
+}
+
+}  // namespace
