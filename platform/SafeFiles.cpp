@@ -216,15 +216,17 @@ bool ReplacementFile::OpenNamed(int mode) {
 
 // Gives the complete unnamed file a temporary name: a name cannot be linked over an
 // existing file, so the file reaches the target by a rename like a named one.
-bool ReplacementFile::LinkUnnamed(std::string& name) {
+bool ReplacementFile::LinkUnnamed() {
     const std::string proc = ProcPath(fd_);
     for (int attempt = 0; attempt < kNameTries; ++attempt) {
-        name = TempName(base_);
-        if (::linkat(AT_FDCWD, proc.c_str(), dir_, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
-            return true;
-        if (errno == EEXIST) continue;
-        if (::linkat(fd_, "", dir_, name.c_str(), AT_EMPTY_PATH) == 0) return true;
-        if (errno != EEXIST) return false;
+        std::string name = TempName(base_);
+        if (::linkat(AT_FDCWD, proc.c_str(), dir_, name.c_str(), AT_SYMLINK_FOLLOW) != 0 &&
+            (errno == EEXIST || ::linkat(fd_, "", dir_, name.c_str(), AT_EMPTY_PATH) != 0)) {
+            if (errno == EEXIST) continue;
+            return false;
+        }
+        tempName_ = std::move(name);
+        return true;
     }
     return false;
 }
@@ -235,11 +237,7 @@ bool ReplacementFile::Commit() {
         return false;
     }
     if (::fsync(fd_) != 0) return false;
-    if (tempName_.empty()) {
-        std::string name;
-        if (!LinkUnnamed(name)) return false;
-        tempName_ = std::move(name);
-    }
+    if (tempName_.empty() && !LinkUnnamed()) return false;
     if (::renameat(dir_, tempName_.c_str(), dir_, base_.c_str()) != 0) return false;
     tempName_.clear();
     committed_ = true;

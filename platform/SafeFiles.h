@@ -45,7 +45,7 @@ class ReplacementFile {
   private:
     bool OpenUnnamed(int mode);
     bool OpenNamed(int mode);
-    bool LinkUnnamed(std::string& name);
+    bool LinkUnnamed();
     void RemoveLeftovers() const;
 
     std::string target_;

@@ -185,10 +185,10 @@ TEST_F(SafeFilesTest, InputRefusesAnythingButARegularFile) {
         std::string path;
         bool opens;
     };
-    const Case cases[] = {{"/dev/zero", false},     {"/dev/null", false},
-                          {fifo.string(), false},   {root_.string(), false},
+    const Case cases[] = {{"/dev/zero", false},       {"/dev/null", false},
+                          {fifo.string(), false},     {root_.string(), false},
                           {toDevice.string(), false}, {(root_ / "missing").string(), false},
-                          {regular.string(), true}, {toRegular.string(), true}};
+                          {regular.string(), true},   {toRegular.string(), true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         platform::InputFile in;

@@ -221,8 +221,10 @@ TEST_F(ModelFileReplaceTest, SaveThroughASymbolicLinkReplacesTheFileItNames) {
     const Case cases[] = {
         {"beside", {{"cube.dmd", "real.dmd"}}, "real.dmd", true},
         {"in a subfolder", {{"cube.dmd", "sub/real.dmd"}}, "sub/real.dmd", true},
-        {"through a chain", {{"cube.dmd", "sub/mid.dmd"}, {"sub/mid.dmd", "../real.dmd"}},
-         "real.dmd", true},
+        {"through a chain",
+         {{"cube.dmd", "sub/mid.dmd"}, {"sub/mid.dmd", "../real.dmd"}},
+         "real.dmd",
+         true},
         {"absolute", {{"cube.dmd", "@/sub/real.dmd"}}, "sub/real.dmd", true},
         {"dangling", {{"cube.dmd", "sub/new.dmd"}}, "sub/new.dmd", false},
     };
