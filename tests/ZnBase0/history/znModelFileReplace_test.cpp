@@ -2,7 +2,6 @@
 // file it names is replaced and keeps its permissions), and when the saving process is
 // killed part way (the old file stays whole and loadable, and the folder holds nothing
 // else, at once where temporary files can be unnamed, after the next save elsewhere).
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -14,12 +13,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "CubeFixture.h"
 #include "EulerSteps.h"
+#include "FileBytes.h"
 #include "ModelDump.h"
 #include "RealWorld.h"
 #include "SafeFiles.h"
@@ -33,29 +32,9 @@ namespace {
 
 const std::string kTopMarker = "Zentrac Solid Data File: TOP;";
 
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void Spit(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::vector<std::string> Entries(const std::string& dir) {
-    std::vector<std::string> names;
-    if (DIR* d = opendir(dir.c_str())) {
-        while (dirent* e = readdir(d)) {
-            const std::string n = e->d_name;
-            if (n != "." && n != "..") names.push_back(n);
-        }
-        closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using testfiles::Entries;
+using testfiles::Slurp;
+using testfiles::Spit;
 
 void RemoveTree(const std::string& path) {
     struct stat st {};

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "CubeFixture.h"
+#include "FileBytes.h"
 #include "ModelDump.h"
 #include "znAtValues.h"
 #include "znElHash.h"
@@ -31,34 +32,14 @@
 
 namespace {
 
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void Spit(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
+using testfiles::Entries;
+using testfiles::Slurp;
+using testfiles::Spit;
 
 std::string Marker(const std::string& text) {
     std::string line = text + " ";
     line.resize(75, '*');
     return line + "\n";
-}
-
-std::vector<std::string> DirEntries(const std::string& dir) {
-    std::vector<std::string> names;
-    if (DIR* d = opendir(dir.c_str())) {
-        while (dirent* e = readdir(d)) {
-            const std::string n = e->d_name;
-            if (n != "." && n != "..") names.push_back(n);
-        }
-        closedir(d);
-    }
-    return names;
 }
 
 std::size_t Count(const std::string& hay, const std::string& needle) {
@@ -79,7 +60,7 @@ class ModelFileWriteTest : public CubeFixture {
     void TearDown() override {
         CubeFixture::TearDown();
         chmod(dir_.c_str(), 0700);
-        for (const std::string& n : DirEntries(dir_)) {
+        for (const std::string& n : Entries(dir_)) {
             const std::string p = dir_ + "/" + n;
             if (rmdir(p.c_str()) != 0) std::remove(p.c_str());
         }
@@ -298,7 +279,7 @@ TEST_F(ModelFileWriteTest, FailedSaveKeepsTheOldFileAndLeavesNoTemporary) {
         ASSERT_EQ(chmod(dir_.c_str(), 0700), 0);
         EXPECT_EQ(Slurp(path), "old content");
     }
-    std::vector<std::string> names = DirEntries(dir_);
+    std::vector<std::string> names = Entries(dir_);
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"blocked.dmd", "old.dmd"}));
     // A save that succeeds replaces the old file.
