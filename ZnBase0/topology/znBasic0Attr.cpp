@@ -1,7 +1,9 @@
 // The marker operation and the recorded attribute operations. The element's own direct
 // attribute operations make the change (running the value's hooks); the model's history
 // keeps a clone of every value involved.
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 
 #include "znAtData.h"
 #include "znBasic0.h"
@@ -22,6 +24,27 @@ constexpr int kLineChgatCount = 143;
 // Puts an element's attribute table back after a change whose record could not be made;
 // the hooks ran for the change and do not run for its withdrawal.
 constexpr int kQuiet = znElem::kAttrDirect | znElem::kAttrNoHook;
+
+// The old items of a change of the count that its record's undo writes back after
+// reversing the count change, so that both directions restore the exact value: the items
+// the change overwrites that lie below the old count, and after a shrink also every item
+// up to the old end, which the shrink cuts off. (The items the change hands back cover
+// only the written range, and after a growth partly the new zero items.) Null when the
+// change would be refused anyway; the refusal then comes from the change itself.
+znAtDataPtr UndoItems(const znElem& elem, const znAtData& value, int index, int countChange) {
+    const znAtDataPtr stored = elem.GetAttr(value.Name());
+    if (!stored) return {};
+    const int count = stored->Count();
+    const int written = value.Data() != nullptr ? value.Count() : 0;
+    if (index < 0 || index > count) return stored->NewSame();
+    const std::int64_t end = countChange < 0 ? count : std::min<std::int64_t>(count, std::int64_t{index} + written);
+    const int n = static_cast<int>(end - index);
+    if (n <= 0) return stored->NewSame();
+    // Writing the stored value's own first n items over a private copy hands back the
+    // copy's items at index, which are the stored ones.
+    const znAtDataPtr copy = stored->Clone();
+    return copy->ReplaceValues(stored->Data(), n, index);
+}
 
 }  // namespace
 
@@ -77,14 +100,20 @@ znAtDataPtr znBasic0::Chgat(znElem* elem, znAtData* value, int index, int countC
     znModel* model = ModelOf(elem);
     CheckRecordable(model, ZN_OP_CHGAT);
     const znAtDataPtr held(value);
+    znHistory* history = model != nullptr ? model->History() : nullptr;
+    // Taken before the change, which may change the stored value in place.
+    const znAtDataPtr back =
+        history != nullptr && countChange != 0 ? UndoItems(*elem, *value, index, countChange)
+                                               : znAtDataPtr();
     znAtDataPtr replaced = elem->ReplaceAttr(value, index, countChange, znElem::kAttrDirect);
-    if (znHistory* history = model != nullptr ? model->History() : nullptr) {
+    if (history != nullptr) {
+        const znAtDataPtr undo = back ? back : replaced;
         try {
             history->AddChgat(elem->Id(), elem->Type(), value->Name(), index, countChange, value,
-                              replaced.Get());
+                              undo.Get());
         } catch (...) {
-            const znAtDataPtr back = replaced ? replaced : value->NewSame();
-            elem->ReplaceAttr(back.Get(), index, -countChange, kQuiet);
+            const znAtDataPtr restore = undo ? undo : value->NewSame();
+            elem->ReplaceAttr(restore.Get(), index, -countChange, kQuiet);
             throw;
         }
     }
