@@ -25,25 +25,37 @@ constexpr int kLineChgatCount = 143;
 // the hooks ran for the change and do not run for its withdrawal.
 constexpr int kQuiet = znElem::kAttrDirect | znElem::kAttrNoHook;
 
-// The old items of a change of the count that its record's undo writes back after
-// reversing the count change, so that both directions restore the exact value: the items
-// the change overwrites that lie below the old count, and after a shrink also every item
-// up to the old end, which the shrink cuts off. (The items the change hands back cover
-// only the written range, and after a growth partly the new zero items.) Null when the
-// change would be refused anyway; the refusal then comes from the change itself.
-znAtDataPtr UndoItems(const znElem& elem, const znAtData& value, int index, int countChange) {
+// What the record of a change of the count needs so that its undo, which reverses the
+// count change and then writes the record's second value at the record's index, restores
+// the exact old value: the old items the change overwrites below the old count, and after
+// a shrink every item from the index up to the old end, which the shrink cuts off. (The
+// items the change hands back cover only the written range, after a growth partly new
+// zero items.) A shrink that writes nothing is recorded at the new end, where exactly the
+// cut items go back. Null when the change will be refused anyway.
+struct UndoPart {
+    znAtDataPtr items;
+    int index = 0;
+};
+
+UndoPart UndoItems(const znElem& elem, const znAtData& value, int index, int countChange) {
     const znAtDataPtr stored = elem.GetAttr(value.Name());
     if (!stored) return {};
     const int count = stored->Count();
+    const std::int64_t newCount = std::int64_t{count} + countChange;
+    if (newCount < 0 || newCount > INT32_MAX) return {};
     const int written = value.Data() != nullptr ? value.Count() : 0;
-    if (index < 0 || index > count) return stored->NewSame();
-    const std::int64_t end = countChange < 0 ? count : std::min<std::int64_t>(count, std::int64_t{index} + written);
-    const int n = static_cast<int>(end - index);
-    if (n <= 0) return stored->NewSame();
+    UndoPart part{stored->NewSame(), index};
+    if (written == 0 && countChange < 0) part.index = static_cast<int>(newCount);
+    if (part.index < 0 || part.index >= count) return part;
+    const std::int64_t end =
+        countChange < 0 ? count : std::min<std::int64_t>(count, std::int64_t{part.index} + written);
+    const int n = static_cast<int>(end - part.index);
+    if (n <= 0) return part;
     // Writing the stored value's own first n items over a private copy hands back the
-    // copy's items at index, which are the stored ones.
+    // copy's items at the index, which are the stored ones.
     const znAtDataPtr copy = stored->Clone();
-    return copy->ReplaceValues(stored->Data(), n, index);
+    part.items = copy->ReplaceValues(stored->Data(), n, part.index);
+    return part;
 }
 
 }  // namespace
@@ -102,18 +114,17 @@ znAtDataPtr znBasic0::Chgat(znElem* elem, znAtData* value, int index, int countC
     const znAtDataPtr held(value);
     znHistory* history = model != nullptr ? model->History() : nullptr;
     // Taken before the change, which may change the stored value in place.
-    const znAtDataPtr back =
-        history != nullptr && countChange != 0 ? UndoItems(*elem, *value, index, countChange)
-                                               : znAtDataPtr();
+    UndoPart undo;
+    if (history != nullptr && countChange != 0) undo = UndoItems(*elem, *value, index, countChange);
     znAtDataPtr replaced = elem->ReplaceAttr(value, index, countChange, znElem::kAttrDirect);
     if (history != nullptr) {
-        const znAtDataPtr undo = back ? back : replaced;
+        if (!undo.items) undo = {replaced, index};
         try {
-            history->AddChgat(elem->Id(), elem->Type(), value->Name(), index, countChange, value,
-                              undo.Get());
+            history->AddChgat(elem->Id(), elem->Type(), value->Name(), undo.index, countChange,
+                              value, undo.items.Get());
         } catch (...) {
-            const znAtDataPtr restore = undo ? undo : value->NewSame();
-            elem->ReplaceAttr(restore.Get(), index, -countChange, kQuiet);
+            const znAtDataPtr restore = undo.items ? undo.items : value->NewSame();
+            elem->ReplaceAttr(restore.Get(), undo.index, -countChange, kQuiet);
             throw;
         }
     }
