@@ -295,7 +295,7 @@ void WriteSection(TempOutput& out, const znHistoryNode& node, bool current, cons
         WriteRecord(out, *node.Record(k), text, 0);
 }
 
-void WriteHistorySections(TempOutput& out, const znHistory& history, int text) {
+void WriteHistorySections(TempOutput& out, const znHistory& history, const int* inUse, int text) {
     for (znHistoryNode* node = history.First(); node != nullptr; node = node->Next()) {
         const bool current = node == history.Current();
         // A merged node goes as the steps it was made of, each with its own id table, so
@@ -305,11 +305,12 @@ void WriteHistorySections(TempOutput& out, const znHistory& history, int text) {
         const auto part = [&](const int* table, int to, bool last) {
             int ids[znHistoryNode::kIdTableSize];
             std::copy(table, table + znHistoryNode::kIdTableSize, ids);
-            // An open step's table is filled only when it closes; its ids stand in the
-            // counters until then, as the reader expects of the current node.
-            if (current && last && history.State() != znHistory::kClosed &&
-                history.Model() != nullptr) {
-                znHistory::CountersToTable(*history.Model(), ids);
+            // The reader takes the file's body for the current node's state and refuses a
+            // table below its ids. An open step's table is filled only when it closes, and
+            // a history read from a damaged file may hold such a table: it is raised.
+            if (current && last) {
+                for (int e = 0; e < znHistoryNode::kIdTableSize; ++e)
+                    ids[e] = std::max(ids[e], inUse[e]);
             }
             ids[kJoinEntry] = joined ? kJoinMark : 0;
             WriteSection(out, *node, current && last, ids, from, to, text);
@@ -323,6 +324,9 @@ void WriteHistorySections(TempOutput& out, const znHistory& history, int text) {
 }
 
 void WriteBody(TempOutput& out, znBasic& basic, const znModel* withHistory, znModel* w, int text) {
+    // The copy's counters hold the highest ids in use before it is taken apart.
+    int inUse[znHistoryNode::kIdTableSize] = {};
+    znHistory::CountersToTable(*w, inUse);
     znHistory* history = w->History();
     history->Open(0);
     StripAll(basic, w);
@@ -340,7 +344,7 @@ void WriteBody(TempOutput& out, znBasic& basic, const znModel* withHistory, znMo
     WriteModelHeader(out, w, text);
     WriteOpRecords(out, *history->Current(), text, 1);
     if (withHistory != nullptr && withHistory->History() != nullptr)
-        WriteHistorySections(out, *withHistory->History(), text);
+        WriteHistorySections(out, *withHistory->History(), inUse, text);
 }
 
 // Everything the writer changes on the way and must give back however it ends: the
