@@ -21,12 +21,14 @@ bool IsTemporaryClass(const char* name) {
 }
 
 // A change is refused before anything happens (hooks, records, the count) when it could
-// not be made as asked, or not be taken back exactly: the new count must be a count (no
-// signed overflow, not below zero), and the written items must lie within it. Without
-// items to write the index takes no part.
+// not be made as asked: the new count must not overflow, and the written items must lie
+// within it. Without items to write the index takes no part. (A count change below zero
+// empties the value, as it always did; the recording operation refuses it, since its
+// undo could not give the old count back.)
 void CheckChange(const znAtData& stored, const znAtData& value, int index, int extra) {
-    const std::int64_t count = std::int64_t{stored.Count()} + extra;
-    if (count < 0 || count > INT32_MAX) throw znErrInvNumber("znElem", 614);
+    std::int64_t count = std::int64_t{stored.Count()} + extra;
+    if (count > INT32_MAX) throw znErrInvNumber("znElem", 614);
+    if (count < 0) count = 0;
     const int items = value.Data() != nullptr ? value.Count() : 0;
     if (items > 0 && (index < 0 || std::int64_t{index} + items > count)) {
         throw znErrInvAttr("znElem", 616);

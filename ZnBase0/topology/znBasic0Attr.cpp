@@ -20,6 +20,7 @@ constexpr int kLineSetatArgs = 124;
 constexpr int kLineDelatArgs = 133;
 constexpr int kLineChgatArgs = 142;
 constexpr int kLineChgatCount = 143;
+constexpr int kLineChgatBelowZero = 144;
 
 // Puts an element's attribute table back after a change whose record could not be made;
 // the hooks ran for the change and do not run for its withdrawal.
@@ -31,7 +32,8 @@ constexpr int kQuiet = znElem::kAttrDirect | znElem::kAttrNoHook;
 // a shrink every item from the index up to the old end, which the shrink cuts off. (The
 // items the change hands back cover only the written range, after a growth partly new
 // zero items.) A shrink that writes nothing is recorded at the new end, where exactly the
-// cut items go back. Null when the change will be refused anyway.
+// cut items go back. A shrink below zero items could not be taken back: it is refused.
+// Null when the change will be refused anyway.
 struct UndoPart {
     znAtDataPtr items;
     int index = 0;
@@ -42,7 +44,8 @@ UndoPart UndoItems(const znElem& elem, const znAtData& value, int index, int cou
     if (!stored) return {};
     const int count = stored->Count();
     const std::int64_t newCount = std::int64_t{count} + countChange;
-    if (newCount < 0 || newCount > INT32_MAX) return {};
+    if (newCount < 0) throw znErrInvNumber(kTopo, kLineChgatBelowZero);
+    if (newCount > INT32_MAX) return {};
     const int written = value.Data() != nullptr ? value.Count() : 0;
     UndoPart part{stored->NewSame(), index};
     if (written == 0 && countChange < 0) part.index = static_cast<int>(newCount);
@@ -113,9 +116,11 @@ znAtDataPtr znBasic0::Chgat(znElem* elem, znAtData* value, int index, int countC
     CheckRecordable(model, ZN_OP_CHGAT);
     const znAtDataPtr held(value);
     znHistory* history = model != nullptr ? model->History() : nullptr;
-    // Taken before the change, which may change the stored value in place.
+    // Taken before the change, which may change the stored value in place; only when the
+    // change is recorded, not while a record replays.
     UndoPart undo;
-    if (history != nullptr && countChange != 0) undo = UndoItems(*elem, *value, index, countChange);
+    if (history != nullptr && history->State() == znHistory::kOpen && countChange != 0)
+        undo = UndoItems(*elem, *value, index, countChange);
     znAtDataPtr replaced = elem->ReplaceAttr(value, index, countChange, znElem::kAttrDirect);
     if (history != nullptr) {
         if (!undo.items) undo = {replaced, index};
