@@ -39,8 +39,8 @@ bool WriteScratch(const std::string& path, const uint8_t* data, size_t size) {
 }
 
 [[noreturn]] void Fail(const char* what, const znError& e) {
-    std::fprintf(stderr, "history_fuzz: %s: %s %s:%d\n", what, e.Name() ? e.Name() : "?",
-                 e.File(), e.Line());
+    std::fprintf(stderr, "history_fuzz: %s: %s %s:%d\n", what, e.Name() ? e.Name() : "?", e.File(),
+                 e.Line());
     std::abort();
 }
 

@@ -12,17 +12,17 @@
 #include "HoledCube.h"
 #include "TopologyWorld.h"
 #include "znBasic0.h"
+#include "znError.h"
 #include "znHalfEdge.h"
+#include "znHistory.h"
 #include "znHistoryNode.h"
 #include "znHstOp.h"
-#include "znShell.h"
-#include "znVertex.h"
-#include "znError.h"
-#include "znHistory.h"
 #include "znLibProvider0.h"
 #include "znModel.h"
 #include "znModelFile.h"
 #include "znOp0Registry.h"
+#include "znShell.h"
+#include "znVertex.h"
 #include "znWorld.h"
 
 namespace {
@@ -52,7 +52,8 @@ void BuildMergedCopies(znModel* model, bool dropSeams) {
     Step(model, [](znModel* m) { topo::Basic0().Cpyshl(m->FirstShell()); });
     zn_World->HistoryOps()->Merge(model, 1);
     if (dropSeams) model->History()->Current()->Seams().clear();
-    Step(model, [](znModel* m) { topo::MakeEdgeVertex(m->FirstShell()->VertexRing()->HalfEdge()); });
+    Step(model,
+         [](znModel* m) { topo::MakeEdgeVertex(m->FirstShell()->VertexRing()->HalfEdge()); });
 }
 
 int WriteSeeds(const std::string& dir, const char* name, Kind kind) {

@@ -72,7 +72,9 @@ class znOpDelat final : public znOpAttrPair<znOpDelat, ZN_OP_DELAT> {
 };
 
 // A value of an element changed in place through the element's attribute replacement.
-// Index and count change are the two ints the change received; value A is a clone of the
+// Index and count change are the two ints the change received (a shrink that writes no
+// items is recorded at the new end, where its undo puts the cut items back); value A is a
+// clone of the
 // value passed to it, value B the old items that Undo writes back at index after it has
 // reversed the count change (an empty value of A's class when there are none, so that
 // Undo still reverses the count change). Without a count change B is what the change gave

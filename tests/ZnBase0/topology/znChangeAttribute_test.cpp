@@ -137,7 +137,7 @@ struct Refusal {
     std::vector<int> items;
     int index;
     int extra;
-    bool countError;  // znErrInvNumber for the count, else znErrInvAttr for the range
+    bool countError;    // znErrInvNumber for the count, else znErrInvAttr for the range
     bool recordedOnly;  // a direct change (a replay) still makes it, as it always did
 };
 
@@ -158,7 +158,9 @@ TEST_F(ChangeAttributeTest, UnreachableCountsAndRangesAreRefusedBeforeAnyChange)
         const std::string before = Dump();
         const int records = RecordCount();
         const znAtDataPtr items = Ints(r.items);
-        const auto change = [&](int flags) { v->ReplaceAttr(items.Get(), r.index, r.extra, flags); };
+        const auto change = [&](int flags) {
+            v->ReplaceAttr(items.Get(), r.index, r.extra, flags);
+        };
         if (r.countError) {
             EXPECT_THROW(change(0), znErrInvNumber);
             if (!r.recordedOnly) {
