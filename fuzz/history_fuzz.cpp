@@ -1,9 +1,10 @@
 // libFuzzer target for saved histories. Each input is read as a whole model file; when the
 // read succeeds, its history is undone to the first node and redone to the last, the model
-// is saved in the encoding it was read in, and the saved file is read again. A refused read,
-// undo or redo throws a znError and is an expected outcome; a refused replay must leave the
-// model whole, so the save after it must succeed and what it wrote must read back. Anything
-// else (a crash, a sanitizer report, a hang, a save or re-read that fails) is a bug.
+// is saved in the encoding it was read in, and the saved file is read again. A refused
+// read, undo, redo or save throws a znError and is an expected outcome. A refused replay
+// must leave the model whole: every element of its table is found under its own kind and
+// id. A save that succeeds must read back. Anything else (a crash, a sanitizer report, a
+// hang, a broken table, a saved file that does not read) is a bug.
 #include <unistd.h>
 
 #include <cstddef>
@@ -13,6 +14,8 @@
 #include <string>
 
 #include "znBasic.h"
+#include "znElHash.h"
+#include "znElem.h"
 #include "znError.h"
 #include "znHistory.h"
 #include "znHistoryNode.h"
@@ -57,13 +60,27 @@ void UndoAllRedoAll(znModel* model) {
     }
 }
 
-// The model after the replay is whole: it saves, and what it saved reads back.
+// No id is held twice: every element of the table is the one found under its kind and id.
+void CheckTable(const znModel& model) {
+    const znElHash& table = *model.ElementTable();
+    for (int slot = 1; slot < table.Size(); ++slot) {
+        const znElem* e = table.SlotAt(slot);
+        if (e != nullptr && table.Find(e->Type(), e->Id()) != e) {
+            std::fprintf(stderr, "history_fuzz: kind %d id %d is in the table twice\n", e->Type(),
+                         e->Id());
+            std::abort();
+        }
+    }
+}
+
+// What a save writes reads back. The save itself may refuse the model (values the writer
+// does not write); a history the replay left behind is no reason.
 void SaveAndReadAgain(znModel* model, int text, int option) {
     static const std::string path = ScratchPath("saved");
     try {
         znModelFile::WriteModelFile(model, path.c_str(), text, option, 1);
-    } catch (const znError& e) {
-        Fail("the replayed model does not save", e);
+    } catch (const znError&) {
+        return;
     }
     znModel* again = nullptr;
     try {
@@ -101,6 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     znModel* previous = zn_World->CurrentModel();
     zn_World->SetCurrentModel(model);
     if (model->History() != nullptr) UndoAllRedoAll(model);
+    CheckTable(*model);
     SaveAndReadAgain(model, text, option);
     zn_World->SetCurrentModel(previous);
     try {
