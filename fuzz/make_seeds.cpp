@@ -1,6 +1,8 @@
-// Writes the seed corpus of the model file fuzz target: a cube, a holed cube and a cube
-// built in a history step (written with its history), each in text, binary little-endian
-// and binary big-endian. Usage: zn_fuzz_make_seeds <output directory>
+// Writes the seed corpus of the fuzz targets: a cube, a holed cube, a cube built in a
+// history step (written with its history), and a history of merged steps with copies and a
+// later step naming a copy's elements (once as the writer writes merged steps, once as one
+// section without its seams, as older writers wrote them), each in text, binary
+// little-endian and binary big-endian. Usage: zn_fuzz_make_seeds <output directory>
 // The checked-in corpus also keeps files this program does not write: an old release-0
 // file, histories with records of temporary attribute types, and inputs that once failed.
 #include <cstdio>
@@ -9,12 +11,18 @@
 #include "EulerSteps.h"
 #include "HoledCube.h"
 #include "TopologyWorld.h"
+#include "znBasic0.h"
 #include "znError.h"
+#include "znHalfEdge.h"
 #include "znHistory.h"
+#include "znHistoryNode.h"
+#include "znHstOp.h"
 #include "znLibProvider0.h"
 #include "znModel.h"
 #include "znModelFile.h"
 #include "znOp0Registry.h"
+#include "znShell.h"
+#include "znVertex.h"
 #include "znWorld.h"
 
 namespace {
@@ -26,21 +34,43 @@ struct Encoding {
 };
 const Encoding kEncodings[] = {{"text", 1, 1}, {"le", 0, 1}, {"be", 0, 0}};
 
-enum class Kind { Cube, HoledCube, CubeWithHistory };
+enum class Kind { Cube, HoledCube, CubeWithHistory, MergedCopies, MergedCopiesNoSeams };
+
+void Step(znModel* model, void (*work)(znModel*)) {
+    topo::OpenStep(model);
+    work(model);
+    topo::CloseStep(model);
+}
+
+// Two steps merged into one: a cube with a shell made and killed again (the counters pass
+// ids no longer in use), then a copy of the cube; a third step names the copy's elements.
+void BuildMergedCopies(znModel* model, bool dropSeams) {
+    Step(model, [](znModel* m) {
+        topo::MakeCube(m);
+        topo::KillShell(topo::MakeShell(m)->Vertex()->Shell());
+    });
+    Step(model, [](znModel* m) { topo::Basic0().Cpyshl(m->FirstShell()); });
+    zn_World->HistoryOps()->Merge(model, 1);
+    if (dropSeams) model->History()->Current()->Seams().clear();
+    Step(model,
+         [](znModel* m) { topo::MakeEdgeVertex(m->FirstShell()->VertexRing()->HalfEdge()); });
+}
 
 int WriteSeeds(const std::string& dir, const char* name, Kind kind) {
     auto* model = new znModel(zn_World);
     zn_World->SetCurrentModel(model);
-    const int history = kind == Kind::CubeWithHistory ? 1 : 0;
-    if (history != 0) {
-        znHistory::Create(model);
-        topo::OpenStep(model);
+    const int history = kind == Kind::Cube || kind == Kind::HoledCube ? 0 : 1;
+    if (history != 0) znHistory::Create(model);
+    if (kind == Kind::MergedCopies || kind == Kind::MergedCopiesNoSeams) {
+        BuildMergedCopies(model, kind == Kind::MergedCopiesNoSeams);
+    } else {
+        if (history != 0) topo::OpenStep(model);
+        if (kind == Kind::HoledCube)
+            topo::MakeHoledCube(model);
+        else
+            topo::MakeCube(model);
+        if (history != 0) topo::CloseStep(model);
     }
-    if (kind == Kind::HoledCube)
-        topo::MakeHoledCube(model);
-    else
-        topo::MakeCube(model);
-    if (history != 0) topo::CloseStep(model);
 
     int failures = 0;
     for (const Encoding& e : kEncodings) {
@@ -71,6 +101,8 @@ int main(int argc, char** argv) {
     int failures = WriteSeeds(dir, "cube", Kind::Cube);
     failures += WriteSeeds(dir, "holed_cube", Kind::HoledCube);
     failures += WriteSeeds(dir, "cube_history", Kind::CubeWithHistory);
+    failures += WriteSeeds(dir, "merged_copies", Kind::MergedCopies);
+    failures += WriteSeeds(dir, "merged_copies_no_seams", Kind::MergedCopiesNoSeams);
     znWorld::Release();
     return failures == 0 ? 0 : 1;
 }

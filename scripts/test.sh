@@ -28,7 +28,7 @@ CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$fuzz_build" -G Ninja \
   -DQORTEX_FUZZ=ON \
   -DQORTEX_BUILD_TESTS=OFF \
   -DQORTEX_BUILD_BENCH=OFF
-cmake --build "$fuzz_build" --target zn_fuzz_model_file
+cmake --build "$fuzz_build" --target zn_fuzz_model_file zn_fuzz_history
 rm -rf "$fuzz_build/corpus" "$fuzz_build/artifacts"
 cp -r "$root/fuzz/corpus" "$fuzz_build/corpus"
 mkdir -p "$fuzz_build/artifacts"
@@ -36,3 +36,14 @@ ASAN_OPTIONS=detect_leaks=1 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   "$fuzz_build/fuzz/zn_fuzz_model_file" -seed=1 -max_total_time=30 -timeout=10 -rss_limit_mb=2048 \
   -artifact_prefix="$fuzz_build/artifacts/" "$fuzz_build/corpus"
+
+# Saved histories under libFuzzer, beside the reader: each input that reads is undone to
+# its first node, redone to its last, saved and read again (fuzz/history_fuzz.cpp), for 25
+# seconds over its own copy of the seed corpus. A failure fails the run the same way; the
+# reproducer is left in build/fuzz/artifacts/ with the prefix "history-".
+rm -rf "$fuzz_build/history_corpus"
+cp -r "$root/fuzz/corpus" "$fuzz_build/history_corpus"
+ASAN_OPTIONS=detect_leaks=1 \
+UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  "$fuzz_build/fuzz/zn_fuzz_history" -seed=1 -max_total_time=25 -timeout=10 -rss_limit_mb=2048 \
+  -artifact_prefix="$fuzz_build/artifacts/history-" "$fuzz_build/history_corpus"

@@ -1,5 +1,7 @@
 #include "znElem.h"
 
+#include <cstdint>
+
 #include "znAtData.h"
 #include "znAtHash.h"
 #include "znError.h"
@@ -16,6 +18,21 @@ bool IsRecordedClass(const char* name) {
 }
 bool IsTemporaryClass(const char* name) {
     return name != nullptr && name[0] != '\0' && (name[1] == '%' || name[1] == '^');
+}
+
+// A change is refused before anything happens (hooks, records, the count) when it could
+// not be made as asked: the new count must not overflow, and the written items must lie
+// within it. Without items to write the index takes no part. (A count change below zero
+// empties the value, as it always did; the recording operation refuses it, since its
+// undo could not give the old count back.)
+void CheckChange(const znAtData& stored, const znAtData& value, int index, int extra) {
+    std::int64_t count = std::int64_t{stored.Count()} + extra;
+    if (count > INT32_MAX) throw znErrInvNumber("znElem", 614);
+    if (count < 0) count = 0;
+    const int items = value.Data() != nullptr ? value.Count() : 0;
+    if (items > 0 && (index < 0 || std::int64_t{index} + items > count)) {
+        throw znErrInvAttr("znElem", 616);
+    }
 }
 
 znEuler& CurrentEuler() {
@@ -108,8 +125,13 @@ znAtDataPtr znElem::ReplaceAttr(znAtData* value, int index, int extra, int flags
     if (value == nullptr) return {};
     if (value->Count() == 0 && extra == 0) return value;
     const char* name = value->Name();
-    // A change needs a stored value to change: refuse before anything is recorded.
-    if (!GetAttr(name)) throw znErrInvAttr("znElem", 612);
+    {
+        // A change needs a stored value to change: refuse before anything is recorded.
+        // The reference goes before the change, so that it does not count as a sharer.
+        const znAtDataPtr current = GetAttr(name);
+        if (!current) throw znErrInvAttr("znElem", 612);
+        CheckChange(*current, *value, index, extra);
+    }
     const bool recorded = IsRecordedClass(name);
     if (!(flags & kAttrDirect) && recorded) {
         return CurrentEuler().ChangeAttribute(this, value, index, extra);

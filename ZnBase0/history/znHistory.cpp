@@ -2,7 +2,9 @@
 // records they make.
 #include "znHistory.h"
 
+#include <algorithm>
 #include <climits>
+#include <vector>
 
 #include "znModel.h"
 #include "znOpAttr.h"
@@ -155,43 +157,103 @@ void znHistory::PruneForward(int count) {
     if (keep != nullptr) DeleteChain(keep->Next());
 }
 
+namespace {
+
+// The seams of a node that a replay passes, and the model whose counters they set. A
+// history without a model (tests of the bare chain) has no counters to set.
+class SeamWalk {
+  public:
+    SeamWalk(const znHistoryNode& node, znModel* model) : seams_(node.Seams()), model_(model) {}
+
+    // Going forward, the seams at index, oldest first: the last one leaves the counters
+    // where the step that begins there found them.
+    void Forward(int index) const {
+        if (model_ == nullptr) return;
+        for (const znHistoryNode::Seam& seam : seams_) {
+            if (seam.at == index) znHistory::TableToCounters(seam.ids, *model_);
+        }
+    }
+    // Going backward, the same seams newest first: the counters end where the step before
+    // them left them.
+    void Backward(int index) const {
+        if (model_ == nullptr) return;
+        for (auto it = seams_.rbegin(); it != seams_.rend(); ++it) {
+            if (it->at == index) znHistory::TableToCounters(it->ids, *model_);
+        }
+    }
+
+  private:
+    const std::vector<znHistoryNode::Seam>& seams_;
+    znModel* model_;
+};
+
+// The model's counters as a replay found them, put back when the replay fails: the records
+// it took back have left the elements as they were, and the counters go with them.
+class CountersOnFailure {
+  public:
+    explicit CountersOnFailure(znModel* model) : model_(model) {
+        if (model_ != nullptr) znHistory::CountersToTable(*model_, saved_);
+    }
+    void Restore() const {
+        if (model_ != nullptr) znHistory::TableToCounters(saved_, *model_);
+    }
+
+  private:
+    znModel* model_;
+    int saved_[znHistoryNode::kIdTableSize] = {};
+};
+
+}  // namespace
+
 void znHistory::UndoRecords(znHistoryNode& node) {
     const int count = node.RecordCount();
+    const SeamWalk seams(node, model_);
+    const CountersOnFailure counters(model_);
     int i = count - 1;
     try {
+        seams.Backward(count);
         for (; i >= 0; --i) {
             const znRefPtr record = node.Records()[i];
             record->Undo();
+            seams.Backward(i);
         }
     } catch (...) {
         // Record i changed nothing; bring the ones after it back to the node's state.
         for (int j = i + 1; j < count; ++j) {
             try {
+                seams.Forward(j);
                 node.Records()[j]->Redo();
             } catch (...) {
                 break;
             }
         }
+        counters.Restore();
         throw;
     }
 }
 
 void znHistory::RedoRecords(znHistoryNode& node) {
     const int count = node.RecordCount();
+    const SeamWalk seams(node, model_);
+    const CountersOnFailure counters(model_);
     int i = 0;
     try {
         for (; i < count; ++i) {
+            seams.Forward(i);
             const znRefPtr record = node.Records()[i];
             record->Redo();
         }
+        seams.Forward(count);
     } catch (...) {
         for (int j = i - 1; j >= 0; --j) {
             try {
                 node.Records()[j]->Undo();
+                seams.Backward(j);
             } catch (...) {
                 break;
             }
         }
+        counters.Restore();
         throw;
     }
 }
@@ -303,6 +365,7 @@ void znHistory::Prune(int direction, int count) {
     first_ = node;
     // The first node is never undone: it keeps its number and id table, not its records.
     node->Records().Release();
+    node->Seams().clear();
 }
 
 void znHistory::Merge(int count) {
@@ -311,27 +374,44 @@ void znHistory::Merge(int count) {
     znHistoryNode* target = current_;
     for (int i = 0; i < count && target->Prev() != first_; ++i)
         target = target->Prev();
+    Join(target, current_);
+}
 
-    // The joined records are assembled before any node goes, so that running out of
-    // memory here leaves the chain as it was.
+void znHistory::Join(znHistoryNode* from, znHistoryNode* to) {
+    // The joined records and seams are assembled before any node goes, so that running out
+    // of memory here leaves the chain as it was.
     znArray<znRefPtr> joined;
-    for (znHistoryNode* n = target; n != nullptr; n = n->Next()) {
+    std::vector<znHistoryNode::Seam> seams;
+    for (znHistoryNode* n = from; n != nullptr; n = n->Next()) {
+        const int at = joined.Size();
+        if (n != from) {
+            znHistoryNode::Seam seam;
+            seam.at = at;
+            std::copy(n->Prev()->IdTable(), n->Prev()->IdTable() + znHistoryNode::kIdTableSize,
+                      seam.ids);
+            seams.push_back(seam);
+        }
+        for (znHistoryNode::Seam seam : n->Seams()) {
+            seam.at += at;
+            seams.push_back(seam);
+        }
         joined.Insert(n->Records().Data(), n->RecordCount(), -1);
-        if (n == current_) break;
+        if (n == to) break;
     }
 
-    znHistoryNode* before = target->Prev();
-    znHistoryNode* n = target;
-    while (n != current_) {
+    znHistoryNode* before = from->Prev();
+    znHistoryNode* n = from;
+    while (n != to) {
         znHistoryNode* next = n->Next();
         n->SetPrev(nullptr);
         n->SetNext(nullptr);
         delete n;
         n = next;
     }
-    before->SetNext(current_);
-    current_->SetPrev(before);
-    current_->Records() = joined;
+    if (before != nullptr) before->SetNext(to);
+    to->SetPrev(before);
+    to->Records() = joined;
+    to->Seams() = std::move(seams);
 }
 
 void znHistory::Back() {
@@ -402,6 +482,10 @@ void znHistory::DropToMark(int mark) {
             if (record->Undo() > 0) markDepth_ -= 1;
         }
         records.SetSize(at);
+        // Seams of a reopened merged node past the records that remain mark nothing now.
+        std::vector<znHistoryNode::Seam>& seams = current_->Seams();
+        while (!seams.empty() && seams.back().at > at)
+            seams.pop_back();
     } catch (...) {
         // Record i changed nothing (or all were undone and only the array could not be
         // shortened): redo the undone ones, oldest first.

@@ -57,6 +57,7 @@ constexpr int kLineRecordCut = 1400;
 constexpr int kLineBadTolerance = 1410;
 constexpr int kLineBadScale = 1412;
 constexpr int kLineBadIdTable = 1420;
+constexpr int kLineIdTableBelow = 1422;
 constexpr int kLineNoRead = 1990;
 constexpr int kLineTooLarge = 1992;
 constexpr int kLineNoBuffer = 959;
@@ -460,13 +461,22 @@ znArray<znShell*> Apply(znModel& model, Parsed& parsed, int merge, bool* current
         AppendAll(body, parsed.body);
         h->Close();
         if (merge == 0) {
-            for (Section& s : parsed.sections) {
+            znHistoryNode* previous = nullptr;
+            for (std::size_t k = 0; k < parsed.sections.size(); ++k) {
+                Section& s = parsed.sections[k];
                 h->Open(0);
                 znHistoryNode* node = h->Current();
                 AppendAll(node, s.records);
                 h->Close();
+                const bool joins = s.ids[kJoinEntry] == kJoinMark;
+                s.ids[kJoinEntry] = 0;
                 std::memcpy(node->IdTable(), s.ids, sizeof s.ids);
+                // A step of a merged node joins the one before it again, unless that one
+                // becomes the first node (which is never replayed) or is the current node
+                // (which must stay a node of its own).
+                if (joins && k >= 2 && previous != found) h->Join(previous, node);
                 if (s.current) found = node;
+                previous = node;
             }
         }
     } catch (...) {
@@ -526,6 +536,14 @@ znArray<znShell*> Apply(znModel& model, Parsed& parsed, int merge, bool* current
         model.RecomputeIdCounters(1);
         std::memset(body->IdTable(), 0, sizeof(int) * znHistoryNode::kIdTableSize);
         znHistory::CountersToTable(model, body->IdTable());
+        // The body is the current node's state, whose table the counters take at the next
+        // undo or redo: a table below the ids in use would hand them out again.
+        if (found != nullptr && !hooksRecorded) {
+            for (int e = 0; e < znHistoryNode::kIdTableSize; ++e) {
+                if (found->IdTable()[e] < body->IdTable()[e])
+                    throw znErrInvFormat(kUnit, kLineIdTableBelow);
+            }
+        }
     } catch (...) {
         if (h->State() == znHistory::kOpen) h->Close();
         body->SetNext(after);

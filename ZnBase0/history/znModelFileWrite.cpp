@@ -253,30 +253,64 @@ void WriteModelHeader(TempOutput& out, znModel* w, int text) {
     }
 }
 
-void WriteOpRecords(TempOutput& out, const znHistoryNode& node, int text, int inverse) {
-    const int n = node.RecordCount();
-    for (int k = 0; k < n; ++k) {
-        const znOpData* record = node.Record(inverse ? n - 1 - k : k);
-        int length = 0;
-        const std::unique_ptr<char[]> bytes = record->Write(text, inverse, length);
-        out.Put(bytes.get(), static_cast<std::size_t>(length));
-        PutNewline(out, text);
-    }
+void WriteRecord(TempOutput& out, const znOpData& record, int text, int inverse) {
+    int length = 0;
+    const std::unique_ptr<char[]> bytes = record.Write(text, inverse, length);
+    out.Put(bytes.get(), static_cast<std::size_t>(length));
+    PutNewline(out, text);
 }
 
-void WriteHistorySections(TempOutput& out, const znHistory& history, int text) {
+void WriteOpRecords(TempOutput& out, const znHistoryNode& node, int text, int inverse) {
+    const int n = node.RecordCount();
+    for (int k = 0; k < n; ++k)
+        WriteRecord(out, *node.Record(inverse ? n - 1 - k : k), text, inverse);
+}
+
+// One history section: the records [from, to) of the node under the id table.
+void WriteSection(TempOutput& out, const znHistoryNode& node, bool current, const int* ids,
+                  int from, int to, int text) {
+    PutMarker(out, kNodeMarker);
+    PutField(out, text, znStr::kToken, 7, current ? "CNode  " : "NNode  ");
+    for (int g = 0; g < 4; ++g) {
+        PutField(out, text, znStr::kInt, 8, ids + 8 * g);
+        PutNewline(out, text);
+    }
+    for (int k = from; k < to; ++k)
+        WriteRecord(out, *node.Record(k), text, 0);
+}
+
+void WriteHistorySections(TempOutput& out, const znHistory& history, const int* inUse, int text) {
     for (znHistoryNode* node = history.First(); node != nullptr; node = node->Next()) {
-        PutMarker(out, kNodeMarker);
-        PutField(out, text, znStr::kToken, 7, node == history.Current() ? "CNode  " : "NNode  ");
-        for (int g = 0; g < 4; ++g) {
-            PutField(out, text, znStr::kInt, 8, node->IdTable() + 8 * g);
-            PutNewline(out, text);
-        }
-        WriteOpRecords(out, *node, text, 0);
+        const bool current = node == history.Current();
+        // A merged node goes as the steps it was made of, each with its own id table, so
+        // that a reader restores the seams (see kJoinMark).
+        int from = 0;
+        bool joined = false;
+        const auto part = [&](const int* table, int to, bool last) {
+            int ids[znHistoryNode::kIdTableSize];
+            std::copy(table, table + znHistoryNode::kIdTableSize, ids);
+            // The reader takes the file's body for the current node's state and refuses a
+            // table below its ids. An open step's table is filled only when it closes, and
+            // a history read from a damaged file may hold such a table: it is raised.
+            if (current && last) {
+                for (int e = 0; e < znHistoryNode::kIdTableSize; ++e)
+                    ids[e] = std::max(ids[e], inUse[e]);
+            }
+            ids[kJoinEntry] = joined ? kJoinMark : 0;
+            WriteSection(out, *node, current && last, ids, from, to, text);
+            from = to;
+            joined = true;
+        };
+        for (const znHistoryNode::Seam& seam : node->Seams())
+            part(seam.ids, seam.at, false);
+        part(node->IdTable(), node->RecordCount(), true);
     }
 }
 
 void WriteBody(TempOutput& out, znBasic& basic, const znModel* withHistory, znModel* w, int text) {
+    // The copy's counters hold the highest ids in use before it is taken apart.
+    int inUse[znHistoryNode::kIdTableSize] = {};
+    znHistory::CountersToTable(*w, inUse);
     znHistory* history = w->History();
     history->Open(0);
     StripAll(basic, w);
@@ -294,7 +328,7 @@ void WriteBody(TempOutput& out, znBasic& basic, const znModel* withHistory, znMo
     WriteModelHeader(out, w, text);
     WriteOpRecords(out, *history->Current(), text, 1);
     if (withHistory != nullptr && withHistory->History() != nullptr)
-        WriteHistorySections(out, *withHistory->History(), text);
+        WriteHistorySections(out, *withHistory->History(), inUse, text);
 }
 
 // Everything the writer changes on the way and must give back however it ends: the

@@ -52,13 +52,11 @@ T* ExecLookup(const znModel& model, int kind, int id) {
     return static_cast<T*>(elem);
 }
 
-// Whether the id is positive and no element of the kind has it. Every id in use is at most
-// its kind's counter (the counters only grow as ids are handed out, pinning leaves them at
-// the larger of old and pinned, and the history sets them to the highest ids in use), so
-// an id above the counter, as a redo meets them, is free without a look into the table.
+// Whether the id is positive and no element of the kind has it. The counters alone do not
+// tell: a history read from a file may carry a node whose id table lies below the ids in
+// use, and its replay lowers the counters under elements that exist.
 inline bool IsFreeId(const znModel& model, int kind, int id) {
-    return id > 0 &&
-           (id > model.IdCounter(kind) || model.ElementTable()->Find(kind, id) == nullptr);
+    return id > 0 && model.ElementTable()->Find(kind, id) == nullptr;
 }
 
 // The refusal that the operation's recorder would give, made before anything changes:
@@ -73,8 +71,13 @@ inline void CheckRecordable(const znModel* model, int op) {
 // Gives the element the next id of its kind and enters it in the model's table. A counter
 // at the largest id (a damaged record can pin it there) has no next id to give.
 inline void Number(znModel* model, znElem* elem) {
-    if (model->IdCounter(elem->Type()) == INT_MAX) throw znErrOverflow(kTopo, kLineNoNextId);
-    elem->SetId(model->NextId(elem->Type()));
+    const int kind = elem->Type();
+    // A counter below the ids in use (see IsFreeId) passes over them rather than hand one
+    // out a second time.
+    while (model->IdCounter(kind) < INT_MAX && !IsFreeId(*model, kind, model->IdCounter(kind) + 1))
+        model->SetIdCounter(kind, model->IdCounter(kind) + 1);
+    if (model->IdCounter(kind) == INT_MAX) throw znErrOverflow(kTopo, kLineNoNextId);
+    elem->SetId(model->NextId(kind));
     model->ElementTable()->Insert(elem);
 }
 

@@ -99,6 +99,12 @@ class znHistory : public znElem {
     void Prune(int direction, int count);
     // Joins the current node with up to count nodes before it (never the first node).
     void Merge(int count);
+    // Joins the nodes from one node along the next links up to a later node into that
+    // later node, which keeps its number and id table and takes all their records, oldest
+    // first, with a seam where each joined step begins; the others leave the chain and
+    // are deleted. The history state is not checked: Merge checks it, and a reader that
+    // rebuilds a merged node from its steps calls this while it builds the chain.
+    void Join(znHistoryNode* from, znHistoryNode* to);
     // Undo: replays the current node's records backward and moves to the previous node.
     void Back();
     // Redo: moves to the next node and replays its records forward.
@@ -226,10 +232,12 @@ class znHistory : public znElem {
 
     void CheckClosed(int lineOpened, int lineLocked) const;
     void CheckOpen(int lineClosed, int lineLocked) const;
-    // Undo every record of the node, newest first, or Redo every one, oldest first; when
-    // one throws, the records already replayed are replayed the other way again.
-    static void UndoRecords(znHistoryNode& node);
-    static void RedoRecords(znHistoryNode& node);
+    // Undo every record of the node, newest first, or Redo every one, oldest first, with
+    // the model's counters put where the steps of a merged node had them at each seam;
+    // when one throws, the records already replayed are replayed the other way again and
+    // the counters go back to where the replay found them.
+    void UndoRecords(znHistoryNode& node);
+    void RedoRecords(znHistoryNode& node);
     void PruneForward(int count);
 
     znModel* model_;

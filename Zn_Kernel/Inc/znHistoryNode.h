@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "znArray.h"
 #include "znCountedPtr.h"
@@ -49,6 +50,19 @@ class znHistoryNode : public znElem {
     const znArray<znRefPtr>& Records() const { return records_; }
     void AppendRecord(znOpData* record);
 
+    // A node that Merge made of several steps keeps a seam where each step after the first
+    // begins: the index of that step's first record and the id table of the step before
+    // it, which the counters held when the step was made. Replay puts the counters there
+    // at each seam, so that the elements the records number from the counters (those
+    // inside a copied or separated shell) get the ids they had. Sorted by index; an
+    // empty step gives a seam at the same index as the next one.
+    struct Seam {
+        int at = 0;
+        int ids[kIdTableSize] = {};
+    };
+    std::vector<Seam>& Seams() { return seams_; }
+    const std::vector<Seam>& Seams() const { return seams_; }
+
     int* IdTable() { return ids_; }
     const int* IdTable() const { return ids_; }
     // The entry of an element kind (16 to 47).
@@ -61,4 +75,5 @@ class znHistoryNode : public znElem {
     znHistoryNode* aside_ = nullptr;
     znArray<znRefPtr> records_;
     int ids_[kIdTableSize] = {};
+    std::vector<Seam> seams_;
 };

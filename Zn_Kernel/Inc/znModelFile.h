@@ -10,6 +10,14 @@ class znShell;
 
 namespace znModelFile {
 
+// A history node that Merge made of several steps is written as one history section per
+// step, each with the id table the step was closed with, and every section after the
+// first carries kJoinMark in the id-table entry kJoinEntry (kind 47, which carries no
+// ids): the reader joins such a section to the one before it again. A reader that does
+// not know the mark reads the steps as separate steps, each of which replays as it did.
+inline constexpr int kJoinEntry = 31;
+inline constexpr int kJoinMark = 0x4A6F696E;
+
 // Writes a copy of the model; with history set the history nodes go too. The result is
 // the writer's status.
 int WriteModelFile(znModel* model, const char* path, int text, int option, int history);

@@ -72,9 +72,16 @@ class znOpDelat final : public znOpAttrPair<znOpDelat, ZN_OP_DELAT> {
 };
 
 // A value of an element changed in place through the element's attribute replacement.
-// Index and count change are the two ints the change received; value A is a clone of the
-// value passed to it, value B a clone of what it gave back (an empty value of A's class
-// when it gave back nothing, so that Undo still reverses the count change).
+// Index and count change are the two ints the change received (a shrink that writes no
+// items is recorded at the new end, where its undo puts the cut items back); value A is a
+// clone of the
+// value passed to it, value B the old items that Undo writes back at index after it has
+// reversed the count change (an empty value of A's class when there are none, so that
+// Undo still reverses the count change). Without a count change B is what the change gave
+// back. With one, the recording operation takes B from the value before the change: the
+// overwritten items below the old count, and for a shrink every item up to the old end,
+// so that the cut items come back too. Records of older files, whose B is what the change
+// gave back, read and replay as they always did.
 // Self-inverse: the inverse form negates the count change and exchanges the values.
 class znOpChgat final : public znOpRecord<znOpChgat, ZN_OP_CHGAT> {
   public:

@@ -12,11 +12,14 @@
 #include <functional>
 #include <string>
 #include <typeinfo>
+#include <utility>
+#include <vector>
 
 #include "CubeFixture.h"
 #include "FakeModules.h"
 #include "ModelDump.h"
 #include "RealWorld.h"
+#include "TopologyWorld.h"
 #include "znBasic.h"
 #include "znError.h"
 #include "znHistory.h"
@@ -44,6 +47,27 @@ std::string Top(int release, int format, int history) {
 const std::string kEnd = Marker("Zentrac Solid Data File: END;");
 const std::string kTol = "MDLTOL \t1.000000000000000e-06\n";
 const std::string kMvfs = "MVFS   \t1\t1\t1\t1\t1\n";
+
+// A history section: the node tag, the id table (32 entries, the rest 0) and records.
+std::string Section(const char* tag, const std::vector<std::pair<int, int>>& ids,
+                    const std::string& records) {
+    int table[znHistoryNode::kIdTableSize] = {};
+    for (const auto& [kind, id] : ids)
+        table[kind - znHistoryNode::kFirstTableKind] = id;
+    std::string s = Marker("Zentrac Solid Data File: NODE;") + tag;
+    for (int g = 0; g < 4; ++g) {
+        for (int k = 0; k < 8; ++k)
+            s += "\t" + std::to_string(table[8 * g + k]);
+        s += "\n";
+    }
+    return s + records;
+}
+
+// The id table of the state kMvfs builds.
+const std::vector<std::pair<int, int>> kOnes = {
+    {ZN_KIND_VERTEX, 1}, {ZN_KIND_HALF_EDGE, 1}, {ZN_KIND_LOOP, 1},
+    {ZN_KIND_FACE, 1},   {ZN_KIND_SHELL, 1},
+};
 
 class ModelFileReadTest : public RealWorldTest {
   protected:
@@ -166,6 +190,10 @@ std::vector<BadFile> BadFiles() {
              "\t0\t0\t0\t0\t0\t0\t0\t0\n\t0\t0\t0\t0\t0\t0\t0\t0\n" +
              kEnd,
          0, true},
+        {"current node's id table below the ids in use",
+         Top(1, 1, 1) + kTol + kMvfs + Section("NNode  ", {}, "") + Section("CNode  ", {}, "") +
+             kEnd,
+         0, true},
         {"attribute type of an unknown class", top + kTol + "REGATTR\tS$Qx            \t7\n" + kEnd,
          2},
         {"attribute type of another value type",
@@ -214,6 +242,41 @@ TEST_F(ModelFileReadTest, DamagedFilesAreRefusedAndChangeNothing) {
             EXPECT_EQ(zn_World->AttrTypeCount(1) + zn_World->AttrTypeCount(0), types);
         }
     }
+}
+
+// A history whose redo meets a node with an all-zero id table: the table lowers the
+// counters below the ids in use, and the next node's MVFS names ids that are taken. The
+// replay is refused and leaves the model as it was; the model still saves and reads back,
+// and new elements take ids that are free.
+TEST_F(ModelFileReadTest, RedoIntoIdsInUseIsRefusedAndLeavesTheModelWhole) {
+    const std::string path =
+        WriteFile(Top(1, 1, 1) + kTol + kMvfs + Section("NNode  ", {}, "") +
+                  Section("CNode  ", kOnes, kMvfs) + Section("NNode  ", {}, "") +
+                  Section("NNode  ", kOnes, kMvfs) + kEnd);
+    znModel* read = znModelFile::ReadModelFile(path.c_str(), nullptr, nullptr);
+    zn_World->Basic()->SetCurrentModel(read);
+    topo::RedoStep(read);  // the empty node: the counters drop to 0
+    const std::string before = topo::DumpModel(*read);
+    znHistoryNode* const at = read->History()->Current();
+
+    EXPECT_THROW(topo::RedoStep(read), znErrInvBasic);
+    EXPECT_EQ(topo::DumpModel(*read), before);
+    EXPECT_EQ(read->History()->Current(), at);
+    EXPECT_EQ(read->History()->State(), znHistory::kClosed);
+    EXPECT_EQ(topo::CheckStructure(*read), "");
+
+    const std::string saved = NewPath();
+    znModelFile::WriteModelFile(read, saved.c_str(), 1, 1, 1);
+    znModel* again = znModelFile::ReadModelFile(saved.c_str(), nullptr, nullptr);
+    EXPECT_EQ(topo::DumpStructure(*again), topo::DumpStructure(*read));
+    zn_World->Basic()->DeleteModel(again);
+
+    topo::OpenStep(read);
+    zn_World->Basic()->Mvfs(read);
+    topo::CloseStep(read);
+    EXPECT_EQ(topo::CheckStructure(*read), "");
+    zn_World->Basic()->SetCurrentModel(model_);
+    zn_World->Basic()->DeleteModel(read);
 }
 
 TEST_F(ModelFileReadTest, ReleaseTwoIsAVersionErrorForANewModelAndAFormatErrorOtherwise) {
