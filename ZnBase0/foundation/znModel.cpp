@@ -223,13 +223,16 @@ int znModel::NumberGroups() {
         }
     } while (node != groups_);
 
+    // Every group gives its visit number back before the answer is known, so that a found
+    // cycle leaves no scratch value on the groups after it.
+    int result = 0;
     node = groups_;
     do {
         znGroup* g = static_cast<znGroup*>(node);
         node = node->RingNext();
         const int value = TempValue(g, name);
         g->RemoveAttr(name, 0);
-        if (value != -g->Id()) return -1;
+        if (value != -g->Id()) result = -1;
     } while (node != groups_);
-    return 0;
+    return result;
 }

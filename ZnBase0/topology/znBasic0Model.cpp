@@ -35,6 +35,16 @@ constexpr int kLineRenumberHistory = 106;
 constexpr int kLineToleranceHistory = 118;
 constexpr int kLineScaleHistory = 130;
 
+// The save slots' own checks, in the unit of the native-file routines. A missing file name
+// is refused as the file routines refuse a name they cannot open.
+constexpr const char* kFile = "znBasic0File";
+constexpr int kLineSaveModelOwner = 2637;
+constexpr int kLineSaveShellsOwner = 2652;
+constexpr int kLineOpenModelBinary = 1748;
+constexpr int kLineOpenModelText = 1754;
+constexpr int kLineOpenShellsBinary = 1874;
+constexpr int kLineOpenShellsText = 1880;
+
 std::vector<znHalfEdge*> LoopHalfEdges(const znLoop* loop) {
     std::vector<znHalfEdge*> hes;
     znHalfEdge* first = loop->FirstHalfEdge();
@@ -361,10 +371,21 @@ double znBasic0::SetScale(znModel* model, double scale, int rescale) {
 }
 
 int znBasic0::SaveModel(znModel* model, const char* path, int text, int option, int history) {
+    if (model == nullptr || model->Parent() != zn_World)
+        throw znErrInvModel(kFile, kLineSaveModelOwner);
+    if (path == nullptr)
+        throw znErrFileNoOpen(kFile, text ? kLineOpenModelText : kLineOpenModelBinary);
     return znModelFile::WriteModelFile(model, path, text, option, history);
 }
 
 int znBasic0::SaveShells(const znArray<znShell*>& shells, const char* path, int text, int option) {
+    const znModel* owner = shells.Size() > 0 && shells[0] != nullptr ? shells[0]->Model() : nullptr;
+    for (int i = 1; i < shells.Size(); ++i) {
+        if (shells[i] == nullptr || shells[i]->Model() != owner)
+            throw znErrInvModel(kFile, kLineSaveShellsOwner);
+    }
+    if (path == nullptr)
+        throw znErrFileNoOpen(kFile, text ? kLineOpenShellsText : kLineOpenShellsBinary);
     return znModelFile::WriteModelsFile(shells, path, text, option);
 }
 

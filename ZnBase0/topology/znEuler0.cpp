@@ -362,7 +362,7 @@ znAtDataPtr znEuler0::ChangeAttribute(znElem* elem, znAtData* value, int index, 
 // ---- shells of one vertex -----------------------------------------------------------------
 
 znHalfEdge* znEuler0::MakeSs(int kind, znPoint* point, void* reserved) {
-    if (kind == 3) throw znErrNoModule(kTopo, 1492);
+    if (!znShapeElem::IsProvidedKind(kind)) throw znErrNoModule(kTopo, 1492);
     znModel* model = CurrentModel();
     Require(model != nullptr, 1497);
     Require(reserved == nullptr, 1502);
@@ -376,7 +376,7 @@ znHalfEdge* znEuler0::MakeSs(int kind, znPoint* point, void* reserved) {
 }
 
 znHalfEdge* znEuler0::MakeCs(int kind, znPoint* point) {
-    if (kind == 3) throw znErrNoModule(kTopo, 1583);
+    if (!znShapeElem::IsProvidedKind(kind)) throw znErrNoModule(kTopo, 1583);
     znModel* model = CurrentModel();
     Require(model != nullptr, 1588);
     znBasic& basic = Basic();

@@ -20,6 +20,15 @@
 namespace {
 
 constexpr const char* kMdl = "znEuler0Mdl";
+// A missing model, or one that is not of this world, given to an entry that works on it.
+constexpr int kLineCopyPartNoModel = 203;
+constexpr int kLineCopyNoModel = 213;
+constexpr int kLineCreateHistoryNoModel = 231;
+constexpr int kLineDeleteHistoryNoModel = 245;
+constexpr int kLineRenumberNoModel = 259;
+constexpr int kLineToleranceNoModel = 268;
+constexpr int kLineScaleNoModel = 331;
+constexpr int kLineLoadShellsNoModel = 407;
 
 znBasic& Basic() {
     znBasic* basic = zn_World != nullptr ? zn_World->Basic() : nullptr;
@@ -29,6 +38,10 @@ znBasic& Basic() {
 
 void Check(bool ok, int line) {
     if (!ok) throw znErrInvEuler(kMdl, line);
+}
+
+void RequireModel(const znModel* model, int line) {
+    if (model == nullptr || model->Parent() != zn_World) throw znErrInvModel(kMdl, line);
 }
 
 // Runs a raw change that refuses a model with a history: the history is dropped first
@@ -87,12 +100,14 @@ void znEuler0::DeleteModel(znModel* model, int* historyMode) {
 }
 
 znModel* znEuler0::CopyModelPart(znModel* model, const znArray<znShell*>& shells) {
+    RequireModel(model, kLineCopyPartNoModel);
     for (int i = 0; i < shells.Size(); ++i)
         Check(shells[i] != nullptr && shells[i]->Model() == model, 207);
     return Basic().CopyModel(model, &shells);
 }
 
 znModel* znEuler0::CopyModel(znModel* model) {
+    RequireModel(model, kLineCopyNoModel);
     return Basic().CopyModel(model, nullptr);
 }
 
@@ -101,16 +116,19 @@ znModel* znEuler0::SetCurrentModel(znModel* model) {
 }
 
 void znEuler0::CreateHistory(znModel* model) {
+    RequireModel(model, kLineCreateHistoryNoModel);
     Check(model->HistoryMode() == 0, 235);
     Basic().CreateHistory(model);
 }
 
 void znEuler0::DeleteHistory(znModel* model) {
+    RequireModel(model, kLineDeleteHistoryNoModel);
     Check(model->HistoryMode() == 1, 249);
     Basic().DeleteHistory(model);
 }
 
 void znEuler0::RenumberIds(znModel* model) {
+    RequireModel(model, kLineRenumberNoModel);
     WithoutHistory(model, [&] {
         Basic().RenumberIds(model);
         return 0;
@@ -118,6 +136,7 @@ void znEuler0::RenumberIds(znModel* model) {
 }
 
 double znEuler0::SetTolerance(znModel* model, double tolerance) {
+    RequireModel(model, kLineToleranceNoModel);
     Check(tolerance >= znEps::Current().DistTol() && tolerance <= 0.1, 272);
     if (tolerance < model->Tolerance()) {
         znShell* head = model->FirstShell();
@@ -137,6 +156,7 @@ double znEuler0::SetTolerance(znModel* model, double tolerance) {
 }
 
 double znEuler0::SetScale(znModel* model, double scale, int rescale) {
+    RequireModel(model, kLineScaleNoModel);
     Check(scale > 0.0, 335);
     if (scale == model->Scale()) return scale;
     return WithoutHistory(model, [&] { return Basic().SetScale(model, scale, rescale); });
@@ -172,6 +192,7 @@ znModel* znEuler0::LoadModel(const char* path, int* text, int* option) {
 
 znArray<znShell*> znEuler0::LoadShells(znArray<znShell*>& result, znModel* model, const char* path,
                                        int* text, int* option) {
+    RequireModel(model, kLineLoadShellsNoModel);
     if (const znHistory* history = model->History()) Check(history->State() == 0, 411);
     znArray<znShell*> shells = Basic().LoadShells(result, model, path, text, option);
     for (int i = 0; i < shells.Size(); ++i) {

@@ -372,10 +372,12 @@ znShell* znEuler0::CopyShell(znShell* shell) {
 void znEuler0::SetShellShape(znShell* shell, int csKind, int ssKind) {
     RequireCurrent(shell, kLineShapeShell);
     Require(csKind == -1 || ssKind == -1, kLineShapeBoth);
-    if (csKind == 3 || ssKind == 3) throw znErrNoModule(kShl, kLineShapeKind3);
+    // -1 asks for no kind of that shape; every other kind must be one this level provides.
+    for (const int kind : {csKind, ssKind}) {
+        if (kind != -1 && !znShapeElem::IsProvidedKind(kind))
+            throw znErrNoModule(kShl, kLineShapeKind3);
+    }
     Require(csKind != -1 || ssKind != -1, kLineShapeNone);
-    // Kinds outside the three-bit field cannot be stored.
-    Require(csKind >= -1 && csKind < 8 && ssKind >= -1 && ssKind < 8, kLineShapeNone);
     znSs* ss = shell->SurfaceSet();
     znCs* cs = shell->GetCs();
     const int ssNow = ss != nullptr ? ss->ShapeKind() : -1;

@@ -278,7 +278,9 @@ void znEuler0::Mve(znHalfEdge* he, const znPoint* p) {
 void znEuler0::Kve(znHalfEdge* he, znPoint* point) {
     Require(IsCurrent(he), 1809);
     Require(he->Edge() != nullptr, 1814);
-    Require(he->Mate()->Next() != he, 1821);
+    // An edge that closes on its own vertex leaves that vertex with one edge, though two of
+    // its half-edges meet there.
+    Require(he->Mate()->Next() != he && he->Mate()->Vertex() != he->Vertex(), 1821);
     Require(he->Prev() == he->Mate()->Next()->Mate(), 1825);
     RunKve(he, [&] {
         znBasic& b = Basic();

@@ -22,6 +22,10 @@ class znShapeElem : public znRingNode {
     void SetShell(znShell* shell) { shell_ = shell; }
     int ShapeKind() const { return MarkBits(7); }
     void SetShapeKind(int kind);
+    // Whether this kernel level provides the shape kind (0 to 2). Kind 3 and up belong to
+    // module levels that are not present; anything else is no kind at all and would be cut
+    // to the three kind bits.
+    static constexpr bool IsProvidedKind(int kind) { return kind >= 0 && kind <= 2; }
 
     // Reading goes to the tied shell. Changes with flags 0 go to the tied shell with flags
     // 0, so that they pass through the Euler module there; any other change, and every

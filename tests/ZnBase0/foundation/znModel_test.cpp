@@ -107,10 +107,9 @@ TEST_F(znModelTest, NumberGroupsFindsCycles) {
         for (const auto& [p, q] : c.links)
             build_->AddChild(g[p], g[q]);
         EXPECT_EQ(model_->NumberGroups(), c.result);
-        if (c.result == 0) {
-            for (znGroup* x : g)
-                EXPECT_EQ(x->AttrTable(), nullptr);  // no temporary is left
-        }
+        // No visit number is left behind, also when a cycle ends the check early.
+        for (znGroup* x : g)
+            EXPECT_EQ(x->AttrTable(), nullptr);
         for (znGroup* x : g)
             build_->Destroy(x);
     }

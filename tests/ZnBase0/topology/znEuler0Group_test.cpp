@@ -40,20 +40,6 @@ class GroupEulerTest : public shapetest::EulerTest {
         topo::OpenStep(model_);
         return dump;
     }
-    // The dump without the temporary values that the group numbering leaves until the step
-    // ends.
-    static std::string WithoutTemporaries(const std::string& dump) {
-        std::string out;
-        std::size_t at = 0;
-        while (at < dump.size()) {
-            std::size_t end = dump.find('\n', at);
-            if (end == std::string::npos) end = dump.size();
-            const std::string line = dump.substr(at, end - at);
-            if (line.find("attr G%") == std::string::npos) out += line + "\n";
-            at = end + 1;
-        }
-        return out;
-    }
     static std::set<int> Ids(const znArray<znGroup*>& groups) {
         std::set<int> ids;
         for (int i = 0; i < groups.Size(); ++i)
@@ -138,7 +124,8 @@ TEST_F(GroupEulerTest, AddGroupRefusesLinksThatExistOrCloseACycle) {
     } catch (const znErrInvEuler& e) {
         EXPECT_EQ(e.Line(), 184);
     }
-    EXPECT_EQ(WithoutTemporaries(Dump()), before);
+    // The numbering leaves no visit number on any group, whichever it stopped at.
+    EXPECT_EQ(Dump(), before);
     EXPECT_EQ(TagsFrom(start), (Strings{"ADDGRP", "RELGRP"}));
     EXPECT_EQ(Fields(start), std::to_string(c->Id()) + " " + std::to_string(a->Id()));
 

@@ -468,8 +468,14 @@ TEST_F(ShellOpTest, ShapeKindRefusalsAndChanges) {
         topo::CloseStep(model_);
         ExpectRefused<znErrInvEuler>([&] { E().SetShellShape(Shell(), r.a, r.b); }, r.line);
     }
-    ExpectRefused<znErrNoModule>([&] { E().SetShellShape(Shell(), 3, -1); }, 952);
-    ExpectRefused<znErrNoModule>([&] { E().SetShellShape(Shell(), -1, 3); }, 952);
+    // Kind 3 and every other kind outside the three provided ones; -1 asks for no kind.
+    const struct {
+        int a, b;
+    } notProvided[] = {{3, -1}, {-1, 3}, {4, -1}, {-1, 7}, {-1, 8}, {99, -1}, {-2, -1}, {-1, -7}};
+    for (const auto& k : notProvided) {
+        SCOPED_TRACE(std::to_string(k.a) + " " + std::to_string(k.b));
+        ExpectRefused<znErrNoModule>([&] { E().SetShellShape(Shell(), k.a, k.b); }, 952);
+    }
 
     // Gregory to polygon: the independent edge curve gives way to an empty one.
     topo::OpenStep(model_);

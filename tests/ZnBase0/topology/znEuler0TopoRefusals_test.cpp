@@ -85,6 +85,13 @@ TEST_F(EulerRefusalTest, VertexAndEdgeOperators) {
     znHalfEdge* tip = Strut();
     znHalfEdge* vertexLoop = E().MakeSs(0, const_cast<znPoint*>(&p), nullptr);
     znHalfEdge* cubeCorner = cube_.bottom->OuterLoop()->FirstHalfEdge();
+    // An edge that leaves its only vertex and comes back to it: both of the vertex's
+    // half-edges lie on that one edge, which passes for a vertex between two edges.
+    znHalfEdge* loopStart = E().MakeSs(0, const_cast<znPoint*>(&p), nullptr);
+    E().Mef(loopStart, loopStart, nullptr);
+    znHalfEdge* closed = loopStart->Prev();
+    ASSERT_NE(closed->Edge(), nullptr);
+    ASSERT_EQ(closed->Mate()->Vertex(), closed->Vertex());
     Run({
         {"Mev: not current", 1665, [&] { E().Mev(foreign_, &p, nullptr); }},
         {"Mev: no point", 1665, [&] { E().Mev(h_, nullptr, nullptr); }},
@@ -102,6 +109,8 @@ TEST_F(EulerRefusalTest, VertexAndEdgeOperators) {
         {"Kve: no edge", 1814, [&] { E().Kve(vertexLoop, nullptr); }},
         {"Kve: vertex of one edge", 1821, [&] { E().Kve(tip, nullptr); }},
         {"Kve: vertex of three edges", 1825, [&] { E().Kve(cubeCorner, nullptr); }},
+        {"Kve: closed edge", 1821, [&] { E().Kve(closed, nullptr); }},
+        {"Kve: closed edge, other side", 1821, [&] { E().Kve(closed->Mate(), nullptr); }},
         {"Svme: not current", 1855, [&] { E().Svme(foreign_, h_); }},
         {"Svme: one half-edge", 1860, [&] { E().Svme(h_, h_); }},
         {"Svme: two vertices", 1864, [&] { E().Svme(h_, h_->Next()); }},

@@ -1,6 +1,7 @@
 // The validating Euler module: its attribute entries and one-vertex shells, the order in
 // which it runs the hooks of the registered types, and the default hook rules carrying
 // values through real topology changes with the arguments the module hands them.
+#include <climits>
 #include <functional>
 #include <string>
 #include <vector>
@@ -166,17 +167,38 @@ TEST_F(EulerEntryTest, HooksRunInRegistrationOrderBeforeAndReverseAfter) {
 
 // ---- one-vertex shells ------------------------------------------------------------------
 
-TEST_F(EulerEntryTest, ShapeKindThreeIsNotProvidedAndMakesNothing) {
+// Only kinds 0 to 2 are provided here. The kind bits hold three bits, so a wider value
+// would be cut to one of them (99 to 3, -1 to 7) and give a shell that no file reader
+// takes back: every kind outside the three is refused like kind 3.
+TEST_F(EulerEntryTest, ShapeKindsNotProvidedMakeNothing) {
     StartRecording();
     const std::string before = Dump();
-    EXPECT_THROW(E().MakeSs(3, nullptr, nullptr), znErrNoModule);
-    EXPECT_THROW(E().MakeCs(3, nullptr), znErrNoModule);
+    for (const int kind : {3, 4, 7, 8, 11, 99, -1, -5, INT_MIN, INT_MAX}) {
+        SCOPED_TRACE(kind);
+        try {
+            E().MakeSs(kind, nullptr, nullptr);
+            ADD_FAILURE() << "surface shape accepted";
+        } catch (const znErrNoModule& e) {
+            EXPECT_EQ(e.Line(), 1492);
+        }
+        try {
+            E().MakeCs(kind, nullptr);
+            ADD_FAILURE() << "curve shape accepted";
+        } catch (const znErrNoModule& e) {
+            EXPECT_EQ(e.Line(), 1583);
+        }
+    }
     EXPECT_THROW(E().Reserved5(), znErrNoModule);
     EXPECT_EQ(Dump(), before);
     EXPECT_EQ(RecordCount(), 0);
     int reserved = 0;
     EXPECT_THROW(E().MakeSs(1, nullptr, &reserved), znErrInvEuler);
     EXPECT_EQ(RecordCount(), 0);
+    for (int kind = 0; kind < 3; ++kind) {
+        EXPECT_EQ(E().MakeSs(kind, nullptr, nullptr)->Vertex()->Shell()->Shape()->ShapeKind(),
+                  kind);
+        EXPECT_EQ(E().MakeCs(kind, nullptr)->Vertex()->Shell()->Shape()->ShapeKind(), kind);
+    }
 }
 
 TEST_F(EulerEntryTest, OneVertexShellsMakeKillUndoAndRedo) {

@@ -1,8 +1,12 @@
 // Whole-model operations: creating and deleting models with their ids, copies that keep
 // ids and ring orders, renumbering, tolerance and scale changes with their refusals, and
 // the refusals of saving and loading.
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -493,3 +497,91 @@ TEST_F(ModelOpsTest, RenumberingStartsAFreshTableOfTheSmallestSize) {
 }
 
 }  // namespace
+
+// A missing model, or a missing file name for a save or a load, is refused before anything
+// changes: the model keeps its dump and history, no model is made or lost, and the world
+// keeps its current model and model counter. The load of a missing model is given a file
+// that would load, so that only the model can be at fault.
+TEST_F(ModelOpsTest, MissingModelsAndFileNamesAreRefused) {
+    topo::BuildCube(model_);
+    znModel* kept = Keep(E().CreateModel(1));
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("zn-modelops-" + std::to_string(::getpid()) + ".zn"))
+                                 .string();
+    E().SaveModel(model_, path.c_str(), 0, 1, 0);
+    ASSERT_TRUE(std::filesystem::is_regular_file(path));
+    znArray<znShell*> shells;
+    shells.Append(model_->FirstShell());
+    znArray<znShell*> result;
+    std::unique_ptr<znMdlOp> ops(znNewMdlOp0(0));
+    const char* file = path.c_str();
+
+    struct Case {
+        const char* what;
+        std::function<void()> call;
+    };
+    const Case noModel[] = {
+        {"CreateHistory", [&] { E().CreateHistory(nullptr); }},
+        {"DeleteHistory", [&] { E().DeleteHistory(nullptr); }},
+        {"RenumberIds", [&] { E().RenumberIds(nullptr); }},
+        {"SetTolerance", [&] { E().SetTolerance(nullptr, 0.01); }},
+        {"SetScale", [&] { E().SetScale(nullptr, 2.0, 1); }},
+        {"CopyModel", [&] { E().CopyModel(nullptr); }},
+        {"CopyModelPart", [&] { E().CopyModelPart(nullptr, znArray<znShell*>()); }},
+        {"LoadShells", [&] { E().LoadShells(result, nullptr, file, nullptr, nullptr); }},
+        {"SaveModel", [&] { E().SaveModel(nullptr, file, 0, 1, 0); }},
+        {"raw SaveModel", [&] { B().SaveModel(nullptr, file, 1, 0, 1); }},
+        {"module CopyModel", [&] { ops->CopyModel(nullptr); }},
+        {"module LoadShells", [&] { ops->LoadShells(result, nullptr, file, nullptr, nullptr); }},
+        {"module SaveModel", [&] { ops->SaveModel(nullptr, file, 1, 0, 0); }},
+    };
+    const Case noName[] = {
+        {"SaveModel", [&] { E().SaveModel(model_, nullptr, 0, 1, 0); }},
+        {"SaveModel, text with history", [&] { E().SaveModel(kept, nullptr, 1, 0, 1); }},
+        {"SaveShells", [&] { E().SaveShells(shells, nullptr, 0, 1); }},
+        {"module SaveModel", [&] { ops->SaveModel(model_, nullptr, 1, 1, 0); }},
+        {"LoadModel", [&] { E().LoadModel(nullptr, nullptr, nullptr); }},
+        {"LoadShells", [&] { E().LoadShells(result, model_, nullptr, nullptr, nullptr); }},
+        {"LoadShells, model with history",
+         [&] { E().LoadShells(result, kept, nullptr, nullptr, nullptr); }},
+    };
+    const auto state = [&] {
+        int models = 0;
+        for (znRingNode* n = zn_World->OwnedHead(); n != nullptr;) {
+            ++models;
+            n = n->RingNext();
+            if (n == zn_World->OwnedHead()) break;
+        }
+        return topo::DumpModel(*model_) + topo::DumpModel(*kept) +
+               " history=" + std::to_string(kept->History() != nullptr) +
+               " models=" + std::to_string(models) +
+               " counter=" + std::to_string(zn_World->ModelIdCounter()) +
+               " current=" + std::to_string(zn_World->CurrentModel()->Id());
+    };
+    const std::string before = state();
+    const auto run = [&](const Case& c, auto refusal) {
+        SCOPED_TRACE(c.what);
+        try {
+            c.call();
+            ADD_FAILURE() << "not refused";
+        } catch (const decltype(refusal)&) {
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "escaped: " << e.what();
+        } catch (const znError& e) {
+            ADD_FAILURE() << "other error " << e.File() << ":" << e.Line();
+        }
+        EXPECT_EQ(state(), before);
+    };
+    for (const Case& c : noModel)
+        run(c, znErrInvModel("", 0));
+    for (const Case& c : noName)
+        run(c, znErrFileNoOpen("", 0));
+    // The save slot names a missing model as it names one of another world.
+    try {
+        E().SaveModel(nullptr, file, 0, 1, 0);
+    } catch (const znErrInvModel& e) {
+        EXPECT_STREQ(e.File(), "znBasic0File");
+        EXPECT_EQ(e.Line(), 2637);
+    }
+    std::filesystem::remove(path);
+}
