@@ -6,8 +6,8 @@
 // operation refuses what its record could not take back exactly: a link that exists
 // already, an unlink of a link that does not, a shell that is in another group, and the
 // deletion of a group that is still linked, whose sets would leave pointers to it behind.
-#include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "znBasic0.h"
 #include "znBasic0Impl.h"
@@ -189,11 +189,35 @@ void znBasic0::Relshl(znGroup* group, znShell* shell) {
 
 namespace znbasic0 {
 
+namespace {
+
+// The group's transformation and its inverse after the matrix.
+std::pair<znMatrix, znMatrix> Composed(const znGroup& group, const znMatrix& matrix,
+                                       const znMatrix& inverse) {
+    if (const znMatrix* T = group.Transform()) return {*T * matrix, inverse * *group.Inverse()};
+    return {matrix, inverse};
+}
+
+}  // namespace
+
+bool GroupTransformComposes(const znGroup& group, const znMatrix& matrix,
+                            const znMatrix& inverse) {
+    if (!znIsFinite(matrix) || !znIsFinite(inverse)) return false;
+    const auto [T, Tinv] = Composed(group, matrix, inverse);
+    return znIsFinite(T) && znIsFinite(Tinv);
+}
+
 bool GroupTransformKeepsFinite(const znGroup& group, const znMatrix& matrix,
                                const znMatrix& inverse) {
-    if (!znIsFinite(matrix) || !znIsFinite(inverse)) return false;
-    if (const znMatrix* T = group.Transform()) {
-        if (!znIsFinite(*T * matrix) || !znIsFinite(inverse * *group.Inverse())) return false;
+    if (!GroupTransformComposes(group, matrix, inverse)) return false;
+    // Undo composes the inverse, which must invert in its turn.
+    auto [T, Tinv] = Composed(group, matrix, inverse);
+    znMatrix back = inverse;
+    try {
+        for (znMatrix* m : {&T, &Tinv, &back})
+            m->Inverse(zn_Eps->RelTol());
+    } catch (const znErrInvMatrix&) {
+        return false;
     }
     znReach reach;
     znAddTransformedReach(reach, group, ZN_ATTR_ALL);
@@ -214,7 +238,7 @@ void znBasic0::Trsgrp(znGroup* group, const znMatrix& given) {
     // Everything that can fail is computed before the group changes.
     znMatrix inverse = matrix;
     inverse.Inverse(rel);
-    RequireGrp(GroupTransformKeepsFinite(*group, matrix, inverse), kLineTrsNotFinite);
+    RequireGrp(GroupTransformComposes(*group, matrix, inverse), kLineTrsNotFinite);
     const znMatrix* T = group->Transform();
     const znMatrix* Tinv = group->Inverse();
     const bool hadTransform = T != nullptr;

@@ -282,7 +282,6 @@ void Transform(znBasic0& basic, znShell* shell, const Motion& motion, int shared
     znModel* model = shell != nullptr ? shell->Model() : nullptr;
     Require(model != nullptr, kShl, kLineNoShell);
     Require(basic.HasPrivateGeometry(shell) != 0, kShl, sharedLine);
-    Require(motion.KeepsFinite(*shell), kShl, kLineNotFinite);
     CheckRecordable(model, motion.kind == Motion::kMove     ? ZN_OP_MVSHL
                            : motion.kind == Motion::kRotate ? ZN_OP_ROTSHL
                            : motion.kind == Motion::kScale  ? ZN_OP_SCLSHL

@@ -332,16 +332,19 @@ void znEuler0::NegateShell(znShell* shell) {
 
 void znEuler0::TransformShell(znShell* shell, const znMatrix& matrix) {
     RequireCurrent(shell, kLineTransformShell);
-    // A matrix that is not finite, or whose inverse (which undoes the transform) is not, is
-    // no transformation at all.
-    znMatrix probe = matrix;
-    if (!znIsFinite(probe)) throw znErrInvMatrix(kShl, kLineNotFinite);
+    // A matrix that is not finite, or whose inverse is not, is no transformation. One that
+    // does not invert, or whose inverse (by which undo transforms, and which the raw slot
+    // inverts in its turn) does not, could not be undone.
+    if (!znIsFinite(matrix)) throw znErrInvMatrix(kShl, kLineNotFinite);
+    znMatrix inverse = matrix;
     try {
-        probe.Inverse(std::sqrt(zn_Eps->RelTol()));
+        inverse.Inverse(std::sqrt(zn_Eps->RelTol()));
+        znMatrix back = inverse;
+        back.Inverse(zn_Eps->RelTol());
     } catch (const znErrInvMatrix&) {
         throw znErrInvEuler(kShl, kLineTransformSingular);
     }
-    if (!znIsFinite(probe)) throw znErrInvMatrix(kShl, kLineNotFinite);
+    if (!znIsFinite(inverse)) throw znErrInvMatrix(kShl, kLineNotFinite);
     Require(znbasic0::TransformKeepsFinite(*shell, matrix), kLineNotFinite);
     BeforeHooks(kHandlers, [&](znAtData& t) { t.BeforeTransformShell(shell, matrix); });
     UnshareShellGeometry(shell);
