@@ -88,11 +88,6 @@ void znReach::AddValue(const znAtData& value) {
     }
 }
 
-void znReach::Merge(const znReach& other) {
-    coords_ = std::max(coords_, other.coords_);
-    weight_ = std::max(weight_, other.weight_);
-}
-
 bool znReach::IsFinite() const {
     return coords_ < kInfinity && weight_ < kInfinity;
 }

@@ -19,13 +19,24 @@ namespace {
 constexpr const char* kUnit = "znGeomElem";
 constexpr int kLineNoList = 118;
 
+// The control points of a free-form class; the corners of its box for a class that offers
+// none.
+template <class Data>
+void AddControlPoints(znReach& reach, const Data& data) {
+    try {
+        const znArray<znVector> points = data.ControlPoints();
+        for (int i = 0; i < points.Size(); ++i)
+            reach.AddPoint(points[i]);
+    } catch (const znErrNoModule&) {
+        const znBox box = data.Box(-1.0);
+        reach.AddPoint(box.Min());
+        reach.AddPoint(box.Max());
+    }
+}
+
 }  // namespace
 
 void znAddDataReach(znReach& reach, const znGeomData& data) {
-    const auto addPoints = [&](const znArray<znVector>& points) {
-        for (int i = 0; i < points.Size(); ++i)
-            reach.AddPoint(points[i]);
-    };
     switch (data.Type()) {
         case ZN_KIND_PT_DATA:
             reach.AddPoint(static_cast<const znPtData&>(data).Position());
@@ -37,13 +48,7 @@ void znAddDataReach(znReach& reach, const znGeomData& data) {
                 reach.AddPoint(line->P1());
                 return;
             }
-            try {
-                addPoints(curve.ControlPoints());
-            } catch (const znErrNoModule&) {
-                const znBox box = curve.Box(-1.0);
-                reach.AddPoint(box.Min());
-                reach.AddPoint(box.Max());
-            }
+            AddControlPoints(reach, curve);
             return;
         }
         case ZN_KIND_SF_DATA: {
@@ -60,13 +65,7 @@ void znAddDataReach(znReach& reach, const znGeomData& data) {
                 reach.AddLength(plane->ParamScale(znSfData::kDirV));
                 return;
             }
-            try {
-                addPoints(surface.ControlPoints());
-            } catch (const znErrNoModule&) {
-                const znBox box = surface.Box(-1.0);
-                reach.AddPoint(box.Min());
-                reach.AddPoint(box.Max());
-            }
+            AddControlPoints(reach, surface);
             return;
         }
         default:

@@ -36,7 +36,7 @@ constexpr int kLineShellArgs = 95;
 constexpr int kLineShellGrouped = 101;
 constexpr int kLineRelShellArgs = 110;
 constexpr int kLineTrsArgs = 125;
-// A transformation whose composition or attribute values would not be finite.
+// A transformation whose composition with the group's would not be finite.
 constexpr int kLineTrsNotFinite = 127;
 
 void RequireGrp(bool ok, int line) {

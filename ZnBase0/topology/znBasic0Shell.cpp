@@ -146,9 +146,9 @@ struct Motion {
     // twice the room for rounding.
     double Bound(const znReach& reach) const {
         const double values = reach.Through(m);
-        if (kind == kMove || kind == kMatrix) return kind == kMove ? values : 2.0 * values;
+        if (kind == kMove) return values;
         const double about = reach.Coords() + reach.Weight() * Magnitude(a);
-        double own = 0.0;
+        double own = values;
         switch (kind) {
             case kRotate:
                 own = 16.0 * about;
@@ -156,12 +156,15 @@ struct Motion {
             case kScale:
                 own = about * znMagnitude(s) + reach.Weight() * Magnitude(a);
                 break;
-            default:
+            case kMirror:
                 own = 8.0 * about;
                 break;
+            default:
+                break;
         }
-        const double bound = 2.0 * std::max(values, own);
-        return std::isnan(bound) ? std::numeric_limits<double>::infinity() : bound;
+        // An infinite reach times a zero factor gives no bound at all.
+        if (std::isnan(own)) return std::numeric_limits<double>::infinity();
+        return 2.0 * std::max(values, own);
     }
     bool KeepsFinite(const znShell& shell) const;
     // The motion that takes this one back.

@@ -4,14 +4,13 @@
 
 #include <memory>
 
-#include "znEuler0TopoImpl.h"
-
 #include "znAtData.h"
 #include "znBasic.h"
 #include "znCurve.h"
 #include "znEdge.h"
 #include "znElemAttrs.h"
 #include "znError.h"
+#include "znEuler0TopoImpl.h"
 #include "znFace.h"
 #include "znGeomData.h"
 #include "znHalfEdge.h"

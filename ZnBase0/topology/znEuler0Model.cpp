@@ -10,6 +10,7 @@
 #include "znEps.h"
 #include "znError.h"
 #include "znEuler0.h"
+#include "znGeomElem.h"
 #include "znHalfEdge.h"
 #include "znHistory.h"
 #include "znHstOp.h"
@@ -18,7 +19,6 @@
 #include "znReach.h"
 #include "znShape.h"
 #include "znShell.h"
-#include "znSurface.h"
 #include "znVertex.h"
 #include "znWorld.h"
 

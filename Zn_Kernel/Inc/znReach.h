@@ -26,7 +26,6 @@ class znReach {
     // (3, 9) as directions, reals (2) as lengths, matrices (4, 10) by their rows. Values
     // of other types hold no numbers of this kind.
     void AddValue(const znAtData& value);
-    void Merge(const znReach& other);
 
     double Coords() const { return coords_; }
     double Weight() const { return weight_; }

@@ -45,9 +45,7 @@ znAtDataPtr ValueOf(const char* name, const T& v) {
 
 znMatrix Scaled(double s) {
     znMatrix m;
-    for (int i = 0; i < 3; ++i)
-        m.Element(i, i) = s;
-    m.SetFlags(0, 0);
+    m.Scale(s);
     return m;
 }
 
