@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <typeinfo>
@@ -107,16 +108,16 @@ class FiniteTest : public EulerTest {
         StartRecording();
         cube_ = topo::BuildCube(model_);
         for (std::size_t i = 0; i < cube_.vertices.size(); ++i) {
-            auto* p = new znPoint(new znPtData(znVector(static_cast<double>(i & 1),
-                                                        static_cast<double>((i >> 1) & 1),
-                                                        static_cast<double>((i >> 2) & 1))),
-                                  kTol);
+            auto* p = new znPoint(
+                new znPtData(znVector(static_cast<double>(i & 1), static_cast<double>((i >> 1) & 1),
+                                      static_cast<double>((i >> 2) & 1))),
+                kTol);
             B().Mpt(p, model_);
             B().Tpt3(cube_.vertices[i], p);
         }
         znEdge* e = Edge();
-        auto* c = new znCurve(CurveFrom(At(e->FirstHalfEdge()), At(e->SecondHalfEdge()),
-                                        znVector(0, 0, 0.25)));
+        auto* c = new znCurve(
+            CurveFrom(At(e->FirstHalfEdge()), At(e->SecondHalfEdge()), znVector(0, 0, 0.25)));
         B().Mcv(c, model_);
         B().Tcv3(e, c);
         // A Gregory shell: one that takes free-form curves and can be read back.
@@ -163,6 +164,10 @@ struct Refusal {
 
 std::string NameOf(const ::testing::TestParamInfo<Refusal>& info) {
     return info.param.name;
+}
+
+void PrintTo(const Refusal& row, std::ostream* out) {
+    *out << row.name;
 }
 
 const std::type_info* const kEuler = &typeid(znErrInvEuler);
@@ -224,24 +229,34 @@ const Refusal kShellMotions[] = {
     {"MoveByNaN", {}, Move(znVector(kNaN, 0, 0)), kEuler},
     {"MoveByInfinity", {}, Move(znVector(0, -kInf, 0)), kEuler},
     {"MoveBy1e308Twice", Move(znVector(1e308, 0, 0)), Move(znVector(1e308, 0, 0)), kEuler},
-    {"RotateAboutAnInfinitePoint", {},
+    {"RotateAboutAnInfinitePoint",
+     {},
      [](FiniteTest& t) { t.Euler().RotateShell(t.Shell(), znVector(kInf, 0, 0), kZ, 1.0); },
      kEuler},
-    {"RotateByNaN", {},
-     [](FiniteTest& t) { t.Euler().RotateShell(t.Shell(), znVector(), kZ, kNaN); }, kEuler},
-    {"HalfTurnAboutAnAxisAtTheEdgeOfTheRange", {},
+    {"RotateByNaN",
+     {},
+     [](FiniteTest& t) { t.Euler().RotateShell(t.Shell(), znVector(), kZ, kNaN); },
+     kEuler},
+    {"HalfTurnAboutAnAxisAtTheEdgeOfTheRange",
+     {},
      [](FiniteTest& t) { t.Euler().RotateShell(t.Shell(), znVector(1.7e308, 0, 0), kZ, M_PI); },
      kEuler},
     // The matrix code could not build the scale that undoes it.
     {"ScaleBy1e200", {}, Scale(1e200), kEuler},
     {"ScaleByInfinity", {}, Scale(kInf), kEuler},
     {"ScaleBy1e8AShellOutAt1e301", Move(znVector(0, 0, 1e301)), Scale(1e8), kEuler},
-    {"ScaleAboutAnInfiniteCentre", {},
-     [](FiniteTest& t) { t.Euler().ScaleShell(t.Shell(), znVector(0, kInf, 0), 2.0); }, kEuler},
-    {"MirrorInAPlaneThroughNaN", {},
-     [](FiniteTest& t) { t.Euler().MirrorShell(t.Shell(), znVector(kNaN, 0, 0), kZ); }, kEuler},
-    {"MirrorInAPlaneAtTheEdgeOfTheRange", {},
-     [](FiniteTest& t) { t.Euler().MirrorShell(t.Shell(), znVector(0, 0, 1e308), kZ); }, kEuler},
+    {"ScaleAboutAnInfiniteCentre",
+     {},
+     [](FiniteTest& t) { t.Euler().ScaleShell(t.Shell(), znVector(0, kInf, 0), 2.0); },
+     kEuler},
+    {"MirrorInAPlaneThroughNaN",
+     {},
+     [](FiniteTest& t) { t.Euler().MirrorShell(t.Shell(), znVector(kNaN, 0, 0), kZ); },
+     kEuler},
+    {"MirrorInAPlaneAtTheEdgeOfTheRange",
+     {},
+     [](FiniteTest& t) { t.Euler().MirrorShell(t.Shell(), znVector(0, 0, 1e308), kZ); },
+     kEuler},
     {"TransformByNaN", {}, Transform(WithElement(1, 0, kNaN)), kMatrix},
     {"TransformByAnInfiniteTranslation", {}, Transform(WithElement(3, 1, kInf)), kMatrix},
     {"TransformByScale1e5AShellOutAt1e305", Move(znVector(1e305, 0, 0)), Transform(Scaled(1e5)),
@@ -259,9 +274,8 @@ const Refusal kShellMotions[] = {
      Move(znVector(1e308, 0, 0)), kEuler},
     {"NormalScaledPastTheRange", SetOn<znAtNormals>(TopOf, "F@PgmNrm", znVector(0, 0, 1e301)),
      Scale(1e8), kEuler},
-    {"PointValueMovedPastTheRange",
-     SetOn<znAtPoints>(TopOf, "F@PgmPnt", znVector(1.7e308, 0, 0)), Move(znVector(1e308, 0, 0)),
-     kEuler},
+    {"PointValueMovedPastTheRange", SetOn<znAtPoints>(TopOf, "F@PgmPnt", znVector(1.7e308, 0, 0)),
+     Move(znVector(1e308, 0, 0)), kEuler},
 };
 INSTANTIATE_TEST_SUITE_P(ShellMotions, RefusalTest, ::testing::ValuesIn(kShellMotions), NameOf);
 
@@ -281,7 +295,9 @@ const Refusal kGroupTransforms[] = {
     // The raw slot, which undo, redo and files replay, refuses a composition that overflows.
     {"RawCompositionThatOverflows", TransformGroup(grouptest::Moved(1e308, 0, 0)),
      [](FiniteTest& t) { t.Raw().Trsgrp(t.Group(), grouptest::Moved(1e308, 0, 0)); }, kBasic},
-    {"RawNaN", {}, [](FiniteTest& t) { t.Raw().Trsgrp(t.Group(), WithElement(2, 2, kNaN)); },
+    {"RawNaN",
+     {},
+     [](FiniteTest& t) { t.Raw().Trsgrp(t.Group(), WithElement(2, 2, kNaN)); },
      kBasic},
 };
 INSTANTIATE_TEST_SUITE_P(GroupTransforms, RefusalTest, ::testing::ValuesIn(kGroupTransforms),
@@ -290,31 +306,36 @@ INSTANTIATE_TEST_SUITE_P(GroupTransforms, RefusalTest, ::testing::ValuesIn(kGrou
 const znVector kNaNBend(0, kNaN, 0);
 
 const Refusal kArguments[] = {
-    {"SurfaceShellAtNaN", {},
+    {"SurfaceShellAtNaN",
+     {},
      [](FiniteTest& t) {
          znPoint p = PointAt(znVector(kNaN, 0, 0));
          t.Euler().MakeSs(0, &p, nullptr);
      },
      kEuler},
-    {"CurveShellAtAPointOfInfiniteTolerance", {},
+    {"CurveShellAtAPointOfInfiniteTolerance",
+     {},
      [](FiniteTest& t) {
          znPoint p = PointAt(znVector(), kInf);
          t.Euler().MakeCs(0, &p);
      },
      kEuler},
-    {"EdgeToAnInfinitePoint", {},
+    {"EdgeToAnInfinitePoint",
+     {},
      [](FiniteTest& t) {
          znPoint p = PointAt(znVector(0, kInf, 0));
          t.Euler().Mev(t.BottomHalfEdge(), &p, nullptr);
      },
      kEuler},
-    {"EdgeToAPointOfInfiniteTolerance", {},
+    {"EdgeToAPointOfInfiniteTolerance",
+     {},
      [](FiniteTest& t) {
          znPoint p = PointAt(znVector(3, 0, 0), kInf);
          t.Euler().Mev(t.BottomHalfEdge(), &p, nullptr);
      },
      kEuler},
-    {"EdgeAlongACurveWithNaN", {},
+    {"EdgeAlongACurveWithNaN",
+     {},
      [](FiniteTest& t) {
          const znVector to(3, 0, 0);
          znPoint p = PointAt(to);
@@ -322,13 +343,15 @@ const Refusal kArguments[] = {
          t.Euler().Mev(t.BottomHalfEdge(), &p, &c);
      },
      kEuler},
-    {"EdgeSplitAtNaN", {},
+    {"EdgeSplitAtNaN",
+     {},
      [](FiniteTest& t) {
          znPoint p = PointAt(znVector(0, 0, kNaN));
          t.Euler().Mve(t.BottomHalfEdge(), &p);
      },
      kEuler},
-    {"FaceCutAlongACurveWithNaN", {},
+    {"FaceCutAlongACurveWithNaN",
+     {},
      [](FiniteTest& t) {
          znHalfEdge* he = t.BottomHalfEdge();
          znHalfEdge* across = he->Next()->Next();
@@ -336,19 +359,22 @@ const Refusal kArguments[] = {
          t.Euler().Mef(he, across, &c);
      },
      kEuler},
-    {"EdgeOfItsOwnAlongACurveWithNaN", {},
+    {"EdgeOfItsOwnAlongACurveWithNaN",
+     {},
      [](FiniteTest& t) {
          const znCurve c = CurveFrom(znVector(5, 0, 0), znVector(6, 0, 0), kNaNBend);
          t.Euler().MakeEdge(nullptr, nullptr, &c, nullptr, nullptr, -1, 0);
      },
      kEuler},
-    {"VertexTiedToNaN", {},
+    {"VertexTiedToNaN",
+     {},
      [](FiniteTest& t) {
          znPoint p = PointAt(znVector(kNaN, kNaN, kNaN));
          t.Euler().TiePoint(t.BottomHalfEdge()->Vertex(), &p);
      },
      kEuler},
-    {"EdgeTiedToACurveWithNaN", {},
+    {"EdgeTiedToACurveWithNaN",
+     {},
      [](FiniteTest& t) {
          const znEdge* e = t.Edge();
          znCurve c = CurveFrom(t.At(e->FirstHalfEdge()), t.At(e->SecondHalfEdge()), kNaNBend);
@@ -356,12 +382,14 @@ const Refusal kArguments[] = {
      },
      kEuler},
     {"NormalWithNaN", {}, SetOn<znAtNormals>(TopOf, "F@PgmNrm", kNaNBend), kEuler},
-    {"InfiniteReal", {},
+    {"InfiniteReal",
+     {},
      [](FiniteTest& t) {
          t.Euler().SetAttribute(t.Shell(), ValueOf<znAtReal>("S@RndFact", kInf).Get());
      },
      kEuler},
-    {"VectorChangedToNaN", {},
+    {"VectorChangedToNaN",
+     {},
      [](FiniteTest& t) {
          t.Euler().ChangeAttribute(t.BottomHalfEdge(),
                                    ValueOf<znAtVector>("H@RndFact", kNaNBend).Get(), 0, 0);
@@ -371,10 +399,11 @@ const Refusal kArguments[] = {
     {"NaNScale", {}, [](FiniteTest& t) { t.Euler().SetScale(t.Model(), kNaN, 1); }, kEuler},
     {"RescaleBy1e300AShellOutAt1e10", Move(znVector(1e10, 0, 0)),
      [](FiniteTest& t) { t.Euler().SetScale(t.Model(), 1e-300, 1); }, kEuler},
-    {"InfiniteTolerance", {}, [](FiniteTest& t) { t.Euler().SetTolerance(t.Model(), kInf); },
+    {"InfiniteTolerance",
+     {},
+     [](FiniteTest& t) { t.Euler().SetTolerance(t.Model(), kInf); },
      kEuler},
-    {"NaNTolerance", {}, [](FiniteTest& t) { t.Euler().SetTolerance(t.Model(), kNaN); },
-     kEuler},
+    {"NaNTolerance", {}, [](FiniteTest& t) { t.Euler().SetTolerance(t.Model(), kNaN); }, kEuler},
 };
 INSTANTIATE_TEST_SUITE_P(Arguments, RefusalTest, ::testing::ValuesIn(kArguments), NameOf);
 
