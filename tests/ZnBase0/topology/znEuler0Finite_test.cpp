@@ -407,6 +407,17 @@ const Refusal kArguments[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Arguments, RefusalTest, ::testing::ValuesIn(kArguments), NameOf);
 
+// A scale so far from the old one that the ratio underflows would collapse the geometry to
+// the origin beyond undoing.
+TEST_F(FiniteTest, RescaleByARatioThatUnderflowsIsRefused) {
+    E().SetScale(model_, 1e-300, 0);
+    const std::string before = Dump();
+    const znHistory* history = model_->History();
+    EXPECT_THROW(E().SetScale(model_, 1e300, 1), znErrInvEuler);
+    EXPECT_EQ(Dump(), before);
+    EXPECT_EQ(model_->History(), history);
+}
+
 // Saves to a folder of its own, so that anything a failed save leaves beside the file shows.
 class FiniteFileTest : public FiniteTest {
   protected:
