@@ -14,6 +14,7 @@
 
 #include "znError.h"
 #include "znMatrix.h"
+#include "znReach.h"
 #include "znVector.h"
 
 znStr* zn_Str = nullptr;
@@ -27,6 +28,7 @@ constexpr int kLineVector = 371;
 constexpr int kLineMatrix = 414;
 constexpr int kLineBase64 = 457;
 constexpr int kLineToken = 543;
+constexpr int kLineNotFinite = 548;
 
 // Text mode writes a value only while more than this much capacity is left; every value
 // fits well inside its margin and leaves room for the zero byte after the text.
@@ -472,6 +474,28 @@ int ReadBinary(bool little, const char* buf, int len, int code, int count, void*
     return static_cast<int>(size);
 }
 
+// A number that is not finite has no text the readers take and no place in a file: writing
+// one is refused, so that a save fails rather than leave a file that cannot be read back.
+void RequireFinite(int code, int count, const void* values) {
+    for (int k = 0; k < count; ++k) {
+        bool finite = true;
+        switch (code) {
+            case znStr::kDouble:
+                finite = std::isfinite(static_cast<const double*>(values)[k]);
+                break;
+            case znStr::kVector:
+                finite = znIsFinite(static_cast<const znVector*>(values)[k]);
+                break;
+            case znStr::kMatrix:
+                finite = znIsFinite(static_cast<const znMatrix*>(values)[k]);
+                break;
+            default:
+                return;
+        }
+        if (!finite) throw znErrInvFormat(kUnit, kLineNotFinite);
+    }
+}
+
 }  // namespace
 
 std::int64_t znStr::Base64Size(std::int64_t n) {
@@ -482,6 +506,7 @@ std::int64_t znStr::Base64Size(std::int64_t n) {
 }
 
 int znStr::Write(int text, char* buf, int cap, int code, int count, const void* values) const {
+    RequireFinite(code, count, values);
     if (text) return WriteText(buf, cap, code, count, values);
     return WriteBinary(swap_ != 0, buf, cap, code, count, values);
 }

@@ -4,6 +4,7 @@
 #include "znAtData.h"
 #include "znAtHash.h"
 #include "znElem.h"
+#include "znReach.h"
 #include "znWorld.h"
 
 namespace {
@@ -78,6 +79,20 @@ void znTransformAttributes(znElem& elem, const znMatrix& m, int selector) {
         constexpr int kDirectNoHook = znElem::kAttrDirect | znElem::kAttrNoHook;
         elem.znElem::RemoveAttr(value->Name(), kDirectNoHook);
         elem.znElem::SetAttr(moved.Get(), kDirectNoHook);
+    }
+}
+
+void znAddTransformedReach(znReach& reach, const znElem& elem, int selector) {
+    // The value types whose classes have a transformed form: points, normals, matrices.
+    constexpr int kPoints = 8;
+    constexpr int kNormals = 9;
+    constexpr int kMatrices = 10;
+    const znArray<znAtDataPtr> values = OwnValues(elem);
+    for (int i = 0; i < values.Size(); ++i) {
+        const znAtData* value = values[i].Get();
+        if (!znAttrSelected(value->Name(), selector)) continue;
+        const int type = value->ValueType();
+        if (type == kPoints || type == kNormals || type == kMatrices) reach.AddValue(*value);
     }
 }
 

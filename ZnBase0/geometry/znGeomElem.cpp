@@ -1,16 +1,85 @@
 #include "znGeomElem.h"
 
+#include <cmath>
+
 #include "znAssert.h"
 #include "znAtData.h"
+#include "znBox.h"
+#include "znCvData.h"
+#include "znCvLine.h"
 #include "znError.h"
 #include "znGeomData.h"
+#include "znPtData.h"
+#include "znReach.h"
+#include "znSfData.h"
+#include "znSfPlane.h"
 
 namespace {
 
 constexpr const char* kUnit = "znGeomElem";
 constexpr int kLineNoList = 118;
 
+// The control points of a free-form class; the corners of its box for a class that offers
+// none.
+template <class Data>
+void AddControlPoints(znReach& reach, const Data& data) {
+    try {
+        const znArray<znVector> points = data.ControlPoints();
+        for (int i = 0; i < points.Size(); ++i)
+            reach.AddPoint(points[i]);
+    } catch (const znErrNoModule&) {
+        const znBox box = data.Box(-1.0);
+        reach.AddPoint(box.Min());
+        reach.AddPoint(box.Max());
+    }
+}
+
 }  // namespace
+
+void znAddDataReach(znReach& reach, const znGeomData& data) {
+    switch (data.Type()) {
+        case ZN_KIND_PT_DATA:
+            reach.AddPoint(static_cast<const znPtData&>(data).Position());
+            return;
+        case ZN_KIND_CV_DATA: {
+            const auto& curve = static_cast<const znCvData&>(data);
+            if (const auto* line = dynamic_cast<const znCvLine*>(&curve)) {
+                reach.AddPoint(line->P0());
+                reach.AddPoint(line->P1());
+                return;
+            }
+            AddControlPoints(reach, curve);
+            return;
+        }
+        case ZN_KIND_SF_DATA: {
+            const auto& surface = static_cast<const znSfData&>(data);
+            if (const auto* plane = dynamic_cast<const znSfPlane*>(&surface)) {
+                znVector v;
+                reach.AddPoint(*plane->Origin(&v));
+                reach.AddDirection(*plane->UAxis(&v));
+                reach.AddDirection(*plane->VAxis(&v));
+                reach.AddDirection(*plane->Normal(&v));
+                reach.AddLength(plane->OffsetU());
+                reach.AddLength(plane->OffsetV());
+                reach.AddLength(plane->ParamScale(znSfData::kDirU));
+                reach.AddLength(plane->ParamScale(znSfData::kDirV));
+                return;
+            }
+            AddControlPoints(reach, surface);
+            return;
+        }
+        default:
+            return;
+    }
+}
+
+int znGeomElem::IsFinite() const {
+    if (!std::isfinite(tol_)) return 0;
+    if (data_ == nullptr) return 1;
+    znReach reach;
+    znAddDataReach(reach, *data_);
+    return reach.IsFinite() ? 1 : 0;
+}
 
 int znGeomElem::SpaceType() const {
     return data_ != nullptr ? data_->SpaceType() : znGeomData::kSpace3D;

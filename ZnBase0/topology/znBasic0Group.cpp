@@ -6,13 +6,18 @@
 // operation refuses what its record could not take back exactly: a link that exists
 // already, an unlink of a link that does not, a shell that is in another group, and the
 // deletion of a group that is still linked, whose sets would leave pointers to it behind.
+#include <limits>
+#include <utility>
+
 #include "znBasic0.h"
 #include "znBasic0Impl.h"
+#include "znBasic0ShellImpl.h"
 #include "znElemAttrs.h"
 #include "znEps.h"
 #include "znGroup.h"
 #include "znGrpHash.h"
 #include "znMatrix.h"
+#include "znReach.h"
 #include "znShell.h"
 
 using namespace znbasic0;
@@ -31,6 +36,8 @@ constexpr int kLineShellArgs = 95;
 constexpr int kLineShellGrouped = 101;
 constexpr int kLineRelShellArgs = 110;
 constexpr int kLineTrsArgs = 125;
+// A transformation whose composition with the group's would not be finite.
+constexpr int kLineTrsNotFinite = 127;
 
 void RequireGrp(bool ok, int line) {
     Require(ok, kGrp, line);
@@ -180,6 +187,46 @@ void znBasic0::Relshl(znGroup* group, znShell* shell) {
     UnlinkShell(group, shell);
 }
 
+namespace znbasic0 {
+
+namespace {
+
+// The group's transformation and its inverse after the matrix.
+std::pair<znMatrix, znMatrix> Composed(const znGroup& group, const znMatrix& matrix,
+                                       const znMatrix& inverse) {
+    if (const znMatrix* T = group.Transform()) return {*T * matrix, inverse * *group.Inverse()};
+    return {matrix, inverse};
+}
+
+}  // namespace
+
+bool GroupTransformComposes(const znGroup& group, const znMatrix& matrix,
+                            const znMatrix& inverse) {
+    if (!znIsFinite(matrix) || !znIsFinite(inverse)) return false;
+    const auto [T, Tinv] = Composed(group, matrix, inverse);
+    return znIsFinite(T) && znIsFinite(Tinv);
+}
+
+bool GroupTransformKeepsFinite(const znGroup& group, const znMatrix& matrix,
+                               const znMatrix& inverse) {
+    if (!GroupTransformComposes(group, matrix, inverse)) return false;
+    // Undo composes the inverse, which must invert in its turn.
+    auto [T, Tinv] = Composed(group, matrix, inverse);
+    znMatrix back = inverse;
+    try {
+        for (znMatrix* m : {&T, &Tinv, &back})
+            m->Inverse(zn_Eps->RelTol());
+    } catch (const znErrInvMatrix&) {
+        return false;
+    }
+    znReach reach;
+    znAddTransformedReach(reach, group, ZN_ATTR_ALL);
+    // Twice the bound leaves room for the rounding of the products.
+    return reach.Through(matrix) <= std::numeric_limits<double>::max() / 2.0;
+}
+
+}  // namespace znbasic0
+
 void znBasic0::Trsgrp(znGroup* group, const znMatrix& given) {
     // The argument may be the group's own inverse, which the composition frees.
     const znMatrix matrix = given;
@@ -191,6 +238,7 @@ void znBasic0::Trsgrp(znGroup* group, const znMatrix& given) {
     // Everything that can fail is computed before the group changes.
     znMatrix inverse = matrix;
     inverse.Inverse(rel);
+    RequireGrp(GroupTransformComposes(*group, matrix, inverse), kLineTrsNotFinite);
     const znMatrix* T = group->Transform();
     const znMatrix* Tinv = group->Inverse();
     const bool hadTransform = T != nullptr;

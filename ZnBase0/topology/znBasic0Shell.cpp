@@ -5,7 +5,9 @@
 // object is changed once, however many elements of the shell share it; derived geometry
 // (owned curves and surfaces) is dropped instead, to be built again from the new
 // positions.
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <unordered_set>
 #include <vector>
 
@@ -26,6 +28,7 @@
 #include "znMatrix.h"
 #include "znModel.h"
 #include "znPoint.h"
+#include "znReach.h"
 #include "znShell.h"
 #include "znSurface.h"
 #include "znVertex.h"
@@ -51,8 +54,9 @@ const char* const kRndFact = "H@RndFact";
 const char* const kTxtCrd = "H@TxtCrd";
 constexpr int kDirect = znElem::kAttrDirect | znElem::kAttrNoHook;
 
-bool Finite(const znVector& v) {
-    return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
+// The largest magnitude of the vector's coordinates.
+double Magnitude(const znVector& v) {
+    return std::max({znMagnitude(v[0]), znMagnitude(v[1]), znMagnitude(v[2])});
 }
 
 // One transform: its matrix for the attribute values and its action on data and points.
@@ -134,6 +138,35 @@ struct Motion {
         }
         return p;
     }
+    // A bound on every number the motion leaves in data, points and attribute values whose
+    // numbers reach that far; infinite when one of them would not be finite. Attribute
+    // values are multiplied by the matrix. Data and points go through the motion's own
+    // arithmetic: p + a exactly as the bound adds, and for the others p - a turned, scaled
+    // or reflected and a added back, whose partial results the factors below cover, with
+    // twice the room for rounding.
+    double Bound(const znReach& reach) const {
+        const double values = reach.Through(m);
+        if (kind == kMove) return values;
+        const double about = reach.Coords() + reach.Weight() * Magnitude(a);
+        double own = values;
+        switch (kind) {
+            case kRotate:
+                own = 16.0 * about;
+                break;
+            case kScale:
+                own = about * znMagnitude(s) + reach.Weight() * Magnitude(a);
+                break;
+            case kMirror:
+                own = 8.0 * about;
+                break;
+            default:
+                break;
+        }
+        // An infinite reach times a zero factor gives no bound at all.
+        if (std::isnan(own)) return std::numeric_limits<double>::infinity();
+        return 2.0 * std::max(values, own);
+    }
+    bool KeepsFinite(const znShell& shell) const;
     // The motion that takes this one back.
     Motion Inverse() const {
         Motion back = *this;
@@ -164,6 +197,44 @@ znGeomData* OwnData(const znGeomElem* elem) {
     if (elem == nullptr || elem->IsOwned()) return nullptr;
     znGeomData* data = elem->GeomData();
     return data != nullptr && !data->IsParametric() ? data : nullptr;
+}
+
+// Whether the numbers the motion changes in the shell stay finite: the data of its faces,
+// edges and vertices and the moved values of all its elements. More is counted than Apply
+// reaches (every ring member, every element's values), which only makes the bound safer.
+bool Motion::KeepsFinite(const znShell& shell) const {
+    znReach reach;
+    std::unordered_set<const znGeomData*> done;
+    const auto data = [&](const znGeomElem* elem) {
+        const znGeomData* d = OwnData(elem);
+        if (d != nullptr && done.insert(d).second) znAddDataReach(reach, *d);
+    };
+    znAddTransformedReach(reach, shell, ZN_ATTR_ALL);
+    for (znFace* face = shell.FaceRing(); face != nullptr; face = face->Next()) {
+        znAddTransformedReach(reach, *face, ZN_ATTR_ALL);
+        data(face->Surface());
+        for (znLoop* loop = face->LoopRing(); loop != nullptr; loop = loop->Next()) {
+            znAddTransformedReach(reach, *loop, ZN_ATTR_ALL);
+            znHalfEdge* first = loop->FirstHalfEdge();
+            for (znHalfEdge* he = first; he != nullptr;) {
+                znAddTransformedReach(reach, *he, ZN_ATTR_ALL);
+                he = he->Next();
+                if (he == first) break;
+            }
+        }
+    }
+    for (znEdge* edge = shell.EdgeRing(); edge != nullptr; edge = edge->Next()) {
+        znAddTransformedReach(reach, *edge, ZN_ATTR_ALL);
+        data(edge->Curve());
+    }
+    for (znVertex* v = shell.VertexRing(); v != nullptr; v = v->Next()) {
+        znAddTransformedReach(reach, *v, ZN_ATTR_ALL);
+        const znPoint* pt = v->Point();
+        const znGeomData* pd = pt != nullptr ? pt->GeomData() : nullptr;
+        if (pd != nullptr && !pd->IsParametric() && done.insert(pd).second)
+            znAddDataReach(reach, *pd);
+    }
+    return reach.IsFinite() && Bound(reach) <= std::numeric_limits<double>::max();
 }
 
 void Apply(znBasic0& basic, znShell* shell, const Motion& motion) {
@@ -418,7 +489,7 @@ int znBasic0::HasPrivateGeometry(znShell* shell) {
 // ---- transforms -------------------------------------------------------------------------------
 
 void znBasic0::Mvshl(znShell* shell, const znVector& offset) {
-    Require(Finite(offset), kShl, kLineNotFinite);
+    Require(znIsFinite(offset), kShl, kLineNotFinite);
     Motion m{Motion::kMove, offset, znVector(), 0.0, znMatrix()};
     m.Build();
     Transform(*this, shell, m, kLineMoveShared,
@@ -426,7 +497,7 @@ void znBasic0::Mvshl(znShell* shell, const znVector& offset) {
 }
 
 void znBasic0::Rotshl(znShell* shell, const znVector& point, const znVector& axis, double angle) {
-    Require(Finite(point) && Finite(axis) && std::isfinite(angle), kShl, kLineNotFinite);
+    Require(znIsFinite(point) && znIsFinite(axis) && std::isfinite(angle), kShl, kLineNotFinite);
     Motion m{Motion::kRotate, point, axis, angle, znMatrix()};
     m.Build();
     Transform(*this, shell, m, kLineRotateShared,
@@ -435,7 +506,7 @@ void znBasic0::Rotshl(znShell* shell, const znVector& point, const znVector& axi
 
 void znBasic0::Sclshl(znShell* shell, const znVector& centre, double factor) {
     // A factor of zero flattens the shell beyond undoing.
-    Require(Finite(centre) && std::isfinite(factor) && factor != 0.0, kShl, kLineNotFinite);
+    Require(znIsFinite(centre) && std::isfinite(factor) && factor != 0.0, kShl, kLineNotFinite);
     Motion m{Motion::kScale, centre, znVector(), factor, znMatrix()};
     m.Build();
     Transform(*this, shell, m, kLineScaleShared,
@@ -443,7 +514,7 @@ void znBasic0::Sclshl(znShell* shell, const znVector& centre, double factor) {
 }
 
 void znBasic0::Mirshl(znShell* shell, const znVector& point, const znVector& normal) {
-    Require(Finite(point) && Finite(normal), kShl, kLineNotFinite);
+    Require(znIsFinite(point) && znIsFinite(normal), kShl, kLineNotFinite);
     Motion m{Motion::kMirror, point, normal, 0.0, znMatrix()};
     m.Build();
     Transform(*this, shell, m, kLineMirrorShared,
@@ -451,8 +522,7 @@ void znBasic0::Mirshl(znShell* shell, const znVector& point, const znVector& nor
 }
 
 void znBasic0::Trsshl(znShell* shell, const znMatrix& matrix) {
-    for (int i = 0; i < 16; ++i)
-        Require(std::isfinite(matrix.Data()[i]), kShl, kLineNotFinite);
+    Require(znIsFinite(matrix), kShl, kLineNotFinite);
     // The record's undo inverts the matrix: one that cannot be inverted is refused before
     // anything changes.
     try {
@@ -465,6 +535,49 @@ void znBasic0::Trsshl(znShell* shell, const znMatrix& matrix) {
     Transform(*this, shell, m, kLineTransformShared,
               [&](znHistory& h) { h.AddTrsshl(shell->Id(), matrix); });
 }
+
+// ---- finite results, for the validating entries --------------------------------------------
+
+namespace {
+
+// Whether the motion and the one that takes it back can be built (a scale far from 1 has
+// an inverse the matrix code refuses as singular) and the motion keeps the shell finite.
+bool Feasible(Motion motion, const znShell& shell) {
+    try {
+        if (motion.kind != Motion::kMatrix) motion.Build();
+        static_cast<void>(motion.Inverse());
+    } catch (const znErrInvMatrix&) {
+        return false;
+    }
+    return motion.KeepsFinite(shell);
+}
+
+}  // namespace
+
+namespace znbasic0 {
+
+bool MoveKeepsFinite(const znShell& shell, const znVector& offset) {
+    return Feasible({Motion::kMove, offset, znVector(), 0.0, znMatrix()}, shell);
+}
+
+bool RotateKeepsFinite(const znShell& shell, const znVector& point, const znVector& axis,
+                       double angle) {
+    return Feasible({Motion::kRotate, point, axis, angle, znMatrix()}, shell);
+}
+
+bool ScaleKeepsFinite(const znShell& shell, const znVector& centre, double factor) {
+    return Feasible({Motion::kScale, centre, znVector(), factor, znMatrix()}, shell);
+}
+
+bool MirrorKeepsFinite(const znShell& shell, const znVector& point, const znVector& normal) {
+    return Feasible({Motion::kMirror, point, normal, 0.0, znMatrix()}, shell);
+}
+
+bool TransformKeepsFinite(const znShell& shell, const znMatrix& matrix) {
+    return Feasible({Motion::kMatrix, znVector(), znVector(), 0.0, matrix}, shell);
+}
+
+}  // namespace znbasic0
 
 void znBasic0::Negshl(znShell* shell) {
     znModel* model = shell != nullptr ? shell->Model() : nullptr;

@@ -10,12 +10,14 @@
 #include "znEdge.h"
 #include "znElemAttrs.h"
 #include "znError.h"
+#include "znEuler0TopoImpl.h"
 #include "znFace.h"
 #include "znGeomData.h"
 #include "znHalfEdge.h"
 #include "znLoop.h"
 #include "znModel.h"
 #include "znPoint.h"
+#include "znReach.h"
 #include "znShape.h"
 #include "znShell.h"
 #include "znSurface.h"
@@ -63,6 +65,13 @@ void CheckType(const znElem* elem, const znAtData* value, int lineClass, int lin
     znAtDataPtr type = zn_World->FindAttrType(value->Name());
     Require(static_cast<bool>(type), lineType);
     Require((type->KindMask() & (1u << ((elem->Type() & 15) + 12))) != 0, lineKind);
+}
+
+// A value holding a number that is not finite could be saved but never read back.
+void CheckFinite(const znAtData* value) {
+    znReach reach;
+    reach.AddValue(*value);
+    Require(reach.IsFinite(), eutopo::kLineNotFinite);
 }
 
 int DegenEdge(const znHalfEdge* h) {
@@ -336,6 +345,7 @@ znAtDataPtr znEuler0::SetAttribute(znElem* elem, znAtData* value) {
     Require(!IsExcludedKind(elem->Type()), 1332);
     Require(IsCurrent(elem), 1340);
     CheckType(elem, value, 1345, 1350, 1356);
+    CheckFinite(value);
     znBasic& basic = Basic();
     // The removal is recorded even when there is nothing to remove, so that undo takes the
     // new value off again in the same two steps.
@@ -356,6 +366,7 @@ znAtDataPtr znEuler0::ChangeAttribute(znElem* elem, znAtData* value, int index, 
     Require(!IsExcludedKind(elem->Type()), 1428);
     Require(IsCurrent(elem), 1436);
     CheckType(elem, value, 1441, 1446, 1452);
+    CheckFinite(value);
     return Basic().Chgat(elem, value, index, extra);
 }
 
@@ -366,6 +377,7 @@ znHalfEdge* znEuler0::MakeSs(int kind, znPoint* point, void* reserved) {
     znModel* model = CurrentModel();
     Require(model != nullptr, 1497);
     Require(reserved == nullptr, 1502);
+    eutopo::RequireFinite(point);
     znBasic& basic = Basic();
     znHalfEdge* he = MakeVertexShell(basic, model, point);
     znSs* ss = basic.Mss(model);
@@ -379,6 +391,7 @@ znHalfEdge* znEuler0::MakeCs(int kind, znPoint* point) {
     if (!znShapeElem::IsProvidedKind(kind)) throw znErrNoModule(kTopo, 1583);
     znModel* model = CurrentModel();
     Require(model != nullptr, 1588);
+    eutopo::RequireFinite(point);
     znBasic& basic = Basic();
     znHalfEdge* he = MakeVertexShell(basic, model, point);
     znCs* cs = basic.Mcs(model);

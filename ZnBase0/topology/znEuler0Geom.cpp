@@ -33,6 +33,13 @@ void Require(bool ok, int line) {
     if (!ok) throw znErrInvEuler(kGeom, line);
 }
 
+// Geometry holding a number that is not finite: a model that took it in could be saved but
+// never read back.
+void RequireFinite(const znGeomElem* geometry) {
+    constexpr int kLineNotFinite = 380;
+    Require(geometry->IsFinite() != 0, kLineNotFinite);
+}
+
 znBasic& Basic() {
     znBasic* basic = zn_World != nullptr ? zn_World->Basic() : nullptr;
     if (basic == nullptr) throw znErrNoModule(kGeom, 300);
@@ -261,6 +268,7 @@ void znEuler0::TieSurface(znFace* face, znSurface* surface) {
     if (HasFreeData(surface)) {
         Require(!Level0EulerCurrent() && surface->DataClass() == 3, 410);
         Require(ShapeKindOf(shell, ZN_KIND_SS) == 2, 406);
+        RequireFinite(surface);
     }
     CheckRecordable(ZN_OP_TSF3);
 
@@ -318,6 +326,7 @@ znCurve znEuler0::TieCurve(znEdge* edge, znCurve* curve) {
             Require(cs < 0 || cs == 2, 525);
         }
         Require(curve->Tolerance() == kDefaultDistTol, 541);
+        RequireFinite(curve);
 
         const znPoint* p1 =
             edge->FirstHalfEdge() != nullptr ? edge->FirstHalfEdge()->Vertex()->Point() : nullptr;
@@ -361,6 +370,7 @@ znPoint znEuler0::TiePoint(znVertex* vertex, znPoint* point) {
     Require(point != nullptr && point->GeomData() != nullptr, 612);
     Require(point->SpaceType() == 0, 608);
     Require(point->Tolerance() == kDefaultDistTol, 617);
+    RequireFinite(point);
     CheckRecordable(ZN_OP_DPT3);
 
     BeforeHooks(kHandlers, [&](znAtData& t) { t.BeforeTiePoint(vertex); });

@@ -7,6 +7,7 @@
 // those two steps stay in the open history step, as every caller of this module expects.
 #include "znAtData.h"
 #include "znBasic.h"
+#include "znBasic0ShellImpl.h"
 #include "znEps.h"
 #include "znError.h"
 #include "znEuler0.h"
@@ -15,6 +16,7 @@
 #include "znMatrix.h"
 #include "znModel.h"
 #include "znOpData.h"
+#include "znReach.h"
 #include "znShell.h"
 #include "znWorld.h"
 
@@ -122,12 +124,19 @@ void znEuler0::ReleaseShellFromGroup(znGroup* group, znShell* shell) {
 
 void znEuler0::TransformGroup(znGroup* group, const znMatrix& matrix) {
     Require(IsCurrent(group), 299);
+    // A matrix that is not finite, or that would leave the group's transformation, its
+    // inverse or its values not finite, could be neither saved nor undone.
+    constexpr int kLineNotFinite = 304;
+    if (!znIsFinite(matrix)) throw znErrInvMatrix(kGrp, kLineNotFinite);
+    znMatrix inverse = matrix;
     try {
-        znMatrix inverse = matrix;
         inverse.Inverse(zn_Eps->RelTol());
     } catch (const znErrInvMatrix&) {
         throw znErrInvEuler(kGrp, 309);
     }
+    if (!matrix.IsIdentity(zn_Eps->RelTol()) &&
+        !znbasic0::GroupTransformKeepsFinite(*group, matrix, inverse))
+        throw znErrInvMatrix(kGrp, kLineNotFinite);
     CheckRecordable(ZN_OP_TRSGRP);
     // The hooks see the matrix as it was given, even when a hook changes the caller's.
     const znMatrix m = matrix;

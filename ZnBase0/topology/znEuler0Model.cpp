@@ -1,17 +1,22 @@
 // The validating model entries: each tests its arguments before anything changes, and the
 // ones whose raw slot refuses a model with a history drop that history and give the model
 // a new one, since their change cannot be recorded.
+#include <cmath>
+#include <limits>
+
 #include "znBasic.h"
 #include "znCurve.h"
 #include "znEdge.h"
 #include "znEps.h"
 #include "znError.h"
 #include "znEuler0.h"
+#include "znGeomElem.h"
 #include "znHalfEdge.h"
 #include "znHistory.h"
 #include "znHstOp.h"
 #include "znModel.h"
 #include "znPoint.h"
+#include "znReach.h"
 #include "znShape.h"
 #include "znShell.h"
 #include "znVertex.h"
@@ -87,6 +92,24 @@ bool EndsOnVertices(znShell* shell, double tolerance) {
     return true;
 }
 
+// Whether scaling every coordinate of the model's geometry about the origin by the ratio,
+// as a rescaling scale change does, keeps it finite. The ratio itself must be a finite
+// number above 0: a scale so far from the old one that the ratio is not would leave the
+// geometry infinite or collapsed beyond undoing.
+bool RescaleKeepsFinite(znModel& model, double ratio) {
+    if (!(ratio > 0.0) || !std::isfinite(ratio)) return false;
+    znReach reach;
+    for (int kind : {ZN_KIND_SURFACE, ZN_KIND_CURVE, ZN_KIND_POINT}) {
+        for (znRingNode* n : znRingNode::Members(*model.RingHeadForKind(kind))) {
+            if (n->Type() != kind) continue;
+            const auto* g = static_cast<const znGeomElem*>(n);
+            if (!g->IsOwned() && g->GeomData() != nullptr) znAddDataReach(reach, *g->GeomData());
+        }
+    }
+    // A scale about the origin multiplies each number once: the product is the bound.
+    return reach.IsFinite() && reach.Coords() * ratio <= std::numeric_limits<double>::max();
+}
+
 }  // namespace
 
 znModel* znEuler0::CreateModel(int historyMode) {
@@ -157,8 +180,11 @@ double znEuler0::SetTolerance(znModel* model, double tolerance) {
 
 double znEuler0::SetScale(znModel* model, double scale, int rescale) {
     RequireModel(model, kLineScaleNoModel);
-    Check(scale > 0.0, 335);
+    Check(scale > 0.0 && std::isfinite(scale), 335);
     if (scale == model->Scale()) return scale;
+    constexpr int kLineRescaleNotFinite = 337;
+    if (rescale != 0)
+        Check(RescaleKeepsFinite(*model, model->Scale() / scale), kLineRescaleNotFinite);
     return WithoutHistory(model, [&] { return Basic().SetScale(model, scale, rescale); });
 }
 

@@ -10,6 +10,7 @@
 
 #include "znAtData.h"
 #include "znBasic.h"
+#include "znBasic0ShellImpl.h"
 #include "znCurve.h"
 #include "znEdge.h"
 #include "znEps.h"
@@ -22,6 +23,7 @@
 #include "znMatrix.h"
 #include "znModel.h"
 #include "znPoint.h"
+#include "znReach.h"
 #include "znShape.h"
 #include "znShell.h"
 #include "znSurface.h"
@@ -53,7 +55,7 @@ constexpr int kLineOnlySurfaces = 988;
 constexpr int kLineBoundary = 996;
 constexpr int kLineKillShell = 1021;
 constexpr int kLineNoBasic = 1290;
-// Arguments that are not finite numbers.
+// Arguments that are not finite numbers, or a motion whose results would not be.
 constexpr int kLineNotFinite = 740;
 
 void Require(bool ok, int line) {
@@ -72,10 +74,6 @@ znModel* CurrentModel() {
 
 void RequireCurrent(const znShell* shell, int line) {
     Require(shell != nullptr && Basic().InCurrentModel(shell) != 0, line);
-}
-
-bool Finite(const znVector& v) {
-    return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
 }
 
 // A unit vector to first order within the numeric zero.
@@ -284,7 +282,7 @@ int znEuler0::UnshareShellGeometry(znShell* shell) {
 
 void znEuler0::MoveShell(znShell* shell, const znVector& offset) {
     RequireCurrent(shell, kLineMoveShell);
-    Require(Finite(offset), kLineNotFinite);
+    Require(znbasic0::MoveKeepsFinite(*shell, offset), kLineNotFinite);
     BeforeHooks(kHandlers, [&](znAtData& t) { t.BeforeMoveShell(shell, offset); });
     UnshareShellGeometry(shell);
     Basic().Mvshl(shell, offset);
@@ -295,7 +293,7 @@ void znEuler0::RotateShell(znShell* shell, const znVector& point, const znVector
                            double angle) {
     RequireCurrent(shell, kLineRotateShell);
     Require(IsUnit(axis), kLineRotateAxis);
-    Require(Finite(point) && std::isfinite(angle), kLineNotFinite);
+    Require(znbasic0::RotateKeepsFinite(*shell, point, axis, angle), kLineNotFinite);
     BeforeHooks(kHandlers, [&](znAtData& t) { t.BeforeRotateShell(shell, point, axis, angle); });
     UnshareShellGeometry(shell);
     Basic().Rotshl(shell, point, axis, angle);
@@ -305,7 +303,7 @@ void znEuler0::RotateShell(znShell* shell, const znVector& point, const znVector
 void znEuler0::ScaleShell(znShell* shell, const znVector& centre, double factor) {
     RequireCurrent(shell, kLineScaleShell);
     Require(factor > zn_Eps->DistTol() && std::isfinite(factor), kLineScaleFactor);
-    Require(Finite(centre), kLineNotFinite);
+    Require(znbasic0::ScaleKeepsFinite(*shell, centre, factor), kLineNotFinite);
     BeforeHooks(kHandlers, [&](znAtData& t) { t.BeforeScaleShell(shell, centre, factor); });
     UnshareShellGeometry(shell);
     Basic().Sclshl(shell, centre, factor);
@@ -315,7 +313,7 @@ void znEuler0::ScaleShell(znShell* shell, const znVector& centre, double factor)
 void znEuler0::MirrorShell(znShell* shell, const znVector& point, const znVector& normal) {
     RequireCurrent(shell, kLineMirrorShell);
     Require(IsUnit(normal), kLineMirrorNormal);
-    Require(Finite(point), kLineNotFinite);
+    Require(znbasic0::MirrorKeepsFinite(*shell, point, normal), kLineNotFinite);
     BeforeHooks(kHandlers, [&](znAtData& t) { t.BeforeMirrorShell(shell, point, normal); });
     UnshareShellGeometry(shell);
     znBasic& basic = Basic();
@@ -334,14 +332,20 @@ void znEuler0::NegateShell(znShell* shell) {
 
 void znEuler0::TransformShell(znShell* shell, const znMatrix& matrix) {
     RequireCurrent(shell, kLineTransformShell);
-    for (int i = 0; i < 16; ++i)
-        Require(std::isfinite(matrix.Data()[i]), kLineTransformSingular);
+    // A matrix that is not finite, or whose inverse is not, is no transformation. One that
+    // does not invert, or whose inverse (by which undo transforms, and which the raw slot
+    // inverts in its turn) does not, could not be undone.
+    if (!znIsFinite(matrix)) throw znErrInvMatrix(kShl, kLineNotFinite);
+    znMatrix inverse = matrix;
     try {
-        znMatrix probe = matrix;
-        probe.Inverse(std::sqrt(zn_Eps->RelTol()));
+        inverse.Inverse(std::sqrt(zn_Eps->RelTol()));
+        znMatrix back = inverse;
+        back.Inverse(zn_Eps->RelTol());
     } catch (const znErrInvMatrix&) {
         throw znErrInvEuler(kShl, kLineTransformSingular);
     }
+    if (!znIsFinite(inverse)) throw znErrInvMatrix(kShl, kLineNotFinite);
+    Require(znbasic0::TransformKeepsFinite(*shell, matrix), kLineNotFinite);
     BeforeHooks(kHandlers, [&](znAtData& t) { t.BeforeTransformShell(shell, matrix); });
     UnshareShellGeometry(shell);
     Basic().Trsshl(shell, matrix);

@@ -70,6 +70,7 @@ CurveArg::CurveArg(const znCurve* c, const znPoint* first, const znPoint* second
                    int lineClass, int lineStart, int lineEnd) {
     use_ = &copy_;
     if (c == nullptr || c->IsOwned() || c->Data() == nullptr) return;
+    RequireFinite(c);
     Require(c->Data()->SpaceType() == znGeomData::kSpace3D, lineSpace);
     const int cls = c->Data()->ClassCode();
     Require(cls == 2 || (cls == 3 && HigherLevelCurrent()), lineClass);
@@ -164,6 +165,7 @@ using namespace eutopo;
 
 void znEuler0::Mev(znHalfEdge* he, const znPoint* p, const znCurve* c) {
     Require(IsCurrent(he) && p != nullptr && p->Data() != nullptr, 1665);
+    RequireFinite(p);
     const CurveArg curve(c, he->Vertex()->Point(), p, 1670, 1678, 1695, 1699);
     RunMev(he, [&] { DoMev(he, p, curve.Get()); });
 }
@@ -231,6 +233,7 @@ znCurve KveJoined(const znHalfEdge* in, const znHalfEdge* out) {
 
 void znEuler0::Mve(znHalfEdge* he, const znPoint* p) {
     Require(IsCurrent(he) && p != nullptr && p->Data() != nullptr, 1774);
+    RequireFinite(p);
     Require(he->Edge() != nullptr, 1779);
     RunMve(he, [&] {
         znBasic& b = Basic();

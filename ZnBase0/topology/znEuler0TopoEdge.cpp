@@ -118,6 +118,7 @@ int znEuler0::MakeEdge(znHalfEdge* a, znHalfEdge* b, const znCurve* c, znHalfEdg
     Clear(out1, out2);
     Require((a == nullptr || IsCurrent(a)) && (b == nullptr || IsCurrent(b)), 2469);
     Require(a == nullptr || b == nullptr || ShellOf(a) == ShellOf(b), 2474);
+    RequireFinite(c);
     Require(
         (a != nullptr && b != nullptr) || (c != nullptr && (c->IsOwned() || c->Data() != nullptr)),
         2479);

@@ -5,6 +5,7 @@
 
 #include "znCurve.h"
 #include "znError.h"
+#include "znGeomElem.h"
 
 class znBasic;
 class znEdge;
@@ -23,6 +24,13 @@ inline constexpr const char* kUnit = "znEuler0Topo";
 
 inline void Require(bool ok, int line) {
     if (!ok) throw znErrInvEuler(kUnit, line);
+}
+
+// Geometry or attribute values holding a number that is not finite: a model that took it
+// in could be saved but never read back.
+inline constexpr int kLineNotFinite = 1295;
+inline void RequireFinite(const znGeomElem* geometry) {
+    Require(geometry == nullptr || geometry->IsFinite() != 0, kLineNotFinite);
 }
 
 znBasic& Basic();

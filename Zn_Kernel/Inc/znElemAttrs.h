@@ -10,6 +10,7 @@
 
 class znElem;
 class znMatrix;
+class znReach;
 
 // Selectors.
 constexpr int ZN_ATTR_ALL = -1;
@@ -37,6 +38,9 @@ void znClearAttributes(znElem& elem, int selector, int flags);
 // Replaces every selected value that has a transformed form (geometric values) by its
 // transform with the matrix. The change is direct and runs no hook.
 void znTransformAttributes(znElem& elem, const znMatrix& m, int selector);
+// Adds to the reach the numbers of the selected values that znTransformAttributes changes:
+// points, normals and matrices.
+void znAddTransformedReach(znReach& reach, const znElem& elem, int selector);
 
 // The low byte of the flag word, which every constructor and assignment of a geometric
 // element keeps.

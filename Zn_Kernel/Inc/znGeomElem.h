@@ -26,6 +26,13 @@
 #include "znElem.h"
 
 class znGeomData;
+class znReach;
+
+// Adds the numbers of geometric data to the reach: the position of point data; the ends of
+// a line and the control points of the free-form classes as points; a plane's origin as a
+// point, its axes as directions and its offsets and extents as lengths. Data of a class
+// that offers none of these counts by the corners of its box.
+void znAddDataReach(znReach& reach, const znGeomData& data);
 
 class znGeomElem : public znRingNode {
   public:
@@ -45,6 +52,9 @@ class znGeomElem : public znRingNode {
     int IsOwned() const { return (Flags() & kOwned) != 0 ? 1 : 0; }
     int IsReversed() const { return (Flags() & kReversed) != 0 ? 1 : 0; }
     int UseCount() const { return static_cast<int>((Flags() & kUseMask) >> kUseShift); }
+    // 1 when the element's geometry is made of finite numbers, as a model file must hold
+    // them: the numbers of its data and its own tolerance. No data counts as finite.
+    int IsFinite() const;
 
     // ---- for the topology primitives ---------------------------------------------------
 

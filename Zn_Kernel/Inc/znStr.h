@@ -20,8 +20,9 @@
 // the record's owner ends every record with a separator. Numbers that do not convert,
 // that are not finite or ints outside 32 bits throw znErrInvFormat ("znStr", 313 int,
 // 338 double, 371 vector, 414 matrix). Writing a token that begins with white space
-// throws znErrInvFormat ("znStr", 543). A buffer too small (writing) or a record that
-// ends early (reading) gives 0 and no exception. Nothing reads or writes outside the
+// throws znErrInvFormat ("znStr", 543), and so does writing a number that is not finite
+// ("znStr", 548): no reader would take it back. A buffer too small (writing) or a record
+// that ends early (reading) gives 0 and no exception. Nothing reads or writes outside the
 // given length or capacity.
 #pragma once
 

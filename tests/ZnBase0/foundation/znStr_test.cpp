@@ -638,6 +638,48 @@ TEST(znStr, MalformedFieldsThrowFormatErrors) {
     }
 }
 
+// A number that is not finite is refused on writing too, in every encoding, whatever the
+// room: no reader takes it back, so a save must fail rather than write it.
+TEST(znStr, NumbersThatAreNotFiniteAreNotWritten) {
+    znMatrix nanMatrix;
+    nanMatrix.Element(1, 2) = NAN;
+    znMatrix infMatrix;
+    infMatrix.Element(3, 0) = -INFINITY;
+    const double doubles[] = {1.0, INFINITY};
+    const double nan = NAN;
+    const znVector vectors[] = {znVector(1, 2, 3), znVector(0, -INFINITY, 0)};
+    struct Case {
+        const char* what;
+        int code;
+        int count;
+        const void* values;
+    };
+    const Case cases[] = {
+        {"an infinite double after a finite one", znStr::kDouble, 2, doubles},
+        {"a NaN double", znStr::kDouble, 1, &nan},
+        {"a vector with an infinite coordinate", znStr::kVector, 2, vectors},
+        {"a matrix with a NaN element", znStr::kMatrix, 1, &nanMatrix},
+        {"a matrix with an infinite translation", znStr::kMatrix, 1, &infMatrix},
+    };
+    znStr str;
+    for (const Case& c : cases) {
+        for (const Encoding& e : kEncodings) {
+            SCOPED_TRACE(std::string(c.what) + ", " + e.name);
+            str.SetSwap(e.swap);
+            for (const int room : {0, 1 << 12}) {
+                Block out(static_cast<std::size_t>(room));
+                try {
+                    str.Write(e.text, out.data.get(), out.Size(), c.code, c.count, c.values);
+                    ADD_FAILURE() << "written";
+                } catch (const znErrInvFormat& error) {
+                    EXPECT_STREQ(error.File(), "znStr");
+                    EXPECT_EQ(error.Line(), 548);
+                }
+            }
+        }
+    }
+}
+
 // ---- round trips ----
 
 // Text keeps 16 significant digits; the doubles here need no more, so every encoding
