@@ -1,6 +1,7 @@
 // The edge entries' choice of operator, and the geometry the operators leave on what they
 // make and keep.
 #include "EulerTopoKit.h"
+#include "znAtValues.h"
 #include "znCvBez3.h"
 #include "znCvLine.h"
 
@@ -74,6 +75,30 @@ TEST_F(EulerCaseTest, KveBetweenStraightAndFreeFormEdgesIsRefused) {
     Refused("Kve: straight beside free-form", 778,
             [&] { E().Kve(tipOut->Prev()->Mate(), nullptr); });
     Refused("Kve: free-form beside straight", 778, [&] { E().Kve(tipOut, nullptr); });
+}
+
+// The attribute hooks of a kill run before it; a refusal decided by the geometry comes
+// before them, so the attributes of what the kill would take stay.
+TEST_F(EulerCaseTest, KveRefusedForCurvesItCannotJoinKeepsTheAttributes) {
+    zn_World->RegisterAttrType(znAtDataPtr(new znAtInt("V$Tone")).Get());
+    zn_World->RegisterAttrType(znAtDataPtr(new znAtInt("E$Rank")).Get());
+    const topo::Cube c = Cube();
+    znHalfEdge* free = FreeStrut(c.top->OuterLoop()->FirstHalfEdge());
+    znHalfEdge* tipOut = free->Next();
+    const znVector tip = tipOut->Vertex()->Point()->Position();
+    const znPoint beyond = At(tip.GetX(), tip.GetY() + 1.0, tip.GetZ());
+    E().Mev(tipOut, &beyond, nullptr);
+    const int one = 1;
+    for (const char* name : {"V$Tone", "E$Rank"}) {
+        znAtDataPtr v(new znAtInt(name));
+        v->SetValues(&one, 1);
+        E().SetAttribute(name[0] == 'V' ? static_cast<znElem*>(tipOut->Vertex())
+                                        : static_cast<znElem*>(tipOut->Edge()),
+                         v.Get());
+    }
+    Refused("Kve: free-form beside straight", 778, [&] { E().Kve(tipOut, nullptr); });
+    Refused("Kve: straight beside free-form", 778,
+            [&] { E().Kve(tipOut->Prev()->Mate(), nullptr); });
 }
 
 TEST_F(EulerCaseTest, MveAndKveOfFreeFormEdges) {
