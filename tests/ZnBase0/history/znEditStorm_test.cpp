@@ -1,9 +1,16 @@
 // An edit storm: ten thousand random edits through the world's public modules (the Euler
-// operators, whole-shell and group entries, group trees, attribute sets and changes, steps
-// merged afterwards) on a model of several shells. The dump after every step is kept (as a
-// hash); undo of everything and redo of everything must pass through exactly those states,
-// a refused edit must leave the model as it was, and a model saved with its history in the
-// middle of the storm and read back must replay the same states and carry the storm on.
+// operators and edge entries, whole-shell entries, groups and group trees, attribute sets
+// and changes) on a model of several shells, in steps that hold one edit or several in
+// nested marks, with steps cancelled, reopened, merged, undone and redone on the way. The
+// dump after every step is kept as a hash: undo of everything and redo of everything must
+// pass through exactly those states, a refused edit must leave the model as it was, and the
+// model saved with its history and read back (a binary and a text file on the way) must
+// replay the same states and carry the storm on.
+//
+// Undo takes a motion back by its inverse, which floating point gets exactly only for some
+// motions. So that the dumps compare bit for bit, the storm's points stay on a binary grid
+// and shells and groups move only by grid offsets, factors of two, mirrors in axis planes
+// and signed permutations of the axes.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -66,6 +73,12 @@ constexpr bool kGroupCycles = false;
 // Kve on a half-edge whose edge is a closed loop at one vertex: refused only after the
 // model has changed.
 constexpr bool kKveOnClosedLoops = false;
+// Points, vectors and matrices (group matrices among them) that are not finite: some
+// entries take them, and the model then cannot be saved and read back.
+constexpr bool kNonFiniteInputs = false;
+// Shape kinds outside the defined ones: some entries keep their low bits, and a file
+// holding such a kind is not read back.
+constexpr bool kBadShapeKinds = false;
 
 constexpr int kEdits = 10000;
 // A step of the storm checks the model's structure and invariants this often.
@@ -162,7 +175,7 @@ znAtDataPtr RandomValue(const AttrType& t, int n, Rng& r) {
 
 class EditStormTest : public RealWorldTest {
   protected:
-    // One state of the history: the dump of the model at that node.
+    // One node of the history: the hash of the model's dump there.
     struct State {
         std::uint64_t hash = 0;
         std::string step;   // what the step that led here did
@@ -682,6 +695,93 @@ class EditStormTest : public RealWorldTest {
         return true;
     }
 
+    // A request with a number that is not finite, which every entry must refuse.
+    bool NonFinite() {
+        const double bad[] = {std::nan(""), HUGE_VAL, -HUGE_VAL};
+        const double x = bad[r_.Below(3)];
+        const znVector v(r_.Grid(), x, r_.Grid());
+        znPoint p = PointAt(v);
+        znMatrix m = GridMatrix();
+        m.Element(r_.Below(4), r_.Below(3)) = x;
+        const std::vector<znHalfEdge*> all = HalfEdges();
+        znShell* s = AnyShell();
+        znGroup* g = AnyGroup();
+        const int which = r_.Below(9);
+        if (all.empty() || s == nullptr || (which == 8 && g == nullptr)) return false;
+        std::string what;
+        switch (which) {
+            case 0:
+                what = "a point to Mev";
+                E().Mev(r_.Pick(all), &p, nullptr);
+                break;
+            case 1:
+                what = "a point to TiePoint";
+                E().TiePoint(r_.Pick(all)->Vertex(), &p);
+                break;
+            case 2:
+                what = "a point to MakeSs";
+                E().MakeSs(1, &p, nullptr);
+                break;
+            case 3:
+                what = "an offset to MoveShell";
+                E().MoveShell(s, v);
+                break;
+            case 4:
+                what = "a centre to ScaleShell";
+                E().ScaleShell(s, v, 2.0);
+                break;
+            case 5:
+                what = "an angle to RotateShell";
+                E().RotateShell(s, RandomSpot(), UnitAxis(0), x);
+                break;
+            case 6:
+                what = "a point to MirrorShell";
+                E().MirrorShell(s, v, UnitAxis(1));
+                break;
+            case 7:
+                what = "a matrix to TransformShell";
+                E().TransformShell(s, m);
+                break;
+            default:
+                what = "a matrix to TransformGroup";
+                E().TransformGroup(g, m);
+                break;
+        }
+        ADD_FAILURE() << "step " << stepNo_ << ": " << what << " is not finite and was taken";
+        failed_ = true;
+        return true;
+    }
+
+    // A shape kind outside the defined ones, which every entry must refuse.
+    bool BadShapeKind() {
+        const int bad[] = {4, 7, 8, 99, -2};
+        const int kind = bad[r_.Below(5)];
+        znPoint p = RandomPoint();
+        znShell* s = AnyShell();
+        const int which = r_.Below(4);
+        if (which == 3 && s == nullptr) return false;
+        const char* what[] = {"MakeSs", "MakeCs", "SetShellShape (surfaces)",
+                              "SetShellShape (curves)"};
+        switch (which) {
+            case 0:
+                E().MakeSs(kind, &p, nullptr);
+                break;
+            case 1:
+                E().MakeCs(kind, &p);
+                break;
+            case 2:
+                E().SetShellShape(s, -1, kind);
+                break;
+            default:
+                E().SetShellShape(s, kind, -1);
+                break;
+        }
+        ADD_FAILURE() << "step " << stepNo_ << ": " << what[which] << " took the shape kind "
+                      << kind;
+        failed_ = true;
+        return true;
+    }
+
     // ---- groups -------------------------------------------------------------------------------
 
     znGroup* AnyGroup() {
@@ -950,18 +1050,20 @@ class EditStormTest : public RealWorldTest {
         }
     }
 
+    State& StateAt(int node) { return states_[static_cast<std::size_t>(node)]; }
+
     // Compares the model with the state of the node it is at.
     void ExpectState(const char* how) {
         const std::string now = Dump();
-        if (Hash(now) == states_[static_cast<std::size_t>(at_)].hash) {
+        if (Hash(now) == StateAt(at_).hash) {
             last_ = now;
             return;
         }
-        const State& s = states_[static_cast<std::size_t>(at_)];
+        const State& s = StateAt(at_);
         ADD_FAILURE() << how << " to node " << at_ << " (after " << s.step
                       << ") gives another model; the next step was "
                       << (static_cast<std::size_t>(at_) + 1 < states_.size()
-                              ? states_[static_cast<std::size_t>(at_) + 1].step
+                              ? StateAt(at_ + 1).step
                               : std::string("none"))
                       << ":\n"
                       << now;
@@ -973,7 +1075,7 @@ class EditStormTest : public RealWorldTest {
         try {
             H().Undo(m_);
         } catch (const znError& e) {
-            ADD_FAILURE() << "undo of node " << at_ << " (" << states_[at_].step << ") throws "
+            ADD_FAILURE() << "undo of node " << at_ << " (" << StateAt(at_).step << ") throws "
                           << typeid(e).name() << " at " << e.File() << ":" << e.Line();
             failed_ = true;
             return;
@@ -986,7 +1088,7 @@ class EditStormTest : public RealWorldTest {
         try {
             H().Redo(m_);
         } catch (const znError& e) {
-            ADD_FAILURE() << "redo of node " << at_ + 1 << " (" << states_[at_ + 1].step
+            ADD_FAILURE() << "redo of node " << at_ + 1 << " (" << StateAt(at_ + 1).step
                           << ") throws " << typeid(e).name() << " at " << e.File() << ":"
                           << e.Line();
             failed_ = true;
@@ -1003,15 +1105,15 @@ class EditStormTest : public RealWorldTest {
         bool copies = false;
         std::string joined;
         for (int i = target; i <= at_; ++i) {
-            copies = copies || (i > target && states_[static_cast<std::size_t>(i)].copy);
-            joined += (i > target ? " | " : "") + states_[static_cast<std::size_t>(i)].step;
+            copies = copies || (i > target && StateAt(i).copy);
+            joined += (i > target ? " | " : "") + StateAt(i).step;
         }
         if (copies && !kMergeOverCopies) return;
         H().Merge(m_, count);
-        State merged = states_[static_cast<std::size_t>(at_)];
+        State merged = StateAt(at_);
         merged.step = "merged[" + joined + "]";
         for (int i = target; i <= at_; ++i)
-            merged.copy = merged.copy || states_[static_cast<std::size_t>(i)].copy;
+            merged.copy = merged.copy || StateAt(i).copy;
         states_.erase(states_.begin() + target, states_.begin() + at_ + 1);
         states_.insert(states_.begin() + target, merged);
         at_ = target;
@@ -1029,7 +1131,25 @@ class EditStormTest : public RealWorldTest {
                 Redo();
         } else if (r_.Chance(10)) {
             Merge(1 + r_.Below(3));
+        } else if (r_.Chance(3) && at_ > 0) {
+            Reopen();
         }
+    }
+
+    // One more edit in the step of the node the model is at, which becomes the last.
+    void Reopen() {
+        ++stepNo_;
+        copied_ = false;
+        H().Reopen(m_);
+        std::string what;
+        Edit(&last_, what);
+        H().Close(m_);
+        last_ = Dump();
+        states_.resize(static_cast<std::size_t>(at_) + 1);
+        State& s = states_.back();
+        s.hash = Hash(last_);
+        s.step += " reopened for " + what;
+        s.copy = s.copy || copied_;
     }
 
     // Saves the model with its history a few steps back from its end, reads it back, checks
@@ -1118,6 +1238,8 @@ class EditStormTest : public RealWorldTest {
         {"ChangeAttributeCount", 3, kChangeAttributeCounts, &EditStormTest::ChangeAttributeCount,
          false},
         {"Nop", 1, true, &EditStormTest::Nop, false},
+        {"NonFinite", 2, kNonFiniteInputs, &EditStormTest::NonFinite, false},
+        {"BadShapeKind", 1, kBadShapeKinds, &EditStormTest::BadShapeKind, false},
     };
 
     znModel* m_ = nullptr;
