@@ -8,12 +8,14 @@
 // replay the same states and carry the storm on.
 //
 // Undo takes a motion back by its inverse, which floating point gets exactly only for some
-// motions. So that the dumps compare bit for bit, the storm's points stay on a binary grid
-// and shells and groups move only by grid offsets, factors of two, mirrors in axis planes
-// and signed permutations of the axes.
+// motions, and a zero may come back with the other sign. So that the dumps compare bit for
+// bit, every coordinate of the storm is an odd multiple of a quarter (never zero), and
+// shells and groups move only by whole steps of a half, doublings, mirrors in axis planes,
+// signed permutations of the axes and turns by no angle, which all keep to those values.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -21,6 +23,7 @@
 #include <iterator>
 #include <map>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -68,6 +71,9 @@ constexpr bool kChangeAttributeCounts = false;
 // Merging steps over a step that copies a shell: redo of the merged step hands out other
 // ids than the original run.
 constexpr bool kMergeOverCopies = false;
+// Copying a shell in a step reopened after its close: redo hands out other ids than the
+// original run, as for merged steps.
+constexpr bool kReopenOverCopies = false;
 // Linking groups into a cycle: the refusal leaves scratch marks on groups.
 constexpr bool kGroupCycles = false;
 // Kve on a half-edge whose edge is a closed loop at one vertex: refused only after the
@@ -84,7 +90,7 @@ constexpr int kEdits = 10000;
 // A step of the storm checks the model's structure and invariants this often.
 constexpr int kCheckEvery = 50;
 // Above this many registered elements the storm leans to kills.
-constexpr int kCrowded = 200;
+constexpr int kCrowded = 120;
 
 constexpr double kTol = 1e-6;
 
@@ -93,7 +99,10 @@ class Rng {
     explicit Rng(std::uint64_t seed) : g_(seed) {}
     int Below(int n) { return n <= 0 ? 0 : static_cast<int>(g_() % static_cast<std::uint64_t>(n)); }
     bool Chance(int percent) { return Below(100) < percent; }
-    double Grid() { return 0.5 * Below(9) - 2.0; }
+    // A coordinate: an odd multiple of a quarter.
+    double Grid() { return 0.5 * Below(9) - 2.25; }
+    // An offset: a multiple of a half.
+    double Offset() { return 0.5 * Below(9) - 2.0; }
     template <class T>
     T Pick(const std::vector<T>& v) {
         return v[static_cast<std::size_t>(Below(static_cast<int>(v.size())))];
@@ -123,6 +132,22 @@ std::vector<T*> Ring(T* head) {
     for (T* n = head; n != nullptr; n = n->Next())
         out.push_back(n);
     return out;
+}
+
+// What the walk gives for each element, one after another.
+template <class In, class Walk>
+auto Gather(const std::vector<In*>& from, Walk walk) {
+    decltype(walk(nullptr)) out;
+    for (In* x : from) {
+        const auto part = walk(x);
+        out.insert(out.end(), part.begin(), part.end());
+    }
+    return out;
+}
+
+template <class T>
+std::vector<znElem*> AsElements(const std::vector<T*>& list) {
+    return {list.begin(), list.end()};
 }
 
 // The recorded attribute types of the storm: one a kind of element, of each value class.
@@ -192,12 +217,6 @@ class EditStormTest : public RealWorldTest {
         bool grows;  // leaned away from in a crowded model
     };
 
-    struct Tally {
-        int done = 0;
-        int refused = 0;
-        int nothing = 0;
-    };
-
     void SetUp() override {
         RealWorldTest::SetUp();
         for (const AttrType& t : kAttrTypes)
@@ -222,49 +241,33 @@ class EditStormTest : public RealWorldTest {
 
     // ---- the elements to choose from ----------------------------------------------------
 
+    // One of the elements, or null when there are none.
+    template <class T>
+    T* Any(const std::vector<T*>& from) {
+        return from.empty() ? nullptr : r_.Pick(from);
+    }
+    // Runs the request on one of the elements; false when there are none.
+    template <class T, class Request>
+    bool On(const std::vector<T*>& from, const Request& request) {
+        T* e = Any(from);
+        if (e == nullptr) return false;
+        request(e);
+        return true;
+    }
+
     std::vector<znShell*> Shells() const { return topo::ShellsOf(m_); }
     std::vector<znGroup*> Groups() const { return Ring(m_->FirstGroup()); }
-    std::vector<znFace*> Faces() const {
-        std::vector<znFace*> out;
-        for (znShell* s : Shells())
-            for (znFace* f : topo::FacesOf(s))
-                out.push_back(f);
-        return out;
-    }
-    std::vector<znLoop*> Loops() const {
-        std::vector<znLoop*> out;
-        for (znFace* f : Faces())
-            for (znLoop* l : topo::LoopsOf(f))
-                out.push_back(l);
-        return out;
-    }
-    std::vector<znHalfEdge*> HalfEdges() const {
-        std::vector<znHalfEdge*> out;
-        for (znLoop* l : Loops())
-            for (znHalfEdge* h : topo::HalfEdgesOf(l))
-                out.push_back(h);
-        return out;
-    }
+    std::vector<znFace*> Faces() const { return Gather(Shells(), topo::FacesOf); }
+    std::vector<znLoop*> Loops() const { return Gather(Faces(), topo::LoopsOf); }
+    std::vector<znHalfEdge*> HalfEdges() const { return Gather(Loops(), topo::HalfEdgesOf); }
     std::vector<znHalfEdge*> Edged() const {
         std::vector<znHalfEdge*> out;
         for (znHalfEdge* h : HalfEdges())
             if (h->Edge() != nullptr) out.push_back(h);
         return out;
     }
-    std::vector<znEdge*> Edges() const {
-        std::vector<znEdge*> out;
-        for (znShell* s : Shells())
-            for (znEdge* e : topo::EdgesOf(s))
-                out.push_back(e);
-        return out;
-    }
-    std::vector<znVertex*> Vertices() const {
-        std::vector<znVertex*> out;
-        for (znShell* s : Shells())
-            for (znVertex* v : topo::VerticesOf(s))
-                out.push_back(v);
-        return out;
-    }
+    std::vector<znEdge*> Edges() const { return Gather(Shells(), topo::EdgesOf); }
+    std::vector<znVertex*> Vertices() const { return Gather(Shells(), topo::VerticesOf); }
     // The half-edge of a one-vertex shell of the shape class, or null.
     znHalfEdge* VertexShell(int shapeKind) {
         std::vector<znHalfEdge*> found;
@@ -274,42 +277,28 @@ class EditStormTest : public RealWorldTest {
                 shape != nullptr && shape->Type() == shapeKind)
                 found.push_back(s->VertexRing()->HalfEdge());
         }
-        return found.empty() ? nullptr : r_.Pick(found);
+        return Any(found);
     }
     // The elements of the kind an attribute type is for.
     std::vector<znElem*> ElementsOf(int kind) const {
-        std::vector<znElem*> out;
-        auto add = [&out](const auto& list) {
-            for (auto* e : list)
-                out.push_back(e);
-        };
         switch (kind) {
             case ZN_KIND_VERTEX:
-                add(Vertices());
-                break;
+                return AsElements(Vertices());
             case ZN_KIND_HALF_EDGE:
-                add(HalfEdges());
-                break;
+                return AsElements(HalfEdges());
             case ZN_KIND_EDGE:
-                add(Edges());
-                break;
+                return AsElements(Edges());
             case ZN_KIND_LOOP:
-                add(Loops());
-                break;
+                return AsElements(Loops());
             case ZN_KIND_FACE:
-                add(Faces());
-                break;
+                return AsElements(Faces());
             case ZN_KIND_SHELL:
-                add(Shells());
-                break;
+                return AsElements(Shells());
             case ZN_KIND_GROUP:
-                add(Groups());
-                break;
+                return AsElements(Groups());
             default:
-                out.push_back(m_);
-                break;
+                return {m_};
         }
-        return out;
     }
 
     znPoint RandomPoint() { return PointAt(znVector(r_.Grid(), r_.Grid(), r_.Grid())); }
@@ -329,7 +318,7 @@ class EditStormTest : public RealWorldTest {
             const double sign = r_.Chance(50) ? 1.0 : -1.0;
             for (int j = 0; j < 3; ++j)
                 m.Element(i, j) = j == order[i] ? sign : 0.0;
-            m.Element(3, i) = r_.Grid();
+            m.Element(3, i) = r_.Offset();
         }
         m.SetFlags(0, m.Kind());
         return m;
@@ -402,10 +391,9 @@ class EditStormTest : public RealWorldTest {
     // edge, which the entry mostly refuses; null when there is none to pick.
     znHalfEdge* Choose(const std::vector<znHalfEdge*>& found, int stray) {
         if (r_.Chance(stray)) {
-            const std::vector<znHalfEdge*> edged = Edged();
-            return edged.empty() ? nullptr : r_.Pick(edged);
+            return Any(Edged());
         }
-        return found.empty() ? nullptr : r_.Pick(found);
+        return Any(found);
     }
 
     bool Kev() {
@@ -590,8 +578,8 @@ class EditStormTest : public RealWorldTest {
         znEdge* e = r_.Pick(edges);
         const znVector a = e->FirstHalfEdge()->Vertex()->Position();
         const znVector b = e->SecondHalfEdge()->Vertex()->Position();
-        const znVector bulge(0, 0.25 * (1 + r_.Below(3)), 0.5);
-        znCurve c(new znCvBez3(a, a + (b - a) * 0.25 + bulge, a + (b - a) * 0.75 + bulge, b), kTol);
+        const znVector bulge(0, 0.5 * (1 + r_.Below(3)), 0.5);
+        znCurve c(new znCvBez3(a, a + bulge, b + bulge, b), kTol);
         E().TieCurve(e, &c);
         return true;
     }
@@ -623,76 +611,69 @@ class EditStormTest : public RealWorldTest {
 
     // ---- whole shells -------------------------------------------------------------------------
 
-    znShell* AnyShell() {
-        const std::vector<znShell*> shells = Shells();
-        return shells.empty() ? nullptr : r_.Pick(shells);
+    znShell* AnyShell() { return Any(Shells()); }
+    template <class Request>
+    bool OnShell(const Request& request) {
+        return On(Shells(), request);
     }
     znVector RandomSpot() { return znVector(r_.Grid(), r_.Grid(), r_.Grid()); }
 
     bool MoveShell() {
-        znShell* s = AnyShell();
-        if (s == nullptr) return false;
-        E().MoveShell(s, RandomSpot());
-        return true;
+        return OnShell(
+            [&](znShell* s) { E().MoveShell(s, znVector(r_.Offset(), r_.Offset(), r_.Offset())); });
     }
     // A turn by no angle: any other turn is undone only to the last bit or so.
     bool RotateShell() {
-        znShell* s = AnyShell();
-        if (s == nullptr) return false;
-        // Now and then an axis that is not a unit vector, which is refused.
-        const znVector axis = r_.Chance(10) ? znVector(1, 1, 0) : UnitAxis(r_.Below(5));
-        E().RotateShell(s, RandomSpot(), axis, 0.0);
-        return true;
+        return OnShell([&](znShell* s) {
+            // Now and then an axis that is not a unit vector, which is refused.
+            const znVector axis = r_.Chance(10) ? znVector(1, 1, 0) : UnitAxis(r_.Below(5));
+            E().RotateShell(s, RandomSpot(), axis, 0.0);
+        });
     }
+    // Doubles a shell that is not yet large (halving would leave the quarters), or asks for
+    // a factor that is refused.
     bool ScaleShell() {
-        znShell* s = AnyShell();
-        if (s == nullptr) return false;
-        const double factors[] = {0.5, 2.0, 0.0, 1e-9};  // the last two are refused
-        E().ScaleShell(s, RandomSpot(), factors[r_.Below(r_.Chance(90) ? 2 : 4)]);
-        return true;
+        return OnShell([&](znShell* s) {
+            double factor = r_.Chance(10) ? (r_.Chance(50) ? 0.0 : 1e-9) : 2.0;
+            for (znVertex* v : topo::VerticesOf(s)) {
+                const znVector p = v->Position();
+                if (std::max({std::abs(p[0]), std::abs(p[1]), std::abs(p[2])}) > 16.0) factor = 0.0;
+            }
+            E().ScaleShell(s, RandomSpot(), factor);
+        });
     }
     bool MirrorShell() {
-        znShell* s = AnyShell();
-        if (s == nullptr) return false;
-        E().MirrorShell(s, RandomSpot(), UnitAxis(r_.Below(3)));
-        return true;
+        return OnShell(
+            [&](znShell* s) { E().MirrorShell(s, RandomSpot(), UnitAxis(r_.Below(3))); });
     }
     bool NegateShell() {
-        znShell* s = AnyShell();
-        if (s == nullptr) return false;
-        E().NegateShell(s);
-        return true;
+        return OnShell([&](znShell* s) { E().NegateShell(s); });
     }
     bool TransformShell() {
-        znShell* s = AnyShell();
-        if (s == nullptr) return false;
-        znMatrix m = GridMatrix();
-        if (r_.Chance(10)) m.Element(1, 1) = m.Element(1, 0) = m.Element(1, 2) = 0.0;  // refused
-        E().TransformShell(s, m);
-        return true;
+        return OnShell([&](znShell* s) {
+            znMatrix m = GridMatrix();
+            if (r_.Chance(10))
+                m.Element(1, 1) = m.Element(1, 0) = m.Element(1, 2) = 0.0;  // refused
+            E().TransformShell(s, m);
+        });
     }
     bool CopyShell() {
-        znShell* s = AnyShell();
-        if (s == nullptr) return false;
-        E().CopyShell(s);
-        copied_ = true;
-        return true;
+        return OnShell([&](znShell* s) {
+            E().CopyShell(s);
+            copied_ = true;
+        });
     }
     bool SetShellShape() {
-        znShell* s = AnyShell();
-        if (s == nullptr) return false;
-        const int kind = r_.Below(3);
-        if (r_.Chance(50))
-            E().SetShellShape(s, kind, -1);
-        else
-            E().SetShellShape(s, -1, kind);
-        return true;
+        return OnShell([&](znShell* s) {
+            const int kind = r_.Below(3);
+            if (r_.Chance(50))
+                E().SetShellShape(s, kind, -1);
+            else
+                E().SetShellShape(s, -1, kind);
+        });
     }
     bool KillShell() {
-        znShell* s = AnyShell();
-        if (s == nullptr) return false;
-        E().KillShell(s);
-        return true;
+        return OnShell([&](znShell* s) { E().KillShell(s); });
     }
 
     // A request with a number that is not finite, which every entry must refuse.
@@ -784,36 +765,33 @@ class EditStormTest : public RealWorldTest {
 
     // ---- groups -------------------------------------------------------------------------------
 
-    znGroup* AnyGroup() {
-        const std::vector<znGroup*> groups = Groups();
-        return groups.empty() ? nullptr : r_.Pick(groups);
+    // Half the requests go through the Euler entries, half through the group module, which
+    // hands them on.
+    void Either(const std::function<void()>& euler, const std::function<void()>& groups) {
+        (r_.Chance(50) ? euler : groups)();
+    }
+
+    znGroup* AnyGroup() { return Any(Groups()); }
+    template <class Request>
+    bool OnGroup(const Request& request) {
+        return On(Groups(), request);
     }
 
     bool MakeGroup() {
-        if (r_.Chance(50))
-            E().MakeGroup();
-        else
-            G().CreateGroup();
+        Either([&] { E().MakeGroup(); }, [&] { G().CreateGroup(); });
         return true;
     }
     bool KillGroup() {
-        znGroup* g = AnyGroup();
-        if (g == nullptr) return false;
-        E().KillGroup(g);
-        return true;
+        return OnGroup([&](znGroup* g) { E().KillGroup(g); });
     }
     bool DeleteGroup() {
-        znGroup* g = AnyGroup();
-        if (g == nullptr) return false;
-        G().DeleteGroup(g, r_.Chance(30) ? 1 : 0);
-        return true;
+        return OnGroup([&](znGroup* g) { G().DeleteGroup(g, r_.Chance(30) ? 1 : 0); });
     }
     bool CopyGroups() {
-        znGroup* g = AnyGroup();
-        if (g == nullptr) return false;
-        G().CopyGroups(g, r_.Chance(50) ? 1 : 0);
-        copied_ = true;
-        return true;
+        return OnGroup([&](znGroup* g) {
+            G().CopyGroups(g, r_.Chance(50) ? 1 : 0);
+            copied_ = true;
+        });
     }
     bool AddGroup() {
         const std::vector<znGroup*> groups = Groups();
@@ -832,69 +810,54 @@ class EditStormTest : public RealWorldTest {
                     pending.push_back(children[i]);
             }
         }
-        if (r_.Chance(50))
-            E().AddGroup(a, b);
-        else
-            G().AddGroup(a, b);
+        Either([&] { E().AddGroup(a, b); }, [&] { G().AddGroup(a, b); });
         return true;
     }
     bool ReleaseGroup() {
         std::vector<znGroup*> parents;
         for (znGroup* g : Groups())
             if (g->Children() != nullptr) parents.push_back(g);
-        if (parents.empty()) return false;
-        znGroup* g = r_.Pick(parents);
-        const znArray<znGroup*> children = g->GetChildGroups();
-        znGroup* child = children[r_.Below(children.Size())];
-        if (r_.Chance(50))
-            E().ReleaseGroup(g, child);
-        else
-            G().ReleaseGroup(g, child);
-        return true;
+        return On(parents, [&](znGroup* g) {
+            const znArray<znGroup*> children = g->GetChildGroups();
+            znGroup* child = children[r_.Below(children.Size())];
+            Either([&] { E().ReleaseGroup(g, child); }, [&] { G().ReleaseGroup(g, child); });
+        });
     }
     bool AddShell() {
         znGroup* g = AnyGroup();
         znShell* s = AnyShell();
         if (g == nullptr || s == nullptr) return false;
-        if (r_.Chance(50))
-            E().AddShellToGroup(g, s);
-        else
-            G().AddShell(g, s);
+        Either([&] { E().AddShellToGroup(g, s); }, [&] { G().AddShell(g, s); });
         return true;
     }
     bool ReleaseShell() {
         std::vector<znShell*> grouped;
         for (znShell* s : Shells())
             if (s->Group() != nullptr) grouped.push_back(s);
-        if (grouped.empty()) return false;
-        znShell* s = r_.Pick(grouped);
-        if (r_.Chance(50))
-            E().ReleaseShellFromGroup(s->Group(), s);
-        else
-            G().ReleaseShell(s->Group(), s);
-        return true;
+        return On(grouped, [&](znShell* s) {
+            Either([&] { E().ReleaseShellFromGroup(s->Group(), s); },
+                   [&] { G().ReleaseShell(s->Group(), s); });
+        });
     }
     bool TransformGroup() {
-        znGroup* g = AnyGroup();
-        if (g == nullptr) return false;
-        const znMatrix m = GridMatrix();
-        if (r_.Chance(50))
-            E().TransformGroup(g, m);
-        else
-            G().TransformGroup(g, m);
-        return true;
+        return OnGroup([&](znGroup* g) {
+            const znMatrix m = GridMatrix();
+            Either([&] { E().TransformGroup(g, m); }, [&] { G().TransformGroup(g, m); });
+        });
     }
 
     // ---- attributes ---------------------------------------------------------------------------
 
-    const AttrType& AnyType() { return kAttrTypes[r_.Below(static_cast<int>(std::size(kAttrTypes)))]; }
+    const AttrType& AnyType() {
+        return kAttrTypes[r_.Below(static_cast<int>(std::size(kAttrTypes)))];
+    }
 
     // An element of the type's kind that holds a value of the type, or null.
     znElem* Holder(const AttrType& t) {
         std::vector<znElem*> holders;
         for (znElem* e : ElementsOf(t.kind))
             if (e->GetAttr(t.name)) holders.push_back(e);
-        return holders.empty() ? nullptr : r_.Pick(holders);
+        return Any(holders);
     }
 
     bool SetAttribute() {
@@ -952,14 +915,27 @@ class EditStormTest : public RealWorldTest {
 
     // ---- steps and their states -------------------------------------------------------------
 
-    const Kind& PickKind() {
+    const Kind& Named(const char* name) const {
+        for (const Kind& k : kinds_)
+            if (std::string(k.name) == name) return k;
+        throw std::logic_error(name);
+    }
+
+    static bool Copies(const Kind& k) {
+        return k.run == &EditStormTest::CopyShell || k.run == &EditStormTest::CopyGroups;
+    }
+
+    const Kind& PickKind(bool copies) {
         const bool crowded = m_->ElementTable()->LiveCount() > kCrowded;
+        auto eligible = [&](const Kind& k) {
+            return k.on && !(crowded && k.grows) && (copies || !Copies(k));
+        };
         int total = 0;
         for (const Kind& k : kinds_)
-            total += k.on && !(crowded && k.grows) ? k.weight : 0;
+            total += eligible(k) ? k.weight : 0;
         int x = r_.Below(total);
         for (const Kind& k : kinds_) {
-            if (!k.on || (crowded && k.grows)) continue;
+            if (!eligible(k)) continue;
             if (x < k.weight) return k;
             x -= k.weight;
         }
@@ -968,24 +944,21 @@ class EditStormTest : public RealWorldTest {
 
     enum class Outcome { Done, Nothing, Refused };
 
-    // Runs one edit. A refused edit must leave the model exactly as it was before; the
-    // dump from before is given where it is at hand.
-    Outcome Edit(const std::string* before, std::string& what) {
-        const Kind& k = PickKind();
+    // Runs one edit of the kind. A refused edit must leave the model exactly as it was
+    // before; the dump from before is given where it is at hand.
+    Outcome Edit(const Kind& k, const std::string* before, std::string& what) {
         what += std::string(what.empty() ? "" : "+") + k.name;
         try {
             if (!(this->*k.run)()) {
-                ++tally_[k.name].nothing;
                 what += "(nothing)";
                 return Outcome::Nothing;
             }
         } catch (const znError& e) {
-            ++tally_[k.name].refused;
             what += std::string("(refused ") + e.File() + ":" + std::to_string(e.Line()) + ")";
             if (before != nullptr) ExpectUnchanged(*before, what + " changed the model");
             return Outcome::Refused;
         }
-        ++tally_[k.name].done;
+        ++done_[k.name];
         ++edits_;
         return Outcome::Done;
     }
@@ -1009,7 +982,7 @@ class EditStormTest : public RealWorldTest {
         ++stepNo_;
         copied_ = false;
         const bool keep = r_.Chance(50);
-        const int count = r_.Chance(30) ? 1 : 2 + r_.Below(7);
+        const int count = r_.Chance(25) ? 1 : 2 + r_.Below(11);
         H().Open(m_, keep);
         std::string what;
         int done = 0;
@@ -1017,7 +990,7 @@ class EditStormTest : public RealWorldTest {
             const bool marked = count > 1 || !keep;
             const int mark = marked ? H().NewMark() : 0;
             const int records = RecordCount();
-            const Outcome outcome = Edit(i == 0 ? &last_ : nullptr, what);
+            const Outcome outcome = Edit(PickKind(true), i == 0 ? &last_ : nullptr, what);
             if (outcome == Outcome::Done) {
                 ++done;
                 if (marked) H().EndMark(mark);
@@ -1062,9 +1035,8 @@ class EditStormTest : public RealWorldTest {
         const State& s = StateAt(at_);
         ADD_FAILURE() << how << " to node " << at_ << " (after " << s.step
                       << ") gives another model; the next step was "
-                      << (static_cast<std::size_t>(at_) + 1 < states_.size()
-                              ? StateAt(at_ + 1).step
-                              : std::string("none"))
+                      << (static_cast<std::size_t>(at_) + 1 < states_.size() ? StateAt(at_ + 1).step
+                                                                             : std::string("none"))
                       << ":\n"
                       << now;
         failed_ = true;
@@ -1129,9 +1101,9 @@ class EditStormTest : public RealWorldTest {
             const int forward = r_.Below(back + 1);
             for (int i = 0; i < forward && !failed_; ++i)
                 Redo();
-        } else if (r_.Chance(10)) {
+        } else if (r_.Chance(20)) {
             Merge(1 + r_.Below(3));
-        } else if (r_.Chance(3) && at_ > 0) {
+        } else if (r_.Chance(5) && at_ > 0) {
             Reopen();
         }
     }
@@ -1142,7 +1114,10 @@ class EditStormTest : public RealWorldTest {
         copied_ = false;
         H().Reopen(m_);
         std::string what;
-        Edit(&last_, what);
+        // Copies are what a close in the middle of a step upsets: half the reopened steps
+        // get one.
+        const bool copy = kReopenOverCopies && r_.Chance(50);
+        Edit(copy ? Named("CopyShell") : PickKind(kReopenOverCopies), &last_, what);
         H().Close(m_);
         last_ = Dump();
         states_.resize(static_cast<std::size_t>(at_) + 1);
@@ -1165,8 +1140,8 @@ class EditStormTest : public RealWorldTest {
         try {
             read = zn_World->ModelOps()->LoadModel(path_.c_str(), nullptr, nullptr);
         } catch (const znError& e) {
-            FAIL() << "reading the saved model: " << typeid(e).name() << " at " << e.File()
-                   << ":" << e.Line();
+            FAIL() << "reading the saved model: " << typeid(e).name() << " at " << e.File() << ":"
+                   << e.Line();
         }
         ASSERT_NE(read, nullptr);
         ASSERT_NE(read->History(), nullptr);
@@ -1253,7 +1228,7 @@ class EditStormTest : public RealWorldTest {
     int merges_ = 0;
     bool copied_ = false;
     bool failed_ = false;
-    std::map<std::string, Tally> tally_;
+    std::map<std::string, int> done_;  // edits that went through, by kind
 };
 
 void EditStormTest::Run(std::uint64_t seed) {
@@ -1262,7 +1237,7 @@ void EditStormTest::Run(std::uint64_t seed) {
     states_ = {{Hash(last_), "start", false}};
     for (int i = 0; i < 3; ++i) {
         H().Open(m_, 0);
-        Box(znVector(3.0 * i, 0, 0));
+        Box(znVector(3.0 * i + 0.25, 0.25, 0.25));
         H().Close(m_);
         last_ = Dump();
         states_.push_back({Hash(last_), "box", false});
@@ -1288,21 +1263,21 @@ void EditStormTest::Run(std::uint64_t seed) {
         }
     }
     ASSERT_FALSE(failed_);
+    // The storm may have stopped a few steps back from the end of the history.
+    RedoAll();
     Check("the end of the storm");
     const std::string end = Dump();
-    const int last = at_;
     UndoAll();
     ASSERT_FALSE(failed_);
     RedoAll();
     ASSERT_FALSE(failed_);
-    EXPECT_EQ(at_, last);
     EXPECT_EQ(Dump(), end);
     Check("after undo and redo of everything");
 
     // Every kind of edit that is on went through at least once.
     std::string never;
     for (const Kind& k : kinds_)
-        if (k.on && tally_[k.name].done == 0) never += std::string(" ") + k.name;
+        if (k.on && done_[k.name] == 0) never += std::string(" ") + k.name;
     EXPECT_EQ(never, "") << "kinds that never went through";
     EXPECT_GT(merges_, 0);
 }

@@ -32,6 +32,16 @@ class EulerCaseTest : public EulerTopoTest {
         E().Mev(he, &end, &c);
         return he->Prev()->Mate();
     }
+    // A free-form strut on a cube's top corner with a straight one on from its tip, which
+    // thus has one edge of each kind: the straight strut's half-edge leaving the tip.
+    znHalfEdge* MixedTip() {
+        const topo::Cube c = Cube();
+        znHalfEdge* tipOut = FreeStrut(c.top->OuterLoop()->FirstHalfEdge())->Next();
+        const znVector tip = tipOut->Vertex()->Point()->Position();
+        const znPoint beyond = At(tip.GetX(), tip.GetY() + 1.0, tip.GetZ());
+        E().Mev(tipOut, &beyond, nullptr);
+        return tipOut;
+    }
     int ShellCount() const { return static_cast<int>(topo::ShellsOf(model_).size()); }
     // Runs the edge entry and checks what it reports and that the model stays sound.
     void Kill(znHalfEdge* he, znHalfEdge* o, znHalfEdge* want1, znHalfEdge* want2) {
@@ -65,13 +75,7 @@ TEST_F(EulerCaseTest, KveBetweenStraightEdgesLeavesAnOwnedCurve) {
 }
 
 TEST_F(EulerCaseTest, KveBetweenStraightAndFreeFormEdgesIsRefused) {
-    const topo::Cube c = Cube();
-    znHalfEdge* free = FreeStrut(c.top->OuterLoop()->FirstHalfEdge());
-    // A straight strut on from the free one's tip: the tip has one edge of each kind.
-    znHalfEdge* tipOut = free->Next();
-    const znVector tip = tipOut->Vertex()->Point()->Position();
-    const znPoint beyond = At(tip.GetX(), tip.GetY() + 1.0, tip.GetZ());
-    E().Mev(tipOut, &beyond, nullptr);
+    znHalfEdge* tipOut = MixedTip();
     Refused("Kve: straight beside free-form", 778,
             [&] { E().Kve(tipOut->Prev()->Mate(), nullptr); });
     Refused("Kve: free-form beside straight", 778, [&] { E().Kve(tipOut, nullptr); });
@@ -82,12 +86,7 @@ TEST_F(EulerCaseTest, KveBetweenStraightAndFreeFormEdgesIsRefused) {
 TEST_F(EulerCaseTest, KveRefusedForCurvesItCannotJoinKeepsTheAttributes) {
     zn_World->RegisterAttrType(znAtDataPtr(new znAtInt("V$Tone")).Get());
     zn_World->RegisterAttrType(znAtDataPtr(new znAtInt("E$Rank")).Get());
-    const topo::Cube c = Cube();
-    znHalfEdge* free = FreeStrut(c.top->OuterLoop()->FirstHalfEdge());
-    znHalfEdge* tipOut = free->Next();
-    const znVector tip = tipOut->Vertex()->Point()->Position();
-    const znPoint beyond = At(tip.GetX(), tip.GetY() + 1.0, tip.GetZ());
-    E().Mev(tipOut, &beyond, nullptr);
+    znHalfEdge* tipOut = MixedTip();
     const int one = 1;
     for (const char* name : {"V$Tone", "E$Rank"}) {
         znAtDataPtr v(new znAtInt(name));
