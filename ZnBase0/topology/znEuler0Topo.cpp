@@ -285,15 +285,16 @@ void znEuler0::Kve(znHalfEdge* he, znPoint* point) {
     // its half-edges meet there.
     Require(he->Mate()->Next() != he && he->Mate()->Vertex() != he->Vertex(), 1821);
     Require(he->Prev() == he->Mate()->Next()->Mate(), 1825);
+    // The surviving curve is decided on oriented copies before the hooks run and anything
+    // is recorded, so that a pair of curves that cannot be joined is refused with the model
+    // and its attributes untouched.
+    const znCurve joined = KveJoined(he->Mate(), he->Mate()->Next());
     RunKve(he, [&] {
         znBasic& b = Basic();
         znVertex* v = he->Vertex();
         znEdge* e1 = he->Edge();
         znHalfEdge* n = he->Mate()->Next();
         znEdge* e2 = n->Edge();
-        // The surviving curve is decided on oriented copies before anything is recorded, so
-        // that a pair of curves that cannot be joined is refused with the model untouched.
-        const znCurve joined = KveJoined(he->Mate(), n);
         if (e1->SecondHalfEdge() != he) b.Xchghf(e1);
         if (e2->FirstHalfEdge() != n) b.Xchghf(e2);
         if (point != nullptr && v->Point() != nullptr) *point = *v->Point();

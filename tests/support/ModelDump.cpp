@@ -45,12 +45,13 @@ std::string Real(double v) {
 
 std::string Hex(const char* bytes, int length) {
     static const char digits[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(static_cast<std::size_t>(length) * 2);
+    // Sized once and written in place: long test runs dump models many thousand times.
+    std::string out(static_cast<std::size_t>(length) * 2, '0');
+    char* at = out.data();
     for (int i = 0; i < length; ++i) {
         const auto b = static_cast<unsigned char>(bytes[i]);
-        out += digits[b >> 4];
-        out += digits[b & 15];
+        *at++ = digits[b >> 4];
+        *at++ = digits[b & 15];
     }
     return out;
 }

@@ -1,6 +1,7 @@
 // The edge entries' choice of operator, and the geometry the operators leave on what they
 // make and keep.
 #include "EulerTopoKit.h"
+#include "znAtValues.h"
 #include "znCvBez3.h"
 #include "znCvLine.h"
 
@@ -30,6 +31,16 @@ class EulerCaseTest : public EulerTopoTest {
         const znPoint end = At(b.GetX(), b.GetY(), b.GetZ());
         E().Mev(he, &end, &c);
         return he->Prev()->Mate();
+    }
+    // A free-form strut on a cube's top corner with a straight one on from its tip, which
+    // thus has one edge of each kind: the straight strut's half-edge leaving the tip.
+    znHalfEdge* MixedTip() {
+        const topo::Cube c = Cube();
+        znHalfEdge* tipOut = FreeStrut(c.top->OuterLoop()->FirstHalfEdge())->Next();
+        const znVector tip = tipOut->Vertex()->Point()->Position();
+        const znPoint beyond = At(tip.GetX(), tip.GetY() + 1.0, tip.GetZ());
+        E().Mev(tipOut, &beyond, nullptr);
+        return tipOut;
     }
     int ShellCount() const { return static_cast<int>(topo::ShellsOf(model_).size()); }
     // Runs the edge entry and checks what it reports and that the model stays sound.
@@ -64,16 +75,29 @@ TEST_F(EulerCaseTest, KveBetweenStraightEdgesLeavesAnOwnedCurve) {
 }
 
 TEST_F(EulerCaseTest, KveBetweenStraightAndFreeFormEdgesIsRefused) {
-    const topo::Cube c = Cube();
-    znHalfEdge* free = FreeStrut(c.top->OuterLoop()->FirstHalfEdge());
-    // A straight strut on from the free one's tip: the tip has one edge of each kind.
-    znHalfEdge* tipOut = free->Next();
-    const znVector tip = tipOut->Vertex()->Point()->Position();
-    const znPoint beyond = At(tip.GetX(), tip.GetY() + 1.0, tip.GetZ());
-    E().Mev(tipOut, &beyond, nullptr);
+    znHalfEdge* tipOut = MixedTip();
     Refused("Kve: straight beside free-form", 778,
             [&] { E().Kve(tipOut->Prev()->Mate(), nullptr); });
     Refused("Kve: free-form beside straight", 778, [&] { E().Kve(tipOut, nullptr); });
+}
+
+// The attribute hooks of a kill run before it; a refusal decided by the geometry comes
+// before them, so the attributes of what the kill would take stay.
+TEST_F(EulerCaseTest, KveRefusedForCurvesItCannotJoinKeepsTheAttributes) {
+    zn_World->RegisterAttrType(znAtDataPtr(new znAtInt("V$Tone")).Get());
+    zn_World->RegisterAttrType(znAtDataPtr(new znAtInt("E$Rank")).Get());
+    znHalfEdge* tipOut = MixedTip();
+    const int one = 1;
+    for (const char* name : {"V$Tone", "E$Rank"}) {
+        znAtDataPtr v(new znAtInt(name));
+        v->SetValues(&one, 1);
+        E().SetAttribute(name[0] == 'V' ? static_cast<znElem*>(tipOut->Vertex())
+                                        : static_cast<znElem*>(tipOut->Edge()),
+                         v.Get());
+    }
+    Refused("Kve: free-form beside straight", 778, [&] { E().Kve(tipOut, nullptr); });
+    Refused("Kve: straight beside free-form", 778,
+            [&] { E().Kve(tipOut->Prev()->Mate(), nullptr); });
 }
 
 TEST_F(EulerCaseTest, MveAndKveOfFreeFormEdges) {
