@@ -67,24 +67,24 @@ namespace {
 //
 // Changing an attribute's count: growing it and writing into the grown part cannot be
 // undone, and shrinking it loses the cut values on undo.
-constexpr bool kChangeAttributeCounts = false;
+constexpr bool kChangeAttributeCounts = true;
 // Merging steps over a step that copies a shell: redo of the merged step hands out other
 // ids than the original run.
-constexpr bool kMergeOverCopies = false;
+constexpr bool kMergeOverCopies = true;
 // Copying a shell in a step reopened after its close: redo hands out other ids than the
 // original run, as for merged steps.
 constexpr bool kReopenOverCopies = false;
 // Linking groups into a cycle: the refusal leaves scratch marks on groups.
-constexpr bool kGroupCycles = false;
+constexpr bool kGroupCycles = true;
 // Kve on a half-edge whose edge is a closed loop at one vertex: refused only after the
 // model has changed.
-constexpr bool kKveOnClosedLoops = false;
+constexpr bool kKveOnClosedLoops = true;
 // Points, vectors and matrices (group matrices among them) that are not finite: some
 // entries take them, and the model then cannot be saved and read back.
-constexpr bool kNonFiniteInputs = false;
+constexpr bool kNonFiniteInputs = true;
 // Shape kinds outside the defined ones: some entries keep their low bits, and a file
 // holding such a kind is not read back.
-constexpr bool kBadShapeKinds = false;
+constexpr bool kBadShapeKinds = true;
 
 constexpr int kEdits = 10000;
 // A step of the storm checks the model's structure and invariants this often.
@@ -215,6 +215,8 @@ class EditStormTest : public RealWorldTest {
         // Throws when the entry refuses.
         bool (EditStormTest::*run)();
         bool grows;  // leaned away from in a crowded model
+        // Every call must be refused: such a kind counts as tried once it has been refused.
+        bool refusedOnly = false;
     };
 
     void SetUp() override {
@@ -956,6 +958,7 @@ class EditStormTest : public RealWorldTest {
         } catch (const znError& e) {
             what += std::string("(refused ") + e.File() + ":" + std::to_string(e.Line()) + ")";
             if (before != nullptr) ExpectUnchanged(*before, what + " changed the model");
+            ++refused_[k.name];
             return Outcome::Refused;
         }
         ++done_[k.name];
@@ -1213,8 +1216,8 @@ class EditStormTest : public RealWorldTest {
         {"ChangeAttributeCount", 3, kChangeAttributeCounts, &EditStormTest::ChangeAttributeCount,
          false},
         {"Nop", 1, true, &EditStormTest::Nop, false},
-        {"NonFinite", 2, kNonFiniteInputs, &EditStormTest::NonFinite, false},
-        {"BadShapeKind", 1, kBadShapeKinds, &EditStormTest::BadShapeKind, false},
+        {"NonFinite", 2, kNonFiniteInputs, &EditStormTest::NonFinite, false, true},
+        {"BadShapeKind", 1, kBadShapeKinds, &EditStormTest::BadShapeKind, false, true},
     };
 
     znModel* m_ = nullptr;
@@ -1229,6 +1232,7 @@ class EditStormTest : public RealWorldTest {
     bool copied_ = false;
     bool failed_ = false;
     std::map<std::string, int> done_;  // edits that went through, by kind
+    std::map<std::string, int> refused_;  // refusals, by kind
 };
 
 void EditStormTest::Run(std::uint64_t seed) {
@@ -1277,7 +1281,7 @@ void EditStormTest::Run(std::uint64_t seed) {
     // Every kind of edit that is on went through at least once.
     std::string never;
     for (const Kind& k : kinds_)
-        if (k.on && done_[k.name] == 0) never += std::string(" ") + k.name;
+        if (k.on && (k.refusedOnly ? refused_ : done_)[k.name] == 0) never += std::string(" ") + k.name;
     EXPECT_EQ(never, "") << "kinds that never went through";
     EXPECT_GT(merges_, 0);
 }
