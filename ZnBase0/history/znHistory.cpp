@@ -298,6 +298,13 @@ void znHistory::Open(int keep) {
 void znHistory::Reopen() {
     CheckClosed(kLineReopenOpened, kLineReopenLocked);
     if (current_ == first_) throw znErrHstRootNode(kUnit, kLineReopenRoot);
+    // The close recomputed the counters from the ids in use; the records added from here on
+    // numbered their elements from those counters, so a replay must set them here too, as
+    // at the seam of a merged step.
+    znHistoryNode::Seam seam;
+    seam.at = current_->RecordCount();
+    std::copy(current_->IdTable(), current_->IdTable() + znHistoryNode::kIdTableSize, seam.ids);
+    current_->Seams().push_back(seam);
     PruneForward(0);
     SetState(kOpen);
     markCounter_ = 0;

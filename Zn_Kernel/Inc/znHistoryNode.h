@@ -52,7 +52,8 @@ class znHistoryNode : public znElem {
 
     // A node that Merge made of several steps keeps a seam where each step after the first
     // begins: the index of that step's first record and the id table of the step before
-    // it, which the counters held when the step was made. Replay puts the counters there
+    // it, which the counters held when the step was made. A reopened step keeps one where
+    // it was reopened, with the counters its close had recomputed. Replay puts the counters there
     // at each seam, so that the elements the records number from the counters (those
     // inside a copied or separated shell) get the ids they had. Sorted by index; an
     // empty step gives a seam at the same index as the next one.

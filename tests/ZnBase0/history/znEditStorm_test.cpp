@@ -62,8 +62,8 @@ namespace {
 
 // ---- what the storm may do --------------------------------------------------------------
 
-// Operation kinds held back while a known kernel fault makes them fail; each goes back on
-// once its fault is fixed.
+// Operation kinds that each showed a kernel fault once, described below as it was; a
+// switch turns one off to tell whether a new failure comes from it.
 //
 // Changing an attribute's count: growing it and writing into the grown part cannot be
 // undone, and shrinking it loses the cut values on undo.
@@ -73,7 +73,7 @@ constexpr bool kChangeAttributeCounts = true;
 constexpr bool kMergeOverCopies = true;
 // Copying a shell in a step reopened after its close: redo hands out other ids than the
 // original run, as for merged steps.
-constexpr bool kReopenOverCopies = false;
+constexpr bool kReopenOverCopies = true;
 // Linking groups into a cycle: the refusal leaves scratch marks on groups.
 constexpr bool kGroupCycles = true;
 // Kve on a half-edge whose edge is a closed loop at one vertex: refused only after the

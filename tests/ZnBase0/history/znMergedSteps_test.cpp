@@ -169,4 +169,33 @@ TEST_F(MergedStepsTest, WithoutTheJoinMarkTheStepsReadAsStepsOfTheirOwn) {
     EXPECT_EQ(states[3], states_[1]);
 }
 
+// A step reopened after its close goes on from the counters that the close recomputed: a
+// copy made then must get the same ids when the step is redone, in memory and read back.
+TEST_F(MergedStepsTest, AReopenedStepReplaysTheIdsOfTheOriginalRun) {
+    znHistory::Create(model_);
+    states_.push_back(topo::DumpModel(*model_));
+    znShell* cube = nullptr;
+    Step([&] {
+        cube = topo::MakeCube(model_).shell;
+        PassIds(model_);
+    });
+    zn_World->HistoryOps()->Reopen(model_);
+    znShell* copy = Basic0().Cpyshl(cube);
+    topo::CloseStep(model_);
+    states_.back() = topo::DumpModel(*model_);
+    Step([&] {
+        topo::MakeEdgeVertex(copy->VertexRing()->HalfEdge());
+        topo::SplitEdge(copy->EdgeRing());
+    });
+
+    EXPECT_EQ(UndoAllRedoAll(model_), states_);
+    for (int format = 0; format < 3; ++format) {
+        SCOPED_TRACE(format);
+        const std::string path = NewPath();
+        znModelFile::WriteModelFile(model_, path.c_str(), format == 0, format == 2, 1);
+        znModel* read = Read(path);
+        EXPECT_EQ(UndoAllRedoAll(read), states_);
+    }
+}
+
 }  // namespace
