@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -34,19 +35,12 @@ void ClearTemporaries(znElem* elem) {
     }
 }
 
-void RaiseMaxId(const znElem* elem, int* maxIdsGeom, int* maxIdsTopo) {
-    const int kind = elem->Type();
-    int* ids = (kind & 0x30) == 0x10 ? maxIdsGeom : maxIdsTopo;
-    if (ids == nullptr) return;
-    int& slot = ids[kind & 15];
-    if (elem->Id() > slot) slot = elem->Id();
-}
-
 int TargetSize(int count) {
     return std::max(znElHash::kInlineSlots, znArrayCapacity(3 * count));
 }
 
-// The entry of the id arrays that an element kind raises (see RaiseMaxId).
+// The entry of the id arrays that an element kind raises: kinds 16 to 31 in the first
+// array, every other kind in the second.
 int IdSlot(int kind) {
     return ((kind & 0x30) == 0x10 ? 16 : 0) + (kind & 15);
 }
@@ -176,13 +170,15 @@ void znElHash::FlushPool() {
 
 znElHash::znElHash()
     : slots_(inline_),
-      size_(kInlineSlots),
+      size_(0),
       live_(0),
       deleted_(0),
       ids_(new IdIndex),
       clearedAt_(znAtHash::TemporaryMarks()),
       temporariesIn_(false),
-      inline_() {}
+      inline_() {
+    SetSlotCount(kInlineSlots);
+}
 
 znElHash::~znElHash() {
     if (slots_ != inline_) delete[] slots_;
@@ -198,10 +194,35 @@ void znElHash::NoteTemporaries(const znElem* elem) {
     if (table != nullptr && table->HasTemporaries()) temporariesIn_ = true;
 }
 
+namespace {
+
+// The 32-bit key of an element: its id and kind side by side, wrapped at 32 bits.
+std::uint32_t Key(int kind, int id) {
+    return (static_cast<std::uint32_t>(id) * 64u + static_cast<std::uint32_t>(kind)) * 4u;
+}
+
+}  // namespace
+
+// Consecutive ids of one kind lie 256 key steps apart, and the kinds a few steps from each
+// other. Taken modulo n - 1 as they are, the keys of a large model fill the table in long
+// runs that the short strides keep running into. A table larger than the inline one
+// places the ids of one kind in runs of eight: the run's start is its mixed key mapped
+// onto the table, and each id of the run follows at its own place. Elements made one
+// after another have consecutive ids and are looked up together, so they share a line of
+// the slot array; the runs themselves land far from each other. The inline table keeps the
+// plain key order, which makes small tables easy to reason about.
 int znElHash::Start(int kind, int id, int n) {
-    const std::uint32_t key =
-        (static_cast<std::uint32_t>(id) * 64u + static_cast<std::uint32_t>(kind)) * 4u;
-    return static_cast<int>(key % static_cast<std::uint32_t>(n - 1) + 1);
+    const auto last = static_cast<std::uint32_t>(n - 1);
+    if (n <= kInlineSlots) return static_cast<int>(Key(kind, id) % last + 1);
+    const auto u = static_cast<std::uint32_t>(id);
+    std::uint32_t h = ((u >> 3) * 64u + static_cast<std::uint32_t>(kind)) * 4u;
+    h ^= h >> 16;
+    h *= 0x7feb352du;
+    h ^= h >> 15;
+    h *= 0x846ca68bu;
+    h ^= h >> 16;
+    const std::uint64_t runs = last >> 3;
+    return static_cast<int>((std::uint64_t{h} * runs >> 32) * 8 + 1 + (u & 7u));
 }
 
 int znElHash::Stride(int start, int n) {
@@ -227,6 +248,12 @@ int znElHash::Stride(int start, int n) {
     return stride;
 }
 
+void znElHash::SetSlotCount(int n) {
+    size_ = n;
+    for (int r = 0; r < 8; ++r)
+        strides_[r] = static_cast<std::uint8_t>(Stride(r, n));
+}
+
 znElem* znElHash::SlotAt(int s) const {
     ZN_ASSERT(0 < s && s < size_, "znElHash", 120);
     return IsLive(slots_[s]) ? slots_[s] : nullptr;
@@ -234,10 +261,10 @@ znElem* znElHash::SlotAt(int s) const {
 
 znElHash::Probe znElHash::Walk(int kind, int id, const znElem* elem) const {
     Probe r;
-    const int n = size_;
-    int s = Start(kind, id, n);
-    const int stride = Stride(s, n);
-    for (int visited = 0; visited < n - 1; ++visited) {
+    const int last = size_ - 1;
+    int s = Start(kind, id, size_);
+    const int stride = strides_[s % 8];
+    for (int visited = 0; visited < last; ++visited) {
         znElem* slot = slots_[s];
         if (slot == nullptr) {
             if (r.free < 0) r.free = s;
@@ -245,11 +272,11 @@ znElHash::Probe znElHash::Walk(int kind, int id, const znElem* elem) const {
         }
         if (slot == Deleted()) {
             if (r.free < 0) r.free = s;
-        } else if (elem != nullptr ? slot == elem : (slot->Type() == kind && slot->Id() == id)) {
+        } else if (elem != nullptr ? slot == elem : (slot->Id() == id && slot->Type() == kind)) {
             r.match = s;
             return r;
         }
-        s = (s - 1 + stride) % (n - 1) + 1;
+        s = Next(s, stride, last);
     }
     r.exhausted = true;
     return r;
@@ -288,10 +315,10 @@ int znElHash::Insert(znElem* elem) {
 
 void znElHash::Put(znElem* elem) {
     ZN_ASSERT(elem != nullptr, "znElHash", 290);
-    const int n = size_;
-    int s = Start(elem->Type(), elem->Id(), n);
-    const int stride = Stride(s, n);
-    for (int visited = 0; visited < n - 1; ++visited) {
+    const int last = size_ - 1;
+    int s = Start(elem->Type(), elem->Id(), size_);
+    const int stride = strides_[s % 8];
+    for (int visited = 0; visited < last; ++visited) {
         if (!IsLive(slots_[s])) {
             try {
                 ids_->Add(elem->Type(), elem->Id());
@@ -304,7 +331,7 @@ void znElHash::Put(znElem* elem) {
             live_ += 1;
             return;
         }
-        s = (s - 1 + stride) % (n - 1) + 1;
+        s = Next(s, stride, last);
     }
     throw znErrOverflow("znElHash", 303);
 }
@@ -357,45 +384,55 @@ int znElHash::Resize(int clear, int* maxIdsGeom, int* maxIdsTopo, int extra) {
 
 int znElHash::Rebuild(int m, int clear, int* maxIdsGeom, int* maxIdsTopo) {
     // Everything that can fail comes before the first change, so that a failure leaves
-    // the table as it was: the new slot array, the snapshot of the live elements (which
-    // is also the temporary copy when inline slots are rebuilt into inline slots) and the
-    // visit, whose attribute removals may throw.
+    // the table as it was: the new slot array and, when temporaries are cleared, the
+    // snapshot of the live elements and the visit, whose attribute removals may throw.
     std::unique_ptr<znElem*[]> grown;
     if (m != kInlineSlots) {
         grown.reset(new (std::nothrow) znElem*[static_cast<std::size_t>(m)]());
         if (!grown) throw znErrNoMemory("znElHash", 453);
     }
-    std::vector<znElem*> live;
-    live.reserve(static_cast<std::size_t>(live_));
-    for (int s = 1; s < size_; ++s) {
-        if (IsLive(slots_[s])) live.push_back(slots_[s]);
-    }
-    const std::uint64_t marks = znAtHash::TemporaryMarks();
-    for (znElem* elem : live) {
-        RaiseMaxId(elem, maxIdsGeom, maxIdsTopo);
-        if (clear) ClearTemporaries(elem);
+    // Rebuilding the inline slots into themselves goes through a copy of the old ones.
+    std::unique_ptr<znElem*[]> inlineCopy;
+    if (!grown && slots_ == inline_) {
+        inlineCopy.reset(new (std::nothrow) znElem*[kInlineSlots]);
+        if (!inlineCopy) throw znErrNoMemory("znElHash", 453);
+        std::copy(inline_, inline_ + kInlineSlots, inlineCopy.get());
     }
     if (clear) {
+        std::vector<znElem*> live;
+        live.reserve(static_cast<std::size_t>(live_));
+        for (int s = 1; s < size_; ++s) {
+            if (IsLive(slots_[s])) live.push_back(slots_[s]);
+        }
+        const std::uint64_t marks = znAtHash::TemporaryMarks();
+        for (znElem* elem : live)
+            ClearTemporaries(elem);
         clearedAt_ = marks;
         temporariesIn_ = false;
     }
+    // The highest ids are kept by kind as elements come and go.
+    if (maxIdsGeom != nullptr || maxIdsTopo != nullptr) ids_->Fill(maxIdsGeom, maxIdsTopo);
 
-    if (slots_ != inline_) delete[] slots_;
-    if (grown) {
-        slots_ = grown.release();
-    } else {
-        slots_ = inline_;
-        std::fill(inline_, inline_ + kInlineSlots, nullptr);
-    }
-    size_ = m;
-    for (znElem* elem : live) {
+    znElem** from = inlineCopy ? inlineCopy.get() : slots_;
+    const int fromSize = size_;
+    if (!grown) std::fill(inline_, inline_ + kInlineSlots, nullptr);
+    znElem** to = grown ? grown.get() : inline_;
+    SetSlotCount(m);
+    const int last = m - 1;
+    int placed = 0;
+    for (int f = 1; f < fromSize; ++f) {
+        znElem* elem = from[f];
+        if (!IsLive(elem)) continue;
         int s = Start(elem->Type(), elem->Id(), m);
-        const int stride = Stride(s, m);
-        while (slots_[s] != nullptr)
-            s = (s - 1 + stride) % (m - 1) + 1;
-        slots_[s] = elem;
+        const int stride = strides_[s % 8];
+        while (to[s] != nullptr)
+            s = Next(s, stride, last);
+        to[s] = elem;
+        ++placed;
     }
-    live_ = static_cast<int>(live.size());
+    if (from != inline_ && from != inlineCopy.get()) delete[] from;
+    slots_ = grown ? grown.release() : inline_;
+    live_ = placed;
     deleted_ = 0;
     return 1;
 }

@@ -1,9 +1,8 @@
 // The element table: finds a registered element again by its kind and id. Every model
 // keeps one for its elements; the world keeps one for its models.
 //
-// Double hashing over a slot array of at least 4096 slots. The start slot, the strides
-// and the growth rule are fixed: they decide the slot order in which elements are
-// visited when id counters are recomputed and temporaries cleared.
+// Double hashing over a slot array of at least 4096 slots, with the strides and the
+// growth rule fixed. Nothing depends on where in the slot array an element sits.
 #pragma once
 
 #include <cstddef>
@@ -66,6 +65,13 @@ class znElHash {
         bool exhausted = false;
     };
     Probe Walk(int kind, int id, const znElem* elem) const;
+    // The slot after s on a probe, with last = n - 1 and a stride below it.
+    static int Next(int s, int stride, int last) {
+        s += stride;
+        return s > last ? s - last : s;
+    }
+    // Sets the slot count and the probe values that follow from it.
+    void SetSlotCount(int n);
     int Rebuild(int m, int clear, int* maxIdsGeom, int* maxIdsTopo);
     // Whether some stored element may carry temporary attributes.
     bool MayHoldTemporaries() const;
@@ -77,6 +83,7 @@ class znElHash {
 
     znElem** slots_;  // inline_ while the table has 4096 slots, else a heap array
     int size_;
+    std::uint8_t strides_[8];  // Stride(start, size_) by start mod 8
     int live_;
     int deleted_;
     IdIndex* ids_;

@@ -12,6 +12,7 @@
 #include "znArray.h"
 #include "znCountedPtr.h"
 #include "znElem.h"
+#include "znRecordList.h"
 
 class znHistory;
 
@@ -45,8 +46,8 @@ class znHistoryNode : public znElem {
     // The records, oldest first; the node holds one reference on each.
     int RecordCount() const { return records_.Size(); }
     znOpData* Record(int i) const { return records_[i].Get(); }
-    znArray<znRefPtr>& Records() { return records_; }
-    const znArray<znRefPtr>& Records() const { return records_; }
+    znRecordList& Records() { return records_; }
+    const znRecordList& Records() const { return records_; }
     void AppendRecord(znOpData* record);
 
     int* IdTable() { return ids_; }
@@ -59,6 +60,6 @@ class znHistoryNode : public znElem {
     znHistoryNode* prev_ = nullptr;
     znHistoryNode* next_ = nullptr;
     znHistoryNode* aside_ = nullptr;
-    znArray<znRefPtr> records_;
+    znRecordList records_;
     int ids_[kIdTableSize] = {};
 };
