@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstddef>
 
 #include "EulerSteps.h"
@@ -17,6 +18,19 @@ using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double>(to - from).count();
+}
+
+// The process keeps the heap it has grown, as a long modelling session does: blocks are
+// neither mapped apart nor handed back to the system, so that every run after the first
+// finds its memory in place and the figures are those of the kernel, not of the system's
+// first touch of fresh pages.
+void KeepHeap() {
+    static const bool kept = [] {
+        ::mallopt(M_MMAP_MAX, 0);
+        ::mallopt(M_TRIM_THRESHOLD, INT_MAX);
+        return true;
+    }();
+    (void)kept;
 }
 
 // Bytes the process holds from the heap, mapped blocks included.
@@ -43,6 +57,7 @@ void BM_GridShellBuildUndoRedo(benchmark::State& state) {
     double redo = 0.0;
     double primitives = 0.0;
     double peak = 0.0;
+    KeepHeap();
     for (auto _ : state) {
         topo::Basic0Libraries libs;
         topo::HistoryOperations ops;

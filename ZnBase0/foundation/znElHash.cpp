@@ -420,7 +420,11 @@ int znElHash::Rebuild(int m, int clear, int* maxIdsGeom, int* maxIdsTopo) {
     SetSlotCount(m);
     const int last = m - 1;
     int placed = 0;
+    // The elements lie in the heap in no order the slots follow: each is asked for its key
+    // a little after the request for its memory has gone out.
+    constexpr int kAhead = 16;
     for (int f = 1; f < fromSize; ++f) {
+        if (f + kAhead < fromSize && IsLive(from[f + kAhead])) __builtin_prefetch(from[f + kAhead]);
         znElem* elem = from[f];
         if (!IsLive(elem)) continue;
         int s = Start(elem->Type(), elem->Id(), m);
