@@ -9,6 +9,7 @@
 #include <string>
 #include <sys/stat.h>
 
+#include "BenchHeap.h"
 #include "EulerSteps.h"
 #include "TopologyWorld.h"
 #include "znBasic.h"
@@ -49,6 +50,7 @@ std::string ScratchPath() {
 class GridWorld {
   public:
     GridWorld() {
+        bench::KeepHeap();
         znWorld::Initialize(zn_LibProvider0, zn_Op0Registry);
         model_ = new znModel(zn_World);
         zn_World->SetCurrentModel(model_);

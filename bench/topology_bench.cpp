@@ -1,11 +1,10 @@
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
-#include <climits>
 #include <cstddef>
 
+#include "BenchHeap.h"
 #include "EulerSteps.h"
 #include "TopologyWorld.h"
 #include "znHistory.h"
@@ -18,25 +17,6 @@ using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double>(to - from).count();
-}
-
-// The process keeps the heap it has grown, as a long modelling session does: blocks are
-// neither mapped apart nor handed back to the system, so that every run after the first
-// finds its memory in place and the figures are those of the kernel, not of the system's
-// first touch of fresh pages.
-void KeepHeap() {
-    static const bool kept = [] {
-        ::mallopt(M_MMAP_MAX, 0);
-        ::mallopt(M_TRIM_THRESHOLD, INT_MAX);
-        return true;
-    }();
-    (void)kept;
-}
-
-// Bytes the process holds from the heap, mapped blocks included.
-double HeapBytes() {
-    const struct mallinfo2 info = ::mallinfo2();
-    return static_cast<double>(info.uordblks + info.hblkhd);
 }
 
 // A closed shell of around x layers quadrilaterals and two caps: a lamina of `around`
@@ -57,7 +37,7 @@ void BM_GridShellBuildUndoRedo(benchmark::State& state) {
     double redo = 0.0;
     double primitives = 0.0;
     double peak = 0.0;
-    KeepHeap();
+    bench::KeepHeap();
     for (auto _ : state) {
         topo::Basic0Libraries libs;
         topo::HistoryOperations ops;
@@ -65,7 +45,7 @@ void BM_GridShellBuildUndoRedo(benchmark::State& state) {
         auto* model = new znModel(zn_World);
         zn_World->SetCurrentModel(model);
         znHistory::Create(model);
-        const double empty = HeapBytes();
+        const double empty = bench::HeapBytes();
 
         const Clock::time_point t0 = Clock::now();
         topo::OpenStep(model);
@@ -74,16 +54,16 @@ void BM_GridShellBuildUndoRedo(benchmark::State& state) {
             topo::Extrude(lamina.made);
         topo::CloseStep(model);
         const Clock::time_point t1 = Clock::now();
-        double held = HeapBytes();
+        double held = bench::HeapBytes();
         const int records = model->History()->Current()->RecordCount();
         const Clock::time_point t2 = Clock::now();
         topo::UndoStep(model);
         const Clock::time_point t3 = Clock::now();
-        held = std::max(held, HeapBytes());
+        held = std::max(held, bench::HeapBytes());
         const Clock::time_point t4 = Clock::now();
         topo::RedoStep(model);
         const Clock::time_point t5 = Clock::now();
-        held = std::max(held, HeapBytes());
+        held = std::max(held, bench::HeapBytes());
 
         build += Seconds(t0, t1);
         undo += Seconds(t2, t3);
