@@ -9,7 +9,7 @@
 #include <string>
 #include <sys/stat.h>
 
-#include "BenchHeap.h"
+#include "BenchSupport.h"
 #include "EulerSteps.h"
 #include "TopologyWorld.h"
 #include "znBasic.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -16,6 +17,8 @@
 #include "znElem.h"
 #include "znError.h"
 #include "znMemory.h"
+
+#include <sys/mman.h>
 
 namespace {
 
@@ -33,6 +36,26 @@ void ClearTemporaries(znElem* elem) {
         std::memcpy(name, values[i]->Name(), sizeof name);
         elem->znElem::RemoveAttr(name, 0);
     }
+}
+
+// Slot arrays of large tables are laid on huge pages where the system offers them: the
+// probes of a table of millions of slots would otherwise miss the address cache at nearly
+// every step.
+constexpr std::size_t kHugePage = std::size_t{1} << 21;
+
+znElem** NewSlots(int n) {
+    const std::size_t bytes = sizeof(znElem*) * static_cast<std::size_t>(n);
+    if (bytes < 2 * kHugePage) return static_cast<znElem**>(std::calloc(bytes, 1));
+    const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    void* p = std::aligned_alloc(kHugePage, rounded);
+    if (p == nullptr) return nullptr;
+    ::madvise(p, rounded, MADV_HUGEPAGE);
+    std::memset(p, 0, bytes);
+    return static_cast<znElem**>(p);
+}
+
+void FreeSlots(znElem** slots) {
+    std::free(slots);
 }
 
 int TargetSize(int count) {
@@ -181,7 +204,7 @@ znElHash::znElHash()
 }
 
 znElHash::~znElHash() {
-    if (slots_ != inline_) delete[] slots_;
+    if (slots_ != inline_) FreeSlots(slots_);
     delete ids_;
 }
 
@@ -386,9 +409,9 @@ int znElHash::Rebuild(int m, int clear, int* maxIdsGeom, int* maxIdsTopo) {
     // Everything that can fail comes before the first change, so that a failure leaves
     // the table as it was: the new slot array and, when temporaries are cleared, the
     // snapshot of the live elements and the visit, whose attribute removals may throw.
-    std::unique_ptr<znElem*[]> grown;
+    std::unique_ptr<znElem*[], void (*)(znElem**)> grown(nullptr, FreeSlots);
     if (m != kInlineSlots) {
-        grown.reset(new (std::nothrow) znElem*[static_cast<std::size_t>(m)]());
+        grown.reset(NewSlots(m));
         if (!grown) throw znErrNoMemory("znElHash", 453);
     }
     // Rebuilding the inline slots into themselves goes through a copy of the old ones.
@@ -434,7 +457,7 @@ int znElHash::Rebuild(int m, int clear, int* maxIdsGeom, int* maxIdsTopo) {
         to[s] = elem;
         ++placed;
     }
-    if (from != inline_ && from != inlineCopy.get()) delete[] from;
+    if (from != inline_ && from != inlineCopy.get()) FreeSlots(from);
     slots_ = grown ? grown.release() : inline_;
     live_ = placed;
     deleted_ = 0;

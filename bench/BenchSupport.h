@@ -1,11 +1,21 @@
-// The heap as the benchmarks see it.
+// What the benchmarks measure with: the time of the thread running the kernel and the heap.
 #pragma once
 
 #include <malloc.h>
+#include <time.h>
 
 #include <climits>
 
 namespace bench {
+
+// Seconds of processor time the calling thread has used, in the kernel's system calls and
+// page faults included. The kernel runs on one thread, and other work on a shared machine
+// stretches the wall clock but not this.
+inline double ThreadSeconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
 
 // The process keeps the heap it has grown, as a long modelling session does: blocks are
 // neither mapped apart nor handed back to the system, so that every run after the first
