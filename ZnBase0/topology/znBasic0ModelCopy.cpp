@@ -61,10 +61,11 @@ class CopyMap {
         }
     }
 
-    void Put(const znElem* key, znElem* copy) {
+    // Returns whether the copy is found by kind and id.
+    bool Put(const znElem* key, znElem* copy) {
         if (Slot* slot = ById(key); slot != nullptr && (slot->key == nullptr || slot->key == key)) {
             *slot = {key, copy};
-            return;
+            return true;
         }
         if (2 * (count_ + 1) > slots_.size()) Grow();
         std::size_t s = Home(key);
@@ -72,6 +73,17 @@ class CopyMap {
             s = (s + 1) & Mask();
         if (slots_[s].key == nullptr) ++count_;
         slots_[s] = {key, copy};
+        return false;
+    }
+
+    // The copies found by kind and id, kind by kind in id order.
+    template <class Fn>
+    void ForEachById(const Fn& fn) const {
+        for (const std::vector<Slot>& slots : byId_) {
+            for (const Slot& slot : slots) {
+                if (slot.copy != nullptr) fn(slot.copy);
+            }
+        }
     }
 
   private:
@@ -142,20 +154,21 @@ class Copier {
     znElem* CopyOf(const znElem* e) const { return e != nullptr ? copies_.Find(e) : nullptr; }
 
     void Keep(const znElem* from, znElem* to) {
-        copies_.Put(from, to);
         to->SetId(from->Id());
+        if (!copies_.Put(from, to)) later_.push_back(to);
         znCloneAttributes(*to, *from, ZN_ATTR_ALL, 0);
-        Register(to);
     }
 
-    // Each copy is new, so it is never in the table already.
-    void Register(znElem* e) {
-        if (reserved_ > 0) {
-            --reserved_;
-            target_->ElementTable()->Put(e);
-        } else {
-            target_->ElementTable()->Insert(e);
-        }
+    // Shared data takes its place in the table with the copies.
+    void KeepData(znElem* data) { later_.push_back(data); }
+
+    // The copies enter the table once all are made, kind by kind in id order, so that each
+    // run of the table's slots is filled in one go; the others follow.
+    void Register() {
+        copies_.ForEachById([&](znElem* e) { Enter(e); });
+        for (znElem* e : later_)
+            Enter(e);
+        later_.clear();
     }
 
     // The first user of each data makes an independent clone of it; later users share that
@@ -267,7 +280,7 @@ class Copier {
                     clone(*c, *g);
                     znGeomData* copied = c->GeomData();
                     copied->SetId(data->Id());
-                    if (copied->Id() != 0) Register(copied);
+                    if (copied->Id() != 0) KeepData(copied);
                     firstCopy[data] = c;
                     datas.push_back(data);
                 } else {
@@ -380,10 +393,21 @@ class Copier {
         return c;
     }
 
+    // Each copy is new, so it is never in the table already.
+    void Enter(znElem* e) {
+        if (reserved_ > 0) {
+            --reserved_;
+            target_->ElementTable()->Put(e);
+        } else {
+            target_->ElementTable()->Insert(e);
+        }
+    }
+
     znModel* source_;
     znModel* target_;
     bool all_;
     CopyMap copies_;
+    std::vector<znElem*> later_;
     int reserved_ = 0;
 };
 
@@ -449,6 +473,7 @@ znModel* znBasic0::CopyModel(znModel* model, const znArray<znShell*>* shells) {
         copier.Shapes();
         copier.Shells();
         copier.Groups();
+        copier.Register();
         if (model->History() != nullptr) {
             copy->SetFlags(copy->Flags() & ~0x300u);
             znHistory::Create(copy);
