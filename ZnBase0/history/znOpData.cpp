@@ -206,9 +206,9 @@ znOpExec& znOpData::Executor() {
         auto* executor = dynamic_cast<znOpExec*>(basic);
         last.type = &type;
         last.executes = executor != nullptr;
-        last.offset = executor != nullptr ? reinterpret_cast<char*>(executor) -
-                                                reinterpret_cast<char*>(basic)
-                                          : 0;
+        last.offset = executor != nullptr
+                          ? reinterpret_cast<char*>(executor) - reinterpret_cast<char*>(basic)
+                          : 0;
     }
     if (!last.executes) throw znErrNoModule(kUnit, kLineNoExecutor);
     return *reinterpret_cast<znOpExec*>(reinterpret_cast<char*>(basic) + last.offset);

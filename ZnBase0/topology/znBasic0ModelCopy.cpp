@@ -139,10 +139,7 @@ class Copier {
     // A whole model goes into room reserved for as many elements as the source has
     // registered; the copy's table then takes them without growing on the way.
     Copier(znModel* source, znModel* target, bool all)
-        : source_(source),
-          target_(target),
-          all_(all),
-          copies_(*source, all) {
+        : source_(source), target_(target), all_(all), copies_(*source, all) {
         if (all) {
             reserved_ = source->ElementTable()->LiveCount();
             target->ElementTable()->Resize(0, nullptr, nullptr, reserved_);

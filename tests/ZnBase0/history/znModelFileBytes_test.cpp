@@ -178,19 +178,31 @@ class ModelFileBytesTest : public RealWorldTest {
 
 TEST_F(ModelFileBytesTest, EveryEncodingWritesTheBytesItAlwaysHas) {
     const Case cases[] = {
-        {"furnished model", 0, false, Furnished,
+        {"furnished model",
+         0,
+         false,
+         Furnished,
          {{4266, 0x7143195c55dd3456ull},
           {4356, 0xee2c241f8dc61ee3ull},
           {4356, 0xc02f13035e9bd249ull}}},
-        {"first shell of the furnished model", 0, true, Furnished,
+        {"first shell of the furnished model",
+         0,
+         true,
+         Furnished,
          {{2753, 0x66124fad6ed9e6acull},
           {2900, 0xa8e8ac53c28c6131ull},
           {2900, 0x5d44ee0cb526089full}}},
-        {"grid shell", 0, false, Grid,
+        {"grid shell",
+         0,
+         false,
+         Grid,
          {{129397, 0x8cabd5d89404bf7full},
           {119404, 0x294f5f21a817c0efull},
           {119404, 0x00c4bbb277756913ull}}},
-        {"history with a redo step", 1, false, Steps,
+        {"history with a redo step",
+         1,
+         false,
+         Steps,
          {{4216, 0x375b86e8bbc393f9ull},
           {5268, 0x2cb2e1d2d0c4873aull},
           {5268, 0xd3c2a6938c0985f8ull}}},
@@ -211,8 +223,8 @@ TEST_F(ModelFileBytesTest, EveryEncodingWritesTheBytesItAlwaysHas) {
                 znModelFile::WriteModelsFile(first, path_.c_str(), encodings[e].text,
                                              encodings[e].order);
             } else {
-                znModelFile::WriteModelFile(m, path_.c_str(), encodings[e].text,
-                                            encodings[e].order, c.history);
+                znModelFile::WriteModelFile(m, path_.c_str(), encodings[e].text, encodings[e].order,
+                                            c.history);
             }
             EXPECT_EQ(Fingerprint(path_), c.expected[e]);
         }
