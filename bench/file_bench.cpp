@@ -84,6 +84,8 @@ void BM_WriteModelFile(benchmark::State& state) {
     const Encoding e = kEncodings[state.range(0)];
     GridWorld world;
     const std::string path = ScratchPath();
+    // An untimed first write, so that the timed ones find the heap grown (steady state).
+    znModelFile::WriteModelFile(world.Model(), path.c_str(), e.text, e.option, 0);
     for (auto _ : state) {
         const Clock::time_point t0 = Clock::now();
         znModelFile::WriteModelFile(world.Model(), path.c_str(), e.text, e.option, 0);
@@ -98,6 +100,9 @@ void BM_ReadModelFile(benchmark::State& state) {
     GridWorld world;
     const std::string path = ScratchPath();
     znModelFile::WriteModelFile(world.Model(), path.c_str(), e.text, e.option, 0);
+    // An untimed first read, as for the writes.
+    zn_World->Basic()->DeleteModel(znModelFile::ReadModelFile(path.c_str(), nullptr, nullptr));
+    zn_World->SetCurrentModel(world.Model());
     for (auto _ : state) {
         int text = -1;
         int option = -1;

@@ -38,24 +38,23 @@ void ClearTemporaries(znElem* elem) {
     }
 }
 
-// Slot arrays of large tables are laid on huge pages where the system offers them: the
+// The arrays of large tables are laid on huge pages where the system offers them: the
 // probes of a table of millions of slots would otherwise miss the address cache at nearly
-// every step.
+// every step. Zero-filled; null when memory is exhausted.
 constexpr std::size_t kHugePage = std::size_t{1} << 21;
 
-znElem** NewSlots(int n) {
-    const std::size_t bytes = sizeof(znElem*) * static_cast<std::size_t>(n);
-    if (bytes < 2 * kHugePage) return static_cast<znElem**>(std::calloc(bytes, 1));
+void* NewTableArray(std::size_t bytes) {
+    if (bytes < 2 * kHugePage) return std::calloc(bytes, 1);
     const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
     void* p = std::aligned_alloc(kHugePage, rounded);
     if (p == nullptr) return nullptr;
     ::madvise(p, rounded, MADV_HUGEPAGE);
     std::memset(p, 0, bytes);
-    return static_cast<znElem**>(p);
+    return p;
 }
 
-void FreeSlots(znElem** slots) {
-    std::free(slots);
+void FreeTableArray(void* p) {
+    std::free(p);
 }
 
 int TargetSize(int count) {
@@ -193,18 +192,23 @@ void znElHash::FlushPool() {
 
 znElHash::znElHash()
     : slots_(inline_),
+      keys_(inlineKeys_),
       size_(0),
       live_(0),
       deleted_(0),
       ids_(new IdIndex),
       clearedAt_(znAtHash::TemporaryMarks()),
       temporariesIn_(false),
-      inline_() {
+      inline_(),
+      inlineKeys_() {
     SetSlotCount(kInlineSlots);
 }
 
 znElHash::~znElHash() {
-    if (slots_ != inline_) FreeSlots(slots_);
+    if (slots_ != inline_) {
+        FreeTableArray(slots_);
+        FreeTableArray(keys_);
+    }
     delete ids_;
 }
 
@@ -235,8 +239,11 @@ std::uint32_t Key(int kind, int id) {
 // the slot array; the runs themselves land far from each other. The inline table keeps the
 // plain key order, which makes small tables easy to reason about.
 int znElHash::Start(int kind, int id, int n) {
-    const auto last = static_cast<std::uint32_t>(n - 1);
-    if (n <= kInlineSlots) return static_cast<int>(Key(kind, id) % last + 1);
+    if (n <= kInlineSlots) return static_cast<int>(Key(kind, id) % static_cast<std::uint32_t>(n - 1) + 1);
+    return StartOf(SlotKey(kind, id), n);
+}
+
+std::uint32_t znElHash::SlotKey(int kind, int id) {
     const auto u = static_cast<std::uint32_t>(id);
     std::uint32_t h = ((u >> 3) * 64u + static_cast<std::uint32_t>(kind)) * 4u;
     h ^= h >> 16;
@@ -244,8 +251,16 @@ int znElHash::Start(int kind, int id, int n) {
     h ^= h >> 15;
     h *= 0x846ca68bu;
     h ^= h >> 16;
-    const std::uint64_t runs = last >> 3;
-    return static_cast<int>((std::uint64_t{h} * runs >> 32) * 8 + 1 + (u & 7u));
+    return (h & ~7u) | (u & 7u);
+}
+
+int znElHash::StartOf(std::uint32_t key, int n) {
+    const std::uint64_t runs = static_cast<std::uint32_t>(n - 1) >> 3;
+    return static_cast<int>((std::uint64_t{key & ~7u} * runs >> 32) * 8 + 1 + (key & 7u));
+}
+
+int znElHash::StartFor(int kind, int id, std::uint32_t key, int n) {
+    return n <= kInlineSlots ? Start(kind, id, n) : StartOf(key, n);
 }
 
 int znElHash::Stride(int start, int n) {
@@ -285,7 +300,8 @@ znElem* znElHash::SlotAt(int s) const {
 znElHash::Probe znElHash::Walk(int kind, int id, const znElem* elem) const {
     Probe r;
     const int last = size_ - 1;
-    int s = Start(kind, id, size_);
+    const std::uint32_t key = SlotKey(kind, id);
+    int s = StartFor(kind, id, key, size_);
     const int stride = strides_[s % 8];
     for (int visited = 0; visited < last; ++visited) {
         znElem* slot = slots_[s];
@@ -295,7 +311,8 @@ znElHash::Probe znElHash::Walk(int kind, int id, const znElem* elem) const {
         }
         if (slot == Deleted()) {
             if (r.free < 0) r.free = s;
-        } else if (elem != nullptr ? slot == elem : (slot->Id() == id && slot->Type() == kind)) {
+        } else if (elem != nullptr ? slot == elem
+                                   : keys_[s] == key && slot->Id() == id && slot->Type() == kind) {
             r.match = s;
             return r;
         }
@@ -327,6 +344,7 @@ int znElHash::Insert(znElem* elem) {
     NoteTemporaries(elem);
     const bool reused = slots_[r.free] == Deleted();
     slots_[r.free] = elem;
+    keys_[r.free] = SlotKey(elem->Type(), elem->Id());
     live_ += 1;
     if (reused) {
         deleted_ -= 1;
@@ -339,7 +357,9 @@ int znElHash::Insert(znElem* elem) {
 void znElHash::Put(znElem* elem) {
     ZN_ASSERT(elem != nullptr, "znElHash", 290);
     const int last = size_ - 1;
-    int s = Start(elem->Type(), elem->Id(), size_);
+    const int kind = elem->Type();
+    const std::uint32_t key = SlotKey(kind, elem->Id());
+    int s = StartFor(kind, elem->Id(), key, size_);
     const int stride = strides_[s % 8];
     for (int visited = 0; visited < last; ++visited) {
         if (!IsLive(slots_[s])) {
@@ -351,6 +371,7 @@ void znElHash::Put(znElem* elem) {
             NoteTemporaries(elem);
             if (slots_[s] == Deleted()) deleted_ -= 1;
             slots_[s] = elem;
+            keys_[s] = key;
             live_ += 1;
             return;
         }
@@ -407,19 +428,25 @@ int znElHash::Resize(int clear, int* maxIdsGeom, int* maxIdsTopo, int extra) {
 
 int znElHash::Rebuild(int m, int clear, int* maxIdsGeom, int* maxIdsTopo) {
     // Everything that can fail comes before the first change, so that a failure leaves
-    // the table as it was: the new slot array and, when temporaries are cleared, the
-    // snapshot of the live elements and the visit, whose attribute removals may throw.
-    std::unique_ptr<znElem*[], void (*)(znElem**)> grown(nullptr, FreeSlots);
+    // the table as it was: the new arrays and, when temporaries are cleared, the snapshot
+    // of the live elements and the visit, whose attribute removals may throw.
+    std::unique_ptr<void, void (*)(void*)> grownSlots(nullptr, FreeTableArray);
+    std::unique_ptr<void, void (*)(void*)> grownKeys(nullptr, FreeTableArray);
+    const auto count = static_cast<std::size_t>(m);
     if (m != kInlineSlots) {
-        grown.reset(NewSlots(m));
-        if (!grown) throw znErrNoMemory("znElHash", 453);
+        grownSlots.reset(NewTableArray(sizeof(znElem*) * count));
+        grownKeys.reset(NewTableArray(sizeof(std::uint32_t) * count));
+        if (!grownSlots || !grownKeys) throw znErrNoMemory("znElHash", 453);
     }
     // Rebuilding the inline slots into themselves goes through a copy of the old ones.
     std::unique_ptr<znElem*[]> inlineCopy;
-    if (!grown && slots_ == inline_) {
+    std::unique_ptr<std::uint32_t[]> inlineKeysCopy;
+    if (!grownSlots && slots_ == inline_) {
         inlineCopy.reset(new (std::nothrow) znElem*[kInlineSlots]);
-        if (!inlineCopy) throw znErrNoMemory("znElHash", 453);
+        inlineKeysCopy.reset(new (std::nothrow) std::uint32_t[kInlineSlots]);
+        if (!inlineCopy || !inlineKeysCopy) throw znErrNoMemory("znElHash", 453);
         std::copy(inline_, inline_ + kInlineSlots, inlineCopy.get());
+        std::copy(inlineKeys_, inlineKeys_ + kInlineSlots, inlineKeysCopy.get());
     }
     if (clear) {
         std::vector<znElem*> live;
@@ -437,28 +464,40 @@ int znElHash::Rebuild(int m, int clear, int* maxIdsGeom, int* maxIdsTopo) {
     if (maxIdsGeom != nullptr || maxIdsTopo != nullptr) ids_->Fill(maxIdsGeom, maxIdsTopo);
 
     znElem** from = inlineCopy ? inlineCopy.get() : slots_;
+    const std::uint32_t* fromKeys = inlineKeysCopy ? inlineKeysCopy.get() : keys_;
     const int fromSize = size_;
-    if (!grown) std::fill(inline_, inline_ + kInlineSlots, nullptr);
-    znElem** to = grown ? grown.get() : inline_;
+    if (!grownSlots) {
+        std::fill(inline_, inline_ + kInlineSlots, nullptr);
+        std::fill(inlineKeys_, inlineKeys_ + kInlineSlots, 0u);
+    }
+    znElem** to = grownSlots ? static_cast<znElem**>(grownSlots.get()) : inline_;
+    std::uint32_t* toKeys =
+        grownKeys ? static_cast<std::uint32_t*>(grownKeys.get()) : inlineKeys_;
     SetSlotCount(m);
     const int last = m - 1;
     int placed = 0;
-    // The elements lie in the heap in no order the slots follow: each is asked for its key
-    // a little after the request for its memory has gone out.
-    constexpr int kAhead = 16;
     for (int f = 1; f < fromSize; ++f) {
-        if (f + kAhead < fromSize && IsLive(from[f + kAhead])) __builtin_prefetch(from[f + kAhead]);
         znElem* elem = from[f];
         if (!IsLive(elem)) continue;
-        int s = Start(elem->Type(), elem->Id(), m);
+        // A large table finds the start from the key kept beside the slot; only the inline
+        // table asks the element for its kind and id.
+        const std::uint32_t key = fromKeys[f];
+        int s = m <= kInlineSlots ? Start(elem->Type(), elem->Id(), m) : StartOf(key, m);
         const int stride = strides_[s % 8];
         while (to[s] != nullptr)
             s = Next(s, stride, last);
         to[s] = elem;
+        toKeys[s] = key;
         ++placed;
     }
-    if (from != inline_ && from != inlineCopy.get()) FreeSlots(from);
-    slots_ = grown ? grown.release() : inline_;
+    if (from != inline_ && from != inlineCopy.get()) {
+        FreeTableArray(from);
+        FreeTableArray(const_cast<std::uint32_t*>(fromKeys));
+    }
+    slots_ = to;
+    keys_ = toKeys;
+    grownSlots.release();
+    grownKeys.release();
     live_ = placed;
     deleted_ = 0;
     return 1;

@@ -66,6 +66,12 @@ class znElHash {
     };
     Probe Walk(int kind, int id, const znElem* elem) const;
     // The slot after s on a probe, with last = n - 1 and a stride below it.
+    // The key kept beside each slot: the mixed run of the id, with the id's place in its
+    // run in the low three bits. Equal for equal kinds and ids.
+    static std::uint32_t SlotKey(int kind, int id);
+    // The start slot of a key in a table larger than the inline one.
+    static int StartOf(std::uint32_t key, int n);
+    static int StartFor(int kind, int id, std::uint32_t key, int n);
     static int Next(int s, int stride, int last) {
         s += stride;
         return s > last ? s - last : s;
@@ -81,7 +87,8 @@ class znElHash {
     // hand without visiting every slot each time a history step is closed.
     class IdIndex;
 
-    znElem** slots_;  // inline_ while the table has 4096 slots, else a heap array
+    znElem** slots_;        // inline_ while the table has 4096 slots, else a heap array
+    std::uint32_t* keys_;   // SlotKey of each live slot: inlineKeys_ or a heap array
     int size_;
     std::uint8_t strides_[8];  // Stride(start, size_) by start mod 8
     int live_;
@@ -92,4 +99,5 @@ class znElHash {
     std::uint64_t clearedAt_;
     bool temporariesIn_;
     znElem* inline_[kInlineSlots];
+    std::uint32_t inlineKeys_[kInlineSlots];
 };
