@@ -76,12 +76,16 @@ class CopyMap {
         return false;
     }
 
-    // The copies found by kind and id, kind by kind in id order.
+    // The copies found by kind and id, kind by kind in id order. The copies were made in
+    // ring order, not in id order: each is fetched a little ahead of its visit.
     template <class Fn>
     void ForEachById(const Fn& fn) const {
+        constexpr std::size_t kAhead = 8;
         for (const std::vector<Slot>& slots : byId_) {
-            for (const Slot& slot : slots) {
-                if (slot.copy != nullptr) fn(slot.copy);
+            for (std::size_t i = 0; i < slots.size(); ++i) {
+                if (i + kAhead < slots.size() && slots[i + kAhead].copy != nullptr)
+                    __builtin_prefetch(slots[i + kAhead].copy);
+                if (slots[i].copy != nullptr) fn(slots[i].copy);
             }
         }
     }
