@@ -159,23 +159,23 @@ inline void Attributes(znModel* m) {
 
 inline const std::vector<Scene>& Scenes() {
     static const std::vector<Scene> scenes = {
-    {"an empty model", [](znModel*) {}},
-    {"a cube", [](znModel* m) { topo::MakeCube(m); }},
-    {"two shells, one with a hole through it",
-     [](znModel* m) {
-         topo::MakeCube(m);
-         topo::MakeHoledCube(m);
-     }},
-    {"nested groups with matrices", NestedGroups},
-    {"free, shared and reversed geometry", Geometry},
-    {"attributes of every recorded class", Attributes},
-    {"a tolerance and a scale",
-     [](znModel* m) {
-         m->SetTolerance(2.5e-4);
-         m->SetScale(2.0);
-         topo::MakeHoledCube(m);
-     }},
-};
+        {"an empty model", [](znModel*) {}},
+        {"a cube", [](znModel* m) { topo::MakeCube(m); }},
+        {"two shells, one with a hole through it",
+         [](znModel* m) {
+             topo::MakeCube(m);
+             topo::MakeHoledCube(m);
+         }},
+        {"nested groups with matrices", NestedGroups},
+        {"free, shared and reversed geometry", Geometry},
+        {"attributes of every recorded class", Attributes},
+        {"a tolerance and a scale",
+         [](znModel* m) {
+             m->SetTolerance(2.5e-4);
+             m->SetScale(2.0);
+             topo::MakeHoledCube(m);
+         }},
+    };
     return scenes;
 }
 

@@ -85,7 +85,9 @@ const Written kExpected[][3] = {
     {{1487, 0xed3bfae726a7ba1cull}, {1792, 0xb246577f7f4626f2ull}, {1792, 0xc0c50b7e84710f98ull}},
     {{4242, 0xb91a6a59443dff64ull}, {5296, 0x1a001459a705729bull}, {5296, 0x5986d66abfd34517ull}},
     {{1519, 0x7eb72af7bb602a1eull}, {1776, 0xfe24338ef5559dd1ull}, {1776, 0xce0142fc29356fbbull}},
-    {{129423, 0x453d29cde6509a50ull}, {119432, 0x15250d045a6b9f4eull}, {119432, 0xad5607723bf70894ull}},
+    {{129423, 0x453d29cde6509a50ull},
+     {119432, 0x15250d045a6b9f4eull},
+     {119432, 0xad5607723bf70894ull}},
 };
 
 using ModelFileBytesTest = filescenes::ModelFileTest;
@@ -111,8 +113,8 @@ TEST_F(ModelFileBytesTest, EveryEncodingWritesTheBytesItAlwaysHas) {
                 znModelFile::WriteModelsFile(first, path.c_str(), encodings[e].text,
                                              encodings[e].order);
             } else {
-                znModelFile::WriteModelFile(m, path.c_str(), encodings[e].text,
-                                            encodings[e].order, c.history);
+                znModelFile::WriteModelFile(m, path.c_str(), encodings[e].text, encodings[e].order,
+                                            c.history);
             }
             EXPECT_EQ(Fingerprint(path), kExpected[i][e]);
         }
