@@ -43,12 +43,16 @@ void ClearTemporaries(znElem* elem) {
 // every step. Zero-filled; null when memory is exhausted.
 constexpr std::size_t kHugePage = std::size_t{1} << 21;
 
+// Smaller arrays start on a cache line, so that each run of eight slots fills one line.
+constexpr std::size_t kLine = 64;
+
 void* NewTableArray(std::size_t bytes) {
-    if (bytes < 2 * kHugePage) return std::calloc(bytes, 1);
-    const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-    void* p = std::aligned_alloc(kHugePage, rounded);
+    const bool huge = bytes >= 2 * kHugePage;
+    const std::size_t align = huge ? kHugePage : kLine;
+    const std::size_t rounded = (bytes + align - 1) / align * align;
+    void* p = std::aligned_alloc(align, rounded);
     if (p == nullptr) return nullptr;
-    ::madvise(p, rounded, MADV_HUGEPAGE);
+    if (huge) ::madvise(p, rounded, MADV_HUGEPAGE);
     std::memset(p, 0, bytes);
     return p;
 }
@@ -254,9 +258,11 @@ std::uint32_t znElHash::SlotKey(int kind, int id) {
     return (h & ~7u) | (u & 7u);
 }
 
+// Runs start at multiples of eight from slot 8 on (slot 0 is never used), each on a line of
+// its own.
 int znElHash::StartOf(std::uint32_t key, int n) {
-    const std::uint64_t runs = static_cast<std::uint32_t>(n - 1) >> 3;
-    return static_cast<int>((std::uint64_t{key & ~7u} * runs >> 32) * 8 + 1 + (key & 7u));
+    const std::uint64_t runs = static_cast<std::uint32_t>(n - 8) >> 3;
+    return static_cast<int>(((std::uint64_t{key & ~7u} * runs >> 32) + 1) * 8 + (key & 7u));
 }
 
 int znElHash::StartFor(int kind, int id, std::uint32_t key, int n) {
