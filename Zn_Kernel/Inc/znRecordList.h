@@ -75,16 +75,18 @@ class znRecordList {
     // null handles.
     void SetSize(std::int32_t size0) {
         ZN_ASSERT(size0 >= 0, "znRecordList", 90);
+        if (size0 <= size_) {
+            Truncate(size0);
+            return;
+        }
         if (size0 > capacity_) Reserve(Grown(size0));
-        while (size_ > size0)
-            data_[--size_].~znRefPtr();
         for (; size_ < size0; ++size_)
             ::new (static_cast<void*>(data_ + size_)) znRefPtr();
     }
 
     // Releases every record and the storage.
     void Release() {
-        SetSize(0);
+        Truncate(0);
         std::free(data_);
         data_ = nullptr;
         capacity_ = 0;
@@ -97,6 +99,11 @@ class znRecordList {
     }
 
   private:
+    void Truncate(std::int32_t size0) {
+        while (size_ > size0)
+            data_[--size_].~znRefPtr();
+    }
+
     static std::int32_t Grown(std::int32_t needed) {
         const std::int64_t grown = std::int64_t{needed} + needed / 2 + 8;
         return grown > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(grown);
