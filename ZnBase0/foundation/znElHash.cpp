@@ -52,7 +52,9 @@ void* NewTableArray(std::size_t bytes) {
     const std::size_t rounded = (bytes + align - 1) / align * align;
     void* p = std::aligned_alloc(align, rounded);
     if (p == nullptr) return nullptr;
+#ifdef MADV_HUGEPAGE
     if (huge) ::madvise(p, rounded, MADV_HUGEPAGE);
+#endif
     std::memset(p, 0, bytes);
     return p;
 }

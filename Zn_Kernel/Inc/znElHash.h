@@ -2,7 +2,9 @@
 // keeps one for its elements; the world keeps one for its models.
 //
 // Double hashing over a slot array of at least 4096 slots, with the strides and the
-// growth rule fixed. Nothing depends on where in the slot array an element sits.
+// growth rule fixed. Where an element sits in the slot array decides only the order in
+// which the clearing walk visits elements for their temporaries; the inline table places
+// keys as it always has, larger tables place them for speed.
 #pragma once
 
 #include <cstddef>
