@@ -9,6 +9,7 @@
 #include <string>
 #include <sys/stat.h>
 
+#include "BenchSupport.h"
 #include "EulerSteps.h"
 #include "TopologyWorld.h"
 #include "znBasic.h"
@@ -49,6 +50,7 @@ std::string ScratchPath() {
 class GridWorld {
   public:
     GridWorld() {
+        bench::KeepHeap();
         znWorld::Initialize(zn_LibProvider0, zn_Op0Registry);
         model_ = new znModel(zn_World);
         zn_World->SetCurrentModel(model_);
@@ -71,23 +73,47 @@ class GridWorld {
     znModel* model_ = nullptr;
 };
 
-void SetRates(benchmark::State& state, double bytes) {
-    const double runs = static_cast<double>(state.iterations());
-    state.counters["file_MB"] = bytes / 1e6;
-    state.counters["MB_per_s"] = benchmark::Counter(bytes * runs / 1e6, benchmark::Counter::kIsRate);
-    state.counters["faces_per_s"] = benchmark::Counter(kFaces * runs, benchmark::Counter::kIsRate);
-}
+// The benchmark's time is the processor time of the kernel's thread (bench::ThreadSeconds);
+// the rate by the wall clock, which also counts waiting for the disk, is reported beside it.
+class Timing {
+  public:
+    void Start() {
+        cpu_ = bench::ThreadSeconds();
+        wall_ = Clock::now();
+    }
+    void Stop(benchmark::State& state) {
+        state.SetIterationTime(bench::ThreadSeconds() - cpu_);
+        wallTotal_ += Seconds(wall_, Clock::now());
+    }
+    void SetRates(benchmark::State& state, double bytes) const {
+        const double runs = static_cast<double>(state.iterations());
+        state.counters["file_MB"] = bytes / 1e6;
+        state.counters["MB_per_s"] =
+            benchmark::Counter(bytes * runs / 1e6, benchmark::Counter::kIsRate);
+        state.counters["faces_per_s"] =
+            benchmark::Counter(kFaces * runs, benchmark::Counter::kIsRate);
+        state.counters["MB_per_s_wall"] = bytes * runs / 1e6 / wallTotal_;
+    }
+
+  private:
+    double cpu_ = 0.0;
+    Clock::time_point wall_;
+    double wallTotal_ = 0.0;
+};
 
 void BM_WriteModelFile(benchmark::State& state) {
     const Encoding e = kEncodings[state.range(0)];
     GridWorld world;
     const std::string path = ScratchPath();
+    // An untimed first write, so that the timed ones find the heap grown (steady state).
+    znModelFile::WriteModelFile(world.Model(), path.c_str(), e.text, e.option, 0);
+    Timing timing;
     for (auto _ : state) {
-        const Clock::time_point t0 = Clock::now();
+        timing.Start();
         znModelFile::WriteModelFile(world.Model(), path.c_str(), e.text, e.option, 0);
-        state.SetIterationTime(Seconds(t0, Clock::now()));
+        timing.Stop(state);
     }
-    SetRates(state, FileBytes(path));
+    timing.SetRates(state, FileBytes(path));
     std::remove(path.c_str());
 }
 
@@ -96,17 +122,21 @@ void BM_ReadModelFile(benchmark::State& state) {
     GridWorld world;
     const std::string path = ScratchPath();
     znModelFile::WriteModelFile(world.Model(), path.c_str(), e.text, e.option, 0);
+    // An untimed first read, as for the writes.
+    zn_World->Basic()->DeleteModel(znModelFile::ReadModelFile(path.c_str(), nullptr, nullptr));
+    zn_World->SetCurrentModel(world.Model());
+    Timing timing;
     for (auto _ : state) {
         int text = -1;
         int option = -1;
-        const Clock::time_point t0 = Clock::now();
+        timing.Start();
         znModel* read = znModelFile::ReadModelFile(path.c_str(), &text, &option);
-        state.SetIterationTime(Seconds(t0, Clock::now()));
+        timing.Stop(state);
         // Deleting the read model is not part of the read.
         zn_World->Basic()->DeleteModel(read);
         zn_World->SetCurrentModel(world.Model());
     }
-    SetRates(state, FileBytes(path));
+    timing.SetRates(state, FileBytes(path));
     std::remove(path.c_str());
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -15,6 +17,8 @@
 #include "znElem.h"
 #include "znError.h"
 #include "znMemory.h"
+
+#include <sys/mman.h>
 
 namespace {
 
@@ -34,19 +38,37 @@ void ClearTemporaries(znElem* elem) {
     }
 }
 
-void RaiseMaxId(const znElem* elem, int* maxIdsGeom, int* maxIdsTopo) {
-    const int kind = elem->Type();
-    int* ids = (kind & 0x30) == 0x10 ? maxIdsGeom : maxIdsTopo;
-    if (ids == nullptr) return;
-    int& slot = ids[kind & 15];
-    if (elem->Id() > slot) slot = elem->Id();
+// The arrays of large tables are laid on huge pages where the system offers them: the
+// probes of a table of millions of slots would otherwise miss the address cache at nearly
+// every step. Zero-filled; null when memory is exhausted.
+constexpr std::size_t kHugePage = std::size_t{1} << 21;
+
+// Smaller arrays start on a cache line, so that each run of eight slots fills one line.
+constexpr std::size_t kLine = 64;
+
+void* NewTableArray(std::size_t bytes) {
+    const bool huge = bytes >= 2 * kHugePage;
+    const std::size_t align = huge ? kHugePage : kLine;
+    const std::size_t rounded = (bytes + align - 1) / align * align;
+    void* p = std::aligned_alloc(align, rounded);
+    if (p == nullptr) return nullptr;
+#ifdef MADV_HUGEPAGE
+    if (huge) ::madvise(p, rounded, MADV_HUGEPAGE);
+#endif
+    std::memset(p, 0, bytes);
+    return p;
+}
+
+void FreeTableArray(void* p) {
+    std::free(p);
 }
 
 int TargetSize(int count) {
     return std::max(znElHash::kInlineSlots, znArrayCapacity(3 * count));
 }
 
-// The entry of the id arrays that an element kind raises (see RaiseMaxId).
+// The entry of the id arrays that an element kind raises: kinds 16 to 31 in the first
+// array, every other kind in the second.
 int IdSlot(int kind) {
     return ((kind & 0x30) == 0x10 ? 16 : 0) + (kind & 15);
 }
@@ -176,16 +198,23 @@ void znElHash::FlushPool() {
 
 znElHash::znElHash()
     : slots_(inline_),
-      size_(kInlineSlots),
+      keys_(inlineKeys_),
+      size_(0),
       live_(0),
       deleted_(0),
       ids_(new IdIndex),
       clearedAt_(znAtHash::TemporaryMarks()),
       temporariesIn_(false),
-      inline_() {}
+      inline_(),
+      inlineKeys_() {
+    SetSlotCount(kInlineSlots);
+}
 
 znElHash::~znElHash() {
-    if (slots_ != inline_) delete[] slots_;
+    if (slots_ != inline_) {
+        FreeTableArray(slots_);
+        FreeTableArray(keys_);
+    }
     delete ids_;
 }
 
@@ -198,10 +227,48 @@ void znElHash::NoteTemporaries(const znElem* elem) {
     if (table != nullptr && table->HasTemporaries()) temporariesIn_ = true;
 }
 
+namespace {
+
+// The 32-bit key of an element: its id and kind side by side, wrapped at 32 bits.
+std::uint32_t Key(int kind, int id) {
+    return (static_cast<std::uint32_t>(id) * 64u + static_cast<std::uint32_t>(kind)) * 4u;
+}
+
+}  // namespace
+
+// Consecutive ids of one kind lie 256 key steps apart, and the kinds a few steps from each
+// other. Taken modulo n - 1 as they are, the keys of a large model fill the table in long
+// runs that the short strides keep running into. A table larger than the inline one
+// places the ids of one kind in runs of eight: the run's start is its mixed key mapped
+// onto the table, and each id of the run follows at its own place. Elements made one
+// after another have consecutive ids and are looked up together, so they share a line of
+// the slot array; the runs themselves land far from each other. The inline table keeps the
+// plain key order, which makes small tables easy to reason about.
 int znElHash::Start(int kind, int id, int n) {
-    const std::uint32_t key =
-        (static_cast<std::uint32_t>(id) * 64u + static_cast<std::uint32_t>(kind)) * 4u;
-    return static_cast<int>(key % static_cast<std::uint32_t>(n - 1) + 1);
+    if (n <= kInlineSlots) return static_cast<int>(Key(kind, id) % static_cast<std::uint32_t>(n - 1) + 1);
+    return StartOf(SlotKey(kind, id), n);
+}
+
+std::uint32_t znElHash::SlotKey(int kind, int id) {
+    const auto u = static_cast<std::uint32_t>(id);
+    std::uint32_t h = ((u >> 3) * 64u + static_cast<std::uint32_t>(kind)) * 4u;
+    h ^= h >> 16;
+    h *= 0x7feb352du;
+    h ^= h >> 15;
+    h *= 0x846ca68bu;
+    h ^= h >> 16;
+    return (h & ~7u) | (u & 7u);
+}
+
+// Runs start at multiples of eight from slot 8 on (slot 0 is never used), each on a line of
+// its own.
+int znElHash::StartOf(std::uint32_t key, int n) {
+    const std::uint64_t runs = static_cast<std::uint32_t>(n - 8) >> 3;
+    return static_cast<int>(((std::uint64_t{key & ~7u} * runs >> 32) + 1) * 8 + (key & 7u));
+}
+
+int znElHash::StartFor(int kind, int id, std::uint32_t key, int n) {
+    return n <= kInlineSlots ? Start(kind, id, n) : StartOf(key, n);
 }
 
 int znElHash::Stride(int start, int n) {
@@ -227,6 +294,12 @@ int znElHash::Stride(int start, int n) {
     return stride;
 }
 
+void znElHash::SetSlotCount(int n) {
+    size_ = n;
+    for (int r = 0; r < 8; ++r)
+        strides_[r] = static_cast<std::uint8_t>(Stride(r, n));
+}
+
 znElem* znElHash::SlotAt(int s) const {
     ZN_ASSERT(0 < s && s < size_, "znElHash", 120);
     return IsLive(slots_[s]) ? slots_[s] : nullptr;
@@ -234,10 +307,11 @@ znElem* znElHash::SlotAt(int s) const {
 
 znElHash::Probe znElHash::Walk(int kind, int id, const znElem* elem) const {
     Probe r;
-    const int n = size_;
-    int s = Start(kind, id, n);
-    const int stride = Stride(s, n);
-    for (int visited = 0; visited < n - 1; ++visited) {
+    const int last = size_ - 1;
+    const std::uint32_t key = SlotKey(kind, id);
+    int s = StartFor(kind, id, key, size_);
+    const int stride = strides_[s % 8];
+    for (int visited = 0; visited < last; ++visited) {
         znElem* slot = slots_[s];
         if (slot == nullptr) {
             if (r.free < 0) r.free = s;
@@ -245,11 +319,12 @@ znElHash::Probe znElHash::Walk(int kind, int id, const znElem* elem) const {
         }
         if (slot == Deleted()) {
             if (r.free < 0) r.free = s;
-        } else if (elem != nullptr ? slot == elem : (slot->Type() == kind && slot->Id() == id)) {
+        } else if (elem != nullptr ? slot == elem
+                                   : keys_[s] == key && slot->Id() == id && slot->Type() == kind) {
             r.match = s;
             return r;
         }
-        s = (s - 1 + stride) % (n - 1) + 1;
+        s = Next(s, stride, last);
     }
     r.exhausted = true;
     return r;
@@ -277,6 +352,7 @@ int znElHash::Insert(znElem* elem) {
     NoteTemporaries(elem);
     const bool reused = slots_[r.free] == Deleted();
     slots_[r.free] = elem;
+    keys_[r.free] = SlotKey(elem->Type(), elem->Id());
     live_ += 1;
     if (reused) {
         deleted_ -= 1;
@@ -288,10 +364,12 @@ int znElHash::Insert(znElem* elem) {
 
 void znElHash::Put(znElem* elem) {
     ZN_ASSERT(elem != nullptr, "znElHash", 290);
-    const int n = size_;
-    int s = Start(elem->Type(), elem->Id(), n);
-    const int stride = Stride(s, n);
-    for (int visited = 0; visited < n - 1; ++visited) {
+    const int last = size_ - 1;
+    const int kind = elem->Type();
+    const std::uint32_t key = SlotKey(kind, elem->Id());
+    int s = StartFor(kind, elem->Id(), key, size_);
+    const int stride = strides_[s % 8];
+    for (int visited = 0; visited < last; ++visited) {
         if (!IsLive(slots_[s])) {
             try {
                 ids_->Add(elem->Type(), elem->Id());
@@ -301,10 +379,11 @@ void znElHash::Put(znElem* elem) {
             NoteTemporaries(elem);
             if (slots_[s] == Deleted()) deleted_ -= 1;
             slots_[s] = elem;
+            keys_[s] = key;
             live_ += 1;
             return;
         }
-        s = (s - 1 + stride) % (n - 1) + 1;
+        s = Next(s, stride, last);
     }
     throw znErrOverflow("znElHash", 303);
 }
@@ -357,45 +436,77 @@ int znElHash::Resize(int clear, int* maxIdsGeom, int* maxIdsTopo, int extra) {
 
 int znElHash::Rebuild(int m, int clear, int* maxIdsGeom, int* maxIdsTopo) {
     // Everything that can fail comes before the first change, so that a failure leaves
-    // the table as it was: the new slot array, the snapshot of the live elements (which
-    // is also the temporary copy when inline slots are rebuilt into inline slots) and the
-    // visit, whose attribute removals may throw.
-    std::unique_ptr<znElem*[]> grown;
+    // the table as it was: the new arrays and, when temporaries are cleared, the snapshot
+    // of the live elements and the visit, whose attribute removals may throw.
+    std::unique_ptr<void, void (*)(void*)> grownSlots(nullptr, FreeTableArray);
+    std::unique_ptr<void, void (*)(void*)> grownKeys(nullptr, FreeTableArray);
+    const auto count = static_cast<std::size_t>(m);
     if (m != kInlineSlots) {
-        grown.reset(new (std::nothrow) znElem*[static_cast<std::size_t>(m)]());
-        if (!grown) throw znErrNoMemory("znElHash", 453);
+        grownSlots.reset(NewTableArray(sizeof(znElem*) * count));
+        grownKeys.reset(NewTableArray(sizeof(std::uint32_t) * count));
+        if (!grownSlots || !grownKeys) throw znErrNoMemory("znElHash", 453);
     }
-    std::vector<znElem*> live;
-    live.reserve(static_cast<std::size_t>(live_));
-    for (int s = 1; s < size_; ++s) {
-        if (IsLive(slots_[s])) live.push_back(slots_[s]);
-    }
-    const std::uint64_t marks = znAtHash::TemporaryMarks();
-    for (znElem* elem : live) {
-        RaiseMaxId(elem, maxIdsGeom, maxIdsTopo);
-        if (clear) ClearTemporaries(elem);
+    // Rebuilding the inline slots into themselves goes through a copy of the old ones.
+    std::unique_ptr<znElem*[]> inlineCopy;
+    std::unique_ptr<std::uint32_t[]> inlineKeysCopy;
+    if (!grownSlots && slots_ == inline_) {
+        inlineCopy.reset(new (std::nothrow) znElem*[kInlineSlots]);
+        inlineKeysCopy.reset(new (std::nothrow) std::uint32_t[kInlineSlots]);
+        if (!inlineCopy || !inlineKeysCopy) throw znErrNoMemory("znElHash", 453);
+        std::copy(inline_, inline_ + kInlineSlots, inlineCopy.get());
+        std::copy(inlineKeys_, inlineKeys_ + kInlineSlots, inlineKeysCopy.get());
     }
     if (clear) {
+        std::vector<znElem*> live;
+        live.reserve(static_cast<std::size_t>(live_));
+        for (int s = 1; s < size_; ++s) {
+            if (IsLive(slots_[s])) live.push_back(slots_[s]);
+        }
+        const std::uint64_t marks = znAtHash::TemporaryMarks();
+        for (znElem* elem : live)
+            ClearTemporaries(elem);
         clearedAt_ = marks;
         temporariesIn_ = false;
     }
+    // The highest ids are kept by kind as elements come and go.
+    if (maxIdsGeom != nullptr || maxIdsTopo != nullptr) ids_->Fill(maxIdsGeom, maxIdsTopo);
 
-    if (slots_ != inline_) delete[] slots_;
-    if (grown) {
-        slots_ = grown.release();
-    } else {
-        slots_ = inline_;
+    znElem** from = inlineCopy ? inlineCopy.get() : slots_;
+    const std::uint32_t* fromKeys = inlineKeysCopy ? inlineKeysCopy.get() : keys_;
+    const int fromSize = size_;
+    if (!grownSlots) {
         std::fill(inline_, inline_ + kInlineSlots, nullptr);
+        std::fill(inlineKeys_, inlineKeys_ + kInlineSlots, 0u);
     }
-    size_ = m;
-    for (znElem* elem : live) {
-        int s = Start(elem->Type(), elem->Id(), m);
-        const int stride = Stride(s, m);
-        while (slots_[s] != nullptr)
-            s = (s - 1 + stride) % (m - 1) + 1;
-        slots_[s] = elem;
+    znElem** to = grownSlots ? static_cast<znElem**>(grownSlots.get()) : inline_;
+    std::uint32_t* toKeys =
+        grownKeys ? static_cast<std::uint32_t*>(grownKeys.get()) : inlineKeys_;
+    SetSlotCount(m);
+    const int last = m - 1;
+    int placed = 0;
+    for (int f = 1; f < fromSize; ++f) {
+        znElem* elem = from[f];
+        if (!IsLive(elem)) continue;
+        // A large table finds the start from the key kept beside the slot; only the inline
+        // table asks the element for its kind and id.
+        const std::uint32_t key = fromKeys[f];
+        int s = m <= kInlineSlots ? Start(elem->Type(), elem->Id(), m) : StartOf(key, m);
+        const int stride = strides_[s % 8];
+        while (to[s] != nullptr)
+            s = Next(s, stride, last);
+        to[s] = elem;
+        toKeys[s] = key;
+        ++placed;
     }
-    live_ = static_cast<int>(live.size());
+    if (from != inline_ && from != inlineCopy.get()) {
+        FreeTableArray(from);
+        FreeTableArray(const_cast<std::uint32_t*>(fromKeys));
+    }
+    slots_ = to;
+    keys_ = toKeys;
+    grownSlots.release();
+    grownKeys.release();
+    live_ = placed;
     deleted_ = 0;
     return 1;
 }

@@ -1,5 +1,6 @@
 #include "znModel.h"
 
+#include <array>
 #include <vector>
 
 #include "znAssert.h"
@@ -122,11 +123,21 @@ znShell* znModel::FindShell(int id) const {
     return static_cast<znShell*>(table_->Find(ZN_KIND_SHELL, id));
 }
 
+namespace {
+
+// The counter of each kind below 64, or -1; every primitive reads and saves the counters.
+constexpr std::array<signed char, 64> kCounterOfKind = [] {
+    std::array<signed char, 64> index{};
+    index.fill(-1);
+    for (int i = 0; i < znModel::kIdCounters; ++i)
+        index[static_cast<std::size_t>(kCounterKinds[i])] = static_cast<signed char>(i);
+    return index;
+}();
+
+}  // namespace
+
 int znModel::CounterIndex(int kind) {
-    for (int i = 0; i < kIdCounters; ++i) {
-        if (kCounterKinds[i] == kind) return i;
-    }
-    return -1;
+    return kind >= 0 && kind < 64 ? kCounterOfKind[static_cast<std::size_t>(kind)] : -1;
 }
 
 int znModel::IdCounter(int kind) const {

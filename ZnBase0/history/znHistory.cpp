@@ -456,7 +456,7 @@ int znHistory::NextMark() {
 void znHistory::RemoveMark(int mark) {
     CheckOpen(kLineRemoveMarkClosed, kLineRemoveMarkLocked);
     const StateScope lock(*this, kLocked);
-    znArray<znRefPtr>& records = current_->Records();
+    znRecordList& records = current_->Records();
     for (int i = records.Size() - 1; i >= 0; --i) {
         if (records[i]->Code(0) != 0) continue;
         const int value = records[i]->Undo();
@@ -470,7 +470,7 @@ void znHistory::RemoveMark(int mark) {
 
 void znHistory::DropToMark(int mark) {
     CheckOpen(kLineDropClosed, kLineDropLocked);
-    znArray<znRefPtr>& records = current_->Records();
+    znRecordList& records = current_->Records();
     const int count = records.Size();
     int at = count - 1;
     while (at >= 0 && LiveMark(*records[at]) != mark)

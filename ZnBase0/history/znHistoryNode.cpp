@@ -20,6 +20,5 @@ znHistoryNode::~znHistoryNode() {
 
 void znHistoryNode::AppendRecord(znOpData* record) {
     // The node's reference is the only one once the local one goes.
-    const znRefPtr held(record);
-    records_.Append(held);
+    records_.Append(znRefPtr(record));
 }

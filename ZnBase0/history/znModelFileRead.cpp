@@ -508,16 +508,11 @@ znArray<znShell*> Apply(znModel& model, Parsed& parsed, int merge, bool* current
     znHistoryNode* const after = body->Next();
     try {
         if (parsed.nopSeen) {
-            znArray<znRefPtr>& records = body->Records();
+            znRecordList& records = body->Records();
             int last = records.Size() - 1;
             while (last >= 0 && records[last]->Code(0) != 0)
                 --last;
-            if (last >= 0) {
-                znArray<znRefPtr> kept;
-                for (int i = 0; i < last; ++i)
-                    kept.Append(records[i]);
-                records = kept;
-            }
+            if (last >= 0) records.SetSize(last);
         }
 
         auto* basic = static_cast<znBasic0*>(zn_World->Basic());

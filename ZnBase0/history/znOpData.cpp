@@ -4,8 +4,10 @@
 
 #include <array>
 #include <climits>
+#include <cstddef>
 #include <cstring>
 #include <new>
+#include <typeinfo>
 
 #include "znError.h"
 #include "znMemory.h"
@@ -189,9 +191,27 @@ void znOpData::CheckReadId(std::int32_t id) {
 
 znOpExec& znOpData::Executor() {
     znBasic* basic = zn_World != nullptr ? zn_World->Basic() : nullptr;
-    auto* executor = dynamic_cast<znOpExec*>(basic);
-    if (executor == nullptr) throw znErrNoModule(kUnit, kLineNoExecutor);
-    return *executor;
+    if (basic == nullptr) throw znErrNoModule(kUnit, kLineNoExecutor);
+    // Every record of a replay asks for the executor. The basic module is its own executor
+    // seen through its other base class, at a distance that only the module's class
+    // decides: the cast is made once for each class met, not once for each record.
+    struct Cast {
+        const std::type_info* type = nullptr;
+        std::ptrdiff_t offset = 0;
+        bool executes = false;
+    };
+    static Cast last;
+    const std::type_info& type = typeid(*basic);
+    if (last.type == nullptr || *last.type != type) {
+        auto* executor = dynamic_cast<znOpExec*>(basic);
+        last.type = &type;
+        last.executes = executor != nullptr;
+        last.offset = executor != nullptr
+                          ? reinterpret_cast<char*>(executor) - reinterpret_cast<char*>(basic)
+                          : 0;
+    }
+    if (!last.executes) throw znErrNoModule(kUnit, kLineNoExecutor);
+    return *reinterpret_cast<znOpExec*>(reinterpret_cast<char*>(basic) + last.offset);
 }
 
 std::unique_ptr<char[]> znOpData::WriteInts(int text, const char* tag, const std::int32_t* values,

@@ -1,6 +1,8 @@
 // The raw model copy: a new model whose elements keep their source ids, ring orders and
 // ring heads, so that a copy and its source dump alike and a written copy reads back into
 // the same model.
+#include <algorithm>
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
@@ -33,24 +35,141 @@ constexpr const char* kMdl = "znBasic0Mdl";
 constexpr int kLineForeignShell = 65;
 constexpr std::uint32_t kCopyMark = 0x10000;
 
+// Source element to copy. A whole model's elements are found by kind and id, which its
+// counters bound and which are handed out densely, so that the copies of elements made
+// one after another lie side by side; anything else (a partial copy, an element without a
+// counted id, a second element under one id) goes to an open-addressing table.
+class CopyMap {
+  public:
+    CopyMap(const znModel& source, bool byId) {
+        if (byId) {
+            for (int i = 0; i < znModel::kIdCounters; ++i) {
+                const int kind = CountedKind(i);
+                byId_[i].resize(static_cast<std::size_t>(std::max(0, source.IdCounter(kind))) + 1);
+            }
+        }
+        slots_.resize(16);
+    }
+
+    znElem* Find(const znElem* key) const {
+        if (const Slot* slot = ById(key); slot != nullptr && slot->key == key) return slot->copy;
+        if (count_ == 0) return nullptr;
+        for (std::size_t s = Home(key);; s = (s + 1) & Mask()) {
+            const Slot& slot = slots_[s];
+            if (slot.key == key) return slot.copy;
+            if (slot.key == nullptr) return nullptr;
+        }
+    }
+
+    // Returns whether the copy is found by kind and id.
+    bool Put(const znElem* key, znElem* copy) {
+        if (Slot* slot = ById(key); slot != nullptr && (slot->key == nullptr || slot->key == key)) {
+            *slot = {key, copy};
+            return true;
+        }
+        if (2 * (count_ + 1) > slots_.size()) Grow();
+        std::size_t s = Home(key);
+        while (slots_[s].key != nullptr && slots_[s].key != key)
+            s = (s + 1) & Mask();
+        if (slots_[s].key == nullptr) ++count_;
+        slots_[s] = {key, copy};
+        return false;
+    }
+
+    // The copies found by kind and id, kind by kind in id order. The copies were made in
+    // ring order, not in id order: each is fetched a little ahead of its visit.
+    template <class Fn>
+    void ForEachById(const Fn& fn) const {
+        constexpr std::size_t kAhead = 8;
+        for (const std::vector<Slot>& slots : byId_) {
+            for (std::size_t i = 0; i < slots.size(); ++i) {
+                if (i + kAhead < slots.size() && slots[i + kAhead].copy != nullptr)
+                    __builtin_prefetch(slots[i + kAhead].copy);
+                if (slots[i].copy != nullptr) fn(slots[i].copy);
+            }
+        }
+    }
+
+  private:
+    struct Slot {
+        const znElem* key = nullptr;
+        znElem* copy = nullptr;
+    };
+
+    static int CountedKind(int counter) {
+        for (int kind = 0; kind < 64; ++kind) {
+            if (znModel::CounterIndex(kind) == counter) return kind;
+        }
+        return -1;
+    }
+
+    Slot* ById(const znElem* key) const {
+        const int counter = znModel::CounterIndex(key->Type());
+        if (counter < 0) return nullptr;
+        auto& slots = const_cast<std::vector<Slot>&>(byId_[counter]);
+        const int id = key->Id();
+        return id > 0 && static_cast<std::size_t>(id) < slots.size() ? &slots[id] : nullptr;
+    }
+
+    std::size_t Mask() const { return slots_.size() - 1; }
+    std::size_t Home(const znElem* key) const {
+        std::uint64_t x = reinterpret_cast<std::uintptr_t>(key);
+        x ^= x >> 33;
+        x *= 0xff51afd7ed558ccdull;
+        x ^= x >> 33;
+        return static_cast<std::size_t>(x) & Mask();
+    }
+    void Grow() {
+        std::vector<Slot> old(slots_.size() * 2);
+        old.swap(slots_);
+        count_ = 0;
+        for (const Slot& slot : old) {
+            if (slot.key == nullptr) continue;
+            std::size_t s = Home(slot.key);
+            while (slots_[s].key != nullptr)
+                s = (s + 1) & Mask();
+            slots_[s] = slot;
+            ++count_;
+        }
+    }
+
+    std::vector<Slot> byId_[znModel::kIdCounters];
+    std::vector<Slot> slots_;
+    std::size_t count_ = 0;
+};
+
 class Copier {
   public:
+    // A whole model goes into room reserved for as many elements as the source has
+    // registered; the copy's table then takes them without growing on the way.
     Copier(znModel* source, znModel* target, bool all)
-        : source_(source), target_(target), all_(all) {}
+        : source_(source), target_(target), all_(all), copies_(*source, all) {
+        if (all) {
+            reserved_ = source->ElementTable()->LiveCount();
+            target->ElementTable()->Resize(0, nullptr, nullptr, reserved_);
+        }
+    }
 
     bool Wanted(const znElem* e) const { return all_ || (e->Flags() & kCopyMark) != 0; }
 
-    znElem* CopyOf(const znElem* e) const {
-        if (e == nullptr) return nullptr;
-        auto it = copies_.find(e);
-        return it != copies_.end() ? it->second : nullptr;
-    }
+    znElem* CopyOf(const znElem* e) const { return e != nullptr ? copies_.Find(e) : nullptr; }
 
     void Keep(const znElem* from, znElem* to) {
-        copies_[from] = to;
         to->SetId(from->Id());
+        if (!copies_.Put(from, to)) later_.push_back(to);
         znCloneAttributes(*to, *from, ZN_ATTR_ALL, 0);
-        target_->ElementTable()->Insert(to);
+    }
+
+    // Shared data takes its place in the table with the copies.
+    void KeepData(znElem* data) { later_.push_back(data); }
+
+    // The copies enter the table once all are made, kind by kind in id order, so that each
+    // run of the table's slots is filled in one go; the others follow.
+    void Register() {
+        copies_.ForEachById([&](znElem* e) { Enter(e); });
+        for (znElem* e : later_)
+            Enter(e);
+        later_.clear();
     }
 
     // The first user of each data makes an independent clone of it; later users share that
@@ -162,7 +281,7 @@ class Copier {
                     clone(*c, *g);
                     znGeomData* copied = c->GeomData();
                     copied->SetId(data->Id());
-                    if (copied->Id() != 0) target_->ElementTable()->Insert(copied);
+                    if (copied->Id() != 0) KeepData(copied);
                     firstCopy[data] = c;
                     datas.push_back(data);
                 } else {
@@ -275,10 +394,22 @@ class Copier {
         return c;
     }
 
+    // Each copy is new, so it is never in the table already.
+    void Enter(znElem* e) {
+        if (reserved_ > 0) {
+            --reserved_;
+            target_->ElementTable()->Put(e);
+        } else {
+            target_->ElementTable()->Insert(e);
+        }
+    }
+
     znModel* source_;
     znModel* target_;
     bool all_;
-    std::unordered_map<const znElem*, znElem*> copies_;
+    CopyMap copies_;
+    std::vector<znElem*> later_;
+    int reserved_ = 0;
 };
 
 }  // namespace
@@ -343,6 +474,7 @@ znModel* znBasic0::CopyModel(znModel* model, const znArray<znShell*>* shells) {
         copier.Shapes();
         copier.Shells();
         copier.Groups();
+        copier.Register();
         if (model->History() != nullptr) {
             copy->SetFlags(copy->Flags() & ~0x300u);
             znHistory::Create(copy);

@@ -40,6 +40,8 @@ public:
     znCountedPtr() = default;
     znCountedPtr(T* p) : p_(p) { AddRef(); }  // NOLINT: handles wrap raw pointers freely
     znCountedPtr(const znCountedPtr& other) : p_(other.p_) { AddRef(); }
+    // Moving hands the reference over: the count stays, the source is left null.
+    znCountedPtr(znCountedPtr&& other) noexcept : p_(other.p_) { other.p_ = nullptr; }
     ~znCountedPtr() { Drop(); }
 
     znCountedPtr& operator=(const znCountedPtr& other) {
@@ -47,6 +49,16 @@ public:
             Drop();
             p_ = other.p_;
             AddRef();
+        }
+        return *this;
+    }
+    znCountedPtr& operator=(znCountedPtr&& other) noexcept {
+        if (this != &other) {
+            T* p = other.p_;
+            other.p_ = nullptr;
+            // Both held the object: one of the two references goes, never the last.
+            Drop();
+            p_ = p;
         }
         return *this;
     }

@@ -1,9 +1,10 @@
 // The element table: finds a registered element again by its kind and id. Every model
 // keeps one for its elements; the world keeps one for its models.
 //
-// Double hashing over a slot array of at least 4096 slots. The start slot, the strides
-// and the growth rule are fixed: they decide the slot order in which elements are
-// visited when id counters are recomputed and temporaries cleared.
+// Double hashing over a slot array of at least 4096 slots, with the strides and the
+// growth rule fixed. Where an element sits in the slot array decides only the order in
+// which the clearing walk visits elements for their temporaries; the inline table places
+// keys as it always has, larger tables place them for speed.
 #pragma once
 
 #include <cstddef>
@@ -66,6 +67,19 @@ class znElHash {
         bool exhausted = false;
     };
     Probe Walk(int kind, int id, const znElem* elem) const;
+    // The slot after s on a probe, with last = n - 1 and a stride below it.
+    // The key kept beside each slot: the mixed run of the id, with the id's place in its
+    // run in the low three bits. Equal for equal kinds and ids.
+    static std::uint32_t SlotKey(int kind, int id);
+    // The start slot of a key in a table larger than the inline one.
+    static int StartOf(std::uint32_t key, int n);
+    static int StartFor(int kind, int id, std::uint32_t key, int n);
+    static int Next(int s, int stride, int last) {
+        s += stride;
+        return s > last ? s - last : s;
+    }
+    // Sets the slot count and the probe values that follow from it.
+    void SetSlotCount(int n);
     int Rebuild(int m, int clear, int* maxIdsGeom, int* maxIdsTopo);
     // Whether some stored element may carry temporary attributes.
     bool MayHoldTemporaries() const;
@@ -75,8 +89,10 @@ class znElHash {
     // hand without visiting every slot each time a history step is closed.
     class IdIndex;
 
-    znElem** slots_;  // inline_ while the table has 4096 slots, else a heap array
+    znElem** slots_;        // inline_ while the table has 4096 slots, else a heap array
+    std::uint32_t* keys_;   // SlotKey of each live slot: inlineKeys_ or a heap array
     int size_;
+    std::uint8_t strides_[8];  // Stride(start, size_) by start mod 8
     int live_;
     int deleted_;
     IdIndex* ids_;
@@ -85,4 +101,5 @@ class znElHash {
     std::uint64_t clearedAt_;
     bool temporariesIn_;
     znElem* inline_[kInlineSlots];
+    std::uint32_t inlineKeys_[kInlineSlots];
 };

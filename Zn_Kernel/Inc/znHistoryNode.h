@@ -13,6 +13,7 @@
 #include "znArray.h"
 #include "znCountedPtr.h"
 #include "znElem.h"
+#include "znRecordList.h"
 
 class znHistory;
 
@@ -46,8 +47,8 @@ class znHistoryNode : public znElem {
     // The records, oldest first; the node holds one reference on each.
     int RecordCount() const { return records_.Size(); }
     znOpData* Record(int i) const { return records_[i].Get(); }
-    znArray<znRefPtr>& Records() { return records_; }
-    const znArray<znRefPtr>& Records() const { return records_; }
+    znRecordList& Records() { return records_; }
+    const znRecordList& Records() const { return records_; }
     void AppendRecord(znOpData* record);
 
     // A node that Merge made of several steps keeps a seam where each step after the first
@@ -74,7 +75,7 @@ class znHistoryNode : public znElem {
     znHistoryNode* prev_ = nullptr;
     znHistoryNode* next_ = nullptr;
     znHistoryNode* aside_ = nullptr;
-    znArray<znRefPtr> records_;
+    znRecordList records_;
     int ids_[kIdTableSize] = {};
     std::vector<Seam> seams_;
 };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 
 struct Base : znCounted {
@@ -89,6 +91,33 @@ TEST(znCountedPtr, ClassBitsAboveTheCountSurvive) {
         }
         EXPECT_EQ(deleted, 1) << std::hex << c.classBits;  // the count bits reached zero
     }
+}
+
+// Moving hands the one reference over: the count stays, the source is left empty, and a
+// move onto a handle of the same object gives up one of the two references it had.
+TEST(znCountedPtr, MovesHandTheReferenceOver) {
+    int deleted = 0;
+    Base* obj = new Derived(0xAB000000u, &deleted);
+    RecordPtr a(obj);
+    RecordPtr b(std::move(a));
+    EXPECT_EQ(a.Get(), nullptr);
+    EXPECT_EQ(obj->CountWord(), 0xAB000000u | 1u);
+    RecordPtr c(obj);
+    c = std::move(b);  // both held it
+    EXPECT_EQ(b.Get(), nullptr);
+    EXPECT_EQ(obj->CountWord(), 0xAB000000u | 1u);
+    RecordPtr& self = c;
+    c = std::move(self);
+    EXPECT_EQ(c.RefCnt(), 1u);
+
+    int deletedOther = 0;
+    RecordPtr d(new Derived(0, &deletedOther));
+    d = std::move(c);  // the old object goes, the moved one stays counted once
+    EXPECT_EQ(deletedOther, 1);
+    EXPECT_EQ(d.RefCnt(), 1u);
+    EXPECT_EQ(deleted, 0);
+    d.Reset();
+    EXPECT_EQ(deleted, 1);
 }
 
 }  // namespace

@@ -201,6 +201,70 @@ TEST_F(znElHashTest, ExhaustedProbesThrowAndChangeNothing) {
     EXPECT_EQ(table_.Find(ZN_KIND_EDGE, 77), elems_[76].get());
 }
 
+// Tables far past the inline slots, grown, swept and shrunk many times over, by elements
+// of every kind with ids that share their run or their wrapped key: every stored element
+// is found, nothing removed is, and the counts and highest ids follow.
+TEST_F(znElHashTest, LargeTablesFindEveryElementThroughGrowthAndShrinking) {
+    std::uint64_t seed = 977;
+    auto below = [&](int n) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<int>((seed >> 33) % static_cast<std::uint64_t>(n));
+    };
+    const int kinds[] = {16, 19, 20, 24, 33, 35, 36, 37, 38, 40, 41};
+    std::vector<KeyElem*> stored;
+    std::vector<KeyElem*> gone;
+    int next = 1;
+    auto check = [&] {
+        ASSERT_EQ(table_.LiveCount(), static_cast<int>(stored.size()));
+        ASSERT_LE(3 * (table_.LiveCount() + table_.DeletedCount()), 2 * table_.Size() - 2);
+        for (const KeyElem* e : stored)
+            ASSERT_EQ(table_.Find(e->Type(), e->Id()), e);
+        for (const KeyElem* e : gone)
+            ASSERT_EQ(table_.Find(e->Type(), e->Id()), nullptr);
+        int topo[16];
+        table_.Resize(0, nullptr, topo, 0);
+        int highest = 0;
+        for (const KeyElem* e : stored) {
+            if (e->Type() == ZN_KIND_EDGE) highest = std::max(highest, e->Id());
+        }
+        ASSERT_EQ(topo[ZN_KIND_EDGE & 15], highest);
+    };
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 12000; ++i) {
+            const int kind = kinds[below(11)];
+            // Runs of consecutive ids, and ids 2^29 apart, whose run keys wrap together.
+            const int id = below(8) == 0 ? next + (1 << 29) : next;
+            ++next;
+            KeyElem* e = Make(elems_, kind, id);
+            ASSERT_EQ(table_.Insert(e), 1);
+            ASSERT_EQ(table_.Insert(e), 0);
+            stored.push_back(e);
+        }
+        ASSERT_GT(table_.Size(), 4 * znElHash::kInlineSlots);
+        check();
+        while (stored.size() > 500) {
+            const std::size_t pick = static_cast<std::size_t>(below(static_cast<int>(stored.size())));
+            ASSERT_EQ(table_.Remove(stored[pick]), 1);
+            gone.push_back(stored[pick]);
+            stored[pick] = stored.back();
+            stored.pop_back();
+        }
+        check();
+    }
+    // Room reserved ahead of a bulk load, then filled without growing.
+    const int before = table_.Size();
+    ASSERT_EQ(table_.Resize(0, nullptr, nullptr, 20000), 1);
+    const int reserved = table_.Size();
+    EXPECT_GT(reserved, before);
+    for (int i = 0; i < 20000; ++i) {
+        KeyElem* e = Make(elems_, kinds[below(11)], next++);
+        table_.Put(e);
+        stored.push_back(e);
+    }
+    EXPECT_EQ(table_.Size(), reserved);
+    check();
+}
+
 TEST_F(znElHashTest, ResizeCollectsTheHighestIdOfEachKind) {
     table_.Insert(Make(elems_, ZN_KIND_VERTEX, 12));
     table_.Insert(Make(elems_, ZN_KIND_VERTEX, 3));

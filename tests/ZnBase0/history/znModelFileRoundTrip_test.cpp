@@ -16,6 +16,7 @@
 
 #include "../topology/GeomKit.h"
 #include "EulerSteps.h"
+#include "ModelFileScenes.h"
 #include "HoledCube.h"
 #include "ModelDump.h"
 #include "RealWorld.h"
@@ -43,6 +44,10 @@
 
 namespace {
 
+using filescenes::BuildSteps;
+using filescenes::IntValue;
+using filescenes::Scene;
+using filescenes::Scenes;
 using topo::Basic0;
 
 std::string Slurp(const std::string& path) {
@@ -52,62 +57,14 @@ std::string Slurp(const std::string& path) {
     return s.str();
 }
 
-znAtDataPtr IntValue(const char* name, int value) {
-    znAtDataPtr v(new znAtInt(name));
-    v->SetValues(&value, 1);
-    return v;
-}
-
-znAtDataPtr RealValue(const char* name, double value) {
-    znAtDataPtr v(new znAtReal(name));
-    v->SetValues(&value, 1);
-    return v;
-}
-
 struct Encoding {
     int text;
     int order;
 };
 const Encoding kEncodings[] = {{1, 0}, {0, 0}, {0, 1}};
 
-class ModelFileRoundTripTest : public RealWorldTest {
+class ModelFileRoundTripTest : public filescenes::ModelFileTest {
   protected:
-    void SetUp() override {
-        RealWorldTest::SetUp();
-        // One type per recorded class and value class; '#' ones travel as REGATTR records.
-        zn_World->RegisterAttrType(znAtDataPtr(new znAtInt("F@Name")).Get());
-        zn_World->RegisterAttrType(znAtDataPtr(new znAtInt("V$Colour")).Get());
-        zn_World->RegisterAttrType(znAtDataPtr(new znAtInt("H@Side")).Get());
-        zn_World->RegisterAttrType(znAtDataPtr(new znAtInt("E$Weight")).Get());
-        zn_World->RegisterAttrType(znAtDataPtr(new znAtInt("M$Name")).Get());
-        zn_World->RegisterAttrType(znAtDataPtr(new znAtInt("S$Name")).Get());
-        zn_World->RegisterAttrType(znAtDataPtr(new znAtReal("F#Note")).Get());
-        zn_World->RegisterAttrType(znAtDataPtr(new znAtInt("G$Name")).Get());
-    }
-    void TearDown() override {
-        for (znModel* m : made_)
-            Basic0().DeleteModel(m);
-        zn_World->SetCurrentModel(model_);
-        for (const std::string& p : paths_)
-            std::remove(p.c_str());
-        RealWorldTest::TearDown();
-    }
-
-    std::string NewPath() {
-        std::string path = "/tmp/h15c_roundtrip_" + std::to_string(getpid()) + "_" +
-                           std::to_string(paths_.size()) + ".dmd";
-        paths_.push_back(path);
-        return path;
-    }
-
-    // A model of the kernel's own, current, deleted at tear-down.
-    znModel* NewModel(int history) {
-        znModel* m = Basic0().CreateModel(history);
-        made_.push_back(m);
-        Basic0().SetCurrentModel(m);
-        return m;
-    }
-
     znModel* Read(const std::string& path) {
         znModel* read = nullptr;
         try {
@@ -119,106 +76,12 @@ class ModelFileRoundTripTest : public RealWorldTest {
         made_.push_back(read);
         return read;
     }
-
-    std::vector<znModel*> made_;
-    std::vector<std::string> paths_;
 };
 
 // ---- content ----------------------------------------------------------------------------
 
-struct Scene {
-    const char* what;
-    std::function<void(znModel*)> build;
-};
-
-znMatrix Placement(double x) {
-    znMatrix m;
-    m.Rotate(znVector(0, 0, 1), 0.5);
-    m.Translate(znVector(x, 2, 3));
-    return m;
-}
-
-void NestedGroups(znModel* m) {
-    const topo::Cube c = topo::MakeCube(m);
-    const topo::HoledCube h = topo::MakeHoledCube(m);
-    znGroup* outer = Basic0().Gengrp(m);
-    znGroup* inner = Basic0().Gengrp(m);
-    znGroup* side = Basic0().Gengrp(m);
-    Basic0().Addgrp(outer, inner);
-    Basic0().Addgrp(outer, side);
-    Basic0().Addshl(inner, c.shell);
-    Basic0().Addshl(side, h.shell);
-    Basic0().Trsgrp(inner, Placement(1));
-    Basic0().Trsgrp(outer, Placement(-4));
-    Basic0().Setat(inner, IntValue("G$Name", 3).Get());
-}
-
-void Geometry(znModel* m) {
-    const topo::HoledCube h = topo::MakeHoledCube(m);
-    Basic0().Mpt(geomtest::NewPoint(true, 4.0), m);
-    znPoint* shared = geomtest::NewPoint(true, 5.0);
-    znPoint* sharing = geomtest::NewPoint(false);
-    Basic0().Mpt(shared, m);
-    Basic0().Mpt(sharing, m);
-    Basic0().Cpt(shared, sharing);
-
-    znCurve* a = geomtest::NewCurve(true);
-    znCurve* b = geomtest::NewCurve(false);
-    Basic0().Mcv(a, m);
-    Basic0().Mcv(b, m);
-    Basic0().Mrkcd(a);
-    Basic0().Ccv(a, b, 1);  // reversed
-    const std::vector<znEdge*> edges = topo::EdgesOf(h.shell);
-    Basic0().Tcv3(edges[0], a);
-    Basic0().Tcv3(edges[1], b);
-
-    // Unowned surface data is of the free-form class, which only the free-form surfaces'
-    // library reads back; this world has the level-0 library alone, so the surfaces here
-    // carry no data.
-    znSurface* s = geomtest::NewSurface(false);
-    znSurface* t = geomtest::NewSurface(false);
-    znSurface* free = geomtest::NewSurface(false);
-    Basic0().Msf(s, m);
-    Basic0().Msf(t, m);
-    Basic0().Msf(free, m);
-    Basic0().Tsf3(h.top, s);
-    Basic0().Tsf3(h.bottom, t);
-}
-
-void Attributes(znModel* m) {
-    const topo::HoledCube h = topo::MakeHoledCube(m);
-    Basic0().Setat(m, IntValue("M$Name", 1).Get());
-    Basic0().Setat(h.shell, IntValue("S$Name", 2).Get());
-    Basic0().Setat(h.top, IntValue("F@Name", 3).Get());
-    Basic0().Setat(h.bottom, RealValue("F#Note", 0.25).Get());
-    for (znVertex* v : topo::VerticesOf(h.shell))
-        Basic0().Setat(v, IntValue("V$Colour", v->Id()).Get());
-    for (znEdge* e : topo::EdgesOf(h.shell))
-        Basic0().Setat(e->SecondHalfEdge(), IntValue("H@Side", e->Id()).Get());
-    Basic0().Setat(topo::EdgesOf(h.shell)[5], IntValue("E$Weight", 5).Get());
-}
-
-const std::vector<Scene> kScenes = {
-    {"an empty model", [](znModel*) {}},
-    {"a cube", [](znModel* m) { topo::MakeCube(m); }},
-    {"two shells, one with a hole through it",
-     [](znModel* m) {
-         topo::MakeCube(m);
-         topo::MakeHoledCube(m);
-     }},
-    {"nested groups with matrices", NestedGroups},
-    {"free, shared and reversed geometry", Geometry},
-    {"attributes of every recorded class", Attributes},
-    {"a tolerance and a scale",
-     [](znModel* m) {
-         m->SetTolerance(2.5e-4);
-         m->SetScale(2.0);
-         topo::MakeHoledCube(m);
-     }},
-};
-
 TEST_F(ModelFileRoundTripTest, EveryContentReadsBackEqualInEveryEncoding) {
-    for (const Scene& scene : kScenes) {
+    for (const Scene& scene : Scenes()) {
         SCOPED_TRACE(scene.what);
         znModel* m = NewModel(0);
         scene.build(m);
@@ -280,20 +143,7 @@ TEST_F(ModelFileRoundTripTest, SavedHistoryReplaysTheSameStates) {
     for (int undone : {0, 1, 2}) {
         SCOPED_TRACE(undone);
         znModel* m = NewModel(1);
-        const std::vector<std::function<void()>> steps = {
-            [&] { topo::MakeCube(m); },
-            [&] { topo::MakeHoledCube(m); },
-            [&] {
-                znGroup* g = Basic0().Gengrp(m);
-                Basic0().Addshl(g, m->FirstShell());
-                Basic0().Setat(m->FirstShell(), IntValue("S$Name", 9).Get());
-            },
-        };
-        for (const auto& step : steps) {
-            topo::OpenStep(m);
-            step();
-            topo::CloseStep(m);
-        }
+        BuildSteps(m);
         for (int i = 0; i < undone; ++i)
             topo::UndoStep(m);
         const std::string now = topo::DumpModel(*m);

@@ -1,0 +1,124 @@
+// The bytes a native model file is written with. The writer's working copy and its element
+// table are built for speed, and none of that may show in a file: every model here, in
+// every encoding, must come out exactly as the files the writer has always made. The
+// expected files are kept as their length and 64-bit FNV-1a digest; a mismatch reports the
+// figures the file came out with.
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "ModelFileScenes.h"
+#include "znModelFile.h"
+
+namespace {
+
+using filescenes::IntValue;
+using topo::Basic0;
+
+struct Written {
+    std::size_t length;
+    std::uint64_t digest;
+    bool operator==(const Written&) const = default;
+};
+
+Written Fingerprint(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (unsigned char c : bytes) {
+        h ^= c;
+        h *= 0x100000001b3ull;
+    }
+    return {bytes.size(), h};
+}
+
+std::ostream& operator<<(std::ostream& os, const Written& w) {
+    char digest[24];
+    std::snprintf(digest, sizeof digest, "0x%016llx", static_cast<unsigned long long>(w.digest));
+    return os << "{" << w.length << ", " << digest << "ull}";
+}
+
+// A closed grid shell of about a thousand faces: its table outgrows the inline slots.
+void Grid(znModel* m) {
+    const topo::Lamina lamina = topo::MakeLamina(m, 40);
+    for (int i = 0; i < 25; ++i)
+        topo::Extrude(lamina.made);
+    int n = 0;
+    for (znFace* f : topo::FacesOf(lamina.shell)) {
+        if (++n % 7 == 0) Basic0().Setat(f, IntValue("F@Name", n).Get());
+    }
+}
+
+struct Case {
+    std::string what;
+    int history;  // a history is kept and written
+    bool shells;  // only the first shell is written
+    std::function<void(znModel*)> build;
+};
+
+// Every content of the round trips, a saved history with a redo step, the first shell of
+// two, and a table past the inline slots.
+std::vector<Case> Cases() {
+    std::vector<Case> cases;
+    for (const filescenes::Scene& scene : filescenes::Scenes())
+        cases.push_back({scene.what, 0, false, scene.build});
+    cases.push_back({"history with a redo step", 1, false, [](znModel* m) {
+                         filescenes::BuildSteps(m);
+                         topo::UndoStep(m);
+                     }});
+    cases.push_back({"first of two shells", 0, true, filescenes::Scenes()[2].build});
+    cases.push_back({"grid shell", 0, false, Grid});
+    return cases;
+}
+
+// Per case, the files in text, binary big-endian and binary little-endian.
+const Written kExpected[][3] = {
+    {{348, 0x2f238d78d7353189ull}, {348, 0x997f9263dfbfd293ull}, {348, 0x7dd74974803c72d7ull}},
+    {{801, 0x53dae0f23797db52ull}, {960, 0x8baea8dc09eeb4ecull}, {960, 0xcc44155ff29920faull}},
+    {{1972, 0x7e4f685913c0f8b7ull}, {2388, 0x9eb5e57b69c9e976ull}, {2388, 0xd44c2c96d427136eull}},
+    {{2826, 0xf97bb3f8715ae0b8ull}, {2816, 0x48583936cc51befbull}, {2816, 0xc07f9e45fab97079ull}},
+    {{2318, 0xb118e737c04de4acull}, {2408, 0x49d57174656e429dull}, {2408, 0xc3d5edbdc1a581ffull}},
+    {{3101, 0xc2601680db82cda1ull}, {3580, 0x53d9c009deeaf541ull}, {3580, 0x35e9342719327043ull}},
+    {{1487, 0xed3bfae726a7ba1cull}, {1792, 0xb246577f7f4626f2ull}, {1792, 0xc0c50b7e84710f98ull}},
+    {{4242, 0xb91a6a59443dff64ull}, {5296, 0x1a001459a705729bull}, {5296, 0x5986d66abfd34517ull}},
+    {{1519, 0x7eb72af7bb602a1eull}, {1776, 0xfe24338ef5559dd1ull}, {1776, 0xce0142fc29356fbbull}},
+    {{129423, 0x453d29cde6509a50ull},
+     {119432, 0x15250d045a6b9f4eull},
+     {119432, 0xad5607723bf70894ull}},
+};
+
+using ModelFileBytesTest = filescenes::ModelFileTest;
+
+TEST_F(ModelFileBytesTest, EveryEncodingWritesTheBytesItAlwaysHas) {
+    const struct {
+        int text;
+        int order;
+    } encodings[] = {{1, 0}, {0, 0}, {0, 1}};
+    const std::vector<Case> cases = Cases();
+    ASSERT_EQ(cases.size(), std::size(kExpected));
+    const std::string path = NewPath();
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        znModel* m = NewModel(c.history);
+        c.build(m);
+        for (int e = 0; e < 3; ++e) {
+            SCOPED_TRACE(e);
+            if (c.shells) {
+                znArray<znShell*> first;
+                first.Append(m->FirstShell());
+                znModelFile::WriteModelsFile(first, path.c_str(), encodings[e].text,
+                                             encodings[e].order);
+            } else {
+                znModelFile::WriteModelFile(m, path.c_str(), encodings[e].text, encodings[e].order,
+                                            c.history);
+            }
+            EXPECT_EQ(Fingerprint(path), kExpected[i][e]);
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,76 @@
+// The record list of a history step: it grows without touching the records' counts, takes
+// references of its own when it copies, and lets go of the records it drops.
+#include "znRecordList.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "znArray.h"
+#include "znOpAttr.h"
+
+namespace {
+
+int Value(const znRefPtr& r) {
+    return static_cast<const znOpNop&>(*r).Value();
+}
+
+std::vector<int> Values(const znRecordList& list) {
+    std::vector<int> values;
+    for (int i = 0; i < list.Size(); ++i)
+        values.push_back(Value(list[i]));
+    return values;
+}
+
+TEST(znRecordList, GrowingKeepsTheOrderAndEveryCountAtOne) {
+    znRecordList list;
+    std::vector<znOpData*> made;
+    for (int i = 0; i < 100000; ++i) {
+        made.push_back(new znOpNop(i));
+        list.Append(znRefPtr(made.back()));
+    }
+    ASSERT_EQ(list.Size(), 100000);
+    for (int i = 0; i < list.Size(); ++i) {
+        ASSERT_EQ(list[i].Get(), made[static_cast<std::size_t>(i)]);
+        ASSERT_EQ(list[i].RefCnt(), 1u);
+    }
+}
+
+TEST(znRecordList, DroppedRecordsAreReleasedAtOnce) {
+    znRecordList list;
+    for (int i = 0; i < 5; ++i)
+        list.Append(znRefPtr(new znOpNop(i)));
+    const znRefPtr kept = list[3];
+    EXPECT_EQ(kept.RefCnt(), 2u);
+    list.SetSize(2);
+    EXPECT_EQ(kept.RefCnt(), 1u);
+    EXPECT_EQ(Values(list), (std::vector<int>{0, 1}));
+    list.SetSize(3);  // lengthened with a null handle
+    EXPECT_EQ(list[2].Get(), nullptr);
+    list.Release();
+    EXPECT_EQ(list.Size(), 0);
+}
+
+// Merging steps puts the records of older steps in front of the newest one's; the list
+// then holds references of its own on them.
+TEST(znRecordList, InsertAndAssignTakeReferencesOfTheirOwn) {
+    znArray<znRefPtr> older;
+    for (int i = 10; i < 13; ++i)
+        older.Append(znRefPtr(new znOpNop(i)));
+    znRecordList list;
+    list.Append(znRefPtr(new znOpNop(1)));
+    list.Append(znRefPtr(new znOpNop(2)));
+    list.Insert(older.Data(), older.Size(), 0);
+    list.Insert(older.Data(), 1, -1);
+    EXPECT_EQ(Values(list), (std::vector<int>{10, 11, 12, 1, 2, 10}));
+    EXPECT_EQ(older[0].RefCnt(), 3u);
+    EXPECT_EQ(older[1].RefCnt(), 2u);
+
+    const znRefPtr replaced = list[3];
+    list = older;
+    EXPECT_EQ(Values(list), (std::vector<int>{10, 11, 12}));
+    EXPECT_EQ(older[0].RefCnt(), 2u);
+    EXPECT_EQ(replaced.RefCnt(), 1u);
+}
+
+}  // namespace
