@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "znArray.h"
 #include "znVector.h"
@@ -67,6 +68,24 @@ class znPolygon {
     // out = an unshared copy of the point-index runs; znErrNoMemory when no block can be
     // had. Returns out.
     znArray<std::int32_t>& CopyIndices(znArray<std::int32_t>& out) const;
+
+    // Merges the points (and normals and texture coordinates) that coincide within the
+    // tolerance, as far as the separate index runs allow; values no run uses go. A mesh
+    // without points or point indices loses all six arrays.
+    void Weld(double tolerance);
+    // Welds one value array that the runs address, carrying up to two companion arrays
+    // (arrays shorter than the values are not carried). Values come out in sort order, one
+    // per group; run entries that are markers or out of range stay as they were.
+    static void WeldArrays(znArray<znVector>& values, znArray<std::int32_t>& runs,
+                           znArray<znVector>& second, znArray<znVector>& third,
+                           double tolerance);
+    // Smooths the per-point normals across coincident points whose normals lie within the
+    // crease angle (radians, at most pi counts), and gives the centre of every closed fan
+    // its ring's mean normal. Needs one normal per point; otherwise nothing changes.
+    znPolygon& CreaseNormals(double angle, double tolerance);
+    // Calls fn for every closed fan of at least four consecutive triangles (c, r1, r2),
+    // (c, r2, r3), ..., (c, rk, r1) with c and the ring r2, ..., rk, r1.
+    void ClosedFans(const std::function<void(std::int32_t, const znArray<std::int32_t>&)>& fn) const;
 
   private:
     znArray<znVector> points_;
