@@ -87,6 +87,13 @@ class znPolygon {
     // (c, r2, r3), ..., (c, rk, r1) with c and the ring r2, ..., rk, r1.
     void ClosedFans(const std::function<void(std::int32_t, const znArray<std::int32_t>&)>& fn) const;
 
+    // This mesh's one planar face (or one triangle) as triangles with one constant normal,
+    // filled through the surface library; texture coordinates go along when asked for and
+    // present. Fewer than 3 points or 4 point indices give an empty result. Throws, with
+    // result untouched, znErrInvPolygon for run indices outside their arrays and the
+    // library's znErrNoIntpl for more than one face. Returns result.
+    znPolygon& FillBoundaries(znPolygon& result, int withTexture) const;
+
   private:
     znArray<znVector> points_;
     znArray<std::int32_t> pointRuns_;
