@@ -94,6 +94,14 @@ class znPolygon {
     // library's znErrNoIntpl for more than one face. Returns result.
     znPolygon& FillBoundaries(znPolygon& result, int withTexture) const;
 
+    // The points where the line through a and b (parameter 0 at a, 1 at b, not clipped)
+    // meets the faces, in face order, each crossing once within the distance tolerance;
+    // their parameters go to parameters when given. A line in a face's plane meets the
+    // face where it crosses or runs along the face's edges. Faces with run indices outside
+    // the points are skipped. Returns result.
+    znArray<znVector>& IntersectLine(znArray<znVector>& result, const znVector& a,
+                                     const znVector& b, znArray<double>* parameters) const;
+
   private:
     znArray<znVector> points_;
     znArray<std::int32_t> pointRuns_;

@@ -110,4 +110,40 @@ TEST_F(FillBoundariesTest, RefusalsLeaveTheResultAlone) {
     }
 }
 
+
+class IntersectLineTest : public geomtest::SurfaceWorld {};
+
+TEST_F(IntersectLineTest, CrossingsAndTheirParameters) {
+    const Vecs triangle = {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}};
+    const struct Case {
+        const char* label;
+        Vecs points;
+        Ints runs;
+        znVector a, b;
+        std::vector<double> t;
+    } cases[] = {
+        {"through the diagonal of a square of two triangles", kSquare, {0, 1, 2, -1, 0, 2, 3, -1},
+         {0.5, 0.5, -1}, {0.5, 0.5, 1}, {0.5}},
+        {"in a triangle's plane across two edges", triangle, {0, 1, 2, -1}, {-1, 0.5, 0},
+         {3, 0.5, 0}, {0.625, 0.25}},
+        {"missing every box", kSquare, {0, 1, 2, -1, 0, 2, 3, -1}, {5, 5, -1}, {5, 5, 1}, {}},
+        {"beyond b", kSquare, {0, 1, 2, 3, -1}, {0.25, 0.5, -2}, {0.25, 0.5, -1}, {2}},
+        {"behind a", kSquare, {0, 1, 2, 3, -1}, {0.25, 0.5, 1}, {0.25, 0.5, 2}, {-1}},
+        {"a face with an index past the points is skipped", kSquare, {0, 1, 9, -1, 0, 2, 3, -1},
+         {0.75, 0.25, -1}, {0.75, 0.25, 1}, {}},
+    };
+    for (const Case& c : cases) {
+        const znPolygon m = Mesh(c.points, c.runs, 3);
+        znArray<znVector> points;
+        znArray<double> t;
+        EXPECT_EQ(&m.IntersectLine(points, c.a, c.b, &t), &points) << c.label;
+        ASSERT_EQ(t.Size(), static_cast<std::int32_t>(c.t.size())) << c.label;
+        ASSERT_EQ(points.Size(), t.Size()) << c.label;
+        for (std::int32_t i = 0; i < t.Size(); ++i) {
+            EXPECT_NEAR(t[i], c.t[i], 1e-9) << c.label << " " << i;
+            EXPECT_TRUE(Near(points[i], c.a + (c.b - c.a) * c.t[i], 1e-9)) << c.label << " " << i;
+        }
+    }
+}
+
 }  // namespace
