@@ -1,11 +1,11 @@
 // Partner curves of a face loop's boundary: the cross-boundary directions along each side
 // that let the surface module build patches meeting smoothly across smooth runs of edges.
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
 #include "znBound.h"
 #include "znCurve.h"
+#include "znEdSeq.h"
 #include "znEdge.h"
 #include "znEps.h"
 #include "znFace.h"
@@ -70,34 +70,6 @@ bool IsClosed(const znLoop::Chain& chain) {
                               ? mate->Vertex()
                               : (last->Next() != nullptr ? last->Next()->Vertex() : nullptr);
     return end != nullptr && end == chain.front()->Vertex();
-}
-
-// Joint parameters of a chain taken as one curve, each piece's share chosen so that the
-// speed is continuous at the joints. The junctions are tangent-continuous, so the tangents
-// do not vanish; should one do so all the same, the pieces share equally.
-znArray<double> JointParameters(const znLoop::Chain& chain) {
-    const std::int32_t n = static_cast<std::int32_t>(chain.size());
-    znArray<double> t(n + 1);
-    std::vector<double> w(chain.size(), 1.0);
-    bool even = false;
-    for (std::int32_t k = 1; k < n && !even; ++k) {
-        const double before = EndTangentOf(chain[k - 1]).Length();
-        const double after = StartTangentOf(chain[k]).Length();
-        if (!(before > 0.0 && after > 0.0) || !std::isfinite(before) || !std::isfinite(after)) {
-            even = true;
-        } else {
-            w[k] = w[k - 1] * after / before;
-        }
-    }
-    if (even || !std::isfinite(w.back())) std::fill(w.begin(), w.end(), 1.0);
-    double sum = 0.0;
-    for (const double x : w)
-        sum += x;
-    t[0] = 0.0;
-    for (std::int32_t k = 1; k < n; ++k)
-        t[k] = t[k - 1] + w[k - 1] / sum;
-    t[n] = 1.0;
-    return t;
 }
 
 double ModelTolerance(const znLoop& loop) {
@@ -208,7 +180,8 @@ void znLoop::SkipChain(const Chain& chain, int index, znBound& bound, int positi
 znVector znLoop::SpreadOverChain(const Chain& chain, const znVector& a, const znVector& b,
                                  znArray<double>* params, znArray<znVector>* values, int* shape) {
     const std::int32_t n = static_cast<std::int32_t>(chain.size());
-    const znArray<double> t = n > 1 ? JointParameters(chain) : znArray<double>();
+    const znArray<double> t = n > 1 ? znEdSeq::JointParameters(chain.data(), n)
+                                      : znArray<double>();
     if (params != nullptr) *params = t;
     if (shape != nullptr) {
         *shape = 0;

@@ -629,39 +629,16 @@ void znSurface::SmoothMeshNormals(znPolygon& mesh, int fan, double angle) const 
     }
 
     if (fan != 0) {
-        const znArray<std::int32_t>& runs = mesh.PointRuns();
-        const std::int32_t* r = runs.Size() > 0 ? runs.Data() : nullptr;
         const int nPoints = points.Size();
         const auto valid = [nPoints](std::int32_t i) { return i >= 0 && i < nPoints; };
-        int start = 0, end = 0;
-        int from = 0;
-        while (mesh.NextRun(from, start, end) > 0) {
-            const int len = end - start;
-            from = end;
-            if (len != 3) continue;
-            const std::int32_t p = r[start], a = r[start + 1];
-            std::int32_t w = r[start + 2];
-            znArray<std::int32_t> ring;
-            ring.Append(a);
-            int at = end;
-            int s2 = 0, e2 = 0;
-            while (mesh.NextRun(at, s2, e2) == 3 && r[s2] == p && r[s2 + 1] == w) {
-                ring.Append(w);
-                w = r[s2 + 2];
-                at = e2;
-                if (w == a && ring.Size() > 3) {
-                    if (valid(p)) {
-                        znVector sum;
-                        for (int i = 0; i < ring.Size(); ++i) {
-                            if (valid(ring[i])) sum += normals[ring[i]];
-                        }
-                        normals[p] = Unit(sum);
-                    }
-                    from = e2;
-                    break;
-                }
+        mesh.ClosedFans([&](std::int32_t p, const znArray<std::int32_t>& ring) {
+            if (!valid(p)) return;
+            znVector sum;
+            for (int i = 0; i < ring.Size(); ++i) {
+                if (valid(ring[i])) sum += normals[ring[i]];
             }
-        }
+            normals[p] = Unit(sum);
+        });
     }
     mesh.Normals() = normals;
 }

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "znArray.h"
 #include "znVector.h"
@@ -67,6 +68,39 @@ class znPolygon {
     // out = an unshared copy of the point-index runs; znErrNoMemory when no block can be
     // had. Returns out.
     znArray<std::int32_t>& CopyIndices(znArray<std::int32_t>& out) const;
+
+    // Merges the points (and normals and texture coordinates) that coincide within the
+    // tolerance, as far as the separate index runs allow; values no run uses go. A mesh
+    // without points or point indices loses all six arrays.
+    void Weld(double tolerance);
+    // Welds one value array that the runs address, carrying up to two companion arrays
+    // (arrays shorter than the values are not carried). Values come out in sort order, one
+    // per group; run entries that are markers or out of range stay as they were.
+    static void WeldArrays(znArray<znVector>& values, znArray<std::int32_t>& runs,
+                           znArray<znVector>& second, znArray<znVector>& third,
+                           double tolerance);
+    // Smooths the per-point normals across coincident points whose normals lie within the
+    // crease angle (radians, at most pi counts), and gives the centre of every closed fan
+    // its ring's mean normal. Needs one normal per point; otherwise nothing changes.
+    znPolygon& CreaseNormals(double angle, double tolerance);
+    // Calls fn for every closed fan of at least four consecutive triangles (c, r1, r2),
+    // (c, r2, r3), ..., (c, rk, r1) with c and the ring r2, ..., rk, r1.
+    void ClosedFans(const std::function<void(std::int32_t, const znArray<std::int32_t>&)>& fn) const;
+
+    // This mesh's one planar face (or one triangle) as triangles with one constant normal,
+    // filled through the surface library; texture coordinates go along when asked for and
+    // present. Fewer than 3 points or 4 point indices give an empty result. Throws, with
+    // result untouched, znErrInvPolygon for run indices outside their arrays and the
+    // library's znErrNoIntpl for more than one face. Returns result.
+    znPolygon& FillBoundaries(znPolygon& result, int withTexture) const;
+
+    // The points where the line through a and b (parameter 0 at a, 1 at b, not clipped)
+    // meets the faces, in face order, each crossing once within the distance tolerance;
+    // their parameters go to parameters when given. A line in a face's plane meets the
+    // face where it crosses or runs along the face's edges. Faces with run indices outside
+    // the points are skipped. Returns result.
+    znArray<znVector>& IntersectLine(znArray<znVector>& result, const znVector& a,
+                                     const znVector& b, znArray<double>* parameters) const;
 
   private:
     znArray<znVector> points_;

@@ -3,12 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
+#include <iterator>
+#include <numbers>
 #include <vector>
 
 #include "GeomTestWorld.h"
 #include "znError.h"
+#include "znMergeSort.h"
 #include "znPolyline.h"
 
 namespace {
@@ -258,6 +263,155 @@ TEST(znPolyline, Compact) {
     EXPECT_EQ(Flat(out.Points()), Flat(Vecs{P(2), P(0)}));
     EXPECT_EQ(Vec(out.Runs()), (Ints{0, 1, -1}));
     EXPECT_EQ(Flat(pl.Points()), Flat(Vecs{P(0), P(1), P(2)}));
+}
+
+// The weld sort trusts nothing of its comparator: answers that contradict each other
+// still give a permutation of the range, and consistent ones a stable order.
+TEST(znMergeSort, SortsAndNeverLeavesTheRange) {
+    std::vector<int> values;
+    for (int i = 0; i < 1000; ++i)
+        values.push_back((i * 7919) % 101);
+    std::vector<int> indices(values.size());
+    for (std::size_t i = 0; i < indices.size(); ++i)
+        indices[i] = static_cast<int>(i);
+    std::vector<int> sorted = indices;
+    znMergeSort(sorted.data(), static_cast<std::int32_t>(sorted.size()),
+                [&](int a, int b) { return values[a] > values[b] ? 1 : values[a] < values[b] ? -1 : 0; });
+    for (std::size_t i = 1; i < sorted.size(); ++i) {
+        const int a = sorted[i - 1], b = sorted[i];
+        ASSERT_TRUE(values[a] < values[b] || (values[a] == values[b] && a < b)) << i;
+    }
+    unsigned seed = 1;
+    std::vector<int> scrambled = indices;
+    znMergeSort(scrambled.data(), static_cast<std::int32_t>(scrambled.size()), [&](int, int) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % 2 == 0 ? 1 : -1;
+    });
+    std::sort(scrambled.begin(), scrambled.end());
+    EXPECT_EQ(scrambled, indices);
+}
+
+// The four ways the index runs let a mesh weld: p and p2 coincide but have different
+// normals and the same texture coordinate.
+TEST(znPolygon, WeldFollowsTheSeparateRuns) {
+    const znVector p = P(1), q = P(2), p2 = P(1) + znVector(1e-8, 0, 0);
+    const znVector nA(0, 0, 1), nB(1, 0, 0), nC(0, 1, 0), tA(0, 0, 0), tB(1, 0, 0);
+    const struct Case {
+        const char* label;
+        Mesh in, out;
+    } cases[] = {
+        {"no separate runs: the normals keep p and p2 apart",
+         {{p, q, p2}, {0, 1, 2, -1}, {nA, nB, nC}, {tA, tB, tA}},
+         {{p, p2, q}, {0, 2, 1, -1}, {nA, nC, nB}, {tA, tA, tB}}},
+        {"texture runs: points carry the normals",
+         {{p, q, p2}, {0, 1, 2, -1}, {nA, nB, nC}, {tA, tB}, {}, {0, 1, 0, -1}},
+         {{p, p2, q}, {0, 2, 1, -1}, {nA, nC, nB}, {tA, tB}, {}, {0, 1, 0, -1}}},
+        {"normal runs: points carry the texture coordinates and merge",
+         {{p, q, p2}, {0, 1, 2, -1}, {nA, nB, nC}, {tA, tB, tA}, {0, 1, 2, -1}},
+         {{p, q}, {0, 1, 0, -1}, {nA, nC, nB}, {tA, tB}, {0, 2, 1, -1}}},
+        {"both runs: each welds alone",
+         {{p, q, p2}, {0, 1, 2, -1}, {nA, nB, nC}, {tA, tB, tA}, {0, 1, 2, -1}, {0, 1, 2, -1}},
+         {{p, q}, {0, 1, 0, -1}, {nA, nC, nB}, {tA, tB}, {0, 2, 1, -1}, {0, 1, 0, -1}}},
+        {"an unused point goes; a marker and the point count stay",
+         {{P(1), P(2), P(3)}, {2, -1, 0, 3}},
+         {{P(1), P(3)}, {1, -1, 0, 3}}},
+        {"short companion arrays are not carried",
+         {{p, q, p2}, {0, 1, 2, -1}, {nA}},
+         {{p, q}, {0, 1, 0, -1}, {nA}}},
+        {"no point runs empties every array", {{p, q}, {}, {nA, nB}, {tA}, {0}, {0}}, {}},
+        {"no points empties every array", {{}, {0, -1}, {nA}}, {}},
+    };
+    for (const Case& c : cases) {
+        znPolygon m = c.in.Make();
+        m.Weld(1e-6);
+        ExpectMesh(m, c.out, c.label);
+    }
+}
+
+TEST(znPolygon, WeldArraysChangesSharedBlocksInPlace) {
+    znArray<znVector> values = Arr(Vecs{P(2), P(1), P(2)});
+    znArray<std::int32_t> runs = Arr(Ints{0, 1, 2, -1});
+    const znArray<std::int32_t> sharer = runs;
+    znArray<znVector> none;
+    znPolygon::WeldArrays(values, runs, none, none, 1e-6);
+    EXPECT_EQ(Flat(values), Flat(Vecs{P(1), P(2)}));
+    EXPECT_EQ(Vec(sharer), (Ints{1, 0, 1, -1}));
+}
+
+znVector Tilted(double degrees) {
+    const double r = degrees * std::numbers::pi / 180.0;
+    return znVector(std::sin(r), 0, std::cos(r));
+}
+
+TEST(znPolygon, CreaseNormalsSmoothWithinTheAngle) {
+    const double deg = std::numbers::pi / 180.0;
+    // Two triangles meeting at one position through two points, normals 10 degrees apart.
+    const Mesh corners{{P(0), P(1), P(2), P(0), P(3), P(4)},
+                       {0, 1, 2, -1, 3, 4, 5, -1},
+                       {Tilted(5), P(1), P(2), Tilted(-5), P(3), P(4)}};
+    const Vecs smooth = {znVector(0, 0, 1), P(1), P(2), znVector(0, 0, 1), P(3), P(4)};
+    // Three corners at one position, facing 0, 120 and 240 degrees round the y axis.
+    const Mesh three{{P(0), P(1), P(0), P(2), P(0), P(3)},
+                     {0, 1, -1, 2, 3, -1, 4, 5, -1},
+                     {Tilted(0), P(1), Tilted(120), P(2), Tilted(240), P(3)}};
+    const struct Case {
+        const char* label;
+        Mesh in;
+        double angle;
+        Vecs normals;
+    } cases[] = {
+        {"30 degrees smooths", corners, 30 * deg, smooth},
+        {"5 degrees keeps apart", corners, 5 * deg, corners.normals},
+        {"angle 0", corners, 0, corners.normals},
+        {"a negative angle", corners, -1, corners.normals},
+        {"fewer normals than points", {corners.points, corners.runs, {Tilted(5)}}, 30 * deg,
+         {Tilted(5)}},
+        {"opposed normals cancel", {corners.points, corners.runs, {Tilted(90), P(1), P(2),
+                                                                  Tilted(-90), P(3), P(4)}},
+         4.0, {Tilted(90), P(1), P(2), Tilted(-90), P(3), P(4)}},
+    };
+    for (const Case& c : cases) {
+        znPolygon m = c.in.Make();
+        EXPECT_EQ(&m.CreaseNormals(c.angle, 1e-6), &m) << c.label;
+        for (std::int32_t i = 0; i < m.Normals().Size(); ++i)
+            EXPECT_TRUE(Near(m.Normals()[i], c.normals[i], 1e-12)) << c.label << " " << i;
+    }
+    // Above pi acts as pi.
+    znPolygon a = three.Make(), b = three.Make();
+    a.CreaseNormals(4.0, 1e-6);
+    b.CreaseNormals(std::numbers::pi, 1e-6);
+    EXPECT_EQ(Flat(a.Normals()), Flat(b.Normals()));
+}
+
+TEST(znPolygon, CreaseNormalsGiveAClosedFanItsRingsMean) {
+    const znVector n[] = {znVector(0, 0, 1), znVector(1, 0, 0), znVector(0, 1, 0),
+                          znVector(-1, 0, 0), znVector(0, -1, 0), znVector(0, 0, -1)};
+    const Vecs points = {P(0), P(1), P(2), P(3), P(4), P(5)};
+    const Vecs normals(std::begin(n), std::end(n));
+    znVector mean4 = n[1] + n[2] + n[3] + n[4] + znVector(0, 0, 0);
+    mean4.Normalize();
+    Vecs fan4 = normals;
+    fan4[0] = mean4;  // the four side normals cancel: zero
+    znVector mean5 = n[1] + n[2] + n[3] + n[5];
+    mean5.Normalize();
+    Vecs fan5 = normals;
+    fan5[0] = mean5;
+    const struct Case {
+        const char* label;
+        Ints runs;
+        Vecs normals;
+    } cases[] = {
+        {"four triangles", {0, 1, 2, -1, 0, 2, 3, -1, 0, 3, 4, -1, 0, 4, 1, -1}, fan4},
+        {"four triangles, another ring", {0, 1, 2, -1, 0, 2, 3, -1, 0, 3, 5, -1, 0, 5, 1, -1},
+         fan5},
+        {"three triangles", {0, 1, 2, -1, 0, 2, 3, -1, 0, 3, 1, -1}, normals},
+        {"four that do not close", {0, 1, 2, -1, 0, 2, 3, -1, 0, 3, 4, -1, 0, 4, 5, -1}, normals},
+    };
+    for (const Case& c : cases) {
+        znPolygon m = Mesh{points, c.runs, normals}.Make();
+        m.CreaseNormals(0.1, 1e-6);
+        EXPECT_EQ(Flat(m.Normals()), Flat(c.normals)) << c.label;
+    }
 }
 
 }  // namespace
