@@ -43,9 +43,16 @@ class CopyMap {
   public:
     CopyMap(const znModel& source, bool byId) {
         if (byId) {
+            // A counter far above the elements in the table (a model read from a file can
+            // count from any id) would make a huge sparse array: the ids above the bound
+            // go to the open-addressing table instead.
+            const znElHash* table = source.ElementTable();
+            const std::size_t live = table != nullptr ? static_cast<std::size_t>(table->LiveCount()) : 0;
+            const std::size_t bound = 4 * live + 64;
             for (int i = 0; i < znModel::kIdCounters; ++i) {
                 const int kind = CountedKind(i);
-                byId_[i].resize(static_cast<std::size_t>(std::max(0, source.IdCounter(kind))) + 1);
+                const std::size_t counted = static_cast<std::size_t>(std::max(0, source.IdCounter(kind))) + 1;
+                byId_[i].resize(std::min(counted, bound));
             }
         }
         slots_.resize(16);
