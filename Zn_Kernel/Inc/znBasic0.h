@@ -187,6 +187,13 @@ class znBasic0 : public znBasic, public znOpExec {
     znArray<znShell*> LoadShells(znArray<znShell*>& result, znModel* model, const char* path,
                                  int* text, int* option) override;
 
+    // ---- polygon and polyline sets, face segments -------------------------------------------
+
+    znArray<znCs*> BuildFromPolylineSet(const znPolyline& set, int kind,
+                                        znArray<znPoint*>* pointsOut, znModel* model) override;
+    znArray<znSs*> BuildFromPolygonSet(const znPolygon& mesh, int kind,
+                                       znArray<znPoint*>* pointsOut, znModel* model) override;
+
     // ---- znOpExec -----------------------------------------------------------------------
 
     int ExecNop(int mark) override;
