@@ -8,17 +8,21 @@
 #include "Invariants.h"
 #include "ModelDump.h"
 #include "TopologyFixture.h"
+#include "znAtValues.h"
 #include "znEdge.h"
+#include "znEuler.h"
 #include "znError.h"
 #include "znFace.h"
 #include "znHalfEdge.h"
 #include "znLoop.h"
 #include "znPoint.h"
 #include "znPolygon.h"
+#include "znPolyline.h"
 #include "znShape.h"
 #include "znShell.h"
 #include "znSurface.h"
 #include "znVertex.h"
+#include "znWorld.h"
 
 namespace {
 
@@ -206,6 +210,113 @@ TEST_F(PolygonSetTest, IdsFollowTheCountersAndNewShellsJoinTheModel) {
     EXPECT_EQ(static_cast<znVertex*>(out[0]->Link())->Id(), verticesBefore + 1);
     EXPECT_EQ(topo::CheckStructure(*model_), "");
     EXPECT_EQ(topo::CheckInvariants(*model_), "");
+}
+
+}  // namespace
+
+namespace {
+
+// The Euler entry: texture coordinates on the new half-edges.
+class PolygonSetEntryTest : public PolygonSetTest {
+  protected:
+    void SetUp() override {
+        PolygonSetTest::SetUp();
+        zn_World->RegisterAttrType(znAtDataPtr(new znAtVector("H@TxtCrd")).Get());
+    }
+    static znEuler& Euler() { return *zn_World->Euler(); }
+    // The texture coordinate's first component on each half-edge of the face whose corner
+    // at the point leads to the next point; -1 where the half-edge has none.
+    static std::vector<double> Coords(const znPoint* at, const znPoint* next) {
+        znHalfEdge* h = static_cast<znVertex*>(at->Link())->HalfEdge();
+        while (h->Next()->Vertex() != next->Link())
+            h = h->Mate()->Next();
+        std::vector<double> out;
+        znHalfEdge* first = h;
+        do {
+            const znAtDataPtr v = h->GetAttr("H@TxtCrd");
+            out.push_back(v.Get() != nullptr ? static_cast<const znVector*>(v->Data())[0][0] : -1.0);
+            h = h->Next();
+        } while (h != first);
+        return out;
+    }
+    static int CountCoords(const znModel& model) {
+        int n = 0;
+        for (znShell* s = model.FirstShell(); s != nullptr; s = s->Next())
+            for (znFace* f = s->FaceRing(); f != nullptr; f = f->Next())
+                for (znLoop* l = f->LoopRing(); l != nullptr; l = l->Next()) {
+                    znHalfEdge* h = l->FirstHalfEdge();
+                    do {
+                        n += h->GetAttr("H@TxtCrd").Get() != nullptr ? 1 : 0;
+                        h = h->Next();
+                    } while (h != l->FirstHalfEdge());
+                }
+        return n;
+    }
+    static znPolygon Textured(std::vector<std::int32_t> runs, std::vector<std::int32_t> texRuns) {
+        znPolygon g = Mesh(kTetra, runs);
+        for (int i = 0; i < 4; ++i)
+            g.TexCoords().Append(znVector(10.0 + i, 0.0, 0.0));
+        for (std::int32_t t : texRuns)
+            g.TexRuns().Append(t);
+        return g;
+    }
+};
+
+TEST_F(PolygonSetEntryTest, CornersTakeTheirTextureCoordinates) {
+    // A triangle and a two-corner face hanging off point 3: no coordinates on the latter.
+    znArray<znPoint*> out;
+    ASSERT_EQ(Euler().BuildFromPolygonSet(Textured({0, 1, 2, -1, 3, 0}, {}), 0, &out).Size(), 0);
+    const struct {
+        const char* name;
+        std::vector<std::int32_t> texRuns;
+        std::vector<double> expected;  // from the corner at point 0 on
+    } cases[] = {
+        {"by point index", {}, {10, 11, 12}},
+        {"through texture runs", {3, 2, 1, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0}, {13, 12, 11}},
+        {"an index outside the coordinates", {0, 4, -1, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0},
+         {10, 0, 0}},
+        {"texture runs of another length", {1, 2}, {10, 11, 12}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        znArray<znPoint*> pts;
+        ASSERT_EQ(Euler().BuildFromPolygonSet(
+                      Textured({0, 1, 2, -1, 0, 3, 1, -1, 1, 3, 2, -1, 0, 2, 3}, c.texRuns), 0, &pts)
+                      .Size(),
+                  0 + 1);
+        EXPECT_EQ(Coords(pts[0], pts[1]), c.expected);
+        EXPECT_EQ(CountCoords(*model_), 12);
+        topo::DeleteShells(model_);
+    }
+}
+
+TEST_F(PolygonSetEntryTest, RawResultWithoutCoordinatesOrType) {
+    znArray<znPoint*> out;
+    znPolygon plain = Mesh({kTetra[0], kTetra[1], kTetra[2]}, {0, 1, 2});
+    ASSERT_EQ(Euler().BuildFromPolygonSet(plain, 1, nullptr).Size(), 1);
+    EXPECT_EQ(CountCoords(*model_), 0);
+    topo::DeleteShells(model_);
+    zn_World->UnregisterAttrType("H@TxtCrd");
+    znPolygon textured = plain;
+    textured.TexCoords().Append(znVector(1, 2, 3));
+    const znArray<znSs*> result = Euler().BuildFromPolygonSet(textured, 1, &out);
+    ASSERT_EQ(result.Size(), 1);
+    EXPECT_EQ(result[0]->ShapeKind(), 1);
+    EXPECT_EQ(CountCoords(*model_), 0);
+}
+
+TEST_F(PolygonSetEntryTest, ModelWithHistoryGetsNothing) {
+    zn_World->Basic()->CreateHistory(model_);
+    const std::string before = topo::DumpModel(*model_);
+    znArray<znPoint*> out;
+    EXPECT_EQ(Euler().BuildFromPolygonSet(Mesh({kTetra[0], kTetra[1], kTetra[2]}, {0, 1, 2}), 0, &out).Size(), 0);
+    znPolyline line;
+    line.Points().Append(znVector());
+    line.Points().Append(znVector(1, 0, 0));
+    line.Runs().Append(0);
+    line.Runs().Append(1);
+    EXPECT_EQ(Euler().BuildFromPolylineSet(line, 0, nullptr).Size(), 0);
+    EXPECT_EQ(topo::DumpModel(*model_), before);
 }
 
 }  // namespace
