@@ -193,6 +193,8 @@ class znBasic0 : public znBasic, public znOpExec {
                                         znArray<znPoint*>* pointsOut, znModel* model) override;
     znArray<znSs*> BuildFromPolygonSet(const znPolygon& mesh, int kind,
                                        znArray<znPoint*>* pointsOut, znModel* model) override;
+    void UpdateSegmentFlags(znShell* shell) override;
+    void BuildSegments(znShell* shell) override;
 
     // ---- znOpExec -----------------------------------------------------------------------
 
