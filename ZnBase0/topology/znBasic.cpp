@@ -175,3 +175,12 @@ void znBasic::UpdateSegmentFlags(znShell*) {
 void znBasic::BuildSegments(znShell*) {
     NotProvided(373);
 }
+int znBasic::SurfaceIsTied(const znSurface*) {
+    NotProvided(374);
+}
+int znBasic::CurveIsTied(const znCurve*) {
+    NotProvided(375);
+}
+void znBasic::MarkSurface(znSurface*, int) {
+    NotProvided(376);
+}

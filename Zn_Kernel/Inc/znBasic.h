@@ -48,6 +48,9 @@ class znBasic {
 
     // 1 when the element belongs to the world's current model, else 0.
     virtual int InCurrentModel(const znElem* elem);
+    // 1 when the surface (curve) is tied to a face (edge), else 0.
+    virtual int SurfaceIsTied(const znSurface* surface);
+    virtual int CurveIsTied(const znCurve* curve);
     // Sets (on = 1) or clears flag bit 16 on the group and every group above it.
     virtual void MarkTree(znGroup* group, int on);
     // Sets flag bit 16 to on for every face, edge, vertex and half-edge of the shell and
@@ -58,6 +61,7 @@ class znBasic {
     virtual void MarkFaceTree(znFace* face, int on);
     // Flag bit 16 of the element (null: nothing) and of its data, unless the curve is
     // owned (its data then only caches the line of its edge).
+    virtual void MarkSurface(znSurface* surface, int on);
     virtual void MarkCurve(znCurve* curve, int on);
     virtual znPoint* MarkPoint(znPoint* point, int on);
     // Drop the face's cached geometry; with neighbours set on a shell of shape kind 1,

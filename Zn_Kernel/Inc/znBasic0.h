@@ -45,6 +45,9 @@ class znBasic0 : public znBasic, public znOpExec {
     void MarkTree(znGroup* group, int on) override;
     void MarkShellTree(znShell* shell, int on) override;
     void MarkFaceTree(znFace* face, int on) override;
+    int SurfaceIsTied(const znSurface* surface) override;
+    int CurveIsTied(const znCurve* curve) override;
+    void MarkSurface(znSurface* surface, int on) override;
     void MarkCurve(znCurve* curve, int on) override;
     znPoint* MarkPoint(znPoint* point, int on) override;
     void RefreshFace(znFace* face, int neighbours) override;

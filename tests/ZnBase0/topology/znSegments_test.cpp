@@ -1,4 +1,5 @@
-// Face segments: which shells take part, and how faces across an edge group.
+// Face segments: which shells take part, and how faces across an edge group; and the tie
+// queries the shell's private-geometry check asks.
 #include <vector>
 
 #include "TopologyFixture.h"
@@ -7,8 +8,11 @@
 #include "znFace.h"
 #include "znPoint.h"
 #include "znPolygon.h"
+#include "znSfGreg3.h"
 #include "znShape.h"
 #include "znShell.h"
+#include "znCurve.h"
+#include "znSurface.h"
 #include "znWorld.h"
 
 namespace {
@@ -121,6 +125,57 @@ TEST_F(SegmentTest, FacesAcrossAnEdgeJoinWhenTheirAttributesAgree) {
         zn_World->SetMode(kSegments, 1);
         topo::DeleteShells(model_);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The tie queries and the surface mark; a built shell's owned geometry is its own.
+class TiedSurfaceTest : public TopologyTest {};
+
+TEST_F(TiedSurfaceTest, TiesAndMarksOfSurfacesAndCurves) {
+    znPolygon g;
+    for (const znVector& p : {znVector(0, 0, 0), znVector(1, 0, 0), znVector(0, 1, 0)})
+        g.Points().Append(p);
+    for (std::int32_t r : {0, 1, 2})
+        g.PointRuns().Append(r);
+    znArray<znPoint*> out;
+    const znArray<znSs*> built = B().BuildFromPolygonSet(g, 0, &out, model_);
+    ASSERT_EQ(built.Size(), 1);
+    znShell* shell = built[0]->Shell();
+    znFace* bare = nullptr;
+    for (znFace* f = shell->FaceRing(); f != nullptr; f = f->Next())
+        if (f->Surface() == nullptr) bare = f;
+    ASSERT_NE(bare, nullptr);
+    EXPECT_EQ(B().HasPrivateGeometry(shell), 1);
+
+    znVector patch[znSfGreg3::kNumPoints];
+    for (int i = 0; i < znSfGreg3::kNumPoints; ++i)
+        patch[i] = znVector(i % 4, i / 4, 0.0);
+    znSurface withData(new znSfGreg3(patch, 1));
+    znSurface owned;
+    owned.OrFlags(znGeomElem::kOwned);
+    znCurve freeCurve;
+    EXPECT_EQ(B().SurfaceIsTied(&withData), 0);
+    EXPECT_EQ(B().CurveIsTied(&freeCurve), 0);
+    for (znFace* f = shell->FaceRing(); f != nullptr; f = f->Next()) {
+        if (f->Surface() != nullptr) {
+            EXPECT_EQ(B().SurfaceIsTied(f->Surface()), 1);
+        }
+    }
+    EXPECT_EQ(B().CurveIsTied(shell->EdgeRing()->Curve()), 1);
+
+    // The mark reaches the data of a surface of its own, never that of an owned one.
+    B().MarkSurface(&withData, 1);
+    EXPECT_NE(withData.Flags() & 0x10000u, 0u);
+    EXPECT_NE(withData.GeomData()->Flags() & 0x10000u, 0u);
+    B().MarkSurface(&withData, 0);
+    EXPECT_EQ(withData.GeomData()->Flags() & 0x10000u, 0u);
+    B().MarkSurface(&owned, 1);
+    EXPECT_NE(owned.Flags() & 0x10000u, 0u);
+    B().MarkSurface(nullptr, 1);
+    EXPECT_EQ(B().HasPrivateGeometry(shell), 1);
 }
 
 }  // namespace
