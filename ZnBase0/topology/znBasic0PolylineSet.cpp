@@ -50,21 +50,13 @@ void Follow(znHalfEdge* x, znHalfEdge* y) {
     y->SetPrev(x);
 }
 
-template <class T>
-std::vector<znRingNode*> Members(T* head) {
-    std::vector<znRingNode*> out;
-    for (T* e = head; e != nullptr; e = e->Next())
-        out.push_back(e);
-    return out;
-}
-
 // T's rings in front of S's, T's heads leading; T and its curve-shape element go.
 void MergeWire(znModel* model, znShell* s, znShell* t) {
-    std::vector<znRingNode*> edges = Members(t->EdgeRing());
-    for (znRingNode* e : Members(s->EdgeRing()))
+    std::vector<znRingNode*> edges = RingOf(t->EdgeRing());
+    for (znRingNode* e : RingOf(s->EdgeRing()))
         edges.push_back(e);
-    std::vector<znRingNode*> vertices = Members(t->VertexRing());
-    for (znRingNode* v : Members(s->VertexRing()))
+    std::vector<znRingNode*> vertices = RingOf(t->VertexRing());
+    for (znRingNode* v : RingOf(s->VertexRing()))
         vertices.push_back(v);
     RelinkRing(edges, s->EdgeRingAddress(), s);
     RelinkRing(vertices, s->VertexRingAddress(), s);
