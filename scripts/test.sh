@@ -28,7 +28,7 @@ CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$fuzz_build" -G Ninja \
   -DQORTEX_FUZZ=ON \
   -DQORTEX_BUILD_TESTS=OFF \
   -DQORTEX_BUILD_BENCH=OFF
-cmake --build "$fuzz_build" --target zn_fuzz_model_file zn_fuzz_history
+cmake --build "$fuzz_build" --target zn_fuzz_model_file zn_fuzz_history zn_fuzz_polygon_set
 rm -rf "$fuzz_build/corpus" "$fuzz_build/artifacts"
 cp -r "$root/fuzz/corpus" "$fuzz_build/corpus"
 mkdir -p "$fuzz_build/artifacts"
@@ -47,3 +47,13 @@ ASAN_OPTIONS=detect_leaks=1 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   "$fuzz_build/fuzz/zn_fuzz_history" -seed=1 -max_total_time=25 -timeout=10 -rss_limit_mb=2048 \
   -artifact_prefix="$fuzz_build/artifacts/history-" "$fuzz_build/history_corpus"
+
+# Indexed polygon and polyline sets built into shells (fuzz/polygon_set_fuzz.cpp), for 20
+# seconds from an empty corpus: every input must throw a kernel error, be refused with
+# nothing made, or give shells whose half-edges close up. Reproducers get "polyset-".
+rm -rf "$fuzz_build/polyset_corpus"
+mkdir -p "$fuzz_build/polyset_corpus"
+ASAN_OPTIONS=detect_leaks=1 \
+UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  "$fuzz_build/fuzz/zn_fuzz_polygon_set" -seed=1 -max_total_time=20 -timeout=10 -rss_limit_mb=2048 \
+  -artifact_prefix="$fuzz_build/artifacts/polyset-" "$fuzz_build/polyset_corpus"

@@ -163,3 +163,24 @@ void znBasic::DeleteWithLinks(znGroup*) {
 void znBasic::ClearRecordedAttributes(znElem*) {
     NotProvided(162);
 }
+znArray<znCs*> znBasic::BuildFromPolylineSet(const znPolyline&, int, znArray<znPoint*>*, znModel*) {
+    NotProvided(370);
+}
+znArray<znSs*> znBasic::BuildFromPolygonSet(const znPolygon&, int, znArray<znPoint*>*, znModel*) {
+    NotProvided(371);
+}
+void znBasic::UpdateSegmentFlags(znShell*) {
+    NotProvided(372);
+}
+void znBasic::BuildSegments(znShell*) {
+    NotProvided(373);
+}
+int znBasic::SurfaceIsTied(const znSurface*) {
+    NotProvided(374);
+}
+int znBasic::CurveIsTied(const znCurve*) {
+    NotProvided(375);
+}
+void znBasic::MarkSurface(znSurface*, int) {
+    NotProvided(376);
+}

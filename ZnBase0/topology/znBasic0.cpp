@@ -214,6 +214,18 @@ void znBasic0::DropFaceSurface(znFace* face) {
     if (face->Shell() != nullptr) face->Shell()->Stamp();
 }
 
+int znBasic0::SurfaceIsTied(const znSurface* surface) {
+    return surface != nullptr && surface->Link() != nullptr ? 1 : 0;
+}
+
+int znBasic0::CurveIsTied(const znCurve* curve) {
+    return curve != nullptr && curve->Link() != nullptr ? 1 : 0;
+}
+
+void znBasic0::MarkSurface(znSurface* surface, int on) {
+    MarkGeometry(surface, on != 0, true);
+}
+
 void znBasic0::MarkCurve(znCurve* curve, int on) {
     MarkGeometry(curve, on != 0, true);
 }

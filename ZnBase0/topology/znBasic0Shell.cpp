@@ -448,6 +448,17 @@ int znBasic0::HasPrivateGeometry(znShell* shell) {
     // The members of the data's ring that are tied inside the shell must be all its users.
     const auto passes = [&](const znGeomElem* elem, bool tieTest) {
         const znGeomData* data = elem != nullptr && !elem->IsOwned() ? elem->GeomData() : nullptr;
+        // Surfaces and curves ask the module whether they are tied; points always are.
+        const auto Tied = [&](const znGeomElem* m) {
+            switch (m->Type()) {
+                case ZN_KIND_SURFACE:
+                    return SurfaceIsTied(static_cast<const znSurface*>(m)) != 0;
+                case ZN_KIND_CURVE:
+                    return CurveIsTied(static_cast<const znCurve*>(m)) != 0;
+                default:
+                    return m->Link() != nullptr;
+            }
+        };
         if (data == nullptr || !seen.insert(data).second) return true;
         std::uint32_t inside = 0;
         const znGeomElem* m = elem;
@@ -469,7 +480,7 @@ int znBasic0::HasPrivateGeometry(znShell* shell) {
                         break;
                 }
             }
-            if (owner == shell && (!tieTest || link != nullptr)) ++inside;
+            if (owner == shell && (!tieTest || Tied(m))) ++inside;
             m = m->DataNext();
         } while (m != nullptr && m != elem);
         return inside >= data->RefCount();

@@ -14,6 +14,15 @@ namespace znbasic0 {
 
 inline constexpr const char* kShl = "znBasic0Shl";
 
+// The members of a ring from its head on, read before any of them is relinked or freed.
+template <class T>
+std::vector<znRingNode*> RingOf(T* head) {
+    std::vector<znRingNode*> out;
+    for (T* e = head; e != nullptr; e = e->Next())
+        out.push_back(e);
+    return out;
+}
+
 // Rebuilds a ring from the members in the given order, the first becoming the head; every
 // member is taken out of whatever ring it was in and gets owner as its owner.
 void RelinkRing(const std::vector<znRingNode*>& order, znRingNode** head, znElem* owner);

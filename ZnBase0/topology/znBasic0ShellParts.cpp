@@ -50,14 +50,6 @@ constexpr int kLineUniNotNewest = 825;
 constexpr int kLineUniSame = 818;
 constexpr int kLineNoShell = 540;
 
-template <class T>
-std::vector<znRingNode*> RingOf(T* head) {
-    std::vector<znRingNode*> out;
-    for (T* e = head; e != nullptr; e = e->Next())
-        out.push_back(e);
-    return out;
-}
-
 std::vector<znHalfEdge*> HalfEdgesOf(const znLoop* loop) {
     std::vector<znHalfEdge*> out;
     znHalfEdge* first = loop->FirstHalfEdge();

@@ -101,6 +101,18 @@ znModel* znEuler::LoadModel(const char*, int*, int*) {
 znArray<znShell*> znEuler::LoadShells(znArray<znShell*>&, znModel*, const char*, int*, int*) {
     NoEuler(539);
 }
+znArray<znCs*> znEuler::BuildFromPolylineSet(const znPolyline&, int, znArray<znPoint*>*) {
+    NoEuler(560);
+}
+znArray<znSs*> znEuler::BuildFromPolygonSet(const znPolygon&, int, znArray<znPoint*>*) {
+    NoEuler(561);
+}
+void znEuler::UpdateSegmentFlags(znShell*) {
+    NoEuler(562);
+}
+void znEuler::BuildSegments(znShell*) {
+    NoEuler(563);
+}
 
 znModel* znMdlOp::CreateModel(znElem*, int) {
     NoMdlOp(40);

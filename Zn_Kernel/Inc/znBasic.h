@@ -28,6 +28,8 @@ class znGroup;
 class znHalfEdge;
 class znLoop;
 class znMatrix;
+class znPolygon;
+class znPolyline;
 class znModel;
 class znPoint;
 class znShell;
@@ -46,6 +48,9 @@ class znBasic {
 
     // 1 when the element belongs to the world's current model, else 0.
     virtual int InCurrentModel(const znElem* elem);
+    // 1 when the surface (curve) is tied to a face (edge), else 0.
+    virtual int SurfaceIsTied(const znSurface* surface);
+    virtual int CurveIsTied(const znCurve* curve);
     // Sets (on = 1) or clears flag bit 16 on the group and every group above it.
     virtual void MarkTree(znGroup* group, int on);
     // Sets flag bit 16 to on for every face, edge, vertex and half-edge of the shell and
@@ -56,6 +61,7 @@ class znBasic {
     virtual void MarkFaceTree(znFace* face, int on);
     // Flag bit 16 of the element (null: nothing) and of its data, unless the curve is
     // owned (its data then only caches the line of its edge).
+    virtual void MarkSurface(znSurface* surface, int on);
     virtual void MarkCurve(znCurve* curve, int on);
     virtual znPoint* MarkPoint(znPoint* point, int on);
     // Drop the face's cached geometry; with neighbours set on a shell of shape kind 1,
@@ -261,4 +267,23 @@ class znBasic {
     virtual znModel* LoadModel(const char* path, int* text, int* option);
     virtual znArray<znShell*> LoadShells(znArray<znShell*>& result, znModel* model,
                                          const char* path, int* text, int* option);
+
+    // ---- polygon and polyline sets, face segments (never recorded) --------------------------
+
+    // Wire shells, one per connected group of the set's polylines, each with a curve-shape
+    // element of the kind's low three bits. pointsOut receives, per input point, the point
+    // element of its vertex, or null when no edge uses it. Returns the curve-shape elements.
+    virtual znArray<znCs*> BuildFromPolylineSet(const znPolyline& set, int kind,
+                                                znArray<znPoint*>* pointsOut, znModel* model);
+    // Closed shells, one per edge-connected part of the mesh, each hole closed by a face
+    // without a surface. Returns the surface-shape elements, or nothing (the model
+    // unchanged) when the mesh is no manifold, consistently oriented surface; pointsOut
+    // then is left alone.
+    virtual znArray<znSs*> BuildFromPolygonSet(const znPolygon& mesh, int kind,
+                                               znArray<znPoint*>* pointsOut, znModel* model);
+    // Whether the shell takes part in face segments; marks it and its elements for a
+    // rebuild and drops its segments.
+    virtual void UpdateSegmentFlags(znShell* shell);
+    // Rebuilds the segments of a shell marked for it.
+    virtual void BuildSegments(znShell* shell);
 };

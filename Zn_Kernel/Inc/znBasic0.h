@@ -45,6 +45,9 @@ class znBasic0 : public znBasic, public znOpExec {
     void MarkTree(znGroup* group, int on) override;
     void MarkShellTree(znShell* shell, int on) override;
     void MarkFaceTree(znFace* face, int on) override;
+    int SurfaceIsTied(const znSurface* surface) override;
+    int CurveIsTied(const znCurve* curve) override;
+    void MarkSurface(znSurface* surface, int on) override;
     void MarkCurve(znCurve* curve, int on) override;
     znPoint* MarkPoint(znPoint* point, int on) override;
     void RefreshFace(znFace* face, int neighbours) override;
@@ -186,6 +189,15 @@ class znBasic0 : public znBasic, public znOpExec {
     znModel* LoadModel(const char* path, int* text, int* option) override;
     znArray<znShell*> LoadShells(znArray<znShell*>& result, znModel* model, const char* path,
                                  int* text, int* option) override;
+
+    // ---- polygon and polyline sets, face segments -------------------------------------------
+
+    znArray<znCs*> BuildFromPolylineSet(const znPolyline& set, int kind,
+                                        znArray<znPoint*>* pointsOut, znModel* model) override;
+    znArray<znSs*> BuildFromPolygonSet(const znPolygon& mesh, int kind,
+                                       znArray<znPoint*>* pointsOut, znModel* model) override;
+    void UpdateSegmentFlags(znShell* shell) override;
+    void BuildSegments(znShell* shell) override;
 
     // ---- znOpExec -----------------------------------------------------------------------
 

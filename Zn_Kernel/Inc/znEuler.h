@@ -12,6 +12,10 @@ class znElem;
 class znGroup;
 class znMatrix;
 class znModel;
+class znCs;
+class znPolygon;
+class znSs;
+class znPolyline;
 class znShell;
 class znAtData;
 class znCurve;
@@ -152,4 +156,18 @@ class znEuler {
     virtual znArray<znShell*> LoadShells(znArray<znShell*>& result, znModel* model,
                                          const char* path, int* text, int* option);
     // ---- end of the whole models ----
+
+    // ---- polygon and polyline sets, face segments ----
+    // The basic module's set builders on the current model. Nothing they make is
+    // recorded, so on a model with a history they make nothing and return nothing (the
+    // importers then build through recorded operations). A null pointsOut is replaced by
+    // a scratch array. The polygon set's texture coordinates, when it has any and
+    // "H@TxtCrd" is registered, go to the new half-edges as recorded attribute changes.
+    virtual znArray<znCs*> BuildFromPolylineSet(const znPolyline& set, int kind,
+                                                znArray<znPoint*>* pointsOut);
+    virtual znArray<znSs*> BuildFromPolygonSet(const znPolygon& mesh, int kind,
+                                               znArray<znPoint*>* pointsOut);
+    // Forwarded to the basic module's slots of the same names.
+    virtual void UpdateSegmentFlags(znShell* shell);
+    virtual void BuildSegments(znShell* shell);
 };

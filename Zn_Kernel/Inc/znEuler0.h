@@ -150,6 +150,13 @@ class znEuler0 : public znEuler {
                                  int* text, int* option) override;
     // ---- end of the whole models ----
 
+    znArray<znCs*> BuildFromPolylineSet(const znPolyline& set, int kind,
+                                        znArray<znPoint*>* pointsOut) override;
+    znArray<znSs*> BuildFromPolygonSet(const znPolygon& mesh, int kind,
+                                       znArray<znPoint*>* pointsOut) override;
+    void UpdateSegmentFlags(znShell* shell) override;
+    void BuildSegments(znShell* shell) override;
+
     // ---- new geometry elements ----------------------------------------------------------
     // Registered elements of the current model for new vertices, edges and faces, like the
     // given ones. Data already used in the current model is shared, not copied; data used

@@ -142,6 +142,8 @@ class znSfGreg3 : public znSfGreg3Base {
 
     // The number of boundary edges, 4.
     int NumControlPoints(int) const override { return 4; }
+    // A patch is bounded by four edge curves.
+    int NumBoundaryEdges() const { return 4; }
     // P(i + 4j); with twin not 1 the inner positions give their twins.
     znVector* ControlPoint(znVector* out, int i, int j, int twin) const override;
     // All 20 points, whatever the twin flag says.

@@ -405,6 +405,7 @@ TEST_F(Greg3Test, ControlPointsAndCounts) {
     ASSERT_EQ(all.Size(), 20);
     EXPECT_TRUE(SameBits(all[16], p[5]));
     EXPECT_EQ(g.NumControlPoints(1), 4);
+    EXPECT_EQ(g.NumBoundaryEdges(), 4);
     EXPECT_EQ(g.Degree(1), 3);
 }
 

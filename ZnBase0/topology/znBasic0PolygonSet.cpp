@@ -1,0 +1,588 @@
+// An indexed polygon mesh to closed half-edge shells in one pass.
+//
+// Everything that can refuse the input runs on flat index tables before the first element
+// is made, so a refused mesh leaves the model exactly as it was. The elements are then
+// made kind by kind, entered in an element table reserved once for all of them, and
+// linked from the tables. Nothing is recorded: the builder serves imports into models
+// without a history.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <numeric>
+#include <vector>
+
+#include "znBasic0.h"
+#include "znBasic0Impl.h"
+#include "znCurve.h"
+#include "znEdge.h"
+#include "znElHash.h"
+#include "znFace.h"
+#include "znHalfEdge.h"
+#include "znLoop.h"
+#include "znModel.h"
+#include "znPoint.h"
+#include "znPolygon.h"
+#include "znPtData.h"
+#include "znShape.h"
+#include "znShell.h"
+#include "znSurface.h"
+#include "znVertex.h"
+
+namespace {
+
+constexpr const char* kGen = "znBasic0Gen";
+// Malformed input: an index outside the point list, a used point that is not finite, or
+// tables that would not fit 32-bit counts.
+constexpr int kLineIndexRange = 120;
+constexpr int kLineNotFinite = 290;
+constexpr int kLineTooLarge = 300;
+
+using Index = std::int32_t;
+constexpr Index kNone = -1;
+
+// Counts are kept in 32 bits; a mesh whose tables would not fit is malformed.
+Index CheckedCount(std::int64_t n) {
+    if (n > std::numeric_limits<Index>::max() / 4) throw znErrInvPolygon(kGen, kLineTooLarge);
+    return static_cast<Index>(n);
+}
+
+// The scratch tables of the topology stage. Positions are in input order throughout.
+struct Plan {
+    // Faces of the input and the vertex of each corner.
+    std::vector<Index> faceStart, faceCount, corners;
+    // Per vertex: its block of neighbour slots (first slot, count) and whether its fan is
+    // open (a boundary vertex).
+    std::vector<Index> slotStart, slotCount;
+    std::vector<char> boundary;
+    // Per neighbour slot: the neighbour, the loop and corner position whose half-edge
+    // leaves the vertex towards it, and its edge and side.
+    std::vector<Index> neighbour, slotLoop, slotCorner, slotEdge;
+    std::vector<char> slotSide;
+    // Per face corner: its slot.
+    std::vector<Index> cornerSlot;
+    // Loops: face loops first (as faces), then boundary loops with their corner vertices.
+    std::vector<Index> loopStart, loopCount, loopVertex, loopSlot;
+    Index faceLoops = 0;
+    // Edges: side-0 slot.
+    std::vector<Index> edgeSlot;
+    // Per vertex: its shell; the shell count.
+    std::vector<Index> shellOf;
+    Index shells = 0;
+};
+
+// Stage 1: the faces. Empty runs are skipped; every index must name a point.
+void SplitFaces(const znArray<std::int32_t>& runs, Index points, Plan& p) {
+    const Index n = runs.Size();
+    const std::int32_t* r = runs.Data();
+    p.corners.reserve(static_cast<std::size_t>(n));
+    Index i = 0;
+    while (i < n) {
+        while (i < n && r[i] < 0)
+            ++i;
+        if (i == n) break;
+        const Index start = static_cast<Index>(p.corners.size());
+        while (i < n && r[i] >= 0) {
+            if (r[i] >= points) throw znErrInvPolygon(kGen, kLineIndexRange);
+            p.corners.push_back(r[i]);
+            ++i;
+        }
+        p.faceStart.push_back(start);
+        p.faceCount.push_back(static_cast<Index>(p.corners.size()) - start);
+    }
+}
+
+// Every used point must be finite; a point no face uses is the topology stage's business.
+void CheckFinite(const znArray<znVector>& points, const std::vector<Index>& uses) {
+    for (Index v = 0; v < points.Size(); ++v) {
+        if (uses[static_cast<std::size_t>(v)] == 0) continue;
+        const znVector& q = points[v];
+        if (!std::isfinite(q[0]) || !std::isfinite(q[1]) || !std::isfinite(q[2]))
+            throw znErrInvPolygon(kGen, kLineNotFinite);
+    }
+}
+
+// A face's corners must name distinct points (a corner that is its own neighbour makes no
+// edge, and a point met twice around one face makes no disc).
+bool DistinctCorners(const Plan& p, Index points) {
+    std::vector<Index> seenIn(static_cast<std::size_t>(points), kNone);
+    for (std::size_t f = 0; f < p.faceStart.size(); ++f) {
+        if (p.faceCount[f] < 2) return false;
+        for (Index k = 0; k < p.faceCount[f]; ++k) {
+            const Index v = p.corners[static_cast<std::size_t>(p.faceStart[f] + k)];
+            if (seenIn[static_cast<std::size_t>(v)] == static_cast<Index>(f)) return false;
+            seenIn[static_cast<std::size_t>(v)] = static_cast<Index>(f);
+        }
+    }
+    return true;
+}
+
+Index NextCorner(const Plan& p, Index c, Index face) {
+    const Index s = p.faceStart[static_cast<std::size_t>(face)];
+    const Index n = p.faceCount[static_cast<std::size_t>(face)];
+    return s + (c - s + 1) % n;
+}
+Index PrevCorner(const Plan& p, Index c, Index face) {
+    const Index s = p.faceStart[static_cast<std::size_t>(face)];
+    const Index n = p.faceCount[static_cast<std::size_t>(face)];
+    return s + (c - s + n - 1) % n;
+}
+
+// Stage 2, steps 2 to 4: each vertex's corners ordered into one fan, and its neighbour
+// slots. False when some vertex's corners do not form one fan.
+bool OrderFans(Plan& p, Index points, const std::vector<Index>& uses) {
+    const std::size_t nc = p.corners.size();
+    std::vector<Index> cornerFace(nc);
+    for (std::size_t f = 0; f < p.faceStart.size(); ++f)
+        for (Index k = 0; k < p.faceCount[f]; ++k)
+            cornerFace[static_cast<std::size_t>(p.faceStart[f] + k)] = static_cast<Index>(f);
+    // The corners at each vertex, in corner order.
+    std::vector<Index> first(static_cast<std::size_t>(points) + 1, 0);
+    for (Index v = 0; v < points; ++v)
+        first[static_cast<std::size_t>(v) + 1] = first[static_cast<std::size_t>(v)] + uses[static_cast<std::size_t>(v)];
+    std::vector<Index> at(nc), fill(first.begin(), first.end() - 1);
+    for (std::size_t c = 0; c < nc; ++c)
+        at[static_cast<std::size_t>(fill[static_cast<std::size_t>(p.corners[c])]++)] = static_cast<Index>(c);
+    std::vector<Index> nextV(nc), prevV(nc);
+    for (std::size_t c = 0; c < nc; ++c) {
+        nextV[c] = p.corners[static_cast<std::size_t>(NextCorner(p, static_cast<Index>(c), cornerFace[c]))];
+        prevV[c] = p.corners[static_cast<std::size_t>(PrevCorner(p, static_cast<Index>(c), cornerFace[c]))];
+    }
+
+    p.slotStart.assign(static_cast<std::size_t>(points), 0);
+    p.slotCount.assign(static_cast<std::size_t>(points), 0);
+    p.boundary.assign(static_cast<std::size_t>(points), 0);
+    p.cornerSlot.assign(nc, kNone);
+    p.neighbour.reserve(nc + static_cast<std::size_t>(points));
+
+    // Per-vertex scratch: the block's positions sorted by outgoing and by incoming
+    // neighbour, the visit marks and, per group of equal keys, the first position that may
+    // still be unvisited.
+    std::vector<Index> byNext, byPrev, cursor, order;
+    std::vector<char> visited;
+    for (Index v = 0; v < points; ++v) {
+        const Index b = first[static_cast<std::size_t>(v)];
+        const Index m = uses[static_cast<std::size_t>(v)];
+        const auto corner = [&](Index i) { return at[static_cast<std::size_t>(b + i)]; };
+        const auto nx = [&](Index i) { return nextV[static_cast<std::size_t>(corner(i))]; };
+        const auto pv = [&](Index i) { return prevV[static_cast<std::size_t>(corner(i))]; };
+        byNext.resize(static_cast<std::size_t>(m));
+        byPrev.resize(static_cast<std::size_t>(m));
+        std::iota(byNext.begin(), byNext.end(), 0);
+        std::iota(byPrev.begin(), byPrev.end(), 0);
+        std::stable_sort(byNext.begin(), byNext.end(), [&](Index x, Index y) { return nx(x) < nx(y); });
+        std::stable_sort(byPrev.begin(), byPrev.end(), [&](Index x, Index y) { return pv(x) < pv(y); });
+        const auto range = [&](const std::vector<Index>& sorted, auto key, Index value) {
+            const auto lo = std::lower_bound(sorted.begin(), sorted.end(), value,
+                                             [&](Index x, Index val) { return key(x) < val; });
+            const auto hi = std::upper_bound(lo, sorted.end(), value,
+                                             [&](Index val, Index x) { return val < key(x); });
+            return std::pair<Index, Index>(static_cast<Index>(lo - sorted.begin()),
+                                           static_cast<Index>(hi - sorted.begin()));
+        };
+        // a. The first corner whose outgoing edge has no partner corner.
+        Index start = 0;
+        if (m > 1) {
+            for (Index i = 0; i < m; ++i) {
+                const auto [lo, hi] = range(byPrev, pv, nx(i));
+                const Index partners = hi - lo - (pv(i) == nx(i) ? 1 : 0);
+                if (partners == 0) {
+                    start = i;
+                    break;
+                }
+            }
+        }
+        // b. The chain of corners, each one's incoming neighbour the next one's outgoing.
+        visited.assign(static_cast<std::size_t>(m), 0);
+        cursor.assign(static_cast<std::size_t>(m), kNone);
+        order.clear();
+        order.push_back(start);
+        visited[static_cast<std::size_t>(start)] = 1;
+        Index current = start;
+        while (static_cast<Index>(order.size()) < m) {
+            const auto [lo, hi] = range(byNext, nx, pv(current));
+            if (lo == hi) return false;
+            Index& from = cursor[static_cast<std::size_t>(lo)];
+            if (from == kNone) from = lo;
+            while (from < hi && visited[static_cast<std::size_t>(byNext[static_cast<std::size_t>(from)])])
+                ++from;
+            if (from == hi) return false;
+            current = byNext[static_cast<std::size_t>(from)];
+            visited[static_cast<std::size_t>(current)] = 1;
+            order.push_back(current);
+        }
+        // c, d. The neighbours: each corner's outgoing one, then the last one's incoming
+        // one unless that closes the fan.
+        p.slotStart[static_cast<std::size_t>(v)] = static_cast<Index>(p.neighbour.size());
+        for (Index i = 0; i < m; ++i) {
+            p.cornerSlot[static_cast<std::size_t>(corner(order[static_cast<std::size_t>(i)]))] =
+                static_cast<Index>(p.neighbour.size());
+            p.neighbour.push_back(nx(order[static_cast<std::size_t>(i)]));
+        }
+        const Index last = pv(order.back());
+        if (last != nx(order.front())) {
+            p.neighbour.push_back(last);
+            p.boundary[static_cast<std::size_t>(v)] = 1;
+        }
+        p.slotCount[static_cast<std::size_t>(v)] =
+            static_cast<Index>(p.neighbour.size()) - p.slotStart[static_cast<std::size_t>(v)];
+    }
+    return true;
+}
+
+// Steps 5 and 6: the loops. The face loops take their corners' slots; each boundary loop
+// runs against the faces along its hole, each corner taking its vertex's last slot. False
+// when the open fans do not chain into rings.
+bool TraceLoops(Plan& p, Index points) {
+    const Index faces = static_cast<Index>(p.faceStart.size());
+    p.faceLoops = faces;
+    p.loopStart = p.faceStart;
+    p.loopCount = p.faceCount;
+    p.loopVertex = p.corners;
+    p.loopSlot = p.cornerSlot;
+    std::vector<char> traced(static_cast<std::size_t>(points), 0);
+    Index open = 0;
+    for (Index v = 0; v < points; ++v)
+        open += p.boundary[static_cast<std::size_t>(v)];
+    const auto lastSlot = [&](Index v) {
+        return p.slotStart[static_cast<std::size_t>(v)] + p.slotCount[static_cast<std::size_t>(v)] - 1;
+    };
+    for (Index s = 0; s < points; ++s) {
+        if (!p.boundary[static_cast<std::size_t>(s)] || traced[static_cast<std::size_t>(s)]) continue;
+        p.loopStart.push_back(static_cast<Index>(p.loopVertex.size()));
+        Index v = s, steps = 0;
+        do {
+            if (!p.boundary[static_cast<std::size_t>(v)] || traced[static_cast<std::size_t>(v)] || ++steps > open)
+                return false;
+            traced[static_cast<std::size_t>(v)] = 1;
+            p.loopVertex.push_back(v);
+            p.loopSlot.push_back(lastSlot(v));
+            v = p.neighbour[static_cast<std::size_t>(lastSlot(v))];
+        } while (v != s);
+        p.loopCount.push_back(static_cast<Index>(p.loopVertex.size()) - p.loopStart.back());
+    }
+    // Each slot belongs to exactly one loop corner.
+    p.slotLoop.assign(p.neighbour.size(), kNone);
+    p.slotCorner.assign(p.neighbour.size(), kNone);
+    for (std::size_t l = 0; l < p.loopStart.size(); ++l) {
+        for (Index k = 0; k < p.loopCount[l]; ++k) {
+            const Index slot = p.loopSlot[static_cast<std::size_t>(p.loopStart[l] + k)];
+            if (p.slotLoop[static_cast<std::size_t>(slot)] != kNone) return false;
+            p.slotLoop[static_cast<std::size_t>(slot)] = static_cast<Index>(l);
+            p.slotCorner[static_cast<std::size_t>(slot)] = k;
+        }
+    }
+    // A corner's slot must lead to the loop's next corner.
+    for (std::size_t l = 0; l < p.loopStart.size(); ++l) {
+        const Index st = p.loopStart[l], n = p.loopCount[l];
+        for (Index k = 0; k < n; ++k) {
+            const Index slot = p.loopSlot[static_cast<std::size_t>(st + k)];
+            if (p.neighbour[static_cast<std::size_t>(slot)] != p.loopVertex[static_cast<std::size_t>(st + (k + 1) % n)])
+                return false;
+        }
+    }
+    return std::find(p.slotLoop.begin(), p.slotLoop.end(), kNone) == p.slotLoop.end();
+}
+
+// Step 7: the edges, each pairing a slot with the first slot of its neighbour that
+// leads back. False when that one is taken already.
+bool PairEdges(Plan& p, Index points) {
+    p.slotEdge.assign(p.neighbour.size(), kNone);
+    p.slotSide.assign(p.neighbour.size(), 0);
+    for (Index v = 0; v < points; ++v) {
+        const Index b = p.slotStart[static_cast<std::size_t>(v)];
+        for (Index s = b; s < b + p.slotCount[static_cast<std::size_t>(v)]; ++s) {
+            if (p.slotEdge[static_cast<std::size_t>(s)] != kNone) continue;
+            const Index w = p.neighbour[static_cast<std::size_t>(s)];
+            const Index wb = p.slotStart[static_cast<std::size_t>(w)];
+            const Index we = wb + p.slotCount[static_cast<std::size_t>(w)];
+            Index back = wb;
+            while (back < we && p.neighbour[static_cast<std::size_t>(back)] != v)
+                ++back;
+            if (back == we || back == s || p.slotEdge[static_cast<std::size_t>(back)] != kNone) return false;
+            const Index e = static_cast<Index>(p.edgeSlot.size());
+            p.edgeSlot.push_back(s);
+            p.slotEdge[static_cast<std::size_t>(s)] = e;
+            p.slotEdge[static_cast<std::size_t>(back)] = e;
+            p.slotSide[static_cast<std::size_t>(back)] = 1;
+        }
+    }
+    return true;
+}
+
+// Step 8: the shells, the edge-connected parts numbered by their lowest vertex.
+void FindShells(Plan& p, Index points) {
+    std::vector<Index> parent(static_cast<std::size_t>(points));
+    std::iota(parent.begin(), parent.end(), 0);
+    const auto find = [&](Index x) {
+        while (parent[static_cast<std::size_t>(x)] != x) {
+            parent[static_cast<std::size_t>(x)] = parent[static_cast<std::size_t>(parent[static_cast<std::size_t>(x)])];
+            x = parent[static_cast<std::size_t>(x)];
+        }
+        return x;
+    };
+    for (Index v = 0; v < points; ++v) {
+        const Index b = p.slotStart[static_cast<std::size_t>(v)];
+        for (Index s = b; s < b + p.slotCount[static_cast<std::size_t>(v)]; ++s) {
+            const Index x = find(v), y = find(p.neighbour[static_cast<std::size_t>(s)]);
+            if (x != y) parent[static_cast<std::size_t>(std::max(x, y))] = std::min(x, y);
+        }
+    }
+    p.shellOf.assign(static_cast<std::size_t>(points), kNone);
+    for (Index v = 0; v < points; ++v) {
+        const Index root = find(v);
+        if (p.shellOf[static_cast<std::size_t>(root)] == kNone) p.shellOf[static_cast<std::size_t>(root)] = p.shells++;
+        p.shellOf[static_cast<std::size_t>(v)] = p.shellOf[static_cast<std::size_t>(root)];
+    }
+}
+
+// The elements made so far, taken back when a later one cannot be had.
+class MadeElements {
+  public:
+    explicit MadeElements(znModel* model) : model_(model) {
+        znHistory::CountersToTable(*model, counters_);
+    }
+    ~MadeElements() {
+        if (committed_) return;
+        for (znPtData* d : data_) {
+            if (d->Id() != 0) znbasic0::Unregister(model_, d);
+        }
+        for (auto it = geometry_.rbegin(); it != geometry_.rend(); ++it) {
+            znGeomElem* g = *it;
+            if (g->DataNext() != nullptr) g->UnlinkFromData();
+            if (g->Parent() != nullptr) g->DetachFromOwner();
+            g->SetLink(nullptr);
+            if (g->Id() != 0) znbasic0::Unregister(model_, g);
+            delete g;
+        }
+        for (znHalfEdge* h : halfEdges_) {
+            if (h->Id() != 0) znbasic0::Unregister(model_, h);
+            delete h;
+        }
+        for (auto it = linked_.rbegin(); it != linked_.rend(); ++it) {
+            if ((*it)->Id() != 0) znbasic0::Unregister(model_, *it);
+            if (auto* shell = dynamic_cast<znShell*>(*it)) shell->SetShape(nullptr);
+            if (auto* face = dynamic_cast<znFace*>(*it)) face->SetSurface(nullptr);
+            if (auto* edge = dynamic_cast<znEdge*>(*it)) edge->SetCurve(nullptr);
+            if (auto* vertex = dynamic_cast<znVertex*>(*it)) vertex->SetPoint(nullptr);
+            delete *it;
+        }
+        znHistory::TableToCounters(counters_, *model_);
+    }
+    MadeElements(const MadeElements&) = delete;
+    MadeElements& operator=(const MadeElements&) = delete;
+
+    template <class T>
+    T* Linked(T* e) {
+        linked_.push_back(e);
+        return e;
+    }
+    znHalfEdge* HalfEdge(znHalfEdge* h) {
+        halfEdges_.push_back(h);
+        return h;
+    }
+    template <class G>
+    G* Geometry(G* g) {
+        geometry_.push_back(g);
+        return g;
+    }
+    void Data(znPtData* d) { data_.push_back(d); }
+    void Commit() { committed_ = true; }
+
+  private:
+    znModel* model_;
+    int counters_[znHistoryNode::kIdTableSize] = {};
+    std::vector<znElem*> linked_;
+    std::vector<znHalfEdge*> halfEdges_;
+    std::vector<znGeomElem*> geometry_;
+    std::vector<znPtData*> data_;
+    bool committed_ = false;
+};
+
+// Numbers elements of one kind from the model's counter, past every id in use, and puts
+// them into the reserved table without looking for duplicates.
+class BulkNumbering {
+  public:
+    explicit BulkNumbering(znModel* model, std::int64_t extra) : model_(model) {
+        model->ElementTable()->Resize(0, maxGeom_, maxTopo_, static_cast<int>(extra));
+        for (int kind : {ZN_KIND_PT_DATA, ZN_KIND_POINT, ZN_KIND_CURVE, ZN_KIND_SURFACE, ZN_KIND_SS,
+                         ZN_KIND_VERTEX, ZN_KIND_HALF_EDGE, ZN_KIND_EDGE, ZN_KIND_LOOP, ZN_KIND_FACE,
+                         ZN_KIND_SHELL}) {
+            const int highest = kind < 32 ? maxGeom_[kind % 16] : maxTopo_[kind % 16];
+            if (model->IdCounter(kind) < highest) model->SetIdCounter(kind, highest);
+        }
+    }
+    void Number(znElem* e) {
+        const int kind = e->Type();
+        if (model_->IdCounter(kind) == INT_MAX) throw znErrOverflow(znbasic0::kTopo, znbasic0::kLineNoNextId);
+        e->SetId(model_->NextId(kind));
+        model_->ElementTable()->Put(e);
+    }
+
+  private:
+    znModel* model_;
+    int maxGeom_[16] = {};
+    int maxTopo_[16] = {};
+};
+
+}  // namespace
+
+znArray<znSs*> znBasic0::BuildFromPolygonSet(const znPolygon& mesh, int kind,
+                                            znArray<znPoint*>* pointsOut, znModel* model) {
+    znArray<znSs*> result;
+    if (model == nullptr || pointsOut == nullptr) return result;
+    const Index points = mesh.Points().Size();
+    Plan p;
+    SplitFaces(mesh.PointRuns(), points, p);
+    std::vector<Index> uses(static_cast<std::size_t>(points), 0);
+    for (Index v : p.corners)
+        ++uses[static_cast<std::size_t>(v)];
+    CheckFinite(mesh.Points(), uses);
+    // Room for a neighbour block of twice the corners and for the loops' corners.
+    CheckedCount(2 * static_cast<std::int64_t>(p.corners.size()) + points);
+
+    if (points < 3) return result;
+    if (std::find(uses.begin(), uses.end(), 0) != uses.end()) return result;
+    if (!DistinctCorners(p, points)) return result;
+    if (!OrderFans(p, points, uses)) return result;
+    if (!TraceLoops(p, points)) return result;
+    if (!PairEdges(p, points)) return result;
+    FindShells(p, points);
+
+    const Index loops = static_cast<Index>(p.loopStart.size());
+    const Index edges = static_cast<Index>(p.edgeSlot.size());
+    const std::int64_t extra = 3 * std::int64_t{points} + 2 * std::int64_t{loops} +
+                               4 * std::int64_t{edges} + 2 * std::int64_t{p.shells} + p.faceLoops;
+    CheckedCount(extra);
+
+    MadeElements made(model);
+    BulkNumbering numbering(model, extra);
+    std::vector<znShell*> shells(static_cast<std::size_t>(p.shells));
+    for (znShell*& s : shells) {
+        s = made.Linked(new znShell(model));
+        numbering.Number(s);
+    }
+    std::vector<znSs*> ss(shells.size());
+    for (std::size_t i = 0; i < shells.size(); ++i) {
+        ss[i] = made.Linked(new znSs(model));
+        ss[i]->SetShapeKind(kind & 7);
+        numbering.Number(ss[i]);
+    }
+    const auto shellOfVertex = [&](Index v) {
+        return shells[static_cast<std::size_t>(p.shellOf[static_cast<std::size_t>(v)])];
+    };
+    std::vector<znFace*> faces(static_cast<std::size_t>(loops));
+    for (Index l = 0; l < loops; ++l) {
+        faces[static_cast<std::size_t>(l)] = made.Linked(
+            new znFace(shellOfVertex(p.loopVertex[static_cast<std::size_t>(p.loopStart[static_cast<std::size_t>(l)])])));
+        numbering.Number(faces[static_cast<std::size_t>(l)]);
+    }
+    std::vector<znLoop*> loopElems(static_cast<std::size_t>(loops));
+    for (Index l = 0; l < loops; ++l) {
+        loopElems[static_cast<std::size_t>(l)] = made.Linked(new znLoop(faces[static_cast<std::size_t>(l)]));
+        numbering.Number(loopElems[static_cast<std::size_t>(l)]);
+    }
+    std::vector<znEdge*> edgeElems(static_cast<std::size_t>(edges));
+    for (Index e = 0; e < edges; ++e) {
+        const Index slot = p.edgeSlot[static_cast<std::size_t>(e)];
+        const Index loop = p.slotLoop[static_cast<std::size_t>(slot)];
+        const Index v = p.loopVertex[static_cast<std::size_t>(p.loopStart[static_cast<std::size_t>(loop)])];
+        edgeElems[static_cast<std::size_t>(e)] = made.Linked(new znEdge(shellOfVertex(v)));
+        numbering.Number(edgeElems[static_cast<std::size_t>(e)]);
+    }
+    std::vector<znHalfEdge*> halves(2 * static_cast<std::size_t>(edges));
+    for (znHalfEdge*& h : halves) {
+        h = made.HalfEdge(new znHalfEdge);
+        numbering.Number(h);
+    }
+    std::vector<znVertex*> vertices(static_cast<std::size_t>(points));
+    for (Index v = 0; v < points; ++v) {
+        vertices[static_cast<std::size_t>(v)] = made.Linked(new znVertex(shellOfVertex(v)));
+        numbering.Number(vertices[static_cast<std::size_t>(v)]);
+    }
+    std::vector<znSurface*> surfaces(static_cast<std::size_t>(p.faceLoops));
+    for (znSurface*& sf : surfaces) {
+        sf = made.Geometry(new znSurface());
+        sf->OrFlags(znGeomElem::kOwned);
+        numbering.Number(sf);
+        sf->AttachToOwner(model);
+    }
+    std::vector<znCurve*> curves(static_cast<std::size_t>(edges));
+    for (znCurve*& cv : curves) {
+        cv = made.Geometry(new znCurve());
+        cv->OrFlags(znGeomElem::kOwned);
+        numbering.Number(cv);
+        cv->AttachToOwner(model);
+    }
+    std::vector<znPoint*> pointElems(static_cast<std::size_t>(points));
+    for (Index v = 0; v < points; ++v) {
+        auto* data = new znPtData(mesh.Points()[v]);
+        znPoint* pt = nullptr;
+        try {
+            pt = new znPoint(data, model->Tolerance());
+        } catch (...) {
+            delete data;
+            throw;
+        }
+        pointElems[static_cast<std::size_t>(v)] = made.Geometry(pt);
+        made.Data(data);
+        numbering.Number(data);
+    }
+    for (znPoint* pt : pointElems) {
+        numbering.Number(pt);
+        pt->AttachToOwner(model);
+        pt->LinkToData();
+    }
+    znArray<znSs*> out(static_cast<std::int32_t>(ss.size()));
+    znArray<znPoint*> pointsMade(points);
+    made.Commit();
+
+    // Links.
+    for (Index l = 0; l < loops; ++l) {
+        const Index st = p.loopStart[static_cast<std::size_t>(l)], n = p.loopCount[static_cast<std::size_t>(l)];
+        const auto halfOf = [&](Index k) {
+            const Index slot = p.loopSlot[static_cast<std::size_t>(st + k)];
+            return halves[2 * static_cast<std::size_t>(p.slotEdge[static_cast<std::size_t>(slot)]) +
+                          static_cast<std::size_t>(p.slotSide[static_cast<std::size_t>(slot)])];
+        };
+        znLoop* loop = loopElems[static_cast<std::size_t>(l)];
+        for (Index k = 0; k < n; ++k) {
+            znHalfEdge* h = halfOf(k);
+            h->SetNext(halfOf((k + 1) % n));
+            h->SetPrev(halfOf((k + n - 1) % n));
+            h->SetLoop(loop);
+            h->SetVertex(vertices[static_cast<std::size_t>(p.loopVertex[static_cast<std::size_t>(st + k)])]);
+        }
+        loop->SetFirstHalfEdge(halfOf(0));
+        faces[static_cast<std::size_t>(l)]->SetOuterLoop(loop);
+    }
+    for (Index e = 0; e < edges; ++e) {
+        znHalfEdge* a = halves[2 * static_cast<std::size_t>(e)];
+        znHalfEdge* b = halves[2 * static_cast<std::size_t>(e) + 1];
+        edgeElems[static_cast<std::size_t>(e)]->SetHalfEdges(a, b);
+        a->SetEdge(edgeElems[static_cast<std::size_t>(e)]);
+        b->SetEdge(edgeElems[static_cast<std::size_t>(e)]);
+        edgeElems[static_cast<std::size_t>(e)]->SetCurve(curves[static_cast<std::size_t>(e)]);
+        curves[static_cast<std::size_t>(e)]->SetLink(edgeElems[static_cast<std::size_t>(e)]);
+    }
+    for (Index v = 0; v < points; ++v) {
+        const Index slot = p.slotStart[static_cast<std::size_t>(v)];
+        znVertex* vertex = vertices[static_cast<std::size_t>(v)];
+        vertex->SetHalfEdge(halves[2 * static_cast<std::size_t>(p.slotEdge[static_cast<std::size_t>(slot)]) +
+                                   static_cast<std::size_t>(p.slotSide[static_cast<std::size_t>(slot)])]);
+        vertex->SetPoint(pointElems[static_cast<std::size_t>(v)]);
+        pointElems[static_cast<std::size_t>(v)]->SetLink(vertex);
+        pointsMade[v] = pointElems[static_cast<std::size_t>(v)];
+    }
+    for (Index f = 0; f < p.faceLoops; ++f) {
+        faces[static_cast<std::size_t>(f)]->SetSurface(surfaces[static_cast<std::size_t>(f)]);
+        surfaces[static_cast<std::size_t>(f)]->SetLink(faces[static_cast<std::size_t>(f)]);
+    }
+    for (std::size_t i = 0; i < shells.size(); ++i) {
+        shells[i]->SetShape(ss[i]);
+        ss[i]->SetShell(shells[i]);
+        out[static_cast<std::int32_t>(i)] = ss[i];
+    }
+    *pointsOut = pointsMade;
+    return out;
+}

@@ -1,0 +1,322 @@
+// Indexed polygon meshes to shells in one pass: the shells each mesh gives, the meshes
+// refused with the model left as it was, and the malformed ones that throw.
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "Invariants.h"
+#include "ModelDump.h"
+#include "TopologyFixture.h"
+#include "znAtValues.h"
+#include "znEdge.h"
+#include "znEuler.h"
+#include "znError.h"
+#include "znFace.h"
+#include "znHalfEdge.h"
+#include "znLoop.h"
+#include "znPoint.h"
+#include "znPolygon.h"
+#include "znPolyline.h"
+#include "znShape.h"
+#include "znShell.h"
+#include "znSurface.h"
+#include "znVertex.h"
+#include "znWorld.h"
+
+namespace {
+
+struct Counts {
+    int shells = 0, faces = 0, bareFaces = 0, loops = 0, edges = 0, halfEdges = 0, vertices = 0;
+    bool operator==(const Counts&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Counts& c) {
+    return os << "{shells " << c.shells << ", faces " << c.faces << ", bare " << c.bareFaces
+              << ", loops " << c.loops << ", edges " << c.edges << ", half-edges " << c.halfEdges
+              << ", vertices " << c.vertices << "}";
+}
+
+Counts CountShell(const znShell* s, Counts c = {}) {
+    c.shells += 1;
+    for (znFace* f = s->FaceRing(); f != nullptr; f = f->Next()) {
+        c.faces += 1;
+        if (f->Surface() == nullptr) c.bareFaces += 1;
+        for (znLoop* l = f->LoopRing(); l != nullptr; l = l->Next()) {
+            c.loops += 1;
+            znHalfEdge* h = l->FirstHalfEdge();
+            do {
+                c.halfEdges += 1;
+                h = h->Next();
+            } while (h != l->FirstHalfEdge());
+        }
+    }
+    for (znEdge* e = s->EdgeRing(); e != nullptr; e = e->Next())
+        c.edges += 1;
+    for (znVertex* v = s->VertexRing(); v != nullptr; v = v->Next())
+        c.vertices += 1;
+    return c;
+}
+
+znPolygon Mesh(std::vector<znVector> points, std::vector<std::int32_t> runs) {
+    znPolygon g;
+    for (const znVector& p : points)
+        g.Points().Append(p);
+    for (std::int32_t r : runs)
+        g.PointRuns().Append(r);
+    return g;
+}
+
+std::vector<znVector> Square(int n) {
+    std::vector<znVector> pts;
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i)
+            pts.emplace_back(i, j, 0.0);
+    return pts;
+}
+
+const std::vector<znVector> kTetra = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+const std::vector<znVector> kSix = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0},
+                                    {5, 0, 0}, {6, 0, 0}, {5, 1, 0}};
+
+class PolygonSetTest : public TopologyTest {
+  protected:
+    znArray<znSs*> Build(const znPolygon& g, znArray<znPoint*>* out) {
+        return B().BuildFromPolygonSet(g, 0, out, model_);
+    }
+};
+
+struct BuiltCase {
+    const char* name;
+    znPolygon mesh;
+    std::vector<Counts> shells;  // per result entry, in result order
+};
+
+TEST_F(PolygonSetTest, MeshesBecomeShells) {
+    const BuiltCase cases[] = {
+        {"triangle", Mesh({kTetra[0], kTetra[1], kTetra[2]}, {0, 1, 2}), {{1, 2, 1, 2, 3, 6, 3}}},
+        {"tetrahedron", Mesh(kTetra, {0, 2, 1, -1, 0, 1, 3, -1, 1, 2, 3, -1, 0, 3, 2}),
+         {{1, 4, 0, 4, 6, 12, 4}}},
+        {"two disjoint triangles", Mesh(kSix, {3, 4, 5, -1, 0, 1, 2}),
+         {{1, 2, 1, 2, 3, 6, 3}, {1, 2, 1, 2, 3, 6, 3}}},
+        {"doubled, leading and trailing markers",
+         Mesh(kSix, {-1, -1, 3, 4, 5, -1, -1, -1, 0, 1, 2, -1, -1}),
+         {{1, 2, 1, 2, 3, 6, 3}, {1, 2, 1, 2, 3, 6, 3}}},
+        {"two-corner face and a lone point pair",
+         Mesh({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}, {0, 1, -1, 2, 3}),
+         {{1, 1, 0, 1, 1, 2, 2}, {1, 1, 0, 1, 1, 2, 2}}},
+        // A 4 x 4 grid of points, the eight squares around the middle one: the rim and the
+        // hole each close with a face of their own.
+        {"ring of faces",
+         Mesh(Square(4), {0, 1, 5, 4, -1, 1, 2, 6, 5, -1, 2, 3, 7, 6, -1, 4, 5, 9, 8, -1,
+                          6, 7, 11, 10, -1, 8, 9, 13, 12, -1, 9, 10, 14, 13, -1, 10, 11, 15, 14}),
+         {{1, 10, 2, 10, 24, 48, 16}}},
+    };
+    for (const BuiltCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        znArray<znPoint*> out;
+        const znArray<znSs*> result = Build(c.mesh, &out);
+        ASSERT_EQ(result.Size(), static_cast<int>(c.shells.size()));
+        ASSERT_EQ(out.Size(), c.mesh.Points().Size());
+        for (int i = 0; i < result.Size(); ++i) {
+            ASSERT_NE(result[i]->Shell(), nullptr);
+            EXPECT_EQ(CountShell(result[i]->Shell()), c.shells[static_cast<std::size_t>(i)]);
+            EXPECT_EQ(result[i]->Shell()->Shape(), result[i]);
+        }
+        for (int i = 0; i < out.Size(); ++i) {
+            ASSERT_NE(out[i], nullptr);
+            const znVector& p = c.mesh.Points()[i];
+            EXPECT_EQ(out[i]->Position()[0], p[0]);
+            EXPECT_EQ(out[i]->Position()[1], p[1]);
+            EXPECT_EQ(out[i]->Position()[2], p[2]);
+            ASSERT_NE(out[i]->Link(), nullptr);
+        }
+        EXPECT_EQ(topo::CheckStructure(*model_), "");
+        EXPECT_EQ(topo::CheckInvariants(*model_), "");
+        topo::DeleteShells(model_);
+    }
+}
+
+TEST_F(PolygonSetTest, ShellsFollowTheirLowestPoint) {
+    znArray<znPoint*> out;
+    const znArray<znSs*> result = Build(Mesh(kSix, {3, 4, 5, -1, 0, 1, 2}), &out);
+    ASSERT_EQ(result.Size(), 2);
+    EXPECT_EQ(static_cast<znVertex*>(out[0]->Link())->Shell(), result[0]->Shell());
+    EXPECT_EQ(static_cast<znVertex*>(out[3]->Link())->Shell(), result[1]->Shell());
+}
+
+struct RefusedCase {
+    const char* name;
+    znPolygon mesh;
+};
+
+TEST_F(PolygonSetTest, RefusedMeshesLeaveTheModelAsItWas) {
+    // One shell there already, so that the dump has something to keep.
+    znArray<znPoint*> first;
+    ASSERT_EQ(Build(Mesh(kTetra, {0, 2, 1, -1, 0, 1, 3, -1, 1, 2, 3, -1, 0, 3, 2}), &first).Size(), 1);
+    const RefusedCase cases[] = {
+        {"fewer than three points", Mesh({{0, 0, 0}, {1, 0, 0}}, {0, 1})},
+        {"an unused point", Mesh(kTetra, {0, 1, 2})},
+        {"a bow-tie vertex", Mesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}},
+                                  {0, 1, 2, -1, 0, 3, 4})},
+        {"an edge of three faces",
+         Mesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}}, {0, 1, 2, -1, 1, 0, 3, -1, 0, 1, 4})},
+        {"opposite orientation", Mesh(kTetra, {0, 1, 2, -1, 0, 1, 3})},
+        {"a face naming a point twice", Mesh(kTetra, {0, 1, 2, 1, -1, 1, 3, 0})},
+        {"a one-corner face", Mesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2, -1, 2})},
+        {"no faces at all", Mesh(kTetra, {-1, -1})},
+    };
+    for (const RefusedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string before = topo::DumpModel(*model_);
+        znArray<znPoint*> out;
+        out.Append(nullptr);
+        EXPECT_EQ(Build(c.mesh, &out).Size(), 0);
+        EXPECT_EQ(out.Size(), 1);
+        EXPECT_EQ(topo::DumpModel(*model_), before);
+    }
+}
+
+TEST_F(PolygonSetTest, MalformedMeshesThrowBeforeAnythingIsMade) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const RefusedCase cases[] = {
+        {"an index at the point count", Mesh({kTetra[0], kTetra[1], kTetra[2]}, {0, 1, 3})},
+        {"an index far beyond", Mesh({kTetra[0], kTetra[1], kTetra[2]}, {0, 1, 2, -1, 0, 2, 1 << 30})},
+        {"a used NaN", Mesh({{0, 0, 0}, {1, nan, 0}, {0, 1, 0}}, {0, 1, 2})},
+        {"a used infinity", Mesh({{0, 0, 0}, {1, 0, 0}, {0, 1, -inf}}, {0, 1, 2})},
+    };
+    for (const RefusedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string before = topo::DumpModel(*model_);
+        znArray<znPoint*> out;
+        EXPECT_THROW(Build(c.mesh, &out), znErrInvPolygon);
+        EXPECT_EQ(topo::DumpModel(*model_), before);
+    }
+    // An unused point that is not finite is the refusal of an unused point, not an error.
+    znArray<znPoint*> out;
+    EXPECT_EQ(Build(Mesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {nan, 0, 0}}, {0, 1, 2}), &out).Size(), 0);
+}
+
+TEST_F(PolygonSetTest, IdsFollowTheCountersAndNewShellsJoinTheModel) {
+    znArray<znPoint*> out;
+    ASSERT_EQ(Build(Mesh({kTetra[0], kTetra[1], kTetra[2]}, {0, 1, 2}), &out).Size(), 1);
+    const int shellsBefore = model_->IdCounter(ZN_KIND_SHELL);
+    const int verticesBefore = model_->IdCounter(ZN_KIND_VERTEX);
+    znPolygon g = Mesh(kTetra, {0, 2, 1, -1, 0, 1, 3, -1, 1, 2, 3, -1, 0, 3, 2});
+    ASSERT_EQ(Build(g, &out).Size(), 1);
+    EXPECT_EQ(model_->IdCounter(ZN_KIND_SHELL), shellsBefore + 1);
+    EXPECT_EQ(model_->IdCounter(ZN_KIND_VERTEX), verticesBefore + 4);
+    EXPECT_EQ(static_cast<znVertex*>(out[0]->Link())->Id(), verticesBefore + 1);
+    EXPECT_EQ(topo::CheckStructure(*model_), "");
+    EXPECT_EQ(topo::CheckInvariants(*model_), "");
+}
+
+}  // namespace
+
+namespace {
+
+// The Euler entry: texture coordinates on the new half-edges.
+class PolygonSetEntryTest : public PolygonSetTest {
+  protected:
+    void SetUp() override {
+        PolygonSetTest::SetUp();
+        zn_World->RegisterAttrType(znAtDataPtr(new znAtVector("H@TxtCrd")).Get());
+    }
+    static znEuler& Euler() { return *zn_World->Euler(); }
+    // The texture coordinate's first component on each half-edge of the face whose corner
+    // at the point leads to the next point; -1 where the half-edge has none.
+    static std::vector<double> Coords(const znPoint* at, const znPoint* next) {
+        znHalfEdge* h = static_cast<znVertex*>(at->Link())->HalfEdge();
+        while (h->Next()->Vertex() != next->Link())
+            h = h->Mate()->Next();
+        std::vector<double> out;
+        znHalfEdge* first = h;
+        do {
+            const znAtDataPtr v = h->GetAttr("H@TxtCrd");
+            out.push_back(v.Get() != nullptr ? static_cast<const znVector*>(v->Data())[0][0] : -1.0);
+            h = h->Next();
+        } while (h != first);
+        return out;
+    }
+    static int CountCoords(const znModel& model) {
+        int n = 0;
+        for (znShell* s = model.FirstShell(); s != nullptr; s = s->Next())
+            for (znFace* f = s->FaceRing(); f != nullptr; f = f->Next())
+                for (znLoop* l = f->LoopRing(); l != nullptr; l = l->Next()) {
+                    znHalfEdge* h = l->FirstHalfEdge();
+                    do {
+                        n += h->GetAttr("H@TxtCrd").Get() != nullptr ? 1 : 0;
+                        h = h->Next();
+                    } while (h != l->FirstHalfEdge());
+                }
+        return n;
+    }
+    static znPolygon Textured(std::vector<std::int32_t> runs, std::vector<std::int32_t> texRuns) {
+        znPolygon g = Mesh(kTetra, runs);
+        for (int i = 0; i < 4; ++i)
+            g.TexCoords().Append(znVector(10.0 + i, 0.0, 0.0));
+        for (std::int32_t t : texRuns)
+            g.TexRuns().Append(t);
+        return g;
+    }
+};
+
+TEST_F(PolygonSetEntryTest, CornersTakeTheirTextureCoordinates) {
+    // A triangle and a two-corner face hanging off point 3: no coordinates on the latter.
+    znArray<znPoint*> out;
+    ASSERT_EQ(Euler().BuildFromPolygonSet(Textured({0, 1, 2, -1, 3, 0}, {}), 0, &out).Size(), 0);
+    const struct {
+        const char* name;
+        std::vector<std::int32_t> texRuns;
+        std::vector<double> expected;  // from the corner at point 0 on
+    } cases[] = {
+        {"by point index", {}, {10, 11, 12}},
+        {"through texture runs", {3, 2, 1, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0}, {13, 12, 11}},
+        {"an index outside the coordinates", {0, 4, -1, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0},
+         {10, 0, 0}},
+        {"texture runs of another length", {1, 2}, {10, 11, 12}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        znArray<znPoint*> pts;
+        ASSERT_EQ(Euler().BuildFromPolygonSet(
+                      Textured({0, 1, 2, -1, 0, 3, 1, -1, 1, 3, 2, -1, 0, 2, 3}, c.texRuns), 0, &pts)
+                      .Size(),
+                  0 + 1);
+        EXPECT_EQ(Coords(pts[0], pts[1]), c.expected);
+        EXPECT_EQ(CountCoords(*model_), 12);
+        topo::DeleteShells(model_);
+    }
+}
+
+TEST_F(PolygonSetEntryTest, RawResultWithoutCoordinatesOrType) {
+    znArray<znPoint*> out;
+    znPolygon plain = Mesh({kTetra[0], kTetra[1], kTetra[2]}, {0, 1, 2});
+    ASSERT_EQ(Euler().BuildFromPolygonSet(plain, 1, nullptr).Size(), 1);
+    EXPECT_EQ(CountCoords(*model_), 0);
+    topo::DeleteShells(model_);
+    zn_World->UnregisterAttrType("H@TxtCrd");
+    znPolygon textured = plain;
+    textured.TexCoords().Append(znVector(1, 2, 3));
+    const znArray<znSs*> result = Euler().BuildFromPolygonSet(textured, 1, &out);
+    ASSERT_EQ(result.Size(), 1);
+    EXPECT_EQ(result[0]->ShapeKind(), 1);
+    EXPECT_EQ(CountCoords(*model_), 0);
+}
+
+TEST_F(PolygonSetEntryTest, ModelWithHistoryGetsNothing) {
+    zn_World->Basic()->CreateHistory(model_);
+    const std::string before = topo::DumpModel(*model_);
+    znArray<znPoint*> out;
+    EXPECT_EQ(Euler().BuildFromPolygonSet(Mesh({kTetra[0], kTetra[1], kTetra[2]}, {0, 1, 2}), 0, &out).Size(), 0);
+    znPolyline line;
+    line.Points().Append(znVector());
+    line.Points().Append(znVector(1, 0, 0));
+    line.Runs().Append(0);
+    line.Runs().Append(1);
+    EXPECT_EQ(Euler().BuildFromPolylineSet(line, 0, nullptr).Size(), 0);
+    EXPECT_EQ(topo::DumpModel(*model_), before);
+}
+
+}  // namespace
