@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "FuzzSupport.h"
 #include "znBasic.h"
 #include "znElHash.h"
 #include "znElem.h"
@@ -27,19 +28,6 @@
 #include "znWorld.h"
 
 namespace {
-
-std::string ScratchPath(const char* what) {
-    const char* dir = std::getenv("TMPDIR");
-    std::string base = (dir != nullptr && *dir != '\0') ? dir : "/tmp";
-    return base + "/qortex_history_fuzz_" + what + "_" + std::to_string(getpid()) + ".dmd";
-}
-
-bool WriteScratch(const std::string& path, const uint8_t* data, size_t size) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) return false;
-    const bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
-    return std::fclose(f) == 0 && ok;
-}
 
 [[noreturn]] void Fail(const char* what, const znError& e) {
     std::fprintf(stderr, "history_fuzz: %s: %s %s:%d\n", what, e.Name() ? e.Name() : "?", e.File(),
@@ -76,7 +64,7 @@ void CheckTable(const znModel& model) {
 // What a save writes reads back. The save itself may refuse the model (values the writer
 // does not write); a history the replay left behind is no reason.
 void SaveAndReadAgain(znModel* model, int text, int option) {
-    static const std::string path = ScratchPath("saved");
+    static const std::string path = fuzz::ScratchPath("history_fuzz_saved");
     try {
         znModelFile::WriteModelFile(model, path.c_str(), text, option, 1);
     } catch (const znError&) {
@@ -95,16 +83,13 @@ void SaveAndReadAgain(znModel* model, int text, int option) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    if (znWorld::Initialize(zn_LibProvider0, zn_Op0Registry) != 0) {
-        std::fprintf(stderr, "history_fuzz: the world does not start\n");
-        std::abort();
-    }
+    fuzz::StartWorld("history_fuzz");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string path = ScratchPath("input");
-    if (!WriteScratch(path, data, size)) return 0;
+    static const std::string path = fuzz::ScratchPath("history_fuzz_input");
+    if (!fuzz::WriteScratch(path, data, size)) return 0;
     int text = 1;
     int option = 1;
     znModel* model = nullptr;

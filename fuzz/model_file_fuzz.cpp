@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "FuzzSupport.h"
 #include "znArray.h"
 #include "znBasic.h"
 #include "znError.h"
@@ -22,19 +23,6 @@
 #include "znWorld.h"
 
 namespace {
-
-std::string ScratchPath() {
-    const char* dir = std::getenv("TMPDIR");
-    std::string base = (dir != nullptr && *dir != '\0') ? dir : "/tmp";
-    return base + "/qortex_model_fuzz_" + std::to_string(getpid()) + ".dmd";
-}
-
-bool WriteScratch(const std::string& path, const uint8_t* data, size_t size) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) return false;
-    const bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
-    return std::fclose(f) == 0 && ok;
-}
 
 void ReadWhole(const char* path) {
     int text = -1;
@@ -70,16 +58,13 @@ void ReadShells(const char* path) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    if (znWorld::Initialize(zn_LibProvider0, zn_Op0Registry) != 0) {
-        std::fprintf(stderr, "model_file_fuzz: the world does not start\n");
-        std::abort();
-    }
+    fuzz::StartWorld("model_file_fuzz");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string path = ScratchPath();
-    if (!WriteScratch(path, data, size)) return 0;
+    static const std::string path = fuzz::ScratchPath("model_fuzz");
+    if (!fuzz::WriteScratch(path, data, size)) return 0;
     ReadWhole(path.c_str());
     ReadShells(path.c_str());
     std::remove(path.c_str());

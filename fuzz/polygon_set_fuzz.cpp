@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "FuzzSupport.h"
 #include "znArray.h"
 #include "znBasic.h"
 #include "znEdge.h"
@@ -73,10 +74,7 @@ void CheckResult(const znArray<Shape*>& result, znModel* model) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    if (znWorld::Initialize(zn_LibProvider0, zn_Op0Registry) != 0) {
-        std::fprintf(stderr, "polygon_set_fuzz: the world does not start\n");
-        std::abort();
-    }
+    fuzz::StartWorld("polygon_set_fuzz");
     return 0;
 }
 
