@@ -1,6 +1,6 @@
-// The level-0 curve-shape operation module. Its operations come with the shell
-// operations; until then the module holds only the interface's absent operations, so
-// every call a caller can make on it throws znErrNoModule and callers can probe for it.
+// The level-0 curve-shape operation module. It has no data; the shell transforms and
+// KillShell are the surface-shape module's routines. Operations it does not provide yet
+// keep the interface's znErrNoModule answer.
 #pragma once
 
 #include "znModules.h"
@@ -8,4 +8,6 @@
 class znCsOp0 : public znCsOp {
   public:
     ~znCsOp0() override = default;
+
+    // ---- storage and whole shells ----
 };

@@ -5,6 +5,7 @@
 
 #include "znBasic.h"
 #include "znCross.h"
+#include "znCsOp.h"
 #include "znCvLib.h"
 #include "znEuler.h"
 #include "znGrpOp.h"
@@ -12,16 +13,7 @@
 #include "znMdlOp.h"
 #include "znPtLib.h"
 #include "znSfLib.h"
-
-class znCsOp {
-public:
-    virtual ~znCsOp() = default;
-};
-
-class znSsOp {
-public:
-    virtual ~znSsOp() = default;
-};
+#include "znSsOp.h"
 
 
 // Delivers the library objects for a level (0 or 1), or null.
