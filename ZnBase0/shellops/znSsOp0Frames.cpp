@@ -35,7 +35,7 @@ znVector Normalized(znVector v, double tol) {
 // never gives a frame that is almost but not quite orthonormal.
 znMatrix Frame(const znVector& o, const znVector& x, const znVector& y, const znVector& z) {
     znMatrix m;
-    m.SetFrame(o, x, y, z, zn_Eps->DistTol(), zn_Eps->RelTol(), 0);
+    m.SetFrame(o, x, y, z, znEps::Current().DistTol(), znEps::Current().RelTol(), 0);
     return m;
 }
 
@@ -114,7 +114,7 @@ znVector EdgeNormal(const znArray<znCurve*>& curves, double rel) {
     znVector n;
     for (std::int32_t i = 0; i < curves.Size(); ++i) {
         const znEdge* e = static_cast<const znEdge*>(curves[i]->Link());
-        const znVector u = Normalized(MidTangent(*curves[i]), zn_Eps->DistTol());
+        const znVector u = Normalized(MidTangent(*curves[i]), znEps::Current().DistTol());
         znVector mean;
         for (const znHalfEdge* h : {e->FirstHalfEdge(), e->SecondHalfEdge()}) {
             const znVector s = SignedNormal(h->Loop());
@@ -129,17 +129,17 @@ znVector EdgeNormal(const znArray<znCurve*>& curves, double rel) {
 // (none for a closed chain), z along the edges' normal.
 znMatrix ChainFrame(const znVector& o, const znBound& bound, bool open,
                     const znArray<znCurve*>& curves) {
-    const double rel = zn_Eps->RelTol();
+    const double rel = znEps::Current().RelTol();
     znVector t;
     if (open) {
         for (std::int32_t i = 0; i < bound.Count() / 2; ++i)
             t += MidTangent(*bound.Curve(i));
-        t.Normalize(zn_Eps->DistTol());
+        t.Normalize(znEps::Current().DistTol());
         if (t[0] < 0.0) t = -t;
     }
     const znVector n = EdgeNormal(curves, rel);
     t = Normalized(t - n * (t * n), rel);
-    if (n.IsZero(zn_Eps->e0) || t.IsZero(zn_Eps->e0)) return znSsOp0::LocalFrame(o, n);
+    if (n.IsZero(znEps::Current().e0) || t.IsZero(znEps::Current().e0)) return znSsOp0::LocalFrame(o, n);
     znVector x = t;
     znVector y = znVector::Cross(n, t);
     KeepYUp(x, y);
@@ -149,8 +149,8 @@ znMatrix ChainFrame(const znVector& o, const znBound& bound, bool open,
 }  // namespace
 
 znMatrix znSsOp0::LocalFrame(const znVector& origin, const znVector& direction) {
-    const double rel = zn_Eps->RelTol();
-    const znVector z = direction.IsZero(zn_Eps->e0) ? kZAxis : direction;
+    const double rel = znEps::Current().RelTol();
+    const znVector z = direction.IsZero(znEps::Current().e0) ? kZAxis : direction;
     znVector x = znVector::Cross(kYAxis, z);
     if (x.IsZero(rel)) x = znVector::Cross(z, kZAxis);
     x.Normalize(rel);
@@ -168,7 +168,7 @@ znPoint* znSsOp0::VertexVector(znPoint* vertex, znMatrix* frame) {
         const znFace* f = h->Face();
         if (f != nullptr && f->Surface() != nullptr) n += SignedNormal(h->Loop());
     });
-    *frame = LocalFrame(v->Position(), Normalized(n, zn_Eps->RelTol()));
+    *frame = LocalFrame(v->Position(), Normalized(n, znEps::Current().RelTol()));
     return vertex;
 }
 
@@ -253,7 +253,7 @@ znArray<znSurface*> znSsOp0::FaceVector(znArray<znSurface*>& faces, znMatrix* fr
             n += b.AreaNormal(unit);
         }
         o /= static_cast<double>(loops.Size());
-        n.Normalize(zn_Eps->RelTol());
+        n.Normalize(znEps::Current().RelTol());
     } else {
         // A closed patch has no rim to face: its frame stands upright at its middle.
         const znArray<znPoint*> corners = CollectVerticesOfFaces(group);
