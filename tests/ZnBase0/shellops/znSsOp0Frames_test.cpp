@@ -178,6 +178,20 @@ TEST_F(FrameTest, EdgeFrameOfAnOpenChainRunsAlongIt) {
     EXPECT_FALSE(AnyScratchMark());
 }
 
+// Standing up, the turn that keeps y up cannot decide x: the chain's way is turned to +x
+// before the frame is made.
+TEST_F(FrameTest, EdgeFrameOfAnUprightChainRunsTowardsPlusX) {
+    Grid(3, 3, Upright);
+    znCurve* a = E(P(0, 1), P(1, 1));
+    znCurve* b = E(P(1, 1), P(2, 1));
+    for (const Curves& order : {Curves{a, b}, Curves{b, a}}) {
+        znArray<znCurve*> edges = Array(order);
+        znMatrix m;
+        EXPECT_EQ(Ops().EdgeVector(edges, &m).Size(), 2);
+        EXPECT_TRUE(IsFrame(m, {X, Z, -Y, znVector(1, 0, 1)}));
+    }
+}
+
 TEST_F(FrameTest, EdgeFrameWithoutMatrixOnlySplits) {
     Grid(3, 3);
     znCurve* a = E(P(0, 0), P(1, 0));
