@@ -94,12 +94,16 @@ TEST_F(FrameTest, VertexFrameLeavesBareFacesOut) {
     EXPECT_TRUE(IsFrame(m, {-X, -Z, -Y, znVector(1, 0, 1)}));
 }
 
-TEST_F(FrameTest, VertexFrameOfAWireVertexStandsUp) {
+// A wire has no faces to give a normal: its frames stand up.
+TEST_F(FrameTest, WireFramesStandUp) {
     Grid(2, 2);
-    Wire({{5, 0, 0}, {6, 0, 3}});
+    Wire({{5, 0, 0}, {6, 0, 0}, {7, 1, 0}});
     znMatrix m;
-    EXPECT_EQ(Ops().VertexVector(wire_[1], &m), wire_[1]);
-    EXPECT_TRUE(IsFrame(m, {X, Y, Z, znVector(6, 0, 3)}));
+    EXPECT_EQ(Ops().VertexVector(wire_[2], &m), wire_[2]);
+    EXPECT_TRUE(IsFrame(m, {X, Y, Z, znVector(7, 1, 0)}));
+    znArray<znCurve*> edges = Array(Curves{E(wire_[1], wire_[2]), E(wire_[0], wire_[1])});
+    EXPECT_EQ(Ops().EdgeVector(edges, &m).Size(), 2);
+    EXPECT_TRUE(IsFrame(m, {X, Y, Z, znVector(6, 0.25, 0)}));
 }
 
 TEST_F(FrameTest, FaceFrameTakesOnePatchPerCall) {
