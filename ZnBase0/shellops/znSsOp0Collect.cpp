@@ -11,19 +11,37 @@
 #include "znSurface.h"
 #include "znWorld.h"
 
+using znSsOp0Walk::CheckAll;
+using znSsOp0Walk::EdgeOf;
+using znSsOp0Walk::FaceOf;
 using znSsOp0Walk::ForEachLoopHalfEdge;
 using znSsOp0Walk::ForEachOutgoing;
+using znSsOp0Walk::VertexOf;
 
 namespace {
 
-znVertex* VertexOf(const znPoint* p) {
-    return static_cast<znVertex*>(p->Link());
+// The half-edges leaving the points' vertices, vertex by vertex in turn order.
+template <class Fn>
+void AroundVertices(const znArray<znPoint*>& points, Fn&& fn) {
+    for (std::int32_t i = 0; i < points.Size(); ++i)
+        ForEachOutgoing(VertexOf(points[i]), fn);
 }
-znEdge* EdgeOf(const znCurve* c) {
-    return static_cast<znEdge*>(c->Link());
+
+// The two half-edges of each curve's edge, the first first.
+template <class Fn>
+void BesideEdges(const znArray<znCurve*>& curves, Fn&& fn) {
+    for (std::int32_t i = 0; i < curves.Size(); ++i) {
+        const znEdge* e = EdgeOf(curves[i]);
+        for (znHalfEdge* h : {e->FirstHalfEdge(), e->SecondHalfEdge()})
+            if (h != nullptr) fn(h);
+    }
 }
-znFace* FaceOf(const znSurface* s) {
-    return static_cast<znFace*>(s->Link());
+
+// The half-edges of the loops of each surface's face.
+template <class Fn>
+void AlongFaces(const znArray<znSurface*>& surfaces, Fn&& fn) {
+    for (std::int32_t i = 0; i < surfaces.Size(); ++i)
+        ForEachLoopHalfEdge(FaceOf(surfaces[i]), fn);
 }
 
 // The answer of one query: the geometry of each owner the first time it is offered. The
@@ -126,23 +144,16 @@ znArray<znSurface*> znSsOp0::CollectCommonFaces(znPoint* a, znPoint* b) {
 }
 
 znArray<znSurface*> znSsOp0::CollectFacesOfVertices(const znArray<znPoint*>& vertices) {
-    for (std::int32_t i = 0; i < vertices.Size(); ++i)
-        CheckVertex(vertices[i], 2, -1);
+    CheckAll(vertices, 2, -1);
     Collector<znSurface> out("F%");
-    for (std::int32_t i = 0; i < vertices.Size(); ++i)
-        ForEachOutgoing(VertexOf(vertices[i]), [&](znHalfEdge* h) { out.OfferFace(h->Face()); });
+    AroundVertices(vertices, [&](znHalfEdge* h) { out.OfferFace(h->Face()); });
     return out.Result();
 }
 
 znArray<znSurface*> znSsOp0::CollectFacesOfEdges(const znArray<znCurve*>& edges) {
-    for (std::int32_t i = 0; i < edges.Size(); ++i)
-        CheckEdge(edges[i], 2, -1);
+    CheckAll(edges, 2, -1);
     Collector<znSurface> out("F%");
-    for (std::int32_t i = 0; i < edges.Size(); ++i) {
-        const znEdge* e = EdgeOf(edges[i]);
-        for (const znHalfEdge* h : {e->FirstHalfEdge(), e->SecondHalfEdge()})
-            if (h != nullptr) out.OfferFace(h->Face());
-    }
+    BesideEdges(edges, [&](znHalfEdge* h) { out.OfferFace(h->Face()); });
     return out.Result();
 }
 
@@ -167,41 +178,29 @@ znArray<znCurve*> znSsOp0::GetEdgesBetween(znPoint* a, znPoint* b) {
 }
 
 znArray<znCurve*> znSsOp0::CollectEdgesOfVertices(const znArray<znPoint*>& vertices) {
-    for (std::int32_t i = 0; i < vertices.Size(); ++i)
-        CheckVertex(vertices[i], 2, 2);
+    CheckAll(vertices, 2, 2);
     Collector<znCurve> out("E%");
-    for (std::int32_t i = 0; i < vertices.Size(); ++i)
-        ForEachOutgoing(VertexOf(vertices[i]), [&](znHalfEdge* h) { out.OfferEdge(h->Edge()); });
+    AroundVertices(vertices, [&](znHalfEdge* h) { out.OfferEdge(h->Edge()); });
     return out.Result();
 }
 
 znArray<znCurve*> znSsOp0::CollectEdgesOfFaces(const znArray<znSurface*>& faces) {
-    for (std::int32_t i = 0; i < faces.Size(); ++i)
-        CheckFace(faces[i], 2);
+    CheckAll(faces, 2);
     Collector<znCurve> out("E%");
-    for (std::int32_t i = 0; i < faces.Size(); ++i)
-        ForEachLoopHalfEdge(FaceOf(faces[i]), [&](znHalfEdge* h) { out.OfferEdge(h->Edge()); });
+    AlongFaces(faces, [&](znHalfEdge* h) { out.OfferEdge(h->Edge()); });
     return out.Result();
 }
 
 znArray<znPoint*> znSsOp0::CollectVerticesOfEdges(const znArray<znCurve*>& edges) {
-    for (std::int32_t i = 0; i < edges.Size(); ++i)
-        CheckEdge(edges[i], 2, 2);
+    CheckAll(edges, 2, 2);
     Collector<znPoint> out("V%");
-    for (std::int32_t i = 0; i < edges.Size(); ++i) {
-        const znEdge* e = EdgeOf(edges[i]);
-        for (const znHalfEdge* h : {e->FirstHalfEdge(), e->SecondHalfEdge()})
-            if (h != nullptr) out.OfferVertex(h->Vertex());
-    }
+    BesideEdges(edges, [&](znHalfEdge* h) { out.OfferVertex(h->Vertex()); });
     return out.Result();
 }
 
 znArray<znPoint*> znSsOp0::CollectVerticesOfFaces(const znArray<znSurface*>& faces) {
-    for (std::int32_t i = 0; i < faces.Size(); ++i)
-        CheckFace(faces[i], 2);
+    CheckAll(faces, 2);
     Collector<znPoint> out("V%");
-    for (std::int32_t i = 0; i < faces.Size(); ++i)
-        ForEachLoopHalfEdge(FaceOf(faces[i]),
-                            [&](znHalfEdge* h) { out.OfferVertex(h->Vertex()); });
+    AlongFaces(faces, [&](znHalfEdge* h) { out.OfferVertex(h->Vertex()); });
     return out.Result();
 }

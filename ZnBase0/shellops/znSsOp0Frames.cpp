@@ -113,7 +113,7 @@ bool StartAtFirstEnd(znEdSeq& chain) {
 znVector EdgeNormal(const znArray<znCurve*>& curves, double rel) {
     znVector n;
     for (std::int32_t i = 0; i < curves.Size(); ++i) {
-        const znEdge* e = static_cast<const znEdge*>(curves[i]->Link());
+        const znEdge* e = znSsOp0Walk::EdgeOf(curves[i]);
         const znVector u = Normalized(MidTangent(*curves[i]), znEps::Current().DistTol());
         znVector mean;
         for (const znHalfEdge* h : {e->FirstHalfEdge(), e->SecondHalfEdge()}) {
@@ -162,7 +162,7 @@ znMatrix znSsOp0::LocalFrame(const znVector& origin, const znVector& direction) 
 znPoint* znSsOp0::VertexVector(znPoint* vertex, znMatrix* frame) {
     CheckVertex(vertex, 2, 2);
     if (frame == nullptr) return vertex;
-    const znVertex* v = static_cast<const znVertex*>(vertex->Link());
+    const znVertex* v = znSsOp0Walk::VertexOf(vertex);
     znVector n;
     znSsOp0Walk::ForEachOutgoing(v, [&](znHalfEdge* h) {
         const znFace* f = h->Face();
@@ -173,12 +173,11 @@ znPoint* znSsOp0::VertexVector(znPoint* vertex, znMatrix* frame) {
 }
 
 znArray<znCurve*> znSsOp0::EdgeVector(znArray<znCurve*>& edges, znMatrix* frame) {
-    for (std::int32_t i = 0; i < edges.Size(); ++i)
-        CheckEdge(edges[i], 2, 2);
+    znSsOp0Walk::CheckAll(edges, 2, 2);
     if (edges.Size() == 0) return {};
     znEdSeq list;
     for (std::int32_t i = 0; i < edges.Size(); ++i) {
-        const znEdge* e = static_cast<const znEdge*>(edges[i]->Link());
+        const znEdge* e = znSsOp0Walk::EdgeOf(edges[i]);
         list.Append(e->FirstHalfEdge());
         list.Append(e->SecondHalfEdge());
     }
@@ -222,12 +221,11 @@ znArray<znCurve*> znSsOp0::EdgeVector(znArray<znCurve*>& edges, znMatrix* frame)
 }
 
 znArray<znSurface*> znSsOp0::FaceVector(znArray<znSurface*>& faces, znMatrix* frame) {
-    for (std::int32_t i = 0; i < faces.Size(); ++i)
-        CheckFace(faces[i], 2);
+    znSsOp0Walk::CheckAll(faces, 2);
     if (faces.Size() == 0) return {};
     znFcSet set;
     for (std::int32_t i = 0; i < faces.Size(); ++i)
-        set.Append(static_cast<znFace*>(faces[i]->Link()));
+        set.Append(znSsOp0Walk::FaceOf(faces[i]));
     znFcSet patch;
     set.Build(patch, 0, 0);
 
