@@ -115,8 +115,7 @@ znHalfEdge* BetweenStart(const znVertex* a, const znVertex* b) {
     znHalfEdge* toB = nullptr;
     znHalfEdge* border = nullptr;
     ForEachOutgoing(a, [&](znHalfEdge* h) {
-        if (toB == nullptr && EndOf(h) == b &&
-            (h->Prev() == nullptr || h->Prev()->Vertex() != b))
+        if (toB == nullptr && EndOf(h) == b && (h->Prev() == nullptr || h->Prev()->Vertex() != b))
             toB = h;
         if (border == nullptr && h->Face() != nullptr && h->Face()->Surface() == nullptr &&
             h->Mate()->Face() != nullptr && h->Mate()->Face()->Surface() != nullptr)

@@ -1,6 +1,7 @@
 // Local frames for the view: an origin on a vertex, an edge group or a face group and a z
 // axis along their averaged normal. The edge and face forms take the first connected group
 // out of their argument, so that a selection is handled group by group.
+#include <unordered_set>
 #include <vector>
 
 #include "znBound.h"
@@ -64,21 +65,18 @@ znVector MidTangent(const znCurve& c) {
 // group. The list keeps the half-edges of the other groups.
 std::vector<znEdSeq> TakeFirstGroup(znEdSeq& list) {
     std::vector<znEdSeq> chains;
-    chains.emplace_back();
-    list.SortChains(chains.back(), 0);
-    for (;;) {
-        std::int32_t next = -1;
-        for (std::int32_t i = 0; i < list.Size() && next < 0; ++i) {
-            const znEdge* e = list[i]->Edge();
-            for (const znEdSeq& c : chains) {
-                for (std::int32_t k = 0; k < c.Size() && next < 0; ++k)
-                    if (c[k]->Edge() == e) next = i;
-            }
-        }
-        if (next < 0) return chains;
+    std::unordered_set<const znEdge*> inGroup;
+    std::int32_t next = 0;
+    while (next >= 0) {
         chains.emplace_back();
         list.SortChains(chains.back(), next);
+        for (std::int32_t k = 0; k < chains.back().Size(); ++k)
+            inGroup.insert(chains.back()[k]->Edge());
+        next = -1;
+        for (std::int32_t i = 0; i < list.Size() && next < 0; ++i)
+            if (inGroup.count(list[i]->Edge()) != 0) next = i;
     }
+    return chains;
 }
 
 // The curves of the edges met through their first half-edges, in sequence order.
@@ -109,7 +107,7 @@ bool StartAtFirstEnd(znEdSeq& chain) {
 }
 
 // The edges' normal: per edge the mean of the normals of the loops on its two sides, each
-// made square to the edge's middle tangent first.
+// made perpendicular to the edge's middle tangent first.
 znVector EdgeNormal(const znArray<znCurve*>& curves, double rel) {
     znVector n;
     for (std::int32_t i = 0; i < curves.Size(); ++i) {
@@ -139,7 +137,8 @@ znMatrix ChainFrame(const znVector& o, const znBound& bound, bool open,
     }
     const znVector n = EdgeNormal(curves, rel);
     t = Normalized(t - n * (t * n), rel);
-    if (n.IsZero(znEps::Current().e0) || t.IsZero(znEps::Current().e0)) return znSsOp0::LocalFrame(o, n);
+    const double zero = znEps::Current().e0;
+    if (n.IsZero(zero) || t.IsZero(zero)) return znSsOp0::LocalFrame(o, n);
     znVector x = t;
     znVector y = znVector::Cross(n, t);
     KeepYUp(x, y);

@@ -26,8 +26,7 @@ TEST_F(CollectTest, FacesAroundVerticesComeInRotationOrderOnce) {
     const Faces both = Items(Ops().CollectFacesOfVertices(Array(Points{P(1, 1), P(2, 1)})));
     ASSERT_EQ(both.size(), 6u);
     EXPECT_EQ(Faces(both.begin(), both.begin() + 4), around);
-    EXPECT_EQ(Sorted(both),
-              Sorted(Faces{Q(0, 0), Q(1, 0), Q(2, 0), Q(0, 1), Q(1, 1), Q(2, 1)}));
+    EXPECT_EQ(Sorted(both), Sorted(Faces{Q(0, 0), Q(1, 0), Q(2, 0), Q(0, 1), Q(1, 1), Q(2, 1)}));
 
     // The bare face that closes the rim is never reported.
     EXPECT_EQ(Items(Ops().CollectFacesOfVertices(Array(Points{P(0, 0)}))), Faces{Q(0, 0)});
@@ -45,12 +44,10 @@ TEST_F(CollectTest, FacesOfEdgesTakeTheFirstSideFirst) {
                             e->SecondHalfEdge()->Face()->Surface()}));
     EXPECT_EQ(Sorted(sides), Sorted(Faces{Q(0, 0), Q(1, 0)}));
 
-    const Faces more =
-        Items(Ops().CollectFacesOfEdges(Array(Curves{inner, E(P(0, 0), P(1, 0)),
-                                                     E(P(1, 1), P(1, 2))})));
+    const Faces more = Items(
+        Ops().CollectFacesOfEdges(Array(Curves{inner, E(P(0, 0), P(1, 0)), E(P(1, 1), P(1, 2))})));
     EXPECT_EQ(more, (Faces{sides[0], sides[1], Q(0, 1), Q(1, 1)}));
-    EXPECT_EQ(Items(Ops().CollectFacesOfEdges(Array(Curves{E(P(2, 1), P(2, 2))}))),
-              Faces{Q(1, 1)});
+    EXPECT_EQ(Items(Ops().CollectFacesOfEdges(Array(Curves{E(P(2, 1), P(2, 2))}))), Faces{Q(1, 1)});
     EXPECT_FALSE(AnyScratchMark());
 }
 
@@ -157,13 +154,18 @@ TEST_F(CollectTest, CurveSetElementsPassTheEdgeQueriesOnly) {
         const char* error;
     } refused[] = {
         {"faces of a wire vertex",
-         [&] { Ops().CollectFacesOfVertices(Array(Points{P(0, 0), w0})); }, "znErrInvPoint"},
+         [&] {
+             Ops().CollectFacesOfVertices(Array(Points{P(0, 0), w0}));
+         },
+         "znErrInvPoint"},
         {"common faces, wire first", [&] { Ops().CollectCommonFaces(w0, P(0, 0)); },
          "znErrInvPoint"},
         {"common faces, wire second", [&] { Ops().CollectCommonFaces(P(0, 0), w1); },
          "znErrInvPoint"},
         {"faces of a wire edge",
-         [&] { Ops().CollectFacesOfEdges(Array(Curves{E(P(0, 0), P(1, 0)), c})); },
+         [&] {
+             Ops().CollectFacesOfEdges(Array(Curves{E(P(0, 0), P(1, 0)), c}));
+         },
          "znErrInvCurve"},
     };
     for (const Case& k : refused) {
@@ -187,27 +189,54 @@ TEST_F(CollectTest, BadArgumentsAreRefusedBeforeAnything) {
         std::function<void()> call;
         const char* error;
     } cases[] = {
-        {"null vertex", [&] { Ops().CollectFacesOfVertices(Array(Points{good, nullptr})); },
+        {"null vertex",
+         [&] {
+             Ops().CollectFacesOfVertices(Array(Points{good, nullptr}));
+         },
          "znErrTempElem"},
-        {"loose vertex", [&] { Ops().CollectFacesOfVertices(Array(Points{good, &loosePoint})); },
+        {"loose vertex",
+         [&] {
+             Ops().CollectFacesOfVertices(Array(Points{good, &loosePoint}));
+         },
          "znErrTempElem"},
-        {"null edge", [&] { Ops().CollectFacesOfEdges(Array(Curves{edge, nullptr})); },
+        {"null edge",
+         [&] {
+             Ops().CollectFacesOfEdges(Array(Curves{edge, nullptr}));
+         },
          "znErrTempElem"},
-        {"loose edge", [&] { Ops().CollectFacesOfEdges(Array(Curves{edge, &looseCurve})); },
+        {"loose edge",
+         [&] {
+             Ops().CollectFacesOfEdges(Array(Curves{edge, &looseCurve}));
+         },
          "znErrTempElem"},
         {"null first point", [&] { Ops().CollectCommonFaces(nullptr, good); }, "znErrTempElem"},
         {"null second point", [&] { Ops().CollectCommonFaces(good, nullptr); }, "znErrTempElem"},
         {"null between", [&] { Ops().GetEdgesBetween(good, nullptr); }, "znErrTempElem"},
         {"null in edges of vertices",
-         [&] { Ops().CollectEdgesOfVertices(Array(Points{good, nullptr})); }, "znErrTempElem"},
-        {"null face", [&] { Ops().CollectEdgesOfFaces(Array(Faces{face, nullptr})); },
+         [&] {
+             Ops().CollectEdgesOfVertices(Array(Points{good, nullptr}));
+         },
          "znErrTempElem"},
-        {"loose face", [&] { Ops().CollectEdgesOfFaces(Array(Faces{face, &looseSurface})); },
+        {"null face",
+         [&] {
+             Ops().CollectEdgesOfFaces(Array(Faces{face, nullptr}));
+         },
+         "znErrTempElem"},
+        {"loose face",
+         [&] {
+             Ops().CollectEdgesOfFaces(Array(Faces{face, &looseSurface}));
+         },
          "znErrTempElem"},
         {"null in vertices of edges",
-         [&] { Ops().CollectVerticesOfEdges(Array(Curves{edge, nullptr})); }, "znErrTempElem"},
+         [&] {
+             Ops().CollectVerticesOfEdges(Array(Curves{edge, nullptr}));
+         },
+         "znErrTempElem"},
         {"null in vertices of faces",
-         [&] { Ops().CollectVerticesOfFaces(Array(Faces{face, nullptr})); }, "znErrTempElem"},
+         [&] {
+             Ops().CollectVerticesOfFaces(Array(Faces{face, nullptr}));
+         },
+         "znErrTempElem"},
     };
     for (const Case& k : cases) {
         EXPECT_EQ(ErrorOf(k.call), k.error) << k.label;
