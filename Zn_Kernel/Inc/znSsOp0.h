@@ -38,8 +38,25 @@ class znSsOp0 : public znSsOp {
     void TransformShell(znShapeElem* shape, const znMatrix& matrix) override;
 
     // ---- element collections ----
+    // Each answers in the order of its walk and lists an element once; the marks that
+    // keep repeats out are gone when it returns.
+    znArray<znSurface*> CollectCommonFaces(znPoint* a, znPoint* b) override;
+    znArray<znSurface*> CollectFacesOfVertices(const znArray<znPoint*>& vertices) override;
+    znArray<znSurface*> CollectFacesOfEdges(const znArray<znCurve*>& edges) override;
+    znArray<znCurve*> GetEdgesBetween(znPoint* a, znPoint* b) override;
+    znArray<znCurve*> CollectEdgesOfVertices(const znArray<znPoint*>& vertices) override;
+    znArray<znCurve*> CollectEdgesOfFaces(const znArray<znSurface*>& faces) override;
+    znArray<znPoint*> CollectVerticesOfEdges(const znArray<znCurve*>& edges) override;
+    znArray<znPoint*> CollectVerticesOfFaces(const znArray<znSurface*>& faces) override;
 
     // ---- local frames ----
+    // The frame at origin whose z axis is direction, kept at its length ((0, 0, 1) for a
+    // zero direction), with x level (no y component) and y pointing up where possible.
+    static znMatrix LocalFrame(const znVector& origin, const znVector& direction);
+    znPoint* VertexVector(znPoint* vertex, znMatrix* frame) override;
+    // An empty argument answers an empty group and leaves the frame alone.
+    znArray<znCurve*> EdgeVector(znArray<znCurve*>& edges, znMatrix* frame) override;
+    znArray<znSurface*> FaceVector(znArray<znSurface*>& faces, znMatrix* frame) override;
 
     // ---- round factors and rounding ----
 };
