@@ -85,6 +85,31 @@ class ShellOpTest : public eulertopo::EulerTopoTest {
         E().TieSurface(face, &empty);
     }
 
+    static znVector NormalOf(znFace* face) {
+        double area = 0.0;
+        return face->OuterLoop()->Normal(&area);
+    }
+
+    // A square face of a lamina of the kind, (0, 0) to (4, 4), with a triangular hole
+    // whose other side stays a face of its own; the holed face carries a surface, and the
+    // other two with surfaced set.
+    static znFace* HoledSquare(int kind, bool surfaced) {
+        znHalfEdge* square =
+            Wire(kind, {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}}, true, true);
+        znHalfEdge* hole = Wire(kind, {{1, 1, 0}, {1, 2, 0}, {2, 1, 0}}, true, true);
+        znFace* face = square->Face();
+        // The side of the triangle that turns against the square becomes the hole.
+        if (NormalOf(hole->Face()) * NormalOf(face) > 0.0) hole = hole->Mate();
+        znFace* plug = hole->Mate()->Face();
+        E().Kfmrh(face, hole->Loop());
+        Tie(face);
+        if (surfaced) {
+            Tie(square->Mate()->Face());
+            Tie(plug);
+        }
+        return face;
+    }
+
     // "V E F L" of the shell.
     static std::string Counts(const znShell* shell) {
         std::size_t loops = 0;

@@ -43,11 +43,6 @@ int SurfacedFaces(const znShell* shell) {
     return n;
 }
 
-znVector NormalOf(znFace* face) {
-    double area = 0.0;
-    return face->OuterLoop()->Normal(&area);
-}
-
 // Three points along the edge's first half-edge.
 std::vector<znVector> Samples(const znEdge* e) {
     std::vector<znVector> out;
@@ -184,27 +179,12 @@ TEST_F(ExtrudeTest, ExtrudeCsRefusesBeforeAnyChange) {
     });
 }
 
-// A square face of a lamina with a triangular hole, every face surfaced.
-class ExtrudeFaceTest : public ShellOpTest {
-  protected:
-    znFace* HoledSquare(int kind) {
-        znHalfEdge* square = Wire(kind, kSquare, true, true);
-        znHalfEdge* hole = Wire(kind, {{1, 1, 0}, {1, 2, 0}, {2, 1, 0}}, true, true);
-        znFace* face = square->Face();
-        // The side of the triangle that turns against the square becomes the hole.
-        if (NormalOf(hole->Face()) * NormalOf(face) > 0.0) hole = hole->Mate();
-        znFace* plug = hole->Mate()->Face();
-        E().Kfmrh(face, hole->Loop());
-        for (znFace* f : {face, square->Mate()->Face(), plug})
-            Tie(f);
-        return face;
-    }
-};
+using ExtrudeFaceTest = ShellOpTest;
 
 TEST_F(ExtrudeFaceTest, FaceMovesWithWallsAroundEachLoop) {
     for (const znVector& offset : {znVector(0, 0, 2), znVector(1, 0, 3), znVector(0, 0, 0)}) {
         SCOPED_TRACE(offset.GetX() + offset.GetZ());
-        znFace* face = HoledSquare(0);
+        znFace* face = HoledSquare(0, true);
         znShell* shell = face->Shell();
         EXPECT_EQ(Counts(shell), "7 7 3 4");
         std::vector<znVector> corners;
@@ -237,7 +217,7 @@ TEST_F(ExtrudeFaceTest, FaceMovesWithWallsAroundEachLoop) {
 }
 
 TEST_F(ExtrudeFaceTest, RefusesFacesOfCompositeShells) {
-    znFace* face = HoledSquare(2);
+    znFace* face = HoledSquare(2, true);
     RefusedUnchanged<znErrInvSurface>([&] { S().ExtrudeFace(face->Surface(), {0, 0, 1}); });
 }
 
