@@ -4,6 +4,7 @@
 #include "znCsOp0.h"
 #include "znCurve.h"
 #include "znEdSeq.h"
+#include "znError.h"
 #include "znEuler.h"
 #include "znFace.h"
 #include "znFcSet.h"
@@ -11,10 +12,14 @@
 #include "znPoint.h"
 #include "znShape.h"
 #include "znShell.h"
+#include "znShellForward.h"
 #include "znVertex.h"
 #include "znWorld.h"
 
 namespace {
+
+constexpr const char* kUnit = "znCsOp0";
+constexpr int kLineUntied = 1401;
 
 // A polygon shell's border gives a polyline wire, a Gregory shell's a Bezier wire, any
 // other shell's a composite one.
@@ -47,7 +52,8 @@ znCs* BuildWire(int kind, const znEdSeq& border) {
 }  // namespace
 
 znArray<znCs*> znCsOp0::FaceSetToCs(znSs* shape) {
-    znShell* shell = shape->Shell();
+    znShell* shell = znshellfwd::ShellOf(shape);
+    if (shell == nullptr) throw znErrIndElem(kUnit, kLineUntied);
     znFcSet surfaced;
     for (znFace* f = shell->FaceRing(); f != nullptr; f = f->Next()) {
         if (f->Surface() != nullptr) surfaced.Append(f);

@@ -15,6 +15,7 @@
 #include "znPoint.h"
 #include "znShape.h"
 #include "znShell.h"
+#include "znShellForward.h"
 #include "znSsOp0.h"
 #include "znSurface.h"
 #include "znVertex.h"
@@ -113,11 +114,10 @@ znSs* znSsOp0::ExtrudeCs(znCs* profile, const znVector& offset, int caps, znSurf
     if (farCap != nullptr) *farCap = nullptr;
     if (nearCap != nullptr) *nearCap = nullptr;
     if (offset.IsZero() != 0) throw znErrInvVector(kUnit, kLineZeroVector);
+    // The curve-shape element goes with the change of shape; the shell stays.
+    znShell* shell = znshellfwd::ShellOf(profile);
     const int csKind = profile->ShapeKind();
     if (csKind != 0 && csKind != 1) throw znErrInvCsType(kUnit, kLineCsKind);
-
-    // The curve-shape element goes with the change of shape; the shell stays.
-    znShell* shell = profile->Shell();
     Euler().SetShellShape(shell, -1, csKind);
 
     znFace* moved = shell->FaceRing();
