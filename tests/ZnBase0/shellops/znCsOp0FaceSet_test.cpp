@@ -16,8 +16,6 @@ using shellops::Bulge;
 using shellops::Near;
 using shellops::ShellOpTest;
 
-using FaceSetToCsTest = ShellOpTest;
-
 const std::vector<znVector> kSquare = {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}};
 
 // The border loops of the shell's surfaced faces, as the face set gives them.
@@ -69,12 +67,25 @@ int WalksAlong(const znShell* wire, const znEdSeq& border) {
     return n;
 }
 
-const znEdge* CurvedEdge(const znShell* shell) {
-    for (const znEdge* e : topo::EdgesOf(shell)) {
-        if (!e->Curve()->IsOwned()) return e;
+class FaceSetToCsTest : public ShellOpTest {
+  protected:
+    // A square lamina of the kind, its first side along curves[0] when given; the faces
+    // beside that side's first half-edge (sides 1), its second (2) or both (3) are surfaced.
+    static znShell* Quad(int kind, const std::vector<znCurve>& curves, int sides) {
+        znHalfEdge* h0 = Wire(kind, kSquare, true, true, curves);
+        const znEdge* first = nullptr;
+        for (const znEdge* e : topo::EdgesOf(h0->Vertex()->Shell())) {
+            const znVector a = e->FirstHalfEdge()->Vertex()->Position();
+            const znVector b = e->SecondHalfEdge()->Vertex()->Position();
+            if ((Near(a, kSquare[0]) && Near(b, kSquare[1])) ||
+                (Near(a, kSquare[1]) && Near(b, kSquare[0])))
+                first = e;
+        }
+        if ((sides & 1) != 0) Tie(first->FirstHalfEdge()->Face());
+        if ((sides & 2) != 0) Tie(first->SecondHalfEdge()->Face());
+        return h0->Vertex()->Shell();
     }
-    return nullptr;
-}
+};
 
 TEST_F(FaceSetToCsTest, OneWirePerBorderLoop) {
     const znVector bulge(0.5, 0.5, 0);
@@ -87,44 +98,14 @@ TEST_F(FaceSetToCsTest, OneWirePerBorderLoop) {
         int wires;
         int csKind;
     } cases[] = {
-        {"lamina surfaced on both sides (closed)",
-         [] {
-             znHalfEdge* h = Wire(0, kSquare, true, true);
-             Tie(h->Face());
-             Tie(h->Mate()->Face());
-             return h->Vertex()->Shell();
-         },
-         0, 0},
-        {"one quad beside a bare face",
-         [] {
-             znHalfEdge* h = Wire(0, kSquare, true, true);
-             Tie(h->Face());
-             return h->Vertex()->Shell();
-         },
-         1, 0},
+        {"lamina surfaced on both sides (closed)", [] { return Quad(0, {}, 3); }, 0, 0},
+        {"one quad beside a bare face", [] { return Quad(0, {}, 1); }, 1, 0},
         {"annulus", [] { return HoledSquare(0, false)->Shell(); }, 2, 0},
-        // The curved edge's first half-edge lies in one face, its second in the other.
         {"Gregory quad with a curved edge along its first half-edge",
-         [&] {
-             znShell* shell = Wire(1, kSquare, true, true, oneArc)->Vertex()->Shell();
-             Tie(CurvedEdge(shell)->FirstHalfEdge()->Face());
-             return shell;
-         },
-         1, 1},
+         [&] { return Quad(1, oneArc, 1); }, 1, 1},
         {"Gregory quad with a curved edge along its second half-edge",
-         [&] {
-             znShell* shell = Wire(1, kSquare, true, true, oneArc)->Vertex()->Shell();
-             Tie(CurvedEdge(shell)->SecondHalfEdge()->Face());
-             return shell;
-         },
-         1, 1},
-        {"composite quad",
-         [] {
-             znHalfEdge* h = Wire(2, kSquare, true, true);
-             Tie(h->Face());
-             return h->Vertex()->Shell();
-         },
-         1, 2},
+         [&] { return Quad(1, oneArc, 2); }, 1, 1},
+        {"composite quad", [] { return Quad(2, {}, 2); }, 1, 2},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.label);
