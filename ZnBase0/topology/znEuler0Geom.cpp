@@ -228,7 +228,10 @@ void znEuler0::FixLoopsBySurface(znFace* face) {
     double best = -1.0;
     znLoop* l = first;
     do {
-        const double size = l->Normal().Length();
+        // Measured by the area the loop encloses: the plain normal is a unit vector for
+        // every loop, which would leave the ring's head outer even when it is a hole.
+        double size = 0.0;
+        l->Normal(&size);
         if (size > best) {
             best = size;
             largest = l;

@@ -23,4 +23,10 @@ class znCsOp0 : public znCsOp {
     void ScaleShell(znShapeElem* shape, const znVector& centre, double factor) override;
     void MirrorShell(znShapeElem* shape, const znVector& point, const znVector& normal) override;
     void TransformShell(znShapeElem* shape, const znMatrix& matrix) override;
+
+    // ---- boundary wires of face sets ----
+    // One closed wire per boundary loop of the shell's faces that carry a surface, in the
+    // order the face set gives the loops; empty for a shell without border. Each wire
+    // starts at its loop's first half-edge and keeps the border's curves along it.
+    znArray<znCs*> FaceSetToCs(znSs* shape) override;
 };

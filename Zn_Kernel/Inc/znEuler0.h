@@ -69,7 +69,7 @@ class znEuler0 : public znEuler {
     // leaves the edge with an owned one.
     static znCurve DoRetieCurve(znEdge* edge, const znCurve& curve);
     static znPoint DoRetiePoint(znVertex* vertex, const znPoint& point);
-    // Makes the loop of largest normal the face's outer loop.
+    // Makes the loop that encloses the largest area the face's outer loop.
     static void FixLoopsBySurface(znFace* face);
     // Moves an untied element off its shared data and onto the data of the given geometry.
     static znSurface ReconnectSurfaceData(znSurface* elem, const znSurface& geometry);

@@ -59,4 +59,40 @@ class znSsOp0 : public znSsOp {
     znArray<znSurface*> FaceVector(znArray<znSurface*>& faces, znMatrix* frame) override;
 
     // ---- round factors and rounding ----
+
+    // ---- loop helpers and extrusion ----
+    // The helpers take raw topology and change it only through the Euler module, inside
+    // the caller's open step; a failure leaves what was done for that step to undo.
+
+    // Whether a loop of a curve-set shell is a closed cycle (1; both outs are the loop's
+    // first half-edge) or an open chain (0; first and second are its two free ends in the
+    // order the walk from the loop's first half-edge meets them, so that walking on from
+    // first reaches second after covering each edge once). znErrInvLoop for a bare vertex,
+    // a chain with one end, a branching wire or a cycle that passes a vertex twice.
+    static int ClassifyLoop(znLoop* loop, znHalfEdge** first, znHalfEdge** second);
+    // Removes the edge of the two half-edges with the Euler module's edge kill and answers
+    // its result; the outs receive the half-edges that now follow the edge (either may be
+    // null). znErrInvEdge when the Euler module will not remove the edge.
+    static int MergeAtEdge(znHalfEdge* he, znHalfEdge* mate, znHalfEdge** after1,
+                           znHalfEdge** after2);
+    // Joins the distinct vertices of the loop that coincide, splitting it into loops as
+    // it goes, and folds a two-edge loop of coincident edges into one edge. Never throws
+    // of its own: what it cannot join it leaves.
+    static void ZipLoop(znLoop* loop);
+    // Closes a seam: loop a lies on loop b with the opposite orientation (the last copy of
+    // a profile on the first); a's faces and b's become one across shared vertices and
+    // edges. znErrInvLoop when the vertices along the seam do not coincide, znErrInvFace
+    // when a pair of edges to merge do not coincide.
+    static void ZipLoopPair(znLoop* a, znLoop* b);
+
+    // The shell of the curve set becomes a surface shell; see the interface.
+    znSs* ExtrudeCs(znCs* profile, const znVector& offset, int caps, znSurface** farCap,
+                    znSurface** nearCap) override;
+    znSurface* ExtrudeFace(znSurface* face, const znVector& offset) override;
+    // Extrudes every loop of the face, from its first loop in ring order.
+    static void ExtrudeFaceLoops(znFace* face, const znVector& offset);
+    // Extrudes one loop given as ClassifyLoop answers it: a side face along each edge, the
+    // loop itself moving by the offset onto the top edges.
+    static void ExtrudeLoop(znHalfEdge* first, znHalfEdge* second, int closed,
+                            const znVector& offset);
 };

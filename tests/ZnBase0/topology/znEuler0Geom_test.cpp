@@ -273,6 +273,36 @@ TEST_F(EulerTieTest, TieSurfaceOfAnEmptySurfaceMakesItOwnedAndDetachReturnsEmpty
     EXPECT_EQ(*model_->RingHeadForKind(ZN_KIND_SURFACE), nullptr);
 }
 
+// A face whose loop ring is headed by its hole: the tie keeps the loop of larger area
+// outer, and the hole, which turns against it, is accepted as one.
+TEST_F(EulerTest, TieSurfaceKeepsTheLargerLoopOuterWhenAHoleHeadsTheRing) {
+    StartRecording();
+    // A lamina through the corners, in a shell of its own; its half-edge leaving the first.
+    const auto lamina = [](const std::vector<znVector>& corners) {
+        znPoint first = PointAt(corners[0]);
+        znHalfEdge* h0 = E().MakeSs(0, &first, nullptr);
+        znHalfEdge* current = h0;
+        for (std::size_t i = 1; i < corners.size(); ++i) {
+            const znPoint p = PointAt(corners[i]);
+            E().Mev(current, &p, nullptr);
+            current = current->Prev();
+        }
+        E().Mef(current, h0, nullptr);
+        return h0;
+    };
+    znHalfEdge* square = lamina({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}});
+    // Clockwise where the square turns counterclockwise.
+    znHalfEdge* hole = lamina({{1, 1, 0}, {1, 2, 0}, {2, 1, 0}});
+    znFace* face = square->Face();
+    znLoop* outer = face->OuterLoop();
+    E().Kfmrh(face, hole->Loop());
+    ASSERT_EQ(face->LoopRing(), hole->Loop());
+
+    E().TieSurface(face, nullptr);
+    EXPECT_EQ(face->OuterLoop(), outer);
+    EXPECT_EQ(hole->Loop()->Orientation(), 2);
+}
+
 TEST_F(EulerTieTest, RetieSurfaceRefreshesTheFaceOwnSurfaceOnly) {
     znFace* f = main_.face;
     E().TieSurface(f, nullptr);
