@@ -339,8 +339,15 @@ void FindShells(Plan& p, Index points) {
 // The elements made so far, taken back when a later one cannot be had.
 class MadeElements {
   public:
-    explicit MadeElements(znModel* model) : model_(model) {
+    // The counts size the lists once, so that a million-face set does not regrow them.
+    MadeElements(znModel* model, std::size_t linked, std::size_t halfEdges, std::size_t geometry,
+                 std::size_t data)
+        : model_(model) {
         znHistory::CountersToTable(*model, counters_);
+        linked_.reserve(linked);
+        halfEdges_.reserve(halfEdges);
+        geometry_.reserve(geometry);
+        data_.reserve(data);
     }
     ~MadeElements() {
         if (committed_) return;
@@ -455,7 +462,10 @@ znArray<znSs*> znBasic0::BuildFromPolygonSet(const znPolygon& mesh, int kind,
                                4 * std::int64_t{edges} + 2 * std::int64_t{p.shells} + p.faceLoops;
     CheckedCount(extra);
 
-    MadeElements made(model);
+    const auto count = [](std::int64_t n) { return static_cast<std::size_t>(n); };
+    MadeElements made(model, count(2 * std::int64_t{p.shells} + 2 * std::int64_t{loops} + edges + points),
+                      count(2 * std::int64_t{edges}), count(std::int64_t{p.faceLoops} + edges + points),
+                      count(points));
     BulkNumbering numbering(model, extra);
     std::vector<znShell*> shells(static_cast<std::size_t>(p.shells));
     for (znShell*& s : shells) {

@@ -113,6 +113,18 @@ void znEuler::UpdateSegmentFlags(znShell*) {
 void znEuler::BuildSegments(znShell*) {
     NoEuler(563);
 }
+void znEuler::SetFacePolygon(znFace*, const znPolygon&) {
+    NoEuler(564);
+}
+znFace* znEuler::AddPolygonFace(znShell*, const znPolygon&) {
+    NoEuler(565);
+}
+void znEuler::SetEdgePolyline(znEdge*, const znPolyline&) {
+    NoEuler(566);
+}
+znEdge* znEuler::AddPolylineEdge(znShell*, const znPolyline&) {
+    NoEuler(567);
+}
 
 znModel* znMdlOp::CreateModel(znElem*, int) {
     NoMdlOp(40);

@@ -170,4 +170,21 @@ class znEuler {
     // Forwarded to the basic module's slots of the same names.
     virtual void UpdateSegmentFlags(znShell* shell);
     virtual void BuildSegments(znShell* shell);
+
+    // ---- polygon-mesh and polyline shells ----
+    // A polygon-mesh shell (surface-shape kind 0, marked "S@PgmPlm") keeps one triangle
+    // mesh per polygon face in the face's "F@PgmPnt", "F@PgmIdx", "F@PgmNrm" and
+    // "F@PgmCrd" values; a polyline shell (curve-shape kind 0, same mark) one polyline per
+    // edge in "E@PlmPnt" and "E@PlmIdx". Everything goes through recorded operations.
+    // Meshes must be oriented triangles without separate normal or texture runs. An empty
+    // mesh or polyline stores nothing. Storing a mesh without texture coordinates removes
+    // the face's old ones.
+    virtual void SetFacePolygon(znFace* face, const znPolygon& mesh);
+    // The polygon face of a new one-face mesh shell, or, with a shell, of a new face whose
+    // edge becomes a further loop of the shell's first face without a surface.
+    virtual znFace* AddPolygonFace(znShell* shell, const znPolygon& mesh);
+    virtual void SetEdgePolyline(znEdge* edge, const znPolyline& line);
+    // The edge of a new polyline shell, or one more edge in a loop of its own of the given
+    // shell's first face without a surface.
+    virtual znEdge* AddPolylineEdge(znShell* shell, const znPolyline& line);
 };

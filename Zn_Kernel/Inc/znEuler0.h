@@ -156,6 +156,10 @@ class znEuler0 : public znEuler {
                                        znArray<znPoint*>* pointsOut) override;
     void UpdateSegmentFlags(znShell* shell) override;
     void BuildSegments(znShell* shell) override;
+    void SetFacePolygon(znFace* face, const znPolygon& mesh) override;
+    znFace* AddPolygonFace(znShell* shell, const znPolygon& mesh) override;
+    void SetEdgePolyline(znEdge* edge, const znPolyline& line) override;
+    znEdge* AddPolylineEdge(znShell* shell, const znPolyline& line) override;
 
     // ---- new geometry elements ----------------------------------------------------------
     // Registered elements of the current model for new vertices, edges and faces, like the

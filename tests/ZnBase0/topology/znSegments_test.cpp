@@ -1,7 +1,10 @@
 // Face segments: which shells take part, and how faces across an edge group; and the tie
 // queries the shell's private-geometry check asks.
+#include <functional>
 #include <vector>
 
+#include "CubeFixture.h"
+#include "GeomKit.h"
 #include "TopologyFixture.h"
 #include "znAtValues.h"
 #include "znEdge.h"
@@ -176,6 +179,70 @@ TEST_F(TiedSurfaceTest, TiesAndMarksOfSurfacesAndCurves) {
     EXPECT_NE(owned.Flags() & 0x10000u, 0u);
     B().MarkSurface(nullptr, 1);
     EXPECT_EQ(B().HasPrivateGeometry(shell), 1);
+}
+
+// Geometry shared through its data's ring: a free member untied, then tied inside the shell,
+// then tied in another shell. Only tied members inside the shell count as its own users.
+TEST_F(TiedSurfaceTest, SharingRingCountsOnlyMembersTiedInsideTheShell) {
+    const topo::CubeParts mine = topo::BuildCube(model_);
+    const topo::CubeParts theirs = topo::BuildCube(model_);
+    znFace* face = mine.faces[0];
+    znEdge* edge = mine.edges[0];
+    auto* surface = geomtest::NewSurface(true);
+    B().Msf(surface, model_);
+    B().Tsf3(face, surface);
+    auto* curve = geomtest::NewCurve(true);
+    B().Mcv(curve, model_);
+    B().Tcv3(edge, curve);
+    ASSERT_EQ(B().HasPrivateGeometry(mine.shell), 1);
+
+    // A free surface and a free curve join the data's rings, tied to nothing.
+    auto* freeSurface = geomtest::NewSurface(false);
+    B().Msf(freeSurface, model_);
+    B().Mrksd(surface);
+    B().Csf(surface, freeSurface, 0);
+    auto* freeCurve = geomtest::NewCurve(false);
+    B().Mcv(freeCurve, model_);
+    B().Mrkcd(curve);
+    B().Ccv(curve, freeCurve, 0);
+    ASSERT_EQ(freeSurface->GeomData(), surface->GeomData());
+    ASSERT_EQ(freeCurve->GeomData(), curve->GeomData());
+
+    struct Step {
+        const char* name;
+        std::function<void()> tie;
+        int surfaceTied, curveTied, mineIsPrivate;
+    };
+    const Step steps[] = {
+        {"free members", [] {}, 0, 0, 0},
+        {"surface tied inside", [&] { B().Tsf3(mine.faces[1], freeSurface); }, 1, 0, 0},
+        {"curve tied inside", [&] { B().Tcv3(mine.edges[1], freeCurve); }, 1, 1, 1},
+        {"surface tied in the other shell",
+         [&] {
+             B().Dsf3(freeSurface);
+             B().Tsf3(theirs.faces[0], freeSurface);
+         },
+         1, 1, 0},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        s.tie();
+        EXPECT_EQ(B().SurfaceIsTied(surface), 1);
+        EXPECT_EQ(B().CurveIsTied(curve), 1);
+        EXPECT_EQ(B().SurfaceIsTied(freeSurface), s.surfaceTied);
+        EXPECT_EQ(B().CurveIsTied(freeCurve), s.curveTied);
+        EXPECT_EQ(B().HasPrivateGeometry(mine.shell), s.mineIsPrivate);
+    }
+    EXPECT_EQ(B().HasPrivateGeometry(theirs.shell), 0);
+
+    // Marking one member of the ring marks the data every member sees.
+    const znGeomData* data = surface->GeomData();
+    B().MarkSurface(freeSurface, 1);
+    EXPECT_NE(surface->Flags() & 0x10000u, freeSurface->Flags() & 0x10000u);
+    EXPECT_NE(data->Flags() & 0x10000u, 0u);
+    B().MarkSurface(surface, 0);
+    EXPECT_EQ(data->Flags() & 0x10000u, 0u);
+    EXPECT_NE(freeSurface->Flags() & 0x10000u, 0u);
 }
 
 }  // namespace
