@@ -102,8 +102,8 @@ int znSsOp0::CheckEdge(const znCurve* curve, int ssMode, int csMode) {
     if (curve->Id() == 0) throw znErrTempElem(kUnit, kLineEdgeTemp);
     const znShell* shell = OwnerShell(*curve, ZN_KIND_EDGE);
     if (shell == nullptr) throw znErrIndElem(kUnit, kLineEdgeOwner);
-    return CheckWireShape<znErrInvCurve>(
-        *shell, ssMode, csMode, {kLineEdgeSsKind, kLineEdgeCsRefused, kLineEdgeCsKind});
+    return CheckWireShape<znErrInvCurve>(*shell, ssMode, csMode,
+                                         {kLineEdgeSsKind, kLineEdgeCsRefused, kLineEdgeCsKind});
 }
 
 int znSsOp0::CheckVertex(const znPoint* point, int ssMode, int csMode) {

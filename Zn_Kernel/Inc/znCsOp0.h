@@ -10,4 +10,17 @@ class znCsOp0 : public znCsOp {
     ~znCsOp0() override = default;
 
     // ---- storage and whole shells ----
+    // The surface-shape module's forwards with CS handles: one Euler call on the shell of
+    // the element, which may be an SS or a CS element for the kill and the transforms.
+    void SaveCs(const znArray<znCs*>& shapes, const char* path, int text, int option) override;
+    // The CS elements of the shells read, in file order; surface shells are left out.
+    znArray<znCs*> LoadCs(const char* path, int* text, int* option) override;
+    void KillShell(znShapeElem* shape) override;
+    znCs* CopyCs(znCs* shape) override;
+    void MoveShell(znShapeElem* shape, const znVector& offset) override;
+    void RotateShell(znShapeElem* shape, const znVector& centre, const znVector& axis,
+                     double angle) override;
+    void ScaleShell(znShapeElem* shape, const znVector& centre, double factor) override;
+    void MirrorShell(znShapeElem* shape, const znVector& point, const znVector& normal) override;
+    void TransformShell(znShapeElem* shape, const znMatrix& matrix) override;
 };

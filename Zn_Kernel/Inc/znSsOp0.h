@@ -28,6 +28,22 @@ class znSsOp0 : public znSsOp {
     static int CheckVertex(const znPoint* point, int ssMode, int csMode);
 
     // ---- storage and whole shells ----
+    // Each names the shell by its shape element and makes one Euler call on it, which
+    // checks and records; RotateShell, ScaleShell and MirrorShell are the curve-shape
+    // module's routines and KillShell, MoveShell and TransformShell serve both modules, so
+    // every one of them takes an SS or a CS element.
+    void SaveSs(const znArray<znSs*>& shapes, const char* path, int text, int byteOrder) override;
+    // The SS elements of the shells read, in file order; curve-set shells are left out.
+    znArray<znSs*> LoadSs(const char* path, int* text, int* byteOrder) override;
+    void KillShell(znShapeElem* shape) override;
+    znSs* CopyShell(znSs* shape) override;
+    void NegateShell(znSs* shape) override;
+    void MoveShell(znShapeElem* shape, const znVector& offset) override;
+    void RotateShell(znShapeElem* shape, const znVector& centre, const znVector& axis,
+                     double angle) override;
+    void ScaleShell(znShapeElem* shape, const znVector& centre, double factor) override;
+    void MirrorShell(znShapeElem* shape, const znVector& point, const znVector& normal) override;
+    void TransformShell(znShapeElem* shape, const znMatrix& matrix) override;
 
     // ---- element collections ----
 
