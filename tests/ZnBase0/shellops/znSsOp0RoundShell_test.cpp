@@ -272,6 +272,33 @@ TEST_F(RoundShellTest, KeepsIdsAndFactorsLeavesNoTemporariesAndUndoesInOneStep) 
     EXPECT_EQ(topo::DumpModel(*model_), before);
 }
 
+// The rounding command rounds a copy and keeps the polygon shell as its control mesh.
+TEST_F(RoundShellTest, RoundingACopyLeavesItsSourceUntouched) {
+    znSs* source = Build(PulledCube());
+    znSs* copy = nullptr;
+    InStep([&] { copy = Ops().CopyShell(source); });
+    ASSERT_NE(copy, nullptr);
+    // Positions and edge shapes; the copy starts out sharing the point data, so the
+    // sharing rings are no part of what must stay.
+    const auto picture = [](const znShell* s) {
+        std::vector<double> out;
+        for (const znVertex* v = s->VertexRing(); v != nullptr; v = v->Next())
+            out.insert(out.end(), {v->Position().GetX(), v->Position().GetY(), v->Position().GetZ()});
+        for (const znEdge* e : Edges(s)) {
+            out.push_back(HasBezier(e) ? 1.0 : 0.0);
+            for (const znVector& p : ControlPoints(e))
+                out.insert(out.end(), {p.GetX(), p.GetY(), p.GetZ()});
+        }
+        return out;
+    };
+    const std::vector<double> before = picture(source->Shell());
+    Round(copy);
+    EXPECT_EQ(copy->ShapeKind(), 1);
+    EXPECT_EQ(source->ShapeKind(), 0);
+    EXPECT_EQ(picture(source->Shell()), before);
+    EXPECT_NE(picture(copy->Shell()), picture(source->Shell()));
+}
+
 TEST_F(RoundShellTest, RefusesShellsThatAreNotPolygonShellsBeforeAnyChange) {
     znSs* gregory = Build(roundtest::Cube());
     Round(gregory);
