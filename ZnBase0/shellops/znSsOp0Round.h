@@ -3,6 +3,7 @@
 // results into the Gregory shell.
 #pragma once
 
+#include <unordered_map>
 #include <vector>
 
 #include "znVector.h"
@@ -16,10 +17,17 @@ class znVertex;
 
 namespace znround {
 
-// Temporary attributes: never recorded, gone at the end of the history step at the latest.
+// The loop-centre temporary: never recorded, gone at the end of the history step at the
+// latest.
 inline constexpr const char* kLoopCentre = "L%RndCen";
-inline constexpr const char* kRoundedPosition = "V%RndPos";
-inline constexpr const char* kTangent = "H%RndVec";
+
+// The position pass's results for a whole shell, kept beside the elements for the length
+// of one call rather than in attribute tables: the rounded position of every vertex in
+// ring order, and the tangent vector of every half-edge leaving one.
+struct RoundResults {
+    std::vector<znVector> positions;
+    std::unordered_map<const znHalfEdge*, znVector> tangents;
+};
 
 // The half-edges leaving the vertex in rotation order from its own half-edge; none for a
 // vertex without edges.
@@ -33,8 +41,8 @@ znVector LoopCentre(const znLoop* loop);
 // Stores one vector under a temporary name.
 void SetVector(znElem* elem, const char* name, const znVector& v);
 
-// Moves every vertex of the shell to its "V%RndPos" and gives every edge the Bezier of its
-// two half-edges' "H%RndVec" (or leaves it straight), consuming the temporaries.
-void BuildRoundedShell(znShell* shell);
+// Moves every vertex of the shell to its rounded position and gives every edge the Bezier
+// of its two half-edges' tangents (or leaves it straight).
+void BuildRoundedShell(znShell* shell, RoundResults& results);
 
 }  // namespace znround

@@ -410,6 +410,7 @@ std::vector<znVector> znSsOp0::RoundVertex(znVertex* vertex, int sharpCount, int
 }
 
 void znSsOp0::MakeRoundPositions(znShell* shell, int mode) {
+    znround::RoundResults results;
     std::vector<int> sharp;
     std::vector<double> ratios;
     std::vector<znHalfEdge*> fan;
@@ -419,10 +420,10 @@ void znSsOp0::MakeRoundPositions(znShell* shell, int mode) {
         znVector H;
         const std::vector<znVector> T =
             RoundVertex(v, j, sharpVertex, sharp, ratios, H, nullptr, nullptr);
-        znround::SetVector(v, znround::kRoundedPosition, H);
+        results.positions.push_back(H);
         znround::Fan(v, fan);
         for (std::size_t k = 0; k < T.size(); ++k)
-            znround::SetVector(fan[k], znround::kTangent, T[k]);
+            results.tangents.emplace(fan[k], T[k]);
     }
-    if (mode == 0) znround::BuildRoundedShell(shell);
+    if (mode == 0) znround::BuildRoundedShell(shell, results);
 }

@@ -6,6 +6,7 @@
 #include "znCurve.h"
 #include "znEdge.h"
 #include "znError.h"
+#include "znFace.h"
 #include "znEuler.h"
 #include "znHalfEdge.h"
 #include "znLoop.h"
@@ -24,11 +25,12 @@ constexpr int kLineNoShape = 101;
 constexpr int kLineUntied = 102;
 constexpr int kLineNotPolygon = 103;
 
-// Takes a temporary vector off the element; false when it had none.
-bool TakeVector(znElem* elem, const char* name, znVector& out) {
-    const znAtDataPtr value = elem->RemoveAttr(name, 0);
-    if (!value || value->ValueType() != 3 || value->Count() < 1) return false;
-    out = static_cast<const znVector*>(value->Data())[0];
+// Takes a half-edge's tangent out of the results; false when it was taken before.
+bool TakeTangent(znround::RoundResults& results, const znHalfEdge* he, znVector& out) {
+    const auto at = results.tangents.find(he);
+    if (at == results.tangents.end()) return false;
+    out = at->second;
+    results.tangents.erase(at);
     return true;
 }
 
@@ -44,31 +46,33 @@ void TieEdgeCurve(znEuler& euler, znEdge* edge, const znVector& T0, const znVect
     euler.TieCurve(edge, &curve);
 }
 
+void DropLoopCentres(znShell* shell) {
+    for (znFace* f = shell->FaceRing(); f != nullptr; f = f->Next()) {
+        for (znLoop* l = f->LoopRing(); l != nullptr; l = l->Next())
+            l->RemoveAttr(znround::kLoopCentre, 0);
+    }
+}
+
 }  // namespace
 
-void znround::BuildRoundedShell(znShell* shell) {
+void znround::BuildRoundedShell(znShell* shell, RoundResults& results) {
     znEuler& euler = *zn_World->Euler();
     // Every position was computed before the first vertex moves.
-    for (znVertex* v = shell->VertexRing(); v != nullptr; v = v->Next()) {
-        znVector H;
-        if (!TakeVector(v, kRoundedPosition, H)) continue;
+    std::size_t i = 0;
+    for (znVertex* v = shell->VertexRing(); v != nullptr && i < results.positions.size();
+         v = v->Next()) {
         znPoint point;
-        point.SetPosition(H, 0.0);
+        point.SetPosition(results.positions[i++], 0.0);
         euler.TiePoint(v, &point);
     }
     std::vector<znHalfEdge*> fan;
     for (znVertex* v = shell->VertexRing(); v != nullptr; v = v->Next()) {
         Fan(v, fan);
-        if (fan.empty() && v->HalfEdge() != nullptr) v->HalfEdge()->Loop()->RemoveAttr(kLoopCentre, 0);
         for (znHalfEdge* h : fan) {
             znEdge* e = h->Edge();
-            znHalfEdge* h1 = e->FirstHalfEdge();
-            znHalfEdge* h2 = e->SecondHalfEdge();
-            h1->Loop()->RemoveAttr(kLoopCentre, 0);
-            h2->Loop()->RemoveAttr(kLoopCentre, 0);
             znVector T0, T1;
-            const bool first = TakeVector(h1, kTangent, T0);
-            TakeVector(h2, kTangent, T1);
+            const bool first = TakeTangent(results, e->FirstHalfEdge(), T0);
+            TakeTangent(results, e->SecondHalfEdge(), T1);
             // The edge was built from its other end already.
             if (!first) continue;
             TieEdgeCurve(euler, e, T0, T1);
@@ -81,7 +85,10 @@ void znSsOp0::RoundShell(znSs* polygonShape) {
     znShell* shell = polygonShape->Shell();
     if (shell == nullptr) throw znErrIndElem(kUnit, kLineUntied);
     if (polygonShape->ShapeKind() != 0) throw znErrInvSsType(kUnit, kLineNotPolygon);
-    RoundLoopPoints(shell, 0);
+    // The loop centres are the means of the unmoved vertices, which the core takes from
+    // the loops themselves when they carry no stored centre; a centre left from an earlier
+    // pass in the same step would be stale.
+    DropLoopCentres(shell);
     zn_World->Euler()->SetShellShape(shell, -1, 1);
     MakeRoundPositions(shell, 0);
 }
