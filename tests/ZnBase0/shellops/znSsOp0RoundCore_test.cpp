@@ -349,6 +349,26 @@ TEST_F(RoundCoreTest, ChainFactorCountsTheEdgesToTheNextJunction) {
     }
 }
 
+// A neighbourhood pass reads the loop centres stored by the loop-centre pass, which are
+// then those of the vertices' places at that time, not where they are later.
+TEST_F(RoundCoreTest, StoredLoopCentresSteerTheCornerPoints) {
+    Build(roundtest::Grid(2, 2));
+    const VertexRound fresh = Run(Vertex(4));
+    InStep([&] {
+        Ops().RoundLoopPoints(Vertex(4)->Shell(), 0);
+        const VertexRound stored = Run(Vertex(4));
+        for (std::size_t k = 0; k < 4; ++k)
+            EXPECT_TRUE(Near(stored.corners[k], fresh.corners[k])) << k;
+        // Move a far corner of one face without touching the stored centres: only a
+        // fresh centre would see it.
+        Vertex(8)->SetPosition(znVector(2, 2, 1));
+        const VertexRound kept = Run(Vertex(4));
+        for (std::size_t k = 0; k < 4; ++k)
+            EXPECT_TRUE(Near(kept.corners[k], fresh.corners[k])) << k;
+        Vertex(8)->SetPosition(znVector(2, 2, 0));
+    });
+}
+
 TEST_F(RoundCoreTest, VertexWithoutEdgesKeepsItsPlaceAndHasNoTangents) {
     znPoint p;
     p.SetPosition(znVector(0.5, -2, 3), 0.0);
