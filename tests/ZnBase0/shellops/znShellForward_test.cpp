@@ -40,6 +40,14 @@ std::string AttrText(const znElem* elem, const char* name) {
     return std::string(buf.get(), static_cast<std::size_t>(length));
 }
 
+template <class Shape>
+std::vector<znShapeElem*> Elements(const znArray<Shape*>& shapes) {
+    std::vector<znShapeElem*> out;
+    for (int i = 0; i < shapes.Size(); ++i)
+        out.push_back(shapes[i]);
+    return out;
+}
+
 template <class T>
 znAtDataPtr Value(const char* name, const T& value) {
     znAtDataPtr v;
@@ -316,68 +324,57 @@ TEST_F(ShellForwardTest, LoadKeepsTheShellsOfItsOwnShape) {
     E().SaveShells(both, path.c_str(), 1, 0);
     const struct {
         const char* name;
-        std::function<int(int*, int*)> load;  // the number of elements answered
-        int shapeKind;                        // the element kind every answer has
+        std::function<std::vector<znShapeElem*>(int*, int*)> load;
+        int kind;  // the element kind every answer has
     } loads[] = {
-        {"LoadSs",
-         [&](int* t, int* b) {
-             const znArray<znSs*> got = Ss().LoadSs(path.c_str(), t, b);
-             for (int i = 0; i < got.Size(); ++i)
-                 EXPECT_EQ(got[i]->Type(), ZN_KIND_SS);
-             return got.Size();
-         },
+        {"LoadSs", [&](int* t, int* b) { return Elements(Ss().LoadSs(path.c_str(), t, b)); },
          ZN_KIND_SS},
-        {"LoadCs",
-         [&](int* t, int* b) {
-             const znArray<znCs*> got = Cs().LoadCs(path.c_str(), t, b);
-             for (int i = 0; i < got.Size(); ++i)
-                 EXPECT_EQ(got[i]->Type(), ZN_KIND_CS);
-             return got.Size();
-         },
+        {"LoadCs", [&](int* t, int* b) { return Elements(Cs().LoadCs(path.c_str(), t, b)); },
          ZN_KIND_CS},
     };
     for (const auto& l : loads) {
         SCOPED_TRACE(l.name);
         const int shells = ShellCount();
         int text = -1, byteOrder = -1;
-        EXPECT_EQ(l.load(&text, &byteOrder), 1);
+        const std::vector<znShapeElem*> got = l.load(&text, &byteOrder);
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got[0]->Type(), l.kind);
+        EXPECT_NE(got[0]->Shell(), surface_->Shell());
+        EXPECT_NE(got[0]->Shell(), wire_->Shell());
         EXPECT_EQ(ShellCount(), shells + 2);
         EXPECT_EQ(text, 1);
         EXPECT_EQ(byteOrder, 0);
         // The outputs are optional.
-        EXPECT_EQ(l.load(nullptr, nullptr), 1);
+        EXPECT_EQ(l.load(nullptr, nullptr).size(), 1u);
     }
     EXPECT_EQ(Check(), "");
 }
 
 TEST_F(ShellForwardTest, SavedShellsReadBackWithTheirFormat) {
+    using Save = std::function<void(const char*, int, int)>;
+    using Load = std::function<int(const char*, int*, int*)>;
+    const Save saveSs = [&](const char* p, int t, int b) {
+        znArray<znSs*> list;
+        list.Append(surface_);
+        Ss().SaveSs(list, p, t, b);
+    };
+    const Load loadSs = [&](const char* p, int* t, int* b) { return Ss().LoadSs(p, t, b).Size(); };
+    const Save saveCs = [&](const char* p, int t, int b) {
+        znArray<znCs*> list;
+        list.Append(wire_);
+        Cs().SaveCs(list, p, t, b);
+    };
+    const Load loadCs = [&](const char* p, int* t, int* b) { return Cs().LoadCs(p, t, b).Size(); };
     const struct {
         const char* name;
         int text, byteOrder;
-        std::function<void(const char*, int, int)> save;
-        std::function<int(const char*, int*, int*)> load;
+        const Save& save;
+        const Load& load;
     } rounds[] = {
-        {"SS text", 1, 1,
-         [&](const char* p, int t, int b) {
-             znArray<znSs*> list;
-             list.Append(surface_);
-             Ss().SaveSs(list, p, t, b);
-         },
-         [&](const char* p, int* t, int* b) { return Ss().LoadSs(p, t, b).Size(); }},
-        {"SS binary, reversed bytes", 0, 0,
-         [&](const char* p, int t, int b) {
-             znArray<znSs*> list;
-             list.Append(surface_);
-             Ss().SaveSs(list, p, t, b);
-         },
-         [&](const char* p, int* t, int* b) { return Ss().LoadSs(p, t, b).Size(); }},
-        {"CS binary", 0, 1,
-         [&](const char* p, int t, int b) {
-             znArray<znCs*> list;
-             list.Append(wire_);
-             Cs().SaveCs(list, p, t, b);
-         },
-         [&](const char* p, int* t, int* b) { return Cs().LoadCs(p, t, b).Size(); }},
+        {"SS text", 1, 1, saveSs, loadSs},
+        {"SS binary, reversed bytes", 0, 0, saveSs, loadSs},
+        {"CS binary", 0, 1, saveCs, loadCs},
+        {"CS text, reversed bytes", 1, 0, saveCs, loadCs},
     };
     for (const auto& r : rounds) {
         SCOPED_TRACE(r.name);
