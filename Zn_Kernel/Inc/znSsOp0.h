@@ -3,7 +3,15 @@
 // it does not provide yet keep the interface's znErrNoModule answer.
 #pragma once
 
+#include <vector>
+
 #include "znModules.h"
+#include "znVector.h"
+
+class znEdge;
+class znHalfEdge;
+class znShell;
+class znVertex;
 
 class znSsOp0 : public znSsOp {
   public:
@@ -95,4 +103,51 @@ class znSsOp0 : public znSsOp {
     // loop itself moving by the offset onto the top edges.
     static void ExtrudeLoop(znHalfEdge* first, znHalfEdge* second, int closed,
                             const znVector& offset);
+    // The factor reads answer the stored factor, or the default when the element has
+    // none; present (and for the shell single) are optional outputs.
+    znVector ReadHalfEdgeRoundFactor(znCurve* edge, int side, int* present) override;
+    double ReadVertexRoundFactor(znPoint* vertex, int* present) override;
+    double ReadEdgeRoundFactor(znCurve* edge, int* present) override;
+    double ReadShellRoundFactor(znSs* shape, int* present, int* single) override;
+
+    // Rounds a polygon shell in place into a Gregory shell: vertices to their rounded
+    // positions, edges to cubic Beziers (or left straight), all in the open history step.
+    void RoundShell(znSs* polygonShape) override;
+
+    // The same reads on the topology, without validation.
+    static double ShellRoundFactor(const znShell* shell, int* present, int* single);
+    static double EdgeRoundFactor(const znEdge* edge, int* present);
+    static double VertexRoundFactor(const znVertex* vertex, int* present);
+    static znVector HalfEdgeRoundFactor(const znHalfEdge* he, int* present);
+
+    // The rounding core. K1 and K2 are fixed literals: recomputing them in doubles does
+    // not give these bits, and rounded shells must not move between builds.
+    static constexpr double kRoundK1 = 0.585786437626905;
+    static constexpr double kRoundK2 = 1.2122200273534456;
+
+    // Loop centres ("L%RndCen") of every loop of the shell (mode 0). Returns the partner
+    // surfaces a neighbourhood pass touched; nothing in mode 0.
+    znArray<znSurface*> RoundLoopPoints(znShell* shell, int mode);
+    // The per-edge corner ratios at the vertex, in rotation order from its own half-edge;
+    // returns the number of sharp edges.
+    int CornerRatios(znVertex* vertex, int* sharpVertex, std::vector<int>& sharp,
+                     std::vector<double>& ratios);
+    // The rounded position and the tangent vector of every half-edge leaving the vertex,
+    // in rotation order. With both corners and edgePoints given it stops after the edge
+    // points and the position and returns no vectors.
+    std::vector<znVector> RoundVertex(znVertex* vertex, int sharpCount, int sharpVertex,
+                                      std::vector<int> sharp, const std::vector<double>& ratios,
+                                      znVector& position, std::vector<znVector>* corners,
+                                      std::vector<znVector>* edgePoints);
+    // The local frame (b, c, d) of edge k at a rounded position; 0 when the neighbourhood
+    // is too degenerate for one.
+    static int EdgeFrame(const znVector& position, const znVector& normal, const znVector& n1,
+                         const znVector& n2, const std::vector<znVector>& corners,
+                         const std::vector<znVector>& edgePoints, int k, znVector& b,
+                         znVector& c, znVector& d);
+    // The tangent scale of a half-edge whose edge continues through vertices of two edges.
+    static double ChainFactor(const znHalfEdge* he, int n);
+    // The position pass over every vertex (mode 0), which then moves the vertices and
+    // builds the edge curves.
+    void MakeRoundPositions(znShell* shell, int mode);
 };

@@ -1,0 +1,94 @@
+// Rounding a polygon shell in place: the shell becomes a Gregory shell whose vertices sit
+// at their rounded positions and whose edges are the cubic Beziers of their two tangent
+// vectors. Every change goes through the Euler module into the caller's open step, so
+// one undo gives the polygon shell back.
+#include "znAtData.h"
+#include "znCurve.h"
+#include "znEdge.h"
+#include "znError.h"
+#include "znFace.h"
+#include "znEuler.h"
+#include "znHalfEdge.h"
+#include "znLoop.h"
+#include "znPoint.h"
+#include "znShape.h"
+#include "znShell.h"
+#include "znSsOp0.h"
+#include "znSsOp0Round.h"
+#include "znVertex.h"
+#include "znWorld.h"
+
+namespace {
+
+constexpr const char* kUnit = "znRndOp0";
+constexpr int kLineNoShape = 101;
+constexpr int kLineUntied = 102;
+constexpr int kLineNotPolygon = 103;
+
+// Takes a half-edge's tangent out of the results; false when it was taken before.
+bool TakeTangent(znround::RoundResults& results, const znHalfEdge* he, znVector& out) {
+    const auto at = results.tangents.find(he);
+    if (at == results.tangents.end()) return false;
+    out = at->second;
+    results.tangents.erase(at);
+    return true;
+}
+
+// The edge's curve from its two end tangents; left alone when the Bezier would only be
+// the chord with evenly spaced control points.
+void TieEdgeCurve(znEuler& euler, znEdge* edge, const znVector& T0, const znVector& T1) {
+    const znVector P0 = edge->FirstHalfEdge()->Vertex()->Position();
+    const znVector P1 = edge->SecondHalfEdge()->Vertex()->Position();
+    if ((P1 - P0 - T0).IsZero() && (P0 - P1 - T1).IsZero()) return;
+    const znVector cps[4] = {P0, P0 + T0 / 3.0, P1 + T1 / 3.0, P1};
+    znCurve curve;
+    curve.SetBezier(cps, 0.0);
+    euler.TieCurve(edge, &curve);
+}
+
+void DropLoopCentres(znShell* shell) {
+    for (znFace* f = shell->FaceRing(); f != nullptr; f = f->Next()) {
+        for (znLoop* l = f->LoopRing(); l != nullptr; l = l->Next())
+            l->RemoveAttr(znround::kLoopCentre, 0);
+    }
+}
+
+}  // namespace
+
+void znround::BuildRoundedShell(znShell* shell, RoundResults& results) {
+    znEuler& euler = *zn_World->Euler();
+    // Every position was computed before the first vertex moves.
+    std::size_t i = 0;
+    for (znVertex* v = shell->VertexRing(); v != nullptr && i < results.positions.size();
+         v = v->Next()) {
+        znPoint point;
+        point.SetPosition(results.positions[i++], 0.0);
+        euler.TiePoint(v, &point);
+    }
+    std::vector<znHalfEdge*> fan;
+    for (znVertex* v = shell->VertexRing(); v != nullptr; v = v->Next()) {
+        Fan(v, fan);
+        for (znHalfEdge* h : fan) {
+            znEdge* e = h->Edge();
+            znVector T0, T1;
+            const bool first = TakeTangent(results, e->FirstHalfEdge(), T0);
+            TakeTangent(results, e->SecondHalfEdge(), T1);
+            // The edge was built from its other end already.
+            if (!first) continue;
+            TieEdgeCurve(euler, e, T0, T1);
+        }
+    }
+}
+
+void znSsOp0::RoundShell(znSs* polygonShape) {
+    if (polygonShape == nullptr) throw znErrTempElem(kUnit, kLineNoShape);
+    znShell* shell = polygonShape->Shell();
+    if (shell == nullptr) throw znErrIndElem(kUnit, kLineUntied);
+    if (polygonShape->ShapeKind() != 0) throw znErrInvSsType(kUnit, kLineNotPolygon);
+    // The loop centres are the means of the unmoved vertices, which the core takes from
+    // the loops themselves when they carry no stored centre; a centre left from an earlier
+    // pass in the same step would be stale.
+    DropLoopCentres(shell);
+    zn_World->Euler()->SetShellShape(shell, -1, 1);
+    MakeRoundPositions(shell, 0);
+}

@@ -1,0 +1,96 @@
+// Rounding a closed control shell of 10,000 quads (a 100 x 100 grid around a torus) into a
+// Gregory shell, every tie recorded in an open history step, in faces per second; copying
+// the same shell, as the rounding command does first, beside it. The time is the processor
+// time of the kernel's thread; each iteration works on a fresh model built outside it.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+#include "BenchSupport.h"
+#include "RealWorld.h"
+#include "znBasic.h"
+#include "znHistory.h"
+#include "znHstOp.h"
+#include "znModel.h"
+#include "znPoint.h"
+#include "znPolygon.h"
+#include "znShape.h"
+#include "znSsOp0.h"
+#include "znWorld.h"
+
+namespace {
+
+constexpr int kAround = 100;
+constexpr int kFaces = kAround * kAround;
+
+znPolygon TorusGrid(int n) {
+    znPolygon g;
+    const double pi = std::acos(-1.0);
+    for (int i = 0; i < n; ++i) {
+        const double a = 2 * pi * i / n;
+        for (int j = 0; j < n; ++j) {
+            const double b = 2 * pi * j / n;
+            const double r = 3.0 + std::cos(b);
+            g.Points().Append(znVector(r * std::cos(a), r * std::sin(a), std::sin(b)));
+        }
+    }
+    const auto at = [n](int i, int j) { return ((i + n) % n) * n + (j + n) % n; };
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            for (int v : {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1), -1})
+                g.PointRuns().Append(v);
+    return g;
+}
+
+// A fresh current model holding the torus shell, with a history and an open step.
+znSs* FreshShell(const znPolygon& torus) {
+    auto* model = new znModel(zn_World);
+    zn_World->SetCurrentModel(model);
+    znArray<znPoint*> points;
+    const znArray<znSs*> shells = zn_World->Basic()->BuildFromPolygonSet(torus, 0, &points, model);
+    znHistory::Create(model);
+    zn_World->HistoryOps()->Open(model, 0);
+    return shells.Size() == 1 ? shells[0] : nullptr;
+}
+
+void DropModel() {
+    znModel* model = zn_World->CurrentModel();
+    zn_World->HistoryOps()->Close(model);
+    zn_World->Basic()->DeleteModel(model);
+    zn_World->SetCurrentModel(nullptr);
+}
+
+template <class Work>
+void RunOnTorus(benchmark::State& state, Work work) {
+    bench::KeepHeap();
+    realworld::Start();
+    const znPolygon torus = TorusGrid(kAround);
+    znSsOp0& ops = *static_cast<znSsOp0*>(zn_World->SurfaceShapeOps());
+    for (auto _ : state) {
+        znSs* ss = FreshShell(torus);
+        if (ss == nullptr) {
+            state.SkipWithError("the torus was refused");
+            break;
+        }
+        const double t0 = bench::ThreadSeconds();
+        work(ops, ss);
+        state.SetIterationTime(bench::ThreadSeconds() - t0);
+        DropModel();
+    }
+    state.counters["faces/s"] =
+        benchmark::Counter(kFaces * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    znWorld::Release();
+}
+
+void BM_RoundTorusShell(benchmark::State& state) {
+    RunOnTorus(state, [](znSsOp0& ops, znSs* ss) { ops.RoundShell(ss); });
+}
+
+void BM_CopyTorusShell(benchmark::State& state) {
+    RunOnTorus(state, [](znSsOp0& ops, znSs* ss) { benchmark::DoNotOptimize(ops.CopyShell(ss)); });
+}
+
+BENCHMARK(BM_RoundTorusShell)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyTorusShell)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
