@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <new>
 #include <vector>
 
@@ -294,10 +295,24 @@ int znElHash::Stride(int start, int n) {
     return stride;
 }
 
+// A run that finds its line taken moves on as a whole, a number of lines away that its
+// key chooses: the short strides of the inline table would send it into the runs next
+// door, which are as likely to be taken, and the probes of a large table would grow long.
+// Each stride is a whole number of lines sharing no factor with n - 1, so that the probe
+// still visits every slot.
 void znElHash::SetSlotCount(int n) {
     size_ = n;
     for (int r = 0; r < 8; ++r)
         strides_[r] = static_cast<std::uint8_t>(Stride(r, n));
+    if (n <= kInlineSlots) return;
+    const auto m = static_cast<std::uint32_t>(n - 1);
+    const std::uint32_t lines = m / 8;
+    for (std::uint32_t j = 0; j < kLineStrides; ++j) {
+        std::uint32_t q = std::max<std::uint32_t>(1, lines * (j + 1) / (kLineStrides + 3));
+        while (std::gcd(8 * q, m) != 1)
+            ++q;
+        lineStrides_[j] = 8 * q;
+    }
 }
 
 znElem* znElHash::SlotAt(int s) const {
@@ -310,7 +325,7 @@ znElHash::Probe znElHash::Walk(int kind, int id, const znElem* elem) const {
     const int last = size_ - 1;
     const std::uint32_t key = SlotKey(kind, id);
     int s = StartFor(kind, id, key, size_);
-    const int stride = strides_[s % 8];
+    const int stride = StrideFor(s, key);
     for (int visited = 0; visited < last; ++visited) {
         znElem* slot = slots_[s];
         if (slot == nullptr) {
@@ -368,7 +383,7 @@ void znElHash::Put(znElem* elem) {
     const int kind = elem->Type();
     const std::uint32_t key = SlotKey(kind, elem->Id());
     int s = StartFor(kind, elem->Id(), key, size_);
-    const int stride = strides_[s % 8];
+    const int stride = StrideFor(s, key);
     for (int visited = 0; visited < last; ++visited) {
         if (!IsLive(slots_[s])) {
             try {
@@ -491,7 +506,7 @@ int znElHash::Rebuild(int m, int clear, int* maxIdsGeom, int* maxIdsTopo) {
         // table asks the element for its kind and id.
         const std::uint32_t key = fromKeys[f];
         int s = m <= kInlineSlots ? Start(elem->Type(), elem->Id(), m) : StartOf(key, m);
-        const int stride = strides_[s % 8];
+        const int stride = StrideFor(s, key);
         while (to[s] != nullptr)
             s = Next(s, stride, last);
         to[s] = elem;

@@ -78,6 +78,12 @@ class znElHash {
         s += stride;
         return s > last ? s - last : s;
     }
+    // The stride of a probe from slot s: by the slot in the inline table, by the key's run
+    // in a larger one.
+    int StrideFor(int s, std::uint32_t key) const {
+        return size_ <= kInlineSlots ? strides_[s % 8]
+                                     : static_cast<int>(lineStrides_[(key >> 3) % kLineStrides]);
+    }
     // Sets the slot count and the probe values that follow from it.
     void SetSlotCount(int n);
     int Rebuild(int m, int clear, int* maxIdsGeom, int* maxIdsTopo);
@@ -93,6 +99,8 @@ class znElHash {
     std::uint32_t* keys_;   // SlotKey of each live slot: inlineKeys_ or a heap array
     int size_;
     std::uint8_t strides_[8];  // Stride(start, size_) by start mod 8
+    static constexpr std::uint32_t kLineStrides = 64;
+    std::uint32_t lineStrides_[kLineStrides] = {};  // tables past the inline size, by run key
     int live_;
     int deleted_;
     IdIndex* ids_;
