@@ -352,11 +352,54 @@ znElem* znElHash::Find(int kind, int id) const {
     return nullptr;
 }
 
+znElHash::Vacancy znElHash::Seek(int kind, int id, const znElem* elem) const {
+    Vacancy v;
+    v.kind_ = kind;
+    v.id_ = id;
+    v.elem_ = elem;
+    const int last = size_ - 1;
+    const std::uint32_t key = SlotKey(kind, id);
+    int s = StartFor(kind, id, key, size_);
+    const int stride = StrideFor(s, key);
+    // Find stops at a stored element of the key; Insert, which probes the same slots,
+    // looks for the element itself, which can only be there under a key it no longer has.
+    for (int visited = 0; visited < last; ++visited) {
+        const znElem* slot = slots_[s];
+        if (slot == nullptr) {
+            if (v.free_ < 0) v.free_ = s;
+            return v;
+        }
+        if (slot == Deleted()) {
+            if (v.free_ < 0) v.free_ = s;
+        } else if (keys_[s] == key && slot->Id() == id && slot->Type() == kind) {
+            v.taken_ = true;
+            return v;
+        } else if (slot == elem) {
+            v.stored_ = true;
+        }
+        s = Next(s, stride, last);
+    }
+    throw znErrOverflow("znElHash", 168);
+}
+
+int znElHash::InsertAt(znElem* elem, const Vacancy& at) {
+    ZN_ASSERT(elem != nullptr && elem == at.elem_ && !at.taken_ && elem->Type() == at.kind_ &&
+                  elem->Id() == at.id_,
+              "znElHash", 220);
+    Probe r;
+    r.match = at.stored_ ? 0 : -1;
+    r.free = at.free_;
+    return Place(elem, r);
+}
+
 int znElHash::Insert(znElem* elem) {
     ZN_ASSERT(elem != nullptr, "znElHash", 220);
     // The whole probe is searched for the element before a deleted slot is reused, so an
     // element is never stored twice.
-    const Probe r = Walk(elem->Type(), elem->Id(), elem);
+    return Place(elem, Walk(elem->Type(), elem->Id(), elem));
+}
+
+int znElHash::Place(znElem* elem, const Probe& r) {
     if (r.match >= 0) return 0;
     if (r.free < 0) throw znErrOverflow("znElHash", 237);
     try {

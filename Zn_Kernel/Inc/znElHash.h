@@ -31,6 +31,27 @@ class znElHash {
     znElem* Find(int kind, int id) const;
     // 1 when stored, 0 when the element is stored already. May grow the table.
     int Insert(znElem* elem);
+    // Where a new element would go under a kind and id that it does not carry yet: one
+    // probe that answers both Find(kind, id) and the Insert that follows when Find finds
+    // nothing. Throws as that Find would.
+    class Vacancy {
+      public:
+        // Whether an element of that kind and id is stored.
+        bool Taken() const { return taken_; }
+
+      private:
+        friend class znElHash;
+        int kind_ = 0;
+        int id_ = 0;
+        const znElem* elem_ = nullptr;
+        bool taken_ = false;
+        bool stored_ = false;  // the element itself lies on the probe (under another key)
+        int free_ = -1;
+    };
+    Vacancy Seek(int kind, int id, const znElem* elem) const;
+    // Insert(elem) after elem took the kind and id of a vacancy that is not taken, with no
+    // change to the table between: the same result and failures, without probing again.
+    int InsertAt(znElem* elem, const Vacancy& at);
     // Stores without looking for the element and without resizing: for bulk loading
     // after Resize reserved room.
     void Put(znElem* elem);
@@ -67,6 +88,8 @@ class znElHash {
         bool exhausted = false;
     };
     Probe Walk(int kind, int id, const znElem* elem) const;
+    // Insert's work once its probe is done.
+    int Place(znElem* elem, const Probe& r);
     // The slot after s on a probe, with last = n - 1 and a stride below it.
     // The key kept beside each slot: the mixed run of the id, with the id's place in its
     // run in the low three bits. Equal for equal kinds and ids.
