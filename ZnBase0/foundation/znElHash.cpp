@@ -542,7 +542,16 @@ int znElHash::Rebuild(int m, int clear, int* maxIdsGeom, int* maxIdsTopo) {
     SetSlotCount(m);
     const int last = m - 1;
     int placed = 0;
+    // The runs land on lines all over a large table: the line of an element some slots
+    // ahead is fetched while this one is placed.
+    constexpr int kAhead = 32;
+    const bool ahead = m > kInlineSlots;
     for (int f = 1; f < fromSize; ++f) {
+        if (ahead && f + kAhead < fromSize && IsLive(from[f + kAhead])) {
+            const int t = StartOf(fromKeys[f + kAhead], m);
+            __builtin_prefetch(to + t, 1);
+            __builtin_prefetch(toKeys + t, 1);
+        }
         znElem* elem = from[f];
         if (!IsLive(elem)) continue;
         // A large table finds the start from the key kept beside the slot; only the inline
