@@ -295,20 +295,20 @@ int znElHash::Stride(int start, int n) {
     return stride;
 }
 
-// A run that finds its line taken moves on as a whole, a number of lines away that its
-// key chooses: the short strides of the inline table would send it into the runs next
-// door, which are as likely to be taken, and the probes of a large table would grow long.
-// Each stride is a whole number of lines sharing no factor with n - 1, so that the probe
-// still visits every slot.
+// A run that finds its line taken moves on as a whole, one to eight lines on as its key
+// chooses: with the short strides of the inline table every run displaced from a line
+// would take the same path through the lines after it, and the probes of a large table
+// would grow long. The lines stay near, where memory is still at hand. Each stride is a
+// whole number of lines sharing no factor with n - 1, so that the probe still visits
+// every slot.
 void znElHash::SetSlotCount(int n) {
     size_ = n;
     for (int r = 0; r < 8; ++r)
         strides_[r] = static_cast<std::uint8_t>(Stride(r, n));
     if (n <= kInlineSlots) return;
     const auto m = static_cast<std::uint32_t>(n - 1);
-    const std::uint32_t lines = m / 8;
     for (std::uint32_t j = 0; j < kLineStrides; ++j) {
-        std::uint32_t q = std::max<std::uint32_t>(1, lines * (j + 1) / (kLineStrides + 3));
+        std::uint32_t q = j + 1;
         while (std::gcd(8 * q, m) != 1)
             ++q;
         lineStrides_[j] = 8 * q;

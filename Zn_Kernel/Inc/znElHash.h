@@ -122,7 +122,7 @@ class znElHash {
     std::uint32_t* keys_;   // SlotKey of each live slot: inlineKeys_ or a heap array
     int size_;
     std::uint8_t strides_[8];  // Stride(start, size_) by start mod 8
-    static constexpr std::uint32_t kLineStrides = 64;
+    static constexpr std::uint32_t kLineStrides = 8;
     std::uint32_t lineStrides_[kLineStrides] = {};  // tables past the inline size, by run key
     int live_;
     int deleted_;
