@@ -1,10 +1,10 @@
 // The element table: finds a registered element again by its kind and id. Every model
 // keeps one for its elements; the world keeps one for its models.
 //
-// Double hashing over a slot array of at least 4096 slots, with the strides and the
+// Double hashing over a slot array of at least 4096 slots, with the load bounds and the
 // growth rule fixed. Where an element sits in the slot array decides only the order in
 // which the clearing walk visits elements for their temporaries; the inline table places
-// keys as it always has, larger tables place them for speed.
+// and probes keys as it always has, larger tables place and probe them for speed.
 #pragma once
 
 #include <cstddef>
