@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <new>
 #include <vector>
 
@@ -294,10 +295,24 @@ int znElHash::Stride(int start, int n) {
     return stride;
 }
 
+// A run that finds its line taken moves on as a whole, one to eight lines on as its key
+// chooses: with the short strides of the inline table every run displaced from a line
+// would take the same path through the lines after it, and the probes of a large table
+// would grow long. The lines stay near, where memory is still at hand. Each stride is a
+// whole number of lines sharing no factor with n - 1, so that the probe still visits
+// every slot.
 void znElHash::SetSlotCount(int n) {
     size_ = n;
     for (int r = 0; r < 8; ++r)
         strides_[r] = static_cast<std::uint8_t>(Stride(r, n));
+    if (n <= kInlineSlots) return;
+    const auto m = static_cast<std::uint32_t>(n - 1);
+    for (std::uint32_t j = 0; j < kLineStrides; ++j) {
+        std::uint32_t q = j + 1;
+        while (std::gcd(8 * q, m) != 1)
+            ++q;
+        lineStrides_[j] = 8 * q;
+    }
 }
 
 znElem* znElHash::SlotAt(int s) const {
@@ -310,7 +325,7 @@ znElHash::Probe znElHash::Walk(int kind, int id, const znElem* elem) const {
     const int last = size_ - 1;
     const std::uint32_t key = SlotKey(kind, id);
     int s = StartFor(kind, id, key, size_);
-    const int stride = strides_[s % 8];
+    const int stride = StrideFor(s, key);
     for (int visited = 0; visited < last; ++visited) {
         znElem* slot = slots_[s];
         if (slot == nullptr) {
@@ -337,11 +352,54 @@ znElem* znElHash::Find(int kind, int id) const {
     return nullptr;
 }
 
+znElHash::Vacancy znElHash::Seek(int kind, int id, const znElem* elem) const {
+    Vacancy v;
+    v.kind_ = kind;
+    v.id_ = id;
+    v.elem_ = elem;
+    const int last = size_ - 1;
+    const std::uint32_t key = SlotKey(kind, id);
+    int s = StartFor(kind, id, key, size_);
+    const int stride = StrideFor(s, key);
+    // Find stops at a stored element of the key; Insert, which probes the same slots,
+    // looks for the element itself, which can only be there under a key it no longer has.
+    for (int visited = 0; visited < last; ++visited) {
+        const znElem* slot = slots_[s];
+        if (slot == nullptr) {
+            if (v.free_ < 0) v.free_ = s;
+            return v;
+        }
+        if (slot == Deleted()) {
+            if (v.free_ < 0) v.free_ = s;
+        } else if (keys_[s] == key && slot->Id() == id && slot->Type() == kind) {
+            v.taken_ = true;
+            return v;
+        } else if (slot == elem) {
+            v.stored_ = true;
+        }
+        s = Next(s, stride, last);
+    }
+    throw znErrOverflow("znElHash", 168);
+}
+
+int znElHash::InsertAt(znElem* elem, const Vacancy& at) {
+    ZN_ASSERT(elem != nullptr && elem == at.elem_ && !at.taken_ && elem->Type() == at.kind_ &&
+                  elem->Id() == at.id_,
+              "znElHash", 220);
+    Probe r;
+    r.match = at.stored_ ? 0 : -1;
+    r.free = at.free_;
+    return Place(elem, r);
+}
+
 int znElHash::Insert(znElem* elem) {
     ZN_ASSERT(elem != nullptr, "znElHash", 220);
     // The whole probe is searched for the element before a deleted slot is reused, so an
     // element is never stored twice.
-    const Probe r = Walk(elem->Type(), elem->Id(), elem);
+    return Place(elem, Walk(elem->Type(), elem->Id(), elem));
+}
+
+int znElHash::Place(znElem* elem, const Probe& r) {
     if (r.match >= 0) return 0;
     if (r.free < 0) throw znErrOverflow("znElHash", 237);
     try {
@@ -368,7 +426,7 @@ void znElHash::Put(znElem* elem) {
     const int kind = elem->Type();
     const std::uint32_t key = SlotKey(kind, elem->Id());
     int s = StartFor(kind, elem->Id(), key, size_);
-    const int stride = strides_[s % 8];
+    const int stride = StrideFor(s, key);
     for (int visited = 0; visited < last; ++visited) {
         if (!IsLive(slots_[s])) {
             try {
@@ -484,14 +542,23 @@ int znElHash::Rebuild(int m, int clear, int* maxIdsGeom, int* maxIdsTopo) {
     SetSlotCount(m);
     const int last = m - 1;
     int placed = 0;
+    // The runs land on lines all over a large table: the line of an element some slots
+    // ahead is fetched while this one is placed.
+    constexpr int kAhead = 32;
+    const bool ahead = m > kInlineSlots;
     for (int f = 1; f < fromSize; ++f) {
+        if (ahead && f + kAhead < fromSize && IsLive(from[f + kAhead])) {
+            const int t = StartOf(fromKeys[f + kAhead], m);
+            __builtin_prefetch(to + t, 1);
+            __builtin_prefetch(toKeys + t, 1);
+        }
         znElem* elem = from[f];
         if (!IsLive(elem)) continue;
         // A large table finds the start from the key kept beside the slot; only the inline
         // table asks the element for its kind and id.
         const std::uint32_t key = fromKeys[f];
         int s = m <= kInlineSlots ? Start(elem->Type(), elem->Id(), m) : StartOf(key, m);
-        const int stride = strides_[s % 8];
+        const int stride = StrideFor(s, key);
         while (to[s] != nullptr)
             s = Next(s, stride, last);
         to[s] = elem;

@@ -72,13 +72,21 @@ inline void CheckRecordable(const znModel* model, int op) {
 // at the largest id (a damaged record can pin it there) has no next id to give.
 inline void Number(znModel* model, znElem* elem) {
     const int kind = elem->Type();
+    znElHash* table = model->ElementTable();
     // A counter below the ids in use (see IsFreeId) passes over them rather than hand one
-    // out a second time.
-    while (model->IdCounter(kind) < INT_MAX && !IsFreeId(*model, kind, model->IdCounter(kind) + 1))
-        model->SetIdCounter(kind, model->IdCounter(kind) + 1);
-    if (model->IdCounter(kind) == INT_MAX) throw znErrOverflow(kTopo, kLineNoNextId);
-    elem->SetId(model->NextId(kind));
-    model->ElementTable()->Insert(elem);
+    // out a second time. The probe that finds an id free is the one that enters it.
+    for (;;) {
+        if (model->IdCounter(kind) == INT_MAX) throw znErrOverflow(kTopo, kLineNoNextId);
+        const int id = model->IdCounter(kind) + 1;
+        const znElHash::Vacancy at = id > 0 ? table->Seek(kind, id, elem) : znElHash::Vacancy();
+        if (id <= 0 || at.Taken()) {
+            model->SetIdCounter(kind, id);
+            continue;
+        }
+        elem->SetId(model->NextId(kind));
+        table->InsertAt(elem, at);
+        return;
+    }
 }
 
 // Takes the element out of the model's table. A failure to shrink the table afterwards

@@ -1,10 +1,10 @@
 // The element table: finds a registered element again by its kind and id. Every model
 // keeps one for its elements; the world keeps one for its models.
 //
-// Double hashing over a slot array of at least 4096 slots, with the strides and the
+// Double hashing over a slot array of at least 4096 slots, with the load bounds and the
 // growth rule fixed. Where an element sits in the slot array decides only the order in
 // which the clearing walk visits elements for their temporaries; the inline table places
-// keys as it always has, larger tables place them for speed.
+// and probes keys as it always has, larger tables place and probe them for speed.
 #pragma once
 
 #include <cstddef>
@@ -31,6 +31,27 @@ class znElHash {
     znElem* Find(int kind, int id) const;
     // 1 when stored, 0 when the element is stored already. May grow the table.
     int Insert(znElem* elem);
+    // Where a new element would go under a kind and id that it does not carry yet: one
+    // probe that answers both Find(kind, id) and the Insert that follows when Find finds
+    // nothing. Throws as that Find would.
+    class Vacancy {
+      public:
+        // Whether an element of that kind and id is stored.
+        bool Taken() const { return taken_; }
+
+      private:
+        friend class znElHash;
+        int kind_ = 0;
+        int id_ = 0;
+        const znElem* elem_ = nullptr;
+        bool taken_ = false;
+        bool stored_ = false;  // the element itself lies on the probe (under another key)
+        int free_ = -1;
+    };
+    Vacancy Seek(int kind, int id, const znElem* elem) const;
+    // Insert(elem) after elem took the kind and id of a vacancy that is not taken, with no
+    // change to the table between: the same result and failures, without probing again.
+    int InsertAt(znElem* elem, const Vacancy& at);
     // Stores without looking for the element and without resizing: for bulk loading
     // after Resize reserved room.
     void Put(znElem* elem);
@@ -67,6 +88,8 @@ class znElHash {
         bool exhausted = false;
     };
     Probe Walk(int kind, int id, const znElem* elem) const;
+    // Insert's work once its probe is done.
+    int Place(znElem* elem, const Probe& r);
     // The slot after s on a probe, with last = n - 1 and a stride below it.
     // The key kept beside each slot: the mixed run of the id, with the id's place in its
     // run in the low three bits. Equal for equal kinds and ids.
@@ -77,6 +100,12 @@ class znElHash {
     static int Next(int s, int stride, int last) {
         s += stride;
         return s > last ? s - last : s;
+    }
+    // The stride of a probe from slot s: by the slot in the inline table, by the key's run
+    // in a larger one.
+    int StrideFor(int s, std::uint32_t key) const {
+        return size_ <= kInlineSlots ? strides_[s % 8]
+                                     : static_cast<int>(lineStrides_[(key >> 3) % kLineStrides]);
     }
     // Sets the slot count and the probe values that follow from it.
     void SetSlotCount(int n);
@@ -93,6 +122,8 @@ class znElHash {
     std::uint32_t* keys_;   // SlotKey of each live slot: inlineKeys_ or a heap array
     int size_;
     std::uint8_t strides_[8];  // Stride(start, size_) by start mod 8
+    static constexpr std::uint32_t kLineStrides = 8;
+    std::uint32_t lineStrides_[kLineStrides] = {};  // tables past the inline size, by run key
     int live_;
     int deleted_;
     IdIndex* ids_;

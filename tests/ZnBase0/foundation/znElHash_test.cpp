@@ -265,6 +265,64 @@ TEST_F(znElHashTest, LargeTablesFindEveryElementThroughGrowthAndShrinking) {
     check();
 }
 
+// A table filled to its last free slot through Put: every probe, from any start, must
+// still reach every slot, so each element is found and an absent key exhausts the probe.
+// Sizes past the inline slots, with n - 1 prime or sharing small factors.
+TEST(znElHashFull, EveryProbeOfALargeTableVisitsEverySlot) {
+    for (const int extra : {2730, 3000, 60000}) {
+        SCOPED_TRACE(extra);
+        znElHash table;
+        Elems elems;
+        ASSERT_EQ(table.Resize(0, nullptr, nullptr, extra), 1);
+        const int n = table.Size();
+        ASSERT_GT(n, znElHash::kInlineSlots);
+        const int kinds[] = {ZN_KIND_VERTEX, ZN_KIND_EDGE, ZN_KIND_HALF_EDGE};
+        for (int i = 1; i < n; ++i)
+            table.Put(Make(elems, kinds[i % 3], i));
+        ASSERT_EQ(table.LiveCount(), n - 1);
+        for (const auto& e : elems)
+            ASSERT_EQ(table.Find(e->Type(), e->Id()), e.get());
+        KeyElem* absent = Make(elems, ZN_KIND_FACE, 1);
+        EXPECT_EQ(OverflowLine([&] { table.Find(ZN_KIND_FACE, 1); }), 168);
+        EXPECT_EQ(OverflowLine([&] { table.Put(absent); }), 303);
+    }
+}
+
+// The single probe that numbers a new element answers as Find then Insert would, on twin
+// tables: a free id, a taken one, a deleted slot to reuse, and the element itself lying on
+// the probe under an id it no longer has (4095 apart, so sharing the probe).
+TEST(znElHashSeek, AnswersAsFindThenInsert) {
+    enum Setup { kEmpty, kTaken, kDeletedBefore, kStoredUnderOldId };
+    for (const Setup setup : {kEmpty, kTaken, kDeletedBefore, kStoredUnderOldId}) {
+        SCOPED_TRACE(static_cast<int>(setup));
+        Elems elems;
+        znElHash seeking;
+        znElHash plain;
+        KeyElem* elem = Make(elems, ZN_KIND_VERTEX, 0);
+        const int id = 4096;
+        for (znElHash* t : {&seeking, &plain}) {
+            KeyElem* other = Make(elems, ZN_KIND_VERTEX, 1);
+            t->Insert(other);
+            if (setup == kTaken) t->Insert(Make(elems, ZN_KIND_VERTEX, id));
+            if (setup == kDeletedBefore) t->Remove(other);
+            if (setup == kStoredUnderOldId) {
+                elem->SetId(1 + 2 * 4095);
+                t->Insert(elem);
+            }
+        }
+        const znElHash::Vacancy at = seeking.Seek(ZN_KIND_VERTEX, id, elem);
+        const bool found = plain.Find(ZN_KIND_VERTEX, id) != nullptr;
+        EXPECT_EQ(at.Taken(), found);
+        EXPECT_EQ(at.Taken(), setup == kTaken);
+        if (found) continue;
+        elem->SetId(id);
+        EXPECT_EQ(seeking.InsertAt(elem, at), plain.Insert(elem));
+        EXPECT_EQ(seeking.LiveCount(), plain.LiveCount());
+        EXPECT_EQ(seeking.DeletedCount(), plain.DeletedCount());
+        EXPECT_EQ(seeking.Find(ZN_KIND_VERTEX, id), plain.Find(ZN_KIND_VERTEX, id));
+    }
+}
+
 TEST_F(znElHashTest, ResizeCollectsTheHighestIdOfEachKind) {
     table_.Insert(Make(elems_, ZN_KIND_VERTEX, 12));
     table_.Insert(Make(elems_, ZN_KIND_VERTEX, 3));
