@@ -69,6 +69,16 @@ class znSsOp0 : public znSsOp {
 
     // ---- round factors and rounding ----
 
+    // ---- round links and re-rounding ----
+    // A polygon shell and its rounded copy are linked for the length of a command: each
+    // vertex knows its partner, and edits mark the polygon vertices they change so that a
+    // re-rounding rebuilds only their neighbourhood. Links are not recorded.
+
+    // Marks a vertex of a linked polygon shell for the next re-rounding, with its partner
+    // on the partner's list; a vertex already marked stays where it is. Does nothing for
+    // a vertex of an unlinked, Gregory or curve-set shell.
+    static void UpdateRndLists(znVertex* vertex);
+
     // ---- loop helpers and extrusion ----
     // The helpers take raw topology and change it only through the Euler module, inside
     // the caller's open step; a failure leaves what was done for that step to undo.
