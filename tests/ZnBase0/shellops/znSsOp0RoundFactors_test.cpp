@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ModelDump.h"
+#include "ShapeOpsKit.h"
 #include "RoundFixture.h"
 #include "TopologyWorld.h"
 #include "znAtData.h"
@@ -97,25 +98,16 @@ void PrintTo(const FactorCase& c, std::ostream* os) {
 class FactorCases : public LinkedPair, public ::testing::WithParamInterface<FactorCase> {
   protected:
     void Store(const FactorCase& c, znEdge* e) {
-        const znVector v(c.before[0], c.before.size() > 1 ? c.before[1] : 0.0,
-                         c.before.size() > 2 ? c.before[2] : 0.0);
-        switch (c.target) {
-            case Target::kShellSingle:
-            case Target::kShellPair:
-                SetReal(polygon_->Shell(), "S@RndFact", c.before);
-                break;
-            case Target::kEdge:
-                SetReal(e, "E@RndFact", c.before);
-                break;
-            case Target::kVertex:
-                SetReal(Vertex(0), "V@RndFact", c.before);
-                break;
-            case Target::kSide1:
-                SetVector(e->FirstHalfEdge(), "H@RndFact", v);
-                break;
-            case Target::kSideOther:
-                SetVector(e->SecondHalfEdge(), "H@RndFact", v);
-                break;
+        const std::vector<double>& b = c.before;
+        if (c.target == Target::kSide1 || c.target == Target::kSideOther) {
+            znHalfEdge* he = c.target == Target::kSide1 ? e->FirstHalfEdge() : e->SecondHalfEdge();
+            SetVector(he, "H@RndFact", znVector(b[0], b[1], b[2]));
+        } else if (c.target == Target::kEdge) {
+            SetReal(e, "E@RndFact", b);
+        } else if (c.target == Target::kVertex) {
+            SetReal(Vertex(0), "V@RndFact", b);
+        } else {
+            SetReal(polygon_->Shell(), "S@RndFact", b);
         }
     }
     // Runs the case's call; the answer of a reset goes to answered and present.
@@ -274,13 +266,9 @@ class RoundFactorTest : public LinkedPair {};
 
 TEST_F(RoundFactorTest, ChangesUndoInTheirStepAndCurveSetElementsAreRefused) {
     // The set builders work only before the first recorded step.
-    znPolyline wire;
-    for (const znVector& p : {znVector(0, 0, 5), znVector(1, 0, 5)}) {
-        wire.Runs().Append(wire.Points().Size());
-        wire.Points().Append(p);
-    }
     znArray<znPoint*> points;
-    const znArray<znCs*> cs = zn_World->Basic()->BuildFromPolylineSet(wire, 0, &points, model_);
+    const znArray<znCs*> cs = zn_World->Basic()->BuildFromPolylineSet(
+        shapeops::Polyline({znVector(0, 0, 5), znVector(1, 0, 5)}, false), 0, &points, model_);
     ASSERT_EQ(cs.Size(), 1);
     znCurve* csEdge = cs[0]->Shell()->EdgeRing()->Curve();
     znPoint* csVertex = cs[0]->Shell()->VertexRing()->Point();

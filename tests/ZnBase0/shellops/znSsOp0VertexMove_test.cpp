@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ModelDump.h"
+#include "ShapeOpsKit.h"
 #include "RoundFixture.h"
 #include "TopologyWorld.h"
 #include "znAtData.h"
@@ -258,13 +259,9 @@ TEST_F(VertexTransformTest, ScalingAboutTheVertexKeepsItAndScalesItsNearControlP
 }
 
 TEST_F(VertexTransformTest, BezierCurveSetVerticesKeepTheirCurvesToo) {
-    znPolyline wire;
-    for (const znVector& p : {znVector(0, 0, 5), znVector(3, 0, 5), znVector(3, 3, 5)}) {
-        wire.Runs().Append(wire.Points().Size());
-        wire.Points().Append(p);
-    }
     znArray<znPoint*> points;
-    const znArray<znCs*> cs = zn_World->Basic()->BuildFromPolylineSet(wire, 1, &points, model_);
+    const znArray<znCs*> cs = zn_World->Basic()->BuildFromPolylineSet(
+        shapeops::Polyline({znVector(0, 0, 5), znVector(3, 0, 5), znVector(3, 3, 5)}, false), 1, &points, model_);
     ASSERT_EQ(cs.Size(), 1);
     ASSERT_EQ(points.Size(), 3);
     znVertex* middle = static_cast<znVertex*>(points[1]->Link());
