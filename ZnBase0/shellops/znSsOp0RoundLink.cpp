@@ -3,15 +3,22 @@
 // so undo and redo neither restore nor remove them, and the command that linked a pair
 // unlinks it before its step closes.
 #include <cstdint>
+#include <vector>
 
 #include "znAtData.h"
 #include "znAtValues.h"
 #include "znElHash.h"
+#include "znError.h"
+#include "znHalfEdge.h"
+#include "znLoop.h"
 #include "znModel.h"
+#include "znPoint.h"
 #include "znShape.h"
 #include "znShell.h"
 #include "znSsOp0.h"
 #include "znSsOp0Link.h"
+#include "znSsOp0Round.h"
+#include "znSsOp0Walk.h"
 #include "znVertex.h"
 
 namespace znroundlink {
@@ -80,4 +87,119 @@ void znSsOp0::UpdateRndLists(znVertex* vertex) {
     Write(partner, kVertexLink, {vertex->Id(), partnerShellLink.next});
     Write(shell, kShellLink, {partnerShell->Id(), vertex->Id()});
     Write(partnerShell, kShellLink, {shell->Id(), partner->Id()});
+}
+
+namespace {
+
+constexpr const char* kUnit = "znRndOp0";
+constexpr int kLineLinkNoShape = 401;
+constexpr int kLineLinkUntied = 402;
+constexpr int kLineLinkKinds = 403;
+constexpr int kLineLinkRings = 404;
+constexpr int kLinePairNoShape = 411;
+constexpr int kLinePairUntied = 412;
+constexpr int kLinePairNotPolygon = 413;
+constexpr int kLinePairNoPartner = 414;
+constexpr int kLinePairPartnerKind = 415;
+constexpr int kLineShellNoShape = 421;
+constexpr int kLineShellUntied = 422;
+constexpr int kLineShellKind = 423;
+
+znShell* ShellOfShape(const znSs* shape, int lineNoShape, int lineUntied) {
+    if (shape == nullptr) throw znErrTempElem(kUnit, lineNoShape);
+    znShell* shell = shape->Shell();
+    if (shell == nullptr) throw znErrIndElem(kUnit, lineUntied);
+    return shell;
+}
+
+int Valence(const znVertex* v, std::vector<znHalfEdge*>& scratch) {
+    znround::Fan(v, scratch);
+    return static_cast<int>(scratch.size());
+}
+
+// The rings are walked in parallel by every pass of the pair: a shorter ring, or a
+// vertex of another valence, would pair the wrong vertices and half-edges.
+void RequireSameRings(const znShell* polygon, const znShell* gregory) {
+    std::vector<znHalfEdge*> a, b;
+    const znVertex* vp = polygon->VertexRing();
+    const znVertex* vg = gregory->VertexRing();
+    for (; vp != nullptr && vg != nullptr; vp = vp->Next(), vg = vg->Next()) {
+        if (Valence(vp, a) != Valence(vg, b)) throw znErrInvSfSet(kUnit, kLineLinkRings);
+    }
+    if (vp != nullptr || vg != nullptr) throw znErrInvSfSet(kUnit, kLineLinkRings);
+}
+
+void DropTemporaries(znVertex* v) {
+    v->RemoveAttr(znroundlink::kRoundPosition, 0);
+    znSsOp0Walk::ForEachOutgoing(v, [](znHalfEdge* h) {
+        h->RemoveAttr(znroundlink::kRoundTangent, 0);
+        h->Loop()->RemoveAttr(znround::kLoopCentre, 0);
+    });
+}
+
+// Calls fn on the vertex pairs of the two rings, in ring order, until either ends.
+template <class Fn>
+void ForEachPair(const znShell* polygon, const znShell* gregory, Fn&& fn) {
+    znVertex* vp = polygon->VertexRing();
+    znVertex* vg = gregory->VertexRing();
+    for (; vp != nullptr && vg != nullptr; vp = vp->Next(), vg = vg->Next())
+        fn(vp, vg);
+}
+
+}  // namespace
+
+znShell* znroundlink::CheckedPartner(const znSs* polygonShape) {
+    const znShell* polygon = ShellOfShape(polygonShape, kLinePairNoShape, kLinePairUntied);
+    znShell* const partner = PartnerShell(polygon);
+    if (polygonShape->ShapeKind() != 0) throw znErrInvSsType(kUnit, kLinePairNotPolygon);
+    const znSs* partnerShape = partner != nullptr ? partner->SurfaceSet() : nullptr;
+    if (partnerShape == nullptr) throw znErrInvSfSet(kUnit, kLinePairNoPartner);
+    if (partnerShape->ShapeKind() != 1) throw znErrInvSsType(kUnit, kLinePairPartnerKind);
+    return partner;
+}
+
+void znSsOp0::LinkRoundShell(znSs* polygonShape, znSs* gregoryShape) {
+    using namespace znroundlink;
+    znShell* const polygon = ShellOfShape(polygonShape, kLineLinkNoShape, kLineLinkUntied);
+    znShell* const gregory = ShellOfShape(gregoryShape, kLineLinkNoShape, kLineLinkUntied);
+    if (polygonShape->ShapeKind() != 0 || gregoryShape->ShapeKind() != 1)
+        throw znErrInvSsType(kUnit, kLineLinkKinds);
+    RequireSameRings(polygon, gregory);
+    Write(polygon, kShellLink, {gregory->Id(), kEnd});
+    Write(gregory, kShellLink, {polygon->Id(), kEnd});
+    ForEachPair(polygon, gregory, [](znVertex* vp, znVertex* vg) {
+        Write(vp, kVertexLink, {vg->Id(), kUnmarked});
+        Write(vg, kVertexLink, {vp->Id(), kUnmarked});
+        DropTemporaries(vp);
+        DropTemporaries(vg);
+    });
+}
+
+void znSsOp0::UnlinkRoundShell(znSs* polygonShape) {
+    using namespace znroundlink;
+    znShell* const gregory = CheckedPartner(polygonShape);
+    znShell* const polygon = polygonShape->Shell();
+    polygon->RemoveAttr(kShellLink, 0);
+    gregory->RemoveAttr(kShellLink, 0);
+    ForEachPair(polygon, gregory, [](znVertex* vp, znVertex* vg) {
+        vp->RemoveAttr(kVertexLink, 0);
+        vg->RemoveAttr(kVertexLink, 0);
+    });
+}
+
+znSs* znSsOp0::GetRoundLinkShell(znSs* shape) {
+    const znShell* shell = ShellOfShape(shape, kLineShellNoShape, kLineShellUntied);
+    if (shape->ShapeKind() != 0 && shape->ShapeKind() != 1)
+        throw znErrInvSfType(kUnit, kLineShellKind);
+    const znShell* partner = znroundlink::PartnerShell(shell);
+    return partner != nullptr ? partner->SurfaceSet() : nullptr;
+}
+
+znPoint* znSsOp0::GetRoundLinkVertex(znPoint* point) {
+    CheckVertex(point, 1, -1);
+    const auto* v = static_cast<const znVertex*>(point->Link());
+    znroundlink::Link link;
+    if (!znroundlink::Read(v, znroundlink::kVertexLink, link)) return nullptr;
+    const znVertex* partner = znroundlink::VertexById(v->Shell(), link.partner);
+    return partner != nullptr ? partner->Point() : nullptr;
 }

@@ -79,6 +79,25 @@ class znSsOp0 : public znSsOp {
     // a vertex of an unlinked, Gregory or curve-set shell.
     static void UpdateRndLists(znVertex* vertex);
 
+    // Links a polygon shell with its rounded copy, vertex by vertex in ring order, and
+    // clears any rounding temporaries on both. The copy must match the polygon shell
+    // vertex for vertex and valence for valence (znErrInvSfSet otherwise); a CopyShell
+    // copy does.
+    void LinkRoundShell(znSs* polygonShape, znSs* gregoryShape) override;
+    // Removes every link of the pair; znErrInvSfSet when the shell has no partner.
+    void UnlinkRoundShell(znSs* polygonShape) override;
+    // Re-rounds the neighbourhood of the marked vertices into the partner and clears the
+    // marks; answers the partner's surfaces that changed, each once.
+    znArray<znSurface*> ReRoundShell(znSs* polygonShape) override;
+    // The partner's SS element, or null while the shell is not linked.
+    znSs* GetRoundLinkShell(znSs* shape) override;
+    // The partner vertex's point, or null while the vertex is not linked.
+    znPoint* GetRoundLinkVertex(znPoint* vertex) override;
+    // Moves the partner vertices of the marked polygon vertices to their rounded positions
+    // and rebuilds the partner's edges at them from the position pass's results; an end
+    // that was not marked keeps the tangent its curve has. Clears both marked lists.
+    static void MakeRoundCurves(znShell* polygon, znShell* gregory);
+
     // ---- loop helpers and extrusion ----
     // The helpers take raw topology and change it only through the Euler module, inside
     // the caller's open step; a failure leaves what was done for that step to undo.
@@ -136,8 +155,10 @@ class znSsOp0 : public znSsOp {
     static constexpr double kRoundK1 = 0.585786437626905;
     static constexpr double kRoundK2 = 1.2122200273534456;
 
-    // Loop centres ("L%RndCen") of every loop of the shell (mode 0). Returns the partner
-    // surfaces a neighbourhood pass touched; nothing in mode 0.
+    // Loop centres ("L%RndCen") of every loop of the shell (mode 0), or of the loops around
+    // the marked vertices of a linked shell after the marks have spread over those loops
+    // (mode 1). Returns the partner surfaces a neighbourhood pass touched; nothing in mode
+    // 0.
     znArray<znSurface*> RoundLoopPoints(znShell* shell, int mode);
     // The per-edge corner ratios at the vertex, in rotation order from its own half-edge;
     // returns the number of sharp edges.
@@ -159,7 +180,8 @@ class znSsOp0 : public znSsOp {
     // The tangent scale of a half-edge whose edge continues through vertices of two edges.
     static double ChainFactor(const znHalfEdge* he, int n);
     // The position pass over every vertex (mode 0), which then moves the vertices and
-    // builds the edge curves.
+    // builds the edge curves; or over the marked vertices of a linked shell (mode 1),
+    // leaving "V%RndPos" and "H%RndVec" for MakeRoundCurves.
     void MakeRoundPositions(znShell* shell, int mode);
 
 
