@@ -121,8 +121,8 @@ void znSsOp0::SharpenAtCreases(znSs* gregoryShape, double tolerance) {
     znShell* shell = GregoryShell(gregoryShape, kSharpenLines);
     for (znEdge* e = shell->EdgeRing(); e != nullptr; e = e->Next()) {
         if (!znround::IsInterior(e)) continue;
-        const bool smooth = SmoothEnd(e->FirstHalfEdge(), tolerance) &&
-                            SmoothEnd(e->SecondHalfEdge(), tolerance);
+        const bool smooth =
+            SmoothEnd(e->FirstHalfEdge(), tolerance) && SmoothEnd(e->SecondHalfEdge(), tolerance);
         if (!smooth) ChangeEdgeRoundFactor(e, 0.0);
     }
     for (znVertex* v = shell->VertexRing(); v != nullptr; v = v->Next()) {

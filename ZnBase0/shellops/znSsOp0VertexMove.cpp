@@ -81,7 +81,7 @@ void MapVertex(znVertex* vertex, int keepCurves, const PointMap& map) {
 }  // namespace
 
 std::vector<znSsOp0::BezierPoints> znSsOp0::SaveAndStraightenEdges(znVertex* vertex,
-                                                                    int keepCurves) {
+                                                                   int keepCurves) {
     std::vector<BezierPoints> saved;
     const znShapeElem* shape = vertex->Shell() != nullptr ? vertex->Shell()->Shape() : nullptr;
     if (shape == nullptr || shape->ShapeKind() == 0) return saved;
@@ -119,8 +119,7 @@ void znSsOp0::RotateVertex(znPoint* vertex, const znVector& centre, const znVect
     UpdateRndLists(v);
 }
 
-void znSsOp0::ScaleVertex(znPoint* vertex, const znVector& centre, double factor,
-                          int keepCurves) {
+void znSsOp0::ScaleVertex(znPoint* vertex, const znVector& centre, double factor, int keepCurves) {
     CheckVertex(vertex, 1, 1);
     znVertex* v = VertexOf(vertex);
     MapVertex(v, keepCurves, [&](const znVector& x) {

@@ -184,7 +184,6 @@ class znSsOp0 : public znSsOp {
     // leaving "V%RndPos" and "H%RndVec" for MakeRoundCurves.
     void MakeRoundPositions(znShell* shell, int mode);
 
-
     // ---- round factor changes and vertex transforms ----
     // Changing an edge, vertex or half-edge factor marks the vertices whose rounding it
     // changes, so that the next re-rounding of a linked pair picks it up; setting a value
@@ -219,8 +218,8 @@ class znSsOp0 : public znSsOp {
     // it taking the same transform. A linked polygon vertex is marked for re-rounding.
     void MoveVertex(znPoint* vertex, const znVector& offset, int keepCurves) override;
     // The axis need not be a unit vector; a zero axis is refused (znErrInvVector).
-    void RotateVertex(znPoint* vertex, const znVector& centre, const znVector& axis,
-                      double angle, int keepCurves) override;
+    void RotateVertex(znPoint* vertex, const znVector& centre, const znVector& axis, double angle,
+                      int keepCurves) override;
     void ScaleVertex(znPoint* vertex, const znVector& centre, double factor,
                      int keepCurves) override;
     void TransformVertex(znPoint* vertex, const znMatrix& matrix, int keepCurves) override;

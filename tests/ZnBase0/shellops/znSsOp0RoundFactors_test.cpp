@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "ModelDump.h"
-#include "ShapeOpsKit.h"
 #include "RoundFixture.h"
+#include "ShapeOpsKit.h"
 #include "TopologyWorld.h"
 #include "znAtData.h"
 #include "znBasic.h"
@@ -33,12 +33,6 @@ using roundtest::RoundFixture;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
-
-// A triangular prism: bottom corners 0 to 2, top corners 3 to 5.
-roundtest::Mesh Prism() {
-    return {{{0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {0, 0, 2}, {2, 0, 2}, {0, 2, 2}},
-            {{0, 2, 1}, {3, 4, 5}, {0, 1, 4, 3}, {1, 2, 5, 4}, {2, 0, 3, 5}}};
-}
 
 // Whether a vertex of a linked shell is on its shell's marked list.
 bool IsMarked(const znVertex* v) {
@@ -211,6 +205,7 @@ const znVector kZero;
 const znVector kOne(1, 0, 0);
 const znVector kUp(0, 1, 0);  // the half-edge default
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, FactorCases,
     ::testing::Values(
@@ -261,6 +256,7 @@ INSTANTIATE_TEST_SUITE_P(
         FactorCase{"ShellResetMarksNothing", Target::kShellPair, Op::kReset, {-0.2, 0.0}, {},
                    kZero, 0, {-0.2, 0, 0}, 1, kNone}),
     [](const ::testing::TestParamInfo<FactorCase>& i) { return std::string(i.param.name); });
+// clang-format on
 
 class RoundFactorTest : public LinkedPair {};
 
@@ -351,11 +347,11 @@ class CreaseTest : public RoundFixture {
 
 TEST_F(CreaseTest, SharpPrismGetsItsNineEdgesBackAndNoVertex) {
     // Three sharp edges at every vertex: the vertex pass leaves each alone.
-    EXPECT_EQ(StoredFactors(RoundClearAndSharpen(Prism(), true)), AllEdgesSharp(9));
+    EXPECT_EQ(StoredFactors(RoundClearAndSharpen(roundtest::RightPrism(), true)), AllEdgesSharp(9));
 }
 
 TEST_F(CreaseTest, SmoothlyRoundedPrismGetsNoFactor) {
-    EXPECT_TRUE(StoredFactors(RoundClearAndSharpen(Prism(), false)).empty());
+    EXPECT_TRUE(StoredFactors(RoundClearAndSharpen(roundtest::RightPrism(), false)).empty());
 }
 
 TEST_F(CreaseTest, SmoothlyRoundedCubeGetsNoFactor) {

@@ -4,15 +4,18 @@
 // transform. Every case runs for each of the four transforms.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
+#include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "ModelDump.h"
-#include "ShapeOpsKit.h"
 #include "RoundFixture.h"
+#include "ShapeOpsKit.h"
 #include "TopologyWorld.h"
 #include "znAtData.h"
 #include "znBasic.h"
@@ -232,9 +235,10 @@ TEST_P(VertexTransforms, UndoRestoresTheDumpAndRedoTheChange) {
     EXPECT_EQ(topo::DumpModel(*model_), after);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Each, VertexTransforms, ::testing::ValuesIn(kTransforms),
-    [](const ::testing::TestParamInfo<TransformCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Each, VertexTransforms, ::testing::ValuesIn(kTransforms),
+                         [](const ::testing::TestParamInfo<TransformCase>& i) {
+                             return std::string(i.param.name);
+                         });
 
 class VertexTransformTest : public RoundFixture {};
 
@@ -261,7 +265,8 @@ TEST_F(VertexTransformTest, ScalingAboutTheVertexKeepsItAndScalesItsNearControlP
 TEST_F(VertexTransformTest, BezierCurveSetVerticesKeepTheirCurvesToo) {
     znArray<znPoint*> points;
     const znArray<znCs*> cs = zn_World->Basic()->BuildFromPolylineSet(
-        shapeops::Polyline({znVector(0, 0, 5), znVector(3, 0, 5), znVector(3, 3, 5)}, false), 1, &points, model_);
+        shapeops::Polyline({znVector(0, 0, 5), znVector(3, 0, 5), znVector(3, 3, 5)}, false), 1,
+        &points, model_);
     ASSERT_EQ(cs.Size(), 1);
     ASSERT_EQ(points.Size(), 3);
     znVertex* middle = static_cast<znVertex*>(points[1]->Link());
@@ -305,5 +310,130 @@ TEST_F(VertexTransformTest, RefusalsComeBeforeAnyChange) {
     topo::UndoStep(model_);
     EXPECT_EQ(topo::DumpModel(*model_), gregory);
 }
+
+}  // namespace
+
+namespace {
+
+// ---- edits through the operations against rounding afresh ----
+
+// The largest distance between the two shells' vertices and edge control points, walked
+// in ring order side by side.
+double Deviation(const znShell* a, const znShell* b) {
+    double worst = 0.0;
+    const znVertex* va = a->VertexRing();
+    const znVertex* vb = b->VertexRing();
+    for (; va != nullptr && vb != nullptr; va = va->Next(), vb = vb->Next())
+        worst = std::max(worst, (va->Position() - vb->Position()).Length());
+    const znEdge* ea = a->EdgeRing();
+    const znEdge* eb = b->EdgeRing();
+    for (; ea != nullptr && eb != nullptr; ea = ea->Next(), eb = eb->Next()) {
+        const Points pa = FromVertex(ea, ea->FirstHalfEdge()->Vertex());
+        const Points pb = FromVertex(eb, eb->FirstHalfEdge()->Vertex());
+        for (std::size_t i = 0; i < 4; ++i)
+            worst = std::max(worst, (pa[i] - pb[i]).Length());
+    }
+    const bool sameCounts = va == nullptr && vb == nullptr && ea == nullptr && eb == nullptr;
+    return sameCounts ? worst : std::numeric_limits<double>::infinity();
+}
+
+struct MeshCase {
+    const char* name;
+    roundtest::Mesh (*mesh)();
+};
+
+void PrintTo(const MeshCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class EditsReRoundLikeAFreshRound : public RoundFixture,
+                                    public ::testing::WithParamInterface<MeshCase> {};
+
+// Every edit goes through the module, so each one marks what it must: a change that
+// forgot a mark leaves the linked Gregory shell stale and shows here.
+TEST_P(EditsReRoundLikeAFreshRound, AfterRandomTransformsAndFactorChanges) {
+    znSs* polygon = Build(GetParam().mesh());
+    znSs* gregory = nullptr;
+    InStep([&] { gregory = Ops().CopyShell(polygon); });
+    Round(gregory);
+    InStep([&] { Ops().LinkRoundShell(polygon, gregory); });
+    std::vector<znVertex*> vs;
+    for (znVertex* v = polygon->Shell()->VertexRing(); v != nullptr; v = v->Next())
+        vs.push_back(v);
+    std::vector<znEdge*> es;
+    for (znEdge* e = polygon->Shell()->EdgeRing(); e != nullptr; e = e->Next())
+        es.push_back(e);
+
+    std::mt19937 rng(1212);
+    const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+    const auto small = [&] { return std::uniform_real_distribution<double>(-0.3, 0.3)(rng); };
+    const auto nearby = [&] { return znVector(small(), small(), small()); };
+    for (int round = 0; round < 8; ++round) {
+        InStep([&] {
+            for (int edit = 0; edit < 3; ++edit) {
+                znPoint* p = vs[pick(vs.size())]->Point();
+                const znVector at = vs[pick(vs.size())]->Position();
+                znCurve* c = es[pick(es.size())]->Curve();
+                const int side = static_cast<int>(pick(3));  // 0 and 2 both name the second
+                const double f = pick(3) == 0 ? 0.0 : 2.0 * (0.5 + small());
+                switch (pick(10)) {
+                    case 0:
+                        Ops().MoveVertex(p, nearby(), static_cast<int>(pick(2)));
+                        break;
+                    case 1:
+                        Ops().RotateVertex(p, at + nearby(), nearby() + znVector(0, 0, 1), small(),
+                                           1);
+                        break;
+                    case 2:
+                        Ops().ScaleVertex(p, at + nearby(), 1.0 + small(), 1);
+                        break;
+                    case 3: {
+                        znMatrix m;
+                        m.Element(3, 0) = small();
+                        m.Element(1, 0) = small();
+                        m.SetFlags(0, 0);
+                        Ops().TransformVertex(p, m, 1);
+                        break;
+                    }
+                    case 4:
+                        Ops().SetVertexRoundFactor(p, f);
+                        break;
+                    case 5:
+                        Ops().SetEdgeRoundFactor(c, f);
+                        break;
+                    case 6:
+                        Ops().SetHalfEdgeRoundFactor(c, side,
+                                                     znVector(small(), 1.0 + small(), small()));
+                        break;
+                    case 7:
+                        Ops().ResetVertexRoundFactor(p, nullptr);
+                        break;
+                    case 8:
+                        Ops().ResetEdgeRoundFactor(c, nullptr);
+                        break;
+                    default:
+                        Ops().ResetHalfEdgeRoundFactor(c, side, nullptr);
+                        break;
+                }
+            }
+            Ops().ReRoundShell(polygon);
+        });
+        znSs* fresh = nullptr;
+        InStep([&] {
+            fresh = Ops().CopyShell(polygon);
+            Ops().RoundShell(fresh);
+        });
+        ASSERT_LE(Deviation(gregory->Shell(), fresh->Shell()), 1e-9) << "round " << round;
+        InStep([&] { Ops().KillShell(fresh); });
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, EditsReRoundLikeAFreshRound,
+                         ::testing::Values(MeshCase{"Grid6", [] { return roundtest::Grid(6, 6); }},
+                                           MeshCase{"Cube", roundtest::Cube},
+                                           MeshCase{"Prism", roundtest::RightPrism}),
+                         [](const ::testing::TestParamInfo<MeshCase>& i) {
+                             return std::string(i.param.name);
+                         });
 
 }  // namespace
