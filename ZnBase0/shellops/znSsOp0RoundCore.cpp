@@ -13,6 +13,7 @@
 #include "znLoop.h"
 #include "znShell.h"
 #include "znSsOp0.h"
+#include "znSsOp0Link.h"
 #include "znSsOp0Round.h"
 #include "znVertex.h"
 
@@ -118,7 +119,7 @@ void SetVector(znElem* elem, const char* name, const znVector& v) {
 }  // namespace znround
 
 znArray<znSurface*> znSsOp0::RoundLoopPoints(znShell* shell, int mode) {
-    (void)mode;
+    if (mode == 1) return znroundlink::MarkedLoopPoints(shell);
     for (znFace* f = shell->FaceRing(); f != nullptr; f = f->Next()) {
         znLoop* const first = f->LoopRing();
         if (first == nullptr) continue;
@@ -414,14 +415,28 @@ void znSsOp0::MakeRoundPositions(znShell* shell, int mode) {
     std::vector<int> sharp;
     std::vector<double> ratios;
     std::vector<znHalfEdge*> fan;
-    for (znVertex* v = shell->VertexRing(); v != nullptr; v = v->Next()) {
+    const auto round = [&](znVertex* v, znVector& H) {
         int sharpVertex = 0;
         const int j = CornerRatios(v, &sharpVertex, sharp, ratios);
-        znVector H;
-        const std::vector<znVector> T =
-            RoundVertex(v, j, sharpVertex, sharp, ratios, H, nullptr, nullptr);
-        results.positions.push_back(H);
         znround::Fan(v, fan);
+        return RoundVertex(v, j, sharpVertex, sharp, ratios, H, nullptr, nullptr);
+    };
+    if (mode == 1) {
+        // A neighbourhood pass leaves its results on the elements for the curve builder,
+        // which pairs them with the partner's.
+        znroundlink::ForEachMarked(shell, [&](znVertex* v) {
+            znVector H;
+            const std::vector<znVector> T = round(v, H);
+            znround::SetVector(v, znroundlink::kRoundPosition, H);
+            for (std::size_t k = 0; k < T.size(); ++k)
+                znround::SetVector(fan[k], znroundlink::kRoundTangent, T[k]);
+        });
+        return;
+    }
+    for (znVertex* v = shell->VertexRing(); v != nullptr; v = v->Next()) {
+        znVector H;
+        const std::vector<znVector> T = round(v, H);
+        results.positions.push_back(H);
         for (std::size_t k = 0; k < T.size(); ++k)
             results.tangents.emplace(fan[k], T[k]);
     }

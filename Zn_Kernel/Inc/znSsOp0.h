@@ -3,6 +3,7 @@
 // it does not provide yet keep the interface's znErrNoModule answer.
 #pragma once
 
+#include <array>
 #include <vector>
 
 #include "znModules.h"
@@ -68,6 +69,35 @@ class znSsOp0 : public znSsOp {
 
     // ---- round factors and rounding ----
 
+    // ---- round links and re-rounding ----
+    // A polygon shell and its rounded copy are linked for the length of a command: each
+    // vertex knows its partner, and edits mark the polygon vertices they change so that a
+    // re-rounding rebuilds only their neighbourhood. Links are not recorded.
+
+    // Marks a vertex of a linked polygon shell for the next re-rounding, with its partner
+    // on the partner's list; a vertex already marked stays where it is. Does nothing for
+    // a vertex of an unlinked, Gregory or curve-set shell.
+    static void UpdateRndLists(znVertex* vertex);
+
+    // Links a polygon shell with its rounded copy, vertex by vertex in ring order, and
+    // clears any rounding temporaries on both. The copy must match the polygon shell
+    // vertex for vertex and valence for valence (znErrInvSfSet otherwise); a CopyShell
+    // copy does.
+    void LinkRoundShell(znSs* polygonShape, znSs* gregoryShape) override;
+    // Removes every link of the pair; znErrInvSfSet when the shell has no partner.
+    void UnlinkRoundShell(znSs* polygonShape) override;
+    // Re-rounds the neighbourhood of the marked vertices into the partner and clears the
+    // marks; answers the partner's surfaces that changed, each once.
+    znArray<znSurface*> ReRoundShell(znSs* polygonShape) override;
+    // The partner's SS element, or null while the shell is not linked.
+    znSs* GetRoundLinkShell(znSs* shape) override;
+    // The partner vertex's point, or null while the vertex is not linked.
+    znPoint* GetRoundLinkVertex(znPoint* vertex) override;
+    // Moves the partner vertices of the marked polygon vertices to their rounded positions
+    // and rebuilds the partner's edges at them from the position pass's results; an end
+    // that was not marked keeps the tangent its curve has. Clears both marked lists.
+    static void MakeRoundCurves(znShell* polygon, znShell* gregory);
+
     // ---- loop helpers and extrusion ----
     // The helpers take raw topology and change it only through the Euler module, inside
     // the caller's open step; a failure leaves what was done for that step to undo.
@@ -125,8 +155,10 @@ class znSsOp0 : public znSsOp {
     static constexpr double kRoundK1 = 0.585786437626905;
     static constexpr double kRoundK2 = 1.2122200273534456;
 
-    // Loop centres ("L%RndCen") of every loop of the shell (mode 0). Returns the partner
-    // surfaces a neighbourhood pass touched; nothing in mode 0.
+    // Loop centres ("L%RndCen") of every loop of the shell (mode 0), or of the loops around
+    // the marked vertices of a linked shell after the marks have spread over those loops
+    // (mode 1). Returns the partner surfaces a neighbourhood pass touched; nothing in mode
+    // 0.
     znArray<znSurface*> RoundLoopPoints(znShell* shell, int mode);
     // The per-edge corner ratios at the vertex, in rotation order from its own half-edge;
     // returns the number of sharp edges.
@@ -148,6 +180,53 @@ class znSsOp0 : public znSsOp {
     // The tangent scale of a half-edge whose edge continues through vertices of two edges.
     static double ChainFactor(const znHalfEdge* he, int n);
     // The position pass over every vertex (mode 0), which then moves the vertices and
-    // builds the edge curves.
+    // builds the edge curves; or over the marked vertices of a linked shell (mode 1),
+    // leaving "V%RndPos" and "H%RndVec" for MakeRoundCurves.
     void MakeRoundPositions(znShell* shell, int mode);
+
+    // ---- round factor changes and vertex transforms ----
+    // Changing an edge, vertex or half-edge factor marks the vertices whose rounding it
+    // changes, so that the next re-rounding of a linked pair picks it up; setting a value
+    // equal to the stored one marks nothing. Negative and non-finite factors are stored as
+    // 0.0 (sharp), the shell factor is held to [-1, 1] with a non-finite one stored as 0.0;
+    // no factor is refused. Side 1 names an edge's first half-edge, any other value its
+    // second. The resets answer what the reads would have and remove the factor.
+    void SetHalfEdgeRoundFactor(znCurve* edge, int side, const znVector& factor) override;
+    void SetVertexRoundFactor(znPoint* vertex, double factor) override;
+    void SetEdgeRoundFactor(znCurve* edge, double factor) override;
+    // single not 0 stores the one-value form, else (factor, 0.0).
+    void SetShellRoundFactor(znSs* shape, double factor, int single) override;
+    znVector ResetHalfEdgeRoundFactor(znCurve* edge, int side, int* present) override;
+    double ResetVertexRoundFactor(znPoint* vertex, int* present) override;
+    double ResetEdgeRoundFactor(znCurve* edge, int* present) override;
+    double ResetShellRoundFactor(znSs* shape, int* present, int* single) override;
+    // The same changes on the topology, without validation.
+    void ChangeEdgeRoundFactor(znEdge* edge, double factor);
+    void ChangeVertexRoundFactor(znVertex* vertex, double factor);
+    double RemoveEdgeRoundFactor(znEdge* edge, int* present);
+    double RemoveVertexRoundFactor(znVertex* vertex, int* present);
+
+    // Gives factor 0 to the edges and vertices of a Gregory shell where its surface is
+    // not smooth; tolerance goes to the collinear and coplanar point tests.
+    void SharpenAtCreases(znSs* gregoryShape, double tolerance) override;
+    // Removes every edge and vertex factor of a Gregory shell; half-edge and shell
+    // factors stay.
+    void ResetRoundFactors(znSs* gregoryShape) override;
+
+    // The vertex moves to the image of its position; on a Bezier shape the curves at it
+    // can be kept, their end control point following the vertex and the inner one next to
+    // it taking the same transform. A linked polygon vertex is marked for re-rounding.
+    void MoveVertex(znPoint* vertex, const znVector& offset, int keepCurves) override;
+    // The axis need not be a unit vector; a zero axis is refused (znErrInvVector).
+    void RotateVertex(znPoint* vertex, const znVector& centre, const znVector& axis, double angle,
+                      int keepCurves) override;
+    void ScaleVertex(znPoint* vertex, const znVector& centre, double factor,
+                     int keepCurves) override;
+    void TransformVertex(znPoint* vertex, const znMatrix& matrix, int keepCurves) override;
+    // The four control points of a kept edge curve, running in the edge's direction.
+    using BezierPoints = std::array<znVector, 4>;
+    // Makes every edge at the vertex straight, in rotation order; with keepCurves, first
+    // saves each edge's curve (a straight one as the evenly spaced cubic of its chord).
+    // Nothing happens at a vertex of a polygon shell or polyline set.
+    static std::vector<BezierPoints> SaveAndStraightenEdges(znVertex* vertex, int keepCurves);
 };

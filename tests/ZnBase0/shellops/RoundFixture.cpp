@@ -55,6 +55,11 @@ Mesh Grid(int nx, int ny) {
     return m;
 }
 
+Mesh RightPrism() {
+    return {{{0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {0, 0, 2}, {2, 0, 2}, {0, 2, 2}},
+            {{0, 2, 1}, {3, 4, 5}, {0, 1, 4, 3}, {1, 2, 5, 4}, {2, 0, 3, 5}}};
+}
+
 Mesh Moved(Mesh m, const znVector& offset) {
     for (znVector& p : m.points)
         p += offset;

@@ -32,6 +32,9 @@ Mesh Cube();
 Mesh CubeWithSplitEdge(int extra);
 // A flat grid of nx x ny unit quads in z = 0 from the origin; its border is an opening.
 Mesh Grid(int nx, int ny);
+// A right triangular prism: bottom corners 0 to 2, top corners 3 to 5; three edges at
+// every corner.
+Mesh RightPrism();
 // The mesh moved by an offset.
 Mesh Moved(Mesh m, const znVector& offset);
 
