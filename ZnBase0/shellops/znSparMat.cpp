@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "znAssert.h"
 #include "znEps.h"
 #include "znError.h"
 
@@ -35,6 +36,8 @@ znSparMat::~znSparMat() {
 }
 
 void znSparMat::Set(int i, int j, double value) {
+    ZN_ASSERT(0 <= i && i < n_, "znSparMat", 39);
+    ZN_ASSERT(0 <= j && j < n_, "znSparMat", 40);
     znArray<znSparEntry>& row = rows_[i];
     for (std::int32_t k = 0; k < row.Size(); ++k) {
         if (row[k].index != j) continue;
@@ -53,6 +56,8 @@ void znSparMat::Set(int i, int j, double value) {
 }
 
 double znSparMat::Get(int i, int j) const {
+    ZN_ASSERT(0 <= i && i < n_, "znSparMat", 59);
+    ZN_ASSERT(0 <= j && j < n_, "znSparMat", 60);
     const znArray<znSparEntry>& row = rows_[i];
     const znArray<znSparEntry>& col = cols_[j];
     const bool useRow = row.Size() <= col.Size();
@@ -75,7 +80,7 @@ void znSparMat::Multiply(const double* x, double* y, int transposed) const {
     }
 }
 
-void znSparMat::Solve(const double* b, double* x, double* residual) const {
+void znSparMat::Solve(const double* b, double* x, double* residual, int* steps) const {
     const znEps& eps = znEps::Current();
     const std::size_t n = static_cast<std::size_t>(n_);
     double t = n_ * eps.RelTol() * eps.RelTol();
@@ -92,8 +97,10 @@ void znSparMat::Solve(const double* b, double* x, double* residual) const {
         }
         return c;
     };
+    int taken = 0;
     auto stop = [&]() {
         if (residual != nullptr) *residual = residualOf();
+        if (steps != nullptr) *steps = taken;
     };
 
     const long long maxSteps = 10LL * n_;
@@ -110,6 +117,8 @@ void znSparMat::Solve(const double* b, double* x, double* residual) const {
         }
         bool restart = false;
         for (long long step = 0; step < maxSteps && !restart; ++step) {
+            ++taken;
+            if (steps != nullptr) *steps = taken;
             Multiply(d.data(), q.data(), 0);
             const double s = Dot(g, d);
             const double w = Dot(q, q);

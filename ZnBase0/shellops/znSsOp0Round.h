@@ -36,6 +36,42 @@ void Fan(const znVertex* vertex, std::vector<znHalfEdge*>& out);
 bool IsInterior(const znEdge* edge);
 // m = 1 - shell factor, held to [0.5, 1.5].
 double ShellMultiplier(const znShell* shell);
+// K = (m - 1) 2/3 + 1: the half-edge factors are stored times K, so that the default
+// (0, 1, 0) leaves an edge point where the ratios put it whatever the shell factor.
+double FactorScale(const znShell* shell);
+
+// The weights of one corner point Q = own P + out Mo + centre Cn + in Mi, from the
+// ratios a of the edge leaving the corner and b of the edge arriving at it; the forward
+// rounding and the reverse rounding's matrix rows both take them from here.
+struct CornerWeights {
+    double own;
+    double out;
+    double centre;
+    double in;
+};
+inline CornerWeights CornerPointWeights(double a, double b) {
+    return {(1 - a) * (1 - b), a * (1 - b), a * b, (1 - a) * b};
+}
+// How far along its edge a crease edge point lies, as a share of the edge.
+inline double CreaseShare(double ratio) {
+    return ratio / 2.0;
+}
+// Where a vertex's rounded position comes from.
+enum class RoundedAt {
+    kCornerMean,  // the mean of its corner points
+    kCreaseMid,   // the midpoint of its two crease edge points
+    kStays,       // its own position
+};
+RoundedAt PositionRule(int valence, int sharpCount, int sharpVertex);
+
+// The corner polygon's Newell normal scaled by its area (G0), and for a vertex of two
+// edges the normals of the faces on either side scaled by half the square root of their
+// areas (N1, N2; zero otherwise or for an opening).
+void FrameNormals(const std::vector<znHalfEdge*>& fan, const std::vector<znVector>& corners,
+                  znVector& g0, znVector& n1, znVector& n2);
+// Removes every stored loop centre of the shell, so that the core takes the centres from
+// the loops' present vertices.
+void DropLoopCentres(znShell* shell);
 // The loop's stored centre, or the mean of its vertices when it has none.
 znVector LoopCentre(const znLoop* loop);
 // Stores one vector under a temporary name.

@@ -102,6 +102,30 @@ double ShellMultiplier(const znShell* shell) {
     return std::clamp(m, 0.5, 1.5);
 }
 
+double FactorScale(const znShell* shell) {
+    return (ShellMultiplier(shell) - 1.0) * 2.0 / 3.0 + 1.0;
+}
+
+RoundedAt PositionRule(int valence, int sharpCount, int sharpVertex) {
+    if (valence == 0) return RoundedAt::kStays;
+    if (sharpCount <= 1) return RoundedAt::kCornerMean;
+    if (sharpCount == 2 && sharpVertex == 0) return RoundedAt::kCreaseMid;
+    return RoundedAt::kStays;
+}
+
+void FrameNormals(const std::vector<znHalfEdge*>& fan, const std::vector<znVector>& corners,
+                  znVector& g0, znVector& n1, znVector& n2) {
+    double area = 0.0;
+    const znVector unit = UnitNormal(corners, &area);
+    g0 = unit * area;
+    n1 = znVector();
+    n2 = znVector();
+    if (fan.size() == 2) {
+        n1 = ScaledFaceNormal(fan[0]);
+        n2 = ScaledFaceNormal(fan[0]->Mate());
+    }
+}
+
 znVector LoopCentre(const znLoop* loop) {
     const znAtDataPtr value = loop->GetAttr(kLoopCentre);
     if (value && value->ValueType() == 3 && value->Count() >= 1) {
@@ -280,7 +304,8 @@ std::vector<znVector> znSsOp0::RoundVertex(znVertex* vertex, int sharpCount, int
         const znVector Mo = (P + far(k)) / 2.0;
         const znVector Mi = (P + before(k)) / 2.0;
         const znVector Cn = znround::LoopCentre(fan[idx(k)]->Loop());
-        Q[idx(k)] = (1 - a) * (1 - b) * P + a * (1 - b) * Mo + a * b * Cn + (1 - a) * b * Mi;
+        const znround::CornerWeights w = znround::CornerPointWeights(a, b);
+        Q[idx(k)] = w.own * P + w.out * Mo + w.centre * Cn + w.in * Mi;
     }
 
     // Edges that are creases by themselves, whatever the vertex factor says.
@@ -300,7 +325,7 @@ std::vector<znVector> znSsOp0::RoundVertex(znVertex* vertex, int sharpCount, int
     std::vector<znVector> F(static_cast<std::size_t>(n));
     for (int k = 0; k < n; ++k) {
         if (sharp[idx(k)] != 0) {
-            F[idx(k)] = P + (t(k) / 2.0) * (far(k) - P);
+            F[idx(k)] = P + znround::CreaseShare(t(k)) * (far(k) - P);
         } else {
             F[idx(k)] = (Q[idx(k)] + Q[idx(k + 1)]) / 2.0;
             if (n == 2) F[idx(k)] += ((P + far(k)) / 2.0 - (P + before(k)) / 2.0) / 6.0;
@@ -309,13 +334,19 @@ std::vector<znVector> znSsOp0::RoundVertex(znVertex* vertex, int sharpCount, int
 
     // The rounded position.
     znVector H = P;
-    if (sharpCount <= 1) {
-        H = Mean(Q);
-    } else if (sharpCount == 2 && sharpVertex == 0) {
-        znVector sum;
-        for (int k = 0; k < n; ++k)
-            if (sharp[idx(k)] != 0) sum += F[idx(k)];
-        H = sum / 2.0;
+    switch (znround::PositionRule(n, sharpCount, sharpVertex)) {
+        case znround::RoundedAt::kCornerMean:
+            H = Mean(Q);
+            break;
+        case znround::RoundedAt::kCreaseMid: {
+            znVector sum;
+            for (int k = 0; k < n; ++k)
+                if (sharp[idx(k)] != 0) sum += F[idx(k)];
+            H = sum / 2.0;
+            break;
+        }
+        case znround::RoundedAt::kStays:
+            break;
     }
     position = H;
     if (corners != nullptr && edgePoints != nullptr) {
@@ -325,16 +356,9 @@ std::vector<znVector> znSsOp0::RoundVertex(znVertex* vertex, int sharpCount, int
     }
 
     // Edge points moved by the half-edge factors, in each edge's local frame.
-    const double m = znround::ShellMultiplier(vertex->Shell());
-    const double K = (m - 1.0) * 2.0 / 3.0 + 1.0;
-    double area = 0.0;
-    const znVector unitG0 = UnitNormal(Q, &area);
-    const znVector G0 = unitG0 * area;
-    znVector N1, N2;
-    if (n == 2) {
-        N1 = ScaledFaceNormal(fan[0]);
-        N2 = ScaledFaceNormal(fan[0]->Mate());
-    }
+    const double K = znround::FactorScale(vertex->Shell());
+    znVector G0, N1, N2;
+    znround::FrameNormals(fan, Q, G0, N1, N2);
     std::vector<znVector> Fa = F;
     for (int k = 0; k < n; ++k) {
         znVector b, c, d;

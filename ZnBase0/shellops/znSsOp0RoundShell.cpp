@@ -46,14 +46,14 @@ void TieEdgeCurve(znEuler& euler, znEdge* edge, const znVector& T0, const znVect
     euler.TieCurve(edge, &curve);
 }
 
-void DropLoopCentres(znShell* shell) {
+}  // namespace
+
+void znround::DropLoopCentres(znShell* shell) {
     for (znFace* f = shell->FaceRing(); f != nullptr; f = f->Next()) {
         for (znLoop* l = f->LoopRing(); l != nullptr; l = l->Next())
-            l->RemoveAttr(znround::kLoopCentre, 0);
+            l->RemoveAttr(kLoopCentre, 0);
     }
 }
-
-}  // namespace
 
 void znround::BuildRoundedShell(znShell* shell, RoundResults& results) {
     znEuler& euler = *zn_World->Euler();
@@ -88,7 +88,7 @@ void znSsOp0::RoundShell(znSs* polygonShape) {
     // The loop centres are the means of the unmoved vertices, which the core takes from
     // the loops themselves when they carry no stored centre; a centre left from an earlier
     // pass in the same step would be stale.
-    DropLoopCentres(shell);
+    znround::DropLoopCentres(shell);
     zn_World->Euler()->SetShellShape(shell, -1, 1);
     MakeRoundPositions(shell, 0);
 }

@@ -4,7 +4,8 @@
 // A^T x cost one visit per stored value. Entries keep the order in which they were first
 // set; nothing is sorted or removed, and a value never set reads as 0.
 //
-// Callers keep 0 <= i, j < n; indices are not tested.
+// Callers keep 0 <= i, j < n: their indices come from their own numbering, never from a
+// file, and debug builds assert them.
 #pragma once
 
 #include <cstdint>
@@ -41,8 +42,9 @@ class znSparMat {
     // starting from x and leaving the result there. residual, when given, receives
     // |A x - b|^2 of the x returned. znErrInvMatrix ("znSparMat") when a search direction
     // lies in the null space of A, or when three passes of 10 n steps each do not
-    // converge; x then holds the last iterate.
-    void Solve(const double* b, double* x, double* residual) const;
+    // converge; x then holds the last iterate. steps, when given, receives the number of
+    // steps taken over all passes.
+    void Solve(const double* b, double* x, double* residual, int* steps = nullptr) const;
 
   private:
     int n_;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <unordered_map>
 #include <vector>
 
 #include "znModules.h"
@@ -12,6 +13,7 @@
 class znEdge;
 class znHalfEdge;
 class znShell;
+class znSparMat;
 class znVertex;
 
 class znSsOp0 : public znSsOp {
@@ -97,6 +99,32 @@ class znSsOp0 : public znSsOp {
     // and rebuilds the partner's edges at them from the position pass's results; an end
     // that was not marked keeps the tangent its curve has. Clears both marked lists.
     static void MakeRoundCurves(znShell* polygon, znShell* gregory);
+    // ---- reverse rounding ----
+    // Turns a Gregory shell back into its control mesh, in place and in the open step:
+    // the shell becomes a polygon shell whose rounding gives back the Gregory vertex
+    // positions, and unless its shell factor is stored in the one-value form, half-edge
+    // factors fitted to the curves' end tangents. znErrInvSsType for any other shell,
+    // before any change; a znErrInvMatrix from the solve leaves a polygon shell with its
+    // vertices unmoved for the caller to roll back.
+    void UpdateRoundShell(znSs* gregoryShape) override;
+    // Every half-edge's "H%RndVec": the tangent of its edge's curve at its start vertex,
+    // the chord for a straight edge.
+    static void SetRoundVectors(znShell* shell);
+    // The row of every vertex in the rounding matrix.
+    using VertexRows = std::unordered_map<const znVertex*, int>;
+    // Moves the vertices to the control positions whose rounding gives their present
+    // positions, then fits the half-edge factors unless the shell factor has the
+    // one-value form. steps, when given, receives the solver's steps for x, y and z.
+    void SolveUnroundPositions(znShell* shell, int* steps = nullptr);
+    // Adds the vertex's rounded position, as a combination of the control positions, to
+    // the matrix row; sharp count, flags and ratios as CornerRatios answers them.
+    static void RoundMatrixRow(znVertex* vertex, int sharpCount, int sharpVertex,
+                               const std::vector<int>& sharp, const std::vector<double>& ratios,
+                               znSparMat& matrix, int row, const VertexRows& rows);
+    // Fits "H@RndFact" on every half-edge that carries an "H%RndVec", from the present
+    // positions, and takes the "H%RndVec" away; a factor that comes out as the default is
+    // removed, and a half-edge whose frame or fit fails keeps the factor it had.
+    void FitHalfEdgeFactors(znShell* shell);
 
     // ---- loop helpers and extrusion ----
     // The helpers take raw topology and change it only through the Euler module, inside

@@ -157,7 +157,7 @@ TEST_F(ShapeOpsTest, SurfaceShapeOperationsAnswerOrRefuseAsAbsent) {
          [](znSsOp& m, Nothing&) { m.SharpenAtCreases(nullptr, 0.0); }},
         {"ResetRoundFactors", 48, kBuilt,
          [](znSsOp& m, Nothing&) { m.ResetRoundFactors(nullptr); }},
-        {"UpdateRoundShell", 49, kAbsent, [](znSsOp& m, Nothing&) { m.UpdateRoundShell(nullptr); }},
+        {"UpdateRoundShell", 49, kBuilt, [](znSsOp& m, Nothing&) { m.UpdateRoundShell(nullptr); }},
         {"LinkRoundShell", 50, kBuilt,
          [](znSsOp& m, Nothing&) { m.LinkRoundShell(nullptr, nullptr); }},
         {"UnlinkRoundShell", 51, kBuilt, [](znSsOp& m, Nothing&) { m.UnlinkRoundShell(nullptr); }},

@@ -115,10 +115,26 @@ TEST_F(SparMatTest, StartAtSolutionReturnsAtOnce) {
     const double b[2] = {2.0, 3.0};
     double x[2] = {1.0, 1.0};
     double res = -1.0;
-    m.Solve(b, x, &res);
+    int steps = -1;
+    m.Solve(b, x, &res, &steps);
     EXPECT_EQ(x[0], 1.0);
     EXPECT_EQ(x[1], 1.0);
     EXPECT_EQ(res, 0.0);
+    EXPECT_EQ(steps, 0);
+}
+
+// A multiple of the identity has one eigenvalue: the first step along the gradient
+// lands on the solution.
+TEST_F(SparMatTest, ScaledIdentityTakesOneStep) {
+    znSparMat m(3);
+    for (int i = 0; i < 3; ++i)
+        m.Set(i, i, 2.0);
+    const double b[3] = {2.0, -4.0, 6.0};
+    double x[3] = {0.0, 0.0, 0.0};
+    int steps = -1;
+    m.Solve(b, x, nullptr, &steps);
+    EXPECT_EQ(steps, 1);
+    EXPECT_DOUBLE_EQ(x[1], -2.0);
 }
 
 TEST_F(SparMatTest, EmptyOrderSolvesAtOnce) {
@@ -154,5 +170,17 @@ TEST_F(SparMatTest, SingularSystemGivesLeastSquares) {
     }
     EXPECT_NEAR(x[0] + x[1], 2.0, 1e-9);
 }
+
+#ifndef NDEBUG
+using SparMatDeathTest = SparMatTest;
+
+TEST_F(SparMatDeathTest, IndicesAreAsserted) {
+    znSparMat m(2);
+    EXPECT_DEATH(m.Set(2, 0, 1.0), "0 <= i && i < n_");
+    EXPECT_DEATH(m.Set(0, -1, 1.0), "0 <= j && j < n_");
+    EXPECT_DEATH((void)m.Get(-1, 0), "0 <= i && i < n_");
+    EXPECT_DEATH((void)m.Get(0, 2), "0 <= j && j < n_");
+}
+#endif
 
 }  // namespace
