@@ -70,6 +70,102 @@ class znSsOp0 : public znSsOp {
     znArray<znSurface*> FaceVector(znArray<znSurface*>& faces, znMatrix* frame) override;
 
     // ---- round factors and rounding ----
+    // The factor reads answer the stored factor, or the default when the element has
+    // none; present (and for the shell single) are optional outputs.
+    znVector ReadHalfEdgeRoundFactor(znCurve* edge, int side, int* present) override;
+    double ReadVertexRoundFactor(znPoint* vertex, int* present) override;
+    double ReadEdgeRoundFactor(znCurve* edge, int* present) override;
+    double ReadShellRoundFactor(znSs* shape, int* present, int* single) override;
+
+    // Rounds a polygon shell in place into a Gregory shell: vertices to their rounded
+    // positions, edges to cubic Beziers (or left straight), all in the open history step.
+    void RoundShell(znSs* polygonShape) override;
+
+    // The same reads on the topology, without validation.
+    static double ShellRoundFactor(const znShell* shell, int* present, int* single);
+    static double EdgeRoundFactor(const znEdge* edge, int* present);
+    static double VertexRoundFactor(const znVertex* vertex, int* present);
+    static znVector HalfEdgeRoundFactor(const znHalfEdge* he, int* present);
+
+    // The rounding core. K1 and K2 are fixed literals: recomputing them in doubles does
+    // not give these bits, and rounded shells must not move between builds.
+    static constexpr double kRoundK1 = 0.585786437626905;
+    static constexpr double kRoundK2 = 1.2122200273534456;
+
+    // Loop centres ("L%RndCen") of every loop of the shell (mode 0), or of the loops around
+    // the marked vertices of a linked shell after the marks have spread over those loops
+    // (mode 1). Returns the partner surfaces a neighbourhood pass touched; nothing in mode
+    // 0.
+    znArray<znSurface*> RoundLoopPoints(znShell* shell, int mode);
+    // The per-edge corner ratios at the vertex, in rotation order from its own half-edge;
+    // returns the number of sharp edges.
+    int CornerRatios(znVertex* vertex, int* sharpVertex, std::vector<int>& sharp,
+                     std::vector<double>& ratios);
+    // The rounded position and the tangent vector of every half-edge leaving the vertex,
+    // in rotation order. With both corners and edgePoints given it stops after the edge
+    // points and the position and returns no vectors.
+    std::vector<znVector> RoundVertex(znVertex* vertex, int sharpCount, int sharpVertex,
+                                      std::vector<int> sharp, const std::vector<double>& ratios,
+                                      znVector& position, std::vector<znVector>* corners,
+                                      std::vector<znVector>* edgePoints);
+    // The local frame (b, c, d) of edge k at a rounded position; 0 when the neighbourhood
+    // is too degenerate for one.
+    static int EdgeFrame(const znVector& position, const znVector& normal, const znVector& n1,
+                         const znVector& n2, const std::vector<znVector>& corners,
+                         const std::vector<znVector>& edgePoints, int k, znVector& b, znVector& c,
+                         znVector& d);
+    // The tangent scale of a half-edge whose edge continues through vertices of two edges.
+    static double ChainFactor(const znHalfEdge* he, int n);
+    // The position pass over every vertex (mode 0), which then moves the vertices and
+    // builds the edge curves; or over the marked vertices of a linked shell (mode 1),
+    // leaving "V%RndPos" and "H%RndVec" for MakeRoundCurves.
+    void MakeRoundPositions(znShell* shell, int mode);
+
+    // ---- round factor changes and vertex transforms ----
+    // Changing an edge, vertex or half-edge factor marks the vertices whose rounding it
+    // changes, so that the next re-rounding of a linked pair picks it up; setting a value
+    // equal to the stored one marks nothing. Negative and non-finite factors are stored as
+    // 0.0 (sharp), the shell factor is held to [-1, 1] with a non-finite one stored as 0.0;
+    // no factor is refused. Side 1 names an edge's first half-edge, any other value its
+    // second. The resets answer what the reads would have and remove the factor.
+    void SetHalfEdgeRoundFactor(znCurve* edge, int side, const znVector& factor) override;
+    void SetVertexRoundFactor(znPoint* vertex, double factor) override;
+    void SetEdgeRoundFactor(znCurve* edge, double factor) override;
+    // single not 0 stores the one-value form, else (factor, 0.0).
+    void SetShellRoundFactor(znSs* shape, double factor, int single) override;
+    znVector ResetHalfEdgeRoundFactor(znCurve* edge, int side, int* present) override;
+    double ResetVertexRoundFactor(znPoint* vertex, int* present) override;
+    double ResetEdgeRoundFactor(znCurve* edge, int* present) override;
+    double ResetShellRoundFactor(znSs* shape, int* present, int* single) override;
+    // The same changes on the topology, without validation.
+    void ChangeEdgeRoundFactor(znEdge* edge, double factor);
+    void ChangeVertexRoundFactor(znVertex* vertex, double factor);
+    double RemoveEdgeRoundFactor(znEdge* edge, int* present);
+    double RemoveVertexRoundFactor(znVertex* vertex, int* present);
+
+    // Gives factor 0 to the edges and vertices of a Gregory shell where its surface is
+    // not smooth; tolerance goes to the collinear and coplanar point tests.
+    void SharpenAtCreases(znSs* gregoryShape, double tolerance) override;
+    // Removes every edge and vertex factor of a Gregory shell; half-edge and shell
+    // factors stay.
+    void ResetRoundFactors(znSs* gregoryShape) override;
+
+    // The vertex moves to the image of its position; on a Bezier shape the curves at it
+    // can be kept, their end control point following the vertex and the inner one next to
+    // it taking the same transform. A linked polygon vertex is marked for re-rounding.
+    void MoveVertex(znPoint* vertex, const znVector& offset, int keepCurves) override;
+    // The axis need not be a unit vector; a zero axis is refused (znErrInvVector).
+    void RotateVertex(znPoint* vertex, const znVector& centre, const znVector& axis, double angle,
+                      int keepCurves) override;
+    void ScaleVertex(znPoint* vertex, const znVector& centre, double factor,
+                     int keepCurves) override;
+    void TransformVertex(znPoint* vertex, const znMatrix& matrix, int keepCurves) override;
+    // The four control points of a kept edge curve, running in the edge's direction.
+    using BezierPoints = std::array<znVector, 4>;
+    // Makes every edge at the vertex straight, in rotation order; with keepCurves, first
+    // saves each edge's curve (a straight one as the evenly spaced cubic of its chord).
+    // Nothing happens at a vertex of a polygon shell or polyline set.
+    static std::vector<BezierPoints> SaveAndStraightenEdges(znVertex* vertex, int keepCurves);
 
     // ---- round links and re-rounding ----
     // A polygon shell and its rounded copy are linked for the length of a command: each
@@ -99,6 +195,7 @@ class znSsOp0 : public znSsOp {
     // and rebuilds the partner's edges at them from the position pass's results; an end
     // that was not marked keeps the tangent its curve has. Clears both marked lists.
     static void MakeRoundCurves(znShell* polygon, znShell* gregory);
+
     // ---- reverse rounding ----
     // Turns a Gregory shell back into its control mesh, in place and in the open step:
     // the shell becomes a polygon shell whose rounding gives back the Gregory vertex
@@ -161,100 +258,4 @@ class znSsOp0 : public znSsOp {
     // loop itself moving by the offset onto the top edges.
     static void ExtrudeLoop(znHalfEdge* first, znHalfEdge* second, int closed,
                             const znVector& offset);
-    // The factor reads answer the stored factor, or the default when the element has
-    // none; present (and for the shell single) are optional outputs.
-    znVector ReadHalfEdgeRoundFactor(znCurve* edge, int side, int* present) override;
-    double ReadVertexRoundFactor(znPoint* vertex, int* present) override;
-    double ReadEdgeRoundFactor(znCurve* edge, int* present) override;
-    double ReadShellRoundFactor(znSs* shape, int* present, int* single) override;
-
-    // Rounds a polygon shell in place into a Gregory shell: vertices to their rounded
-    // positions, edges to cubic Beziers (or left straight), all in the open history step.
-    void RoundShell(znSs* polygonShape) override;
-
-    // The same reads on the topology, without validation.
-    static double ShellRoundFactor(const znShell* shell, int* present, int* single);
-    static double EdgeRoundFactor(const znEdge* edge, int* present);
-    static double VertexRoundFactor(const znVertex* vertex, int* present);
-    static znVector HalfEdgeRoundFactor(const znHalfEdge* he, int* present);
-
-    // The rounding core. K1 and K2 are fixed literals: recomputing them in doubles does
-    // not give these bits, and rounded shells must not move between builds.
-    static constexpr double kRoundK1 = 0.585786437626905;
-    static constexpr double kRoundK2 = 1.2122200273534456;
-
-    // Loop centres ("L%RndCen") of every loop of the shell (mode 0), or of the loops around
-    // the marked vertices of a linked shell after the marks have spread over those loops
-    // (mode 1). Returns the partner surfaces a neighbourhood pass touched; nothing in mode
-    // 0.
-    znArray<znSurface*> RoundLoopPoints(znShell* shell, int mode);
-    // The per-edge corner ratios at the vertex, in rotation order from its own half-edge;
-    // returns the number of sharp edges.
-    int CornerRatios(znVertex* vertex, int* sharpVertex, std::vector<int>& sharp,
-                     std::vector<double>& ratios);
-    // The rounded position and the tangent vector of every half-edge leaving the vertex,
-    // in rotation order. With both corners and edgePoints given it stops after the edge
-    // points and the position and returns no vectors.
-    std::vector<znVector> RoundVertex(znVertex* vertex, int sharpCount, int sharpVertex,
-                                      std::vector<int> sharp, const std::vector<double>& ratios,
-                                      znVector& position, std::vector<znVector>* corners,
-                                      std::vector<znVector>* edgePoints);
-    // The local frame (b, c, d) of edge k at a rounded position; 0 when the neighbourhood
-    // is too degenerate for one.
-    static int EdgeFrame(const znVector& position, const znVector& normal, const znVector& n1,
-                         const znVector& n2, const std::vector<znVector>& corners,
-                         const std::vector<znVector>& edgePoints, int k, znVector& b,
-                         znVector& c, znVector& d);
-    // The tangent scale of a half-edge whose edge continues through vertices of two edges.
-    static double ChainFactor(const znHalfEdge* he, int n);
-    // The position pass over every vertex (mode 0), which then moves the vertices and
-    // builds the edge curves; or over the marked vertices of a linked shell (mode 1),
-    // leaving "V%RndPos" and "H%RndVec" for MakeRoundCurves.
-    void MakeRoundPositions(znShell* shell, int mode);
-
-    // ---- round factor changes and vertex transforms ----
-    // Changing an edge, vertex or half-edge factor marks the vertices whose rounding it
-    // changes, so that the next re-rounding of a linked pair picks it up; setting a value
-    // equal to the stored one marks nothing. Negative and non-finite factors are stored as
-    // 0.0 (sharp), the shell factor is held to [-1, 1] with a non-finite one stored as 0.0;
-    // no factor is refused. Side 1 names an edge's first half-edge, any other value its
-    // second. The resets answer what the reads would have and remove the factor.
-    void SetHalfEdgeRoundFactor(znCurve* edge, int side, const znVector& factor) override;
-    void SetVertexRoundFactor(znPoint* vertex, double factor) override;
-    void SetEdgeRoundFactor(znCurve* edge, double factor) override;
-    // single not 0 stores the one-value form, else (factor, 0.0).
-    void SetShellRoundFactor(znSs* shape, double factor, int single) override;
-    znVector ResetHalfEdgeRoundFactor(znCurve* edge, int side, int* present) override;
-    double ResetVertexRoundFactor(znPoint* vertex, int* present) override;
-    double ResetEdgeRoundFactor(znCurve* edge, int* present) override;
-    double ResetShellRoundFactor(znSs* shape, int* present, int* single) override;
-    // The same changes on the topology, without validation.
-    void ChangeEdgeRoundFactor(znEdge* edge, double factor);
-    void ChangeVertexRoundFactor(znVertex* vertex, double factor);
-    double RemoveEdgeRoundFactor(znEdge* edge, int* present);
-    double RemoveVertexRoundFactor(znVertex* vertex, int* present);
-
-    // Gives factor 0 to the edges and vertices of a Gregory shell where its surface is
-    // not smooth; tolerance goes to the collinear and coplanar point tests.
-    void SharpenAtCreases(znSs* gregoryShape, double tolerance) override;
-    // Removes every edge and vertex factor of a Gregory shell; half-edge and shell
-    // factors stay.
-    void ResetRoundFactors(znSs* gregoryShape) override;
-
-    // The vertex moves to the image of its position; on a Bezier shape the curves at it
-    // can be kept, their end control point following the vertex and the inner one next to
-    // it taking the same transform. A linked polygon vertex is marked for re-rounding.
-    void MoveVertex(znPoint* vertex, const znVector& offset, int keepCurves) override;
-    // The axis need not be a unit vector; a zero axis is refused (znErrInvVector).
-    void RotateVertex(znPoint* vertex, const znVector& centre, const znVector& axis, double angle,
-                      int keepCurves) override;
-    void ScaleVertex(znPoint* vertex, const znVector& centre, double factor,
-                     int keepCurves) override;
-    void TransformVertex(znPoint* vertex, const znMatrix& matrix, int keepCurves) override;
-    // The four control points of a kept edge curve, running in the edge's direction.
-    using BezierPoints = std::array<znVector, 4>;
-    // Makes every edge at the vertex straight, in rotation order; with keepCurves, first
-    // saves each edge's curve (a straight one as the evenly spaced cubic of its chord).
-    // Nothing happens at a vertex of a polygon shell or polyline set.
-    static std::vector<BezierPoints> SaveAndStraightenEdges(znVertex* vertex, int keepCurves);
 };
