@@ -3,6 +3,7 @@
 // it does not provide yet keep the interface's znErrNoModule answer.
 #pragma once
 
+#include <array>
 #include <vector>
 
 #include "znModules.h"
@@ -182,4 +183,51 @@ class znSsOp0 : public znSsOp {
     // builds the edge curves; or over the marked vertices of a linked shell (mode 1),
     // leaving "V%RndPos" and "H%RndVec" for MakeRoundCurves.
     void MakeRoundPositions(znShell* shell, int mode);
+
+
+    // ---- round factor changes and vertex transforms ----
+    // Changing an edge, vertex or half-edge factor marks the vertices whose rounding it
+    // changes, so that the next re-rounding of a linked pair picks it up; setting a value
+    // equal to the stored one marks nothing. Negative and non-finite factors are stored as
+    // 0.0 (sharp), the shell factor is held to [-1, 1] with a non-finite one stored as 0.0;
+    // no factor is refused. Side 1 names an edge's first half-edge, any other value its
+    // second. The resets answer what the reads would have and remove the factor.
+    void SetHalfEdgeRoundFactor(znCurve* edge, int side, const znVector& factor) override;
+    void SetVertexRoundFactor(znPoint* vertex, double factor) override;
+    void SetEdgeRoundFactor(znCurve* edge, double factor) override;
+    // single not 0 stores the one-value form, else (factor, 0.0).
+    void SetShellRoundFactor(znSs* shape, double factor, int single) override;
+    znVector ResetHalfEdgeRoundFactor(znCurve* edge, int side, int* present) override;
+    double ResetVertexRoundFactor(znPoint* vertex, int* present) override;
+    double ResetEdgeRoundFactor(znCurve* edge, int* present) override;
+    double ResetShellRoundFactor(znSs* shape, int* present, int* single) override;
+    // The same changes on the topology, without validation.
+    void ChangeEdgeRoundFactor(znEdge* edge, double factor);
+    void ChangeVertexRoundFactor(znVertex* vertex, double factor);
+    double RemoveEdgeRoundFactor(znEdge* edge, int* present);
+    double RemoveVertexRoundFactor(znVertex* vertex, int* present);
+
+    // Gives factor 0 to the edges and vertices of a Gregory shell where its surface is
+    // not smooth; tolerance goes to the collinear and coplanar point tests.
+    void SharpenAtCreases(znSs* gregoryShape, double tolerance) override;
+    // Removes every edge and vertex factor of a Gregory shell; half-edge and shell
+    // factors stay.
+    void ResetRoundFactors(znSs* gregoryShape) override;
+
+    // The vertex moves to the image of its position; on a Bezier shape the curves at it
+    // can be kept, their end control point following the vertex and the inner one next to
+    // it taking the same transform. A linked polygon vertex is marked for re-rounding.
+    void MoveVertex(znPoint* vertex, const znVector& offset, int keepCurves) override;
+    // The axis need not be a unit vector; a zero axis is refused (znErrInvVector).
+    void RotateVertex(znPoint* vertex, const znVector& centre, const znVector& axis,
+                      double angle, int keepCurves) override;
+    void ScaleVertex(znPoint* vertex, const znVector& centre, double factor,
+                     int keepCurves) override;
+    void TransformVertex(znPoint* vertex, const znMatrix& matrix, int keepCurves) override;
+    // The four control points of a kept edge curve, running in the edge's direction.
+    using BezierPoints = std::array<znVector, 4>;
+    // Makes every edge at the vertex straight, in rotation order; with keepCurves, first
+    // saves each edge's curve (a straight one as the evenly spaced cubic of its chord).
+    // Nothing happens at a vertex of a polygon shell or polyline set.
+    static std::vector<BezierPoints> SaveAndStraightenEdges(znVertex* vertex, int keepCurves);
 };
