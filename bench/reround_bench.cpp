@@ -11,7 +11,6 @@
 #include "BenchSupport.h"
 #include "RealWorld.h"
 #include "znBasic.h"
-#include "znEuler.h"
 #include "znHistory.h"
 #include "znHstOp.h"
 #include "znModel.h"
@@ -107,10 +106,7 @@ void BM_DragStep(benchmark::State& state) {
         znVertex* v = pair.polygon->Shell()->VertexRing();
         const znVector offset(0.0, 0.0, step % 2 == 0 ? 0.05 : -0.05);
         const double t0 = bench::ThreadSeconds();
-        znPoint point;
-        point.SetPosition(v->Position() + offset, 0.0);
-        zn_World->Euler()->TiePoint(v, &point);
-        znSsOp0::UpdateRndLists(v);
+        ops.MoveVertex(v->Point(), offset, 0);
         benchmark::DoNotOptimize(ops.ReRoundShell(pair.polygon));
         return bench::ThreadSeconds() - t0;
     });
