@@ -10,6 +10,7 @@
 
 #include "BenchSupport.h"
 #include "RealWorld.h"
+#include "RoundBenchKit.h"
 #include "znBasic.h"
 #include "znHistory.h"
 #include "znHstOp.h"
@@ -25,25 +26,6 @@
 namespace {
 
 // nu x nv quads around a torus; nu * nv faces.
-znPolygon TorusGrid(int nu, int nv) {
-    znPolygon g;
-    const double pi = std::acos(-1.0);
-    for (int i = 0; i < nu; ++i) {
-        const double a = 2 * pi * i / nu;
-        for (int j = 0; j < nv; ++j) {
-            const double b = 2 * pi * j / nv;
-            const double r = 3.0 + std::cos(b);
-            g.Points().Append(znVector(r * std::cos(a), r * std::sin(a), std::sin(b)));
-        }
-    }
-    const auto at = [nu, nv](int i, int j) { return ((i + nu) % nu) * nv + (j + nv) % nv; };
-    for (int i = 0; i < nu; ++i)
-        for (int j = 0; j < nv; ++j)
-            for (int v : {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1), -1})
-                g.PointRuns().Append(v);
-    return g;
-}
-
 struct RoundPair {
     znSs* polygon = nullptr;
     znSs* gregory = nullptr;
@@ -58,7 +40,7 @@ RoundPair FreshPair(znSsOp0& ops, int faces) {
     zn_World->SetCurrentModel(model);
     znArray<znPoint*> points;
     const znArray<znSs*> shells =
-        zn_World->Basic()->BuildFromPolygonSet(TorusGrid(nu, nv), 0, &points, model);
+        zn_World->Basic()->BuildFromPolygonSet(bench::TorusGrid(nu, nv), 0, &points, model);
     znHistory::Create(model);
     zn_World->HistoryOps()->Open(model, 0);
     RoundPair pair;
@@ -67,13 +49,6 @@ RoundPair FreshPair(znSsOp0& ops, int faces) {
     pair.gregory = ops.CopyShell(pair.polygon);
     ops.RoundShell(pair.gregory);
     return pair;
-}
-
-void DropModel() {
-    znModel* model = zn_World->CurrentModel();
-    zn_World->HistoryOps()->Close(model);
-    zn_World->Basic()->DeleteModel(model);
-    zn_World->SetCurrentModel(nullptr);
 }
 
 // Runs the measured part of work once an iteration on a pair of the benchmark's size.
@@ -90,7 +65,7 @@ void RunOnPair(benchmark::State& state, Work work) {
         for (auto _ : state)
             state.SetIterationTime(work(ops, pair, step++));
     }
-    DropModel();
+    bench::DropModel();
     znWorld::Release();
 }
 

@@ -52,26 +52,17 @@ Mesh PulledCube() {
     return m;
 }
 
-std::vector<znVertex*> Vertices(const znShell* s) {
-    std::vector<znVertex*> out;
-    for (znVertex* v = s->VertexRing(); v != nullptr; v = v->Next())
-        out.push_back(v);
+// A shell's ring from its head, in ring order.
+template <class T>
+std::vector<T*> Ring(T* head) {
+    std::vector<T*> out;
+    for (T* x = head; x != nullptr; x = x->Next())
+        out.push_back(x);
     return out;
 }
-
-std::vector<znEdge*> Edges(const znShell* s) {
-    std::vector<znEdge*> out;
-    for (znEdge* e = s->EdgeRing(); e != nullptr; e = e->Next())
-        out.push_back(e);
-    return out;
-}
-
-std::vector<znFace*> Faces(const znShell* s) {
-    std::vector<znFace*> out;
-    for (znFace* f = s->FaceRing(); f != nullptr; f = f->Next())
-        out.push_back(f);
-    return out;
-}
+std::vector<znVertex*> Vertices(const znShell* s) { return Ring(s->VertexRing()); }
+std::vector<znEdge*> Edges(const znShell* s) { return Ring(s->EdgeRing()); }
+std::vector<znFace*> Faces(const znShell* s) { return Ring(s->FaceRing()); }
 
 // The edge as a cubic from its first half-edge's vertex; a straight edge as the cubic
 // with evenly spaced control points, so that both forms of a straight edge compare equal.
