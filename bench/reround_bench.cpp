@@ -6,8 +6,6 @@
 // pair is built once per benchmark, outside the measured work, in one open history step.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-
 #include "BenchSupport.h"
 #include "RealWorld.h"
 #include "RoundBenchKit.h"
