@@ -10,6 +10,7 @@
 
 #include "BenchSupport.h"
 #include "RealWorld.h"
+#include "RoundBenchKit.h"
 #include "znBasic.h"
 #include "znHistory.h"
 #include "znHstOp.h"
@@ -27,25 +28,6 @@ namespace {
 constexpr int kAround = 100;
 constexpr int kFaces = kAround * kAround;
 
-znPolygon TorusGrid(int n) {
-    znPolygon g;
-    const double pi = std::acos(-1.0);
-    for (int i = 0; i < n; ++i) {
-        const double a = 2 * pi * i / n;
-        for (int j = 0; j < n; ++j) {
-            const double b = 2 * pi * j / n;
-            const double r = 3.0 + std::cos(b);
-            g.Points().Append(znVector(r * std::cos(a), r * std::sin(a), std::sin(b)));
-        }
-    }
-    const auto at = [n](int i, int j) { return ((i + n) % n) * n + (j + n) % n; };
-    for (int i = 0; i < n; ++i)
-        for (int j = 0; j < n; ++j)
-            for (int v : {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1), -1})
-                g.PointRuns().Append(v);
-    return g;
-}
-
 // A fresh current model holding the torus shell, with a history and an open step.
 znSs* FreshShell(const znPolygon& torus) {
     auto* model = new znModel(zn_World);
@@ -57,18 +39,11 @@ znSs* FreshShell(const znPolygon& torus) {
     return shells.Size() == 1 ? shells[0] : nullptr;
 }
 
-void DropModel() {
-    znModel* model = zn_World->CurrentModel();
-    zn_World->HistoryOps()->Close(model);
-    zn_World->Basic()->DeleteModel(model);
-    zn_World->SetCurrentModel(nullptr);
-}
-
 template <class Prepare, class Work>
 void RunOnTorus(benchmark::State& state, Prepare prepare, Work work) {
     bench::KeepHeap();
     realworld::Start();
-    const znPolygon torus = TorusGrid(kAround);
+    const znPolygon torus = bench::TorusGrid(kAround, kAround);
     znSsOp0& ops = *static_cast<znSsOp0*>(zn_World->SurfaceShapeOps());
     for (auto _ : state) {
         znSs* ss = FreshShell(torus);
@@ -80,7 +55,7 @@ void RunOnTorus(benchmark::State& state, Prepare prepare, Work work) {
         const double t0 = bench::ThreadSeconds();
         work(ops, ss);
         state.SetIterationTime(bench::ThreadSeconds() - t0);
-        DropModel();
+        bench::DropModel();
     }
     state.counters["faces/s"] =
         benchmark::Counter(kFaces * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);

@@ -23,6 +23,7 @@
 #include "znFace.h"
 #include "znHalfEdge.h"
 #include "znLoop.h"
+#include "znMatrix.h"
 #include "znModel.h"
 #include "znPoint.h"
 #include "znPolygon.h"
@@ -51,26 +52,17 @@ Mesh PulledCube() {
     return m;
 }
 
-std::vector<znVertex*> Vertices(const znShell* s) {
-    std::vector<znVertex*> out;
-    for (znVertex* v = s->VertexRing(); v != nullptr; v = v->Next())
-        out.push_back(v);
+// A shell's ring from its head, in ring order.
+template <class T>
+std::vector<T*> Ring(T* head) {
+    std::vector<T*> out;
+    for (T* x = head; x != nullptr; x = x->Next())
+        out.push_back(x);
     return out;
 }
-
-std::vector<znEdge*> Edges(const znShell* s) {
-    std::vector<znEdge*> out;
-    for (znEdge* e = s->EdgeRing(); e != nullptr; e = e->Next())
-        out.push_back(e);
-    return out;
-}
-
-std::vector<znFace*> Faces(const znShell* s) {
-    std::vector<znFace*> out;
-    for (znFace* f = s->FaceRing(); f != nullptr; f = f->Next())
-        out.push_back(f);
-    return out;
-}
+std::vector<znVertex*> Vertices(const znShell* s) { return Ring(s->VertexRing()); }
+std::vector<znEdge*> Edges(const znShell* s) { return Ring(s->EdgeRing()); }
+std::vector<znFace*> Faces(const znShell* s) { return Ring(s->FaceRing()); }
 
 // The edge as a cubic from its first half-edge's vertex; a straight edge as the cubic
 // with evenly spaced control points, so that both forms of a straight edge compare equal.
@@ -225,10 +217,10 @@ struct EditCase {
 class ReRoundEqualsFreshRound : public ReRoundTest,
                                 public ::testing::WithParamInterface<EditCase> {};
 
-// Rounds of random edits, each marked as the factor setters and vertex transforms mark,
-// then a re-round; after every round the linked partner must equal a fresh rounding of the
-// edited polygon shell. Factors are set to non-default values, reset to their defaults and
-// set to zero (sharp) so that crease and corner cases come and go.
+// Rounds of random edits through the vertex transforms and the factor setters and
+// resetters, each followed by a re-round; after every round the linked partner must equal
+// a fresh rounding of the edited polygon shell. Factors are set to non-default values,
+// to zero (sharp) and reset, so that creases and corners come and go.
 TEST_P(ReRoundEqualsFreshRound, AfterRandomEdits) {
     Pair p = MakePair(GetParam().mesh());
     const std::vector<znVertex*> vs = Vertices(p.polygon->Shell());
@@ -236,54 +228,66 @@ TEST_P(ReRoundEqualsFreshRound, AfterRandomEdits) {
     std::mt19937 rng(20261212);
     std::uniform_int_distribution<std::size_t> pickV(0, vs.size() - 1);
     std::uniform_int_distribution<std::size_t> pickE(0, es.size() - 1);
-    std::uniform_int_distribution<int> pickKind(0, 5);
+    std::uniform_int_distribution<int> pickKind(0, 9);
     std::uniform_real_distribution<double> offset(-0.3, 0.3);
     std::uniform_real_distribution<double> factor(0.0, 2.0);
-    const auto orFactor = [&](double f, std::mt19937& r) { return r() % 3 == 0 ? 0.0 : f; };
-    for (int round = 0; round < 8; ++round) {
+    const auto orSharp = [&](double f) { return rng() % 3 == 0 ? 0.0 : f; };
+    const auto small = [&] { return znVector(offset(rng), offset(rng), offset(rng)); };
+    znSsOp0& ops = Ops();
+    for (int round = 0; round < 12; ++round) {
         InStep([&] {
             for (int edit = 0; edit < 3; ++edit) {
-                znVertex* v = vs[pickV(rng)];
-                znEdge* e = es[pickE(rng)];
-                znVertex* a = e->FirstHalfEdge()->Vertex();
-                znVertex* b = e->SecondHalfEdge()->Vertex();
+                znPoint* v = vs[pickV(rng)]->Point();
+                znCurve* e = es[pickE(rng)]->Curve();
                 switch (pickKind(rng)) {
                     case 0:
+                        ops.MoveVertex(v, small(), 1);
+                        break;
                     case 1:
-                        MoveMarked(v, v->Position() +
-                                          znVector(offset(rng), offset(rng), offset(rng)));
+                        ops.RotateVertex(v, v->Position() + small() + znVector(0.5, 0, 0),
+                                         znVector(0.3, -1, 0.6), offset(rng), 1);
                         break;
                     case 2:
-                        SetReal(v, "V@RndFact", {orFactor(factor(rng), rng)});
-                        znSsOp0::UpdateRndLists(v);
+                        ops.ScaleVertex(v, v->Position() + small(), 1.0 + offset(rng), 0);
                         break;
-                    case 3:
-                        SetReal(e, "E@RndFact", {orFactor(factor(rng), rng)});
-                        znSsOp0::UpdateRndLists(a);
-                        znSsOp0::UpdateRndLists(b);
+                    case 3: {
+                        znMatrix m;
+                        m.Element(0, 0) = 1.02;
+                        m.Element(1, 0) = 0.03;
+                        m.Element(3, 0) = offset(rng);
+                        m.Element(3, 2) = offset(rng);
+                        m.SetFlags(0, 0);
+                        ops.TransformVertex(v, m, 1);
                         break;
+                    }
                     case 4:
-                        SetVector(e->FirstHalfEdge(), "H@RndFact",
-                                  znVector(offset(rng), 1.0 + offset(rng), offset(rng)));
-                        znSsOp0::UpdateRndLists(a);
-                        znSsOp0::UpdateRndLists(b);
+                        ops.SetVertexRoundFactor(v, orSharp(factor(rng)));
+                        break;
+                    case 5:
+                        ops.SetEdgeRoundFactor(e, orSharp(factor(rng)));
+                        break;
+                    case 6:
+                        ops.SetHalfEdgeRoundFactor(e, 1 + static_cast<int>(rng() % 2),
+                                                   znVector(0, 1, 0) + small());
+                        break;
+                    case 7:
+                        ops.ResetVertexRoundFactor(v, nullptr);
+                        break;
+                    case 8:
+                        ops.ResetEdgeRoundFactor(e, nullptr);
                         break;
                     default:
-                        if (v->GetAttr("V@RndFact")) v->RemoveAttr("V@RndFact");
-                        if (e->GetAttr("E@RndFact")) e->RemoveAttr("E@RndFact");
-                        znSsOp0::UpdateRndLists(v);
-                        znSsOp0::UpdateRndLists(a);
-                        znSsOp0::UpdateRndLists(b);
+                        ops.ResetHalfEdgeRoundFactor(e, 1 + static_cast<int>(rng() % 2), nullptr);
                         break;
                 }
             }
-            Ops().ReRoundShell(p.polygon);
+            ops.ReRoundShell(p.polygon);
         });
         EXPECT_TRUE(MarkedIds(p.polygon->Shell()).empty());
         EXPECT_TRUE(MarkedIds(p.gregory->Shell()).empty());
         znShell* fresh = FreshRound(p.polygon);
         ASSERT_TRUE(SameGeometry(p.gregory->Shell(), fresh, 1e-9)) << "round " << round;
-        InStep([&] { Ops().KillShell(fresh->SurfaceSet()); });
+        InStep([&] { ops.KillShell(fresh->SurfaceSet()); });
     }
 }
 
@@ -347,7 +351,7 @@ TEST_F(ReRoundTest, MovingOneInteriorGridVertexRebuildsItsNeighbourhood) {
 
     znArray<znSurface*> surfaces;
     InStep([&] {
-        MoveMarked(p.corners[3 * 7 + 3], znVector(3.1, 3.2, 0.5));
+        Ops().MoveVertex(p.corners[3 * 7 + 3]->Point(), znVector(0.1, 0.2, 0.5), 0);
         surfaces = Ops().ReRoundShell(p.polygon);
     });
 
