@@ -1,0 +1,177 @@
+// Sewing open shells and cutting faces free, on laminas built through the Euler module:
+// whole shells closed from separate pieces, the choice between candidate edges, edges
+// split where a vertex lies on them, chosen pairs joined, and groups of faces cut out.
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ShellOpKit.h"
+#include "znAtValues.h"
+#include "znEps.h"
+#include "znSfPlane.h"
+
+namespace {
+
+using shellops::Bulge;
+using shellops::PointAt;
+using shellops::ShellOpTest;
+
+constexpr double kTol = 1e-3;
+
+class SewTest : public ShellOpTest {
+  protected:
+    // A lamina through the points: its surfaced face runs along them, its bare face
+    // against them.
+    static znShell* Lamina(const std::vector<znVector>& points, int kind = 0,
+                           const std::vector<znCurve>& curves = {}) {
+        znHalfEdge* h0 = Wire(kind, points, true, true, curves);
+        Tie(FaceAlong(h0, points));
+        return h0->Vertex()->Shell();
+    }
+    // The face of the closed wire whose loop runs along the points.
+    static znFace* FaceAlong(znHalfEdge* h0, const std::vector<znVector>& points) {
+        for (znHalfEdge* h : {h0, h0->Mate()}) {
+            if (shellops::Near(h->Vertex()->Position(), points[0]) &&
+                shellops::Near(h->Next()->Vertex()->Position(), points[1]))
+                return h->Face();
+        }
+        return h0->Mate()->Face();
+    }
+    // The free side (bare face) running from a to b.
+    static znHalfEdge* FreeFrom(const znShell* shell, const znVector& a, const znVector& b) {
+        for (znEdge* e : topo::EdgesOf(shell)) {
+            for (znHalfEdge* h : {e->FirstHalfEdge(), e->SecondHalfEdge()}) {
+                if (h->Face()->Surface() == nullptr && shellops::Near(h->Vertex()->Position(), a) &&
+                    shellops::Near(h->Next()->Vertex()->Position(), b))
+                    return h;
+            }
+        }
+        return nullptr;
+    }
+    static int BareFaces(const znShell* shell) {
+        int n = 0;
+        for (const znFace* f : topo::FacesOf(shell))
+            n += f->Surface() == nullptr ? 1 : 0;
+        return n;
+    }
+    static int OpenEdges(const znShell* shell) {
+        int n = 0;
+        for (const znEdge* e : topo::EdgesOf(shell)) {
+            const bool a = e->FirstHalfEdge()->Face()->Surface() != nullptr;
+            const bool b = e->SecondHalfEdge()->Face()->Surface() != nullptr;
+            n += a != b ? 1 : 0;
+        }
+        return n;
+    }
+    // The volume the surfaced faces enclose, by their outer loops' vertices.
+    static double Volume(const znShell* shell) {
+        double v = 0.0;
+        for (const znFace* f : topo::FacesOf(shell)) {
+            if (f->Surface() == nullptr) continue;
+            const std::vector<znHalfEdge*> hs = topo::HalfEdgesOf(f->OuterLoop());
+            const znVector o = hs[0]->Vertex()->Position();
+            for (std::size_t i = 1; i + 1 < hs.size(); ++i) {
+                const znVector a = hs[i]->Vertex()->Position();
+                const znVector b = hs[i + 1]->Vertex()->Position();
+                v += o * znVector::Cross(a, b) / 6.0;
+            }
+        }
+        return v;
+    }
+    static znArray<znShell*> Shells(const std::vector<znShell*>& shells) {
+        znArray<znShell*> out;
+        for (znShell* s : shells)
+            out.Append(s);
+        return out;
+    }
+    static bool Alive(int id) {
+        return zn_World->CurrentModel()->ElementTable()->Find(ZN_KIND_SHELL, id) != nullptr;
+    }
+};
+
+// The unit square at height z, counter-clockwise seen from +z, or clockwise when flipped.
+std::vector<znVector> Square(double z, bool flipped, double x0 = 0.0, double y0 = 0.0) {
+    std::vector<znVector> s = {{x0, y0, z}, {x0 + 1, y0, z}, {x0 + 1, y0 + 1, z}, {x0, y0 + 1, z}};
+    if (flipped) std::reverse(s.begin(), s.end());
+    return s;
+}
+
+// The six faces of the unit cube, each running counter-clockwise seen from outside.
+std::vector<std::vector<znVector>> CubeFaces() {
+    return {
+        {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}},  // z = 0
+        {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}},  // z = 1
+        {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}},  // y = 0
+        {{0, 1, 0}, {0, 1, 1}, {1, 1, 1}, {1, 1, 0}},  // y = 1
+        {{0, 0, 0}, {0, 0, 1}, {0, 1, 1}, {0, 1, 0}},  // x = 0
+        {{1, 0, 0}, {1, 1, 0}, {1, 1, 1}, {1, 0, 1}},  // x = 1
+    };
+}
+
+TEST_F(SewTest, SixLaminasOfACubeCloseIntoOneShellFacingOut) {
+    std::vector<znShell*> pieces;
+    std::vector<std::vector<znVector>> faces = CubeFaces();
+    // Two of them wound the other way: their surfaces face into the cube.
+    std::reverse(faces[1].begin(), faces[1].end());
+    std::reverse(faces[4].begin(), faces[4].end());
+    for (const auto& f : faces)
+        pieces.push_back(Lamina(f));
+    UndoneAfter([&] {
+        int reversed = -1, ambiguous = -1;
+        const znArray<znShell*> sewn =
+            znSsOp0::SewShells(Shells(pieces), kTol, 0, 0, &reversed, &ambiguous);
+        ASSERT_EQ(sewn.Size(), 1);
+        EXPECT_EQ(Counts(sewn[0]), "8 12 6 6");
+        EXPECT_EQ(BareFaces(sewn[0]), 0);
+        EXPECT_EQ(reversed, 1);
+        EXPECT_EQ(ambiguous, 0);
+        EXPECT_GT(Volume(sewn[0]), 0.5);
+    });
+}
+
+TEST_F(SewTest, CoincidentLaminasSewByOrientationAndMode) {
+    const struct Case {
+        const char* label;
+        bool sameWinding;
+        int mode;
+        std::size_t shellsAfter;  // 1: sewn into one closed shell; 2: left as they were
+        int reversed;
+    } cases[] = {
+        {"opposite windings, plain", false, 0, 1, 0},
+        {"same windings, plain", true, 0, 1, 1},
+        {"opposite windings, T-junction mode", false, 1, 2, 0},
+        {"same windings, T-junction mode", true, 1, 2, 0},
+    };
+    double z = 0.0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.label);
+        // Each case at a height of its own: the shells of earlier cases stay.
+        z += 10.0;
+        znShell* a = Lamina(Square(z, false));
+        znShell* b = Lamina(Square(z, !k.sameWinding));
+        const int idB = b->Id();
+        UndoneAfter([&] {
+            int reversed = -1;
+            const znArray<znShell*> sewn =
+                znSsOp0::SewShells(Shells({a, b}), kTol, k.mode, 0, &reversed, nullptr);
+            ASSERT_EQ(static_cast<std::size_t>(sewn.Size()), k.shellsAfter);
+            EXPECT_EQ(sewn[0], a);
+            EXPECT_EQ(reversed, k.reversed);
+            if (k.shellsAfter == 1) {
+                // A pillow: both surfaces, four shared edges, nothing open.
+                EXPECT_EQ(Counts(a), "4 4 2 2");
+                EXPECT_EQ(OpenEdges(a), 0);
+                EXPECT_FALSE(Alive(idB));
+            } else {
+                EXPECT_EQ(sewn[1], b);
+                EXPECT_EQ(Counts(a), "4 4 2 2");
+                EXPECT_EQ(OpenEdges(a), 4);
+                EXPECT_EQ(OpenEdges(b), 4);
+            }
+        });
+    }
+}
+
+}  // namespace
