@@ -86,9 +86,12 @@ class SewTest : public ShellOpTest {
             out.Append(s);
         return out;
     }
-    static bool Alive(int id) {
-        return zn_World->CurrentModel()->ElementTable()->Find(ZN_KIND_SHELL, id) != nullptr;
+    // The shell of that id; an undo brings shells back as new objects under their ids.
+    static znShell* ShellById(int id) {
+        return static_cast<znShell*>(
+            zn_World->CurrentModel()->ElementTable()->Find(ZN_KIND_SHELL, id));
     }
+    static bool Alive(int id) { return ShellById(id) != nullptr; }
 };
 
 // The unit square at height z, counter-clockwise seen from +z, or clockwise when flipped.
@@ -171,6 +174,175 @@ TEST_F(SewTest, CoincidentLaminasSewByOrientationAndMode) {
                 EXPECT_EQ(OpenEdges(b), 4);
             }
         });
+    }
+}
+
+// Laminas given by their corner points: b's vertices take their points from a's, so that
+// the two share point data crosswise along every edge.
+TEST_F(SewTest, CandidatesAreThinnedAndAmbiguityLeavesEdgesOpen) {
+    const std::vector<znVector> up = Square(0, false);
+    const std::vector<znVector> down = Square(0, true);
+    // Three squares meeting along the x axis edge only: two fins below and above.
+    const std::vector<znVector> finUp = {{1, 0, 0}, {0, 0, 0}, {0, 0, 1}, {1, 0, 1}};
+    const std::vector<znVector> finDown = {{1, 0, 0}, {0, 0, 0}, {0, 0, -1}, {1, 0, -1}};
+
+    {
+        SCOPED_TRACE("forward candidate kept, reversed repeat struck");
+        znShell* a = Lamina(up);
+        znShell* b = Lamina(down);
+        znShell* c = Lamina(up);
+        UndoneAfter([&] {
+            int reversed = -1, ambiguous = -1;
+            const znArray<znShell*> sewn =
+                znSsOp0::SewShells(Shells({a, b, c}), kTol, 0, 0, &reversed, &ambiguous);
+            ASSERT_EQ(sewn.Size(), 2);
+            EXPECT_EQ(sewn[0], a);
+            EXPECT_EQ(sewn[1], c);
+            EXPECT_EQ(OpenEdges(a), 0);
+            EXPECT_EQ(OpenEdges(c), 4);
+            EXPECT_EQ(reversed, 1);
+            EXPECT_EQ(ambiguous, 0);
+        });
+        for (znShell* s : topo::ShellsOf(model_))
+            E().KillShell(s);
+    }
+    {
+        SCOPED_TRACE("two forward candidates: all three left open");
+        znShell* a = Lamina(up);
+        znShell* b = Lamina(finUp);
+        znShell* c = Lamina(finDown);
+        UndoneAfter([&] {
+            int reversed = -1, ambiguous = -1;
+            const znArray<znShell*> sewn =
+                znSsOp0::SewShells(Shells({a, b, c}), kTol, 0, 0, &reversed, &ambiguous);
+            ASSERT_EQ(sewn.Size(), 3);
+            for (znShell* s : {a, b, c})
+                EXPECT_EQ(OpenEdges(s), 4);
+            EXPECT_EQ(reversed, 0);
+            EXPECT_EQ(ambiguous, 1);
+        });
+        for (znShell* s : topo::ShellsOf(model_))
+            E().KillShell(s);
+    }
+}
+
+TEST_F(SewTest, IndexModePairsByPointDataAndComparesNoCurves) {
+    // a and two coincident copies against it; only the later copy is made from a's points.
+    znShell* a = Lamina(Square(0, false));
+    znShell* b = Lamina(Square(0, true));
+    std::vector<znVertex*> corners;
+    for (const znVector& p : Square(0, true)) {
+        for (znVertex* v : topo::VerticesOf(a)) {
+            if (shellops::Near(v->Position(), p)) corners.push_back(v);
+        }
+    }
+    ASSERT_EQ(corners.size(), 4u);
+    znHalfEdge* h0 = E().MakeSs(0, corners[0]->Point(), nullptr);
+    znHalfEdge* current = h0;
+    for (std::size_t i = 1; i < corners.size(); ++i) {
+        E().Mev(current, corners[i]->Point(), nullptr);
+        current = current->Prev();
+    }
+    E().Mef(current, h0, nullptr);
+    Tie(FaceAlong(h0, Square(0, true)));
+    const int ids[3] = {a->Id(), b->Id(), h0->Vertex()->Shell()->Id()};
+
+    for (const int indexMode : {1, 0}) {
+        SCOPED_TRACE(indexMode);
+        a = ShellById(ids[0]);
+        b = ShellById(ids[1]);
+        znShell* c = ShellById(ids[2]);
+        UndoneAfter([&] {
+            const znArray<znShell*> sewn =
+                znSsOp0::SewShells(Shells({a, b, c}), kTol, 0, indexMode, nullptr, nullptr);
+            ASSERT_EQ(sewn.Size(), 2);
+            EXPECT_EQ(sewn[0], a);
+            // Index mode takes the copy on a's points; plain mode the first coincident one.
+            EXPECT_EQ(sewn[1], indexMode != 0 ? b : c);
+            EXPECT_EQ(OpenEdges(a), 0);
+        });
+    }
+}
+
+TEST_F(SewTest, NothingToSewAnswersTheInput) {
+    EXPECT_EQ(znSsOp0::SewShells(znArray<znShell*>(), kTol, 0, 0, nullptr, nullptr).Size(), 0);
+    // Every face of a sewn pillow has a surface: no open edge.
+    znShell* a = Lamina(Square(0, false));
+    znShell* b = Lamina(Square(0, true));
+    znSsOp0::SewShells(Shells({a, b}), kTol, 0, 0, nullptr, nullptr);
+    znShell* apart = Lamina(Square(5, false));
+    for (const int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        const std::string before = Dump();
+        int reversed = -1, ambiguous = -1;
+        const znArray<znShell*> input = Shells({a, apart});
+        const znArray<znShell*> out =
+            znSsOp0::SewShells(input, kTol, mode, 0, &reversed, &ambiguous);
+        ASSERT_EQ(out.Size(), 2);
+        EXPECT_EQ(out[0], a);
+        EXPECT_EQ(out[1], apart);
+        EXPECT_NE(out.Data(), input.Data());
+        EXPECT_EQ(reversed, 0);
+        EXPECT_EQ(ambiguous, 0);
+        EXPECT_EQ(Dump(), before);
+    }
+}
+
+TEST_F(SewTest, TJunctionsSplitTheLongEdgeFirst) {
+    // A 2 x 1 strip above two unit squares: their shared corner lies inside its edge.
+    const std::vector<znVector> strip = {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}};
+    znShell* a = Lamina(strip);
+    znShell* b = Lamina(Square(0, false, 0, -1));
+    znShell* c = Lamina(Square(0, false, 1, -1));
+    UndoneAfter([&] {
+        const znArray<znShell*> sewn =
+            znSsOp0::SewShells(Shells({a, b, c}), kTol, 1, 0, nullptr, nullptr);
+        ASSERT_EQ(sewn.Size(), 1);
+        EXPECT_EQ(sewn[0], a);
+        // Eight corners, thirteen edges less three sewn pairs, one rim.
+        EXPECT_EQ(topo::VerticesOf(a).size(), 8u);
+        EXPECT_EQ(topo::EdgesOf(a).size(), 10u);
+        EXPECT_EQ(BareFaces(a), 1);
+        EXPECT_EQ(OpenEdges(a), 7);
+    });
+}
+
+TEST_F(SewTest, TJunctionPassSplitsOnlyInsideAnEdge) {
+    constexpr double kSew = 0.01;
+    const std::vector<znVector> strip = {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}};
+    const struct Case {
+        const char* label;
+        znVector apex;        // a triangle's corner near the strip's lower edge
+        std::size_t stripVertices;
+        bool changed;         // false: the input comes back untouched
+        znVector apexAfter;
+    } cases[] = {
+        {"inside the edge", {1, -0.004, 0}, 5, true, {1, 0, 0}},
+        {"within the sewing tolerance of an end", {0.005, -0.004, 0}, 4, false,
+         {0.005, -0.004, 0}},
+        {"foot within the distance tolerance of an end", {9e-7, -(kSew - 1e-11), 0}, 4, true,
+         {9e-7, 0, 0}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.label);
+        znShell* a = Lamina(strip);
+        const znVector p = k.apex;
+        znShell* t = Lamina({p, p + znVector(0.5, -1, 0), p + znVector(-0.5, -1, 0)});
+        const std::string before = Dump();
+        const znArray<znShell*> sewn =
+            znSsOp0::SewShells(Shells({a, t}), kSew, 1, 0, nullptr, nullptr);
+        EXPECT_EQ(Invariants(), "");
+        ASSERT_EQ(sewn.Size(), 2);
+        EXPECT_EQ(topo::VerticesOf(a).size(), k.stripVertices);
+        if (!k.changed) {
+            EXPECT_EQ(Dump(), before);
+        }
+        bool found = false;
+        for (znVertex* v : topo::VerticesOf(t))
+            found = found || shellops::Near(v->Position(), k.apexAfter, 1e-12);
+        EXPECT_TRUE(found);
+        E().KillShell(a);
+        E().KillShell(t);
     }
 }
 
