@@ -346,4 +346,214 @@ TEST_F(SewTest, TJunctionPassSplitsOnlyInsideAnEdge) {
     }
 }
 
+TEST_F(SewTest, PairAndSewJoinsChosenPairs) {
+    EXPECT_EQ(S().PairAndSew(znArray<znHalfEdge*>(), znArray<znHalfEdge*>()).Size(), 0);
+
+    // Two unit squares side by side; the right one's left edge lies off x = 1 by gap.
+    for (const double gap : {0.4e-6, 0.9e-6}) {
+        SCOPED_TRACE(gap);
+        znShell* left = Lamina(Square(0, false));
+        znShell* right = Lamina(Square(0, false, 1 + gap, 0));
+        const int rightId = right->Id();
+        znArray<znHalfEdge*> firsts, seconds;
+        firsts.Append(FreeFrom(left, {1, 1, 0}, {1, 0, 0}));
+        seconds.Append(FreeFrom(right, {1 + gap, 0, 0}, {1 + gap, 1, 0}));
+        ASSERT_NE(firsts[0], nullptr);
+        ASSERT_NE(seconds[0], nullptr);
+        UndoneAfter([&] {
+            const znArray<znShell*> sewn = S().PairAndSew(firsts, seconds);
+            // The right shell is merged away; the seam stays straight.
+            ASSERT_EQ(sewn.Size(), 1);
+            EXPECT_EQ(sewn[0], left);
+            EXPECT_FALSE(Alive(rightId));
+            EXPECT_EQ(Counts(left), "6 7 3 3");
+            // The first's vertices survive; they moved to the midpoint only when they lay
+            // farther from it than a quarter of the distance tolerance.
+            const double x = gap > 0.5e-6 ? 1 + gap / 2 : 1.0;
+            int onSeam = 0;
+            for (znVertex* v : topo::VerticesOf(left)) {
+                const znVector& p = v->Position();
+                if (std::fabs(p.GetX() - 1) < 1e-5) {
+                    ++onSeam;
+                    EXPECT_EQ(p.GetX(), x);
+                }
+            }
+            EXPECT_EQ(onSeam, 2);
+            for (znEdge* e : topo::EdgesOf(left))
+                EXPECT_EQ(e->Curve()->IsOwned(), 1);
+        });
+    }
+}
+
+TEST_F(SewTest, PairWhoseFirstFollowsItsSecondJoinsOneEnd) {
+    // Folding a triangle's two edges at the origin onto each other: only the far ends meet.
+    znShell* t = Lamina({{0, 0, 0}, {0, 1, 0}, {1, 0, 0}});
+    znArray<znHalfEdge*> firsts, seconds;
+    znHalfEdge* a = FreeFrom(t, {0, 0, 0}, {1, 0, 0});
+    znHalfEdge* b = FreeFrom(t, {0, 1, 0}, {0, 0, 0});
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(b->Next(), a);
+    firsts.Append(a);
+    seconds.Append(b);
+    UndoneAfter([&] {
+        const znArray<znShell*> sewn = S().PairAndSew(firsts, seconds);
+        ASSERT_EQ(sewn.Size(), 1);
+        EXPECT_EQ(topo::VerticesOf(t).size(), 2u);
+        EXPECT_EQ(topo::EdgesOf(t).size(), 2u);
+    });
+}
+
+TEST_F(SewTest, SeamCurveFollowsTheSideOfTheSecond) {
+    // The seam runs from (0, 0, 0) to (3, 0, 0), the first lamina above it, the second
+    // below; both in z = 0. The second's edges beside the seam either continue it
+    // (tangent) or meet it at corners.
+    const znVector s0(0, 0, 0), s3(3, 0, 0);
+    const znCurve straightCubic = Bulge(s0, s3, {0, 0, 0});
+    const znCurve bulged = Bulge(s0, s3, {0, 0.3, 0});
+    const struct Case {
+        const char* label;
+        const znCurve* top;
+        const znCurve* bottom;  // null: a straight edge
+        std::vector<znVector> below;
+        int seamIndex;          // of the seam among below's edges
+        int classAfter;         // 1 straight, 2 cubic
+    } cases[] = {
+        {"inner points on the thirds, smooth at both ends", &straightCubic, nullptr,
+         {{4, 0, 0}, s3, s0, {-1, 0, 0}, {-1, -1, 0}, {4, -1, 0}}, 1, 1},
+        {"inner points on the thirds, corners: kept", &straightCubic, &straightCubic,
+         {s3, s0, {0, -1, 0}, {3, -1, 0}}, 0, 2},
+        {"bulged, smooth at the start only", &bulged, &bulged,
+         {{4, -0.3, 0}, s3, s0, {0, -1, 0}, {4, -1, 0}}, 1, 2},
+        {"bulged, corners: kept", &bulged, &bulged, {s3, s0, {0, -1, 0}, {3, -1, 0}}, 0, 2},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.label);
+        znShell* top = Lamina({s0, s3, {3, 2, 0}, {0, 2, 0}}, 1,
+                              {*k.top, znCurve(), znCurve(), znCurve()});
+        std::vector<znCurve> curves(k.below.size());
+        if (k.bottom != nullptr) curves[static_cast<std::size_t>(k.seamIndex)] = k.bottom->ReversedCopy();
+        znShell* bottom = Lamina(k.below, 1, curves);
+        znArray<znHalfEdge*> firsts, seconds;
+        firsts.Append(FreeFrom(top, s3, s0));
+        seconds.Append(FreeFrom(bottom, s0, s3));
+        ASSERT_NE(firsts[0], nullptr);
+        ASSERT_NE(seconds[0], nullptr);
+        const int topId = top->Id();
+        UndoneAfter([&] {
+            S().PairAndSew(firsts, seconds);
+            znEdge* sewn = nullptr;
+            for (znEdge* e : topo::EdgesOf(ShellById(topId))) {
+                const bool a = e->FirstHalfEdge()->Face()->Surface() != nullptr;
+                const bool b = e->SecondHalfEdge()->Face()->Surface() != nullptr;
+                if (a && b) sewn = e;
+            }
+            ASSERT_NE(sewn, nullptr);
+            EXPECT_EQ(sewn->Curve()->IsOwned() != 0 ? 1 : sewn->Curve()->DataClass(),
+                      k.classAfter);
+            if (k.classAfter == 2) {
+                // Rebuilt or kept, the cubic is the seam's own.
+                znCurve along;
+                znHalfEdge* h = sewn->FirstHalfEdge();
+                h->GetCurve(along);
+                const bool forward = shellops::Near(h->Vertex()->Position(), s0);
+                EXPECT_EQ(along.IsSame(forward ? *k.top : k.top->ReversedCopy(), 0), 1);
+            }
+        });
+        for (znShell* s : topo::ShellsOf(model_))
+            E().KillShell(s);
+    }
+}
+
+TEST_F(SewTest, ReversedPairsTurnTheSecondShellOrDrop) {
+    {
+        SCOPED_TRACE("two shells: the second turns once, later pairs flip");
+        znShell* a = Lamina(Square(0, false));
+        znShell* b = Lamina(Square(0, false));
+        znArray<znHalfEdge*> firsts, seconds;
+        znArray<int> orientations;
+        const std::vector<znVector> sq = Square(0, false);
+        for (int i = 0; i < 4; ++i) {
+            const znVector& p = sq[static_cast<std::size_t>(i)];
+            const znVector& q = sq[static_cast<std::size_t>((i + 1) % 4)];
+            firsts.Append(FreeFrom(a, q, p));
+            seconds.Append(FreeFrom(b, q, p));
+            orientations.Append(1);
+        }
+        const std::vector<int> ids = {a->Id(), b->Id()};
+        znArray<int> shellIds;
+        for (int id : ids)
+            shellIds.Append(id);
+        UndoneAfter([&] {
+            const znArray<znShell*> sewn = znSsOp0::JoinEdgePairs(
+                firsts, seconds, orientations, 1e-6, 1, 0, &shellIds);
+            ASSERT_EQ(sewn.Size(), 1);
+            EXPECT_EQ(OpenEdges(sewn[0]), 0);
+            EXPECT_EQ(orientations[0], 1);
+            for (int i = 1; i < 4; ++i)
+                EXPECT_EQ(orientations[i], 0);
+        });
+    }
+    {
+        SCOPED_TRACE("one shell: the pair is dropped");
+        znShell* a = Lamina(Square(5, false));
+        znArray<znHalfEdge*> firsts, seconds;
+        znArray<int> orientations;
+        firsts.Append(FreeFrom(a, {1, 0, 5}, {0, 0, 5}));
+        seconds.Append(FreeFrom(a, {1, 1, 5}, {1, 0, 5}));
+        ASSERT_NE(firsts[0], nullptr);
+        ASSERT_NE(seconds[0], nullptr);
+        orientations.Append(1);
+        const std::string before = Dump();
+        const znArray<znShell*> out =
+            znSsOp0::JoinEdgePairs(firsts, seconds, orientations, 1e-6, 1, 0, nullptr);
+        ASSERT_EQ(out.Size(), 1);
+        EXPECT_EQ(out[0], a);
+        EXPECT_EQ(firsts[0], nullptr);
+        EXPECT_EQ(seconds[0], nullptr);
+        EXPECT_EQ(orientations[0], 0);
+        EXPECT_EQ(Dump(), before);
+    }
+}
+
+TEST_F(SewTest, OrientationVoteTurnsOnlyAShellThatFacesIn) {
+    const auto cube = [&](bool inward) {
+        std::vector<znShell*> pieces;
+        for (auto f : CubeFaces()) {
+            if (inward) std::reverse(f.begin(), f.end());
+            pieces.push_back(Lamina(f));
+        }
+        const znArray<znShell*> sewn = znSsOp0::SewShells(Shells(pieces), kTol, 0, 0, nullptr, nullptr);
+        EXPECT_EQ(sewn.Size(), 1);
+        return sewn[0];
+    };
+    const struct Case {
+        const char* label;
+        std::function<znShell*()> build;
+        bool turned;
+    } cases[] = {
+        {"closed cube facing out", [&] { return cube(false); }, false},
+        {"closed cube facing in", [&] { return cube(true); }, true},
+        // Two edges at every vertex: no vertex votes, the tie keeps the shell.
+        {"lamina facing down", [&] { return Lamina(Square(0, true)); }, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.label);
+        znShell* shell = k.build();
+        const double before = Volume(shell);
+        znArray<int> ids;
+        ids.Append(shell->Id());
+        znArray<znHalfEdge*> none;
+        znArray<int> noOrientations;
+        UndoneAfter([&] {
+            const znArray<znShell*> out =
+                znSsOp0::JoinEdgePairs(none, none, noOrientations, 1e-6, 0, 1, &ids);
+            ASSERT_EQ(out.Size(), 1);
+            EXPECT_EQ(Volume(out[0]), k.turned ? -before : before);
+        });
+        for (znShell* s : topo::ShellsOf(model_))
+            E().KillShell(s);
+    }
+}
+
 }  // namespace
