@@ -300,7 +300,9 @@ znArray<znHalfEdge*> znSsOp0::CutAlongSequence(const znArray<znHalfEdge*>& seque
             znHalfEdge* next = e->Next();
             Euler().Jvke(next->Mate(), next);
         }
-        Euler().DetachSurface(e->Face());
+        // The thin face took the outer face's surface; a marked bare outer face gave
+        // it none.
+        if (e->Face()->Surface() != nullptr) Euler().DetachSurface(e->Face());
         made[static_cast<std::size_t>(i)] = e->Prev();
     }
 

@@ -10,7 +10,8 @@
 #include "ShellOpKit.h"
 #include "znAtValues.h"
 #include "znEps.h"
-#include "znSfPlane.h"
+#include "znEdSeq.h"
+#include "znFcSet.h"
 
 namespace {
 
@@ -553,6 +554,338 @@ TEST_F(SewTest, OrientationVoteTurnsOnlyAShellThatFacesIn) {
         });
         for (znShell* s : topo::ShellsOf(model_))
             E().KillShell(s);
+    }
+}
+
+TEST_F(SewTest, EdgeKeysOrderByPlaceThenId) {
+    // Edges (0,0)-(1,0) and (0,1)-(0,0) share key 1, (1,0)-(1,1) has key 3; the lifted
+    // copy's bottom edge lies within the distance tolerance of key 1.
+    znShell* a = Lamina(Square(0, false));
+    znShell* b = Lamina({{0, 0, 4e-7}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
+    const auto edge = [](const znShell* s, const znVector& p, const znVector& q) {
+        for (znEdge* e : topo::EdgesOf(s)) {
+            const znVector& x = e->FirstHalfEdge()->Vertex()->Position();
+            const znVector& y = e->SecondHalfEdge()->Vertex()->Position();
+            if ((shellops::Near(x, p) && shellops::Near(y, q)) ||
+                (shellops::Near(x, q) && shellops::Near(y, p)))
+                return e;
+        }
+        return static_cast<znEdge*>(nullptr);
+    };
+    znEdge* bottom = edge(a, {0, 0, 0}, {1, 0, 0});
+    znEdge* left = edge(a, {0, 1, 0}, {0, 0, 0});
+    znEdge* right = edge(a, {1, 0, 0}, {1, 1, 0});
+    znEdge* lifted = edge(b, {0, 0, 4e-7}, {1, 0, 0});
+    ASSERT_TRUE(bottom && left && right && lifted);
+    EXPECT_EQ(znSsOp0::EdgeSortKey(right), 3.0);
+    const struct Case {
+        const char* label;
+        znEdge* x;
+        znEdge* y;
+        int order;
+    } cases[] = {
+        {"smaller key first", bottom, right, -1},
+        {"greater key after", right, bottom, 1},
+        {"equal keys by id", bottom->Id() < left->Id() ? bottom : left,
+         bottom->Id() < left->Id() ? left : bottom, -1},
+        {"equal keys by id, reversed", bottom->Id() < left->Id() ? left : bottom,
+         bottom->Id() < left->Id() ? bottom : left, 1},
+        {"keys within the distance tolerance by id", lifted, bottom,
+         lifted->Id() < bottom->Id() ? -1 : 1},
+        {"the same edge", bottom, bottom, 1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.label);
+        EXPECT_EQ(znSsOp0::CompareEdgeKeys(&k.x, &k.y), k.order);
+    }
+}
+
+TEST_F(SewTest, SewPointPlacesTheJoint) {
+    char mark[16];
+    zn_World->MakeTempAttrName("_%", mark);
+    const struct Case {
+        const char* label;
+        double gap;             // of the right square from x = 1
+        const char* attribute;
+        double x;               // of the joint
+    } cases[] = {
+        {"ends coincide: midpoint", 0.4e-6, nullptr, 1.0 + 0.2e-6},
+        // The right square was made later: its vertex has the greater id.
+        {"ends apart: the vertex of the greater id", 0.1, nullptr, 1.1},
+        {"ends apart, with an attribute: the collapse point", 0.1, mark, 1.05},
+    };
+    double y = 0.0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.label);
+        y += 10.0;
+        znShell* left = Lamina(Square(0, false, 0, y));
+        znShell* right = Lamina(Square(0, false, 1 + k.gap, y));
+        znHalfEdge* a = FreeFrom(left, {1, y + 1, 0}, {1, y, 0});
+        znHalfEdge* b = FreeFrom(right, {1 + k.gap, y, 0}, {1 + k.gap, y + 1, 0});
+        ASSERT_TRUE(a && b);
+        znVector at, normal(7, 7, 7);
+        EXPECT_EQ(znSsOp0::SewPoint(a, b, 0.2, k.attribute, &at, &normal), 1);
+        EXPECT_NEAR(at.GetX(), k.x, 1e-12);
+        EXPECT_EQ(at.GetY(), y + 1);
+        // Flat neighbours: their corner normals are parallel, so the joint has none.
+        EXPECT_TRUE(shellops::Near(normal, {0, 0, 0}, 0.0));
+    }
+    znShell* t = Lamina({{0, 0, 5}, {0, 1, 5}, {1, 0, 5}});
+    znHalfEdge* a = FreeFrom(t, {0, 0, 5}, {1, 0, 5});
+    znHalfEdge* b = FreeFrom(t, {0, 1, 5}, {0, 0, 5});
+    ASSERT_TRUE(a && b);
+    znVector at, normal;
+    EXPECT_EQ(znSsOp0::SewPoint(a, b, 0.2, nullptr, &at, &normal), 0);
+    EXPECT_TRUE(shellops::Near(at, {0, 0, 5}, 0.0));
+}
+
+TEST_F(SewTest, BoundaryLoopsCoincideOnlyAcrossShellsOfOneLoop) {
+    znShell* a = Lamina(Square(0, false));
+    znShell* b = Lamina(Square(0, false));
+    znShell* t = Lamina({{0, 0, 0}, {1, 0, 0}, {0.5, 1, 0}});
+    const auto bottomOf = [](const znShell* s) {
+        for (znEdge* e : topo::EdgesOf(s)) {
+            const znVector& x = e->FirstHalfEdge()->Vertex()->Position();
+            const znVector& y = e->SecondHalfEdge()->Vertex()->Position();
+            if (x.GetY() == 0 && y.GetY() == 0) return e;
+        }
+        return static_cast<znEdge*>(nullptr);
+    };
+    znEdge* ea = bottomOf(a);
+    znEdge* eb = bottomOf(b);
+    znEdge* et = bottomOf(t);
+    znEdge* other = topo::EdgesOf(a)[0] == ea ? topo::EdgesOf(a)[1] : topo::EdgesOf(a)[0];
+    const struct Case {
+        const char* label;
+        znEdge* e;
+        znEdge* f;
+        int fa, fb;
+        int answer;
+    } cases[] = {
+        {"one loop in two shells", ea, eb, 0, 1, 1},
+        {"equal flags", ea, eb, 1, 1, 0},
+        {"one shell", ea, other, 0, 1, 0},
+        {"loops of different lengths", ea, et, 0, 1, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.label);
+        EXPECT_EQ(znSsOp0::BoundaryLoopsCoincide(k.e, k.f, k.fa, k.fb), k.answer);
+    }
+}
+
+TEST_F(SewTest, PinchedVertexIsSplitOncePerExtraTouch) {
+    // A triangle with further triangles hung at its corner at the origin through its bare
+    // face: the open boundary passes the origin once per triangle.
+    const auto fan = [&](int triangles) {
+        const znVector o(0, 0, 0);
+        znShell* shell = Lamina({o, {1, 0, 0}, {1, 1, 0}});
+        for (int i = 1; i < triangles; ++i) {
+            znHalfEdge* hb = nullptr;
+            for (znEdge* e : topo::EdgesOf(shell)) {
+                for (znHalfEdge* h : {e->FirstHalfEdge(), e->SecondHalfEdge()}) {
+                    if (h->Face()->Surface() == nullptr && shellops::Near(h->Vertex()->Position(), o))
+                        hb = h;
+                }
+            }
+            const double angle = 2.0 * i;
+            const znPoint p1 = PointAt({std::cos(angle), std::sin(angle), 0.1 * i});
+            const znPoint p2 = PointAt({std::cos(angle + 0.5), std::sin(angle + 0.5), 0.1 * i});
+            E().Mev(hb, &p1, nullptr);
+            E().Mev(hb->Prev(), &p2, nullptr);
+            znHalfEdge* far = hb->Prev()->Prev();
+            E().Mef(far, hb, nullptr);
+            Tie(far->Face());
+        }
+        return shell;
+    };
+    for (const int triangles : {1, 2, 3}) {
+        SCOPED_TRACE(triangles);
+        znShell* shell = fan(triangles);
+        EXPECT_EQ(topo::VerticesOf(shell).size(), static_cast<std::size_t>(2 * triangles + 1));
+        znVertex* origin = nullptr;
+        for (znVertex* v : topo::VerticesOf(shell))
+            if (shellops::Near(v->Position(), {0, 0, 0})) origin = v;
+        znArray<znShell*> separated;
+        UndoneAfter([&] {
+            znSsOp0::SplitPinchedVertex(origin, separated);
+            // Each triangle keeps a corner of its own at the origin, in a shell of its own.
+            EXPECT_EQ(separated.Size(), triangles - 1);
+            std::size_t vertices = topo::VerticesOf(shell).size();
+            for (std::int32_t i = 0; i < separated.Size(); ++i)
+                vertices += topo::VerticesOf(separated[i]).size();
+            EXPECT_EQ(vertices, static_cast<std::size_t>(3 * triangles));
+        });
+        for (znShell* s : topo::ShellsOf(model_))
+            E().KillShell(s);
+    }
+}
+
+TEST_F(SewTest, CornerNormalsAndCollapsePoints) {
+    char mark[16];
+    zn_World->MakeTempAttrName("F%", mark);
+    // A flat square, a warped quad (no plane fits it) and a warped pentagon with a
+    // straight corner at (1, 0, 0).
+    znShell* flat = Lamina(Square(0, false));
+    znShell* warped = Lamina({{0, 0, 3}, {1, 0, 3}, {1, 1, 3.5}, {0, 1, 3}});
+    znShell* penta = Lamina({{0, 0, 6}, {1, 0, 6}, {2, 0, 6}, {2, 1, 6.5}, {0, 1, 6}});
+    const auto surfaced = [](const znShell* s, const znVector& from) {
+        for (znEdge* e : topo::EdgesOf(s)) {
+            for (znHalfEdge* h : {e->FirstHalfEdge(), e->SecondHalfEdge()}) {
+                if (h->Face()->Surface() != nullptr && shellops::Near(h->Vertex()->Position(), from))
+                    return h;
+            }
+        }
+        return static_cast<znHalfEdge*>(nullptr);
+    };
+    znHalfEdge* straight = surfaced(penta, {1, 0, 6});
+    ASSERT_NE(straight, nullptr);
+    const struct NormalCase {
+        const char* label;
+        znHalfEdge* h;
+        znVector normal;
+        int planar;
+    } normals[] = {
+        {"bare face", FreeFrom(flat, {1, 0, 0}, {0, 0, 0}), {0, 0, 0}, 0},
+        {"plane", surfaced(flat, {0, 0, 0}), {0, 0, 1}, 1},
+        {"no surface to build: the corner's tangents", surfaced(warped, {0, 0, 3}), {0, 0, 1}, 0},
+        {"no surface to build, straight corner: the loop's normal", straight,
+         NormalOf(straight->Face()), 0},
+    };
+    for (const NormalCase& k : normals) {
+        SCOPED_TRACE(k.label);
+        ASSERT_NE(k.h, nullptr);
+        int planar = 7;
+        EXPECT_TRUE(shellops::Near(znSsOp0::CornerNormal(k.h, &planar), k.normal, 1e-12));
+        EXPECT_EQ(planar, k.planar);
+    }
+
+    // Two flat regions meeting at a crease from (0, 1, 10) to (2, 1, 10).
+    znHalfEdge* h0 = Wire(0,
+                          {{0, 0, 10}, {2, 0, 10}, {2, 1, 10}, {2, 2, 11}, {0, 2, 11}, {0, 1, 10}},
+                          true, true);
+    znFace* outer = FaceAlong(h0, {{0, 0, 10}, {2, 0, 10}});
+    znHalfEdge* from = h0;
+    if (from->Face() != outer) from = from->Mate()->Next();
+    // The crease: from the loop's third vertex to its sixth.
+    znHalfEdge* c2 = from->Next()->Next();
+    znHalfEdge* c5 = c2->Next()->Next()->Next();
+    E().Mef(c2, c5, nullptr);
+    Tie(c2->Face());
+    Tie(c5->Face());
+    znVertex* p = c5->Vertex();
+    znVertex* q = c2->Vertex();
+    ASSERT_TRUE(shellops::Near(p->Position(), {0, 1, 10}));
+    ASSERT_TRUE(shellops::Near(q->Position(), {2, 1, 10}));
+    znVertex* f0 = nullptr;
+    znVertex* f1 = nullptr;
+    for (znVertex* v : topo::VerticesOf(flat)) {
+        if (shellops::Near(v->Position(), {0, 0, 0})) f0 = v;
+        if (shellops::Near(v->Position(), {1, 0, 0})) f1 = v;
+    }
+    const struct CollapseCase {
+        const char* label;
+        znVertex* p;
+        znVertex* q;
+        double tolerance;
+        bool markUpper;
+        int answer;
+        znVector point;
+    } collapses[] = {
+        {"one flat region: the midpoint whatever the tolerance", f0, f1, 1e-9, false, 1,
+         {0.5, 0, 0}},
+        {"crease: the feet's midpoint within the tolerance", p, q, 1.5, false, 1, {1, 1, 10}},
+        {"crease: ends too far from it", p, q, 0.5, false, 0, {0, 0, 0}},
+        {"crease, the upper face left out: one plane", p, q, 0.5, true, 1, {1, 1, 10}},
+    };
+    znFace* upper = c2->Face()->Surface() != nullptr &&
+                            shellops::Near(c2->Next()->Vertex()->Position(), {2, 2, 11})
+                        ? c2->Face()
+                        : c5->Face();
+    for (const CollapseCase& k : collapses) {
+        SCOPED_TRACE(k.label);
+        if (k.markUpper) upper->SetAttr(znAtDataPtr(new znAtInt(mark)).Get(), 0);
+        znVector at(7, 7, 7);
+        EXPECT_EQ(znSsOp0::CollapsePoint(k.p, k.q, k.tolerance, k.markUpper ? mark : nullptr, &at),
+                  k.answer);
+        EXPECT_TRUE(shellops::Near(at, k.point, 1e-12));
+        upper->RemoveAttr(mark, 0);
+    }
+}
+
+TEST_F(SewTest, CutOutFacesByGroupingWithMarks) {
+    // A 2 x 2 sheet sewn from four unit squares; cells named by their lower-left corner.
+    const auto sheet = [&] {
+        std::vector<znShell*> pieces;
+        for (int j = 0; j < 2; ++j)
+            for (int i = 0; i < 2; ++i)
+                pieces.push_back(Lamina(Square(0, false, i, j)));
+        const znArray<znShell*> sewn =
+            znSsOp0::SewShells(Shells(pieces), kTol, 0, 0, nullptr, nullptr);
+        EXPECT_EQ(sewn.Size(), 1);
+        return sewn[0];
+    };
+    const auto cell = [](const znShell* s, double x, double y) {
+        for (znFace* f : topo::FacesOf(s)) {
+            if (f->Surface() != nullptr && shellops::Near(f->OuterLoop()->Center(),
+                                                          {x + 0.5, y + 0.5, 0}))
+                return f;
+        }
+        return static_cast<znFace*>(nullptr);
+    };
+    char mark[16];
+    zn_World->MakeTempAttrName("_%", mark);
+    for (const int grouping : {0, 1}) {
+        SCOPED_TRACE(grouping);
+        znShell* s = sheet();
+        // The two diagonal cells, which share only the centre vertex.
+        znArray<znFace*> faces;
+        faces.Append(cell(s, 0, 0));
+        faces.Append(cell(s, 1, 1));
+        znFace* rest = cell(s, 1, 0);
+        UndoneAfter([&] {
+            const znArray<znShell*> out = znSsOp0::CutOutFaces(faces, grouping, 0, mark);
+            EXPECT_EQ(Invariants(), "");
+            znShell* a = faces[0]->Shell();
+            znShell* b = faces[1]->Shell();
+            EXPECT_NE(a, rest->Shell());
+            EXPECT_NE(b, rest->Shell());
+            EXPECT_EQ(a == b, grouping == 0);
+            ASSERT_GE(out.Size(), 1);
+            for (std::int32_t i = 0; i < out.Size(); ++i) {
+                const bool holds = out[i] == a || out[i] == b;
+                EXPECT_EQ(static_cast<bool>(out[i]->GetAttr(mark)), holds);
+            }
+            EXPECT_TRUE(a->GetAttr(mark));
+            EXPECT_TRUE(b->GetAttr(mark));
+            EXPECT_FALSE(rest->Shell()->GetAttr(mark));
+            for (znShell* piece : {a, b})
+                EXPECT_EQ(OpenEdges(piece), grouping == 0 && piece == a ? 8 : 4);
+        });
+        for (znShell* x : topo::ShellsOf(model_))
+            E().KillShell(x);
+    }
+    // A cell on the rim: edges whose outer face is bare are cut only when it is marked.
+    for (const bool marked : {false, true}) {
+        SCOPED_TRACE(marked);
+        znShell* s = sheet();
+        znFcSet group;
+        group.Append(cell(s, 0, 0));
+        znArray<znEdSeq> loops;
+        group.BoundaryLoops(loops, 1);
+        ASSERT_EQ(loops.Size(), 1);
+        UndoneAfter([&] {
+            // Temporary marks go when a step closes: set inside the step.
+            for (znFace* f : topo::FacesOf(s)) {
+                if (f->Surface() == nullptr && marked)
+                    f->SetAttr(znAtDataPtr(new znAtInt(mark)).Get(), 0);
+            }
+            const znArray<znHalfEdge*> made =
+                znSsOp0::CutAlongSequence(loops[0], marked ? mark : nullptr);
+            EXPECT_EQ(made.Size(), marked ? 4 : 2);
+            EXPECT_EQ(Invariants(), "");
+        });
+        for (znShell* x : topo::ShellsOf(model_))
+            E().KillShell(x);
     }
 }
 
