@@ -2,7 +2,8 @@
 // mode, then the T-junction mode on the result, as the generation of shells does), and a
 // 20 x 20 grid in z = 0 and in the plane x + y + z = 0, where every edge has the same key
 // and each edge is compared with every later one. Rates are sewn pairs per second of the
-// kernel thread's processor time; each iteration sews a fresh model built outside it.
+// kernel thread's processor time; each iteration sews a fresh model built outside it, after
+// one untimed sewing that grows the heap.
 #include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"
@@ -67,6 +68,12 @@ void RunSew(benchmark::State& state, int n, bool tilted, bool secondPass) {
     realworld::Start();
     const znPolygon squares = SeparateSquares(n, tilted);
     const double pairs = 2.0 * n * (n - 1);
+    // One untimed sewing first, so that the timed ones find the heap grown.
+    {
+        const znArray<znShell*> shells = FreshLaminas(squares);
+        znSsOp0::SewShells(shells, 1e-4, 0, 0, nullptr, nullptr);
+        DropModel();
+    }
     for (auto _ : state) {
         const znArray<znShell*> shells = FreshLaminas(squares);
         if (shells.Size() != n * n) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "znAtValues.h"
+#include "znBox.h"
 #include "znCurve.h"
 #include "znEdSeq.h"
 #include "znEdge.h"
@@ -131,6 +132,31 @@ bool SplitAtJunctions(std::vector<znEdge*>& list, double tolerance) {
     return changed;
 }
 
+// A curve's box, widened by its tolerance and the sewing tolerance on every side.
+struct Reach {
+    znVector low, high;
+    bool known = false;
+
+    Reach() = default;
+    Reach(const znCurve& c, double tolerance) {
+        znBox box;
+        c.Box(box, 1);
+        if (c.Data() == nullptr) return;
+        const double margin = 2.0 * (box.Tolerance() + c.Tolerance() + tolerance);
+        const znVector m(margin, margin, margin);
+        low = box.Min() - m;
+        high = box.Max() + m;
+        known = true;
+    }
+    bool Meets(const Reach& o) const {
+        if (!known || !o.known) return true;
+        for (int k = 0; k < 3; ++k) {
+            if (high[k] < o.low[k] || o.high[k] < low[k]) return false;
+        }
+        return true;
+    }
+};
+
 // The pair lists handed to the join, filled edge by edge.
 struct Pairs {
     znArray<znHalfEdge*> firsts;
@@ -180,6 +206,19 @@ znArray<znShell*> znSsOp0::SewShells(const znArray<znShell*>& shells, double tol
     for (std::size_t i = 0; i < list.size(); ++i)
         keys[i] = EdgeSortKey(list[i]);
     std::vector<char> present(list.size(), 1);
+    // Each edge's curve, raised to the sewing tolerance, along its free side and along
+    // the surfaced side: made once, compared many times in the window.
+    std::vector<znCurve> alongFree(list.size());
+    std::vector<znCurve> alongSurface(list.size());
+    std::vector<Reach> reach(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        znCurve c = LooseCopy(list[i], tolerance);
+        znCurve r = c.ReversedCopy();
+        const bool firstIsFree = FreeSide(list[i]) == list[i]->FirstHalfEdge();
+        alongFree[i] = firstIsFree ? c : r;
+        alongSurface[i] = firstIsFree ? r : c;
+        reach[i] = Reach(c, tolerance);
+    }
 
     const bool plain = mode == 0 && indexMode == 0;
     const bool byIndex = mode == 0 && indexMode != 0;
@@ -194,8 +233,7 @@ znArray<znShell*> znSsOp0::SewShells(const znArray<znShell*>& shells, double tol
         if (present[g] == 0) continue;
         znEdge* v = list[g];
         znHalfEdge* k = FreeSide(v);
-        znCurve iv = LooseCopy(v, tolerance);
-        if (v->FirstHalfEdge() != k) iv = iv.ReversedCopy();
+        const znCurve& iv = alongFree[static_cast<std::size_t>(g)];
 
         const std::int32_t base = pairs.firsts.Size();
         std::vector<std::int32_t> candidates;
@@ -216,12 +254,12 @@ znArray<znShell*> znSsOp0::SewShells(const znArray<znShell*>& shells, double tol
                 }
                 continue;
             }
-            znCurve jy = LooseCopy(y, tolerance);
-            if (y->FirstHalfEdge() == l) jy = jy.ReversedCopy();
-            if (iv.IsSame(jy, 1) != 0) {
+            // Curves whose boxes lie apart cannot be the same curve either way round.
+            if (!reach[static_cast<std::size_t>(g)].Meets(reach[static_cast<std::size_t>(j)])) continue;
+            if (iv.IsSame(alongSurface[static_cast<std::size_t>(j)], 1) != 0) {
                 pairs.Add(k, l, 0);
                 candidates.push_back(j);
-            } else if (mode == 0 && iv.IsSame(jy.ReversedCopy(), 1) != 0) {
+            } else if (mode == 0 && iv.IsSame(alongFree[static_cast<std::size_t>(j)], 1) != 0) {
                 reversed = 1;
                 pairs.Add(k, l, 1);
                 candidates.push_back(j);
