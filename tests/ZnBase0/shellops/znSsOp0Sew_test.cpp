@@ -178,55 +178,50 @@ TEST_F(SewTest, CoincidentLaminasSewByOrientationAndMode) {
     }
 }
 
-// Laminas given by their corner points: b's vertices take their points from a's, so that
-// the two share point data crosswise along every edge.
 TEST_F(SewTest, CandidatesAreThinnedAndAmbiguityLeavesEdgesOpen) {
     const std::vector<znVector> up = Square(0, false);
     const std::vector<znVector> down = Square(0, true);
-    // Three squares meeting along the x axis edge only: two fins below and above.
+    // Squares meeting the first along the x axis edge only: fins above and below.
     const std::vector<znVector> finUp = {{1, 0, 0}, {0, 0, 0}, {0, 0, 1}, {1, 0, 1}};
     const std::vector<znVector> finDown = {{1, 0, 0}, {0, 0, 0}, {0, 0, -1}, {1, 0, -1}};
-
-    {
-        SCOPED_TRACE("forward candidate kept, reversed repeat struck");
-        znShell* a = Lamina(up);
-        znShell* b = Lamina(down);
-        znShell* c = Lamina(up);
+    const struct Case {
+        const char* label;
+        std::vector<std::vector<znVector>> laminas;
+        std::vector<int> openAfter;  // per lamina; -1: merged into another
+        int reversed;
+        int ambiguous;
+    } cases[] = {
+        {"forward candidate kept, reversed repeat struck", {up, down, up}, {0, -1, 4}, 1, 0},
+        {"two forward candidates: all three left open", {up, finUp, finDown}, {4, 4, 4}, 0, 1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.label);
+        std::vector<znShell*> pieces;
+        for (const auto& l : k.laminas)
+            pieces.push_back(Lamina(l));
         UndoneAfter([&] {
             int reversed = -1, ambiguous = -1;
             const znArray<znShell*> sewn =
-                znSsOp0::SewShells(Shells({a, b, c}), kTol, 0, 0, &reversed, &ambiguous);
-            ASSERT_EQ(sewn.Size(), 2);
-            EXPECT_EQ(sewn[0], a);
-            EXPECT_EQ(sewn[1], c);
-            EXPECT_EQ(OpenEdges(a), 0);
-            EXPECT_EQ(OpenEdges(c), 4);
-            EXPECT_EQ(reversed, 1);
-            EXPECT_EQ(ambiguous, 0);
-        });
-        for (znShell* s : topo::ShellsOf(model_))
-            E().KillShell(s);
-    }
-    {
-        SCOPED_TRACE("two forward candidates: all three left open");
-        znShell* a = Lamina(up);
-        znShell* b = Lamina(finUp);
-        znShell* c = Lamina(finDown);
-        UndoneAfter([&] {
-            int reversed = -1, ambiguous = -1;
-            const znArray<znShell*> sewn =
-                znSsOp0::SewShells(Shells({a, b, c}), kTol, 0, 0, &reversed, &ambiguous);
-            ASSERT_EQ(sewn.Size(), 3);
-            for (znShell* s : {a, b, c})
-                EXPECT_EQ(OpenEdges(s), 4);
-            EXPECT_EQ(reversed, 0);
-            EXPECT_EQ(ambiguous, 1);
+                znSsOp0::SewShells(Shells(pieces), kTol, 0, 0, &reversed, &ambiguous);
+            std::vector<znShell*> expected;
+            for (std::size_t i = 0; i < pieces.size(); ++i) {
+                if (k.openAfter[i] < 0) continue;
+                expected.push_back(pieces[i]);
+                EXPECT_EQ(OpenEdges(pieces[i]), k.openAfter[i]);
+            }
+            ASSERT_EQ(static_cast<std::size_t>(sewn.Size()), expected.size());
+            for (std::size_t i = 0; i < expected.size(); ++i)
+                EXPECT_EQ(sewn[static_cast<std::int32_t>(i)], expected[i]);
+            EXPECT_EQ(reversed, k.reversed);
+            EXPECT_EQ(ambiguous, k.ambiguous);
         });
         for (znShell* s : topo::ShellsOf(model_))
             E().KillShell(s);
     }
 }
 
+// The third lamina's vertices take their points from the first's, so that the two share
+// point data crosswise along every edge.
 TEST_F(SewTest, IndexModePairsByPointDataAndComparesNoCurves) {
     // a and two coincident copies against it; only the later copy is made from a's points.
     znShell* a = Lamina(Square(0, false));
