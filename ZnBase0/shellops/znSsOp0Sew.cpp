@@ -77,11 +77,21 @@ bool AtCollapsedPatchEdge(znVertex* w) {
 bool TryJunction(znVertex* w, znEdge* e, double tolerance, std::vector<znEdge*>& list) {
     if (e->FirstHalfEdge()->Vertex() == w || e->SecondHalfEdge()->Vertex() == w) return false;
     const znCurve* stored = e->Curve();
+    const znVector wp = w->Position();
+    if (stored == nullptr || stored->IsOwned() != 0) {
+        // A straight edge: a vertex outside the box of its ends, widened by the tolerance,
+        // cannot project onto it within the tolerance.
+        const znVector& a = e->FirstHalfEdge()->Vertex()->Position();
+        const znVector& b = e->SecondHalfEdge()->Vertex()->Position();
+        for (int k = 0; k < 3; ++k) {
+            if (wp[k] < std::min(a[k], b[k]) - tolerance || wp[k] > std::max(a[k], b[k]) + tolerance)
+                return false;
+        }
+    }
     znCurve c;
     if (stored != nullptr) c = stored->Copy(-1.0);
     znVector start, end;
     if (c.StartPoint(&start) == nullptr || c.EndPoint(&end) == nullptr) return false;
-    const znVector wp = w->Position();
     if ((wp - start).IsZero(tolerance) != 0 || (wp - end).IsZero(tolerance) != 0) return false;
     znVector q;
     double t = 0.0, distance = 0.0;
@@ -201,7 +211,23 @@ znArray<znShell*> znSsOp0::SewShells(const znArray<znShell*>& shells, double tol
     if (mode == 1 && !SplitAtJunctions(list, tolerance)) return shells.Detach();
 
     const auto n = static_cast<std::int32_t>(list.size());
-    znMergeSort(list.data(), n, [](znEdge* a, znEdge* b) { return CompareEdgeKeys(&a, &b); });
+    {
+        // CompareEdgeKeys on keys worked out once per edge.
+        struct Keyed {
+            znEdge* edge;
+            double key;
+        };
+        std::vector<Keyed> keyed(list.size());
+        for (std::size_t i = 0; i < list.size(); ++i)
+            keyed[i] = {list[i], EdgeSortKey(list[i])};
+        const double dist = zn_Eps->DistTol();
+        znMergeSort(keyed.data(), n, [dist](const Keyed& a, const Keyed& b) {
+            if (std::fabs(a.key - b.key) > dist) return a.key < b.key ? -1 : 1;
+            return a.edge->Id() < b.edge->Id() ? -1 : 1;
+        });
+        for (std::size_t i = 0; i < list.size(); ++i)
+            list[i] = keyed[i].edge;
+    }
     std::vector<double> keys(list.size());
     for (std::size_t i = 0; i < list.size(); ++i)
         keys[i] = EdgeSortKey(list[i]);
