@@ -125,22 +125,32 @@ void SplitRings(znShell* from, znShell* to, int nf, int ne, int nv) {
 }
 
 // Every face, edge and vertex of the merged shell goes to the front of the target's rings.
+// The merged members are spliced in before the target's head, so that a merge costs the
+// merged shell's size, not the target's: sewing many small shells onto one that grows
+// would otherwise take quadratic time.
 void JoinRings(znShell* target, znShell* merged) {
-    const auto join = [&](std::vector<znRingNode*> front, std::vector<znRingNode*> back,
-                          znRingNode** targetHead, znRingNode** mergedHead) {
+    const auto join = [&](std::vector<znRingNode*> front, znRingNode** targetHead,
+                          znRingNode** mergedHead) {
         if (front.empty()) return;
         for (znRingNode* e : front)
             e->Stamp();
-        front.insert(front.end(), back.begin(), back.end());
-        RelinkRing(front, targetHead, target);
+        for (znRingNode* e : front)
+            e->Unlink();
         *mergedHead = nullptr;
+        if (*targetHead == nullptr) {
+            RelinkRing(front, targetHead, target);
+            return;
+        }
+        // Linking puts a member after the head and makes it the head: from the target's
+        // last member on, the merged members follow in order and lead to the old head.
+        *targetHead = (*targetHead)->RingPrev();
+        for (znRingNode* e : front)
+            e->Link(targetHead, target);
+        *targetHead = front.front();
     };
-    join(RingOf(merged->FaceRing()), RingOf(target->FaceRing()), target->FaceRingAddress(),
-         merged->FaceRingAddress());
-    join(RingOf(merged->EdgeRing()), RingOf(target->EdgeRing()), target->EdgeRingAddress(),
-         merged->EdgeRingAddress());
-    join(RingOf(merged->VertexRing()), RingOf(target->VertexRing()), target->VertexRingAddress(),
-         merged->VertexRingAddress());
+    join(RingOf(merged->FaceRing()), target->FaceRingAddress(), merged->FaceRingAddress());
+    join(RingOf(merged->EdgeRing()), target->EdgeRingAddress(), merged->EdgeRingAddress());
+    join(RingOf(merged->VertexRing()), target->VertexRingAddress(), merged->VertexRingAddress());
 }
 
 void MergeCore(znShell* target, znShell* merged) {

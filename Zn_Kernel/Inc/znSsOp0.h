@@ -258,4 +258,62 @@ class znSsOp0 : public znSsOp {
     // loop itself moving by the offset onto the top edges.
     static void ExtrudeLoop(znHalfEdge* first, znHalfEdge* second, int closed,
                             const znVector& offset);
+
+    // ---- sewing and cutting ----
+    // Sewing joins open edges (one face with a surface, the other bare) whose curves
+    // coincide; cutting gives groups of faces boundaries of their own. Every change goes
+    // through the Euler module inside the caller's open step; nothing is caught.
+
+    // The unit normal of h's face at h's start vertex: from the face's surface where it
+    // can be built and projected onto, else from the corner's two edge tangents turned to
+    // the outer loop's side, else the outer loop's normal. Zero for a bare face. planar,
+    // when given, becomes 1 for a plane surface.
+    static znVector CornerNormal(znHalfEdge* h, int* planar);
+    // The point an edge from p to q can shrink to while the tangent planes around both
+    // vertices (faces carrying the attribute left out) stay where they are: 1 with the
+    // point written when it lies within tolerance of both vertices, else 0.
+    static int CollapsePoint(znVertex* p, znVertex* q, double tolerance, const char* attribute,
+                             znVector* point);
+    // The edge's place along x + y + z: the coordinate sums of its two end vertices, added.
+    static double EdgeSortKey(const znEdge* edge);
+    // Orders edges by key, and edges at one key (within the distance tolerance) by id.
+    // Never 0 and not transitive: sort with znMergeSort only.
+    static int CompareEdgeKeys(znEdge* const* a, znEdge* const* b);
+    // Where a's start vertex and b's end vertex meet when a and b are sewn; position
+    // receives it, normal the joint normal (zero without an attribute name). 0 when a
+    // already follows b, else a code 1 to 3 that only an attribute name raises above 1.
+    static int SewPoint(znHalfEdge* a, znHalfEdge* b, double tolerance, const char* attribute,
+                        znVector* position, znVector* normal);
+    // 1 when the open boundaries through e and f, edges of two shells, run over the same
+    // curves step by step; 0 within one shell or when fa equals fb.
+    static int BoundaryLoopsCoincide(znEdge* e, znEdge* f, int fa, int fb);
+    // Splits the vertex until the open boundary touches each copy once; shells the splits
+    // cut off are appended to shells.
+    static void SplitPinchedVertex(znVertex* vertex, znArray<znShell*>& shells);
+    // Joins each pair of free sides (firsts[i] onto seconds[i]) into one edge. In plain
+    // mode a non-zero orientation turns the second shell over first (or drops a pair
+    // within one shell); dropped pairs are nulled in all three arrays and later
+    // orientations flipped in place. The result: the surviving shells of shellIds (the
+    // pairs' shells when null) and of the shells the ring handling cuts off, each put to
+    // the orientation vote when reversedFound is set.
+    static znArray<znShell*> JoinEdgePairs(znArray<znHalfEdge*>& firsts,
+                                           znArray<znHalfEdge*>& seconds,
+                                           znArray<int>& orientations, double tolerance,
+                                           int plainMode, int reversedFound,
+                                           znArray<int>* shellIds);
+    znArray<znShell*> PairAndSew(const znArray<znHalfEdge*>& firsts,
+                                 const znArray<znHalfEdge*>& seconds) override;
+    // Sews the open edges of the shells: mode 0 plain (or by shared point data with
+    // indexMode), mode 1 after splitting edges at T-junctions. Both outputs start at 0.
+    // A copy of the input when nothing is there to sew.
+    static znArray<znShell*> SewShells(const znArray<znShell*>& shells, double tolerance, int mode,
+                                       int indexMode, int* reversedFound, int* ambiguous);
+    // Cuts each connected group of the faces (through vertices with grouping 0, through
+    // edges otherwise) free along its boundary loops. With markName the returned shells
+    // that hold given faces carry that int mark and the others do not.
+    static znArray<znShell*> CutOutFaces(const znArray<znFace*>& faces, int grouping, int reverse,
+                                         const char* markName);
+    // Cuts along a closed loop of half-edges; answers the free sides of the new edges.
+    static znArray<znHalfEdge*> CutAlongSequence(const znArray<znHalfEdge*>& sequence,
+                                                 const char* markName);
 };

@@ -95,7 +95,7 @@ TEST_F(ShapeOpsTest, SurfaceShapeOperationsAnswerOrRefuseAsAbsent) {
         {"TransformShell", 13, kBuilt,
          [](znSsOp& m, Nothing& n) { m.TransformShell(nullptr, n.m); }},
         {"SeparateFaces", 14, kAbsent, [](znSsOp& m, Nothing& n) { m.SeparateFaces(n.faces, 0); }},
-        {"PairAndSew", 15, kAbsent,
+        {"PairAndSew", 15, kBuilt,
          [](znSsOp& m, Nothing& n) { m.PairAndSew(n.halfEdges, n.halfEdges); }},
         {"MergeShells", 16, kAbsent, [](znSsOp& m, Nothing& n) { m.MergeShells(n.ss, 0.0, 0); }},
         {"ExtrudeCs", 17, kBuilt,

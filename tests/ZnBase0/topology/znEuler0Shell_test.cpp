@@ -340,6 +340,30 @@ TEST_F(ShellOpTest, SeparateThenMergeRestoresRingsAndHeads) {
     EXPECT_EQ(topo::ShellsOf(model_).size(), 2u);
 }
 
+// A merge puts the merged shell's faces, edges and vertices in front of the target's, each
+// ring in its old order, the merged ring's head leading.
+TEST_F(ShellOpTest, MergePutsTheMergedRingsInFrontInOrder) {
+    topo::OpenStep(model_);
+    GeoCube other = BuildGeoCube(model_, znVector(5, 0, 0));
+    const auto joined = [](auto front, const auto& back) {
+        front.insert(front.end(), back.begin(), back.end());
+        return front;
+    };
+    const auto faces = joined(topo::FacesOf(other.parts.shell), topo::FacesOf(Shell()));
+    const auto edges = joined(topo::EdgesOf(other.parts.shell), topo::EdgesOf(Shell()));
+    const auto vertices = joined(topo::VerticesOf(other.parts.shell), topo::VerticesOf(Shell()));
+    B().Mrgshl(Shell(), other.parts.shell->FaceRing());
+    topo::CloseStep(model_);
+    EXPECT_EQ(Check(), "");
+    EXPECT_EQ(topo::FacesOf(Shell()), faces);
+    EXPECT_EQ(topo::EdgesOf(Shell()), edges);
+    EXPECT_EQ(topo::VerticesOf(Shell()), vertices);
+    for (znFace* f : faces)
+        EXPECT_EQ(f->Shell(), Shell());
+    for (znVertex* v : vertices)
+        EXPECT_EQ(v->Shell(), Shell());
+}
+
 // The separation moves the given face's part into the new shell and leaves everything else
 // in the old one, wherever that face stands in the ring.
 TEST_F(ShellOpTest, SeparatedPartIsTheGivenFacesAndTheOldShellKeepsTheRest) {

@@ -1,0 +1,444 @@
+// Sewing open shells along coincident open edges, and cutting groups of faces free along
+// their boundary loops.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "znAtValues.h"
+#include "znBox.h"
+#include "znCurve.h"
+#include "znEdSeq.h"
+#include "znEdge.h"
+#include "znEps.h"
+#include "znEuler.h"
+#include "znFace.h"
+#include "znFcSet.h"
+#include "znHalfEdge.h"
+#include "znLoop.h"
+#include "znMergeSort.h"
+#include "znPoint.h"
+#include "znShell.h"
+#include "znSsOp0.h"
+#include "znSurface.h"
+#include "znVertex.h"
+#include "znWorld.h"
+
+namespace {
+
+znEuler& Euler() {
+    return *zn_World->Euler();
+}
+
+bool HasSurface(const znHalfEdge* h) {
+    return h->Face()->Surface() != nullptr;
+}
+
+// Exactly one of the edge's two faces carries a surface.
+bool IsOpen(const znEdge* e) {
+    return HasSurface(e->FirstHalfEdge()) != HasSurface(e->SecondHalfEdge());
+}
+
+znHalfEdge* FreeSide(const znEdge* e) {
+    znHalfEdge* first = e->FirstHalfEdge();
+    return HasSurface(first) ? e->SecondHalfEdge() : first;
+}
+
+// The edge's curve as a free copy whose tolerance is at least the sewing tolerance.
+znCurve LooseCopy(const znEdge* e, double tolerance) {
+    const znCurve* c = e->Curve();
+    if (c == nullptr) return znCurve();
+    znCurve copy = c->Copy(-1.0);
+    if (copy.Tolerance() < tolerance) copy = c->Copy(tolerance);
+    return copy;
+}
+
+const znPtData* PointData(const znVertex* v) {
+    return v->Point() != nullptr ? v->Point()->Data() : nullptr;
+}
+
+// Whether some face around the vertex carries a surface of its own whose boundary edge 1
+// or 3 collapses: such a vertex is a patch's apex and stays where it is.
+bool AtCollapsedPatchEdge(znVertex* w) {
+    znHalfEdge* const h0 = w->HalfEdge();
+    znHalfEdge* h = h0;
+    do {
+        const znSurface* s = h->Face()->Surface();
+        if (s != nullptr && s->IsOwned() == 0 &&
+            (s->IsEdgeDegenerate(1) != 0 || s->IsEdgeDegenerate(3) != 0))
+            return true;
+        const znHalfEdge* m = h->Mate();
+        h = m != nullptr ? m->Next() : h0;
+    } while (h != h0);
+    return false;
+}
+
+// One try of the T-junction pass: W against edge e. True when the pass acted (split the
+// edge, moved a vertex, or both).
+bool TryJunction(znVertex* w, znEdge* e, double tolerance, std::vector<znEdge*>& list) {
+    if (e->FirstHalfEdge()->Vertex() == w || e->SecondHalfEdge()->Vertex() == w) return false;
+    const znCurve* stored = e->Curve();
+    const znVector wp = w->Position();
+    if (stored == nullptr || stored->IsOwned() != 0) {
+        // A straight edge: a vertex outside the box of its ends, widened by the tolerance,
+        // cannot project onto it within the tolerance.
+        const znVector& a = e->FirstHalfEdge()->Vertex()->Position();
+        const znVector& b = e->SecondHalfEdge()->Vertex()->Position();
+        for (int k = 0; k < 3; ++k) {
+            if (wp[k] < std::min(a[k], b[k]) - tolerance || wp[k] > std::max(a[k], b[k]) + tolerance)
+                return false;
+        }
+    }
+    znCurve c;
+    if (stored != nullptr) c = stored->Copy(-1.0);
+    znVector start, end;
+    if (c.StartPoint(&start) == nullptr || c.EndPoint(&end) == nullptr) return false;
+    if ((wp - start).IsZero(tolerance) != 0 || (wp - end).IsZero(tolerance) != 0) return false;
+    znVector q;
+    double t = 0.0, distance = 0.0;
+    if (c.ProjectPoint(wp, &q, &t, &distance, 1, tolerance, 1, 0.5) == 0) return false;
+
+    znPoint at;
+    at.SetPosition(q, 0.0);
+    znPoint split = at;
+    if (stored->IsOwned() == 0 && stored->DataClass() != 1) {
+        znPoint image;
+        image.SetT(stored->MapParam(t), stored->Data());
+        at.CopyInsert(split, image, -1.0, 0);
+    }
+    znVertex* v = nullptr;
+    const double dist = zn_Eps->DistTol();
+    if ((q - start).IsZero(dist) == 0 && (q - end).IsZero(dist) == 0) {
+        znHalfEdge* first = e->FirstHalfEdge();
+        Euler().Mve(first, &split);
+        v = first->Vertex();
+        list.push_back(first->Prev()->Edge());
+    }
+    if (AtCollapsedPatchEdge(w)) {
+        if (v != nullptr) {
+            znPoint keep = *w->Point();
+            Euler().TiePoint(v, &keep);
+        }
+    } else {
+        Euler().TiePoint(w, &at);
+    }
+    return true;
+}
+
+bool SplitAtJunctions(std::vector<znEdge*>& list, double tolerance) {
+    bool changed = false;
+    for (std::size_t g = 0; g < list.size(); ++g) {
+        znEdge* eg = list[g];
+        znHalfEdge* surfaced = HasSurface(eg->FirstHalfEdge()) ? eg->FirstHalfEdge()
+                                                               : eg->SecondHalfEdge();
+        znVertex* w = surfaced->Vertex();
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            if (i == g) continue;
+            if (TryJunction(w, list[i], tolerance, list)) {
+                changed = true;
+                break;
+            }
+        }
+    }
+    return changed;
+}
+
+// A curve's box, widened by its tolerance and the sewing tolerance on every side.
+struct Reach {
+    znVector low, high;
+    bool known = false;
+
+    Reach() = default;
+    Reach(const znCurve& c, double tolerance) {
+        znBox box;
+        c.Box(box, 1);
+        if (c.Data() == nullptr) return;
+        const double margin = 2.0 * (box.Tolerance() + c.Tolerance() + tolerance);
+        const znVector m(margin, margin, margin);
+        low = box.Min() - m;
+        high = box.Max() + m;
+        known = true;
+    }
+    bool Meets(const Reach& o) const {
+        if (!known || !o.known) return true;
+        for (int k = 0; k < 3; ++k) {
+            if (high[k] < o.low[k] || o.high[k] < low[k]) return false;
+        }
+        return true;
+    }
+};
+
+// The pair lists handed to the join, filled edge by edge.
+struct Pairs {
+    znArray<znHalfEdge*> firsts;
+    znArray<znHalfEdge*> seconds;
+    znArray<int> orientations;
+    bool withOrientations = false;
+
+    void Add(znHalfEdge* k, znHalfEdge* l, int orientation) {
+        firsts.Append(k);
+        seconds.Append(l);
+        if (withOrientations) orientations.Append(orientation);
+    }
+    void Remove(std::int32_t index) {
+        firsts.Remove(1, index);
+        seconds.Remove(1, index);
+        if (withOrientations) orientations.Remove(1, index);
+    }
+    void TruncateTo(std::int32_t size) {
+        while (firsts.Size() > size)
+            Remove(firsts.Size() - 1);
+    }
+};
+
+}  // namespace
+
+znArray<znShell*> znSsOp0::SewShells(const znArray<znShell*>& shells, double tolerance, int mode,
+                                     int indexMode, int* reversedFound, int* ambiguous) {
+    if (reversedFound != nullptr) *reversedFound = 0;
+    if (ambiguous != nullptr) *ambiguous = 0;
+    if (shells.Size() == 0) return znArray<znShell*>();
+    znArray<int> ids;
+    for (std::int32_t s = 0; s < shells.Size(); ++s)
+        ids.Append(shells[s]->Id());
+
+    std::vector<znEdge*> list;
+    for (std::int32_t s = 0; s < shells.Size(); ++s) {
+        for (znEdge* e = shells[s]->EdgeRing(); e != nullptr; e = e->Next()) {
+            if (IsOpen(e)) list.push_back(e);
+        }
+    }
+    if (list.empty()) return shells.Detach();
+    if (mode == 1 && !SplitAtJunctions(list, tolerance)) return shells.Detach();
+
+    const auto n = static_cast<std::int32_t>(list.size());
+    {
+        // CompareEdgeKeys on keys worked out once per edge.
+        struct Keyed {
+            znEdge* edge;
+            double key;
+        };
+        std::vector<Keyed> keyed(list.size());
+        for (std::size_t i = 0; i < list.size(); ++i)
+            keyed[i] = {list[i], EdgeSortKey(list[i])};
+        const double dist = zn_Eps->DistTol();
+        znMergeSort(keyed.data(), n, [dist](const Keyed& a, const Keyed& b) {
+            if (std::fabs(a.key - b.key) > dist) return a.key < b.key ? -1 : 1;
+            return a.edge->Id() < b.edge->Id() ? -1 : 1;
+        });
+        for (std::size_t i = 0; i < list.size(); ++i)
+            list[i] = keyed[i].edge;
+    }
+    std::vector<double> keys(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i)
+        keys[i] = EdgeSortKey(list[i]);
+    std::vector<char> present(list.size(), 1);
+    // Each edge's curve, raised to the sewing tolerance, along its free side and along
+    // the surfaced side: made once, compared many times in the window.
+    std::vector<znCurve> alongFree(list.size());
+    std::vector<znCurve> alongSurface(list.size());
+    std::vector<Reach> reach(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        znCurve c = LooseCopy(list[i], tolerance);
+        znCurve r = c.ReversedCopy();
+        const bool firstIsFree = FreeSide(list[i]) == list[i]->FirstHalfEdge();
+        alongFree[i] = firstIsFree ? c : r;
+        alongSurface[i] = firstIsFree ? r : c;
+        reach[i] = Reach(c, tolerance);
+    }
+
+    const bool plain = mode == 0 && indexMode == 0;
+    const bool byIndex = mode == 0 && indexMode != 0;
+    int reversed = 0;
+    int unsure = 0;
+    Pairs pairs;
+    pairs.withOrientations = mode == 0;
+    const znShell* firstShell = shells[0];
+    const double window = 6.0 * tolerance;
+
+    for (std::int32_t g = 0; g < n; ++g) {
+        if (present[g] == 0) continue;
+        znEdge* v = list[g];
+        znHalfEdge* k = FreeSide(v);
+        const znCurve& iv = alongFree[static_cast<std::size_t>(g)];
+
+        const std::int32_t base = pairs.firsts.Size();
+        std::vector<std::int32_t> candidates;
+        bool taken = false;
+        for (std::int32_t j = g + 1; j < n && !taken; ++j) {
+            if (present[j] == 0) continue;
+            if (std::fabs(keys[j] - keys[g]) > window) break;
+            znEdge* y = list[j];
+            znHalfEdge* l = FreeSide(y);
+            if (byIndex) {
+                // Edges made from the same input points pair without looking at curves.
+                if (PointData(k->Vertex()) == PointData(l->Next()->Vertex()) &&
+                    PointData(k->Next()->Vertex()) == PointData(l->Vertex())) {
+                    present[g] = 0;
+                    present[j] = 0;
+                    pairs.Add(k, l, 0);
+                    taken = true;
+                }
+                continue;
+            }
+            // Curves whose boxes lie apart cannot be the same curve either way round.
+            if (!reach[static_cast<std::size_t>(g)].Meets(reach[static_cast<std::size_t>(j)])) continue;
+            if (iv.IsSame(alongSurface[static_cast<std::size_t>(j)], 1) != 0) {
+                pairs.Add(k, l, 0);
+                candidates.push_back(j);
+            } else if (mode == 0 && iv.IsSame(alongFree[static_cast<std::size_t>(j)], 1) != 0) {
+                reversed = 1;
+                pairs.Add(k, l, 1);
+                candidates.push_back(j);
+            }
+        }
+
+        if (!taken) {
+            if (plain && candidates.size() > 1) {
+                // A candidate whose whole open boundary repeats V's, or an earlier
+                // candidate's, in the same direction is the same loop met again.
+                const auto count = static_cast<std::int32_t>(candidates.size());
+                std::vector<char> struck(candidates.size(), 0);
+                const auto orientation = [&](std::int32_t c) {
+                    return pairs.orientations[base + c];
+                };
+                for (std::int32_t a = -1; a < count - 1; ++a) {
+                    if (a >= 0 && struck[a] != 0) continue;
+                    znEdge* ea = a < 0 ? v : list[candidates[a]];
+                    for (std::int32_t b = a + 1; b < count; ++b) {
+                        if (struck[b] != 0) continue;
+                        const int fa = a < 0 ? 0 : orientation(a);
+                        const int fb = a < 0 ? orientation(b) : 1 - orientation(b);
+                        if (BoundaryLoopsCoincide(ea, list[candidates[b]], fa, fb) == 1)
+                            struck[b] = 1;
+                    }
+                }
+                for (std::int32_t c = count - 1; c >= 0; --c) {
+                    if (struck[c] == 0) continue;
+                    candidates.erase(candidates.begin() + c);
+                    pairs.Remove(base + c);
+                }
+            }
+            if (candidates.empty()) continue;
+            present[g] = 0;
+            for (std::int32_t j : candidates)
+                present[j] = 0;
+            if (candidates.size() > 1) {
+                pairs.TruncateTo(base);
+                unsure = 1;
+                continue;
+            }
+        }
+
+        // The first input shell always gives the pair's first half-edge.
+        znHalfEdge*& first = pairs.firsts[base];
+        znHalfEdge*& second = pairs.seconds[base];
+        if (first->Vertex()->Shell() != firstShell && second->Vertex()->Shell() == firstShell)
+            std::swap(first, second);
+    }
+
+    if (reversedFound != nullptr) *reversedFound = reversed;
+    if (ambiguous != nullptr) *ambiguous = unsure;
+    return JoinEdgePairs(pairs.firsts, pairs.seconds, pairs.orientations, tolerance,
+                         plain ? 1 : 0, reversed, &ids);
+}
+
+znArray<znHalfEdge*> znSsOp0::CutAlongSequence(const znArray<znHalfEdge*>& sequence,
+                                               const char* markName) {
+    const std::int32_t n = sequence.Size();
+    std::vector<znHalfEdge*> made(static_cast<std::size_t>(n), nullptr);
+    for (std::int32_t i = 0; i < n; ++i) {
+        znHalfEdge* e = sequence[i]->Mate();
+        znFace* outside = e->Face();
+        if (outside->Surface() == nullptr &&
+            (markName == nullptr || !outside->GetAttr(markName)))
+            continue;
+        znCurve g;
+        const znCurve* stored = e->Edge()->Curve();
+        if (stored != nullptr && stored->IsOwned() == 0) e->GetCurve(g);
+        if (e->Next() != e) {
+            Euler().Mef(e, e->Next(), &g);
+        } else {
+            const znPoint* at = e->Vertex()->Point();
+            Euler().Mev(e, at, &g);
+            Euler().Mef(e->Prev(), e->Next(), nullptr);
+            znHalfEdge* next = e->Next();
+            Euler().Jvke(next->Mate(), next);
+        }
+        // The thin face took the outer face's surface; a marked bare outer face gave
+        // it none.
+        if (e->Face()->Surface() != nullptr) Euler().DetachSurface(e->Face());
+        made[static_cast<std::size_t>(i)] = e->Prev();
+    }
+
+    const auto killStrut = [](znHalfEdge* u, znHalfEdge* keep) {
+        if (u->Loop() != u->Mate()->Loop()) {
+            Euler().Kef(u, u->Mate(), nullptr);
+        } else {
+            Euler().Kemr(u, u->Mate(), nullptr);
+            Euler().Mfkrh(keep->Loop());
+        }
+    };
+    for (std::int32_t i = 0; i < n; ++i) {
+        znHalfEdge* h = made[static_cast<std::size_t>(i)];
+        if (h == nullptr) continue;
+        znHalfEdge* c = sequence[i];
+        znHalfEdge* before = sequence[(i + n - 1) % n];
+        znHalfEdge* after = sequence[(i + 1) % n];
+        if (c->Mate()->Next() == h) {
+            Euler().Svme(h, before->Mate());
+            killStrut(h->Prev(), h);
+        }
+        if (c->Mate()->Prev() == h) {
+            znHalfEdge* w = after->Mate()->Next();
+            Euler().Svme(w, h->Next());
+            killStrut(w->Prev(), w);
+        }
+    }
+
+    znArray<znHalfEdge*> result;
+    for (znHalfEdge* h : made) {
+        if (h != nullptr) result.Append(h);
+    }
+    return result;
+}
+
+znArray<znShell*> znSsOp0::CutOutFaces(const znArray<znFace*>& faces, int grouping, int reverse,
+                                       const char* markName) {
+    std::vector<znShell*> result;
+    const auto note = [&](znShell* s) {
+        if (std::find(result.begin(), result.end(), s) == result.end()) result.push_back(s);
+    };
+    for (std::int32_t i = 0; i < faces.Size(); ++i) {
+        if (faces[i] != nullptr) note(faces[i]->Shell());
+    }
+
+    const int neighbourMode = grouping != 0 ? 1 : 0;
+    znFcSet rest(faces.Detach());
+    while (rest.Size() > 0) {
+        znFcSet group;
+        rest.Build(group, 0, neighbourMode);
+        znArray<znEdSeq> loops;
+        group.BoundaryLoops(loops, neighbourMode);
+        for (std::int32_t l = 0; l < loops.Size(); ++l) {
+            znEdSeq loop = loops[l];
+            if (reverse != 0) loop.Reverse();
+            const znArray<znHalfEdge*> made = CutAlongSequence(loop, markName);
+            for (std::int32_t k = 0; k < made.Size(); ++k)
+                note(made[k]->Vertex()->Shell());
+        }
+    }
+
+    if (markName != nullptr) {
+        for (znShell* s : result)
+            s->RemoveAttr(markName, 0);
+        const znAtDataPtr mark(new znAtInt(markName));
+        for (std::int32_t i = 0; i < faces.Size(); ++i) {
+            znShell* s = faces[i]->Shell();
+            if (!s->GetAttr(markName)) s->SetAttr(mark.Get(), 0);
+        }
+    }
+    znArray<znShell*> out;
+    for (znShell* s : result)
+        out.Append(s);
+    return out;
+}

@@ -1,0 +1,887 @@
+// Sewing open shells and cutting faces free, on laminas built through the Euler module:
+// whole shells closed from separate pieces, the choice between candidate edges, edges
+// split where a vertex lies on them, chosen pairs joined, and groups of faces cut out.
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ShellOpKit.h"
+#include "znAtValues.h"
+#include "znEps.h"
+#include "znEdSeq.h"
+#include "znFcSet.h"
+
+namespace {
+
+using shellops::Bulge;
+using shellops::PointAt;
+using shellops::ShellOpTest;
+
+constexpr double kTol = 1e-3;
+
+class SewTest : public ShellOpTest {
+  protected:
+    // A lamina through the points: its surfaced face runs along them, its bare face
+    // against them.
+    static znShell* Lamina(const std::vector<znVector>& points, int kind = 0,
+                           const std::vector<znCurve>& curves = {}) {
+        znHalfEdge* h0 = Wire(kind, points, true, true, curves);
+        Tie(FaceAlong(h0, points));
+        return h0->Vertex()->Shell();
+    }
+    // The face of the closed wire whose loop runs along the points.
+    static znFace* FaceAlong(znHalfEdge* h0, const std::vector<znVector>& points) {
+        for (znHalfEdge* h : {h0, h0->Mate()}) {
+            if (shellops::Near(h->Vertex()->Position(), points[0]) &&
+                shellops::Near(h->Next()->Vertex()->Position(), points[1]))
+                return h->Face();
+        }
+        return h0->Mate()->Face();
+    }
+    // The free side (bare face) running from a to b.
+    static znHalfEdge* FreeFrom(const znShell* shell, const znVector& a, const znVector& b) {
+        for (znEdge* e : topo::EdgesOf(shell)) {
+            for (znHalfEdge* h : {e->FirstHalfEdge(), e->SecondHalfEdge()}) {
+                if (h->Face()->Surface() == nullptr && shellops::Near(h->Vertex()->Position(), a) &&
+                    shellops::Near(h->Next()->Vertex()->Position(), b))
+                    return h;
+            }
+        }
+        return nullptr;
+    }
+    static int BareFaces(const znShell* shell) {
+        int n = 0;
+        for (const znFace* f : topo::FacesOf(shell))
+            n += f->Surface() == nullptr ? 1 : 0;
+        return n;
+    }
+    static int OpenEdges(const znShell* shell) {
+        int n = 0;
+        for (const znEdge* e : topo::EdgesOf(shell)) {
+            const bool a = e->FirstHalfEdge()->Face()->Surface() != nullptr;
+            const bool b = e->SecondHalfEdge()->Face()->Surface() != nullptr;
+            n += a != b ? 1 : 0;
+        }
+        return n;
+    }
+    // The volume the surfaced faces enclose, by their outer loops' vertices.
+    static double Volume(const znShell* shell) {
+        double v = 0.0;
+        for (const znFace* f : topo::FacesOf(shell)) {
+            if (f->Surface() == nullptr) continue;
+            const std::vector<znHalfEdge*> hs = topo::HalfEdgesOf(f->OuterLoop());
+            const znVector o = hs[0]->Vertex()->Position();
+            for (std::size_t i = 1; i + 1 < hs.size(); ++i) {
+                const znVector a = hs[i]->Vertex()->Position();
+                const znVector b = hs[i + 1]->Vertex()->Position();
+                v += o * znVector::Cross(a, b) / 6.0;
+            }
+        }
+        return v;
+    }
+    static znArray<znShell*> Shells(const std::vector<znShell*>& shells) {
+        znArray<znShell*> out;
+        for (znShell* s : shells)
+            out.Append(s);
+        return out;
+    }
+    // The shell of that id; an undo brings shells back as new objects under their ids.
+    static znShell* ShellById(int id) {
+        return static_cast<znShell*>(
+            zn_World->CurrentModel()->ElementTable()->Find(ZN_KIND_SHELL, id));
+    }
+    static bool Alive(int id) { return ShellById(id) != nullptr; }
+};
+
+// The unit square at height z, counter-clockwise seen from +z, or clockwise when flipped.
+std::vector<znVector> Square(double z, bool flipped, double x0 = 0.0, double y0 = 0.0) {
+    std::vector<znVector> s = {{x0, y0, z}, {x0 + 1, y0, z}, {x0 + 1, y0 + 1, z}, {x0, y0 + 1, z}};
+    if (flipped) std::reverse(s.begin(), s.end());
+    return s;
+}
+
+// The six faces of the unit cube, each running counter-clockwise seen from outside.
+std::vector<std::vector<znVector>> CubeFaces() {
+    return {
+        {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}},  // z = 0
+        {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}},  // z = 1
+        {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}},  // y = 0
+        {{0, 1, 0}, {0, 1, 1}, {1, 1, 1}, {1, 1, 0}},  // y = 1
+        {{0, 0, 0}, {0, 0, 1}, {0, 1, 1}, {0, 1, 0}},  // x = 0
+        {{1, 0, 0}, {1, 1, 0}, {1, 1, 1}, {1, 0, 1}},  // x = 1
+    };
+}
+
+TEST_F(SewTest, SixLaminasOfACubeCloseIntoOneShellFacingOut) {
+    std::vector<znShell*> pieces;
+    std::vector<std::vector<znVector>> faces = CubeFaces();
+    // Two of them wound the other way: their surfaces face into the cube.
+    std::reverse(faces[1].begin(), faces[1].end());
+    std::reverse(faces[4].begin(), faces[4].end());
+    for (const auto& f : faces)
+        pieces.push_back(Lamina(f));
+    UndoneAfter([&] {
+        int reversed = -1, ambiguous = -1;
+        const znArray<znShell*> sewn =
+            znSsOp0::SewShells(Shells(pieces), kTol, 0, 0, &reversed, &ambiguous);
+        ASSERT_EQ(sewn.Size(), 1);
+        EXPECT_EQ(Counts(sewn[0]), "8 12 6 6");
+        EXPECT_EQ(BareFaces(sewn[0]), 0);
+        EXPECT_EQ(reversed, 1);
+        EXPECT_EQ(ambiguous, 0);
+        EXPECT_GT(Volume(sewn[0]), 0.5);
+    });
+}
+
+TEST_F(SewTest, CoincidentLaminasSewByOrientationAndMode) {
+    const struct Case {
+        const char* label;
+        bool sameWinding;
+        int mode;
+        std::size_t shellsAfter;  // 1: sewn into one closed shell; 2: left as they were
+        int reversed;
+    } cases[] = {
+        {"opposite windings, plain", false, 0, 1, 0},
+        {"same windings, plain", true, 0, 1, 1},
+        {"opposite windings, T-junction mode", false, 1, 2, 0},
+        {"same windings, T-junction mode", true, 1, 2, 0},
+    };
+    double z = 0.0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.label);
+        // Each case at a height of its own: the shells of earlier cases stay.
+        z += 10.0;
+        znShell* a = Lamina(Square(z, false));
+        znShell* b = Lamina(Square(z, !k.sameWinding));
+        const int idB = b->Id();
+        UndoneAfter([&] {
+            int reversed = -1;
+            const znArray<znShell*> sewn =
+                znSsOp0::SewShells(Shells({a, b}), kTol, k.mode, 0, &reversed, nullptr);
+            ASSERT_EQ(static_cast<std::size_t>(sewn.Size()), k.shellsAfter);
+            EXPECT_EQ(sewn[0], a);
+            EXPECT_EQ(reversed, k.reversed);
+            if (k.shellsAfter == 1) {
+                // A pillow: both surfaces, four shared edges, nothing open.
+                EXPECT_EQ(Counts(a), "4 4 2 2");
+                EXPECT_EQ(OpenEdges(a), 0);
+                EXPECT_FALSE(Alive(idB));
+            } else {
+                EXPECT_EQ(sewn[1], b);
+                EXPECT_EQ(Counts(a), "4 4 2 2");
+                EXPECT_EQ(OpenEdges(a), 4);
+                EXPECT_EQ(OpenEdges(b), 4);
+            }
+        });
+    }
+}
+
+TEST_F(SewTest, CandidatesAreThinnedAndAmbiguityLeavesEdgesOpen) {
+    const std::vector<znVector> up = Square(0, false);
+    const std::vector<znVector> down = Square(0, true);
+    // Squares meeting the first along the x axis edge only: fins above and below.
+    const std::vector<znVector> finUp = {{1, 0, 0}, {0, 0, 0}, {0, 0, 1}, {1, 0, 1}};
+    const std::vector<znVector> finDown = {{1, 0, 0}, {0, 0, 0}, {0, 0, -1}, {1, 0, -1}};
+    const struct Case {
+        const char* label;
+        std::vector<std::vector<znVector>> laminas;
+        std::vector<int> openAfter;  // per lamina; -1: merged into another
+        int reversed;
+        int ambiguous;
+    } cases[] = {
+        {"forward candidate kept, reversed repeat struck", {up, down, up}, {0, -1, 4}, 1, 0},
+        {"two forward candidates: all three left open", {up, finUp, finDown}, {4, 4, 4}, 0, 1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.label);
+        std::vector<znShell*> pieces;
+        for (const auto& l : k.laminas)
+            pieces.push_back(Lamina(l));
+        UndoneAfter([&] {
+            int reversed = -1, ambiguous = -1;
+            const znArray<znShell*> sewn =
+                znSsOp0::SewShells(Shells(pieces), kTol, 0, 0, &reversed, &ambiguous);
+            std::vector<znShell*> expected;
+            for (std::size_t i = 0; i < pieces.size(); ++i) {
+                if (k.openAfter[i] < 0) continue;
+                expected.push_back(pieces[i]);
+                EXPECT_EQ(OpenEdges(pieces[i]), k.openAfter[i]);
+            }
+            ASSERT_EQ(static_cast<std::size_t>(sewn.Size()), expected.size());
+            for (std::size_t i = 0; i < expected.size(); ++i)
+                EXPECT_EQ(sewn[static_cast<std::int32_t>(i)], expected[i]);
+            EXPECT_EQ(reversed, k.reversed);
+            EXPECT_EQ(ambiguous, k.ambiguous);
+        });
+        for (znShell* s : topo::ShellsOf(model_))
+            E().KillShell(s);
+    }
+}
+
+// The third lamina's vertices take their points from the first's, so that the two share
+// point data crosswise along every edge.
+TEST_F(SewTest, IndexModePairsByPointDataAndComparesNoCurves) {
+    // a and two coincident copies against it; only the later copy is made from a's points.
+    znShell* a = Lamina(Square(0, false));
+    znShell* b = Lamina(Square(0, true));
+    std::vector<znVertex*> corners;
+    for (const znVector& p : Square(0, true)) {
+        for (znVertex* v : topo::VerticesOf(a)) {
+            if (shellops::Near(v->Position(), p)) corners.push_back(v);
+        }
+    }
+    ASSERT_EQ(corners.size(), 4u);
+    znHalfEdge* h0 = E().MakeSs(0, corners[0]->Point(), nullptr);
+    znHalfEdge* current = h0;
+    for (std::size_t i = 1; i < corners.size(); ++i) {
+        E().Mev(current, corners[i]->Point(), nullptr);
+        current = current->Prev();
+    }
+    E().Mef(current, h0, nullptr);
+    Tie(FaceAlong(h0, Square(0, true)));
+    const int ids[3] = {a->Id(), b->Id(), h0->Vertex()->Shell()->Id()};
+
+    for (const int indexMode : {1, 0}) {
+        SCOPED_TRACE(indexMode);
+        a = ShellById(ids[0]);
+        b = ShellById(ids[1]);
+        znShell* c = ShellById(ids[2]);
+        UndoneAfter([&] {
+            const znArray<znShell*> sewn =
+                znSsOp0::SewShells(Shells({a, b, c}), kTol, 0, indexMode, nullptr, nullptr);
+            ASSERT_EQ(sewn.Size(), 2);
+            EXPECT_EQ(sewn[0], a);
+            // Index mode takes the copy on a's points; plain mode the first coincident one.
+            EXPECT_EQ(sewn[1], indexMode != 0 ? b : c);
+            EXPECT_EQ(OpenEdges(a), 0);
+        });
+    }
+}
+
+TEST_F(SewTest, NothingToSewAnswersTheInput) {
+    EXPECT_EQ(znSsOp0::SewShells(znArray<znShell*>(), kTol, 0, 0, nullptr, nullptr).Size(), 0);
+    // Every face of a sewn pillow has a surface: no open edge.
+    znShell* a = Lamina(Square(0, false));
+    znShell* b = Lamina(Square(0, true));
+    znSsOp0::SewShells(Shells({a, b}), kTol, 0, 0, nullptr, nullptr);
+    znShell* apart = Lamina(Square(5, false));
+    for (const int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        const std::string before = Dump();
+        int reversed = -1, ambiguous = -1;
+        const znArray<znShell*> input = Shells({a, apart});
+        const znArray<znShell*> out =
+            znSsOp0::SewShells(input, kTol, mode, 0, &reversed, &ambiguous);
+        ASSERT_EQ(out.Size(), 2);
+        EXPECT_EQ(out[0], a);
+        EXPECT_EQ(out[1], apart);
+        EXPECT_NE(out.Data(), input.Data());
+        EXPECT_EQ(reversed, 0);
+        EXPECT_EQ(ambiguous, 0);
+        EXPECT_EQ(Dump(), before);
+    }
+}
+
+TEST_F(SewTest, TJunctionsSplitTheLongEdgeFirst) {
+    // A 2 x 1 strip above two unit squares: their shared corner lies inside its edge.
+    const std::vector<znVector> strip = {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}};
+    znShell* a = Lamina(strip);
+    znShell* b = Lamina(Square(0, false, 0, -1));
+    znShell* c = Lamina(Square(0, false, 1, -1));
+    UndoneAfter([&] {
+        const znArray<znShell*> sewn =
+            znSsOp0::SewShells(Shells({a, b, c}), kTol, 1, 0, nullptr, nullptr);
+        ASSERT_EQ(sewn.Size(), 1);
+        EXPECT_EQ(sewn[0], a);
+        // Eight corners, thirteen edges less three sewn pairs, one rim.
+        EXPECT_EQ(topo::VerticesOf(a).size(), 8u);
+        EXPECT_EQ(topo::EdgesOf(a).size(), 10u);
+        EXPECT_EQ(BareFaces(a), 1);
+        EXPECT_EQ(OpenEdges(a), 7);
+    });
+}
+
+TEST_F(SewTest, TJunctionPassSplitsOnlyInsideAnEdge) {
+    constexpr double kSew = 0.01;
+    const std::vector<znVector> strip = {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}};
+    const struct Case {
+        const char* label;
+        znVector apex;        // a triangle's corner near the strip's lower edge
+        std::size_t stripVertices;
+        bool changed;         // false: the input comes back untouched
+        znVector apexAfter;
+    } cases[] = {
+        {"inside the edge", {1, -0.004, 0}, 5, true, {1, 0, 0}},
+        {"within the sewing tolerance of an end", {0.005, -0.004, 0}, 4, false,
+         {0.005, -0.004, 0}},
+        {"foot within the distance tolerance of an end", {9e-7, -(kSew - 1e-11), 0}, 4, true,
+         {9e-7, 0, 0}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.label);
+        znShell* a = Lamina(strip);
+        const znVector p = k.apex;
+        znShell* t = Lamina({p, p + znVector(0.5, -1, 0), p + znVector(-0.5, -1, 0)});
+        const std::string before = Dump();
+        const znArray<znShell*> sewn =
+            znSsOp0::SewShells(Shells({a, t}), kSew, 1, 0, nullptr, nullptr);
+        EXPECT_EQ(Invariants(), "");
+        ASSERT_EQ(sewn.Size(), 2);
+        EXPECT_EQ(topo::VerticesOf(a).size(), k.stripVertices);
+        if (!k.changed) {
+            EXPECT_EQ(Dump(), before);
+        }
+        bool found = false;
+        for (znVertex* v : topo::VerticesOf(t))
+            found = found || shellops::Near(v->Position(), k.apexAfter, 1e-12);
+        EXPECT_TRUE(found);
+        E().KillShell(a);
+        E().KillShell(t);
+    }
+}
+
+TEST_F(SewTest, PairAndSewJoinsChosenPairs) {
+    EXPECT_EQ(S().PairAndSew(znArray<znHalfEdge*>(), znArray<znHalfEdge*>()).Size(), 0);
+
+    // Two unit squares side by side; the right one's left edge lies off x = 1 by gap.
+    for (const double gap : {0.4e-6, 0.9e-6}) {
+        SCOPED_TRACE(gap);
+        znShell* left = Lamina(Square(0, false));
+        znShell* right = Lamina(Square(0, false, 1 + gap, 0));
+        const int rightId = right->Id();
+        znArray<znHalfEdge*> firsts, seconds;
+        firsts.Append(FreeFrom(left, {1, 1, 0}, {1, 0, 0}));
+        seconds.Append(FreeFrom(right, {1 + gap, 0, 0}, {1 + gap, 1, 0}));
+        ASSERT_NE(firsts[0], nullptr);
+        ASSERT_NE(seconds[0], nullptr);
+        UndoneAfter([&] {
+            const znArray<znShell*> sewn = S().PairAndSew(firsts, seconds);
+            // The right shell is merged away; the seam stays straight.
+            ASSERT_EQ(sewn.Size(), 1);
+            EXPECT_EQ(sewn[0], left);
+            EXPECT_FALSE(Alive(rightId));
+            EXPECT_EQ(Counts(left), "6 7 3 3");
+            // The first's vertices survive; they moved to the midpoint only when they lay
+            // farther from it than a quarter of the distance tolerance.
+            const double x = gap > 0.5e-6 ? 1 + gap / 2 : 1.0;
+            int onSeam = 0;
+            for (znVertex* v : topo::VerticesOf(left)) {
+                const znVector& p = v->Position();
+                if (std::fabs(p.GetX() - 1) < 1e-5) {
+                    ++onSeam;
+                    EXPECT_EQ(p.GetX(), x);
+                }
+            }
+            EXPECT_EQ(onSeam, 2);
+            for (znEdge* e : topo::EdgesOf(left))
+                EXPECT_EQ(e->Curve()->IsOwned(), 1);
+        });
+    }
+}
+
+TEST_F(SewTest, PairWhoseFirstFollowsItsSecondJoinsOneEnd) {
+    // Folding a triangle's two edges at the origin onto each other: only the far ends meet.
+    znShell* t = Lamina({{0, 0, 0}, {0, 1, 0}, {1, 0, 0}});
+    znArray<znHalfEdge*> firsts, seconds;
+    znHalfEdge* a = FreeFrom(t, {0, 0, 0}, {1, 0, 0});
+    znHalfEdge* b = FreeFrom(t, {0, 1, 0}, {0, 0, 0});
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(b->Next(), a);
+    firsts.Append(a);
+    seconds.Append(b);
+    UndoneAfter([&] {
+        const znArray<znShell*> sewn = S().PairAndSew(firsts, seconds);
+        ASSERT_EQ(sewn.Size(), 1);
+        EXPECT_EQ(topo::VerticesOf(t).size(), 2u);
+        EXPECT_EQ(topo::EdgesOf(t).size(), 2u);
+    });
+}
+
+TEST_F(SewTest, SeamCurveFollowsTheSideOfTheSecond) {
+    // The seam runs from (0, 0, 0) to (3, 0, 0), the first lamina above it, the second
+    // below; both in z = 0. The second's edges beside the seam either continue it
+    // (tangent) or meet it at corners.
+    const znVector s0(0, 0, 0), s3(3, 0, 0);
+    const znCurve straightCubic = Bulge(s0, s3, {0, 0, 0});
+    const znCurve bulged = Bulge(s0, s3, {0, 0.3, 0});
+    const struct Case {
+        const char* label;
+        const znCurve* top;
+        const znCurve* bottom;  // null: a straight edge
+        std::vector<znVector> below;
+        int seamIndex;          // of the seam among below's edges
+        int classAfter;         // 1 straight, 2 cubic
+    } cases[] = {
+        {"inner points on the thirds, smooth at both ends", &straightCubic, nullptr,
+         {{4, 0, 0}, s3, s0, {-1, 0, 0}, {-1, -1, 0}, {4, -1, 0}}, 1, 1},
+        {"inner points on the thirds, corners: kept", &straightCubic, &straightCubic,
+         {s3, s0, {0, -1, 0}, {3, -1, 0}}, 0, 2},
+        {"bulged, smooth at the start only", &bulged, &bulged,
+         {{4, -0.3, 0}, s3, s0, {0, -1, 0}, {4, -1, 0}}, 1, 2},
+        {"bulged, corners: kept", &bulged, &bulged, {s3, s0, {0, -1, 0}, {3, -1, 0}}, 0, 2},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.label);
+        znShell* top = Lamina({s0, s3, {3, 2, 0}, {0, 2, 0}}, 1,
+                              {*k.top, znCurve(), znCurve(), znCurve()});
+        std::vector<znCurve> curves(k.below.size());
+        if (k.bottom != nullptr) curves[static_cast<std::size_t>(k.seamIndex)] = k.bottom->ReversedCopy();
+        znShell* bottom = Lamina(k.below, 1, curves);
+        znArray<znHalfEdge*> firsts, seconds;
+        firsts.Append(FreeFrom(top, s3, s0));
+        seconds.Append(FreeFrom(bottom, s0, s3));
+        ASSERT_NE(firsts[0], nullptr);
+        ASSERT_NE(seconds[0], nullptr);
+        const int topId = top->Id();
+        UndoneAfter([&] {
+            S().PairAndSew(firsts, seconds);
+            znEdge* sewn = nullptr;
+            for (znEdge* e : topo::EdgesOf(ShellById(topId))) {
+                const bool a = e->FirstHalfEdge()->Face()->Surface() != nullptr;
+                const bool b = e->SecondHalfEdge()->Face()->Surface() != nullptr;
+                if (a && b) sewn = e;
+            }
+            ASSERT_NE(sewn, nullptr);
+            EXPECT_EQ(sewn->Curve()->IsOwned() != 0 ? 1 : sewn->Curve()->DataClass(),
+                      k.classAfter);
+            if (k.classAfter == 2) {
+                // Rebuilt or kept, the cubic is the seam's own.
+                znCurve along;
+                znHalfEdge* h = sewn->FirstHalfEdge();
+                h->GetCurve(along);
+                const bool forward = shellops::Near(h->Vertex()->Position(), s0);
+                EXPECT_EQ(along.IsSame(forward ? *k.top : k.top->ReversedCopy(), 0), 1);
+            }
+        });
+        for (znShell* s : topo::ShellsOf(model_))
+            E().KillShell(s);
+    }
+}
+
+TEST_F(SewTest, ReversedPairsTurnTheSecondShellOrDrop) {
+    {
+        SCOPED_TRACE("two shells: the second turns once, later pairs flip");
+        znShell* a = Lamina(Square(0, false));
+        znShell* b = Lamina(Square(0, false));
+        znArray<znHalfEdge*> firsts, seconds;
+        znArray<int> orientations;
+        const std::vector<znVector> sq = Square(0, false);
+        for (int i = 0; i < 4; ++i) {
+            const znVector& p = sq[static_cast<std::size_t>(i)];
+            const znVector& q = sq[static_cast<std::size_t>((i + 1) % 4)];
+            firsts.Append(FreeFrom(a, q, p));
+            seconds.Append(FreeFrom(b, q, p));
+            orientations.Append(1);
+        }
+        const std::vector<int> ids = {a->Id(), b->Id()};
+        znArray<int> shellIds;
+        for (int id : ids)
+            shellIds.Append(id);
+        UndoneAfter([&] {
+            const znArray<znShell*> sewn = znSsOp0::JoinEdgePairs(
+                firsts, seconds, orientations, 1e-6, 1, 0, &shellIds);
+            ASSERT_EQ(sewn.Size(), 1);
+            EXPECT_EQ(OpenEdges(sewn[0]), 0);
+            EXPECT_EQ(orientations[0], 1);
+            for (int i = 1; i < 4; ++i)
+                EXPECT_EQ(orientations[i], 0);
+        });
+    }
+    {
+        SCOPED_TRACE("one shell: the pair is dropped");
+        znShell* a = Lamina(Square(5, false));
+        znArray<znHalfEdge*> firsts, seconds;
+        znArray<int> orientations;
+        firsts.Append(FreeFrom(a, {1, 0, 5}, {0, 0, 5}));
+        seconds.Append(FreeFrom(a, {1, 1, 5}, {1, 0, 5}));
+        ASSERT_NE(firsts[0], nullptr);
+        ASSERT_NE(seconds[0], nullptr);
+        orientations.Append(1);
+        const std::string before = Dump();
+        const znArray<znShell*> out =
+            znSsOp0::JoinEdgePairs(firsts, seconds, orientations, 1e-6, 1, 0, nullptr);
+        ASSERT_EQ(out.Size(), 1);
+        EXPECT_EQ(out[0], a);
+        EXPECT_EQ(firsts[0], nullptr);
+        EXPECT_EQ(seconds[0], nullptr);
+        EXPECT_EQ(orientations[0], 0);
+        EXPECT_EQ(Dump(), before);
+    }
+}
+
+TEST_F(SewTest, OrientationVoteTurnsOnlyAShellThatFacesIn) {
+    const auto cube = [&](bool inward) {
+        std::vector<znShell*> pieces;
+        for (auto f : CubeFaces()) {
+            if (inward) std::reverse(f.begin(), f.end());
+            pieces.push_back(Lamina(f));
+        }
+        const znArray<znShell*> sewn = znSsOp0::SewShells(Shells(pieces), kTol, 0, 0, nullptr, nullptr);
+        EXPECT_EQ(sewn.Size(), 1);
+        return sewn[0];
+    };
+    const struct Case {
+        const char* label;
+        std::function<znShell*()> build;
+        bool turned;
+    } cases[] = {
+        {"closed cube facing out", [&] { return cube(false); }, false},
+        {"closed cube facing in", [&] { return cube(true); }, true},
+        // Two edges at every vertex: no vertex votes, the tie keeps the shell.
+        {"lamina facing down", [&] { return Lamina(Square(0, true)); }, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.label);
+        znShell* shell = k.build();
+        const double before = Volume(shell);
+        znArray<int> ids;
+        ids.Append(shell->Id());
+        znArray<znHalfEdge*> none;
+        znArray<int> noOrientations;
+        UndoneAfter([&] {
+            const znArray<znShell*> out =
+                znSsOp0::JoinEdgePairs(none, none, noOrientations, 1e-6, 0, 1, &ids);
+            ASSERT_EQ(out.Size(), 1);
+            EXPECT_EQ(Volume(out[0]), k.turned ? -before : before);
+        });
+        for (znShell* s : topo::ShellsOf(model_))
+            E().KillShell(s);
+    }
+}
+
+TEST_F(SewTest, EdgeKeysOrderByPlaceThenId) {
+    // Edges (0,0)-(1,0) and (0,1)-(0,0) share key 1, (1,0)-(1,1) has key 3; the lifted
+    // copy's bottom edge lies within the distance tolerance of key 1.
+    znShell* a = Lamina(Square(0, false));
+    znShell* b = Lamina({{0, 0, 4e-7}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
+    const auto edge = [](const znShell* s, const znVector& p, const znVector& q) {
+        for (znEdge* e : topo::EdgesOf(s)) {
+            const znVector& x = e->FirstHalfEdge()->Vertex()->Position();
+            const znVector& y = e->SecondHalfEdge()->Vertex()->Position();
+            if ((shellops::Near(x, p) && shellops::Near(y, q)) ||
+                (shellops::Near(x, q) && shellops::Near(y, p)))
+                return e;
+        }
+        return static_cast<znEdge*>(nullptr);
+    };
+    znEdge* bottom = edge(a, {0, 0, 0}, {1, 0, 0});
+    znEdge* left = edge(a, {0, 1, 0}, {0, 0, 0});
+    znEdge* right = edge(a, {1, 0, 0}, {1, 1, 0});
+    znEdge* lifted = edge(b, {0, 0, 4e-7}, {1, 0, 0});
+    ASSERT_TRUE(bottom && left && right && lifted);
+    EXPECT_EQ(znSsOp0::EdgeSortKey(right), 3.0);
+    const struct Case {
+        const char* label;
+        znEdge* x;
+        znEdge* y;
+        int order;
+    } cases[] = {
+        {"smaller key first", bottom, right, -1},
+        {"greater key after", right, bottom, 1},
+        {"equal keys by id", bottom->Id() < left->Id() ? bottom : left,
+         bottom->Id() < left->Id() ? left : bottom, -1},
+        {"equal keys by id, reversed", bottom->Id() < left->Id() ? left : bottom,
+         bottom->Id() < left->Id() ? bottom : left, 1},
+        {"keys within the distance tolerance by id", lifted, bottom,
+         lifted->Id() < bottom->Id() ? -1 : 1},
+        {"the same edge", bottom, bottom, 1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.label);
+        EXPECT_EQ(znSsOp0::CompareEdgeKeys(&k.x, &k.y), k.order);
+    }
+}
+
+TEST_F(SewTest, SewPointPlacesTheJoint) {
+    char mark[16];
+    zn_World->MakeTempAttrName("_%", mark);
+    const struct Case {
+        const char* label;
+        double gap;             // of the right square from x = 1
+        const char* attribute;
+        double x;               // of the joint
+    } cases[] = {
+        {"ends coincide: midpoint", 0.4e-6, nullptr, 1.0 + 0.2e-6},
+        // The right square was made later: its vertex has the greater id.
+        {"ends apart: the vertex of the greater id", 0.1, nullptr, 1.1},
+        {"ends apart, with an attribute: the collapse point", 0.1, mark, 1.05},
+    };
+    double y = 0.0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.label);
+        y += 10.0;
+        znShell* left = Lamina(Square(0, false, 0, y));
+        znShell* right = Lamina(Square(0, false, 1 + k.gap, y));
+        znHalfEdge* a = FreeFrom(left, {1, y + 1, 0}, {1, y, 0});
+        znHalfEdge* b = FreeFrom(right, {1 + k.gap, y, 0}, {1 + k.gap, y + 1, 0});
+        ASSERT_TRUE(a && b);
+        znVector at, normal(7, 7, 7);
+        EXPECT_EQ(znSsOp0::SewPoint(a, b, 0.2, k.attribute, &at, &normal), 1);
+        EXPECT_NEAR(at.GetX(), k.x, 1e-12);
+        EXPECT_EQ(at.GetY(), y + 1);
+        // Flat neighbours: their corner normals are parallel, so the joint has none.
+        EXPECT_TRUE(shellops::Near(normal, {0, 0, 0}, 0.0));
+    }
+    znShell* t = Lamina({{0, 0, 5}, {0, 1, 5}, {1, 0, 5}});
+    znHalfEdge* a = FreeFrom(t, {0, 0, 5}, {1, 0, 5});
+    znHalfEdge* b = FreeFrom(t, {0, 1, 5}, {0, 0, 5});
+    ASSERT_TRUE(a && b);
+    znVector at, normal;
+    EXPECT_EQ(znSsOp0::SewPoint(a, b, 0.2, nullptr, &at, &normal), 0);
+    EXPECT_TRUE(shellops::Near(at, {0, 0, 5}, 0.0));
+}
+
+TEST_F(SewTest, BoundaryLoopsCoincideOnlyAcrossShellsOfOneLoop) {
+    znShell* a = Lamina(Square(0, false));
+    znShell* b = Lamina(Square(0, false));
+    znShell* t = Lamina({{0, 0, 0}, {1, 0, 0}, {0.5, 1, 0}});
+    const auto bottomOf = [](const znShell* s) {
+        for (znEdge* e : topo::EdgesOf(s)) {
+            const znVector& x = e->FirstHalfEdge()->Vertex()->Position();
+            const znVector& y = e->SecondHalfEdge()->Vertex()->Position();
+            if (x.GetY() == 0 && y.GetY() == 0) return e;
+        }
+        return static_cast<znEdge*>(nullptr);
+    };
+    znEdge* ea = bottomOf(a);
+    znEdge* eb = bottomOf(b);
+    znEdge* et = bottomOf(t);
+    znEdge* other = topo::EdgesOf(a)[0] == ea ? topo::EdgesOf(a)[1] : topo::EdgesOf(a)[0];
+    const struct Case {
+        const char* label;
+        znEdge* e;
+        znEdge* f;
+        int fa, fb;
+        int answer;
+    } cases[] = {
+        {"one loop in two shells", ea, eb, 0, 1, 1},
+        {"equal flags", ea, eb, 1, 1, 0},
+        {"one shell", ea, other, 0, 1, 0},
+        {"loops of different lengths", ea, et, 0, 1, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.label);
+        EXPECT_EQ(znSsOp0::BoundaryLoopsCoincide(k.e, k.f, k.fa, k.fb), k.answer);
+    }
+}
+
+TEST_F(SewTest, PinchedVertexIsSplitOncePerExtraTouch) {
+    // A triangle with further triangles hung at its corner at the origin through its bare
+    // face: the open boundary passes the origin once per triangle.
+    const auto fan = [&](int triangles) {
+        const znVector o(0, 0, 0);
+        znShell* shell = Lamina({o, {1, 0, 0}, {1, 1, 0}});
+        for (int i = 1; i < triangles; ++i) {
+            znHalfEdge* hb = nullptr;
+            for (znEdge* e : topo::EdgesOf(shell)) {
+                for (znHalfEdge* h : {e->FirstHalfEdge(), e->SecondHalfEdge()}) {
+                    if (h->Face()->Surface() == nullptr && shellops::Near(h->Vertex()->Position(), o))
+                        hb = h;
+                }
+            }
+            const double angle = 2.0 * i;
+            const znPoint p1 = PointAt({std::cos(angle), std::sin(angle), 0.1 * i});
+            const znPoint p2 = PointAt({std::cos(angle + 0.5), std::sin(angle + 0.5), 0.1 * i});
+            E().Mev(hb, &p1, nullptr);
+            E().Mev(hb->Prev(), &p2, nullptr);
+            znHalfEdge* far = hb->Prev()->Prev();
+            E().Mef(far, hb, nullptr);
+            Tie(far->Face());
+        }
+        return shell;
+    };
+    for (const int triangles : {1, 2, 3}) {
+        SCOPED_TRACE(triangles);
+        znShell* shell = fan(triangles);
+        EXPECT_EQ(topo::VerticesOf(shell).size(), static_cast<std::size_t>(2 * triangles + 1));
+        znVertex* origin = nullptr;
+        for (znVertex* v : topo::VerticesOf(shell))
+            if (shellops::Near(v->Position(), {0, 0, 0})) origin = v;
+        znArray<znShell*> separated;
+        UndoneAfter([&] {
+            znSsOp0::SplitPinchedVertex(origin, separated);
+            // Each triangle keeps a corner of its own at the origin, in a shell of its own.
+            EXPECT_EQ(separated.Size(), triangles - 1);
+            std::size_t vertices = topo::VerticesOf(shell).size();
+            for (std::int32_t i = 0; i < separated.Size(); ++i)
+                vertices += topo::VerticesOf(separated[i]).size();
+            EXPECT_EQ(vertices, static_cast<std::size_t>(3 * triangles));
+        });
+        for (znShell* s : topo::ShellsOf(model_))
+            E().KillShell(s);
+    }
+}
+
+TEST_F(SewTest, CornerNormalsAndCollapsePoints) {
+    char mark[16];
+    zn_World->MakeTempAttrName("F%", mark);
+    // A flat square, a warped quad (no plane fits it) and a warped pentagon with a
+    // straight corner at (1, 0, 0).
+    znShell* flat = Lamina(Square(0, false));
+    znShell* warped = Lamina({{0, 0, 3}, {1, 0, 3}, {1, 1, 3.5}, {0, 1, 3}});
+    znShell* penta = Lamina({{0, 0, 6}, {1, 0, 6}, {2, 0, 6}, {2, 1, 6.5}, {0, 1, 6}});
+    const auto surfaced = [](const znShell* s, const znVector& from) {
+        for (znEdge* e : topo::EdgesOf(s)) {
+            for (znHalfEdge* h : {e->FirstHalfEdge(), e->SecondHalfEdge()}) {
+                if (h->Face()->Surface() != nullptr && shellops::Near(h->Vertex()->Position(), from))
+                    return h;
+            }
+        }
+        return static_cast<znHalfEdge*>(nullptr);
+    };
+    znHalfEdge* straight = surfaced(penta, {1, 0, 6});
+    ASSERT_NE(straight, nullptr);
+    const struct NormalCase {
+        const char* label;
+        znHalfEdge* h;
+        znVector normal;
+        int planar;
+    } normals[] = {
+        {"bare face", FreeFrom(flat, {1, 0, 0}, {0, 0, 0}), {0, 0, 0}, 0},
+        {"plane", surfaced(flat, {0, 0, 0}), {0, 0, 1}, 1},
+        {"no surface to build: the corner's tangents", surfaced(warped, {0, 0, 3}), {0, 0, 1}, 0},
+        {"no surface to build, straight corner: the loop's normal", straight,
+         NormalOf(straight->Face()), 0},
+    };
+    for (const NormalCase& k : normals) {
+        SCOPED_TRACE(k.label);
+        ASSERT_NE(k.h, nullptr);
+        int planar = 7;
+        EXPECT_TRUE(shellops::Near(znSsOp0::CornerNormal(k.h, &planar), k.normal, 1e-12));
+        EXPECT_EQ(planar, k.planar);
+    }
+
+    // Two flat regions meeting at a crease from (0, 1, 10) to (2, 1, 10).
+    znHalfEdge* h0 = Wire(0,
+                          {{0, 0, 10}, {2, 0, 10}, {2, 1, 10}, {2, 2, 11}, {0, 2, 11}, {0, 1, 10}},
+                          true, true);
+    znFace* outer = FaceAlong(h0, {{0, 0, 10}, {2, 0, 10}});
+    znHalfEdge* from = h0;
+    if (from->Face() != outer) from = from->Mate()->Next();
+    // The crease: from the loop's third vertex to its sixth.
+    znHalfEdge* c2 = from->Next()->Next();
+    znHalfEdge* c5 = c2->Next()->Next()->Next();
+    E().Mef(c2, c5, nullptr);
+    Tie(c2->Face());
+    Tie(c5->Face());
+    znVertex* p = c5->Vertex();
+    znVertex* q = c2->Vertex();
+    ASSERT_TRUE(shellops::Near(p->Position(), {0, 1, 10}));
+    ASSERT_TRUE(shellops::Near(q->Position(), {2, 1, 10}));
+    znVertex* f0 = nullptr;
+    znVertex* f1 = nullptr;
+    for (znVertex* v : topo::VerticesOf(flat)) {
+        if (shellops::Near(v->Position(), {0, 0, 0})) f0 = v;
+        if (shellops::Near(v->Position(), {1, 0, 0})) f1 = v;
+    }
+    const struct CollapseCase {
+        const char* label;
+        znVertex* p;
+        znVertex* q;
+        double tolerance;
+        bool markUpper;
+        int answer;
+        znVector point;
+    } collapses[] = {
+        {"one flat region: the midpoint whatever the tolerance", f0, f1, 1e-9, false, 1,
+         {0.5, 0, 0}},
+        {"crease: the feet's midpoint within the tolerance", p, q, 1.5, false, 1, {1, 1, 10}},
+        {"crease: ends too far from it", p, q, 0.5, false, 0, {0, 0, 0}},
+        {"crease, the upper face left out: one plane", p, q, 0.5, true, 1, {1, 1, 10}},
+    };
+    znFace* upper = c2->Face()->Surface() != nullptr &&
+                            shellops::Near(c2->Next()->Vertex()->Position(), {2, 2, 11})
+                        ? c2->Face()
+                        : c5->Face();
+    for (const CollapseCase& k : collapses) {
+        SCOPED_TRACE(k.label);
+        if (k.markUpper) upper->SetAttr(znAtDataPtr(new znAtInt(mark)).Get(), 0);
+        znVector at(7, 7, 7);
+        EXPECT_EQ(znSsOp0::CollapsePoint(k.p, k.q, k.tolerance, k.markUpper ? mark : nullptr, &at),
+                  k.answer);
+        EXPECT_TRUE(shellops::Near(at, k.point, 1e-12));
+        upper->RemoveAttr(mark, 0);
+    }
+}
+
+TEST_F(SewTest, CutOutFacesByGroupingWithMarks) {
+    // A 2 x 2 sheet sewn from four unit squares; cells named by their lower-left corner.
+    const auto sheet = [&] {
+        std::vector<znShell*> pieces;
+        for (int j = 0; j < 2; ++j)
+            for (int i = 0; i < 2; ++i)
+                pieces.push_back(Lamina(Square(0, false, i, j)));
+        const znArray<znShell*> sewn =
+            znSsOp0::SewShells(Shells(pieces), kTol, 0, 0, nullptr, nullptr);
+        EXPECT_EQ(sewn.Size(), 1);
+        return sewn[0];
+    };
+    const auto cell = [](const znShell* s, double x, double y) {
+        for (znFace* f : topo::FacesOf(s)) {
+            if (f->Surface() != nullptr && shellops::Near(f->OuterLoop()->Center(),
+                                                          {x + 0.5, y + 0.5, 0}))
+                return f;
+        }
+        return static_cast<znFace*>(nullptr);
+    };
+    char mark[16];
+    zn_World->MakeTempAttrName("_%", mark);
+    for (const int grouping : {0, 1}) {
+        SCOPED_TRACE(grouping);
+        znShell* s = sheet();
+        // The two diagonal cells, which share only the centre vertex.
+        znArray<znFace*> faces;
+        faces.Append(cell(s, 0, 0));
+        faces.Append(cell(s, 1, 1));
+        znFace* rest = cell(s, 1, 0);
+        UndoneAfter([&] {
+            const znArray<znShell*> out = znSsOp0::CutOutFaces(faces, grouping, 0, mark);
+            EXPECT_EQ(Invariants(), "");
+            znShell* a = faces[0]->Shell();
+            znShell* b = faces[1]->Shell();
+            EXPECT_NE(a, rest->Shell());
+            EXPECT_NE(b, rest->Shell());
+            EXPECT_EQ(a == b, grouping == 0);
+            ASSERT_GE(out.Size(), 1);
+            for (std::int32_t i = 0; i < out.Size(); ++i) {
+                const bool holds = out[i] == a || out[i] == b;
+                EXPECT_EQ(static_cast<bool>(out[i]->GetAttr(mark)), holds);
+            }
+            EXPECT_TRUE(a->GetAttr(mark));
+            EXPECT_TRUE(b->GetAttr(mark));
+            EXPECT_FALSE(rest->Shell()->GetAttr(mark));
+            for (znShell* piece : {a, b})
+                EXPECT_EQ(OpenEdges(piece), grouping == 0 && piece == a ? 8 : 4);
+        });
+        for (znShell* x : topo::ShellsOf(model_))
+            E().KillShell(x);
+    }
+    // A cell on the rim: edges whose outer face is bare are cut only when it is marked.
+    for (const bool marked : {false, true}) {
+        SCOPED_TRACE(marked);
+        znShell* s = sheet();
+        znFcSet group;
+        group.Append(cell(s, 0, 0));
+        znArray<znEdSeq> loops;
+        group.BoundaryLoops(loops, 1);
+        ASSERT_EQ(loops.Size(), 1);
+        UndoneAfter([&] {
+            // Temporary marks go when a step closes: set inside the step.
+            for (znFace* f : topo::FacesOf(s)) {
+                if (f->Surface() == nullptr && marked)
+                    f->SetAttr(znAtDataPtr(new znAtInt(mark)).Get(), 0);
+            }
+            const znArray<znHalfEdge*> made =
+                znSsOp0::CutAlongSequence(loops[0], marked ? mark : nullptr);
+            EXPECT_EQ(made.Size(), marked ? 4 : 2);
+            EXPECT_EQ(Invariants(), "");
+        });
+        for (znShell* x : topo::ShellsOf(model_))
+            E().KillShell(x);
+    }
+}
+
+}  // namespace
