@@ -404,15 +404,8 @@ znArray<znHalfEdge*> znSsOp0::CutAlongSequence(const znArray<znHalfEdge*>& seque
 
 znArray<znShell*> znSsOp0::CutOutFaces(const znArray<znFace*>& faces, int grouping, int reverse,
                                        const char* markName) {
-    std::vector<znShell*> result;
-    const auto note = [&](znShell* s) {
-        if (std::find(result.begin(), result.end(), s) == result.end()) result.push_back(s);
-    };
-    for (std::int32_t i = 0; i < faces.Size(); ++i) {
-        if (faces[i] != nullptr) note(faces[i]->Shell());
-    }
-
     const int neighbourMode = grouping != 0 ? 1 : 0;
+    std::vector<znHalfEdge*> cut;
     znFcSet rest(faces.Detach());
     while (rest.Size() > 0) {
         znFcSet group;
@@ -424,8 +417,23 @@ znArray<znShell*> znSsOp0::CutOutFaces(const znArray<znFace*>& faces, int groupi
             if (reverse != 0) loop.Reverse();
             const znArray<znHalfEdge*> made = CutAlongSequence(loop, markName);
             for (std::int32_t k = 0; k < made.Size(); ++k)
-                note(made[k]->Vertex()->Shell());
+                cut.push_back(made[k]);
         }
+    }
+
+    // Shells are read once the cuts are done: a cut that takes a shell apart may leave
+    // the given faces in the new shell and the rest in the old one, and callers need the
+    // faces' shells first and every piece the cuts left behind after them.
+    std::vector<znShell*> result;
+    const auto note = [&](znShell* s) {
+        if (std::find(result.begin(), result.end(), s) == result.end()) result.push_back(s);
+    };
+    for (std::int32_t i = 0; i < faces.Size(); ++i) {
+        if (faces[i] != nullptr) note(faces[i]->Shell());
+    }
+    for (znHalfEdge* h : cut) {
+        note(h->Vertex()->Shell());
+        note(h->Mate()->Vertex()->Shell());
     }
 
     if (markName != nullptr) {

@@ -191,14 +191,18 @@ void znSsOp0::SplitPinchedVertex(znVertex* vertex, znArray<znShell*>& shells) {
         } while (h != h0);
         if (r == nullptr) continue;
 
+        znShell* const before = v->Shell();
         Euler().Svme(q, r);
         znHalfEdge* s1 = nullptr;
         znHalfEdge* s2 = nullptr;
         MergeAtEdge(q->Prev(), r->Prev(), &s1, &s2);
         if (s1 != nullptr && s2 != nullptr && s1->Loop() != s2->Loop()) {
             Euler().Mfkrh(s2->Loop());
-            if (s1->Vertex()->Shell() != s2->Vertex()->Shell())
-                shells.Append(s2->Vertex()->Shell());
+            // Either side may be the one the Euler module moved into a new shell; the
+            // caller already knows the old one.
+            znShell* const a = s1->Vertex()->Shell();
+            znShell* const b = s2->Vertex()->Shell();
+            if (a != b) shells.Append(b != before ? b : a);
         }
         if (s1 == nullptr) {
             if (s2 != nullptr) stack.push_back({nullptr, s2, nullptr});

@@ -341,4 +341,14 @@ class znSsOp0 : public znSsOp {
     // distance tolerance (and again across T-junctions with secondPass); empty when the
     // merge took the shell.
     static znArray<znShell*> ResewShell(znShell* shell, int secondPass);
+
+    // ---- separating faces and merging shells ----
+    // Each connected group of the faces becomes a shell of its own; every entry is checked
+    // before anything changes.
+    znArray<znSs*> SeparateFaces(const znArray<znSurface*>& faces, int grouping) override;
+    // Cleans each shell and sews them all together; the degenerate-edge removal of each
+    // shell runs inside a mark of its own and is rolled back alone when it fails. Kind
+    // and group are checked for every entry before any change.
+    znArray<znSs*> MergeShells(const znArray<znSs*>& shapes, double tolerance,
+                               int secondPass) override;
 };
