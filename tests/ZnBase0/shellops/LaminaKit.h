@@ -78,6 +78,13 @@ class LaminaTest : public ShellOpTest {
     }
     static bool Alive(int id) { return ShellById(id) != nullptr; }
 
+    // The shell with a surface on every face: a lamina becomes a closed pillow.
+    static znShell* Closed(znShell* shell) {
+        for (znFace* f : topo::FacesOf(shell)) {
+            if (f->Surface() == nullptr) Tie(f);
+        }
+        return shell;
+    }
     // The half-edge from a to b whose face carries a surface (bare: whose face has none).
     static znHalfEdge* HalfEdgeFrom(const znShell* shell, const znVector& a, const znVector& b,
                                     bool bare = false) {

@@ -17,6 +17,21 @@ using shellops::PointAt;
 
 class DegenTest : public LaminaTest {
   protected:
+    // A clean-up's answer: the shell alone with those counts, or with countsAfter empty
+    // nothing and the shell gone. True when the shell is there to look at further.
+    static bool Kept(const znArray<znShell*>& out, const znShell* shell, int id,
+                     const std::string& countsAfter) {
+        if (countsAfter.empty()) {
+            EXPECT_EQ(out.Size(), 0);
+            EXPECT_FALSE(Alive(id));
+            return false;
+        }
+        EXPECT_EQ(out.Size(), 1);
+        if (out.Size() != 1) return false;
+        EXPECT_EQ(out[0], shell);
+        EXPECT_EQ(Counts(shell), countsAfter);
+        return true;
+    }
     static bool HasVertexAt(const znShell* shell, const znVector& p) {
         for (const znVertex* v : topo::VerticesOf(shell)) {
             if (Near(v->Position(), p, 1e-12)) return true;
@@ -85,6 +100,14 @@ TEST_F(DegenTest, DegenerateEdgesCollapseCutOffOrTakeAFace) {
     const auto notched = [](double gap, int kind = 0, const std::vector<znCurve>& curves = {}) {
         return Lamina({{0, 0, 0}, {1, 0, 0}, {1, gap, 0}, {1, 1, 0}, {0, 1, 0}}, kind, curves);
     };
+    // The same with a cubic of its own, 1e-4 long and loose to 1e-3, on the short side.
+    const auto withShortCubic = [&] {
+        const znVector a(1, 0, 0), b(1, 1e-4, 0);
+        const znVector d = (b - a) * (1.0 / 3.0);
+        std::vector<znCurve> curves(5);
+        curves[1] = znCurve(new znCvBez3(a, a + d, a + d * 2.0, b), 1e-3);
+        return notched(1e-4, 1, curves);
+    };
     const struct Case {
         const char* label;
         std::function<Built()> build;
@@ -110,24 +133,14 @@ TEST_F(DegenTest, DegenerateEdgesCollapseCutOffOrTakeAFace) {
          1e-5, 0, "4 4 2 2"},
         {"negative: the curve's own loose tolerance takes a short cubic",
          [&] {
-             const znVector a(1, 0, 0), b(1, 1e-4, 0);
-             const znVector d = (b - a) * (1.0 / 3.0);
-             std::vector<znCurve> curves(5);
-             curves[1] = znCurve(new znCvBez3(a, a + d, a + d * 2.0, b), 1e-3);
-             znShell* s = notched(1e-4, 1, curves);
-             EXPECT_GE(HalfEdgeFrom(s, a, b)->Edge()->Curve()->Tolerance(), 1e-3);
+             znShell* s = withShortCubic();
+             EXPECT_GE(HalfEdgeFrom(s, {1, 0, 0}, {1, 1e-4, 0})->Edge()->Curve()->Tolerance(),
+                       1e-3);
              return Built{s, {}};
          },
          -1.0, 0, "4 4 2 2"},
-        {"tolerance 0 leaves that cubic",
-         [&] {
-             const znVector a(1, 0, 0), b(1, 1e-4, 0);
-             const znVector d = (b - a) * (1.0 / 3.0);
-             std::vector<znCurve> curves(5);
-             curves[1] = znCurve(new znCvBez3(a, a + d, a + d * 2.0, b), 1e-3);
-             return Built{notched(1e-4, 1, curves), {}};
-         },
-         0.0, 0, "5 5 2 2"},
+        {"tolerance 0 leaves that cubic", [&] { return Built{withShortCubic(), {}}; }, 0.0, 0,
+         "5 5 2 2"},
         {"an end on a corner of a surface of its own holds: the other end moves onto it",
          [&] {
              znShell* s = Lamina({{0, 0, 0}, {gapLong, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
@@ -168,11 +181,7 @@ TEST_F(DegenTest, DegenerateEdgesCollapseCutOffOrTakeAFace) {
          0.0, 0, "5 6 3 3"},
         {"near bare only: an edge among surfaced faces stays",
          [&] {
-             znShell* s = notched(gapShort);
-             for (znFace* f : topo::FacesOf(s)) {
-                 if (f->Surface() == nullptr) Tie(f);
-             }
-             return Built{s, {}};
+             return Built{Closed(notched(gapShort)), {}};
          },
          0.0, 1, "5 5 2 2"},
         {"near bare only: an edge at an opening goes", [&] { return Built{notched(gapShort), {}}; },
@@ -188,15 +197,7 @@ TEST_F(DegenTest, DegenerateEdgesCollapseCutOffOrTakeAFace) {
         UndoneAfter([&] {
             const znArray<znShell*> out =
                 znSsOp0::RemoveDegenerateEdges(shell, k.tolerance, k.nearBareOnly);
-            if (std::string(k.countsAfter).empty()) {
-                EXPECT_EQ(out.Size(), 0);
-                EXPECT_FALSE(Alive(id));
-                return;
-            }
-            ASSERT_EQ(out.Size(), 1);
-            EXPECT_EQ(out[0], shell);
-            EXPECT_EQ(Counts(shell), k.countsAfter);
-            if (built.check) built.check(shell);
+            if (Kept(out, shell, id, k.countsAfter) && built.check) built.check(shell);
         });
         if (Alive(id)) E().KillShell(ShellById(id));
     }
@@ -226,11 +227,7 @@ TEST_F(DegenTest, ResewDropsFacesWithoutAreaAndSewsWhatIsLeft) {
          0, "4 4 2 2", 1},
         {"a closed pillow is sewn with itself and stays",
          [] {
-             znShell* s = Lamina({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}});
-             for (znFace* f : topo::FacesOf(s)) {
-                 if (f->Surface() == nullptr) Tie(f);
-             }
-             return s;
+             return Closed(Lamina({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}));
          },
          1, "3 3 2 2", 0},
         {"a shell of bare faces goes", [] { return Strut({0, 0, 0}, {1, 0, 0}); }, 0, "", 0},
@@ -241,15 +238,9 @@ TEST_F(DegenTest, ResewDropsFacesWithoutAreaAndSewsWhatIsLeft) {
         const int id = shell->Id();
         UndoneAfter([&] {
             const znArray<znShell*> out = znSsOp0::ResewShell(shell, k.secondPass);
-            if (std::string(k.countsAfter).empty()) {
-                EXPECT_EQ(out.Size(), 0);
-                EXPECT_FALSE(Alive(id));
-                return;
+            if (Kept(out, shell, id, k.countsAfter)) {
+                EXPECT_EQ(BareFaces(shell), k.bareAfter);
             }
-            ASSERT_EQ(out.Size(), 1);
-            EXPECT_EQ(out[0], shell);
-            EXPECT_EQ(Counts(shell), k.countsAfter);
-            EXPECT_EQ(BareFaces(shell), k.bareAfter);
         });
         if (Alive(id)) E().KillShell(ShellById(id));
     }

@@ -147,12 +147,7 @@ TEST_F(MergeTest, MergeCleansEachShellBeforeSewing) {
     // lamina carry surfaces, so that no opening is near.
     const auto withSliver = [](bool closed) {
         const std::vector<znVector> sq = Square(0, false);
-        znShell* s = Lamina(sq);
-        if (closed) {
-            for (znFace* f : topo::FacesOf(s)) {
-                if (f->Surface() == nullptr) Tie(f);
-            }
-        }
+        znShell* s = closed ? Closed(Lamina(sq)) : Lamina(sq);
         znHalfEdge* a = HalfEdgeFrom(s, sq[0], sq[1]);
         E().Mef(a, HalfEdgeFrom(s, sq[1], sq[2]), nullptr);
         for (znFace* f : topo::FacesOf(s)) {
