@@ -78,6 +78,14 @@ class LaminaTest : public ShellOpTest {
     }
     static bool Alive(int id) { return ShellById(id) != nullptr; }
 
+    // A one-edge shell from a to b; its only face is bare.
+    static znShell* Strut(const znVector& a, const znVector& b) {
+        znPoint pa = PointAt(a);
+        znHalfEdge* h = E().MakeSs(0, &pa, nullptr);
+        const znPoint pb = PointAt(b);
+        E().Mev(h, &pb, nullptr);
+        return h->Vertex()->Shell();
+    }
     // The shell with a surface on every face: a lamina becomes a closed pillow.
     static znShell* Closed(znShell* shell) {
         for (znFace* f : topo::FacesOf(shell)) {

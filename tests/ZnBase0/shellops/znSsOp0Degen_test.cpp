@@ -38,14 +38,6 @@ class DegenTest : public LaminaTest {
         }
         return false;
     }
-    // A one-edge shell from a to b; its only face is bare.
-    static znShell* Strut(const znVector& a, const znVector& b) {
-        znPoint pa = PointAt(a);
-        znHalfEdge* h = E().MakeSs(0, &pa, nullptr);
-        const znPoint pb = PointAt(b);
-        E().Mev(h, &pb, nullptr);
-        return h->Vertex()->Shell();
-    }
     // A plane of its own data on the face, in place of what it carried: its parameter
     // origin, at the model's origin, holds a vertex that sits there.
     void PlaneOnto(znFace* face) {

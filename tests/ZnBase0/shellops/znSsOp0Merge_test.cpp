@@ -171,6 +171,15 @@ TEST_F(MergeTest, MergeCleansEachShellBeforeSewing) {
              return std::vector{PinchedLamina(Square(0, false), other), Lamina(flipped)};
          },
          {"4 4 2 2 open 0", "4 4 2 2 open 4"}},
+        {"a shell the removal deletes is left out",
+         [] { return std::vector{Strut({5, 0, 0}, {5 + 1e-7, 0, 0}), Lamina(Square(0, false))}; },
+         {"4 4 2 2 open 4"}},
+        {"a shell named twice is merged once",
+         [] {
+             znShell* s = Lamina(Square(0, false));
+             return std::vector{s, s};
+         },
+         {"4 4 2 2 open 4"}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.label);
