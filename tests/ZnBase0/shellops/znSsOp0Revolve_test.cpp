@@ -171,6 +171,14 @@ TEST_F(RevolveTest, OpenProfilesCloseAtPolesOrLeaveOpenings) {
             EXPECT_EQ(Counts(shell), k.counts);
             EXPECT_EQ(BareFaces(shell), k.bare);
             EXPECT_EQ(ss->ClassifyBoundary(nullptr), k.boundary);
+            // Whichever way the profile runs, the side faces face away from the axis.
+            for (znFace* f : topo::FacesOf(shell)) {
+                const znVector c = f->OuterLoop()->Center();
+                const znVector out(c.GetX(), c.GetY(), 0.0);
+                if (f->Surface() != nullptr && out.Length() > 1e-9) {
+                    EXPECT_GT(NormalOf(f) * out, 0.0);
+                }
+            }
             // One vertex at each pole, the corner of a fan of triangles.
             for (const znVertex* v : topo::VerticesOf(shell)) {
                 if (Radius(v->Position()) > 1e-9) continue;
