@@ -27,10 +27,6 @@ constexpr int kLinePointParallel = 3101;
 constexpr int kLineControlParallel = 3102;
 constexpr int kLineControlCount = 3103;
 
-znEuler& Euler() {
-    return *zn_World->Euler();
-}
-
 znVector Projected(const znVector& x, const znVector& direction, const znVector& origin,
                    const znVector& normal) {
     znVector out;
@@ -65,7 +61,7 @@ class Projection : public znsteps::LoopMotion {
         const znVector place = Place(v->Position());
         if (check && (place - v->Position()).IsZero() != 0) return;
         znPoint p = znsteps::LoopMotion::NewPoint(v, place);
-        Euler().TiePoint(v, &p);
+        zn_World->Euler()->TiePoint(v, &p);
     }
     // The edge's curve replaced by its projection, running the way it ran.
     void MoveCurve(znHalfEdge* h) const {
@@ -75,7 +71,7 @@ class Projection : public znsteps::LoopMotion {
         znCurve forward = reversed ? curve->Copy(-1.0).ReversedCopy() : curve->Copy(-1.0);
         Carry(&forward);
         znCurve moved = reversed ? forward.ReversedCopy() : forward;
-        Euler().TieCurve(h->Edge(), &moved);
+        zn_World->Euler()->TieCurve(h->Edge(), &moved);
     }
 
   private:
@@ -131,15 +127,9 @@ void znSsOp0::ExtrudeLoopToPlane(znHalfEdge*& start, znHalfEdge*& end, int close
 
 void znSsOp0::ExtrudeFaceLoopsToPlane(znFace* face, const znVector& direction,
                                       const znVector& origin, const znVector& normal) {
-    std::vector<znLoop*> loops;
-    for (znLoop* l = face->LoopRing(); l != nullptr; l = l->Next())
-        loops.push_back(l);
-    for (znLoop* l : loops) {
-        znHalfEdge* start = nullptr;
-        znHalfEdge* end = nullptr;
-        const int closed = ClassifyLoop(l, &start, &end);
+    znsteps::ForEachLoop(face, [&](znHalfEdge* start, znHalfEdge* end, int closed) {
         ExtrudeLoopToPlane(start, end, closed, direction, origin, normal);
-    }
+    });
 }
 
 void znSsOp0::MoveChainOntoPlane(znHalfEdge* start, znHalfEdge* end, int closed,

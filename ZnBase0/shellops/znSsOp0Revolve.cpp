@@ -4,7 +4,6 @@
 // step within a quarter turn.
 #include <cmath>
 #include <numbers>
-#include <vector>
 
 #include "znCurve.h"
 #include "znEps.h"
@@ -84,11 +83,13 @@ class Turn : public znsteps::LoopMotion {
 };
 
 // The angle within the angle tolerance of a full turn becomes exactly one; angles of no
-// turn or of more than a full one are refused.
+// turn or of more than a full one are refused, and so is a non-finite one, which no range
+// test catches and which would only surface as refused vertices halfway through.
 double CheckedAngle(double angle) {
     const znEps& eps = znEps::Current();
     const double t = eps.RelTol() < 0.0 ? eps.DistTol() : eps.RelTol();
-    if (std::fabs(angle) <= t || angle - kTwoPi > t || angle + kTwoPi < -t) {
+    if (!std::isfinite(angle) || std::fabs(angle) <= t || angle - kTwoPi > t ||
+        angle + kTwoPi < -t) {
         throw znErrInvAngle(kUnit, kLineAngleRange);
     }
     if (std::fabs(angle - kTwoPi) <= t) return kTwoPi;
@@ -111,21 +112,14 @@ void znSsOp0::RevolveLoopStep(znHalfEdge*& first, znHalfEdge*& second, int close
 void znSsOp0::RevolveFaceLoops(znFace* face, const znVector& axisPoint, const znVector& axis,
                                double angle, int steps, int plainEdges) {
     const double step = angle / steps;
-    // The loops are listed first: each step adds faces, but every loop stays in this face.
-    std::vector<znLoop*> loops;
-    for (znLoop* l = face->LoopRing(); l != nullptr; l = l->Next())
-        loops.push_back(l);
-    for (znLoop* l : loops) {
-        znHalfEdge* first = nullptr;
-        znHalfEdge* second = nullptr;
-        const int closed = ClassifyLoop(l, &first, &second);
+    znsteps::ForEachLoop(face, [&](znHalfEdge* first, znHalfEdge* second, int closed) {
         // A chain runs against the axis in the sense of the turn, so that its side faces
         // face outwards.
         const znVector along = second->Vertex()->Position() - first->Vertex()->Position();
         if (closed == 0 && (along * axis) * step > 0.0) std::swap(first, second);
         for (int i = 0; i < steps; ++i)
             RevolveLoopStep(first, second, closed, axisPoint, axis, step, plainEdges);
-    }
+    });
 }
 
 znSs* znSsOp0::RevolveCs(znCs* profile, const znVector& axisPoint, const znVector& axis,

@@ -4,13 +4,16 @@
 #pragma once
 
 #include <utility>
+#include <vector>
 
 #include "znCurve.h"
 #include "znFace.h"
 #include "znHalfEdge.h"
+#include "znLoop.h"
 #include "znPoint.h"
 #include "znShape.h"
 #include "znShell.h"
+#include "znSsOp0.h"
 #include "znSurface.h"
 #include "znVector.h"
 #include "znVertex.h"
@@ -44,6 +47,22 @@ bool CurveAlong(const znHalfEdge* h, znCurve* out);
 // side faces are given empty surfaces. first and second then name the same places on the
 // moved copy.
 void StepLoop(znHalfEdge*& first, znHalfEdge*& second, int closed, const LoopMotion& motion);
+
+// Runs step(first, second, closed) on every loop of the face from its first, with the ends
+// ClassifyLoop finds. The loops are listed before the first step: steps add faces, but
+// every loop stays in this face.
+template <class Step>
+void ForEachLoop(znFace* face, Step step) {
+    std::vector<znLoop*> loops;
+    for (znLoop* l = face->LoopRing(); l != nullptr; l = l->Next())
+        loops.push_back(l);
+    for (znLoop* l : loops) {
+        znHalfEdge* first = nullptr;
+        znHalfEdge* second = nullptr;
+        const int closed = znSsOp0::ClassifyLoop(l, &first, &second);
+        step(first, second, closed);
+    }
+}
 
 // The SS kind a profile of that CS kind becomes; znErrInvCsType for any but 0 and 1.
 int SsKindForProfile(const znCs* profile);

@@ -1,8 +1,6 @@
 // Sweeps: a curve-set profile carried onto a plane along one direction, or along a
 // polyline path band by band, each band a projection of the copy before it onto the mitre
 // plane at the segment's end. The profile's shell becomes the surface shell in place.
-#include <vector>
-
 #include "znCurve.h"
 #include "znError.h"
 #include "znEuler.h"
@@ -172,13 +170,7 @@ void znSsOp0::SweepFaceAlongPath(znFace* face, znHalfEdge* u, int closedPath) {
         ClassifyLoop(u->Loop(), &first, &second);
         last = (u == second ? first : second)->Prev();
     }
-    std::vector<znLoop*> loops;
-    for (znLoop* l = face->LoopRing(); l != nullptr; l = l->Next())
-        loops.push_back(l);
-    for (znLoop* l : loops) {
-        znHalfEdge* start = nullptr;
-        znHalfEdge* end = nullptr;
-        const int closed = ClassifyLoop(l, &start, &end);
+    znsteps::ForEachLoop(face, [&](znHalfEdge* start, znHalfEdge* end, int closed) {
         znHalfEdge* const firstStart = start;
         znHalfEdge* const firstEnd = end;
         for (znHalfEdge* o = u; o != last; o = o->Next()) {
@@ -196,5 +188,5 @@ void znSsOp0::SweepFaceAlongPath(znFace* face, znHalfEdge* u, int closedPath) {
             const znVector across = TangentAt(last, 1.0);
             ExtrudeLoopToPlane(start, end, closed, across, joint, across);
         }
-    }
+    });
 }

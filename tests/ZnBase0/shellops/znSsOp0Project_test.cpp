@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ShellOpKit.h"
+#include "ProfileKit.h"
 
 namespace {
 
@@ -129,10 +129,7 @@ TEST_F(ProjectTest, ExtrudedLoopsStackRowsOfSideFaces) {
 }
 
 TEST_F(ProjectTest, CurvedLoopCarriesItsCurvesOntoThePlane) {
-    const znVector lift(0.5, -0.5, 0);
-    const std::vector<znCurve> arcs = {Bulge(kTriangle[0], kTriangle[1], lift),
-                                       Bulge(kTriangle[1], kTriangle[2], lift),
-                                       Bulge(kTriangle[2], kTriangle[0], lift)};
+    const std::vector<znCurve> arcs = profiles::Bulges(kTriangle, {0.5, -0.5, 0});
     znHalfEdge* h0 = Wire(1, kTriangle, true, true, arcs);
     znShell* shell = h0->Vertex()->Shell();
     const znVector d(0, 1, 1);
@@ -164,10 +161,7 @@ TEST_F(ProjectTest, CurvedLoopCarriesItsCurvesOntoThePlane) {
 }
 
 TEST_F(ProjectTest, MoveChainOntoPlaneKeepsCurvesRunningTheirWay) {
-    const znVector lift(0.5, -0.5, 0);
-    const std::vector<znCurve> arcs = {Bulge(kTriangle[0], kTriangle[1], lift),
-                                       Bulge(kTriangle[1], kTriangle[2], lift),
-                                       Bulge(kTriangle[2], kTriangle[0], lift)};
+    const std::vector<znCurve> arcs = profiles::Bulges(kTriangle, {0.5, -0.5, 0});
     znHalfEdge* h0 = Wire(1, kTriangle, true, true, arcs);
     znShell* shell = h0->Vertex()->Shell();
     znHalfEdge* start = nullptr;
@@ -223,9 +217,8 @@ TEST_F(ProjectTest, ShellOnPlaneTestsEveryEdge) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.label);
-        const std::vector<znCurve> curves = {Bulge(kTriangle[0], kTriangle[1], k.lift),
-                                             Bulge(kTriangle[1], kTriangle[2], {}),
-                                             Bulge(kTriangle[2], kTriangle[0], {})};
+        std::vector<znCurve> curves = profiles::Bulges(kTriangle, {});
+        curves[0] = Bulge(kTriangle[0], kTriangle[1], k.lift);
         znShell* shell = Wire(1, kTriangle, true, false, curves)->Vertex()->Shell();
         EXPECT_EQ(znSsOp0::ShellOnPlane(shell, k.point, kUp), k.result);
         E().KillShell(shell);

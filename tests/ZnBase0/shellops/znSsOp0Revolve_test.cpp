@@ -7,13 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "ShellOpKit.h"
+#include "ProfileKit.h"
 
 namespace {
 
 using shellops::AlongHalfEdge;
 using shellops::Near;
 using shellops::ShellOpTest;
+using profiles::BareFaces;
 
 using RevolveTest = ShellOpTest;
 
@@ -23,13 +24,6 @@ const znVector kZ(0, 0, 1);
 
 // A square in the xz plane beside the z axis, radii 2 to 3.
 const std::vector<znVector> kSquare = {{2, 0, 0}, {3, 0, 0}, {3, 0, 1}, {2, 0, 1}};
-
-int BareFaces(const znShell* shell) {
-    int n = 0;
-    for (const znFace* f : topo::FacesOf(shell))
-        n += f->Surface() == nullptr ? 1 : 0;
-    return n;
-}
 
 double Radius(const znVector& p) {
     return std::hypot(p.GetX(), p.GetY());
@@ -94,6 +88,7 @@ TEST_F(RevolveTest, ClosedProfileTurnsIntoRingsAndPartialSolids) {
         {"half turn in one arc step", 1, kPi, 1, 0, kZ, kFailsAfterChange, "", 0, 0, false},
         {"beyond a full turn", 1, 2 * kPi + 1e-8, 4, 0, kZ, kRefused, "", 0, 0, false},
         {"no angle", 1, 0.0, 4, 0, kZ, kRefused, "", 0, 0, false},
+        {"angle not a number", 1, std::nan(""), 4, 0, kZ, kRefused, "", 0, 0, false},
         {"no steps", 1, kPi, 0, 0, kZ, kRefused, "", 0, 0, false},
         {"axis not of unit length", 1, kPi, 2, 0, {0, 0, 2}, kRefused, "", 0, 0, false},
     };
@@ -222,17 +217,8 @@ TEST_F(RevolveTest, PartialTurnsCapClosedProfilesOnly) {
                       nullptr);
             EXPECT_EQ(Counts(shell), k.counts);
             EXPECT_EQ(BareFaces(shell), k.bare);
-            if (!k.capped) {
-                EXPECT_EQ(farCap, nullptr);
-                EXPECT_EQ(nearCap, nullptr);
-                return;
-            }
-            ASSERT_NE(farCap, nullptr);
-            ASSERT_NE(nearCap, nullptr);
-            auto* far = static_cast<znFace*>(farCap->Link());
-            auto* near = static_cast<znFace*>(nearCap->Link());
-            EXPECT_EQ(far->Surface(), farCap);
-            EXPECT_EQ(near->Surface(), nearCap);
+            const auto [far, near] = profiles::CapFaces(farCap, nearCap, k.capped);
+            if (far == nullptr) return;
             // The far cap sits where the profile went: a quarter turn from the y = 0 plane.
             const znVector c = far->OuterLoop()->Center();
             EXPECT_NEAR(c.GetX(), 0.0, 1e-9);

@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include "ShellOpKit.h"
+#include "ProfileKit.h"
 
 namespace {
 
-using shellops::Bulge;
+using profiles::BareFaces;
 using shellops::Near;
 using shellops::PointAt;
 using shellops::ShellOpTest;
@@ -22,13 +22,6 @@ using SweepTest = ShellOpTest;
 const znVector kUp(0, 0, 1);
 const std::vector<znVector> kSquare = {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}};
 const std::vector<znVector> kTriangle = {{0, 0, 0}, {3, 0, 0}, {0, 3, 0}};
-
-int BareFaces(const znShell* shell) {
-    int n = 0;
-    for (const znFace* f : topo::FacesOf(shell))
-        n += f->Surface() == nullptr ? 1 : 0;
-    return n;
-}
 
 // The vertices of the shell on the plane.
 int VerticesOn(const znShell* shell, const znVector& origin, const znVector& normal) {
@@ -41,17 +34,19 @@ int VerticesOn(const znShell* shell, const znVector& origin, const znVector& nor
 }
 
 TEST_F(SweepTest, SweepCsOntoAPlane) {
-    const znVector bulge(0.25, -0.25, 0);
-    const std::vector<znCurve> arcs = {Bulge(kTriangle[0], kTriangle[1], bulge),
-                                       Bulge(kTriangle[1], kTriangle[2], bulge),
-                                       Bulge(kTriangle[2], kTriangle[0], bulge)};
+    const std::vector<znCurve> arcs = profiles::Bulges(kTriangle, {0.25, -0.25, 0});
     const znVector slant(0, 1, 2);
-    const struct Case {
-        const char* label;
-        std::vector<znVector> profile;
+    // A wire of a curve-set shell of the kind through the points, along the curves.
+    struct Profile {
+        std::vector<znVector> points;
         bool closed;
         int kind;
         std::vector<znCurve> curves;
+    };
+    const Profile square{kSquare, true, 0, {}};
+    const struct Case {
+        const char* label;
+        Profile profile;
         znVector direction;
         znVector origin;
         znVector normal;
@@ -60,22 +55,19 @@ TEST_F(SweepTest, SweepCsOntoAPlane) {
         int bare;
         bool capped;
     } cases[] = {
-        {"square onto a parallel plane", kSquare, true, 0, {}, kUp, {0, 0, 2}, kUp, 0,
-         "8 12 6 6", 2, false},
-        {"square with caps", kSquare, true, 0, {}, kUp * 3.0, {0, 0, 2}, kUp, 1, "8 12 6 6", 0,
-         true},
-        {"square down with caps", kSquare, true, 0, {}, -kUp, {0, 0, -2}, -kUp, 1, "8 12 6 6",
+        {"square onto a parallel plane", square, kUp, {0, 0, 2}, kUp, 0, "8 12 6 6", 2, false},
+        {"square with caps", square, kUp * 3.0, {0, 0, 2}, kUp, 1, "8 12 6 6", 0, true},
+        {"square down with caps", square, -kUp, {0, 0, -2}, -kUp, 1, "8 12 6 6", 0, true},
+        {"square onto a slanted plane", square, kUp, {0, 0, 3}, slant, 1, "8 12 6 6", 0, true},
+        {"Bezier triangle", {kTriangle, true, 1, arcs}, {0, 1, 1}, {0, 0, 2}, kUp, 1, "6 9 5 5",
          0, true},
-        {"square onto a slanted plane", kSquare, true, 0, {}, kUp, {0, 0, 3}, slant, 1,
-         "8 12 6 6", 0, true},
-        {"Bezier triangle", kTriangle, true, 1, arcs, {0, 1, 1}, {0, 0, 2}, kUp, 1, "6 9 5 5",
-         0, true},
-        {"open polyline, caps ignored", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {2, 1, 0}}, false, 0,
-         {}, kUp, {0, 0, 2}, kUp, 1, "8 10 4 4", 1, false},
+        {"open polyline, caps ignored", {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {2, 1, 0}}, false, 0, {}},
+         kUp, {0, 0, 2}, kUp, 1, "8 10 4 4", 1, false},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.label);
-        znShell* shell = Wire(k.kind, k.profile, k.closed, false, k.curves)->Vertex()->Shell();
+        const Profile& p = k.profile;
+        znShell* shell = Wire(p.kind, p.points, p.closed, false, p.curves)->Vertex()->Shell();
         UndoneAfter([&] {
             auto* swept = reinterpret_cast<znSurface*>(1);
             znSurface* other = swept;
@@ -83,22 +75,13 @@ TEST_F(SweepTest, SweepCsOntoAPlane) {
                                    &swept, &other);
             ASSERT_NE(ss, nullptr);
             EXPECT_EQ(ss, shell->SurfaceSet());
-            EXPECT_EQ(ss->ShapeKind(), k.kind);
+            EXPECT_EQ(ss->ShapeKind(), p.kind);
             EXPECT_EQ(Counts(shell), k.counts);
             EXPECT_EQ(BareFaces(shell), k.bare);
             // The profile's copy lies on the target plane.
-            EXPECT_EQ(VerticesOn(shell, k.origin, k.normal), static_cast<int>(k.profile.size()));
-            if (!k.capped) {
-                EXPECT_EQ(swept, nullptr);
-                EXPECT_EQ(other, nullptr);
-                return;
-            }
-            ASSERT_NE(swept, nullptr);
-            ASSERT_NE(other, nullptr);
-            auto* far = static_cast<znFace*>(swept->Link());
-            auto* near = static_cast<znFace*>(other->Link());
-            EXPECT_EQ(far->Surface(), swept);
-            EXPECT_EQ(near->Surface(), other);
+            EXPECT_EQ(VerticesOn(shell, k.origin, k.normal), static_cast<int>(p.points.size()));
+            const auto [far, near] = profiles::CapFaces(swept, other, k.capped);
+            if (far == nullptr) return;
             // The far cap is the copy on the plane, and both face outwards.
             for (const znHalfEdge* h : topo::HalfEdgesOf(far->OuterLoop()))
                 EXPECT_NEAR((h->Vertex()->Position() - k.origin) * k.normal, 0.0, 1e-9);
