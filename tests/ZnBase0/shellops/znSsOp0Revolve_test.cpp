@@ -12,6 +12,7 @@
 namespace {
 
 using shellops::AlongHalfEdge;
+using shellops::At;
 using shellops::Near;
 using shellops::ShellOpTest;
 using profiles::BareFaces;
@@ -279,6 +280,45 @@ TEST_F(RevolveFaceTest, RefusesBeforeAnyChange) {
     znFace* composite = HoledSquare(2, true);
     RefusedUnchanged<znErrInvSurface>(
         [&] { S().RevolveFace(composite->Surface(), kOrigin, {1, 0, 0}, kPi, 2, 0); });
+}
+
+TEST_F(RevolveTest, CurvedProfileEdgesTurnWithTheProfile) {
+    // A triangle of bulging cubics in the xz plane beside the z axis.
+    const std::vector<znVector> triangle = {{2, 0, 0}, {3, 0, 0}, {2, 0, 1}};
+    const std::vector<znCurve> arcs = profiles::Bulges(triangle, {0.2, 0, -0.2});
+    for (const double angle : {kPi / 2, 2 * kPi}) {
+        SCOPED_TRACE(angle);
+        znShell* shell = Wire(1, triangle, true, false, arcs)->Vertex()->Shell();
+        UndoneAfter([&] {
+            ASSERT_NE(S().RevolveCs(shell->GetCs(), kOrigin, kZ, angle, 4, 1, 0, nullptr,
+                                    nullptr),
+                      nullptr);
+            EXPECT_EQ(BareFaces(shell), 0);
+            // Every copy of a profile curve, a quarter of the angle on from the one
+            // before, is an edge running one way or the other; a full turn has no last copy
+            // of its own.
+            const int copies = angle == 2 * kPi ? 4 : 5;
+            for (const znCurve& arc : arcs) {
+                for (int step = 0; step < copies; ++step) {
+                    znCurve turned = arc.Copy(-1.0);
+                    turned.Rotate(kOrigin, kZ, angle / 4 * step);
+                    const std::vector<znVector> samples = {At(turned, 0.25), At(turned, 0.5)};
+                    int found = 0;
+                    for (const znEdge* e : topo::EdgesOf(shell)) {
+                        const znHalfEdge* h = e->FirstHalfEdge();
+                        found += (Near(AlongHalfEdge(h, 0.25), samples[0], 1e-9) &&
+                                  Near(AlongHalfEdge(h, 0.5), samples[1], 1e-9)) ||
+                                         (Near(AlongHalfEdge(h, 0.75), samples[0], 1e-9) &&
+                                          Near(AlongHalfEdge(h, 0.5), samples[1], 1e-9))
+                                     ? 1
+                                     : 0;
+                    }
+                    EXPECT_EQ(found, 1) << "step " << step;
+                }
+            }
+        });
+        E().KillShell(shell);
+    }
 }
 
 TEST_F(RevolveTest, RefusesCompositeProfilesBeforeAnyChange) {
