@@ -2,9 +2,6 @@
 // edges and itself moves to the far end. A curve set so becomes a tube, a strip or, with
 // caps, a closed solid; a face of a surface shell moves out with walls back to its old
 // place.
-#include <utility>
-#include <vector>
-
 #include "znCurve.h"
 #include "znEdge.h"
 #include "znError.h"
@@ -17,6 +14,7 @@
 #include "znShell.h"
 #include "znShellForward.h"
 #include "znSsOp0.h"
+#include "znSsOp0Steps.h"
 #include "znSurface.h"
 #include "znVertex.h"
 #include "znWorld.h"
@@ -26,10 +24,6 @@ namespace {
 constexpr const char* kUnit = "znSsOp0Gen";
 
 constexpr int kLineZeroVector = 2101;
-constexpr int kLineCsKind = 2102;
-constexpr int kLineFaceCount = 2103;
-constexpr int kLineLoopCount = 2104;
-constexpr int kLineCapFill = 2105;
 
 znEuler& Euler() {
     return *zn_World->Euler();
@@ -62,22 +56,6 @@ znHalfEdge* BuildSide(znHalfEdge* h, const znVector& offset) {
     return h->Next()->Mate()->Next();
 }
 
-// The number of loops of the face.
-int LoopCount(const znFace* face) {
-    int n = 0;
-    for (const znLoop* l = face->LoopRing(); l != nullptr; l = l->Next())
-        ++n;
-    return n;
-}
-
-// Whether the face builder can fill the face's boundary: a cap that cannot be filled is
-// refused before either cap is tied.
-bool CanFill(znFace* face) {
-    znSurface trial;
-    face->MakeSurface(trial, 1, 0);
-    return trial.Data() != nullptr && trial.IsOwned() == 0;
-}
-
 }  // namespace
 
 void znSsOp0::ExtrudeLoop(znHalfEdge* first, znHalfEdge* second, int closed,
@@ -96,17 +74,9 @@ void znSsOp0::ExtrudeLoop(znHalfEdge* first, znHalfEdge* second, int closed,
 }
 
 void znSsOp0::ExtrudeFaceLoops(znFace* face, const znVector& offset) {
-    // The loops are listed first: the side faces are new faces, but no loop of this face
-    // is made or removed on the way.
-    std::vector<znLoop*> loops;
-    for (znLoop* l = face->LoopRing(); l != nullptr; l = l->Next())
-        loops.push_back(l);
-    for (znLoop* l : loops) {
-        znHalfEdge* first = nullptr;
-        znHalfEdge* second = nullptr;
-        const int closed = ClassifyLoop(l, &first, &second);
+    znsteps::ForEachLoop(face, [&](znHalfEdge* first, znHalfEdge* second, int closed) {
         ExtrudeLoop(first, second, closed, offset);
-    }
+    });
 }
 
 znSs* znSsOp0::ExtrudeCs(znCs* profile, const znVector& offset, int caps, znSurface** farCap,
@@ -116,33 +86,21 @@ znSs* znSsOp0::ExtrudeCs(znCs* profile, const znVector& offset, int caps, znSurf
     if (offset.IsZero() != 0) throw znErrInvVector(kUnit, kLineZeroVector);
     // The curve-shape element goes with the change of shape; the shell stays.
     znShell* shell = znshellfwd::ShellOf(profile);
-    const int csKind = profile->ShapeKind();
-    if (csKind != 0 && csKind != 1) throw znErrInvCsType(kUnit, kLineCsKind);
-    Euler().SetShellShape(shell, -1, csKind);
+    Euler().SetShellShape(shell, -1, znsteps::SsKindForProfile(profile));
 
-    znFace* moved = shell->FaceRing();
-    if (moved == nullptr) throw znErrInvCvSeq(kUnit, kLineFaceCount);
-    znFace* near = moved->Next();
-    if (near != nullptr && near->Next() != nullptr) throw znErrInvCvSeq(kUnit, kLineFaceCount);
-    if (near != nullptr) {
-        // The side whose normal points along the offset moves, so that both caps face
-        // outwards. The area form leaves the face's normal cache alone.
+    // The side whose normal points along the offset moves, so that both caps face
+    // outwards. The area form leaves the face's normal cache alone.
+    const auto alongOffset = [&](znFace* f) {
         double area = 0.0;
-        if (moved->OuterLoop()->Normal(&area) * offset < 0.0) std::swap(moved, near);
-        if (LoopCount(near) != 1) throw znErrInvCvSeq(kUnit, kLineLoopCount);
-    }
-    if (LoopCount(moved) != 1) throw znErrInvCvSeq(kUnit, kLineLoopCount);
+        return f->OuterLoop()->Normal(&area) * offset >= 0.0;
+    };
+    znFace* moved = nullptr;
+    znFace* near = nullptr;
+    znsteps::ProfileFaces(shell, alongOffset, &moved, &near);
 
     ExtrudeFaceLoops(moved, offset);
 
-    if (caps != 0 && near != nullptr) {
-        if (!CanFill(moved) || !CanFill(near)) throw znErrNoIntpl(kUnit, kLineCapFill);
-        znSurface empty;
-        Euler().TieSurface(moved, &empty);
-        Euler().TieSurface(near, &empty);
-        if (farCap != nullptr) *farCap = moved->Surface();
-        if (nearCap != nullptr) *nearCap = near->Surface();
-    }
+    if (caps != 0 && near != nullptr) znsteps::TieCaps(moved, near, farCap, nearCap);
     return shell->SurfaceSet();
 }
 

@@ -259,6 +259,66 @@ class znSsOp0 : public znSsOp {
     static void ExtrudeLoop(znHalfEdge* first, znHalfEdge* second, int closed,
                             const znVector& offset);
 
+    // ---- revolution, projection onto planes and sweeps ----
+    // Like extrusion these build side faces between a profile loop and its moved copy,
+    // change topology only through the Euler module inside the caller's open step, and
+    // leave what a failure had done for that step to undo. The axis direction of a
+    // revolution must be a unit vector (znErrInvVector otherwise; callers normalise) and
+    // the step count at least 1 (znErrInvAngle), both refused before any change.
+
+    // The closed profile's two caps are reported only by a capped partial turn.
+    znSs* RevolveCs(znCs* profile, const znVector& axisPoint, const znVector& axis, double angle,
+                    int steps, int caps, int plainEdges, znSurface** farCap,
+                    znSurface** nearCap) override;
+    znSurface* RevolveFace(znSurface* face, const znVector& axisPoint, const znVector& axis,
+                           double angle, int steps, int plainEdges) override;
+    // Revolves every loop of the face in steps of angle / steps, from its first loop.
+    static void RevolveFaceLoops(znFace* face, const znVector& axisPoint, const znVector& axis,
+                                 double angle, int steps, int plainEdges);
+    // One step of one loop given as ClassifyLoop answers it; afterwards first and second
+    // name the same places on the moved copy, ready for the next step. The free ends of an
+    // open chain that lie on the axis stay where they are (poles) and get triangles.
+    static void RevolveLoopStep(znHalfEdge*& first, znHalfEdge*& second, int closed,
+                                const znVector& axisPoint, const znVector& axis, double step,
+                                int plainEdges);
+
+    // The point where the line through x along direction meets the plane (origin, normal):
+    // 1 with out written, 0 when the direction runs parallel to the plane (then only the
+    // plane's origin itself projects, onto itself).
+    static int ProjectAlong(const znVector& x, const znVector& direction, const znVector& origin,
+                            const znVector& normal, znVector* out);
+    // The cubic through the projected control points, running in the curve's own
+    // direction, without the reversed flag. znErrInvVector when a control point does not
+    // project; znErrNoModule for a curve without control points (a line).
+    static void ProjectCurveAlong(const znCurve& curve, const znVector& direction,
+                                  const znVector& origin, const znVector& normal, znCurve* out);
+    // A side face along each edge of the loop up to its projection onto the plane; start
+    // and end then name the same places on the projected copy.
+    static void ExtrudeLoopToPlane(znHalfEdge*& start, znHalfEdge*& end, int closed,
+                                   const znVector& direction, const znVector& origin,
+                                   const znVector& normal);
+    static void ExtrudeFaceLoopsToPlane(znFace* face, const znVector& direction,
+                                        const znVector& origin, const znVector& normal);
+    // Moves an extruded loop, with its edge curves, onto the plane without new faces; the
+    // walk steps from edge to edge across the side edges.
+    static void MoveChainOntoPlane(znHalfEdge* start, znHalfEdge* end, int closed,
+                                   const znVector& direction, const znVector& origin,
+                                   const znVector& normal);
+    // 1 when every edge of the shell lies on the plane within its curve's tolerance.
+    static int ShellOnPlane(const znShell* shell, const znVector& point, const znVector& normal);
+
+    // The swept face is the side of a closed profile that faces along the start direction;
+    // the caps it reports are that face and the other side.
+    znSs* SweepCs(znCs* profile, const znVector& direction, const znVector& planePoint,
+                  const znVector& planeNormal, int caps, znSurface** sweptCap,
+                  znSurface** otherCap) override;
+    znSs* SweepCsAlongPath(znCs* profile, znCs* path, znPoint* start, int caps,
+                           znSurface** sweptCap, znSurface** otherCap) override;
+    // One band per path segment from u on, each a projection of the copy before along the
+    // segment's start direction onto the mitre plane at its end; a closed path's first
+    // copy is moved onto the last one's plane.
+    static void SweepFaceAlongPath(znFace* face, znHalfEdge* u, int closedPath);
+
     // ---- sewing and cutting ----
     // Sewing joins open edges (one face with a surface, the other bare) whose curves
     // coincide; cutting gives groups of faces boundaries of their own. Every change goes

@@ -100,15 +100,15 @@ TEST_F(ShapeOpsTest, SurfaceShapeOperationsAnswerOrRefuseAsAbsent) {
         {"MergeShells", 16, kBuilt, [](znSsOp& m, Nothing& n) { m.MergeShells(n.ss, 0.0, 0); }},
         {"ExtrudeCs", 17, kBuilt,
          [](znSsOp& m, Nothing& n) { m.ExtrudeCs(nullptr, n.v, 0, nullptr, nullptr); }},
-        {"RevolveCs", 18, kAbsent,
+        {"RevolveCs", 18, kBuilt,
          [](znSsOp& m, Nothing& n) {
              m.RevolveCs(nullptr, n.v, n.v, 0.0, 0, 0, 0, nullptr, nullptr);
          }},
-        {"SweepCsAlongPath", 19, kAbsent,
+        {"SweepCsAlongPath", 19, kBuilt,
          [](znSsOp& m, Nothing&) {
              m.SweepCsAlongPath(nullptr, nullptr, nullptr, 0, nullptr, nullptr);
          }},
-        {"SweepCs", 20, kAbsent,
+        {"SweepCs", 20, kBuilt,
          [](znSsOp& m, Nothing& n) { m.SweepCs(nullptr, n.v, n.v, n.v, 0, nullptr, nullptr); }},
         {"DivideFace", 21, kAbsent, [](znSsOp& m, Nothing&) { m.DivideFace(nullptr); }},
         {"BridgeFaces", 22, kAbsent,
@@ -127,7 +127,7 @@ TEST_F(ShapeOpsTest, SurfaceShapeOperationsAnswerOrRefuseAsAbsent) {
         {"RemoveVertex", 31, kAbsent,
          [](znSsOp& m, Nothing&) { m.RemoveVertex(nullptr, nullptr, 0); }},
         {"ExtrudeFace", 32, kBuilt, [](znSsOp& m, Nothing& n) { m.ExtrudeFace(nullptr, n.v); }},
-        {"RevolveFace", 33, kAbsent,
+        {"RevolveFace", 33, kBuilt,
          [](znSsOp& m, Nothing& n) { m.RevolveFace(nullptr, n.v, n.v, 0.0, 0, 0); }},
         {"MoveVertex", 34, kBuilt, [](znSsOp& m, Nothing& n) { m.MoveVertex(nullptr, n.v, 0); }},
         {"RotateVertex", 35, kBuilt,
