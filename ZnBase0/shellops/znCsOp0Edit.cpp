@@ -30,6 +30,7 @@ constexpr int kLineCurveTemp = 1432;
 constexpr int kLineCurveOwner = 1433;
 constexpr int kLineCurveShape = 1434;
 constexpr int kLineCurveKind = 1435;
+constexpr int kLineCurveTwice = 1436;
 
 znEuler& Euler() {
     return *zn_World->Euler();
@@ -177,6 +178,12 @@ znArray<znCs*> znCsOp0::EditCs(const znArray<znCurve*>& curves) {
         halfEdges.Append(e->FirstHalfEdge());
         halfEdges.Append(e->SecondHalfEdge());
     }
+    // A curve given twice would list its half-edges twice; refused here, before the marks,
+    // so that the refusal leaves nothing behind.
+    std::unordered_set<const znHalfEdge*> listed;
+    for (std::int32_t i = 0; i < halfEdges.Size(); i += 2) {
+        if (!listed.insert(halfEdges[i]).second) throw znErrInvEdSeq(kUnit, kLineCurveTwice);
+    }
     znArray<znCs*> shapes;
     for (std::int32_t i = 0; i < halfEdges.Size(); i += 2) {
         znCs* cs = halfEdges[i]->Vertex()->Shell()->GetCs();
@@ -188,8 +195,6 @@ znArray<znCs*> znCsOp0::EditCs(const znArray<znCurve*>& curves) {
 
     const EdgeTags tags(halfEdges);
     Separation separation(tags, shapes);
-    // The first extraction checks the whole list, so a curve given twice is refused before
-    // anything changes.
     znEdSeq work(halfEdges.Detach());
     while (work.Size() > 0) {
         // A group: a chain and every chain that runs along edges of chains already taken.

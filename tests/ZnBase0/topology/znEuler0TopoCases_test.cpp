@@ -168,6 +168,8 @@ TEST_F(EulerCaseTest, MfkrhSeparatesWhatNoLongerHangsTogether) {
     znShell* ringSide = r.inner->Shell();
     ASSERT_NE(ringSide, r.face->Shell());
     EXPECT_EQ(r.ring->Face()->Shell(), ringSide);
+    // The face that held the ring stays where it was; the ring's part is what moves out.
+    EXPECT_EQ(r.face->Shell(), r.shell);
     for (znShell* s : topo::ShellsOf(model_)) {
         ASSERT_NE(s->Shape(), nullptr);
         EXPECT_EQ(s->Shape()->Type(), type);
