@@ -148,17 +148,16 @@ znArray<znShell*> znCsOp0::WeldVertices(const znArray<znShell*>& shells, double 
 znArray<znCs*> znCsOp0::MergeShells(const znArray<znCs*>& shapes, double distance) {
     const std::int32_t n = shapes.Size();
     if (n == 0) return znArray<znCs*>();
-    // Every refusal comes before the first change. Shells of different kinds could not be
-    // joined by the weld at all.
+    // Every refusal comes before the first change: the weld could not join shells of
+    // different kinds at all. Each entry is held against the first.
+    const znCs* first = shapes[0];
     for (std::int32_t i = 0; i < n; ++i) {
-        if (shapes[i] == nullptr || shapes[i]->Shell() == nullptr)
+        const znCs* s = shapes[i];
+        if (s == nullptr || s->Shell() == nullptr)
             throw znErrTempElem(kUnit, kLineMergeUntied);
-    }
-    const int kind = shapes[0]->ShapeKind();
-    const znGroup* group = shapes[0]->Shell()->Group();
-    for (std::int32_t i = 1; i < n; ++i) {
-        if (shapes[i]->ShapeKind() != kind) throw znErrInvCsType(kUnit, kLineMergeKind);
-        if (shapes[i]->Shell()->Group() != group) throw znErrInvCvSeq(kUnit, kLineMergeGroup);
+        if (s->ShapeKind() != first->ShapeKind()) throw znErrInvCsType(kUnit, kLineMergeKind);
+        if (s->Shell()->Group() != first->Shell()->Group())
+            throw znErrInvCvSeq(kUnit, kLineMergeGroup);
     }
 
     if (distance < 0.0) {
@@ -187,10 +186,12 @@ znArray<znCs*> znCsOp0::MergeShells(const znArray<znCs*>& shapes, double distanc
     znHstOp& history = *zn_World->HistoryOps();
     znArray<znShell*> cleaned;
     for (const int id : ids) {
+        znShell* shell = znSsOp0::LiveShell(id);
+        if (shell == nullptr) continue;
         const int mark = history.NewMark();
         bool rolledBack = false;
         try {
-            znSsOp0::RemoveDegenerateEdges(znSsOp0::LiveShell(id), d, 0);
+            znSsOp0::RemoveDegenerateEdges(shell, d, 0);
         } catch (const znError&) {
             history.DropMark(mark);
             rolledBack = true;

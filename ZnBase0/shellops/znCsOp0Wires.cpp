@@ -144,18 +144,6 @@ void CheckSequenceCurve(const znCurve& c, int kind) {
     if (kind == 0 && cls != 1) throw znErrInvCsType(kUnit, kLineCurveKind);
 }
 
-znVector StartOf(const znCurve& c) {
-    znVector p;
-    c.StartPoint(&p);
-    return p;
-}
-
-znVector EndOf(const znCurve& c) {
-    znVector p;
-    c.EndPoint(&p);
-    return p;
-}
-
 }  // namespace
 
 znArray<znCs*> znCsOp0::MakeCsFromPolylines(const znPolyline& set, double distance, int kind,
@@ -269,15 +257,14 @@ znArray<znCs*> znCsOp0::MakeCsFromCvSeqs(const znArray<znBound>& sequences, doub
         for (std::int32_t i = 0; i < count; ++i) {
             const znCurve& c = *sequence.Curve(i);
             CheckSequenceCurve(c, kind);
-            const znVector start = StartOf(c);
-            const znVector end = EndOf(c);
-            if (i + 1 < count) {
-                const znCurve& next = *sequence.Curve(i + 1);
-                if (next.Data() != nullptr || next.IsOwned() != 0) {
-                    if ((StartOf(next) - end).IsZero(d) == 0)
-                        throw znErrInvBound(kUnit, kLineCurveGap);
-                }
-            }
+            znVector start, end, nextStart;
+            c.StartPoint(&start);
+            c.EndPoint(&end);
+            // A next curve without geometry is refused in its own turn.
+            const znCurve* next = i + 1 < count ? sequence.Curve(i + 1) : nullptr;
+            if (next != nullptr && next->StartPoint(&nextStart) != nullptr &&
+                (nextStart - end).IsZero(d) == 0)
+                throw znErrInvBound(kUnit, kLineCurveGap);
             if (c.Copy(d).IsDegenerate(nullptr) != 0) continue;
             // A straight piece becomes an edge of the wire's own straight kind.
             znCurve edgeCurve;

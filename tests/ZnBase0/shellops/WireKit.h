@@ -3,7 +3,9 @@
 // check that no temporary attribute is left on the model.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "LaminaKit.h"
@@ -51,6 +53,23 @@ class WireTest : public LaminaTest {
             h = h->Mate()->Next();
         } while (h != v->HalfEdge());
         return n;
+    }
+    // The type name of the kernel error the operation throws, "" when it throws none. A
+    // refusal must leave the model and the open step as they were.
+    std::string ErrorOf(const std::function<void()>& operation) {
+        const std::string before = Dump();
+        const int records = RecordCount();
+        std::string thrown;
+        try {
+            operation();
+        } catch (const znError& e) {
+            thrown = typeid(e).name();
+        }
+        if (!thrown.empty()) {
+            EXPECT_EQ(Dump(), before);
+            EXPECT_EQ(RecordCount(), records);
+        }
+        return thrown;
     }
     // Whether any element of the model carries a temporary ('%') attribute.
     bool AnyScratch() const { return Dump().find('%') != std::string::npos; }

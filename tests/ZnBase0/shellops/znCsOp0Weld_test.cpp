@@ -173,38 +173,32 @@ TEST_F(MergeCsTest, RefusesMixedKindsAndGroupsBeforeAnyChange) {
     znShell* a = wire(0, 0);
     znShell* b = wire(1, 0);
     znShell* bezier = wire(2, 1);
-    znShell* grouped = wire(3, 0);
-    znShell* otherGroup = wire(4, 0);
-    E().AddShellToGroup(E().MakeGroup(), grouped);
-    E().AddShellToGroup(E().MakeGroup(), otherGroup);
+    // Two shells in groups of their own.
+    std::vector<znShell*> in;
+    for (const double y : {3.0, 4.0}) {
+        in.push_back(wire(y, 0));
+        E().AddShellToGroup(E().MakeGroup(), in.back());
+    }
+    const std::string kind = typeid(znErrInvCsType).name();
+    const std::string group = typeid(znErrInvCvSeq).name();
     const struct Case {
         const char* label;
         std::vector<znShell*> shells;
-        const std::type_info* error;
+        std::string error;
     } cases[] = {
-        {"polyline with Bezier", {a, bezier}, &typeid(znErrInvCsType)},
-        {"the last entry of another kind", {a, b, bezier}, &typeid(znErrInvCsType)},
-        {"two groups", {grouped, otherGroup}, &typeid(znErrInvCvSeq)},
-        {"one grouped, one not", {a, grouped}, &typeid(znErrInvCvSeq)},
-        {"the kind of entry 1 before the group of entry 2", {a, bezier, grouped},
-         &typeid(znErrInvCsType)},
+        {"polyline with Bezier", {a, bezier}, kind},
+        {"the last entry of another kind", {a, b, bezier}, kind},
+        {"two groups", {in[0], in[1]}, group},
+        {"one grouped, one not", {a, in[0]}, group},
+        {"the kind of entry 1 before the group of entry 2", {a, bezier, in[0]}, kind},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.label);
-        const std::string before = Dump();
-        const int records = RecordCount();
-        try {
-            C().MergeShells(CsOf(k.shells), 0.0);
-            ADD_FAILURE() << "not refused";
-        } catch (const znError& e) {
-            EXPECT_EQ(typeid(e), *k.error) << e.Name();
-        }
-        EXPECT_EQ(Dump(), before);
-        EXPECT_EQ(RecordCount(), records);
+        EXPECT_EQ(ErrorOf([&] { C().MergeShells(CsOf(k.shells), 0.0); }), k.error);
     }
     znArray<znCs*> withNull = CsOf({a, b});
     withNull.Append(nullptr);
-    RefusedUnchanged<znErrTempElem>([&] { C().MergeShells(withNull, 0.0); });
+    EXPECT_EQ(ErrorOf([&] { C().MergeShells(withNull, 0.0); }), typeid(znErrTempElem).name());
 }
 
 TEST_F(MergeCsTest, DistanceIsRaisedOrTakenFromTheCommonBox) {
@@ -284,18 +278,14 @@ TEST_F(MergeCsTest, RollsBackOnlyTheShellWhoseCleanUpFailed) {
     ASSERT_EQ(ring->Next(), ring);
     E().Kfmrh(ring->Mate()->Face(), ring->Loop());
     E().Mekr(ring->Mate()->Next(), ring, nullptr);
-    ASSERT_EQ(Counts(handle), "3 4 1 1");
-    ASSERT_EQ(Invariants(), "");
+    ASSERT_EQ(Invariants() + Counts(handle), "3 4 1 1");
+    // Alone, the clean-up throws after its first change, which its mark takes back.
     const int handleId = handle->Id();
-    {
-        SCOPED_TRACE("the clean-up alone throws");
-        const std::string before = Dump();
-        znHstOp& history = *zn_World->HistoryOps();
-        const int mark = history.NewMark();
-        EXPECT_THROW(znSsOp0::RemoveDegenerateEdges(handle, 1e-6, 0), znError);
-        history.DropMark(mark);
-        EXPECT_EQ(Dump(), before);
-    }
+    const std::string built = Dump();
+    const int mark = zn_World->HistoryOps()->NewMark();
+    EXPECT_THROW(znSsOp0::RemoveDegenerateEdges(handle, 1e-6, 0), znError);
+    zn_World->HistoryOps()->DropMark(mark);
+    ASSERT_EQ(Dump(), built);
     handle = ShellById(handleId);
     // A wire from the handle's far vertex shows that the handle takes part in the weld. Its
     // short edge is still there: the weld joins the edge's two ends, which closes a face.
