@@ -142,7 +142,7 @@ class Separation {
         if (keep->Loop() == go->Loop()) {
             Euler().Mef(keep, go, nullptr);
         } else {
-            Euler().Kfmrh(keep->Loop()->Face(), go->Loop());
+            if (keep->Face() != go->Face()) Euler().Kfmrh(keep->Face(), go->Loop());
             Euler().Mekr(keep, go, nullptr);
         }
         Euler().Jvke(keep->Prev(), go->Prev());

@@ -74,7 +74,8 @@ void MergeInto(znVertex* v, znVertex* w) {
     if (hv->Loop() == hw->Loop()) {
         euler.Mef(hv, hw, nullptr);
     } else {
-        euler.Kfmrh(hv->Loop()->Face(), hw->Loop());
+        // Two loops of one face need no ring move before they are joined.
+        if (hv->Face() != hw->Face()) euler.Kfmrh(hv->Face(), hw->Loop());
         euler.Mekr(hv, hw, nullptr);
     }
     euler.Jvke(hv->Prev(), hw->Prev());

@@ -132,6 +132,14 @@ TEST_F(WeldTest, WiresJoinAtTheirEndsAndEdgelessShellsStayOut) {
              return std::vector{lone, CsWire(first)};
          },
          {"1 0 1 1", "3 2 1 1"}},
+        {"two loops of one face join without a ring move",
+         [&] {
+             znShell* a = CsWire(first);
+             znShell* b = CsWire(second);
+             E().Kfmrh(a->FaceRing(), b->FaceRing()->LoopRing());
+             return std::vector{a};
+         },
+         {"5 4 1 1"}},
         {"a shell named twice is welded once", [&] {
              znShell* a = CsWire(first);
              return std::vector{a, a};
