@@ -160,8 +160,7 @@ znFace* DoMfkrh(znLoop* l) {
     znFace* f = l->Face();
     znShell* shell = f->Shell();
     b.Mrklp(l);
-    // The raw step answers the face that held the ring; the ring's new face is its own now,
-    // and that face's part is the one that leaves for a shell of its own.
+    // The raw operation answers the face that held the loop; the loop now leads the new one.
     b.Mfkrh(l);
     znFace* made = l->Face();
     if (f->Surface() != nullptr) b.Tsf3(made, znEuler0::NewSurfaceLike(f->Surface(), 1));
