@@ -81,7 +81,7 @@ TEST_F(ShapeOpsTest, SurfaceShapeOperationsAnswerOrRefuseAsAbsent) {
          }},
         {"GenerateSsFromPolygonsMode", 4, kBuilt,
          [](znSsOp& m, Nothing& n) { m.GenerateSsFromPolygonsMode(n.polygon, 0.0, 0, 0); }},
-        {"GenerateSsFromCurvesIndexed", 5, kAbsent,
+        {"GenerateSsFromCurvesIndexed", 5, kBuilt,
          [](znSsOp& m, Nothing& n) {
              m.GenerateSsFromCurvesIndexed(n.bounds, n.ints, n.faces, 0.0, 0, 0);
          }},
