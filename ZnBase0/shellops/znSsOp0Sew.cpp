@@ -275,12 +275,16 @@ znArray<znShell*> znSsOp0::SewShells(const znArray<znShell*>& shells, double tol
     for (std::size_t i = 0; i < list.size(); ++i)
         keys[i] = EdgeSortKey(list[i]);
     std::vector<char> present(list.size(), 1);
+    const bool plain = mode == 0 && indexMode == 0;
+    const bool byIndex = mode == 0 && indexMode != 0;
     // Each edge's curve, raised to the sewing tolerance, along its free side and along
-    // the surfaced side: made once, compared many times in the window.
-    std::vector<znCurve> alongFree(list.size());
-    std::vector<znCurve> alongSurface(list.size());
-    std::vector<Reach> reach(list.size());
-    for (std::size_t i = 0; i < list.size(); ++i) {
+    // the surfaced side: made once, compared many times in the window. Pairing by input
+    // points looks at no curve.
+    const std::size_t curves = byIndex ? 0 : list.size();
+    std::vector<znCurve> alongFree(curves);
+    std::vector<znCurve> alongSurface(curves);
+    std::vector<Reach> reach(curves);
+    for (std::size_t i = 0; i < curves; ++i) {
         znCurve c = LooseCopy(list[i], tolerance);
         znCurve r = c.ReversedCopy();
         const bool firstIsFree = FreeSide(list[i]) == list[i]->FirstHalfEdge();
@@ -289,8 +293,6 @@ znArray<znShell*> znSsOp0::SewShells(const znArray<znShell*>& shells, double tol
         reach[i] = Reach(c, tolerance);
     }
 
-    const bool plain = mode == 0 && indexMode == 0;
-    const bool byIndex = mode == 0 && indexMode != 0;
     int reversed = 0;
     int unsure = 0;
     Pairs pairs;
@@ -303,8 +305,6 @@ znArray<znShell*> znSsOp0::SewShells(const znArray<znShell*>& shells, double tol
         if (present[g] == 0) continue;
         znEdge* v = list[g];
         znHalfEdge* k = FreeSide(v);
-        const znCurve& iv = alongFree[static_cast<std::size_t>(g)];
-
         const std::int32_t base = pairs.firsts.Size();
         std::vector<std::int32_t> candidates;
         bool taken = false;
@@ -324,6 +324,7 @@ znArray<znShell*> znSsOp0::SewShells(const znArray<znShell*>& shells, double tol
                 }
                 continue;
             }
+            const znCurve& iv = alongFree[static_cast<std::size_t>(g)];
             // Curves whose boxes lie apart cannot be the same curve either way round.
             if (!reach[static_cast<std::size_t>(g)].Meets(reach[static_cast<std::size_t>(j)])) continue;
             if (iv.IsSame(alongSurface[static_cast<std::size_t>(j)], 1) != 0) {
