@@ -56,13 +56,19 @@ double Triangles(const znPolygon& set) {
     return n;
 }
 
-void BM_GenerateBumpySphere(benchmark::State& state) {
+// The world and the sphere, after one untimed generation that grows the heap.
+znPolygon Prepared() {
     bench::KeepHeap();
     realworld::Start();
-    const znPolygon sphere = bench::BumpySphere();
+    znPolygon sphere = bench::BumpySphere();
     FreshModel();
     Generate(sphere);
     DropModel();
+    return sphere;
+}
+
+void BM_GenerateBumpySphere(benchmark::State& state) {
+    const znPolygon sphere = Prepared();
     for (auto _ : state) {
         FreshModel();
         const double t0 = bench::ThreadSeconds();
@@ -80,12 +86,7 @@ void BM_GenerateBumpySphere(benchmark::State& state) {
 }
 
 void BM_GenerateBumpySpherePhases(benchmark::State& state) {
-    bench::KeepHeap();
-    realworld::Start();
-    const znPolygon sphere = bench::BumpySphere();
-    FreshModel();
-    Generate(sphere);
-    DropModel();
+    const znPolygon sphere = Prepared();
     double building = 0.0;
     double sewing = 0.0;
     for (auto _ : state) {

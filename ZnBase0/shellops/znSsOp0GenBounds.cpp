@@ -42,18 +42,6 @@ bool IsStraight(const znCurve& c) {
     return c.Data() == nullptr || c.IsOwned() != 0 || c.DataClass() == 1;
 }
 
-znVector StartOf(const znCurve& c) {
-    znVector p;
-    c.StartPoint(&p);
-    return p;
-}
-
-znVector EndOf(const znCurve& c) {
-    znVector p;
-    c.EndPoint(&p);
-    return p;
-}
-
 znPoint PointAt(const znVector& position) {
     znPoint p;
     p.SetPosition(position, 0.0);
@@ -109,6 +97,12 @@ znFace* BuildLamina(const znBound& bound, double tolerance, int kind, const znAt
     const double dist = zn_Eps->DistTol();
     const std::int32_t n = bound.Count(0);
     const std::int32_t corners = bound.Count(1);
+    std::vector<znVector> starts(static_cast<std::size_t>(n));
+    std::vector<znVector> ends(static_cast<std::size_t>(n));
+    for (std::int32_t k = 0; k < n; ++k) {
+        bound.Curve(k)->StartPoint(&starts[static_cast<std::size_t>(k)]);
+        bound.Curve(k)->EndPoint(&ends[static_cast<std::size_t>(k)]);
+    }
     znHalfEdge* first = nullptr;
     znHalfEdge* current = nullptr;
     for (std::int32_t k = 0; k < n; ++k) {
@@ -117,9 +111,9 @@ znFace* BuildLamina(const znBound& bound, double tolerance, int kind, const znAt
         if (kind == 0 && !straight) throw znErrInvSsType(kUnit, kLinePolygonCurve);
         znCurve w;
         if (!straight) w = cv.Copy(-1.0);
-        const znVector start = StartOf(cv);
-        const znVector end = EndOf(cv);
-        if (k < n - 1 && (StartOf(*bound.Curve(k + 1)) - end).IsZero(tolerance) == 0)
+        const znVector& start = starts[static_cast<std::size_t>(k)];
+        const znVector& end = ends[static_cast<std::size_t>(k)];
+        if (k < n - 1 && (starts[static_cast<std::size_t>(k + 1)] - end).IsZero(tolerance) == 0)
             throw znErrInvBound(kUnit, kLineGap);
         if (cv.Copy(tolerance).IsDegenerate(nullptr) != 0) continue;
 
@@ -142,7 +136,7 @@ znFace* BuildLamina(const znBound& bound, double tolerance, int kind, const znAt
             current->Prev()->SetAttr(value.Get(), 0);
         }
     }
-    if ((EndOf(*bound.Curve(n - 1)) - StartOf(*bound.Curve(0))).IsZero(tolerance) == 0)
+    if ((ends.back() - starts.front()).IsZero(tolerance) == 0)
         throw znErrInvBound(kUnit, kLineNotClosed);
     if (first == nullptr) return nullptr;
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ShellOpKit.h"
+#include "GenKit.h"
 #include "znAtValues.h"
 #include "znBound.h"
 #include "znCvLine.h"
@@ -15,7 +15,7 @@ namespace {
 
 using shellops::Bulge;
 using shellops::Near;
-using shellops::ShellOpTest;
+using shellops::GenTest;
 
 znCurve Line(const znVector& a, const znVector& b) {
     return znCurve(new znCvLine(a, b), 0.0);
@@ -58,32 +58,12 @@ const std::vector<znVector> kOuter = {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}
 // Inside kOuter, running the other way round.
 const std::vector<znVector> kHole = {{1, 1, 0}, {1, 3, 0}, {3, 3, 0}, {3, 1, 0}};
 
-class GenBoundsTest : public ShellOpTest {
+class GenBoundsTest : public GenTest {
   protected:
     static znArray<znSs*> Generate(const std::vector<znBound>& bounds, const std::vector<int>& outer,
                                    double tolerance = 0.0, int kind = 0, int secondPass = 0) {
         return S().GenerateSsFromCurvesIndexed(Bounds(bounds), Ints(outer), znArray<znSurface*>(),
                                                tolerance, kind, secondPass);
-    }
-    static std::vector<znFace*> Faces(const znShell* shell, bool surfaced) {
-        std::vector<znFace*> out;
-        for (znFace* f : topo::FacesOf(shell)) {
-            if ((f->Surface() != nullptr) == surfaced) out.push_back(f);
-        }
-        return out;
-    }
-    // The start positions of the half-edges of the face's outer loop, from the one that
-    // leaves the first point given.
-    static bool RunsAlong(const znFace* face, const std::vector<znVector>& points) {
-        const std::vector<znHalfEdge*> hs = topo::HalfEdgesOf(face->OuterLoop());
-        if (hs.size() != points.size()) return false;
-        for (std::size_t start = 0; start < hs.size(); ++start) {
-            bool all = true;
-            for (std::size_t k = 0; k < hs.size() && all; ++k)
-                all = Near(hs[(start + k) % hs.size()]->Vertex()->Position(), points[k]);
-            if (all) return true;
-        }
-        return false;
     }
 };
 

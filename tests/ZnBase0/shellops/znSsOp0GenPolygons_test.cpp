@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "ShellOpKit.h"
+#include "GenKit.h"
 #include "znAtValues.h"
 #include "znPolygon.h"
 
 namespace {
 
 using shellops::Near;
-using shellops::ShellOpTest;
+using shellops::GenTest;
 
 znPolygon Set(const std::vector<znVector>& points, const std::vector<std::int32_t>& runs,
               std::uint32_t flags = znPolygon::kOrientation) {
@@ -30,30 +30,11 @@ znPolygon Set(const std::vector<znVector>& points, const std::vector<std::int32_
 
 const std::vector<znVector> kSquare = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
 
-class GenPolygonsTest : public ShellOpTest {
+class GenPolygonsTest : public GenTest {
   protected:
     static znArray<znSs*> Generate(const znPolygon& set, double tolerance,
                                    znIndexOut out = znIndexOut::None(), int kind = 0) {
         return S().GenerateSsFromPolygons(set, tolerance, kind, out);
-    }
-    static std::vector<znFace*> Faces(const znShell* shell, bool surfaced) {
-        std::vector<znFace*> out;
-        for (znFace* f : topo::FacesOf(shell)) {
-            if ((f->Surface() != nullptr) == surfaced) out.push_back(f);
-        }
-        return out;
-    }
-    // Whether the face's outer loop visits the points in this cyclic order.
-    static bool RunsAlong(const znFace* face, const std::vector<znVector>& points) {
-        const std::vector<znHalfEdge*> hs = topo::HalfEdgesOf(face->OuterLoop());
-        if (hs.size() != points.size()) return false;
-        for (std::size_t start = 0; start < hs.size(); ++start) {
-            bool all = true;
-            for (std::size_t k = 0; k < hs.size() && all; ++k)
-                all = Near(hs[(start + k) % hs.size()]->Vertex()->Position(), points[k]);
-            if (all) return true;
-        }
-        return false;
     }
     // The first component of the texture coordinate on the half-edge of the face that
     // leaves each point in turn; -1 where it has none.
