@@ -10,6 +10,7 @@
 // share of the time spent sewing the laminas together.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "BenchSupport.h"
@@ -22,11 +23,20 @@
 #include "znModel.h"
 #include "znPoint.h"
 #include "znPolygon.h"
+#include "znShape.h"
 #include "znShell.h"
 #include "znSsOp0.h"
+#include "znVertex.h"
 #include "znWorld.h"
 
 namespace {
+
+int VertexCount(const znShell* shell) {
+    int n = 0;
+    for (const znVertex* v = shell->VertexRing(); v != nullptr; v = v->Next())
+        ++n;
+    return n;
+}
 
 void FreshModel() {
     auto* model = new znModel(zn_World);
@@ -42,10 +52,12 @@ void DropModel() {
     zn_World->SetCurrentModel(nullptr);
 }
 
+// The number of shells made; a single shell must hold one vertex per point.
 int Generate(const znPolygon& sphere) {
     znArray<znPoint*> report;
     const znArray<znSs*> shells = zn_World->SurfaceShapeOps()->GenerateSsFromPolygons(
         sphere, 0.0, 0, znIndexOut::Into(report));
+    if (shells.Size() == 1 && VertexCount(shells[0]->Shell()) != sphere.Points().Size()) return -1;
     return shells.Size();
 }
 
@@ -61,6 +73,7 @@ znPolygon Prepared() {
     bench::KeepHeap();
     realworld::Start();
     znPolygon sphere = bench::BumpySphere();
+    if (sphere.Points().Size() != 50412 || Triangles(sphere) != 100820.0) std::abort();
     FreshModel();
     Generate(sphere);
     DropModel();
@@ -103,8 +116,9 @@ void BM_GenerateBumpySpherePhases(benchmark::State& state) {
         building += t1 - t0;
         sewing += t2 - t1;
         temporaries.clear();
+        const bool whole = sewn.Size() == 1 && VertexCount(sewn[0]) == sphere.Points().Size();
         DropModel();
-        if (sewn.Size() != 1) {
+        if (!whole) {
             state.SkipWithError("the sphere did not become one shell");
             break;
         }
