@@ -318,6 +318,31 @@ class znSsOp0 : public znSsOp {
     static znArray<znHalfEdge*> CutAlongSequence(const znArray<znHalfEdge*>& sequence,
                                                  const char* markName);
 
+    // ---- degenerate edges and resewing ----
+    // Clean-up of a shell that an operation has left with edges shrunk to a point, faces
+    // that lost their surface or faces of no area. Every change goes through the Euler
+    // module inside the caller's open step; nothing is caught, so a refusal leaves what
+    // was done for that step to undo.
+
+    // The shell of that id in the current model, or null once it is gone: an operation
+    // that may delete its shell reads the id first and asks afterwards (an undo brings a
+    // shell back as a new object under its id).
+    static znShell* LiveShell(int id);
+    // Removes every edge whose curve collapses to a point within the tolerance (0 or more:
+    // at least the kernel's floor for copies; negative: each curve's own): a dangling one
+    // is cut off, a closed one takes the face of its smaller loop with it, any other one
+    // is collapsed onto the midpoint of its ends, or onto the end a patch corner holds.
+    // With nearBareOnly an edge is kept unless a bare face touches one of its ends. The
+    // shell alone when it survives, else empty.
+    static znArray<znShell*> RemoveDegenerateEdges(znShell* shell, double tolerance,
+                                                   int nearBareOnly);
+    // Removes every edge between two bare faces; 1 when the shell went with them.
+    static int MergeBareFaces(znShell* shell);
+    // Faces of no area lose their surface, bare faces merge, and the shell is sewn at the
+    // distance tolerance (and again across T-junctions with secondPass); empty when the
+    // merge took the shell.
+    static znArray<znShell*> ResewShell(znShell* shell, int secondPass);
+
     // ---- edge and vertex edits ----
     // Vertices are named by their points, edges by their curves, faces by their surfaces;
     // every change goes through the Euler module in the caller's open step.

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ShellOpKit.h"
+#include "LaminaKit.h"
 #include "znAtValues.h"
 #include "znEps.h"
 #include "znEdSeq.h"
@@ -16,103 +16,14 @@
 namespace {
 
 using shellops::Bulge;
+using shellops::CubeFaces;
+using shellops::LaminaTest;
 using shellops::PointAt;
-using shellops::ShellOpTest;
+using shellops::Square;
 
 constexpr double kTol = 1e-3;
 
-class SewTest : public ShellOpTest {
-  protected:
-    // A lamina through the points: its surfaced face runs along them, its bare face
-    // against them.
-    static znShell* Lamina(const std::vector<znVector>& points, int kind = 0,
-                           const std::vector<znCurve>& curves = {}) {
-        znHalfEdge* h0 = Wire(kind, points, true, true, curves);
-        Tie(FaceAlong(h0, points));
-        return h0->Vertex()->Shell();
-    }
-    // The face of the closed wire whose loop runs along the points.
-    static znFace* FaceAlong(znHalfEdge* h0, const std::vector<znVector>& points) {
-        for (znHalfEdge* h : {h0, h0->Mate()}) {
-            if (shellops::Near(h->Vertex()->Position(), points[0]) &&
-                shellops::Near(h->Next()->Vertex()->Position(), points[1]))
-                return h->Face();
-        }
-        return h0->Mate()->Face();
-    }
-    // The free side (bare face) running from a to b.
-    static znHalfEdge* FreeFrom(const znShell* shell, const znVector& a, const znVector& b) {
-        for (znEdge* e : topo::EdgesOf(shell)) {
-            for (znHalfEdge* h : {e->FirstHalfEdge(), e->SecondHalfEdge()}) {
-                if (h->Face()->Surface() == nullptr && shellops::Near(h->Vertex()->Position(), a) &&
-                    shellops::Near(h->Next()->Vertex()->Position(), b))
-                    return h;
-            }
-        }
-        return nullptr;
-    }
-    static int BareFaces(const znShell* shell) {
-        int n = 0;
-        for (const znFace* f : topo::FacesOf(shell))
-            n += f->Surface() == nullptr ? 1 : 0;
-        return n;
-    }
-    static int OpenEdges(const znShell* shell) {
-        int n = 0;
-        for (const znEdge* e : topo::EdgesOf(shell)) {
-            const bool a = e->FirstHalfEdge()->Face()->Surface() != nullptr;
-            const bool b = e->SecondHalfEdge()->Face()->Surface() != nullptr;
-            n += a != b ? 1 : 0;
-        }
-        return n;
-    }
-    // The volume the surfaced faces enclose, by their outer loops' vertices.
-    static double Volume(const znShell* shell) {
-        double v = 0.0;
-        for (const znFace* f : topo::FacesOf(shell)) {
-            if (f->Surface() == nullptr) continue;
-            const std::vector<znHalfEdge*> hs = topo::HalfEdgesOf(f->OuterLoop());
-            const znVector o = hs[0]->Vertex()->Position();
-            for (std::size_t i = 1; i + 1 < hs.size(); ++i) {
-                const znVector a = hs[i]->Vertex()->Position();
-                const znVector b = hs[i + 1]->Vertex()->Position();
-                v += o * znVector::Cross(a, b) / 6.0;
-            }
-        }
-        return v;
-    }
-    static znArray<znShell*> Shells(const std::vector<znShell*>& shells) {
-        znArray<znShell*> out;
-        for (znShell* s : shells)
-            out.Append(s);
-        return out;
-    }
-    // The shell of that id; an undo brings shells back as new objects under their ids.
-    static znShell* ShellById(int id) {
-        return static_cast<znShell*>(
-            zn_World->CurrentModel()->ElementTable()->Find(ZN_KIND_SHELL, id));
-    }
-    static bool Alive(int id) { return ShellById(id) != nullptr; }
-};
-
-// The unit square at height z, counter-clockwise seen from +z, or clockwise when flipped.
-std::vector<znVector> Square(double z, bool flipped, double x0 = 0.0, double y0 = 0.0) {
-    std::vector<znVector> s = {{x0, y0, z}, {x0 + 1, y0, z}, {x0 + 1, y0 + 1, z}, {x0, y0 + 1, z}};
-    if (flipped) std::reverse(s.begin(), s.end());
-    return s;
-}
-
-// The six faces of the unit cube, each running counter-clockwise seen from outside.
-std::vector<std::vector<znVector>> CubeFaces() {
-    return {
-        {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}},  // z = 0
-        {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}},  // z = 1
-        {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}},  // y = 0
-        {{0, 1, 0}, {0, 1, 1}, {1, 1, 1}, {1, 1, 0}},  // y = 1
-        {{0, 0, 0}, {0, 0, 1}, {0, 1, 1}, {0, 1, 0}},  // x = 0
-        {{1, 0, 0}, {1, 1, 0}, {1, 1, 1}, {1, 0, 1}},  // x = 1
-    };
-}
+class SewTest : public LaminaTest {};
 
 TEST_F(SewTest, SixLaminasOfACubeCloseIntoOneShellFacingOut) {
     std::vector<znShell*> pieces;
