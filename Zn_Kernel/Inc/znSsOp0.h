@@ -406,4 +406,47 @@ class znSsOp0 : public znSsOp {
     // tolerance of the cubic spanning both. The shell in a one-element array, or none when
     // nothing of it is left.
     static znArray<znShell*> RemoveRedundantVertices(znShell* shell, double tolerance);
+
+    // ---- shells from polygon sets and boundaries ----
+    // Every polygon or boundary becomes a lamina (a face with a surface and a bare face on
+    // its back), with the corner texture coordinates as "H@TxtCrd" where that type is
+    // registered, and the laminas are sewn. Malformed input (indices naming nothing,
+    // index runs of the wrong length, points that are not finite) is refused before
+    // anything is made; everything else goes through the Euler module in the caller's
+    // open step.
+
+    // A negative tolerance is that fraction of the diagonal of the points' box. Unless
+    // bit 0 of the set's flags is set, or the sewing had to turn shells over to match
+    // them, the shells are turned over at the end. znErrInvPolygon for malformed sets.
+    znArray<znSs*> GenerateSsFromPolygons(const znPolygon& polygons, double tolerance, int kind,
+                                          znIndexOut indexOut) override;
+    // The generation without a report: at the given tolerance when plain is set, else at
+    // the fixed tolerance.
+    znArray<znSs*> GenerateSsFromPolygonsMode(const znPolygon& polygons, double tolerance,
+                                              int kind, int plain) override;
+    // One lamina a polygon of at least three corners that do not coincide within the
+    // tolerance (in index mode every corner counts), in run order. temporaries receives a
+    // point per input point, set at the point's position once a kept or skipped edge
+    // names it; every vertex made from an input point shares that point's data.
+    static znArray<znShell*> BuildShellsFromPolygons(const znPolygon& polygons, double tolerance,
+                                                     int kind, int indexMode,
+                                                     std::vector<znPoint>& temporaries);
+    // A negative tolerance is that fraction of the diagonal of the curves' box. With a
+    // second pass, edges are also split where a vertex of another lies on them and sewn
+    // again. znErrNoModule for given surfaces; znErrInvBound for boundaries that do not
+    // close or are malformed, znErrInvSsType for a curved edge in a polygon shell.
+    znArray<znSs*> GenerateSsFromCurvesIndexed(const znArray<znBound>& bounds,
+                                               const znArray<int>& outer,
+                                               const znArray<znSurface*>& surfaces,
+                                               double tolerance, int kind,
+                                               int secondPass) override;
+    // One lamina a boundary whose curves do not all collapse within the tolerance. outer
+    // gives each boundary's place: negative, an outer boundary, whose face gets a surface;
+    // o, a hole of boundary o, which becomes an inner loop of o's face (and is dropped
+    // when o made no face). Boundaries beyond outer keep both faces bare. The answer: the
+    // shells of the faces not turned into holes, in boundary order.
+    static znArray<znShell*> BuildShellsFromBounds(const znArray<znBound>& bounds,
+                                                   const znArray<int>& outer,
+                                                   const znArray<znSurface*>& surfaces,
+                                                   double tolerance, int kind);
 };

@@ -75,11 +75,13 @@ TEST_F(ShapeOpsTest, SurfaceShapeOperationsAnswerOrRefuseAsAbsent) {
     const std::vector<SsRow> rows = {
         {"SaveSs", 1, kBuilt, [](znSsOp& m, Nothing& n) { m.SaveSs(n.ss, n.path, 1, 1); }},
         {"LoadSs", 2, kBuilt, [](znSsOp& m, Nothing& n) { m.LoadSs(n.path, nullptr, nullptr); }},
-        {"GenerateSsFromPolygons", 3, kAbsent,
-         [](znSsOp& m, Nothing& n) { m.GenerateSsFromPolygons(n.polygon, 0.0, 0, nullptr); }},
-        {"GenerateSsFromPolygonsMode", 4, kAbsent,
+        {"GenerateSsFromPolygons", 3, kBuilt,
+         [](znSsOp& m, Nothing& n) {
+             m.GenerateSsFromPolygons(n.polygon, 0.0, 0, znIndexOut::None());
+         }},
+        {"GenerateSsFromPolygonsMode", 4, kBuilt,
          [](znSsOp& m, Nothing& n) { m.GenerateSsFromPolygonsMode(n.polygon, 0.0, 0, 0); }},
-        {"GenerateSsFromCurvesIndexed", 5, kAbsent,
+        {"GenerateSsFromCurvesIndexed", 5, kBuilt,
          [](znSsOp& m, Nothing& n) {
              m.GenerateSsFromCurvesIndexed(n.bounds, n.ints, n.faces, 0.0, 0, 0);
          }},
