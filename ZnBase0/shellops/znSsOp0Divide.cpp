@@ -4,12 +4,16 @@
 #include <limits>
 #include <vector>
 
+#include "znBound.h"
 #include "znEdge.h"
+#include "znEps.h"
 #include "znError.h"
 #include "znFace.h"
 #include "znHalfEdge.h"
 #include "znLoop.h"
 #include "znPoint.h"
+#include "znPolygon.h"
+#include "znSfLib.h"
 #include "znShape.h"
 #include "znShell.h"
 #include "znSsOp0.h"
@@ -17,6 +21,7 @@
 #include "znSsOp0Walk.h"
 #include "znSurface.h"
 #include "znVertex.h"
+#include "znWorld.h"
 
 using znSsOp0Edit::Euler;
 using znSsOp0Edit::Mark;
@@ -27,6 +32,7 @@ namespace {
 
 constexpr const char* kUnit = "znSsOp0";
 
+constexpr int kLineDividePieces = 2101;
 constexpr int kLineBridgeSame = 2201;
 constexpr int kLineBridgeKind = 2202;
 constexpr int kLineBridgeGroup = 2203;
@@ -53,7 +59,54 @@ std::vector<znVertex*> LoopVertices(const znLoop* loop) {
     return out;
 }
 
+// Whether the index runs of the polygon set hold one polygon: its first end marker is its
+// last entry.
+bool IsOnePolygon(const znPolygon& set) {
+    const znArray<std::int32_t>& runs = set.PointRuns();
+    for (std::int32_t i = 0; i < runs.Size(); ++i)
+        if (runs[i] < 0) return i == runs.Size() - 1;
+    return true;
+}
+
 }  // namespace
+
+znArray<znSurface*> znSsOp0::DivideFace(znSurface* surface) {
+    const int kind = CheckFace(surface, 1);
+    znFace* face = FaceOf(surface);
+    const znArray<znBound> bounds = face->GetPolygons(1, 0);
+    const znSfLib& lib = *zn_World->SurfaceLibrary();
+    znArray<znSurface*> unchanged;
+    unchanged.Append(surface);
+
+    // The pieces come as a shell of their own, sewn into the hole the face leaves.
+    znArray<znSs*> made;
+    if (kind == 0) {
+        const znPolygon pieces = lib.FillSingleLoopToMesh(bounds, 2, 1, 0, 1, 0.0);
+        if (IsOnePolygon(pieces)) return unchanged;
+        made = GenerateSsFromPolygonsMode(pieces, 0.0, 0, 1);
+    } else {
+        const znArray<znBound> pieces = lib.DivideSingleLoop(bounds, 6);
+        if (bounds.Size() == 1 && pieces.Size() == 1) return unchanged;
+        znArray<int> outer;
+        for (std::int32_t i = 0; i < pieces.Size(); ++i)
+            outer.Append(-1);
+        made = GenerateSsFromCurvesIndexed(pieces, outer, znArray<znSurface*>(), 0.0, kind, 1);
+    }
+    if (made.Size() != 1) throw znErrInvResult(kUnit, kLineDividePieces);
+    znShell* piecesShell = made[0]->Shell();
+    znArray<znSurface*> result;
+    for (znFace* f = piecesShell->FaceRing(); f != nullptr; f = f->Next())
+        if (f->Surface() != nullptr) result.Append(f->Surface());
+
+    Euler().DetachSurface(face);
+    znArray<znShell*> pair;
+    pair.Append(face->Shell());
+    pair.Append(piecesShell);
+    const double tol = zn_Eps->DistTol();
+    const znArray<znShell*> sewn = SewShells(pair, tol, 0, 0, nullptr, nullptr);
+    SewShells(sewn, tol, 1, 0, nullptr, nullptr);
+    return result;
+}
 
 double znSsOp0::LoopPairDistance(znHalfEdge* a, znHalfEdge* b) {
     // b's loop runs backward: two faces that face each other across a tunnel turn

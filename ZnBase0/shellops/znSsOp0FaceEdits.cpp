@@ -34,6 +34,7 @@ constexpr const char* kUnit = "znSsOp0";
 constexpr int kLineHolesKind = 2401;
 constexpr int kLineHolesGroup = 2402;
 constexpr int kLineHolesLoops = 2403;
+constexpr int kLineStripLoops = 2701;
 
 bool HasOneLoop(const znFace* f) {
     return f->LoopRing() != nullptr && f->LoopRing()->Next() == nullptr;
@@ -136,6 +137,72 @@ znArray<znSurface*> znSsOp0::CoverBareFaces(const znArray<znCurve*>& curves) {
         const znEdge* e = EdgeOf(curves[i]);
         for (const znHalfEdge* h : {e->FirstHalfEdge(), e->SecondHalfEdge()}) {
             if (h->Face()->Surface() == nullptr) result.Append(Cover(h->Face()));
+        }
+    }
+    return result;
+}
+
+znArray<znCurve*> znSsOp0::StripFaces(const znArray<znSurface*>& surfaces) {
+    CheckAll(surfaces, 1);
+    for (std::int32_t i = 0; i < surfaces.Size(); ++i)
+        if (!HasOneLoop(FaceOf(surfaces[i]))) throw znErrInvSurface(kUnit, kLineStripLoops);
+
+    // The edges of the stripped faces carry the mark, so that each opening they border is
+    // reported by one of them.
+    const Mark mark;
+    std::vector<znShell*> shells;
+    for (std::int32_t i = 0; i < surfaces.Size(); ++i) {
+        znFace* face = FaceOf(surfaces[i]);
+        Euler().DetachSurface(face);
+        znHalfEdge* const first = face->LoopRing()->FirstHalfEdge();
+        znHalfEdge* h = first;
+        while (h != nullptr && h->Edge() != nullptr) {
+            mark.Set(h->Edge());
+            h = h->Next();
+            if (h == first) break;
+        }
+        if (std::find(shells.begin(), shells.end(), face->Shell()) == shells.end())
+            shells.push_back(face->Shell());
+    }
+
+    // Openings next to each other become one; an opening left with several boundaries
+    // becomes one face a boundary, which can cut a shell in two.
+    for (std::size_t i = 0; i < shells.size(); ++i) {
+        znShell* shell = shells[i];
+        if (MergeBareFaces(shell) != 0) {
+            shells[i] = nullptr;
+            continue;
+        }
+        for (znFace* f : FacesOfShell(shell)) {
+            if (f->Surface() != nullptr || HasOneLoop(f)) continue;
+            std::vector<znLoop*> inner;
+            for (znLoop* l = f->LoopRing(); l != nullptr; l = l->Next())
+                if (l != f->OuterLoop()) inner.push_back(l);
+            for (znLoop* l : inner) {
+                Euler().Mfkrh(l);
+                znShell* part = l->Face()->Shell();
+                if (part != shell && std::find(shells.begin(), shells.end(), part) == shells.end())
+                    shells.push_back(part);
+            }
+        }
+    }
+
+    znArray<znCurve*> result;
+    for (const znShell* shell : shells) {
+        if (shell == nullptr) continue;
+        for (znFace* f : FacesOfShell(shell)) {
+            if (f->Surface() != nullptr || !HasOneLoop(f) || mark.On(f)) continue;
+            znHalfEdge* const first = f->LoopRing()->FirstHalfEdge();
+            znHalfEdge* h = first;
+            while (h != nullptr && h->Edge() != nullptr) {
+                if (mark.On(h->Edge())) {
+                    mark.Set(f);
+                    result.Append(h->Edge()->Curve());
+                    break;
+                }
+                h = h->Next();
+                if (h == first) break;
+            }
         }
     }
     return result;

@@ -22,9 +22,13 @@
 
 using znSsOp0Edit::DropBareVertexLoop;
 using znSsOp0Edit::Euler;
-using znSsOp0Edit::Find;
 
 namespace {
+
+constexpr const char* kUnit = "znSsOp0Simp";
+
+constexpr int kLineSimplifyTemp = 101;
+constexpr int kLineSimplifyOwner = 102;
 
 std::vector<znEdge*> EdgesOf(const znShell* shell) {
     std::vector<znEdge*> out;
@@ -76,6 +80,34 @@ znVector UnitOrZero(znVector v) {
 
 }  // namespace
 
+znArray<znSs*> znSsOp0::SimplifySs(znSs* shape, int mode, double tolerance) {
+    if (shape == nullptr || shape->Id() == 0) throw znErrTempElem(kUnit, kLineSimplifyTemp);
+    znShell* shell = shape->Shell();
+    if (shell == nullptr) throw znErrIndElem(kUnit, kLineSimplifyOwner);
+    const double floor = zn_Eps->DistTol();
+    if (std::isnan(tolerance) || tolerance < floor) tolerance = floor;
+
+    znArray<znShell*> shells;
+    if (mode == 0) {
+        if (RemoveDegenerateEdges(shell, tolerance, 0).Size() > 0) shells = ResewShell(shell, 1);
+    } else if (mode == 1) {
+        // The merge can take the whole shell; what is gone is not looked at again.
+        const int id = shell->Id();
+        MergeFacesOnSameSurface(shell);
+        if (LiveShell(id) != nullptr) shells = RemoveRedundantVertices(shell, tolerance);
+    } else {
+        znArray<znSs*> same;
+        same.Append(shape);
+        return same;
+    }
+    znArray<znSs*> result;
+    for (std::int32_t i = 0; i < shells.Size(); ++i) {
+        znShapeElem* s = shells[i]->Shape();
+        result.Append(s != nullptr && s->Type() == ZN_KIND_SS ? static_cast<znSs*>(s) : nullptr);
+    }
+    return result;
+}
+
 znArray<znShell*> znSsOp0::MergeFacesOnSameSurface(znShell* shell) {
     const int shellId = shell->Id();
     for (znEdge* e : EdgesOf(shell)) {
@@ -86,7 +118,7 @@ znArray<znShell*> znSsOp0::MergeFacesOnSameSurface(znShell* shell) {
                 znLoop* loop = h1->Loop();
                 Euler().Kev(h2, nullptr, nullptr);
                 // A lone edge may have been all that was left of the shell.
-                if (DropBareVertexLoop(loop) != 0 && Find(ZN_KIND_SHELL, shellId) == nullptr)
+                if (DropBareVertexLoop(loop) != 0 && LiveShell(shellId) == nullptr)
                     return {};
             } else if (h1->Next() == h2) {
                 Euler().Kev(h2, nullptr, nullptr);
@@ -132,7 +164,7 @@ znArray<znShell*> znSsOp0::RemoveRedundantVertices(znShell* shell, double tolera
         if (h->Edge() == nullptr) {
             // The vertex may be all that is left of the shell.
             DropBareVertexLoop(h->Loop());
-            if (Find(ZN_KIND_SHELL, shellId) == nullptr) return {};
+            if (LiveShell(shellId) == nullptr) return {};
             continue;
         }
         if (h->Prev() == h->Mate()) continue;
@@ -172,6 +204,6 @@ znArray<znShell*> znSsOp0::RemoveRedundantVertices(znShell* shell, double tolera
         Euler().TieCurve(kept, &spanning);
     }
     znArray<znShell*> result;
-    if (Find(ZN_KIND_SHELL, shellId) != nullptr) result.Append(shell);
+    if (LiveShell(shellId) != nullptr) result.Append(shell);
     return result;
 }

@@ -362,6 +362,11 @@ class znSsOp0 : public znSsOp {
     znCurve* RemoveVertex(znPoint* vertex, znPoint* removed, int bezier) override;
 
     // ---- face division and bridging ----
+    // Replaces the face by the pieces the surface module divides it into: a polygon face
+    // filled into polygons, a Gregory face split into four-sided loops, sewn into the hole
+    // the face leaves. The pieces' surfaces, or the face's own when it stays whole.
+    // znErrInvResult when the pieces do not make one shell (they stay, the face whole).
+    znArray<znSurface*> DivideFace(znSurface* face) override;
     // Removes the two faces, each of one loop of as many edges as the other's, and joins
     // their loops by a ring of quadrilaterals; the ring's surfaces, face A's first. Both
     // starts given fix the first pair of vertices joined, otherwise the pairing with the
@@ -395,8 +400,17 @@ class znSsOp0 : public znSsOp {
     znArray<znSurface*> SplitFaceHoles(znSurface* face) override;
     // The openings beside the edges become part of the shape, each once.
     znArray<znSurface*> CoverBareFaces(const znArray<znCurve*>& edges) override;
+    // The faces, each of one loop, become openings; openings next to each other merge, and
+    // one edge of the stripped faces is answered for each opening that results.
+    znArray<znCurve*> StripFaces(const znArray<znSurface*>& faces) override;
 
     // ---- simplification ----
+    // Mode 0 removes the edges shrunk within the tolerance and sews the shell again; mode 1
+    // merges the faces on one surface and removes the vertices the tolerance lets go; the
+    // SS elements of the shells that result (a null entry for another shape), none when
+    // the shell is gone. Any other mode answers the element and changes nothing. A
+    // tolerance below the distance tolerance, or not a number, is the distance tolerance.
+    znArray<znSs*> SimplifySs(znSs* shape, int mode, double tolerance) override;
     // Each edge whose two faces lie on one surface goes, merging them; edges that dangle
     // into a face or bridge two of its boundaries go too. The shell in a one-element
     // array, or none when nothing of it is left.
