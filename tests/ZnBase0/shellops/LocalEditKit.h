@@ -7,9 +7,7 @@
 
 #include <vector>
 
-#include "ShellOpKit.h"
-#include "znElHash.h"
-#include "znModel.h"
+#include "LaminaKit.h"
 #include "znPolygon.h"
 
 namespace localedit {
@@ -41,7 +39,7 @@ inline Mesh Sheet(int nx, int ny) {
     return m;
 }
 
-class LocalEditTest : public shellops::ShellOpTest {
+class LocalEditTest : public shellops::LaminaTest {
   protected:
     // No step yet: shells are built first, then Begin gives the model its history.
     void SetUp() override { eulertopo::EulerTopoTest::SetUp(); }
@@ -109,16 +107,6 @@ class LocalEditTest : public shellops::ShellOpTest {
         }
         ADD_FAILURE() << "no face through the corners";
         return nullptr;
-    }
-    static int BareFaces(const znShell* shell) {
-        int n = 0;
-        for (const znFace* f : topo::FacesOf(shell))
-            n += f->Surface() == nullptr ? 1 : 0;
-        return n;
-    }
-    static znShell* ShellById(int id) {
-        return static_cast<znShell*>(
-            zn_World->CurrentModel()->ElementTable()->Find(ZN_KIND_SHELL, id));
     }
     // The four control points of the edge's curve along h, or none without one.
     static std::vector<znVector> ControlPoints(const znHalfEdge* h) {

@@ -1,6 +1,7 @@
 // Face merging, holes and openings: groups of faces merged into one, faces turned into
 // holes of another face and back, openings covered and faces stripped to openings. Every
 // edit leaves a sound model that one undo takes back; every refusal changes nothing.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -47,7 +48,7 @@ Mesh Tube() {
 }
 
 // A square at z, counter-clockwise seen from below when down is set.
-Mesh Square(double z, bool down) {
+Mesh Plate(double z, bool down) {
     Mesh m{{{0.25, 0.25, z}, {0.75, 0.25, z}, {0.75, 0.75, z}, {0.25, 0.75, z}}, {{0, 1, 2, 3}}};
     if (down) m.faces[0] = {0, 3, 2, 1};
     return m;
@@ -74,7 +75,7 @@ TEST_F(FaceEditTest, MergingTheHalvesOfASideClosesTheBoxAndLeavesOldOpeningsBare
 
 TEST_F(FaceEditTest, HolesMadeAndSplitAgainGiveTheFacesBack) {
     znShell* box = Build(Box(), 0);
-    znShell* plate = Build(Square(1, true), 0);
+    znShell* plate = Build(Plate(1, true), 0);
     Begin();
     znFace* top = FaceThrough(box, {{0, 0, 1}, {1, 1, 1}});
     znFace* plateFace = FaceThrough(plate, {{0.25, 0.25, 1}});
@@ -96,9 +97,9 @@ TEST_F(FaceEditTest, HolesMadeAndSplitAgainGiveTheFacesBack) {
 
 TEST_F(FaceEditTest, MakeFaceHolesRefusesAnyUnfitFaceBeforeChangingOne) {
     znShell* box = Build(Box(), 0);
-    znShell* plate = Build(Square(1, true), 0);
-    znShell* gregory = Build(Square(1.5, true), 1);
-    znShell* grouped = Build(Square(2, true), 0);
+    znShell* plate = Build(Plate(1, true), 0);
+    znShell* gregory = Build(Plate(1.5, true), 1);
+    znShell* grouped = Build(Plate(2, true), 0);
     Begin();
     E().AddShellToGroup(E().MakeGroup(), grouped);
     znFace* holed = HoledSquare(0, true);
@@ -157,6 +158,66 @@ TEST_F(FaceEditTest, CoverBareFacesCoversEachOpeningOnce) {
                 EXPECT_EQ(static_cast<const znFace*>(made[i]->Link())->Surface(), made[i]);
         });
     }
+}
+
+TEST_F(FaceEditTest, StripFacesLeavesOneOpeningPerRegionAndReportsAnEdgeOfEach) {
+    znShell* box = Build(Box(), 0);
+    Mesh bottomless = Box();
+    bottomless.faces.erase(bottomless.faces.begin());
+    for (znVector& p : bottomless.points)
+        p += znVector(0, 0, 3);
+    znShell* cup = Build(bottomless, 0);
+    Begin();
+    const std::vector<znVector> top = {{0, 0, 1}, {1, 1, 1}};
+    const std::vector<znVector> front = {{0, 0, 0}, {1, 0, 1}};
+    const std::vector<std::vector<znVector>> sides = {
+        front, {{1, 0, 0}, {1, 1, 1}}, {{1, 1, 0}, {0, 1, 1}}, {{0, 1, 0}, {0, 0, 1}}};
+    const struct Case {
+        const char* label;
+        znShell* shell;
+        std::vector<std::vector<znVector>> faces;
+        int openings;
+        std::size_t shells;  // the shells the stripped faces' shell becomes
+        const char* counts;  // of that shell afterwards
+    } cases[] = {
+        {"the top of a closed box", box, {top}, 1, 1, "8 12 6 6"},
+        {"two faces side by side: one opening", box, {top, front}, 1, 1, "8 11 5 5"},
+        {"a ring of faces round the box: one opening a rim", box, sides, 2, 2, "4 4 2 2"},
+        {"an opening that was there is not reported", cup, {{{0, 0, 4}, {1, 1, 4}}}, 1, 1,
+         "8 12 6 6"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        UndoneAfter([&] {
+            std::vector<znFace*> faces;
+            std::vector<const znEdge*> stripped;
+            for (const auto& corners : c.faces) {
+                faces.push_back(FaceThrough(c.shell, corners));
+                for (const znHalfEdge* h : topo::HalfEdgesOf(faces.back()->OuterLoop()))
+                    stripped.push_back(h->Edge());
+            }
+            const std::size_t shellsBefore = ModelShells();
+            const int bareBefore = BareFaces(c.shell);
+            const znArray<znCurve*> curves = S().StripFaces(Surfaces(faces));
+            ASSERT_EQ(curves.Size(), c.openings);
+            for (std::int32_t i = 0; i < curves.Size(); ++i) {
+                const auto* e = static_cast<const znEdge*>(curves[i]->Link());
+                EXPECT_NE(std::find(stripped.begin(), stripped.end(), e), stripped.end());
+                const bool bare1 = e->FirstHalfEdge()->Face()->Surface() == nullptr;
+                const bool bare2 = e->SecondHalfEdge()->Face()->Surface() == nullptr;
+                EXPECT_NE(bare1, bare2);
+            }
+            EXPECT_EQ(ModelShells(), shellsBefore + c.shells - 1);
+            EXPECT_EQ(Counts(c.shell), c.counts);
+            if (c.shells == 1) {
+                EXPECT_EQ(BareFaces(c.shell), bareBefore + 1);
+            }
+        });
+    }
+    // A face with a hole is refused, with the fit faces before it untouched.
+    znFace* holed = HoledSquare(0, true);
+    RefusedUnchanged<znErrInvSurface>(
+        [&] { S().StripFaces(Surfaces({FaceThrough(box, top), holed})); });
 }
 
 }  // namespace
