@@ -33,6 +33,109 @@ Mesh Prism(double z) {
             {{0, 2, 1}, {3, 4, 5}, {0, 1, 4, 3}, {1, 2, 5, 4}, {2, 0, 3, 5}}};
 }
 
+// A prism over the polygon (counter-clockwise seen from above), from z = 0 to z = 1.
+Mesh PrismOver(const std::vector<znVector>& base) {
+    Mesh m;
+    const int n = static_cast<int>(base.size());
+    for (const znVector& p : base)
+        m.points.push_back(p);
+    for (const znVector& p : base)
+        m.points.push_back(p + znVector(0, 0, 1));
+    std::vector<int> bottom, top;
+    for (int i = 0; i < n; ++i) {
+        bottom.push_back(n - 1 - i);
+        top.push_back(n + i);
+        const int j = (i + 1) % n;
+        m.faces.push_back({i, j, n + j, n + i});
+    }
+    m.faces.push_back(bottom);
+    m.faces.push_back(top);
+    return m;
+}
+
+class DivideTest : public LocalEditTest {
+  protected:
+    static int OpenEdges(const znShell* shell) {
+        int n = 0;
+        for (const znEdge* e : topo::EdgesOf(shell)) {
+            const bool a = e->FirstHalfEdge()->Face()->Surface() != nullptr;
+            const bool b = e->SecondHalfEdge()->Face()->Surface() != nullptr;
+            n += a != b ? 1 : 0;
+        }
+        return n;
+    }
+};
+
+const std::vector<znVector> kNotched = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {1, 1, 0}, {0, 2, 0}};
+const std::vector<znVector> kPentagon = {{0, 0, 0}, {2, 0, 0}, {3, 1, 0}, {1, 3, 0}, {-1, 1, 0}};
+
+TEST_F(DivideTest, FacesAreReplacedByTheirPiecesSewnIntoTheShell) {
+    znShell* box = Build(Box(), 0);
+    znShell* notchedPolygon = Build(PrismOver(kNotched), 0);
+    znShell* notchedGregory = Build(PrismOver(kNotched), 1);
+    Begin();
+    const struct Case {
+        const char* label;
+        znShell* shell;
+        std::vector<znVector> corners;  // of the face divided
+        std::vector<std::size_t> sides;  // of the pieces, in order
+    } cases[] = {
+        {"a polygon quad: a fan of triangles", box, {{0, 0, 1}, {1, 1, 1}}, {3, 3, 3, 3}},
+        {"a notched polygon face", notchedPolygon, {{0, 0, 1}, {1, 1, 1}, {0, 2, 1}},
+         {3, 3, 3, 3, 3}},
+        {"a notched Gregory face: cut at its reflex corner", notchedGregory,
+         {{0, 0, 1}, {1, 1, 1}, {0, 2, 1}}, {4, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        UndoneAfter([&] {
+            const std::size_t facesBefore = topo::FacesOf(c.shell).size();
+            znFace* face = FaceThrough(c.shell, c.corners);
+            const int faceId = face->Id();
+            const znArray<znSurface*> pieces = S().DivideFace(face->Surface());
+            std::vector<std::size_t> sides;
+            for (std::int32_t i = 0; i < pieces.Size(); ++i) {
+                const auto* f = static_cast<const znFace*>(pieces[i]->Link());
+                EXPECT_EQ(f->Shell(), c.shell);
+                EXPECT_NE(f->Id(), faceId);
+                sides.push_back(topo::HalfEdgesOf(f->OuterLoop()).size());
+            }
+            EXPECT_EQ(sides, c.sides);
+            // The face's place is filled by the pieces alone: nothing bare, nothing open.
+            EXPECT_EQ(topo::FacesOf(c.shell).size(), facesBefore + c.sides.size() - 1);
+            EXPECT_EQ(BareFaces(c.shell), 0);
+            EXPECT_EQ(OpenEdges(c.shell), 0);
+        });
+    }
+}
+
+TEST_F(DivideTest, AFaceTheModuleLeavesWholeIsNotTouched) {
+    znShell* prism = Build(Prism(0), 0);
+    znShell* pentagon = Build(PrismOver(kPentagon), 1);
+    Begin();
+    znFace* holed = HoledSquare(0, true);
+    const struct Case {
+        const char* label;
+        znFace* face;
+    } cases[] = {
+        {"a polygon triangle fills as one polygon", FaceThrough(prism, {{0, 0, 1}, {1, 0, 1}, {0, 1, 1}})},
+        {"a convex Gregory pentagon has no corner to cut at",
+         FaceThrough(pentagon, {{0, 0, 1}, {3, 1, 1}, {-1, 1, 1}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string before = Dump();
+        const int records = RecordCount();
+        const znArray<znSurface*> out = S().DivideFace(c.face->Surface());
+        ASSERT_EQ(out.Size(), 1);
+        EXPECT_EQ(out[0], c.face->Surface());
+        EXPECT_EQ(Dump(), before);
+        EXPECT_EQ(RecordCount(), records);
+    }
+    // A polygon face with a hole cannot be filled as one loop.
+    RefusedUnchanged<znErrNoIntpl>([&] { S().DivideFace(holed->Surface()); });
+}
+
 class BridgeTest : public LocalEditTest {
   protected:
     static bool Joined(const znShell* shell, const znVector& a, const znVector& b) {
