@@ -43,6 +43,7 @@ constexpr int kLineConnectTwoBare = 2803;
 constexpr int kLineConnectNotOnFace = 2804;
 constexpr int kLineConnectTwice = 2805;
 constexpr int kLineSplitProject = 3001;
+constexpr int kLineSplitPoint = 3002;
 constexpr int kLineRemoveValence = 3101;
 
 // The half-edges leaving v: its own bare half-edge for a vertex without edges, else one a
@@ -241,6 +242,8 @@ znSurface* znSsOp0::DeleteEdge(znCurve* curve, znPoint** endA, znPoint** endB) {
 znPoint* znSsOp0::SplitEdge(znCurve* curve, znPoint* point, int bezier) {
     const int kind = CheckEdge(curve, 1, -1);
     if (kind == 0) bezier = 0;
+    // The new vertex needs a position; refused before the edge's curve is touched.
+    if (point == nullptr || point->Data() == nullptr) throw znErrInvPoint(kUnit, kLineSplitPoint);
     znEdge* edge = EdgeOf(curve);
     znHalfEdge* h1 = edge->FirstHalfEdge();
     const znVector a = h1->Vertex()->Position();

@@ -8,35 +8,19 @@
 #include <vector>
 
 #include "LaminaKit.h"
-#include "znPolygon.h"
+#include "RoundFixture.h"
 
 namespace localedit {
 
-// Corner positions and faces as corner cycles.
-struct Mesh {
-    std::vector<znVector> points;
-    std::vector<std::vector<int>> faces;
-};
+using roundtest::Grid;  // its back is one bare face
+using roundtest::Mesh;
+using roundtest::Moved;
 
 // The unit cube, every face counter-clockwise seen from outside; corners 0 to 3 at z = 0,
 // 4 to 7 above them at z = 1.
 inline Mesh Box() {
     return {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}},
             {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}}};
-}
-
-// An nx x ny sheet of unit squares in z = 0; its back is one bare face.
-inline Mesh Sheet(int nx, int ny) {
-    Mesh m;
-    for (int j = 0; j <= ny; ++j)
-        for (int i = 0; i <= nx; ++i)
-            m.points.emplace_back(i, j, 0);
-    for (int j = 0; j < ny; ++j)
-        for (int i = 0; i < nx; ++i) {
-            const int a = j * (nx + 1) + i;
-            m.faces.push_back({a, a + 1, a + nx + 2, a + nx + 1});
-        }
-    return m;
 }
 
 class LocalEditTest : public shellops::LaminaTest {
@@ -46,16 +30,9 @@ class LocalEditTest : public shellops::LaminaTest {
 
     // A surface shell of the kind from the mesh, unrecorded; before Begin only.
     znShell* Build(const Mesh& m, int kind) {
-        znPolygon set;
-        for (const znVector& p : m.points)
-            set.Points().Append(p);
-        for (const std::vector<int>& f : m.faces) {
-            for (const int i : f)
-                set.PointRuns().Append(i);
-            set.PointRuns().Append(-1);
-        }
         znArray<znPoint*> points;
-        const znArray<znSs*> made = B().BuildFromPolygonSet(set, kind, &points, model_);
+        const znArray<znSs*> made =
+            B().BuildFromPolygonSet(roundtest::PolygonSet(m), kind, &points, model_);
         EXPECT_EQ(made.Size(), 1);
         return made.Size() == 1 ? made[0]->Shell() : nullptr;
     }

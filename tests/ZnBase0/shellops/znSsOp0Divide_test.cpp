@@ -13,12 +13,7 @@ namespace {
 using localedit::Box;
 using localedit::LocalEditTest;
 using localedit::Mesh;
-
-Mesh Moved(Mesh m, const znVector& offset) {
-    for (znVector& p : m.points)
-        p += offset;
-    return m;
-}
+using localedit::Moved;
 
 // The box with the face list turned so that its bottom loop starts at another corner.
 Mesh TurnedBox() {
@@ -53,18 +48,7 @@ Mesh PrismOver(const std::vector<znVector>& base) {
     return m;
 }
 
-class DivideTest : public LocalEditTest {
-  protected:
-    static int OpenEdges(const znShell* shell) {
-        int n = 0;
-        for (const znEdge* e : topo::EdgesOf(shell)) {
-            const bool a = e->FirstHalfEdge()->Face()->Surface() != nullptr;
-            const bool b = e->SecondHalfEdge()->Face()->Surface() != nullptr;
-            n += a != b ? 1 : 0;
-        }
-        return n;
-    }
-};
+using DivideTest = LocalEditTest;
 
 const std::vector<znVector> kNotched = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {1, 1, 0}, {0, 2, 0}};
 const std::vector<znVector> kPentagon = {{0, 0, 0}, {2, 0, 0}, {3, 1, 0}, {1, 3, 0}, {-1, 1, 0}};

@@ -13,7 +13,7 @@ namespace {
 
 using localedit::Box;
 using localedit::LocalEditTest;
-using localedit::Sheet;
+using localedit::Grid;
 using shellops::Near;
 
 // The quarter circle's handle: a cubic through (1, 0) and (0, 1) with this inner offset
@@ -61,7 +61,7 @@ class EdgeEditTest : public LocalEditTest {
 TEST_F(EdgeEditTest, ConnectVerticesSplitsTheFaceOrOpeningItIsGiven) {
     znShell* polygonBox = Build(Box(), 0);
     znShell* gregoryBox = Build(Box(), 1);
-    znShell* sheet = Build(Sheet(2, 1), 0);
+    znShell* sheet = Build(Grid(2, 1), 0);
     Begin();
     znShell* quarter = QuarterCylinder()->Shell();
     const double g = 4.0 * std::sqrt(2.0) - 4.0;
@@ -140,9 +140,12 @@ TEST_F(EdgeEditTest, DeleteEdgeTakesWhatDanglesAndReportsWhereItStopped) {
     const znPoint p1 = shellops::PointAt(near), p2 = shellops::PointAt(far);
     E().Mev(fromCorner, &p1, nullptr);
     E().Mev(fromCorner->Prev(), &p2, nullptr);
-    znHalfEdge* lone = Wire(0, {{5, 5, 5}, {6, 5, 5}}, false, true);
-    znShell* wire = lone->Vertex()->Shell();
-    const int wireId = wire->Id();
+    znShell* wire = Wire(0, {{5, 5, 5}, {6, 5, 5}}, false, true)->Vertex()->Shell();
+    // A closed edge round a vertex: each of its sides a loop of one half-edge.
+    znPoint at = shellops::PointAt({8, 8, 8});
+    znHalfEdge* h0 = E().MakeSs(0, &at, nullptr);
+    E().Mef(h0, h0, nullptr);
+    znShell* ring = h0->Vertex()->Shell();
 
     const struct Case {
         const char* label;
@@ -157,10 +160,12 @@ TEST_F(EdgeEditTest, DeleteEdgeTakesWhatDanglesAndReportsWhereItStopped) {
         {"the chain's free edge: the whole chain", box, near, far, top, {corner}, "8 12 6 6"},
         {"the chain's first edge: the whole chain", box, corner, near, top, {corner}, "8 12 6 6"},
         {"a shell's lone edge: the shell", wire, {5, 5, 5}, {6, 5, 5}, nullptr, {}, nullptr},
+        {"a closed edge alone: the shell", ring, {8, 8, 8}, {8, 8, 8}, nullptr, {}, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         UndoneAfter([&] {
+            const int shellId = c.shell->Id();
             znHalfEdge* h = HalfEdge(c.shell, c.a, c.b);
             znFace* left = c.kept != nullptr ? c.kept : h->Edge()->FirstHalfEdge()->Face();
             const int leftId = left->Id();
@@ -175,7 +180,7 @@ TEST_F(EdgeEditTest, DeleteEdgeTakesWhatDanglesAndReportsWhereItStopped) {
             EXPECT_TRUE(NearAll(ends, c.ends, 1e-12));
             if (c.counts == nullptr) {
                 EXPECT_EQ(s, nullptr);
-                EXPECT_EQ(ShellById(wireId), nullptr);
+                EXPECT_FALSE(Alive(shellId));
                 return;
             }
             ASSERT_NE(s, nullptr);
@@ -232,6 +237,15 @@ TEST_F(EdgeEditTest, SplitEdgePutsAVertexOnTheEdgeOrAtThePoint) {
             EXPECT_EQ(ControlPoints(second).empty(), c.firstPiece.empty());
         });
     }
+}
+
+TEST_F(EdgeEditTest, SplitEdgeRefusesAPointWithoutAPositionBeforeAnyChange) {
+    znShell* box = Build(Box(), 1);
+    Begin();
+    znCurve* edge = CurveOf(box, {0, 0, 0}, {1, 0, 0});
+    znPoint nowhere;
+    RefusedUnchanged<znErrInvPoint>([&] { S().SplitEdge(edge, nullptr, 1); });
+    RefusedUnchanged<znErrInvPoint>([&] { S().SplitEdge(edge, &nowhere, 0); });
 }
 
 TEST_F(EdgeEditTest, SplitEdgeWithTheFlagSplitsAtTheFootAndTakesThePoint) {

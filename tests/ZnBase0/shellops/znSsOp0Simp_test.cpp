@@ -15,7 +15,7 @@ namespace {
 using localedit::Box;
 using localedit::LocalEditTest;
 using localedit::Mesh;
-using localedit::Sheet;
+using localedit::Grid;
 
 // The handle of a cubic that follows a 45 degree arc of the unit circle.
 const double kHalfArc = 4.0 / 3.0 * std::tan(std::numbers::pi / 16.0);
@@ -114,7 +114,7 @@ TEST_F(SimplifyTest, AShellTheSimplificationTakesGivesAnEmptyAnswer) {
 }
 
 TEST_F(SimplifyTest, FacesOnOneSurfaceMergeAndTheirSpareEdgesAndVerticesGo) {
-    znShell* sheet = Build(Sheet(2, 1), 0);
+    znShell* sheet = Build(Grid(2, 1), 0);
     // Two squares back to back on one plane: every edge has faces that face apart.
     znShell* pillow = Build({{{0, 0, 3}, {1, 0, 3}, {1, 1, 3}, {0, 1, 3}}, {{0, 1, 2, 3}, {0, 3, 2, 1}}},
                             0);
@@ -189,7 +189,7 @@ TEST_F(SimplifyTest, OnAGregoryShellAVertexGoesWhenTheSpanningCubicPassesWithinT
 }
 
 TEST_F(SimplifyTest, AnOwnedAndAnUnownedSurfaceOnOnePlaneAreRefused) {
-    znShell* sheet = Build(Sheet(2, 1), 0);
+    znShell* sheet = Build(Grid(2, 1), 0);
     KeepPlane(FaceThrough(sheet, {{1, 0, 0}, {2, 1, 0}}));
     Begin();
     EXPECT_THROW(S().SimplifySs(Shape(sheet), 1, 0.0), znErrNoModule);
