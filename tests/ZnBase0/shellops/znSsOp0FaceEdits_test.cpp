@@ -87,6 +87,8 @@ TEST_F(FaceEditTest, HolesMadeAndSplitAgainGiveTheFacesBack) {
         EXPECT_EQ(ModelFaces(), faces - 1);
         const znArray<znSurface*> split = S().SplitFaceHoles(top->Surface());
         ASSERT_EQ(split.Size(), 1);
+        // The face made of the hole gets a surface of its own like the one it came from.
+        ASSERT_NE(split[0], nullptr);
         EXPECT_NE(split[0], top->Surface());
         EXPECT_EQ(topo::LoopsOf(top).size(), 1u);
         EXPECT_EQ(ModelFaces(), faces);
