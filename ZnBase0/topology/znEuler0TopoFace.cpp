@@ -160,7 +160,9 @@ znFace* DoMfkrh(znLoop* l) {
     znFace* f = l->Face();
     znShell* shell = f->Shell();
     b.Mrklp(l);
-    znFace* made = b.Mfkrh(l);
+    // The raw operation answers the face that held the loop; the loop now leads the new one.
+    b.Mfkrh(l);
+    znFace* made = l->Face();
     if (f->Surface() != nullptr) b.Tsf3(made, znEuler0::NewSurfaceLike(f->Surface(), 1));
     if (znEuler0::SeparateShell(made) == 1) {
         znShell* part = made->Shell();
