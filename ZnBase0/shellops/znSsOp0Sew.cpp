@@ -460,6 +460,10 @@ znArray<znHalfEdge*> znSsOp0::CutAlongSequence(const znArray<znHalfEdge*>& seque
 znArray<znShell*> znSsOp0::CutOutFaces(const znArray<znFace*>& faces, int grouping, int reverse,
                                        const char* markName) {
     const int neighbourMode = grouping != 0 ? 1 : 0;
+    std::vector<znShell*> before;
+    for (std::int32_t i = 0; i < faces.Size(); ++i) {
+        if (faces[i] != nullptr) before.push_back(faces[i]->Shell());
+    }
     std::vector<znHalfEdge*> cut;
     znFcSet rest(faces.Detach());
     while (rest.Size() > 0) {
@@ -476,9 +480,10 @@ znArray<znShell*> znSsOp0::CutOutFaces(const znArray<znFace*>& faces, int groupi
         }
     }
 
-    // Shells are read once the cuts are done: a cut that takes a shell apart may leave
-    // the given faces in the new shell and the rest in the old one, and callers need the
-    // faces' shells first and every piece the cuts left behind after them.
+    // Shells are read again once the cuts are done: a cut that takes a shell apart leaves
+    // the given faces in whichever piece the Euler module chose, and the cut's free sides
+    // may all lie in that same piece, so the shells the faces had before are reported too.
+    // Callers need the faces' shells first and every piece the cuts left behind after them.
     std::vector<znShell*> result;
     const auto note = [&](znShell* s) {
         if (std::find(result.begin(), result.end(), s) == result.end()) result.push_back(s);
@@ -486,6 +491,8 @@ znArray<znShell*> znSsOp0::CutOutFaces(const znArray<znFace*>& faces, int groupi
     for (std::int32_t i = 0; i < faces.Size(); ++i) {
         if (faces[i] != nullptr) note(faces[i]->Shell());
     }
+    for (znShell* s : before)
+        note(s);
     for (znHalfEdge* h : cut) {
         note(h->Vertex()->Shell());
         note(h->Mate()->Vertex()->Shell());
