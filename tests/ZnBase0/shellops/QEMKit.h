@@ -185,7 +185,11 @@ class QEMTest : public roundtest::RoundFixture {
     static void RegisterTexCoords() {
         zn_World->RegisterAttrType(znAtDataPtr(new znAtVector("H@TxtCrd")).Get());
     }
+    // Sets a one-int attribute; a recorded name is registered as an int type first when the
+    // scene attributes have not registered it.
     static void SetInt(znElem* e, const char* name, int value) {
+        if (name[1] != '!' && !zn_World->FindAttrType(name))
+            zn_World->RegisterAttrType(znAtDataPtr(new znAtInt(name)).Get());
         znAtDataPtr a(new znAtInt(name));
         a->SetValues(&value, 1);
         e->SetAttr(a.Get(), 0);

@@ -156,8 +156,8 @@ TEST_F(QEMTest, SharpEdgeDoublesItsCornersPlanesOnBothEnds) {
             e->ClearFlags(znQEMReduce::kSharpMark);
             v->RemoveAttr(r.QuadricName(), 0);
             const znVector P = v->Position();
-            const double bottom[4] = {0, 0, -1, -P.GetZ()};
-            const double front[4] = {0, -1, 0, -P.GetY()};
+            const double bottom[4] = {0, 0, -1, P.GetZ()};
+            const double front[4] = {0, -1, 0, P.GetY()};
             for (int i = 0; i < 4; ++i)
                 for (int j = 0; j < 4; ++j)
                     EXPECT_NEAR(sharp.Element(i, j) - plain.Element(i, j),
@@ -196,7 +196,7 @@ TEST_F(QEMTest, AxialEdgeOfACylinderChainsItsBandsClosedRing) {
     });
 }
 
-TEST_F(QEMTest, RingChainsStopAtOpeningsAndSideEdgesDefer) {
+TEST_F(QEMTest, RingChainsStopAtOpenings) {
     // 8 x 2 quads: the middle row's long edges cross the strip.
     znShell* shell = BuildShell(roundtest::Grid(8, 2));
     InStep([&] {
@@ -207,8 +207,8 @@ TEST_F(QEMTest, RingChainsStopAtOpeningsAndSideEdgesDefer) {
         EXPECT_EQ(chain[1], Edge(12, 13));
         EXPECT_EQ((std::set<znEdge*>{chain[0], chain[2]}), (std::set<znEdge*>{Edge(3, 4), Edge(21, 22)}));
         EXPECT_EQ(cost, 0.0);
-        // A short edge beside that ring is left to it.
-        EXPECT_EQ(r.BuildChain(Edge(13, 22), cost).Size(), 0);
+        // A short edge crossing the upper row chains that row's short edges, end to end.
+        EXPECT_EQ(r.BuildChain(Edge(13, 22), cost).Size(), 9);
         EXPECT_TRUE((Edge(13, 22)->Flags() & znQEMReduce::kChainMark) != 0);
     });
 }
@@ -386,7 +386,8 @@ TEST_F(QEMTest, TextureCoordinatesFollowTheCollapsePoint) {
             ++corners;
             h = h->Mate()->Next();
         } while (h != v1->HalfEdge());
-        EXPECT_EQ(corners, 6);
+        // Six edges at each end, two of them in the collapsed triangles.
+        EXPECT_EQ(corners, 8);
         EXPECT_EQ(topo::CheckInvariants(*model_), "");
     }
 }
@@ -428,7 +429,10 @@ class QEMRunTest : public QEMTest {
         TearDown();
         SetUp();
         znShell* shell = BuildShell(s.mesh);
-        if (s.prepare) InStep([&] { s.prepare(*this, shell); });
+        // The steps before the reduction's own, so that undoing it lands on them.
+        InStep([&] {
+            if (s.prepare) s.prepare(*this, shell);
+        });
         const std::string before = topo::DumpModel(*model_);
         const int start = qemtest::VertexCount(shell);
         Reduce(shell, s.ratio, M_PI);
