@@ -53,17 +53,23 @@ int znQEMNode::EndSum(const znArray<std::int32_t>& ids) {
 }
 
 int znQEMNode::Compare(double k, const znArray<std::int32_t>& ids) const {
+    int theirs = kUnknownSum;
+    return Compare(k, ids, theirs);
+}
+
+int znQEMNode::Compare(double k, const znArray<std::int32_t>& ids, int& theirs) const {
     // Costs are squared distances: they tie within the squared distance tolerance.
     const double t = znEps::Current().DistTol2();
     if (k - t > cost) return -1;
     if (k + t < cost) return 1;
     if (edgeIds.Size() > ids.Size()) return -1;
     if (edgeIds.Size() < ids.Size()) return 1;
-    const int mine = EndSum(edgeIds);
+    if (endSum == kUnknownSum) endSum = EndSum(edgeIds);
+    const int mine = endSum;
     // A chain whose end edge a collapse took away has no shape left to compare; it waits
     // at the back until it is dropped.
     if (mine < 0) return 1;
-    const int theirs = EndSum(ids);
+    if (theirs == kUnknownSum) theirs = EndSum(ids);
     if (theirs < 0) return -1;
     if (mine < theirs) return -1;
     if (mine > theirs) return 1;
@@ -102,10 +108,11 @@ znQEMNode* znQEMTree::Node(int index) const {
 znQEMNode* znQEMTree::Insert(double cost, const znArray<std::int32_t>& ids) {
     znQEMNode* p = header_;
     int order = -1;
+    int sum = znQEMNode::kUnknownSum;
     if (header_->higher != nil_) {
         p = header_->higher;
         for (;;) {
-            order = p->Compare(cost, ids);
+            order = p->Compare(cost, ids, sum);
             znQEMNode* child = order == -1 ? p->higher : p->lower;
             if (child == nil_) break;
             p = child;
@@ -127,32 +134,44 @@ znQEMNode* znQEMTree::Insert(double cost, const znArray<std::int32_t>& ids) {
     node->lower = node->higher = nil_;
     node->cost = cost;
     node->edgeIds = ids;
+    node->endSum = sum;
+    // xorshift32: the same sequence in every run, so equal inputs give equal trees.
+    draw_ ^= draw_ << 13;
+    draw_ ^= draw_ >> 17;
+    draw_ ^= draw_ << 5;
+    node->priority = draw_;
+    while (node->parent != header_ && node->parent->priority < node->priority)
+        Rotate(node);
     return node;
 }
 
-void znQEMTree::Remove(znQEMNode* p) {
-    znQEMNode* q = p->parent;
-    znQEMNode* r = nullptr;
-    if (p->higher == nil_) {
-        r = p->lower;
+void znQEMTree::Rotate(znQEMNode* x) {
+    znQEMNode* p = x->parent;
+    znQEMNode* g = p->parent;
+    if (p->lower == x) {
+        p->lower = x->higher;
+        if (x->higher != nil_) x->higher->parent = p;
+        x->higher = p;
     } else {
-        r = p->higher;
-        if (r->lower == nil_) {
-            r->lower = p->lower;
-            if (p->lower != nil_) p->lower->parent = r;
-        } else {
-            znQEMNode* s = r;
-            while (s->lower != nil_)
-                s = s->lower;
-            s->parent->lower = s->higher;
-            if (s->higher != nil_) s->higher->parent = s->parent;
-            s->lower = p->lower;
-            if (p->lower != nil_) p->lower->parent = s;
-            s->higher = p->higher;
-            p->higher->parent = s;
-            r = s;
-        }
+        p->higher = x->lower;
+        if (x->lower != nil_) x->lower->parent = p;
+        x->lower = p;
     }
+    p->parent = x;
+    x->parent = g;
+    if (g->higher == p) {
+        g->higher = x;
+    } else {
+        g->lower = x;
+    }
+}
+
+void znQEMTree::Remove(znQEMNode* p) {
+    // Down to at most one child, the child of higher priority going up each time.
+    while (p->lower != nil_ && p->higher != nil_)
+        Rotate(p->lower->priority > p->higher->priority ? p->lower : p->higher);
+    znQEMNode* q = p->parent;
+    znQEMNode* r = p->lower != nil_ ? p->lower : p->higher;
     if (q->higher == p) {
         q->higher = r;
     } else {
@@ -162,6 +181,8 @@ void znQEMTree::Remove(znQEMNode* p) {
     p->parent = nullptr;
     p->lower = nullptr;
     p->cost = 0.0;
+    p->priority = 0;
+    p->endSum = znQEMNode::kUnknownSum;
     p->edgeIds.Release();
     p->higher = freeList_;
     freeList_ = p;

@@ -2,6 +2,10 @@
 // allocated once, so that filing, taking out and finding the cheapest candidate allocate no
 // tree memory; and the edge seam test that keeps material and texture borders.
 //
+// The tree is a treap: each node draws a priority from a fixed sequence and rotations keep
+// parents above their children, so that candidates filed in rising cost order, as a
+// reduction files them, do not make it a list.
+//
 // A candidate is a chain of edge ids with one cost. Among candidates whose costs agree
 // within the squared distance tolerance (costs are squared distances), longer chains go
 // first, then chains whose ends touch fewer edges, then the smaller middle edge id; an
@@ -24,17 +28,27 @@ class znQEMNode {
     // A node whose first or last edge is gone from the current model sorts after every
     // candidate; its ids are never followed further.
     int Compare(double cost, const znArray<std::int32_t>& ids) const;
+    // The same, with the candidate's end sum kept in theirs (kUnknownSum until needed)
+    // across the comparisons of one descent.
+    int Compare(double cost, const znArray<std::int32_t>& ids, int& theirs) const;
     // The valence of the edge's first vertex plus that of its second.
     static int EndValence(const znEdge* edge);
     // The end sum of a chain: the end valences of its first and last edge (twice the
     // first's for a one-edge chain); -1 when either edge is gone.
     static int EndSum(const znArray<std::int32_t>& ids);
 
+    static constexpr int kUnknownSum = -2;
+
     znQEMNode* parent = nullptr;  // null while the node is free
     znQEMNode* lower = nullptr;
     znQEMNode* higher = nullptr;  // the next free node while the node is free
     double cost = 0.0;
     znArray<std::int32_t> edgeIds;
+    // The heap key that keeps the tree balanced: a parent's is never below its children's.
+    std::uint32_t priority = 0;
+    // The end sum, worked out when a comparison first needs it. A filed chain keeps it: a
+    // collapse that changes the valence at its ends takes the chain out to be refiled.
+    mutable int endSum = kUnknownSum;
 };
 
 class znQEMTree {
@@ -68,12 +82,16 @@ class znQEMTree {
     znQEMNode* FreeList() const { return freeList_; }
 
   private:
+    // Turns x above its parent, keeping the in-order sequence.
+    void Rotate(znQEMNode* x);
+
     int capacity_ = 0;
     int used_ = 0;
     znQEMNode* pool_ = nullptr;
     znQEMNode* freeList_ = nullptr;
     znQEMNode* nil_ = nullptr;
     znQEMNode* header_ = nullptr;
+    std::uint32_t draw_ = 2463534242u;
 };
 
 // 1 when the edge runs between two real faces that differ in material, texture index,

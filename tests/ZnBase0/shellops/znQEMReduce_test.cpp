@@ -240,8 +240,14 @@ TEST_F(QEMTest, CandidatesStayInTheTreeUntilInvalidated) {
     znShell* shell = BuildShell(qemtest::Cylinder(8, 4));
     InStep([&] {
         znQEMReduce r(shell, nullptr);
+        // A cheapest candidate whose edges are gone is dropped, never followed.
+        znArray<std::int32_t> gone;
+        gone.Append(999999);
+        const int stale = r.Tree()->Index(r.Tree()->Insert(-1.0, gone));
         const znArray<std::int32_t> first = r.NextCandidate();
         ASSERT_GT(first.Size(), 0);
+        EXPECT_NE(first[0], 999999);
+        EXPECT_EQ(r.Tree()->Node(stale), nullptr);
         EXPECT_EQ(r.PendingEdgeIds().Size(), 0);
         const znArray<std::int32_t> again = r.NextCandidate();
         ASSERT_EQ(again.Size(), first.Size());
