@@ -11,10 +11,6 @@ namespace {
 
 constexpr double kSqrt2 = 1.4142135623730951;
 
-void InsertAt(znArray<znEdge*>& chain, znEdge* e, int index) {
-    chain.InsertOne(&e, index == 0 ? 0 : -1);
-}
-
 // Both faces of the edge are real quadrilaterals.
 bool BetweenQuads(const znEdge* e) {
     return znQEMReduce::QuadOpposite(e->FirstHalfEdge()) != nullptr &&
@@ -62,16 +58,23 @@ int znQEMReduce::GetChainRef(znEdge* e, int i) const {
     return static_cast<const std::int32_t*>(a->Data())[i];
 }
 
-int znQEMReduce::WalkRing(znEdge* start, int index, double& sum, znArray<znEdge*>& chain) {
+void znQEMReduce::Take(znEdge* f, int index, double& sum, znArray<znEdge*>& chain) {
+    chain.InsertOne(&f, index == 0 ? 0 : -1);
     double c = 0.0;
-    znHalfEdge* s = start->SecondHalfEdge();
-    if (index == 0) {
-        start->OrFlags(kChainMark);
-        InsertAt(chain, start, 0);
-        EdgeCost(start, nullptr, &c);
-        sum += c;
-        s = start->FirstHalfEdge();
-    }
+    EdgeCost(f, nullptr, &c);
+    sum += c;
+}
+
+znHalfEdge* znQEMReduce::BeginWalk(znEdge* start, int index, double& sum,
+                                   znArray<znEdge*>& chain) {
+    if (index != 0) return start->SecondHalfEdge();
+    start->OrFlags(kChainMark);
+    Take(start, 0, sum, chain);
+    return start->FirstHalfEdge();
+}
+
+int znQEMReduce::WalkRing(znEdge* start, int index, double& sum, znArray<znEdge*>& chain) {
+    znHalfEdge* s = BeginWalk(start, index, sum, chain);
     if (!qem::HasSurface(s)) return 0;
     for (;;) {
         znHalfEdge* p = s->Next()->Next();
@@ -81,32 +84,19 @@ int znQEMReduce::WalkRing(znEdge* start, int index, double& sum, znArray<znEdge*
         if (IsBlocked(f) != 0) return 0;
         const bool ring = IsRingEdge(f) != 0;
         if (ring) f->OrFlags(kChainMark);
-        InsertAt(chain, f, index);
-        EdgeCost(f, nullptr, &c);
-        sum += c;
+        Take(f, index, sum, chain);
         if (!ring || !qem::HasSurface(q)) return 0;
         s = q;
     }
 }
 
 int znQEMReduce::WalkAcross(znEdge* start, int index, double& sum, znArray<znEdge*>& chain) {
-    double c = 0.0;
-    znHalfEdge* h = start->SecondHalfEdge();
-    if (index == 0) {
-        start->OrFlags(kChainMark);
-        InsertAt(chain, start, 0);
-        EdgeCost(start, nullptr, &c);
-        sum += c;
-        h = start->FirstHalfEdge();
-    }
-    const znHalfEdge* o = QuadOpposite(h);
+    const znHalfEdge* o = QuadOpposite(BeginWalk(start, index, sum, chain));
     if (o == nullptr) return 0;
     znEdge* f = o->Edge();
     if (IsRingEdge(f) != 0 || IsBlocked(f) != 0) return 0;
     if (index != 0 && chain.Size() > 0 && chain[0] == f) return 0;
-    InsertAt(chain, f, index);
-    EdgeCost(f, nullptr, &c);
-    sum += c;
+    Take(f, index, sum, chain);
     return 0;
 }
 

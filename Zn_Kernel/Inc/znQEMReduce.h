@@ -125,6 +125,11 @@ class znQEMReduce {
                    int& count, bool& alone);
     void RefreshAround(znVertex* v1);
     void InvalidateOne(znEdge* e, std::vector<znEdge*>& stack);
+    // Puts f into the chain at index (0 the front, -1 the back) and adds its cost.
+    void Take(znEdge* f, int index, double& sum, znArray<znEdge*>& chain);
+    // The half-edge a walk from start leaves by: with index 0 the first, after start has
+    // been marked and taken; else the second.
+    znHalfEdge* BeginWalk(znEdge* start, int index, double& sum, znArray<znEdge*>& chain);
 
     int shellId_ = 0;
     int originalVertexCount_ = 0;

@@ -15,6 +15,7 @@
 #include <tuple>
 #include <vector>
 
+#include "EulerSteps.h"
 #include "Invariants.h"
 #include "ModelDump.h"
 #include "RoundFixture.h"
@@ -103,34 +104,19 @@ inline Mesh Octahedron() {
 }
 
 inline std::vector<znFace*> Faces(const znShell* shell) {
-    std::vector<znFace*> out;
-    for (znFace* f = shell->FaceRing(); f != nullptr; f = f->Next())
-        out.push_back(f);
-    return out;
+    return topo::FacesOf(shell);
 }
 
 inline std::vector<znEdge*> Edges(const znShell* shell) {
-    std::vector<znEdge*> out;
-    for (znEdge* e = shell->EdgeRing(); e != nullptr; e = e->Next())
-        out.push_back(e);
-    return out;
+    return topo::EdgesOf(shell);
 }
 
 inline int VertexCount(const znShell* shell) {
-    int n = 0;
-    for (const znVertex* v = shell->VertexRing(); v != nullptr; v = v->Next())
-        ++n;
-    return n;
+    return static_cast<int>(topo::VerticesOf(shell).size());
 }
 
 inline int Sides(const znLoop* loop) {
-    int n = 0;
-    const znHalfEdge* h = loop->FirstHalfEdge();
-    do {
-        ++n;
-        h = h->Next();
-    } while (h != loop->FirstHalfEdge());
-    return n;
+    return static_cast<int>(topo::HalfEdgesOf(loop).size());
 }
 
 // "n k" for every real face with k sides other than want, each once.
@@ -153,23 +139,17 @@ inline std::string Leftovers(const znModel& model) {
         for (std::int32_t i = 0; i < list.Size(); ++i)
             if (list[i] && list[i]->Name()[1] == '%') out << what << e->Id() << ' ' << list[i]->Name() << ' ';
     };
-    const znArray<znShell*> shells = model.GetShells();
-    for (std::int32_t i = 0; i < shells.Size(); ++i) {
-        znShell* s = shells[i];
+    for (znShell* s : topo::ShellsOf(&model)) {
         check(s, "S");
         for (znFace* f : Faces(s)) {
             check(f, "F");
-            for (znLoop* l = f->LoopRing(); l != nullptr; l = l->Next()) {
-                const znHalfEdge* h = l->FirstHalfEdge();
-                do {
+            for (znLoop* l : topo::LoopsOf(f))
+                for (znHalfEdge* h : topo::HalfEdgesOf(l))
                     check(h, "H");
-                    h = h->Next();
-                } while (h != l->FirstHalfEdge());
-            }
         }
         for (znEdge* e : Edges(s))
             check(e, "E");
-        for (znVertex* v = s->VertexRing(); v != nullptr; v = v->Next())
+        for (znVertex* v : topo::VerticesOf(s))
             check(v, "V");
     }
     return out.str();

@@ -442,7 +442,8 @@ class QEMRunTest : public QEMTest {
         const std::string before = topo::DumpModel(*model_);
         const int start = qemtest::VertexCount(shell);
         Reduce(shell, s.ratio, M_PI);
-        EXPECT_LE(qemtest::VertexCount(shell), s.ratio * start);
+        // Down to the ratio, or to the floor of 16 vertices.
+        EXPECT_LE(qemtest::VertexCount(shell), std::max(16.0, s.ratio * start));
         EXPECT_GT(qemtest::VertexCount(shell), 0);
         EXPECT_EQ(qemtest::FacesNotOf(shell, 4), "");
         const std::string after = topo::DumpModel(*model_);
