@@ -164,7 +164,9 @@ znArray<std::int32_t> znQEMReduce::NextCandidate() {
         }
         const znQEMNode* min = tree_->Min();
         if (min == tree_->Header()) return {};
-        if (znQEMNode::EndSum(min->edgeIds) >= 0) return min->edgeIds.Detach();
+        const znArray<std::int32_t>& ends = min->edgeIds;
+        if (FindEdge(ends[0]) != nullptr && FindEdge(ends[ends.Size() - 1]) != nullptr)
+            return ends.Detach();
         // A chain whose end edge is gone is dropped like an invalidated one: its marked
         // edges go back to the pending list and are built afresh above.
         const int handle = tree_->Index(min);
@@ -227,13 +229,18 @@ void znQEMReduce::Invalidate(znEdge* e) {
             continue;
         }
         const znArray<std::int32_t> ids = node->edgeIds;
+        int left = -1;
         for (std::int32_t k = 0; k < ids.Size(); ++k) {
             znEdge* g = FindEdge(ids[k]);
             if (g == nullptr) continue;
-            RemoveChainRef(g, handle);
+            const int n = RemoveChainRef(g, handle);
+            if (g == f.edge) left = n;
             f.found.push_back(g);
         }
         tree_->Remove(node);
+        // Invalidation only ever takes references away: an edge left with none needs no
+        // further look.
+        if (left == 0) f.rounds = 3;
     }
 }
 

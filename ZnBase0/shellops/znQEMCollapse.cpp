@@ -2,6 +2,7 @@
 // with the texture coordinates, the input-vertex links, the merged quadric and the
 // candidates around it kept right, and the one- and two-sided faces and dangling edges the
 // collapse leaves removed.
+#include <algorithm>
 #include <vector>
 
 #include "znEps.h"
@@ -172,9 +173,14 @@ void znQEMReduce::RefreshAround(znVertex* v1) {
     });
     // The walks above read the rotation at V1; the invalidation only changes marks and
     // scratch attributes, never the topology, so it may follow in the same order.
-    for (znVertex* v : touched) {
+    // A vertex met again has nothing left to invalidate: marks are only set when chains
+    // are built.
+    for (std::size_t i = 0; i < touched.size(); ++i) {
+        znVertex* v = touched[i];
         v->ClearFlags(kScratchBits);
-        InvalidateAround(v);
+        if (std::find(touched.begin(), touched.begin() + static_cast<std::ptrdiff_t>(i), v) ==
+            touched.begin() + static_cast<std::ptrdiff_t>(i))
+            InvalidateAround(v);
     }
 }
 
