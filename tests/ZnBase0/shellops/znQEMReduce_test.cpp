@@ -339,6 +339,59 @@ TEST_F(QEMTest, LinksOfTheSurvivorRunFirstVertexThenSecond) {
     EXPECT_EQ(linkOf(w1), kept);
 }
 
+TEST_F(QEMTest, LinksOfAVertexCleanedUpAfterTheCollapseComeLast) {
+    // Three unit quads in a row with an ear triangle (corner 8) hanging below the edge from
+    // corner 1 to corner 2; the ear's corner goes when that edge collapses.
+    Mesh m = roundtest::Grid(3, 1);
+    m.points.emplace_back(1.5, -1, 0);
+    m.faces.push_back({2, 1, 8});
+    znShell* shell = BuildShell(m);
+    for (int i = 0; i < 9; ++i)
+        SetInt(Vertex(i), "V!ZtrVtx", 100 + i);
+    znEdge* ear = Edge(1, 2);
+    znVertex* v1 = ear->FirstHalfEdge()->Vertex();
+    const int id1 = v1 == Vertex(1) ? 101 : 102;
+    const int id2 = v1 == Vertex(1) ? 102 : 101;
+    const int earId = Vertex(8)->Id();
+    const int survivorId = v1->Id();
+    InStep([&] {
+        znQEMReduce r(shell, "V!ZtrVtx");
+        // Its ends both lie on the opening: blocked as a chain's first edge, collapsed as a
+        // later one.
+        EXPECT_EQ(r.CollapseChain(IdsOf({ear})), -1);
+        EXPECT_EQ(r.CollapseChain(IdsOf({Edge(5, 6), ear})), 3);
+    });
+    EXPECT_EQ(model_->ElementTable()->Find(ZN_KIND_VERTEX, earId), nullptr);
+    EXPECT_EQ(topo::CheckInvariants(*model_), "");
+    const znElem* survivor = model_->ElementTable()->Find(ZN_KIND_VERTEX, survivorId);
+    ASSERT_NE(survivor, nullptr);
+    const znAtDataPtr a = survivor->GetAttr("V!ZtrVtx");
+    ASSERT_TRUE(a);
+    const std::vector<std::int32_t> links(static_cast<const std::int32_t*>(a->Data()),
+                                          static_cast<const std::int32_t*>(a->Data()) + a->Count());
+    EXPECT_EQ(links, (std::vector<std::int32_t>{id1, id2, 108}));
+}
+
+TEST_F(QEMTest, AnInvalidCornerCoordinateIsDroppedWhenRead) {
+    RegisterTexCoords();
+    znShell* shell = BuildShell(qemtest::TriangleGrid(2, 2));
+    znHalfEdge* h = HalfEdge(4, 5);
+    InStep([&] {
+        for (znFace* f : qemtest::Faces(shell))
+            if (f->Surface() != nullptr)
+                MapCorners(f, [](const znVector& p) { return znVector(p.GetX(), p.GetY(), 0); });
+        SetVector(h->Next(), "H@TxtCrd", znVector(0.5, 0.5, 1.0));
+    });
+    InStep([&] {
+        znQEMReduce r(shell, nullptr);
+        EXPECT_TRUE(qemtest::Near(r.TexCoordAt(h, znVector(1.2, 1.1, 0)), znVector(0, 0, 1), 0.0));
+        EXPECT_FALSE(h->Next()->GetAttr("H@TxtCrd"));
+        // A valid corner pair gives the image of the point.
+        EXPECT_TRUE(qemtest::Near(r.TexCoordAt(HalfEdge(1, 4), znVector(0.8, 0.6, 0)),
+                                  znVector(0.8, 0.6, 0), 1e-12));
+    });
+}
+
 TEST_F(QEMTest, TextureCoordinatesFollowTheCollapsePoint) {
     const auto A = [](const znVector& p) {
         return znVector(0.1 * p.GetX() + 0.2 * p.GetY() + 0.3, -0.05 * p.GetX() + 0.4 * p.GetY(), 0);
