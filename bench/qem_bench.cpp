@@ -202,7 +202,6 @@ void BM_ReduceBumpySphere(benchmark::State& state) {
             const double t0 = bench::ThreadSeconds();
             reducer.Run(5000.0 / vertices, M_PI);
             state.SetIterationTime(bench::ThreadSeconds() - t0);
-            left = reducer.VertexCount();
         }
         zn_World->HistoryOps()->Close(model);
         shell = static_cast<znShell*>(model->ElementTable()->Find(ZN_KIND_SHELL, shellId));
@@ -210,12 +209,24 @@ void BM_ReduceBumpySphere(benchmark::State& state) {
             state.SkipWithError("the sphere vanished");
             break;
         }
+        left = 0.0;
+        for (const znVertex* v = shell->VertexRing(); v != nullptr; v = v->Next())
+            left += 1.0;
         const std::array<double, 2> error = SurfaceError(original, shell);
         mean = error[0];
         largest = error[1];
         const double t1 = bench::ThreadSeconds();
         zn_World->HistoryOps()->Undo(model);
         undo = bench::ThreadSeconds() - t1;
+        shell = static_cast<znShell*>(model->ElementTable()->Find(ZN_KIND_SHELL, shellId));
+        int back = 0;
+        for (const znVertex* v = shell != nullptr ? shell->VertexRing() : nullptr; v != nullptr;
+             v = v->Next())
+            ++back;
+        if (back != sphere.Points().Size()) {
+            state.SkipWithError("the undo did not give the sphere back");
+            break;
+        }
         zn_World->Basic()->DeleteModel(model);
         zn_World->SetCurrentModel(nullptr);
     }
