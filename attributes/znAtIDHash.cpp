@@ -41,16 +41,76 @@ int NextSlot(int c, int n) {
 }
 
 template <class Table>
-const char* EntryName(const znModel* model, const char* attr, int index) {
-    const znAtDataPtr held = model->GetAttr(attr);
-    const auto* table = dynamic_cast<const Table*>(held.Get());
-    if (table == nullptr || index >= table->Count()) return nullptr;
-    const auto& record = table->At(index);
-    // The model keeps holding the table after this handle goes.
+const char* EntryName(const znAtData* value, int index) {
+    const auto& table = static_cast<const Table&>(*value);
+    if (index >= table.Count()) return nullptr;
+    const auto& record = table.At(index);
     return record.FreeNext() == 0 ? record.Name() : nullptr;
 }
 
+struct TableKind {
+    const char* attr;
+    bool (*isClass)(const znAtData*);
+    const char* (*entry)(const znAtData*, int);
+};
+
+template <class Table>
+bool IsClass(const znAtData* value) {
+    return dynamic_cast<const Table*>(value) != nullptr;
+}
+
+template <class Table>
+constexpr TableKind Kind(const char* attr) {
+    return {attr, IsClass<Table>, EntryName<Table>};
+}
+
+// By key kind 1 to 5.
+const TableKind kTableKinds[6] = {
+    {nullptr, nullptr, nullptr},
+    Kind<znAtXmlLink>(znSceneAttrModule::kLinkTable),
+    Kind<znAtMaterial>(znSceneAttrModule::kMaterialTable),
+    Kind<znAtTexture>(znSceneAttrModule::kTextureTable),
+    Kind<znAtCamera>(znSceneAttrModule::kCameraTable),
+    Kind<znAtLight>(znSceneAttrModule::kLightTable),
+};
+
 }  // namespace
+
+// The names of one model's keys. A walk along a probe sequence asks for many names; the
+// tables are looked up once for it. The model does not change while the names are used.
+class znAtIDHash::Names {
+  public:
+    explicit Names(const znModel* model) : model_(model) {}
+
+    const char* Of(std::int32_t key) {
+        const int kind = KindOf(key);
+        const int index = IndexOf(key);
+        if (kind >= kLinkKind && kind <= kLightKind) {
+            if (!looked_[kind]) {
+                looked_[kind] = true;
+                const znAtDataPtr held = model_->GetAttr(kTableKinds[kind].attr);
+                // The model keeps holding the table after this handle goes.
+                if (held && kTableKinds[kind].isClass(held.Get())) tables_[kind] = held.Get();
+            }
+            return tables_[kind] != nullptr ? kTableKinds[kind].entry(tables_[kind], index) : nullptr;
+        }
+        const znElHash* elements = model_->ElementTable();
+        const znElem* elem = elements != nullptr ? elements->Find(kind, index) : nullptr;
+        if (elem == nullptr) return nullptr;
+        const znAtDataPtr id = elem->GetAttr("_@UserID");
+        if (dynamic_cast<const znAtBytes*>(id.Get()) == nullptr || id->Count() < 1) return nullptr;
+        // A user name read from a file may lack its zero: it would run past the value.
+        const auto* bytes = static_cast<const char*>(id->Data());
+        if (std::memchr(bytes, 0, static_cast<std::size_t>(id->Count())) == nullptr) return nullptr;
+        return bytes;
+    }
+
+  private:
+    const znModel* model_;
+    bool looked_[6] = {};
+    const znAtData* tables_[6] = {};
+};
+
 
 // ---- names ------------------------------------------------------------------------------
 
@@ -84,38 +144,25 @@ bool znAtIDHash::SameBase(const char* a, const char* b) {
 
 int znAtIDHash::HashSlot(const char* name, int n) {
     const int base = BaseLength(name);
-    const std::int64_t m = n - 3;
-    std::int64_t h = 0;
-    for (int i = 0; i < base; ++i)
-        h = (h * 256 + static_cast<unsigned char>(name[i])) % m;
+    const std::uint64_t m = static_cast<std::uint64_t>(n - 3);
+    // (h * 256 + b) mod m for every byte: h stays below 2^31, so four bytes can be taken
+    // in before the remainder must be, which gives the same slot with a quarter of the
+    // divisions.
+    std::uint64_t h = 0;
+    int i = 0;
+    for (; i + 4 <= base; i += 4) {
+        for (int j = 0; j < 4; ++j)
+            h = h * 256 + static_cast<unsigned char>(name[i + j]);
+        h %= m;
+    }
+    for (; i < base; ++i)
+        h = h * 256 + static_cast<unsigned char>(name[i]);
+    h %= m;
     return static_cast<int>(h) + 3;
 }
 
 const char* znAtIDHash::GetName(const znModel* model, std::int32_t key) {
-    const int index = IndexOf(key);
-    switch (KindOf(key)) {
-        case kLinkKind:
-            return EntryName<znAtXmlLink>(model, znSceneAttrModule::kLinkTable, index);
-        case kMaterialKind:
-            return EntryName<znAtMaterial>(model, znSceneAttrModule::kMaterialTable, index);
-        case kTextureKind:
-            return EntryName<znAtTexture>(model, znSceneAttrModule::kTextureTable, index);
-        case kCameraKind:
-            return EntryName<znAtCamera>(model, znSceneAttrModule::kCameraTable, index);
-        case kLightKind:
-            return EntryName<znAtLight>(model, znSceneAttrModule::kLightTable, index);
-        default:
-            break;
-    }
-    const znElHash* elements = model->ElementTable();
-    const znElem* elem = elements != nullptr ? elements->Find(KindOf(key), index) : nullptr;
-    if (elem == nullptr) return nullptr;
-    const znAtDataPtr id = elem->GetAttr("_@UserID");
-    if (dynamic_cast<const znAtBytes*>(id.Get()) == nullptr || id->Count() < 1) return nullptr;
-    // A user name read from a file may lack its zero: it would run past the value.
-    const auto* bytes = static_cast<const char*>(id->Data());
-    if (std::memchr(bytes, 0, static_cast<std::size_t>(id->Count())) == nullptr) return nullptr;
-    return bytes;
+    return Names(model).Of(key);
 }
 
 // ---- table ------------------------------------------------------------------------------
@@ -133,6 +180,8 @@ std::int32_t znAtIDHash::Find(const znModel* model, const char* name, int* posit
     }
     const std::int32_t* slots = static_cast<const std::int32_t*>(Data());
     int c = position != nullptr && *position > 0 ? NextSlot(*position, n) : HashSlot(name, n);
+    Names names(model);
+    const int base = BaseLength(name);
     for (int probes = 0; probes < n - 3; ++probes, c = NextSlot(c, n)) {
         const std::int32_t key = slots[c];
         if (key == 0) {
@@ -140,8 +189,13 @@ std::int32_t znAtIDHash::Find(const znModel* model, const char* name, int* posit
             return 0;
         }
         if (key < 0) continue;
-        const char* other = GetName(model, key);
-        if (other != nullptr && SameBase(other, name)) {
+        const char* other = names.Of(key);
+        // Most names differ within the given base name; only those that agree there
+        // need their own base length.
+        if (other == nullptr || std::strncmp(other, name, static_cast<std::size_t>(base)) != 0) {
+            continue;
+        }
+        if (SameBase(other, name)) {
             if (position != nullptr) *position = c;
             return key;
         }
@@ -213,10 +267,11 @@ int znAtIDHash::Resize(const znModel* model) {
         throw znErrNoMemory(kUnit, kLineNoMemory);
     }
     std::int32_t stored = 0;
+    Names names(model);
     for (int s = 3; s < n; ++s) {
         const std::int32_t key = old[s];
         if (key <= 0) continue;
-        const char* name = GetName(model, key);
+        const char* name = names.Of(key);
         if (name == nullptr) continue;
         int c = HashSlot(name, m);
         for (int probes = 0; probes < m - 3; ++probes, c = NextSlot(c, m)) {

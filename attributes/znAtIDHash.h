@@ -73,6 +73,8 @@ class znAtIDHash : public znAtInt {
     znAtIDHash(const znAtIDHash& other) = default;
 
   private:
+    class Names;
+
     // The slots, written in place: the table is held by its writer alone.
     std::int32_t* Ints();
 };
