@@ -27,7 +27,7 @@ struct TypeEntry {
 };
 
 // Registration order; the same strings as kTypeNames.
-const TypeEntry kTypes[znSceneAttrModule::kTypeCount] = {
+constexpr TypeEntry kTypes[znSceneAttrModule::kTypeCount] = {
     {"M!LnkTab", Make<znAtXmlLink>}, {"M!MtlTab", Make<znAtMaterial>},
     {"M!TxtTab", Make<znAtTexture>}, {"_!VisOff", Make<znAtInt>},
     {"M!CamTab", Make<znAtCamera>},  {"M!CamCur", Make<znAtInt>},
@@ -203,7 +203,7 @@ const TableOps<znAtLight> kLights(znSceneAttrModule::kLightTable);
 
 }  // namespace
 
-const char* const znSceneAttrModule::kTypeNames[kTypeCount + 1] = {
+constinit const char* const znSceneAttrModule::kTypeNames[kTypeCount + 1] = {
     kTypes[0].name,  kTypes[1].name,  kTypes[2].name,  kTypes[3].name,  kTypes[4].name,
     kTypes[5].name,  kTypes[6].name,  kTypes[7].name,  kTypes[8].name,  kTypes[9].name,
     kTypes[10].name, kTypes[11].name, kTypes[12].name, kTypes[13].name, kTypes[14].name,

@@ -4,34 +4,16 @@
 #include <cstring>
 #include <string>
 
+#include "CodecScope.h"
 #include "znAtScene.h"
 #include "znSceneRecord.h"
 #include "znStr.h"
 
 namespace scenekit {
 
-// Every test that encodes values runs with a codec of its own.
-class CodecScope {
-  public:
-    CodecScope() : old_(zn_Str) { zn_Str = &codec_; }
-    ~CodecScope() { zn_Str = old_; }
-    znStr& Codec() { return codec_; }
-
-  private:
-    znStr codec_;
-    znStr* old_;
-};
-
-struct Encoding {
-    const char* name;
-    int text;
-    int swap;
-};
-inline constexpr Encoding kEncodings[] = {
-    {"text", 1, 1},
-    {"binary", 0, 1},
-    {"binary byte-reversed", 0, 0},
-};
+using ::CodecScope;
+using ::Encoding;
+using ::kEncodings;
 
 // The bytes of a byte array as a string.
 inline std::string Bytes(const znByteArray& a) {

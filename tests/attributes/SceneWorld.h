@@ -4,9 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
 #include "RealWorld.h"
 #include "TopologyWorld.h"
 #include "znAtScene.h"
+#include "znModel.h"
+#include "znModelFile.h"
 #include "znSceneAttrModule.h"
 #include "znWorld.h"
 
@@ -44,5 +52,25 @@ SCENEKIT_API(znTexture, znAtTexture, Texture, "M!TxtTab")
 SCENEKIT_API(znCamera, znAtCamera, Camera, "M!CamTab")
 SCENEKIT_API(znLight, znAtLight, Light, "M!LitTab")
 #undef SCENEKIT_API
+
+// Writes the model as a native file in each encoding, reads it back and hands the model
+// read to check; the model read and the file go afterwards.
+inline void ThroughModelFile(znModel* model, const std::function<void(znModel* read)>& check) {
+    const std::string path = "/tmp/scene_tables_" + std::to_string(getpid()) + ".dmd";
+    const struct {
+        int text;
+        int order;
+    } encodings[] = {{1, 0}, {0, 0}, {0, 1}};
+    for (const auto& e : encodings) {
+        SCOPED_TRACE(e.text * 10 + e.order);
+        znModelFile::WriteModelFile(model, path.c_str(), e.text, e.order, 0);
+        znModel* read = znModelFile::ReadModelFile(path.c_str(), nullptr, nullptr);
+        ASSERT_NE(read, nullptr);
+        check(read);
+        topo::Basic0().DeleteModel(read);
+        zn_World->SetCurrentModel(model);
+    }
+    std::remove(path.c_str());
+}
 
 }  // namespace scenekit

@@ -122,6 +122,19 @@ TEST(SceneModuleInstallTest, TakenSlotGivesNullAndNoSecondModule) {
     znWorld::Release();
 }
 
+TEST(SceneModuleInstallTest, TypesStayUntilShutdown) {
+    ASSERT_EQ(realworld::Start(), 0);
+    znSceneAttrModule* module = znInstallSceneAttrModule(zn_World);
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(module->Detach(zn_World), 0);
+    EXPECT_TRUE(zn_World->FindAttrType("M@CrdSys"));
+    EXPECT_EQ(zn_World->Shutdown(), 0);
+    for (int i = 0; i < znSceneAttrModule::kTypeCount; ++i)
+        EXPECT_FALSE(zn_World->FindAttrType(znSceneAttrModule::kTypeNames[i])) << i;
+    EXPECT_EQ(zn_World->Module(0), module);  // the world still owns it
+    znWorld::Release();
+}
+
 // ---- tables -------------------------------------------------------------------------------
 
 template <class Rec>
@@ -383,16 +396,7 @@ TEST_F(SceneWorldTest, TablesAndCurrentCameraGoThroughTheModelFile) {
     module_->RemoveCamera(model_, 1);
     module_->SetLight(model_, znLight(), 0);
     module_->SetCurrentCamera(model_, 2);
-    const std::string path = "/tmp/scene_module_" + std::to_string(getpid()) + ".dmd";
-    const struct {
-        int text;
-        int order;
-    } encodings[] = {{1, 0}, {0, 0}, {0, 1}};
-    for (const auto& e : encodings) {
-        SCOPED_TRACE(e.text * 10 + e.order);
-        znModelFile::WriteModelFile(model_, path.c_str(), e.text, e.order, 0);
-        znModel* read = znModelFile::ReadModelFile(path.c_str(), nullptr, nullptr);
-        ASSERT_NE(read, nullptr);
+    scenekit::ThroughModelFile(model_, [&](znModel* read) {
         for (const char* name : {"M!LnkTab", "M!MtlTab", "M!TxtTab", "M!CamTab", "M!LitTab"}) {
             const znAtDataPtr a = model_->GetAttr(name);
             const znAtDataPtr b = read->GetAttr(name);
@@ -403,10 +407,7 @@ TEST_F(SceneWorldTest, TablesAndCurrentCameraGoThroughTheModelFile) {
         int next = 0;
         EXPECT_EQ(module_->GetCameraCount(read, &next), 2);
         EXPECT_EQ(next, 1);
-        topo::Basic0().DeleteModel(read);
-        zn_World->SetCurrentModel(model_);
-    }
-    std::remove(path.c_str());
+    });
 }
 
 }  // namespace

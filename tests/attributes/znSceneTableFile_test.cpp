@@ -1,13 +1,9 @@
 // A model's scene tables go through the native model file in every encoding.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdio>
-#include <string>
-
 #include "RealWorld.h"
 #include "SceneKit.h"
+#include "SceneWorld.h"
 #include "TopologyWorld.h"
 #include "znAtScene.h"
 #include "znModel.h"
@@ -28,14 +24,7 @@ class SceneTableFileTest : public RealWorldTest {
         zn_World->RegisterAttrType(znAtDataPtr(new znAtTexture("M!TxtTab")).Get());
         zn_World->RegisterAttrType(znAtDataPtr(new znAtCamera("M!CamTab")).Get());
         zn_World->RegisterAttrType(znAtDataPtr(new znAtLight("M!LitTab")).Get());
-        path_ = "/tmp/scene_tables_" + std::to_string(getpid()) + ".dmd";
     }
-    void TearDown() override {
-        std::remove(path_.c_str());
-        RealWorldTest::TearDown();
-    }
-
-    std::string path_;
 };
 
 TEST_F(SceneTableFileTest, EveryTableReadsBackEqual) {
@@ -53,23 +42,13 @@ TEST_F(SceneTableFileTest, EveryTableReadsBackEqual) {
     for (const znAtDataPtr& t : tables)
         model_->SetAttr(t.Get());
 
-    const struct {
-        int text;
-        int order;
-    } encodings[] = {{1, 0}, {0, 0}, {0, 1}};
-    for (const auto& e : encodings) {
-        SCOPED_TRACE(e.text * 10 + e.order);
-        znModelFile::WriteModelFile(model_, path_.c_str(), e.text, e.order, 0);
-        znModel* read = znModelFile::ReadModelFile(path_.c_str(), nullptr, nullptr);
-        ASSERT_NE(read, nullptr);
+    scenekit::ThroughModelFile(model_, [&](znModel* read) {
         for (const znAtDataPtr& t : tables) {
             const znAtDataPtr back = read->GetAttr(t->Name());
             ASSERT_TRUE(back) << t->Name();
             EXPECT_EQ(Encode(*back, 1), Encode(*t, 1)) << t->Name();
         }
-        topo::Basic0().DeleteModel(read);
-        zn_World->SetCurrentModel(model_);
-    }
+    });
 }
 
 }  // namespace
