@@ -52,7 +52,15 @@ struct TableKind {
     const char* attr;
     bool (*isClass)(const znAtData*);
     const char* (*entry)(const znAtData*, int);
+    // The record's storage, or null for an index outside the table.
+    const void* (*record)(const znAtData*, int);
 };
+
+template <class Table>
+const void* RecordOf(const znAtData* value, int index) {
+    const auto& table = static_cast<const Table&>(*value);
+    return index < table.Count() ? &table.At(index) : nullptr;
+}
 
 template <class Table>
 bool IsClass(const znAtData* value) {
@@ -61,12 +69,12 @@ bool IsClass(const znAtData* value) {
 
 template <class Table>
 constexpr TableKind Kind(const char* attr) {
-    return {attr, IsClass<Table>, EntryName<Table>};
+    return {attr, IsClass<Table>, EntryName<Table>, RecordOf<Table>};
 }
 
 // By key kind 1 to 5.
 const TableKind kTableKinds[6] = {
-    {nullptr, nullptr, nullptr},
+    {nullptr, nullptr, nullptr, nullptr},
     Kind<znAtXmlLink>(znSceneAttrModule::kLinkTable),
     Kind<znAtMaterial>(znSceneAttrModule::kMaterialTable),
     Kind<znAtTexture>(znSceneAttrModule::kTextureTable),
@@ -86,12 +94,7 @@ class znAtIDHash::Names {
         const int kind = KindOf(key);
         const int index = IndexOf(key);
         if (kind >= kLinkKind && kind <= kLightKind) {
-            if (!looked_[kind]) {
-                looked_[kind] = true;
-                const znAtDataPtr held = model_->GetAttr(kTableKinds[kind].attr);
-                // The model keeps holding the table after this handle goes.
-                if (held && kTableKinds[kind].isClass(held.Get())) tables_[kind] = held.Get();
-            }
+            Table(kind);
             return tables_[kind] != nullptr ? kTableKinds[kind].entry(tables_[kind], index) : nullptr;
         }
         const znElHash* elements = model_->ElementTable();
@@ -105,7 +108,27 @@ class znAtIDHash::Names {
         return bytes;
     }
 
+    // A rebuild visits keys in slot order, which is no order of the records: their
+    // storage is asked for a few keys ahead of use.
+    void Prefetch(std::int32_t key) {
+        const int kind = KindOf(key);
+        if (kind < kLinkKind || kind > kLightKind) return;
+        Table(kind);
+        if (tables_[kind] == nullptr) return;
+        if (const void* record = kTableKinds[kind].record(tables_[kind], IndexOf(key))) {
+            __builtin_prefetch(record);
+        }
+    }
+
   private:
+    void Table(int kind) {
+        if (looked_[kind]) return;
+        looked_[kind] = true;
+        const znAtDataPtr held = model_->GetAttr(kTableKinds[kind].attr);
+        // The model keeps holding the table after this handle goes.
+        if (held && kTableKinds[kind].isClass(held.Get())) tables_[kind] = held.Get();
+    }
+
     const znModel* model_;
     bool looked_[6] = {};
     const znAtData* tables_[6] = {};
@@ -143,7 +166,10 @@ bool znAtIDHash::SameBase(const char* a, const char* b) {
 }
 
 int znAtIDHash::HashSlot(const char* name, int n) {
-    const int base = BaseLength(name);
+    return HashBase(name, BaseLength(name), n);
+}
+
+int znAtIDHash::HashBase(const char* name, int base, int n) {
     const std::uint64_t m = static_cast<std::uint64_t>(n - 3);
     // (h * 256 + b) mod m for every byte: h stays below 2^31, so four bytes can be taken
     // in before the remainder must be, which gives the same slot with a quarter of the
@@ -179,9 +205,9 @@ std::int32_t znAtIDHash::Find(const znModel* model, const char* name, int* posit
         return 0;
     }
     const std::int32_t* slots = static_cast<const std::int32_t*>(Data());
-    int c = position != nullptr && *position > 0 ? NextSlot(*position, n) : HashSlot(name, n);
-    Names names(model);
     const int base = BaseLength(name);
+    int c = position != nullptr && *position > 0 ? NextSlot(*position, n) : HashBase(name, base, n);
+    Names names(model);
     for (int probes = 0; probes < n - 3; ++probes, c = NextSlot(c, n)) {
         const std::int32_t key = slots[c];
         if (key == 0) {
@@ -195,7 +221,7 @@ std::int32_t znAtIDHash::Find(const znModel* model, const char* name, int* posit
         if (other == nullptr || std::strncmp(other, name, static_cast<std::size_t>(base)) != 0) {
             continue;
         }
-        if (SameBase(other, name)) {
+        if (std::strncmp(other, name, static_cast<std::size_t>(std::max(base, BaseLength(other)))) == 0) {
             if (position != nullptr) *position = c;
             return key;
         }
@@ -268,7 +294,9 @@ int znAtIDHash::Resize(const znModel* model) {
     }
     std::int32_t stored = 0;
     Names names(model);
+    constexpr int kAhead = 8;
     for (int s = 3; s < n; ++s) {
+        if (s + kAhead < n && old[s + kAhead] > 0) names.Prefetch(old[s + kAhead]);
         const std::int32_t key = old[s];
         if (key <= 0) continue;
         const char* name = names.Of(key);

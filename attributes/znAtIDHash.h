@@ -68,6 +68,8 @@ class znAtIDHash : public znAtInt {
     static bool SameBase(const char* a, const char* b);
     // The slot of a name in a table of n ints.
     static int HashSlot(const char* name, int n);
+    // The same for a name whose base length is known.
+    static int HashBase(const char* name, int base, int n);
 
   protected:
     znAtIDHash(const znAtIDHash& other) = default;

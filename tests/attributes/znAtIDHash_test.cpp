@@ -144,9 +144,20 @@ TEST_F(IDHashTest, InsertGrowsAndKeepsKeysOnce) {
     for (const char* name : {"A", "B", "C", "D"})
         EXPECT_NE(Hash().Find(model_, name, nullptr), 0) << name;
 
+    // Many more: every rebuild keeps every key.
+    std::vector<std::string> more;
+    for (int i = 0; i < 300; ++i) {
+        more.push_back("name " + std::to_string(i * 37));
+        EXPECT_EQ(Hash().Insert(model_, Material(more.back().c_str())), 1);
+    }
+    EXPECT_EQ(Ints()[1], 304);
+    EXPECT_EQ(hash_->Count(), 512);
+    for (const std::string& name : more)
+        EXPECT_NE(Hash().Find(model_, name.c_str(), nullptr), 0) << name;
+
     // A key whose thing has no name is not stored.
     EXPECT_EQ(Hash().Insert(model_, znAtIDHash::Key(znAtIDHash::kLightKind, 1)), 0);
-    EXPECT_EQ(Ints()[1], 4);
+    EXPECT_EQ(Ints()[1], 304);
 }
 
 TEST_F(IDHashTest, GetNameOfMissingThingsIsNull) {
