@@ -20,7 +20,7 @@ void znSsOp::SaveSs(const znArray<znSs*>&, const char*, int, int) {
 znArray<znSs*> znSsOp::LoadSs(const char*, int*, int*) {
     NotProvided(2);
 }
-znArray<znSs*> znSsOp::GenerateSsFromPolygons(const znPolygon&, double, int, znArray<znPoint*>*) {
+znArray<znSs*> znSsOp::GenerateSsFromPolygons(const znPolygon&, double, int, znIndexOut) {
     NotProvided(3);
 }
 znArray<znSs*> znSsOp::GenerateSsFromPolygonsMode(const znPolygon&, double, int, int) {

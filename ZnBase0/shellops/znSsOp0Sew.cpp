@@ -2,6 +2,7 @@
 // their boundary loops.
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 #include "znAtValues.h"
@@ -190,6 +191,48 @@ struct Pairs {
     }
 };
 
+// The groups of input shells that the pairs kept so far join, with their sizes in edges.
+// A join merges the shell of the pair's second side into the first's at the cost of the
+// second's size: putting the larger group first keeps sewing many small shells linear.
+class Groups {
+  public:
+    explicit Groups(const znArray<znShell*>& shells) {
+        for (std::int32_t s = 0; s < shells.Size(); ++s) {
+            index_.emplace(shells[s], s);
+            parent_.push_back(s);
+            double edges = 0.0;
+            for (const znEdge* e = shells[s]->EdgeRing(); e != nullptr; e = e->Next())
+                edges += 1.0;
+            size_.push_back(edges);
+        }
+    }
+    // The group of the shell; -1 for a shell that was not given.
+    int Find(const znShell* shell) {
+        const auto found = index_.find(shell);
+        if (found == index_.end()) return -1;
+        int g = found->second;
+        while (parent_[static_cast<std::size_t>(g)] != g) {
+            int& up = parent_[static_cast<std::size_t>(g)];
+            up = parent_[static_cast<std::size_t>(up)];
+            g = up;
+        }
+        return g;
+    }
+    double Size(int group) const {
+        return group < 0 ? 0.0 : size_[static_cast<std::size_t>(group)];
+    }
+    void Join(int a, int b) {
+        if (a < 0 || b < 0 || a == b) return;
+        parent_[static_cast<std::size_t>(b)] = a;
+        size_[static_cast<std::size_t>(a)] += size_[static_cast<std::size_t>(b)];
+    }
+
+  private:
+    std::unordered_map<const znShell*, int> index_;
+    std::vector<int> parent_;
+    std::vector<double> size_;
+};
+
 }  // namespace
 
 znArray<znShell*> znSsOp0::SewShells(const znArray<znShell*>& shells, double tolerance, int mode,
@@ -232,12 +275,16 @@ znArray<znShell*> znSsOp0::SewShells(const znArray<znShell*>& shells, double tol
     for (std::size_t i = 0; i < list.size(); ++i)
         keys[i] = EdgeSortKey(list[i]);
     std::vector<char> present(list.size(), 1);
+    const bool plain = mode == 0 && indexMode == 0;
+    const bool byIndex = mode == 0 && indexMode != 0;
     // Each edge's curve, raised to the sewing tolerance, along its free side and along
-    // the surfaced side: made once, compared many times in the window.
-    std::vector<znCurve> alongFree(list.size());
-    std::vector<znCurve> alongSurface(list.size());
-    std::vector<Reach> reach(list.size());
-    for (std::size_t i = 0; i < list.size(); ++i) {
+    // the surfaced side: made once, compared many times in the window. Pairing by input
+    // points looks at no curve.
+    const std::size_t curves = byIndex ? 0 : list.size();
+    std::vector<znCurve> alongFree(curves);
+    std::vector<znCurve> alongSurface(curves);
+    std::vector<Reach> reach(curves);
+    for (std::size_t i = 0; i < curves; ++i) {
         znCurve c = LooseCopy(list[i], tolerance);
         znCurve r = c.ReversedCopy();
         const bool firstIsFree = FreeSide(list[i]) == list[i]->FirstHalfEdge();
@@ -246,21 +293,18 @@ znArray<znShell*> znSsOp0::SewShells(const znArray<znShell*>& shells, double tol
         reach[i] = Reach(c, tolerance);
     }
 
-    const bool plain = mode == 0 && indexMode == 0;
-    const bool byIndex = mode == 0 && indexMode != 0;
     int reversed = 0;
     int unsure = 0;
     Pairs pairs;
     pairs.withOrientations = mode == 0;
     const znShell* firstShell = shells[0];
+    Groups groups(shells);
     const double window = 6.0 * tolerance;
 
     for (std::int32_t g = 0; g < n; ++g) {
         if (present[g] == 0) continue;
         znEdge* v = list[g];
         znHalfEdge* k = FreeSide(v);
-        const znCurve& iv = alongFree[static_cast<std::size_t>(g)];
-
         const std::int32_t base = pairs.firsts.Size();
         std::vector<std::int32_t> candidates;
         bool taken = false;
@@ -280,6 +324,7 @@ znArray<znShell*> znSsOp0::SewShells(const znArray<znShell*>& shells, double tol
                 }
                 continue;
             }
+            const znCurve& iv = alongFree[static_cast<std::size_t>(g)];
             // Curves whose boxes lie apart cannot be the same curve either way round.
             if (!reach[static_cast<std::size_t>(g)].Meets(reach[static_cast<std::size_t>(j)])) continue;
             if (iv.IsSame(alongSurface[static_cast<std::size_t>(j)], 1) != 0) {
@@ -329,11 +374,21 @@ znArray<znShell*> znSsOp0::SewShells(const znArray<znShell*>& shells, double tol
             }
         }
 
-        // The first input shell always gives the pair's first half-edge.
+        // The first input shell always gives the pair's first half-edge; otherwise the
+        // larger group does, unless a shell must be turned over, which is the second's.
         znHalfEdge*& first = pairs.firsts[base];
         znHalfEdge*& second = pairs.seconds[base];
-        if (first->Vertex()->Shell() != firstShell && second->Vertex()->Shell() == firstShell)
+        const bool firstInK = first->Vertex()->Shell() == firstShell;
+        const bool firstInL = second->Vertex()->Shell() == firstShell;
+        int groupK = groups.Find(first->Vertex()->Shell());
+        int groupL = groups.Find(second->Vertex()->Shell());
+        const bool turned = pairs.withOrientations && pairs.orientations[base] != 0;
+        if ((!firstInK && firstInL) ||
+            (firstInK == firstInL && !turned && groups.Size(groupL) > groups.Size(groupK))) {
             std::swap(first, second);
+            std::swap(groupK, groupL);
+        }
+        groups.Join(groupK, groupL);
     }
 
     if (reversedFound != nullptr) *reversedFound = reversed;
@@ -405,6 +460,10 @@ znArray<znHalfEdge*> znSsOp0::CutAlongSequence(const znArray<znHalfEdge*>& seque
 znArray<znShell*> znSsOp0::CutOutFaces(const znArray<znFace*>& faces, int grouping, int reverse,
                                        const char* markName) {
     const int neighbourMode = grouping != 0 ? 1 : 0;
+    std::vector<znShell*> before;
+    for (std::int32_t i = 0; i < faces.Size(); ++i) {
+        if (faces[i] != nullptr) before.push_back(faces[i]->Shell());
+    }
     std::vector<znHalfEdge*> cut;
     znFcSet rest(faces.Detach());
     while (rest.Size() > 0) {
@@ -421,9 +480,10 @@ znArray<znShell*> znSsOp0::CutOutFaces(const znArray<znFace*>& faces, int groupi
         }
     }
 
-    // Shells are read once the cuts are done: a cut that takes a shell apart may leave
-    // the given faces in the new shell and the rest in the old one, and callers need the
-    // faces' shells first and every piece the cuts left behind after them.
+    // Shells are read again once the cuts are done: a cut that takes a shell apart leaves
+    // the given faces in whichever piece the Euler module chose, and the cut's free sides
+    // may all lie in that same piece, so the shells the faces had before are reported too.
+    // Callers need the faces' shells first and every piece the cuts left behind after them.
     std::vector<znShell*> result;
     const auto note = [&](znShell* s) {
         if (std::find(result.begin(), result.end(), s) == result.end()) result.push_back(s);
@@ -431,6 +491,8 @@ znArray<znShell*> znSsOp0::CutOutFaces(const znArray<znFace*>& faces, int groupi
     for (std::int32_t i = 0; i < faces.Size(); ++i) {
         if (faces[i] != nullptr) note(faces[i]->Shell());
     }
+    for (znShell* s : before)
+        note(s);
     for (znHalfEdge* h : cut) {
         note(h->Vertex()->Shell());
         note(h->Mate()->Vertex()->Shell());

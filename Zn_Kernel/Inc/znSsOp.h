@@ -29,6 +29,30 @@ class znSs;
 class znSurface;
 class znVector;
 
+// Where a polygon-set generation reports, for every input point, the vertex point that
+// stands for it afterwards. None: the generation works at the tolerance it is given and
+// reports nothing. Into: edges made from the same input points are sewn together, at the
+// distance tolerance, and the array receives the report. FixedTolerance: the generation
+// works at the distance tolerance, splits no edge where a vertex lies on it, and reports
+// nothing.
+class znIndexOut {
+  public:
+    enum Mode { kNone, kArray, kFixedTolerance };
+
+    static znIndexOut None() { return znIndexOut(kNone, nullptr); }
+    static znIndexOut Into(znArray<znPoint*>& out) { return znIndexOut(kArray, &out); }
+    static znIndexOut FixedTolerance() { return znIndexOut(kFixedTolerance, nullptr); }
+
+    Mode GetMode() const { return mode_; }
+    znArray<znPoint*>* Array() const { return array_; }
+
+  private:
+    znIndexOut(Mode mode, znArray<znPoint*>* array) : mode_(mode), array_(array) {}
+
+    Mode mode_;
+    znArray<znPoint*>* array_;
+};
+
 class znSsOp {
   public:
     virtual ~znSsOp() = default;
@@ -37,9 +61,8 @@ class znSsOp {
     virtual void SaveSs(const znArray<znSs*>& shapes, const char* path, int text, int byteOrder);
     // text and byteOrder, when given, receive the file's two format bits.
     virtual znArray<znSs*> LoadSs(const char* path, int* text, int* byteOrder);
-    // indexOut: null, an array to receive the index output, or the address value -1.
     virtual znArray<znSs*> GenerateSsFromPolygons(const znPolygon& polygons, double tolerance,
-                                                  int kind, znArray<znPoint*>* indexOut);
+                                                  int kind, znIndexOut indexOut);
     virtual znArray<znSs*> GenerateSsFromPolygonsMode(const znPolygon& polygons, double tolerance,
                                                       int kind, int plain);
     virtual znArray<znSs*> GenerateSsFromCurvesIndexed(const znArray<znBound>& bounds,

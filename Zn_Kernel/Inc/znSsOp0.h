@@ -12,6 +12,7 @@
 
 class znEdge;
 class znHalfEdge;
+class znLoop;
 class znShell;
 class znSparMat;
 class znVertex;
@@ -411,4 +412,125 @@ class znSsOp0 : public znSsOp {
     // and group are checked for every entry before any change.
     znArray<znSs*> MergeShells(const znArray<znSs*>& shapes, double tolerance,
                                int secondPass) override;
+
+    // ---- edge and vertex edits ----
+    // Vertices are named by their points, edges by their curves, faces by their surfaces;
+    // every change goes through the Euler module in the caller's open step.
+
+    // A new edge across the face (or, with a null face, across the one bare face whose
+    // loop passes both vertices); with bezier on a surfaced face of a Gregory shell the
+    // edge follows the surface's tangent planes at both ends.
+    znCurve* ConnectVertices(znSurface* face, znPoint* a, znPoint* b, int bezier) override;
+    // Removes the edge, then the edges left dangling at either end; the ends receive the
+    // points where that stopped. The surface of the face that stays, or null.
+    znSurface* DeleteEdge(znCurve* edge, znPoint** endA, znPoint** endB) override;
+    // A new vertex on the edge at the point; with bezier on a Gregory shell the edge's
+    // curve is split there, otherwise the two pieces are straight.
+    znPoint* SplitEdge(znCurve* edge, znPoint* point, int bezier) override;
+    // Joins the two edges of a vertex into one; with bezier on a Gregory shell into the
+    // cubic that the two curves make up.
+    znCurve* RemoveVertex(znPoint* vertex, znPoint* removed, int bezier) override;
+
+    // ---- face division and bridging ----
+    // Replaces the face by the pieces the surface module divides it into: a polygon face
+    // filled into polygons, a Gregory face split into four-sided loops, sewn into the hole
+    // the face leaves. The pieces' surfaces, or the face's own when it stays whole.
+    // znErrInvResult when the pieces do not make one shell (they stay, the face whole).
+    znArray<znSurface*> DivideFace(znSurface* face) override;
+    // Removes the two faces, each of one loop of as many edges as the other's, and joins
+    // their loops by a ring of quadrilaterals; the ring's surfaces, face A's first. Both
+    // starts given fix the first pair of vertices joined, otherwise the pairing with the
+    // least summed distance. Refusals come before any change.
+    znArray<znSurface*> BridgeFaces(znSurface* faceA, znSurface* faceB, znPoint* startA,
+                                    znPoint* startB) override;
+    // The first pair of vertices to join: with va and vb, their half-edges; otherwise A's
+    // first half-edge and the half-edge of B that pairs with it at the least summed
+    // distance. znErrInvSurface for loops of different lengths, a loop through a vertex
+    // twice, loops that share a vertex, starts not on their loops, or (without starts)
+    // loops already joined by an edge.
+    void MatchLoops(znLoop* a, znLoop* b, znVertex* va, znVertex* vb, znHalfEdge** ha,
+                    znHalfEdge** hb);
+    // The distances between the start vertices of a's loop walked forward from a and b's
+    // loop walked backward from b, added once round.
+    static double LoopPairDistance(znHalfEdge* a, znHalfEdge* b);
+
+    // ---- face merging, holes and openings ----
+    // Faces are named by their surfaces; a face without one is an opening of its shell.
+
+    // Each group of the faces that touch (through an edge or a vertex) becomes one face
+    // over the group's boundary; the surfaces of the new faces. Openings the shells had
+    // before stay open.
+    znArray<znSurface*> MergeFaces(const znArray<znSurface*>& faces) override;
+    // MergeFaces on faces already checked.
+    static znArray<znSurface*> MergeFaceGroups(const znArray<znSurface*>& faces);
+    // The faces, each of one loop, become holes of the target, their shells merging into
+    // its shell; refused before any change for another shape kind or group. The count.
+    int MakeFaceHoles(znSurface* target, const znArray<znSurface*>& faces) override;
+    // Every hole of the face becomes a face of its own, in the face's loop order.
+    znArray<znSurface*> SplitFaceHoles(znSurface* face) override;
+    // The openings beside the edges become part of the shape, each once.
+    znArray<znSurface*> CoverBareFaces(const znArray<znCurve*>& edges) override;
+    // The faces, each of one loop, become openings; openings next to each other merge, and
+    // one edge of the stripped faces is answered for each opening that results.
+    znArray<znCurve*> StripFaces(const znArray<znSurface*>& faces) override;
+
+    // ---- simplification ----
+    // Mode 0 removes the edges shrunk within the tolerance and sews the shell again; mode 1
+    // merges the faces on one surface and removes the vertices the tolerance lets go; the
+    // SS elements of the shells that result (a null entry for another shape), none when
+    // the shell is gone. Any other mode answers the element and changes nothing. A
+    // tolerance below the distance tolerance, or not a number, is the distance tolerance.
+    znArray<znSs*> SimplifySs(znSs* shape, int mode, double tolerance) override;
+    // Each edge whose two faces lie on one surface goes, merging them; edges that dangle
+    // into a face or bridge two of its boundaries go too. The shell in a one-element
+    // array, or none when nothing of it is left.
+    static znArray<znShell*> MergeFacesOnSameSurface(znShell* shell);
+    // Each vertex of two edges goes where the edges join into one curve, or, when curves
+    // may be refitted (not on polygon shells and polylines), where it lies within the
+    // tolerance of the cubic spanning both. The shell in a one-element array, or none when
+    // nothing of it is left.
+    static znArray<znShell*> RemoveRedundantVertices(znShell* shell, double tolerance);
+
+    // ---- shells from polygon sets and boundaries ----
+    // Every polygon or boundary becomes a lamina (a face with a surface and a bare face on
+    // its back), with the corner texture coordinates as "H@TxtCrd" where that type is
+    // registered, and the laminas are sewn. Malformed input (indices naming nothing,
+    // index runs of the wrong length, points that are not finite) is refused before
+    // anything is made; everything else goes through the Euler module in the caller's
+    // open step.
+
+    // A negative tolerance is that fraction of the diagonal of the points' box. Unless
+    // bit 0 of the set's flags is set, or the sewing had to turn shells over to match
+    // them, the shells are turned over at the end. znErrInvPolygon for malformed sets.
+    znArray<znSs*> GenerateSsFromPolygons(const znPolygon& polygons, double tolerance, int kind,
+                                          znIndexOut indexOut) override;
+    // The generation without a report: at the given tolerance when plain is set, else at
+    // the fixed tolerance.
+    znArray<znSs*> GenerateSsFromPolygonsMode(const znPolygon& polygons, double tolerance,
+                                              int kind, int plain) override;
+    // One lamina a polygon of at least three corners that do not coincide within the
+    // tolerance (in index mode every corner counts), in run order. temporaries receives a
+    // point per input point, set at the point's position once a kept or skipped edge
+    // names it; every vertex made from an input point shares that point's data.
+    static znArray<znShell*> BuildShellsFromPolygons(const znPolygon& polygons, double tolerance,
+                                                     int kind, int indexMode,
+                                                     std::vector<znPoint>& temporaries);
+    // A negative tolerance is that fraction of the diagonal of the curves' box. With a
+    // second pass, edges are also split where a vertex of another lies on them and sewn
+    // again. znErrNoModule for given surfaces; znErrInvBound for boundaries that do not
+    // close or are malformed, znErrInvSsType for a curved edge in a polygon shell.
+    znArray<znSs*> GenerateSsFromCurvesIndexed(const znArray<znBound>& bounds,
+                                               const znArray<int>& outer,
+                                               const znArray<znSurface*>& surfaces,
+                                               double tolerance, int kind,
+                                               int secondPass) override;
+    // One lamina a boundary whose curves do not all collapse within the tolerance. outer
+    // gives each boundary's place: negative, an outer boundary, whose face gets a surface;
+    // o, a hole of boundary o, which becomes an inner loop of o's face (and is dropped
+    // when o made no face). Boundaries beyond outer keep both faces bare. The answer: the
+    // shells of the faces not turned into holes, in boundary order.
+    static znArray<znShell*> BuildShellsFromBounds(const znArray<znBound>& bounds,
+                                                   const znArray<int>& outer,
+                                                   const znArray<znSurface*>& surfaces,
+                                                   double tolerance, int kind);
 };

@@ -7,7 +7,9 @@
 namespace realworld {
 
 int Start() {
-    return znWorld::Initialize(zn_LibProvider0, zn_Op0Registry);
+    const int status = znWorld::Initialize(zn_LibProvider0, zn_Op0Registry);
+    if (status == 0 && qortex_after_world_start != nullptr) qortex_after_world_start();
+    return status;
 }
 
 }  // namespace realworld

@@ -8,9 +8,14 @@
 #include "znModel.h"
 #include "znWorld.h"
 
+// A test program that runs the kernel's suites with further modules installed defines
+// this; it is called on every world Start opens.
+extern "C" void qortex_after_world_start() __attribute__((weak));
+
 namespace realworld {
 
 // Opens and initialises a world with the level-0 providers; 0, or -1 when that fails.
+// Then calls qortex_after_world_start when the test program defines it.
 int Start();
 
 }  // namespace realworld

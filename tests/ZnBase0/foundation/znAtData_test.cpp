@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "CodecScope.h"
 #include "znAtValues.h"
 #include "znError.h"
 #include "znMatrix.h"
@@ -21,29 +22,6 @@
 using namespace std::string_view_literals;
 
 namespace {
-
-// Every test that writes or reads records runs with a codec of its own.
-class CodecScope {
-  public:
-    CodecScope() : old_(zn_Str) { zn_Str = &codec_; }
-    ~CodecScope() { zn_Str = old_; }
-    znStr& Codec() { return codec_; }
-
-  private:
-    znStr codec_;
-    znStr* old_;
-};
-
-struct Encoding {
-    const char* name;
-    int text;
-    int swap;
-};
-constexpr Encoding kEncodings[] = {
-    {"text", 1, 1},
-    {"binary, flag 1", 0, 1},
-    {"binary, flag 0", 0, 0},
-};
 
 bool IsAsciiSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';

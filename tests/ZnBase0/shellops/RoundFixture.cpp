@@ -75,7 +75,7 @@ znSsOp0& RoundFixture::Ops() {
     return *static_cast<znSsOp0*>(zn_World->SurfaceShapeOps());
 }
 
-znSs* RoundFixture::Build(const Mesh& m) {
+znPolygon PolygonSet(const Mesh& m) {
     znPolygon set;
     for (const znVector& p : m.points)
         set.Points().Append(p);
@@ -84,8 +84,13 @@ znSs* RoundFixture::Build(const Mesh& m) {
             set.PointRuns().Append(i);
         set.PointRuns().Append(-1);
     }
+    return set;
+}
+
+znSs* RoundFixture::Build(const Mesh& m) {
     znArray<znPoint*> points;
-    const znArray<znSs*> shells = zn_World->Basic()->BuildFromPolygonSet(set, 0, &points, model_);
+    const znArray<znSs*> shells =
+        zn_World->Basic()->BuildFromPolygonSet(PolygonSet(m), 0, &points, model_);
     EXPECT_EQ(shells.Size(), 1);
     vertices_.clear();
     for (int i = 0; i < points.Size(); ++i)

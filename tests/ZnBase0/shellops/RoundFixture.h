@@ -12,6 +12,7 @@
 #include "znVector.h"
 
 class znEdge;
+class znPolygon;
 class znHalfEdge;
 class znShell;
 class znSs;
@@ -37,6 +38,8 @@ Mesh Grid(int nx, int ny);
 Mesh RightPrism();
 // The mesh moved by an offset.
 Mesh Moved(Mesh m, const znVector& offset);
+// The mesh as an indexed polygon set.
+znPolygon PolygonSet(const Mesh& m);
 
 class RoundFixture : public RealWorldTest {
   public:

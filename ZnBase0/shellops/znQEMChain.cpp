@@ -1,0 +1,259 @@
+// The quadric reducer's chains: rings of parallel quadrilateral edges and edges with their
+// opposites, filed as candidates in the tree and taken out again when a collapse changes
+// the mesh around them.
+#include <vector>
+
+#include "znQEMImpl.h"
+#include "znQEMReduce.h"
+#include "znQEMTree.h"
+
+namespace {
+
+constexpr double kSqrt2 = 1.4142135623730951;
+
+// Both faces of the edge are real quadrilaterals.
+bool BetweenQuads(const znEdge* e) {
+    return znQEMReduce::QuadOpposite(e->FirstHalfEdge()) != nullptr &&
+           znQEMReduce::QuadOpposite(e->SecondHalfEdge()) != nullptr;
+}
+
+}  // namespace
+
+int znQEMReduce::AddChainRef(znEdge* e, int handle) {
+    znArray<std::int32_t> refs;
+    if (const znAtDataPtr old = e->GetAttr(chainRefName_)) {
+        const auto* data = static_cast<const std::int32_t*>(old->Data());
+        for (int i = 0; i < old->Count(); ++i)
+            refs.Append(data[i]);
+    }
+    refs.Append(handle);
+    znAtDataPtr a(new znAtInt(chainRefName_));
+    a->SetValues(refs.Data(), refs.Size());
+    e->SetAttr(a.Get(), 0);
+    return refs.Size();
+}
+
+int znQEMReduce::RemoveChainRef(znEdge* e, int handle) {
+    const znAtDataPtr old = e->RemoveAttr(chainRefName_, 0);
+    if (!old) return 0;
+    std::vector<std::int32_t> refs;
+    const auto* data = static_cast<const std::int32_t*>(old->Data());
+    bool dropped = false;
+    for (int i = 0; i < old->Count(); ++i) {
+        if (!dropped && data[i] == handle) {
+            dropped = true;
+            continue;
+        }
+        refs.push_back(data[i]);
+    }
+    if (refs.empty()) return 0;
+    old->SetValues(refs.data(), static_cast<int>(refs.size()));
+    e->SetAttr(old.Get(), 0);
+    return static_cast<int>(refs.size());
+}
+
+int znQEMReduce::GetChainRef(znEdge* e, int i) const {
+    const znAtDataPtr a = e->GetAttr(chainRefName_);
+    if (!a || a->Count() <= i) return 0;
+    return static_cast<const std::int32_t*>(a->Data())[i];
+}
+
+void znQEMReduce::Take(znEdge* f, int index, double& sum, znArray<znEdge*>& chain) {
+    chain.InsertOne(&f, index == 0 ? 0 : -1);
+    double c = 0.0;
+    EdgeCost(f, nullptr, &c);
+    sum += c;
+}
+
+znHalfEdge* znQEMReduce::BeginWalk(znEdge* start, int index, double& sum,
+                                   znArray<znEdge*>& chain) {
+    if (index != 0) return start->SecondHalfEdge();
+    start->OrFlags(kChainMark);
+    Take(start, 0, sum, chain);
+    return start->FirstHalfEdge();
+}
+
+int znQEMReduce::WalkRing(znEdge* start, int index, double& sum, znArray<znEdge*>& chain) {
+    znHalfEdge* s = BeginWalk(start, index, sum, chain);
+    if (!qem::HasSurface(s)) return 0;
+    for (;;) {
+        znHalfEdge* p = s->Next()->Next();
+        znHalfEdge* q = p->Mate();
+        znEdge* f = p->Edge();
+        if (f == start) return 1;
+        if (IsBlocked(f) != 0) return 0;
+        const bool ring = IsRingEdge(f) != 0;
+        if (ring) f->OrFlags(kChainMark);
+        Take(f, index, sum, chain);
+        if (!ring || !qem::HasSurface(q)) return 0;
+        s = q;
+    }
+}
+
+int znQEMReduce::WalkAcross(znEdge* start, int index, double& sum, znArray<znEdge*>& chain) {
+    const znHalfEdge* o = QuadOpposite(BeginWalk(start, index, sum, chain));
+    if (o == nullptr) return 0;
+    znEdge* f = o->Edge();
+    if (IsRingEdge(f) != 0 || IsBlocked(f) != 0) return 0;
+    if (index != 0 && chain.Size() > 0 && chain[0] == f) return 0;
+    Take(f, index, sum, chain);
+    return 0;
+}
+
+znArray<znEdge*> znQEMReduce::RingChain(znEdge* e, double& cost) {
+    znArray<znEdge*> chain;
+    double sum = 0.0;
+    if (WalkRing(e, 0, sum, chain) != 1) WalkRing(e, -1, sum, chain);
+    cost = sum / chain.Size();
+    return chain;
+}
+
+znArray<znEdge*> znQEMReduce::CrossChain(znEdge* e, double& cost) {
+    const auto usable = [](const znHalfEdge* o) {
+        return o != nullptr && IsRingEdge(o->Edge()) != 0 && IsBlocked(o->Edge()) == 0;
+    };
+    znArray<znEdge*> chain;
+    cost = 0.0;
+    if (usable(QuadOpposite(e->FirstHalfEdge())) || usable(QuadOpposite(e->SecondHalfEdge()))) {
+        // Collapsed as the end of that ring's chain.
+        e->OrFlags(kChainMark);
+        return chain;
+    }
+    double sum = 0.0;
+    WalkAcross(e, 0, sum, chain);
+    WalkAcross(e, -1, sum, chain);
+    cost = sum / chain.Size();
+    return chain;
+}
+
+znArray<znEdge*> znQEMReduce::BuildChain(znEdge* e, double& cost) {
+    cost = 0.0;
+    if (qem::IsMarked(e, kChainMark)) return {};
+    if (IsBlocked(e) != 0) {
+        e->OrFlags(kChainMark);
+        znArray<znEdge*> one;
+        one.Append(e);
+        EdgeCost(e, nullptr, &cost);
+        return one;
+    }
+    znArray<znEdge*> chain = IsRingEdge(e) != 0 ? RingChain(e, cost) : CrossChain(e, cost);
+    if (chain.Size() == 0) return chain;
+    znEdge* first = chain[0];
+    znEdge* last = chain[chain.Size() - 1];
+    if (IsRingEdge(first) == 0 && BetweenQuads(first)) cost *= kSqrt2;
+    if (IsRingEdge(last) == 0 && BetweenQuads(last)) cost *= kSqrt2;
+    return chain;
+}
+
+znArray<std::int32_t> znQEMReduce::NextCandidate() {
+    for (;;) {
+        const znArray<std::int32_t> pending = pendingEdgeIds_;
+        pendingEdgeIds_ = znArray<std::int32_t>();
+        for (std::int32_t i = 0; i < pending.Size(); ++i) {
+            znEdge* e = FindEdge(pending[i]);
+            if (e == nullptr) continue;
+            double cost = 0.0;
+            const znArray<znEdge*> chain = BuildChain(e, cost);
+            if (chain.Size() == 0) continue;
+            znArray<std::int32_t> ids;
+            for (std::int32_t k = 0; k < chain.Size(); ++k)
+                ids.Append(chain[k]->Id());
+            const int handle = tree_->Index(tree_->Insert(cost, ids));
+            for (std::int32_t k = 0; k < chain.Size(); ++k)
+                AddChainRef(chain[k], handle);
+        }
+        const znQEMNode* min = tree_->Min();
+        if (min == tree_->Header()) return {};
+        const znArray<std::int32_t>& ends = min->edgeIds;
+        if (FindEdge(ends[0]) != nullptr && FindEdge(ends[ends.Size() - 1]) != nullptr)
+            return ends.Detach();
+        // A chain whose end edge is gone is dropped like an invalidated one: its marked
+        // edges go back to the pending list and are built afresh above.
+        const int handle = tree_->Index(min);
+        const znArray<std::int32_t> ids = min->edgeIds;
+        std::vector<znEdge*> found;
+        for (std::int32_t k = 0; k < ids.Size(); ++k) {
+            if (znEdge* e = FindEdge(ids[k])) {
+                RemoveChainRef(e, handle);
+                found.push_back(e);
+            }
+        }
+        tree_->Remove(const_cast<znQEMNode*>(min));
+        for (znEdge* e : found)
+            Invalidate(e);
+    }
+}
+
+void znQEMReduce::InvalidateOne(znEdge* e, std::vector<znEdge*>& stack) {
+    if (!qem::IsMarked(e, kChainMark)) return;
+    e->ClearFlags(kChainMark);
+    pendingEdgeIds_.Append(e->Id());
+    stack.push_back(e);
+}
+
+void znQEMReduce::Invalidate(znEdge* e) {
+    // Depth first, as the plain recursion would go, on a stack of its own: chains that
+    // cross one another can reach far across the mesh.
+    struct Frame {
+        znEdge* edge;
+        int rounds;
+        std::vector<znEdge*> found;
+        std::size_t next;
+    };
+    std::vector<znEdge*> entered;
+    InvalidateOne(e, entered);
+    if (entered.empty()) return;
+    std::vector<Frame> frames;
+    frames.push_back({e, 0, {}, 0});
+    while (!frames.empty()) {
+        Frame& f = frames.back();
+        if (f.next < f.found.size()) {
+            znEdge* g = f.found[f.next++];
+            if (g == f.edge) continue;
+            entered.clear();
+            InvalidateOne(g, entered);
+            if (!entered.empty()) frames.push_back({g, 0, {}, 0});
+            continue;
+        }
+        const int handle = f.rounds < 3 ? GetChainRef(f.edge, 0) : 0;
+        if (handle == 0) {
+            frames.pop_back();
+            continue;
+        }
+        ++f.rounds;
+        znQEMNode* node = tree_->Node(handle);
+        f.found.clear();
+        f.next = 0;
+        if (node == nullptr) {
+            RemoveChainRef(f.edge, handle);
+            continue;
+        }
+        const znArray<std::int32_t> ids = node->edgeIds;
+        int left = -1;
+        for (std::int32_t k = 0; k < ids.Size(); ++k) {
+            znEdge* g = FindEdge(ids[k]);
+            if (g == nullptr) continue;
+            const int n = RemoveChainRef(g, handle);
+            if (g == f.edge) left = n;
+            f.found.push_back(g);
+        }
+        tree_->Remove(node);
+        // Invalidation only ever takes references away: an edge left with none needs no
+        // further look.
+        if (left == 0) f.rounds = 3;
+    }
+}
+
+void znQEMReduce::InvalidateAround(znVertex* v) {
+    const auto across = [this](const znHalfEdge* s) {
+        if (s == nullptr) return;
+        Invalidate(s->Edge());
+        if (const znHalfEdge* o = QuadOpposite(s->Mate())) Invalidate(o->Edge());
+    };
+    qem::ForOutgoing(v, [&](znHalfEdge* h) {
+        if (h->Edge() == nullptr) return;
+        Invalidate(h->Edge());
+        across(QuadOpposite(h));
+        across(QuadOpposite(h->Mate()));
+    });
+}

@@ -1,0 +1,138 @@
+// The quadric reducer's life: construction, the reduction loop, the sharp-edge marks and
+// the clean-up of its scratch bits.
+#include "znQEMReduce.h"
+
+#include <cmath>
+#include <vector>
+
+#include "znEps.h"
+#include "znEuler.h"
+#include "znQEMImpl.h"
+#include "znQEMTree.h"
+#include "znShell.h"
+
+namespace {
+
+// Clears the scratch bits of every edge of the shell and of the start vertices of both its
+// half-edges; calls f on each edge first.
+template <class F>
+void ForEdgesClearing(znShell* shell, F f) {
+    for (znEdge* e = shell->EdgeRing(); e != nullptr; e = e->Next()) {
+        f(e);
+        e->ClearFlags(znQEMReduce::kScratchBits);
+        for (znHalfEdge* h : {e->FirstHalfEdge(), e->SecondHalfEdge()}) {
+            if (h != nullptr && h->Vertex() != nullptr)
+                h->Vertex()->ClearFlags(znQEMReduce::kScratchBits);
+        }
+    }
+}
+
+int CountVertices(const znShell* shell) {
+    int n = 0;
+    for (const znVertex* v = shell->VertexRing(); v != nullptr; v = v->Next())
+        ++n;
+    return n;
+}
+
+// A vertex of two edges between real faces: h's corner is its only one on each side.
+bool IsPlainValenceTwo(const znVertex* v) {
+    const znHalfEdge* h = v->HalfEdge();
+    if (h == nullptr || h->Edge() == nullptr || h == h->Next()) return false;
+    if (h->Prev()->Mate() != h->Mate()->Next()) return false;
+    return qem::HasSurface(h) && qem::HasSurface(h->Mate());
+}
+
+}  // namespace
+
+znQEMReduce::znQEMReduce(znShell* shell, const char* linkName) {
+    shellId_ = shell != nullptr ? shell->Id() : 0;
+    if (shell == nullptr) return;
+    int n = 0;
+    ForEdgesClearing(shell, [&](znEdge* e) {
+        pendingEdgeIds_.Append(e->Id());
+        ++n;
+    });
+    tree_ = new znQEMTree(n);
+    texCoordType_ = zn_World->FindAttrType("H@TxtCrd");
+    linkName_ = linkName;
+    zn_World->MakeTempAttrName("V%", quadricName_);
+    zn_World->MakeTempAttrName("E%", pointName_);
+    zn_World->MakeTempAttrName("E%", costName_);
+    zn_World->MakeTempAttrName("E%", chainRefName_);
+    zn_World->MakeTempAttrName("F%", faceNormalName_);
+}
+
+znQEMReduce::~znQEMReduce() {
+    delete tree_;
+    tree_ = nullptr;
+    if (znShell* shell = FindShell()) ForEdgesClearing(shell, [](znEdge*) {});
+}
+
+znShell* znQEMReduce::FindShell() const {
+    if (shellId_ == 0) return nullptr;
+    return static_cast<znShell*>(qem::Find(ZN_KIND_SHELL, shellId_));
+}
+
+znEdge* znQEMReduce::FindEdge(std::int32_t id) {
+    return static_cast<znEdge*>(qem::Find(ZN_KIND_EDGE, id));
+}
+
+void znQEMReduce::MarkSharpEdges(znShell* shell, double angle) {
+    const double c = std::cos(angle > M_PI ? M_PI : angle);
+    for (znFace* f = shell->FaceRing(); f != nullptr; f = f->Next()) {
+        if (f->Surface() == nullptr || f->LoopRing() == nullptr) continue;
+        // Asked with an area, the loop keeps no normal cache on the face, so the model
+        // carries nothing of the reduction beyond its step.
+        double area = 0.0;
+        qem::Put<znAtVector>(f, faceNormalName_, f->LoopRing()->Normal(&area));
+    }
+    const double r = zn_Eps->RelTol();
+    for (znEdge* e = shell->EdgeRing(); e != nullptr; e = e->Next()) {
+        const znHalfEdge* h1 = e->FirstHalfEdge();
+        const znHalfEdge* h2 = e->SecondHalfEdge();
+        if (h1 == nullptr || h2 == nullptr) continue;
+        if (!qem::HasSurface(h1) || !qem::HasSurface(h2)) continue;
+        znVector n1, n2;
+        if (!qem::Get(h1->Face(), faceNormalName_, n1)) continue;
+        if (!qem::Get(h2->Face(), faceNormalName_, n2)) continue;
+        if (n1.IsZero() != 0 || n2.IsZero() != 0) continue;
+        if (n1 * n2 < c - r) e->OrFlags(kSharpMark);
+    }
+}
+
+void znQEMReduce::Run(double ratio, double angle) {
+    znShell* shell = FindShell();
+    if (shell == nullptr) return;
+    if (shell->EdgeRing() == nullptr) {
+        zn_World->Euler()->KillSs(shell->VertexRing()->HalfEdge(), nullptr, nullptr, nullptr);
+        return;
+    }
+    originalVertexCount_ = vertexCount_ = CountVertices(shell);
+    MarkSharpEdges(shell, angle);
+    while (static_cast<double>(vertexCount_) / static_cast<double>(originalVertexCount_) > ratio &&
+           vertexCount_ > 16) {
+        const znArray<std::int32_t> ids = NextCandidate();
+        if (ids.Size() == 0) break;
+        const int r = CollapseChain(ids);
+        if (r < 0) break;
+        vertexCount_ -= r;
+    }
+
+    shell = FindShell();
+    if (shell == nullptr) return;
+    std::vector<std::int32_t> twos;
+    for (const znVertex* v = shell->VertexRing(); v != nullptr; v = v->Next()) {
+        if (IsPlainValenceTwo(v)) twos.push_back(v->Id());
+    }
+    znEuler& euler = *zn_World->Euler();
+    for (const std::int32_t id : twos) {
+        auto* v = static_cast<znVertex*>(qem::Find(ZN_KIND_VERTEX, id));
+        if (v == nullptr) continue;
+        znHalfEdge* h = v->HalfEdge();
+        if (h == h->Next()) {
+            euler.KillShell(v->Shell());
+            return;
+        }
+        euler.Kve(h, nullptr);
+    }
+}

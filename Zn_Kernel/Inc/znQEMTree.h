@@ -1,0 +1,99 @@
+// The collapse candidates of the quadric reducer: an ordered binary tree over a node pool
+// allocated once, so that filing, taking out and finding the cheapest candidate allocate no
+// tree memory; and the edge seam test that keeps material and texture borders.
+//
+// The tree is a treap: each node draws a priority from a fixed sequence and rotations keep
+// parents above their children, so that candidates filed in rising cost order, as a
+// reduction files them, do not make it a list.
+//
+// A candidate is a chain of edge ids with one cost. Among candidates whose costs agree
+// within the squared distance tolerance (costs are squared distances), longer chains go
+// first, then chains whose ends touch fewer edges, then the smaller middle edge id; an
+// equal candidate goes after the ones already filed.
+#pragma once
+
+#include <cstdint>
+
+#include "znArray.h"
+
+class znEdge;
+
+class znQEMNode {
+  public:
+    znQEMNode() = default;
+    znQEMNode(const znQEMNode&) = delete;
+    znQEMNode& operator=(const znQEMNode&) = delete;
+
+    // 1 when the candidate (cost, ids) sorts before this node, -1 otherwise (never 0).
+    // A node whose first or last edge is gone from the current model sorts after every
+    // candidate; its ids are never followed further.
+    int Compare(double cost, const znArray<std::int32_t>& ids) const;
+    // The same, with the candidate's end sum kept in theirs (kUnknownSum until needed)
+    // across the comparisons of one descent.
+    int Compare(double cost, const znArray<std::int32_t>& ids, int& theirs) const;
+    // The valence of the edge's first vertex plus that of its second.
+    static int EndValence(const znEdge* edge);
+    // The end sum of a chain: the end valences of its first and last edge (twice the
+    // first's for a one-edge chain); -1 when either edge is gone.
+    static int EndSum(const znArray<std::int32_t>& ids);
+
+    static constexpr int kUnknownSum = -2;
+
+    znQEMNode* parent = nullptr;  // null while the node is free
+    znQEMNode* lower = nullptr;
+    znQEMNode* higher = nullptr;  // the next free node while the node is free
+    double cost = 0.0;
+    znArray<std::int32_t> edgeIds;
+    // The heap key that keeps the tree balanced: a parent's is never below its children's.
+    std::uint32_t priority = 0;
+    // The end sum, worked out when a comparison first needs it. A filed chain keeps it: a
+    // collapse that changes the valence at its ends takes the chain out to be refiled.
+    mutable int endSum = kUnknownSum;
+};
+
+class znQEMTree {
+  public:
+    // A pool for n candidates and the two sentinels. znErrNoMemory ("znQEMTree") when the
+    // pool cannot be allocated.
+    explicit znQEMTree(int n);
+    ~znQEMTree();
+    znQEMTree(const znQEMTree&) = delete;
+    znQEMTree& operator=(const znQEMTree&) = delete;
+
+    // Files a candidate and returns its node; the ids are shared, not copied, so the
+    // caller must not change them afterwards. znErrNoMemory ("znQEMTree") when every pool
+    // node is live.
+    znQEMNode* Insert(double cost, const znArray<std::int32_t>& ids);
+    // Takes a live node out and puts it on the free list.
+    void Remove(znQEMNode* p);
+    // The first node in order, still filed; the header (no ids) when the tree is empty.
+    znQEMNode* Min() const;
+
+    // A node's place in the pool serves as the int handle callers keep: 2 and above for a
+    // live node, so that 0 never names one.
+    int Index(const znQEMNode* node) const { return static_cast<int>(node - pool_); }
+    // The node of a handle; null outside the nodes handed out so far.
+    znQEMNode* Node(int index) const;
+
+    znQEMNode* Header() const { return header_; }
+    znQEMNode* Nil() const { return nil_; }
+    int Capacity() const { return capacity_; }
+    int Used() const { return used_; }
+    znQEMNode* FreeList() const { return freeList_; }
+
+  private:
+    // Turns x above its parent, keeping the in-order sequence.
+    void Rotate(znQEMNode* x);
+
+    int capacity_ = 0;
+    int used_ = 0;
+    znQEMNode* pool_ = nullptr;
+    znQEMNode* freeList_ = nullptr;
+    znQEMNode* nil_ = nullptr;
+    znQEMNode* header_ = nullptr;
+    std::uint32_t draw_ = 2463534242u;
+};
+
+// 1 when the edge runs between two real faces that differ in material, texture index,
+// projection, transform or the texture coordinates along it; 0 beside an opening.
+int znIsSeamEdge(znEdge* edge);

@@ -1,0 +1,82 @@
+// The exchange writer's index of a model's named things: an open-addressing hash table
+// from names to keys, kept in the int array of an attribute value, that finds every key
+// whose name has the same base name and makes a name unique by appending " %" and a
+// number.
+//
+// A key is a kind in the top 8 bits and an index in the low 24: kinds 1 to 5 are the
+// link, material, texture, camera and light tables with the entry index, any other kind
+// is an element kind with the element's id, named by its "_@UserID".
+//
+// Ints: 0 unused, 1 the number of keys, 2 the number of deleted slots, 3 .. n - 1 the
+// slots (0 empty, a key, negative deleted). A new table has eight ints. The hash, the
+// probe order and the growth rules fix the order in which equal names are found, and so
+// the numbers the written names get.
+//
+// Names are UTF-8: the suffix scan goes byte by byte, and no byte of a multibyte
+// character is a blank, a percent sign or a digit.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "znAtValues.h"
+
+class znModel;
+
+class znAtIDHash : public znAtInt {
+  public:
+    static constexpr int kLinkKind = 1;
+    static constexpr int kMaterialKind = 2;
+    static constexpr int kTextureKind = 3;
+    static constexpr int kCameraKind = 4;
+    static constexpr int kLightKind = 5;
+
+    static constexpr std::int32_t Key(int kind, int index) {
+        return static_cast<std::int32_t>((static_cast<std::uint32_t>(kind) << 24) |
+                                         (static_cast<std::uint32_t>(index) & 0xFFFFFFu));
+    }
+
+    // The writer makes one under a temporary name ("M%...") and holds it alone.
+    explicit znAtIDHash(const char* name) : znAtInt(name) {}
+
+    int ValueType() const override { return -1; }
+    znAtDataPtr NewSame() const override { return znAtDataPtr(new znAtIDHash(Name())); }
+    znAtDataPtr Clone() const override { return znAtDataPtr(new znAtIDHash(*this)); }
+
+    // The name of the thing behind the key, owned by the model; null for a cleared or
+    // missing table entry and for an element that is missing or has no user name.
+    static const char* GetName(const znModel* model, std::int32_t key);
+    // The next key whose name has the same base name, or 0. A position above 0 continues
+    // after that slot; a hit stores its slot there, the end stores 0.
+    std::int32_t Find(const znModel* model, const char* name, int* position) const;
+    // 1 when added, 0 when the key was there already or its thing has no name.
+    int Insert(const znModel* model, std::int32_t key);
+    // Rebuilds the table when it is too full or too empty; 1 when rebuilt or emptied.
+    int Resize(const znModel* model);
+    // A new name for the key's thing when another thing of its kind has exactly this
+    // name: the base name, a blank, a percent sign and the largest number among the equal
+    // names plus the key's rank among them. Null when the name is unique in its kind.
+    std::unique_ptr<char[]> MakeUniqueName(const znModel* model, std::int32_t key,
+                                           const char* name) const;
+
+    // Length of the name without its " %digits" suffix; a suffix counts only after the
+    // first byte.
+    static int BaseLength(const char* name);
+    // The suffix number, saturated at the largest int64; 0 without a suffix.
+    static std::int64_t SuffixNumber(const char* name);
+    // Whether the names agree over the longer of their base names.
+    static bool SameBase(const char* a, const char* b);
+    // The slot of a name in a table of n ints.
+    static int HashSlot(const char* name, int n);
+    // The same for a name whose base length is known.
+    static int HashBase(const char* name, int base, int n);
+
+  protected:
+    znAtIDHash(const znAtIDHash& other) = default;
+
+  private:
+    class Names;
+
+    // The slots, written in place: the table is held by its writer alone.
+    std::int32_t* Ints();
+};
