@@ -156,11 +156,17 @@ znArray<znCs*> znCsOp0::MakeCsFromPolylines(const znPolyline& set, double distan
         return znArray<znCs*>();
     }
     CheckRuns(set);
+    // Points no run uses are not checked; one that is not finite must not spoil the box.
     const double d = JoinDistance(distance, [&] {
-        znBox box = znBox::FromPoints(points[0], points[0], znBox::kSpace3D);
-        for (std::int32_t i = 1; i < points.Size(); ++i)
+        znBox box;
+        bool first = true;
+        for (std::int32_t i = 0; i < points.Size(); ++i) {
+            if (!Finite(points[i])) continue;
+            if (first) box = znBox::FromPoints(points[i], points[i], znBox::kSpace3D);
             box.Add(points[i]);
-        return Diagonal(box);
+            first = false;
+        }
+        return first ? 0.0 : Diagonal(box);
     });
     char name[16] = {};
     if (indexed) zn_World->MakeTempAttrName("V%", name);
