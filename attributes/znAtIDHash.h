@@ -8,14 +8,15 @@
 // is an element kind with the element's id, named by its "_@UserID".
 //
 // Ints: 0 unused, 1 the number of keys, 2 the number of deleted slots, 3 .. n - 1 the
-// slots (0 empty, a key, negative deleted). A new table has eight ints. The hash, the
-// probe order and the growth rules fix the order in which equal names are found, and so
-// the numbers the written names get.
+// slots (0 empty, a key, negative deleted). A new table has eight ints. Keys of one base
+// name are found in the order they were inserted, which fixes the numbers the written
+// names get.
 //
 // Names are UTF-8: the suffix scan goes byte by byte, and no byte of a multibyte
 // character is a blank, a percent sign or a digit.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -76,7 +77,25 @@ class znAtIDHash : public znAtInt {
 
   private:
     class Names;
+    struct Walk;
+    // The steps of the walks through a table of n ints, worked out once per length.
+    struct Steps {
+        int n = 0;
+        std::array<int, 256> step{};
+
+        void For(int length);
+        int Of(std::uint64_t mixed) const { return step[mixed >> 56]; }
+    };
+
+    const Steps& StepsOf(int n) const;
+    // The walk of a base name through a table of n ints.
+    Walk WalkOf(const char* name, int base, int n) const;
+    // Find along a walk worked out once for the name.
+    std::int32_t FindAlong(Names& names, const Walk& walk, const char* name, int base,
+                           int* position) const;
 
     // The slots, written in place: the table is held by its writer alone.
     std::int32_t* Ints();
+
+    mutable Steps steps_;
 };
