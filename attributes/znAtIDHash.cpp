@@ -168,7 +168,8 @@ class znAtIDHash::Names {
     }
 
     // A rebuild visits keys in slot order, which is no order of the records: their
-    // storage is asked for a few keys ahead of use.
+    // storage is asked for a few keys ahead of use, and the names once the records are
+    // at hand.
     void Prefetch(std::int32_t key) {
         const int kind = KindOf(key);
         if (kind < kLinkKind || kind > kLightKind) return;
@@ -176,6 +177,13 @@ class znAtIDHash::Names {
         if (tables_[kind] == nullptr) return;
         if (const void* record = kTableKinds[kind].record(tables_[kind], IndexOf(key))) {
             __builtin_prefetch(record);
+        }
+    }
+    void PrefetchName(std::int32_t key) {
+        const int kind = KindOf(key);
+        if (kind < kLinkKind || kind > kLightKind || tables_[kind] == nullptr) return;
+        if (const char* name = kTableKinds[kind].entry(tables_[kind], IndexOf(key))) {
+            __builtin_prefetch(name);
         }
     }
 
@@ -228,22 +236,23 @@ int znAtIDHash::HashSlot(const char* name, int n) {
     return HashBase(name, BaseLength(name), n);
 }
 
-int znAtIDHash::HashBase(const char* name, int base, int n) {
-    const std::uint64_t m = static_cast<std::uint64_t>(n - 3);
-    // (h * 256 + b) mod m for every byte: h stays below 2^31, so four bytes can be taken
-    // in before the remainder must be, which gives the same slot with a quarter of the
-    // divisions.
+int znAtIDHash::Remainder::Hash(const char* name, int base) const {
+    // (h * 256 + b) mod d for every byte: h stays below 2^31, so four bytes can be taken
+    // in before the remainder must be, which gives the same remainder.
     std::uint64_t h = 0;
     int i = 0;
     for (; i + 4 <= base; i += 4) {
         for (int j = 0; j < 4; ++j)
             h = h * 256 + static_cast<unsigned char>(name[i + j]);
-        h %= m;
+        h = Of(h);
     }
     for (; i < base; ++i)
         h = h * 256 + static_cast<unsigned char>(name[i]);
-    h %= m;
-    return static_cast<int>(h) + 3;
+    return static_cast<int>(Of(h));
+}
+
+int znAtIDHash::HashBase(const char* name, int base, int n) {
+    return Remainder(n - 3).Hash(name, base) + 3;
 }
 
 const char* znAtIDHash::GetName(const znModel* model, std::int32_t key) {
@@ -253,27 +262,26 @@ const char* znAtIDHash::GetName(const znModel* model, std::int32_t key) {
 // Steps sharing no factor with the slot count, so that a walk meets every slot once
 // before it comes back; slot counts are odd but need not be prime (125 of 128 ints). A
 // name takes one of them by its mixed hash.
-void znAtIDHash::Steps::For(int length) {
-    n = length;
-    const int slots = n - 3;
+znAtIDHash::Ring::Ring(int length) : n(length), slots(n - 3) {
+    const int count = n - 3;
     for (std::size_t i = 0; i < step.size(); ++i) {
         // Spread over the whole range, whatever the slot count.
         std::uint64_t spread = (i + 1) * 0x9E3779B97F4A7C15ull;
         spread ^= spread >> 31;
-        int candidate = slots <= 2 ? 1 : 1 + static_cast<int>(spread % static_cast<std::uint64_t>(slots - 1));
-        while (std::gcd(candidate, slots) != 1)
+        int candidate = count <= 2 ? 1 : 1 + static_cast<int>(spread % static_cast<std::uint64_t>(count - 1));
+        while (std::gcd(candidate, count) != 1)
             --candidate;
         step[i] = candidate;
     }
 }
 
-const znAtIDHash::Steps& znAtIDHash::StepsOf(int n) const {
-    if (steps_.n != n) steps_.For(n);
-    return steps_;
+const znAtIDHash::Ring& znAtIDHash::RingOf(int n) const {
+    if (ring_.n != n) ring_ = Ring(n);
+    return ring_;
 }
 
-znAtIDHash::Walk znAtIDHash::WalkOf(const char* name, int base, int n) const {
-    return {n, HashBase(name, base, n), StepsOf(n).Of(MixBase(name, base))};
+znAtIDHash::Walk znAtIDHash::Ring::WalkOf(const char* name, int base) const {
+    return {n, slots.Hash(name, base) + 3, Step(MixBase(name, base))};
 }
 
 // ---- table ------------------------------------------------------------------------------
@@ -290,7 +298,7 @@ std::int32_t znAtIDHash::Find(const znModel* model, const char* name, int* posit
     }
     const int base = BaseLength(name);
     Names names(model);
-    return FindAlong(names, WalkOf(name, base, Count()), name, base, position);
+    return FindAlong(names, RingOf(Count()).WalkOf(name, base), name, base, position);
 }
 
 std::int32_t znAtIDHash::FindAlong(Names& names, const Walk& walk, const char* name, int base,
@@ -328,7 +336,7 @@ int znAtIDHash::Insert(const znModel* model, std::int32_t key) {
     }
     const int n = Count();
     std::int32_t* slots = Ints();
-    const Walk walk = WalkOf(name, BaseLength(name), n);
+    const Walk walk = RingOf(n).WalkOf(name, BaseLength(name));
     // The whole walk is searched before a deleted slot is reused, so that a key is never
     // stored twice.
     int reuse = 0;
@@ -394,23 +402,23 @@ int znAtIDHash::Resize(const znModel* model) {
     } catch (const std::bad_alloc&) {
         throw znErrNoMemory(kUnit, kLineNoMemory);
     }
-    const Steps& oldSteps = StepsOf(n);
-    Steps newSteps;
-    newSteps.For(m);
+    const Ring& oldRing = RingOf(n);
+    const Ring newRing(m);
     Names names(model);
     constexpr int kAhead = 8;
     int farthest = 0;
     for (int s = 3; s < n; ++s) {
-        if (s + kAhead < n && old[s + kAhead] > 0) names.Prefetch(old[s + kAhead]);
+        if (s + 2 * kAhead < n && old[s + 2 * kAhead] > 0) names.Prefetch(old[s + 2 * kAhead]);
+        if (s + kAhead < n && old[s + kAhead] > 0) names.PrefetchName(old[s + kAhead]);
         const std::int32_t key = old[s];
         if (key <= 0) continue;
         const char* name = names.Of(key);
         if (name == nullptr) continue;
         const int base = BaseLength(name);
         const std::uint64_t mixed = MixBase(name, base);
-        const int steps = StepsTo(s, HashBase(name, base, n), oldSteps.Of(mixed), n);
+        const int steps = StepsTo(s, oldRing.slots.Hash(name, base) + 3, oldRing.Step(mixed), n);
         farthest = std::max(farthest, steps);
-        moving.push_back({key, steps, {m, HashBase(name, base, m), newSteps.Of(mixed)}});
+        moving.push_back({key, steps, {m, newRing.slots.Hash(name, base) + 3, newRing.Step(mixed)}});
     }
     // Counted by distance: firstOf[i] is where the keys i steps from their start begin.
     std::vector<const Moving*> order;
@@ -439,7 +447,7 @@ int znAtIDHash::Resize(const znModel* model) {
     }
     fresh[1] = stored;
     SetValues(fresh.data(), m);
-    steps_ = newSteps;
+    ring_ = newRing;
     return 1;
 }
 
@@ -447,7 +455,7 @@ std::unique_ptr<char[]> znAtIDHash::MakeUniqueName(const znModel* model, std::in
                                                    const char* name) const {
     if (Count() < kNewLength) return nullptr;
     const int base = BaseLength(name);
-    const Walk walk = WalkOf(name, base, Count());
+    const Walk walk = RingOf(Count()).WalkOf(name, base);
     Names names(model);
     int position = 0;
     std::int64_t count = 0;

@@ -78,18 +78,37 @@ class znAtIDHash : public znAtInt {
   private:
     class Names;
     struct Walk;
-    // The steps of the walks through a table of n ints, worked out once per length.
-    struct Steps {
+    // Remainders by a slot count without a division: the same as h % d for h below 2^63.
+    struct Remainder {
+        std::uint64_t d = 1;
+        std::uint64_t reciprocal = 0;
+
+        Remainder() = default;
+        explicit Remainder(int count)
+            : d(static_cast<std::uint64_t>(count)), reciprocal(~std::uint64_t{0} / d) {}
+        std::uint64_t Of(std::uint64_t h) const {
+            const auto q = static_cast<std::uint64_t>((static_cast<unsigned __int128>(h) * reciprocal) >> 64);
+            std::uint64_t r = h - q * d;
+            while (r >= d)
+                r -= d;
+            return r;
+        }
+        // The base name's bytes as a base-256 number modulo d.
+        int Hash(const char* name, int base) const;
+    };
+    // What the walks through a table of n ints need, worked out once per length.
+    struct Ring {
         int n = 0;
+        Remainder slots;
         std::array<int, 256> step{};
 
-        void For(int length);
-        int Of(std::uint64_t mixed) const { return step[mixed >> 56]; }
+        Ring() = default;
+        explicit Ring(int length);
+        int Step(std::uint64_t mixed) const { return step[mixed >> 56]; }
+        Walk WalkOf(const char* name, int base) const;
     };
 
-    const Steps& StepsOf(int n) const;
-    // The walk of a base name through a table of n ints.
-    Walk WalkOf(const char* name, int base, int n) const;
+    const Ring& RingOf(int n) const;
     // Find along a walk worked out once for the name.
     std::int32_t FindAlong(Names& names, const Walk& walk, const char* name, int base,
                            int* position) const;
@@ -97,5 +116,5 @@ class znAtIDHash : public znAtInt {
     // The slots, written in place: the table is held by its writer alone.
     std::int32_t* Ints();
 
-    mutable Steps steps_;
+    mutable Ring ring_;
 };
