@@ -67,7 +67,7 @@ class znAtIDHash : public znAtInt {
     static std::int64_t SuffixNumber(const char* name);
     // Whether the names agree over the longer of their base names.
     static bool SameBase(const char* a, const char* b);
-    // The slot of a name in a table of n ints.
+    // The slot where the walk of a name through a table of n ints starts.
     static int HashSlot(const char* name, int n);
     // The same for a name whose base length is known.
     static int HashBase(const char* name, int base, int n);
