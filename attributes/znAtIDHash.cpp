@@ -5,7 +5,9 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <numeric>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "znAtScene.h"
@@ -35,9 +37,66 @@ int IndexOf(std::int32_t key) {
     return static_cast<int>(static_cast<std::uint32_t>(key) & 0xFFFFFFu);
 }
 
-// The slot after c in a table of n ints: slots 3 .. n - 1 in a ring.
-int NextSlot(int c, int n) {
-    return (c - 2) % (n - 3) + 3;
+}  // namespace
+
+// A name's walk through slots 3 .. n - 1 of a table of n ints: from its hash slot, a
+// step at a time, round the ring. The step comes from a second, well-mixed hash of the
+// base name. The hash slot alone takes a name's bytes as a number, so names that differ
+// in their last digits start in neighbouring slots; walking one slot at a time, they
+// would pile up into long runs that every later walk has to pass. Names with the same
+// base name share start and step, so they are met in the order they were stored.
+struct znAtIDHash::Walk {
+    int n = 0;
+    int start = 0;
+    int step = 1;
+
+    int Next(int c) const {
+        c += step;
+        return c >= n ? c - (n - 3) : c;
+    }
+};
+
+namespace {
+
+std::uint64_t MixBase(const char* name, int base) {
+    constexpr std::uint64_t kOdd = 0x9E3779B97F4A7C15ull;
+    std::uint64_t h = static_cast<std::uint64_t>(base) * kOdd;
+    for (int i = 0; i < base; i += 8) {
+        std::uint64_t w = 0;
+        std::memcpy(&w, name + i, static_cast<std::size_t>(std::min(8, base - i)));
+        h = (h ^ w) * kOdd;
+        h ^= h >> 29;
+    }
+    h ^= h >> 30;
+    h *= 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 27;
+    h *= 0x94D049BB133111EBull;
+    return h ^ (h >> 31);
+}
+
+// How many steps the walk takes from its start to slot c, which lies on it. Keys mostly
+// sit a step or two from their start; a long run is counted with the step's inverse.
+int StepsTo(int c, int start, int step, int n) {
+    constexpr int kShortWalk = 16;
+    int s = start;
+    for (int i = 0; i < kShortWalk; ++i) {
+        if (s == c) return i;
+        s += step;
+        if (s >= n) s -= n - 3;
+    }
+    const std::int64_t slots = n - 3;
+    // The inverse of the step modulo the slot count, by the extended Euclid.
+    std::int64_t r0 = slots, r1 = step, t0 = 0, t1 = 1;
+    while (r1 != 0) {
+        const std::int64_t q = r0 / r1;
+        r0 -= q * r1;
+        std::swap(r0, r1);
+        t0 -= q * t1;
+        std::swap(t0, t1);
+    }
+    const std::int64_t inverse = (t0 % slots + slots) % slots;
+    const std::int64_t distance = ((c - start) % slots + slots) % slots;
+    return static_cast<int>(distance * inverse % slots);
 }
 
 template <class Table>
@@ -109,7 +168,8 @@ class znAtIDHash::Names {
     }
 
     // A rebuild visits keys in slot order, which is no order of the records: their
-    // storage is asked for a few keys ahead of use.
+    // storage is asked for a few keys ahead of use, and the names once the records are
+    // at hand.
     void Prefetch(std::int32_t key) {
         const int kind = KindOf(key);
         if (kind < kLinkKind || kind > kLightKind) return;
@@ -117,6 +177,13 @@ class znAtIDHash::Names {
         if (tables_[kind] == nullptr) return;
         if (const void* record = kTableKinds[kind].record(tables_[kind], IndexOf(key))) {
             __builtin_prefetch(record);
+        }
+    }
+    void PrefetchName(std::int32_t key) {
+        const int kind = KindOf(key);
+        if (kind < kLinkKind || kind > kLightKind || tables_[kind] == nullptr) return;
+        if (const char* name = kTableKinds[kind].entry(tables_[kind], IndexOf(key))) {
+            __builtin_prefetch(name);
         }
     }
 
@@ -169,26 +236,52 @@ int znAtIDHash::HashSlot(const char* name, int n) {
     return HashBase(name, BaseLength(name), n);
 }
 
-int znAtIDHash::HashBase(const char* name, int base, int n) {
-    const std::uint64_t m = static_cast<std::uint64_t>(n - 3);
-    // (h * 256 + b) mod m for every byte: h stays below 2^31, so four bytes can be taken
-    // in before the remainder must be, which gives the same slot with a quarter of the
-    // divisions.
+int znAtIDHash::Remainder::Hash(const char* name, int base) const {
+    // (h * 256 + b) mod d for every byte: h stays below 2^31, so four bytes can be taken
+    // in before the remainder must be, which gives the same remainder.
     std::uint64_t h = 0;
     int i = 0;
     for (; i + 4 <= base; i += 4) {
         for (int j = 0; j < 4; ++j)
             h = h * 256 + static_cast<unsigned char>(name[i + j]);
-        h %= m;
+        h = Of(h);
     }
     for (; i < base; ++i)
         h = h * 256 + static_cast<unsigned char>(name[i]);
-    h %= m;
-    return static_cast<int>(h) + 3;
+    return static_cast<int>(Of(h));
+}
+
+int znAtIDHash::HashBase(const char* name, int base, int n) {
+    return Remainder(n - 3).Hash(name, base) + 3;
 }
 
 const char* znAtIDHash::GetName(const znModel* model, std::int32_t key) {
     return Names(model).Of(key);
+}
+
+// Steps sharing no factor with the slot count, so that a walk meets every slot once
+// before it comes back; slot counts are odd but need not be prime (125 of 128 ints). A
+// name takes one of them by its mixed hash.
+znAtIDHash::Ring::Ring(int length) : n(length), slots(n - 3) {
+    const int count = n - 3;
+    for (std::size_t i = 0; i < step.size(); ++i) {
+        // Spread over the whole range, whatever the slot count.
+        std::uint64_t spread = (i + 1) * 0x9E3779B97F4A7C15ull;
+        spread ^= spread >> 31;
+        int candidate = count <= 2 ? 1 : 1 + static_cast<int>(spread % static_cast<std::uint64_t>(count - 1));
+        while (std::gcd(candidate, count) != 1)
+            --candidate;
+        step[i] = candidate;
+    }
+}
+
+const znAtIDHash::Ring& znAtIDHash::RingOf(int n) const {
+    if (ring_.n != n) ring_ = Ring(n);
+    return ring_;
+}
+
+znAtIDHash::Walk znAtIDHash::Ring::WalkOf(const char* name, int base) const {
+    return {n, slots.Hash(name, base) + 3, Step(MixBase(name, base))};
 }
 
 // ---- table ------------------------------------------------------------------------------
@@ -199,16 +292,21 @@ std::int32_t* znAtIDHash::Ints() {
 }
 
 std::int32_t znAtIDHash::Find(const znModel* model, const char* name, int* position) const {
-    const int n = Count();
-    if (n < kNewLength) {
+    if (Count() < kNewLength) {
         if (position != nullptr) *position = 0;
         return 0;
     }
-    const std::int32_t* slots = static_cast<const std::int32_t*>(Data());
     const int base = BaseLength(name);
-    int c = position != nullptr && *position > 0 ? NextSlot(*position, n) : HashBase(name, base, n);
     Names names(model);
-    for (int probes = 0; probes < n - 3; ++probes, c = NextSlot(c, n)) {
+    return FindAlong(names, RingOf(Count()).WalkOf(name, base), name, base, position);
+}
+
+std::int32_t znAtIDHash::FindAlong(Names& names, const Walk& walk, const char* name, int base,
+                                   int* position) const {
+    const int n = walk.n;
+    const std::int32_t* slots = static_cast<const std::int32_t*>(Data());
+    int c = position != nullptr && *position > 0 ? walk.Next(*position) : walk.start;
+    for (int probes = 0; probes < n - 3; ++probes, c = walk.Next(c)) {
         const std::int32_t key = slots[c];
         if (key == 0) {
             if (position != nullptr) *position = 0;
@@ -238,11 +336,12 @@ int znAtIDHash::Insert(const znModel* model, std::int32_t key) {
     }
     const int n = Count();
     std::int32_t* slots = Ints();
-    // The whole probe sequence is searched before a deleted slot is reused, so that a
-    // key is never stored twice.
+    const Walk walk = RingOf(n).WalkOf(name, BaseLength(name));
+    // The whole walk is searched before a deleted slot is reused, so that a key is never
+    // stored twice.
     int reuse = 0;
-    int c = HashSlot(name, n);
-    for (int probes = 0; probes < n - 3; ++probes, c = NextSlot(c, n)) {
+    int c = walk.start;
+    for (int probes = 0; probes < n - 3; ++probes, c = walk.Next(c)) {
         const std::int32_t v = slots[c];
         if (v == key) return 0;
         if (v < 0) {
@@ -286,25 +385,61 @@ int znAtIDHash::Resize(const znModel* model) {
         m = lengthFor();
         if (m == n) return 0;
     }
+    // Keys of one name must keep their order. They share their walk in the old table as
+    // in the new one, so storing every key in the order of its distance from its start
+    // in the old table puts each name's keys on the new walk in their old order.
+    struct Moving {
+        std::int32_t key;
+        int steps;
+        Walk walk;
+    };
+    std::vector<Moving> moving;
     std::vector<std::int32_t> fresh;
+    std::vector<int> firstOf;
     try {
+        moving.reserve(static_cast<std::size_t>(k));
         fresh.assign(static_cast<std::size_t>(m), 0);
     } catch (const std::bad_alloc&) {
         throw znErrNoMemory(kUnit, kLineNoMemory);
     }
-    std::int32_t stored = 0;
+    const Ring& oldRing = RingOf(n);
+    const Ring newRing(m);
     Names names(model);
     constexpr int kAhead = 8;
+    int farthest = 0;
     for (int s = 3; s < n; ++s) {
-        if (s + kAhead < n && old[s + kAhead] > 0) names.Prefetch(old[s + kAhead]);
+        if (s + 2 * kAhead < n && old[s + 2 * kAhead] > 0) names.Prefetch(old[s + 2 * kAhead]);
+        if (s + kAhead < n && old[s + kAhead] > 0) names.PrefetchName(old[s + kAhead]);
         const std::int32_t key = old[s];
         if (key <= 0) continue;
         const char* name = names.Of(key);
         if (name == nullptr) continue;
-        int c = HashSlot(name, m);
-        for (int probes = 0; probes < m - 3; ++probes, c = NextSlot(c, m)) {
-            if (fresh[c] == 0) {
-                fresh[c] = key;
+        const int base = BaseLength(name);
+        const std::uint64_t mixed = MixBase(name, base);
+        const int steps = StepsTo(s, oldRing.slots.Hash(name, base) + 3, oldRing.Step(mixed), n);
+        farthest = std::max(farthest, steps);
+        moving.push_back({key, steps, {m, newRing.slots.Hash(name, base) + 3, newRing.Step(mixed)}});
+    }
+    // Counted by distance: firstOf[i] is where the keys i steps from their start begin.
+    std::vector<const Moving*> order;
+    try {
+        firstOf.assign(static_cast<std::size_t>(farthest) + 2, 0);
+        order.resize(moving.size());
+    } catch (const std::bad_alloc&) {
+        throw znErrNoMemory(kUnit, kLineNoMemory);
+    }
+    for (const Moving& one : moving)
+        ++firstOf[static_cast<std::size_t>(one.steps) + 1];
+    for (std::size_t i = 1; i < firstOf.size(); ++i)
+        firstOf[i] += firstOf[i - 1];
+    for (const Moving& one : moving)
+        order[static_cast<std::size_t>(firstOf[static_cast<std::size_t>(one.steps)]++)] = &one;
+    std::int32_t stored = 0;
+    for (const Moving* one : order) {
+        int c = one->walk.start;
+        for (int probes = 0; probes < m - 3; ++probes, c = one->walk.Next(c)) {
+            if (fresh[static_cast<std::size_t>(c)] == 0) {
+                fresh[static_cast<std::size_t>(c)] = one->key;
                 ++stored;
                 break;
             }
@@ -312,24 +447,29 @@ int znAtIDHash::Resize(const znModel* model) {
     }
     fresh[1] = stored;
     SetValues(fresh.data(), m);
+    ring_ = newRing;
     return 1;
 }
 
 std::unique_ptr<char[]> znAtIDHash::MakeUniqueName(const znModel* model, std::int32_t key,
                                                    const char* name) const {
+    if (Count() < kNewLength) return nullptr;
+    const int base = BaseLength(name);
+    const Walk walk = RingOf(Count()).WalkOf(name, base);
+    Names names(model);
     int position = 0;
     std::int64_t count = 0;
     std::int64_t rank = 0;
     std::int64_t largest = 0;
     bool collision = false;
-    while (const std::int32_t other = Find(model, name, &position)) {
+    while (const std::int32_t other = FindAlong(names, walk, name, base, &position)) {
         if (KindOf(other) != KindOf(key)) continue;
         ++count;
         const char* otherName = name;
         if (other == key) {
             rank = count;
         } else {
-            otherName = GetName(model, other);
+            otherName = names.Of(other);
             if (otherName == nullptr) continue;
             if (std::strcmp(otherName, name) == 0) collision = true;
         }
@@ -339,10 +479,10 @@ std::unique_ptr<char[]> znAtIDHash::MakeUniqueName(const znModel* model, std::in
     constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
     const std::int64_t number = largest > kMax - rank ? kMax : largest + rank;
     const std::string suffix = " %" + std::to_string(number);
-    const auto base = static_cast<std::size_t>(BaseLength(name));
-    std::unique_ptr<char[]> result(new (std::nothrow) char[base + suffix.size() + 1]);
+    const auto baseBytes = static_cast<std::size_t>(base);
+    std::unique_ptr<char[]> result(new (std::nothrow) char[baseBytes + suffix.size() + 1]);
     if (!result) throw znErrNoMemory(kUnit, kLineNoMemory);
-    std::memcpy(result.get(), name, base);
-    std::memcpy(result.get() + base, suffix.c_str(), suffix.size() + 1);
+    std::memcpy(result.get(), name, baseBytes);
+    std::memcpy(result.get() + baseBytes, suffix.c_str(), suffix.size() + 1);
     return result;
 }

@@ -8,14 +8,15 @@
 // is an element kind with the element's id, named by its "_@UserID".
 //
 // Ints: 0 unused, 1 the number of keys, 2 the number of deleted slots, 3 .. n - 1 the
-// slots (0 empty, a key, negative deleted). A new table has eight ints. The hash, the
-// probe order and the growth rules fix the order in which equal names are found, and so
-// the numbers the written names get.
+// slots (0 empty, a key, negative deleted). A new table has eight ints. Keys of one base
+// name are found in the order they were inserted, which fixes the numbers the written
+// names get.
 //
 // Names are UTF-8: the suffix scan goes byte by byte, and no byte of a multibyte
 // character is a blank, a percent sign or a digit.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -66,7 +67,7 @@ class znAtIDHash : public znAtInt {
     static std::int64_t SuffixNumber(const char* name);
     // Whether the names agree over the longer of their base names.
     static bool SameBase(const char* a, const char* b);
-    // The slot of a name in a table of n ints.
+    // The slot where the walk of a name through a table of n ints starts.
     static int HashSlot(const char* name, int n);
     // The same for a name whose base length is known.
     static int HashBase(const char* name, int base, int n);
@@ -76,7 +77,44 @@ class znAtIDHash : public znAtInt {
 
   private:
     class Names;
+    struct Walk;
+    // Remainders by a slot count without a division: the same as h % d for h below 2^63.
+    struct Remainder {
+        std::uint64_t d = 1;
+        std::uint64_t reciprocal = 0;
+
+        Remainder() = default;
+        explicit Remainder(int count)
+            : d(static_cast<std::uint64_t>(count)), reciprocal(~std::uint64_t{0} / d) {}
+        std::uint64_t Of(std::uint64_t h) const {
+            const auto q = static_cast<std::uint64_t>((static_cast<unsigned __int128>(h) * reciprocal) >> 64);
+            std::uint64_t r = h - q * d;
+            while (r >= d)
+                r -= d;
+            return r;
+        }
+        // The base name's bytes as a base-256 number modulo d.
+        int Hash(const char* name, int base) const;
+    };
+    // What the walks through a table of n ints need, worked out once per length.
+    struct Ring {
+        int n = 0;
+        Remainder slots;
+        std::array<int, 256> step{};
+
+        Ring() = default;
+        explicit Ring(int length);
+        int Step(std::uint64_t mixed) const { return step[mixed >> 56]; }
+        Walk WalkOf(const char* name, int base) const;
+    };
+
+    const Ring& RingOf(int n) const;
+    // Find along a walk worked out once for the name.
+    std::int32_t FindAlong(Names& names, const Walk& walk, const char* name, int base,
+                           int* position) const;
 
     // The slots, written in place: the table is held by its writer alone.
     std::int32_t* Ints();
+
+    mutable Ring ring_;
 };

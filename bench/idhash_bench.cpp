@@ -46,8 +46,8 @@ class Materials {
 };
 
 // Names of ten random letters, or numbered names with one prefix ("material_N"). The
-// hash takes a name's bytes as a base-256 number modulo the slot count, and for numbered
-// names that number lands on few slots: long runs of probes, by design of the hash.
+// start slot takes a name's bytes as a base-256 number modulo the slot count, so
+// numbered names start in neighbouring slots; their walks must still part at once.
 std::vector<std::string> DistinctNames(int n, bool numbered) {
     std::vector<std::string> names;
     std::mt19937 random(1);

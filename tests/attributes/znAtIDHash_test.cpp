@@ -160,6 +160,88 @@ TEST_F(IDHashTest, InsertGrowsAndKeepsKeysOnce) {
     EXPECT_EQ(Ints()[1], 304);
 }
 
+// Starts of the hash as defined: the base name's bytes as a base-256 number, reduced
+// after every byte, modulo the slot count.
+TEST_F(IDHashTest, HashSlotIsTheBaseNameModuloTheSlotCount) {
+    const std::string high(40, '\xff');
+    const std::vector<std::string> names = {"A", "W %12", "material_99999", high, high + " %7",
+                                            "\xe6\xbc\xa2\xe5\xad\x97 name"};
+    for (const int n : {8, 16, 128, 65536, 327680, 0x7FFF0000}) {
+        for (const std::string& name : names) {
+            const int base = znAtIDHash::BaseLength(name.c_str());
+            std::uint64_t h = 0;
+            for (int i = 0; i < base; ++i)
+                h = (h * 256 + static_cast<unsigned char>(name[static_cast<std::size_t>(i)])) %
+                    static_cast<std::uint64_t>(n - 3);
+            EXPECT_EQ(znAtIDHash::HashSlot(name.c_str(), n), static_cast<int>(h) + 3) << n << " " << name;
+        }
+    }
+}
+
+// Every walk must meet every slot before it comes back. Slot counts of 125 and 253 are
+// not prime: a step sharing a factor with them would cycle through a part of the table,
+// miss its only empty slot and overflow.
+TEST_F(IDHashTest, EveryWalkReachesEverySlot) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 24; ++i)
+        names.push_back("material_" + std::to_string(i * 7919));
+    for (const int n : {128, 256}) {
+        SCOPED_TRACE(n);
+        // Every slot deleted but one.
+        std::vector<std::int32_t> ints(static_cast<std::size_t>(n), -1);
+        ints[0] = 0;
+        ints[1] = 0;
+        ints[2] = n - 4;
+        for (int empty = 3; empty < n; ++empty) {
+            ints[static_cast<std::size_t>(empty)] = 0;
+            hash_->SetValues(ints.data(), n);
+            for (const std::string& name : names) {
+                int position = 7;
+                ASSERT_EQ(Hash().Find(model_, name.c_str(), nullptr), 0) << empty << " " << name;
+                ASSERT_EQ(Hash().Find(model_, name.c_str(), &position), 0) << empty << " " << name;
+                ASSERT_EQ(position, 0);
+            }
+            ints[static_cast<std::size_t>(empty)] = -1;
+        }
+        // With no empty slot at all the walk ends after every slot instead of running on.
+        hash_->SetValues(ints.data(), n);
+        EXPECT_THROW(Hash().Find(model_, "material_0", nullptr), znErrOverflow);
+        // A key takes the first deleted slot of its walk: its start.
+        const std::int32_t key = Material("material_0");
+        EXPECT_EQ(Hash().Insert(model_, key), 1);
+        EXPECT_EQ(Ints()[znAtIDHash::HashSlot("material_0", n)], key);
+        EXPECT_EQ(Ints()[2], n - 5);
+    }
+}
+
+// Names are numbered by the order in which keys of one name are found, which must stay
+// the order of insertion however many other names come between them and however often
+// the table is rebuilt.
+TEST_F(IDHashTest, EqualNamesKeepTheirOrderThroughRebuilds) {
+    std::vector<std::int32_t> ws;
+    std::vector<std::int32_t> all;
+    for (int i = 0; i < 40; ++i) {
+        ws.push_back(Material(i % 10 == 3 ? "W %2" : "W"));
+        all.push_back(ws.back());
+        if (i % 8 == 0) all.push_back(Face("W"));
+        for (int j = 0; j < 12; ++j)
+            EXPECT_EQ(Hash().Insert(model_, Material(("material_" + std::to_string(i * 12 + j)).c_str())), 1);
+        EXPECT_EQ(Hash().Insert(model_, ws.back()), 1);
+        if (i % 8 == 0) {
+            EXPECT_EQ(Hash().Insert(model_, all.back()), 1);
+        }
+    }
+    EXPECT_EQ(hash_->Count(), 1024);
+    int position = 0;
+    std::vector<std::int32_t> found;
+    while (const std::int32_t key = Hash().Find(model_, "W", &position))
+        found.push_back(key);
+    EXPECT_EQ(found, all);
+    // The largest suffix among them is 2; each counts on from it by its rank.
+    for (std::size_t i = 0; i < ws.size(); ++i)
+        EXPECT_EQ(Unique(ws[i]), "W %" + std::to_string(i + 3)) << i;
+}
+
 TEST_F(IDHashTest, GetNameOfMissingThingsIsNull) {
     const std::int32_t a = Material("A");
     Material("B");
