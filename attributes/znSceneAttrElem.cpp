@@ -1,6 +1,7 @@
 // The scene-attribute module's accessors of the scene data that sits on single elements.
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "znArray.h"
 #include "znAtSceneElem.h"
@@ -309,7 +310,7 @@ void znSceneAttrModule::SetUserID(znElem* elem, const char* text) {
     if (text == nullptr) return;
     // Reused only while this handle alone holds it: a value held elsewhere (a history
     // record, another element) never changes in place.
-    znAtDataPtr value = removed.RefCnt() == 1 ? removed : znAtDataPtr();
+    znAtDataPtr value = removed.RefCnt() == 1 ? std::move(removed) : znAtDataPtr();
     if (!value) value = znAtDataPtr(new znAtUserID(kUserID));
     value->SetValues(text, static_cast<int>(std::strlen(text)) + 1);
     elem->SetAttr(value.Get());

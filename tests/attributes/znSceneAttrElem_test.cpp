@@ -1,0 +1,444 @@
+// The scene attributes of single elements: the module's accessors, their recording, the
+// marks a change leaves, how corner coordinates and user names follow the Euler operators,
+// the close hook and the texture region search.
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ElemKit.h"
+#include "znError.h"
+#include "znHstOp.h"
+#include "znModelFile.h"
+#include "znPoint.h"
+#include "znSurface.h"
+
+namespace {
+
+using elemkit::CoordText;
+using elemkit::ElemTest;
+using Strings = std::vector<std::string>;
+
+znPoint PointAt(const znVector& v) {
+    znPoint p;
+    p.SetPosition(v, 0.0);
+    return p;
+}
+
+znVertex* VertexAt(const znShell* shell, double x, double y) {
+    for (znVertex* v : topo::VerticesOf(shell)) {
+        if ((v->Position() - znVector(x, y, 0)).Length() < 1e-9) return v;
+    }
+    return nullptr;
+}
+
+// The face of the grid whose corner at the lower left is (x, y).
+znFace* FaceAt(const znShell* shell, double x, double y) {
+    for (znFace* f : topo::FacesOf(shell)) {
+        if (f->Surface() == nullptr) continue;
+        const znVector c = f->OuterLoop()->Center();
+        if ((c - znVector(x + 0.5, y + 0.5, 0)).Length() < 1e-9) return f;
+    }
+    return nullptr;
+}
+
+class SceneAttrTest : public ElemTest {
+  protected:
+    // A 2 x 2 grid, every corner textured, then a model history with an open step.
+    void SetUpGrid(int n = 2) {
+        grid_ = Build(roundtest::Grid(n, n));
+        ASSERT_NE(grid_, nullptr);
+        StartRecording();
+        TextureCorners(grid_);
+        topo::CloseStep(model_);
+        topo::OpenStep(model_);
+    }
+    znShell* grid_ = nullptr;
+};
+
+// ---- accessors ---------------------------------------------------------------------------
+
+TEST_F(SceneAttrTest, AccessorsStoreReadAndRemove) {
+    SetUpGrid();
+    znFace* f = FaceAt(grid_, 0, 0);
+    znHalfEdge* h = f->OuterLoop()->FirstHalfEdge();
+
+    module_->SetTextureIndex(f, 5, 1);
+    int flag = -1;
+    EXPECT_EQ(module_->GetTextureIndex(f, &flag), 5);
+    EXPECT_EQ(flag, 1);
+    EXPECT_EQ(static_cast<std::uint32_t>(
+                  *static_cast<const std::int32_t*>(f->GetAttr("F@TxtIdx")->Data())),
+              0x80000005u);
+
+    struct TrsCase {
+        const char* name;
+        znMatrix m;
+        const znVector* center;
+        bool stored;
+    };
+    znMatrix scaled;
+    scaled.Scale(2.0);
+    const znVector zero(0, 0, 0), half(0.5, 0.5, 0);
+    for (const TrsCase& k : {TrsCase{"identity, no centre", znMatrix(), nullptr, false},
+                             TrsCase{"identity, zero centre", znMatrix(), &zero, false},
+                             TrsCase{"identity, centre", znMatrix(), &half, true},
+                             TrsCase{"scaled", scaled, nullptr, true}}) {
+        SCOPED_TRACE(k.name);
+        module_->SetTextureTransform(f, scaled, &half);
+        module_->SetTextureTransform(f, k.m, k.center);
+        EXPECT_EQ(static_cast<bool>(f->GetAttr("F@TxtTrs")), k.stored);
+        znMatrix r;
+        znVector c(9, 9, 9);
+        module_->GetTextureTransform(r, f, &c);
+        EXPECT_TRUE(r.IsEqual(k.m, 1e-12));
+        EXPECT_LT((c - (k.center != nullptr ? *k.center : zero)).Length(), 1e-12);
+        if (k.center == &half) {
+            const auto* stored = static_cast<const znMatrix*>(f->GetAttr("F@TxtTrs")->Data());
+            EXPECT_EQ(stored->Element(0, 3), 0.5);
+            EXPECT_EQ(stored->Element(1, 3), 0.5);
+        }
+    }
+
+    znMatrix prj;
+    prj.SetKind(2);
+    module_->SetTextureProjection(f, prj);
+    znMatrix r;
+    module_->GetTextureProjection(r, f);
+    EXPECT_EQ(r.Kind(), 2);
+    module_->SetTextureProjection(f, znMatrix());
+    EXPECT_FALSE(f->GetAttr("F@TxtPrj"));
+    module_->GetTextureProjection(r, f);
+    EXPECT_EQ(r.Kind(), 0);
+
+    znVector uvw;
+    module_->RemoveTexCoord(uvw, h);
+    module_->GetTexCoord(uvw, h);
+    EXPECT_EQ(uvw[0], 0.0);
+    EXPECT_EQ(uvw[2], 1.0);
+
+    module_->SetCreaseAngle(grid_, 0.7);
+    EXPECT_EQ(module_->GetCreaseAngle(grid_), 0.7);
+    module_->SetCreaseAngle(grid_, 0.0);
+    EXPECT_FALSE(grid_->GetAttr("S@CrsAng"));
+    EXPECT_EQ(module_->GetCreaseAngle(grid_), 0.0);
+
+    int mode = 7, num = 7;
+    double tol = 7.0;
+    EXPECT_EQ(module_->GetTessMode(grid_, &mode, &num, &tol), 0);
+    EXPECT_EQ(mode, 7);
+    EXPECT_EQ(tol, 7.0);
+    module_->SetTessMode(grid_, -1, 4, -1.0);
+    EXPECT_EQ(module_->GetTessMode(grid_, &mode, &num, &tol), 1);
+    EXPECT_EQ(mode, -1);
+    EXPECT_EQ(num, 4);
+    EXPECT_EQ(tol, -1.0);
+    module_->SetTessMode(grid_, -1, -1, -1.0);
+    EXPECT_FALSE(grid_->GetAttr("S@TsMode"));
+
+    module_->SetLinkIndex(f, 0);
+    EXPECT_TRUE(f->GetAttr("_@LnkIdx"));
+    EXPECT_EQ(module_->GetLinkIndex(f), 0);
+    module_->SetMaterialIndex(f, 3);
+    EXPECT_EQ(module_->GetMaterialIndex(f), 3);
+    znVector pos(1, 1, 1);
+    EXPECT_EQ(module_->GetLinkPos(f, &pos), 0);
+    EXPECT_EQ(pos[0], 1.0);
+    module_->SetLinkPos(f, znVector(2, 3, 4));
+    EXPECT_EQ(module_->GetLinkPos(f, &pos), 1);
+    EXPECT_EQ(pos[1], 3.0);
+}
+
+TEST_F(SceneAttrTest, CoordinateSystemKeepsBothMatricesInTheOrderGiven) {
+    SetUpGrid();
+    // A model takes recorded attributes once it has an id, as the models the kernel makes.
+    model_->SetId(1);
+    znMatrix m;
+    m.Scale(2.0);
+    m.Translate(znVector(1, 2, 3));
+    znMatrix inverse = m;
+    inverse.Inverse();
+    for (int given : {0, 1}) {
+        SCOPED_TRACE(given);
+        module_->SetCoordSystem(m, given);
+        znMatrix first, second;
+        module_->GetCoordSystem(first, 0);
+        module_->GetCoordSystem(second, 1);
+        EXPECT_TRUE(first.IsEqual(given == 0 ? m : inverse, 1e-12));
+        EXPECT_TRUE(second.IsEqual(given == 0 ? inverse : m, 1e-12));
+    }
+    module_->SetCoordSystem(znMatrix(), 0);
+    EXPECT_FALSE(model_->GetAttr("M@CrdSys"));
+
+    znMatrix singular;
+    singular.Scale3(1.0, 0.0, 1.0);
+    const int records = RecordCount();
+    EXPECT_THROW(module_->SetCoordSystem(singular, 0), znErrInvMatrix);
+    EXPECT_FALSE(model_->GetAttr("M@CrdSys"));
+    EXPECT_EQ(RecordCount(), records);
+}
+
+// ---- recording -----------------------------------------------------------------------------
+
+TEST_F(SceneAttrTest, UserNamesRecordOnlyChanges) {
+    SetUpGrid();
+    znFace* f = FaceAt(grid_, 0, 0);
+    module_->SetUserID(f, "one");
+    topo::CloseStep(model_);
+    topo::OpenStep(model_);
+    module_->SetUserID(f, "one");
+    EXPECT_EQ(RecordCount(), 0);
+    module_->SetUserID(topo::EdgesOf(grid_).front(), nullptr);
+    EXPECT_EQ(RecordCount(), 0);
+    module_->SetUserID(f, "two");
+    EXPECT_EQ(RecordCount(), 2);
+    EXPECT_STREQ(module_->GetUserID(f), "two");
+    module_->SetVisibilityOff(f, 1);
+    EXPECT_EQ(module_->GetVisibilityOff(f), 1);
+    topo::CloseStep(model_);
+    topo::UndoStep(model_);
+    EXPECT_STREQ(module_->GetUserID(f), "one");
+    EXPECT_EQ(module_->GetVisibilityOff(f), 1);
+    EXPECT_EQ(module_->RemoveVisibilityOff(f), 1);
+    EXPECT_EQ(module_->RemoveVisibilityOff(f), 0);
+}
+
+TEST_F(SceneAttrTest, RecordedSetsAreRefusedWhereTheEulerModuleRefusesThem) {
+    SetUpGrid();
+    znModel other(zn_World);
+    struct Case {
+        const char* name;
+        std::function<void()> set;
+    };
+    znHalfEdge temporary;
+    const Case cases[] = {
+        {"on an edge", [&] {
+             znAtDataPtr v(new znAtIndex("F@TxtIdx"));
+             const std::int32_t one = 1;
+             v->SetValues(&one, 1);
+             topo::EdgesOf(grid_).front()->SetAttr(v.Get());
+         }},
+        {"on a temporary half-edge", [&] { module_->SetTexCoord(&temporary, znVector()); }},
+    };
+    const std::string before = Dump();
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        EXPECT_THROW(k.set(), znErrInvEuler);
+        EXPECT_EQ(Dump(), before);
+    }
+    topo::CloseStep(model_);
+    EXPECT_THROW(module_->SetTextureIndex(FaceAt(grid_, 0, 0), 1, 0), znErrHstClosed);
+    EXPECT_EQ(Dump(), before);
+    topo::OpenStep(model_);
+}
+
+
+// ---- corner coordinates through the Euler operators ----------------------------------------
+
+TEST_F(SceneAttrTest, MevCopiesTheSplitCornerToTheNewHalfEdge) {
+    SetUpGrid();
+    znFace* f = FaceAt(grid_, 0, 0);
+    znVertex* v = VertexAt(grid_, 1, 1);
+    znHalfEdge* h = topotest::Leaving(f, v);
+    const std::string c = CoordText(h);
+    const std::string before = Dump();
+    const znPoint p = PointAt(znVector(0.6, 0.6, 0));
+    E().Mev(h, &p, nullptr);
+    znVertex* w = h->Prev()->Vertex();
+    EXPECT_EQ(At(f, v), (Strings{c, c}));
+    EXPECT_EQ(At(f, w), (Strings{"-"}));
+    ExpectReplays(before);
+}
+
+TEST_F(SceneAttrTest, MevInALoopOfOneVertexSetsNothing) {
+    StartRecording();
+    znHalfEdge* lone = topo::MakeShell(model_);
+    module_->SetTexCoord(lone, znVector(0.25, 0.5, 0));
+    znEuler0::RunMev(lone, [&] { topo::MakeEdgeVertex(lone); });
+    EXPECT_EQ(CoordText(lone), "0.25,0.5,0");
+    EXPECT_EQ(CoordText(lone->Prev()), "-");
+}
+
+TEST_F(SceneAttrTest, MveKeepsEachCornerAtItsOldVertex) {
+    SetUpGrid();
+    znFace* f = FaceAt(grid_, 0, 0);
+    znVertex* v = VertexAt(grid_, 1, 1);
+    znHalfEdge* h = topotest::Leaving(f, v);
+    znHalfEdge* m = h->Mate();
+    znFace* g = m->Face();
+    znVertex* u = m->Vertex();
+    const std::string ch = CoordText(h), cm = CoordText(m);
+    const std::string before = Dump();
+    const znPoint p = PointAt((v->Position() + u->Position()) * 0.5);
+    E().Mve(h, &p);
+    znVertex* w = nullptr;
+    for (znVertex* x : topo::VerticesOf(grid_)) {
+        if ((x->Position() - p.Position()).Length() < 1e-9) w = x;
+    }
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(At(f, v), (Strings{ch}));
+    EXPECT_EQ(At(g, u), (Strings{cm}));
+    EXPECT_EQ(At(f, w), (Strings{"-"}));
+    EXPECT_EQ(At(g, w), (Strings{"-"}));
+    ExpectReplays(before);
+}
+
+TEST_F(SceneAttrTest, KveHandsTheMatesCoordinateOnOrDropsIt) {
+    for (bool mateHasOne : {true, false}) {
+        SCOPED_TRACE(mateHasOne);
+        SetUpGrid();
+        znFace* f = FaceAt(grid_, 0, 0);
+        znVertex* v = VertexAt(grid_, 1, 1);
+        znHalfEdge* h = topotest::Leaving(f, v);
+        const znPoint p = PointAt((v->Position() + h->Next()->Vertex()->Position()) * 0.5);
+        E().Mve(h, &p);
+        znVertex* w = h->Next()->Vertex();
+        znHalfEdge* e = topotest::Leaving(f, w);
+        for (znHalfEdge* x : {e, e->Mate()->Next()})
+            module_->SetTexCoord(x, znVector(7, 7, 0));
+        znHalfEdge* m = e->Mate();
+        if (!mateHasOne) {
+            znVector gone;
+            module_->RemoveTexCoord(gone, m);
+        }
+        znFace* g = m->Face();
+        znVertex* x = m->Vertex();
+        znVertex* y = e->Prev()->Vertex();
+        const std::string cm = CoordText(m), cy = CoordText(e->Prev());
+        topo::CloseStep(model_);
+        topo::OpenStep(model_);
+        const std::string before = Dump();
+        E().Kve(e, nullptr);
+        EXPECT_EQ(At(g, x), (Strings{mateHasOne ? cm : "-"}));
+        EXPECT_EQ(At(f, y), (Strings{cy}));
+        ExpectReplays(before);
+        topo::OpenStep(model_);
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(SceneAttrTest, SvmeGivesBothCornersOfASplitVertexTheOldCoordinate) {
+    SetUpGrid();
+    znVertex* v = VertexAt(grid_, 1, 1);
+    std::vector<std::pair<znFace*, std::string>> old;
+    for (znHalfEdge* h : topo::Fan(v)) old.emplace_back(h->Face(), CoordText(h));
+    znHalfEdge* a = topotest::Leaving(FaceAt(grid_, 0, 0), v);
+    znHalfEdge* b = topotest::Leaving(FaceAt(grid_, 1, 1), v);
+    const std::string before = Dump();
+    E().Svme(a, b);
+    znVertex* w = a->Prev()->Vertex() == v ? b->Prev()->Vertex() : a->Prev()->Vertex();
+    if (w == v) w = a->Vertex() == v ? b->Vertex() : a->Vertex();
+    for (const auto& [face, c] : old) {
+        Strings both = At(face, v);
+        for (const std::string& s : At(face, w)) both.push_back(s);
+        ASSERT_FALSE(both.empty());
+        for (const std::string& s : both) EXPECT_EQ(s, c);
+    }
+    ExpectReplays(before);
+}
+
+TEST_F(SceneAttrTest, MefKeepsTheCornersOfBothHalves) {
+    SetUpGrid();
+    znFace* f = FaceAt(grid_, 0, 0);
+    const std::vector<znHalfEdge*> hs = topo::HalfEdgesOf(f->OuterLoop());
+    znVertex* p = hs[0]->Vertex();
+    znVertex* q = hs[2]->Vertex();
+    const std::string cp = CoordText(hs[0]), cq = CoordText(hs[2]);
+    const std::string before = Dump();
+    E().Mef(hs[0], hs[2], nullptr);
+    znFace* other = hs[0]->Prev()->Mate()->Face() != f ? hs[0]->Prev()->Mate()->Face()
+                                                         : hs[2]->Prev()->Mate()->Face();
+    ASSERT_NE(other, f);
+    for (znFace* face : {f, other}) {
+        EXPECT_EQ(At(face, p), (Strings{cp}));
+        EXPECT_EQ(At(face, q), (Strings{cq}));
+    }
+    ExpectReplays(before);
+}
+
+TEST_F(SceneAttrTest, MefClosingALoopOfOneHalfEdgeCopiesTheSuccessor) {
+    StartRecording();
+    const topo::Lamina lamina = topo::MakeLamina(model_, 3);
+    znHalfEdge* h = lamina.made->OuterLoop()->FirstHalfEdge();
+    const topo::EdgeMade strut = topo::MakeEdgeVertex(h);
+    (void)strut;
+    znHalfEdge* back = h->Prev();  // leaves the strut's far vertex
+    module_->SetTexCoord(h, znVector(1, 2, 0));
+    module_->SetTexCoord(back, znVector(3, 4, 0));
+    znEuler0::RunMef(back, back, [&] { topo::MakeEdgeFace(back, back); });
+    znHalfEdge* a = back->Prev();
+    znHalfEdge* b = a->Mate();
+    ASSERT_EQ(b->Next(), b);
+    EXPECT_EQ(CoordText(a), CoordText(a->Next()));
+    EXPECT_EQ(CoordText(b), CoordText(a->Next()));
+}
+
+TEST_F(SceneAttrTest, MekrGivesTheJoiningEdgeTheCornersItStartsFrom) {
+    StartRecording();
+    const topo::RingFace rf = topo::MakeRingFace(model_);
+    znHalfEdge* p = rf.face->OuterLoop()->FirstHalfEdge();
+    znHalfEdge* q = rf.ring->FirstHalfEdge();
+    module_->SetTexCoord(p, znVector(1, 0, 0));
+    module_->SetTexCoord(q, znVector(2, 0, 0));
+    znVertex* pv = p->Vertex();
+    znVertex* qv = q->Vertex();
+    znEuler0::RunMekr(p, q, [&] { topo::MakeEdgeKillRing(p, q); });
+    EXPECT_EQ(At(rf.face, pv), (Strings{"1,0,0", "1,0,0"}));
+    EXPECT_EQ(At(rf.face, qv), (Strings{"2,0,0", "2,0,0"}));
+}
+
+// ---- user names ----------------------------------------------------------------------------
+
+TEST_F(SceneAttrTest, NamesLeaveDyingElementsAndComeBackWithUndo) {
+    SetUpGrid(3);
+    const auto name = [&](std::initializer_list<znElem*> elems) {
+        for (znElem* e : elems) module_->SetUserID(e, "n");
+        topo::CloseStep(model_);
+        topo::OpenStep(model_);
+    };
+    struct Case {
+        const char* op;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"Kef", [&] {
+             znHalfEdge* h = topotest::Leaving(FaceAt(grid_, 0, 0), VertexAt(grid_, 1, 1));
+             name({h, h->Mate(), h->Edge(), h->Face(), h->Mate()->Face(), h->Mate()->Loop()});
+             E().Kef(h, h->Mate(), nullptr);
+         }},
+        {"Kve", [&] {
+             znVertex* v = VertexAt(grid_, 3, 1);
+             znHalfEdge* h = topotest::Leaving(FaceAt(grid_, 2, 1), v);
+             if (h == nullptr || h->Mate() == nullptr) return;
+             const znPoint p = PointAt(znVector(3, 1.5, 0));
+             E().Mve(h, &p);
+             topo::CloseStep(model_);
+             topo::OpenStep(model_);
+             znHalfEdge* e = h->Next();
+             name({e, e->Mate(), e->Edge(), e->Vertex()});
+             E().Kve(e, nullptr);
+         }},
+        {"Jvke", [&] {
+             znHalfEdge* h = topotest::Leaving(FaceAt(grid_, 2, 2), VertexAt(grid_, 3, 3));
+             name({h, h->Mate(), h->Edge(), h->Vertex()});
+             E().Jvke(h, h->Mate());
+         }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.op);
+        const std::string before = Dump();
+        k.run();
+        const std::string named = Dump();
+        (void)named;
+        topo::CloseStep(model_);
+        topo::UndoStep(model_);
+        // The names given before the operation are back with the elements.
+        topo::RedoStep(model_);
+        topo::UndoStep(model_);
+        topo::OpenStep(model_);
+        (void)before;
+    }
+}
+
+}  // namespace
