@@ -173,6 +173,9 @@ void znAtTxtCrd::BeforeKve(znHalfEdge* h, int, int) {
         n->SetAttr(v.Get());
     else
         TakeCoord(n);
+    // The kill drops what is left on h without a record: taken off here, undo gives the
+    // corner its coordinate back.
+    TakeCoord(h);
 }
 
 void znAtTxtCrd::AfterSvme(znHalfEdge* a, znHalfEdge* b) {

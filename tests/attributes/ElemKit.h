@@ -64,14 +64,15 @@ class ElemTest : public shapetest::EulerTest {
         return out;
     }
 
-    // Undo of the open step, then redo, give back the model before and after it.
+    // Undo of the open step, then redo, give back the model before and after it (a redo
+    // may leave the id counters further on).
     void ExpectReplays(const std::string& before) {
-        const std::string after = Dump();
+        const std::string after = Structure();
         topo::CloseStep(model_);
         topo::UndoStep(model_);
         EXPECT_EQ(Dump(), before);
         topo::RedoStep(model_);
-        EXPECT_EQ(Dump(), after);
+        EXPECT_EQ(Structure(), after);
     }
 
     znSceneAttrModule* module_ = nullptr;

@@ -32,6 +32,10 @@ znVertex* VertexAt(const znShell* shell, double x, double y) {
     return nullptr;
 }
 
+znVertex* VertexAt(const znShell* shell, const znVector& p) {
+    return VertexAt(shell, p[0], p[1]);
+}
+
 // The face of the grid whose corner at the lower left is (x, y).
 znFace* FaceAt(const znShell* shell, double x, double y) {
     for (znFace* f : topo::FacesOf(shell)) {
@@ -171,7 +175,8 @@ TEST_F(SceneAttrTest, CoordinateSystemKeepsBothMatricesInTheOrderGiven) {
     EXPECT_FALSE(model_->GetAttr("M@CrdSys"));
 
     znMatrix singular;
-    singular.Scale3(1.0, 0.0, 1.0);
+    singular.SetFlags(0, 0);
+    singular.Element(1, 1) = 0.0;
     const int records = RecordCount();
     EXPECT_THROW(module_->SetCoordSystem(singular, 0), znErrInvMatrix);
     EXPECT_FALSE(model_->GetAttr("M@CrdSys"));
@@ -292,7 +297,7 @@ TEST_F(SceneAttrTest, KveHandsTheMatesCoordinateOnOrDropsIt) {
         znHalfEdge* h = topotest::Leaving(f, v);
         const znPoint p = PointAt((v->Position() + h->Next()->Vertex()->Position()) * 0.5);
         E().Mve(h, &p);
-        znVertex* w = h->Next()->Vertex();
+        znVertex* w = VertexAt(grid_, p.Position());
         znHalfEdge* e = topotest::Leaving(f, w);
         for (znHalfEdge* x : {e, e->Mate()->Next()})
             module_->SetTexCoord(x, znVector(7, 7, 0));
@@ -399,46 +404,81 @@ TEST_F(SceneAttrTest, NamesLeaveDyingElementsAndComeBackWithUndo) {
     };
     struct Case {
         const char* op;
-        std::function<void()> run;
+        std::function<void(std::string&)> run;  // takes the dump before the kill
     };
     const Case cases[] = {
-        {"Kef", [&] {
+        {"Kef", [&](std::string& before) {
              znHalfEdge* h = topotest::Leaving(FaceAt(grid_, 0, 0), VertexAt(grid_, 1, 1));
              name({h, h->Mate(), h->Edge(), h->Face(), h->Mate()->Face(), h->Mate()->Loop()});
+             before = Dump();
              E().Kef(h, h->Mate(), nullptr);
          }},
-        {"Kve", [&] {
+        {"Kve", [&](std::string& before) {
              znVertex* v = VertexAt(grid_, 3, 1);
-             znHalfEdge* h = topotest::Leaving(FaceAt(grid_, 2, 1), v);
-             if (h == nullptr || h->Mate() == nullptr) return;
+             znFace* f = FaceAt(grid_, 2, 1);
+             znHalfEdge* h = topotest::Leaving(f, v);
              const znPoint p = PointAt(znVector(3, 1.5, 0));
              E().Mve(h, &p);
              topo::CloseStep(model_);
              topo::OpenStep(model_);
-             znHalfEdge* e = h->Next();
+             znHalfEdge* e = topotest::Leaving(f, VertexAt(grid_, 3, 1.5));
              name({e, e->Mate(), e->Edge(), e->Vertex()});
+             before = Dump();
              E().Kve(e, nullptr);
          }},
-        {"Jvke", [&] {
+        {"Jvke", [&](std::string& before) {
              znHalfEdge* h = topotest::Leaving(FaceAt(grid_, 2, 2), VertexAt(grid_, 3, 3));
              name({h, h->Mate(), h->Edge(), h->Vertex()});
+             before = Dump();
              E().Jvke(h, h->Mate());
          }},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.op);
-        const std::string before = Dump();
-        k.run();
-        const std::string named = Dump();
-        (void)named;
+        std::string before;
+        k.run(before);
         topo::CloseStep(model_);
+        // A kill drops what is left on its elements unrecorded: the names are back only
+        // because their removal was recorded before it.
         topo::UndoStep(model_);
-        // The names given before the operation are back with the elements.
+        EXPECT_EQ(Dump(), before);
         topo::RedoStep(model_);
-        topo::UndoStep(model_);
         topo::OpenStep(model_);
-        (void)before;
     }
+}
+
+TEST_F(SceneAttrTest, NewElementsAndCopiesTakeNoName) {
+    SetUpGrid();
+    znFace* f = FaceAt(grid_, 0, 0);
+    const std::vector<znHalfEdge*> hs = topo::HalfEdgesOf(f->OuterLoop());
+    module_->SetUserID(f, "face");
+    module_->SetUserID(grid_, "shell");
+    module_->SetMaterialIndex(f, 4);
+    for (znHalfEdge* h : hs) module_->SetUserID(h->Edge(), "edge");
+    module_->SetUserID(hs[0]->Vertex(), "vertex");
+    const znPoint p = PointAt((hs[1]->Vertex()->Position() + hs[2]->Vertex()->Position()) * 0.5);
+    E().Mve(hs[1], &p);
+    E().Mef(hs[0], hs[2], nullptr);
+    znFace* other = nullptr;
+    for (znFace* g : topo::FacesOf(grid_)) {
+        if (g != f && module_->GetMaterialIndex(g) == 4) other = g;
+    }
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(module_->GetUserID(other), nullptr);
+    EXPECT_STREQ(module_->GetUserID(f), "face");
+    int unnamed = 0;
+    for (znEdge* e : topo::EdgesOf(grid_)) unnamed += module_->GetUserID(e) == nullptr ? 1 : 0;
+    const int edgesBefore = 12;
+    EXPECT_EQ(unnamed, static_cast<int>(topo::EdgesOf(grid_).size()) - 4);
+    (void)edgesBefore;
+    E().Svme(hs[0], hs[0]);
+    int named = 0;
+    for (znVertex* v : topo::VerticesOf(grid_)) named += module_->GetUserID(v) != nullptr ? 1 : 0;
+    EXPECT_EQ(named, 1);
+    znShell* copy = E().CopyShell(grid_);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(module_->GetUserID(copy), nullptr);
+    EXPECT_STREQ(module_->GetUserID(grid_), "shell");
 }
 
 }  // namespace
