@@ -427,7 +427,14 @@ TEST_F(SceneAttrTest, NamesLeaveDyingElementsAndComeBackWithUndo) {
              E().Kve(e, nullptr);
          }},
         {"Jvke", [&](std::string& before) {
-             znHalfEdge* h = topotest::Leaving(FaceAt(grid_, 2, 2), VertexAt(grid_, 3, 3));
+             // A vertex split gives an edge between coinciding points to join again.
+             znVertex* v = VertexAt(grid_, 2, 2);
+             znHalfEdge* a = topotest::Leaving(FaceAt(grid_, 1, 1), v);
+             E().Svme(a, topotest::Leaving(FaceAt(grid_, 2, 2), v));
+             znHalfEdge* h = a->Prev();
+             ASSERT_NE(h->Vertex(), a->Vertex());
+             topo::CloseStep(model_);
+             topo::OpenStep(model_);
              name({h, h->Mate(), h->Edge(), h->Vertex()});
              before = Dump();
              E().Jvke(h, h->Mate());
@@ -455,7 +462,10 @@ TEST_F(SceneAttrTest, NewElementsAndCopiesTakeNoName) {
     module_->SetUserID(grid_, "shell");
     module_->SetMaterialIndex(f, 4);
     for (znHalfEdge* h : hs) module_->SetUserID(h->Edge(), "edge");
-    module_->SetUserID(hs[0]->Vertex(), "vertex");
+    znVertex* v = VertexAt(grid_, 1, 1);
+    znHalfEdge* a = topotest::Leaving(FaceAt(grid_, 1, 0), v);
+    znHalfEdge* b = topotest::Leaving(FaceAt(grid_, 0, 1), v);
+    module_->SetUserID(v, "vertex");
     const znPoint p = PointAt((hs[1]->Vertex()->Position() + hs[2]->Vertex()->Position()) * 0.5);
     E().Mve(hs[1], &p);
     E().Mef(hs[0], hs[2], nullptr);
@@ -468,10 +478,8 @@ TEST_F(SceneAttrTest, NewElementsAndCopiesTakeNoName) {
     EXPECT_STREQ(module_->GetUserID(f), "face");
     int unnamed = 0;
     for (znEdge* e : topo::EdgesOf(grid_)) unnamed += module_->GetUserID(e) == nullptr ? 1 : 0;
-    const int edgesBefore = 12;
     EXPECT_EQ(unnamed, static_cast<int>(topo::EdgesOf(grid_).size()) - 4);
-    (void)edgesBefore;
-    E().Svme(hs[0], hs[0]);
+    E().Svme(a, b);
     int named = 0;
     for (znVertex* v : topo::VerticesOf(grid_)) named += module_->GetUserID(v) != nullptr ? 1 : 0;
     EXPECT_EQ(named, 1);
