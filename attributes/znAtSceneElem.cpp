@@ -219,11 +219,11 @@ void znAtTxtCrd::OnHistoryClose() {
     znModel* model = zn_World->CurrentModel();
     if (model == nullptr) return;
     for (znShell* shell = model->FirstShell(); shell != nullptr; shell = shell->Next()) {
-        if (((shell->Flags() >> 16) & mark) != 0) {
-            CurrentRepair()(shell);
-            shell->ClearFlags(mark << 16);
-        }
+        if (((shell->Flags() >> 16) & mark) != 0) CurrentRepair()(shell);
         zn_World->Euler()->BuildSegments(shell);
+        // Rebuilding the segments stamps the shell with the current marks again; that is
+        // no change of the step, and left on, every later close would repair the shell.
+        shell->ClearFlags(mark << 16);
     }
 }
 

@@ -1,6 +1,10 @@
 // The scene attributes of single elements: the module's accessors, their recording, the
 // marks a change leaves, how corner coordinates and user names follow the Euler operators,
 // the close hook and the texture region search.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -487,6 +491,190 @@ TEST_F(SceneAttrTest, NewElementsAndCopiesTakeNoName) {
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(module_->GetUserID(copy), nullptr);
     EXPECT_STREQ(module_->GetUserID(grid_), "shell");
+}
+
+// ---- marks ---------------------------------------------------------------------------------
+
+constexpr std::uint32_t kStampBits = 0xffff0000u;
+constexpr std::uint32_t kSegment = 0x20000;
+constexpr std::uint32_t kCache = 0x80000;
+
+class MarkTest : public SceneAttrTest {
+  protected:
+    void SetUp() override {
+        SceneAttrTest::SetUp();
+        SetUpGrid();
+        Clear();
+    }
+    // Flags above bit 15 off everywhere, cached geometry valid.
+    void Clear() {
+        grid_->ClearFlags(kStampBits);
+        for (znFace* f : topo::FacesOf(grid_)) {
+            f->ClearFlags(kStampBits);
+            if (f->Surface() != nullptr) f->Surface()->OrFlags(kCache);
+        }
+        for (znEdge* e : topo::EdgesOf(grid_)) {
+            e->ClearFlags(kStampBits);
+            if (e->Curve() != nullptr) e->Curve()->OrFlags(kCache);
+        }
+    }
+    bool Marked(const znElem* e) const { return ((e->Flags() >> 16) & module_->Mark()) != 0; }
+};
+
+TEST_F(MarkTest, ChangesStampWhatTheyChange) {
+    znFace* f = FaceAt(grid_, 0, 0);
+    znFace* g = FaceAt(grid_, 1, 1);
+    znMatrix scaled;
+    scaled.Scale(2.0);
+    for (bool store : {true, false}) {
+        SCOPED_TRACE(store);
+        if (store)
+            module_->SetTextureTransform(f, scaled, nullptr);
+        else
+            module_->SetTextureTransform(f, znMatrix(), nullptr);
+        EXPECT_TRUE(Marked(f));
+        EXPECT_TRUE(Marked(grid_));
+        EXPECT_FALSE(Marked(g));
+        EXPECT_EQ(f->Surface()->Flags() & kCache, 0u);
+        EXPECT_NE(g->Surface()->Flags() & kCache, 0u);
+        Clear();
+    }
+
+    module_->SetTessMode(grid_, 1, 2, 0.5);
+    for (znFace* x : topo::FacesOf(grid_)) {
+        EXPECT_TRUE(Marked(x));
+        if (x->Surface() != nullptr) {
+            EXPECT_EQ(x->Surface()->Flags() & kCache, 0u);
+        }
+    }
+    for (znEdge* e : topo::EdgesOf(grid_)) {
+        EXPECT_TRUE(Marked(e));
+        EXPECT_EQ(e->Curve()->Flags() & kCache, 0u);
+    }
+    Clear();
+
+    module_->SetMaterialIndex(f, 2);
+    EXPECT_EQ(f->Flags() & kStampBits, kSegment);
+    EXPECT_EQ(grid_->Flags() & kStampBits, kSegment);
+    Clear();
+
+    znVertex* v = VertexAt(grid_, 1, 1);
+    const std::uint32_t before = v->Flags();
+    module_->SetLinkPos(v, znVector(1, 2, 3));
+    EXPECT_EQ(v->Flags(), before);
+    EXPECT_EQ(grid_->Flags() & kStampBits, 0u);
+}
+
+// The shells a close hands to the repair.
+std::vector<znShell*>& Repaired() {
+    static std::vector<znShell*> shells;
+    return shells;
+}
+
+class CloseHookTest : public MarkTest {
+  protected:
+    void SetUp() override {
+        MarkTest::SetUp();
+        old_ = znAtTxtCoordMap::SetRepair([](znShell* s) { Repaired().push_back(s); });
+        Repaired().clear();
+    }
+    void TearDown() override {
+        znAtTxtCoordMap::SetRepair(old_);
+        MarkTest::TearDown();
+    }
+    znAtTxtCoordMap::Repair old_ = nullptr;
+};
+
+TEST_F(CloseHookTest, RepairsExactlyTheStampedShellsOnceAndBuildsEverySegment) {
+    znShell* other = E().CopyShell(grid_);
+    ASSERT_NE(other, nullptr);
+    topo::CloseStep(model_);
+    other->ClearFlags(kStampBits);
+    Clear();
+    Repaired().clear();
+    topo::OpenStep(model_);
+    zn_World->SetMode(0x100, 1);
+    znFace* f = FaceAt(grid_, 0, 0);
+    const znVector half(0.5, 0.5, 0);
+    module_->SetTextureTransform(f, znMatrix(), &half);
+    module_->SetTextureTransform(f, znMatrix(), nullptr);
+    // An unstamped shell still has its segments rebuilt.
+    other->OrFlags(kSegment);
+    topo::FacesOf(other).front()->OrFlags(kSegment);
+    topo::CloseStep(model_);
+    EXPECT_EQ(Repaired(), std::vector<znShell*>{grid_});
+    EXPECT_FALSE(Marked(grid_));
+    EXPECT_EQ(topo::FacesOf(other).front()->Flags() & kSegment, 0u);
+
+    // A close with nothing stamped repairs nothing.
+    Repaired().clear();
+    topo::OpenStep(model_);
+    topo::CloseStep(model_);
+    EXPECT_TRUE(Repaired().empty());
+    zn_World->SetMode(0x100, 0);
+
+    // A model read from a file goes through the same hook: its shells are new.
+    const std::string path = "/tmp/scene_close_" + std::to_string(getpid()) + ".dmd";
+    znModelFile::WriteModelFile(model_, path.c_str(), 1, 0, 0);
+    znModel* read = znModelFile::ReadModelFile(path.c_str(), nullptr, nullptr);
+    std::remove(path.c_str());
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(Repaired().size(), 2u);
+    topo::Basic0().DeleteModel(read);
+    zn_World->SetCurrentModel(model_);
+}
+
+// ---- texture regions ---------------------------------------------------------------------
+
+TEST_F(SceneAttrTest, RegionsFloodOverFacesOfTheSameMapping) {
+    grid_ = Build(roundtest::Grid(3, 1));
+    StartRecording();
+    znFace* f[3] = {FaceAt(grid_, 0, 0), FaceAt(grid_, 1, 0), FaceAt(grid_, 2, 0)};
+    znMatrix plane;
+    plane.SetKind(1);
+    znMatrix otherPlane = plane;
+    otherPlane.Element(3, 0) = 1.0;
+    znMatrix scaled;
+    scaled.Scale(2.0);
+    const znVector center(0.5, 0, 0);
+    struct Case {
+        const char* name;
+        std::function<void()> change;  // to the middle face
+        int start;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {"one mapping", [] {}, 0, {0, 1, 2}},
+        {"from the middle", [] {}, 1, {1, 2, 0}},
+        {"each face", [&] { module_->SetTextureIndex(f[0], 2, 1); }, 0, {0}},
+        {"index 0", [&] { module_->SetTextureIndex(f[0], 0, 0); }, 0, {}},
+        {"another index", [&] { module_->SetTextureIndex(f[1], 3, 0); }, 0, {0}},
+        {"another kind", [&] { module_->SetTextureProjection(f[1], znMatrix()); }, 0, {0}},
+        {"another projection",
+         [&] { module_->SetTextureProjection(f[1], otherPlane); }, 0, {0}},
+        {"another transform",
+         [&] { module_->SetTextureTransform(f[1], scaled, nullptr); }, 0, {0}},
+        {"another centre",
+         [&] { module_->SetTextureTransform(f[1], znMatrix(), &center); }, 0, {0}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        for (znFace* x : f) {
+            module_->SetTextureIndex(x, 2, 0);
+            module_->SetTextureProjection(x, plane);
+            module_->SetTextureTransform(x, znMatrix(), nullptr);
+        }
+        k.change();
+        znArray<znFace*> region;
+        module_->GetTextureRegion(region, f[k.start]);
+        std::vector<int> got;
+        for (int i = 0; i < region.Size(); ++i) {
+            for (int j = 0; j < 3; ++j) got.push_back(region[i] == f[j] ? j : -1);
+            got.erase(std::remove(got.begin(), got.end(), -1), got.end());
+        }
+        EXPECT_EQ(got, k.expected);
+        for (znFace* x : topo::FacesOf(grid_)) EXPECT_EQ(x->Flags() & 0x300000u, 0u);
+    }
 }
 
 }  // namespace
