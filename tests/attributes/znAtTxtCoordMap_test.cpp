@@ -1,6 +1,7 @@
 // The repair of corner texture coordinates: stripping untextured faces, leaving settled
 // regions alone, the disc layout, the pull towards final corners, closed regions and faces
 // with holes.
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
@@ -215,6 +216,48 @@ TEST_F(CoordMapTest, AClosedRegionIsCutOpenAtItsLargestFace) {
     EXPECT_EQ(ws, (std::set<int>{-1, 0}));
     EXPECT_LT((Coord(corners[4]) - znVector(0.25, 0.25, 0)).Length(), 1e-12);
     ExpectNoWaitingFace(s);
+}
+
+TEST_F(CoordMapTest, CornersAtAVertexWithATargetAllTakeIt) {
+    znShell* s = Textured(roundtest::Grid(2, 2));
+    std::vector<znHalfEdge*> corners = Corners(s);
+    // Three final corners at three vertices, and two differing ones at a fourth.
+    std::vector<znHalfEdge*> given;
+    std::set<const znVertex*> seen;
+    for (znHalfEdge* h : corners) {
+        if (given.empty() && (h->Vertex()->Position() - znVector(1, 1, 0)).Length() < 1e-9) {
+            given.push_back(h);
+            seen.insert(h->Vertex());
+        }
+    }
+    for (znHalfEdge* h : corners) {
+        if (given.size() < 3 && seen.insert(h->Vertex()).second) given.push_back(h);
+    }
+    for (std::size_t i = 0; i < given.size(); ++i)
+        module_->SetTexCoord(given[i], znVector(0.1 * static_cast<double>(i), 0.2, 0));
+    znHalfEdge* twice = nullptr;
+    for (znHalfEdge* h : corners) {
+        if (h != given[0] && h->Vertex() == given[0]->Vertex()) twice = h;
+    }
+    ASSERT_NE(twice, nullptr);
+    module_->SetTexCoord(twice, znVector(0.9, 0.9, 0));
+    const znVector first = Coord(given[0]);
+    const bool givenFirst = std::find(corners.begin(), corners.end(), given[0]) <
+                            std::find(corners.begin(), corners.end(), twice);
+    znAtTxtCoordMap::Update(s);
+    for (znHalfEdge* h : corners) {
+        const znVector c = Coord(h);
+        bool targeted = false;
+        for (znHalfEdge* g : given) targeted = targeted || g->Vertex() == h->Vertex();
+        if (!targeted) {
+            EXPECT_EQ(c[2], -1.0);
+            continue;
+        }
+        EXPECT_EQ(c[2], 0.0);
+        if (h->Vertex() == given[0]->Vertex()) {
+            EXPECT_LT((c - (givenFirst ? first : znVector(0.9, 0.9, 0))).Length(), 1e-12);
+        }
+    }
 }
 
 }  // namespace
