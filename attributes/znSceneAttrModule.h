@@ -21,8 +21,16 @@
 #include "znModules.h"
 #include "znSceneRecord.h"
 
+class znElem;
+class znFace;
+class znHalfEdge;
+class znMatrix;
 class znModel;
+class znShell;
+class znVector;
 class znWorld;
+template <class T>
+class znArray;
 
 class znSceneAttrModule : public znWorldModule {
   public:
@@ -84,6 +92,60 @@ class znSceneAttrModule : public znWorldModule {
     void SetCurrentCamera(znModel* model, int index);
     // 0 when none was set.
     int GetCurrentCamera(const znModel* model) const;
+
+    // ---- scene attributes of single elements ------------------------------------------
+    // The recorded ones change through the Euler module, as a recorded step of the open
+    // history step; "_!VisOff" is stored on the element directly and never recorded.
+
+    void SetLinkIndex(znElem* elem, int index);
+    int GetLinkIndex(const znElem* elem) const;
+    void SetMaterialIndex(znElem* elem, int index);
+    int GetMaterialIndex(const znElem* elem) const;
+    void SetLinkPos(znElem* elem, const znVector& pos);
+    // 1 and the position when present, else 0 with out unchanged.
+    int GetLinkPos(const znElem* elem, znVector* out) const;
+
+    // Bit 31 of the stored index is the each-face flag.
+    void SetTextureIndex(znFace* face, int index, int eachFace);
+    int GetTextureIndex(const znFace* face, int* eachFace) const;
+    int RemoveTextureIndex(znFace* face, int* eachFace);
+    // The centre travels in the fourth column of rows 0 to 2; the identity without a centre
+    // is the absent transform.
+    void SetTextureTransform(znFace* face, const znMatrix& m, const znVector* center);
+    void GetTextureTransform(znMatrix& result, const znFace* face, znVector* center) const;
+    void RemoveTextureTransform(znMatrix& result, znFace* face, znVector* center);
+    // Kind 0 is no projection.
+    void SetTextureProjection(znFace* face, const znMatrix& m);
+    void GetTextureProjection(znMatrix& result, const znFace* face) const;
+    void RemoveTextureProjection(znMatrix& result, znFace* face);
+    // (0, 0, 1) when absent.
+    void SetTexCoord(znHalfEdge* h, const znVector& uvw);
+    void GetTexCoord(znVector& result, const znHalfEdge* h) const;
+    void RemoveTexCoord(znVector& result, znHalfEdge* h);
+    // The faces sharing the face's texture mapping: the face first, then in the order they
+    // join. Empty for a face without a surface or texture.
+    void GetTextureRegion(znArray<znFace*>& result, znFace* face) const;
+
+    void SetVisibilityOff(znElem* elem, int hidden);
+    int RemoveVisibilityOff(znElem* elem);
+    int GetVisibilityOff(const znElem* elem) const;
+    // A changed name is a recorded removal and a recorded set; the same name records
+    // nothing.
+    void SetUserID(znElem* elem, const char* text);
+    const char* GetUserID(const znElem* elem) const;
+
+    void SetCreaseAngle(znShell* shell, double angle);
+    double GetCreaseAngle(const znShell* shell) const;
+    double RemoveCreaseAngle(znShell* shell);
+    void SetTessMode(znShell* shell, int mode, int divNum, double divTol);
+    int GetTessMode(const znShell* shell, int* mode, int* divNum, double* divTol) const;
+    int RemoveTessMode(znShell* shell, int* mode, int* divNum, double* divTol);
+
+    // Of the world's current model: the matrix and its inverse, the given one first unless
+    // givenIsInverse. A singular matrix throws znErrInvMatrix and stores nothing.
+    void SetCoordSystem(const znMatrix& m, int givenIsInverse);
+    void GetCoordSystem(znMatrix& result, int second) const;
+    void RemoveCoordSystem(znMatrix& result, int second);
 
   private:
     std::uint32_t reserved_ = 0;

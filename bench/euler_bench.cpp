@@ -21,6 +21,8 @@
 #include "znShell.h"
 #include "znVertex.h"
 #include "znWorld.h"
+#include "znAtSceneElem.h"
+#include "znSceneAttrModule.h"
 
 namespace {
 
@@ -112,8 +114,13 @@ int Round(znEuler0& e, znModel* model, const std::vector<znFace*>& faces, Random
 
 // Random validated edits on a closed shell of 100 x 100 quadrilaterals and two caps, each
 // edit in a step of its own, then the whole session undone and redone step by step.
+// With a second argument of 1 the scene-attribute module is installed and every corner
+// carries a texture coordinate, so that its hooks carry them through every edit; the
+// repair at each close is left out (it has a benchmark of its own).
 void BM_EulerEditsUndoRedo(benchmark::State& state) {
     const int rounds = static_cast<int>(state.range(0));
+    const bool textured = state.range(1) != 0;
+    const znAtTxtCoordMap::Repair repair = znAtTxtCoordMap::SetRepair([](znShell*) {});
     double edit = 0.0;
     double undo = 0.0;
     double redo = 0.0;
@@ -122,6 +129,7 @@ void BM_EulerEditsUndoRedo(benchmark::State& state) {
     for (auto _ : state) {
         EulerOperations ops;
         znWorld::Initialize(zn_LibProvider0, &ops);
+        znSceneAttrModule* scene = textured ? znInstallSceneAttrModule(zn_World) : nullptr;
         auto* model = new znModel(zn_World);
         zn_World->SetCurrentModel(model);
         znHistory::Create(model);
@@ -130,6 +138,12 @@ void BM_EulerEditsUndoRedo(benchmark::State& state) {
         for (int i = 0; i < 100; ++i)
             topo::Extrude(lamina.made);
         Dress(model, lamina.shell);
+        if (scene != nullptr) {
+            for (znFace* f : topo::FacesOf(lamina.shell)) {
+                for (znHalfEdge* h : topo::HalfEdgesOf(f->OuterLoop()))
+                    scene->SetTexCoord(h, h->Vertex()->Point()->Position() * 0.01);
+            }
+        }
         topo::CloseStep(model);
         const std::vector<znFace*> faces = topo::FacesOf(lamina.shell);
         faceCount = static_cast<int>(faces.size());
@@ -177,10 +191,12 @@ void BM_EulerEditsUndoRedo(benchmark::State& state) {
     state.counters["edits_per_s"] = edits * runs / edit;
     state.counters["undo_steps_per_s"] = edits * runs / undo;
     state.counters["redo_steps_per_s"] = edits * runs / redo;
+    znAtTxtCoordMap::SetRepair(repair);
 }
 BENCHMARK(BM_EulerEditsUndoRedo)
-    ->Arg(100)
-    ->Arg(1000)
+    ->Args({100, 0})
+    ->Args({1000, 0})
+    ->Args({1000, 1})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

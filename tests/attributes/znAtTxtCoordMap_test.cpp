@@ -1,0 +1,263 @@
+// The repair of corner texture coordinates: stripping untextured faces, leaving settled
+// regions alone, the disc layout, the pull towards final corners, closed regions and faces
+// with holes.
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ElemKit.h"
+
+namespace {
+
+using elemkit::ElemTest;
+
+constexpr std::uint32_t kWaiting = 0x800000;
+
+class CoordMapTest : public ElemTest {
+  protected:
+    // The mesh built, a history opened, and every face with a surface given texture 1.
+    znShell* Textured(const roundtest::Mesh& m) {
+        znShell* s = Build(m);
+        StartRecording();
+        for (znFace* f : topo::FacesOf(s)) {
+            if (f->Surface() != nullptr) module_->SetTextureIndex(f, 1, 0);
+        }
+        return s;
+    }
+    znVector Coord(const znHalfEdge* h) const {
+        znVector c;
+        module_->GetTexCoord(c, h);
+        return c;
+    }
+    static std::vector<znHalfEdge*> Corners(const znShell* s) {
+        std::vector<znHalfEdge*> out;
+        for (znFace* f : topo::FacesOf(s)) {
+            if (f->Surface() == nullptr) continue;
+            for (znLoop* l : topo::LoopsOf(f)) {
+                for (znHalfEdge* h : topo::HalfEdgesOf(l)) out.push_back(h);
+            }
+        }
+        return out;
+    }
+    void ExpectNoWaitingFace(const znShell* s) {
+        for (znFace* f : topo::FacesOf(s)) EXPECT_EQ(f->Flags() & kWaiting, 0u);
+    }
+};
+
+TEST_F(CoordMapTest, UntexturedFacesLoseTheirTextureData) {
+    znShell* s = Build(roundtest::Grid(2, 1));
+    StartRecording();
+    std::vector<znFace*> faces;
+    for (znFace* f : topo::FacesOf(s)) {
+        if (f->Surface() != nullptr) faces.push_back(f);
+    }
+    ASSERT_EQ(faces.size(), 2u);
+    znMatrix plane;
+    plane.SetKind(1);
+    znMatrix scaled;
+    scaled.Scale(2.0);
+    for (znFace* f : faces) {
+        module_->SetTextureProjection(f, plane);
+        module_->SetTextureTransform(f, scaled, nullptr);
+        for (znHalfEdge* h : topo::HalfEdgesOf(f->OuterLoop())) module_->SetTexCoord(h, znVector(1, 1, 0));
+    }
+    module_->SetTextureIndex(faces[0], 0, 0);
+    module_->SetTextureIndex(faces[1], 2, 0);
+    znAtTxtCoordMap::Update(s);
+    EXPECT_FALSE(faces[0]->GetAttr("F@TxtIdx"));
+    EXPECT_FALSE(faces[0]->GetAttr("F@TxtPrj"));
+    EXPECT_FALSE(faces[0]->GetAttr("F@TxtTrs"));
+    EXPECT_TRUE(faces[1]->GetAttr("F@TxtPrj"));
+    EXPECT_TRUE(faces[1]->GetAttr("F@TxtTrs"));
+    EXPECT_EQ(module_->GetTextureIndex(faces[1], nullptr), 2);
+    for (znFace* f : faces) {
+        for (znHalfEdge* h : topo::HalfEdgesOf(f->OuterLoop())) EXPECT_FALSE(h->GetAttr("H@TxtCrd"));
+    }
+    ExpectNoWaitingFace(s);
+}
+
+TEST_F(CoordMapTest, ASettledRegionRecordsNothing) {
+    znShell* s = Textured(roundtest::Grid(2, 2));
+    TextureCorners(s);
+    znVector gone;
+    for (znFace* f : topo::FacesOf(s)) {
+        if (f->Surface() != nullptr) continue;
+        for (znHalfEdge* h : topo::HalfEdgesOf(f->OuterLoop())) module_->RemoveTexCoord(gone, h);
+    }
+    const int records = RecordCount();
+    znAtTxtCoordMap::Update(s);
+    EXPECT_EQ(RecordCount(), records);
+}
+
+TEST_F(CoordMapTest, AFaceWithoutFinalCornersGetsTheDisc) {
+    znShell* s = Build(roundtest::Grid(3, 3));
+    StartRecording();
+    znFace* middle = nullptr;
+    for (znFace* f : topo::FacesOf(s)) {
+        if (f->Surface() != nullptr &&
+            (f->OuterLoop()->Center() - znVector(1.5, 1.5, 0)).Length() < 1e-9)
+            middle = f;
+    }
+    ASSERT_NE(middle, nullptr);
+    module_->SetTextureIndex(middle, 1, 0);
+    znAtTxtCoordMap::Update(s);
+    const std::vector<znHalfEdge*> hs = topo::HalfEdgesOf(middle->OuterLoop());
+    // Counter-clockwise from the first placed vertex: wherever the loop starts, the corners
+    // run round the disc in a quarter turn each.
+    const znVector disc[4] = {{1, 0.5, -1}, {0.5, 1, -1}, {0, 0.5, -1}, {0.5, 0, -1}};
+    int start = -1;
+    for (int k = 0; k < 4; ++k) {
+        if ((Coord(hs[0]) - disc[k]).Length() < 1e-9) start = k;
+    }
+    ASSERT_GE(start, 0) << elemkit::CoordText(hs[0]);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_LT((Coord(hs[i]) - disc[(start + i) % 4]).Length(), 1e-9) << i;
+    for (znFace* f : topo::FacesOf(s)) {
+        if (f == middle) continue;
+        for (znHalfEdge* h : topo::HalfEdgesOf(f->OuterLoop())) EXPECT_FALSE(h->GetAttr("H@TxtCrd"));
+    }
+    ExpectNoWaitingFace(s);
+}
+
+// A grid mapped by its positions: u = x / n, v = y / n, all final.
+class GridMapTest : public CoordMapTest {
+  protected:
+    void SetUp() override {
+        CoordMapTest::SetUp();
+        grid_ = Textured(roundtest::Grid(4, 4));
+        for (znHalfEdge* h : Corners(grid_)) {
+            const znVector p = h->Vertex()->Position();
+            module_->SetTexCoord(h, znVector(p[0] / 4, p[1] / 4, 0));
+        }
+        topo::CloseStep(model_);
+        topo::OpenStep(model_);
+    }
+    znFace* FaceAt(double x, double y) const {
+        for (znFace* f : topo::FacesOf(grid_)) {
+            if (f->Surface() != nullptr &&
+                (f->OuterLoop()->Center() - znVector(x + 0.5, y + 0.5, 0)).Length() < 1e-9)
+                return f;
+        }
+        return nullptr;
+    }
+    znShell* grid_ = nullptr;
+};
+
+TEST_F(GridMapTest, EditsInsideGetFittedCornersAroundTheFinalOnes) {
+    // Split an inner edge, cut a face across, and hang a strut into another face.
+    znFace* f = FaceAt(1, 1);
+    const std::vector<znHalfEdge*> hs = topo::HalfEdgesOf(f->OuterLoop());
+    znPoint mid;
+    mid.SetPosition((hs[1]->Vertex()->Position() + hs[2]->Vertex()->Position()) * 0.5, 0.0);
+    E().Mve(hs[1], &mid);
+    E().Mef(hs[0], hs[2], nullptr);
+    znFace* g = FaceAt(2, 2);
+    znHalfEdge* h = g->OuterLoop()->FirstHalfEdge();
+    znPoint inside;
+    inside.SetPosition(h->Vertex()->Position() + znVector(0.25, 0.25, 0), 0.0);
+    E().Mev(h, &inside, nullptr);
+    topo::CloseStep(model_);
+
+    int fitted = 0;
+    for (znHalfEdge* c : Corners(grid_)) {
+        const znVector uv = Coord(c);
+        const znVector p = c->Vertex()->Position();
+        ASSERT_TRUE(std::isfinite(uv[0]) && std::isfinite(uv[1]));
+        if (uv[2] == 0.0) {
+            EXPECT_LT((uv - znVector(p[0] / 4, p[1] / 4, 0)).Length(), 1e-9);
+        } else {
+            EXPECT_EQ(uv[2], -1.0);
+            ++fitted;
+            // Inside the square of the grid's own coordinates, near its place.
+            EXPECT_GE(uv[0], -1e-9);
+            EXPECT_LE(uv[0], 1 + 1e-9);
+            EXPECT_GE(uv[1], -1e-9);
+            EXPECT_LE(uv[1], 1 + 1e-9);
+        }
+    }
+    EXPECT_GT(fitted, 0);
+    ExpectNoWaitingFace(grid_);
+
+    // Nothing changed: a second repair records nothing.
+    topo::OpenStep(model_);
+    znAtTxtCoordMap::Update(grid_);
+    EXPECT_EQ(RecordCount(), 0);
+    topo::CloseStep(model_);
+}
+
+TEST_F(GridMapTest, UndoTakesTheRepairBackWithTheEdit) {
+    const std::string before = Dump();
+    znFace* f = FaceAt(0, 0);
+    znHalfEdge* h = f->OuterLoop()->FirstHalfEdge();
+    znPoint inside;
+    inside.SetPosition(h->Vertex()->Position() + znVector(0.5, 0.25, 0), 0.0);
+    E().Mev(h, &inside, nullptr);
+    topo::CloseStep(model_);
+    topo::UndoStep(model_);
+    EXPECT_EQ(Dump(), before);
+}
+
+TEST_F(CoordMapTest, AClosedRegionIsCutOpenAtItsLargestFace) {
+    znShell* s = Textured(roundtest::Cube());
+    std::vector<znHalfEdge*> corners = Corners(s);
+    ASSERT_EQ(corners.size(), 24u);
+    // On a face after the first, which is as large as any and so is cut out.
+    module_->SetTexCoord(corners[4], znVector(0.25, 0.25, 0));
+    znAtTxtCoordMap::Update(s);
+    std::set<int> ws;
+    for (znHalfEdge* h : corners) {
+        const znVector c = Coord(h);
+        EXPECT_TRUE(std::isfinite(c[0]) && std::isfinite(c[1]));
+        ws.insert(static_cast<int>(c[2]));
+        EXPECT_TRUE(h->GetAttr("H@TxtCrd"));
+    }
+    EXPECT_EQ(ws, (std::set<int>{-1, 0}));
+    EXPECT_LT((Coord(corners[4]) - znVector(0.25, 0.25, 0)).Length(), 1e-12);
+    ExpectNoWaitingFace(s);
+}
+
+TEST_F(CoordMapTest, CornersAtAVertexWithATargetAllTakeIt) {
+    znShell* s = Textured(roundtest::Grid(2, 2));
+    std::vector<znHalfEdge*> corners = Corners(s);
+    // Three final corners at three vertices, and two differing ones at a fourth.
+    std::vector<znHalfEdge*> given;
+    std::set<const znVertex*> seen;
+    for (znHalfEdge* h : corners) {
+        if (given.empty() && (h->Vertex()->Position() - znVector(1, 1, 0)).Length() < 1e-9) {
+            given.push_back(h);
+            seen.insert(h->Vertex());
+        }
+    }
+    for (znHalfEdge* h : corners) {
+        if (given.size() < 3 && seen.insert(h->Vertex()).second) given.push_back(h);
+    }
+    for (std::size_t i = 0; i < given.size(); ++i)
+        module_->SetTexCoord(given[i], znVector(0.1 * static_cast<double>(i), 0.2, 0));
+    znHalfEdge* twice = nullptr;
+    for (znHalfEdge* h : corners) {
+        if (h != given[0] && h->Vertex() == given[0]->Vertex()) twice = h;
+    }
+    ASSERT_NE(twice, nullptr);
+    module_->SetTexCoord(twice, znVector(0.9, 0.9, 0));
+    const znVector first = Coord(given[0]);
+    const bool givenFirst = std::find(corners.begin(), corners.end(), given[0]) <
+                            std::find(corners.begin(), corners.end(), twice);
+    znAtTxtCoordMap::Update(s);
+    for (znHalfEdge* h : corners) {
+        const znVector c = Coord(h);
+        bool targeted = false;
+        for (znHalfEdge* g : given) targeted = targeted || g->Vertex() == h->Vertex();
+        if (!targeted) {
+            EXPECT_EQ(c[2], -1.0);
+            continue;
+        }
+        EXPECT_EQ(c[2], 0.0);
+        if (h->Vertex() == given[0]->Vertex()) {
+            EXPECT_LT((c - (givenFirst ? first : znVector(0.9, 0.9, 0))).Length(), 1e-12);
+        }
+    }
+}
+
+}  // namespace
