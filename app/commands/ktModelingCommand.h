@@ -90,6 +90,12 @@ class ktModelingCommand : public ktCommand {
     // throws znErrInvMatrix.
     int GetFrameMatrix(znMatrix& frame, znMatrix& inverse) const;
 
+    // The program directory and the path of the copy buffer, fixed by the start-up
+    // command; empty before it ran. The buffer path is empty when the per-user scratch
+    // directory cannot be made.
+    static const char* ProgramDirectory();
+    static const char* BufferFilePath();
+
     int DragState() const { return dragStat_; }
     int StepId() const { return stepId_; }
     const std::optional<ktElemList>& TargetShells() const { return targets_; }

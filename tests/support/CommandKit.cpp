@@ -97,7 +97,11 @@ void CommandTest::SetUp() {
 
 void CommandTest::TearDown() {
     if (zn_World == nullptr) return;
-    zn_World->Shutdown();
+    try {
+        zn_World->Shutdown();
+    } catch (...) {
+        ADD_FAILURE() << "the world did not shut down";
+    }
     znWorld::Release();
 }
 
