@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "znAtData.h"
 #include "znEps.h"
@@ -21,10 +22,6 @@ constexpr const char* kMaterial = "S$Material";
 
 znEuler& Euler() {
     return *zn_World->Euler();
-}
-
-std::string WithName(const char* command, const std::optional<std::string>& name) {
-    return std::string(command) + " : fileName = " + (name ? *name : std::string("(null)"));
 }
 
 ktElemList AllShells(const znModel& model) {
@@ -87,24 +84,32 @@ int hcMCmdInitModel::Execute() {
     });
 }
 
-// ---- Open --------------------------------------------------------------------------------
+// ---- file name ---------------------------------------------------------------------------
 
-int ktMCmdReadModel::Init() {
+int ktFileCommand::Init() {
     ktModelingCommand::Init();
     fileName_.reset();
-    insert_ = 0;
     return 0;
 }
 
-const char* ktMCmdReadModel::DebugString() {
-    return SetDebugText(WithName("ktMCmdReadModel", fileName_));
+const char* ktFileCommand::DebugString() {
+    return SetDebugText(std::string(className_) + " : fileName = " +
+                        (fileName_ ? *fileName_ : std::string("(null)")));
 }
 
-int ktMCmdReadModel::SetFileName(const char* path) {
+int ktFileCommand::SetFileName(const char* path) {
     if (path != nullptr)
         fileName_ = path;
     else
         fileName_.reset();
+    return 0;
+}
+
+// ---- Open --------------------------------------------------------------------------------
+
+int ktMCmdReadModel::Init() {
+    ktFileCommand::Init();
+    insert_ = 0;
     return 0;
 }
 
@@ -206,24 +211,6 @@ int ktMCmdReadModel::Insert(int kind) {
 }
 
 // ---- Save --------------------------------------------------------------------------------
-
-int hmMCmdWriteModel::Init() {
-    ktModelingCommand::Init();
-    fileName_.reset();
-    return 0;
-}
-
-const char* hmMCmdWriteModel::DebugString() {
-    return SetDebugText(WithName("hmMCmdWriteModel", fileName_));
-}
-
-int hmMCmdWriteModel::SetFileName(const char* path) {
-    if (path != nullptr)
-        fileName_ = path;
-    else
-        fileName_.reset();
-    return 0;
-}
 
 int hmMCmdWriteModel::Execute() {
     if (!fileName_) return status_ = 4;

@@ -43,15 +43,29 @@ class hcMCmdInitModel : public ktModelingCommand {
     int Execute() override;
 };
 
-// Opens a file as the new current model (or, in insert mode, reads it into the current
-// one) and gives every shell marked {0, -1} its rounded partner in one step. 0, 8 without
-// a file name, 16 when the file cannot be read (the current model is left as it was).
-class ktMCmdReadModel : public ktModelingCommand {
+// What Open and Save share: the file name, which Init drops, and a debug text naming it.
+class ktFileCommand : public ktModelingCommand {
   public:
     int Init() override;
     const char* DebugString() override;
-    int Execute() override;
+    // Keeps a copy of the path; null drops the name.
     int SetFileName(const char* path);
+
+  protected:
+    explicit ktFileCommand(const char* className) : className_(className) {}
+
+    const char* className_;
+    std::optional<std::string> fileName_;
+};
+
+// Opens a file as the new current model (or, in insert mode, reads it into the current
+// one) and gives every shell marked {0, -1} its rounded partner in one step. 0, 8 without
+// a file name, 16 when the file cannot be read (the current model is left as it was).
+class ktMCmdReadModel : public ktFileCommand {
+  public:
+    ktMCmdReadModel() : ktFileCommand("ktMCmdReadModel") {}
+    int Init() override;
+    int Execute() override;
     int SetInsertMode(int insert);
 
   private:
@@ -62,7 +76,6 @@ class ktMCmdReadModel : public ktModelingCommand {
     int Insert(int kind);
     void PairShells();
 
-    std::optional<std::string> fileName_;
     int insert_ = 0;
 };
 
@@ -70,15 +83,11 @@ class ktMCmdReadModel : public ktModelingCommand {
 // native file, rounded shells stand for their control shells in an exchange file; the
 // step that does so is taken back afterwards, so the model and its history are as before.
 // 0, 4 without a file name, 11 without a current model, 62 when writing fails.
-class hmMCmdWriteModel : public ktModelingCommand {
+class hmMCmdWriteModel : public ktFileCommand {
   public:
-    int Init() override;
-    const char* DebugString() override;
+    hmMCmdWriteModel() : ktFileCommand("hmMCmdWriteModel") {}
     int Execute() override;
-    int SetFileName(const char* path);
 
   private:
     int Write(znModel* model, int kind);
-
-    std::optional<std::string> fileName_;
 };

@@ -230,6 +230,11 @@ bool ktModelingCommand::ReadPair(const znShell* shell, int& role, int& partner) 
     return true;
 }
 
+bool ktModelingCommand::PartnerIdOf(const znShell* shell, int& partner) {
+    int role = 0;
+    return ReadPair(shell, role, partner) && role == 0 && partner != -1;
+}
+
 void ktModelingCommand::WritePair(znShell* shell, int role, int partner) {
     const std::int32_t values[2] = {role, partner};
     znAtDataPtr value(new znAtInt(kPairShell));
@@ -242,8 +247,8 @@ int ktModelingCommand::LinkPairShells() {
     if (model == nullptr) return 0;
     const znArray<znShell*> shells = ShellsOf(*model);
     for (int i = 0; i < shells.Size(); ++i) {
-        int role = 0, partnerId = 0;
-        if (!ReadPair(shells[i], role, partnerId) || role != 0 || partnerId == -1) continue;
+        int partnerId = 0;
+        if (!PartnerIdOf(shells[i], partnerId)) continue;
         znShell* partner = model->FindShell(partnerId);
         if (partner == nullptr || partner == shells[i]) continue;
         znSs* polygon = shells[i]->SurfaceSet();
@@ -259,22 +264,26 @@ int ktModelingCommand::UnlinkPairShells() {
     if (model == nullptr) return 0;
     const znArray<znShell*> shells = ShellsOf(*model);
     for (int i = 0; i < shells.Size(); ++i) {
-        int role = 0, partnerId = 0;
-        if (!ReadPair(shells[i], role, partnerId) || role != 0 || partnerId == -1) continue;
+        int partnerId = 0;
         // A pair whose partner is missing was never linked; unlinking it would throw.
-        if (IsLinked(shells[i])) ShapeOps().UnlinkRoundShell(shells[i]->SurfaceSet());
+        if (PartnerIdOf(shells[i], partnerId) && IsLinked(shells[i]))
+            ShapeOps().UnlinkRoundShell(shells[i]->SurfaceSet());
     }
     return 0;
+}
+
+const ktElemList& ktModelingCommand::Targets() {
+    if (!targets_) GatherTargetShells();
+    return *targets_;
 }
 
 int ktModelingCommand::RemovePairShells() {
     znModel* model = CurrentModel();
     if (model == nullptr) return 0;
-    if (!targets_) GatherTargetShells();
-    for (znElem* elem : *targets_) {
+    for (znElem* elem : Targets()) {
         auto* shell = static_cast<znShell*>(elem);
-        int role = 0, partnerId = 0;
-        if (!ReadPair(shell, role, partnerId) || role != 0 || partnerId == -1) continue;
+        int partnerId = 0;
+        if (!PartnerIdOf(shell, partnerId)) continue;
         znShell* partner = model->FindShell(partnerId);
         if (partner != nullptr && partner != shell) {
             if (IsLinked(shell)) ShapeOps().UnlinkRoundShell(shell->SurfaceSet());
@@ -288,13 +297,13 @@ int ktModelingCommand::RemovePairShells() {
 int ktModelingCommand::ReroundPairShells() {
     znModel* model = CurrentModel();
     if (model == nullptr) return 0;
-    if (!targets_) GatherTargetShells();
-    for (znElem* elem : *targets_) {
+    for (znElem* elem : Targets()) {
         auto* shell = static_cast<znShell*>(elem);
-        int role = 0, partnerId = 0;
-        if (!ReadPair(shell, role, partnerId) || role != 0 || partnerId == -1) continue;
-        if (model->FindShell(partnerId) == nullptr || !IsLinked(shell)) continue;
-        ShapeOps().ReRoundShell(shell->SurfaceSet());
+        int partnerId = 0;
+        if (PartnerIdOf(shell, partnerId) && model->FindShell(partnerId) != nullptr &&
+            IsLinked(shell)) {
+            ShapeOps().ReRoundShell(shell->SurfaceSet());
+        }
     }
     return 0;
 }

@@ -112,6 +112,10 @@ class ktModelingCommand : public ktCommand {
     // form.
     static bool ReadPair(const znShell* shell, int& role, int& partner);
     static void WritePair(znShell* shell, int role, int partner);
+    // The partner id of a polygon shell that names one (role 0, partner not -1).
+    static bool PartnerIdOf(const znShell* shell, int& partner);
+    // The target shells, gathered from the selection when there is no list yet.
+    const ktElemList& Targets();
 
     std::string debug_;
     int dragStat_ = 0;

@@ -40,6 +40,17 @@ TEST(FileKindTest, LastFourCharactersExactly) {
         EXPECT_EQ(ktFileKind(c.name), c.kind) << c.name;
 }
 
+TEST(FileCommandTextTest, DebugStringsNameTheFile) {
+    ktMCmdReadModel read;
+    read.SetFileName("/a/b.dmd");
+    EXPECT_EQ(std::string(read.DebugString()), "ktMCmdReadModel : fileName = /a/b.dmd");
+    read.Init();
+    EXPECT_EQ(std::string(read.DebugString()), "ktMCmdReadModel : fileName = (null)");
+    hmMCmdWriteModel write;
+    write.SetFileName("c.kw3");
+    EXPECT_EQ(std::string(write.DebugString()), "hmMCmdWriteModel : fileName = c.kw3");
+}
+
 int ModelCount() {
     return static_cast<int>(znRingNode::Members(zn_World->OwnedHead()).size());
 }
