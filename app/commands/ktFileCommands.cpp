@@ -1,0 +1,294 @@
+#include "ktFileCommands.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "znAtData.h"
+#include "znEps.h"
+#include "znError.h"
+#include "znEuler.h"
+#include "znFileKWF.h"
+#include "znFileKWF3.h"
+#include "znHistory.h"
+#include "znHstOp.h"
+#include "znModel.h"
+#include "znShell.h"
+#include "znWorld.h"
+
+namespace {
+
+constexpr const char* kMaterial = "S$Material";
+
+znEuler& Euler() {
+    return *zn_World->Euler();
+}
+
+ktElemList AllShells(const znModel& model) {
+    const znArray<znShell*> shells = model.GetShells();
+    return ktElemList(shells.Data(), shells.Data() + shells.Size());
+}
+
+}  // namespace
+
+int ktFileKind(const char* name) {
+    if (name == nullptr) return 0;
+    const std::size_t length = std::strlen(name);
+    if (length <= 4) return 0;
+    const char* end = name + length - 4;
+    const struct {
+        const char* lower;
+        const char* upper;
+        int kind;
+    } kinds[] = {{".wrl", ".WRL", 1}, {".kwf", ".KWF", 2}, {".kw3", ".KW3", 3}};
+    for (const auto& k : kinds) {
+        if (std::strcmp(end, k.lower) == 0 || std::strcmp(end, k.upper) == 0) return k.kind;
+    }
+    return 0;
+}
+
+ktExchangeEntries ktDefaultExchange() {
+    return {znFileKWF::ImportVRML, znFileKWF::Read,  znFileKWF3::Read,
+            znFileKWF::ExportVRML, znFileKWF::Write, znFileKWF3::Write};
+}
+
+ktExchangeEntries& ktExchange() {
+    static ktExchangeEntries entries = ktDefaultExchange();
+    return entries;
+}
+
+// ---- New ---------------------------------------------------------------------------------
+
+const char* hcMCmdInitModel::DebugString() {
+    char scene[32];
+    std::snprintf(scene, sizeof scene, "%p", static_cast<void*>(scene_));
+    return SetDebugText(std::string("hcMCmdInitModel : scene = ") + scene);
+}
+
+int hcMCmdInitModel::Execute() {
+    return RunGuarded(44, [this] {
+        znModel* previous = zn_World->CurrentModel();
+        znModel* model = Euler().CreateModel(1);
+        if (model == nullptr) return status_ = 44;
+        if (previous != nullptr) {
+            try {
+                Euler().DeleteModel(previous, nullptr);
+            } catch (...) {
+                Euler().DeleteModel(model, nullptr);
+                throw;
+            }
+        }
+        Euler().SetCurrentModel(model);
+        changed_ = 1;
+        return 0;
+    });
+}
+
+// ---- file name ---------------------------------------------------------------------------
+
+int ktFileCommand::Init() {
+    ktModelingCommand::Init();
+    fileName_.reset();
+    return 0;
+}
+
+const char* ktFileCommand::DebugString() {
+    return SetDebugText(std::string(className_) + " : fileName = " +
+                        (fileName_ ? *fileName_ : std::string("(null)")));
+}
+
+int ktFileCommand::SetFileName(const char* path) {
+    if (path != nullptr)
+        fileName_ = path;
+    else
+        fileName_.reset();
+    return 0;
+}
+
+// ---- Open --------------------------------------------------------------------------------
+
+int ktMCmdReadModel::Init() {
+    ktFileCommand::Init();
+    insert_ = 0;
+    return 0;
+}
+
+int ktMCmdReadModel::SetInsertMode(int insert) {
+    insert_ = insert;
+    return 0;
+}
+
+znModel* ktMCmdReadModel::ReadFile(int kind, znModel* model, znArray<znShell*>& shells) {
+    const char* path = fileName_->c_str();
+    switch (kind) {
+        case 1:
+            return ktExchange().importVRML(model, path, znEps::Current().AngleTol(), 0, &shells,
+                                           nullptr);
+        case 2: return ktExchange().readKWF(model, path, 0, &shells, nullptr);
+        case 3: return ktExchange().readKWF3(model, path, 0, &shells, nullptr, nullptr);
+        default:
+            if (model == nullptr) return Euler().LoadModel(path, nullptr, nullptr);
+            Euler().LoadShells(shells, model, path, nullptr, nullptr);
+            return model;
+    }
+}
+
+void ktMCmdReadModel::PairShells() {
+    OpenHistoryStep();
+    LinkPairShells();
+    MakePairShells(1);
+    UnlinkPairShells();
+    CloseHistoryStep();
+}
+
+int ktMCmdReadModel::Execute() {
+    if (!fileName_) return status_ = 8;
+    return RunGuarded(16, [this] {
+        selection_.reset();
+        const int kind = ktFileKind(fileName_->c_str());
+        const int result = insert_ != 0 ? Insert(kind) : Replace(kind);
+        selection_.reset();
+        changed_ = 1;
+        status_ = 0;
+        return result;
+    });
+}
+
+int ktMCmdReadModel::Replace(int kind) {
+    // The model read stays apart until it is paired: any failure before deletes it and
+    // leaves the old model current.
+    znModel* model = nullptr;
+    znModel* previous = zn_World->CurrentModel();
+    try {
+        znArray<znShell*> shells;
+        if (kind == 0) {
+            model = ReadFile(kind, nullptr, shells);
+        } else {
+            model = Euler().CreateModel(1);
+            if (model == nullptr) throw std::bad_alloc();
+            znModel* read = ReadFile(kind, model, shells);
+            // A reader that finds nothing to read leaves the empty model as the result.
+            if (read != nullptr && read != model) {
+                Euler().DeleteModel(model, nullptr);
+                model = read;
+            }
+        }
+        if (model->History() == nullptr) Euler().CreateHistory(model);
+        Euler().SetCurrentModel(model);
+        selection_ = AllShells(*model);
+        PairShells();
+    } catch (...) {
+        if (model != nullptr) {
+            if (StepId() != -1) {
+                // The step belongs to the model read: take it back there.
+                try {
+                    zn_World->HistoryOps()->Cancel(model);
+                } catch (...) {
+                }
+                stepId_ = -1;
+            }
+            Euler().SetCurrentModel(previous);
+            Euler().DeleteModel(model, nullptr);
+        }
+        throw;
+    }
+    if (previous != nullptr && previous != model) Euler().DeleteModel(previous, nullptr);
+    Euler().SetCurrentModel(model);
+    return 0;
+}
+
+int ktMCmdReadModel::Insert(int kind) {
+    if (zn_World->CurrentModel() == nullptr) {
+        znModel* model = Euler().CreateModel(1);
+        if (model == nullptr) throw std::bad_alloc();
+        Euler().SetCurrentModel(model);
+    }
+    znArray<znShell*> shells;
+    ReadFile(kind, zn_World->CurrentModel(), shells);
+    selection_ = ktElemList(shells.Data(), shells.Data() + shells.Size());
+    PairShells();
+    return 0;
+}
+
+// ---- Save --------------------------------------------------------------------------------
+
+int hmMCmdWriteModel::Execute() {
+    if (!fileName_) return status_ = 4;
+    znModel* model = zn_World != nullptr ? zn_World->CurrentModel() : nullptr;
+    if (model == nullptr) return status_ = 11;
+    // The changes made for writing are taken back through the history; a model without
+    // one borrows one for the save, or it would lose its partners and frame.
+    bool borrowed = false;
+    int result = RunGuarded(62, [&] {
+        if (model->History() == nullptr) {
+            Euler().CreateHistory(model);
+            borrowed = true;
+        }
+        return Write(model, ktFileKind(fileName_->c_str()));
+    });
+    if (borrowed && model->History() != nullptr) {
+        try {
+            Euler().DeleteHistory(model);
+        } catch (...) {
+            // The save's outcome stands; the model merely keeps a history.
+        }
+    }
+    changed_ = 0;
+    return result;
+}
+
+int hmMCmdWriteModel::Write(znModel* model, int kind) {
+    selection_.reset();
+    targets_.reset();
+    OpenHistoryStep();
+    if (model->GetAttr(kFrameMatrix)) model->RemoveAttr(kFrameMatrix, 0);
+
+    znArray<znShell*> list;
+    if (kind != 0) {
+        const znArray<znShell*> shells = model->GetShells();
+        for (int i = 0; i < shells.Size(); ++i) {
+            znShell* shell = shells[i];
+            int role = 0, partner = -1;
+            if (!ReadPair(shell, role, partner) || (role == 0 && partner == -1)) {
+                list.Append(shell);
+            } else if (role == 1) {
+                // The rounded shell stands for its control shell, material included.
+                if (znShell* polygon = model->FindShell(partner)) {
+                    if (const znAtDataPtr material = polygon->GetAttr(kMaterial))
+                        shell->SetAttr(material->Clone().Get(), 0);
+                }
+                list.Append(shell);
+            }
+        }
+        CloseHistoryStep();
+    } else {
+        ktElemList polygons;
+        const znArray<znShell*> shells = model->GetShells();
+        for (int i = 0; i < shells.Size(); ++i) {
+            int role = 0, partner = -1;
+            if (!ReadPair(shells[i], role, partner) || role == 0) polygons.push_back(shells[i]);
+        }
+        selection_ = polygons;
+        LinkPairShells();
+        RemovePairShells();
+        CloseHistoryStep();
+        selection_.reset();
+        targets_.reset();
+    }
+
+    bool failed = false;
+    const char* path = fileName_->c_str();
+    try {
+        switch (kind) {
+            case 1: ktExchange().exportVRML(list, path, 4, 2, 1, 0.0, 1, 1); break;
+            case 2: ktExchange().writeKWF(list, path, 0); break;
+            case 3: ktExchange().writeKWF3(list, path, 0, 0); break;
+            default: Euler().SaveModel(model, path, 0, 1, 0); break;
+        }
+    } catch (const znError&) {
+        failed = true;
+    }
+    zn_World->HistoryOps()->Undo(model);
+    zn_World->HistoryOps()->Prune(model, 0, 0);
+    return status_ = failed ? 62 : 0;
+}

@@ -1,0 +1,93 @@
+// New, Open and Save: the commands that replace, read and write the current model.
+//
+// The file kind comes from the last four characters of the name: ".wrl"/".WRL" VRML97,
+// ".kwf"/".KWF" KWF version 1, ".kw3"/".KW3" KWF version 3; every other name (mixed case
+// and names of four characters or fewer included) is a native model file. Native files
+// hold polygon shells only, rounded ones marked {0, -1} so that opening rebuilds their
+// partners; exchange files hold the rounded shells in place of their control shells.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "ktModelingCommand.h"
+#include "znArray.h"
+
+class znModel;
+class znShell;
+
+// 0 native, 1 VRML97, 2 KWF version 1, 3 KWF version 3.
+int ktFileKind(const char* name);
+
+// The exchange-format entry points the file commands call, one table for all of them, so
+// that the formats can be swapped for recorders in tests.
+struct ktExchangeEntries {
+    std::function<znModel*(znModel*, const char*, double, int, znArray<znShell*>*, int*)>
+        importVRML;
+    std::function<znModel*(znModel*, const char*, int, znArray<znShell*>*, int*)> readKWF;
+    std::function<znModel*(znModel*, const char*, int, znArray<znShell*>*, int*, int*)> readKWF3;
+    std::function<void(const znArray<znShell*>&, const char*, int, int, int, double, int, int)>
+        exportVRML;
+    std::function<void(const znArray<znShell*>&, const char*, int)> writeKWF;
+    std::function<void(const znArray<znShell*>&, const char*, int, int)> writeKWF3;
+};
+ktExchangeEntries& ktExchange();
+// The table as the formats provide it.
+ktExchangeEntries ktDefaultExchange();
+
+// Replaces the current model by an empty one with a history. 0, or 44.
+class hcMCmdInitModel : public ktModelingCommand {
+  public:
+    const char* DebugString() override;
+    int Execute() override;
+};
+
+// What Open and Save share: the file name, which Init drops, and a debug text naming it.
+class ktFileCommand : public ktModelingCommand {
+  public:
+    int Init() override;
+    const char* DebugString() override;
+    // Keeps a copy of the path; null drops the name.
+    int SetFileName(const char* path);
+
+  protected:
+    explicit ktFileCommand(const char* className) : className_(className) {}
+
+    const char* className_;
+    std::optional<std::string> fileName_;
+};
+
+// Opens a file as the new current model (or, in insert mode, reads it into the current
+// one) and gives every shell marked {0, -1} its rounded partner in one step. 0, 8 without
+// a file name, 16 when the file cannot be read (the current model is left as it was).
+class ktMCmdReadModel : public ktFileCommand {
+  public:
+    ktMCmdReadModel() : ktFileCommand("ktMCmdReadModel") {}
+    int Init() override;
+    int Execute() override;
+    int SetInsertMode(int insert);
+
+  private:
+    // Reads by kind into model (null for a native file read as a model of its own);
+    // returns the model read into, the shells made going to shells.
+    znModel* ReadFile(int kind, znModel* model, znArray<znShell*>& shells);
+    int Replace(int kind);
+    int Insert(int kind);
+    void PairShells();
+
+    int insert_ = 0;
+};
+
+// Writes the current model. Rounded partners and the temporary frame are taken off for a
+// native file, rounded shells stand for their control shells in an exchange file; the
+// step that does so is taken back afterwards, so the model and its history are as before.
+// 0, 4 without a file name, 11 without a current model, 62 when writing fails.
+class hmMCmdWriteModel : public ktFileCommand {
+  public:
+    hmMCmdWriteModel() : ktFileCommand("hmMCmdWriteModel") {}
+    int Execute() override;
+
+  private:
+    int Write(znModel* model, int kind);
+};

@@ -1,0 +1,366 @@
+#include "ktModelingCommand.h"
+
+#include <cstdint>
+#include <new>
+#include <utility>
+
+#include "znAtValues.h"
+#include "znEdge.h"
+#include "znEps.h"
+#include "znError.h"
+#include "znFace.h"
+#include "znHistory.h"
+#include "znHstOp.h"
+#include "znMatrix.h"
+#include "znModel.h"
+#include "znShape.h"
+#include "znShell.h"
+#include "znSsOp.h"
+#include "znVertex.h"
+#include "znWorld.h"
+
+namespace {
+
+znModel* CurrentModel() {
+    return zn_World != nullptr ? zn_World->CurrentModel() : nullptr;
+}
+
+znHstOp& HistoryOps() {
+    return *zn_World->HistoryOps();
+}
+
+znSsOp& ShapeOps() {
+    return *zn_World->SurfaceShapeOps();
+}
+
+// The shells of the model in ring order, taken before anything changes the ring.
+znArray<znShell*> ShellsOf(const znModel& model) {
+    return model.GetShells();
+}
+
+// Whether the polygon shell is linked with a partner at the moment.
+bool IsLinked(znShell* shell) {
+    znSs* shape = shell->SurfaceSet();
+    if (shape == nullptr || (shape->ShapeKind() != 0 && shape->ShapeKind() != 1)) return false;
+    return ShapeOps().GetRoundLinkShell(shape) != nullptr;
+}
+
+}  // namespace
+
+// ---- common state -------------------------------------------------------------------
+
+int ktModelingCommand::SetScene(ktScene* scene) {
+    scene_ = scene;
+    return 0;
+}
+
+int ktModelingCommand::Init() {
+    debug_.clear();
+    selection_.reset();
+    targets_.reset();
+    result_.reset();
+    status_ = 5;
+    dragStat_ = 1;
+    changed_ = 0;
+    stepId_ = -1;
+    return 0;
+}
+
+int ktModelingCommand::Start() {
+    dragStat_ = 1;
+    return 0;
+}
+
+int ktModelingCommand::Move(int, int, int) {
+    return 0;
+}
+
+int ktModelingCommand::ButtonDown(int, int, int) {
+    dragStat_ = 3;
+    return 0;
+}
+
+int ktModelingCommand::Drag(int, int, int) {
+    dragStat_ = 3;
+    return 0;
+}
+
+int ktModelingCommand::ButtonUp(int, int, int) {
+    dragStat_ = 4;
+    return 0;
+}
+
+int ktModelingCommand::Cancel() {
+    dragStat_ = 5;
+    return 0;
+}
+
+const char* ktModelingCommand::DebugString() {
+    return SetDebugText("ktModelingCommand : dragStat = " + std::to_string(dragStat_));
+}
+
+const char* ktModelingCommand::SetDebugText(std::string text) {
+    debug_ = std::move(text);
+    return debug_.c_str();
+}
+
+int ktModelingCommand::Execute() {
+    dragStat_ = 4;
+    status_ = 0;
+    return 0;
+}
+
+int ktModelingCommand::SetSelection(const ktElemList* list) {
+    if (list == nullptr) return 4;
+    selection_ = *list;
+    return 0;
+}
+
+std::optional<ktElemList> ktModelingCommand::GetSelection() const {
+    if (!selection_ || selection_->empty()) return std::nullopt;
+    return selection_;
+}
+
+// ---- failure firewall ---------------------------------------------------------------
+
+int ktModelingCommand::RunGuarded(int failure, const std::function<int()>& work) {
+    try {
+        return work();
+    } catch (const znError&) {
+    } catch (const std::bad_alloc&) {
+    }
+    // Links are not recorded, so cancelling the step would leave them behind; unlinking
+    // again afterwards catches any that the undo brought back with a shell.
+    try {
+        UnlinkPairShells();
+    } catch (...) {
+    }
+    CancelOpenStep();
+    try {
+        UnlinkPairShells();
+    } catch (...) {
+    }
+    changed_ = 0;
+    result_.reset();
+    status_ = failure;
+    return failure;
+}
+
+void ktModelingCommand::CancelOpenStep() {
+    if (stepId_ == -1) return;
+    stepId_ = -1;
+    znModel* model = CurrentModel();
+    if (model == nullptr || model->History() == nullptr) return;
+    if (model->History()->State() != znHistory::kOpen) return;
+    try {
+        HistoryOps().Cancel(model);
+    } catch (...) {
+        // A step that cannot be taken back must at least not block every later command.
+        try {
+            HistoryOps().Close(model);
+        } catch (...) {
+        }
+    }
+}
+
+// ---- history-step bracket -----------------------------------------------------------
+
+int ktModelingCommand::OpenHistoryStep() {
+    if (stepId_ != -1) return 1;
+    znModel* model = CurrentModel();
+    if (model == nullptr) return 11;
+    const bool ownHistory = model->History() != nullptr;
+    // Opened cancellable, so that a failed command can be undone and removed with the
+    // redo chain given back; a successful close drops that chain as a plain open would.
+    HistoryOps().Open(model, 1);
+    stepId_ = 0;
+    if (ownHistory) {
+        try {
+            stepId_ = HistoryOps().NewMark();
+        } catch (...) {
+            CancelOpenStep();
+            throw;
+        }
+    }
+    return 0;
+}
+
+int ktModelingCommand::CloseHistoryStep() {
+    if (stepId_ == -1) return 1;
+    znModel* model = CurrentModel();
+    if (model != nullptr) HistoryOps().Close(model);
+    stepId_ = -1;
+    return 0;
+}
+
+int ktModelingCommand::RenewStepMark() {
+    if (stepId_ <= 0) return 2;
+    stepId_ = HistoryOps().NewMark();
+    return 0;
+}
+
+int ktModelingCommand::DropToStepMark() {
+    // Without a history of its own the model has no mark to go back to.
+    if (stepId_ <= 0) return 2;
+    HistoryOps().DropMark(stepId_);
+    // The mark's own record went with it: a later drop needs a fresh one.
+    stepId_ = HistoryOps().NewMark();
+    return 0;
+}
+
+int ktModelingCommand::RollBackStep() {
+    const bool ownHistory = stepId_ > 0;
+    if (CloseHistoryStep() != 0) return 1;
+    znModel* model = CurrentModel();
+    if (ownHistory && model != nullptr && model->History() != nullptr) {
+        HistoryOps().Undo(model);
+        HistoryOps().Prune(model, 0, 0);
+    }
+    return 0;
+}
+
+// ---- pair shells --------------------------------------------------------------------
+
+bool ktModelingCommand::ReadPair(const znShell* shell, int& role, int& partner) {
+    const znAtDataPtr value = shell->GetAttr(kPairShell);
+    if (!value || value->ValueType() != 1 || value->Count() != 2) return false;
+    const auto* v = static_cast<const std::int32_t*>(value->Data());
+    role = v[0];
+    partner = v[1];
+    return true;
+}
+
+bool ktModelingCommand::PartnerIdOf(const znShell* shell, int& partner) {
+    int role = 0;
+    return ReadPair(shell, role, partner) && role == 0 && partner != -1;
+}
+
+void ktModelingCommand::WritePair(znShell* shell, int role, int partner) {
+    const std::int32_t values[2] = {role, partner};
+    znAtDataPtr value(new znAtInt(kPairShell));
+    value->SetValues(values, 2);
+    shell->SetAttr(value.Get(), 0);
+}
+
+int ktModelingCommand::LinkPairShells() {
+    znModel* model = CurrentModel();
+    if (model == nullptr) return 0;
+    const znArray<znShell*> shells = ShellsOf(*model);
+    for (int i = 0; i < shells.Size(); ++i) {
+        int partnerId = 0;
+        if (!PartnerIdOf(shells[i], partnerId)) continue;
+        znShell* partner = model->FindShell(partnerId);
+        if (partner == nullptr || partner == shells[i]) continue;
+        znSs* polygon = shells[i]->SurfaceSet();
+        znSs* rounded = partner->SurfaceSet();
+        if (polygon == nullptr || rounded == nullptr) continue;
+        ShapeOps().LinkRoundShell(polygon, rounded);
+    }
+    return 0;
+}
+
+int ktModelingCommand::UnlinkPairShells() {
+    znModel* model = CurrentModel();
+    if (model == nullptr) return 0;
+    const znArray<znShell*> shells = ShellsOf(*model);
+    for (int i = 0; i < shells.Size(); ++i) {
+        int partnerId = 0;
+        // A pair whose partner is missing was never linked; unlinking it would throw.
+        if (PartnerIdOf(shells[i], partnerId) && IsLinked(shells[i]))
+            ShapeOps().UnlinkRoundShell(shells[i]->SurfaceSet());
+    }
+    return 0;
+}
+
+const ktElemList& ktModelingCommand::Targets() {
+    if (!targets_) GatherTargetShells();
+    return *targets_;
+}
+
+int ktModelingCommand::RemovePairShells() {
+    znModel* model = CurrentModel();
+    if (model == nullptr) return 0;
+    for (znElem* elem : Targets()) {
+        auto* shell = static_cast<znShell*>(elem);
+        int partnerId = 0;
+        if (!PartnerIdOf(shell, partnerId)) continue;
+        znShell* partner = model->FindShell(partnerId);
+        if (partner != nullptr && partner != shell) {
+            if (IsLinked(shell)) ShapeOps().UnlinkRoundShell(shell->SurfaceSet());
+            ShapeOps().KillShell(partner->Shape());
+        }
+        WritePair(shell, 0, -1);
+    }
+    return 0;
+}
+
+int ktModelingCommand::ReroundPairShells() {
+    znModel* model = CurrentModel();
+    if (model == nullptr) return 0;
+    for (znElem* elem : Targets()) {
+        auto* shell = static_cast<znShell*>(elem);
+        int partnerId = 0;
+        if (PartnerIdOf(shell, partnerId) && model->FindShell(partnerId) != nullptr &&
+            IsLinked(shell)) {
+            ShapeOps().ReRoundShell(shell->SurfaceSet());
+        }
+    }
+    return 0;
+}
+
+int ktModelingCommand::MakePairShells(int regather) {
+    znModel* model = CurrentModel();
+    if (model == nullptr) return 0;
+    if (regather != 0 || !targets_) GatherTargetShells();
+    if (targets_->empty()) return 0;
+    znAtDataPtr prototype(new znAtInt(kPairShell));
+    zn_World->RegisterAttrType(prototype.Get());
+    for (znElem* elem : *targets_) {
+        auto* shell = static_cast<znShell*>(elem);
+        int role = 0, partnerId = 0;
+        if (!ReadPair(shell, role, partnerId) || role != 0 || partnerId != -1) continue;
+        znSs* polygon = shell->SurfaceSet();
+        if (polygon == nullptr) continue;
+        znSs* copy = ShapeOps().CopyShell(polygon);
+        ShapeOps().RoundShell(copy);
+        ShapeOps().LinkRoundShell(polygon, copy);
+        WritePair(shell, 0, copy->Shell()->Id());
+        WritePair(copy->Shell(), 1, shell->Id());
+    }
+    return 0;
+}
+
+int ktModelingCommand::GatherTargetShells() {
+    targets_.emplace();
+    if (!selection_) return 0;
+    for (znElem* elem : *selection_) {
+        znShell* shell = nullptr;
+        if (elem == nullptr) continue;
+        switch (elem->Type()) {
+            case ZN_KIND_VERTEX: shell = static_cast<znVertex*>(elem)->Shell(); break;
+            case ZN_KIND_EDGE: shell = static_cast<znEdge*>(elem)->Shell(); break;
+            case ZN_KIND_FACE: shell = static_cast<znFace*>(elem)->Shell(); break;
+            case ZN_KIND_SHELL: shell = static_cast<znShell*>(elem); break;
+            default: break;
+        }
+        if (shell == nullptr) continue;
+        bool seen = false;
+        for (znElem* t : *targets_)
+            seen = seen || t == shell;
+        if (!seen) targets_->push_back(shell);
+    }
+    return 0;
+}
+
+int ktModelingCommand::GetFrameMatrix(znMatrix& frame, znMatrix& inverse) const {
+    frame.SetIdentity();
+    inverse.SetIdentity();
+    znModel* model = CurrentModel();
+    if (model == nullptr) return 0;
+    const znAtDataPtr value = model->GetAttr(kFrameMatrix);
+    if (!value || value->ValueType() != 4 || value->Count() < 1) return 0;
+    frame = *static_cast<const znMatrix*>(value->Data());
+    inverse = frame;
+    inverse.Inverse(znEps::Current().RelTol());
+    return 0;
+}

@@ -1,0 +1,133 @@
+// The base of every modeling command: menu commands, drag tools, the system and file
+// commands and the remeshing and tablet tools.
+//
+// Besides the common command state it provides the history-step bracket and the upkeep
+// of pair shells. A rounded shell is a copy of a polygon shell; both carry "S$PairShell"
+// {role, partner id} (role 0 the polygon shell, 1 the rounded one; partner -1 means a
+// partner is to be made). The kernel's link between the two exists only while a command
+// runs: open a step, link every pair, remove the partners of the shells to change, work,
+// make new partners, re-round, unlink, close.
+//
+// No kernel exception leaves a command: every entry point runs its work through
+// RunGuarded, which on a znError or std::bad_alloc unlinks the pairs, cancels the open
+// step and reports the command's failure code.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "ktCommand.h"
+
+class znMatrix;
+class znModel;
+class znShell;
+
+class ktModelingCommand : public ktCommand {
+  public:
+    // The attribute that ties a polygon shell to its rounded partner.
+    static constexpr const char* kPairShell = "S$PairShell";
+    // The model attribute of the temporary coordinate frame.
+    static constexpr const char* kFrameMatrix = "M$Matrix";
+
+    ktModelingCommand() = default;
+    ~ktModelingCommand() override = default;
+    ktModelingCommand(const ktModelingCommand&) = delete;
+    ktModelingCommand& operator=(const ktModelingCommand&) = delete;
+
+    // "ktModelingCommand" for every modeling command, whatever its class.
+    const char* GetName() const final { return "ktModelingCommand"; }
+    int GetStatus() const override { return status_; }
+    int SetScene(ktScene* scene) override;
+    // Drops the lists and the debug text; status 5, drag state 1, changed 0, no step.
+    // A command must close its step before it is initialised again.
+    int Init() override;
+    int Start() override;
+    int Move(int x, int y, int flags) override;
+    int ButtonDown(int x, int y, int flags) override;
+    int Drag(int x, int y, int flags) override;
+    int ButtonUp(int x, int y, int flags) override;
+    int Cancel() override;
+    int IsDragging() const override { return dragStat_ == 3 ? 1 : 0; }
+    const char* DebugString() override;
+
+    virtual int Execute();
+    // Null: 4, and nothing changes (the status neither). Otherwise the selection becomes a
+    // copy of the list, in its order, unfiltered; 0.
+    virtual int SetSelection(const ktElemList* list);
+    virtual int IsChanged() const { return changed_; }
+    // A copy of the selection; none when it is missing or empty.
+    virtual std::optional<ktElemList> GetSelection() const;
+
+    // ---- history-step bracket, on the current model ----
+    // 1 when a step is open already. Otherwise opens a cancellable step and takes a mark
+    // as the step id (0 for a model without a history of its own); 0. 11, with nothing
+    // opened, when there is no current model.
+    int OpenHistoryStep();
+    // 1 when no step is open; otherwise closes it; 0.
+    int CloseHistoryStep();
+    // A new mark as the step id; 2 when no step is open or the model has no history of
+    // its own, else 0.
+    int RenewStepMark();
+    // Takes back what was recorded since the step id's mark; 2 when there is no such mark.
+    int DropToStepMark();
+    // Closes the open step, undoes it and drops it, so it can be neither undone nor
+    // redone; for a model without a history of its own only the close. 1 when no step is
+    // open, else 0.
+    int RollBackStep();
+
+    // ---- pair shells ----
+    int LinkPairShells();
+    int UnlinkPairShells();
+    int RemovePairShells();
+    int ReroundPairShells();
+    // Partners for the target shells marked {0, -1}; with regather the targets are
+    // gathered anew from the selection.
+    int MakePairShells(int regather);
+    // The owning shells of the selected elements, in first-seen order, each once.
+    int GatherTargetShells();
+    // The temporary frame and its inverse; two identities without one. A singular frame
+    // throws znErrInvMatrix.
+    int GetFrameMatrix(znMatrix& frame, znMatrix& inverse) const;
+
+    // The program directory and the path of the copy buffer, fixed by the start-up
+    // command; empty before it ran. The buffer path is empty when the per-user scratch
+    // directory cannot be made.
+    static const char* ProgramDirectory();
+    static const char* BufferFilePath();
+
+    int DragState() const { return dragStat_; }
+    int StepId() const { return stepId_; }
+    const std::optional<ktElemList>& TargetShells() const { return targets_; }
+    ktScene* Scene() const { return scene_; }
+
+  protected:
+    // Runs work; a znError or std::bad_alloc it lets out leaves the model as before the
+    // work (pairs unlinked, open step cancelled), clears the changed flag and the result
+    // list and makes failure the status. Returns what work returned, or failure.
+    int RunGuarded(int failure, const std::function<int()>& work);
+    // Replaces the debug text and returns it.
+    const char* SetDebugText(std::string text);
+    // The "S$PairShell" of the shell as {role, partner}; false when it has none of that
+    // form.
+    static bool ReadPair(const znShell* shell, int& role, int& partner);
+    static void WritePair(znShell* shell, int role, int partner);
+    // The partner id of a polygon shell that names one (role 0, partner not -1).
+    static bool PartnerIdOf(const znShell* shell, int& partner);
+    // The target shells, gathered from the selection when there is no list yet.
+    const ktElemList& Targets();
+
+    std::string debug_;
+    int dragStat_ = 0;
+    int status_ = 5;
+    ktScene* scene_ = nullptr;
+    std::optional<ktElemList> targets_;
+    std::optional<ktElemList> selection_;
+    int changed_ = 0;
+    int stepId_ = -1;
+    std::optional<ktElemList> result_;
+
+  private:
+    // Cancels the step the command holds open, ignoring a second failure.
+    void CancelOpenStep();
+};

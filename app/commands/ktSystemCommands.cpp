@@ -1,0 +1,119 @@
+#include "ktSystemCommands.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "ScratchFiles.h"
+#include "znHistory.h"
+#include "znHstOp.h"
+#include "znLibProvider0.h"
+#include "znModel.h"
+#include "znOp0Registry.h"
+#include "znSceneAttrModule.h"
+#include "znWorld.h"
+
+namespace {
+
+// Written once by start-up; the texts stay valid for the life of the process.
+std::string& ProgramDirectoryText() {
+    static std::string text;
+    return text;
+}
+
+std::string& BufferPathText() {
+    static std::string text;
+    return text;
+}
+
+std::string CurrentDirectory() {
+    std::vector<char> buffer(256);
+    while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+        if (errno != ERANGE) return std::string();
+        buffer.resize(buffer.size() * 2);
+    }
+    return std::string(buffer.data());
+}
+
+void DeleteBufferFile() {
+    if (!BufferPathText().empty()) std::remove(BufferPathText().c_str());
+}
+
+constexpr std::uint32_t kGeometryCaches = 0x4 | 0x8;
+constexpr std::uint32_t kUseCounters = 0x10 | 0x20;
+
+}  // namespace
+
+const char* ktModelingCommand::ProgramDirectory() {
+    return ProgramDirectoryText().c_str();
+}
+
+const char* ktModelingCommand::BufferFilePath() {
+    return BufferPathText().c_str();
+}
+
+// ---- start-up ------------------------------------------------------------------------
+
+int ktMCmdInitSystem::Init() {
+    ktModelingCommand::Init();
+    directory_.reset();
+    return 0;
+}
+
+const char* ktMCmdInitSystem::DebugString() {
+    return SetDebugText("ktMCmdInitSystem : dragStat = " + std::to_string(dragStat_));
+}
+
+int ktMCmdInitSystem::SetDirectory(const char* directory) {
+    if (directory != nullptr) directory_ = directory;
+    return 0;
+}
+
+int ktMCmdInitSystem::Execute() {
+    return RunGuarded(14, [this] {
+        if (zn_World == nullptr && znWorld::Open(nullptr) != 0) return status_ = 14;
+        // A world that already has its modules keeps them.
+        if (zn_World->HistoryOps() == nullptr &&
+            znWorld::Initialize(zn_LibProvider0, zn_Op0Registry) != 0) {
+            return status_ = 14;
+        }
+        if (znInstallSceneAttrModule(zn_World) == nullptr) return status_ = 14;
+        zn_World->SetMode(kGeometryCaches, 1);
+        zn_World->SetMode(kUseCounters, 1);
+
+        ProgramDirectoryText() = directory_ ? *directory_ : CurrentDirectory();
+        directory_.reset();
+        // The program's own directory is not writable once installed: the copy buffer
+        // lives in the per-user scratch directory, and without one Copy and Paste are off.
+        const std::string scratch = platform::ScratchDirectory();
+        BufferPathText() = scratch.empty() ? std::string() : scratch + "/~buffer.tmp";
+        DeleteBufferFile();
+        return status_ = 0;
+    });
+}
+
+// ---- shutdown ------------------------------------------------------------------------
+
+const char* ktMCmdTermSystem::DebugString() {
+    return SetDebugText("ktMCmdTermSystem : dragStat = " + std::to_string(dragStat_));
+}
+
+int ktMCmdTermSystem::Execute() {
+    const int result = RunGuarded(15, [this] {
+        znModel* model = zn_World != nullptr ? zn_World->CurrentModel() : nullptr;
+        // A step left open (a drag cut short by closing the window) keeps its records.
+        if (model != nullptr && model->History() != nullptr &&
+            model->History()->State() == znHistory::kOpen) {
+            zn_World->HistoryOps()->Close(model);
+        }
+        DeleteBufferFile();
+        if (zn_World == nullptr) return 15;
+        if (zn_World->Shutdown() != 0) return 15;
+        if (znWorld::Release() != 0) return 15;
+        return status_ = 0;
+    });
+    return result;
+}

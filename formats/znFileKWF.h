@@ -1,0 +1,22 @@
+// The entry points of the exchange formats built on VRML97: KWF version 1 (".kwf") and
+// plain VRML97 (".wrl"). Readers return the model read into and report the shells they
+// made in newShells; writers take the shells to write, all of one model. Every failure
+// is a znError.
+#pragma once
+
+#include "znArray.h"
+
+class znModel;
+class znShell;
+
+class znFileKWF {
+  public:
+    static znModel* Read(znModel* model, const char* path, int mode, znArray<znShell*>* newShells,
+                         int* plainOut);
+    static znModel* ImportVRML(znModel* model, const char* path, double tolerance, int mergeMode,
+                               znArray<znShell*>* newShells, int* plainOut);
+    static void Write(const znArray<znShell*>& shells, const char* path, int plainFlag);
+    static void ExportVRML(const znArray<znShell*>& shells, const char* path, int divisionCount,
+                           int normalsMode, int tessType, double tolerance, int plainFlag,
+                           int solid);
+};

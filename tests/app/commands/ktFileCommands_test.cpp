@@ -1,0 +1,274 @@
+// New, Open and Save: the file kind, replacing and reading the current model, and writing
+// it so that the model and its history are as before.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "CommandKit.h"
+#include "ModelDump.h"
+#include "ktFileCommands.h"
+#include "znAtValues.h"
+#include "znEuler.h"
+#include "znHistory.h"
+#include "znHstOp.h"
+#include "znMatrix.h"
+#include "znModel.h"
+#include "znShape.h"
+#include "znShell.h"
+#include "znWorld.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using cmdkit::CommandTest;
+using cmdkit::PairOf;
+
+TEST(FileKindTest, LastFourCharactersExactly) {
+    const struct {
+        const char* name;
+        int kind;
+    } cases[] = {
+        {"a.wrl", 1}, {"a.WRL", 1}, {"a.Wrl", 0}, {".wrl", 0}, {"a.kwf", 2}, {"a.KWF", 2},
+        {"a.kw3", 3}, {"a.KW3", 3}, {"a.dmd", 0}, {"a.drd", 0}, {"x", 0},     {"", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ktFileKind(c.name), c.kind) << c.name;
+}
+
+TEST(FileCommandTextTest, DebugStringsNameTheFile) {
+    ktMCmdReadModel read;
+    read.SetFileName("/a/b.dmd");
+    EXPECT_EQ(std::string(read.DebugString()), "ktMCmdReadModel : fileName = /a/b.dmd");
+    read.Init();
+    EXPECT_EQ(std::string(read.DebugString()), "ktMCmdReadModel : fileName = (null)");
+    hmMCmdWriteModel write;
+    write.SetFileName("c.kw3");
+    EXPECT_EQ(std::string(write.DebugString()), "hmMCmdWriteModel : fileName = c.kw3");
+}
+
+int ModelCount() {
+    return static_cast<int>(znRingNode::Members(zn_World->OwnedHead()).size());
+}
+
+class FileCommandTest : public CommandTest {
+  protected:
+    void TearDown() override {
+        ktExchange() = ktDefaultExchange();
+        CommandTest::TearDown();
+    }
+    static int Save(const std::string& path) {
+        hmMCmdWriteModel c;
+        c.Init();
+        c.SetFileName(path.c_str());
+        const int result = c.Execute();
+        EXPECT_EQ(c.IsChanged(), 0);
+        EXPECT_FALSE(c.GetSelection().has_value());
+        return result;
+    }
+    static int Open(const char* path) {
+        ktMCmdReadModel c;
+        c.Init();
+        c.SetFileName(path);
+        const int result = c.Execute();
+        EXPECT_FALSE(c.GetSelection().has_value());
+        EXPECT_EQ(c.IsChanged(), result == 0 ? 1 : 0);
+        return result;
+    }
+    // Two rounded cubes, a plain one and the temporary frame.
+    static void TwoPairs() {
+        RoundedCube();
+        RoundedCube(roundtest::Moved(roundtest::Cube(), znVector(4, 0, 0)));
+        Build(roundtest::Moved(roundtest::Cube(), znVector(8, 0, 0)));
+        znAtDataPtr prototype(new znAtMatrix(ktModelingCommand::kFrameMatrix));
+        zn_World->RegisterAttrType(prototype.Get());
+        InStep([] {
+            znMatrix m;
+            m.Element(3, 2) = 2.0;
+            znAtDataPtr frame(new znAtMatrix(ktModelingCommand::kFrameMatrix));
+            frame->SetValues(&m, 1);
+            Model()->SetAttr(frame.Get(), 0);
+        });
+    }
+
+    cmdkit::TempDir dir_;
+};
+
+TEST_F(FileCommandTest, NewReplacesTheModel) {
+    Build(roundtest::Cube());
+    hcMCmdInitModel c;
+    c.Init();
+    EXPECT_EQ(c.Execute(), 0);
+    EXPECT_EQ(c.IsChanged(), 1);
+    ASSERT_NE(Model(), nullptr);
+    EXPECT_NE(Model()->History(), nullptr);
+    EXPECT_TRUE(cmdkit::Shells(Model()).empty());
+    EXPECT_EQ(ModelCount(), 1);
+    EXPECT_EQ(std::string(c.DebugString()).rfind("hcMCmdInitModel : scene = ", 0), 0u);
+}
+
+TEST_F(FileCommandTest, SaveNativeWritesPolygonShellsAndTakesItsStepBack) {
+    TwoPairs();
+    // An undone step is not there to redo after the save.
+    MarkPair(cmdkit::Shells(Model()).back(), 0, 99);
+    zn_World->HistoryOps()->Undo(Model());
+    const std::string before = topo::DumpModel(*Model());
+    const int nodes = cmdkit::NodeCount(Model()->History());
+    const int current = cmdkit::CurrentIndex(Model()->History());
+
+    const std::string path = dir_.File("two.dmd");
+    EXPECT_EQ(Save(path), 0);
+    EXPECT_EQ(topo::DumpModel(*Model()), before);
+    EXPECT_EQ(cmdkit::NodeCount(Model()->History()), nodes - 1);
+    EXPECT_EQ(cmdkit::CurrentIndex(Model()->History()), current);
+    EXPECT_EQ(Model()->History()->Current()->Next(), nullptr);
+    EXPECT_FALSE(cmdkit::AnyLinked(Model()));
+
+    znModel* read = zn_World->Euler()->LoadModel(path.c_str(), nullptr, nullptr);
+    ASSERT_NE(read, nullptr);
+    EXPECT_FALSE(read->GetAttr(ktModelingCommand::kFrameMatrix));
+    int marked = 0;
+    const std::vector<znShell*> shells = cmdkit::Shells(read);
+    EXPECT_EQ(shells.size(), 3u);
+    for (znShell* s : shells) {
+        EXPECT_EQ(s->SurfaceSet()->ShapeKind(), 0);
+        if (PairOf(s) == std::vector<int>{0, -1}) ++marked;
+    }
+    EXPECT_EQ(marked, 2);
+    zn_World->Euler()->DeleteModel(read, nullptr);
+}
+
+TEST_F(FileCommandTest, SaveFailuresLeaveTheModelAlone) {
+    TwoPairs();
+    const std::string before = topo::DumpModel(*Model());
+    const int nodes = cmdkit::NodeCount(Model()->History());
+    hmMCmdWriteModel unnamed;
+    unnamed.Init();
+    EXPECT_EQ(unnamed.Execute(), 4);
+    EXPECT_EQ(unnamed.GetStatus(), 4);
+    EXPECT_EQ(Save(dir_.File("missing/dir/a.dmd")), 62);
+    EXPECT_EQ(Save(dir_.File("a.wrl")), 62);  // the exchange formats are not there yet
+    EXPECT_FALSE(fs::exists(dir_.File("a.wrl")));
+    EXPECT_EQ(topo::DumpModel(*Model()), before);
+    EXPECT_EQ(cmdkit::NodeCount(Model()->History()), nodes);
+    EXPECT_EQ(Model()->History()->State(), znHistory::kClosed);
+}
+
+TEST_F(FileCommandTest, SaveOfAModelWithoutHistoryKeepsItsPartners) {
+    TwoPairs();
+    zn_World->Euler()->DeleteHistory(Model());
+    const std::string before = topo::DumpModel(*Model());
+    EXPECT_EQ(Save(dir_.File("plain.dmd")), 0);
+    EXPECT_EQ(topo::DumpModel(*Model()), before);
+    EXPECT_EQ(Model()->History(), nullptr);
+}
+
+TEST_F(FileCommandTest, SaveExchangeHandsRoundedShellsWithTheirMaterial) {
+    znAtDataPtr prototype(new znAtReal("S$Material"));
+    zn_World->RegisterAttrType(prototype.Get());
+    znShell* rounded = RoundedCube();
+    znShell* marked = Build(roundtest::Moved(roundtest::Cube(), znVector(4, 0, 0)));
+    MarkPair(marked, 0, -1);
+    znShell* plain = Build(roundtest::Moved(roundtest::Cube(), znVector(8, 0, 0)));
+    const double colour[3] = {0.25, 0.5, 0.75};
+    InStep([&] {
+        znAtDataPtr material(new znAtReal("S$Material"));
+        material->SetValues(colour, 3);
+        rounded->SetAttr(material.Get(), 0);
+    });
+    znShell* partner = Model()->FindShell(PairOf(rounded)[1]);
+    ASSERT_NE(partner, nullptr);
+    const std::string before = topo::DumpModel(*Model());
+
+    std::set<znShell*> written;
+    bool materialCarried = false;
+    int calls = 0;
+    ktExchange().writeKWF = [&](const znArray<znShell*>& shells, const char*, int plain) {
+        ++calls;
+        EXPECT_EQ(plain, 0);
+        for (int i = 0; i < shells.Size(); ++i)
+            written.insert(shells[i]);
+        const znAtDataPtr m = partner->GetAttr("S$Material");
+        materialCarried = m && m->Count() == 3 &&
+                          static_cast<const double*>(m->Data())[2] == colour[2];
+    };
+    EXPECT_EQ(Save(dir_.File("out.kwf")), 0);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(written, (std::set<znShell*>{partner, marked, plain}));
+    EXPECT_TRUE(materialCarried);
+    EXPECT_FALSE(partner->GetAttr("S$Material"));
+    EXPECT_EQ(topo::DumpModel(*Model()), before);
+}
+
+TEST_F(FileCommandTest, OpenRebuildsThePartnersInOneStep) {
+    TwoPairs();
+    const std::string path = dir_.File("two.dmd");
+    ASSERT_EQ(Save(path), 0);
+    EXPECT_EQ(Open(path.c_str()), 0);
+    EXPECT_EQ(ModelCount(), 1);
+    ASSERT_NE(Model()->History(), nullptr);
+    std::vector<znShell*> shells = cmdkit::Shells(Model());
+    EXPECT_EQ(shells.size(), 5u);
+    int paired = 0;
+    for (znShell* s : shells) {
+        const std::vector<int> pair = PairOf(s);
+        if (pair.size() == 2 && pair[0] == 0 && pair[1] != -1) {
+            ++paired;
+            znShell* partner = Model()->FindShell(pair[1]);
+            ASSERT_NE(partner, nullptr);
+            EXPECT_EQ(PairOf(partner), (std::vector<int>{1, s->Id()}));
+        }
+    }
+    EXPECT_EQ(paired, 2);
+    EXPECT_FALSE(cmdkit::AnyLinked(Model()));
+
+    zn_World->HistoryOps()->Undo(Model());
+    shells = cmdkit::Shells(Model());
+    EXPECT_EQ(shells.size(), 3u);
+    int marked = 0;
+    for (znShell* s : shells)
+        marked += PairOf(s) == std::vector<int>{0, -1} ? 1 : 0;
+    EXPECT_EQ(marked, 2);
+}
+
+TEST_F(FileCommandTest, FailedOpenLeavesTheCurrentModel) {
+    TwoPairs();
+    const std::string saved = dir_.File("good.dmd");
+    ASSERT_EQ(Save(saved), 0);
+    std::string bytes;
+    {
+        std::ifstream in(saved, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    std::ofstream(dir_.File("cut.dmd"), std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+    std::ofstream(dir_.File("junk.dmd"), std::ios::binary) << "not a model at all\n";
+    std::ofstream(dir_.File("a.kw3"), std::ios::binary) << "<KWF3/>";
+
+    znModel* model = Model();
+    const std::string before = topo::DumpModel(*model);
+    EXPECT_EQ(Open(nullptr), 8);
+    for (const char* name : {"none.dmd", "cut.dmd", "junk.dmd", "a.kw3"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Open(dir_.File(name).c_str()), 16);
+        EXPECT_EQ(Model(), model);
+        EXPECT_EQ(topo::DumpModel(*Model()), before);
+        EXPECT_EQ(ModelCount(), 1);
+    }
+}
+
+TEST_F(FileCommandTest, ReaderWithoutAModelLeavesTheEmptyOne) {
+    Build(roundtest::Cube());
+    ktExchange().readKWF3 = [](znModel*, const char*, int, znArray<znShell*>*, int*, int*) {
+        return static_cast<znModel*>(nullptr);
+    };
+    EXPECT_EQ(Open("empty.kw3"), 0);
+    EXPECT_TRUE(cmdkit::Shells(Model()).empty());
+    EXPECT_NE(Model()->History(), nullptr);
+    EXPECT_EQ(ModelCount(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,82 @@
+// Fixtures for the command tests: a world as start-up builds it (level-0 modules and the
+// scene-attribute module), a current model with a history, polygon shells built from
+// corner lists, rounded pairs, and a temporary directory.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "RoundFixture.h"
+#include "ktModelingCommand.h"
+
+class znHistory;
+class znModel;
+class znShell;
+
+namespace cmdkit {
+
+using roundtest::Mesh;
+
+// Two unit quads at right angles sharing the edge on the x axis.
+Mesh PerpendicularQuads();
+// Two unit quads side by side in z = 0.
+Mesh CoplanarStrip();
+// One L-shaped face of six corners in z = 0.
+Mesh LShape();
+// A unit square with a fifth corner in the middle of its first side.
+Mesh SquareWithSideVertex();
+
+// The "S$PairShell" of the shell; empty when it has none.
+std::vector<int> PairOf(const znShell* shell);
+// The shells of the model in ring order.
+std::vector<znShell*> Shells(const znModel* model);
+// Whether any shell of the model carries a round link.
+bool AnyLinked(const znModel* model);
+
+// The history's nodes from its first one, and the position of the current node among
+// them (-1 without a history).
+int NodeCount(const znHistory* history);
+int CurrentIndex(const znHistory* history);
+
+// A directory of its own under the system's temporary directory, removed with its files.
+class TempDir {
+  public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& Path() const { return path_; }
+    std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+  private:
+    std::string path_;
+};
+
+// A modeling command whose bracket operations and guard the tests drive directly.
+class BareCommand : public ktModelingCommand {
+  public:
+    using ktModelingCommand::RunGuarded;
+};
+
+class CommandTest : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The world's current model.
+    static znModel* Model();
+    // Builds the mesh into a shell of the current model, unrecorded.
+    static znShell* Build(const Mesh& m);
+    // Runs the work inside one closed history step of the current model.
+    static void InStep(const std::function<void()>& work);
+    // Sets the shell's "S$PairShell" in a step of its own.
+    static void MarkPair(znShell* shell, int role, int partner);
+    // A cube marked {0, -1} that a bracket then gives its rounded partner, in one step;
+    // returns the polygon shell.
+    static znShell* RoundedCube(const roundtest::Mesh& m = roundtest::Cube());
+};
+
+}  // namespace cmdkit
