@@ -161,8 +161,8 @@ int znMeshFeature::RecutStrip(znHalfEdge* h, double angle, int level) {
         if (seen(o->Face()) || Seam(cur)) return 0;
         r1.push_back(cur->Prev());
         r2.push_back(cur->Next());
+        if (r1.size() > 3) return 0;
         if (IsQuadFace(o->Face())) {
-            if (r1.size() > 3) return 0;
             faces.push_back(o->Face());
             cur = o->Next()->Next();
             continue;

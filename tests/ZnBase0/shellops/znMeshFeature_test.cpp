@@ -234,4 +234,216 @@ TEST_F(MeshFeatureTest, AccessorsKeepTheirValueLessStates) {
     EXPECT_EQ(none.ShellId(), 0);
 }
 
+// ---- clean-up edits ----
+
+// A 3 x 3 grid of unit quads whose listed quads are split along their rising diagonal.
+Mesh GridSplitAt(std::initializer_list<int> quads) {
+    Mesh g = roundtest::Grid(3, 3);
+    for (const int q : quads) {
+        const std::vector<int> f = g.faces[static_cast<std::size_t>(q)];
+        g.faces[static_cast<std::size_t>(q)] = {f[0], f[1], f[2]};
+        g.faces.push_back({f[0], f[2], f[3]});
+    }
+    return g;
+}
+
+// A triangle, k quadrilaterals leaning at 45 degrees, a triangle: together the rectangle
+// from (0, 0) to (k + 1, 1). Corner c = 0, the bottom rail x0 ... xk = 1 ... k + 1, the
+// top rail y0 ... yk = k + 2 ... 2k + 2, the far apex w = 2k + 3.
+Mesh Strip(int k) {
+    Mesh m;
+    m.points.emplace_back(0, 0, 0);
+    for (int i = 0; i <= k; ++i)
+        m.points.emplace_back(i + 1, 0, 0);
+    for (int i = 0; i <= k; ++i)
+        m.points.emplace_back(i, 1, 0);
+    m.points.emplace_back(k + 1, 1, 0);
+    const auto x = [](int i) { return 1 + i; };
+    const auto y = [k](int i) { return k + 2 + i; };
+    m.faces.push_back({0, x(0), y(0)});
+    for (int i = 1; i <= k; ++i)
+        m.faces.push_back({x(i - 1), x(i), y(i), y(i - 1)});
+    m.faces.push_back({x(k), 2 * k + 3, y(k)});
+    return m;
+}
+
+TEST_F(MeshFeatureTest, CleanUpEditsFollowTheirLevels) {
+    struct Row {
+        const char* what;
+        Mesh mesh;
+        int a, b;                          // a side of the triangle tried
+        std::vector<int> refusedAt;        // levels that change nothing
+        int madeAt;                        // the level that edits
+        int quads;                         // quadrilaterals after the edit
+        std::vector<std::pair<int, int>> cuts;  // edges the edit leaves
+    };
+    const double c20 = std::cos(M_PI / 9), s20 = std::sin(M_PI / 9);
+    const std::vector<Row> rows = {
+        {"a pair among quads merges at once", GridSplitAt({4}), 5, 6, {}, 0, 9, {}},
+        {"three triangular neighbours wait for level 2", GridSplitAt({1, 4, 5}), 5, 6, {0, 1}, 2, 7, {}},
+        {"corners of 20 degrees only in the final pass",
+         {{{0, 0, 0}, {1, 0, 0}, {1 + c20, s20, 0}, {c20, s20, 0}}, {{0, 1, 3}, {1, 2, 3}}},
+         0, 1, {0, 1, 2}, -1, 1, {}},
+        {"triangle, quad, triangle become two squares",
+         {{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {0, 1, 0}},
+          {{0, 1, 5}, {5, 1, 3, 4}, {3, 1, 2}}},
+         0, 1, {}, 0, 2, {{1, 4}}},
+        {"a strip of one quad is re-cut along the shorter diagonals", Strip(1), 0, 1, {}, 0, 2, {{1, 4}}},
+        {"a strip of two", Strip(2), 0, 1, {}, 0, 3, {{1, 5}, {2, 6}}},
+        {"a strip of three", Strip(3), 0, 1, {}, 0, 4, {{1, 6}, {2, 7}, {3, 8}}},
+        {"a strip of four never", Strip(4), 0, 1, {0, 1, 2, 3, -1}, 99, 4, {}},
+        {"equal diagonals cut as the first variant",
+         {{{-1, 0.5, 0}, {-0.5, 0, 0}, {0.5, 0, 0}, {-0.5, 1, 0}, {0.5, 1, 0}, {1, 0.5, 0}},
+          {{0, 1, 3}, {1, 2, 4, 3}, {2, 5, 4}}},
+         0, 1, {}, 0, 2, {{1, 4}}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        TearDown();
+        SetUp();
+        znShell* shell = BuildShell(r.mesh);
+        InStep([&] {
+            znMeshFeature pass(shell);
+            const std::int32_t id = Face(r.a, r.b)->Id();
+            const auto triangle = [&] { return static_cast<znFace*>(model_->ElementTable()->Find(ZN_KIND_FACE, id)); };
+            for (const int level : r.refusedAt)
+                EXPECT_EQ(pass.FixTriangle(triangle(), M_PI / 4, level), 0) << "level " << level;
+            if (r.madeAt != 99) {
+                EXPECT_EQ(pass.FixTriangle(triangle(), M_PI / 4, r.madeAt), 1);
+            }
+        });
+        EXPECT_EQ(topo::CheckInvariants(*model_), "");
+        EXPECT_EQ(Count(shell, 4), r.quads);
+        for (const auto& [from, to] : r.cuts)
+            EXPECT_NE(Edge(from, to), nullptr);
+    }
+}
+
+TEST_F(MeshFeatureTest, CleanUpKeepsSeamsAndEnds) {
+    znShell* shell = BuildShell(GridSplitAt({4}));
+    InStep([&] {
+        SetInt(Face(5, 6), "_@MtlIdx", 1);
+        SetInt(Face(10, 9), "_@MtlIdx", 2);
+    });
+    InStep([&] {
+        znMeshFeature pass(shell);
+        for (const int level : {0, 1, 2, 3, -1})
+            EXPECT_EQ(pass.FixTriangle(Face(5, 6), M_PI / 4, level), 0);
+        pass.CleanUpTriangles(shell, M_PI / 4);
+    });
+    EXPECT_EQ(Count(shell, 3), 2);
+
+    // A jittered, folded grid with quads and triangles mixed: the passes end and leave a
+    // sound shell.
+    TearDown();
+    SetUp();
+    Mesh bumpy = roundtest::Grid(8, 8);
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> u(-0.15, 0.15);
+    for (znVector& p : bumpy.points)
+        p = p + znVector(u(rng), u(rng), 0.3 * std::sin(p.GetX()));
+    const std::size_t quads = bumpy.faces.size();
+    for (std::size_t q = 0; q < quads; ++q) {
+        if ((q * 7) % 5 >= 2) continue;
+        const std::vector<int> f = bumpy.faces[q];
+        bumpy.faces[q] = {f[0], f[1], f[2]};
+        bumpy.faces.push_back({f[0], f[2], f[3]});
+    }
+    const int triangles = static_cast<int>(bumpy.faces.size() - quads) * 2;
+    shell = BuildShell(bumpy);
+    InStep([] {});
+    const std::string before = topo::DumpModel(*model_);
+    InStep([&] {
+        znMeshFeature pass(shell);
+        pass.CleanUpTriangles(shell, M_PI / 4);
+    });
+    EXPECT_EQ(topo::CheckInvariants(*model_), "");
+    EXPECT_EQ(qemtest::Leftovers(*model_), "");
+    EXPECT_LT(Count(shell, 3), triangles / 2);
+    topo::UndoStep(model_);
+    EXPECT_EQ(topo::DumpModel(*model_), before);
+}
+
+// ---- round factors ----
+
+TEST_F(MeshFeatureTest, RoundFactorsOfASheetAndAClosedMesh) {
+    const auto vertexFactor = [](const znVertex* v) {
+        int present = 0;
+        const double f = znSsOp0::VertexRoundFactor(v, &present);
+        return present != 0 ? f : -1.0;
+    };
+    const auto edgeFactor = [](const znEdge* e) {
+        int present = 0;
+        const double f = znSsOp0::EdgeRoundFactor(e, &present);
+        return present != 0 ? f : -1.0;
+    };
+    const auto factors = [&](znShell* shell, double angle) {
+        InStep([&] {
+            znMeshFeature pass(shell);
+            pass.SetRoundFactors(shell, angle);
+        });
+        int present = 0, single = 0;
+        EXPECT_EQ(znSsOp0::ShellRoundFactor(shell, &present, &single), 0.5);
+        EXPECT_EQ(single, 1);
+        EXPECT_EQ(qemtest::Leftovers(*model_), "");
+    };
+
+    znShell* sheet = BuildShell(roundtest::Grid(2, 2));
+    InStep([&] {
+        for (const int v : {1, 4, 6})
+            Ops().ChangeVertexRoundFactor(Vertex(v), 0.3);
+        Ops().ChangeEdgeRoundFactor(Edge(1, 4), 0.3);
+        Ops().ChangeEdgeRoundFactor(Edge(0, 1), 0.3);
+    });
+    factors(sheet, M_PI / 4);
+    for (const int v : {0, 2, 6, 8})
+        EXPECT_EQ(vertexFactor(Vertex(v)), 0.0) << v;
+    for (const int v : {1, 3, 4, 5, 7})
+        EXPECT_EQ(vertexFactor(Vertex(v)), -1.0) << v;
+    for (const int v : {1, 3, 5, 7})
+        EXPECT_EQ(edgeFactor(Edge(4, v)), -1.0) << v;
+    EXPECT_EQ(edgeFactor(Edge(0, 1)), 0.3) << "beside the opening";
+    factors(sheet, 0.0);
+    EXPECT_EQ(edgeFactor(Edge(1, 4)), -1.0) << "coplanar";
+
+    struct Row {
+        double angle;
+        double edges;
+    };
+    for (const Row& r : {Row{M_PI / 4, 0.5}, Row{0.0, 0.5}, Row{M_PI, -1.0}}) {
+        SCOPED_TRACE(r.angle);
+        TearDown();
+        SetUp();
+        znShell* cube = BuildShell(roundtest::Cube());
+        InStep([&] {
+            Ops().ChangeVertexRoundFactor(Vertex(0), 0.3);
+            Ops().ChangeEdgeRoundFactor(Edge(0, 1), 0.2);
+        });
+        factors(cube, r.angle);
+        for (znVertex* v : topo::VerticesOf(cube))
+            EXPECT_EQ(vertexFactor(v), -1.0);
+        for (znEdge* e : qemtest::Edges(cube))
+            EXPECT_EQ(edgeFactor(e), r.edges);
+    }
+}
+
+TEST_F(MeshFeatureTest, RunAfterReductionRoundsTheControlMeshAndUndoes) {
+    znShell* shell = BuildShell(qemtest::SubdividedCube(2));
+    InStep([] {});
+    const std::string before = topo::DumpModel(*model_);
+    RunAfterReduction(shell, M_PI / 4);
+    int present = 0, single = 0;
+    EXPECT_EQ(znSsOp0::ShellRoundFactor(shell, &present, &single), 0.5);
+    for (znEdge* e : qemtest::Edges(shell)) {
+        const double f = znSsOp0::EdgeRoundFactor(e, &present);
+        // Only the cube's own edges fold.
+        const znVector m = (e->FirstHalfEdge()->Vertex()->Position() + e->SecondHalfEdge()->Vertex()->Position()) * 0.5;
+        const int onCubeEdge = (std::fabs(m.GetX()) == 1) + (std::fabs(m.GetY()) == 1) + (std::fabs(m.GetZ()) == 1);
+        EXPECT_EQ(present != 0 && f == 0.5, onCubeEdge == 2);
+    }
+    topo::UndoStep(model_);
+    EXPECT_EQ(topo::DumpModel(*model_), before);
+}
+
 }  // namespace
+
