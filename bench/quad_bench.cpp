@@ -1,0 +1,105 @@
+// The triangle-to-quad pass after a reduction (mode -1, angle pi/4) on the bumpy sphere
+// (100,820 triangles): the time of Run alone (processor time of the kernel's thread), the
+// share of real faces that came out as quadrilaterals, and the valences of the vertices
+// (3, 4, 5, 6, 7 or more) as shares of all vertices. One undo must give the sphere back.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "BenchSupport.h"
+#include "BumpySphere.h"
+#include "RealWorld.h"
+#include "znBasic.h"
+#include "znElHash.h"
+#include "znFace.h"
+#include "znHalfEdge.h"
+#include "znHistory.h"
+#include "znHstOp.h"
+#include "znLoop.h"
+#include "znMeshFeature.h"
+#include "znModel.h"
+#include "znShape.h"
+#include "znShell.h"
+#include "znVertex.h"
+#include "znWorld.h"
+
+namespace {
+
+struct Shape {
+    double quadShare = 0.0;
+    std::array<double, 5> valences{};  // 3, 4, 5, 6, 7 or more
+    int faces = 0;
+};
+
+Shape Measure(const znShell* shell) {
+    Shape s;
+    int quads = 0;
+    for (const znFace* f = shell->FaceRing(); f != nullptr; f = f->Next()) {
+        if (f->Surface() == nullptr) continue;
+        ++s.faces;
+        quads += znMeshFeature::IsQuadFace(f);
+    }
+    int vertices = 0;
+    for (const znVertex* v = shell->VertexRing(); v != nullptr; v = v->Next()) {
+        int n = 0;
+        const znHalfEdge* h = v->HalfEdge();
+        do {
+            ++n;
+            h = h->Mate()->Next();
+        } while (h != v->HalfEdge());
+        s.valences[static_cast<std::size_t>(std::clamp(n, 3, 7) - 3)] += 1.0;
+        ++vertices;
+    }
+    for (double& x : s.valences)
+        x /= vertices;
+    s.quadShare = static_cast<double>(quads) / s.faces;
+    return s;
+}
+
+void BM_QuadPassBumpySphere(benchmark::State& state) {
+    bench::KeepHeap();
+    realworld::Start();
+    const znPolygon sphere = bench::BumpySphere();
+    Shape shape;
+    for (auto _ : state) {
+        auto* model = new znModel(zn_World);
+        zn_World->SetCurrentModel(model);
+        znArray<znPoint*> points;
+        const znArray<znSs*> made = zn_World->Basic()->BuildFromPolygonSet(sphere, 0, &points, model);
+        if (made.Size() != 1) {
+            state.SkipWithError("the sphere was not built into one shell");
+            break;
+        }
+        const int shellId = made[0]->Shell()->Id();
+        znHistory::Create(model);
+        zn_World->HistoryOps()->Open(model, 0);
+        {
+            znMeshFeature pass(made[0]->Shell());
+            const double t0 = bench::ThreadSeconds();
+            pass.Run(-1, M_PI / 4);
+            state.SetIterationTime(bench::ThreadSeconds() - t0);
+        }
+        zn_World->HistoryOps()->Close(model);
+        const auto* shell = static_cast<znShell*>(model->ElementTable()->Find(ZN_KIND_SHELL, shellId));
+        shape = Measure(shell);
+        zn_World->HistoryOps()->Undo(model);
+        if (Measure(shell).faces != sphere.PointRuns().Size() / 4) {
+            state.SkipWithError("the undo did not give the sphere back");
+            break;
+        }
+        zn_World->Basic()->DeleteModel(model);
+        zn_World->SetCurrentModel(nullptr);
+    }
+    state.counters["quad_share"] = shape.quadShare;
+    state.counters["faces"] = shape.faces;
+    const char* names[5] = {"val3", "val4", "val5", "val6", "val7up"};
+    for (std::size_t i = 0; i < 5; ++i)
+        state.counters[names[i]] = shape.valences[i];
+    znWorld::Release();
+}
+
+BENCHMARK(BM_QuadPassBumpySphere)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
