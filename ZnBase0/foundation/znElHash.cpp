@@ -121,24 +121,26 @@ class znElHash::IdIndex {
         if ((word & bit) == 0) return;
         word &= ~bit;
         if (--page->count == 0) {
-            if (it == e.pages.end()) it = e.pages.find(p);
-            if (e.last == page) {
-                e.last = nullptr;
-                e.lastPage = -1;
+            // The page new ids go to stays while empty: an edit that makes and kills a
+            // temporary element would otherwise free and make the page every time.
+            if (e.last != page) {
+                if (it == e.pages.end()) it = e.pages.find(p);
+                e.pages.erase(it);
             }
-            e.pages.erase(it);
             page = nullptr;
         }
         if (id != e.highest) return;
         // No id above the removed one is present: look below it in its page, else in the
-        // highest page left.
+        // highest page left holding one.
         if (page != nullptr) {
             e.highest = HighestIn(p, *page, (id & kPageMask) >> 6);
-        } else if (e.pages.empty()) {
-            e.highest = 0;
-        } else {
-            const auto& [q, top] = *e.pages.rbegin();
-            e.highest = HighestIn(q, *top, kWords - 1);
+            return;
+        }
+        e.highest = 0;
+        for (auto top = e.pages.rbegin(); top != e.pages.rend(); ++top) {
+            if (top->second->count == 0) continue;
+            e.highest = HighestIn(top->first, *top->second, kWords - 1);
+            break;
         }
     }
 
@@ -158,7 +160,8 @@ class znElHash::IdIndex {
         int count = 0;  // ids present in the page
     };
     struct Entry {
-        std::map<int, std::unique_ptr<Page>> pages;  // only pages with ids present
+        // Pages with ids present, and the last page while it is empty.
+        std::map<int, std::unique_ptr<Page>> pages;
         std::map<int, int> shared;                   // id -> further elements holding it
         int highest = 0;
         int lastPage = -1;  // the page last added to, which new ids mostly go to
@@ -167,6 +170,10 @@ class znElHash::IdIndex {
 
     static Page& PageFor(Entry& e, int p) {
         if (e.lastPage == p) return *e.last;
+        // Only the page new ids went to may be kept empty.
+        if (e.last != nullptr && e.last->count == 0) e.pages.erase(e.lastPage);
+        e.last = nullptr;
+        e.lastPage = -1;
         auto it = e.pages.find(p);
         if (it == e.pages.end()) it = e.pages.emplace(p, std::make_unique<Page>()).first;
         e.lastPage = p;

@@ -3,7 +3,8 @@
 // results into the Gregory shell.
 #pragma once
 
-#include <unordered_map>
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "znVector.h"
@@ -21,12 +22,69 @@ namespace znround {
 // latest.
 inline constexpr const char* kLoopCentre = "L%RndCen";
 
+// The tangent of each half-edge of a shell, put once and taken once. A shell holds tens of
+// thousands of them: open addressing on the half-edge's address keeps them in one block
+// instead of one allocation per entry.
+class TangentTable {
+  public:
+    // Room for n entries without growing.
+    void Reserve(std::size_t n) {
+        if (2 * n > slots_.size()) Grow(2 * n);
+    }
+    // Keeps the first tangent put for a half-edge.
+    void Put(const znHalfEdge* he, const znVector& t) {
+        if (2 * (used_ + 1) > slots_.size()) Grow(2 * (used_ + 1));
+        Slot& slot = Find(he);
+        if (slot.key != nullptr) return;
+        slot = {he, false, t};
+        ++used_;
+    }
+    // Takes a half-edge's tangent out; false when there is none or it was taken before.
+    bool Take(const znHalfEdge* he, znVector& out) {
+        if (slots_.empty()) return false;
+        Slot& slot = Find(he);
+        if (slot.key == nullptr || slot.taken) return false;
+        slot.taken = true;
+        out = slot.value;
+        return true;
+    }
+
+  private:
+    struct Slot {
+        const znHalfEdge* key = nullptr;
+        bool taken = false;
+        znVector value;
+    };
+    Slot& Find(const znHalfEdge* he) {
+        const std::size_t mask = slots_.size() - 1;
+        // Elements come from pools in address order: the multiplier spreads neighbours.
+        std::size_t i = static_cast<std::size_t>(
+                            (reinterpret_cast<std::uintptr_t>(he) >> 4) * 0x9E3779B97F4A7C15ull >> 32) &
+                        mask;
+        while (slots_[i].key != nullptr && slots_[i].key != he)
+            i = (i + 1) & mask;
+        return slots_[i];
+    }
+    void Grow(std::size_t atLeast) {
+        std::size_t size = 16;
+        while (size < atLeast)
+            size *= 2;
+        std::vector<Slot> old(size);
+        old.swap(slots_);
+        for (const Slot& slot : old) {
+            if (slot.key != nullptr) Find(slot.key) = slot;
+        }
+    }
+    std::vector<Slot> slots_;
+    std::size_t used_ = 0;
+};
+
 // The position pass's results for a whole shell, kept beside the elements for the length
 // of one call rather than in attribute tables: the rounded position of every vertex in
 // ring order, and the tangent vector of every half-edge leaving one.
 struct RoundResults {
     std::vector<znVector> positions;
-    std::unordered_map<const znHalfEdge*, znVector> tangents;
+    TangentTable tangents;
 };
 
 // The half-edges leaving the vertex in rotation order from its own half-edge; none for a

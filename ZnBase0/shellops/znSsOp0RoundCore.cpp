@@ -84,6 +84,9 @@ void Fan(const znVertex* vertex, std::vector<znHalfEdge*>& out) {
     out.clear();
     znHalfEdge* const start = vertex->HalfEdge();
     if (start == nullptr || start->Edge() == nullptr) return;
+    // Most vertices have no more than eight edges: one allocation instead of a doubling
+    // series for a fresh list.
+    out.reserve(8);
     znHalfEdge* he = start;
     do {
         out.push_back(he);
@@ -457,12 +460,18 @@ void znSsOp0::MakeRoundPositions(znShell* shell, int mode) {
         });
         return;
     }
+    std::size_t vertices = 0;
+    for (const znVertex* v = shell->VertexRing(); v != nullptr; v = v->Next())
+        ++vertices;
+    // Four half-edges a vertex is the common case; the tables grow past it.
+    results.positions.reserve(vertices);
+    results.tangents.Reserve(4 * vertices);
     for (znVertex* v = shell->VertexRing(); v != nullptr; v = v->Next()) {
         znVector H;
         const std::vector<znVector> T = round(v, H);
         results.positions.push_back(H);
         for (std::size_t k = 0; k < T.size(); ++k)
-            results.tangents.emplace(fan[k], T[k]);
+            results.tangents.Put(fan[k], T[k]);
     }
     if (mode == 0) znround::BuildRoundedShell(shell, results);
 }

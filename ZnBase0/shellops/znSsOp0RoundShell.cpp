@@ -27,11 +27,7 @@ constexpr int kLineNotPolygon = 103;
 
 // Takes a half-edge's tangent out of the results; false when it was taken before.
 bool TakeTangent(znround::RoundResults& results, const znHalfEdge* he, znVector& out) {
-    const auto at = results.tangents.find(he);
-    if (at == results.tangents.end()) return false;
-    out = at->second;
-    results.tangents.erase(at);
-    return true;
+    return results.tangents.Take(he, out);
 }
 
 // The edge's curve from its two end tangents; left alone when the Bezier would only be

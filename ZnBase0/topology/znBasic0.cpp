@@ -37,6 +37,53 @@ bool HasTreeMark(const znElem* elem) {
     return (elem->Flags() & kTreeMark) != 0;
 }
 
+// What a stamp ORs into an element's flags: the world's mark bits, which stay the same
+// for the length of one refresh, so a refresh reads them once rather than per element
+// (a vertex of a Gregory shell reaches some twenty faces).
+std::uint32_t StampBits() {
+    return zn_World != nullptr ? (zn_World->MarkWord() & 0xFFFFu) << 16 : 0u;
+}
+
+void DropSurfaceOf(znFace* face, std::uint32_t stamp) {
+    if (face == nullptr) return;
+    face->ClearFlags(znFace::kOutNrmCached);
+    if (face->Surface() == nullptr) return;
+    // The face's geometry changes: the face and its shell carry the stamp. The surface
+    // element's own computed data is dropped by the surface element.
+    face->OrFlags(stamp);
+    if (znShell* shell = face->Shell()) shell->OrFlags(stamp);
+}
+
+void DropCurveOf(znEdge* edge, std::uint32_t stamp) {
+    znCurve* curve = edge != nullptr ? edge->Curve() : nullptr;
+    if (curve == nullptr) return;
+    // As for faces; the edge keeps its cached attribute test. An owned curve's data is a
+    // cache of the line between its vertices, built again when next asked for.
+    edge->OrFlags(stamp);
+    if (znShell* shell = edge->Shell()) shell->OrFlags(stamp);
+    curve->ClearFlags(kGeometryCached);
+    if (curve->IsOwned() && curve->Data() != nullptr) curve->DropOwnedData();
+}
+
+void RefreshFaceWith(znFace* face, int neighbours, std::uint32_t stamp) {
+    if (face == nullptr) return;
+    DropSurfaceOf(face, stamp);
+    if (neighbours == 0) return;
+    const znShell* shell = face->Shell();
+    const znSs* ss = shell != nullptr ? shell->SurfaceSet() : nullptr;
+    // Only the faces of a Gregory shell take their surfaces from their neighbours.
+    if (ss == nullptr || ss->ShapeKind() != 1) return;
+    for (znLoop* loop = face->LoopRing(); loop != nullptr; loop = loop->Next()) {
+        znHalfEdge* first = loop->FirstHalfEdge();
+        for (znHalfEdge* he = first; he != nullptr && he->Edge() != nullptr;) {
+            znHalfEdge* mate = he->Mate();
+            if (mate != nullptr) DropSurfaceOf(mate->Face(), stamp);
+            he = he->Next();
+            if (he == first) break;
+        }
+    }
+}
+
 znModel* ModelOfShell(const znShell* shell) {
     return shell != nullptr ? shell->Model() : nullptr;
 }
@@ -163,55 +210,36 @@ void znBasic0::MarkFaceTree(znFace* face, int on) {
 }
 
 void znBasic0::RefreshFace(znFace* face, int neighbours) {
-    if (face == nullptr) return;
-    DropFaceSurface(face);
-    if (neighbours == 0) return;
-    const znShell* shell = face->Shell();
-    const znSs* ss = shell != nullptr ? shell->SurfaceSet() : nullptr;
-    // Only the faces of a Gregory shell take their surfaces from their neighbours.
-    if (ss == nullptr || ss->ShapeKind() != 1) return;
-    for (znLoop* loop = face->LoopRing(); loop != nullptr; loop = loop->Next()) {
-        znHalfEdge* first = loop->FirstHalfEdge();
-        for (znHalfEdge* he = first; he != nullptr && he->Edge() != nullptr;) {
-            znHalfEdge* mate = he->Mate();
-            if (mate != nullptr) DropFaceSurface(mate->Face());
-            he = he->Next();
-            if (he == first) break;
-        }
-    }
+    RefreshFaceWith(face, neighbours, StampBits());
 }
 
 void znBasic0::RefreshEdge(znEdge* edge, int neighbours) {
     if (edge == nullptr) return;
-    DropEdgeCurve(edge);
+    const std::uint32_t stamp = StampBits();
+    DropCurveOf(edge, stamp);
     znFace* f1 = edge->FirstHalfEdge() != nullptr ? edge->FirstHalfEdge()->Face() : nullptr;
     znFace* f2 = edge->SecondHalfEdge() != nullptr ? edge->SecondHalfEdge()->Face() : nullptr;
-    RefreshFace(f1, neighbours);
-    if (f2 != f1) RefreshFace(f2, neighbours);
+    RefreshFaceWith(f1, neighbours, stamp);
+    if (f2 != f1) RefreshFaceWith(f2, neighbours, stamp);
 }
 
 void znBasic0::RefreshVertex(znVertex* vertex, int neighbours) {
     znHalfEdge* h0 = vertex != nullptr ? vertex->HalfEdge() : nullptr;
     if (h0 == nullptr) return;
-    RefreshFace(h0->Face(), neighbours);
+    const std::uint32_t stamp = StampBits();
+    RefreshFaceWith(h0->Face(), neighbours, stamp);
     for (znHalfEdge* he = h0; he->Edge() != nullptr;) {
-        DropEdgeCurve(he->Edge());
+        DropCurveOf(he->Edge(), stamp);
         znHalfEdge* mate = he->Mate();
         if (mate == nullptr || mate->Next() == nullptr) break;
         he = mate->Next();
         if (he == h0) break;
-        RefreshFace(he->Face(), neighbours);
+        RefreshFaceWith(he->Face(), neighbours, stamp);
     }
 }
 
 void znBasic0::DropFaceSurface(znFace* face) {
-    if (face == nullptr) return;
-    face->ClearFlags(znFace::kOutNrmCached);
-    if (face->Surface() == nullptr) return;
-    // The face's geometry changes: the face and its shell carry the stamp. The surface
-    // element's own computed data is dropped by the surface element.
-    face->Stamp();
-    if (face->Shell() != nullptr) face->Shell()->Stamp();
+    DropSurfaceOf(face, StampBits());
 }
 
 int znBasic0::SurfaceIsTied(const znSurface* surface) {
@@ -236,12 +264,5 @@ znPoint* znBasic0::MarkPoint(znPoint* point, int on) {
 }
 
 void znBasic0::DropEdgeCurve(znEdge* edge) {
-    znCurve* curve = edge != nullptr ? edge->Curve() : nullptr;
-    if (curve == nullptr) return;
-    // As for faces; the edge keeps its cached attribute test. An owned curve's data is a
-    // cache of the line between its vertices, built again when next asked for.
-    edge->Stamp();
-    if (edge->Shell() != nullptr) edge->Shell()->Stamp();
-    curve->ClearFlags(kGeometryCached);
-    if (curve->IsOwned() && curve->Data() != nullptr) curve->DropOwnedData();
+    DropCurveOf(edge, StampBits());
 }
