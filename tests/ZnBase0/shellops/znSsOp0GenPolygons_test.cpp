@@ -277,3 +277,45 @@ TEST_F(GenPolygonsTest, ModeChoosesBetweenTheGivenAndTheFixedTolerance) {
 }
 
 }  // namespace
+
+// The same set must give the same shell, ids and records included, whatever the heap
+// looks like: readers regenerate files, and saved histories replay by id.
+TEST_F(GenPolygonsTest, TheSameSetGivesTheSameShellEveryTime) {
+    constexpr int kAround = 12, kAlong = 6;
+    std::vector<znVector> points;
+    for (int j = 0; j <= kAlong; ++j) {
+        for (int i = 0; i < kAround; ++i) {
+            const double a = 2.0 * M_PI * i / kAround;
+            points.emplace_back(std::cos(a), std::sin(a), 0.5 * j + 0.01 * ((i * 7 + j * 3) % 5));
+        }
+    }
+    std::vector<std::int32_t> runs;
+    for (int j = 0; j < kAlong; ++j) {
+        for (int i = 0; i < kAround; ++i) {
+            const std::int32_t a = j * kAround + i, b = j * kAround + (i + 1) % kAround;
+            for (std::int32_t k : {a, b, b + kAround, -1, a, b + kAround, a + kAround, -1})
+                runs.push_back(k);
+        }
+    }
+    for (const znIndexOut::Mode mode : {znIndexOut::kNone, znIndexOut::kArray}) {
+        std::vector<std::string> dumps;
+        for (int pass = 0; pass < 3; ++pass) {
+            // Blocks of different sizes in between, so the second and third passes find
+            // the heap in another state.
+            std::vector<std::vector<char>> churn;
+            for (int k = 0; k < 50 * pass; ++k)
+                churn.emplace_back(static_cast<std::size_t>(24 + 40 * k));
+            topo::CloseStep(model_);
+            topo::OpenStep(model_);
+            znArray<znPoint*> report;
+            Generate(Set(points, runs), 0.0,
+                     mode == znIndexOut::kArray ? znIndexOut::Into(report) : znIndexOut::None());
+            dumps.push_back(Dump());
+            topo::CloseStep(model_);
+            topo::UndoStep(model_);
+            topo::OpenStep(model_);
+        }
+        EXPECT_EQ(dumps[1], dumps[0]);
+        EXPECT_EQ(dumps[2], dumps[0]);
+    }
+}
