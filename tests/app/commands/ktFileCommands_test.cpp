@@ -108,7 +108,8 @@ TEST_F(FileCommandTest, NewReplacesTheModel) {
     EXPECT_NE(Model()->History(), nullptr);
     EXPECT_TRUE(cmdkit::Shells(Model()).empty());
     EXPECT_EQ(ModelCount(), 1);
-    EXPECT_EQ(std::string(c.DebugString()).rfind("hcMCmdInitModel : scene = ", 0), 0u);
+    EXPECT_EQ(std::string(c.DebugString()),
+              "hcMCmdInitModel : scene = 0x" + std::string(2 * sizeof(void*), '0'));
 }
 
 TEST_F(FileCommandTest, SaveNativeWritesPolygonShellsAndTakesItsStepBack) {
