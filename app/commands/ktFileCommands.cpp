@@ -1,5 +1,7 @@
 #include "ktFileCommands.h"
 
+#include <cinttypes>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -61,11 +63,13 @@ ktExchangeEntries& ktExchange() {
 
 const char* hcMCmdInitModel::DebugString() {
     char scene[32];
-    std::snprintf(scene, sizeof scene, "%p", static_cast<void*>(scene_));
+    std::snprintf(scene, sizeof scene, "0x%0*" PRIxPTR, static_cast<int>(2 * sizeof(void*)),
+                  reinterpret_cast<std::uintptr_t>(scene_));
     return SetDebugText(std::string("hcMCmdInitModel : scene = ") + scene);
 }
 
 int hcMCmdInitModel::Execute() {
+    if (zn_World == nullptr || zn_World->Euler() == nullptr) return status_ = 44;
     return RunGuarded(44, [this] {
         znModel* previous = zn_World->CurrentModel();
         znModel* model = Euler().CreateModel(1);
@@ -143,6 +147,7 @@ void ktMCmdReadModel::PairShells() {
 
 int ktMCmdReadModel::Execute() {
     if (!fileName_) return status_ = 8;
+    if (zn_World == nullptr || zn_World->Euler() == nullptr) return status_ = 16;
     return RunGuarded(16, [this] {
         selection_.reset();
         const int kind = ktFileKind(fileName_->c_str());

@@ -108,7 +108,8 @@ TEST_F(FileCommandTest, NewReplacesTheModel) {
     EXPECT_NE(Model()->History(), nullptr);
     EXPECT_TRUE(cmdkit::Shells(Model()).empty());
     EXPECT_EQ(ModelCount(), 1);
-    EXPECT_EQ(std::string(c.DebugString()).rfind("hcMCmdInitModel : scene = ", 0), 0u);
+    EXPECT_EQ(std::string(c.DebugString()),
+              "hcMCmdInitModel : scene = 0x" + std::string(2 * sizeof(void*), '0'));
 }
 
 TEST_F(FileCommandTest, SaveNativeWritesPolygonShellsAndTakesItsStepBack) {
@@ -233,6 +234,26 @@ TEST_F(FileCommandTest, OpenRebuildsThePartnersInOneStep) {
     for (znShell* s : shells)
         marked += PairOf(s) == std::vector<int>{0, -1} ? 1 : 0;
     EXPECT_EQ(marked, 2);
+}
+
+TEST_F(FileCommandTest, InsertReadsIntoTheCurrentModel) {
+    RoundedCube();
+    const std::string path = dir_.File("one.dmd");
+    ASSERT_EQ(Save(path), 0);
+    znModel* model = Model();
+    ktMCmdReadModel c;
+    c.Init();
+    c.SetFileName(path.c_str());
+    c.SetInsertMode(1);
+    EXPECT_EQ(c.Execute(), 0);
+    EXPECT_EQ(Model(), model);
+    EXPECT_EQ(cmdkit::Shells(Model()).size(), 4u);
+    int paired = 0;
+    for (znShell* s : cmdkit::Shells(Model())) {
+        const std::vector<int> pair = PairOf(s);
+        paired += pair.size() == 2 && pair[0] == 0 && Model()->FindShell(pair[1]) != nullptr;
+    }
+    EXPECT_EQ(paired, 2);
 }
 
 TEST_F(FileCommandTest, FailedOpenLeavesTheCurrentModel) {
