@@ -1,5 +1,6 @@
 // The triangle-to-quad pass: the quad score, the corner labels, the pairing run after a
-// reduction, the clean-up edits and the round factors of the control mesh.
+// reduction, the clean-up edits, the round factors of the control mesh and the straight
+// partners of the grid recognition.
 #include <random>
 
 #include "QEMKit.h"
@@ -444,14 +445,6 @@ TEST_F(MeshFeatureTest, RunAfterReductionRoundsTheControlMeshAndUndoes) {
     topo::UndoStep(model_);
     EXPECT_EQ(topo::DumpModel(*model_), before);
 }
-
-}  // namespace
-
-
-namespace {
-
-using qemtest::QEMTest;
-using roundtest::Mesh;
 
 // ---- straight partners ----
 
