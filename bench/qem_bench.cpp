@@ -14,6 +14,7 @@
 #include "BenchSupport.h"
 #include "BumpySphere.h"
 #include "RealWorld.h"
+#include "SphereModel.h"
 #include "znBasic.h"
 #include "znEdge.h"
 #include "znElHash.h"
@@ -185,18 +186,13 @@ void BM_ReduceBumpySphere(benchmark::State& state) {
     const double vertices = static_cast<double>(sphere.Points().Size());
     double left = 0.0, undo = 0.0, mean = 0.0, largest = 0.0;
     for (auto _ : state) {
-        auto* model = new znModel(zn_World);
-        zn_World->SetCurrentModel(model);
-        znArray<znPoint*> points;
-        const znArray<znSs*> made = zn_World->Basic()->BuildFromPolygonSet(sphere, 0, &points, model);
-        if (made.Size() != 1) {
+        znModel* model = nullptr;
+        znShell* shell = bench::OpenSphereModel(sphere, model);
+        if (shell == nullptr) {
             state.SkipWithError("the sphere was not built into one shell");
             break;
         }
-        znShell* shell = made[0]->Shell();
         const int shellId = shell->Id();
-        znHistory::Create(model);
-        zn_World->HistoryOps()->Open(model, 0);
         {
             znQEMReduce reducer(shell, nullptr);
             const double t0 = bench::ThreadSeconds();

@@ -11,6 +11,7 @@
 #include "BenchSupport.h"
 #include "BumpySphere.h"
 #include "RealWorld.h"
+#include "SphereModel.h"
 #include "znBasic.h"
 #include "znElHash.h"
 #include "znFace.h"
@@ -64,19 +65,15 @@ void BM_QuadPassBumpySphere(benchmark::State& state) {
     const znPolygon sphere = bench::BumpySphere();
     Shape shape;
     for (auto _ : state) {
-        auto* model = new znModel(zn_World);
-        zn_World->SetCurrentModel(model);
-        znArray<znPoint*> points;
-        const znArray<znSs*> made = zn_World->Basic()->BuildFromPolygonSet(sphere, 0, &points, model);
-        if (made.Size() != 1) {
+        znModel* model = nullptr;
+        znShell* built = bench::OpenSphereModel(sphere, model);
+        if (built == nullptr) {
             state.SkipWithError("the sphere was not built into one shell");
             break;
         }
-        const int shellId = made[0]->Shell()->Id();
-        znHistory::Create(model);
-        zn_World->HistoryOps()->Open(model, 0);
+        const int shellId = built->Id();
         {
-            znMeshFeature pass(made[0]->Shell());
+            znMeshFeature pass(built);
             const double t0 = bench::ThreadSeconds();
             pass.Run(-1, M_PI / 4);
             state.SetIterationTime(bench::ThreadSeconds() - t0);

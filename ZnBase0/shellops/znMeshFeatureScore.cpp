@@ -15,11 +15,7 @@ znVector UnitOrZero(znVector v, double d) {
 
 int LoopSize(const znHalfEdge* h0) {
     int n = 0;
-    const znHalfEdge* h = h0;
-    do {
-        ++n;
-        h = h->Next();
-    } while (h != h0);
+    qem::ForLoop(const_cast<znHalfEdge*>(h0), [&n](znHalfEdge*) { ++n; });
     return n;
 }
 

@@ -67,6 +67,11 @@ class znMeshFeature {
     // The label on a triangle's half-edge h speaks about the edge of h's next.
     void LabelTriangle(znFace* face, double angle);
 
+    // ---- straight partners ----
+    // Tags every outgoing half-edge of v with the id of the one running on straight
+    // through v, chosen by both, or 0.
+    void FindStraightPartners(znVertex* v);
+
     // ---- clean-up edits ----
     static int IsTriangleFace(const znFace* f);
     static int IsQuadFace(const znFace* f);

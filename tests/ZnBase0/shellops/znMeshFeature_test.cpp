@@ -1,5 +1,6 @@
 // The triangle-to-quad pass: the quad score, the corner labels, the pairing run after a
-// reduction, the clean-up edits and the round factors of the control mesh.
+// reduction, the clean-up edits, the round factors of the control mesh and the straight
+// partners of the grid recognition.
 #include <random>
 
 #include "QEMKit.h"
@@ -445,5 +446,50 @@ TEST_F(MeshFeatureTest, RunAfterReductionRoundsTheControlMeshAndUndoes) {
     EXPECT_EQ(topo::DumpModel(*model_), before);
 }
 
-}  // namespace
+// ---- straight partners ----
 
+// A flat closed fan round corner 0 at the origin, spoke i + 1 at the given angle (degrees).
+Mesh Fan(const std::vector<double>& degrees) {
+    Mesh m;
+    m.points.emplace_back(0, 0, 0);
+    const int n = static_cast<int>(degrees.size());
+    for (const double a : degrees)
+        m.points.emplace_back(std::cos(a * M_PI / 180), std::sin(a * M_PI / 180), 0);
+    for (int i = 0; i < n; ++i)
+        m.faces.push_back({0, 1 + i, 1 + (i + 1) % n});
+    return m;
+}
+
+class StraightPartnerTest : public QEMTest {};
+
+TEST_F(StraightPartnerTest, PartnersRunOnStraightAndChooseEachOther) {
+    struct Row {
+        const char* what;
+        std::vector<double> degrees;
+        std::vector<int> partner;  // the spoke index each spoke pairs with, -1 for none
+    };
+    const std::vector<Row> rows = {
+        {"a cross pairs opposite spokes", {0, 90, 180, 270}, {2, 3, 0, 1}},
+        {"three spokes at 120 degrees are no line", {0, 120, 240}, {-1, -1, -1}},
+        {"a runner-up within 10 degrees leaves the spoke alone", {0, 90, 162, 190, 270}, {-1, 4, -1, -1, 1}},
+        {"within 5 degrees of straight wins over a close runner-up", {0, 90, 170, 177, 270}, {3, 4, -1, 0, 1}},
+        {"a choice not returned is dropped", {0, 95, 160, 335}, {-1, -1, 3, 2}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        TearDown();
+        SetUp();
+        znShell* shell = BuildShell(Fan(r.degrees));
+        InStep([&] {
+            znMeshFeature pass(shell);
+            pass.FindStraightPartners(Vertex(0));
+            for (std::size_t i = 0; i < r.partner.size(); ++i) {
+                const int p = r.partner[i];
+                const znHalfEdge* h = HalfEdge(0, static_cast<int>(i) + 1);
+                EXPECT_EQ(pass.GetTag(h), p < 0 ? 0 : HalfEdge(0, p + 1)->Id()) << "spoke " << i;
+            }
+        });
+    }
+}
+
+}  // namespace
