@@ -3,16 +3,21 @@
 // thread), the vertices left, the time of the one undo that gives the sphere back, and the
 // error: 20,000 area-weighted samples of the original surface, their distances to the
 // nearest triangle of the reduced one, mean and largest over the bounding-box diagonal.
+// The FNV-1a hash of the reduced model's dump is printed and kept as a counter, so that a
+// faster reducer can be checked to give the very same mesh.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <random>
 #include <vector>
 
 #include "BenchSupport.h"
 #include "BumpySphere.h"
+#include "ModelDump.h"
 #include "RealWorld.h"
 #include "SphereModel.h"
 #include "znBasic.h"
@@ -110,6 +115,15 @@ class TriangleGrid {
     std::vector<std::vector<int>> cells_;
 };
 
+std::uint64_t DumpHash(const znModel& model) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (const char c : topo::DumpModel(model)) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
 std::vector<Triangle> TrianglesOf(const znPolygon& mesh) {
     std::vector<Triangle> out;
     std::vector<int> run;
@@ -185,6 +199,7 @@ void BM_ReduceBumpySphere(benchmark::State& state) {
     const std::vector<Triangle> original = TrianglesOf(sphere);
     const double vertices = static_cast<double>(sphere.Points().Size());
     double left = 0.0, undo = 0.0, mean = 0.0, largest = 0.0;
+    std::uint64_t dump = 0;
     for (auto _ : state) {
         znModel* model = nullptr;
         znShell* shell = bench::OpenSphereModel(sphere, model);
@@ -205,6 +220,7 @@ void BM_ReduceBumpySphere(benchmark::State& state) {
             state.SkipWithError("the sphere vanished");
             break;
         }
+        dump = DumpHash(*model);
         left = 0.0;
         for (const znVertex* v = shell->VertexRing(); v != nullptr; v = v->Next())
             left += 1.0;
@@ -230,6 +246,8 @@ void BM_ReduceBumpySphere(benchmark::State& state) {
     state.counters["undo_ms"] = undo * 1e3;
     state.counters["mean_err"] = mean;
     state.counters["max_err"] = largest;
+    state.counters["dump_hash_low"] = static_cast<double>(dump & 0xFFFFFFFFu);
+    std::fprintf(stderr, "reduced dump hash %016llx\n", static_cast<unsigned long long>(dump));
     znWorld::Release();
 }
 

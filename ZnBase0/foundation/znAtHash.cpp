@@ -11,19 +11,25 @@
 
 namespace {
 
-// A lookup name as the table compares it: a zero-padded 16-byte buffer. Copying it
-// keeps short lookup names from being read past their end.
-struct NameKey {
-    char bytes[16] = {};
-    explicit NameKey(const char* name) { std::strncpy(bytes, name, 15); }
-};
+// Names compare as zero-padded 16-byte buffers holding at most 15 characters. The
+// helpers below read a name only up to its end, so short lookup names are never read past
+// it, and copy nothing: the hash and the probe compare run on every attribute access.
+constexpr int kNameLength = 15;
 
 bool ComparedByCharacters(const char* name) {
     return name[0] != '\0' && (name[1] == '#' || name[1] == '$');
 }
 
-std::uint32_t Word(const char* p) {
-    const auto* b = reinterpret_cast<const unsigned char*>(p);
+// The first eight bytes of the padded buffer.
+void Head(const char* name, unsigned char (&out)[8]) {
+    int i = 0;
+    for (; i < 8 && name[i] != '\0'; ++i)
+        out[i] = static_cast<unsigned char>(name[i]);
+    for (; i < 8; ++i)
+        out[i] = 0;
+}
+
+std::uint32_t Word(const unsigned char* b) {
     return std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16 |
            std::uint32_t{b[3]} << 24;
 }
@@ -48,24 +54,29 @@ znAtHash::~znAtHash() {
 
 int znAtHash::Hash(const char* name, int n) {
     const std::uint32_t m = static_cast<std::uint32_t>(n - 1);
-    const NameKey key(name);
-    if (ComparedByCharacters(key.bytes)) {
+    if (ComparedByCharacters(name)) {
         std::uint32_t h = 0;
-        for (const char* c = key.bytes; *c != '\0'; ++c) {
-            h = (h * 256u + static_cast<unsigned char>(*c)) % m;
+        for (int i = 0; i < kNameLength && name[i] != '\0'; ++i) {
+            h = (h * 256u + static_cast<unsigned char>(name[i])) % m;
         }
         return static_cast<int>(h + 1);
     }
-    const std::uint32_t w0 = Word(key.bytes);
-    const std::uint32_t w1 = Word(key.bytes + 4);
+    unsigned char head[8];
+    Head(name, head);
+    const std::uint32_t w0 = Word(head);
+    const std::uint32_t w1 = Word(head + 4);
     return static_cast<int>(((w0 % m) * 65536u + w1) % m + 1);
 }
 
 bool znAtHash::SameName(const char* a, const char* b) {
-    const NameKey ka(a), kb(b);
-    const bool ca = ComparedByCharacters(ka.bytes);
-    if (ca != ComparedByCharacters(kb.bytes)) return false;
-    return ca ? std::strncmp(ka.bytes, kb.bytes, 15) == 0 : std::memcmp(ka.bytes, kb.bytes, 8) == 0;
+    const bool ca = ComparedByCharacters(a);
+    if (ca != ComparedByCharacters(b)) return false;
+    if (ca) return std::strncmp(a, b, kNameLength) == 0;
+    for (int i = 0; i < 8; ++i) {
+        if (a[i] != b[i]) return false;
+        if (a[i] == '\0') return true;
+    }
+    return true;
 }
 
 bool znAtHash::IsLive(const znAtDataPtr& slot) {

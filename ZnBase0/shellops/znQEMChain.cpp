@@ -1,6 +1,7 @@
 // The quadric reducer's chains: rings of parallel quadrilateral edges and edges with their
 // opposites, filed as candidates in the tree and taken out again when a collapse changes
 // the mesh around them.
+#include <algorithm>
 #include <vector>
 
 #include "znQEMImpl.h"
@@ -20,42 +21,23 @@ bool BetweenQuads(const znEdge* e) {
 }  // namespace
 
 int znQEMReduce::AddChainRef(znEdge* e, int handle) {
-    znArray<std::int32_t> refs;
-    if (const znAtDataPtr old = e->GetAttr(chainRefName_)) {
-        const auto* data = static_cast<const std::int32_t*>(old->Data());
-        for (int i = 0; i < old->Count(); ++i)
-            refs.Append(data[i]);
-    }
-    refs.Append(handle);
-    znAtDataPtr a(new znAtInt(chainRefName_));
-    a->SetValues(refs.Data(), refs.Size());
-    e->SetAttr(a.Get(), 0);
-    return refs.Size();
+    std::vector<std::int32_t>& refs = EdgeData(e).refs;
+    refs.push_back(handle);
+    return static_cast<int>(refs.size());
 }
 
 int znQEMReduce::RemoveChainRef(znEdge* e, int handle) {
-    const znAtDataPtr old = e->RemoveAttr(chainRefName_, 0);
-    if (!old) return 0;
-    std::vector<std::int32_t> refs;
-    const auto* data = static_cast<const std::int32_t*>(old->Data());
-    bool dropped = false;
-    for (int i = 0; i < old->Count(); ++i) {
-        if (!dropped && data[i] == handle) {
-            dropped = true;
-            continue;
-        }
-        refs.push_back(data[i]);
-    }
-    if (refs.empty()) return 0;
-    old->SetValues(refs.data(), static_cast<int>(refs.size()));
-    e->SetAttr(old.Get(), 0);
+    std::vector<std::int32_t>& refs = EdgeData(e).refs;
+    const auto at = std::find(refs.begin(), refs.end(), handle);
+    if (at != refs.end()) refs.erase(at);
     return static_cast<int>(refs.size());
 }
 
 int znQEMReduce::GetChainRef(znEdge* e, int i) const {
-    const znAtDataPtr a = e->GetAttr(chainRefName_);
-    if (!a || a->Count() <= i) return 0;
-    return static_cast<const std::int32_t*>(a->Data())[i];
+    const auto id = static_cast<std::size_t>(e->Id());
+    if (id >= edges_.size() || i < 0) return 0;
+    const std::vector<std::int32_t>& refs = edges_[id].refs;
+    return static_cast<std::size_t>(i) < refs.size() ? refs[static_cast<std::size_t>(i)] : 0;
 }
 
 void znQEMReduce::Take(znEdge* f, int index, double& sum, znArray<znEdge*>& chain) {

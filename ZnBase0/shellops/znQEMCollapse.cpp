@@ -168,7 +168,7 @@ void znQEMReduce::RefreshAround(znVertex* v1) {
     qem::ForOutgoing(v1, [&](znHalfEdge* g) {
         if (g->Edge() == nullptr) return;
         g->Edge()->ClearFlags(kSeamKnown | kSeamValue);
-        if (g->Edge()->RemoveAttr(pointName_, 0)) g->Edge()->RemoveAttr(costName_, 0);
+        EdgeData(g->Edge()).known = false;
         qem::ForLoop(g, [&](znHalfEdge* k) { touched.push_back(k->Vertex()); });
     });
     // The walks above read the rotation at V1; the invalidation only changes marks and
@@ -209,7 +209,7 @@ int znQEMReduce::CollapseChain(const znArray<std::int32_t>& ids) {
         Euler().TiePoint(V2, &point);
         for (znVertex* v : {V1, V2}) {
             v->ClearFlags(kScratchBits);
-            v->RemoveAttr(quadricName_, 0);
+            ForgetQuadric(v);
         }
 
         std::vector<std::int32_t> links;
@@ -231,7 +231,9 @@ int znQEMReduce::CollapseChain(const znArray<std::int32_t>& ids) {
             }
             Euler().Kef(h1, h2, nullptr);
         }
-        qem::Put<znAtMatrix>(V1, quadricName_, q);
+        QuadricSlot& merged = QuadricData(V1);
+        merged.q = q;
+        merged.known = true;
 
         bool alone = false;
         CleanLoop(loop1, V1, links, count, alone);

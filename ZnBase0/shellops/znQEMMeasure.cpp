@@ -79,8 +79,11 @@ double znQEMReduce::QuadricCost(const znMatrix& q, const znVector& p) {
 }
 
 znMatrix znQEMReduce::VertexQuadric(znVertex* v) {
+    {
+        const auto id = static_cast<std::size_t>(v->Id());
+        if (id < quadrics_.size() && quadrics_[id].known) return quadrics_[id].q;
+    }
     znMatrix q;
-    if (qem::Get(v, quadricName_, q)) return q;
     ZeroQuadric(q);
     const znVector P0 = v->Position();
     qem::ForOutgoing(v, [&](znHalfEdge* h) {
@@ -117,8 +120,15 @@ znMatrix znQEMReduce::VertexQuadric(znVertex* v) {
         for (const znVector* n : {&b1, &b1, &b2, &b2})
             AddPlane(q, *n, P0);
     });
-    qem::Put<znAtMatrix>(v, quadricName_, q);
+    QuadricSlot& slot = QuadricData(v);
+    slot.q = q;
+    slot.known = true;
     return q;
+}
+
+void znQEMReduce::ForgetQuadric(const znVertex* v) {
+    const auto id = static_cast<std::size_t>(v->Id());
+    if (id < quadrics_.size()) quadrics_[id].known = false;
 }
 
 int znQEMReduce::IsSeam(znEdge* e) {
@@ -262,8 +272,19 @@ int znQEMReduce::SolveOnSegment(const znMatrix& q, znVector& out, const znVector
 }
 
 void znQEMReduce::EdgeCost(znEdge* e, znVector* point, double* cost) {
-    if (point != nullptr && qem::Get(e, pointName_, *point)) return;
-    if (point == nullptr && cost != nullptr && qem::Get(e, costName_, *cost)) return;
+    {
+        const auto id = static_cast<std::size_t>(e->Id());
+        if (id < edges_.size() && edges_[id].known) {
+            if (point != nullptr) {
+                *point = edges_[id].point;
+                return;
+            }
+            if (cost != nullptr) {
+                *cost = edges_[id].cost;
+                return;
+            }
+        }
+    }
     znVertex* v1 = e->FirstHalfEdge()->Vertex();
     znVertex* v2 = e->SecondHalfEdge()->Vertex();
     const int c1 = VertexClass(v1);
@@ -297,8 +318,10 @@ void znQEMReduce::EdgeCost(znEdge* e, znVector* point, double* cost) {
         }
     }
     const double c = IsBlocked(e) != 0 ? HUGE_VAL : QuadricCost(q, p);
-    qem::Put<znAtVector>(e, pointName_, p);
-    qem::Put<znAtReal>(e, costName_, c);
+    EdgeSlot& slot = EdgeData(e);
+    slot.point = p;
+    slot.cost = c;
+    slot.known = true;
     if (point != nullptr) *point = p;
     if (cost != nullptr) *cost = c;
 }

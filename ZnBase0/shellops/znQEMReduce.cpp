@@ -55,11 +55,6 @@ znQEMReduce::znQEMReduce(znShell* shell, const char* linkName) {
     tree_ = new znQEMTree(n);
     texCoordType_ = zn_World->FindAttrType("H@TxtCrd");
     linkName_ = linkName;
-    zn_World->MakeTempAttrName("V%", quadricName_);
-    zn_World->MakeTempAttrName("E%", pointName_);
-    zn_World->MakeTempAttrName("E%", costName_);
-    zn_World->MakeTempAttrName("E%", chainRefName_);
-    zn_World->MakeTempAttrName("F%", faceNormalName_);
 }
 
 znQEMReduce::~znQEMReduce() {
@@ -73,19 +68,47 @@ znShell* znQEMReduce::FindShell() const {
     return static_cast<znShell*>(qem::Find(ZN_KIND_SHELL, shellId_));
 }
 
+znQEMReduce::EdgeSlot& znQEMReduce::EdgeData(const znEdge* e) {
+    const auto id = static_cast<std::size_t>(e->Id());
+    if (id >= edges_.size()) edges_.resize(id + 1);
+    return edges_[id];
+}
+
+znQEMReduce::QuadricSlot& znQEMReduce::QuadricData(const znVertex* v) {
+    const auto id = static_cast<std::size_t>(v->Id());
+    if (id >= quadrics_.size()) quadrics_.resize(id + 1);
+    return quadrics_[id];
+}
+
 znEdge* znQEMReduce::FindEdge(std::int32_t id) {
     return static_cast<znEdge*>(qem::Find(ZN_KIND_EDGE, id));
 }
 
 void znQEMReduce::MarkSharpEdges(znShell* shell, double angle) {
     const double c = std::cos(angle > M_PI ? M_PI : angle);
+    // The face normals by face id; a face without one (no surface or no loop) is left
+    // unknown.
+    std::vector<znVector> normals;
+    std::vector<char> known;
     for (znFace* f = shell->FaceRing(); f != nullptr; f = f->Next()) {
         if (f->Surface() == nullptr || f->LoopRing() == nullptr) continue;
         // Asked with an area, the loop keeps no normal cache on the face, so the model
-        // carries nothing of the reduction beyond its step.
+        // carries nothing of the reduction.
         double area = 0.0;
-        qem::Put<znAtVector>(f, faceNormalName_, f->LoopRing()->Normal(&area));
+        const auto id = static_cast<std::size_t>(f->Id());
+        if (id >= normals.size()) {
+            normals.resize(id + 1);
+            known.resize(id + 1, 0);
+        }
+        normals[id] = f->LoopRing()->Normal(&area);
+        known[id] = 1;
     }
+    const auto normal = [&](const znFace* f, znVector& n) {
+        const auto id = static_cast<std::size_t>(f->Id());
+        if (id >= known.size() || known[id] == 0) return false;
+        n = normals[id];
+        return true;
+    };
     const double r = zn_Eps->RelTol();
     for (znEdge* e = shell->EdgeRing(); e != nullptr; e = e->Next()) {
         const znHalfEdge* h1 = e->FirstHalfEdge();
@@ -93,8 +116,8 @@ void znQEMReduce::MarkSharpEdges(znShell* shell, double angle) {
         if (h1 == nullptr || h2 == nullptr) continue;
         if (!qem::HasSurface(h1) || !qem::HasSurface(h2)) continue;
         znVector n1, n2;
-        if (!qem::Get(h1->Face(), faceNormalName_, n1)) continue;
-        if (!qem::Get(h2->Face(), faceNormalName_, n2)) continue;
+        if (!normal(h1->Face(), n1)) continue;
+        if (!normal(h2->Face(), n2)) continue;
         if (n1.IsZero() != 0 || n2.IsZero() != 0) continue;
         if (n1 * n2 < c - r) e->OrFlags(kSharpMark);
     }

@@ -7,9 +7,9 @@
 // the ids of the input vertices it stands for.
 //
 // Construct with the shell, Run once, destroy, all inside the caller's open history step:
-// every change goes through the Euler module. Caches live in temporary attributes (gone
-// when the step ends) and in flag bits 20 to 23 of the shell's edges and vertices (cleared
-// at construction and destruction).
+// every change goes through the Euler module. Caches live in tables of the reducer, indexed
+// by element id, and in flag bits 20 to 23 of the shell's edges and vertices (cleared at
+// construction and destruction); the model keeps no attribute of the reduction.
 #pragma once
 
 #include <cstdint>
@@ -63,6 +63,8 @@ class znQEMReduce {
     // [x y z 1] Q [x y z 1]^T.
     static double QuadricCost(const znMatrix& q, const znVector& p);
     znMatrix VertexQuadric(znVertex* v);
+    // Drops the cached quadric of the vertex, so that the next VertexQuadric works it out.
+    void ForgetQuadric(const znVertex* v);
     // The seam test, cached in the edge's flag bits 22 and 23.
     static int IsSeam(znEdge* e);
     // h.next.next when h's face is a real quadrilateral, else null.
@@ -112,11 +114,6 @@ class znQEMReduce {
     int VertexCount() const { return vertexCount_; }
     const znArray<std::int32_t>& PendingEdgeIds() const { return pendingEdgeIds_; }
     znQEMTree* Tree() const { return tree_; }
-    const char* QuadricName() const { return quadricName_; }
-    const char* PointName() const { return pointName_; }
-    const char* CostName() const { return costName_; }
-    const char* ChainRefName() const { return chainRefName_; }
-    const char* FaceNormalName() const { return faceNormalName_; }
 
   private:
     znShell* FindShell() const;
@@ -138,9 +135,21 @@ class znQEMReduce {
     znQEMTree* tree_ = nullptr;
     znAtDataPtr texCoordType_;
     const char* linkName_ = nullptr;
-    char quadricName_[16] = {};
-    char pointName_[16] = {};
-    char costName_[16] = {};
-    char chainRefName_[16] = {};
-    char faceNormalName_[16] = {};
+    // The cached quadric of each vertex, by vertex id.
+    struct QuadricSlot {
+        znMatrix q;
+        bool known = false;
+    };
+    // The cached collapse point and cost of each edge, and the handles of the candidates
+    // that hold the edge, by edge id.
+    struct EdgeSlot {
+        znVector point;
+        double cost = 0.0;
+        bool known = false;
+        std::vector<std::int32_t> refs;
+    };
+    std::vector<QuadricSlot> quadrics_;
+    std::vector<EdgeSlot> edges_;
+    EdgeSlot& EdgeData(const znEdge* e);
+    QuadricSlot& QuadricData(const znVertex* v);
 };

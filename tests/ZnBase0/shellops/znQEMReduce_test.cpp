@@ -151,10 +151,10 @@ TEST_F(QEMTest, SharpEdgeDoublesItsCornersPlanesOnBothEnds) {
             znVertex* v = Vertex(end);
             const znMatrix plain = r.VertexQuadric(v);
             e->OrFlags(znQEMReduce::kSharpMark);
-            v->RemoveAttr(r.QuadricName(), 0);
+            r.ForgetQuadric(v);
             const znMatrix sharp = r.VertexQuadric(v);
             e->ClearFlags(znQEMReduce::kSharpMark);
-            v->RemoveAttr(r.QuadricName(), 0);
+            r.ForgetQuadric(v);
             const znVector P = v->Position();
             const double bottom[4] = {0, 0, -1, P.GetZ()};
             const double front[4] = {0, -1, 0, P.GetY()};
