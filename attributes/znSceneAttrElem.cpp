@@ -118,28 +118,33 @@ struct Mapping {
     }
 };
 
+void StoreIndex(znElem* elem, const char* name, int index) {
+    const std::int32_t v = index;
+    Store<znAtIndex>(elem, name, &v, 1);
+}
+
+int ReadIndex(const znElem* elem, const char* name) {
+    znAtDataPtr held;
+    const std::int32_t* v = First<std::int32_t>(elem, name, held);
+    return v != nullptr ? *v : 0;
+}
+
 }  // namespace
 
 void znSceneAttrModule::SetLinkIndex(znElem* elem, int index) {
-    const std::int32_t v = index;
-    Store<znAtIndex>(elem, kLnkIdx, &v, 1);
+    StoreIndex(elem, kLnkIdx, index);
 }
 
 int znSceneAttrModule::GetLinkIndex(const znElem* elem) const {
-    znAtDataPtr held;
-    const std::int32_t* v = First<std::int32_t>(elem, kLnkIdx, held);
-    return v != nullptr ? *v : 0;
+    return ReadIndex(elem, kLnkIdx);
 }
 
 void znSceneAttrModule::SetMaterialIndex(znElem* elem, int index) {
-    const std::int32_t v = index;
-    Store<znAtIndex>(elem, kMtlIdx, &v, 1);
+    StoreIndex(elem, kMtlIdx, index);
 }
 
 int znSceneAttrModule::GetMaterialIndex(const znElem* elem) const {
-    znAtDataPtr held;
-    const std::int32_t* v = First<std::int32_t>(elem, kMtlIdx, held);
-    return v != nullptr ? *v : 0;
+    return ReadIndex(elem, kMtlIdx);
 }
 
 void znSceneAttrModule::SetLinkPos(znElem* elem, const znVector& pos) {

@@ -260,4 +260,26 @@ TEST_F(CoordMapTest, CornersAtAVertexWithATargetAllTakeIt) {
     }
 }
 
+TEST_F(CoordMapTest, LikeEditsOnTwoCopiesGiveLikeCoordinates) {
+    znShell* copies[2] = {Build(roundtest::Grid(3, 3)),
+                          Build(roundtest::Moved(roundtest::Grid(3, 3), znVector(10, 0, 0)))};
+    StartRecording();
+    std::vector<std::string> coords[2];
+    for (int k = 0; k < 2; ++k) {
+        for (znFace* f : topo::FacesOf(copies[k])) {
+            if (f->Surface() != nullptr) module_->SetTextureIndex(f, 1, 0);
+        }
+        std::vector<znHalfEdge*> corners = Corners(copies[k]);
+        module_->SetTexCoord(corners[0], znVector(0.2, 0.3, 0));
+        module_->SetTexCoord(corners[5], znVector(0.7, 0.1, 0));
+        znHalfEdge* h = corners[17];
+        znPoint tip;
+        tip.SetPosition(h->Vertex()->Position() + znVector(0.3, 0.2, 0), 0.0);
+        E().Mev(h, &tip, nullptr);
+        znAtTxtCoordMap::Update(copies[k]);
+        for (znHalfEdge* c : Corners(copies[k])) coords[k].push_back(elemkit::CoordText(c));
+    }
+    EXPECT_EQ(coords[0], coords[1]);
+}
+
 }  // namespace
