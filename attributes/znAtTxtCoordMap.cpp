@@ -118,6 +118,92 @@ struct Affine {
     double V(double x, double y) const { return b[3] * x + b[4] * y + b[5]; }
 };
 
+// The balance of the springs on the free vertices, one row per vertex: its weights to free
+// neighbours off the diagonal, negated, and the sum of all its weights on it. The matrix is
+// symmetric, and positive definite as long as every part of the region is tied to a placed
+// vertex, so conjugate gradients work on it directly, with the diagonal as preconditioner.
+class SpringSystem {
+  public:
+    explicit SpringSystem(int n) : diag_(static_cast<std::size_t>(n), 0.0) {
+        start_.reserve(static_cast<std::size_t>(n) + 1);
+        start_.push_back(0);
+    }
+    // The spring of weight w from the row being filled to free vertex j; repeated springs
+    // to one neighbour add up.
+    void Link(int j, double w) {
+        for (std::size_t k = static_cast<std::size_t>(start_.back()); k < col_.size(); ++k) {
+            if (col_[k] == j) {
+                val_[k] -= w;
+                return;
+            }
+        }
+        col_.push_back(j);
+        val_.push_back(-w);
+    }
+    void EndRow(double diag) {
+        diag_[start_.size() - 1] = diag;
+        start_.push_back(static_cast<int>(col_.size()));
+    }
+
+    // Solves for x from the x given; znErrInvMatrix when the system turns out singular or
+    // does not settle.
+    void Solve(const std::vector<double>& b, std::vector<double>& x) const {
+        const std::size_t n = diag_.size();
+        const znEps& eps = znEps::Current();
+        const double t = std::max(static_cast<double>(n) * eps.RelTol() * eps.RelTol(), eps.e0);
+        std::vector<double> r(n), z(n), p(n), q(n);
+        Multiply(x, r);
+        double rr = 0.0, rz = 0.0;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (!(diag_[i] > 0.0)) throw znErrInvMatrix("znAtTxtCoordMap", 2);
+            r[i] = b[i] - r[i];
+            z[i] = r[i] / diag_[i];
+            p[i] = z[i];
+            rr += r[i] * r[i];
+            rz += r[i] * z[i];
+        }
+        const std::size_t limit = 10 * n + 10;
+        for (std::size_t step = 0; rr > t; ++step) {
+            if (step == limit) throw znErrInvMatrix("znAtTxtCoordMap", 3);
+            Multiply(p, q);
+            double pq = 0.0;
+            for (std::size_t i = 0; i < n; ++i)
+                pq += p[i] * q[i];
+            if (!(pq > 0.0)) throw znErrInvMatrix("znAtTxtCoordMap", 4);
+            const double alpha = rz / pq;
+            double rz1 = 0.0;
+            rr = 0.0;
+            for (std::size_t i = 0; i < n; ++i) {
+                x[i] += alpha * p[i];
+                r[i] -= alpha * q[i];
+                z[i] = r[i] / diag_[i];
+                rr += r[i] * r[i];
+                rz1 += r[i] * z[i];
+            }
+            const double beta = rz1 / rz;
+            rz = rz1;
+            for (std::size_t i = 0; i < n; ++i)
+                p[i] = z[i] + beta * p[i];
+        }
+    }
+
+  private:
+    void Multiply(const std::vector<double>& x, std::vector<double>& y) const {
+        for (std::size_t i = 0; i < diag_.size(); ++i) {
+            double sum = diag_[i] * x[i];
+            for (int k = start_[i]; k < start_[i + 1]; ++k)
+                sum += val_[static_cast<std::size_t>(k)] *
+                       x[static_cast<std::size_t>(col_[static_cast<std::size_t>(k)])];
+            y[i] = sum;
+        }
+    }
+
+    std::vector<int> start_;
+    std::vector<int> col_;
+    std::vector<double> val_;
+    std::vector<double> diag_;
+};
+
 // The faces of one region and what a fit of them needs.
 class RegionFit {
   public:
@@ -128,7 +214,8 @@ class RegionFit {
         Sets();
         Targets();
         if (AllTargeted()) return;
-        for (znFace* f : faces_) BridgeFace(f);
+        for (znFace* f : faces_)
+            BridgeFace(f);
         Springs();
         LayoutBoundary();
         LayoutFree();
@@ -147,7 +234,8 @@ class RegionFit {
 
     void Sets() {
         znFcSet set;
-        for (znFace* f : faces_) set.Append(f);
+        for (znFace* f : faces_)
+            set.Append(f);
         znArray<znVertex*> pinched, boundary, inner;
         znArray<znEdge*> bEdges, iEdges;
         set.Process(&pinched, &boundary, &inner, &bEdges, &iEdges);
@@ -200,7 +288,8 @@ class RegionFit {
                 const auto t = target_.find(h->Vertex());
                 if (t == target_.end()) return;
                 const znVector c = Coord(h);
-                if (!IsFinal(c) || (c - t->second).Length() > Tol()) module_.SetTexCoord(h, t->second);
+                if (!IsFinal(c) || (c - t->second).Length() > Tol())
+                    module_.SetTexCoord(h, t->second);
             });
         }
     }
@@ -248,8 +337,7 @@ class RegionFit {
         std::vector<std::pair<znVertex*, znVertex*>> bridges;
         const auto crosses = [&](znVertex* p, znVertex* q) {
             const auto blocked = [&](const std::pair<znVertex*, znVertex*>& s) {
-                if (s.first == p || s.first == q || s.second == p || s.second == q)
-                    return false;
+                if (s.first == p || s.first == q || s.second == p || s.second == q) return false;
                 return Crosses(flat(p), flat(q), flat(s.first), flat(s.second));
             };
             return std::any_of(segments.begin(), segments.end(), blocked) ||
@@ -257,7 +345,7 @@ class RegionFit {
         };
         const auto byDistance = [&](znVertex* v, std::vector<znVertex*> cs) {
             std::stable_sort(cs.begin(), cs.end(), [&](znVertex* x, znVertex* y) {
-                return (x->Position() - v->Position()).Length2() >
+                return (x->Position() - v->Position()).Length2() <
                        (y->Position() - v->Position()).Length2();
             });
             return cs;
@@ -267,7 +355,10 @@ class RegionFit {
                 znVertex* partner = nullptr;
                 const std::vector<znVertex*> cs = byDistance(v, outer);
                 for (znVertex* c : cs) {
-                    if (!crosses(v, c)) partner = c;
+                    if (!crosses(v, c)) {
+                        partner = c;
+                        break;
+                    }
                 }
                 for (std::size_t o = 0; partner == nullptr && o < holes.size(); ++o) {
                     if (o == k) continue;
@@ -278,7 +369,7 @@ class RegionFit {
                         }
                     }
                 }
-                if (partner == nullptr) partner = cs.back();
+                if (partner == nullptr) partner = cs.front();
                 bridges.emplace_back(v, partner);
                 virtual_[v].push_back(partner);
                 virtual_[partner].push_back(v);
@@ -303,8 +394,8 @@ class RegionFit {
 
     void Springs() {
         for (znEdge* e : interior_) {
-            const znVector d =
-                e->SecondHalfEdge()->Vertex()->Position() - e->FirstHalfEdge()->Vertex()->Position();
+            const znVector d = e->SecondHalfEdge()->Vertex()->Position() -
+                               e->FirstHalfEdge()->Vertex()->Position();
             const double l = (d - normal_ * (d * normal_)).Length();
             spring_[e] = l > Tol() ? 1.0 / l : kNearWeight;
         }
@@ -357,12 +448,12 @@ class RegionFit {
     void LayoutFree() {
         const int f = static_cast<int>(free_.size());
         if (f == 0) return;
-        znSparMat m(f);
+        SpringSystem m(f);
         std::vector<double> bu(static_cast<std::size_t>(f), 0.0), bv(bu);
         for (int i = 0; i < f; ++i) {
             znVertex* v = free_[static_cast<std::size_t>(i)];
             double diag = 0.0;
-            const auto link = [&](znVertex* j, double w, bool accumulate) {
+            const auto link = [&](znVertex* j, double w) {
                 diag += w;
                 const auto placed = layout_.find(j);
                 const auto idx = index_.find(j);
@@ -370,28 +461,28 @@ class RegionFit {
                     bu[static_cast<std::size_t>(i)] += w * placed->second[0];
                     bv[static_cast<std::size_t>(i)] += w * placed->second[1];
                 } else if (idx != index_.end() && idx->second >= 0) {
-                    const double old = accumulate ? m.Get(i, idx->second) : 0.0;
-                    m.Set(i, idx->second, old - w);
+                    m.Link(idx->second, w);
                 }
             };
             ForLeaving(v, [&](znHalfEdge* h) {
                 if (h->Edge() == nullptr) return;
                 const auto s = spring_.find(h->Edge());
                 if (s == spring_.end()) return;
-                link(h->Mate()->Vertex(), s->second, false);
+                link(h->Mate()->Vertex(), s->second);
             });
             const auto vs = virtual_.find(v);
             if (vs != virtual_.end()) {
                 for (znVertex* j : vs->second) {
                     const double d = (v->Position() - j->Position()).Length();
-                    link(j, d > Tol() ? 1.0 / d : kNearWeight, true);
+                    link(j, d > Tol() ? 1.0 / d : kNearWeight);
                 }
             }
-            m.Set(i, i, diag);
+            m.EndRow(diag);
         }
-        std::vector<double> x(static_cast<std::size_t>(f), 1.0), y(x);
-        m.Solve(bu.data(), x.data(), nullptr);
-        m.Solve(bv.data(), y.data(), nullptr);
+        // The disc's centre is a fair first guess for every inner vertex.
+        std::vector<double> x(static_cast<std::size_t>(f), 0.5), y(x);
+        m.Solve(bu, x);
+        m.Solve(bv, y);
         for (int i = 0; i < f; ++i) {
             znVertex* v = free_[static_cast<std::size_t>(i)];
             layout_[v] = znVector(x[static_cast<std::size_t>(i)], y[static_cast<std::size_t>(i)],
@@ -410,8 +501,10 @@ class RegionFit {
             u.push_back(t->second[0]);
             v.push_back(t->second[1]);
         };
-        for (znVertex* p : placed_) add(p);
-        for (znVertex* p : free_) add(p);
+        for (znVertex* p : placed_)
+            add(p);
+        for (znVertex* p : free_)
+            add(p);
         Affine b;
         b.Fit(x, y, u, v);
         const std::size_t n = x.size();
@@ -539,7 +632,8 @@ void RepairRegion(znSceneAttrModule& m, std::vector<znFace*> region, int shellFa
     bool closed = static_cast<int>(region.size()) >= shellFaces;
     if (!closed) {
         znFcSet set;
-        for (znFace* f : region) set.Append(f);
+        for (znFace* f : region)
+            set.Append(f);
         znArray<znEdSeq> loops;
         set.BoundaryLoops(loops, 0);
         closed = loops.Size() == 0;
@@ -586,7 +680,8 @@ void znAtTxtCoordMap::Update(znShell* shell) {
     struct ClearWaiting {
         znShell* shell;
         ~ClearWaiting() {
-            for (znFace* f = shell->FaceRing(); f != nullptr; f = f->Next()) f->ClearFlags(kWaiting);
+            for (znFace* f = shell->FaceRing(); f != nullptr; f = f->Next())
+                f->ClearFlags(kWaiting);
         }
     } clear{shell};
     for (znFace* f = shell->FaceRing(); f != nullptr; f = f->Next()) {

@@ -3,6 +3,7 @@
 // with holes.
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -280,6 +281,97 @@ TEST_F(CoordMapTest, LikeEditsOnTwoCopiesGiveLikeCoordinates) {
         for (znHalfEdge* c : Corners(copies[k])) coords[k].push_back(elemkit::CoordText(c));
     }
     EXPECT_EQ(coords[0], coords[1]);
+}
+
+TEST_F(CoordMapTest, AFaceWithAHoleIsBridgedIntoTheLayout) {
+    znShell* s = Textured(roundtest::Grid(3, 3));
+    znFace* middle = nullptr;
+    for (znFace* f : topo::FacesOf(s)) {
+        if ((f->OuterLoop()->Center() - znVector(1.5, 1.5, 0)).Length() < 1e-9) middle = f;
+    }
+    ASSERT_NE(middle, nullptr);
+    // A triangle wire inside the middle face; its side turned against the face becomes a
+    // hole, the other side an untextured plug.
+    const znVector tri[3] = {{1.25, 1.25, 0}, {1.75, 1.25, 0}, {1.25, 1.75, 0}};
+    znPoint p;
+    p.SetPosition(tri[0], 0.0);
+    znHalfEdge* hole = E().MakeSs(0, &p, nullptr);
+    znHalfEdge* tip = hole;
+    for (int i = 1; i < 3; ++i) {
+        p.SetPosition(tri[i], 0.0);
+        E().Mev(tip, &p, nullptr);
+        tip = tip->Prev();
+    }
+    E().Mef(tip, hole, nullptr);
+    double area = 0.0;
+    if (hole->Face()->OuterLoop()->Normal(&area) * middle->OuterLoop()->Normal(&area) > 0.0)
+        hole = hole->Mate();
+    // The face that goes must carry a surface like the one it joins.
+    znSurface empty;
+    E().TieSurface(hole->Face(), &empty);
+    E().Kfmrh(middle, hole->Loop());
+    ASSERT_EQ(topo::LoopsOf(middle).size(), 2u);
+
+    znAtTxtCoordMap::Update(s);
+    double lo[2] = {1e9, 1e9}, hi[2] = {-1e9, -1e9};
+    for (znHalfEdge* h : topo::HalfEdgesOf(middle->OuterLoop())) {
+        const znVector c = Coord(h);
+        for (int k = 0; k < 2; ++k) {
+            lo[k] = std::min(lo[k], c[k]);
+            hi[k] = std::max(hi[k], c[k]);
+        }
+    }
+    for (znHalfEdge* h : Corners(s)) {
+        const znVector c = Coord(h);
+        ASSERT_TRUE(h->GetAttr("H@TxtCrd"));
+        EXPECT_TRUE(std::isfinite(c[0]) && std::isfinite(c[1])) << elemkit::CoordText(h);
+        EXPECT_EQ(c[2], -1.0);
+    }
+    // The hole, tied to the face round it, lands inside that face's coordinates.
+    for (znLoop* l : topo::LoopsOf(middle)) {
+        if (l == middle->OuterLoop()) continue;
+        for (znHalfEdge* h : topo::HalfEdgesOf(l)) {
+            const znVector c = Coord(h);
+            for (int k = 0; k < 2; ++k) {
+                EXPECT_GT(c[k], lo[k]) << elemkit::CoordText(h);
+                EXPECT_LT(c[k], hi[k]) << elemkit::CoordText(h);
+            }
+        }
+    }
+    ExpectNoWaitingFace(s);
+}
+
+// An open box seen along its opening's normal: the upright edges have no length in the
+// plane, and their springs take the fixed weight 10 instead of an endless one.
+TEST_F(CoordMapTest, EdgesWithoutAChordInThePlaneTakeTheFixedWeight) {
+    znShell* s = Textured(roundtest::Cube());
+    znFace* top = nullptr;
+    for (znFace* f : topo::FacesOf(s)) {
+        if (top == nullptr || f->OuterLoop()->Center()[2] > top->OuterLoop()->Center()[2]) top = f;
+    }
+    module_->SetTextureIndex(top, 0, 0);
+    znAtTxtCoordMap::Update(s);
+    // Each bottom corner sits on its top corner's ray from the disc's centre, at the share
+    // w / (w + 2 / side) of its radius that balances the upright spring against the two
+    // bottom ones.
+    std::map<std::pair<double, double>, znVector> above, below;
+    double side = 0.0;
+    for (znHalfEdge* h : Corners(s)) {
+        const znVector p = h->Vertex()->Position();
+        const znVector c = Coord(h);
+        ASSERT_TRUE(std::isfinite(c[0]) && std::isfinite(c[1])) << elemkit::CoordText(h);
+        (p[2] > 0 ? above : below)[{p[0], p[1]}] = c;
+        side = std::max(side, std::fabs(p[0]) * 2.0);
+    }
+    ASSERT_EQ(above.size(), 4u);
+    ASSERT_EQ(below.size(), 4u);
+    const double share = 10.0 / (10.0 + 2.0 / side);
+    const znVector centre(0.5, 0.5, 0);
+    for (const auto& [xy, c] : below) {
+        const znVector want = centre + (above[xy] - centre) * share;
+        EXPECT_NEAR(c[0], want[0], 1e-6);
+        EXPECT_NEAR(c[1], want[1], 1e-6);
+    }
 }
 
 }  // namespace
