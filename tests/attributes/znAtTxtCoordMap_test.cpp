@@ -374,4 +374,69 @@ TEST_F(CoordMapTest, EdgesWithoutAChordInThePlaneTakeTheFixedWeight) {
     }
 }
 
+// Two shells closed in one step: the cube's cut-out face gets a spur, so the corners there
+// have nothing to copy and the cube's fit fails; the grid beside it is repaired all the same.
+TEST_F(CoordMapTest, AFailedRegionKeepsWhatWasGivenAndTheNextIsStillRepaired) {
+    znShell* cube = Build(roundtest::Cube());
+    znShell* grid = Build(roundtest::Moved(roundtest::Grid(2, 2), znVector(10, 0, 0)));
+    StartRecording();
+    znMatrix scaled;
+    scaled.Scale(2.0);
+    for (znShell* s : {cube, grid}) {
+        for (znFace* f : topo::FacesOf(s)) {
+            if (f->Surface() == nullptr) continue;
+            module_->SetTextureIndex(f, 1, 0);
+            module_->SetTextureTransform(f, scaled, nullptr);
+        }
+    }
+    // On a face after the first, which is the one cut out.
+    module_->SetTexCoord(Corners(cube)[4], znVector(0.25, 0.25, 0));
+    topo::CloseStep(model_);
+    topo::OpenStep(model_);
+    const std::string before = Dump();
+    std::map<const znFace*, bool> projected;
+    for (znFace* f : topo::FacesOf(cube)) projected[f] = static_cast<bool>(f->GetAttr("F@TxtPrj"));
+
+    for (znShell* s : {cube, grid}) {
+        znFace* f = Corners(s)[0]->Face();
+        znHalfEdge* h = f->OuterLoop()->FirstHalfEdge();
+        znPoint tip;
+        tip.SetPosition((h->Vertex()->Position() + f->OuterLoop()->Center()) * 0.5, 0.0);
+        E().Mev(h, &tip, nullptr);
+    }
+    topo::CloseStep(model_);
+
+    int kept = 0, dropped = 0;
+    for (znFace* f : topo::FacesOf(cube)) {
+        EXPECT_TRUE(f->GetAttr("F@TxtIdx"));
+        EXPECT_TRUE(f->GetAttr("F@TxtTrs"));
+        EXPECT_EQ(static_cast<bool>(f->GetAttr("F@TxtPrj")), projected[f]);
+        for (znLoop* l : topo::LoopsOf(f)) {
+            for (znHalfEdge* h : topo::HalfEdgesOf(l)) {
+                if (!h->GetAttr("H@TxtCrd")) {
+                    ++dropped;
+                    continue;
+                }
+                const znVector c = Coord(h);
+                EXPECT_EQ(c[2], 0.0) << elemkit::CoordText(h);
+                EXPECT_LT((c - znVector(0.25, 0.25, 0)).Length(), 1e-12) << elemkit::CoordText(h);
+                ++kept;
+            }
+        }
+    }
+    EXPECT_GT(kept, 0);
+    EXPECT_GT(dropped, 0);
+    for (znHalfEdge* h : Corners(grid)) {
+        ASSERT_TRUE(h->GetAttr("H@TxtCrd"));
+        const znVector c = Coord(h);
+        EXPECT_TRUE(std::isfinite(c[0]) && std::isfinite(c[1])) << elemkit::CoordText(h);
+        EXPECT_EQ(c[2], -1.0);
+    }
+    ExpectNoWaitingFace(cube);
+    ExpectNoWaitingFace(grid);
+
+    topo::UndoStep(model_);
+    EXPECT_EQ(Dump(), before);
+}
+
 }  // namespace
