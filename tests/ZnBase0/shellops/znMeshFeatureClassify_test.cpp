@@ -1,0 +1,159 @@
+// Vertex classes of the triangle-to-quad pass: fans round a vertex and the patterns of a
+// triangulated quadrilateral grid they match.
+#include <cmath>
+#include <map>
+
+#include "QEMKit.h"
+#include "znMeshFeature.h"
+
+namespace {
+
+using qemtest::QEMTest;
+using roundtest::Mesh;
+
+// An nx by ny grid of unit squares, each split along the diagonal chosen by split(i, j):
+// true for the one through its corners (i, j) and (i + 1, j + 1).
+template <class F>
+Mesh SplitGrid(int nx, int ny, F split) {
+    Mesh g = roundtest::Grid(nx, ny);
+    std::vector<std::vector<int>> faces;
+    for (int j = 0; j < ny; ++j)
+        for (int i = 0; i < nx; ++i) {
+            const std::vector<int>& q = g.faces[static_cast<std::size_t>(j * nx + i)];
+            if (split(i, j)) {
+                faces.push_back({q[0], q[1], q[2]});
+                faces.push_back({q[0], q[2], q[3]});
+            } else {
+                faces.push_back({q[0], q[1], q[3]});
+                faces.push_back({q[1], q[2], q[3]});
+            }
+        }
+    g.faces = faces;
+    return g;
+}
+
+// A closed fan round corner 0 at the origin with n spokes evenly spread.
+Mesh EvenFan(int n) {
+    Mesh m;
+    m.points.emplace_back(0, 0, 0);
+    for (int i = 0; i < n; ++i)
+        m.points.emplace_back(std::cos(2 * M_PI * i / n), std::sin(2 * M_PI * i / n), 0);
+    for (int i = 0; i < n; ++i) m.faces.push_back({0, 1 + i, 1 + (i + 1) % n});
+    return m;
+}
+
+class ClassifyTest : public QEMTest {
+  protected:
+    struct Result {
+        int cls = -1;
+        std::int32_t valence = 0;
+        // Spoke value by the far end's corner index.
+        std::map<int, std::int32_t> values;
+    };
+    // Classifies corner c of the shell; with partners and labels, the straight partners
+    // of every vertex and the labels of every triangle are found first.
+    Result Classify(znShell* shell, int c, bool partners, bool labels) {
+        Result r;
+        InStep([&] {
+            znMeshFeature pass(shell);
+            if (labels)
+                for (znFace* f : qemtest::Faces(shell)) pass.LabelTriangle(f, M_PI / 4);
+            if (partners)
+                for (znVertex* v : topo::VerticesOf(shell)) pass.FindStraightPartners(v);
+            znHalfEdge* spokes[8] = {};
+            std::int32_t values[8] = {};
+            r.cls = pass.ClassifyVertex(Vertex(c), &r.valence, spokes, values);
+            for (int i = 0; i < r.valence; ++i) r.values[CornerOf(spokes[i]->Mate()->Vertex())] = values[i];
+        });
+        return r;
+    }
+    int CornerOf(const znVertex* v) const {
+        for (int i = 0;; ++i)
+            if (Vertex(i) == v) return i;
+    }
+};
+
+TEST_F(ClassifyTest, FansThatAreNoTriangleFansHaveNoClass) {
+    struct Row {
+        const char* what;
+        Mesh mesh;
+    };
+    Mesh quadInFan = EvenFan(5);
+    quadInFan.points.emplace_back(1.5, 0.5, 0);
+    quadInFan.faces[0] = {0, 1, 6, 2};
+    const std::vector<Row> rows = {
+        {"a quadrilateral round the vertex", quadInFan},
+        {"nine spokes", EvenFan(9)},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        TearDown();
+        SetUp();
+        znShell* shell = BuildShell(r.mesh);
+        const Result got = Classify(shell, 0, true, true);
+        EXPECT_EQ(got.cls, 0);
+        EXPECT_EQ(got.valence, 0) << "no match writes no valence";
+    }
+}
+
+TEST_F(ClassifyTest, ValenceThreeWhoseTrianglesChoseTheirOuterEdgesKeepsEverySpoke) {
+    znShell* shell = BuildShell(EvenFan(3));
+    Result r;
+    InStep([&] {
+        znMeshFeature pass(shell);
+        for (int i = 0; i < 3; ++i) pass.SetLabel(HalfEdge(0, 1 + i), 2);
+        znHalfEdge* spokes[8] = {};
+        std::int32_t values[8] = {7, 7, 7, 7, 7, 7, 7, 7};
+        r.cls = pass.ClassifyVertex(Vertex(0), &r.valence, spokes, values);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(values[i], -1);
+        EXPECT_EQ(values[3], 7) << "only the fan's own spokes are written";
+    });
+    EXPECT_EQ(r.cls, 20);
+    EXPECT_EQ(r.valence, 3);
+}
+
+TEST_F(ClassifyTest, GridSplitOneWayIsClassSixtyFourWithItsDiagonalsToGo) {
+    // Corner (i, j) of the 4 by 4 grid is j * 5 + i; the middle is 12.
+    znShell* shell = BuildShell(qemtest::TriangleGrid(4, 4));
+    const Result r = Classify(shell, 12, true, true);
+    EXPECT_EQ(r.cls, 64);
+    ASSERT_EQ(r.valence, 6);
+    // The two turns whose long spokes are sides keep them as tentative diagonals (2).
+    const std::map<int, std::int32_t> want = {{13, 2}, {18, 1}, {17, 2}, {11, 2}, {6, 1}, {7, 2}};
+    EXPECT_EQ(r.values, want);
+}
+
+TEST_F(ClassifyTest, ValenceSixWithoutPartnersOrLabelsIsClassOneTwentyEight) {
+    znShell* shell = BuildShell(qemtest::TriangleGrid(4, 4));
+    const Result r = Classify(shell, 12, false, false);
+    EXPECT_EQ(r.cls, 128);
+    EXPECT_EQ(r.valence, 6);
+}
+
+TEST_F(ClassifyTest, UnionJackGridIsCrossesAndValenceEightStars) {
+    // Corner (i, j) of the 6 by 6 grid is j * 7 + i; (3, 3) is a star of eight, (2, 3) a
+    // cross of four.
+    const Mesh jack = SplitGrid(6, 6, [](int i, int j) { return (i + j) % 2 == 0; });
+    struct Row {
+        int corner;
+        int cls;
+        int valence;
+        std::map<int, std::int32_t> values;
+    };
+    const std::vector<Row> rows = {
+        {24, 19, 8, {{25, -1}, {32, 1}, {31, -1}, {30, 1}, {23, -1}, {16, 1}, {17, -1}, {18, 1}}},
+        {23, 16, 4, {{24, -1}, {30, -1}, {22, -1}, {16, -1}}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.corner);
+        TearDown();
+        SetUp();
+        znShell* shell = BuildShell(jack);
+        const Result got = Classify(shell, r.corner, true, true);
+        EXPECT_EQ(got.cls, r.cls);
+        EXPECT_EQ(got.valence, r.valence);
+        EXPECT_EQ(got.values, r.values);
+    }
+}
+
+}  // namespace
