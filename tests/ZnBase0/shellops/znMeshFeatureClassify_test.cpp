@@ -156,4 +156,75 @@ TEST_F(ClassifyTest, UnionJackGridIsCrossesAndValenceEightStars) {
     }
 }
 
+TEST_F(ClassifyTest, StraightLinePatternsOfTheOtherValences) {
+    // Corner (i, j) of the 6 by 6 grid is j * 7 + i; the vertex looked at is (3, 3) = 24.
+    // Every square is split through (i, j)-(i + 1, j + 1) except those listed, split the
+    // other way; the quad sides are the grid lines, the diagonals are to go.
+    struct Row {
+        const char* what;
+        std::vector<std::pair<int, int>> other;
+        int cls;
+        std::map<int, std::int32_t> values;
+    };
+    const std::vector<Row> rows = {
+        {"one diagonal: valence 5", {{2, 2}}, 17, {{25, -1}, {32, 1}, {31, -1}, {23, -1}, {17, -1}}},
+        {"three diagonals: valence 7",
+         {{2, 3}},
+         18,
+         {{25, -1}, {32, 1}, {31, -1}, {30, 1}, {23, -1}, {16, 1}, {17, -1}}},
+        {"two diagonals on one side of a line: valence 6",
+         {{2, 3}, {2, 2}},
+         33,
+         {{25, -1}, {32, 1}, {31, -1}, {30, 1}, {23, -1}, {17, -1}}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        TearDown();
+        SetUp();
+        znShell* shell = BuildShell(SplitGrid(6, 6, [&](int i, int j) {
+            for (const auto& o : r.other)
+                if (o.first == i && o.second == j) return false;
+            return true;
+        }));
+        const Result got = Classify(shell, 24, true, false);
+        EXPECT_EQ(got.cls, r.cls);
+        EXPECT_EQ(got.values, r.values);
+    }
+}
+
+TEST_F(ClassifyTest, ShearedGridHasItsLinesButNoSquareSides) {
+    Mesh sheared = qemtest::TriangleGrid(4, 4);
+    for (znVector& p : sheared.points) p = znVector(p.GetX() + 0.5 * p.GetY(), p.GetY(), 0);
+    znShell* shell = BuildShell(sheared);
+    const Result r = Classify(shell, 12, true, false);
+    EXPECT_EQ(r.cls, 65);
+    const std::map<int, std::int32_t> want = {{13, 2}, {18, 2}, {17, 2}, {11, 2}, {6, 2}, {7, 2}};
+    EXPECT_EQ(r.values, want);
+}
+
+TEST_F(ClassifyTest, DISABLED_Search) {
+    std::vector<std::pair<int, int>> outer;
+    for (int j = 1; j <= 4; ++j)
+        for (int i = 1; i <= 4; ++i)
+            if (!(i >= 2 && i <= 3 && j >= 2 && j <= 3)) outer.push_back({i, j});
+    for (int bits = 0; bits < 4096; ++bits) {
+        TearDown();
+        SetUp();
+        znShell* shell = BuildShell(SplitGrid(6, 6, [&](int i, int j) {
+            if ((i == 2 && j == 3) || (i == 2 && j == 2)) return false;
+            for (std::size_t b = 0; b < outer.size(); ++b)
+                if (outer[b].first == i && outer[b].second == j) return ((bits >> b) & 1) == 0;
+            return true;
+        }));
+        const Result got = Classify(shell, 24, true, false);
+        if (got.cls == 32) {
+            std::printf("FOUND %d\n", bits);
+            for (std::size_t b = 0; b < outer.size(); ++b)
+                if ((bits >> b) & 1) std::printf("{%d, %d}, ", outer[b].first, outer[b].second);
+            std::printf("\n");
+            return;
+        }
+    }
+}
+
 }  // namespace
