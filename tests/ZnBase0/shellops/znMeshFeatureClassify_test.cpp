@@ -176,6 +176,10 @@ TEST_F(ClassifyTest, StraightLinePatternsOfTheOtherValences) {
          {{2, 3}, {2, 2}},
          33,
          {{25, -1}, {32, 1}, {31, -1}, {30, 1}, {23, -1}, {17, -1}}},
+        {"the same with the square at (1, 2) turned: confirmed",
+         {{2, 3}, {2, 2}, {1, 2}},
+         32,
+         {{25, -1}, {32, 1}, {31, -1}, {30, 1}, {23, -1}, {17, -1}}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -202,28 +206,42 @@ TEST_F(ClassifyTest, ShearedGridHasItsLinesButNoSquareSides) {
     EXPECT_EQ(r.values, want);
 }
 
-TEST_F(ClassifyTest, DISABLED_Search) {
-    std::vector<std::pair<int, int>> outer;
-    for (int j = 1; j <= 4; ++j)
-        for (int i = 1; i <= 4; ++i)
-            if (!(i >= 2 && i <= 3 && j >= 2 && j <= 3)) outer.push_back({i, j});
-    for (int bits = 0; bits < 4096; ++bits) {
+TEST_F(ClassifyTest, LabelPatternsTurnWithTheirRotation) {
+    // Labels are set by spoke index i (p[i] from the vertex's half-edge on): outer[i] on
+    // p[i] (about the outer edge), chose[i] on prev(p[i]) (about spoke i, from the
+    // triangle before it).
+    struct Row {
+        const char* what;
+        int n;
+        std::vector<int> outer;
+        std::vector<int> chose;
+        std::vector<std::int32_t> values;
+    };
+    const std::vector<Row> rows = {
+        {"valence 4 turned by 1", 4, {2, 0, 0, 2}, {0, 2, 0, 0}, {-1, 1, -1, -1}},
+        {"valence 5 turned by 2", 5, {0, 0, 2, 1, 0}, {2, 0, 0, 2, 0}, {1, -1, -1, 1, -1}},
+        {"valence 6 turned by 1", 6, {0, 1, 0, 0, 1, 0}, {0, 2, 0, 2, 0, 2}, {-1, 1, -1, 1, -1, 1}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
         TearDown();
         SetUp();
-        znShell* shell = BuildShell(SplitGrid(6, 6, [&](int i, int j) {
-            if ((i == 2 && j == 3) || (i == 2 && j == 2)) return false;
-            for (std::size_t b = 0; b < outer.size(); ++b)
-                if (outer[b].first == i && outer[b].second == j) return ((bits >> b) & 1) == 0;
-            return true;
-        }));
-        const Result got = Classify(shell, 24, true, false);
-        if (got.cls == 32) {
-            std::printf("FOUND %d\n", bits);
-            for (std::size_t b = 0; b < outer.size(); ++b)
-                if ((bits >> b) & 1) std::printf("{%d, %d}, ", outer[b].first, outer[b].second);
-            std::printf("\n");
-            return;
-        }
+        znShell* shell = BuildShell(EvenFan(r.n));
+        InStep([&] {
+            znMeshFeature pass(shell);
+            std::vector<znHalfEdge*> p{Vertex(0)->HalfEdge()};
+            while (static_cast<int>(p.size()) < r.n) p.push_back(p.back()->Mate()->Next());
+            for (std::size_t i = 0; i < p.size(); ++i) {
+                pass.SetLabel(p[i], r.outer[i]);
+                pass.SetLabel(p[i]->Prev(), r.chose[i]);
+            }
+            znHalfEdge* spokes[8] = {};
+            std::int32_t values[8] = {};
+            std::int32_t valence = 0;
+            EXPECT_EQ(pass.ClassifyVertex(Vertex(0), &valence, spokes, values), 20);
+            EXPECT_EQ(valence, r.n);
+            EXPECT_EQ(std::vector<std::int32_t>(values, values + r.n), r.values);
+        });
     }
 }
 
