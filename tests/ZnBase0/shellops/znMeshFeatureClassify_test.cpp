@@ -245,4 +245,22 @@ TEST_F(ClassifyTest, LabelPatternsTurnWithTheirRotation) {
     }
 }
 
+TEST_F(ClassifyTest, ValenceSixThroughLinesWithStraightRingCornersTurnsByOne) {
+    // No labels: three lines through the vertex and the ring running straight through
+    // w1 and w3 only, so only the turn by one fits.
+    znShell* shell = BuildShell(EvenFan(6));
+    InStep([&] {
+        znMeshFeature pass(shell);
+        std::vector<znHalfEdge*> p{Vertex(0)->HalfEdge()};
+        while (p.size() < 6) p.push_back(p.back()->Mate()->Next());
+        for (std::size_t i = 0; i < 6; ++i) pass.SetTag(p[i], p[(i + 3) % 6]->Id());
+        for (const std::size_t i : {1u, 3u}) pass.SetTag(p[i]->Next(), p[i + 1]->Next()->Mate()->Id());
+        znHalfEdge* spokes[8] = {};
+        std::int32_t values[8] = {};
+        std::int32_t valence = 0;
+        EXPECT_EQ(pass.ClassifyVertex(Vertex(0), &valence, spokes, values), 20);
+        EXPECT_EQ(std::vector<std::int32_t>(values, values + 6), (std::vector<std::int32_t>{1, -1, 1, -1, 1, -1}));
+    });
+}
+
 }  // namespace
