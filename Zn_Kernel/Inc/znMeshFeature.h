@@ -72,6 +72,24 @@ class znMeshFeature {
     // through v, chosen by both, or 0.
     void FindStraightPartners(znVertex* v);
 
+    // ---- vertex classes ----
+    // The class of v's fan of triangles (0 when no pattern fits); on a match the valence,
+    // the spokes from v's half-edge on and their values (+1 diagonal to go, -1 side to
+    // keep, 2 tentative diagonal, 0 open).
+    int ClassifyVertex(znVertex* v, std::int32_t* valence, znHalfEdge* spokes[8],
+                       std::int32_t values[8]);
+    // Each pattern matcher looks at the fan turned by k spokes and writes values only on a
+    // match.
+    int MatchLabels(znVertex* v, znHalfEdge* const* spokes, int n, int k, std::int32_t values[]) const;
+    int MatchCross(znVertex* v, znHalfEdge* const* spokes, int n, int k, std::int32_t values[]) const;
+    int MatchValence5(znVertex* v, znHalfEdge* const* spokes, int n, int k, std::int32_t values[]) const;
+    int MatchValence6Pair(znVertex* v, znHalfEdge* const* spokes, int n, int k, std::int32_t values[],
+                          int* confirmed) const;
+    int MatchValence6Lines(znVertex* v, znHalfEdge* const* spokes, int n, int k, std::int32_t values[],
+                           int* confirmed) const;
+    int MatchValence7(znVertex* v, znHalfEdge* const* spokes, int n, int k, std::int32_t values[]) const;
+    int MatchValence8(znVertex* v, znHalfEdge* const* spokes, int n, int k, std::int32_t values[]) const;
+
     // ---- clean-up edits ----
     static int IsTriangleFace(const znFace* f);
     static int IsQuadFace(const znFace* f);
