@@ -87,8 +87,8 @@ class ktScene {
     int options_[6] = {0, 0, 1, 1, 0, 0};
     double backColor_[4] = {1.0, 1.0, 1.0, 0.0};
     double lineColor_[3] = {0.5, 0.0, 1.0};
-    int viewport_[4] = {0, 0, 100, 100};
-    double perspective_[4] = {15.0, 1.0, 0.1, 100.0};
+    std::array<int, 4> viewport_ = {0, 0, 100, 100};
+    std::array<double, 4> perspective_ = {15.0, 1.0, 0.1, 100.0};
     znVector gaze_;
     double angles_[3] = {-30.0, 0.0, 0.0};
     double distance_ = 10.0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -56,22 +57,16 @@ TEST(SceneViewport, RefusalsLeaveTheStateAsItWas) {
     ASSERT_EQ(scene.SetViewport(1, 2, 300, 200), 0);
     EXPECT_EQ(scene.SetViewport(0, 0, 0, 300), 4);
     EXPECT_EQ(scene.SetViewport(0, 0, 300, -1), 4);
-    int x, y, w, h;
-    scene.GetViewport(x, y, w, h);
-    EXPECT_EQ(x, 1);
-    EXPECT_EQ(y, 2);
-    EXPECT_EQ(w, 300);
-    EXPECT_EQ(h, 200);
+    std::array<int, 4> v;
+    scene.GetViewport(v[0], v[1], v[2], v[3]);
+    EXPECT_EQ(v, (std::array<int, 4>{1, 2, 300, 200}));
 
     ASSERT_EQ(scene.SetPerspective(30, 2, 1, 50), 0);
     const double bad[][4] = {{0, 1, 1, 2}, {30, 0, 1, 2}, {30, 1, 3, 2}};
     for (const auto& b : bad) EXPECT_EQ(scene.SetPerspective(b[0], b[1], b[2], b[3]), 4);
-    double f, a, n, fa;
-    scene.GetPerspective(f, a, n, fa);
-    EXPECT_EQ(f, 30);
-    EXPECT_EQ(a, 2);
-    EXPECT_EQ(n, 1);
-    EXPECT_EQ(fa, 50);
+    std::array<double, 4> p;
+    scene.GetPerspective(p[0], p[1], p[2], p[3]);
+    EXPECT_EQ(p, (std::array<double, 4>{30, 2, 1, 50}));
 }
 
 // Model-view applied to a point (w = 1) or a direction (w = 0).
