@@ -3,11 +3,11 @@
 
 #include <vector>
 
-#include "ktGlSurface.h"
+#include "GlSurface.h"
 
 struct osmesa_context;
 
-class OsMesaSurface : public ktGlSurface {
+class OsMesaSurface : public GlSurface {
   public:
     OsMesaSurface(int width, int height);
     ~OsMesaSurface() override;
@@ -26,7 +26,7 @@ class OsMesaSurface : public ktGlSurface {
 };
 
 // A surface whose context can never be made current.
-class FailingSurface : public ktGlSurface {
+class FailingSurface : public GlSurface {
   public:
     bool MakeCurrent() override { return false; }
     void DoneCurrent() override {}

@@ -8,7 +8,7 @@
 #include <limits>
 #include <tuple>
 
-#include "ktGlSurface.h"
+#include "GlSurface.h"
 #include "znAtData.h"
 #include "znModel.h"
 #include "znShell.h"
@@ -143,7 +143,7 @@ ktScene::ktScene() { polygonOffset = 1; }
 
 ktScene::~ktScene() = default;
 
-int ktScene::SetupPixelFormat(ktGlSurface* surface, int) {
+int ktScene::SetupPixelFormat(GlSurface* surface, int) {
     surface_ = surface;
     hasContext_ = false;
     if (surface_ == nullptr || !surface_->MakeCurrent()) return 0;
@@ -170,7 +170,7 @@ int ktScene::ReleaseContext() {
     return 1;
 }
 
-int ktScene::MakeCurrent(ktGlSurface* surface) {
+int ktScene::MakeCurrent(GlSurface* surface) {
     if (surface != nullptr) surface_ = surface;
     if (surface_ == nullptr || !surface_->MakeCurrent()) return 74;
     hasContext_ = true;

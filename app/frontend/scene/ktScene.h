@@ -4,7 +4,7 @@
 
 #include "znVector.h"
 
-class ktGlSurface;
+class GlSurface;
 
 // The OpenGL scene manager of the single view: camera, viewport, display options and
 // the redraw request. The camera maths runs on the CPU in double precision, so every
@@ -21,11 +21,11 @@ class ktScene {
     ktScene& operator=(const ktScene&) = delete;
 
     // Context
-    int SetupPixelFormat(ktGlSurface* surface, int ignored = 0);
+    int SetupPixelFormat(GlSurface* surface, int ignored = 0);
     int SetPlainMode(int plain);
     int GetPlainMode() const { return plainMode_; }
     int ReleaseContext();
-    int MakeCurrent(ktGlSurface* surface);
+    int MakeCurrent(GlSurface* surface);
     int SwapBuffers();
 
     // Camera
@@ -79,7 +79,7 @@ class ktScene {
     bool UnprojectGl(double wx, double wy, double wz, znVector& out) const;
     double Aspect() const;
 
-    ktGlSurface* surface_ = nullptr;
+    GlSurface* surface_ = nullptr;
     bool hasContext_ = false;
     int plainMode_ = 0;
     int redrawPending_ = 0;
