@@ -41,6 +41,7 @@ TEST(SceneLocate, LocateOnPlaneThenProjectGivesThePixelBack) {
     const znVector planes[][2] = {
         {{0, 0, 0}, {0, 0, 1}}, {{1, 1, 1}, {1, 2, 3}}, {{0, -2, 0}, {0, 5, 0}}};
     const int pixels[][2] = {{200, 150}, {10, 20}, {390, 290}, {123, 77}};
+    int located = 0;
     for (const Cam& c : kCams) {
         ktScene scene;
         Aim(scene, c);
@@ -48,6 +49,7 @@ TEST(SceneLocate, LocateOnPlaneThenProjectGivesThePixelBack) {
             for (const auto& px : pixels) {
                 znVector p;
                 if (scene.LocateOnPlane(pl[0], pl[1], px[0], px[1], p) != 0) continue;
+                ++located;
                 EXPECT_NEAR((p - pl[0]) * pl[1], 0.0, 1e-6);
                 int x, y;
                 scene.Project(p, x, y);
@@ -55,6 +57,8 @@ TEST(SceneLocate, LocateOnPlaneThenProjectGivesThePixelBack) {
                 EXPECT_NEAR(y, px[1], 1);
             }
     }
+    // Only a plane seen edge-on may refuse; none of these is.
+    EXPECT_EQ(located, 3 * 3 * 4);
 }
 
 TEST(SceneLocate, EdgeOnPlaneFailsWithThePlanePoint) {
