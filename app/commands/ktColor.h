@@ -31,10 +31,10 @@ struct ktMaterialRecord {
     // The values in their stored order: ambient, diffuse, specular, emission, shininess,
     // transparency, the two further values.
     std::array<double, kValueCount> Values() const {
-        return {ambient.red,      ambient.green,      ambient.blue,      diffuse.red,
-                diffuse.green,    diffuse.blue,       specular.red,      specular.green,
-                specular.blue,    emission.red,       emission.green,    emission.blue,
-                shininess,        transparency.red,   transparency.green, transparency.blue,
-                further[0],       further[1]};
+        return {ambient.red,   ambient.green,    ambient.blue,       diffuse.red,
+                diffuse.green, diffuse.blue,     specular.red,       specular.green,
+                specular.blue, emission.red,     emission.green,     emission.blue,
+                shininess,     transparency.red, transparency.green, transparency.blue,
+                further[0],    further[1]};
     }
 };

@@ -20,8 +20,7 @@ inline std::string ktSceneText(const ktScene* scene) {
 // The value with two decimals, at least four characters wide, whatever the locale.
 inline std::string ktFixed2(double value) {
     char text[64];
-    const auto result =
-        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2);
+    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2);
     std::string out(text, result.ec == std::errc() ? result.ptr : text);
     if (out.size() < 4) out.insert(0, 4 - out.size(), ' ');
     return out;

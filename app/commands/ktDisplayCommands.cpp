@@ -119,9 +119,8 @@ int ktMCmdMaterial::Execute() {
     return RunGuarded(25, [this, model] {
         if (mode_ == 1) {
             const auto values = material_.Values();
-            model->SetAttr(RealValue(kDefMaterial, values.data(), ktMaterialRecord::kValueCount)
-                               .Get(),
-                           0);
+            model->SetAttr(
+                RealValue(kDefMaterial, values.data(), ktMaterialRecord::kValueCount).Get(), 0);
         } else {
             ForSelectedShells(mode_ == 0);
         }

@@ -24,6 +24,22 @@ void RegisterFrameType() {
     zn_World->RegisterAttrType(prototype.Get());
 }
 
+// The shell of a vertex, edge or face, or the shell itself.
+znShell* OwningShell(znElem* elem) {
+    switch (elem->Type()) {
+        case ZN_KIND_VERTEX:
+            return static_cast<znVertex*>(elem)->Shell();
+        case ZN_KIND_EDGE:
+            return static_cast<znEdge*>(elem)->Shell();
+        case ZN_KIND_FACE:
+            return static_cast<znFace*>(elem)->Shell();
+        case ZN_KIND_SHELL:
+            return static_cast<znShell*>(elem);
+        default:
+            return nullptr;
+    }
+}
+
 }  // namespace
 
 // ---- temporary frame ----------------------------------------------------------------
@@ -91,25 +107,13 @@ int hcMCmdAlignShell::SetSelection(const ktElemList* list) {
     znElem* elem = list->front();
     selection_->push_back(elem);
     if (elem == nullptr) return 0;
-    switch (elem->Type()) {
-        case ZN_KIND_VERTEX:
-            kind_ = kVertex;
-            shell_ = static_cast<znVertex*>(elem)->Shell();
-            break;
-        case ZN_KIND_EDGE:
-            kind_ = kEdge;
-            shell_ = static_cast<znEdge*>(elem)->Shell();
-            break;
-        case ZN_KIND_FACE:
-            kind_ = kFace;
-            shell_ = static_cast<znFace*>(elem)->Shell();
-            break;
-        case ZN_KIND_SHELL:
-            kind_ = kShell;
-            shell_ = static_cast<znShell*>(elem);
-            break;
-        default: break;
-    }
+    const int type = elem->Type();
+    kind_ = type == ZN_KIND_VERTEX  ? kVertex
+            : type == ZN_KIND_EDGE  ? kEdge
+            : type == ZN_KIND_FACE  ? kFace
+            : type == ZN_KIND_SHELL ? kShell
+                                    : kNone;
+    if (kind_ != kNone) shell_ = OwningShell(elem);
     return 0;
 }
 

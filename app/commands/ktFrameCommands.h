@@ -29,11 +29,7 @@ class ktMCmdFrame : public ktModelingCommand {
 class hcMCmdAlignShell : public ktModelingCommand {
   public:
     // Kind codes of the element.
-    static constexpr int kShell = 0;
-    static constexpr int kFace = 1;
-    static constexpr int kEdge = 2;
-    static constexpr int kVertex = 3;
-    static constexpr int kNone = 4;
+    enum : int { kShell = 0, kFace = 1, kEdge = 2, kVertex = 3, kNone = 4 };
 
     const char* DebugString() override;
     int Execute() override;

@@ -24,9 +24,9 @@ inline bool Near(const znVector& a, const znVector& b, double tol = 1e-9) {
 
 inline ::testing::AssertionResult NearVector(const znVector& got, const znVector& want) {
     if (Near(got, want)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << got[0] << ", " << got[1] << ", " << got[2]
-                                         << ") is not (" << want[0] << ", " << want[1] << ", "
-                                         << want[2] << ")";
+    return ::testing::AssertionFailure()
+           << "(" << got[0] << ", " << got[1] << ", " << got[2] << ") is not (" << want[0] << ", "
+           << want[1] << ", " << want[2] << ")";
 }
 
 // The unit normal of the face's outer boundary.

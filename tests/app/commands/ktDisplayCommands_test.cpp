@@ -48,8 +48,8 @@ TEST(ColorTextTest, SetColorRefusesOutOfRangeAndKeepsTheColour) {
                                          {0, 0, nan}, {0, 0, inf},  {0, -inf, 0}};
     ktMCmdBackColor back;
     ktMCmdLineColor line;
-    for (ktColorCommand* c : {static_cast<ktColorCommand*>(&back),
-                              static_cast<ktColorCommand*>(&line)}) {
+    for (ktColorCommand* c :
+         {static_cast<ktColorCommand*>(&back), static_cast<ktColorCommand*>(&line)}) {
         c->Init();
         ASSERT_EQ(c->SetColor(1.0, 0.5, 0.0), 0);
         for (const auto& rgb : bad) {

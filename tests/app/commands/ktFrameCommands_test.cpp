@@ -92,20 +92,52 @@ TEST_F(FrameCommandTest, ElementFrames) {
         std::function<const znElem*()> elem;
         znVector origin, x, y, z;
     } cases[] = {
-        {"face +y", [&] { return framekit::FaceFacing(cube, {0, 1, 0}); },
-         {0, 1, 0}, {1, 0, 0}, {0, 0, -1}, {0, 1, 0}},
-        {"face -y", [&] { return framekit::FaceFacing(cube, {0, -1, 0}); },
-         {0, -1, 0}, {1, 0, 0}, {0, 0, 1}, {0, -1, 0}},
-        {"tilted face", [&] { return framekit::FaceFacing(tilted, kTiltedNormal); },
-         {0, 2, -1}, znVector(1, 0, -1) * kR2, znVector(-1, 4, -1) * (kR2 / 3),
+        {"face +y",
+         [&] {
+             return framekit::FaceFacing(cube, {0, 1, 0});
+         },
+         {0, 1, 0},
+         {1, 0, 0},
+         {0, 0, -1},
+         {0, 1, 0}},
+        {"face -y",
+         [&] {
+             return framekit::FaceFacing(cube, {0, -1, 0});
+         },
+         {0, -1, 0},
+         {1, 0, 0},
+         {0, 0, 1},
+         {0, -1, 0}},
+        {"tilted face",
+         [&] { return framekit::FaceFacing(tilted, kTiltedNormal); },
+         {0, 2, -1},
+         znVector(1, 0, -1) * kR2,
+         znVector(-1, 4, -1) * (kR2 / 3),
          znVector(2, 1, 2) * (1.0 / 3)},
         {"shell", [&] { return moved; }, {3, -2, 1}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
-        {"edge along x", [&] { return framekit::EdgeJoining(cube, {-1, 1, 1}, {1, 1, 1}); },
-         {0, 1, 1}, {1, 0, 0}, znVector(0, 1, -1) * kR2, znVector(0, 1, 1) * kR2},
-        {"edge along y", [&] { return framekit::EdgeJoining(cube, {1, 1, 1}, {1, -1, 1}); },
-         {1, 0, 1}, znVector(1, 0, -1) * kR2, {0, 1, 0}, znVector(1, 0, 1) * kR2},
-        {"cube corner", [&] { return framekit::VertexAt(cube, {1, 1, 1}); },
-         {1, 1, 1}, znVector(1, 0, -1) * kR2, znVector(-1, 2, -1) * (kR2 * kR3),
+        {"edge along x",
+         [&] {
+             return framekit::EdgeJoining(cube, {-1, 1, 1}, {1, 1, 1});
+         },
+         {0, 1, 1},
+         {1, 0, 0},
+         znVector(0, 1, -1) * kR2,
+         znVector(0, 1, 1) * kR2},
+        {"edge along y",
+         [&] {
+             return framekit::EdgeJoining(cube, {1, 1, 1}, {1, -1, 1});
+         },
+         {1, 0, 1},
+         znVector(1, 0, -1) * kR2,
+         {0, 1, 0},
+         znVector(1, 0, 1) * kR2},
+        {"cube corner",
+         [&] {
+             return framekit::VertexAt(cube, {1, 1, 1});
+         },
+         {1, 1, 1},
+         znVector(1, 0, -1) * kR2,
+         znVector(-1, 2, -1) * (kR2 * kR3),
          znVector(1, 1, 1) * kR3},
         {"model", [&] { return Model(); }, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
         {"none", [] { return nullptr; }, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
@@ -128,7 +160,8 @@ TEST_F(FrameCommandTest, ElementFrames) {
 TEST_F(FrameCommandTest, OpenSheetBorderEdgeFacesItsSurface) {
     // The opening's bare face on the other side would cancel the sheet's normal.
     znShell* sheet = Build(roundtest::Grid(2, 1));
-    const framekit::Rows r = framekit::RowsOf(FrameOf(framekit::EdgeJoining(sheet, {0, 0, 0}, {1, 0, 0})));
+    const framekit::Rows r =
+        framekit::RowsOf(FrameOf(framekit::EdgeJoining(sheet, {0, 0, 0}, {1, 0, 0})));
     EXPECT_TRUE(NearVector(r.z, {0, 0, 1}));
     EXPECT_TRUE(NearVector(r.x, {1, 0, 0}));
     EXPECT_TRUE(NearVector(r.origin, {0.5, 0, 0}));
@@ -139,8 +172,7 @@ TEST_F(FrameCommandTest, ElementWithoutNormalsHasNoFrame) {
     znMatrix frame, inverse;
     EXPECT_THROW(ktModelingCommand::ElementFrame(wire->VertexRing(), frame, inverse),
                  znErrInvMatrix);
-    EXPECT_THROW(ktModelingCommand::ElementFrame(wire->EdgeRing(), frame, inverse),
-                 znErrInvMatrix);
+    EXPECT_THROW(ktModelingCommand::ElementFrame(wire->EdgeRing(), frame, inverse), znErrInvMatrix);
 
     // The commands refuse it and leave the model as it was.
     const std::string before = topo::DumpModel(*Model());
@@ -322,8 +354,14 @@ TEST_F(AlignTest, EdgeAndVertexFramesLandOnTheTemporaryFrame) {
         const char* what;
         std::function<znElem*(znShell*)> pick;
     } cases[] = {
-        {"edge", [](znShell* s) { return framekit::EdgeJoining(s, {-4, 2, 3}, {-2, 2, 3}); }},
-        {"vertex", [](znShell* s) { return framekit::VertexAt(s, {-2, 2, 3}); }},
+        {"edge",
+         [](znShell* s) {
+             return framekit::EdgeJoining(s, {-4, 2, 3}, {-2, 2, 3});
+         }},
+        {"vertex",
+         [](znShell* s) {
+             return framekit::VertexAt(s, {-2, 2, 3});
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -153,8 +153,9 @@ TEST_F(PrimitiveTest, BadParametersMakeNothing) {
     const struct {
         double size;
         int sides;
-    } cases[] = {{1, 2}, {1, 0}, {1, -3}, {0, 4}, {-1, 4},
-                 {std::numeric_limits<double>::quiet_NaN(), 4}, {inf, 4}, {-inf, 4}};
+    } cases[] = {{1, 2},   {1, 0},   {1, -3},
+                 {0, 4},   {-1, 4},  {std::numeric_limits<double>::quiet_NaN(), 4},
+                 {inf, 4}, {-inf, 4}};
     for (const auto& c : cases)
         EXPECT_EQ(Make(c.size, c.sides), 4) << c.size << " " << c.sides;
     EXPECT_EQ(topo::DumpModel(*Model()), before);
