@@ -118,7 +118,10 @@ int hcMCmdAlignShell::SetSelection(const ktElemList* list) {
 }
 
 int hcMCmdAlignShell::Execute() {
-    if (kind_ < kShell || kind_ > kVertex || shell_ == nullptr) return status_ = 45;
+    // Init drops the selection but keeps the kind: without its element there is no frame.
+    if (kind_ < kShell || kind_ > kVertex || shell_ == nullptr || !selection_ ||
+        selection_->empty())
+        return status_ = 45;
     return RunGuarded(45, [this] {
         ElementFrame(selection_->front(), frame_, inverse_);
         OpenHistoryStep();

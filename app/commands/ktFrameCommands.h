@@ -32,6 +32,7 @@ class hcMCmdAlignShell : public ktModelingCommand {
     enum : int { kShell = 0, kFace = 1, kEdge = 2, kVertex = 3, kNone = 4 };
 
     const char* DebugString() override;
+    // 45 as well when Init dropped the selection since it was set.
     int Execute() override;
     // Null: 0, nothing changes. Otherwise the selection, the kind code and the shell are
     // dropped first; anything but exactly one element then answers 2.

@@ -306,6 +306,13 @@ TEST_F(AlignTest, SelectionOfOneElementOnly) {
     EXPECT_EQ(c.Execute(), 45);
     EXPECT_EQ(c.GetStatus(), 45);
 
+    // Init keeps the kind but not the element it came from.
+    const ktElemList edge{other->EdgeRing()};
+    EXPECT_EQ(c.SetSelection(&edge), 0);
+    c.Init();
+    EXPECT_EQ(c.Kind(), hcMCmdAlignShell::kEdge);
+    EXPECT_EQ(c.Execute(), 45);
+
     const ktElemList model{Model()};
     EXPECT_EQ(c.SetSelection(&model), 0);
     EXPECT_EQ(c.Kind(), hcMCmdAlignShell::kNone);
