@@ -13,8 +13,10 @@ RecentFiles::RecentFiles(RecentFileStore& store, std::size_t capacity)
     }
 }
 
-void RecentFiles::Add(const std::string& path) {
-    if (path.empty() || capacity_ == 0) return;
+void RecentFiles::Add(const std::string& added) {
+    if (added.empty() || capacity_ == 0) return;
+    // The path may be one of the entries themselves (a recent file opened again).
+    const std::string path = added;
     std::erase(paths_, path);
     paths_.insert(paths_.begin(), path);
     if (paths_.size() > capacity_) paths_.resize(capacity_);

@@ -12,7 +12,7 @@ namespace platform {
 class RecentFiles {
   public:
     RecentFiles(RecentFileStore& store, std::size_t capacity);
-    void Add(const std::string& path);
+    void Add(const std::string& added);
     void Remove(std::size_t index);
     const std::vector<std::string>& Paths() const { return paths_; }
     std::size_t Capacity() const { return capacity_; }

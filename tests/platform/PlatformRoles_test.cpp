@@ -49,7 +49,7 @@ TEST(RecentFiles, NewestFirstAtMostFourReopenedMovesToTheTop) {
     platform::RecentFiles recent(store, 4);
     for (const char* path : {"/a.dmd", "/b.dmd", "/c.dmd", "/d.dmd", "/e.dmd"}) recent.Add(path);
     EXPECT_EQ(recent.Paths(), (std::vector<std::string>{"/e.dmd", "/d.dmd", "/c.dmd", "/b.dmd"}));
-    recent.Add("/c.dmd");
+    recent.Add(recent.Paths()[2]);
     EXPECT_EQ(recent.Paths(), (std::vector<std::string>{"/c.dmd", "/e.dmd", "/d.dmd", "/b.dmd"}));
     EXPECT_EQ(store.stored, recent.Paths());
     recent.Remove(1);

@@ -82,9 +82,10 @@ void CQortexFrm::RegisterCommands() {
             ktCmd::FileMru1 + i,
             [this, index] {
                 if (index >= recent_.Paths().size()) return;
+                // A copy: opening reorders the list.
+                const std::string path = recent_.Paths()[index];
                 // A recent file that cannot be opened any more leaves the list.
-                if (!doc_.OpenDocumentFile(recent_.Paths()[index]) && !doc_.IsModified())
-                    recent_.Remove(index);
+                if (!doc_.OpenDocumentFile(path) && !doc_.IsModified()) recent_.Remove(index);
             },
             [this, index](platform::CommandUi& ui) { ui.enabled = index < recent_.Paths().size(); });
     }

@@ -10,6 +10,7 @@
 #include "CQortexDoc.h"
 #include "FakeRoles.h"
 #include "RecentFiles.h"
+#include "ScratchHome.h"
 #include "ktScene.h"
 
 namespace shelltest {
@@ -37,16 +38,14 @@ class ShellTest : public ::testing::Test {
   protected:
     void SetUp() override;
     void TearDown() override;
-    std::string File(const std::string& name) const { return dir_ + "/" + name; }
+    std::string File(const std::string& name) const { return home_.File(name); }
     // Starts the system and a new document, as the program does with no file named.
     void StartWithNewDocument();
     // Writes a model of one cube to "cube.dmd" in the folder and returns its path; the
     // system must be up. The current model is the cube's afterwards.
     std::string WriteCube();
 
-    std::string dir_;
-    std::string savedCache_;
-    bool hadCache_ = false;
+    scratchhome::ScratchHome home_;
     fakeroles::Messages messages_;
     fakeroles::Wait wait_;
     fakeroles::Dialogs dialogs_;
