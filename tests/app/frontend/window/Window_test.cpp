@@ -188,6 +188,22 @@ TEST(Window, TitleAndFileMenuFollowTheDocument) {
     EXPECT_TRUE(s.messages.shown.empty());
 }
 
+// Closing the window, like New from the bar, asks first about a modified document.
+TEST(Window, ClosingAModifiedDocumentAsksFirst) {
+    ModelerSession s;
+    ASSERT_EQ(s.Start(), 0);
+    s.Doc().SetModifiedFlag(true);
+    s.messages.answer = platform::SaveChoice::Cancel;
+    s.Frame().ToolAction(ktCmd::FileNew)->trigger();
+    EXPECT_TRUE(s.Doc().IsModified());
+    EXPECT_FALSE(s.Frame().close());
+    EXPECT_TRUE(s.Frame().isVisible());
+    EXPECT_EQ(s.messages.asked.size(), 2u);
+    s.messages.answer = platform::SaveChoice::Discard;
+    EXPECT_TRUE(s.Frame().close());
+    EXPECT_FALSE(s.Frame().isVisible());
+}
+
 TEST(Window, ADroppedModelFileOpens) {
     ModelerSession s;
     ASSERT_EQ(s.Start(), 0);
