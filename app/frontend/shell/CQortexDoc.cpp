@@ -35,44 +35,36 @@ void CQortexDoc::SetPathName(const std::string& path) {
     TitleChanged();
 }
 
-bool CQortexDoc::OnNewDocument() {
+bool CQortexDoc::RunFileCommand(ktModelingCommand& command, int redrawKind, bool always) {
     platform::WaitCursorScope wait(roles_.wait);
-    hcMCmdInitModel command;
-    command.Init();
     const int status = command.Execute();
     if (status != 0) {
         ReportStatus(status);
         return false;
     }
-    RequestRedraw(-1);
+    // A read that left the model as it was asks for nothing.
+    if (always || command.IsChanged()) RequestRedraw(redrawKind);
     return true;
+}
+
+bool CQortexDoc::OnNewDocument() {
+    hcMCmdInitModel command;
+    command.Init();
+    return RunFileCommand(command, -1, true);
 }
 
 bool CQortexDoc::OnOpenDocument(const std::string& path) {
-    platform::WaitCursorScope wait(roles_.wait);
     ktMCmdReadModel command;
     command.Init();
     command.SetFileName(path.c_str());
-    const int status = command.Execute();
-    if (status != 0) {
-        ReportStatus(status);
-        return false;
-    }
-    if (command.IsChanged()) RequestRedraw(-1);
-    return true;
+    return RunFileCommand(command, -1, false);
 }
 
 bool CQortexDoc::OnSaveDocument(const std::string& path) {
-    platform::WaitCursorScope wait(roles_.wait);
     hmMCmdWriteModel command;
     command.Init();
     command.SetFileName(path.c_str());
-    const int status = command.Execute();
-    if (status != 0) {
-        ReportStatus(status);
-        return false;
-    }
-    if (command.IsChanged()) RequestRedraw(1);
+    if (!RunFileCommand(command, 1, false)) return false;
     SetModifiedFlag(false);
     return true;
 }

@@ -11,6 +11,7 @@
 #include "Roles.h"
 
 class ktCommand;
+class ktModelingCommand;
 class ktScene;
 
 // The window title's tail and the name of a document that was never saved.
@@ -89,6 +90,10 @@ class CQortexDoc {
     ktScene* m_pScene = nullptr;
 
   private:
+    // Runs the initialised command under the wait cursor; a failure shows its status
+    // text. On success the scene is asked for a redraw of the kind when the command
+    // changed the model, or always.
+    bool RunFileCommand(ktModelingCommand& command, int redrawKind, bool always);
     void SetPathName(const std::string& path);
     void RequestRedraw(int kind);
     void TitleChanged();
