@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDropEvent>
+#include <QFile>
 #include <QLabel>
 #include <QMimeData>
 #include <QStatusBar>
@@ -82,7 +83,18 @@ TEST(Window, ToolButtonImagesSwapBetweenNormalAndDimmed) {
             EXPECT_EQ(shown, expected) << (enabled ? "normal" : "dimmed");
         }
     }
-    EXPECT_NE(ktOperationImage(4).toImage(), ktOperationImage(12).toImage());
+    // Sixteen images, each its own and none blank.
+    std::vector<QImage> images;
+    for (int i = 0; i < kOperationImageCount; ++i) {
+        const QImage image = ktOperationImage(i).toImage();
+        EXPECT_EQ(image.size(), QSize(32, 32)) << i;
+        int drawn = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) drawn += qAlpha(image.pixel(x, y)) > 0 ? 1 : 0;
+        EXPECT_GT(drawn, 30) << i;
+        for (const QImage& earlier : images) EXPECT_NE(image, earlier) << i;
+        images.push_back(image);
+    }
 }
 
 TEST(Window, StatusBarHasAStretchingMessagePaneAndAKeyPane) {
@@ -179,6 +191,14 @@ TEST(Window, TitleAndFileMenuFollowTheDocument) {
     frame.MenuAction(ktCmd::FileSaveAs)->trigger();
     EXPECT_EQ(frame.windowTitle(), QString::fromUtf8("other.dmd - Velmor Modeler"));
     EXPECT_EQ(s.recentStore.stored, (std::vector<std::string>{s.File("other.dmd"), cube}));
+
+    // Save goes to the document's own path without a dialog.
+    std::remove(s.File("other.dmd").c_str());
+    s.dialogs.savePath.reset();
+    s.Doc().SetModifiedFlag(true);
+    frame.MenuAction(ktCmd::FileSave)->trigger();
+    EXPECT_FALSE(s.Doc().IsModified());
+    EXPECT_TRUE(QFile::exists(QString::fromUtf8(s.File("other.dmd").c_str())));
 
     // The recent entry opens its file again.
     first = frame.MenuAction(ktCmd::FileMru1 + 1);
