@@ -1,0 +1,63 @@
+#include "ktShellCommand.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdint>
+#include <cstdio>
+
+#include "znAtData.h"
+#include "znShape.h"
+#include "znShell.h"
+#include "znSsOp.h"
+#include "znWorld.h"
+
+std::string ktSceneText(const ktScene* scene) {
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%0*" PRIxPTR, static_cast<int>(2 * sizeof(void*)),
+                  reinterpret_cast<std::uintptr_t>(scene));
+    return text;
+}
+
+ktElemList ktShellCommand::SelectedShells() const {
+    ktElemList shells;
+    if (!selection_) return shells;
+    for (znElem* elem : *selection_) {
+        if (elem == nullptr || elem->Type() != ZN_KIND_SHELL) continue;
+        // A shell named twice would be deleted or copied twice.
+        if (std::find(shells.begin(), shells.end(), elem) == shells.end()) shells.push_back(elem);
+    }
+    return shells;
+}
+
+int ktShellCommand::CheckShells(const ktElemList& shells) {
+    if (zn_World == nullptr || zn_World->CurrentModel() == nullptr) return status_ = 11;
+    if (shells.empty()) return status_ = 4;
+    return 0;
+}
+
+bool ktShellCommand::MakePartner(znShell* shell) {
+    znSs* polygon = shell->SurfaceSet();
+    if (polygon == nullptr) return false;
+    znSsOp& ops = *zn_World->SurfaceShapeOps();
+    znSs* rounded = ops.CopyShell(polygon);
+    ops.RoundShell(rounded);
+    ops.LinkRoundShell(polygon, rounded);
+    WritePair(shell, 0, rounded->Shell()->Id());
+    WritePair(rounded->Shell(), 1, shell->Id());
+    return true;
+}
+
+bool ktShellCommand::HasPair(const znShell* shell) {
+    return static_cast<bool>(shell->GetAttr(kPairShell));
+}
+
+void ktShellCommand::Unlink(znShell* shell) {
+    znSs* shape = shell->SurfaceSet();
+    if (shape == nullptr || (shape->ShapeKind() != 0 && shape->ShapeKind() != 1)) return;
+    znSsOp& ops = *zn_World->SurfaceShapeOps();
+    if (ops.GetRoundLinkShell(shape) != nullptr) ops.UnlinkRoundShell(shape);
+}
+
+const char* ktShellCommand::SceneDebugString(const char* className) {
+    return SetDebugText(std::string(className) + " : scene = " + ktSceneText(scene_));
+}

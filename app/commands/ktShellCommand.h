@@ -1,0 +1,30 @@
+// What the edit and rounding commands share: the shells of their selection, the answers
+// they give without a model or without shells, new rounded partners and the scene in
+// their debug texts.
+#pragma once
+
+#include <string>
+
+#include "ktModelingCommand.h"
+
+class znShell;
+
+// The scene pointer as the debug texts show it.
+std::string ktSceneText(const ktScene* scene);
+
+class ktShellCommand : public ktModelingCommand {
+  protected:
+    // The selected shells in selection order, each once; other kinds are left out.
+    ktElemList SelectedShells() const;
+    // 11 without a current model, 4 when shells is empty, else 0; a failure is stored.
+    int CheckShells(const ktElemList& shells);
+    // Gives the polygon shell a rounded, linked partner and ties the two through
+    // "S$PairShell". False, with nothing made, for a shell without surface shape.
+    static bool MakePartner(znShell* shell);
+    // Whether the shell carries "S$PairShell" in any form.
+    static bool HasPair(const znShell* shell);
+    // Takes the polygon shell's round link away when it has one.
+    static void Unlink(znShell* shell);
+    // "<className> : scene = <scene>" as the debug text.
+    const char* SceneDebugString(const char* className);
+};
