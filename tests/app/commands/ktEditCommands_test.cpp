@@ -311,6 +311,30 @@ TEST_F(EditCommandTest, ACorruptBufferIsReportedAndChangesNothing) {
     }
 }
 
+TEST_F(EditCommandTest, APasteThatCannotBePairedTakesTheLoadBack) {
+    // A buffer whose shell is marked for a partner but is rounded already: pairing fails
+    // after the load went in.
+    znShell* rounded = PartnerOf(RoundedCube());
+    MarkPair(rounded, 0, -2);
+    znArray<znShell*> buffered;
+    buffered.Append(rounded);
+    zn_World->Euler()->SaveShells(buffered, Buffer().c_str(), 0, 1);
+    zn_World->HistoryOps()->Undo(Model());
+    // A load that succeeds drops the steps to redo, whatever follows it.
+    zn_World->HistoryOps()->Prune(Model(), 0, 0);
+    const std::string before = topo::DumpModel(*Model());
+    const int nodes = Nodes();
+
+    miMCmdPaste paste;
+    EXPECT_EQ(Run(paste), 34);
+    EXPECT_FALSE(paste.GetSelection().has_value());
+    EXPECT_EQ(topo::DumpModel(*Model()), before);
+    EXPECT_EQ(Nodes(), nodes);
+    EXPECT_EQ(Model()->History()->State(), znHistory::kClosed);
+    EXPECT_EQ(miMCmdRedo::CanRedo(), 0);
+    EXPECT_FALSE(cmdkit::AnyLinked(Model()));
+}
+
 TEST_F(EditCommandTest, DebugStringsNameTheClassAndScene) {
     const std::string scene = " : scene = 0x" + std::string(2 * sizeof(void*), '0');
     miMCmdClear clear;
