@@ -33,11 +33,14 @@ std::vector<int> IdsOf(const ktElemList& shells) {
     return ids;
 }
 
-znArray<znShell*> ShellArray(const ktElemList& shells) {
+// Writes the shells to the copy buffer, replacing what it held, and deletes them.
+void BufferAndDelete(const ktElemList& shells) {
     znArray<znShell*> array;
     for (znElem* shell : shells)
         array.Append(static_cast<znShell*>(shell));
-    return array;
+    Euler().SaveShells(array, ktModelingCommand::BufferFilePath(), 0, 1);
+    for (znElem* shell : shells)
+        Euler().KillShell(static_cast<znShell*>(shell));
 }
 
 }  // namespace
@@ -49,12 +52,8 @@ const char* miMCmdClear::DebugString() {
 }
 
 int miMCmdClear::Execute() {
-    const ktElemList shells = SelectedShells();
-    if (const int refused = CheckShells(shells)) return refused;
-    return RunGuarded(35, [&] {
+    return RunOnShells(35, [&](const ktElemList& shells) {
         znModel* model = zn_World->CurrentModel();
-        OpenHistoryStep();
-        LinkPairShells();
         // By id: a selected rounded shell may already have gone with its polygon shell.
         for (const int id : IdsOf(shells)) {
             znShell* shell = model->FindShell(id);
@@ -69,10 +68,6 @@ int miMCmdClear::Execute() {
             }
             Euler().KillShell(shell);
         }
-        UnlinkPairShells();
-        changed_ = 1;
-        CloseHistoryStep();
-        return 0;
     });
 }
 
@@ -83,9 +78,7 @@ const char* miMCmdCut::DebugString() {
 }
 
 int miMCmdCut::Execute() {
-    const ktElemList shells = SelectedShells();
-    if (const int refused = CheckShells(shells)) return refused;
-    return RunGuarded(32, [&] {
+    return RunOnShells(32, [&](const ktElemList& shells) {
         znModel* model = zn_World->CurrentModel();
         // A rounded shell cut with its polygon shell goes as that shell's partner.
         ktElemList cut;
@@ -101,8 +94,6 @@ int miMCmdCut::Execute() {
                 std::find(shells.begin(), shells.end(), polygon) != shells.end();
             if (!goesWithPolygon) cut.push_back(shell);
         }
-        OpenHistoryStep();
-        LinkPairShells();
         std::vector<znShell*> partnered;
         for (znElem* elem : cut) {
             int partnerId = 0;
@@ -113,13 +104,7 @@ int miMCmdCut::Execute() {
         RemovePairShells();
         for (znShell* shell : partnered)
             WritePair(shell, 0, -2);
-        Euler().SaveShells(ShellArray(cut), BufferFilePath(), 0, 1);
-        for (znElem* elem : cut)
-            Euler().KillShell(static_cast<znShell*>(elem));
-        UnlinkPairShells();
-        changed_ = 1;
-        CloseHistoryStep();
-        return 0;
+        BufferAndDelete(cut);
     });
 }
 
@@ -130,11 +115,7 @@ const char* miMCmdCopy::DebugString() {
 }
 
 int miMCmdCopy::Execute() {
-    const ktElemList shells = SelectedShells();
-    if (const int refused = CheckShells(shells)) return refused;
-    return RunGuarded(33, [&] {
-        OpenHistoryStep();
-        LinkPairShells();
+    return RunOnShells(33, [&](const ktElemList& shells) {
         ktElemList copies;
         for (znElem* elem : shells) {
             auto* shell = static_cast<znShell*>(elem);
@@ -148,13 +129,7 @@ int miMCmdCopy::Execute() {
                 copy->RemoveAttr(kPairShell, 0);
             copies.push_back(copy);
         }
-        Euler().SaveShells(ShellArray(copies), BufferFilePath(), 0, 1);
-        for (znElem* copy : copies)
-            Euler().KillShell(static_cast<znShell*>(copy));
-        UnlinkPairShells();
-        changed_ = 1;
-        CloseHistoryStep();
-        return 0;
+        BufferAndDelete(copies);
     });
 }
 

@@ -121,38 +121,22 @@ int ktRoundShellCommand::SetSelection(const ktElemList* list) {
 }
 
 int hcMCmdRoundShell::Execute() {
-    const ktElemList shells = SelectedShells();
-    if (const int refused = CheckShells(shells)) return refused;
-    RegisterPairType();
-    return RunGuarded(46, [&] {
-        OpenHistoryStep();
-        LinkPairShells();
+    return RunOnShells(46, [&](const ktElemList& shells) {
+        RegisterPairType();
         MakePairShells(0);
         for (znElem* elem : shells) {
             auto* shell = static_cast<znShell*>(elem);
             if (!HasPair(shell)) MakePartner(shell);
         }
-        changed_ = 1;
-        UnlinkPairShells();
-        CloseHistoryStep();
-        return 0;
     });
 }
 
 int hcMCmdUnRoundShell::Execute() {
-    const ktElemList shells = SelectedShells();
-    if (const int refused = CheckShells(shells)) return refused;
-    return RunGuarded(47, [&] {
-        OpenHistoryStep();
-        LinkPairShells();
+    return RunOnShells(47, [&](const ktElemList& shells) {
         RemovePairShells();
         for (znElem* elem : shells) {
             auto* shell = static_cast<znShell*>(elem);
             if (HasPair(shell)) shell->RemoveAttr(kPairShell, 0);
         }
-        UnlinkPairShells();
-        changed_ = 1;
-        CloseHistoryStep();
-        return 0;
     });
 }

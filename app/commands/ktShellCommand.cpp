@@ -35,6 +35,21 @@ int ktShellCommand::CheckShells(const ktElemList& shells) {
     return 0;
 }
 
+int ktShellCommand::RunOnShells(int failure,
+                                const std::function<void(const ktElemList&)>& work) {
+    const ktElemList shells = SelectedShells();
+    if (const int refused = CheckShells(shells)) return refused;
+    return RunGuarded(failure, [&] {
+        OpenHistoryStep();
+        LinkPairShells();
+        work(shells);
+        UnlinkPairShells();
+        changed_ = 1;
+        CloseHistoryStep();
+        return 0;
+    });
+}
+
 bool ktShellCommand::MakePartner(znShell* shell) {
     znSs* polygon = shell->SurfaceSet();
     if (polygon == nullptr) return false;

@@ -3,6 +3,7 @@
 // their debug texts.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "ktModelingCommand.h"
@@ -18,6 +19,10 @@ class ktShellCommand : public ktModelingCommand {
     ktElemList SelectedShells() const;
     // 11 without a current model, 4 when shells is empty, else 0; a failure is stored.
     int CheckShells(const ktElemList& shells);
+    // Runs work on the selected shells in one step with every pair linked, and sets the
+    // changed flag. 11 or 4, with nothing done, without a model or without shells;
+    // failure, with the step cancelled, when the kernel refuses; else 0.
+    int RunOnShells(int failure, const std::function<void(const ktElemList&)>& work);
     // Gives the polygon shell a rounded, linked partner and ties the two through
     // "S$PairShell". False, with nothing made, for a shell without surface shape.
     static bool MakePartner(znShell* shell);

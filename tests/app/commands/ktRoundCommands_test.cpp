@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CommandKit.h"
+#include "EulerSteps.h"
 #include "ModelDump.h"
 #include "ktFileCommands.h"
 #include "ktRoundCommands.h"
@@ -53,32 +54,26 @@ class RoundCommandTest : public CommandTest {
         if (!value) return std::nullopt;
         return *static_cast<const double*>(value->Data());
     }
-    static std::vector<znEdge*> Edges(const znShell* s) {
-        std::vector<znEdge*> out;
-        for (znEdge* e = s->EdgeRing(); e != nullptr; e = e->Next())
-            out.push_back(e);
-        return out;
-    }
-    static std::vector<znVertex*> Vertices(const znShell* s) {
-        std::vector<znVertex*> out;
-        for (znVertex* v = s->VertexRing(); v != nullptr; v = v->Next())
-            out.push_back(v);
-        return out;
-    }
     static std::vector<znEdge*> LoopEdges(const znLoop* loop) {
         std::vector<znEdge*> out;
-        znHalfEdge* he = loop->FirstHalfEdge();
-        do {
+        for (znHalfEdge* he : topo::HalfEdgesOf(loop))
             out.push_back(he->Edge());
-            he = he->Next();
-        } while (he != loop->FirstHalfEdge());
         return out;
     }
     static std::vector<znVector> Positions(const znShell* s) {
         std::vector<znVector> out;
-        for (const znVertex* v : Vertices(s))
+        for (const znVertex* v : topo::VerticesOf(s))
             out.push_back(v->Position());
         return out;
+    }
+    // The shell names a rounded partner that names it back.
+    static void ExpectRoundedPartner(const znShell* s) {
+        const std::vector<int> pair = PairOf(s);
+        ASSERT_EQ(pair.size(), 2u);
+        const znShell* partner = pair[0] == 0 ? Model()->FindShell(pair[1]) : nullptr;
+        ASSERT_NE(partner, nullptr) << pair[0] << " " << pair[1];
+        EXPECT_EQ(PairOf(partner), (std::vector<int>{1, s->Id()}));
+        EXPECT_EQ(partner->SurfaceSet()->ShapeKind(), 1);
     }
     // The face whose outer loop lies in the plane z = height.
     static znFace* FaceAtHeight(const znShell* s, double height) {
@@ -107,15 +102,8 @@ TEST_F(RoundCommandTest, RoundingTwiceMakesOnePartnerAndKeepsTheShellsSelected) 
     EXPECT_EQ(c.IsChanged(), 1);
     EXPECT_EQ(c.GetSelection(), (std::optional<ktElemList>{{cube, marked}}));
 
-    for (znShell* s : {cube, marked}) {
-        const std::vector<int> pair = PairOf(s);
-        ASSERT_EQ(pair.size(), 2u);
-        EXPECT_EQ(pair[0], 0);
-        znShell* partner = Model()->FindShell(pair[1]);
-        ASSERT_NE(partner, nullptr);
-        EXPECT_EQ(PairOf(partner), (std::vector<int>{1, s->Id()}));
-        EXPECT_EQ(partner->SurfaceSet()->ShapeKind(), 1);
-    }
+    for (znShell* s : {cube, marked})
+        ExpectRoundedPartner(s);
     const std::string once = topo::DumpModel(*Model());
     EXPECT_EQ(Run(c, ktElemList{cube, marked}), 0);
     EXPECT_EQ(Shells(Model()).size(), 4u);
@@ -176,9 +164,9 @@ class RoundLevelTest : public RoundCommandTest {
             for (znFace* f = plate->FaceRing(); f != nullptr; f = f->Next())
                 if (f->Surface() != nullptr) faces.Append(f->Surface());
             ASSERT_EQ(ops.MakeFaceHoles(top_->Surface(), faces), 1);
-            for (znEdge* e : Edges(shell_))
+            for (znEdge* e : topo::EdgesOf(shell_))
                 ops.SetEdgeRoundFactor(e->Curve(), kOld);
-            for (znVertex* v : Vertices(shell_))
+            for (znVertex* v : topo::VerticesOf(shell_))
                 ops.SetVertexRoundFactor(v->Point(), kOld);
         });
         ASSERT_EQ(Shells(Model()).size(), 1u);
@@ -203,7 +191,7 @@ TEST_F(RoundLevelTest, EachKindSetsTheFactorsItOwns) {
         {"vertex", corner, {}, {corner}},
         {"edge", outer[0], {outer[0]}, {}},
         {"face", top_, outer, {}},
-        {"shell", shell_, Edges(shell_), {}},
+        {"shell", shell_, topo::EdgesOf(shell_), {}},
     };
     const struct {
         int level;
@@ -214,11 +202,11 @@ TEST_F(RoundLevelTest, EachKindSetsTheFactorsItOwns) {
         for (const auto& l : levels) {
             SCOPED_TRACE(std::string(k.kind) + " level " + std::to_string(l.level));
             ASSERT_EQ(Level(l.level, ktElemList{k.elem}), 0);
-            for (znEdge* e : Edges(shell_)) {
+            for (znEdge* e : topo::EdgesOf(shell_)) {
                 const bool changed = std::find(k.edges.begin(), k.edges.end(), e) != k.edges.end();
                 EXPECT_EQ(FactorOf(e, "E@RndFact"), changed ? l.factor : Factor(kOld));
             }
-            for (znVertex* v : Vertices(shell_)) {
+            for (znVertex* v : topo::VerticesOf(shell_)) {
                 const bool changed =
                     std::find(k.vertices.begin(), k.vertices.end(), v) != k.vertices.end();
                 EXPECT_EQ(FactorOf(v, "V@RndFact"), changed ? l.factor : Factor(kOld));
