@@ -209,9 +209,13 @@ TEST_F(EditCommandTest, PasteGivesEveryPastedPairANewPartnerInOneStep) {
     EXPECT_NE(pasted[0], pasted[1]);
 
     zn_World->HistoryOps()->Undo(Model());
+    const std::string once = topo::DumpModel(*Model());
     zn_World->HistoryOps()->Undo(Model());
     EXPECT_EQ(topo::DumpModel(*Model()), before);
     EXPECT_EQ(Model()->History()->State(), znHistory::kClosed);
+    // One Redo brings a whole Paste back, its partner included.
+    EXPECT_EQ(Run<miMCmdRedo>(), 0);
+    EXPECT_EQ(topo::DumpModel(*Model()), once);
 
     ktMCmdTermSystem stop;
     stop.Init();
@@ -286,6 +290,33 @@ TEST_F(EditCommandTest, WithoutShellsOrModelNothingChanges) {
     EXPECT_EQ(Run<miMCmdPaste>(), 11);
     zn_World->Euler()->SetCurrentModel(model);
     EXPECT_EQ(topo::DumpModel(*Model()), before);
+}
+
+TEST_F(EditCommandTest, WithoutABufferPathCutAndCopyFailAndChangeNothing) {
+    // A scratch directory that cannot be made leaves the buffer path empty.
+    const std::string blocked = scratch_.File("file");
+    std::ofstream(blocked) << "not a directory";
+    setenv("XDG_CACHE_HOME", blocked.c_str(), 1);
+    ktMCmdInitSystem start;
+    ASSERT_EQ(Run(start), 0);
+    ASSERT_EQ(Buffer(), "");
+
+    znShell* pair = RoundedCube();
+    const std::string before = topo::DumpModel(*Model());
+    const int nodes = Nodes();
+    miMCmdCut cut;
+    EXPECT_EQ(Run(cut, ktElemList{pair}), 32);
+    EXPECT_EQ(cut.GetStatus(), 32);
+    EXPECT_EQ(cut.IsChanged(), 0);
+    miMCmdCopy copy;
+    EXPECT_EQ(Run(copy, ktElemList{pair}), 33);
+    EXPECT_EQ(copy.GetStatus(), 33);
+    EXPECT_EQ(topo::DumpModel(*Model()), before);
+    EXPECT_EQ(Nodes(), nodes);
+    EXPECT_EQ(Model()->History()->State(), znHistory::kClosed);
+    EXPECT_FALSE(cmdkit::AnyLinked(Model()));
+    EXPECT_EQ(miMCmdPaste::CanPaste(), 0);
+    EXPECT_EQ(Run<miMCmdPaste>(), 34);
 }
 
 TEST_F(EditCommandTest, ACorruptBufferIsReportedAndChangesNothing) {
