@@ -33,16 +33,6 @@ std::vector<int> IdsOf(const ktElemList& shells) {
     return ids;
 }
 
-// Writes the shells to the copy buffer, replacing what it held, and deletes them.
-void BufferAndDelete(const ktElemList& shells) {
-    znArray<znShell*> array;
-    for (znElem* shell : shells)
-        array.Append(static_cast<znShell*>(shell));
-    Euler().SaveShells(array, ktModelingCommand::BufferFilePath(), 0, 1);
-    for (znElem* shell : shells)
-        Euler().KillShell(static_cast<znShell*>(shell));
-}
-
 }  // namespace
 
 // ---- Delete ------------------------------------------------------------------------------
@@ -66,7 +56,7 @@ int miMCmdClear::Execute() {
                     zn_World->SurfaceShapeOps()->KillShell(partner->Shape());
                 }
             }
-            Euler().KillShell(shell);
+            DeleteShell(shell);
         }
     });
 }

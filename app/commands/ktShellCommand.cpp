@@ -6,6 +6,8 @@
 #include <cstdio>
 
 #include "znAtData.h"
+#include "znEuler.h"
+#include "znModel.h"
 #include "znShape.h"
 #include "znShell.h"
 #include "znSsOp.h"
@@ -75,4 +77,24 @@ void ktShellCommand::Unlink(znShell* shell) {
 
 const char* ktShellCommand::SceneDebugString(const char* className) {
     return SetDebugText(std::string(className) + " : scene = " + ktSceneText(scene_));
+}
+
+void ktShellCommand::DeleteShell(znShell* shell) {
+    int role = 0, polygonId = 0;
+    if (ReadPair(shell, role, polygonId) && role == 1) {
+        znShell* polygon = shell->Model()->FindShell(polygonId);
+        int partnerId = 0;
+        if (polygon != nullptr && PartnerIdOf(polygon, partnerId) && partnerId == shell->Id())
+            Unlink(polygon);
+    }
+    zn_World->Euler()->KillShell(shell);
+}
+
+void ktShellCommand::BufferAndDelete(const ktElemList& shells) {
+    znArray<znShell*> array;
+    for (znElem* shell : shells)
+        array.Append(static_cast<znShell*>(shell));
+    zn_World->Euler()->SaveShells(array, BufferFilePath(), 0, 1);
+    for (znElem* shell : shells)
+        DeleteShell(static_cast<znShell*>(shell));
 }

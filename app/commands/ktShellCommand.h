@@ -30,6 +30,11 @@ class ktShellCommand : public ktModelingCommand {
     static bool HasPair(const znShell* shell);
     // Takes the polygon shell's round link away when it has one.
     static void Unlink(znShell* shell);
+    // Deletes the shell; a rounded shell first leaves the link of its polygon shell, which
+    // would otherwise hold on to it.
+    static void DeleteShell(znShell* shell);
+    // Writes the shells to the copy buffer, replacing what it held, and deletes them.
+    static void BufferAndDelete(const ktElemList& shells);
     // "<className> : scene = <scene>" as the debug text.
     const char* SceneDebugString(const char* className);
 };

@@ -118,6 +118,19 @@ TEST_F(EditCommandTest, DeleteTakesThePartnerAlongAndOneUndoRestores) {
     EXPECT_EQ(topo::DumpModel(*Model()), before);
 }
 
+TEST_F(EditCommandTest, ARoundedShellAloneGoesWithoutItsPolygonShell) {
+    for (const bool cut : {false, true}) {
+        SCOPED_TRACE(cut ? "cut" : "delete");
+        znShell* pair = RoundedCube();
+        znShell* rounded = PartnerOf(pair);
+        const ktElemList selection{rounded};
+        EXPECT_EQ(cut ? Run<miMCmdCut>(selection) : Run<miMCmdClear>(selection), 0);
+        EXPECT_EQ(Shells(Model()), (std::vector<znShell*>{pair}));
+        EXPECT_FALSE(cmdkit::AnyLinked(Model()));
+        EXPECT_EQ(Run<miMCmdClear>(ktElemList{pair}), 0);
+    }
+}
+
 TEST_F(EditCommandTest, CutOfAPlainShellPastesBackWithoutPartner) {
     znShell* plain = PlainCube();
     const std::string before = topo::DumpModel(*Model());
