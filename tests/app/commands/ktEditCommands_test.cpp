@@ -158,6 +158,7 @@ TEST_F(EditCommandTest, CutOfAPairBuffersTheMarkedPolygonShell) {
     EXPECT_EQ(Run(c, ktElemList{pair}), 0);
     EXPECT_FALSE(c.GetSelection().has_value());
     EXPECT_TRUE(Shells(Model()).empty());
+    EXPECT_EQ(miMCmdPaste::CanPaste(), 1);
     EXPECT_EQ(BufferPairs(), (std::vector<Pair>{{0, -2}}));
 
     zn_World->HistoryOps()->Undo(Model());

@@ -285,6 +285,26 @@ TEST_F(RoundCommandTest, WithoutModelOrSelectionNothingChanges) {
     EXPECT_EQ(topo::DumpModel(*Model()), before);
 }
 
+TEST_F(RoundCommandTest, AShellTheKernelRefusesIsReportedAndChangesNothing) {
+    // A rounded shell that is no partner of anything: rounding it again is refused.
+    znShell* gregory = nullptr;
+    InStep([&] {
+        znSsOp& ops = *zn_World->SurfaceShapeOps();
+        znSs* copy = ops.CopyShell(Build(roundtest::Cube())->SurfaceSet());
+        ops.RoundShell(copy);
+        gregory = copy->Shell();
+    });
+    const std::string before = topo::DumpModel(*Model());
+    const int nodes = cmdkit::NodeCount(Model()->History());
+    hcMCmdRoundShell round;
+    EXPECT_EQ(Run(round, ktElemList{gregory}), 46);
+    EXPECT_EQ(round.GetStatus(), 46);
+    EXPECT_EQ(round.IsChanged(), 0);
+    EXPECT_EQ(topo::DumpModel(*Model()), before);
+    EXPECT_EQ(cmdkit::NodeCount(Model()->History()), nodes);
+    EXPECT_EQ(Model()->History()->State(), znHistory::kClosed);
+}
+
 TEST(RoundCommandTextTest, DebugStrings) {
     const std::string scene = "0x" + std::string(2 * sizeof(void*), '0');
     ktMCmdRoundEdge level;
