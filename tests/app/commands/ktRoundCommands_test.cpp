@@ -12,6 +12,7 @@
 #include "ktFileCommands.h"
 #include "ktRoundCommands.h"
 #include "znAtData.h"
+#include "znEuler.h"
 #include "znEdge.h"
 #include "znFace.h"
 #include "znHalfEdge.h"
@@ -19,6 +20,8 @@
 #include "znHstOp.h"
 #include "znLoop.h"
 #include "znModel.h"
+#include "znPoint.h"
+#include "znPtData.h"
 #include "znShape.h"
 #include "znShell.h"
 #include "znSsOp.h"
@@ -288,9 +291,10 @@ TEST_F(RoundCommandTest, WithoutModelOrSelectionNothingChanges) {
 TEST_F(RoundCommandTest, AShellTheKernelRefusesIsReportedAndChangesNothing) {
     // A rounded shell that is no partner of anything: rounding it again is refused.
     znShell* gregory = nullptr;
+    znShell* polygon = Build(roundtest::Cube());
     InStep([&] {
         znSsOp& ops = *zn_World->SurfaceShapeOps();
-        znSs* copy = ops.CopyShell(Build(roundtest::Cube())->SurfaceSet());
+        znSs* copy = ops.CopyShell(polygon->SurfaceSet());
         ops.RoundShell(copy);
         gregory = copy->Shell();
     });
@@ -303,6 +307,18 @@ TEST_F(RoundCommandTest, AShellTheKernelRefusesIsReportedAndChangesNothing) {
     EXPECT_EQ(topo::DumpModel(*Model()), before);
     EXPECT_EQ(cmdkit::NodeCount(Model()->History()), nodes);
     EXPECT_EQ(Model()->History()->State(), znHistory::kClosed);
+
+    // The lone vertex of a wire takes no rounding factor.
+    znVertex* lone = nullptr;
+    InStep([&] {
+        znPoint at(new znPtData(znVector(5, 5, 5)), 1e-6);
+        lone = zn_World->Euler()->MakeCs(0, &at)->Vertex();
+    });
+    const std::string wired = topo::DumpModel(*Model());
+    // The shell's edges set before the refusal go back with the step.
+    EXPECT_EQ(Level(1, ktElemList{polygon, lone}), 22);
+    EXPECT_EQ(topo::DumpModel(*Model()), wired);
+    EXPECT_EQ(cmdkit::NodeCount(Model()->History()), nodes + 1);
 }
 
 TEST(RoundCommandTextTest, DebugStrings) {
