@@ -1,5 +1,6 @@
 #include "ktRoundCommands.h"
 
+#include "ktCommandText.h"
 #include "znAtValues.h"
 #include "znEdge.h"
 #include "znFace.h"

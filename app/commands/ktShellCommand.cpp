@@ -1,10 +1,8 @@
 #include "ktShellCommand.h"
 
 #include <algorithm>
-#include <cinttypes>
-#include <cstdint>
-#include <cstdio>
 
+#include "ktCommandText.h"
 #include "znAtData.h"
 #include "znEuler.h"
 #include "znModel.h"
@@ -12,13 +10,6 @@
 #include "znShell.h"
 #include "znSsOp.h"
 #include "znWorld.h"
-
-std::string ktSceneText(const ktScene* scene) {
-    char text[32];
-    std::snprintf(text, sizeof text, "0x%0*" PRIxPTR, static_cast<int>(2 * sizeof(void*)),
-                  reinterpret_cast<std::uintptr_t>(scene));
-    return text;
-}
 
 ktElemList ktShellCommand::SelectedShells() const {
     ktElemList shells;

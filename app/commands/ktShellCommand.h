@@ -10,9 +10,6 @@
 
 class znShell;
 
-// The scene pointer as the debug texts show it.
-std::string ktSceneText(const ktScene* scene);
-
 class ktShellCommand : public ktModelingCommand {
   protected:
     // The selected shells in selection order, each once; other kinds are left out.
