@@ -8,6 +8,7 @@
 
 #include "CommandKit.h"
 #include "EulerSteps.h"
+#include "FrameKit.h"
 #include "ModelDump.h"
 #include "ktFileCommands.h"
 #include "ktRoundCommands.h"
@@ -61,12 +62,6 @@ class RoundCommandTest : public CommandTest {
         std::vector<znEdge*> out;
         for (znHalfEdge* he : topo::HalfEdgesOf(loop))
             out.push_back(he->Edge());
-        return out;
-    }
-    static std::vector<znVector> Positions(const znShell* s) {
-        std::vector<znVector> out;
-        for (const znVertex* v : topo::VerticesOf(s))
-            out.push_back(v->Position());
         return out;
     }
     // The shell names a rounded partner that names it back.
@@ -233,7 +228,7 @@ TEST_F(RoundCommandTest, ALevelOnAPairReRoundsThePartner) {
     znShell* cube = RoundedCube();
     znShell* partner = Model()->FindShell(PairOf(cube)[1]);
     ASSERT_NE(partner, nullptr);
-    const std::vector<znVector> before = Positions(partner);
+    const std::vector<znVector> before = framekit::PositionsOf(partner);
     ASSERT_EQ(Level(0, ktElemList{cube}), 0);
     ASSERT_EQ(Model()->FindShell(PairOf(cube)[1]), partner);
     EXPECT_FALSE(cmdkit::AnyLinked(Model()));
@@ -243,10 +238,10 @@ TEST_F(RoundCommandTest, ALevelOnAPairReRoundsThePartner) {
         znSsOp& ops = *zn_World->SurfaceShapeOps();
         znSs* copy = ops.CopyShell(cube->SurfaceSet());
         ops.RoundShell(copy);
-        fresh = Positions(copy->Shell());
+        fresh = framekit::PositionsOf(copy->Shell());
         ops.KillShell(copy);
     });
-    const std::vector<znVector> kept = Positions(partner);
+    const std::vector<znVector> kept = framekit::PositionsOf(partner);
     ASSERT_EQ(kept.size(), fresh.size());
     double moved = 0.0;
     for (std::size_t i = 0; i < kept.size(); ++i) {
