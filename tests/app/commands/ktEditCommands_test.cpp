@@ -164,6 +164,13 @@ TEST_F(EditCommandTest, CutOfAPairBuffersTheMarkedPolygonShell) {
     zn_World->HistoryOps()->Undo(Model());
     EXPECT_EQ(topo::DumpModel(*Model()), before);
     EXPECT_TRUE(fs::exists(Buffer()));
+
+    // Selected beside its polygon shell, the rounded shell goes as its partner only.
+    pair = Shells(Model())[0]->SurfaceSet()->ShapeKind() == 0 ? Shells(Model())[0]
+                                                              : Shells(Model())[1];
+    EXPECT_EQ(Run<miMCmdCut>(ktElemList{PartnerOf(pair), pair}), 0);
+    EXPECT_TRUE(Shells(Model()).empty());
+    EXPECT_EQ(BufferPairs(), (std::vector<Pair>{{0, -2}}));
 }
 
 TEST_F(EditCommandTest, CopyLeavesTheModelAndMarksTheBufferedShells) {
