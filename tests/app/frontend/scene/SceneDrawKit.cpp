@@ -100,3 +100,6 @@ void SceneDrawTest::SetShellReals(znShell* shell, const char* name, const std::v
 }
 
 }  // namespace scenekit
+
+// OSMesa keeps allocations of its own for the life of the process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libOSMesa\n"; }

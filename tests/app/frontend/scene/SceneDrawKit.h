@@ -16,7 +16,7 @@ namespace scenekit {
 using Rgb = std::array<int, 3>;
 
 class SceneDrawTest : public cmdkit::CommandTest {
-  protected:
+  public:
     static constexpr int kSize = 200;
     static constexpr int kAll = ktScene::kShade | ktScene::kWire | ktScene::kPoints;
 
