@@ -91,7 +91,8 @@ bool ZeroTangent(const znVector& t) {
 bool DrawableBoundary(const znFace* face) {
     const znLoop* outer = face->OuterLoop();
     if (outer == nullptr) return false;
-    const znBound bound = outer->GetPolygon(1, 0);
+    // The boundary curves alone decide; partner curves are not needed for that.
+    const znBound bound = outer->GetPolygon(0, 0);
     if (bound.Count() < 3) return false;
     for (int i = 0; i < bound.Count(); ++i) {
         const znCurve* c = bound.Curve(i);
@@ -326,12 +327,17 @@ int ktScene::Render(int pending, int bits) {
     glClearDepth(1.0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (pending != 0) rebuild_[0] = rebuild_[1] = rebuild_[2] = 1;
-    if ((bits & kShade) != 0)
-        DrawFaces(0);
-    else if (options_[3] != 0 && (bits & kWire) != 0)
-        DrawFaces(1);
-    if ((bits & kWire) != 0) DrawEdges();
-    if ((bits & kPoints) != 0) DrawVertices();
+    // A paint never lets a kernel failure out: the lists already ended, what was drawn stays.
+    try {
+        if ((bits & kShade) != 0)
+            DrawFaces(0);
+        else if (options_[3] != 0 && (bits & kWire) != 0)
+            DrawFaces(1);
+        if ((bits & kWire) != 0) DrawEdges();
+        if ((bits & kPoints) != 0) DrawVertices();
+    } catch (const znError&) {
+    } catch (const std::bad_alloc&) {
+    }
     return 0;
 }
 
@@ -615,7 +621,7 @@ long ktScene::DrawShellFaces(const znShell* shell) const {
         try {
             if (DrawableBoundary(f)) {
                 znPolygon mesh;
-                surface->FaceTextureMesh(mesh, 1, 1, 1, 1, 4, 0, 0.0);
+                surface->FaceMesh(mesh, 1, 1, 1, 4, 0, 0.0);
                 DrawMesh(mesh);
             }
         } catch (const znError&) {

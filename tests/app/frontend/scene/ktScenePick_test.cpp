@@ -6,12 +6,20 @@
 #include <string>
 
 #include "SceneDrawKit.h"
+#include "znCurve.h"
+#include "znCvBez3.h"
 #include "znEdge.h"
 #include "znElHash.h"
+#include "znError.h"
 #include "znEuler.h"
 #include "znFace.h"
 #include "znLoop.h"
+#include "znHalfEdge.h"
+#include "znHstOp.h"
 #include "znModel.h"
+#include "znPoint.h"
+#include "znPtData.h"
+#include "znSurface.h"
 #include "znShell.h"
 #include "znVertex.h"
 #include "znWorld.h"
@@ -142,6 +150,96 @@ TEST_F(ScenePick, StaleListsGiveOnlyLiveElementsOfTheCurrentModel) {
             const znElem* e = (*list)[i];
             EXPECT_EQ(zn_World->CurrentModel()->ElementTable()->Find(e->Type(), e->Id()), e);
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The half-edge of the loop that leaves the vertex.
+znHalfEdge* LeavingIn(znLoop* loop, const znVertex* v) {
+    znHalfEdge* he = loop->FirstHalfEdge();
+    for (int i = 0; i < 1000 && he->Vertex() != v; ++i) he = he->Next();
+    return he;
+}
+
+znCurve Bezier(const znVector& a, const znVector& b, const znVector& c, const znVector& d) {
+    return znCurve(new znCvBez3(a, b, c, d), 0.0);
+}
+
+znVertex* VertexAt(znShell* shell, const znVector& p) {
+    for (znVertex* v = shell->VertexRing(); v != nullptr; v = v->Next())
+        if (v->Position()[0] == p[0] && v->Position()[1] == p[1] && v->Position()[2] == p[2]) return v;
+    return nullptr;
+}
+
+// A shell of free-form curves around the points (curve i from point i to the next), in a
+// step of its own; both faces get a surface of their own, meshed from their loops.
+void CurveLoop(const std::vector<znVector>& points, const std::vector<znCurve>& curves) {
+    znModel* model = zn_World->CurrentModel();
+    zn_World->HistoryOps()->Open(model, 0);
+    {
+        znEuler& euler = *zn_World->Euler();
+        znPoint first(new znPtData(points[0]), 0.0);
+        znHalfEdge* h = euler.MakeSs(1, &first, nullptr);
+        znShell* shell = h->Vertex()->Shell();
+        for (std::size_t i = 1; i < points.size(); ++i) {
+            znPoint next(new znPtData(points[i]), 0.0);
+            euler.Mev(LeavingIn(h->Loop(), VertexAt(shell, points[i - 1])), &next, &curves[i - 1]);
+        }
+        znLoop* loop = h->Loop();
+        znHalfEdge* a = LeavingIn(loop, VertexAt(shell, points.back()));
+        znHalfEdge* b = LeavingIn(loop, VertexAt(shell, points[0]));
+        euler.Mef(a, b, &curves.back());
+        for (znFace* f = shell->FaceRing(); f != nullptr; f = f->Next()) {
+            if (f->Surface() != nullptr) continue;
+            znSurface own;
+            euler.TieSurface(f, &own);
+        }
+    }
+    zn_World->HistoryOps()->Close(model);
+}
+
+TEST_F(ScenePick, FacesThatCannotCarryAPatchAreNeitherDrawnNorPicked) {
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"a sound quad", [] { Build(roundtest::Moved(roundtest::Grid(1, 1), znVector(-0.5, -0.5, 0))); }, true},
+        {"two boundary curves",
+         [] {
+             const znVector o(-0.5, 0, 0), far(0.5, 0, 0);
+             CurveLoop({o, far}, {Bezier(o, o + znVector(0.3, 0.5, 0), far + znVector(-0.3, 0.5, 0), far),
+                                  Bezier(far, far + znVector(-0.3, -0.5, 0), o + znVector(0.3, -0.5, 0), o)});
+         },
+         false},
+        {"a zero end tangent",
+         [] {
+             const znVector p0(-0.5, -0.5, 0), p1(0.5, -0.5, 0), p2(0, 0.5, 0);
+             // The first control point sits on the start: the curve leaves it with no speed.
+             CurveLoop({p0, p1, p2}, {Bezier(p0, p0, p0 + (p1 - p0) * (2.0 / 3.0), p1),
+                                      Bezier(p1, p1 + (p2 - p1) / 3.0, p1 + (p2 - p1) * (2.0 / 3.0), p2),
+                                      Bezier(p2, p2 + (p0 - p2) / 3.0, p2 + (p0 - p2) * (2.0 / 3.0), p0)});
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        znModel* model = zn_World->Euler()->CreateModel(1);
+        zn_World->Euler()->SetCurrentModel(model);
+        try {
+            c.make();
+        } catch (const znError& e) {
+            FAIL() << (e.Name() ? e.Name() : "") << " " << e.File() << " " << e.Line();
+        }
+        scene_.RequestRedraw(1, -1);
+        Frame(ktScene::kShade);
+        EXPECT_EQ(CountNot(100, 100, 20, scenekit::kWhite) > 0, c.shown);
+        const List faces = Pick(38, 100, 100, 40, 40);
+        EXPECT_EQ(faces != nullptr, c.shown);
     }
 }
 
