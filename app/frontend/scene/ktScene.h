@@ -196,6 +196,8 @@ class ktScene {
     void DrawFamily(Family family, bool blend);
     long DrawShell(Family family, const znShell* shell) const;
     long DrawShellFaces(const znShell* shell) const;
+    // Sets the shell's line colour, halved for a rounded shell; true for a rounded one.
+    bool ShellLineColour(const znShell* shell) const;
     long DrawShellEdges(const znShell* shell) const;
     long DrawShellVertices(const znShell* shell) const;
     int ShellPass(const znShell* shell) const;

@@ -637,21 +637,21 @@ long ktScene::DrawShellFaces(const znShell* shell) const {
     return names;
 }
 
-long ktScene::DrawShellEdges(const znShell* shell) const {
-    const bool rounded = GetPairShell(shell, nullptr) != 0;
-    double c[3];
-    GetLineColor(c[0], c[1], c[2]);
-    if (rounded)
-        for (double& v : c) v *= 0.5;
-    SetColor3(c);
-    glPushName(rounded ? 0 : 36);
+namespace {
+
+// Pushes the kind for the shell and each element's name around its drawing (0 for both
+// on a rounded shell, which is never picked); elements draw skips draw nothing. Returns the
+// number of element names pushed.
+template <class T, class Draws, class Draw>
+long DrawNamed(bool rounded, GLuint kind, T* first, Draws draws, Draw draw) {
+    glPushName(rounded ? 0 : kind);
     long names = 0;
-    for (const znEdge* e = shell->EdgeRing(); e != nullptr; e = e->Next()) {
-        if (e->Curve() == nullptr) continue;
+    for (T* e = first; e != nullptr; e = e->Next()) {
+        if (!draws(e)) continue;
         glPushName(rounded ? 0 : Name(e));
         ++names;
         try {
-            DrawPolyline(e);
+            draw(e);
         } catch (const znError&) {
         } catch (const std::bad_alloc&) {
         }
@@ -661,26 +661,32 @@ long ktScene::DrawShellEdges(const znShell* shell) const {
     return names;
 }
 
-long ktScene::DrawShellVertices(const znShell* shell) const {
+}  // namespace
+
+bool ktScene::ShellLineColour(const znShell* shell) const {
     const bool rounded = GetPairShell(shell, nullptr) != 0;
     double c[3];
     GetLineColor(c[0], c[1], c[2]);
     if (rounded)
         for (double& v : c) v *= 0.5;
     SetColor3(c);
-    glPushName(rounded ? 0 : 33);
-    long names = 0;
-    for (const znVertex* v = shell->VertexRing(); v != nullptr; v = v->Next()) {
-        glPushName(rounded ? 0 : Name(v));
-        ++names;
-        glPointSize(FewEdges(v) ? 4.0f : 1.0f);
-        const znVector& p = v->Position();
-        glBegin(GL_POINTS);
-        glVertex3d(p[0], p[1], p[2]);
-        glEnd();
-        glPopName();
-    }
-    glPopName();
+    return rounded;
+}
+
+long ktScene::DrawShellEdges(const znShell* shell) const {
+    return DrawNamed(ShellLineColour(shell), 36, shell->EdgeRing(),
+                     [](const znEdge* e) { return e->Curve() != nullptr; }, DrawPolyline);
+}
+
+long ktScene::DrawShellVertices(const znShell* shell) const {
+    const long names = DrawNamed(ShellLineColour(shell), 33, shell->VertexRing(), [](const znVertex*) { return true; },
+                                 [](const znVertex* v) {
+                                     glPointSize(FewEdges(v) ? 4.0f : 1.0f);
+                                     const znVector& p = v->Position();
+                                     glBegin(GL_POINTS);
+                                     glVertex3d(p[0], p[1], p[2]);
+                                     glEnd();
+                                 });
     glPointSize(1.0f);
     return names;
 }

@@ -1,6 +1,7 @@
 // Picking by replaying the drawing in selection mode.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -62,25 +63,27 @@ TEST_F(ScenePick, Table) {
     const Case cases[] = {
         {"overlapping vertices, nearer first",
          [](ScenePick& t) {
-             const znShell* far = LoneVertex(znVector(0, 0, 0));
-             const znShell* near = LoneVertex(znVector(0, 0, 2));
-             const List list = t.Pick(33, 100, 100, 4, 4);
-             ASSERT_NE(list, nullptr);
-             ASSERT_EQ(list->Size(), 2);
-             EXPECT_EQ((*list)[0], VertexOf(near));
-             EXPECT_EQ((*list)[1], VertexOf(far));
-         }},
-        {"a depth beyond half the range sorts after a nearer one",
-         [](ScenePick& t) {
-             // The eye is at z = 10 and the near plane at 0.1: the first vertex lies at a
-             // third of the depth range, the second near its end.
-             const znShell* near = LoneVertex(znVector(0, 0, 9.85));
-             const znShell* far = LoneVertex(znVector(0, 0, 0));
-             const List list = t.Pick(33, 100, 100, 4, 4);
-             ASSERT_NE(list, nullptr);
-             ASSERT_EQ(list->Size(), 2);
-             EXPECT_EQ((*list)[0], VertexOf(near));
-             EXPECT_EQ((*list)[1], VertexOf(far));
+             // The eye is at z = 10 and the near plane at 0.1: z = 9.85 lies at a third of
+             // the depth range, the others beyond its half.
+             const double pairs[][2] = {{2, 0}, {9.85, 0}, {0, 9.85}};
+             for (const auto& zs : pairs) {
+                 const znShell* first = LoneVertex(znVector(0, 0, zs[0]));
+                 const znShell* second = LoneVertex(znVector(0, 0, zs[1]));
+                 t.scene_.RequestRedraw(1, 1);
+                 t.Frame(0);
+                 const List list = t.Pick(33, 100, 100, 4, 4);
+                 ASSERT_NE(list, nullptr);
+                 const std::vector<const znElem*> got(list->Data(), list->Data() + list->Size());
+                 const bool firstNearer = zs[0] > zs[1];
+                 const znElem* nearer = VertexOf(firstNearer ? first : second);
+                 const znElem* farther = VertexOf(firstNearer ? second : first);
+                 // Earlier pairs lie on the same line of sight: the nearer of these two comes
+                 // before the farther.
+                 const auto at = [&](const znElem* e) { return std::find(got.begin(), got.end(), e); };
+                 ASSERT_NE(at(nearer), got.end());
+                 ASSERT_NE(at(farther), got.end());
+                 EXPECT_LT(at(nearer), at(farther)) << zs[0] << " " << zs[1];
+             }
          }},
         {"a shell under two of its faces comes once",
          [](ScenePick& t) {

@@ -43,6 +43,18 @@ std::vector<unsigned char> Bmp(int w, int h, bool topDown) {
     return b;
 }
 
+struct Image {
+    int result, width, height;
+    std::vector<unsigned char> pixels;
+    float scale;
+};
+
+Image ImageOf(const ktScene& scene, int id) {
+    Image image;
+    image.result = scene.GetTextureImage(id, image.width, image.height, image.pixels, image.scale);
+    return image;
+}
+
 void Write(const std::string& file, const std::vector<unsigned char>& bytes) {
     std::ofstream out(file, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -56,20 +68,18 @@ TEST(SceneTexture, FiveByThreeCropsToFourByTwoKeepingTheTop) {
         ktScene scene;
         ASSERT_EQ(scene.AddTexture(3, file), 1);
         EXPECT_EQ(scene.HasTexture(3), 1);
-        int w, h;
-        std::vector<unsigned char> pixels;
-        float scale;
-        ASSERT_EQ(scene.GetTextureImage(3, w, h, pixels, scale), 1);
-        EXPECT_EQ(w, 4);
-        EXPECT_EQ(h, 2);
-        EXPECT_EQ(scale, 16.0f);
-        ASSERT_EQ(pixels.size(), 4u * 2u * 3u);
+        const Image image = ImageOf(scene, 3);
+        ASSERT_EQ(image.result, 1);
+        EXPECT_EQ(image.width, 4);
+        EXPECT_EQ(image.height, 2);
+        EXPECT_EQ(image.scale, 16.0f);
+        ASSERT_EQ(image.pixels.size(), 4u * 2u * 3u);
         // Bottom-up: image row 0 is the picture's second row, row 1 its first.
         for (int r = 0; r < 2; ++r)
             for (int x = 0; x < 4; ++x) {
                 const auto want = Picture(x, 1 - r);
                 for (int k = 0; k < 3; ++k)
-                    EXPECT_EQ(pixels[(static_cast<std::size_t>(r) * 4 + x) * 3 + k], want[k]) << topDown;
+                    EXPECT_EQ(image.pixels[(static_cast<std::size_t>(r) * 4 + x) * 3 + k], want[k]) << topDown;
             }
     }
 }
@@ -121,14 +131,13 @@ TEST(SceneTexture, ANewTextureRetiresTheOldOneOfItsId) {
     ASSERT_EQ(scene.AddTexture(5, dir.File("a.bmp")), 1);
     ASSERT_EQ(scene.AddTexture(5, dir.File("b.bmp")), 1);
     EXPECT_EQ(scene.TextureCount(), 2);
-    int w, h;
-    std::vector<unsigned char> pixels;
-    float scale;
-    ASSERT_EQ(scene.GetTextureImage(5, w, h, pixels, scale), 1);
-    EXPECT_EQ(w, 8);
-    EXPECT_EQ(scale, 8.0f);
-    EXPECT_EQ(scene.GetTextureImage(6, w, h, pixels, scale), 0);
-    EXPECT_EQ(w, 0);
+    const Image now = ImageOf(scene, 5);
+    ASSERT_EQ(now.result, 1);
+    EXPECT_EQ(now.width, 8);
+    EXPECT_EQ(now.scale, 8.0f);
+    const Image none = ImageOf(scene, 6);
+    EXPECT_EQ(none.result, 0);
+    EXPECT_EQ(none.width, 0);
 }
 
 }  // namespace
