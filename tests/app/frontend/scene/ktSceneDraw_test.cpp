@@ -1,7 +1,13 @@
 // Drawing the model into a 200 x 200 off-screen surface, checked by the pixels read back.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 #include "SceneDrawKit.h"
+#include "znAtValues.h"
+#include "znEdge.h"
+#include "znFace.h"
 #include "znModel.h"
 #include "znShape.h"
 #include "znShell.h"
@@ -195,6 +201,75 @@ TEST_F(SceneLists, APickWithARebuildPendingCompilesInSelectionMode) {
     Frame(ktScene::kShade);
     EXPECT_EQ(Compiled() - compiled, 1);
     EXPECT_FALSE(Close(Pixel(100, 100), kWhite));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SceneDraw, SelectionIsHighlightedInRed) {
+    znShell* quad = Build(Square(0.5, 0.0));
+    const Rgb red = {255, 0, 0};
+    // The square's side spans about 76 pixels; lines are 2 wide, points 4.
+    struct Case {
+        const char* what;
+        znElem* elem;
+        int minRed, maxRed;
+    } cases[] = {
+        {"vertex", quad->VertexRing(), 9, 25},
+        {"edge", quad->EdgeRing(), 100, 250},
+        {"face", quad->FaceRing(), 450, 800},
+        {"shell", quad, 450, 800},
+    };
+    for (const Case& c : cases) {
+        Frame(0);
+        znArray<znElem*> list;
+        list.Append(c.elem);
+        EXPECT_EQ(scene_.DrawSelection(&list), 0);
+        const int n = CountNear(0, 0, 199, 199, red, 2);
+        EXPECT_GE(n, c.minRed) << c.what;
+        EXPECT_LE(n, c.maxRed) << c.what;
+        EXPECT_EQ(CountNear(90, 90, 110, 110, red, 2), 0) << c.what;
+    }
+    Frame(0);
+    EXPECT_EQ(scene_.DrawSelection(nullptr), 0);
+    EXPECT_EQ(CountNear(0, 0, 199, 199, red, 2), 0);
+}
+
+TEST_F(SceneDraw, TexturedShellDrawsItsImageOutsidePlainMode) {
+    // A 2 x 2 texture of pure green: the lit face comes out green, never grey.
+    cmdkit::TempDir dir;
+    std::vector<unsigned char> bmp(54 + 2 * 8, 0);
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    bmp[10] = 54;
+    bmp[14] = 40;
+    bmp[18] = 2;
+    bmp[22] = 2;
+    bmp[26] = 1;
+    bmp[28] = 24;
+    for (int r = 0; r < 2; ++r)
+        for (int x = 0; x < 2; ++x) bmp[54 + r * 8 + x * 3 + 1] = 255;
+    const std::string file = dir.File("green.bmp");
+    FILE* f = std::fopen(file.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bmp.data(), 1, bmp.size(), f);
+    std::fclose(f);
+
+    znShell* shell = Build(Square(1.0, 0.0));
+    ASSERT_EQ(scene_.AddTexture(4, file), 1);
+    znAtDataPtr id(new znAtInt("S$TextureID"));
+    const std::int32_t four = 4;
+    id->SetValues(&four, 1);
+    InStep([&] { shell->SetAttr(id.Get(), 0); });
+    EXPECT_EQ(scene_.GetTextureId(shell), 4);
+    scene_.SetOption(5, 1);
+    Frame(ktScene::kShade);
+    const Rgb p = Pixel(100, 100);
+    EXPECT_EQ(p[0], 0);
+    EXPECT_EQ(p[2], 0);
+    EXPECT_GT(p[1], 100);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 }  // namespace
