@@ -230,6 +230,7 @@ class ktScene {
     std::vector<int> order_[3];              // shell ids in the order last drawn
     std::vector<ktSceneTexture> textures_;
     int textureTile_ = 64;
+    int textureChanges_ = 0;  // lists bind texture names: a new texture compiles them again
     std::vector<ktSceneDrawable*> drawables_;
 };
 

@@ -441,6 +441,7 @@ int ktScene::ShellPass(const znShell* shell) const {
 std::uint64_t ktScene::SceneKey() const {
     KeyHash h;
     h.Add(plainMode_);
+    h.Add(textureChanges_);
     const znModel* model = Current();
     h.Add(model);
     h.AddAttr(model, "M#DefMaterial");

@@ -99,6 +99,7 @@ int ktScene::AddTexture(int id, const std::string& file) {
             t.held = false;
         }
     textures_.push_back(std::move(entry));
+    ++textureChanges_;
     return 1;
 }
 

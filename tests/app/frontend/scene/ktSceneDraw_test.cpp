@@ -140,7 +140,8 @@ TEST_F(SceneDraw, PlainModeLightsOnlyTheHeadlight) {
     light[1] = 1;
     light[20] = 180;
     SetModelReals("M#Light2", light);
-    for (int plain : {1, 0}) {
+    // Plain mode after a frame outside it leaves no light of that frame on.
+    for (int plain : {0, 1}) {
         scene_.SetPlainMode(plain);
         Frame(ktScene::kShade);
         scene_.DrawFaces(0);
