@@ -151,7 +151,10 @@ void BareFrame(GLuint list) {
 void BM_SceneReplayFrame(benchmark::State& state) {
     ktScene& scene = *TheStage().scene;
     scene.Render(1, ktScene::kShade);
-    for (auto _ : state) scene.Render(0, ktScene::kShade);
+    for (auto _ : state) {
+        scene.Render(0, ktScene::kShade);
+        glFinish();
+    }
 }
 
 void BM_BareReplayFrame(benchmark::State& state) {
@@ -204,6 +207,7 @@ void BM_SceneRebuildOneShell(benchmark::State& state) {
         step = -step;
         state.ResumeTiming();
         s.scene->Render(1, ktScene::kShade);
+        glFinish();
     }
 }
 

@@ -485,9 +485,8 @@ std::uint64_t ktScene::ShellKey(const znShell* shell) const {
         h.Add(c);
         if (c == nullptr) continue;
         h.Add(static_cast<const void*>(c->Data()));
+        // The end points are the vertices'; with the end tangents they fix a cubic.
         znVector p;
-        h.Add(*c->StartPoint(&p));
-        h.Add(*c->EndPoint(&p));
         h.Add(*c->StartTangent(&p));
         h.Add(*c->EndTangent(&p));
     }
