@@ -170,6 +170,7 @@ TEST_F(ZenTest, CopiesLinkEveryInputVertexOnceAndTheMeshRoundsAndUndoes) {
         for (std::int32_t i = 0; i < points.Size(); ++i)
             EXPECT_EQ(static_cast<znVertex*>(points[i]->Link())->Id(), links[static_cast<std::size_t>(i)]);
     }
+    EXPECT_EQ(seen, inputIds) << "every input vertex is stood for";
     EXPECT_EQ(Ops().GetZentracVertices(input->VertexRing()->Point()).Size(), 0) << "no link";
 
     Round(out[0]);
