@@ -85,16 +85,20 @@ inline Mesh SubdividedCube(int k) {
     return m;
 }
 
-// The flat grid with every quad split along its rising diagonal into two triangles.
-inline Mesh TriangleGrid(int nx, int ny) {
-    Mesh g = roundtest::Grid(nx, ny);
+// Every quadrilateral of the mesh split into two triangles across its corners 0 and 2.
+inline Mesh Triangulated(Mesh m) {
     std::vector<std::vector<int>> faces;
-    for (const std::vector<int>& q : g.faces) {
+    for (const std::vector<int>& q : m.faces) {
         faces.push_back({q[0], q[1], q[2]});
         faces.push_back({q[0], q[2], q[3]});
     }
-    g.faces = faces;
-    return g;
+    m.faces = faces;
+    return m;
+}
+
+// The flat grid with every quad split along its rising diagonal into two triangles.
+inline Mesh TriangleGrid(int nx, int ny) {
+    return Triangulated(roundtest::Grid(nx, ny));
 }
 
 // An nx by ny grid of unit squares, each split along the diagonal chosen by split(i, j):

@@ -20,14 +20,7 @@ using roundtest::Mesh;
 
 // The cube [-1, 1]^3 with each face split into k x k quads, each cut into two triangles.
 Mesh TriangleCube(int k) {
-    Mesh m = qemtest::SubdividedCube(k);
-    std::vector<std::vector<int>> faces;
-    for (const std::vector<int>& q : m.faces) {
-        faces.push_back({q[0], q[1], q[2]});
-        faces.push_back({q[0], q[2], q[3]});
-    }
-    m.faces = faces;
-    return m;
+    return qemtest::Triangulated(qemtest::SubdividedCube(k));
 }
 
 class ZenTest : public QEMTest {
