@@ -191,4 +191,18 @@ TEST_F(ZenTest, WithoutCopiesTheInputBecomesTheControlMesh) {
     for (znVertex* v : topo::VerticesOf(input)) EXPECT_TRUE(Links(v).empty());
 }
 
+TEST_F(ZenTest, AShellTheReducerRemovesIsLeftOut) {
+    znShell* mesh = BuildShell(TriangleCube(2));
+    znShell* lone = nullptr;
+    InStep([&] {
+        znPoint at = eulertopo::At(9, 9, 9);
+        lone = zn_World->Euler()->MakeSs(0, &at, nullptr)->Vertex()->Shell();
+    });
+    const int loneId = lone->Id();
+    const znArray<znSs*> out = Make({lone, mesh}, 4, 0.5, 1.0);
+    ASSERT_EQ(out.Size(), 1);
+    EXPECT_EQ(out[0]->Shell(), mesh);
+    EXPECT_EQ(znSsOp0::LiveShell(loneId), nullptr);
+}
+
 }  // namespace
