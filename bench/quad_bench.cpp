@@ -10,6 +10,7 @@
 
 #include "BenchSupport.h"
 #include "BumpySphere.h"
+#include "MeshQuality.h"
 #include "RealWorld.h"
 #include "SphereModel.h"
 #include "znBasic.h"
@@ -28,36 +29,8 @@
 
 namespace {
 
-struct Shape {
-    double quadShare = 0.0;
-    std::array<double, 5> valences{};  // 3, 4, 5, 6, 7 or more
-    int faces = 0;
-};
-
-Shape Measure(const znShell* shell) {
-    Shape s;
-    int quads = 0;
-    for (const znFace* f = shell->FaceRing(); f != nullptr; f = f->Next()) {
-        if (f->Surface() == nullptr) continue;
-        ++s.faces;
-        quads += znMeshFeature::IsQuadFace(f);
-    }
-    int vertices = 0;
-    for (const znVertex* v = shell->VertexRing(); v != nullptr; v = v->Next()) {
-        int n = 0;
-        const znHalfEdge* h = v->HalfEdge();
-        do {
-            ++n;
-            h = h->Mate()->Next();
-        } while (h != v->HalfEdge());
-        s.valences[static_cast<std::size_t>(std::clamp(n, 3, 7) - 3)] += 1.0;
-        ++vertices;
-    }
-    for (double& x : s.valences)
-        x /= vertices;
-    s.quadShare = static_cast<double>(quads) / s.faces;
-    return s;
-}
+using bench::Measure;
+using bench::Shape;
 
 void BM_QuadPassBumpySphere(benchmark::State& state) {
     bench::KeepHeap();

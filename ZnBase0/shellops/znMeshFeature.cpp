@@ -12,9 +12,6 @@
 
 namespace {
 
-constexpr const char* kUnit = "znMeshFeature";
-constexpr int kLineNoGrid = 3;
-
 // Stores a value-less attribute of that name: a state of its own beside "absent".
 void PutBare(znElem* e, const char* name) {
     znAtDataPtr a(new znAtInt(name));
@@ -132,15 +129,77 @@ std::int32_t znMeshFeature::GetSpoke(const znHalfEdge* h) const {
 // ---- the pass ----
 
 void znMeshFeature::Run(int mode, double angle) {
-    if (mode >= 0) throw znErrNoModule(kUnit, kLineNoGrid);
     znShell* shell = FindShell();
     if (shell == nullptr) return;
     for (znFace* f = shell->FaceRing(); f != nullptr; f = f->Next())
         LabelTriangle(f, angle);
+    if (mode >= 0) PropagateGrid(shell, mode);
     PairTriangles(shell);
+    if (mode > 0) return;
     RemoveTaggedEdges(shell);
     // The removals never take the last face, so the shell is still there.
-    SetRoundFactors(shell, angle);
+    if (mode == 0)
+        CleanUpTriangles(shell, angle);
+    else
+        SetRoundFactors(shell, angle);
+}
+
+void znMeshFeature::PropagateGrid(znShell* shell, int mode) {
+    int n = 0;
+    for (znVertex* v = shell->VertexRing(); v != nullptr; v = v->Next()) {
+        FindStraightPartners(v);
+        ++n;
+    }
+    ClassifyShell(shell, mode);
+
+    InitQueue(n);
+    for (znVertex* v = shell->VertexRing(); v != nullptr; v = v->Next()) {
+        const int c = ClassOf(v);
+        if ((c & 0x10) == 0 && c != 32) continue;
+        MarkVisited(v);
+        Push(v);
+    }
+    while (QueueCount() > 0) {
+        znVertex* v = Pop();
+        const int c = ClassOf(v);
+        znArray<znHalfEdge*> d;
+        const int r = PlanVertex(v, d);
+        if (r < 0 || (c != 16 && d.Size() == 0)) continue;
+        qem::ForOutgoing(v, [&](znHalfEdge* h) {
+            znEdge* e = h->Edge();
+            if (e == nullptr || HasTag(e)) return;
+            bool diagonal = false;
+            for (std::int32_t i = 0; i < d.Size() && !diagonal; ++i) diagonal = d[i] == h;
+            SetTag(e, diagonal ? 1 : 0);
+            znVertex* w = h->Mate()->Vertex();
+            const int cw = ClassOf(w);
+            if (IsVisited(w) || ((cw & 0x50) == 0 && cw != 32)) return;
+            MarkVisited(w);
+            Push(w);
+        });
+        MarkOuterEdges(c, v, d);
+    }
+    ClearQueue();
+
+    // A triangle that would lose two of its edges cannot merge with both neighbours: it
+    // keeps all three.
+    for (znFace* f = shell->FaceRing(); f != nullptr; f = f->Next()) {
+        if (f->LoopRing() == nullptr || f->LoopRing()->Next() != nullptr) continue;
+        znHalfEdge* h0 = f->OuterLoop()->FirstHalfEdge();
+        if (h0 == nullptr || h0->Next()->Next()->Next() != h0) continue;
+        znEdge* edges[3] = {h0->Edge(), h0->Next()->Edge(), h0->Prev()->Edge()};
+        int removed = 0;
+        bool decided = true;
+        for (znEdge* e : edges) {
+            if (e == nullptr || !HasTag(e)) {
+                decided = false;
+                break;
+            }
+            removed += GetTag(e) == 1 ? 1 : 0;
+        }
+        if (!decided || removed < 2) continue;
+        for (znEdge* e : edges) SetTag(e, 0);
+    }
 }
 
 void znMeshFeature::PairTriangles(znShell* shell) {

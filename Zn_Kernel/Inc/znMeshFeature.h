@@ -32,8 +32,9 @@ class znMeshFeature {
     znMeshFeature& operator=(const znMeshFeature&) = delete;
 
     // mode -1 (any negative): labels, pairing, edge removal, round factors; mode 0:
-    // labels, grid recognition, pairing, edge removal, clean-up edits. angle in radians.
-    // The grid recognition is not provided yet: a mode from 0 up throws znErrNoModule.
+    // labels, grid recognition, pairing, edge removal, clean-up edits. Modes 1 and up
+    // only decide and remove nothing: 2, 3 and 4 stop the classification after its first,
+    // second and third stage. angle in radians.
     void Run(int mode, double angle);
 
     // ---- worklist ----
@@ -90,6 +91,28 @@ class znMeshFeature {
     int MatchValence7(znVertex* v, znHalfEdge* const* spokes, int n, int k, std::int32_t values[]) const;
     int MatchValence8(znVertex* v, znHalfEdge* const* spokes, int n, int k, std::int32_t values[]) const;
 
+    // ---- grid classification and diagonal plans ----
+    // Classifies every vertex, then drops the classes of neighbours that disagree about a
+    // shared edge, demotes regular vertices with no regular neighbour and carries the
+    // valence-6 pair pattern along straight chains; mode 2, 3 or 4 stops after the first,
+    // second or third of these stages. No mark bit is left.
+    void ClassifyShell(znShell* shell, int mode);
+    // v wants the edge of e (its spoke, or the outer edge of one of its triangles) removed;
+    // marks v and each neighbour whose own decisions say otherwise. en and ep are the
+    // entries after and before e in v's list.
+    void MarkConflicts(znVertex* v, znHalfEdge* e, znHalfEdge* en, znHalfEdge* ep);
+    // The class of v, and in out its spokes with value +1, ordered so that each is followed
+    // two spokes later by the next where the pattern has that form.
+    int CollectDiagonals(znVertex* v, znArray<znHalfEdge*>& out);
+    // The diagonals v removes, judged for a valence-6 line vertex from the edges its
+    // neighbours have already decided; a negative answer when it cannot tell.
+    int PlanVertex(znVertex* v, znArray<znHalfEdge*>& out);
+    // Tags the untagged outer edges of v's triangles: 1 for a triangle both of whose spokes
+    // stay (it must merge across its outer edge), 0 otherwise.
+    void MarkOuterEdges(int cls, znVertex* v, const znArray<znHalfEdge*>& diagonals);
+    // The tag of a vertex, 0 when it has none.
+    int ClassOf(const znVertex* v) const;
+
     // ---- clean-up edits ----
     static int IsTriangleFace(const znFace* f);
     static int IsQuadFace(const znFace* f);
@@ -113,6 +136,11 @@ class znMeshFeature {
     // The pairing: every untagged edge gets -1 when both its triangles chose it and no
     // other edge of either is tagged, else 0.
     void PairTriangles(znShell* shell);
+    // Grows a straight chain through v (whose diagonals are d0, d1) along its second line;
+    // on success every inner vertex takes the pair pattern, on failure all are marked.
+    void ExtendChain(znHalfEdge* d0, znHalfEdge* d1);
+    // The grid recognition and its propagation over the shell.
+    void PropagateGrid(znShell* shell, int mode);
     // Kills the tagged edges that are no seams and separate two loops.
     void RemoveTaggedEdges(znShell* shell);
 

@@ -85,14 +85,39 @@ inline Mesh SubdividedCube(int k) {
     return m;
 }
 
-// The flat grid with every quad split along its rising diagonal into two triangles.
-inline Mesh TriangleGrid(int nx, int ny) {
-    Mesh g = roundtest::Grid(nx, ny);
+// Every quadrilateral of the mesh split into two triangles across its corners 0 and 2.
+inline Mesh Triangulated(Mesh m) {
     std::vector<std::vector<int>> faces;
-    for (const std::vector<int>& q : g.faces) {
+    for (const std::vector<int>& q : m.faces) {
         faces.push_back({q[0], q[1], q[2]});
         faces.push_back({q[0], q[2], q[3]});
     }
+    m.faces = faces;
+    return m;
+}
+
+// The flat grid with every quad split along its rising diagonal into two triangles.
+inline Mesh TriangleGrid(int nx, int ny) {
+    return Triangulated(roundtest::Grid(nx, ny));
+}
+
+// An nx by ny grid of unit squares, each split along the diagonal chosen by split(i, j):
+// true for the one through its corners (i, j) and (i + 1, j + 1).
+template <class F>
+inline Mesh SplitGrid(int nx, int ny, F split) {
+    Mesh g = roundtest::Grid(nx, ny);
+    std::vector<std::vector<int>> faces;
+    for (int j = 0; j < ny; ++j)
+        for (int i = 0; i < nx; ++i) {
+            const std::vector<int>& q = g.faces[static_cast<std::size_t>(j * nx + i)];
+            if (split(i, j)) {
+                faces.push_back({q[0], q[1], q[2]});
+                faces.push_back({q[0], q[2], q[3]});
+            } else {
+                faces.push_back({q[0], q[1], q[3]});
+                faces.push_back({q[1], q[2], q[3]});
+            }
+        }
     g.faces = faces;
     return g;
 }

@@ -9,28 +9,8 @@
 namespace {
 
 using qemtest::QEMTest;
+using qemtest::SplitGrid;
 using roundtest::Mesh;
-
-// An nx by ny grid of unit squares, each split along the diagonal chosen by split(i, j):
-// true for the one through its corners (i, j) and (i + 1, j + 1).
-template <class F>
-Mesh SplitGrid(int nx, int ny, F split) {
-    Mesh g = roundtest::Grid(nx, ny);
-    std::vector<std::vector<int>> faces;
-    for (int j = 0; j < ny; ++j)
-        for (int i = 0; i < nx; ++i) {
-            const std::vector<int>& q = g.faces[static_cast<std::size_t>(j * nx + i)];
-            if (split(i, j)) {
-                faces.push_back({q[0], q[1], q[2]});
-                faces.push_back({q[0], q[2], q[3]});
-            } else {
-                faces.push_back({q[0], q[1], q[3]});
-                faces.push_back({q[1], q[2], q[3]});
-            }
-        }
-    g.faces = faces;
-    return g;
-}
 
 // A closed fan round corner 0 at the origin with n spokes evenly spread.
 Mesh EvenFan(int n) {

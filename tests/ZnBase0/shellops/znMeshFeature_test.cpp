@@ -193,16 +193,16 @@ TEST_F(MeshFeatureTest, PairingKeepsSeamsOneSidedChoicesAndQuads) {
     EXPECT_EQ(static_cast<int>(qemtest::Edges(shell).size()), edges);
 }
 
-TEST_F(MeshFeatureTest, GridModeIsRefusedAndTheMarksGoEvenSo) {
+TEST_F(MeshFeatureTest, MarksLeftBeforeARunAreGoneAfterIt) {
     znShell* shell = BuildShell(qemtest::TriangleGrid(2, 2));
     InStep([&] {
         znMeshFeature pass(shell);
         Vertex(4)->OrFlags(znMeshFeature::kClassMark);
         Edge(0, 1)->OrFlags(znMeshFeature::kClassMark);
-        EXPECT_THROW(pass.Run(0, M_PI / 4), znErrNoModule);
+        pass.Run(0, M_PI / 4);
     });
     EXPECT_EQ(qemtest::Leftovers(*model_), "");
-    EXPECT_EQ(Count(shell, 3), 8);
+    EXPECT_EQ(Count(shell, 4), 4);
 }
 
 TEST_F(MeshFeatureTest, AccessorsKeepTheirValueLessStates) {
