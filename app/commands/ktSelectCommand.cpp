@@ -55,7 +55,9 @@ int PickSize(int kind) {
 }  // namespace
 
 ktSelectCommand::ktSelectCommand(int kind, int readyStatus, const char* className)
-    : status_(readyStatus), kind_(kind), readyStatus_(readyStatus), className_(className) {}
+    : kind_(kind), readyStatus_(readyStatus), className_(className) {
+    status_ = readyStatus;
+}
 
 ktSCmdShell::ktSCmdShell() : ktSelectCommand(ZN_KIND_SHELL, 28, "ktSCmdShell") {}
 ktSCmdFace::ktSCmdFace() : ktSelectCommand(ZN_KIND_FACE, 29, "ktSCmdFace") {}
@@ -63,11 +65,6 @@ ktSCmdEdge::ktSCmdEdge() : ktSelectCommand(ZN_KIND_EDGE, 30, "ktSCmdEdge") {}
 ktSCmdVertex::ktSCmdVertex() : ktSelectCommand(ZN_KIND_VERTEX, 31, "ktSCmdVertex") {}
 
 // ---- command state ------------------------------------------------------------------
-
-int ktSelectCommand::SetScene(ktScene* scene) {
-    scene_ = scene;
-    return 0;
-}
 
 void ktSelectCommand::ForgetClick() {
     pickX_ = pickY_ = pickWidth_ = pickHeight_ = -1;
@@ -89,18 +86,6 @@ int ktSelectCommand::Start() {
     return 0;
 }
 
-int ktSelectCommand::Move(int, int, int) { return 0; }
-
-int ktSelectCommand::ButtonDown(int, int, int) {
-    dragStat_ = 3;
-    return 0;
-}
-
-int ktSelectCommand::Drag(int, int, int) {
-    dragStat_ = 3;
-    return 0;
-}
-
 int ktSelectCommand::ButtonUp(int x, int y, int) {
     dragStat_ = 4;
     pickX_ = x;
@@ -109,15 +94,7 @@ int ktSelectCommand::ButtonUp(int x, int y, int) {
     return 0;
 }
 
-int ktSelectCommand::Cancel() {
-    dragStat_ = 5;
-    return 0;
-}
-
-const char* ktSelectCommand::DebugString() {
-    debug_ = std::string(className_) + " : dragStat = " + std::to_string(dragStat_);
-    return debug_.c_str();
-}
+const char* ktSelectCommand::DebugString() { return DebugWithState(className_); }
 
 // ---- picking ------------------------------------------------------------------------
 

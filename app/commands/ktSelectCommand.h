@@ -9,32 +9,20 @@
 #pragma once
 
 #include <optional>
-#include <string>
 #include <vector>
 
-#include "ktCommand.h"
+#include "ktCommandBase.h"
 
-class ktSelectCommand : public ktCommand {
+class ktSelectCommand : public ktCommandBase {
   public:
-    ~ktSelectCommand() override = default;
-    ktSelectCommand(const ktSelectCommand&) = delete;
-    ktSelectCommand& operator=(const ktSelectCommand&) = delete;
-
     // "ktSelectCommand" for every selection command, whatever its kind.
     const char* GetName() const final { return "ktSelectCommand"; }
-    int GetStatus() const override { return status_; }
-    int SetScene(ktScene* scene) override;
     // Drops the selection and the click; the ready status of the kind, drag state 1.
     int Init() override;
     // Drag state 1; forgets the click.
     int Start() override;
-    int Move(int x, int y, int flags) override;
-    int ButtonDown(int x, int y, int flags) override;
-    int Drag(int x, int y, int flags) override;
     // Records the click: the pick rectangle around (x, y), sized for the kind.
     int ButtonUp(int x, int y, int flags) override;
-    int Cancel() override;
-    int IsDragging() const override { return dragStat_ == 3 ? 1 : 0; }
     const char* DebugString() override;
 
     // The elements of the command's kind under the last click, nearest first, at most
@@ -59,7 +47,6 @@ class ktSelectCommand : public ktCommand {
     virtual int Toggle(const ktElemList* list);
 
     int ElementKind() const { return kind_; }
-    int DragState() const { return dragStat_; }
     int PickX() const { return pickX_; }
     int PickY() const { return pickY_; }
     int PickWidth() const { return pickWidth_; }
@@ -76,10 +63,6 @@ class ktSelectCommand : public ktCommand {
     // The selected ids whose elements are still in the current model, in order.
     std::vector<int> LiveIds() const;
 
-    std::string debug_;
-    int dragStat_ = 0;
-    int status_ = 5;
-    ktScene* scene_ = nullptr;
     int pickX_ = -1;
     int pickY_ = -1;
     int pickWidth_ = -1;

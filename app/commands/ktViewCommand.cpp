@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <utility>
+#include <string>
 
 #include "ktScene.h"
 
@@ -35,42 +35,10 @@ int WrapAngle(long long degrees) { return static_cast<int>(degrees % 360); }
 
 // ---- common state -------------------------------------------------------------------
 
-int ktViewCommand::SetScene(ktScene* scene) {
-    scene_ = scene;
-    return 0;
-}
-
 int ktViewCommand::Init() {
     debug_.clear();
     status_ = 5;
     dragStat_ = 1;
-    return 0;
-}
-
-int ktViewCommand::Start() {
-    dragStat_ = 1;
-    return 0;
-}
-
-int ktViewCommand::Move(int, int, int) { return 0; }
-
-int ktViewCommand::ButtonDown(int, int, int) {
-    dragStat_ = 3;
-    return 0;
-}
-
-int ktViewCommand::Drag(int, int, int) {
-    dragStat_ = 3;
-    return 0;
-}
-
-int ktViewCommand::ButtonUp(int, int, int) {
-    dragStat_ = 4;
-    return 0;
-}
-
-int ktViewCommand::Cancel() {
-    dragStat_ = 5;
     return 0;
 }
 
@@ -79,19 +47,31 @@ int ktViewCommand::Finish() {
     return 0;
 }
 
-const char* ktViewCommand::DebugString() {
-    return SetDebugText("ktViewCommand : dragStat = " + std::to_string(dragStat_));
+const char* ktViewCommand::DebugString() { return DebugWithState("ktViewCommand"); }
+
+ktCameraDrag::ktCameraDrag(const char* className, int readyStatus, int busyStatus)
+    : className_(className), readyStatus_(readyStatus), busyStatus_(busyStatus) {
+    status_ = readyStatus;
 }
 
-const char* ktViewCommand::SetDebugText(std::string text) {
-    debug_ = std::move(text);
-    return debug_.c_str();
+int ktCameraDrag::ButtonDown(int x, int y, int) {
+    dragStat_ = 3;
+    status_ = busyStatus_;
+    pressX_ = x;
+    pressY_ = y;
+    Pressed();
+    return 0;
 }
 
-const char* ktViewCommand::DebugWithScene(const char* name) {
+int ktCameraDrag::ButtonUp(int, int, int) {
+    status_ = readyStatus_;
+    return 0;
+}
+
+const char* ktCameraDrag::DebugString() {
     char hex[2 * sizeof(std::uintptr_t) + 1];
     const auto end = std::to_chars(hex, hex + sizeof hex, reinterpret_cast<std::uintptr_t>(scene_), 16).ptr;
-    return SetDebugText(std::string(name) + " : dragStat = " + std::to_string(dragStat_) +
+    return SetDebugText(std::string(className_) + " : dragStat = " + std::to_string(dragStat_) +
                         ", scene = " + std::string(hex, end));
 }
 
@@ -106,14 +86,6 @@ int hmVCmdZoom::Init() {
     return 0;
 }
 
-int hmVCmdZoom::ButtonDown(int x, int y, int) {
-    dragStat_ = 3;
-    status_ = 68;
-    pressX_ = x;
-    pressY_ = y;
-    return 0;
-}
-
 int hmVCmdZoom::Drag(int x, int, int) {
     if (scene_ == nullptr) return 13;
     dragStat_ = 3;
@@ -123,13 +95,6 @@ int hmVCmdZoom::Drag(int x, int, int) {
     return 0;
 }
 
-int hmVCmdZoom::ButtonUp(int, int, int) {
-    status_ = 67;
-    return 0;
-}
-
-const char* hmVCmdZoom::DebugString() { return DebugWithScene("hmVCmdZoom"); }
-
 // ---- move ---------------------------------------------------------------------------
 
 int hmVCmdMove::Init() {
@@ -138,17 +103,11 @@ int hmVCmdMove::Init() {
     return 0;
 }
 
-int hmVCmdMove::ButtonDown(int x, int y, int) {
-    dragStat_ = 3;
-    status_ = 66;
-    if (scene_ != nullptr) {
-        scene_->GetGazePoint(gazeAtPress_);
-        scene_->GetEyePoint(eyeAtPress_);
-        viewDir_ = eyeAtPress_ - gazeAtPress_;
-    }
-    pressX_ = x;
-    pressY_ = y;
-    return 0;
+void hmVCmdMove::Pressed() {
+    if (scene_ == nullptr) return;
+    scene_->GetGazePoint(gazeAtPress_);
+    scene_->GetEyePoint(eyeAtPress_);
+    viewDir_ = eyeAtPress_ - gazeAtPress_;
 }
 
 int hmVCmdMove::Drag(int x, int y, int flags) {
@@ -185,13 +144,6 @@ int hmVCmdMove::Drag(int x, int y, int flags) {
     return 0;
 }
 
-int hmVCmdMove::ButtonUp(int, int, int) {
-    status_ = 65;
-    return 0;
-}
-
-const char* hmVCmdMove::DebugString() { return DebugWithScene("hmVCmdMove"); }
-
 // ---- rotate -------------------------------------------------------------------------
 
 int hmVCmdRotate::Init() {
@@ -201,12 +153,9 @@ int hmVCmdRotate::Init() {
     return 0;
 }
 
-int hmVCmdRotate::ButtonDown(int x, int y, int) {
-    dragStat_ = 3;
-    status_ = 64;
-    lastX_ = x;
-    lastY_ = y;
-    return 0;
+void hmVCmdRotate::Pressed() {
+    lastX_ = pressX_;
+    lastY_ = pressY_;
 }
 
 int hmVCmdRotate::Drag(int x, int y, int flags) {
@@ -246,10 +195,3 @@ int hmVCmdRotate::Drag(int x, int y, int flags) {
     scene_->SetViewpoint(angle[0], angle[1], angle[2], distance);
     return 0;
 }
-
-int hmVCmdRotate::ButtonUp(int, int, int) {
-    status_ = 63;
-    return 0;
-}
-
-const char* hmVCmdRotate::DebugString() { return DebugWithScene("hmVCmdRotate"); }

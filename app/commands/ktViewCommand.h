@@ -4,85 +4,70 @@
 // lists it has.
 #pragma once
 
-#include <string>
-
-#include "ktCommand.h"
+#include "ktCommandBase.h"
 #include "znVector.h"
 
-class ktViewCommand : public ktCommand {
+class ktViewCommand : public ktCommandBase {
   public:
-    ktViewCommand() = default;
-    ~ktViewCommand() override = default;
-    ktViewCommand(const ktViewCommand&) = delete;
-    ktViewCommand& operator=(const ktViewCommand&) = delete;
-
     // "ktViewCommand" for every camera command, whatever its class.
     const char* GetName() const final { return "ktViewCommand"; }
-    int GetStatus() const override { return status_; }
-    int SetScene(ktScene* scene) override;
     // Drops the debug text; status 5, drag state 1.
     int Init() override;
-    int Start() override;
-    int Move(int x, int y, int flags) override;
-    int ButtonDown(int x, int y, int flags) override;
-    int Drag(int x, int y, int flags) override;
-    int ButtonUp(int x, int y, int flags) override;
-    int Cancel() override;
-    int IsDragging() const override { return dragStat_ == 3 ? 1 : 0; }
     const char* DebugString() override;
     virtual int Finish();
+};
 
-    int DragState() const { return dragStat_; }
-    ktScene* Scene() const { return scene_; }
+// What the three camera drags share: a status while the button is held and one for the
+// release, the press point, and a debug text that names the scene. A release leaves the
+// drag state at 3: the view's next move without the button ends the drag.
+class ktCameraDrag : public ktViewCommand {
+  public:
+    int ButtonDown(int x, int y, int flags) override;
+    int ButtonUp(int x, int y, int flags) override;
+    // "<class> : dragStat = <state>, scene = <scene address in hex>".
+    const char* DebugString() override;
 
   protected:
-    // "<name> : dragStat = <state>, scene = <scene address in hex>".
-    const char* DebugWithScene(const char* name);
-    const char* SetDebugText(std::string text);
+    ktCameraDrag(const char* className, int readyStatus, int busyStatus);
+    // Takes from the scene what the drag steps start from; called by ButtonDown after
+    // the press point is recorded.
+    virtual void Pressed() {}
 
-    std::string debug_;
-    int dragStat_ = 0;
-    int status_ = 5;
-    ktScene* scene_ = nullptr;
+    int pressX_ = -1;
+    int pressY_ = -1;
+
+  private:
+    const char* const className_;
+    const int readyStatus_;
+    const int busyStatus_;
 };
 
 // Horizontal motion zooms: 100 pixels to the right double the zoom taken at the press,
-// 100 to the left halve it.
-class hmVCmdZoom : public ktViewCommand {
+// 100 to the left halve it. Drag: 13 without a scene, and nothing changes.
+class hmVCmdZoom : public ktCameraDrag {
   public:
-    hmVCmdZoom() { status_ = 67; }
+    hmVCmdZoom() : ktCameraDrag("hmVCmdZoom", 67, 68) {}
     // Keeps the status; takes the scene's zoom as the zoom at the press.
     int Init() override;
-    int ButtonDown(int x, int y, int flags) override;
-    // 13 without a scene, and nothing changes.
     int Drag(int x, int y, int flags) override;
-    // The drag state stays 3: the view's next move without the button ends the drag.
-    int ButtonUp(int x, int y, int flags) override;
-    const char* DebugString() override;
 
   private:
     double zoomAtPress_ = 1.0;
-    int pressX_ = -1;
-    int pressY_ = -1;
 };
 
 // Pans the camera in the view plane so that the model follows the pointer; with Shift or
 // the Y key, vertical motion moves it along the line of sight (10 pixels a model unit).
-class hmVCmdMove : public ktViewCommand {
+// The X or Z key alone does nothing. Drag: 13 without a scene, and nothing changes.
+class hmVCmdMove : public ktCameraDrag {
   public:
-    hmVCmdMove() { status_ = 65; }
+    hmVCmdMove() : ktCameraDrag("hmVCmdMove", 65, 66) {}
     // Keeps the status.
     int Init() override;
-    // Takes the gaze and eye points of the press.
-    int ButtonDown(int x, int y, int flags) override;
-    // 13 without a scene, and nothing changes. The X or Z key alone does nothing.
     int Drag(int x, int y, int flags) override;
-    int ButtonUp(int x, int y, int flags) override;
-    const char* DebugString() override;
 
   private:
-    int pressX_ = -1;
-    int pressY_ = -1;
+    void Pressed() override;
+
     znVector gazeAtPress_;
     znVector eyeAtPress_;
     znVector viewDir_;  // from the gaze to the eye, at the press
@@ -91,18 +76,17 @@ class hmVCmdMove : public ktViewCommand {
 
 // Turns the camera about the gaze point, a degree a pixel: vertical motion about X and
 // horizontal motion about Z; Shift or the Y key turn about Y only, the X key about X
-// only, the Z key about Z only. Each step starts from the camera's angles.
-class hmVCmdRotate : public ktViewCommand {
+// only, the Z key about Z only. Each step starts from the camera's angles. Drag: 13
+// without a scene, and nothing changes.
+class hmVCmdRotate : public ktCameraDrag {
   public:
-    hmVCmdRotate() { status_ = 63; }
+    hmVCmdRotate() : ktCameraDrag("hmVCmdRotate", 63, 64) {}
     int Init() override;
-    int ButtonDown(int x, int y, int flags) override;
-    // 13 without a scene, and nothing changes.
     int Drag(int x, int y, int flags) override;
-    int ButtonUp(int x, int y, int flags) override;
-    const char* DebugString() override;
 
   private:
+    void Pressed() override;
+
     int xAngle_ = 0;
     int yAngle_ = 0;
     int zAngle_ = 0;

@@ -35,6 +35,13 @@ Angles Read(const ktScene& scene) {
     return a;
 }
 
+// Exactly the point, not merely near it.
+void ExpectGaze(const ktScene& scene, const znVector& expected) {
+    znVector gaze;
+    scene.GetGazePoint(gaze);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(gaze[k], expected[k]) << "coordinate " << k;
+}
+
 std::string Hex(const void* p) {
     char buf[32];
     const auto end = std::to_chars(buf, buf + sizeof buf, reinterpret_cast<std::uintptr_t>(p), 16).ptr;
@@ -198,11 +205,7 @@ TEST_F(ViewCommandTest, MoveWithXOrZAloneDoesNothing) {
     Press(c, scene, 200, 150);
     for (int flags : {kKeyX, kKeyZ}) {
         EXPECT_EQ(c.Drag(260, 90, flags), 0);
-        znVector gaze;
-        scene.GetGazePoint(gaze);
-        EXPECT_EQ(gaze[0], 1.0);
-        EXPECT_EQ(gaze[1], 2.0);
-        EXPECT_EQ(gaze[2], 3.0);
+        ExpectGaze(scene, znVector(1, 2, 3));
     }
 }
 
@@ -228,11 +231,7 @@ TEST_F(ViewCommandTest, PlainMoveKeepsThePressedPointUnderThePointer) {
                 EXPECT_NEAR(y, q[1], 1);
             }
             c.Drag(p[0], p[1], 0);
-            znVector gaze;
-            scene.GetGazePoint(gaze);
-            EXPECT_EQ(gaze[0], cam.gaze[0]);
-            EXPECT_EQ(gaze[1], cam.gaze[1]);
-            EXPECT_EQ(gaze[2], cam.gaze[2]);
+            ExpectGaze(scene, cam.gaze);
         }
 }
 
@@ -244,11 +243,7 @@ TEST_F(ViewCommandTest, MoveWithoutALineOfSightStays) {
     Press(c, scene, 200, 150);
     for (int flags : {0, kShift}) {
         EXPECT_EQ(c.Drag(260, 90, flags), 0);
-        znVector gaze;
-        scene.GetGazePoint(gaze);
-        EXPECT_EQ(gaze[0], 1.0);
-        EXPECT_EQ(gaze[1], 2.0);
-        EXPECT_EQ(gaze[2], 3.0);
+        ExpectGaze(scene, znVector(1, 2, 3));
     }
 }
 
