@@ -25,9 +25,9 @@ namespace {
 
 constexpr const char* kUnit = "znSsOp0Gen";
 
-constexpr int kLineMergeUntied = 2201;
-constexpr int kLineMergeKind = 2202;
-constexpr int kLineMergeGroup = 2203;
+constexpr int kLineMergeUntied = 2231;
+constexpr int kLineMergeKind = 2232;
+constexpr int kLineMergeGroup = 2233;
 
 // The shells' SS elements in order; null for a shell whose shape is not a surface shape.
 znArray<znSs*> SsElements(const znArray<znShell*>& shells) {

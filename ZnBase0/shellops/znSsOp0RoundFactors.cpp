@@ -20,8 +20,8 @@
 namespace {
 
 constexpr const char* kUnit = "znRndOp0";
-constexpr int kLineShellNoShape = 401;
-constexpr int kLineShellUntied = 402;
+constexpr int kLineShellNoShape = 431;
+constexpr int kLineShellUntied = 432;
 
 constexpr const char* kShellFactor = "S@RndFact";
 constexpr const char* kEdgeFactor = "E@RndFact";

@@ -12,9 +12,9 @@ namespace {
 
 constexpr const char* kUnit = "znSsOp0Gen";
 
-constexpr int kLineCsKind = 2201;
-constexpr int kLineFaces = 2202;
-constexpr int kLineCapFill = 2203;
+constexpr int kLineCsKind = 2221;
+constexpr int kLineFaces = 2222;
+constexpr int kLineCapFill = 2223;
 
 znEuler& Euler() {
     return *zn_World->Euler();

@@ -1,14 +1,19 @@
 #include "ktModelingCommand.h"
 
+#include <cmath>
 #include <cstdint>
 #include <new>
 #include <utility>
 
 #include "znAtValues.h"
+#include "znBound.h"
+#include "znBox.h"
+#include "znCurve.h"
 #include "znEdge.h"
 #include "znEps.h"
 #include "znError.h"
 #include "znFace.h"
+#include "znHalfEdge.h"
 #include "znHistory.h"
 #include "znHstOp.h"
 #include "znMatrix.h"
@@ -321,5 +326,128 @@ int ktModelingCommand::GetFrameMatrix(znMatrix& frame, znMatrix& inverse) const 
     frame = *static_cast<const znMatrix*>(value->Data());
     inverse = frame;
     inverse.Inverse(znEps::Current().RelTol());
+    return 0;
+}
+
+// ---- element frames -----------------------------------------------------------------
+
+namespace {
+
+const znVector kWorldX(1.0, 0.0, 0.0);
+const znVector kWorldY(0.0, 1.0, 0.0);
+const znVector kWorldZ(0.0, 0.0, 1.0);
+
+// The unit area normal of the face's outer boundary; zero for a degenerate one.
+znVector FaceNormal(const znFace* face) {
+    znVector normal;
+    const znArray<znBound> bounds = face->GetPolygons(1, 0);
+    if (bounds.Size() > 0) bounds[0].AreaNormal(normal);
+    return normal;
+}
+
+// Adds the normal of a face that has a surface: an opening's bare face would turn an open
+// sheet's border edge into a zero sum.
+void AddFaceNormal(const znFace* face, znVector& sum) {
+    if (face != nullptr && face->Surface() != nullptr) sum += FaceNormal(face);
+}
+
+// x and y for a frame whose z is given: x level with the world's xz plane, so that a face
+// seen from above or below keeps the world's x.
+void AxesAroundNormal(const znVector& z, znVector& x, znVector& y) {
+    if (z.IsEqual(kWorldY)) {
+        x = kWorldX;
+        y = -kWorldZ;
+    } else if (z.IsEqual(-kWorldY)) {
+        x = kWorldX;
+        y = kWorldZ;
+    } else {
+        x = znVector::Cross(kWorldY, z);
+        x.Normalize();
+        y = znVector::Cross(z, x);
+        y.Normalize();
+    }
+}
+
+// The edge's axes: the edge direction becomes x or y, whichever world axis it is closer
+// to, turned to point along that axis.
+void EdgeAxes(const znVector& e, const znVector& z, znVector& x, znVector& y) {
+    // Comparing the cosines' magnitudes compares the folded angles to the two axes.
+    if (std::fabs(e[0]) <= std::fabs(e[1])) {
+        y = e[1] <= 0.0 ? -e : e;
+        x = znVector::Cross(y, z);
+    } else {
+        x = e[0] < 0.0 ? -e : e;
+        y = znVector::Cross(z, x);
+    }
+    x.Normalize();
+    y.Normalize();
+}
+
+}  // namespace
+
+int ktModelingCommand::ElementFrame(const znElem* elem, znMatrix& frame, znMatrix& inverse) {
+    frame.SetIdentity();
+    inverse.SetIdentity();
+    if (elem == nullptr) return 0;
+    znVector origin, x = kWorldX, y = kWorldY, z = kWorldZ;
+    switch (elem->Type()) {
+        case ZN_KIND_SHELL: {
+            znBox box;
+            static_cast<const znShell*>(elem)->GetBox(box, 0);
+            origin = box.Center();
+            break;
+        }
+        case ZN_KIND_FACE: {
+            const auto* face = static_cast<const znFace*>(elem);
+            const znArray<znBound> bounds = face->GetPolygons(1, 0);
+            if (bounds.Size() > 0) {
+                bounds[0].VertexCentroid(origin);
+                bounds[0].AreaNormal(z);
+            }
+            if (z.IsZero()) z = kWorldZ;
+            AxesAroundNormal(z, x, y);
+            break;
+        }
+        case ZN_KIND_EDGE: {
+            const auto* edge = static_cast<const znEdge*>(elem);
+            znVector start = edge->FirstHalfEdge()->Vertex()->Position();
+            znVector end = edge->SecondHalfEdge()->Vertex()->Position();
+            // The curve's ends where it has data; the vertices otherwise.
+            if (const znCurve* curve = edge->Curve(); curve != nullptr) {
+                curve->StartPoint(&start);
+                curve->EndPoint(&end);
+            }
+            origin = (start + end) * 0.5;
+            znVector e = end - start;
+            e.Normalize();
+            if (e.IsZero()) e = kWorldZ;
+            z = znVector();
+            AddFaceNormal(edge->FirstHalfEdge()->Face(), z);
+            AddFaceNormal(edge->SecondHalfEdge()->Face(), z);
+            z.Normalize();
+            EdgeAxes(e, z, x, y);
+            break;
+        }
+        case ZN_KIND_VERTEX: {
+            const auto* vertex = static_cast<const znVertex*>(elem);
+            origin = vertex->Position();
+            z = znVector();
+            // Round the vertex: from each leaving half-edge to the next through its mate.
+            znHalfEdge* const first = vertex->HalfEdge();
+            for (znHalfEdge* h = first; h != nullptr && h->Edge() != nullptr;) {
+                AddFaceNormal(h->Face(), z);
+                h = h->Mate()->Next();
+                if (h == first) break;
+            }
+            z.Normalize();
+            AxesAroundNormal(z, x, y);
+            break;
+        }
+        default: return 0;
+    }
+    const znEps& eps = znEps::Current();
+    frame.SetFrame(origin, x, y, z, eps.DistTol(), eps.RelTol());
+    inverse = frame;
+    inverse.Inverse(eps.RelTol());
     return 0;
 }

@@ -113,4 +113,12 @@ class ktModelingCommand : public ktCommandBase {
   private:
     // Cancels the step the command holds open, ignoring a second failure.
     void CancelOpenStep();
+
+    // ---- element frames ----
+  public:
+    // The frame an element stands in (rows 0 to 2 its axes, row 3 its origin) and its
+    // inverse. A shell keeps the world's axes at its box centre; a face, edge or vertex
+    // takes its outward normal as z; a null element or any other kind gives identities.
+    // Throws znErrInvMatrix when the element yields no usable frame (a zero normal sum).
+    static int ElementFrame(const znElem* elem, znMatrix& frame, znMatrix& inverse);
 };
