@@ -6,6 +6,8 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 bash "$root/scripts/install-deps.sh"
 
 build="$root/build/release"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQORTEX_BUILD_TESTS=OFF
-cmake --build "$build"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQORTEX_BUILD_TESTS=OFF \
+  -DQORTEX_BUILD_BENCH=OFF
+cmake --build "$build" --target qortex
+# A relative model path names a file of the caller's folder, which stays current.
 exec "$build/app/frontend/qortex" "$@"

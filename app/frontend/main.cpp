@@ -1,9 +1,32 @@
-#include <cstdio>
+#include <QApplication>
+#include <clocale>
+#include <string>
+#include <vector>
 
-// The modeler's window does not exist yet: only the kernel is built so far.
+#include "QtRoles.h"
+#include "ktGlWidget.h"
+#include "ktModeler.h"
+
 int main(int argc, char** argv) {
-    std::printf("Qortex %s: the kernel is built; the modeler window is not built yet.\n",
-                "0.1");
-    if (argc > 1) std::printf("Cannot open \"%s\" yet: there is no window to show it in.\n", argv[1]);
-    return 0;
+    // The GL format must be the default before the first widget exists.
+    ktSetDefaultSurfaceFormat();
+    QApplication application(argc, argv);
+    // Number text everywhere is read and written in the "C" form, whatever Qt chose.
+    std::setlocale(LC_NUMERIC, "C");
+    QApplication::setOrganizationName(QString::fromUtf8(kSettingsOrganization));
+    QApplication::setApplicationName(QString::fromUtf8(kSettingsApplication));
+
+    std::vector<std::string> arguments;
+    const QStringList list = QApplication::arguments();
+    for (qsizetype i = 1; i < list.size(); ++i) arguments.push_back(platform::FromQt(list[i]));
+
+    ktModeler modeler;
+    const int started = modeler.Start(platform::FromQt(QApplication::applicationFilePath()), arguments);
+    if (started != 0) {
+        modeler.Stop();
+        return started;
+    }
+    const int code = QApplication::exec();
+    modeler.Stop();
+    return code;
 }

@@ -163,6 +163,8 @@ int ktScene::ReleaseContext() {
             if (list != -1) glDeleteLists(static_cast<GLuint>(list), 1);
             list = -1;
         }
+        ReleaseLists();
+        ReleaseTextures();
         surface_->DoneCurrent();
     }
     hasContext_ = false;

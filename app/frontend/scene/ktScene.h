@@ -1,10 +1,65 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
 
+#include "znArray.h"
 #include "znVector.h"
 
 class GlSurface;
+class znElem;
+class znShell;
+class ktSceneDrawable;
+
+// ---- records of drawing ------------------------------------------------------------------
+
+// A material as the attributes carry it (18 doubles).
+struct ktSceneMaterial {
+    double ambient[3] = {0.2, 0.2, 0.2};
+    double diffuse[3] = {0.8, 0.8, 0.8};
+    double specular[3] = {0.0, 0.0, 0.0};
+    double emission[3] = {0.0, 0.0, 0.0};
+    double shininess = 0.0;
+    double transparency[3] = {0.0, 0.0, 0.0};
+    double further[2] = {1.0, 1.0};
+};
+
+struct ktSceneLight {
+    int enabled = 0;
+    int kind = 1;  // 1 directional, anything else positional
+    double ambient[3] = {0.0, 0.0, 0.0};
+    double diffuse[3] = {1.0, 1.0, 1.0};
+    double specular[3] = {1.0, 1.0, 1.0};
+    double position[3] = {0.0, 0.0, 1.0};
+    double attenuation[3] = {1.0, 0.0, 0.0};
+    double spotDirection[3] = {0.0, 0.0, -1.0};
+    double spotCutoff = 180.0;
+    double spotExponent = 0.0;
+};
+
+// A 24-bit RGB image, rows bottom-up, three bytes a pixel without padding.
+struct ktImage {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> pixels;
+};
+
+struct ktSceneTexture {
+    int id = -1;  // -1: retired
+    std::string file;
+    unsigned int name = 0;  // GL texture name, 0 until uploaded
+    float scale = 1.0f;
+    ktImage image;  // emptied once uploaded
+    bool held = false;
+};
+
+// Reads an uncompressed 24-bit BMP (either row order) into a bottom-up image; false for
+// anything else, with the image untouched.
+bool ktReadBmp(const std::string& file, ktImage& out);
+bool ktDecodeBmp(const unsigned char* data, std::size_t size, ktImage& out);
 
 // The OpenGL scene manager of the single view: camera, viewport, display options and
 // the redraw request. The camera maths runs on the CPU in double precision, so every
@@ -74,7 +129,83 @@ class ktScene {
     // Process-wide switch: face drawing uses polygon offset only while it is 1.
     static int polygonOffset;
 
+    // ---- drawing ------------------------------------------------------------------------
+    // Display bits of Render.
+    static constexpr int kShade = 0x8;
+    static constexpr int kWire = 0x10;
+    static constexpr int kPoints = 0x20;
+
+    int Render(int pending, int bits);
+    int DrawFaces(int fill);
+    int DrawEdges();
+    int DrawVertices();
+    int DrawSelection(const znArray<znElem*>* list);
+    int DrawOverlays();
+    int AddDrawable(ktSceneDrawable* drawable);
+    int RemoveDrawable(ktSceneDrawable* drawable);
+    int ClearDrawables();
+
+    int GetMaterial(const znShell* shell, ktSceneMaterial& out) const;
+    int DefaultMaterial(ktSceneMaterial& out, int textured) const;
+    int ApplyMaterial(const ktSceneMaterial& m) const;
+    int DefaultLight(ktSceneLight& out) const;
+    int GetLight(int index, ktSceneLight& out) const;
+    int SetLight(unsigned int light, const ktSceneLight& record) const;
+    int SetupLights() const;
+
+    int GetTextureId(const znShell* shell) const;
+    int AddTexture(int id, const std::string& file);
+    int HasTexture(int id) const;
+    int BindTexture(int id);
+    int GetTextureImage(int id, int& width, int& height, std::vector<unsigned char>& pixels,
+                        float& scale) const;
+    int TextureCount() const { return static_cast<int>(textures_.size()); }
+
+    // The role value of the shell's pair record (0 without one) and its partner.
+    static int GetPairShell(const znShell* shell, znShell** partner);
+
+    // Display lists compiled so far, and how many of them in selection mode: a test hook.
+    struct ListCount {
+        long compiled = 0;
+        long inSelection = 0;
+    };
+    static ListCount listCount;
+
+    // ---- picking --------------------------------------------------------------------------
+    int SetPickMatrix(int x, int y, int width, int height);
+    // A new list owned by the caller, nearest first, or null.
+    znArray<znElem*>* Pick(int kind, int x, int y, int width, int height);
+
   private:
+    // One shell's compiled lists, one a family; a list whose key no longer matches the
+    // shell is compiled again.
+    enum Family { kFaces = 0, kEdges = 1, kVertices = 2 };
+    struct ShellLists {
+        std::uint64_t key[3] = {0, 0, 0};
+        unsigned list[3] = {0, 0, 0};  // GL names, 0 none
+        long names[3] = {0, 0, 0};     // element names the list pushes
+        bool blended = false;          // the faces go to the second pass
+    };
+
+    std::uint64_t ShellKey(const znShell* shell) const;
+    std::uint64_t SceneKey() const;
+    void ReleaseLists();
+    void ReleaseTextures();
+    // Draws one family from the lists, compiling those of changed shells while its rebuild
+    // flag is set; faces in two passes, the second blended when asked.
+    void DrawFamily(Family family, bool blend);
+    long DrawShell(Family family, const znShell* shell) const;
+    long DrawShellFaces(const znShell* shell) const;
+    // Sets the shell's line colour, halved for a rounded shell; true for a rounded one.
+    bool ShellLineColour(const znShell* shell) const;
+    long DrawShellEdges(const znShell* shell) const;
+    long DrawShellVertices(const znShell* shell) const;
+    int ShellPass(const znShell* shell) const;
+    void Blending(bool on) const;
+    long NamesDrawn(int kind) const;
+    znArray<znElem*>* PickOnce(int kind, int x, int y, int width, int height, std::vector<unsigned>& buffer,
+                               int& hits);
+
     // Window point (GL convention, y up, depth in [0, 1]) to model space.
     bool UnprojectGl(double wx, double wy, double wz, znVector& out) const;
     double Aspect() const;
@@ -94,4 +225,43 @@ class ktScene {
     double distance_ = 10.0;
     double zoom_ = 1.0;
     int lists_[4] = {-1, -1, -1, -1};
+    int rebuild_[3] = {1, 1, 1};
+    std::map<int, ShellLists> shellLists_;  // by shell id
+    std::vector<int> order_[3];              // shell ids in the order last drawn
+    std::vector<ktSceneTexture> textures_;
+    int textureTile_ = 64;
+    int textureChanges_ = 0;  // lists bind texture names: a new texture compiles them again
+    std::vector<ktSceneDrawable*> drawables_;
+};
+
+// ---- overlays ----------------------------------------------------------------------------
+
+class ktSceneDrawable {
+  public:
+    explicit ktSceneDrawable(ktScene* scene) : scene_(scene) {}
+    virtual ~ktSceneDrawable() = default;
+    ktSceneDrawable(const ktSceneDrawable&) = delete;
+    ktSceneDrawable& operator=(const ktSceneDrawable&) = delete;
+    // 1 after drawing, 0 without a scene.
+    virtual int Draw() = 0;
+
+  protected:
+    ktScene* scene_;
+};
+
+// The ground grid in the XY plane, in the inverse of the background colour.
+class ktGridDrawable : public ktSceneDrawable {
+  public:
+    using ktSceneDrawable::ktSceneDrawable;
+    int Draw() override;
+};
+
+// The model axes at the origin and the arrows of the temporary frame, 50 pixels long.
+class ktAxesDrawable : public ktSceneDrawable {
+  public:
+    using ktSceneDrawable::ktSceneDrawable;
+    int Draw() override;
+    // The arrow's line segments (pairs of points) from origin o along v.
+    static std::vector<znVector> Arrow(const znVector& o, const znVector& v, double length,
+                                       double headRatio);
 };

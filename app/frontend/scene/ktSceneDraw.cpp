@@ -1,0 +1,795 @@
+// Drawing the current model: faces, edges and vertices through one display list per shell
+// and family, materials, lights and the selection highlight.
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <set>
+
+#include "ktScene.h"
+#include "znAtData.h"
+#include "znBound.h"
+#include "znCurve.h"
+#include "znEdge.h"
+#include "znElHash.h"
+#include "znError.h"
+#include "znFace.h"
+#include "znHalfEdge.h"
+#include "znLoop.h"
+#include "znModel.h"
+#include "znPolygon.h"
+#include "znPolyline.h"
+#include "znShell.h"
+#include "znSurface.h"
+#include "znVertex.h"
+#include "znWorld.h"
+
+ktScene::ListCount ktScene::listCount;
+
+namespace {
+
+constexpr double kZeroTangent = 1e-6;
+
+znModel* Current() { return zn_World != nullptr ? zn_World->CurrentModel() : nullptr; }
+
+// The element's real-array attribute of at least n values, or null; count gets its size.
+const double* Reals(const znElem* elem, const char* name, int n, int* count = nullptr) {
+    if (elem == nullptr) return nullptr;
+    const znAtDataPtr attr = elem->GetAttr(name);
+    if (!attr.Get() || attr->ValueType() != 2 || attr->Count() < n || attr->Data() == nullptr)
+        return nullptr;
+    if (count != nullptr) *count = attr->Count();
+    return static_cast<const double*>(attr->Data());
+}
+
+const std::int32_t* Ints(const znElem* elem, const char* name, int n) {
+    if (elem == nullptr) return nullptr;
+    const znAtDataPtr attr = elem->GetAttr(name);
+    if (!attr.Get() || attr->ValueType() != 1 || attr->Count() < n || attr->Data() == nullptr)
+        return nullptr;
+    return static_cast<const std::int32_t*>(attr->Data());
+}
+
+// FNV-1a over the bytes of values.
+class KeyHash {
+  public:
+    template <typename T>
+    void Add(const T& v) {
+        unsigned char bytes[sizeof(T)];
+        std::memcpy(bytes, &v, sizeof(T));
+        for (unsigned char b : bytes) h_ = (h_ ^ b) * 1099511628211ull;
+    }
+    void Add(const znVector& v) {
+        for (int i = 0; i < 3; ++i) Add(v[i]);
+    }
+    void AddAttr(const znElem* elem, const char* name) {
+        const znAtDataPtr attr = elem != nullptr ? elem->GetAttr(name) : znAtDataPtr();
+        if (!attr.Get() || attr->Data() == nullptr) {
+            Add(-1);
+            return;
+        }
+        const int size = attr->ValueType() == 2 ? 8 : attr->ValueType() == 1 ? 4 : 0;
+        Add(attr->Count());
+        const auto* p = static_cast<const unsigned char*>(attr->Data());
+        for (int i = 0; i < attr->Count() * size; ++i) Add(p[i]);
+    }
+    std::uint64_t Value() const { return h_; }
+
+  private:
+    std::uint64_t h_ = 14695981039346656037ull;
+};
+
+bool ZeroTangent(const znVector& t) {
+    return std::fabs(t[0]) <= kZeroTangent && std::fabs(t[1]) <= kZeroTangent &&
+           std::fabs(t[2]) <= kZeroTangent;
+}
+
+// False when the face's outer boundary cannot carry a patch: fewer than three curves, or a
+// curve with a zero end tangent.
+bool DrawableBoundary(const znFace* face) {
+    const znLoop* outer = face->OuterLoop();
+    if (outer == nullptr) return false;
+    // The boundary curves alone decide; partner curves are not needed for that.
+    const znBound bound = outer->GetPolygon(0, 0);
+    if (bound.Count() < 3) return false;
+    for (int i = 0; i < bound.Count(); ++i) {
+        const znCurve* c = bound.Curve(i);
+        if (c == nullptr) return false;
+        znVector a, b;
+        c->StartTangent(&a);
+        c->EndTangent(&b);
+        if (ZeroTangent(a) || ZeroTangent(b)) return false;
+    }
+    return true;
+}
+
+// The face's display mesh as GL polygons.
+void DrawMesh(const znPolygon& mesh) {
+    const znArray<znVector>& points = mesh.Points();
+    const znArray<std::int32_t>& runs = mesh.PointRuns();
+    const znArray<znVector>& normals = mesh.Normals();
+    const znArray<std::int32_t>& normalRuns = mesh.NormalRuns();
+    const bool separate = normalRuns.Size() == runs.Size() && normalRuns.Size() > 0;
+    bool open = false;
+    for (int k = 0; k < runs.Size(); ++k) {
+        const int i = runs[k];
+        if (i < 0 || i >= points.Size()) {
+            if (open) glEnd();
+            open = false;
+            continue;
+        }
+        if (!open) glBegin(GL_POLYGON);
+        open = true;
+        const int n = separate ? normalRuns[k] : i;
+        if (n >= 0 && n < normals.Size()) glNormal3d(normals[n][0], normals[n][1], normals[n][2]);
+        glVertex3d(points[i][0], points[i][1], points[i][2]);
+    }
+    if (open) glEnd();
+}
+
+// The edge's display polyline as one strip; -1 entries are skipped without ending it.
+void DrawPolyline(const znEdge* edge) {
+    const znCurve* curve = edge->Curve();
+    if (curve == nullptr) return;
+    znPolyline line;
+    curve->DisplayPolyline(line, 1, 4, 0.0);
+    const znArray<znVector>& points = line.Points();
+    const znArray<std::int32_t>& runs = line.Runs();
+    glBegin(GL_LINE_STRIP);
+    for (int k = 0; k < runs.Size(); ++k) {
+        const int i = runs[k];
+        if (i >= 0 && i < points.Size()) glVertex3d(points[i][0], points[i][1], points[i][2]);
+    }
+    glEnd();
+}
+
+// A vertex with no edge, or with at most two, is drawn large.
+bool FewEdges(const znVertex* v) {
+    const znHalfEdge* h = v->HalfEdge();
+    if (h == nullptr || h->Edge() == nullptr) return true;
+    const znHalfEdge* mate = h->Mate();
+    if (mate == nullptr || h->Prev() == nullptr || mate->Next() == nullptr) return true;
+    return h->Prev()->Edge() == mate->Next()->Edge();
+}
+
+GLuint Name(const znElem* elem) { return static_cast<GLuint>(elem->Id()); }
+
+void SetColor3(const double c[3]) { glColor3d(c[0], c[1], c[2]); }
+
+}  // namespace
+
+// ---- pair shells, materials and lights ----------------------------------------------------
+
+int ktScene::GetPairShell(const znShell* shell, znShell** partner) {
+    if (partner != nullptr) *partner = nullptr;
+    const std::int32_t* pair = Ints(shell, "S$PairShell", 1);
+    if (pair == nullptr) return 0;
+    const znAtDataPtr attr = shell->GetAttr("S$PairShell");
+    if (partner != nullptr && attr->Count() >= 2 && shell->Model() != nullptr) {
+        if (znElHash* table = shell->Model()->ElementTable())
+            *partner = static_cast<znShell*>(table->Find(40, pair[1]));
+    }
+    return pair[0];
+}
+
+int ktScene::DefaultMaterial(ktSceneMaterial& out, int textured) const {
+    out = ktSceneMaterial();
+    if (textured != 0 && plainMode_ == 0) out.diffuse[0] = out.diffuse[1] = out.diffuse[2] = 1.0;
+    return 1;
+}
+
+namespace {
+void FillMaterial(const double* v, int count, ktSceneMaterial& m) {
+    for (int i = 0; i < 3; ++i) {
+        m.ambient[i] = v[i];
+        m.diffuse[i] = v[3 + i];
+        m.specular[i] = v[6 + i];
+        m.emission[i] = v[9 + i];
+        m.transparency[i] = v[13 + i];
+    }
+    m.shininess = v[12];
+    m.further[0] = v[16];
+    if (count > 17) m.further[1] = v[17];
+}
+}  // namespace
+
+int ktScene::GetMaterial(const znShell* shell, ktSceneMaterial& out) const {
+    DefaultMaterial(out, 0);
+    znModel* model = Current();
+    if (model == nullptr) return 0;
+    int count = 0;
+    if (const double* v = Reals(model, "M#DefMaterial", 17, &count)) FillMaterial(v, count, out);
+    if (plainMode_ != 0 || shell == nullptr) return 1;
+    if (const double* v = Reals(shell, "S$Material", 17, &count)) {
+        FillMaterial(v, count, out);
+        return 1;
+    }
+    return 0;
+}
+
+int ktScene::ApplyMaterial(const ktSceneMaterial& m) const {
+    const double alpha = 1.0 - (m.transparency[0] + m.transparency[1] + m.transparency[2]) / 3.0;
+    const auto rgba = [](const double c[3], double scale, double a) {
+        return std::array<float, 4>{static_cast<float>(c[0] * scale), static_cast<float>(c[1] * scale),
+                                    static_cast<float>(c[2] * scale), static_cast<float>(a)};
+    };
+    const auto front = [&](GLenum what, const double c[3]) { glMaterialfv(GL_FRONT, what, rgba(c, 1.0, alpha).data()); };
+    front(GL_AMBIENT, m.ambient);
+    front(GL_DIFFUSE, m.diffuse);
+    front(GL_SPECULAR, m.specular);
+    glMaterialf(GL_FRONT, GL_SHININESS, static_cast<float>(m.shininess));
+    front(GL_EMISSION, m.emission);
+    const double backAlpha = alpha == 1.0 ? 1.0 : 0.0;
+    const double black[3] = {0.0, 0.0, 0.0};
+    glMaterialfv(GL_BACK, GL_AMBIENT, rgba(m.ambient, 0.25, backAlpha).data());
+    glMaterialfv(GL_BACK, GL_DIFFUSE, rgba(m.diffuse, 0.25, backAlpha).data());
+    glMaterialfv(GL_BACK, GL_SPECULAR, rgba(black, 1.0, backAlpha).data());
+    glMaterialf(GL_BACK, GL_SHININESS, 0.0f);
+    glMaterialfv(GL_BACK, GL_EMISSION, rgba(black, 1.0, backAlpha).data());
+    return 1;
+}
+
+int ktScene::DefaultLight(ktSceneLight& out) const {
+    out = ktSceneLight();
+    znVector eye;
+    GetEyePoint(eye);
+    znVector d = eye - gaze_;
+    const double len = std::sqrt(d * d);
+    if (len > 0.0) d = d / len;
+    for (int i = 0; i < 3; ++i) out.position[i] = d[i];
+    return 1;
+}
+
+int ktScene::GetLight(int index, ktSceneLight& out) const {
+    DefaultLight(out);
+    znModel* model = Current();
+    if (model == nullptr) {
+        if (index == 0) out.enabled = 1;
+        return 0;
+    }
+    if (index < 0 || index > 4) return 0;
+    const char names[5][10] = {"M#Light0", "M#Light1", "M#Light2", "M#Light3", "M#Light4"};
+    const double* v = Reals(model, names[index], 22);
+    if (v == nullptr) {
+        if (index == 0) out.enabled = 1;
+        return 0;
+    }
+    out.enabled = static_cast<int>(v[0]);
+    out.kind = static_cast<int>(v[1]);
+    for (int i = 0; i < 3; ++i) {
+        out.ambient[i] = v[2 + i];
+        out.diffuse[i] = v[5 + i];
+        out.specular[i] = v[8 + i];
+        out.position[i] = v[11 + i];
+        out.attenuation[i] = v[14 + i];
+        out.spotDirection[i] = v[17 + i];
+    }
+    out.spotCutoff = v[20];
+    out.spotExponent = v[21];
+    return 1;
+}
+
+int ktScene::SetLight(unsigned int light, const ktSceneLight& r) const {
+    if (light < GL_LIGHT0 || light > GL_LIGHT4) return 0;
+    if (r.enabled != 0)
+        glEnable(light);
+    else
+        glDisable(light);
+    if (light == GL_LIGHT0) return 0;
+    const auto four = [](const double c[3], float w) {
+        return std::array<float, 4>{static_cast<float>(c[0]), static_cast<float>(c[1]),
+                                    static_cast<float>(c[2]), w};
+    };
+    glLightfv(light, GL_AMBIENT, four(r.ambient, 1.0f).data());
+    glLightfv(light, GL_DIFFUSE, four(r.diffuse, 1.0f).data());
+    glLightfv(light, GL_SPECULAR, four(r.specular, 1.0f).data());
+    glLightfv(light, GL_POSITION, four(r.position, r.kind == 1 ? 0.0f : 1.0f).data());
+    glLightf(light, GL_CONSTANT_ATTENUATION, static_cast<float>(r.attenuation[0]));
+    glLightf(light, GL_LINEAR_ATTENUATION, static_cast<float>(r.attenuation[1]));
+    glLightf(light, GL_QUADRATIC_ATTENUATION, static_cast<float>(r.attenuation[2]));
+    glLightfv(light, GL_SPOT_DIRECTION, four(r.spotDirection, 0.0f).data());
+    glLightf(light, GL_SPOT_CUTOFF, static_cast<float>(r.spotCutoff));
+    glLightf(light, GL_SPOT_EXPONENT, static_cast<float>(r.spotExponent));
+    return 0;
+}
+
+int ktScene::SetupLights() const {
+    ktSceneLight light;
+    GetLight(0, light);
+    if (plainMode_ != 0) {
+        light.enabled = 1;
+        SetLight(GL_LIGHT0, light);
+        for (unsigned l = GL_LIGHT1; l <= GL_LIGHT4; ++l) glDisable(l);
+        return 1;
+    }
+    for (int i = 0; i < 5; ++i) {
+        GetLight(i, light);
+        SetLight(GL_LIGHT0 + static_cast<unsigned>(i), light);
+    }
+    return 1;
+}
+
+int ktScene::GetTextureId(const znShell* shell) const {
+    const std::int32_t* id = Ints(shell, "S$TextureID", 1);
+    return id != nullptr ? id[0] : 0;
+}
+
+// ---- the frame ----------------------------------------------------------------------------
+
+int ktScene::Render(int pending, int bits) {
+    SetProjection();
+    SetModelView();
+    double r, g, b, a;
+    GetBackColor(r, g, b, a);
+    glClearColor(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b), static_cast<float>(a));
+    glClearDepth(1.0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (pending != 0) rebuild_[0] = rebuild_[1] = rebuild_[2] = 1;
+    // A paint never lets a kernel failure out: the lists already ended, what was drawn stays.
+    try {
+        if ((bits & kShade) != 0)
+            DrawFaces(0);
+        else if (options_[3] != 0 && (bits & kWire) != 0)
+            DrawFaces(1);
+        if ((bits & kWire) != 0) DrawEdges();
+        if ((bits & kPoints) != 0) DrawVertices();
+    } catch (const znError&) {
+    } catch (const std::bad_alloc&) {
+    }
+    return 0;
+}
+
+void ktScene::Blending(bool on) const {
+    if (on) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+    } else {
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    }
+}
+
+int ktScene::DrawFaces(int fill) {
+    glEnable(GL_DEPTH_TEST);
+    if (fill != 0) {
+        glShadeModel(GL_FLAT);
+        glDisable(GL_LIGHTING);
+        double r, g, b, a;
+        GetBackColor(r, g, b, a);
+        glColor3d(r, g, b);
+    } else {
+        glShadeModel(options_[1] != 0 ? GL_SMOOTH : GL_FLAT);
+        if (options_[4] != 0)
+            glEnable(GL_TEXTURE_2D);
+        else
+            glDisable(GL_TEXTURE_2D);
+        glEnable(GL_LIGHTING);
+        SetupLights();
+        glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
+    }
+    const bool offset = options_[3] != 0 && polygonOffset == 1;
+    if (offset) {
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.0f, 1.0f);
+    }
+    const bool blend = fill == 0 && options_[5] != 0;
+    DrawFamily(kFaces, blend);
+    if (offset) glDisable(GL_POLYGON_OFFSET_FILL);
+    if (options_[4] != 0) glDisable(GL_TEXTURE_2D);
+    if (fill == 0) glDisable(GL_LIGHTING);
+    return 1;
+}
+
+namespace {
+
+// Depth test, smoothing and lighting of the edges and the vertices.
+struct LineState {
+    LineState(int hidden, int smooth, GLenum what) : smooth_(smooth), what_(what) {
+        if (hidden != 0)
+            glEnable(GL_DEPTH_TEST);
+        else
+            glDisable(GL_DEPTH_TEST);
+        if (smooth_ != 0) {
+            glEnable(what_);
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glHint(what_ == GL_LINE_SMOOTH ? GL_LINE_SMOOTH_HINT : GL_POINT_SMOOTH_HINT, GL_NICEST);
+        } else {
+            glDisable(what_);
+            glDisable(GL_BLEND);
+        }
+        glDisable(GL_LIGHTING);
+    }
+    ~LineState() {
+        if (smooth_ != 0) {
+            glDisable(what_);
+            glDisable(GL_BLEND);
+        }
+    }
+    int smooth_;
+    GLenum what_;
+};
+
+}  // namespace
+
+int ktScene::DrawEdges() {
+    const LineState state(options_[3], options_[0], GL_LINE_SMOOTH);
+    DrawFamily(kEdges, false);
+    return 1;
+}
+
+int ktScene::DrawVertices() {
+    const LineState state(options_[3], options_[0], GL_POINT_SMOOTH);
+    DrawFamily(kVertices, false);
+    glPointSize(1.0f);
+    return 1;
+}
+
+int ktScene::ShellPass(const znShell* shell) const {
+    znShell* partner = nullptr;
+    const int role = GetPairShell(shell, &partner);
+    const znShell* source = role != 0 && partner != nullptr ? partner : shell;
+    if (GetTextureId(source) != 0) return 1;
+    ktSceneMaterial m;
+    GetMaterial(source, m);
+    return m.transparency[0] != 0.0 || m.transparency[1] != 0.0 || m.transparency[2] != 0.0 ? 2 : 1;
+}
+
+std::uint64_t ktScene::SceneKey() const {
+    KeyHash h;
+    h.Add(plainMode_);
+    h.Add(textureChanges_);
+    const znModel* model = Current();
+    h.Add(model);
+    h.AddAttr(model, "M#DefMaterial");
+    h.AddAttr(model, "M#LineColor");
+    return h.Value();
+}
+
+std::uint64_t ktScene::ShellKey(const znShell* shell) const {
+    KeyHash h;
+    h.Add(SceneKey());
+    h.Add(shell);
+    h.Add(shell->Id());
+    znShell* partner = nullptr;
+    h.Add(GetPairShell(shell, &partner));
+    h.Add(partner);
+    for (const znShell* s : {shell, static_cast<const znShell*>(partner)}) {
+        h.AddAttr(s, "S$Material");
+        h.AddAttr(s, "S$TextureID");
+    }
+    for (const znFace* f = shell->FaceRing(); f != nullptr; f = f->Next()) {
+        h.Add(f);
+        h.Add(f->Id());
+        const znSurface* surface = f->Surface();
+        h.Add(surface);
+        h.Add(surface != nullptr ? static_cast<const void*>(surface->GeomData()) : nullptr);
+        for (const znLoop* l = f->LoopRing(); l != nullptr; l = l->Next()) {
+            const znHalfEdge* first = l->FirstHalfEdge();
+            const znHalfEdge* he = first;
+            int guard = 0;
+            do {
+                if (he == nullptr) break;
+                h.Add(he->Edge());
+                he = he->Next();
+            } while (he != first && ++guard < 1000000);
+        }
+    }
+    for (const znEdge* e = shell->EdgeRing(); e != nullptr; e = e->Next()) {
+        h.Add(e);
+        h.Add(e->Id());
+        const znCurve* c = e->Curve();
+        h.Add(c);
+        if (c == nullptr) continue;
+        h.Add(static_cast<const void*>(c->Data()));
+        // The end points are the vertices'; with the end tangents they fix a cubic.
+        znVector p;
+        h.Add(*c->StartTangent(&p));
+        h.Add(*c->EndTangent(&p));
+    }
+    for (const znVertex* v = shell->VertexRing(); v != nullptr; v = v->Next()) {
+        h.Add(v);
+        h.Add(v->Id());
+        h.Add(v->Position());
+        h.Add(FewEdges(v));
+    }
+    return h.Value();
+}
+
+void ktScene::DrawFamily(Family family, bool blend) {
+    znModel* model = Current();
+    const int passes = family == kFaces ? 2 : 1;
+    if (rebuild_[family] == 0) {
+        for (int pass = 1; pass <= passes; ++pass) {
+            if (pass == 2 && blend) Blending(true);
+            for (int id : order_[family]) {
+                const auto it = shellLists_.find(id);
+                if (it == shellLists_.end() || it->second.list[family] == 0) continue;
+                if (family == kFaces && (it->second.blended ? 2 : 1) != pass) continue;
+                glCallList(it->second.list[family]);
+            }
+            if (pass == 2 && blend) Blending(false);
+        }
+        return;
+    }
+
+    // Rebuild: shells gone from the model lose this family's list; changed ones compile
+    // theirs again, the others replay.
+    std::vector<const znShell*> shells;
+    std::set<int> ids;
+    if (model != nullptr)
+        for (const znShell* s = model->FirstShell(); s != nullptr; s = s->Next()) {
+            shells.push_back(s);
+            ids.insert(s->Id());
+        }
+    for (auto it = shellLists_.begin(); it != shellLists_.end();) {
+        if (ids.count(it->first) == 0 && it->second.list[family] != 0) {
+            glDeleteLists(it->second.list[family], 1);
+            it->second.list[family] = 0;
+        }
+        const ShellLists& l = it->second;
+        it = l.list[0] == 0 && l.list[1] == 0 && l.list[2] == 0 && ids.count(it->first) == 0
+                 ? shellLists_.erase(it)
+                 : std::next(it);
+    }
+    bool complete = true;
+    std::vector<int> order;
+    std::vector<int> passOf(shells.size(), 1);
+    std::vector<std::uint64_t> keys(shells.size());
+    for (std::size_t i = 0; i < shells.size(); ++i) {
+        keys[i] = ShellKey(shells[i]);
+        if (family == kFaces) passOf[i] = ShellPass(shells[i]);
+        order.push_back(shells[i]->Id());
+    }
+    GLint mode = GL_RENDER;
+    glGetIntegerv(GL_RENDER_MODE, &mode);
+    for (int pass = 1; pass <= passes; ++pass) {
+        if (pass == 2 && blend) Blending(true);
+        for (std::size_t i = 0; i < shells.size(); ++i) {
+            if (passOf[i] != pass) continue;
+            ShellLists& l = shellLists_[shells[i]->Id()];
+            if (l.list[family] != 0 && l.key[family] == keys[i]) {
+                glCallList(l.list[family]);
+                continue;
+            }
+            if (l.list[family] == 0) l.list[family] = glGenLists(1);
+            if (l.list[family] == 0) {
+                complete = false;
+                DrawShell(family, shells[i]);
+                continue;
+            }
+            // A list left open by a throw would swallow every later GL call.
+            struct ListGuard {
+                ~ListGuard() { glEndList(); }
+            };
+            {
+                glNewList(l.list[family], GL_COMPILE_AND_EXECUTE);
+                const ListGuard guard;
+                ++listCount.compiled;
+                if (mode == GL_SELECT) ++listCount.inSelection;
+                l.key[family] = keys[i];
+                l.names[family] = DrawShell(family, shells[i]);
+            }
+            if (family == kFaces) l.blended = pass == 2;
+        }
+        if (pass == 2 && blend) Blending(false);
+    }
+    glFinish();
+    order_[family] = order;
+    if (complete) rebuild_[family] = 0;
+}
+
+long ktScene::DrawShell(Family family, const znShell* shell) const {
+    switch (family) {
+        case kFaces:
+            return DrawShellFaces(shell);
+        case kEdges:
+            return DrawShellEdges(shell);
+        default:
+            return DrawShellVertices(shell);
+    }
+}
+
+long ktScene::DrawShellFaces(const znShell* shell) const {
+    znShell* partner = nullptr;
+    const int role = GetPairShell(shell, &partner);
+    const bool rounded = role != 0;
+    const znShell* source = rounded && partner != nullptr ? partner : shell;
+    ktSceneMaterial m;
+    GetMaterial(source, m);
+    const int texture = GetTextureId(source);
+    // A control shell under its rounded partner stays pickable but is never seen.
+    const bool hidden = !rounded && partner != nullptr;
+    glPushName(rounded ? 0 : 38);
+    if (hidden) {
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        glDepthMask(GL_FALSE);
+    }
+    if (texture != 0) DefaultMaterial(m, 1);
+    ApplyMaterial(m);
+    const_cast<ktScene*>(this)->BindTexture(texture);
+    long names = 0;
+    for (const znFace* f = shell->FaceRing(); f != nullptr; f = f->Next()) {
+        const znSurface* surface = f->Surface();
+        if (surface == nullptr) continue;
+        glPushName(rounded ? 0 : Name(f));
+        ++names;
+        // A face the kernel cannot mesh is skipped like a degenerate one.
+        try {
+            if (DrawableBoundary(f)) {
+                znPolygon mesh;
+                surface->FaceMesh(mesh, 1, 1, 1, 4, 0, 0.0);
+                DrawMesh(mesh);
+            }
+        } catch (const znError&) {
+        } catch (const std::bad_alloc&) {
+        }
+        glPopName();
+    }
+    if (hidden) {
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glDepthMask(GL_TRUE);
+    }
+    glPopName();
+    return names;
+}
+
+namespace {
+
+// Pushes the kind for the shell and each element's name around its drawing (0 for both
+// on a rounded shell, which is never picked); elements draw skips draw nothing. Returns the
+// number of element names pushed.
+template <class T, class Draws, class Draw>
+long DrawNamed(bool rounded, GLuint kind, T* first, Draws draws, Draw draw) {
+    glPushName(rounded ? 0 : kind);
+    long names = 0;
+    for (T* e = first; e != nullptr; e = e->Next()) {
+        if (!draws(e)) continue;
+        glPushName(rounded ? 0 : Name(e));
+        ++names;
+        try {
+            draw(e);
+        } catch (const znError&) {
+        } catch (const std::bad_alloc&) {
+        }
+        glPopName();
+    }
+    glPopName();
+    return names;
+}
+
+}  // namespace
+
+bool ktScene::ShellLineColour(const znShell* shell) const {
+    const bool rounded = GetPairShell(shell, nullptr) != 0;
+    double c[3];
+    GetLineColor(c[0], c[1], c[2]);
+    if (rounded)
+        for (double& v : c) v *= 0.5;
+    SetColor3(c);
+    return rounded;
+}
+
+long ktScene::DrawShellEdges(const znShell* shell) const {
+    return DrawNamed(ShellLineColour(shell), 36, shell->EdgeRing(),
+                     [](const znEdge* e) { return e->Curve() != nullptr; }, DrawPolyline);
+}
+
+long ktScene::DrawShellVertices(const znShell* shell) const {
+    const long names = DrawNamed(ShellLineColour(shell), 33, shell->VertexRing(), [](const znVertex*) { return true; },
+                                 [](const znVertex* v) {
+                                     glPointSize(FewEdges(v) ? 4.0f : 1.0f);
+                                     const znVector& p = v->Position();
+                                     glBegin(GL_POINTS);
+                                     glVertex3d(p[0], p[1], p[2]);
+                                     glEnd();
+                                 });
+    glPointSize(1.0f);
+    return names;
+}
+
+void ktScene::ReleaseLists() {
+    for (auto& [id, l] : shellLists_)
+        for (unsigned& list : l.list)
+            if (list != 0) glDeleteLists(list, 1);
+    shellLists_.clear();
+    for (auto& o : order_) o.clear();
+    for (int& r : rebuild_) r = 1;
+}
+
+long ktScene::NamesDrawn(int kind) const {
+    const int family = kind == 33 ? kVertices : kind == 36 ? kEdges : kFaces;
+    long n = 0;
+    for (const auto& [id, l] : shellLists_) n += l.names[family];
+    // Shells drawn without a list, or not yet compiled, count by the model.
+    if (const znModel* model = Current())
+        for (const znShell* s = model->FirstShell(); s != nullptr; s = s->Next()) {
+            long k = 0;
+            if (family == kVertices)
+                for (const znVertex* v = s->VertexRing(); v != nullptr; v = v->Next()) ++k;
+            else if (family == kEdges)
+                for (const znEdge* e = s->EdgeRing(); e != nullptr; e = e->Next()) ++k;
+            else
+                for (const znFace* f = s->FaceRing(); f != nullptr; f = f->Next()) ++k;
+            n += k;
+        }
+    return n;
+}
+
+// ---- selection and overlays ---------------------------------------------------------------
+
+int ktScene::DrawSelection(const znArray<znElem*>* list) {
+    if (list == nullptr) return 0;
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_DEPTH_TEST);
+    glLineWidth(2.0f);
+    glPointSize(4.0f);
+    glColor3d(1.0, 0.0, 0.0);
+    const auto loopEdges = [](const znLoop* l) {
+        const znHalfEdge* first = l != nullptr ? l->FirstHalfEdge() : nullptr;
+        const znHalfEdge* he = first;
+        while (he != nullptr) {
+            if (he->Edge() != nullptr) DrawPolyline(he->Edge());
+            he = he->Next();
+            if (he == first) break;
+        }
+    };
+    for (int i = list->Size() - 1; i >= 0; --i) {
+        const znElem* e = (*list)[i];
+        if (e == nullptr) continue;
+        try {
+            switch (e->Type()) {
+                case 33: {
+                    const znVector& p = static_cast<const znVertex*>(e)->Position();
+                    glBegin(GL_POINTS);
+                    glVertex3d(p[0], p[1], p[2]);
+                    glEnd();
+                    break;
+                }
+                case 36:
+                    DrawPolyline(static_cast<const znEdge*>(e));
+                    break;
+                case 38:
+                    loopEdges(static_cast<const znFace*>(e)->OuterLoop());
+                    break;
+                case 40:
+                    for (const znEdge* ed = static_cast<const znShell*>(e)->EdgeRing(); ed != nullptr;
+                         ed = ed->Next())
+                        DrawPolyline(ed);
+                    break;
+                default:
+                    break;
+            }
+        } catch (const znError&) {
+        }
+    }
+    glLineWidth(1.0f);
+    glPointSize(1.0f);
+    return 0;
+}
+
+int ktScene::DrawOverlays() {
+    for (ktSceneDrawable* d : std::vector<ktSceneDrawable*>(drawables_)) d->Draw();
+    return 0;
+}
+
+int ktScene::AddDrawable(ktSceneDrawable* drawable) {
+    if (drawable != nullptr && std::find(drawables_.begin(), drawables_.end(), drawable) == drawables_.end())
+        drawables_.push_back(drawable);
+    return 0;
+}
+
+int ktScene::RemoveDrawable(ktSceneDrawable* drawable) {
+    const auto it = std::find(drawables_.begin(), drawables_.end(), drawable);
+    if (it != drawables_.end()) drawables_.erase(it);
+    return 0;
+}
+
+int ktScene::ClearDrawables() {
+    drawables_.clear();
+    return 0;
+}

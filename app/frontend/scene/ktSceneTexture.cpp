@@ -1,0 +1,185 @@
+// Textures of the scene and the BMP reader that gives them their images.
+#include <GL/gl.h>
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+
+#include "ktScene.h"
+
+namespace {
+
+std::uint32_t U32(const unsigned char* p) {
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+unsigned U16(const unsigned char* p) { return p[0] | static_cast<unsigned>(p[1]) << 8; }
+
+int PowerOfTwoBelow(int n) {
+    int p = 1;
+    while (p <= n / 2) p *= 2;
+    return p;
+}
+
+// Reads the file, reduces it to powers of two keeping the top rows, and sets the scale.
+bool LoadTextureFile(const std::string& file, int id, int tile, ktSceneTexture& entry) {
+    entry.id = id;
+    entry.file = file;
+    entry.name = 0;
+    entry.scale = 1.0f;
+    ktImage image;
+    if (!ktReadBmp(file, image)) return false;
+    const int w = PowerOfTwoBelow(image.width), h = PowerOfTwoBelow(image.height);
+    if (w != image.width || h != image.height) {
+        // Rows are bottom-up: the last h rows are the top of the picture.
+        std::vector<unsigned char> cropped(static_cast<std::size_t>(w) * h * 3);
+        for (int r = 0; r < h; ++r) {
+            const std::size_t from = (static_cast<std::size_t>(image.height - h + r) * image.width) * 3;
+            std::copy_n(image.pixels.begin() + static_cast<std::ptrdiff_t>(from), w * 3,
+                        cropped.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(r) * w * 3));
+        }
+        image.pixels = std::move(cropped);
+        image.width = w;
+        image.height = h;
+    }
+    entry.scale = static_cast<float>(tile) / static_cast<float>(std::max(w, h));
+    entry.image = std::move(image);
+    entry.held = true;
+    return true;
+}
+
+}  // namespace
+
+bool ktDecodeBmp(const unsigned char* data, std::size_t size, ktImage& out) {
+    if (data == nullptr || size < 54 || data[0] != 'B' || data[1] != 'M') return false;
+    const std::uint32_t offset = U32(data + 10);
+    const std::uint32_t header = U32(data + 14);
+    if (header < 40 || header > size) return false;
+    const auto width = static_cast<std::int32_t>(U32(data + 18));
+    const auto rawHeight = static_cast<std::int32_t>(U32(data + 22));
+    if (U16(data + 26) != 1 || U16(data + 28) != 24 || U32(data + 30) != 0) return false;
+    if (width <= 0 || rawHeight == 0 || rawHeight == INT32_MIN) return false;
+    const bool topDown = rawHeight < 0;
+    const std::int64_t height = topDown ? -static_cast<std::int64_t>(rawHeight) : rawHeight;
+    const std::uint64_t stride = (static_cast<std::uint64_t>(width) * 3 + 3) / 4 * 4;
+    if (offset > size || stride * static_cast<std::uint64_t>(height) > size - offset) return false;
+    ktImage image;
+    image.width = width;
+    image.height = static_cast<int>(height);
+    image.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
+    for (std::int64_t r = 0; r < height; ++r) {
+        const std::int64_t source = topDown ? height - 1 - r : r;
+        const unsigned char* row = data + offset + static_cast<std::uint64_t>(source) * stride;
+        unsigned char* dst = &image.pixels[static_cast<std::size_t>(r) * static_cast<std::size_t>(width) * 3];
+        for (std::int32_t c = 0; c < width; ++c) {
+            dst[3 * c] = row[3 * c + 2];  // BGR on file
+            dst[3 * c + 1] = row[3 * c + 1];
+            dst[3 * c + 2] = row[3 * c];
+        }
+    }
+    out = std::move(image);
+    return true;
+}
+
+bool ktReadBmp(const std::string& file, ktImage& out) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return ktDecodeBmp(bytes.data(), bytes.size(), out);
+}
+
+int ktScene::AddTexture(int id, const std::string& file) {
+    if (id <= 0) return 0;
+    ktSceneTexture entry;
+    if (!LoadTextureFile(file, id, textureTile_, entry)) return 0;
+    for (ktSceneTexture& t : textures_)
+        if (t.id == id) {
+            t.id = -1;
+            t.image = ktImage();
+            t.held = false;
+        }
+    textures_.push_back(std::move(entry));
+    ++textureChanges_;
+    return 1;
+}
+
+int ktScene::HasTexture(int id) const {
+    if (id <= 0) return 0;
+    for (const ktSceneTexture& t : textures_)
+        if (t.id == id) return 1;
+    return 0;
+}
+
+int ktScene::BindTexture(int id) {
+    glBindTexture(GL_TEXTURE_2D, 0);
+    if (id == 0) return 0;
+    ktSceneTexture* entry = nullptr;
+    for (ktSceneTexture& t : textures_)
+        if (t.id == id) {
+            entry = &t;
+            break;
+        }
+    if (entry == nullptr) return 0;
+    if (entry->name == 0 && entry->held) {
+        GLuint name = 0;
+        glGenTextures(1, &name);
+        entry->name = name;
+        glBindTexture(GL_TEXTURE_2D, name);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, 3, entry->image.width, entry->image.height, 0, GL_RGB,
+                     GL_UNSIGNED_BYTE, entry->image.pixels.data());
+        entry->image = ktImage();
+        entry->held = false;
+    }
+    glBindTexture(GL_TEXTURE_2D, entry->name);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    const float s[4] = {1, 0, 0, 0}, t[4] = {0, 1, 0, 0};
+    glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
+    glTexGenfv(GL_S, GL_OBJECT_PLANE, s);
+    glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
+    glTexGenfv(GL_T, GL_OBJECT_PLANE, t);
+    glEnable(GL_TEXTURE_GEN_S);
+    glEnable(GL_TEXTURE_GEN_T);
+    glMatrixMode(GL_TEXTURE);
+    glLoadIdentity();
+    glScalef(entry->scale, entry->scale, 0.0f);
+    glMatrixMode(GL_MODELVIEW);
+    return 1;
+}
+
+int ktScene::GetTextureImage(int id, int& width, int& height, std::vector<unsigned char>& pixels,
+                             float& scale) const {
+    width = height = 0;
+    pixels.clear();
+    scale = 0.0f;
+    const ktSceneTexture* entry = nullptr;
+    for (const ktSceneTexture& t : textures_)
+        if (t.id == id && id > 0) {
+            entry = &t;
+            break;
+        }
+    if (entry == nullptr) return 0;
+    ktSceneTexture again;
+    if (!LoadTextureFile(entry->file, id, textureTile_, again)) return 0;
+    width = again.image.width;
+    height = again.image.height;
+    pixels = std::move(again.image.pixels);
+    scale = again.scale;
+    return 1;
+}
+
+void ktScene::ReleaseTextures() {
+    for (ktSceneTexture& t : textures_) {
+        if (t.name != 0) {
+            const GLuint name = t.name;
+            glDeleteTextures(1, &name);
+            t.name = 0;
+        }
+        t.image = ktImage();
+        t.held = false;
+    }
+}

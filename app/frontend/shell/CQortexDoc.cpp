@@ -1,0 +1,117 @@
+#include "CQortexDoc.h"
+
+#include "ProgramPaths.h"
+#include "ktFileCommands.h"
+#include "ktScene.h"
+#include "ktStatus.h"
+
+CQortexDoc::CQortexDoc(ktDocumentRoles roles) : roles_(roles) {}
+
+void CQortexDoc::ReportStatus(int status) {
+    roles_.messages.Show(ktStatusMessage(status), platform::MessageIcon::Stop);
+}
+
+void CQortexDoc::RequestRedraw(int kind) {
+    if (m_pScene != nullptr) m_pScene->RequestRedraw(1, kind);
+    if (redraw_) redraw_();
+}
+
+void CQortexDoc::TitleChanged() {
+    if (titleChanged_) titleChanged_();
+}
+
+void CQortexDoc::SetModifiedFlag(bool modified) {
+    if (modified_ == modified) return;
+    modified_ = modified;
+    TitleChanged();
+}
+
+std::string CQortexDoc::WindowTitle() const { return title_ + " - " + kAppTitle; }
+
+void CQortexDoc::SetPathName(const std::string& path) {
+    path_ = path;
+    title_ = platform::FileNameOf(path);
+    roles_.recent.Add(path);
+    TitleChanged();
+}
+
+bool CQortexDoc::RunFileCommand(ktModelingCommand& command, int redrawKind, bool always) {
+    platform::WaitCursorScope wait(roles_.wait);
+    const int status = command.Execute();
+    if (status != 0) {
+        ReportStatus(status);
+        return false;
+    }
+    // A read that left the model as it was asks for nothing.
+    if (always || command.IsChanged()) RequestRedraw(redrawKind);
+    return true;
+}
+
+bool CQortexDoc::OnNewDocument() {
+    hcMCmdInitModel command;
+    command.Init();
+    return RunFileCommand(command, -1, true);
+}
+
+bool CQortexDoc::OnOpenDocument(const std::string& path) {
+    ktMCmdReadModel command;
+    command.Init();
+    command.SetFileName(path.c_str());
+    return RunFileCommand(command, -1, false);
+}
+
+bool CQortexDoc::OnSaveDocument(const std::string& path) {
+    hmMCmdWriteModel command;
+    command.Init();
+    command.SetFileName(path.c_str());
+    if (!RunFileCommand(command, 1, false)) return false;
+    SetModifiedFlag(false);
+    return true;
+}
+
+bool CQortexDoc::SaveModified() {
+    if (!modified_) return true;
+    switch (roles_.messages.AskSave(path_.empty() ? title_ : path_)) {
+        case platform::SaveChoice::Save:
+            return FileSave();
+        case platform::SaveChoice::Discard:
+            return true;
+        case platform::SaveChoice::Cancel:
+            break;
+    }
+    return false;
+}
+
+bool CQortexDoc::FileNew() {
+    if (!SaveModified()) return false;
+    if (!OnNewDocument()) return false;
+    path_.clear();
+    title_ = kUntitled;
+    modified_ = false;
+    TitleChanged();
+    if (modelReplaced_) modelReplaced_();
+    return true;
+}
+
+bool CQortexDoc::OpenDocumentFile(const std::string& path) {
+    if (!SaveModified()) return false;
+    if (!OnOpenDocument(path)) return false;
+    modified_ = false;
+    SetPathName(path);
+    if (modelReplaced_) modelReplaced_();
+    return true;
+}
+
+bool CQortexDoc::FileSave() {
+    if (path_.empty()) return OnFileSaveAs();
+    return OnSaveDocument(path_);
+}
+
+bool CQortexDoc::OnFileSaveAs() {
+    const auto chosen = roles_.dialogs.AskSavePath(title_, platform::QtFilterList(kSaveAsFilter),
+                                                   kDefaultSuffix);
+    if (!chosen || chosen->empty()) return false;
+    if (!OnSaveDocument(*chosen)) return false;
+    SetPathName(*chosen);
+    return true;
+}

@@ -1,0 +1,107 @@
+// The single document: it holds no model of its own (the model lives in the kernel world)
+// and turns New, Open and Save into command runs, keeping the title, the path, the
+// modified flag and the recent files as a desktop document does.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "RecentFiles.h"
+#include "Roles.h"
+
+class ktCommand;
+class ktModelingCommand;
+class ktScene;
+
+// The window title's tail and the name of a document that was never saved.
+inline constexpr const char* kAppTitle = "Velmor Modeler";
+inline constexpr const char* kUntitled = "無題";
+
+// The Open and Save As dialogs' filters, written as '|'-separated pairs.
+inline constexpr const char* kOpenFilter =
+    "ﾓﾃﾞﾗｰ&ﾚﾝﾀﾞﾗｰ ﾌｧｲﾙ (*.dmd;*.drd)|*.dmd;*.drd|ﾓﾃﾞﾗｰ ﾌｧｲﾙ (*.dmd)|*.dmd|ﾚﾝﾀﾞﾗｰ ﾌｧｲﾙ "
+    "(*.drd)|*.drd|VRML ﾌｧｲﾙ (*.wrl)|*.wrl|KWF ﾌｧｲﾙ (*.kwf)|*.kwf|KW3 ﾌｧｲﾙ (*.kw3)|*.kw3|"
+    "すべてのﾌｧｲﾙ (*.*)|*.*||";
+inline constexpr const char* kSaveAsFilter =
+    "ﾓﾃﾞﾗｰ ﾌｧｲﾙ (*.dmd)|*.dmd|VRML ﾌｧｲﾙ (*.wrl)|*.wrl|KWF ﾌｧｲﾙ (*.kwf)|*.kwf|KW3 ﾌｧｲﾙ "
+    "(*.kw3)|*.kw3|すべてのﾌｧｲﾙ (*.*)|*.*||";
+inline constexpr const char* kDefaultSuffix = "dmd";
+
+struct ktDocumentRoles {
+    platform::MessageSink& messages;
+    platform::WaitCursor& wait;
+    platform::FileDialogs& dialogs;
+    platform::RecentFiles& recent;
+};
+
+class CQortexDoc {
+  public:
+    explicit CQortexDoc(ktDocumentRoles roles);
+    virtual ~CQortexDoc() = default;
+    CQortexDoc(const CQortexDoc&) = delete;
+    CQortexDoc& operator=(const CQortexDoc&) = delete;
+
+    // Set by the view when its window exists; never owned here.
+    void SetSelectCommand(ktCommand* command) { m_pSelectCommand = command; }
+    void SetScene(ktScene* scene) { m_pScene = scene; }
+    ktCommand* GetSelectCommand() const { return m_pSelectCommand; }
+
+    // After a successful New or Open: the view resets its selections there.
+    void SetModelReplacedHook(std::function<void()> hook) { modelReplaced_ = std::move(hook); }
+    // After the title or the modified flag changed.
+    void SetTitleChangedHook(std::function<void()> hook) { titleChanged_ = std::move(hook); }
+    // After a command asked the scene for a redraw: the view repaints.
+    void SetRedrawHook(std::function<void()> hook) { redraw_ = std::move(hook); }
+
+    // ---- the document's own steps: command runs ----
+    virtual bool OnNewDocument();
+    virtual bool OnOpenDocument(const std::string& path);
+    virtual bool OnSaveDocument(const std::string& path);
+
+    // ---- the user's commands ----
+    // New after the save prompt; false when cancelled or failed.
+    bool FileNew();
+    // Open of the path after the save prompt: on success the path, the title and the
+    // recent files follow it; on failure nothing of the document changes.
+    bool OpenDocumentFile(const std::string& path);
+    // Save to the document's path; with no path yet, Save As.
+    bool FileSave();
+    // The save dialog, then Save to the chosen path; on success the title, the path and
+    // the recent files follow it, on failure or cancel nothing changes.
+    bool OnFileSaveAs();
+    // The prompt before the document is dropped: true when the caller may go on (saved,
+    // discarded, or nothing to save), false when the user cancelled or saving failed.
+    bool SaveModified();
+
+    const std::string& GetTitle() const { return title_; }
+    const std::string& GetPathName() const { return path_; }
+    bool IsModified() const { return modified_; }
+    void SetModifiedFlag(bool modified);
+    // "<title> - Velmor Modeler".
+    std::string WindowTitle() const;
+
+  protected:
+    // The stop-icon box with the status text of a failed command.
+    void ReportStatus(int status);
+
+    ktDocumentRoles roles_;
+    ktCommand* m_pSelectCommand = nullptr;
+    ktScene* m_pScene = nullptr;
+
+  private:
+    // Runs the initialised command under the wait cursor; a failure shows its status
+    // text. On success the scene is asked for a redraw of the kind when the command
+    // changed the model, or always.
+    bool RunFileCommand(ktModelingCommand& command, int redrawKind, bool always);
+    void SetPathName(const std::string& path);
+    void RequestRedraw(int kind);
+    void TitleChanged();
+
+    std::string title_ = kUntitled;
+    std::string path_;
+    bool modified_ = false;
+    std::function<void()> modelReplaced_;
+    std::function<void()> titleChanged_;
+    std::function<void()> redraw_;
+};

@@ -1,0 +1,255 @@
+// Drawing and picking a rounded torus of 10,000 faces (its polygon control shell hidden
+// under it) into an OSMesa surface of 800 x 600: the replayed frame, the frame after a
+// request that changed every shell, the frame after a request that changed one small
+// shell beside the untouched torus, and face picks of 8 x 8 and 1 x 1 pixels. Beside each
+// a bare program draws or picks the same polygons from one display list. Times are wall
+// clock: the rasteriser runs on threads of its own.
+#include <GL/gl.h>
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "OsMesaSurface.h"
+#include "RealWorld.h"
+#include "RoundBenchKit.h"
+#include "ktScene.h"
+#include "znAtValues.h"
+#include "znBasic.h"
+#include "znFace.h"
+#include "znHistory.h"
+#include "znHstOp.h"
+#include "znModel.h"
+#include "znPoint.h"
+#include "znPolygon.h"
+#include "znShape.h"
+#include "znShell.h"
+#include "znSsOp0.h"
+#include "znSurface.h"
+#include "znWorld.h"
+
+namespace {
+
+constexpr int kAround = 100;
+constexpr int kWidth = 800, kHeight = 600;
+
+void SetPair(znShell* shell, int role, int partner) {
+    const std::int32_t values[2] = {role, partner};
+    znAtDataPtr value(new znAtInt("S$PairShell"));
+    value->SetValues(values, 2);
+    shell->SetAttr(value.Get(), 0);
+}
+
+// The world, the rounded torus pair, a small cube shell and the scene, made once.
+struct Stage {
+    Stage() {
+        realworld::Start();
+        znAtDataPtr pair(new znAtInt("S$PairShell"));
+        zn_World->RegisterAttrType(pair.Get());
+        model = new znModel(zn_World);
+        zn_World->SetCurrentModel(model);
+        znArray<znPoint*> points;
+        const znArray<znSs*> shells =
+            zn_World->Basic()->BuildFromPolygonSet(bench::TorusGrid(kAround, kAround), 0, &points, model);
+        znHistory::Create(model);
+        zn_World->HistoryOps()->Open(model, 0);
+        znSsOp0& ops = *static_cast<znSsOp0*>(zn_World->SurfaceShapeOps());
+        control = shells[0];
+        rounded = ops.CopyShell(control);
+        ops.RoundShell(rounded);
+        SetPair(control->Shell(), 0, rounded->Shell()->Id());
+        SetPair(rounded->Shell(), 1, control->Shell()->Id());
+
+        surface = std::make_unique<OsMesaSurface>(kWidth, kHeight);
+        scene = std::make_unique<ktScene>();
+        scene->SetupPixelFormat(surface.get());
+        scene->MakeCurrent(nullptr);
+        scene->SetViewport(0, 0, kWidth, kHeight);
+        scene->FitView();
+        scene->Render(1, ktScene::kShade);
+    }
+
+    // A small shell beside the torus that the one-shell rebuild moves.
+    znShell* Small() {
+        if (small == nullptr) {
+            znPolygon cube = bench::TorusGrid(4, 4);
+            znArray<znPoint*> points;
+            small = zn_World->Basic()->BuildFromPolygonSet(cube, 0, &points, model)[0]->Shell();
+        }
+        return small;
+    }
+
+    znModel* model = nullptr;
+    znSs* control = nullptr;
+    znSs* rounded = nullptr;
+    znShell* small = nullptr;
+    std::unique_ptr<OsMesaSurface> surface;
+    std::unique_ptr<ktScene> scene;
+};
+
+Stage& TheStage() {
+    static Stage stage;
+    return stage;
+}
+
+// The bare program: every face mesh of both shells in one list, a name per control face,
+// the control shell's faces with colour and depth writes off as the scene draws them.
+GLuint BareList(bool compileOnly) {
+    Stage& s = TheStage();
+    const GLuint list = glGenLists(1);
+    glNewList(list, compileOnly ? GL_COMPILE : GL_COMPILE_AND_EXECUTE);
+    for (znSs* ss : {s.control, s.rounded}) {
+        const bool hidden = ss == s.control;
+        if (hidden) {
+            glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+            glDepthMask(GL_FALSE);
+        }
+        for (const znFace* f = ss->Shell()->FaceRing(); f != nullptr; f = f->Next()) {
+            glLoadName(hidden ? static_cast<GLuint>(f->Id()) : 0u);
+            znPolygon mesh;
+            f->Surface()->FaceMesh(mesh, 1, 1, 1, 4, 0, 0.0);
+            const auto& p = mesh.Points();
+            const auto& n = mesh.Normals();
+            bool open = false;
+            for (int k = 0; k < mesh.PointRuns().Size(); ++k) {
+                const int i = mesh.PointRuns()[k];
+                if (i < 0) {
+                    if (open) glEnd();
+                    open = false;
+                    continue;
+                }
+                if (!open) glBegin(GL_POLYGON);
+                open = true;
+                if (i < n.Size()) glNormal3d(n[i][0], n[i][1], n[i][2]);
+                glVertex3d(p[i][0], p[i][1], p[i][2]);
+            }
+            if (open) glEnd();
+        }
+        if (hidden) {
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            glDepthMask(GL_TRUE);
+        }
+    }
+    glEndList();
+    return list;
+}
+
+void BareFrame(GLuint list) {
+    ktScene& scene = *TheStage().scene;
+    scene.SetProjection();
+    scene.SetModelView();
+    glClearColor(1, 1, 1, 0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glCallList(list);
+    glDisable(GL_LIGHTING);
+    glFinish();
+}
+
+void BM_SceneReplayFrame(benchmark::State& state) {
+    ktScene& scene = *TheStage().scene;
+    scene.Render(1, ktScene::kShade);
+    for (auto _ : state) {
+        scene.Render(0, ktScene::kShade);
+        glFinish();
+    }
+}
+
+void BM_BareReplayFrame(benchmark::State& state) {
+    TheStage();
+    const GLuint list = BareList(true);
+    for (auto _ : state) BareFrame(list);
+    glDeleteLists(list, 1);
+}
+
+// Every shell changed: the line colour is part of every list.
+void BM_SceneRebuildFrame(benchmark::State& state) {
+    Stage& s = TheStage();
+    double grey = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        grey = grey > 0.5 ? 0.0 : 1.0;
+        const double colour[3] = {grey, 0.0, 0.0};
+        znAtDataPtr value(new znAtReal("M#LineColor"));
+        value->SetValues(colour, 3);
+        s.model->SetAttr(value.Get(), 0);
+        state.ResumeTiming();
+        s.scene->Render(1, ktScene::kShade);
+    }
+}
+
+void BM_BareRebuildFrame(benchmark::State& state) {
+    Stage& s = TheStage();
+    for (auto _ : state) {
+        s.scene->SetProjection();
+        s.scene->SetModelView();
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_LIGHTING);
+        glEnable(GL_LIGHT0);
+        const GLuint list = BareList(false);
+        glFinish();
+        glDeleteLists(list, 1);
+    }
+}
+
+// One small shell moved beside the untouched torus: only its lists are compiled again.
+void BM_SceneRebuildOneShell(benchmark::State& state) {
+    Stage& s = TheStage();
+    znShell* small = s.Small();
+    s.scene->Render(1, ktScene::kShade);
+    double step = 0.01;
+    for (auto _ : state) {
+        state.PauseTiming();
+        zn_World->SurfaceShapeOps()->MoveShell(small->SurfaceSet(), znVector(step, 0, 0));
+        step = -step;
+        state.ResumeTiming();
+        s.scene->Render(1, ktScene::kShade);
+        glFinish();
+    }
+}
+
+void Pick(benchmark::State& state, int size) {
+    ktScene& scene = *TheStage().scene;
+    scene.Render(1, ktScene::kShade);
+    for (auto _ : state) {
+        std::unique_ptr<znArray<znElem*>> list(scene.Pick(38, kWidth / 2, kHeight / 2, size, size));
+        benchmark::DoNotOptimize(list.get());
+    }
+}
+
+void BarePick(benchmark::State& state, int size) {
+    ktScene& scene = *TheStage().scene;
+    const GLuint list = BareList(true);
+    std::vector<GLuint> buffer(1 << 20);
+    for (auto _ : state) {
+        glSelectBuffer(static_cast<GLsizei>(buffer.size()), buffer.data());
+        glRenderMode(GL_SELECT);
+        scene.SetPickMatrix(kWidth / 2, kHeight / 2, size, size);
+        scene.SetModelView();
+        glInitNames();
+        glPushName(0);
+        glCallList(list);
+        benchmark::DoNotOptimize(glRenderMode(GL_RENDER));
+    }
+    glDeleteLists(list, 1);
+}
+
+void BM_ScenePick8(benchmark::State& state) { Pick(state, 8); }
+void BM_BarePick8(benchmark::State& state) { BarePick(state, 8); }
+void BM_ScenePick1(benchmark::State& state) { Pick(state, 1); }
+void BM_BarePick1(benchmark::State& state) { BarePick(state, 1); }
+
+BENCHMARK(BM_SceneReplayFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_BareReplayFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_SceneRebuildFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
+BENCHMARK(BM_BareRebuildFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
+BENCHMARK(BM_ScenePick8)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_BarePick8)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_ScenePick1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_BarePick1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_SceneRebuildOneShell)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+}  // namespace

@@ -1,0 +1,71 @@
+// The services the front end asks of the window system, each a small interface named for
+// its role, so that the document, the application and the view run headless in tests.
+// The Qt implementations live in platform/qt.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+enum class MessageIcon { Stop, Warning, Information };
+enum class SaveChoice { Save, Discard, Cancel };
+
+// Message boxes: the only way the front end talks to the user in words.
+class MessageSink {
+  public:
+    virtual ~MessageSink() = default;
+    virtual void Show(const std::string& text, MessageIcon icon) = 0;
+    // Asks whether the changes to the named document are to be saved.
+    virtual SaveChoice AskSave(const std::string& documentName) = 0;
+};
+
+// The busy cursor around a command run. Calls nest.
+class WaitCursor {
+  public:
+    virtual ~WaitCursor() = default;
+    virtual void Begin() = 0;
+    virtual void End() = 0;
+};
+
+// Ends the wait cursor on every path out of a scope.
+class WaitCursorScope {
+  public:
+    explicit WaitCursorScope(WaitCursor& cursor) : cursor_(cursor) { cursor_.Begin(); }
+    ~WaitCursorScope() { cursor_.End(); }
+    WaitCursorScope(const WaitCursorScope&) = delete;
+    WaitCursorScope& operator=(const WaitCursorScope&) = delete;
+
+  private:
+    WaitCursor& cursor_;
+};
+
+// Open and save dialogs. Filters are in Qt form ("Text (*.a *.b)"); nothing chosen gives
+// no path.
+class FileDialogs {
+  public:
+    virtual ~FileDialogs() = default;
+    virtual std::optional<std::string> AskOpenPath(const std::vector<std::string>& filters,
+                                                   const std::string& defaultSuffix) = 0;
+    virtual std::optional<std::string> AskSavePath(const std::string& initialName,
+                                                   const std::vector<std::string>& filters,
+                                                   const std::string& defaultSuffix) = 0;
+};
+
+// Where the recently used file list persists between runs.
+class RecentFileStore {
+  public:
+    virtual ~RecentFileStore() = default;
+    virtual std::vector<std::string> Load() = 0;
+    virtual void Store(const std::vector<std::string>& paths) = 0;
+};
+
+// Whether a pen tablet is attached. No tablet is no error.
+class TabletProbe {
+  public:
+    virtual ~TabletProbe() = default;
+    virtual bool HasTablet() = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,185 @@
+#include "QtRoles.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDevice>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QSettings>
+
+namespace platform {
+
+QString ToQt(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+std::string FromQt(const QString& text) { return text.toUtf8().toStdString(); }
+
+void QtMessageSink::Show(const std::string& text, MessageIcon icon) {
+    QMessageBox::Icon qicon = QMessageBox::Critical;
+    if (icon == MessageIcon::Warning) qicon = QMessageBox::Warning;
+    if (icon == MessageIcon::Information) qicon = QMessageBox::Information;
+    QMessageBox box(qicon, QApplication::applicationName(), ToQt(text), QMessageBox::Ok, owner_);
+    box.exec();
+}
+
+SaveChoice QtMessageSink::AskSave(const std::string& documentName) {
+    QMessageBox box(QMessageBox::Warning, QApplication::applicationName(),
+                    ToQt(documentName) + QString::fromUtf8(" への変更を保存しますか?"),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, owner_);
+    box.setDefaultButton(QMessageBox::Save);
+    switch (box.exec()) {
+        case QMessageBox::Save:
+            return SaveChoice::Save;
+        case QMessageBox::Discard:
+            return SaveChoice::Discard;
+        default:
+            return SaveChoice::Cancel;
+    }
+}
+
+void QtWaitCursor::Begin() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+
+void QtWaitCursor::End() { QApplication::restoreOverrideCursor(); }
+
+namespace {
+
+QString JoinFilters(const std::vector<std::string>& filters) {
+    QStringList list;
+    for (const std::string& f : filters) list << ToQt(f);
+    return list.join(QStringLiteral(";;"));
+}
+
+std::optional<std::string> Chosen(QFileDialog& dialog) {
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return FromQt(dialog.selectedFiles().first());
+}
+
+}  // namespace
+
+std::optional<std::string> QtFileDialogs::AskOpenPath(const std::vector<std::string>& filters,
+                                                      const std::string& defaultSuffix) {
+    QFileDialog dialog(owner_);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter(JoinFilters(filters));
+    dialog.setDefaultSuffix(ToQt(defaultSuffix));
+    return Chosen(dialog);
+}
+
+std::optional<std::string> QtFileDialogs::AskSavePath(const std::string& initialName,
+                                                      const std::vector<std::string>& filters,
+                                                      const std::string& defaultSuffix) {
+    QFileDialog dialog(owner_);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(JoinFilters(filters));
+    dialog.setDefaultSuffix(ToQt(defaultSuffix));
+    dialog.selectFile(ToQt(initialName));
+    return Chosen(dialog);
+}
+
+QtRecentFileStore::QtRecentFileStore(const char* organization, const char* application)
+    : organization_(QString::fromUtf8(organization)), application_(QString::fromUtf8(application)) {}
+
+std::vector<std::string> QtRecentFileStore::Load() {
+    QSettings settings(organization_, application_);
+    std::vector<std::string> paths;
+    settings.beginGroup(QStringLiteral("Recent File List"));
+    for (int i = 1;; ++i) {
+        const QString value = settings.value(QStringLiteral("File%1").arg(i)).toString();
+        if (value.isEmpty()) break;
+        paths.push_back(FromQt(value));
+    }
+    return paths;
+}
+
+void QtRecentFileStore::Store(const std::vector<std::string>& paths) {
+    QSettings settings(organization_, application_);
+    settings.remove(QStringLiteral("Recent File List"));
+    settings.beginGroup(QStringLiteral("Recent File List"));
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        settings.setValue(QStringLiteral("File%1").arg(i + 1), ToQt(paths[i]));
+}
+
+bool QtTabletProbe::HasTablet() {
+    for (const QInputDevice* device : QInputDevice::devices()) {
+        switch (device->type()) {
+            case QInputDevice::DeviceType::Stylus:
+            case QInputDevice::DeviceType::Airbrush:
+            case QInputDevice::DeviceType::Puck:
+                return true;
+            default:
+                break;
+        }
+    }
+    return false;
+}
+
+namespace {
+
+class KeyEventFilter : public QObject {
+  public:
+    explicit KeyEventFilter(QtKeyStateFilter& owner) : owner_(owner) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        owner_.Take(event);
+        return false;
+    }
+
+  private:
+    QtKeyStateFilter& owner_;
+};
+
+}  // namespace
+
+QtKeyStateFilter::QtKeyStateFilter(KeyState& state, std::function<void()> changed)
+    : state_(state), changed_(std::move(changed)) {
+    if (QCoreApplication::instance() != nullptr) {
+        filter_ = new KeyEventFilter(*this);
+        QCoreApplication::instance()->installEventFilter(filter_);
+    }
+}
+
+QtKeyStateFilter::~QtKeyStateFilter() { delete filter_; }
+
+bool QtKeyStateFilter::Take(const QEvent* event) {
+    bool changed = false;
+    switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: {
+            const auto* key = static_cast<const QKeyEvent*>(event);
+            const bool press = event->type() == QEvent::KeyPress;
+            int which = -1;
+            switch (key->key()) {
+                case Qt::Key_X: which = KeyState::X; break;
+                case Qt::Key_Y: which = KeyState::Y; break;
+                case Qt::Key_Z: which = KeyState::Z; break;
+                case Qt::Key_Space: which = KeyState::Space; break;
+                default: break;
+            }
+            if (which >= 0) {
+                const auto k = static_cast<KeyState::Key>(which);
+                changed = press ? state_.Press(k, key->isAutoRepeat())
+                                : state_.Release(k, key->isAutoRepeat());
+            }
+            // A Shift press carries no Shift modifier yet, its release still carries it.
+            bool shift = key->modifiers().testFlag(Qt::ShiftModifier);
+            if (key->key() == Qt::Key_Shift) shift = press;
+            changed = state_.SetShift(shift) || changed;
+            break;
+        }
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseMove:
+            changed = state_.SetShift(static_cast<const QInputEvent*>(event)->modifiers().testFlag(
+                Qt::ShiftModifier));
+            break;
+        case QEvent::ApplicationDeactivate:
+            changed = state_.Clear();
+            break;
+        default:
+            break;
+    }
+    if (changed && changed_) changed_();
+    return changed;
+}
+
+}  // namespace platform

@@ -1,0 +1,234 @@
+// The document and the application without a window: start-up and shutdown, the command
+// line, Open, Save As and the save prompt before a document is dropped.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "ProgramPaths.h"
+#include "ShellFixture.h"
+#include "ktStatus.h"
+#include "znWorld.h"
+
+namespace shelltest {
+namespace {
+
+using platform::MessageIcon;
+using platform::SaveChoice;
+
+TEST(ShellFilters, OpenHasSevenEntriesAndSaveAsFive) {
+    const auto open = platform::QtFilterList(kOpenFilter);
+    ASSERT_EQ(open.size(), 7u);
+    EXPECT_EQ(open.front(), "ﾓﾃﾞﾗｰ&ﾚﾝﾀﾞﾗｰ ﾌｧｲﾙ (*.dmd *.drd)");
+    EXPECT_EQ(open.back(), "すべてのﾌｧｲﾙ (*.*)");
+    const auto saveAs = platform::QtFilterList(kSaveAsFilter);
+    ASSERT_EQ(saveAs.size(), 5u);
+    EXPECT_EQ(saveAs.front(), "ﾓﾃﾞﾗｰ ﾌｧｲﾙ (*.dmd)");
+    EXPECT_EQ(saveAs[3], "KW3 ﾌｧｲﾙ (*.kw3)");
+}
+
+TEST_F(ShellTest, AFailingStartUpShowsItsStatusAndRunsNoTermination) {
+    app_.initStatus = 14;
+    EXPECT_FALSE(app_.StartSystem(File("qortex")));
+    ASSERT_EQ(messages_.shown.size(), 1u);
+    EXPECT_EQ(messages_.shown[0].text, ktStatusMessage(14));
+    EXPECT_EQ(messages_.shown[0].icon, MessageIcon::Stop);
+    app_.ExitInstance();
+    EXPECT_EQ(app_.terms, 0);
+    EXPECT_FALSE(app_.SystemUp());
+}
+
+TEST_F(ShellTest, StartUpAndShutdownBringTheWorldUpAndDown) {
+    StartWithNewDocument();
+    EXPECT_TRUE(app_.SystemUp());
+    EXPECT_EQ(doc_.WindowTitle(), "無題 - Velmor Modeler");
+    EXPECT_EQ(scene_.GetRedrawKind(), -1);
+    app_.ExitInstance();
+    EXPECT_EQ(app_.terms, 1);
+    EXPECT_EQ(zn_World, nullptr);
+}
+
+TEST_F(ShellTest, NoTabletOnlyInforms) {
+    StartWithNewDocument();
+    fakeroles::Tablet none(false), pen(true);
+    EXPECT_FALSE(app_.ProbeTablet(none));
+    EXPECT_TRUE(app_.ProbeTablet(pen));
+    EXPECT_TRUE(messages_.shown.empty()) << "no box stops the start";
+}
+
+TEST_F(ShellTest, CommandLineFileOpensOrLeavesANewDocument) {
+    ASSERT_TRUE(app_.StartSystem(File("qortex")));
+    const std::string cube = WriteCube();
+    const struct {
+        std::string file;
+        bool opens;
+    } cases[] = {
+        {"/no/such/folder/cube.dmd", false},
+        {cube, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        messages_.shown.clear();
+        replaced_ = 0;
+        EXPECT_TRUE(app_.ProcessCommandLine(doc_, {c.file}));
+        EXPECT_NE(zn_World->CurrentModel(), nullptr);
+        EXPECT_EQ(replaced_, 1);
+        if (c.opens) {
+            EXPECT_TRUE(messages_.shown.empty());
+            EXPECT_EQ(doc_.GetTitle(), "cube.dmd");
+            EXPECT_EQ(doc_.GetPathName(), c.file);
+        } else {
+            ASSERT_EQ(messages_.shown.size(), 1u);
+            EXPECT_EQ(messages_.shown[0].text, ktStatusMessage(16));
+            EXPECT_EQ(messages_.shown[0].icon, MessageIcon::Stop);
+            EXPECT_EQ(doc_.GetTitle(), kUntitled);
+            EXPECT_EQ(doc_.GetPathName(), "");
+        }
+    }
+}
+
+TEST_F(ShellTest, OpenThroughTheDialogReplacesTheModel) {
+    StartWithNewDocument();
+    const std::string cube = WriteCube();
+    const znModel* before = zn_World->CurrentModel();
+    dialogs_.openPath = cube;
+    EXPECT_TRUE(app_.OnFileOpen(doc_, dialogs_));
+    EXPECT_EQ(dialogs_.lastFilters.size(), 7u);
+    EXPECT_NE(zn_World->CurrentModel(), before);
+    EXPECT_EQ(replaced_, 1);
+    EXPECT_EQ(scene_.GetRedrawPending(), 1);
+    EXPECT_EQ(scene_.GetRedrawKind(), -1);
+    EXPECT_EQ(recent_.Paths(), std::vector<std::string>{cube});
+    EXPECT_FALSE(doc_.IsModified());
+
+    // Nothing chosen: nothing happens.
+    dialogs_.openPath.reset();
+    EXPECT_FALSE(app_.OnFileOpen(doc_, dialogs_));
+    EXPECT_EQ(replaced_, 1);
+}
+
+TEST_F(ShellTest, AnUnreadableFileLeavesTheDocumentAsItWas) {
+    StartWithNewDocument();
+    const std::string cube = WriteCube();
+    ASSERT_TRUE(doc_.OpenDocumentFile(cube));
+    const znModel* model = zn_World->CurrentModel();
+    replaced_ = 0;
+    const std::string junk = File("junk.dmd");
+    std::ofstream(junk) << "not a model";
+    EXPECT_FALSE(doc_.OpenDocumentFile(junk));
+    ASSERT_EQ(messages_.shown.size(), 1u);
+    EXPECT_EQ(messages_.shown[0].icon, MessageIcon::Stop);
+    EXPECT_EQ(zn_World->CurrentModel(), model);
+    EXPECT_EQ(doc_.GetPathName(), cube);
+    EXPECT_EQ(recent_.Paths(), std::vector<std::string>{cube});
+    EXPECT_EQ(replaced_, 0);
+}
+
+TEST_F(ShellTest, SaveAsChangesTitlePathAndRecentFilesOnlyWhenItSucceeds) {
+    StartWithNewDocument();
+    const std::string cube = WriteCube();
+    ASSERT_TRUE(doc_.OpenDocumentFile(cube));
+    const std::string notAFolder = File("plain.txt");
+    std::ofstream(notAFolder) << "x";
+    const struct {
+        std::string chosen;
+        bool succeeds;
+    } cases[] = {
+        {notAFolder + "/cube.dmd", false},
+        {File("copy.dmd"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        const std::string title = doc_.GetTitle(), path = doc_.GetPathName();
+        const auto recent = recent_.Paths();
+        messages_.shown.clear();
+        doc_.SetModifiedFlag(true);
+        dialogs_.savePath = c.chosen;
+        EXPECT_EQ(doc_.OnFileSaveAs(), c.succeeds);
+        EXPECT_EQ(dialogs_.lastInitialName, title);
+        EXPECT_EQ(dialogs_.lastFilters.size(), 5u);
+        if (c.succeeds) {
+            EXPECT_TRUE(messages_.shown.empty());
+            EXPECT_EQ(doc_.GetTitle(), "copy.dmd");
+            EXPECT_EQ(doc_.GetPathName(), c.chosen);
+            EXPECT_EQ(recent_.Paths().front(), c.chosen);
+            EXPECT_FALSE(doc_.IsModified());
+            EXPECT_TRUE(std::ifstream(c.chosen).good());
+        } else {
+            ASSERT_EQ(messages_.shown.size(), 1u);
+            EXPECT_EQ(messages_.shown[0].text, ktStatusMessage(62));
+            EXPECT_EQ(doc_.GetTitle(), title);
+            EXPECT_EQ(doc_.GetPathName(), path);
+            EXPECT_EQ(recent_.Paths(), recent);
+            EXPECT_TRUE(doc_.IsModified());
+        }
+    }
+}
+
+// New and Open of a modified document ask first; the answer decides.
+TEST_F(ShellTest, ModifiedDocumentAsksSaveDiscardOrCancel) {
+    const struct {
+        const char* name;
+        bool open;  // else New
+        SaveChoice answer;
+        bool proceeds;
+        bool saved;
+    } cases[] = {
+        {"new, cancel", false, SaveChoice::Cancel, false, false},
+        {"open, cancel", true, SaveChoice::Cancel, false, false},
+        {"new, discard", false, SaveChoice::Discard, true, false},
+        {"open, discard", true, SaveChoice::Discard, true, false},
+        {"new, save", false, SaveChoice::Save, true, true},
+        {"open, save", true, SaveChoice::Save, true, true},
+    };
+    StartWithNewDocument();
+    const std::string cube = WriteCube();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string target = File("edited.dmd");
+        std::remove(target.c_str());
+        dialogs_.savePath = target;
+        doc_.SetModifiedFlag(false);
+        ASSERT_TRUE(doc_.FileNew());
+        doc_.SetModifiedFlag(true);
+        const znModel* model = zn_World->CurrentModel();
+        messages_.asked.clear();
+        messages_.answer = c.answer;
+        replaced_ = 0;
+
+        const bool done = c.open ? doc_.OpenDocumentFile(cube) : doc_.FileNew();
+        EXPECT_EQ(done, c.proceeds);
+        ASSERT_EQ(messages_.asked.size(), 1u);
+        EXPECT_EQ(messages_.asked[0], kUntitled);
+        EXPECT_EQ(std::ifstream(target).good(), c.saved);
+        if (c.proceeds) {
+            EXPECT_NE(zn_World->CurrentModel(), model);
+            EXPECT_EQ(replaced_, 1);
+            EXPECT_FALSE(doc_.IsModified());
+        } else {
+            EXPECT_EQ(zn_World->CurrentModel(), model);
+            EXPECT_EQ(replaced_, 0);
+            EXPECT_TRUE(doc_.IsModified());
+            EXPECT_EQ(doc_.GetTitle(), kUntitled);
+        }
+    }
+    // An unmodified document is dropped without a question.
+    messages_.asked.clear();
+    ASSERT_TRUE(doc_.FileNew());
+    EXPECT_TRUE(messages_.asked.empty());
+}
+
+TEST_F(ShellTest, SaveFromThePromptWithNoPathCancelledInItsDialogKeepsTheDocument) {
+    StartWithNewDocument();
+    doc_.SetModifiedFlag(true);
+    const znModel* model = zn_World->CurrentModel();
+    messages_.answer = SaveChoice::Save;
+    dialogs_.savePath.reset();
+    EXPECT_FALSE(doc_.FileNew());
+    EXPECT_EQ(zn_World->CurrentModel(), model);
+    EXPECT_TRUE(doc_.IsModified());
+}
+
+}  // namespace
+}  // namespace shelltest

@@ -1,0 +1,74 @@
+// Platform roles for tests: message boxes that record and answer as told, dialogs that
+// hand back a prepared path, recent files kept in memory, a tablet that is or is not
+// there.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Roles.h"
+
+namespace fakeroles {
+
+class Messages : public platform::MessageSink {
+  public:
+    struct Shown {
+        std::string text;
+        platform::MessageIcon icon;
+    };
+    void Show(const std::string& text, platform::MessageIcon icon) override { shown.push_back({text, icon}); }
+    platform::SaveChoice AskSave(const std::string& name) override {
+        asked.push_back(name);
+        return answer;
+    }
+    std::vector<Shown> shown;
+    std::vector<std::string> asked;
+    platform::SaveChoice answer = platform::SaveChoice::Cancel;
+};
+
+class Wait : public platform::WaitCursor {
+  public:
+    void Begin() override { ++depth; ++begun; }
+    void End() override { --depth; }
+    int depth = 0;
+    int begun = 0;
+};
+
+class Dialogs : public platform::FileDialogs {
+  public:
+    std::optional<std::string> AskOpenPath(const std::vector<std::string>& filters,
+                                           const std::string&) override {
+        lastFilters = filters;
+        return openPath;
+    }
+    std::optional<std::string> AskSavePath(const std::string& initialName,
+                                           const std::vector<std::string>& filters,
+                                           const std::string&) override {
+        lastInitialName = initialName;
+        lastFilters = filters;
+        return savePath;
+    }
+    std::optional<std::string> openPath;
+    std::optional<std::string> savePath;
+    std::string lastInitialName;
+    std::vector<std::string> lastFilters;
+};
+
+class RecentStore : public platform::RecentFileStore {
+  public:
+    std::vector<std::string> Load() override { return stored; }
+    void Store(const std::vector<std::string>& paths) override { stored = paths; }
+    std::vector<std::string> stored;
+};
+
+class Tablet : public platform::TabletProbe {
+  public:
+    explicit Tablet(bool present = false) : present_(present) {}
+    bool HasTablet() override { return present_; }
+
+  private:
+    bool present_;
+};
+
+}  // namespace fakeroles
