@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <unordered_set>
 #include <utility>
 
 #include "ktModelingCommand.h"
 #include "ktScene.h"
+#include "znArray.h"
 #include "znAtData.h"
 #include "znEdge.h"
 #include "znElHash.h"
@@ -112,13 +114,12 @@ std::optional<ktElemList> ktSelectCommand::Pick(int max) {
         status_ = 74;
         return std::nullopt;
     }
-    // The scene cannot pick elements yet: a click reports a failed selection rather
-    // than a miss, which would pass for success.
-    std::optional<ktElemList> hits;
-    status_ = 10;
-    if (hits && hits->size() > static_cast<std::size_t>(std::max(max, 0)))
-        hits->resize(static_cast<std::size_t>(std::max(max, 0)));
-    return hits;
+    const std::unique_ptr<znArray<znElem*>> found(
+        scene_->Pick(kind_, pickX_, pickY_, pickWidth_, pickHeight_));
+    if (!found) return std::nullopt;
+    // Nearest first: the first max of them are the nearest.
+    const int keep = std::clamp(max, 0, found->Size());
+    return ktElemList(found->Data(), found->Data() + keep);
 }
 
 // ---- the selection ------------------------------------------------------------------
