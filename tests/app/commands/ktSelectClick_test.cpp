@@ -21,11 +21,15 @@ class SelectClickTest : public scenekit::SceneDrawTest {
         scene_.RequestRedraw(1, -1);
         Frame(kAll);
     }
-    void Click(ktSelectCommand& c, int x, int y) {
+    // Press and release at one point.
+    void Release(ktSelectCommand& c, int x, int y) {
         c.SetScene(&scene_);
         c.Start();
         c.ButtonDown(x, y, 0);
         c.ButtonUp(x, y, 0);
+    }
+    void Click(ktSelectCommand& c, int x, int y) {
+        Release(c, x, y);
         const std::optional<ktElemList> hits = c.Pick(1);
         if (hits && !hits->empty())
             c.Toggle(&*hits);
@@ -90,23 +94,16 @@ TEST_F(SelectClickTest, PickKeepsTheNearestAndEachShellOnce) {
     znShell* back = Build(roundtest::Moved(roundtest::Cube(), znVector(0, 0, -4)));
     Paint();
     ktSCmdShell shells;
-    shells.SetScene(&scene_);
-    shells.Init();
-    shells.ButtonUp(kCentre, kCentre, 0);
-    const std::optional<ktElemList> all = shells.Pick(10);
-    ASSERT_TRUE(all.has_value());
-    EXPECT_EQ(*all, (ktElemList{front, back}));
+    Release(shells, kCentre, kCentre);
+    EXPECT_EQ(shells.Pick(10), (ktElemList{front, back}));
     EXPECT_EQ(shells.Pick(1), (ktElemList{front}));
     EXPECT_EQ(shells.Pick(0), ktElemList{});
 
-    ktSCmdFace faces;
-    faces.SetScene(&scene_);
-    faces.Init();
-    faces.ButtonUp(kCentre, kCentre, 0);
-    const std::optional<ktElemList> stack = faces.Pick(10);
+    Release(face_, kCentre, kCentre);
+    const std::optional<ktElemList> stack = face_.Pick(10);
     ASSERT_TRUE(stack.has_value());
     ASSERT_EQ(stack->size(), 4u);
-    const std::optional<ktElemList> nearest = faces.Pick(1);
+    const std::optional<ktElemList> nearest = face_.Pick(1);
     ASSERT_TRUE(nearest.has_value());
     EXPECT_EQ(*nearest, ktElemList{(*stack)[0]});
     EXPECT_NEAR(CentreZ(static_cast<const znFace*>((*nearest)[0])), 1.0, 1e-9);
