@@ -19,6 +19,7 @@
 
 #include "ktCommand.h"
 
+class znFace;
 class znMatrix;
 class znModel;
 class znShell;
@@ -130,4 +131,11 @@ class ktModelingCommand : public ktCommand {
   private:
     // Cancels the step the command holds open, ignoring a second failure.
     void CancelOpenStep();
+
+  public:
+    // ---- face shape ----
+    // 1 when the face's outer loop turns the same way as its area normal at every corner
+    // (a straight corner passes); 0 for a reflex corner, a side shorter than the distance
+    // tolerance or a loop without area.
+    static int IsConvexFace(const znFace* face);
 };
