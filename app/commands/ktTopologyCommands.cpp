@@ -23,8 +23,8 @@ struct CreaseEnd {
     // The face across `in` is a triangle whose third side is `out`'s edge.
     bool triangle;
     // The half-edges beside the end in the faces across `out` and `in`.
-    znHalfEdge* beforeOut;
-    znHalfEdge* afterIn;
+    const znHalfEdge* beforeOut;
+    const znHalfEdge* afterIn;
 
     CreaseEnd(znHalfEdge* o, znHalfEdge* i)
         : out(o),
@@ -36,15 +36,19 @@ struct CreaseEnd {
     // After the crease edge went: keeps the corner triangle when other faces meet at the
     // end, else takes the end vertex away.
     void Resolve() const {
-        if (!triangle && beforeOut->Loop() != afterIn->Loop()) {
+        if (triangle) {
+            // The triangle shrinks to a sliver between the joined edge and its far side.
+            Euler().Kve(out, nullptr);
+            Euler().Kef(in, in->Mate(), nullptr);
+        } else if (beforeOut->Loop() != afterIn->Loop()) {
             Euler().Mef(out->Next(), in, nullptr);
-            return;
+        } else {
+            // One face lies across both sides: joining the two edges leaves it bounded by
+            // the straight side the slanted face needs. Merging that face into the new one
+            // and splitting it off again would give its place to another face, and an
+            // opening, which has no surface, cannot be merged at all.
+            Euler().Kve(out, nullptr);
         }
-        Euler().Kve(out, nullptr);
-        Euler().Kef(in, in->Mate(), nullptr);
-        // One face lay across both sides: the merge took its boundary in, so split it off
-        // again along the triangle's far side.
-        if (!triangle) Euler().Mef(beforeOut->Next(), afterIn, nullptr);
     }
 };
 
