@@ -163,8 +163,7 @@ void hcMCmdDivideFace::DivideOne(znFace* face) {
     }
 }
 
-void hcMCmdDivideFace::JoinToCentre(const std::vector<znHalfEdge*>& ends,
-                                    const znVector& centre) {
+void hcMCmdDivideFace::JoinToCentre(const std::vector<znHalfEdge*>& ends, const znVector& centre) {
     const znPoint p = PointAt(centre);
     Euler().Mev(ends[0], &p, nullptr);
     // The half-edge before the last joined end now starts at the centre.

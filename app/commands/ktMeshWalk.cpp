@@ -21,7 +21,8 @@ znEuler& Euler() {
 }
 
 znPoint PointAt(const znVector& position) {
-    return zn_World->PointLibrary()->MakePoint3(position.GetX(), position.GetY(), position.GetZ(), 0.0);
+    return zn_World->PointLibrary()->MakePoint3(position.GetX(), position.GetY(), position.GetZ(),
+                                                0.0);
 }
 
 std::vector<znHalfEdge*> Spokes(const znVertex* vertex) {

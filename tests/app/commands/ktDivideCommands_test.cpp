@@ -11,9 +11,9 @@
 
 #include "CommandKit.h"
 #include "EulerSteps.h"
+#include "Invariants.h"
 #include "MeshProbe.h"
 #include "ModelDump.h"
-#include "Invariants.h"
 #include "ktDivideCommands.h"
 #include "znCurve.h"
 #include "znEdge.h"
@@ -107,7 +107,7 @@ TEST_F(DivideTest, PatternsRoundTheCentre) {
         int mode;
         int vertices;  // of the whole shell afterwards
         std::vector<int> pieces;
-        int centreDegree;  // 0: no vertex at the centre (mode 3)
+        int centreDegree;      // 0: no vertex at the centre (mode 3)
         int sideVertexDegree;  // of the vertex at (0.5, 0, 0), when there is one
     } cases[] = {
         {"square spokes", roundtest::Grid(1, 1), 1, 5, {3, 3, 3, 3}, 4, 0},
@@ -180,8 +180,8 @@ TEST_F(DivideTest, MidpointsCutBothFacesOfASide) {
     ASSERT_EQ(DivideFaces({left}, 2), 0);
     ExpectSound();
     // The shared side's midpoint splits the right-hand square's side as well.
-    znFace* right = probe::FaceThrough(
-        shell, {{1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {1, 0.5, 0}});
+    znFace* right =
+        probe::FaceThrough(shell, {{1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {1, 0.5, 0}});
     EXPECT_NE(right, nullptr);
     // Divided in its turn, it takes that vertex as its side's midpoint.
     ASSERT_EQ(DivideFaces({right}, 2), 0);
@@ -194,8 +194,8 @@ TEST_F(DivideTest, RefusalsChangeNothing) {
     znShell* square = Build(roundtest::Grid(1, 1));
     znShell* ell = Build(roundtest::Moved(cmdkit::LShape(), znVector(3, 0, 0)));
     znFace* convex = probe::FaceThrough(square, kSquare);
-    znFace* reflex = probe::FaceThrough(
-        ell, FirstFace(roundtest::Moved(cmdkit::LShape(), znVector(3, 0, 0))));
+    znFace* reflex =
+        probe::FaceThrough(ell, FirstFace(roundtest::Moved(cmdkit::LShape(), znVector(3, 0, 0))));
     ASSERT_NE(reflex, nullptr);
     const struct {
         const char* name;
@@ -277,8 +277,7 @@ TEST_F(DivideTest, EdgeDivisionsGiveEqualPieces) {
 
         ktElemList result;
         // Elements of other kinds are skipped.
-        ASSERT_EQ(DivideEdges({shell->VertexRing(), edge, shell->FaceRing()}, c.asked, &result),
-                  0);
+        ASSERT_EQ(DivideEdges({shell->VertexRing(), edge, shell->FaceRing()}, c.asked, &result), 0);
         ExpectSound();
         EXPECT_EQ(probe::VertexCount(shell), 4 + c.pieces - 1);
         // The edge, then its pieces from its first end; the edge itself is the last piece.

@@ -204,8 +204,7 @@ TEST_F(TopologyTest, CoplanarQuadsAloneFailWithNothingToRedo) {
     ExpectNothingChanged([&] {
         EXPECT_EQ(Run<miMCmdFillEdge>({probe::EdgeBetween(shell, {1, 0, 0}, {1, 1, 0})}), 42);
     });
-    EXPECT_EQ(cmdkit::CurrentIndex(Model()->History()),
-              cmdkit::NodeCount(Model()->History()) - 1);
+    EXPECT_EQ(cmdkit::CurrentIndex(Model()->History()), cmdkit::NodeCount(Model()->History()) - 1);
 }
 
 TEST_F(TopologyTest, CuttingACubeCorner) {
@@ -295,8 +294,8 @@ TEST_F(TopologyTest, EdgesThatCannotGoStaySelected) {
     ASSERT_EQ(Run<miMCmdDeleteEdge>({shared, inner}, &next), 0);
     EXPECT_EQ(next, ktElemList{shared});
     // The merged face is a 2 x 1 rectangle with its side vertices.
-    EXPECT_NE(probe::FaceThrough(shell,
-                                 {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {0, 1, 0}}),
+    EXPECT_NE(probe::FaceThrough(
+                  shell, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {0, 1, 0}}),
               nullptr);
 }
 
@@ -374,7 +373,9 @@ TEST_F(TopologyTest, RoundedPartnersAreRemade) {
         {"edge removal", roundtest::Cube(), edge,
          [](const ktElemList& s) { return TopologyTest::Run<miMCmdDeleteEdge>(s); }, 0},
         {"vertex removal", roundtest::CubeWithSplitEdge(1),
-         [](znShell* s) { return ktElemList{probe::VertexAt(s, {1, 1, 0})}; },
+         [](znShell* s) {
+             return ktElemList{probe::VertexAt(s, {1, 1, 0})};
+         },
          [](const ktElemList& s) { return TopologyTest::Run<miMCmdDeleteVertex>(s); }, 0},
         {"vertex removal refused", roundtest::Cube(), corner,
          [](const ktElemList& s) { return TopologyTest::Run<miMCmdDeleteVertex>(s); }, 41},
