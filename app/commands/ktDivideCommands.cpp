@@ -1,6 +1,5 @@
 #include "ktDivideCommands.h"
 
-#include "ktMeshWalk.h"
 #include "znCurve.h"
 #include "znEdge.h"
 #include "znEuler.h"
@@ -82,29 +81,19 @@ znHalfEdge* SideMidpoint(znHalfEdge* from, const znVertex* to, const znVector& m
 
 // ---- face division ---------------------------------------------------------------------
 
-hcMCmdDivideFace::hcMCmdDivideFace() {
+hcMCmdDivideFace::hcMCmdDivideFace() : ktResultCommand("hcMCmdDivideFace") {
     result_.emplace();
 }
 
 int hcMCmdDivideFace::Init() {
-    ktModelingCommand::Init();
+    ktResultCommand::Init();
     mode_ = 0;
-    result_.emplace();
     return 0;
-}
-
-const char* hcMCmdDivideFace::DebugString() {
-    return SetDebugText(ktmesh::SceneText("hcMCmdDivideFace", scene_));
 }
 
 int hcMCmdDivideFace::SetMode(int mode) {
     mode_ = mode;
     return 0;
-}
-
-std::optional<ktElemList> hcMCmdDivideFace::GetSelection() const {
-    if (!result_ || result_->empty()) return std::nullopt;
-    return result_;
 }
 
 int hcMCmdDivideFace::Execute() {
@@ -195,24 +184,14 @@ void hcMCmdDivideFace::Inset(const std::vector<znHalfEdge*>& corners, const znVe
 // ---- edge division ---------------------------------------------------------------------
 
 int miMCmdDivideEdge::Init() {
-    ktModelingCommand::Init();
+    ktResultCommand::Init();
     parts_ = 2;
-    result_.emplace();
     return 0;
-}
-
-const char* miMCmdDivideEdge::DebugString() {
-    return SetDebugText(ktmesh::SceneText("miMCmdDivideEdge", scene_));
 }
 
 int miMCmdDivideEdge::SetDivisions(int n) {
     parts_ = n >= 3 ? n : 2;
     return 0;
-}
-
-std::optional<ktElemList> miMCmdDivideEdge::GetSelection() const {
-    if (!result_ || result_->empty()) return std::nullopt;
-    return result_;
 }
 
 int miMCmdDivideEdge::Execute() {

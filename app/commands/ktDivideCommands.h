@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "ktModelingCommand.h"
+#include "ktMeshWalk.h"
 
 class znFace;
 class znHalfEdge;
@@ -17,14 +17,12 @@ class znVector;
 // midpoints, 3 an inset copy of the face at half size. A vertex in the middle of a
 // straight side is no corner. 0, or 49 without a mode or when a qualifying face is not
 // convex (nothing changed then).
-class hcMCmdDivideFace : public ktModelingCommand {
+// The next selection holds the divided faces, each followed by the faces split off it.
+class hcMCmdDivideFace : public ktResultCommand {
   public:
     hcMCmdDivideFace();
     int Init() override;
-    const char* DebugString() override;
     int Execute() override;
-    // The divided faces, each followed by the faces split off it; none when empty.
-    std::optional<ktElemList> GetSelection() const override;
 
     int SetMode(int mode);
     // The faces the last run found to qualify, in selection order.
@@ -45,14 +43,13 @@ class hcMCmdDivideFace : public ktModelingCommand {
 // Cuts each selected edge into N equal pieces along the chord between its ends. Other
 // kinds of element are skipped. 0; a step the kernel refuses gives 40 with the model as
 // before.
-class miMCmdDivideEdge : public ktModelingCommand {
+// The next selection holds each edge followed by its pieces from the end its first
+// half-edge leaves.
+class miMCmdDivideEdge : public ktResultCommand {
   public:
+    miMCmdDivideEdge() : ktResultCommand("miMCmdDivideEdge") {}
     int Init() override;
-    const char* DebugString() override;
     int Execute() override;
-    // Each edge followed by its pieces from the end its first half-edge leaves; none when
-    // empty.
-    std::optional<ktElemList> GetSelection() const override;
 
     // N is n from 3 on, else 2.
     int SetDivisions(int n);

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "ktModelingCommand.h"
 #include "znElHash.h"
 #include "znEuler.h"
 #include "znHalfEdge.h"
@@ -88,3 +87,18 @@ znElem* LiveSelection::At(int i) const {
 }
 
 }  // namespace ktmesh
+
+const char* ktMeshCommand::DebugString() {
+    return SetDebugText(ktmesh::SceneText(className_, scene_));
+}
+
+int ktResultCommand::Init() {
+    ktModelingCommand::Init();
+    result_.emplace();
+    return 0;
+}
+
+std::optional<ktElemList> ktResultCommand::GetSelection() const {
+    if (!result_ || result_->empty()) return std::nullopt;
+    return result_;
+}

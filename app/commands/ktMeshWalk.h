@@ -3,13 +3,13 @@
 // own run.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "ktCommand.h"
+#include "ktModelingCommand.h"
 
-class ktModelingCommand;
 class znEuler;
 class znHalfEdge;
 class znPoint;
@@ -57,3 +57,27 @@ class LiveSelection {
 };
 
 }  // namespace ktmesh
+
+// A menu command of this family: its debug text names its class and the scene.
+class ktMeshCommand : public ktModelingCommand {
+  public:
+    const char* DebugString() override;
+
+  protected:
+    explicit ktMeshCommand(const char* className) : className_(className) {}
+
+  private:
+    const char* className_;
+};
+
+// One whose run collects elements in its result list, handed on as the next selection.
+class ktResultCommand : public ktMeshCommand {
+  public:
+    // The base's, with a new empty result list.
+    int Init() override;
+    // A copy of the result list; none when it is empty.
+    std::optional<ktElemList> GetSelection() const override;
+
+  protected:
+    using ktMeshCommand::ktMeshCommand;
+};

@@ -106,10 +106,6 @@ bool Removable(const znEdge* edge) {
 
 // ---- joining ---------------------------------------------------------------------------
 
-const char* miMCmdCreateEdge::DebugString() {
-    return SetDebugText(ktmesh::SceneText("miMCmdCreateEdge", scene_));
-}
-
 int miMCmdCreateEdge::Execute() {
     return RunGuarded(38, [this] { return Join(); });
 }
@@ -160,19 +156,20 @@ int ktPieceworkCommand::RunPass(int failure, bool reround, const std::function<i
     });
 }
 
-int ktRemovalCommand::Init() {
-    ktModelingCommand::Init();
+int ktPieceworkCommand::RemoveEach(int kind, const std::function<bool(znElem*)>& remove) {
+    const ktmesh::LiveSelection selected(selection_ ? &*selection_ : nullptr);
     result_.emplace();
-    return 0;
-}
-
-std::optional<ktElemList> ktRemovalCommand::GetSelection() const {
-    if (!result_ || result_->empty()) return std::nullopt;
-    return result_;
-}
-
-const char* miMCmdFillEdge::DebugString() {
-    return SetDebugText(ktmesh::SceneText("miMCmdFillEdge", scene_));
+    int removed = 0;
+    for (int i = 0; i < selected.Size(); ++i) {
+        if (selected.Kind(i) != kind) continue;
+        znElem* elem = selected.At(i);
+        if (elem == nullptr) continue;
+        if (remove(elem))
+            ++removed;
+        else
+            result_->push_back(elem);
+    }
+    return removed;
 }
 
 int miMCmdFillEdge::Execute() {
@@ -196,55 +193,25 @@ int miMCmdFillEdge::Fill() {
     return done;
 }
 
-const char* miMCmdDeleteEdge::DebugString() {
-    return SetDebugText(ktmesh::SceneText("miMCmdDeleteEdge", scene_));
-}
-
 int miMCmdDeleteEdge::Execute() {
-    return RunPass(39, true, [this] { return Remove(); });
-}
-
-int miMCmdDeleteEdge::Remove() {
-    const ktmesh::LiveSelection selected(selection_ ? &*selection_ : nullptr);
-    result_.emplace();
-    int removed = 0;
-    for (int i = 0; i < selected.Size(); ++i) {
-        if (selected.Kind(i) != ZN_KIND_EDGE) continue;
-        auto* edge = static_cast<znEdge*>(selected.At(i));
-        if (edge == nullptr) continue;
-        if (Removable(edge)) {
+    return RunPass(39, true, [this] {
+        return RemoveEach(ZN_KIND_EDGE, [](znElem* elem) {
+            auto* edge = static_cast<znEdge*>(elem);
+            if (!Removable(edge)) return false;
             Euler().Kef(edge->SecondHalfEdge(), edge->FirstHalfEdge(), nullptr);
-            ++removed;
-        } else {
-            result_->push_back(edge);
-        }
-    }
-    return removed;
-}
-
-const char* miMCmdDeleteVertex::DebugString() {
-    return SetDebugText(ktmesh::SceneText("miMCmdDeleteVertex", scene_));
+            return true;
+        });
+    });
 }
 
 int miMCmdDeleteVertex::Execute() {
-    return RunPass(41, false, [this] { return Remove(); });
-}
-
-int miMCmdDeleteVertex::Remove() {
-    const ktmesh::LiveSelection selected(selection_ ? &*selection_ : nullptr);
-    result_.emplace();
-    int removed = 0;
-    for (int i = 0; i < selected.Size(); ++i) {
-        if (selected.Kind(i) != ZN_KIND_VERTEX) continue;
-        auto* vertex = static_cast<znVertex*>(selected.At(i));
-        if (vertex == nullptr) continue;
-        // Exactly two edges: a vertex at the tip of a single edge cannot be joined away.
-        if (ktmesh::Degree(vertex) == 2) {
+    return RunPass(41, false, [this] {
+        return RemoveEach(ZN_KIND_VERTEX, [](znElem* elem) {
+            auto* vertex = static_cast<znVertex*>(elem);
+            // Exactly two edges: a vertex at the tip of a single edge cannot be joined away.
+            if (ktmesh::Degree(vertex) != 2) return false;
             Euler().Kve(vertex->HalfEdge(), nullptr);
-            ++removed;
-        } else {
-            result_->push_back(vertex);
-        }
-    }
-    return removed;
+            return true;
+        });
+    });
 }

@@ -54,28 +54,30 @@ std::vector<znVector> FirstFace(const Mesh& m) {
 
 class DivideTest : public CommandTest {
   protected:
+    // Runs the initialised command on the selection; what it hands on goes to result.
+    static int Run(ktModelingCommand& c, const ktElemList& selection, ktElemList* result) {
+        c.SetSelection(&selection);
+        const int status = c.Execute();
+        EXPECT_FALSE(cmdkit::AnyLinked(Model()));
+        if (result != nullptr) *result = c.GetSelection().value_or(ktElemList{});
+        return status;
+    }
     static int DivideFaces(const ktElemList& selection, int mode, ktElemList* result = nullptr) {
         hcMCmdDivideFace c;
         c.Init();
         c.SetMode(mode);
-        c.SetSelection(&selection);
-        const int status = c.Execute();
+        const int status = Run(c, selection, result);
         EXPECT_EQ(c.GetStatus(), status);
-        EXPECT_FALSE(cmdkit::AnyLinked(Model()));
-        if (result != nullptr) *result = c.GetSelection().value_or(ktElemList{});
         return status;
     }
     static int DivideEdges(const ktElemList& selection, int n, ktElemList* result = nullptr) {
         miMCmdDivideEdge c;
         c.Init();
         c.SetDivisions(n);
-        c.SetSelection(&selection);
-        const int status = c.Execute();
-        if (status == 0) {
-            EXPECT_EQ(c.GetStatus(), 5);
-            EXPECT_EQ(c.IsChanged(), 0);
-        }
-        if (result != nullptr) *result = c.GetSelection().value_or(ktElemList{});
+        const int status = Run(c, selection, result);
+        // Edge division keeps its ready status and leaves the changed flag alone.
+        EXPECT_EQ(c.GetStatus(), status == 0 ? 5 : status);
+        EXPECT_EQ(c.IsChanged(), 0);
         return status;
     }
     // The rounded partner of a cube: its edges are free-form curves.
@@ -309,13 +311,9 @@ TEST_F(DivideTest, ACurvedEdgeRefusesItsChordPoints) {
     znEdge* edge = RoundedPartner()->EdgeRing();
     const std::string before = topo::DumpModel(*Model());
     const int nodes = cmdkit::NodeCount(Model()->History());
-    miMCmdDivideEdge c;
-    c.Init();
-    const ktElemList selection{edge};
-    c.SetSelection(&selection);
-    EXPECT_EQ(c.Execute(), 40);
-    EXPECT_EQ(c.GetStatus(), 40);
-    EXPECT_FALSE(c.GetSelection().has_value());
+    ktElemList result{edge};
+    EXPECT_EQ(DivideEdges({edge}, 2, &result), 40);
+    EXPECT_TRUE(result.empty());
     EXPECT_EQ(topo::DumpModel(*Model()), before);
     EXPECT_EQ(cmdkit::NodeCount(Model()->History()), nodes);
 }
