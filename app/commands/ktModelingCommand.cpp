@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <new>
 #include <utility>
+#include <vector>
 
 #include "znAtValues.h"
 #include "znBound.h"
@@ -16,6 +17,7 @@
 #include "znHalfEdge.h"
 #include "znHistory.h"
 #include "znHstOp.h"
+#include "znLoop.h"
 #include "znMatrix.h"
 #include "znModel.h"
 #include "znShape.h"
@@ -450,4 +452,35 @@ int ktModelingCommand::ElementFrame(const znElem* elem, znMatrix& frame, znMatri
     inverse = frame;
     inverse.Inverse(eps.RelTol());
     return 0;
+}
+
+// ---- face shape ---------------------------------------------------------------------
+
+int ktModelingCommand::IsConvexFace(const znFace* face) {
+    const znLoop* loop = face != nullptr ? face->OuterLoop() : nullptr;
+    if (loop == nullptr) return 0;
+    const znBound polygon = loop->GetPolygon(0, 0);
+    const int n = polygon.Count();
+    znVector normal;
+    polygon.AreaNormal(normal);
+    normal.Normalize();
+    // A loop without area has no side to turn to: every corner would pass.
+    if (n < 3 || normal.IsZero() != 0) return 0;
+    std::vector<znVector> starts(static_cast<std::size_t>(n));
+    std::vector<znVector> ends(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        if (polygon.Curve(i)->StartPoint(&starts[static_cast<std::size_t>(i)]) == nullptr ||
+            polygon.Curve(i)->EndPoint(&ends[static_cast<std::size_t>(i)]) == nullptr)
+            return 0;
+    }
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        const znVector a = ends[i] - starts[i];
+        const znVector b = starts[i == 0 ? starts.size() - 1 : i - 1] - starts[i];
+        if (a.IsZero() != 0 || b.IsZero() != 0) return 0;
+        znVector d = a.Cross(b);
+        if (d.IsZero() != 0) continue;
+        d.Normalize();
+        if (d.Angle(normal) > 1.5707963267948966) return 0;
+    }
+    return 1;
 }

@@ -19,6 +19,7 @@
 
 #include "ktCommandBase.h"
 
+class znFace;
 class znMatrix;
 class znModel;
 class znShell;
@@ -121,4 +122,11 @@ class ktModelingCommand : public ktCommandBase {
     // takes its outward normal as z; a null element or any other kind gives identities.
     // Throws znErrInvMatrix when the element yields no usable frame (a zero normal sum).
     static int ElementFrame(const znElem* elem, znMatrix& frame, znMatrix& inverse);
+
+  public:
+    // ---- face shape ----
+    // 1 when the face's outer loop turns the same way as its area normal at every corner
+    // (a straight corner passes); 0 for a reflex corner, a side shorter than the distance
+    // tolerance or a loop without area.
+    static int IsConvexFace(const znFace* face);
 };

@@ -1,0 +1,104 @@
+#include "ktMeshWalk.h"
+
+#include <cinttypes>
+#include <cstdint>
+#include <cstdio>
+
+#include "znElHash.h"
+#include "znEuler.h"
+#include "znHalfEdge.h"
+#include "znModel.h"
+#include "znPoint.h"
+#include "znPtLib.h"
+#include "znVertex.h"
+#include "znWorld.h"
+
+namespace ktmesh {
+
+znEuler& Euler() {
+    return *zn_World->Euler();
+}
+
+znPoint PointAt(const znVector& position) {
+    return zn_World->PointLibrary()->MakePoint3(position.GetX(), position.GetY(), position.GetZ(),
+                                                0.0);
+}
+
+std::vector<znHalfEdge*> Spokes(const znVertex* vertex) {
+    std::vector<znHalfEdge*> spokes;
+    znHalfEdge* first = vertex != nullptr ? vertex->HalfEdge() : nullptr;
+    if (first == nullptr || first->Edge() == nullptr) return spokes;
+    znHalfEdge* h = first;
+    do {
+        spokes.push_back(h);
+        h = h->Mate()->Next();
+    } while (h != first);
+    return spokes;
+}
+
+int Degree(const znVertex* vertex) {
+    return static_cast<int>(Spokes(vertex).size());
+}
+
+int LoopLength(const znHalfEdge* h) {
+    int n = 0;
+    const znHalfEdge* x = h;
+    do {
+        ++n;
+        x = x->Next();
+    } while (x != h);
+    return n;
+}
+
+int BeginEdit(ktModelingCommand& command) {
+    if (command.OpenHistoryStep() == 11) return 11;
+    command.LinkPairShells();
+    command.RemovePairShells();
+    return 0;
+}
+
+void EndPairs(ktModelingCommand& command, bool reround) {
+    // The targets were gathered before the edit: the selection may name elements it
+    // removed.
+    command.MakePairShells(0);
+    if (reround) command.ReroundPairShells();
+    command.UnlinkPairShells();
+}
+
+std::string SceneText(const char* className, const void* scene) {
+    char text[64];
+    std::snprintf(text, sizeof text, " : scene = 0x%0*" PRIxPTR,
+                  static_cast<int>(2 * sizeof(void*)), reinterpret_cast<std::uintptr_t>(scene));
+    return className + std::string(text);
+}
+
+LiveSelection::LiveSelection(const ktElemList* selection) {
+    if (selection == nullptr) return;
+    for (znElem* elem : *selection) {
+        if (elem != nullptr) keys_.emplace_back(elem->Type(), elem->Id());
+    }
+}
+
+znElem* LiveSelection::At(int i) const {
+    const znModel* model = zn_World->CurrentModel();
+    if (model == nullptr || model->ElementTable() == nullptr) return nullptr;
+    const auto& key = keys_[static_cast<std::size_t>(i)];
+    return model->ElementTable()->Find(key.first, key.second);
+}
+
+}  // namespace ktmesh
+
+const char* ktMeshCommand::DebugString() {
+    return SetDebugText(ktmesh::SceneText(className_, scene_));
+}
+
+int ktResultCommand::Init() {
+    ktModelingCommand::Init();
+    result_.emplace();
+    return 0;
+}
+
+std::optional<ktElemList> ktResultCommand::GetSelection() const {
+    if (!result_ || result_->empty()) return std::nullopt;
+    return result_;
+}
