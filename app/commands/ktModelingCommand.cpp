@@ -246,13 +246,22 @@ const ktElemList& ktModelingCommand::Targets() {
 int ktModelingCommand::RemovePairShells() {
     znModel* model = CurrentModel();
     if (model == nullptr) return 0;
-    for (znElem* elem : Targets()) {
-        auto* shell = static_cast<znShell*>(elem);
+    Targets();
+    ktElemList& targets = *targets_;
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        auto* shell = static_cast<znShell*>(targets[i]);
         int partnerId = 0;
         if (!PartnerIdOf(shell, partnerId)) continue;
         znShell* partner = model->FindShell(partnerId);
         if (partner != nullptr && partner != shell) {
             if (IsLinked(shell)) ShapeOps().UnlinkRoundShell(shell->SurfaceSet());
+            // A rounded shell selected beside its polygon shell is a target too: drop it
+            // before it is freed, or the later steps of the bracket would use it.
+            for (std::size_t j = targets.size(); j-- > 0;) {
+                if (targets[j] != partner) continue;
+                targets.erase(targets.begin() + static_cast<std::ptrdiff_t>(j));
+                if (j < i) --i;
+            }
             ShapeOps().KillShell(partner->Shape());
         }
         WritePair(shell, 0, -1);

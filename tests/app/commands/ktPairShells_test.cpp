@@ -86,6 +86,32 @@ TEST_F(PairShellsTest, RemoveThenMakeReplacesThePartner) {
     EXPECT_EQ(cmdkit::Shells(Model()).size(), 2u);
 }
 
+// The rounded shell selected beside its own polygon shell, in either order, is freed by
+// the removal; the bracket must not reach it afterwards.
+TEST_F(PairShellsTest, RoundedShellSelectedBesideItsPolygonShellIsReplaced) {
+    std::size_t pairs = 0;
+    for (const bool partnerFirst : {false, true}) {
+        SCOPED_TRACE(partnerFirst ? "partner first" : "polygon shell first");
+        znShell* cube = RoundedCube(roundtest::Moved(roundtest::Cube(), znVector(4.0 * pairs, 0, 0)));
+        znShell* old = Model()->FindShell(PairOf(cube)[1]);
+        ASSERT_NE(old, nullptr);
+        const int oldId = old->Id();
+        const ktElemList selection = partnerFirst ? ktElemList{old, cube} : ktElemList{cube, old};
+        Bracket(selection, [](BareCommand& c) {
+            c.RemovePairShells();
+            c.MakePairShells(0);
+            c.ReroundPairShells();
+            ASSERT_EQ(c.TargetShells()->size(), 1u);
+        });
+        EXPECT_EQ(Model()->FindShell(oldId), nullptr);
+        const std::vector<int> pair = PairOf(cube);
+        ASSERT_EQ(pair.size(), 2u);
+        ASSERT_NE(Model()->FindShell(pair[1]), nullptr);
+        EXPECT_EQ(PairOf(Model()->FindShell(pair[1])), (std::vector<int>{1, cube->Id()}));
+        EXPECT_EQ(cmdkit::Shells(Model()).size(), 2 * ++pairs);
+    }
+}
+
 TEST_F(PairShellsTest, RemoveResetsAMissingPartner) {
     znShell* cube = Build(roundtest::Cube());
     MarkPair(cube, 0, 7);
