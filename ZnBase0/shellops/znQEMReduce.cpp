@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "znAssert.h"
 #include "znEps.h"
 #include "znEuler.h"
 #include "znQEMImpl.h"
@@ -50,9 +51,13 @@ znQEMReduce::znQEMReduce(znShell* shell, const char* linkName) {
     int n = 0;
     ForEdgesClearing(shell, [&](znEdge* e) {
         pendingEdgeIds_.Append(e->Id());
+        const auto id = static_cast<std::size_t>(e->Id());
+        if (id >= edgeById_.size()) edgeById_.resize(id + 1, nullptr);
+        edgeById_[id] = e;
         ++n;
     });
     tree_ = new znQEMTree(n);
+    tree_->SetEdgeTable(&edgeById_);
     texCoordType_ = zn_World->FindAttrType("H@TxtCrd");
     linkName_ = linkName;
 }
@@ -80,8 +85,18 @@ znQEMReduce::QuadricSlot& znQEMReduce::QuadricData(const znVertex* v) {
     return quadrics_[id];
 }
 
-znEdge* znQEMReduce::FindEdge(std::int32_t id) {
-    return static_cast<znEdge*>(qem::Find(ZN_KIND_EDGE, id));
+znEdge* znQEMReduce::FindEdge(std::int32_t id) const {
+    // Edges made after construction are not in the table: the element table finds them.
+    if (id < 0 || static_cast<std::size_t>(id) >= edgeById_.size())
+        return static_cast<znEdge*>(qem::Find(ZN_KIND_EDGE, id));
+    znEdge* e = edgeById_[static_cast<std::size_t>(id)];
+    ZN_ASSERT(e == qem::Find(ZN_KIND_EDGE, id), "znQEMReduce", 84);
+    return e;
+}
+
+void znQEMReduce::Forget(const znEdge* e) {
+    const auto id = static_cast<std::size_t>(e->Id());
+    if (id < edgeById_.size() && edgeById_[id] == e) edgeById_[id] = nullptr;
 }
 
 void znQEMReduce::MarkSharpEdges(znShell* shell, double angle) {
@@ -141,6 +156,9 @@ void znQEMReduce::Run(double ratio, double angle) {
         vertexCount_ -= r;
     }
 
+    // The clean-up below joins edges, which the table does not follow: from here on the
+    // element table answers.
+    edgeById_.clear();
     shell = FindShell();
     if (shell == nullptr) return;
     std::vector<std::int32_t> twos;

@@ -19,7 +19,9 @@ constexpr const char* kUnit = "znQEMTree";
 constexpr int kLinePool = 120;
 constexpr int kLineFull = 160;
 
-const znEdge* FindEdge(std::int32_t id) {
+const znEdge* FindEdge(std::int32_t id, const std::vector<znEdge*>* table) {
+    if (table != nullptr && id >= 0 && static_cast<std::size_t>(id) < table->size())
+        return (*table)[static_cast<std::size_t>(id)];
     const znModel* model = zn_World != nullptr ? zn_World->CurrentModel() : nullptr;
     if (model == nullptr || model->ElementTable() == nullptr) return nullptr;
     return static_cast<const znEdge*>(model->ElementTable()->Find(ZN_KIND_EDGE, id));
@@ -42,12 +44,16 @@ int znQEMNode::EndValence(const znEdge* edge) {
 }
 
 int znQEMNode::EndSum(const znArray<std::int32_t>& ids) {
+    return EndSum(ids, nullptr);
+}
+
+int znQEMNode::EndSum(const znArray<std::int32_t>& ids, const std::vector<znEdge*>* table) {
     const std::int32_t n = ids.Size();
     if (n == 0) return -1;
-    const znEdge* first = FindEdge(ids[0]);
+    const znEdge* first = FindEdge(ids[0], table);
     if (first == nullptr) return -1;
     if (ids[0] == ids[n - 1]) return 2 * EndValence(first);
-    const znEdge* last = FindEdge(ids[n - 1]);
+    const znEdge* last = FindEdge(ids[n - 1], table);
     if (last == nullptr) return -1;
     return EndValence(first) + EndValence(last);
 }
@@ -62,14 +68,19 @@ int znQEMNode::Compare(double k, const znArray<std::int32_t>& ids, int& theirs) 
     const double t = znEps::Current().DistTol2();
     if (k - t > cost) return -1;
     if (k + t < cost) return 1;
+    return CompareTied(ids, theirs, nullptr);
+}
+
+int znQEMNode::CompareTied(const znArray<std::int32_t>& ids, int& theirs,
+                           const std::vector<znEdge*>* table) const {
     if (edgeIds.Size() > ids.Size()) return -1;
     if (edgeIds.Size() < ids.Size()) return 1;
-    if (endSum == kUnknownSum) endSum = EndSum(edgeIds);
+    if (endSum == kUnknownSum) endSum = EndSum(edgeIds, table);
     const int mine = endSum;
     // A chain whose end edge a collapse took away has no shape left to compare; it waits
     // at the back until it is dropped.
     if (mine < 0) return 1;
-    if (theirs == kUnknownSum) theirs = EndSum(ids);
+    if (theirs == kUnknownSum) theirs = EndSum(ids, table);
     if (theirs < 0) return -1;
     if (mine < theirs) return -1;
     if (mine > theirs) return 1;
@@ -111,8 +122,16 @@ znQEMNode* znQEMTree::Insert(double cost, const znArray<std::int32_t>& ids) {
     int sum = znQEMNode::kUnknownSum;
     if (header_->higher != nil_) {
         p = header_->higher;
+        // Compare's cost test, with the tolerance read once for the whole descent.
+        const double t = znEps::Current().DistTol2();
         for (;;) {
-            order = p->Compare(cost, ids, sum);
+            if (cost - t > p->cost) {
+                order = -1;
+            } else if (cost + t < p->cost) {
+                order = 1;
+            } else {
+                order = p->CompareTied(ids, sum, edges_);
+            }
             znQEMNode* child = order == -1 ? p->higher : p->lower;
             if (child == nil_) break;
             p = child;

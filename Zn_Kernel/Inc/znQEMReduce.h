@@ -117,7 +117,11 @@ class znQEMReduce {
 
   private:
     znShell* FindShell() const;
-    static znEdge* FindEdge(std::int32_t id);
+    // The shell's edge of that id, or null once gone: looked up in the reducer's own table,
+    // which the reducer keeps right as its Euler calls take edges away.
+    znEdge* FindEdge(std::int32_t id) const;
+    // Takes the edge out of the table before an Euler call kills it.
+    void Forget(const znEdge* e);
     void CleanLoop(std::int32_t loopId, znVertex* v1, std::vector<std::int32_t>& links,
                    int& count, bool& alone);
     void RefreshAround(znVertex* v1);
@@ -150,6 +154,8 @@ class znQEMReduce {
     };
     std::vector<QuadricSlot> quadrics_;
     std::vector<EdgeSlot> edges_;
+    // The live edges of the shell by id, null for an edge the reduction took away.
+    std::vector<znEdge*> edgeById_;
     EdgeSlot& EdgeData(const znEdge* e);
     QuadricSlot& QuadricData(const znVertex* v);
 };
