@@ -12,6 +12,7 @@
 // construction and destruction); the model keeps no attribute of the reduction.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -125,7 +126,8 @@ class znQEMReduce {
     void CleanLoop(std::int32_t loopId, znVertex* v1, std::vector<std::int32_t>& links,
                    int& count, bool& alone);
     void RefreshAround(znVertex* v1);
-    void InvalidateOne(znEdge* e, std::vector<znEdge*>& stack);
+    // Clears the edge's chain mark and puts it on the pending list; false when unmarked.
+    bool InvalidateOne(znEdge* e);
     // Puts f into the chain at index (0 the front, -1 the back) and adds its cost.
     void Take(znEdge* f, int index, double& sum, znArray<znEdge*>& chain);
     // The half-edge a walk from start leaves by: with index 0 the first, after start has
@@ -156,6 +158,15 @@ class znQEMReduce {
     std::vector<EdgeSlot> edges_;
     // The live edges of the shell by id, null for an edge the reduction took away.
     std::vector<znEdge*> edgeById_;
+    // Invalidate's walk: one frame per edge entered, and the edges each frame found.
+    struct InvalidateFrame {
+        znEdge* edge;
+        int rounds;
+        std::size_t begin;
+        std::size_t next;
+    };
+    std::vector<InvalidateFrame> invalidateFrames_;
+    std::vector<znEdge*> invalidateFound_;
     EdgeSlot& EdgeData(const znEdge* e);
     QuadricSlot& QuadricData(const znVertex* v);
 };
