@@ -19,9 +19,8 @@ constexpr const char* kUnit = "znQEMTree";
 constexpr int kLinePool = 120;
 constexpr int kLineFull = 160;
 
-const znEdge* FindEdge(std::int32_t id, const std::vector<znEdge*>* table) {
-    if (table != nullptr && id >= 0 && static_cast<std::size_t>(id) < table->size())
-        return (*table)[static_cast<std::size_t>(id)];
+const znEdge* FindEdge(std::int32_t id, const znQEMEnds* ends) {
+    if (ends != nullptr) return ends->FindEdge(id);
     const znModel* model = zn_World != nullptr ? zn_World->CurrentModel() : nullptr;
     if (model == nullptr || model->ElementTable() == nullptr) return nullptr;
     return static_cast<const znEdge*>(model->ElementTable()->Find(ZN_KIND_EDGE, id));
@@ -47,15 +46,18 @@ int znQEMNode::EndSum(const znArray<std::int32_t>& ids) {
     return EndSum(ids, nullptr);
 }
 
-int znQEMNode::EndSum(const znArray<std::int32_t>& ids, const std::vector<znEdge*>* table) {
+int znQEMNode::EndSum(const znArray<std::int32_t>& ids, const znQEMEnds* ends) {
     const std::int32_t n = ids.Size();
     if (n == 0) return -1;
-    const znEdge* first = FindEdge(ids[0], table);
+    const auto valence = [ends](const znEdge* e) {
+        return ends != nullptr ? ends->EndValence(e) : EndValence(e);
+    };
+    const znEdge* first = FindEdge(ids[0], ends);
     if (first == nullptr) return -1;
-    if (ids[0] == ids[n - 1]) return 2 * EndValence(first);
-    const znEdge* last = FindEdge(ids[n - 1], table);
+    if (ids[0] == ids[n - 1]) return 2 * valence(first);
+    const znEdge* last = FindEdge(ids[n - 1], ends);
     if (last == nullptr) return -1;
-    return EndValence(first) + EndValence(last);
+    return valence(first) + valence(last);
 }
 
 int znQEMNode::Compare(double k, const znArray<std::int32_t>& ids) const {
@@ -72,15 +74,15 @@ int znQEMNode::Compare(double k, const znArray<std::int32_t>& ids, int& theirs) 
 }
 
 int znQEMNode::CompareTied(const znArray<std::int32_t>& ids, int& theirs,
-                           const std::vector<znEdge*>* table) const {
+                           const znQEMEnds* ends) const {
     if (edgeIds.Size() > ids.Size()) return -1;
     if (edgeIds.Size() < ids.Size()) return 1;
-    if (endSum == kUnknownSum) endSum = EndSum(edgeIds, table);
+    if (endSum == kUnknownSum) endSum = EndSum(edgeIds, ends);
     const int mine = endSum;
     // A chain whose end edge a collapse took away has no shape left to compare; it waits
     // at the back until it is dropped.
     if (mine < 0) return 1;
-    if (theirs == kUnknownSum) theirs = EndSum(ids, table);
+    if (theirs == kUnknownSum) theirs = EndSum(ids, ends);
     if (theirs < 0) return -1;
     if (mine < theirs) return -1;
     if (mine > theirs) return 1;
@@ -130,7 +132,7 @@ znQEMNode* znQEMTree::Insert(double cost, const znArray<std::int32_t>& ids) {
             } else if (cost + t < p->cost) {
                 order = 1;
             } else {
-                order = p->CompareTied(ids, sum, edges_);
+                order = p->CompareTied(ids, sum, ends_);
             }
             znQEMNode* child = order == -1 ? p->higher : p->lower;
             if (child == nil_) break;

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "znArray.h"
@@ -121,7 +122,8 @@ class znQEMReduce {
     // The shell's edge of that id, or null once gone: looked up in the reducer's own table,
     // which the reducer keeps right as its Euler calls take edges away.
     znEdge* FindEdge(std::int32_t id) const;
-    // Takes the edge out of the table before an Euler call kills it.
+    // Takes the edge out of the table, and the valences of its ends out of theirs, before
+    // an Euler call kills it.
     void Forget(const znEdge* e);
     void CleanLoop(std::int32_t loopId, znVertex* v1, std::vector<std::int32_t>& links,
                    int& count, bool& alone);
@@ -158,6 +160,10 @@ class znQEMReduce {
     std::vector<EdgeSlot> edges_;
     // The live edges of the shell by id, null for an edge the reduction took away.
     std::vector<znEdge*> edgeById_;
+    // The chain ends for the tree's end sums: the table above and the valences of the
+    // vertices, each counted once until a collapse changes it.
+    class EndTable;
+    std::unique_ptr<EndTable> ends_;
     // Invalidate's walk: one frame per edge entered, and the edges each frame found.
     struct InvalidateFrame {
         znEdge* edge;

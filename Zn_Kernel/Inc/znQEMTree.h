@@ -13,11 +13,22 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "znArray.h"
 
 class znEdge;
+
+// Where end sums look chain ends up. Without one, the model's element table finds the
+// edges and a walk round each end vertex counts its edges; an owner that keeps them at
+// hand answers the same faster.
+class znQEMEnds {
+  public:
+    virtual ~znQEMEnds() = default;
+    // The edge of that id, or null when it is gone.
+    virtual const znEdge* FindEdge(std::int32_t id) const = 0;
+    // znQEMNode::EndValence of a live edge.
+    virtual int EndValence(const znEdge* edge) const = 0;
+};
 
 // Node and the fields a descent reads share one cache line.
 class alignas(64) znQEMNode {
@@ -33,16 +44,15 @@ class alignas(64) znQEMNode {
     // The same, with the candidate's end sum kept in theirs (kUnknownSum until needed)
     // across the comparisons of one descent.
     int Compare(double cost, const znArray<std::int32_t>& ids, int& theirs) const;
-    // The same once the costs tie, with edges looked up in table (by id, null for a gone
-    // edge; the model's element table when null).
-    int CompareTied(const znArray<std::int32_t>& ids, int& theirs,
-                    const std::vector<znEdge*>* table) const;
+    // The same once the costs tie, with the chain ends looked up in ends (or as without
+    // one when null).
+    int CompareTied(const znArray<std::int32_t>& ids, int& theirs, const znQEMEnds* ends) const;
     // The valence of the edge's first vertex plus that of its second.
     static int EndValence(const znEdge* edge);
     // The end sum of a chain: the end valences of its first and last edge (twice the
     // first's for a one-edge chain); -1 when either edge is gone.
     static int EndSum(const znArray<std::int32_t>& ids);
-    static int EndSum(const znArray<std::int32_t>& ids, const std::vector<znEdge*>* table);
+    static int EndSum(const znArray<std::int32_t>& ids, const znQEMEnds* ends);
 
     static constexpr int kUnknownSum = -2;
 
@@ -87,10 +97,9 @@ class znQEMTree {
     int Capacity() const { return capacity_; }
     int Used() const { return used_; }
     znQEMNode* FreeList() const { return freeList_; }
-    // The owner's table of edges by id (null for a gone edge), for the end sums; ids past
-    // its end, or every id without one, are looked up in the model's element table. Not
-    // owned; the owner keeps it right while candidates are filed.
-    void SetEdgeTable(const std::vector<znEdge*>* edges) { edges_ = edges; }
+    // Where the end sums of filed candidates look their ends up; null for the model's
+    // element table. Not owned.
+    void SetEnds(const znQEMEnds* ends) { ends_ = ends; }
 
   private:
     // Turns x above its parent, keeping the in-order sequence.
@@ -103,7 +112,7 @@ class znQEMTree {
     znQEMNode* nil_ = nullptr;
     znQEMNode* header_ = nullptr;
     std::uint32_t draw_ = 2463534242u;
-    const std::vector<znEdge*>* edges_ = nullptr;
+    const znQEMEnds* ends_ = nullptr;
 };
 
 // 1 when the edge runs between two real faces that differ in material, texture index,
