@@ -10,6 +10,7 @@
 #include "znError.h"
 #include "znFace.h"
 #include "znHalfEdge.h"
+#include "znMemory.h"
 #include "znModel.h"
 #include "znWorld.h"
 
@@ -34,6 +35,17 @@ int Valence(const znHalfEdge* h0) {
         h = h->Mate()->Next();
     } while (h != h0);
     return n;
+}
+
+// The pool of n nodes, laid like a large table: every filing descends some twenty levels
+// through megabytes of nodes. Null when memory is exhausted.
+znQEMNode* NewPool(std::size_t n) {
+    static_assert(alignof(znQEMNode) <= 64);
+    auto* pool = static_cast<znQEMNode*>(znNewLargeArray(n * sizeof(znQEMNode)));
+    if (pool == nullptr) return nullptr;
+    for (std::size_t i = 0; i < n; ++i)
+        new (pool + i) znQEMNode();
+    return pool;
 }
 
 }  // namespace
@@ -95,7 +107,7 @@ znQEMTree::znQEMTree(int n) {
     const std::int64_t wanted = static_cast<std::int64_t>(n < 0 ? 0 : n) + 2;
     if (wanted > INT32_MAX / static_cast<std::int64_t>(sizeof(znQEMNode)))
         throw znErrNoMemory(kUnit, kLinePool);
-    pool_ = new (std::nothrow) znQEMNode[static_cast<std::size_t>(wanted)];
+    pool_ = NewPool(static_cast<std::size_t>(wanted));
     if (pool_ == nullptr) throw znErrNoMemory(kUnit, kLinePool);
     capacity_ = static_cast<int>(wanted);
     used_ = 2;
@@ -106,7 +118,9 @@ znQEMTree::znQEMTree(int n) {
 }
 
 znQEMTree::~znQEMTree() {
-    delete[] pool_;
+    for (int i = 0; i < capacity_; ++i)
+        pool_[i].~znQEMNode();
+    znFreeLargeArray(pool_);
     pool_ = nullptr;
     freeList_ = nil_ = header_ = nullptr;
     capacity_ = used_ = 0;
