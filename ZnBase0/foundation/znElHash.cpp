@@ -19,7 +19,6 @@
 #include "znError.h"
 #include "znMemory.h"
 
-#include <sys/mman.h>
 
 namespace {
 
@@ -37,31 +36,6 @@ void ClearTemporaries(znElem* elem) {
         std::memcpy(name, values[i]->Name(), sizeof name);
         elem->znElem::RemoveAttr(name, 0);
     }
-}
-
-// The arrays of large tables are laid on huge pages where the system offers them: the
-// probes of a table of millions of slots would otherwise miss the address cache at nearly
-// every step. Zero-filled; null when memory is exhausted.
-constexpr std::size_t kHugePage = std::size_t{1} << 21;
-
-// Smaller arrays start on a cache line, so that each run of eight slots fills one line.
-constexpr std::size_t kLine = 64;
-
-void* NewTableArray(std::size_t bytes) {
-    const bool huge = bytes >= 2 * kHugePage;
-    const std::size_t align = huge ? kHugePage : kLine;
-    const std::size_t rounded = (bytes + align - 1) / align * align;
-    void* p = std::aligned_alloc(align, rounded);
-    if (p == nullptr) return nullptr;
-#ifdef MADV_HUGEPAGE
-    if (huge) ::madvise(p, rounded, MADV_HUGEPAGE);
-#endif
-    std::memset(p, 0, bytes);
-    return p;
-}
-
-void FreeTableArray(void* p) {
-    std::free(p);
 }
 
 int TargetSize(int count) {
@@ -220,8 +194,8 @@ znElHash::znElHash()
 
 znElHash::~znElHash() {
     if (slots_ != inline_) {
-        FreeTableArray(slots_);
-        FreeTableArray(keys_);
+        znFreeLargeArray(slots_);
+        znFreeLargeArray(keys_);
     }
     delete ids_;
 }
@@ -503,12 +477,12 @@ int znElHash::Rebuild(int m, int clear, int* maxIdsGeom, int* maxIdsTopo) {
     // Everything that can fail comes before the first change, so that a failure leaves
     // the table as it was: the new arrays and, when temporaries are cleared, the snapshot
     // of the live elements and the visit, whose attribute removals may throw.
-    std::unique_ptr<void, void (*)(void*)> grownSlots(nullptr, FreeTableArray);
-    std::unique_ptr<void, void (*)(void*)> grownKeys(nullptr, FreeTableArray);
+    std::unique_ptr<void, void (*)(void*)> grownSlots(nullptr, znFreeLargeArray);
+    std::unique_ptr<void, void (*)(void*)> grownKeys(nullptr, znFreeLargeArray);
     const auto count = static_cast<std::size_t>(m);
     if (m != kInlineSlots) {
-        grownSlots.reset(NewTableArray(sizeof(znElem*) * count));
-        grownKeys.reset(NewTableArray(sizeof(std::uint32_t) * count));
+        grownSlots.reset(znNewLargeArray(sizeof(znElem*) * count));
+        grownKeys.reset(znNewLargeArray(sizeof(std::uint32_t) * count));
         if (!grownSlots || !grownKeys) throw znErrNoMemory("znElHash", 453);
     }
     // Rebuilding the inline slots into themselves goes through a copy of the old ones.
@@ -573,8 +547,8 @@ int znElHash::Rebuild(int m, int clear, int* maxIdsGeom, int* maxIdsTopo) {
         ++placed;
     }
     if (from != inline_ && from != inlineCopy.get()) {
-        FreeTableArray(from);
-        FreeTableArray(const_cast<std::uint32_t*>(fromKeys));
+        znFreeLargeArray(from);
+        znFreeLargeArray(const_cast<std::uint32_t*>(fromKeys));
     }
     slots_ = to;
     keys_ = toKeys;

@@ -1,8 +1,11 @@
 // Small-object pools: the pool mechanism and the kernel pools.
 #include "znMemory.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -309,4 +312,28 @@ void znFlushKernelPools() {
         if (flush != nullptr) flush();
     }
     znElemPoolFlush();
+}
+
+namespace {
+
+constexpr std::size_t kHugePage = std::size_t{1} << 21;
+constexpr std::size_t kLine = 64;
+
+}  // namespace
+
+void* znNewLargeArray(std::size_t bytes) {
+    const bool huge = bytes >= 2 * kHugePage;
+    const std::size_t align = huge ? kHugePage : kLine;
+    const std::size_t rounded = (bytes + align - 1) / align * align;
+    void* p = std::aligned_alloc(align, rounded);
+    if (p == nullptr) return nullptr;
+#ifdef MADV_HUGEPAGE
+    if (huge) ::madvise(p, rounded, MADV_HUGEPAGE);
+#endif
+    std::memset(p, 0, bytes);
+    return p;
+}
+
+void znFreeLargeArray(void* p) {
+    std::free(p);
 }

@@ -166,58 +166,54 @@ znArray<std::int32_t> znQEMReduce::NextCandidate() {
     }
 }
 
-void znQEMReduce::InvalidateOne(znEdge* e, std::vector<znEdge*>& stack) {
-    if (!qem::IsMarked(e, kChainMark)) return;
+bool znQEMReduce::InvalidateOne(znEdge* e) {
+    if (!qem::IsMarked(e, kChainMark)) return false;
     e->ClearFlags(kChainMark);
     pendingEdgeIds_.Append(e->Id());
-    stack.push_back(e);
+    return true;
 }
 
 void znQEMReduce::Invalidate(znEdge* e) {
     // Depth first, as the plain recursion would go, on a stack of its own: chains that
-    // cross one another can reach far across the mesh.
-    struct Frame {
-        znEdge* edge;
-        int rounds;
-        std::vector<znEdge*> found;
-        std::size_t next;
-    };
-    std::vector<znEdge*> entered;
-    InvalidateOne(e, entered);
-    if (entered.empty()) return;
-    std::vector<Frame> frames;
-    frames.push_back({e, 0, {}, 0});
+    // cross one another can reach far across the mesh. The edges each frame found lie on
+    // one shared list, the top frame's at its end, so that a collapse's many
+    // invalidations allocate nothing once the lists have grown.
+    if (!InvalidateOne(e)) return;
+    std::vector<InvalidateFrame>& frames = invalidateFrames_;
+    std::vector<znEdge*>& found = invalidateFound_;
+    frames.clear();
+    found.clear();
+    frames.push_back({e, 0, 0, 0});
     while (!frames.empty()) {
-        Frame& f = frames.back();
-        if (f.next < f.found.size()) {
-            znEdge* g = f.found[f.next++];
+        InvalidateFrame& f = frames.back();
+        if (f.next < found.size()) {
+            znEdge* g = found[f.next++];
             if (g == f.edge) continue;
-            entered.clear();
-            InvalidateOne(g, entered);
-            if (!entered.empty()) frames.push_back({g, 0, {}, 0});
+            if (InvalidateOne(g)) frames.push_back({g, 0, found.size(), found.size()});
             continue;
         }
         const int handle = f.rounds < 3 ? GetChainRef(f.edge, 0) : 0;
         if (handle == 0) {
+            found.resize(f.begin);
             frames.pop_back();
             continue;
         }
         ++f.rounds;
         znQEMNode* node = tree_->Node(handle);
-        f.found.clear();
-        f.next = 0;
+        found.resize(f.begin);
+        f.next = f.begin;
         if (node == nullptr) {
             RemoveChainRef(f.edge, handle);
             continue;
         }
-        const znArray<std::int32_t> ids = node->edgeIds;
+        const znArray<std::int32_t>& ids = node->edgeIds;
         int left = -1;
         for (std::int32_t k = 0; k < ids.Size(); ++k) {
             znEdge* g = FindEdge(ids[k]);
             if (g == nullptr) continue;
             const int n = RemoveChainRef(g, handle);
             if (g == f.edge) left = n;
-            f.found.push_back(g);
+            found.push_back(g);
         }
         tree_->Remove(node);
         // Invalidation only ever takes references away: an edge left with none needs no

@@ -141,12 +141,14 @@ void znQEMReduce::CleanLoop(std::int32_t loopId, znVertex* v1, std::vector<std::
         if (t == t->Next()) {
             Invalidate(t->Edge());
             loopId = t->Mate()->Loop()->Id();
+            Forget(t->Edge());
             Euler().Kef(t->Mate(), t, nullptr);
             continue;
         }
         if (t->Vertex() != v1) t = t->Next();
         znHalfEdge* u = t->Next();
         Invalidate(t->Edge());
+        Forget(t->Edge());
         Euler().Kef(t->Mate(), t, nullptr);
         if (u->Prev() != u->Mate()) return;
         // u's edge now hangs from V1 to u's start vertex: it goes with that vertex.
@@ -154,6 +156,7 @@ void znQEMReduce::CleanLoop(std::int32_t loopId, znVertex* v1, std::vector<std::
         loopId = u->Loop()->Id();
         CollectLinks(w, links);
         Invalidate(u->Edge());
+        Forget(u->Edge());
         Euler().Kev(u, nullptr, nullptr);
         ++count;
         if (v1->HalfEdge()->Edge() == nullptr) {
@@ -215,6 +218,7 @@ int znQEMReduce::CollapseChain(const znArray<std::int32_t>& ids) {
         std::vector<std::int32_t> links;
         CollectLinks(V1, links);
         Invalidate(e);
+        Forget(e);
         bool loopEdge = V1 == V2;
         if (!loopEdge) {
             CollectLinks(V2, links);
@@ -251,6 +255,7 @@ int znQEMReduce::CollapseChain(const znArray<std::int32_t>& ids) {
         if (h->Prev() == h->Mate()) {
             znVertex* w = h->Prev()->Vertex();
             CollectLinks(w, links);
+            Forget(h->Edge());
             Euler().Kev(h, nullptr, nullptr);
             ++count;
             survivor = w;

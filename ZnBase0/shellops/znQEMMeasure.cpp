@@ -140,9 +140,10 @@ int znQEMReduce::IsSeam(znEdge* e) {
 }
 
 znHalfEdge* znQEMReduce::QuadOpposite(const znHalfEdge* h) {
-    if (!qem::HasSurface(h)) return nullptr;
+    // The loop's length first: it is at hand, the face's surface is two look-ups away.
     znHalfEdge* n = h->Next();
     if (n == h || n->Next() == h || n->Next()->Next()->Next() != h) return nullptr;
+    if (!qem::HasSurface(h)) return nullptr;
     return n->Next();
 }
 

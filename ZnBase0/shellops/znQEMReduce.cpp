@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "znAssert.h"
 #include "znEps.h"
 #include "znEuler.h"
 #include "znQEMImpl.h"
@@ -44,15 +45,52 @@ bool IsPlainValenceTwo(const znVertex* v) {
 
 }  // namespace
 
+class znQEMReduce::EndTable final : public znQEMEnds {
+  public:
+    explicit EndTable(const znQEMReduce& owner) : owner_(owner) {}
+
+    const znEdge* FindEdge(std::int32_t id) const override { return owner_.FindEdge(id); }
+
+    int EndValence(const znEdge* edge) const override {
+        const int n = Valence(edge->FirstHalfEdge()->Vertex()) +
+                      Valence(edge->SecondHalfEdge()->Vertex());
+        ZN_ASSERT(n == znQEMNode::EndValence(edge), "znQEMReduce", 70);
+        return n;
+    }
+
+    void Forget(const znVertex* v) {
+        const auto id = static_cast<std::size_t>(v->Id());
+        if (id < valences_.size()) valences_[id] = 0;
+    }
+
+  private:
+    int Valence(znVertex* v) const {
+        const auto id = static_cast<std::size_t>(v->Id());
+        if (id >= valences_.size()) valences_.resize(id + 1, 0);
+        int& n = valences_[id];
+        if (n == 0) qem::ForOutgoing(v, [&n](znHalfEdge*) { ++n; });
+        return n;
+    }
+
+    const znQEMReduce& owner_;
+    // By vertex id, 0 while not counted.
+    mutable std::vector<int> valences_;
+};
+
 znQEMReduce::znQEMReduce(znShell* shell, const char* linkName) {
     shellId_ = shell != nullptr ? shell->Id() : 0;
     if (shell == nullptr) return;
     int n = 0;
     ForEdgesClearing(shell, [&](znEdge* e) {
         pendingEdgeIds_.Append(e->Id());
+        const auto id = static_cast<std::size_t>(e->Id());
+        if (id >= edgeById_.size()) edgeById_.resize(id + 1, nullptr);
+        edgeById_[id] = e;
         ++n;
     });
     tree_ = new znQEMTree(n);
+    ends_ = std::make_unique<EndTable>(*this);
+    tree_->SetEnds(ends_.get());
     texCoordType_ = zn_World->FindAttrType("H@TxtCrd");
     linkName_ = linkName;
 }
@@ -80,8 +118,22 @@ znQEMReduce::QuadricSlot& znQEMReduce::QuadricData(const znVertex* v) {
     return quadrics_[id];
 }
 
-znEdge* znQEMReduce::FindEdge(std::int32_t id) {
-    return static_cast<znEdge*>(qem::Find(ZN_KIND_EDGE, id));
+znEdge* znQEMReduce::FindEdge(std::int32_t id) const {
+    // Edges made after construction are not in the table: the element table finds them.
+    if (id < 0 || static_cast<std::size_t>(id) >= edgeById_.size())
+        return static_cast<znEdge*>(qem::Find(ZN_KIND_EDGE, id));
+    znEdge* e = edgeById_[static_cast<std::size_t>(id)];
+    ZN_ASSERT(e == qem::Find(ZN_KIND_EDGE, id), "znQEMReduce", 84);
+    return e;
+}
+
+void znQEMReduce::Forget(const znEdge* e) {
+    const auto id = static_cast<std::size_t>(e->Id());
+    if (id < edgeById_.size() && edgeById_[id] == e) edgeById_[id] = nullptr;
+    if (ends_) {
+        ends_->Forget(e->FirstHalfEdge()->Vertex());
+        ends_->Forget(e->SecondHalfEdge()->Vertex());
+    }
 }
 
 void znQEMReduce::MarkSharpEdges(znShell* shell, double angle) {
@@ -141,6 +193,11 @@ void znQEMReduce::Run(double ratio, double angle) {
         vertexCount_ -= r;
     }
 
+    // The clean-up below joins edges, which the tables do not follow: from here on the
+    // element table answers.
+    edgeById_.clear();
+    if (tree_ != nullptr) tree_->SetEnds(nullptr);
+    ends_.reset();
     shell = FindShell();
     if (shell == nullptr) return;
     std::vector<std::int32_t> twos;

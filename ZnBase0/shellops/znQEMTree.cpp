@@ -10,6 +10,7 @@
 #include "znError.h"
 #include "znFace.h"
 #include "znHalfEdge.h"
+#include "znMemory.h"
 #include "znModel.h"
 #include "znWorld.h"
 
@@ -19,7 +20,8 @@ constexpr const char* kUnit = "znQEMTree";
 constexpr int kLinePool = 120;
 constexpr int kLineFull = 160;
 
-const znEdge* FindEdge(std::int32_t id) {
+const znEdge* FindEdge(std::int32_t id, const znQEMEnds* ends) {
+    if (ends != nullptr) return ends->FindEdge(id);
     const znModel* model = zn_World != nullptr ? zn_World->CurrentModel() : nullptr;
     if (model == nullptr || model->ElementTable() == nullptr) return nullptr;
     return static_cast<const znEdge*>(model->ElementTable()->Find(ZN_KIND_EDGE, id));
@@ -35,6 +37,17 @@ int Valence(const znHalfEdge* h0) {
     return n;
 }
 
+// The pool of n nodes, laid like a large table: every filing descends some twenty levels
+// through megabytes of nodes. Null when memory is exhausted.
+znQEMNode* NewPool(std::size_t n) {
+    static_assert(alignof(znQEMNode) <= 64);
+    auto* pool = static_cast<znQEMNode*>(znNewLargeArray(n * sizeof(znQEMNode)));
+    if (pool == nullptr) return nullptr;
+    for (std::size_t i = 0; i < n; ++i)
+        new (pool + i) znQEMNode();
+    return pool;
+}
+
 }  // namespace
 
 int znQEMNode::EndValence(const znEdge* edge) {
@@ -42,14 +55,21 @@ int znQEMNode::EndValence(const znEdge* edge) {
 }
 
 int znQEMNode::EndSum(const znArray<std::int32_t>& ids) {
+    return EndSum(ids, nullptr);
+}
+
+int znQEMNode::EndSum(const znArray<std::int32_t>& ids, const znQEMEnds* ends) {
     const std::int32_t n = ids.Size();
     if (n == 0) return -1;
-    const znEdge* first = FindEdge(ids[0]);
+    const auto valence = [ends](const znEdge* e) {
+        return ends != nullptr ? ends->EndValence(e) : EndValence(e);
+    };
+    const znEdge* first = FindEdge(ids[0], ends);
     if (first == nullptr) return -1;
-    if (ids[0] == ids[n - 1]) return 2 * EndValence(first);
-    const znEdge* last = FindEdge(ids[n - 1]);
+    if (ids[0] == ids[n - 1]) return 2 * valence(first);
+    const znEdge* last = FindEdge(ids[n - 1], ends);
     if (last == nullptr) return -1;
-    return EndValence(first) + EndValence(last);
+    return valence(first) + valence(last);
 }
 
 int znQEMNode::Compare(double k, const znArray<std::int32_t>& ids) const {
@@ -62,14 +82,19 @@ int znQEMNode::Compare(double k, const znArray<std::int32_t>& ids, int& theirs) 
     const double t = znEps::Current().DistTol2();
     if (k - t > cost) return -1;
     if (k + t < cost) return 1;
+    return CompareTied(ids, theirs, nullptr);
+}
+
+int znQEMNode::CompareTied(const znArray<std::int32_t>& ids, int& theirs,
+                           const znQEMEnds* ends) const {
     if (edgeIds.Size() > ids.Size()) return -1;
     if (edgeIds.Size() < ids.Size()) return 1;
-    if (endSum == kUnknownSum) endSum = EndSum(edgeIds);
+    if (endSum == kUnknownSum) endSum = EndSum(edgeIds, ends);
     const int mine = endSum;
     // A chain whose end edge a collapse took away has no shape left to compare; it waits
     // at the back until it is dropped.
     if (mine < 0) return 1;
-    if (theirs == kUnknownSum) theirs = EndSum(ids);
+    if (theirs == kUnknownSum) theirs = EndSum(ids, ends);
     if (theirs < 0) return -1;
     if (mine < theirs) return -1;
     if (mine > theirs) return 1;
@@ -82,7 +107,7 @@ znQEMTree::znQEMTree(int n) {
     const std::int64_t wanted = static_cast<std::int64_t>(n < 0 ? 0 : n) + 2;
     if (wanted > INT32_MAX / static_cast<std::int64_t>(sizeof(znQEMNode)))
         throw znErrNoMemory(kUnit, kLinePool);
-    pool_ = new (std::nothrow) znQEMNode[static_cast<std::size_t>(wanted)];
+    pool_ = NewPool(static_cast<std::size_t>(wanted));
     if (pool_ == nullptr) throw znErrNoMemory(kUnit, kLinePool);
     capacity_ = static_cast<int>(wanted);
     used_ = 2;
@@ -93,7 +118,9 @@ znQEMTree::znQEMTree(int n) {
 }
 
 znQEMTree::~znQEMTree() {
-    delete[] pool_;
+    for (int i = 0; i < capacity_; ++i)
+        pool_[i].~znQEMNode();
+    znFreeLargeArray(pool_);
     pool_ = nullptr;
     freeList_ = nil_ = header_ = nullptr;
     capacity_ = used_ = 0;
@@ -111,8 +138,16 @@ znQEMNode* znQEMTree::Insert(double cost, const znArray<std::int32_t>& ids) {
     int sum = znQEMNode::kUnknownSum;
     if (header_->higher != nil_) {
         p = header_->higher;
+        // Compare's cost test, with the tolerance read once for the whole descent.
+        const double t = znEps::Current().DistTol2();
         for (;;) {
-            order = p->Compare(cost, ids, sum);
+            if (cost - t > p->cost) {
+                order = -1;
+            } else if (cost + t < p->cost) {
+                order = 1;
+            } else {
+                order = p->CompareTied(ids, sum, ends_);
+            }
             znQEMNode* child = order == -1 ? p->higher : p->lower;
             if (child == nil_) break;
             p = child;

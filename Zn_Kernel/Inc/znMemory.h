@@ -90,6 +90,13 @@ class znPool {
     std::uint32_t liveBlocks_ = 0;
 };
 
+// Zero-filled arrays for tables probed at random, such as large element tables: from
+// 4 MiB on laid on huge pages where the system offers them, since probes into megabytes
+// would otherwise miss the address cache at nearly every step; smaller ones start on a
+// cache line. Null when memory is exhausted; znFreeLargeArray gives them back.
+void* znNewLargeArray(std::size_t bytes);
+void znFreeLargeArray(void* p);
+
 // Every heap request of the pools (and of the element sizes above the largest class) goes
 // through this function, by default ::operator new (size, std::nothrow); memory goes back
 // with ::operator delete. Tests install a replacement to observe requests or to simulate

@@ -12,7 +12,9 @@
 // construction and destruction); the model keeps no attribute of the reduction.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "znArray.h"
@@ -117,11 +119,17 @@ class znQEMReduce {
 
   private:
     znShell* FindShell() const;
-    static znEdge* FindEdge(std::int32_t id);
+    // The shell's edge of that id, or null once gone: looked up in the reducer's own table,
+    // which the reducer keeps right as its Euler calls take edges away.
+    znEdge* FindEdge(std::int32_t id) const;
+    // Takes the edge out of the table, and the valences of its ends out of theirs, before
+    // an Euler call kills it.
+    void Forget(const znEdge* e);
     void CleanLoop(std::int32_t loopId, znVertex* v1, std::vector<std::int32_t>& links,
                    int& count, bool& alone);
     void RefreshAround(znVertex* v1);
-    void InvalidateOne(znEdge* e, std::vector<znEdge*>& stack);
+    // Clears the edge's chain mark and puts it on the pending list; false when unmarked.
+    bool InvalidateOne(znEdge* e);
     // Puts f into the chain at index (0 the front, -1 the back) and adds its cost.
     void Take(znEdge* f, int index, double& sum, znArray<znEdge*>& chain);
     // The half-edge a walk from start leaves by: with index 0 the first, after start has
@@ -150,6 +158,21 @@ class znQEMReduce {
     };
     std::vector<QuadricSlot> quadrics_;
     std::vector<EdgeSlot> edges_;
+    // The live edges of the shell by id, null for an edge the reduction took away.
+    std::vector<znEdge*> edgeById_;
+    // The chain ends for the tree's end sums: the table above and the valences of the
+    // vertices, each counted once until a collapse changes it.
+    class EndTable;
+    std::unique_ptr<EndTable> ends_;
+    // Invalidate's walk: one frame per edge entered, and the edges each frame found.
+    struct InvalidateFrame {
+        znEdge* edge;
+        int rounds;
+        std::size_t begin;
+        std::size_t next;
+    };
+    std::vector<InvalidateFrame> invalidateFrames_;
+    std::vector<znEdge*> invalidateFound_;
     EdgeSlot& EdgeData(const znEdge* e);
     QuadricSlot& QuadricData(const znVertex* v);
 };

@@ -18,7 +18,20 @@
 
 class znEdge;
 
-class znQEMNode {
+// Where end sums look chain ends up. Without one, the model's element table finds the
+// edges and a walk round each end vertex counts its edges; an owner that keeps them at
+// hand answers the same faster.
+class znQEMEnds {
+  public:
+    virtual ~znQEMEnds() = default;
+    // The edge of that id, or null when it is gone.
+    virtual const znEdge* FindEdge(std::int32_t id) const = 0;
+    // znQEMNode::EndValence of a live edge.
+    virtual int EndValence(const znEdge* edge) const = 0;
+};
+
+// Node and the fields a descent reads share one cache line.
+class alignas(64) znQEMNode {
   public:
     znQEMNode() = default;
     znQEMNode(const znQEMNode&) = delete;
@@ -31,11 +44,15 @@ class znQEMNode {
     // The same, with the candidate's end sum kept in theirs (kUnknownSum until needed)
     // across the comparisons of one descent.
     int Compare(double cost, const znArray<std::int32_t>& ids, int& theirs) const;
+    // The same once the costs tie, with the chain ends looked up in ends (or as without
+    // one when null).
+    int CompareTied(const znArray<std::int32_t>& ids, int& theirs, const znQEMEnds* ends) const;
     // The valence of the edge's first vertex plus that of its second.
     static int EndValence(const znEdge* edge);
     // The end sum of a chain: the end valences of its first and last edge (twice the
     // first's for a one-edge chain); -1 when either edge is gone.
     static int EndSum(const znArray<std::int32_t>& ids);
+    static int EndSum(const znArray<std::int32_t>& ids, const znQEMEnds* ends);
 
     static constexpr int kUnknownSum = -2;
 
@@ -80,6 +97,9 @@ class znQEMTree {
     int Capacity() const { return capacity_; }
     int Used() const { return used_; }
     znQEMNode* FreeList() const { return freeList_; }
+    // Where the end sums of filed candidates look their ends up; null for the model's
+    // element table. Not owned.
+    void SetEnds(const znQEMEnds* ends) { ends_ = ends; }
 
   private:
     // Turns x above its parent, keeping the in-order sequence.
@@ -92,6 +112,7 @@ class znQEMTree {
     znQEMNode* nil_ = nullptr;
     znQEMNode* header_ = nullptr;
     std::uint32_t draw_ = 2463534242u;
+    const znQEMEnds* ends_ = nullptr;
 };
 
 // 1 when the edge runs between two real faces that differ in material, texture index,
