@@ -70,21 +70,21 @@ QPoint DevicePoint(const QMouseEvent* event, qreal ratio) {
 
 }  // namespace
 
-void ktGlWidget::mousePressEvent(QMouseEvent* event) {
+void ktGlWidget::ForwardButton(QMouseEvent* event, bool press) {
     const QPoint p = DevicePoint(event, devicePixelRatio());
     if (event->button() == Qt::LeftButton)
-        view_.OnLButtonDown(p.x(), p.y());
+        press ? view_.OnLButtonDown(p.x(), p.y()) : view_.OnLButtonUp(p.x(), p.y());
     else if (event->button() == Qt::RightButton)
-        view_.OnRButtonDown(p.x(), p.y());
+        press ? view_.OnRButtonDown(p.x(), p.y()) : view_.OnRButtonUp(p.x(), p.y());
+}
+
+void ktGlWidget::mousePressEvent(QMouseEvent* event) {
+    ForwardButton(event, true);
     QOpenGLWidget::mousePressEvent(event);
 }
 
 void ktGlWidget::mouseReleaseEvent(QMouseEvent* event) {
-    const QPoint p = DevicePoint(event, devicePixelRatio());
-    if (event->button() == Qt::LeftButton)
-        view_.OnLButtonUp(p.x(), p.y());
-    else if (event->button() == Qt::RightButton)
-        view_.OnRButtonUp(p.x(), p.y());
+    ForwardButton(event, false);
     QOpenGLWidget::mouseReleaseEvent(event);
 }
 

@@ -46,6 +46,7 @@ class ktGlWidget : public QOpenGLWidget, public GlSurface, private ktViewWindow 
     void SetStatusText(const char* text) override;
     void Invalidate() override { update(); }
     void CommandStatesChanged() override;
+    void ForwardButton(QMouseEvent* event, bool press);
     // The scene's GL objects go while their context is current.
     void ReleaseGl();
 

@@ -59,74 +59,70 @@ class FakeSelect : public ktSelectCommand {
     Log& log_;
 };
 
-class FakeCamera : public ktViewCommand {
+// A camera command or a tool that logs its drag under a name.
+template <class Base>
+class FakeDrag : public Base {
   public:
-    explicit FakeCamera(Log& log) : log_(log) {}
-    int Start() override {
-        log_.push_back("camera.start");
-        return ktViewCommand::Start();
-    }
+    FakeDrag(Log& log, const char* name) : log_(log), name_(name) {}
     int ButtonDown(int x, int y, int flags) override {
-        log_.push_back(Call("camera.down", x, y, flags));
+        Note("down", x, y, flags);
         dragging = 1;
         return 0;
     }
     int Drag(int x, int y, int flags) override {
-        log_.push_back(Call("camera.drag", x, y, flags));
-        return 0;
-    }
-    int ButtonUp(int x, int y, int flags) override {
-        log_.push_back(Call("camera.up", x, y, flags));
+        Note("drag", x, y, flags);
         return 0;
     }
     int Cancel() override {
-        log_.push_back("camera.cancel");
+        log_.push_back(name_ + ".cancel");
         dragging = 0;
         return 0;
     }
     int IsDragging() const override { return dragging; }
     int dragging = 0;
 
-  private:
+  protected:
+    std::string Note(const char* what, int x, int y, int flags) {
+        log_.push_back(Call((name_ + "." + what).c_str(), x, y, flags));
+        return log_.back();
+    }
     Log& log_;
+    const std::string name_;
+};
+
+class FakeCamera : public FakeDrag<ktViewCommand> {
+  public:
+    explicit FakeCamera(Log& log) : FakeDrag(log, "camera") {}
+    int Start() override {
+        log_.push_back("camera.start");
+        return ktViewCommand::Start();
+    }
+    int ButtonUp(int x, int y, int flags) override {
+        Note("up", x, y, flags);
+        return 0;
+    }
 };
 
 // A tool or menu command that answers as told; it may open a step and then throw.
-class FakeTool : public ktModelingCommand {
+class FakeTool : public FakeDrag<ktModelingCommand> {
   public:
-    explicit FakeTool(Log& log) : log_(log) {}
-    int Execute() override { return Answer("execute"); }
-    int ButtonDown(int x, int y, int flags) override {
-        log_.push_back(Call("tool.down", x, y, flags));
-        dragging = 1;
-        return 0;
-    }
-    int Drag(int x, int y, int flags) override {
-        log_.push_back(Call("tool.drag", x, y, flags));
-        return 0;
-    }
+    explicit FakeTool(Log& log) : FakeDrag(log, "tool") {}
+    int Execute() override { return Answer(); }
     int ButtonUp(int x, int y, int flags) override {
+        Note("up", x, y, flags);
         dragging = 0;
-        return Answer(Call("tool.up", x, y, flags).c_str());
+        return Answer();
     }
-    int Cancel() override {
-        log_.push_back("tool.cancel");
-        dragging = 0;
-        return 0;
-    }
-    int IsDragging() const override { return dragging; }
     int IsChanged() const override { return changed; }
     std::optional<ktElemList> GetSelection() const override { return output; }
 
     int result = 0;
     int changed = 0;
-    int dragging = 0;
     bool throws = false;
     std::optional<ktElemList> output;
 
   private:
-    int Answer(const char* what) {
-        log_.push_back(what);
+    int Answer() {
         if (throws) {
             OpenHistoryStep();
             throw std::runtime_error("escaped");
@@ -134,7 +130,6 @@ class FakeTool : public ktModelingCommand {
         status_ = result;
         return result;
     }
-    Log& log_;
 };
 
 class ViewTest : public cmdkit::CommandTest {
