@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "OsMesaSurface.h"
@@ -15,9 +16,12 @@
 #include "RoundBenchKit.h"
 #include "TorusPairKit.h"
 #include "ktScene.h"
+#include "ktSelectCommand.h"
+#include "ktViewCommand.h"
 #include "znAtValues.h"
 #include "znBasic.h"
 #include "znFace.h"
+#include "znLoop.h"
 #include "znHistory.h"
 #include "znHstOp.h"
 #include "znModel.h"
@@ -175,6 +179,52 @@ void BM_BarePick8(benchmark::State& state) { BarePick(state, 8); }
 void BM_ScenePick1(benchmark::State& state) { Pick(state, 1); }
 void BM_BarePick1(benchmark::State& state) { BarePick(state, 1); }
 
+// A face click as the view makes it on release: the 8 x 8 pick of the selection command,
+// keeping the nearest face, and the toggle (select, then deselect on the next click).
+void BM_FaceClick(benchmark::State& state) {
+    Stage& s = TheStage();
+    ktScene& scene = *s.scene;
+    scene.Render(1, ktScene::kShade);
+    // The window centre looks through the torus's hole: click over a face instead.
+    int x = 0, y = 0;
+    scene.Project(s.control->Shell()->FaceRing()->OuterLoop()->Center(), x, y);
+    ktSCmdFace select;
+    select.SetScene(&scene);
+    select.Init();
+    bool hitAny = false;
+    for (auto _ : state) {
+        select.Start();
+        select.ButtonDown(x, y, 0);
+        select.ButtonUp(x, y, 0);
+        const std::optional<ktElemList> hit = select.Pick(1);
+        if (hit && !hit->empty()) {
+            select.Toggle(&*hit);
+            hitAny = true;
+        } else {
+            select.Clear();
+        }
+    }
+    if (!hitAny) state.SkipWithError("the click hit no face");
+}
+
+// One step of a camera turn and the frame replayed from the compiled lists after it.
+void BM_RotateStep(benchmark::State& state) {
+    ktScene& scene = *TheStage().scene;
+    scene.Render(1, ktScene::kShade);
+    hmVCmdRotate rotate;
+    rotate.SetScene(&scene);
+    rotate.Init();
+    rotate.Start();
+    rotate.ButtonDown(kWidth / 2, kHeight / 2, 0);
+    int x = kWidth / 2;
+    for (auto _ : state) {
+        x += x > kWidth / 2 ? -1 : 1;
+        rotate.Drag(x, kHeight / 2, 0);
+        scene.Render(scene.GetRedrawPending(), ktScene::kShade);
+        glFinish();
+    }
+}
+
 BENCHMARK(BM_SceneReplayFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_BareReplayFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_SceneRebuildFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
@@ -183,6 +233,8 @@ BENCHMARK(BM_ScenePick8)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(
 BENCHMARK(BM_BarePick8)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_ScenePick1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_BarePick1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_FaceClick)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_RotateStep)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_SceneRebuildOneShell)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 }  // namespace
