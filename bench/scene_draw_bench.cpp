@@ -14,6 +14,7 @@
 #include "OsMesaSurface.h"
 #include "RealWorld.h"
 #include "RoundBenchKit.h"
+#include "TorusPairKit.h"
 #include "ktScene.h"
 #include "ktSelectCommand.h"
 #include "ktViewCommand.h"
@@ -37,32 +38,13 @@ namespace {
 constexpr int kAround = 100;
 constexpr int kWidth = 800, kHeight = 600;
 
-void SetPair(znShell* shell, int role, int partner) {
-    const std::int32_t values[2] = {role, partner};
-    znAtDataPtr value(new znAtInt("S$PairShell"));
-    value->SetValues(values, 2);
-    shell->SetAttr(value.Get(), 0);
-}
-
 // The world, the rounded torus pair, a small cube shell and the scene, made once.
 struct Stage {
     Stage() {
-        realworld::Start();
-        znAtDataPtr pair(new znAtInt("S$PairShell"));
-        zn_World->RegisterAttrType(pair.Get());
-        model = new znModel(zn_World);
-        zn_World->SetCurrentModel(model);
-        znArray<znPoint*> points;
-        const znArray<znSs*> shells =
-            zn_World->Basic()->BuildFromPolygonSet(bench::TorusGrid(kAround, kAround), 0, &points, model);
-        znHistory::Create(model);
-        zn_World->HistoryOps()->Open(model, 0);
-        znSsOp0& ops = *static_cast<znSsOp0*>(zn_World->SurfaceShapeOps());
-        control = shells[0];
-        rounded = ops.CopyShell(control);
-        ops.RoundShell(rounded);
-        SetPair(control->Shell(), 0, rounded->Shell()->Id());
-        SetPair(rounded->Shell(), 1, control->Shell()->Id());
+        const bench::TorusPair torus = bench::RoundedTorusPair(kAround);
+        model = torus.model;
+        control = torus.control;
+        rounded = torus.rounded;
 
         surface = std::make_unique<OsMesaSurface>(kWidth, kHeight);
         scene = std::make_unique<ktScene>();
@@ -96,61 +78,12 @@ Stage& TheStage() {
     return stage;
 }
 
-// The bare program: every face mesh of both shells in one list, a name per control face,
-// the control shell's faces with colour and depth writes off as the scene draws them.
 GLuint BareList(bool compileOnly) {
     Stage& s = TheStage();
-    const GLuint list = glGenLists(1);
-    glNewList(list, compileOnly ? GL_COMPILE : GL_COMPILE_AND_EXECUTE);
-    for (znSs* ss : {s.control, s.rounded}) {
-        const bool hidden = ss == s.control;
-        if (hidden) {
-            glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-            glDepthMask(GL_FALSE);
-        }
-        for (const znFace* f = ss->Shell()->FaceRing(); f != nullptr; f = f->Next()) {
-            glLoadName(hidden ? static_cast<GLuint>(f->Id()) : 0u);
-            znPolygon mesh;
-            f->Surface()->FaceMesh(mesh, 1, 1, 1, 4, 0, 0.0);
-            const auto& p = mesh.Points();
-            const auto& n = mesh.Normals();
-            bool open = false;
-            for (int k = 0; k < mesh.PointRuns().Size(); ++k) {
-                const int i = mesh.PointRuns()[k];
-                if (i < 0) {
-                    if (open) glEnd();
-                    open = false;
-                    continue;
-                }
-                if (!open) glBegin(GL_POLYGON);
-                open = true;
-                if (i < n.Size()) glNormal3d(n[i][0], n[i][1], n[i][2]);
-                glVertex3d(p[i][0], p[i][1], p[i][2]);
-            }
-            if (open) glEnd();
-        }
-        if (hidden) {
-            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-            glDepthMask(GL_TRUE);
-        }
-    }
-    glEndList();
-    return list;
+    return bench::BareTorusList({s.model, s.control, s.rounded}, compileOnly);
 }
 
-void BareFrame(GLuint list) {
-    ktScene& scene = *TheStage().scene;
-    scene.SetProjection();
-    scene.SetModelView();
-    glClearColor(1, 1, 1, 0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_LIGHT0);
-    glCallList(list);
-    glDisable(GL_LIGHTING);
-    glFinish();
-}
+void BareFrame(GLuint list) { bench::BareFrame(*TheStage().scene, list); }
 
 void BM_SceneReplayFrame(benchmark::State& state) {
     ktScene& scene = *TheStage().scene;
