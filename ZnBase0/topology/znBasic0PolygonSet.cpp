@@ -56,9 +56,9 @@ struct Plan {
     // open (a boundary vertex).
     std::vector<Index> slotStart, slotCount;
     std::vector<char> boundary;
-    // Per neighbour slot: the neighbour, the loop and corner position whose half-edge
-    // leaves the vertex towards it, and its edge and side.
-    std::vector<Index> neighbour, slotLoop, slotCorner, slotEdge;
+    // Per neighbour slot: the neighbour, and the edge and side of the half-edge that
+    // leaves the vertex towards it.
+    std::vector<Index> neighbour, slotEdge;
     std::vector<char> slotSide;
     // Per face corner: its slot.
     std::vector<Index> cornerSlot;
@@ -288,15 +288,10 @@ bool TraceLoops(Plan& p, Index points) {
         p.loopCount.push_back(static_cast<Index>(p.loopVertex.size()) - p.loopStart.back());
     }
     // Each slot belongs to exactly one loop corner.
-    p.slotLoop.assign(p.neighbour.size(), kNone);
-    p.slotCorner.assign(p.neighbour.size(), kNone);
-    for (std::size_t l = 0; l < p.loopStart.size(); ++l) {
-        for (Index k = 0; k < p.loopCount[l]; ++k) {
-            const Index slot = p.loopSlot[static_cast<std::size_t>(p.loopStart[l] + k)];
-            if (p.slotLoop[static_cast<std::size_t>(slot)] != kNone) return false;
-            p.slotLoop[static_cast<std::size_t>(slot)] = static_cast<Index>(l);
-            p.slotCorner[static_cast<std::size_t>(slot)] = k;
-        }
+    std::vector<char> cornered(p.neighbour.size(), 0);
+    for (const Index slot : p.loopSlot) {
+        if (cornered[static_cast<std::size_t>(slot)]) return false;
+        cornered[static_cast<std::size_t>(slot)] = 1;
     }
     // A corner's slot must lead to the loop's next corner.
     for (std::size_t l = 0; l < p.loopStart.size(); ++l) {
@@ -307,7 +302,7 @@ bool TraceLoops(Plan& p, Index points) {
                 return false;
         }
     }
-    return std::find(p.slotLoop.begin(), p.slotLoop.end(), kNone) == p.slotLoop.end();
+    return std::find(cornered.begin(), cornered.end(), 0) == cornered.end();
 }
 
 // Step 7: the edges, each pairing a slot with the first slot of its neighbour that
@@ -366,7 +361,7 @@ void FindShells(Plan& p, Index points) {
 // when a later one cannot be had. Each table is sized once and filled from the front.
 class MadeElements {
   public:
-    MadeElements(znModel* model, Index shells, Index loops, Index edges, Index points, Index faceLoops)
+    MadeElements(znModel* model, Index shells, Index loops, Index edges, Index points)
         : model_(model),
           shells(static_cast<std::size_t>(shells)),
           ss(static_cast<std::size_t>(shells)),
@@ -375,8 +370,6 @@ class MadeElements {
           edges(static_cast<std::size_t>(edges)),
           halves(2 * static_cast<std::size_t>(edges)),
           vertices(static_cast<std::size_t>(points)),
-          surfaces(static_cast<std::size_t>(faceLoops)),
-          curves(static_cast<std::size_t>(edges)),
           points(static_cast<std::size_t>(points)) {
         znHistory::CountersToTable(*model, counters_);
     }
@@ -385,9 +378,9 @@ class MadeElements {
         for (znPoint* pt : points) {
             if (pt != nullptr && pt->Data()->Id() != 0) znbasic0::Unregister(model_, pt->Data());
         }
-        DropGeometry(points);
-        DropGeometry(curves);
-        DropGeometry(surfaces);
+        DropGeometry(points, [](znPoint* pt) { return pt; });
+        DropGeometry(edges, [](znEdge* e) { return e->Curve(); });
+        DropGeometry(faces, [](znFace* f) { return f->Surface(); });
         for (znHalfEdge* h : halves) {
             if (h == nullptr) continue;
             if (h->Id() != 0) znbasic0::Unregister(model_, h);
@@ -407,10 +400,11 @@ class MadeElements {
     void Commit() { committed_ = true; }
 
   private:
-    template <class G>
-    void DropGeometry(std::vector<G*>& list) {
-        for (auto it = list.rbegin(); it != list.rend(); ++it) {
-            G* g = *it;
+    // The curves and surfaces are linked to their edges and faces as they are made.
+    template <class T, class Geometry>
+    void DropGeometry(std::vector<T*>& owners, Geometry geometry) {
+        for (auto it = owners.rbegin(); it != owners.rend(); ++it) {
+            auto* g = *it != nullptr ? geometry(*it) : nullptr;
             if (g == nullptr) continue;
             if (g->DataNext() != nullptr) g->UnlinkFromData();
             if (g->Parent() != nullptr) g->DetachFromOwner();
@@ -442,8 +436,6 @@ class MadeElements {
     std::vector<znEdge*> edges;
     std::vector<znHalfEdge*> halves;
     std::vector<znVertex*> vertices;
-    std::vector<znSurface*> surfaces;
-    std::vector<znCurve*> curves;
     std::vector<znPoint*> points;
 };
 
@@ -503,7 +495,7 @@ znArray<znSs*> znBasic0::BuildFromPolygonSet(const znPolygon& mesh, int kind,
                                4 * std::int64_t{edges} + 2 * std::int64_t{p.shells} + p.faceLoops;
     CheckedCount(extra);
 
-    MadeElements made(model, p.shells, loops, edges, points, p.faceLoops);
+    MadeElements made(model, p.shells, loops, edges, points);
     BulkNumbering numbering(model, extra);
     for (znShell*& s : made.shells) {
         s = new znShell(model);
@@ -527,34 +519,49 @@ znArray<znSs*> znBasic0::BuildFromPolygonSet(const znPolygon& mesh, int kind,
         loop = new znLoop(made.faces[static_cast<std::size_t>(l)]);
         numbering.Number(loop);
     }
-    for (Index e = 0; e < edges; ++e) {
+    // The edges were paired vertex by vertex: each one's shell is that of the vertex whose
+    // slot it starts from.
+    for (Index e = 0, v = 0; e < edges; ++e) {
         const Index slot = p.edgeSlot[static_cast<std::size_t>(e)];
-        const Index loop = p.slotLoop[static_cast<std::size_t>(slot)];
-        const Index v = p.loopVertex[static_cast<std::size_t>(p.loopStart[static_cast<std::size_t>(loop)])];
+        while (slot >= p.slotStart[static_cast<std::size_t>(v)] + p.slotCount[static_cast<std::size_t>(v)])
+            ++v;
         znEdge*& edge = made.edges[static_cast<std::size_t>(e)];
         edge = new znEdge(shellOfVertex(v));
         numbering.Number(edge);
     }
-    for (znHalfEdge*& h : made.halves) {
-        h = new znHalfEdge;
-        numbering.Number(h);
+    for (Index e = 0; e < edges; ++e) {
+        znHalfEdge*& a = made.halves[2 * static_cast<std::size_t>(e)];
+        a = new znHalfEdge;
+        numbering.Number(a);
+        znHalfEdge*& b = made.halves[2 * static_cast<std::size_t>(e) + 1];
+        b = new znHalfEdge;
+        numbering.Number(b);
+        znEdge* edge = made.edges[static_cast<std::size_t>(e)];
+        edge->SetHalfEdges(a, b);
+        a->SetEdge(edge);
+        b->SetEdge(edge);
     }
     for (Index v = 0; v < points; ++v) {
         znVertex*& vertex = made.vertices[static_cast<std::size_t>(v)];
         vertex = new znVertex(shellOfVertex(v));
         numbering.Number(vertex);
     }
-    for (znSurface*& sf : made.surfaces) {
-        sf = new znSurface();
+    for (Index f = 0; f < p.faceLoops; ++f) {
+        znFace* face = made.faces[static_cast<std::size_t>(f)];
+        auto* sf = new znSurface();
+        face->SetSurface(sf);
         sf->OrFlags(znGeomElem::kOwned);
         numbering.Number(sf);
         sf->AttachToOwner(model);
+        sf->SetLink(face);
     }
-    for (znCurve*& cv : made.curves) {
-        cv = new znCurve();
+    for (znEdge* edge : made.edges) {
+        auto* cv = new znCurve();
+        edge->SetCurve(cv);
         cv->OrFlags(znGeomElem::kOwned);
         numbering.Number(cv);
         cv->AttachToOwner(model);
+        cv->SetLink(edge);
     }
     for (Index v = 0; v < points; ++v) {
         auto* data = new znPtData(mesh.Points()[v]);
@@ -578,11 +585,8 @@ znArray<znSs*> znBasic0::BuildFromPolygonSet(const znPolygon& mesh, int kind,
     const std::vector<znSs*>& ss = made.ss;
     const std::vector<znFace*>& faces = made.faces;
     const std::vector<znLoop*>& loopElems = made.loops;
-    const std::vector<znEdge*>& edgeElems = made.edges;
     const std::vector<znHalfEdge*>& halves = made.halves;
     const std::vector<znVertex*>& vertices = made.vertices;
-    const std::vector<znSurface*>& surfaces = made.surfaces;
-    const std::vector<znCurve*>& curves = made.curves;
     const std::vector<znPoint*>& pointElems = made.points;
 
     // Links.
@@ -604,15 +608,6 @@ znArray<znSs*> znBasic0::BuildFromPolygonSet(const znPolygon& mesh, int kind,
         loop->SetFirstHalfEdge(halfOf(0));
         faces[static_cast<std::size_t>(l)]->SetOuterLoop(loop);
     }
-    for (Index e = 0; e < edges; ++e) {
-        znHalfEdge* a = halves[2 * static_cast<std::size_t>(e)];
-        znHalfEdge* b = halves[2 * static_cast<std::size_t>(e) + 1];
-        edgeElems[static_cast<std::size_t>(e)]->SetHalfEdges(a, b);
-        a->SetEdge(edgeElems[static_cast<std::size_t>(e)]);
-        b->SetEdge(edgeElems[static_cast<std::size_t>(e)]);
-        edgeElems[static_cast<std::size_t>(e)]->SetCurve(curves[static_cast<std::size_t>(e)]);
-        curves[static_cast<std::size_t>(e)]->SetLink(edgeElems[static_cast<std::size_t>(e)]);
-    }
     for (Index v = 0; v < points; ++v) {
         const Index slot = p.slotStart[static_cast<std::size_t>(v)];
         znVertex* vertex = vertices[static_cast<std::size_t>(v)];
@@ -621,10 +616,6 @@ znArray<znSs*> znBasic0::BuildFromPolygonSet(const znPolygon& mesh, int kind,
         vertex->SetPoint(pointElems[static_cast<std::size_t>(v)]);
         pointElems[static_cast<std::size_t>(v)]->SetLink(vertex);
         pointsMade[v] = pointElems[static_cast<std::size_t>(v)];
-    }
-    for (Index f = 0; f < p.faceLoops; ++f) {
-        faces[static_cast<std::size_t>(f)]->SetSurface(surfaces[static_cast<std::size_t>(f)]);
-        surfaces[static_cast<std::size_t>(f)]->SetLink(faces[static_cast<std::size_t>(f)]);
     }
     for (std::size_t i = 0; i < shells.size(); ++i) {
         shells[i]->SetShape(ss[i]);
