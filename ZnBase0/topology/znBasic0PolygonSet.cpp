@@ -440,29 +440,42 @@ class MadeElements {
 };
 
 // Numbers elements of one kind from the model's counter, past every id in use, and puts
-// them into the reserved table without looking for duplicates.
+// them into the reserved table without looking for duplicates. The counters are counted
+// here and handed back to the model when the numbering ends, whichever way it ends.
 class BulkNumbering {
   public:
-    explicit BulkNumbering(znModel* model, std::int64_t extra) : model_(model) {
-        model->ElementTable()->Resize(0, maxGeom_, maxTopo_, static_cast<int>(extra));
-        for (int kind : {ZN_KIND_PT_DATA, ZN_KIND_POINT, ZN_KIND_CURVE, ZN_KIND_SURFACE, ZN_KIND_SS,
-                         ZN_KIND_VERTEX, ZN_KIND_HALF_EDGE, ZN_KIND_EDGE, ZN_KIND_LOOP, ZN_KIND_FACE,
-                         ZN_KIND_SHELL}) {
+    explicit BulkNumbering(znModel* model, std::int64_t extra) : model_(model), table_(model->ElementTable()) {
+        table_->Resize(0, maxGeom_, maxTopo_, static_cast<int>(extra));
+        for (int kind : kKinds) {
             const int highest = kind < 32 ? maxGeom_[kind % 16] : maxTopo_[kind % 16];
             if (model->IdCounter(kind) < highest) model->SetIdCounter(kind, highest);
+            counter_[kind] = model->IdCounter(kind);
         }
     }
+    ~BulkNumbering() {
+        for (int kind : kKinds)
+            model_->SetIdCounter(kind, counter_[kind]);
+    }
+    BulkNumbering(const BulkNumbering&) = delete;
+    BulkNumbering& operator=(const BulkNumbering&) = delete;
+
+    template <int Kind>
     void Number(znElem* e) {
-        const int kind = e->Type();
-        if (model_->IdCounter(kind) == INT_MAX) throw znErrOverflow(znbasic0::kTopo, znbasic0::kLineNoNextId);
-        e->SetId(model_->NextId(kind));
-        model_->ElementTable()->Put(e);
+        int& counter = counter_[Kind];
+        if (counter == INT_MAX) throw znErrOverflow(znbasic0::kTopo, znbasic0::kLineNoNextId);
+        e->SetId(++counter);
+        table_->Put(e);
     }
 
   private:
+    static constexpr int kKinds[] = {ZN_KIND_PT_DATA, ZN_KIND_POINT, ZN_KIND_CURVE, ZN_KIND_SURFACE,
+                                     ZN_KIND_SS,      ZN_KIND_VERTEX, ZN_KIND_HALF_EDGE, ZN_KIND_EDGE,
+                                     ZN_KIND_LOOP,    ZN_KIND_FACE,  ZN_KIND_SHELL};
     znModel* model_;
+    znElHash* table_;
     int maxGeom_[16] = {};
     int maxTopo_[16] = {};
+    int counter_[64] = {};
 };
 
 }  // namespace
@@ -499,12 +512,12 @@ znArray<znSs*> znBasic0::BuildFromPolygonSet(const znPolygon& mesh, int kind,
     BulkNumbering numbering(model, extra);
     for (znShell*& s : made.shells) {
         s = new znShell(model);
-        numbering.Number(s);
+        numbering.Number<ZN_KIND_SHELL>(s);
     }
     for (znSs*& shape : made.ss) {
         shape = new znSs(model);
         shape->SetShapeKind(kind & 7);
-        numbering.Number(shape);
+        numbering.Number<ZN_KIND_SS>(shape);
     }
     const auto shellOfVertex = [&](Index v) {
         return made.shells[static_cast<std::size_t>(p.shellOf[static_cast<std::size_t>(v)])];
@@ -512,12 +525,12 @@ znArray<znSs*> znBasic0::BuildFromPolygonSet(const znPolygon& mesh, int kind,
     for (Index l = 0; l < loops; ++l) {
         znFace*& face = made.faces[static_cast<std::size_t>(l)];
         face = new znFace(shellOfVertex(p.loopVertex[static_cast<std::size_t>(p.loopStart[static_cast<std::size_t>(l)])]));
-        numbering.Number(face);
+        numbering.Number<ZN_KIND_FACE>(face);
     }
     for (Index l = 0; l < loops; ++l) {
         znLoop*& loop = made.loops[static_cast<std::size_t>(l)];
         loop = new znLoop(made.faces[static_cast<std::size_t>(l)]);
-        numbering.Number(loop);
+        numbering.Number<ZN_KIND_LOOP>(loop);
     }
     // The edges were paired vertex by vertex: each one's shell is that of the vertex whose
     // slot it starts from.
@@ -527,15 +540,15 @@ znArray<znSs*> znBasic0::BuildFromPolygonSet(const znPolygon& mesh, int kind,
             ++v;
         znEdge*& edge = made.edges[static_cast<std::size_t>(e)];
         edge = new znEdge(shellOfVertex(v));
-        numbering.Number(edge);
+        numbering.Number<ZN_KIND_EDGE>(edge);
     }
     for (Index e = 0; e < edges; ++e) {
         znHalfEdge*& a = made.halves[2 * static_cast<std::size_t>(e)];
         a = new znHalfEdge;
-        numbering.Number(a);
+        numbering.Number<ZN_KIND_HALF_EDGE>(a);
         znHalfEdge*& b = made.halves[2 * static_cast<std::size_t>(e) + 1];
         b = new znHalfEdge;
-        numbering.Number(b);
+        numbering.Number<ZN_KIND_HALF_EDGE>(b);
         znEdge* edge = made.edges[static_cast<std::size_t>(e)];
         edge->SetHalfEdges(a, b);
         a->SetEdge(edge);
@@ -544,14 +557,14 @@ znArray<znSs*> znBasic0::BuildFromPolygonSet(const znPolygon& mesh, int kind,
     for (Index v = 0; v < points; ++v) {
         znVertex*& vertex = made.vertices[static_cast<std::size_t>(v)];
         vertex = new znVertex(shellOfVertex(v));
-        numbering.Number(vertex);
+        numbering.Number<ZN_KIND_VERTEX>(vertex);
     }
     for (Index f = 0; f < p.faceLoops; ++f) {
         znFace* face = made.faces[static_cast<std::size_t>(f)];
         auto* sf = new znSurface();
         face->SetSurface(sf);
         sf->OrFlags(znGeomElem::kOwned);
-        numbering.Number(sf);
+        numbering.Number<ZN_KIND_SURFACE>(sf);
         sf->AttachToOwner(model);
         sf->SetLink(face);
     }
@@ -559,7 +572,7 @@ znArray<znSs*> znBasic0::BuildFromPolygonSet(const znPolygon& mesh, int kind,
         auto* cv = new znCurve();
         edge->SetCurve(cv);
         cv->OrFlags(znGeomElem::kOwned);
-        numbering.Number(cv);
+        numbering.Number<ZN_KIND_CURVE>(cv);
         cv->AttachToOwner(model);
         cv->SetLink(edge);
     }
@@ -571,10 +584,10 @@ znArray<znSs*> znBasic0::BuildFromPolygonSet(const znPolygon& mesh, int kind,
             delete data;
             throw;
         }
-        numbering.Number(data);
+        numbering.Number<ZN_KIND_PT_DATA>(data);
     }
     for (znPoint* pt : made.points) {
-        numbering.Number(pt);
+        numbering.Number<ZN_KIND_POINT>(pt);
         pt->AttachToOwner(model);
         pt->LinkToData();
     }
