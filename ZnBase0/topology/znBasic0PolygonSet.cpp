@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <limits>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 #include "znBasic0.h"
@@ -55,9 +56,9 @@ struct Plan {
     // open (a boundary vertex).
     std::vector<Index> slotStart, slotCount;
     std::vector<char> boundary;
-    // Per neighbour slot: the neighbour, the loop and corner position whose half-edge
-    // leaves the vertex towards it, and its edge and side.
-    std::vector<Index> neighbour, slotLoop, slotCorner, slotEdge;
+    // Per neighbour slot: the neighbour, and the edge and side of the half-edge that
+    // leaves the vertex towards it.
+    std::vector<Index> neighbour, slotEdge;
     std::vector<char> slotSide;
     // Per face corner: its slot.
     std::vector<Index> cornerSlot;
@@ -117,75 +118,93 @@ bool DistinctCorners(const Plan& p, Index points) {
     return true;
 }
 
-Index NextCorner(const Plan& p, Index c, Index face) {
-    const Index s = p.faceStart[static_cast<std::size_t>(face)];
-    const Index n = p.faceCount[static_cast<std::size_t>(face)];
-    return s + (c - s + 1) % n;
-}
-Index PrevCorner(const Plan& p, Index c, Index face) {
-    const Index s = p.faceStart[static_cast<std::size_t>(face)];
-    const Index n = p.faceCount[static_cast<std::size_t>(face)];
-    return s + (c - s + n - 1) % n;
+// The position in `order` of the first item whose key equals `value`, among those not yet
+// visited, in their original order; -1 when none is left. `sorted` holds the items
+// stable-sorted by key and `cursor` per group of equal keys the first position that may
+// still be unvisited, so that a large fan is walked in n log n.
+template <class Key>
+Index FirstUnvisitedBySort(const std::vector<Index>& sorted, std::vector<Index>& cursor,
+                           const std::vector<char>& visited, Key key, Index value) {
+    const auto lo = std::lower_bound(sorted.begin(), sorted.end(), value,
+                                     [&](Index x, Index val) { return key(x) < val; });
+    if (lo == sorted.end() || key(*lo) != value) return kNone;
+    const auto start = static_cast<std::size_t>(lo - sorted.begin());
+    Index& from = cursor[start];
+    if (from == kNone) from = static_cast<Index>(start);
+    while (static_cast<std::size_t>(from) < sorted.size() && key(sorted[static_cast<std::size_t>(from)]) == value &&
+           visited[static_cast<std::size_t>(sorted[static_cast<std::size_t>(from)])])
+        ++from;
+    if (static_cast<std::size_t>(from) == sorted.size() || key(sorted[static_cast<std::size_t>(from)]) != value)
+        return kNone;
+    return sorted[static_cast<std::size_t>(from)];
 }
 
 // Stage 2, steps 2 to 4: each vertex's corners ordered into one fan, and its neighbour
 // slots. False when some vertex's corners do not form one fan.
 bool OrderFans(Plan& p, Index points, const std::vector<Index>& uses) {
     const std::size_t nc = p.corners.size();
-    std::vector<Index> cornerFace(nc);
-    for (std::size_t f = 0; f < p.faceStart.size(); ++f)
-        for (Index k = 0; k < p.faceCount[f]; ++k)
-            cornerFace[static_cast<std::size_t>(p.faceStart[f] + k)] = static_cast<Index>(f);
     // The corners at each vertex, in corner order.
     std::vector<Index> first(static_cast<std::size_t>(points) + 1, 0);
     for (Index v = 0; v < points; ++v)
         first[static_cast<std::size_t>(v) + 1] = first[static_cast<std::size_t>(v)] + uses[static_cast<std::size_t>(v)];
-    std::vector<Index> at(nc), fill(first.begin(), first.end() - 1);
-    for (std::size_t c = 0; c < nc; ++c)
-        at[static_cast<std::size_t>(fill[static_cast<std::size_t>(p.corners[c])]++)] = static_cast<Index>(c);
+    // Per corner at a vertex: the vertices its face goes on to and comes from.
     std::vector<Index> nextV(nc), prevV(nc);
-    for (std::size_t c = 0; c < nc; ++c) {
-        nextV[c] = p.corners[static_cast<std::size_t>(NextCorner(p, static_cast<Index>(c), cornerFace[c]))];
-        prevV[c] = p.corners[static_cast<std::size_t>(PrevCorner(p, static_cast<Index>(c), cornerFace[c]))];
+    {
+        std::vector<Index> fill(first.begin(), first.end() - 1);
+        for (std::size_t f = 0; f < p.faceStart.size(); ++f) {
+            const Index* c = p.corners.data() + p.faceStart[f];
+            const Index n = p.faceCount[f];
+            for (Index k = 0; k < n; ++k) {
+                const auto at = static_cast<std::size_t>(fill[static_cast<std::size_t>(c[k])]++);
+                nextV[at] = c[k + 1 < n ? k + 1 : 0];
+                prevV[at] = c[k > 0 ? k - 1 : n - 1];
+            }
+        }
     }
 
     p.slotStart.assign(static_cast<std::size_t>(points), 0);
     p.slotCount.assign(static_cast<std::size_t>(points), 0);
     p.boundary.assign(static_cast<std::size_t>(points), 0);
-    p.cornerSlot.assign(nc, kNone);
     p.neighbour.reserve(nc + static_cast<std::size_t>(points));
+    // Per corner at a vertex, in corner order: its slot, moved to face order afterwards.
+    std::vector<Index> atSlot(nc);
 
-    // Per-vertex scratch: the block's positions sorted by outgoing and by incoming
-    // neighbour, the visit marks and, per group of equal keys, the first position that may
-    // still be unvisited.
+    // Small fans are walked by scanning their corners; large ones through their corners
+    // sorted by outgoing and by incoming neighbour. Both pick the same corners.
+    constexpr Index kScanned = 24;
     std::vector<Index> byNext, byPrev, cursor, order;
     std::vector<char> visited;
     for (Index v = 0; v < points; ++v) {
         const Index b = first[static_cast<std::size_t>(v)];
         const Index m = uses[static_cast<std::size_t>(v)];
-        const auto corner = [&](Index i) { return at[static_cast<std::size_t>(b + i)]; };
-        const auto nx = [&](Index i) { return nextV[static_cast<std::size_t>(corner(i))]; };
-        const auto pv = [&](Index i) { return prevV[static_cast<std::size_t>(corner(i))]; };
-        byNext.resize(static_cast<std::size_t>(m));
-        byPrev.resize(static_cast<std::size_t>(m));
-        std::iota(byNext.begin(), byNext.end(), 0);
-        std::iota(byPrev.begin(), byPrev.end(), 0);
-        std::stable_sort(byNext.begin(), byNext.end(), [&](Index x, Index y) { return nx(x) < nx(y); });
-        std::stable_sort(byPrev.begin(), byPrev.end(), [&](Index x, Index y) { return pv(x) < pv(y); });
-        const auto range = [&](const std::vector<Index>& sorted, auto key, Index value) {
-            const auto lo = std::lower_bound(sorted.begin(), sorted.end(), value,
-                                             [&](Index x, Index val) { return key(x) < val; });
-            const auto hi = std::upper_bound(lo, sorted.end(), value,
-                                             [&](Index val, Index x) { return val < key(x); });
-            return std::pair<Index, Index>(static_cast<Index>(lo - sorted.begin()),
-                                           static_cast<Index>(hi - sorted.begin()));
-        };
+        const Index* nx = nextV.data() + b;
+        const Index* pv = prevV.data() + b;
+        const bool scan = m <= kScanned;
+        if (!scan) {
+            byNext.resize(static_cast<std::size_t>(m));
+            byPrev.resize(static_cast<std::size_t>(m));
+            std::iota(byNext.begin(), byNext.end(), 0);
+            std::iota(byPrev.begin(), byPrev.end(), 0);
+            std::stable_sort(byNext.begin(), byNext.end(), [&](Index x, Index y) { return nx[x] < nx[y]; });
+            std::stable_sort(byPrev.begin(), byPrev.end(), [&](Index x, Index y) { return pv[x] < pv[y]; });
+        }
         // a. The first corner whose outgoing edge has no partner corner.
         Index start = 0;
         if (m > 1) {
             for (Index i = 0; i < m; ++i) {
-                const auto [lo, hi] = range(byPrev, pv, nx(i));
-                const Index partners = hi - lo - (pv(i) == nx(i) ? 1 : 0);
+                Index partners = 0;
+                if (scan) {
+                    for (Index j = 0; j < m; ++j)
+                        partners += pv[j] == nx[i] ? 1 : 0;
+                } else {
+                    const auto key = [&](Index x) { return pv[x]; };
+                    const auto lo = std::lower_bound(byPrev.begin(), byPrev.end(), nx[i],
+                                                     [&](Index x, Index val) { return key(x) < val; });
+                    const auto hi = std::upper_bound(lo, byPrev.end(), nx[i],
+                                                     [&](Index val, Index x) { return val < key(x); });
+                    partners = static_cast<Index>(hi - lo);
+                }
+                partners -= pv[i] == nx[i] ? 1 : 0;
                 if (partners == 0) {
                     start = i;
                     break;
@@ -194,20 +213,22 @@ bool OrderFans(Plan& p, Index points, const std::vector<Index>& uses) {
         }
         // b. The chain of corners, each one's incoming neighbour the next one's outgoing.
         visited.assign(static_cast<std::size_t>(m), 0);
-        cursor.assign(static_cast<std::size_t>(m), kNone);
+        if (!scan) cursor.assign(static_cast<std::size_t>(m), kNone);
         order.clear();
         order.push_back(start);
         visited[static_cast<std::size_t>(start)] = 1;
         Index current = start;
         while (static_cast<Index>(order.size()) < m) {
-            const auto [lo, hi] = range(byNext, nx, pv(current));
-            if (lo == hi) return false;
-            Index& from = cursor[static_cast<std::size_t>(lo)];
-            if (from == kNone) from = lo;
-            while (from < hi && visited[static_cast<std::size_t>(byNext[static_cast<std::size_t>(from)])])
-                ++from;
-            if (from == hi) return false;
-            current = byNext[static_cast<std::size_t>(from)];
+            const Index want = pv[current];
+            Index found = kNone;
+            if (scan) {
+                for (Index j = 0; j < m && found == kNone; ++j)
+                    if (nx[j] == want && !visited[static_cast<std::size_t>(j)]) found = j;
+            } else {
+                found = FirstUnvisitedBySort(byNext, cursor, visited, [&](Index x) { return nx[x]; }, want);
+            }
+            if (found == kNone) return false;
+            current = found;
             visited[static_cast<std::size_t>(current)] = 1;
             order.push_back(current);
         }
@@ -215,18 +236,22 @@ bool OrderFans(Plan& p, Index points, const std::vector<Index>& uses) {
         // one unless that closes the fan.
         p.slotStart[static_cast<std::size_t>(v)] = static_cast<Index>(p.neighbour.size());
         for (Index i = 0; i < m; ++i) {
-            p.cornerSlot[static_cast<std::size_t>(corner(order[static_cast<std::size_t>(i)]))] =
-                static_cast<Index>(p.neighbour.size());
-            p.neighbour.push_back(nx(order[static_cast<std::size_t>(i)]));
+            const Index c = order[static_cast<std::size_t>(i)];
+            atSlot[static_cast<std::size_t>(b + c)] = static_cast<Index>(p.neighbour.size());
+            p.neighbour.push_back(nx[c]);
         }
-        const Index last = pv(order.back());
-        if (last != nx(order.front())) {
+        const Index last = pv[order.back()];
+        if (last != nx[order.front()]) {
             p.neighbour.push_back(last);
             p.boundary[static_cast<std::size_t>(v)] = 1;
         }
         p.slotCount[static_cast<std::size_t>(v)] =
             static_cast<Index>(p.neighbour.size()) - p.slotStart[static_cast<std::size_t>(v)];
     }
+    // Each face corner takes the slot of its place at its vertex.
+    p.cornerSlot.resize(nc);
+    for (std::size_t c = 0; c < nc; ++c)
+        p.cornerSlot[c] = atSlot[static_cast<std::size_t>(first[static_cast<std::size_t>(p.corners[c])]++)];
     return true;
 }
 
@@ -236,10 +261,11 @@ bool OrderFans(Plan& p, Index points, const std::vector<Index>& uses) {
 bool TraceLoops(Plan& p, Index points) {
     const Index faces = static_cast<Index>(p.faceStart.size());
     p.faceLoops = faces;
-    p.loopStart = p.faceStart;
-    p.loopCount = p.faceCount;
-    p.loopVertex = p.corners;
-    p.loopSlot = p.cornerSlot;
+    // The face tables are not needed apart from the loops any more.
+    p.loopStart = std::move(p.faceStart);
+    p.loopCount = std::move(p.faceCount);
+    p.loopVertex = std::move(p.corners);
+    p.loopSlot = std::move(p.cornerSlot);
     std::vector<char> traced(static_cast<std::size_t>(points), 0);
     Index open = 0;
     for (Index v = 0; v < points; ++v)
@@ -262,15 +288,10 @@ bool TraceLoops(Plan& p, Index points) {
         p.loopCount.push_back(static_cast<Index>(p.loopVertex.size()) - p.loopStart.back());
     }
     // Each slot belongs to exactly one loop corner.
-    p.slotLoop.assign(p.neighbour.size(), kNone);
-    p.slotCorner.assign(p.neighbour.size(), kNone);
-    for (std::size_t l = 0; l < p.loopStart.size(); ++l) {
-        for (Index k = 0; k < p.loopCount[l]; ++k) {
-            const Index slot = p.loopSlot[static_cast<std::size_t>(p.loopStart[l] + k)];
-            if (p.slotLoop[static_cast<std::size_t>(slot)] != kNone) return false;
-            p.slotLoop[static_cast<std::size_t>(slot)] = static_cast<Index>(l);
-            p.slotCorner[static_cast<std::size_t>(slot)] = k;
-        }
+    std::vector<char> cornered(p.neighbour.size(), 0);
+    for (const Index slot : p.loopSlot) {
+        if (cornered[static_cast<std::size_t>(slot)]) return false;
+        cornered[static_cast<std::size_t>(slot)] = 1;
     }
     // A corner's slot must lead to the loop's next corner.
     for (std::size_t l = 0; l < p.loopStart.size(); ++l) {
@@ -281,7 +302,7 @@ bool TraceLoops(Plan& p, Index points) {
                 return false;
         }
     }
-    return std::find(p.slotLoop.begin(), p.slotLoop.end(), kNone) == p.slotLoop.end();
+    return std::find(cornered.begin(), cornered.end(), 0) == cornered.end();
 }
 
 // Step 7: the edges, each pairing a slot with the first slot of its neighbour that
@@ -336,100 +357,125 @@ void FindShells(Plan& p, Index points) {
     }
 }
 
-// The elements made so far, taken back when a later one cannot be had.
+// The elements, kind by kind in the order they are made; those made so far are taken back
+// when a later one cannot be had. Each table is sized once and filled from the front.
 class MadeElements {
   public:
-    // The counts size the lists once, so that a million-face set does not regrow them.
-    MadeElements(znModel* model, std::size_t linked, std::size_t halfEdges, std::size_t geometry,
-                 std::size_t data)
-        : model_(model) {
+    MadeElements(znModel* model, Index shells, Index loops, Index edges, Index points)
+        : model_(model),
+          shells(static_cast<std::size_t>(shells)),
+          ss(static_cast<std::size_t>(shells)),
+          faces(static_cast<std::size_t>(loops)),
+          loops(static_cast<std::size_t>(loops)),
+          edges(static_cast<std::size_t>(edges)),
+          halves(2 * static_cast<std::size_t>(edges)),
+          vertices(static_cast<std::size_t>(points)),
+          points(static_cast<std::size_t>(points)) {
         znHistory::CountersToTable(*model, counters_);
-        linked_.reserve(linked);
-        halfEdges_.reserve(halfEdges);
-        geometry_.reserve(geometry);
-        data_.reserve(data);
     }
     ~MadeElements() {
         if (committed_) return;
-        for (znPtData* d : data_) {
-            if (d->Id() != 0) znbasic0::Unregister(model_, d);
+        for (znPoint* pt : points) {
+            if (pt != nullptr && pt->Data()->Id() != 0) znbasic0::Unregister(model_, pt->Data());
         }
-        for (auto it = geometry_.rbegin(); it != geometry_.rend(); ++it) {
-            znGeomElem* g = *it;
+        DropGeometry(points, [](znPoint* pt) { return pt; });
+        DropGeometry(edges, [](znEdge* e) { return e->Curve(); });
+        DropGeometry(faces, [](znFace* f) { return f->Surface(); });
+        for (znHalfEdge* h : halves) {
+            if (h == nullptr) continue;
+            if (h->Id() != 0) znbasic0::Unregister(model_, h);
+            delete h;
+        }
+        DropLinked(vertices, [](znVertex* v) { v->SetPoint(nullptr); });
+        DropLinked(edges, [](znEdge* e) { e->SetCurve(nullptr); });
+        DropLinked(loops, [](znLoop*) {});
+        DropLinked(faces, [](znFace* f) { f->SetSurface(nullptr); });
+        DropLinked(ss, [](znSs*) {});
+        DropLinked(shells, [](znShell* s) { s->SetShape(nullptr); });
+        znHistory::TableToCounters(counters_, *model_);
+    }
+    MadeElements(const MadeElements&) = delete;
+    MadeElements& operator=(const MadeElements&) = delete;
+
+    void Commit() { committed_ = true; }
+
+  private:
+    // The curves and surfaces are linked to their edges and faces as they are made.
+    template <class T, class Geometry>
+    void DropGeometry(std::vector<T*>& owners, Geometry geometry) {
+        for (auto it = owners.rbegin(); it != owners.rend(); ++it) {
+            auto* g = *it != nullptr ? geometry(*it) : nullptr;
+            if (g == nullptr) continue;
             if (g->DataNext() != nullptr) g->UnlinkFromData();
             if (g->Parent() != nullptr) g->DetachFromOwner();
             g->SetLink(nullptr);
             if (g->Id() != 0) znbasic0::Unregister(model_, g);
             delete g;
         }
-        for (znHalfEdge* h : halfEdges_) {
-            if (h->Id() != 0) znbasic0::Unregister(model_, h);
-            delete h;
+    }
+    template <class T, class Unhook>
+    void DropLinked(std::vector<T*>& list, Unhook unhook) {
+        for (auto it = list.rbegin(); it != list.rend(); ++it) {
+            T* e = *it;
+            if (e == nullptr) continue;
+            if (e->Id() != 0) znbasic0::Unregister(model_, e);
+            unhook(e);
+            delete e;
         }
-        for (auto it = linked_.rbegin(); it != linked_.rend(); ++it) {
-            if ((*it)->Id() != 0) znbasic0::Unregister(model_, *it);
-            if (auto* shell = dynamic_cast<znShell*>(*it)) shell->SetShape(nullptr);
-            if (auto* face = dynamic_cast<znFace*>(*it)) face->SetSurface(nullptr);
-            if (auto* edge = dynamic_cast<znEdge*>(*it)) edge->SetCurve(nullptr);
-            if (auto* vertex = dynamic_cast<znVertex*>(*it)) vertex->SetPoint(nullptr);
-            delete *it;
-        }
-        znHistory::TableToCounters(counters_, *model_);
     }
-    MadeElements(const MadeElements&) = delete;
-    MadeElements& operator=(const MadeElements&) = delete;
 
-    template <class T>
-    T* Linked(T* e) {
-        linked_.push_back(e);
-        return e;
-    }
-    znHalfEdge* HalfEdge(znHalfEdge* h) {
-        halfEdges_.push_back(h);
-        return h;
-    }
-    template <class G>
-    G* Geometry(G* g) {
-        geometry_.push_back(g);
-        return g;
-    }
-    void Data(znPtData* d) { data_.push_back(d); }
-    void Commit() { committed_ = true; }
-
-  private:
     znModel* model_;
     int counters_[znHistoryNode::kIdTableSize] = {};
-    std::vector<znElem*> linked_;
-    std::vector<znHalfEdge*> halfEdges_;
-    std::vector<znGeomElem*> geometry_;
-    std::vector<znPtData*> data_;
     bool committed_ = false;
+
+  public:
+    std::vector<znShell*> shells;
+    std::vector<znSs*> ss;
+    std::vector<znFace*> faces;
+    std::vector<znLoop*> loops;
+    std::vector<znEdge*> edges;
+    std::vector<znHalfEdge*> halves;
+    std::vector<znVertex*> vertices;
+    std::vector<znPoint*> points;
 };
 
 // Numbers elements of one kind from the model's counter, past every id in use, and puts
-// them into the reserved table without looking for duplicates.
+// them into the reserved table without looking for duplicates. The counters are counted
+// here and handed back to the model when the numbering ends, whichever way it ends.
 class BulkNumbering {
   public:
-    explicit BulkNumbering(znModel* model, std::int64_t extra) : model_(model) {
-        model->ElementTable()->Resize(0, maxGeom_, maxTopo_, static_cast<int>(extra));
-        for (int kind : {ZN_KIND_PT_DATA, ZN_KIND_POINT, ZN_KIND_CURVE, ZN_KIND_SURFACE, ZN_KIND_SS,
-                         ZN_KIND_VERTEX, ZN_KIND_HALF_EDGE, ZN_KIND_EDGE, ZN_KIND_LOOP, ZN_KIND_FACE,
-                         ZN_KIND_SHELL}) {
+    explicit BulkNumbering(znModel* model, std::int64_t extra) : model_(model), table_(model->ElementTable()) {
+        table_->Resize(0, maxGeom_, maxTopo_, static_cast<int>(extra));
+        for (int kind : kKinds) {
             const int highest = kind < 32 ? maxGeom_[kind % 16] : maxTopo_[kind % 16];
             if (model->IdCounter(kind) < highest) model->SetIdCounter(kind, highest);
+            counter_[kind] = model->IdCounter(kind);
         }
     }
+    ~BulkNumbering() {
+        for (int kind : kKinds)
+            model_->SetIdCounter(kind, counter_[kind]);
+    }
+    BulkNumbering(const BulkNumbering&) = delete;
+    BulkNumbering& operator=(const BulkNumbering&) = delete;
+
+    template <int Kind>
     void Number(znElem* e) {
-        const int kind = e->Type();
-        if (model_->IdCounter(kind) == INT_MAX) throw znErrOverflow(znbasic0::kTopo, znbasic0::kLineNoNextId);
-        e->SetId(model_->NextId(kind));
-        model_->ElementTable()->Put(e);
+        int& counter = counter_[Kind];
+        if (counter == INT_MAX) throw znErrOverflow(znbasic0::kTopo, znbasic0::kLineNoNextId);
+        e->SetId(++counter);
+        table_->Put(e);
     }
 
   private:
+    static constexpr int kKinds[] = {ZN_KIND_PT_DATA, ZN_KIND_POINT, ZN_KIND_CURVE, ZN_KIND_SURFACE,
+                                     ZN_KIND_SS,      ZN_KIND_VERTEX, ZN_KIND_HALF_EDGE, ZN_KIND_EDGE,
+                                     ZN_KIND_LOOP,    ZN_KIND_FACE,  ZN_KIND_SHELL};
     znModel* model_;
+    znElHash* table_;
     int maxGeom_[16] = {};
     int maxTopo_[16] = {};
+    int counter_[64] = {};
 };
 
 }  // namespace
@@ -462,90 +508,99 @@ znArray<znSs*> znBasic0::BuildFromPolygonSet(const znPolygon& mesh, int kind,
                                4 * std::int64_t{edges} + 2 * std::int64_t{p.shells} + p.faceLoops;
     CheckedCount(extra);
 
-    const auto count = [](std::int64_t n) { return static_cast<std::size_t>(n); };
-    MadeElements made(model, count(2 * std::int64_t{p.shells} + 2 * std::int64_t{loops} + edges + points),
-                      count(2 * std::int64_t{edges}), count(std::int64_t{p.faceLoops} + edges + points),
-                      count(points));
+    MadeElements made(model, p.shells, loops, edges, points);
     BulkNumbering numbering(model, extra);
-    std::vector<znShell*> shells(static_cast<std::size_t>(p.shells));
-    for (znShell*& s : shells) {
-        s = made.Linked(new znShell(model));
-        numbering.Number(s);
+    for (znShell*& s : made.shells) {
+        s = new znShell(model);
+        numbering.Number<ZN_KIND_SHELL>(s);
     }
-    std::vector<znSs*> ss(shells.size());
-    for (std::size_t i = 0; i < shells.size(); ++i) {
-        ss[i] = made.Linked(new znSs(model));
-        ss[i]->SetShapeKind(kind & 7);
-        numbering.Number(ss[i]);
+    for (znSs*& shape : made.ss) {
+        shape = new znSs(model);
+        shape->SetShapeKind(kind & 7);
+        numbering.Number<ZN_KIND_SS>(shape);
     }
     const auto shellOfVertex = [&](Index v) {
-        return shells[static_cast<std::size_t>(p.shellOf[static_cast<std::size_t>(v)])];
+        return made.shells[static_cast<std::size_t>(p.shellOf[static_cast<std::size_t>(v)])];
     };
-    std::vector<znFace*> faces(static_cast<std::size_t>(loops));
     for (Index l = 0; l < loops; ++l) {
-        faces[static_cast<std::size_t>(l)] = made.Linked(
-            new znFace(shellOfVertex(p.loopVertex[static_cast<std::size_t>(p.loopStart[static_cast<std::size_t>(l)])])));
-        numbering.Number(faces[static_cast<std::size_t>(l)]);
+        znFace*& face = made.faces[static_cast<std::size_t>(l)];
+        face = new znFace(shellOfVertex(p.loopVertex[static_cast<std::size_t>(p.loopStart[static_cast<std::size_t>(l)])]));
+        numbering.Number<ZN_KIND_FACE>(face);
     }
-    std::vector<znLoop*> loopElems(static_cast<std::size_t>(loops));
     for (Index l = 0; l < loops; ++l) {
-        loopElems[static_cast<std::size_t>(l)] = made.Linked(new znLoop(faces[static_cast<std::size_t>(l)]));
-        numbering.Number(loopElems[static_cast<std::size_t>(l)]);
+        znLoop*& loop = made.loops[static_cast<std::size_t>(l)];
+        loop = new znLoop(made.faces[static_cast<std::size_t>(l)]);
+        numbering.Number<ZN_KIND_LOOP>(loop);
     }
-    std::vector<znEdge*> edgeElems(static_cast<std::size_t>(edges));
-    for (Index e = 0; e < edges; ++e) {
+    // The edges were paired vertex by vertex: each one's shell is that of the vertex whose
+    // slot it starts from.
+    for (Index e = 0, v = 0; e < edges; ++e) {
         const Index slot = p.edgeSlot[static_cast<std::size_t>(e)];
-        const Index loop = p.slotLoop[static_cast<std::size_t>(slot)];
-        const Index v = p.loopVertex[static_cast<std::size_t>(p.loopStart[static_cast<std::size_t>(loop)])];
-        edgeElems[static_cast<std::size_t>(e)] = made.Linked(new znEdge(shellOfVertex(v)));
-        numbering.Number(edgeElems[static_cast<std::size_t>(e)]);
+        while (slot >= p.slotStart[static_cast<std::size_t>(v)] + p.slotCount[static_cast<std::size_t>(v)])
+            ++v;
+        znEdge*& edge = made.edges[static_cast<std::size_t>(e)];
+        edge = new znEdge(shellOfVertex(v));
+        numbering.Number<ZN_KIND_EDGE>(edge);
     }
-    std::vector<znHalfEdge*> halves(2 * static_cast<std::size_t>(edges));
-    for (znHalfEdge*& h : halves) {
-        h = made.HalfEdge(new znHalfEdge);
-        numbering.Number(h);
+    for (Index e = 0; e < edges; ++e) {
+        znHalfEdge*& a = made.halves[2 * static_cast<std::size_t>(e)];
+        a = new znHalfEdge;
+        numbering.Number<ZN_KIND_HALF_EDGE>(a);
+        znHalfEdge*& b = made.halves[2 * static_cast<std::size_t>(e) + 1];
+        b = new znHalfEdge;
+        numbering.Number<ZN_KIND_HALF_EDGE>(b);
+        znEdge* edge = made.edges[static_cast<std::size_t>(e)];
+        edge->SetHalfEdges(a, b);
+        a->SetEdge(edge);
+        b->SetEdge(edge);
     }
-    std::vector<znVertex*> vertices(static_cast<std::size_t>(points));
     for (Index v = 0; v < points; ++v) {
-        vertices[static_cast<std::size_t>(v)] = made.Linked(new znVertex(shellOfVertex(v)));
-        numbering.Number(vertices[static_cast<std::size_t>(v)]);
+        znVertex*& vertex = made.vertices[static_cast<std::size_t>(v)];
+        vertex = new znVertex(shellOfVertex(v));
+        numbering.Number<ZN_KIND_VERTEX>(vertex);
     }
-    std::vector<znSurface*> surfaces(static_cast<std::size_t>(p.faceLoops));
-    for (znSurface*& sf : surfaces) {
-        sf = made.Geometry(new znSurface());
+    for (Index f = 0; f < p.faceLoops; ++f) {
+        znFace* face = made.faces[static_cast<std::size_t>(f)];
+        auto* sf = new znSurface();
+        face->SetSurface(sf);
         sf->OrFlags(znGeomElem::kOwned);
-        numbering.Number(sf);
+        numbering.Number<ZN_KIND_SURFACE>(sf);
         sf->AttachToOwner(model);
+        sf->SetLink(face);
     }
-    std::vector<znCurve*> curves(static_cast<std::size_t>(edges));
-    for (znCurve*& cv : curves) {
-        cv = made.Geometry(new znCurve());
+    for (znEdge* edge : made.edges) {
+        auto* cv = new znCurve();
+        edge->SetCurve(cv);
         cv->OrFlags(znGeomElem::kOwned);
-        numbering.Number(cv);
+        numbering.Number<ZN_KIND_CURVE>(cv);
         cv->AttachToOwner(model);
+        cv->SetLink(edge);
     }
-    std::vector<znPoint*> pointElems(static_cast<std::size_t>(points));
     for (Index v = 0; v < points; ++v) {
         auto* data = new znPtData(mesh.Points()[v]);
-        znPoint* pt = nullptr;
         try {
-            pt = new znPoint(data, model->Tolerance());
+            made.points[static_cast<std::size_t>(v)] = new znPoint(data, model->Tolerance());
         } catch (...) {
             delete data;
             throw;
         }
-        pointElems[static_cast<std::size_t>(v)] = made.Geometry(pt);
-        made.Data(data);
-        numbering.Number(data);
+        numbering.Number<ZN_KIND_PT_DATA>(data);
     }
-    for (znPoint* pt : pointElems) {
-        numbering.Number(pt);
+    for (znPoint* pt : made.points) {
+        numbering.Number<ZN_KIND_POINT>(pt);
         pt->AttachToOwner(model);
         pt->LinkToData();
     }
-    znArray<znSs*> out(static_cast<std::int32_t>(ss.size()));
+    znArray<znSs*> out(static_cast<std::int32_t>(made.ss.size()));
     znArray<znPoint*> pointsMade(points);
     made.Commit();
+    const std::vector<znShell*>& shells = made.shells;
+    const std::vector<znSs*>& ss = made.ss;
+    const std::vector<znFace*>& faces = made.faces;
+    const std::vector<znLoop*>& loopElems = made.loops;
+    const std::vector<znHalfEdge*>& halves = made.halves;
+    const std::vector<znVertex*>& vertices = made.vertices;
+    const std::vector<znPoint*>& pointElems = made.points;
 
     // Links.
     for (Index l = 0; l < loops; ++l) {
@@ -566,15 +621,6 @@ znArray<znSs*> znBasic0::BuildFromPolygonSet(const znPolygon& mesh, int kind,
         loop->SetFirstHalfEdge(halfOf(0));
         faces[static_cast<std::size_t>(l)]->SetOuterLoop(loop);
     }
-    for (Index e = 0; e < edges; ++e) {
-        znHalfEdge* a = halves[2 * static_cast<std::size_t>(e)];
-        znHalfEdge* b = halves[2 * static_cast<std::size_t>(e) + 1];
-        edgeElems[static_cast<std::size_t>(e)]->SetHalfEdges(a, b);
-        a->SetEdge(edgeElems[static_cast<std::size_t>(e)]);
-        b->SetEdge(edgeElems[static_cast<std::size_t>(e)]);
-        edgeElems[static_cast<std::size_t>(e)]->SetCurve(curves[static_cast<std::size_t>(e)]);
-        curves[static_cast<std::size_t>(e)]->SetLink(edgeElems[static_cast<std::size_t>(e)]);
-    }
     for (Index v = 0; v < points; ++v) {
         const Index slot = p.slotStart[static_cast<std::size_t>(v)];
         znVertex* vertex = vertices[static_cast<std::size_t>(v)];
@@ -583,10 +629,6 @@ znArray<znSs*> znBasic0::BuildFromPolygonSet(const znPolygon& mesh, int kind,
         vertex->SetPoint(pointElems[static_cast<std::size_t>(v)]);
         pointElems[static_cast<std::size_t>(v)]->SetLink(vertex);
         pointsMade[v] = pointElems[static_cast<std::size_t>(v)];
-    }
-    for (Index f = 0; f < p.faceLoops; ++f) {
-        faces[static_cast<std::size_t>(f)]->SetSurface(surfaces[static_cast<std::size_t>(f)]);
-        surfaces[static_cast<std::size_t>(f)]->SetLink(faces[static_cast<std::size_t>(f)]);
     }
     for (std::size_t i = 0; i < shells.size(); ++i) {
         shells[i]->SetShape(ss[i]);

@@ -1,5 +1,6 @@
 // Indexed polygon meshes to shells in one pass: the shells each mesh gives, the meshes
 // refused with the model left as it was, and the malformed ones that throw.
+#include <climits>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -196,6 +197,36 @@ TEST_F(PolygonSetTest, MalformedMeshesThrowBeforeAnythingIsMade) {
     // An unused point that is not finite is the refusal of an unused point, not an error.
     znArray<znPoint*> out;
     EXPECT_EQ(Build(Mesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {nan, 0, 0}}, {0, 1, 2}), &out).Size(), 0);
+}
+
+// A kind whose ids run out part way: everything made before is taken back, the counters
+// included.
+TEST_F(PolygonSetTest, RunningOutOfIdsTakesBackWhatWasMade) {
+    const struct {
+        const char* name;
+        int kind;
+        int counter;
+    } cases[] = {
+        {"shell", ZN_KIND_SHELL, INT_MAX},
+        {"face", ZN_KIND_FACE, INT_MAX - 2},
+        {"half-edge", ZN_KIND_HALF_EDGE, INT_MAX - 5},
+        {"vertex", ZN_KIND_VERTEX, INT_MAX - 1},
+        {"curve", ZN_KIND_CURVE, INT_MAX - 3},
+        {"point data", ZN_KIND_PT_DATA, INT_MAX - 2},
+        {"point", ZN_KIND_POINT, INT_MAX - 3},
+    };
+    const znPolygon tetra = Mesh(kTetra, {0, 2, 1, -1, 0, 1, 3, -1, 1, 2, 3, -1, 0, 3, 2});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        model_->SetIdCounter(c.kind, c.counter);
+        const std::string before = topo::DumpModel(*model_);
+        znArray<znPoint*> out;
+        EXPECT_THROW(Build(tetra, &out), znErrOverflow);
+        EXPECT_EQ(topo::DumpModel(*model_), before);
+        EXPECT_EQ(out.Size(), 0);
+        model_->SetIdCounter(c.kind, 0);
+    }
+    EXPECT_EQ(topo::CheckStructure(*model_), "");
 }
 
 TEST_F(PolygonSetTest, IdsFollowTheCountersAndNewShellsJoinTheModel) {
