@@ -54,11 +54,6 @@ bool IsLinked(znShell* shell) {
 
 // ---- common state -------------------------------------------------------------------
 
-int ktModelingCommand::SetScene(ktScene* scene) {
-    scene_ = scene;
-    return 0;
-}
-
 int ktModelingCommand::Init() {
     debug_.clear();
     selection_.reset();
@@ -71,43 +66,7 @@ int ktModelingCommand::Init() {
     return 0;
 }
 
-int ktModelingCommand::Start() {
-    dragStat_ = 1;
-    return 0;
-}
-
-int ktModelingCommand::Move(int, int, int) {
-    return 0;
-}
-
-int ktModelingCommand::ButtonDown(int, int, int) {
-    dragStat_ = 3;
-    return 0;
-}
-
-int ktModelingCommand::Drag(int, int, int) {
-    dragStat_ = 3;
-    return 0;
-}
-
-int ktModelingCommand::ButtonUp(int, int, int) {
-    dragStat_ = 4;
-    return 0;
-}
-
-int ktModelingCommand::Cancel() {
-    dragStat_ = 5;
-    return 0;
-}
-
-const char* ktModelingCommand::DebugString() {
-    return SetDebugText("ktModelingCommand : dragStat = " + std::to_string(dragStat_));
-}
-
-const char* ktModelingCommand::SetDebugText(std::string text) {
-    debug_ = std::move(text);
-    return debug_.c_str();
-}
+const char* ktModelingCommand::DebugString() { return DebugWithState("ktModelingCommand"); }
 
 int ktModelingCommand::Execute() {
     dragStat_ = 4;

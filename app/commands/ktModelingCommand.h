@@ -17,13 +17,13 @@
 #include <optional>
 #include <string>
 
-#include "ktCommand.h"
+#include "ktCommandBase.h"
 
 class znMatrix;
 class znModel;
 class znShell;
 
-class ktModelingCommand : public ktCommand {
+class ktModelingCommand : public ktCommandBase {
   public:
     // The attribute that ties a polygon shell to its rounded partner.
     static constexpr const char* kPairShell = "S$PairShell";
@@ -37,18 +37,9 @@ class ktModelingCommand : public ktCommand {
 
     // "ktModelingCommand" for every modeling command, whatever its class.
     const char* GetName() const final { return "ktModelingCommand"; }
-    int GetStatus() const override { return status_; }
-    int SetScene(ktScene* scene) override;
     // Drops the lists and the debug text; status 5, drag state 1, changed 0, no step.
     // A command must close its step before it is initialised again.
     int Init() override;
-    int Start() override;
-    int Move(int x, int y, int flags) override;
-    int ButtonDown(int x, int y, int flags) override;
-    int Drag(int x, int y, int flags) override;
-    int ButtonUp(int x, int y, int flags) override;
-    int Cancel() override;
-    int IsDragging() const override { return dragStat_ == 3 ? 1 : 0; }
     const char* DebugString() override;
 
     virtual int Execute();
@@ -96,18 +87,14 @@ class ktModelingCommand : public ktCommand {
     static const char* ProgramDirectory();
     static const char* BufferFilePath();
 
-    int DragState() const { return dragStat_; }
     int StepId() const { return stepId_; }
     const std::optional<ktElemList>& TargetShells() const { return targets_; }
-    ktScene* Scene() const { return scene_; }
 
   protected:
     // Runs work; a znError or std::bad_alloc it lets out leaves the model as before the
     // work (pairs unlinked, open step cancelled), clears the changed flag and the result
     // list and makes failure the status. Returns what work returned, or failure.
     int RunGuarded(int failure, const std::function<int()>& work);
-    // Replaces the debug text and returns it.
-    const char* SetDebugText(std::string text);
     // The "S$PairShell" of the shell as {role, partner}; false when it has none of that
     // form.
     static bool ReadPair(const znShell* shell, int& role, int& partner);
@@ -117,10 +104,6 @@ class ktModelingCommand : public ktCommand {
     // The target shells, gathered from the selection when there is no list yet.
     const ktElemList& Targets();
 
-    std::string debug_;
-    int dragStat_ = 0;
-    int status_ = 5;
-    ktScene* scene_ = nullptr;
     std::optional<ktElemList> targets_;
     std::optional<ktElemList> selection_;
     int changed_ = 0;
