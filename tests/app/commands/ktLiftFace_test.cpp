@@ -8,6 +8,7 @@
 #include "DragKit.h"
 #include "Invariants.h"
 #include "ModelDump.h"
+#include "znAtValues.h"
 #include "znFace.h"
 #include "znHistory.h"
 #include "znHstOp.h"
@@ -196,13 +197,34 @@ TEST_F(LiftTest, TheLiftedShellGetsAFreshPartnerAndOthersAreLeftAlone) {
 }
 
 TEST_F(LiftTest, TheShellsApplicationAttributesGoToTheRestAndTheWalls) {
+    // Only the names that begin with "S$" travel, each as a value of its own.
     znShell* source = Build(roundtest::Cube());
     znShell* target = Build(roundtest::Moved(roundtest::Cube(), znVector(4, 0, 0)));
     MarkPair(source, 0, 7);
+    InStep([&] { roundtest::RoundFixture::SetReal(source, "S@RndFact", {0.5}); });
+    ASSERT_TRUE(source->GetAttr("S@RndFact"));
     InStep([&] { hcMCmdLiftFace::CopyShellAttributes(source, target); });
     EXPECT_EQ(cmdkit::PairOf(target), (std::vector<int>{0, 7}));
     EXPECT_NE(target->GetAttr(ktModelingCommand::kPairShell).Get(),
               source->GetAttr(ktModelingCommand::kPairShell).Get());
+    EXPECT_FALSE(target->GetAttr("S@RndFact"));
+
+    // Through a lift, the one shell the pieces and walls merge into keeps the texture.
+    znAtDataPtr type(new znAtInt("S$TextureID"));
+    zn_World->RegisterAttrType(type.Get());
+    znShell* box = Build(SplitBox());
+    InStep([&] {
+        znAtDataPtr value(new znAtInt("S$TextureID"));
+        const std::int32_t id = 3;
+        value->SetValues(&id, 1);
+        box->SetAttr(value.Get(), 0);
+    });
+    znFace* topLeft = FaceAt(box, znVector(0.5, 0.5, 1));
+    ASSERT_EQ(Lift({topLeft}), 0);
+    const znAtDataPtr kept = topLeft->Shell()->GetAttr("S$TextureID");
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(*static_cast<const std::int32_t*>(kept->Data()), 3);
+    lift.ButtonUp(100, 100, 0);
 }
 
 TEST_F(LiftTest, AKernelFailureTakesThePressBack) {
