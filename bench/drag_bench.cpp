@@ -12,7 +12,7 @@
 
 #include "OsMesaSurface.h"
 #include "RealWorld.h"
-#include "RoundBenchKit.h"
+#include "TorusSceneKit.h"
 #include "ktDragTools.h"
 #include "ktScene.h"
 #include "znAtValues.h"
@@ -35,56 +35,21 @@ namespace {
 constexpr int kAround = 100;
 constexpr int kWidth = 800, kHeight = 600;
 
-void SetPair(znShell* shell, int role, int partner) {
-    const std::int32_t values[2] = {role, partner};
-    znAtDataPtr value(new znAtInt(ktModelingCommand::kPairShell));
-    value->SetValues(values, 2);
-    shell->SetAttr(value.Get(), 0);
-}
-
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-// The world, the rounded torus pair and the scene, made once.
-struct Stage {
-    Stage() {
-        realworld::Start();
-        znAtDataPtr pair(new znAtInt(ktModelingCommand::kPairShell));
-        zn_World->RegisterAttrType(pair.Get());
-        model = new znModel(zn_World);
-        zn_World->SetCurrentModel(model);
-        znArray<znPoint*> points;
-        const znArray<znSs*> shells =
-            zn_World->Basic()->BuildFromPolygonSet(bench::TorusGrid(kAround, kAround), 0, &points, model);
-        znHistory::Create(model);
-        znSsOp0& ops = *static_cast<znSsOp0*>(zn_World->SurfaceShapeOps());
-        control = shells[0];
-        zn_World->HistoryOps()->Open(model, 0);
-        znSs* rounded = ops.CopyShell(control);
-        ops.RoundShell(rounded);
-        SetPair(control->Shell(), 0, rounded->Shell()->Id());
-        SetPair(rounded->Shell(), 1, control->Shell()->Id());
+// The world, the rounded torus pair and the scene, made once; the pair's step closed, so
+// that the tool opens its own.
+struct Stage : bench::TorusScene {
+    Stage() : bench::TorusScene(kAround, kWidth, kHeight) {
         zn_World->HistoryOps()->Close(model);
-
-        surface = std::make_unique<OsMesaSurface>(kWidth, kHeight);
-        scene = std::make_unique<ktScene>();
-        scene->SetupPixelFormat(surface.get());
-        scene->MakeCurrent(nullptr);
-        scene->SetViewport(0, 0, kWidth, kHeight);
-        scene->FitView();
-        scene->Render(1, ktScene::kShade);
-
         face = control->Shell()->FaceRing();
         znArray<znSurface*> one;
         one.Append(face->Surface());
-        corners = ops.CollectVerticesOfFaces(one);
+        corners = zn_World->SurfaceShapeOps()->CollectVerticesOfFaces(one);
     }
 
-    znModel* model = nullptr;
-    znSs* control = nullptr;
     znFace* face = nullptr;
     znArray<znPoint*> corners;
-    std::unique_ptr<OsMesaSurface> surface;
-    std::unique_ptr<ktScene> scene;
 };
 
 Stage& TheStage() {

@@ -13,6 +13,7 @@
 #include "OsMesaSurface.h"
 #include "RealWorld.h"
 #include "RoundBenchKit.h"
+#include "TorusSceneKit.h"
 #include "ktScene.h"
 #include "znAtValues.h"
 #include "znBasic.h"
@@ -33,41 +34,9 @@ namespace {
 constexpr int kAround = 100;
 constexpr int kWidth = 800, kHeight = 600;
 
-void SetPair(znShell* shell, int role, int partner) {
-    const std::int32_t values[2] = {role, partner};
-    znAtDataPtr value(new znAtInt("S$PairShell"));
-    value->SetValues(values, 2);
-    shell->SetAttr(value.Get(), 0);
-}
-
 // The world, the rounded torus pair, a small cube shell and the scene, made once.
-struct Stage {
-    Stage() {
-        realworld::Start();
-        znAtDataPtr pair(new znAtInt("S$PairShell"));
-        zn_World->RegisterAttrType(pair.Get());
-        model = new znModel(zn_World);
-        zn_World->SetCurrentModel(model);
-        znArray<znPoint*> points;
-        const znArray<znSs*> shells =
-            zn_World->Basic()->BuildFromPolygonSet(bench::TorusGrid(kAround, kAround), 0, &points, model);
-        znHistory::Create(model);
-        zn_World->HistoryOps()->Open(model, 0);
-        znSsOp0& ops = *static_cast<znSsOp0*>(zn_World->SurfaceShapeOps());
-        control = shells[0];
-        rounded = ops.CopyShell(control);
-        ops.RoundShell(rounded);
-        SetPair(control->Shell(), 0, rounded->Shell()->Id());
-        SetPair(rounded->Shell(), 1, control->Shell()->Id());
-
-        surface = std::make_unique<OsMesaSurface>(kWidth, kHeight);
-        scene = std::make_unique<ktScene>();
-        scene->SetupPixelFormat(surface.get());
-        scene->MakeCurrent(nullptr);
-        scene->SetViewport(0, 0, kWidth, kHeight);
-        scene->FitView();
-        scene->Render(1, ktScene::kShade);
-    }
+struct Stage : bench::TorusScene {
+    Stage() : bench::TorusScene(kAround, kWidth, kHeight) {}
 
     // A small shell beside the torus that the one-shell rebuild moves.
     znShell* Small() {
@@ -79,12 +48,7 @@ struct Stage {
         return small;
     }
 
-    znModel* model = nullptr;
-    znSs* control = nullptr;
-    znSs* rounded = nullptr;
     znShell* small = nullptr;
-    std::unique_ptr<OsMesaSurface> surface;
-    std::unique_ptr<ktScene> scene;
 };
 
 Stage& TheStage() {

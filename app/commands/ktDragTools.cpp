@@ -84,6 +84,17 @@ int ktDragTool::Step(const std::function<int()>& step) {
     return Guarded(step);
 }
 
+void ktDragTool::Pressing() {
+    status_ = ready_;
+    dragStat_ = 2;
+}
+
+void ktDragTool::OpenStep() {
+    OpenHistoryStep();
+    LinkPairShells();
+    dragStat_ = 3;
+}
+
 int ktDragTool::Finish(int dragState) {
     const int result = Guarded([&] {
         UnlinkPairShells();
@@ -131,17 +142,14 @@ int hcMCmdMoveElem::Init() {
 
 int hcMCmdMoveElem::ButtonDown(int x, int y, int) {
     return Press([&] {
-        status_ = ready_;
-        dragStat_ = 2;
+        Pressing();
         znMatrix frame, inverse;
         GetFrameMatrix(frame, inverse);
         znVector ax, ay, az, origin;
         Rows(frame, ax, ay, az, origin);
         scene_->MakeCurrent(nullptr);
         scene_->LocateOnPlane(origin, az, x, y, previous_);
-        OpenHistoryStep();
-        LinkPairShells();
-        dragStat_ = 3;
+        OpenStep();
         return 0;
     });
 }
@@ -188,16 +196,13 @@ int hcMCmdRotateElem::Init() {
 
 int hcMCmdRotateElem::ButtonDown(int x, int, int) {
     return Press([&] {
-        status_ = ready_;
-        dragStat_ = 2;
+        Pressing();
         znMatrix frame, inverse;
         GetFrameMatrix(frame, inverse);
         scene_->MakeCurrent(nullptr);
         previousX_ = x;
         Rows(frame, axisX_, axisY_, axisZ_, origin_);
-        OpenHistoryStep();
-        LinkPairShells();
-        dragStat_ = 3;
+        OpenStep();
         return 0;
     });
 }
@@ -240,14 +245,11 @@ int hcMCmdZoomElem::Init() {
 
 int hcMCmdZoomElem::ButtonDown(int x, int, int) {
     return Press([&] {
-        status_ = ready_;
-        dragStat_ = 2;
+        Pressing();
         scene_->MakeCurrent(nullptr);
         previousX_ = x;
-        OpenHistoryStep();
-        LinkPairShells();
+        OpenStep();
         GetFrameMatrix(frame_, inverse_);
-        dragStat_ = 3;
         return 0;
     });
 }
@@ -426,8 +428,7 @@ void hcMCmdLiftFace::CollectWithNormals() {
 
 int hcMCmdLiftFace::ButtonDown(int x, int y, int) {
     return Press([&] {
-        status_ = ready_;
-        dragStat_ = 2;
+        Pressing();
         OpenHistoryStep();
         LinkPairShells();
         RemovePairShells();

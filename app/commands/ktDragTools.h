@@ -37,6 +37,10 @@ class ktDragTool : public ktModelingCommand {
     // The vertex list, built at the first step.
     const ktElemList& Vertices();
     int Guarded(const std::function<int()>& work);
+    // Ready status, drag state 2: the press is under way.
+    void Pressing();
+    // Opens the drag's step with every pair linked; drag state 3.
+    void OpenStep();
 
     const char* const className_;
     const int failure_;
