@@ -180,7 +180,7 @@ TEST_F(DragTest, TheSelectionKeepsItsKindsAndSurvivesTheDrag) {
 
 // ---- move ---------------------------------------------------------------------------------
 
-class MoveTest : public DragTest {
+class CubeDragTest : public DragTest {
   protected:
     void SetUp() override {
         DragTest::SetUp();
@@ -188,9 +188,6 @@ class MoveTest : public DragTest {
         top = FaceFacing(cube, znVector(0, 0, 1));
         start = PixelOf(znVector(0, 0, 0));
     }
-    // Positions of the top face's corners and of the rest.
-    std::vector<znVector> Top() const { return framekit::PositionsOf(cube); }
-
     znShell* cube = nullptr;
     znFace* top = nullptr;
     std::pair<int, int> start;
@@ -213,7 +210,7 @@ znVector Displacement(const std::vector<znVector>& before, const std::vector<znV
     return d;
 }
 
-TEST_F(MoveTest, TheFaceFollowsThePointerInTheFramesPlane) {
+TEST_F(CubeDragTest, TheFaceFollowsThePointerInTheFramesPlane) {
     hcMCmdMoveElem move;
     ASSERT_EQ(Press(move, {top}, start.first, start.second), 0);
     EXPECT_EQ(move.GetStatus(), 54);
@@ -247,7 +244,7 @@ TEST_F(MoveTest, TheFaceFollowsThePointerInTheFramesPlane) {
     EXPECT_EQ(move.StepId(), -1);
 }
 
-TEST_F(MoveTest, WithZTheFaceRisesAlongTheFramesZ) {
+TEST_F(CubeDragTest, WithZTheFaceRisesAlongTheFramesZ) {
     hcMCmdMoveElem move;
     ASSERT_EQ(Press(move, {top}, start.first, start.second), 0);
     const std::vector<znVector> before = PositionsOf(cube);
@@ -260,7 +257,7 @@ TEST_F(MoveTest, WithZTheFaceRisesAlongTheFramesZ) {
     move.ButtonUp(0, 0, 0);
 }
 
-TEST_F(MoveTest, AKeyKeepsOnlyTheMotionAlongAFrameAxis) {
+TEST_F(CubeDragTest, AKeyKeepsOnlyTheMotionAlongAFrameAxis) {
     struct Case {
         const char* name;
         double turn;  // degrees about z
@@ -297,7 +294,7 @@ TEST_F(MoveTest, AKeyKeepsOnlyTheMotionAlongAFrameAxis) {
     }
 }
 
-TEST_F(MoveTest, CancelKeepsTheDragAndOneUndoTakesItBack) {
+TEST_F(CubeDragTest, CancelKeepsTheDragAndOneUndoTakesItBack) {
     const std::string before = topo::DumpModel(*Model());
     hcMCmdMoveElem move;
     ASSERT_EQ(Press(move, {top, cube->VertexRing()}, start.first, start.second), 0);
@@ -316,7 +313,7 @@ TEST_F(MoveTest, CancelKeepsTheDragAndOneUndoTakesItBack) {
 
 // ---- rotate -------------------------------------------------------------------------------
 
-TEST_F(MoveTest, RotationIsHalfADegreeAPixelOfHorizontalMotion) {
+TEST_F(CubeDragTest, RotationIsHalfADegreeAPixelOfHorizontalMotion) {
     hcMCmdRotateElem rotate;
     ASSERT_EQ(Press(rotate, {top}, 200, 150), 0);
     EXPECT_EQ(rotate.GetStatus(), 57);
@@ -343,7 +340,7 @@ TEST_F(MoveTest, RotationIsHalfADegreeAPixelOfHorizontalMotion) {
 
 // ---- scale --------------------------------------------------------------------------------
 
-TEST_F(MoveTest, AStepWithoutMotionScalesByOneAndReRounds) {
+TEST_F(CubeDragTest, AStepWithoutMotionScalesByOneAndReRounds) {
     znShell* rounded = RoundedCube(roundtest::Moved(roundtest::Cube(), znVector(5, 0, 0)));
     hcMCmdZoomElem zoom;
     ASSERT_EQ(Press(zoom, {top, rounded->FaceRing()}, 200, 150), 0);
@@ -360,7 +357,7 @@ TEST_F(MoveTest, AStepWithoutMotionScalesByOneAndReRounds) {
     zoom.ButtonUp(200, 170, 0);
 }
 
-TEST_F(MoveTest, ScalingFollowsTheFrameAndNeverMirrors) {
+TEST_F(CubeDragTest, ScalingFollowsTheFrameAndNeverMirrors) {
     struct Case {
         const char* name;
         double turn;
