@@ -1,5 +1,6 @@
 #include "ktModelingCommand.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <new>
@@ -22,6 +23,8 @@
 #include "znModel.h"
 #include "znShape.h"
 #include "znShell.h"
+#include "znPoint.h"
+#include "znSurface.h"
 #include "znSsOp.h"
 #include "znVertex.h"
 #include "znWorld.h"
@@ -338,6 +341,63 @@ int ktModelingCommand::GetFrameMatrix(znMatrix& frame, znMatrix& inverse) const 
     inverse = frame;
     inverse.Inverse(znEps::Current().RelTol());
     return 0;
+}
+
+// ---- vertex lists -------------------------------------------------------------------
+
+namespace {
+
+template <class T>
+znArray<T*> OneOf(T* elem) {
+    znArray<T*> list;
+    list.Append(elem);
+    return list;
+}
+
+void AppendOnce(ktElemList& list, const znArray<znPoint*>& points) {
+    for (int i = 0; i < points.Size(); ++i) {
+        if (std::find(list.begin(), list.end(), points[i]) == list.end())
+            list.push_back(points[i]);
+    }
+}
+
+}  // namespace
+
+int ktModelingCommand::CollectVertices() {
+    result_.emplace();
+    if (!selection_) return 0;
+    znSsOp& ops = ShapeOps();
+    for (znElem* elem : *selection_) {
+        if (elem == nullptr) continue;
+        switch (elem->Type()) {
+            case ZN_KIND_VERTEX: {
+                znPoint* point = static_cast<znVertex*>(elem)->Point();
+                if (point != nullptr) AppendOnce(*result_, OneOf(point));
+                break;
+            }
+            case ZN_KIND_EDGE: {
+                znCurve* curve = static_cast<znEdge*>(elem)->Curve();
+                if (curve != nullptr)
+                    AppendOnce(*result_, ops.CollectVerticesOfEdges(OneOf(curve)));
+                break;
+            }
+            case ZN_KIND_FACE: {
+                znSurface* surface = static_cast<znFace*>(elem)->Surface();
+                if (surface != nullptr)
+                    AppendOnce(*result_, ops.CollectVerticesOfFaces(OneOf(surface)));
+                break;
+            }
+            case ZN_KIND_SHELL: {
+                znArray<znSurface*> surfaces;
+                for (znFace* f = static_cast<znShell*>(elem)->FaceRing(); f != nullptr; f = f->Next())
+                    if (f->Surface() != nullptr) surfaces.Append(f->Surface());
+                if (surfaces.Size() > 0) AppendOnce(*result_, ops.CollectVerticesOfFaces(surfaces));
+                break;
+            }
+            default: break;
+        }
+    }
+    return static_cast<int>(result_->size());
 }
 
 // ---- element frames -----------------------------------------------------------------

@@ -82,6 +82,11 @@ class ktModelingCommand : public ktCommandBase {
     // throws znErrInvMatrix.
     int GetFrameMatrix(znMatrix& frame, znMatrix& inverse) const;
 
+    // Replaces the result list by the point elements of the selection's vertices, each
+    // once, in the order first met: a vertex itself, an edge's ends, a face's corners and
+    // every corner of a shell. Faces without a surface add nothing. The count.
+    int CollectVertices();
+
     // The program directory and the path of the copy buffer, fixed by the start-up
     // command; empty before it ran. The buffer path is empty when the per-user scratch
     // directory cannot be made.
