@@ -5,6 +5,23 @@
 #include <QSurfaceFormat>
 #include <cmath>
 
+#include "ktDragTools.h"
+
+namespace {
+
+// The window's view holds the four drag tools; headless tests of the view choose their
+// own.
+CQortexView::Commands WindowCommands() {
+    CQortexView::Commands commands;
+    commands.moveTool = std::make_unique<hcMCmdMoveElem>();
+    commands.rotateTool = std::make_unique<hcMCmdRotateElem>();
+    commands.zoomTool = std::make_unique<hcMCmdZoomElem>();
+    commands.liftFaceTool = std::make_unique<hcMCmdLiftFace>();
+    return commands;
+}
+
+}  // namespace
+
 void ktSetDefaultSurfaceFormat() {
     QSurfaceFormat format;
     format.setRenderableType(QSurfaceFormat::OpenGL);
@@ -20,7 +37,7 @@ void ktSetDefaultSurfaceFormat() {
 
 ktGlWidget::ktGlWidget(CQortexDoc& doc, platform::MessageSink& messages, platform::WaitCursor& wait,
                        platform::KeyState& keys, QWidget* parent)
-    : QOpenGLWidget(parent), view_(doc, ktViewRoles{messages, wait, keys, *this}) {
+    : QOpenGLWidget(parent), view_(doc, ktViewRoles{messages, wait, keys, *this}, WindowCommands()) {
     // A move without a button must reach the view: it ends a drag whose release went
     // elsewhere.
     setMouseTracking(true);

@@ -9,12 +9,18 @@
 #include <QToolBar>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "CubeModelFile.h"
 #include "ModelerSession.h"
 #include "ktGlWidget.h"
+#include "znFace.h"
+#include "znHalfEdge.h"
+#include "znLoop.h"
+#include "znVertex.h"
 
 namespace {
 
@@ -47,6 +53,18 @@ QPoint At(ktScene& scene, const znVector& p) {
     int x = 0, y = 0;
     scene.Project(p, x, y);
     return QPoint(x, y);
+}
+
+// The positions of a face's outer corners, in loop order.
+std::vector<znVector> Corners(const znFace* face) {
+    std::vector<znVector> out;
+    const znHalfEdge* first = face->OuterLoop()->FirstHalfEdge();
+    const znHalfEdge* h = first;
+    do {
+        out.push_back(h->Vertex()->Position());
+        h = h->Next();
+    } while (h != first);
+    return out;
 }
 
 // The square of the given half-size around a point.
@@ -197,6 +215,42 @@ TEST_F(CubeWindow, FitFramesTheModelAndAResizeKeepsItCentred) {
     // The mouse lands where the picture is: a click on the centre picks the cube.
     Click(moved);
     EXPECT_EQ(View()->View().SelectCommand()->Count(), 1);
+}
+
+// The operation bar's move tool drags the selected face: the face's corners follow the
+// pointer to the right and the picture changes; the document is modified.
+TEST_F(CubeWindow, TheMoveToolDragsTheSelectedFace) {
+    ClickButton(ktCmd::SelectFace);
+    const QPoint front = At(Scene(), znVector(0, -1, 0));
+    Click(front);
+    ASSERT_EQ(View()->View().SelectCommand()->Count(), 1);
+    const znElem* face = View()->View().SelectCommand()->GetSelection()->front();
+    ASSERT_EQ(face->Type(), ZN_KIND_FACE);
+    const std::vector<znVector> corners = Corners(static_cast<const znFace*>(face));
+    ClickButton(ktCmd::ToolMove);
+    ASSERT_EQ(View()->View().Mode(), CQortexView::kMove);
+    const QImage before = s_->GrabFrame();
+
+    const QPoint from = Logical(front);
+    QTest::mousePress(View(), Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 4; ++step) QTest::mouseMove(View(), from + QPoint(10 * step, 0));
+    QTest::mouseRelease(View(), Qt::LeftButton, {}, from + QPoint(40, 0));
+    const QImage after = s_->GrabFrame();
+    Keep(after, "face-moved");
+
+    EXPECT_TRUE(s_->Doc().IsModified());
+    EXPECT_NE(before, after);
+    // A move changes positions only: the face is the one selected before the drag. Every
+    // corner went the same way to the right and stayed in its height and depth.
+    std::vector<znVector> now = Corners(static_cast<const znFace*>(face));
+    ASSERT_EQ(now.size(), corners.size());
+    const double dx = now[0][0] - corners[0][0];
+    EXPECT_GT(dx, 0.05);
+    for (std::size_t i = 0; i < now.size(); ++i) {
+        EXPECT_NEAR(now[i][0] - corners[i][0], dx, 1e-9) << i;
+        EXPECT_NEAR(now[i][1], corners[i][1], 1e-9) << i;
+        EXPECT_NEAR(now[i][2], corners[i][2], 1e-9) << i;
+    }
 }
 
 }  // namespace
