@@ -18,6 +18,7 @@
 
 #include "znCurve.h"
 #include "znEuler.h"
+#include "znFnRef.h"
 #include "znPoint.h"
 #include "znSurface.h"
 
@@ -177,8 +178,8 @@ class znEuler0 : public znEuler {
 
     // ---- hook protocol ----------------------------------------------------------------
 
-    using Call = std::function<void(znAtData& type)>;
-    using Step = std::function<void()>;
+    using Call = znFnRef<void(znAtData& type)>;
+    using Step = znFnRef<void()>;
 
     // Which types a hook runs on.
     static constexpr int kHandlers = 0;
