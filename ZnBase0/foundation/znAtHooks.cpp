@@ -28,8 +28,10 @@ class Carrier {
 
     bool Admits(int kind) const { return (mask_ & KindBit(kind)) != 0; }
 
+    // Most elements carry no attributes at all: their table is looked at before the name.
     znAtDataPtr Value(const znElem* elem) const {
-        return elem != nullptr ? elem->GetAttr(type_.Name()) : znAtDataPtr();
+        return elem != nullptr && elem->AttrTable() != nullptr ? elem->GetAttr(type_.Name())
+                                                               : znAtDataPtr();
     }
     bool Has(const znElem* elem) const { return static_cast<bool>(Value(elem)); }
 
@@ -41,7 +43,8 @@ class Carrier {
     }
 
     void Remove(znElem* elem) const {
-        if (elem == nullptr || !Admits(elem->Type()) || !Has(elem)) return;
+        if (elem == nullptr || elem->AttrTable() == nullptr || !Admits(elem->Type()) || !Has(elem))
+            return;
         elem->RemoveAttr(type_.Name());
     }
 

@@ -23,6 +23,14 @@
 
 namespace {
 
+// The curve of a half-edge's edge, taken along the half-edge. The same curve as
+// znHalfEdge::GetCurve gives, built in place: assigning it into an existing curve copies
+// it once more, which the sewing's sliver tests pay for hundreds of thousands of times.
+znCurve CurveAlong(const znHalfEdge* he) {
+    const znCurve* curve = he->Edge()->Curve();
+    return he->Edge()->FirstHalfEdge() == he ? znCurve(*curve) : curve->ReversedCopy();
+}
+
 constexpr const char* kUnit = "znFace";
 constexpr int kLineNoLibrary = 1330;
 
@@ -124,9 +132,8 @@ int znFace::IsDegenerate() const {
     if (e1 == nullptr || e2 == nullptr || e1->Curve() == nullptr || e2->Curve() == nullptr)
         return 0;
     // Both curves taken from h's start vertex to its end vertex.
-    znCurve first, second;
-    h->GetCurve(first);
-    h->Next()->Mate()->GetCurve(second);
+    const znCurve first = CurveAlong(h);
+    const znCurve second = CurveAlong(h->Next()->Mate());
     return first.IsSame(second, 0);
 }
 

@@ -76,6 +76,26 @@ znVector SectorNormal(const std::vector<znVector>& sector) {
     return T;
 }
 
+// The working lists of one vertex, kept from call to call: a shell's vertices are rounded
+// one after another, and fresh lists for each cost more than the arithmetic on them.
+struct VertexScratch {
+    std::vector<znHalfEdge*> ratioFan;
+    std::vector<double> ratioFactors;
+    std::vector<znHalfEdge*> fan;
+    std::vector<znVector> corners;
+    std::vector<unsigned char> interior;
+    std::vector<double> factors;
+    std::vector<znVector> edgePoints;
+    std::vector<znVector> moved;
+    std::vector<znVector> normals;
+    std::vector<znVector> sector;
+};
+
+VertexScratch& Scratch() {
+    thread_local VertexScratch scratch;
+    return scratch;
+}
+
 }  // namespace
 
 namespace znround {
@@ -161,14 +181,16 @@ znArray<znSurface*> znSsOp0::RoundLoopPoints(znShell* shell, int mode) {
 
 int znSsOp0::CornerRatios(znVertex* vertex, int* sharpVertex, std::vector<int>& sharp,
                           std::vector<double>& ratios) {
-    std::vector<znHalfEdge*> fan;
+    VertexScratch& scratch = Scratch();
+    std::vector<znHalfEdge*>& fan = scratch.ratioFan;
     znround::Fan(vertex, fan);
     const int n = static_cast<int>(fan.size());
     double vf = VertexRoundFactor(vertex, nullptr);
     const bool vertexSharp = vf <= kFactorZero;
     if (sharpVertex != nullptr) *sharpVertex = vertexSharp ? 1 : 0;
 
-    std::vector<double> ef(static_cast<std::size_t>(n));
+    std::vector<double>& ef = scratch.ratioFactors;
+    ef.assign(static_cast<std::size_t>(n), 0.0);
     sharp.assign(static_cast<std::size_t>(n), 0);
     ratios.assign(static_cast<std::size_t>(n), 0.0);
     int j = 0;
@@ -290,7 +312,8 @@ std::vector<znVector> znSsOp0::RoundVertex(znVertex* vertex, int sharpCount, int
                                            std::vector<znVector>* edgePoints) {
     const znVector P = vertex->Position();
     position = P;
-    std::vector<znHalfEdge*> fan;
+    VertexScratch& scratch = Scratch();
+    std::vector<znHalfEdge*>& fan = scratch.fan;
     znround::Fan(vertex, fan);
     const int n = static_cast<int>(fan.size());
     if (n == 0) return {};
@@ -300,7 +323,8 @@ std::vector<znVector> znSsOp0::RoundVertex(znVertex* vertex, int sharpCount, int
     const auto before = [&](int i) { return fan[idx(i)]->Prev()->Vertex()->Position(); };
 
     // Corner points, one in each face around the vertex.
-    std::vector<znVector> Q(static_cast<std::size_t>(n));
+    std::vector<znVector>& Q = scratch.corners;
+    Q.assign(static_cast<std::size_t>(n), znVector());
     for (int k = 0; k < n; ++k) {
         const double a = t(k);
         const double b = t(k - 1);
@@ -314,18 +338,21 @@ std::vector<znVector> znSsOp0::RoundVertex(znVertex* vertex, int sharpCount, int
     // Edges that are creases by themselves, whatever the vertex factor says.
     int creases = 0;
     bool boundary = false;
-    std::vector<bool> interior(static_cast<std::size_t>(n));
-    std::vector<double> ef(static_cast<std::size_t>(n));
+    std::vector<unsigned char>& interior = scratch.interior;
+    interior.assign(static_cast<std::size_t>(n), 0);
+    std::vector<double>& ef = scratch.factors;
+    ef.assign(static_cast<std::size_t>(n), 0.0);
     for (int k = 0; k < n; ++k) {
         const znEdge* e = fan[idx(k)]->Edge();
-        interior[idx(k)] = znround::IsInterior(e);
+        interior[idx(k)] = znround::IsInterior(e) ? 1 : 0;
         ef[idx(k)] = EdgeRoundFactor(e, nullptr);
-        if (!interior[idx(k)] || ef[idx(k)] <= kFactorZero) ++creases;
-        if (!interior[idx(k)]) boundary = true;
+        if (interior[idx(k)] == 0 || ef[idx(k)] <= kFactorZero) ++creases;
+        if (interior[idx(k)] == 0) boundary = true;
     }
 
     // Edge points.
-    std::vector<znVector> F(static_cast<std::size_t>(n));
+    std::vector<znVector>& F = scratch.edgePoints;
+    F.assign(static_cast<std::size_t>(n), znVector());
     for (int k = 0; k < n; ++k) {
         if (sharp[idx(k)] != 0) {
             F[idx(k)] = P + znround::CreaseShare(t(k)) * (far(k) - P);
@@ -362,7 +389,8 @@ std::vector<znVector> znSsOp0::RoundVertex(znVertex* vertex, int sharpCount, int
     const double K = znround::FactorScale(vertex->Shell());
     znVector G0, N1, N2;
     znround::FrameNormals(fan, Q, G0, N1, N2);
-    std::vector<znVector> Fa = F;
+    std::vector<znVector>& Fa = scratch.moved;
+    Fa = F;
     for (int k = 0; k < n; ++k) {
         znVector b, c, d;
         if (EdgeFrame(H, G0, N1, N2, Q, F, k, b, c, d) != 0) {
@@ -373,7 +401,8 @@ std::vector<znVector> znSsOp0::RoundVertex(znVertex* vertex, int sharpCount, int
 
     // Sector normals: the plane each run of smooth edges between two creases lies in.
     int j = sharpCount;
-    std::vector<znVector> R;
+    std::vector<znVector>& R = scratch.normals;
+    R.clear();
     if (j <= 1) {
         const znVector L = -UnitNormal(Fa);
         R.assign(static_cast<std::size_t>(j + 1), L);
@@ -396,7 +425,7 @@ std::vector<znVector> znSsOp0::RoundVertex(znVertex* vertex, int sharpCount, int
             // A sharp corner on an open border with one crease pair: the interior edges
             // round as smooth edges of the border's two sectors.
             for (int k = 0; k < n; ++k) {
-                if (interior[idx(k)] && ef[idx(k)] > kFactorZero && sharp[idx(k)] != 0) {
+                if (interior[idx(k)] != 0 && ef[idx(k)] > kFactorZero && sharp[idx(k)] != 0) {
                     sharp[idx(k)] = 0;
                     --j;
                 }
@@ -405,7 +434,8 @@ std::vector<znVector> znSsOp0::RoundVertex(znVertex* vertex, int sharpCount, int
         int last = n - 1;
         while (last >= 0 && sharp[idx(last)] == 0)
             --last;
-        std::vector<znVector> sector;
+        std::vector<znVector>& sector = scratch.sector;
+        sector.clear();
         for (int step = 0; last >= 0 && step < n; ++step) {
             const int k = last + step;
             if (sharp[idx(k)] != 0) sector.assign(1, H);

@@ -4,6 +4,7 @@
 // one undo gives the polygon shell back.
 #include "znAtData.h"
 #include "znCurve.h"
+#include "znCvLib.h"
 #include "znEdge.h"
 #include "znError.h"
 #include "znFace.h"
@@ -11,6 +12,7 @@
 #include "znHalfEdge.h"
 #include "znLoop.h"
 #include "znPoint.h"
+#include "znPtLib.h"
 #include "znShape.h"
 #include "znShell.h"
 #include "znSsOp0.h"
@@ -30,15 +32,32 @@ bool TakeTangent(znround::RoundResults& results, const znHalfEdge* he, znVector&
     return results.tangents.Take(he, out);
 }
 
+// The geometry is made by the libraries straight into the element handed to the tie: the
+// setters assign a finished element into an existing one, a copy more for every vertex
+// and edge of the shell. Without a library the setters report its absence.
+znPoint RoundedPoint(const znPtLib* points, const znVector& position) {
+    if (points != nullptr) return points->MakePoint(position, 0.0);
+    znPoint point;
+    point.SetPosition(position, 0.0);
+    return point;
+}
+
+znCurve BezierCurve(const znCvLib* curves, const znVector* cps) {
+    if (curves != nullptr) return curves->MakeBezier(cps, 0.0);
+    znCurve curve;
+    curve.SetBezier(cps, 0.0);
+    return curve;
+}
+
 // The edge's curve from its two end tangents; left alone when the Bezier would only be
 // the chord with evenly spaced control points.
-void TieEdgeCurve(znEuler& euler, znEdge* edge, const znVector& T0, const znVector& T1) {
+void TieEdgeCurve(znEuler& euler, const znCvLib* curves, znEdge* edge, const znVector& T0,
+                  const znVector& T1) {
     const znVector P0 = edge->FirstHalfEdge()->Vertex()->Position();
     const znVector P1 = edge->SecondHalfEdge()->Vertex()->Position();
     if ((P1 - P0 - T0).IsZero() && (P0 - P1 - T1).IsZero()) return;
     const znVector cps[4] = {P0, P0 + T0 / 3.0, P1 + T1 / 3.0, P1};
-    znCurve curve;
-    curve.SetBezier(cps, 0.0);
+    znCurve curve = BezierCurve(curves, cps);
     euler.TieCurve(edge, &curve);
 }
 
@@ -53,12 +72,13 @@ void znround::DropLoopCentres(znShell* shell) {
 
 void znround::BuildRoundedShell(znShell* shell, RoundResults& results) {
     znEuler& euler = *zn_World->Euler();
+    const znPtLib* points = zn_World->PointLibrary();
+    const znCvLib* curves = zn_World->CurveLibrary();
     // Every position was computed before the first vertex moves.
     std::size_t i = 0;
     for (znVertex* v = shell->VertexRing(); v != nullptr && i < results.positions.size();
          v = v->Next()) {
-        znPoint point;
-        point.SetPosition(results.positions[i++], 0.0);
+        znPoint point = RoundedPoint(points, results.positions[i++]);
         euler.TiePoint(v, &point);
     }
     std::vector<znHalfEdge*> fan;
@@ -71,7 +91,7 @@ void znround::BuildRoundedShell(znShell* shell, RoundResults& results) {
             TakeTangent(results, e->SecondHalfEdge(), T1);
             // The edge was built from its other end already.
             if (!first) continue;
-            TieEdgeCurve(euler, e, T0, T1);
+            TieEdgeCurve(euler, curves, e, T0, T1);
         }
     }
 }

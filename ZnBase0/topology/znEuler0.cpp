@@ -300,7 +300,8 @@ znCurve* znEuler0::NewCurveLike(const znCurve* c, int reversed) {
         const znCurve copy = home == DataHome::Other
                                  ? c->Copy(CurrentModel()->Tolerance()).DeepCopy()
                                  : c->Copy(-1.0);
-        cv = std::make_unique<znCurve>(reversed != 0 ? copy.ReversedCopy() : copy);
+        cv = reversed != 0 ? std::make_unique<znCurve>(copy.ReversedCopy())
+                           : std::make_unique<znCurve>(copy);
     }
     znCurve* made = Registered(std::move(cv), [&](znCurve* e, znModel* m) { basic.Mcv(e, m); });
     if (home == DataHome::Current) {

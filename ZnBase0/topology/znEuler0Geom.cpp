@@ -100,9 +100,8 @@ T* DataHead(const T* elem) {
 
 // ---- data reconnection --------------------------------------------------------------------
 
-znCurve znEuler0::ReconnectCurveData(znCurve* k, const znCurve& g) {
+void znEuler0::ReconnectCurveData(znCurve* k, const znCurve& g) {
     znBasic& basic = Basic();
-    znCurve result = CopyOf(k);
     if (HasFreeData(k)) {
         // The unconnect primitive keeps the data alive only for a ring of two or more; a
         // stand-in sharer takes the data away with it when it goes.
@@ -117,12 +116,10 @@ znCurve znEuler0::ReconnectCurveData(znCurve* k, const znCurve& g) {
         basic.Ccv(DataHead(r), k, g.IsReversed());
         basic.KillCurve(r);
     }
-    return result;
 }
 
-znPoint znEuler0::ReconnectPointData(znPoint* k, const znPoint& g) {
+void znEuler0::ReconnectPointData(znPoint* k, const znPoint& g) {
     znBasic& basic = Basic();
-    znPoint result = CopyOf(k);
     if (k->GeomData() != nullptr) {
         znPoint* stand = nullptr;
         if (k->DataNext() == nullptr || k->DataNext() == k) stand = NewPointLike(k);
@@ -135,7 +132,6 @@ znPoint znEuler0::ReconnectPointData(znPoint* k, const znPoint& g) {
         basic.Cpt(DataHead(r), k);
         basic.KillPoint(r);
     }
-    return result;
 }
 
 znSurface znEuler0::ReconnectSurfaceData(znSurface* k, const znSurface& g) {

@@ -18,6 +18,7 @@
 
 #include "znCurve.h"
 #include "znEuler.h"
+#include "znFnRef.h"
 #include "znPoint.h"
 #include "znSurface.h"
 
@@ -72,9 +73,11 @@ class znEuler0 : public znEuler {
     // Makes the loop that encloses the largest area the face's outer loop.
     static void FixLoopsBySurface(znFace* face);
     // Moves an untied element off its shared data and onto the data of the given geometry.
+    // The ties that call the curve and point forms hold their copy of the old geometry
+    // already: those return nothing.
     static znSurface ReconnectSurfaceData(znSurface* elem, const znSurface& geometry);
-    static znCurve ReconnectCurveData(znCurve* elem, const znCurve& geometry);
-    static znPoint ReconnectPointData(znPoint* elem, const znPoint& geometry);
+    static void ReconnectCurveData(znCurve* elem, const znCurve& geometry);
+    static void ReconnectPointData(znPoint* elem, const znPoint& geometry);
     // ---- end of the geometry ties ----
 
     // ---- Euler operators on the half-edge structure ----
@@ -175,8 +178,8 @@ class znEuler0 : public znEuler {
 
     // ---- hook protocol ----------------------------------------------------------------
 
-    using Call = std::function<void(znAtData& type)>;
-    using Step = std::function<void()>;
+    using Call = znFnRef<void(znAtData& type)>;
+    using Step = znFnRef<void()>;
 
     // Which types a hook runs on.
     static constexpr int kHandlers = 0;
