@@ -419,6 +419,7 @@ int znElHash::Place(znElem* elem, const Probe& r) {
     slots_[r.free] = elem;
     keys_[r.free] = SlotKey(elem->Type(), elem->Id());
     live_ += 1;
+    entryLive_[IdSlot(elem->Type())] += 1;
     if (reused) {
         deleted_ -= 1;
     } else {
@@ -446,6 +447,7 @@ void znElHash::Put(znElem* elem) {
             slots_[s] = elem;
             keys_[s] = key;
             live_ += 1;
+            entryLive_[IdSlot(kind)] += 1;
             return;
         }
         s = Next(s, stride, last);
@@ -455,6 +457,10 @@ void znElHash::Put(znElem* elem) {
 
 int znElHash::Remove(znElem* elem) {
     ZN_ASSERT(elem != nullptr, "znElHash", 350);
+    // The load bounds keep an empty slot on every probe, so an element of an entry without
+    // live elements would be answered absent by the walk as well.
+    int& entryLive = entryLive_[IdSlot(elem->Type())];
+    if (entryLive == 0) return 0;
     const Probe r = Walk(elem->Type(), elem->Id(), elem);
     if (r.match < 0) {
         if (r.exhausted) throw znErrOverflow("znElHash", 366);
@@ -463,6 +469,7 @@ int znElHash::Remove(znElem* elem) {
     ids_->Remove(elem->Type(), elem->Id());
     slots_[r.match] = Deleted();
     live_ -= 1;
+    entryLive -= 1;
     deleted_ += 1;
     Resize(0, nullptr, nullptr, 0);
     return 1;

@@ -167,20 +167,20 @@ class Copier {
         to->SetId(from->Id());
         if (!copies_.Put(from, to)) later_.push_back(to);
         znCloneAttributes(*to, *from, ZN_ATTR_ALL, 0);
+        if (!Unlisted(to)) ++listed_;
     }
 
     // Shared data takes its place in the table with the copies.
-    void KeepData(znElem* data) { later_.push_back(data); }
+    void KeepData(znElem* data) {
+        later_.push_back(data);
+        ++listed_;
+    }
 
     // The copies enter the table once all are made, kind by kind in id order, so that each
     // run of the table's slots is filled in one go; the others follow.
     void Register() {
         if (all_ && highest_ != nullptr) {
-            int listed = 0;
-            copies_.ForEachById([&](znElem* e) { listed += Unlisted(e) ? 0 : 1; });
-            for (znElem* e : later_)
-                listed += Unlisted(e) ? 0 : 1;
-            reserved_ = listed;
+            reserved_ = listed_;
             target_->ElementTable()->Resize(0, nullptr, nullptr, reserved_);
         }
         copies_.ForEachById([&](znElem* e) { Enter(e); });
@@ -452,6 +452,7 @@ class Copier {
     int* highest_;
     std::vector<znElem*> later_;
     int reserved_ = 0;
+    int listed_ = 0;  // copies that go into the table
 };
 
 }  // namespace

@@ -126,6 +126,9 @@ class znElHash {
     std::uint32_t lineStrides_[kLineStrides] = {};  // tables past the inline size, by run key
     int live_;
     int deleted_;
+    // Live elements by id-array entry (see Resize): a removal of an element whose entry
+    // holds none answers without a probe.
+    int entryLive_[32] = {};
     IdIndex* ids_;
     // Temporary-value count at the start of the last completed clearing walk, and whether
     // an element inserted since may have brought temporaries of its own.
