@@ -118,6 +118,10 @@ class znElHash::IdIndex {
         }
     }
 
+    // Whether id lies above every id of the kind's entry: no element of that kind and id
+    // is stored.
+    bool Above(int kind, int id) const { return id > entries_[IdSlot(kind)].highest; }
+
     void Fill(int* maxIdsGeom, int* maxIdsTopo) const {
         for (int k = 0; k < 16; ++k) {
             if (maxIdsTopo != nullptr) maxIdsTopo[k] = entries_[k].highest;
@@ -327,6 +331,10 @@ znElHash::Probe znElHash::Walk(int kind, int id, const znElem* elem) const {
 }
 
 znElem* znElHash::Find(int kind, int id) const {
+    // A new element's id is looked up before it is given out: such a miss would walk the
+    // probe to its end. With an empty slot left, which every probe reaches, the walk could
+    // not have failed either.
+    if (id > 0 && HasEmptySlot() && ids_->Above(kind, id)) return nullptr;
     const Probe r = Walk(kind, id, nullptr);
     if (r.match >= 0) return slots_[r.match];
     if (r.exhausted) throw znErrOverflow("znElHash", 168);
@@ -393,6 +401,7 @@ int znElHash::Place(znElem* elem, const Probe& r) {
     slots_[r.free] = elem;
     keys_[r.free] = SlotKey(elem->Type(), elem->Id());
     live_ += 1;
+    entryLive_[IdSlot(elem->Type())] += 1;
     if (reused) {
         deleted_ -= 1;
     } else {
@@ -420,6 +429,7 @@ void znElHash::Put(znElem* elem) {
             slots_[s] = elem;
             keys_[s] = key;
             live_ += 1;
+            entryLive_[IdSlot(kind)] += 1;
             return;
         }
         s = Next(s, stride, last);
@@ -429,6 +439,10 @@ void znElHash::Put(znElem* elem) {
 
 int znElHash::Remove(znElem* elem) {
     ZN_ASSERT(elem != nullptr, "znElHash", 350);
+    // With an empty slot left, which every probe reaches, an element of an entry without
+    // live elements would be answered absent by the walk as well.
+    int& entryLive = entryLive_[IdSlot(elem->Type())];
+    if (entryLive == 0 && HasEmptySlot()) return 0;
     const Probe r = Walk(elem->Type(), elem->Id(), elem);
     if (r.match < 0) {
         if (r.exhausted) throw znErrOverflow("znElHash", 366);
@@ -437,6 +451,7 @@ int znElHash::Remove(znElem* elem) {
     ids_->Remove(elem->Type(), elem->Id());
     slots_[r.match] = Deleted();
     live_ -= 1;
+    entryLive -= 1;
     deleted_ += 1;
     Resize(0, nullptr, nullptr, 0);
     return 1;

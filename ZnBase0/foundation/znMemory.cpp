@@ -22,7 +22,10 @@
 // storage aligned for any type. The trailer chains the blocks that have free cells.
 struct znPool::Trailer {
     std::uint32_t freeCount;
-    std::byte* firstFree;  // storage of the first free cell; its link word names the next
+    // Cells below this index have been handed out at least once and carry their index;
+    // the cells above it are untouched and follow the free list in address order.
+    std::uint32_t carved;
+    std::byte* firstFree;  // storage of the first returned cell; its link word names the next
     std::byte* prev;       // neighbouring blocks in the list of blocks with free cells
     std::byte* next;
 };
@@ -159,7 +162,14 @@ void* znPool::AllocFromBlock(std::size_t size) {
 
     Trailer* trailer = TrailerOf(current_);
     std::byte* object = trailer->firstFree;
-    trailer->firstFree = LoadLink(object);
+    if (object != nullptr) {
+        trailer->firstFree = LoadLink(object);
+    } else {
+        std::byte* cell = current_ + std::size_t{trailer->carved} * cellStride_;
+        StoreIndex(cell, trailer->carved);
+        ++trailer->carved;
+        object = cell + kCellHeader;
+    }
     if (--trailer->freeCount == 0) {
         // A full block leaves the list; it re-enters when one of its cells comes back.
         current_ = trailer->next;
@@ -172,16 +182,9 @@ void* znPool::AllocFromBlock(std::size_t size) {
 std::byte* znPool::NewBlock(std::size_t stride) {
     auto* block = static_cast<std::byte*>(
         HeapAlloc(cellsPerBlock_ * stride + sizeof(Trailer), "znMemory", 275));
-    // A cell keeps its index for the block's whole life, so it is written once here rather
-    // than on every allocation. The free cells are chained in address order.
-    for (std::uint32_t i = 0; i < cellsPerBlock_; ++i) {
-        std::byte* cell = block + i * stride;
-        StoreIndex(cell, i);
-        StoreLink(cell + kCellHeader,
-                  i + 1 < cellsPerBlock_ ? cell + stride + kCellHeader : nullptr);
-    }
-    new (block + cellsPerBlock_ * stride)
-        Trailer{cellsPerBlock_, block + kCellHeader, nullptr, nullptr};
+    // A cell gets its index when it is first handed out, and keeps it for the block's whole
+    // life: a new block is not walked, so its memory is first touched by the objects.
+    new (block + cellsPerBlock_ * stride) Trailer{cellsPerBlock_, 0, nullptr, nullptr, nullptr};
     ++liveBlocks_;
     return block;
 }

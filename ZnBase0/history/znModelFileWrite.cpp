@@ -21,6 +21,7 @@
 #include "znAtData.h"
 #include "znAtHash.h"
 #include "znBasic.h"
+#include "znBasic0.h"
 #include "znEdge.h"
 #include "znElem.h"
 #include "znError.h"
@@ -386,11 +387,20 @@ int WriteFile(znModel* source, const znArray<znShell*>* shells, const char* path
               int option, const znModel* withHistory, int openLine) {
     znBasic& basic = *zn_World->Basic();
     TempOutput out(path, openLine);
-    znModel* copy = basic.CopyModel(source, shells);
+    // The raw module's copy leaves most topology out of the copy's element table; the
+    // counters then take the highest ids it left out as well.
+    int unlisted[64] = {};
+    auto* raw = dynamic_cast<znBasic0*>(&basic);
+    znModel* copy = raw != nullptr ? raw->CopyModelToDismantle(source, shells, unlisted)
+                                   : basic.CopyModel(source, shells);
     WriteScope scope(basic, copy);
     const int historyField = copy->HistoryMode() != 0 || copy->History() != nullptr ? 1 : 0;
     if (copy->History() == nullptr) basic.CreateHistory(copy);
     copy->RecomputeIdCounters(1);
+    for (int kind = 0; kind < 64; ++kind) {
+        if (unlisted[kind] > 0 && unlisted[kind] > copy->IdCounter(kind))
+            copy->SetIdCounter(kind, unlisted[kind]);
+    }
     scope.TakeCurrent();
 
     const int format = (text ? 1 : 0) + 2 * (option ? 1 : 0);

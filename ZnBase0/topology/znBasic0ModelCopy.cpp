@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "znAtHash.h"
 #include "znBasic0.h"
 #include "znBasic0Impl.h"
 #include "znBasic0ShellImpl.h"
@@ -149,9 +150,10 @@ class Copier {
   public:
     // A whole model goes into room reserved for as many elements as the source has
     // registered; the copy's table then takes them without growing on the way.
-    Copier(znModel* source, znModel* target, bool all)
-        : source_(source), target_(target), all_(all), copies_(*source, all) {
-        if (all) {
+    // With highest given, the copy is one that is taken apart at once (see Unlisted).
+    Copier(znModel* source, znModel* target, bool all, int* highest)
+        : source_(source), target_(target), all_(all), copies_(*source, all), highest_(highest) {
+        if (all && highest == nullptr) {
             reserved_ = source->ElementTable()->LiveCount();
             target->ElementTable()->Resize(0, nullptr, nullptr, reserved_);
         }
@@ -165,14 +167,22 @@ class Copier {
         to->SetId(from->Id());
         if (!copies_.Put(from, to)) later_.push_back(to);
         znCloneAttributes(*to, *from, ZN_ATTR_ALL, 0);
+        if (!Unlisted(to)) ++listed_;
     }
 
     // Shared data takes its place in the table with the copies.
-    void KeepData(znElem* data) { later_.push_back(data); }
+    void KeepData(znElem* data) {
+        later_.push_back(data);
+        ++listed_;
+    }
 
     // The copies enter the table once all are made, kind by kind in id order, so that each
     // run of the table's slots is filled in one go; the others follow.
     void Register() {
+        if (all_ && highest_ != nullptr) {
+            reserved_ = listed_;
+            target_->ElementTable()->Resize(0, nullptr, nullptr, reserved_);
+        }
         copies_.ForEachById([&](znElem* e) { Enter(e); });
         for (znElem* e : later_)
             Enter(e);
@@ -401,8 +411,32 @@ class Copier {
         return c;
     }
 
+    // Topology elements of a copy about to be taken apart: killing them never looks them
+    // up, and entering and removing them one by one would cost more than the copy itself.
+    // Those with temporaries are entered, so that the clearing walk finds them.
+    bool Unlisted(const znElem* e) const {
+        if (highest_ == nullptr) return false;
+        switch (e->Type()) {
+            case ZN_KIND_FACE:
+            case ZN_KIND_LOOP:
+            case ZN_KIND_HALF_EDGE:
+            case ZN_KIND_EDGE:
+            case ZN_KIND_VERTEX:
+                break;
+            default:
+                return false;
+        }
+        const znAtHash* attrs = e->AttrTable();
+        return attrs == nullptr || !attrs->HasTemporaries();
+    }
+
     // Each copy is new, so it is never in the table already.
     void Enter(znElem* e) {
+        if (Unlisted(e)) {
+            int& top = highest_[e->Type()];
+            top = std::max(top, e->Id());
+            return;
+        }
         if (reserved_ > 0) {
             --reserved_;
             target_->ElementTable()->Put(e);
@@ -415,13 +449,21 @@ class Copier {
     znModel* target_;
     bool all_;
     CopyMap copies_;
+    int* highest_;
     std::vector<znElem*> later_;
     int reserved_ = 0;
+    int listed_ = 0;  // copies that go into the table
 };
 
 }  // namespace
 
 znModel* znBasic0::CopyModel(znModel* model, const znArray<znShell*>* shells) {
+    return CopyModelToDismantle(model, shells, nullptr);
+}
+
+znModel* znBasic0::CopyModelToDismantle(znModel* model, const znArray<znShell*>* shells,
+                                        int* highest) {
+    if (highest != nullptr) std::fill(highest, highest + 64, 0);
     if (shells != nullptr) {
         for (int i = 0; i < shells->Size(); ++i)
             znbasic0::Require((*shells)[i] != nullptr && (*shells)[i]->Model() == model, kMdl,
@@ -476,7 +518,7 @@ znModel* znBasic0::CopyModel(znModel* model, const znArray<znShell*>* shells) {
               ZN_KIND_HALF_EDGE, ZN_KIND_VERTEX, ZN_KIND_SS, ZN_KIND_CS, ZN_KIND_SURFACE,
               ZN_KIND_CURVE, ZN_KIND_POINT, ZN_KIND_SF_DATA, ZN_KIND_CV_DATA, ZN_KIND_PT_DATA})
             copy->SetIdCounter(kind, model->IdCounter(kind));
-        Copier copier(model, copy, shells == nullptr);
+        Copier copier(model, copy, shells == nullptr, highest);
         copier.Geometry();
         copier.Shapes();
         copier.Shells();

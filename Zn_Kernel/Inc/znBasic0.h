@@ -177,6 +177,11 @@ class znBasic0 : public znBasic, public znOpExec {
     znModel* CreateModel(int historyMode) override;
     int DeleteModel(znModel* model) override;
     znModel* CopyModel(znModel* model, const znArray<znShell*>* shells) override;
+    // CopyModel for a copy that is taken apart at once (the file writer's): its faces,
+    // loops, half-edges, edges and vertices that carry no temporary attributes stay out of
+    // its element table, since nothing looks them up by id while they are killed.
+    // highest[kind] (64 entries) receives the largest id among those left out, by kind.
+    znModel* CopyModelToDismantle(znModel* model, const znArray<znShell*>* shells, int* highest);
     znModel* SetCurrentModel(znModel* model) override;
     void CreateHistory(znModel* model) override;
     void DeleteHistory(znModel* model) override;

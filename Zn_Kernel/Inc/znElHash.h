@@ -78,6 +78,9 @@ class znElHash {
   private:
     static znElem* Deleted() { return reinterpret_cast<znElem*>(~std::uintptr_t{0}); }
     static bool IsLive(const znElem* slot) { return slot != nullptr && slot != Deleted(); }
+    // Slots 1 to size_ - 1 hold an empty one: every probe visits every slot, so none is
+    // exhausted.
+    bool HasEmptySlot() const { return live_ + deleted_ < size_ - 1; }
 
     // Walks the probe of a key: the slot holding the element (or, with elem null, an
     // element of that kind and id), the first deleted or empty slot that could take it,
@@ -126,6 +129,9 @@ class znElHash {
     std::uint32_t lineStrides_[kLineStrides] = {};  // tables past the inline size, by run key
     int live_;
     int deleted_;
+    // Live elements by id-array entry (see Resize): a removal of an element whose entry
+    // holds none answers without a probe.
+    int entryLive_[32] = {};
     IdIndex* ids_;
     // Temporary-value count at the start of the last completed clearing walk, and whether
     // an element inserted since may have brought temporaries of its own.

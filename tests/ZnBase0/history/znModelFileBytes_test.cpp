@@ -11,6 +11,12 @@
 #include <vector>
 
 #include "ModelFileScenes.h"
+#include "znEdge.h"
+#include "znFace.h"
+#include "znHalfEdge.h"
+#include "znLoop.h"
+#include "znShell.h"
+#include "znVertex.h"
 #include "znModelFile.h"
 
 namespace {
@@ -118,6 +124,56 @@ TEST_F(ModelFileBytesTest, EveryEncodingWritesTheBytesItAlwaysHas) {
             }
             EXPECT_EQ(Fingerprint(path), kExpected[i][e]);
         }
+    }
+}
+
+// Temporary attributes never reach a file, whichever topology elements carry them: a model
+// with them on every kind of element writes as the same model without them. Their carriers
+// take another route through the writer than the elements without temporaries.
+TEST_F(ModelFileBytesTest, TemporariesOnTopologyLeaveTheBytesAsTheyAre) {
+    const auto mark = [](znElem* e, const char* name) {
+        e->SetAttr(IntValue(name, e->Id()).Get(), znElem::kAttrDirect | znElem::kAttrNoHook);
+    };
+    const auto withTemporaries = [&](znModel* m) {
+        filescenes::Scenes()[5].build(m);
+        Grid(m);
+        int n = 0;
+        for (znShell* s : topo::ShellsOf(m)) {
+            for (znFace* f : topo::FacesOf(s)) {
+                if (++n % 3 != 0) continue;
+                mark(f, "F%Seen");
+                for (znLoop* l : topo::LoopsOf(f)) {
+                    mark(l, "L%Seen");
+                    mark(topo::HalfEdgesOf(l).back(), "H%Seen");
+                }
+            }
+            for (znEdge* e : topo::EdgesOf(s))
+                if (e->Id() % 4 == 0) mark(e, "E%Seen");
+            for (znVertex* v : topo::VerticesOf(s))
+                if (v->Id() % 5 == 0) mark(v, "V%Seen");
+        }
+    };
+    const auto without = [](znModel* m) {
+        filescenes::Scenes()[5].build(m);
+        Grid(m);
+    };
+    const std::string plainPath = NewPath();
+    const std::string markedPath = NewPath();
+    znModel* plain = NewModel(0);
+    without(plain);
+    znModel* marked = NewModel(0);
+    withTemporaries(marked);
+    for (const int text : {1, 0}) {
+        SCOPED_TRACE(text);
+        znModelFile::WriteModelFile(plain, plainPath.c_str(), text, 0, 0);
+        znModelFile::WriteModelFile(marked, markedPath.c_str(), text, 0, 0);
+        EXPECT_EQ(Fingerprint(markedPath), Fingerprint(plainPath));
+        znArray<znShell*> last;
+        last.Append(topo::ShellsOf(plain).back());
+        znModelFile::WriteModelsFile(last, plainPath.c_str(), text, 0);
+        last[0] = topo::ShellsOf(marked).back();
+        znModelFile::WriteModelsFile(last, markedPath.c_str(), text, 0);
+        EXPECT_EQ(Fingerprint(markedPath), Fingerprint(plainPath));
     }
 }
 
