@@ -14,6 +14,7 @@
 #include "OsMesaSurface.h"
 #include "RealWorld.h"
 #include "RoundBenchKit.h"
+#include "TorusPairKit.h"
 #include "ktScene.h"
 #include "ktSelectCommand.h"
 #include "ktViewCommand.h"
@@ -37,32 +38,13 @@ namespace {
 constexpr int kAround = 100;
 constexpr int kWidth = 800, kHeight = 600;
 
-void SetPair(znShell* shell, int role, int partner) {
-    const std::int32_t values[2] = {role, partner};
-    znAtDataPtr value(new znAtInt("S$PairShell"));
-    value->SetValues(values, 2);
-    shell->SetAttr(value.Get(), 0);
-}
-
 // The world, the rounded torus pair, a small cube shell and the scene, made once.
 struct Stage {
     Stage() {
-        realworld::Start();
-        znAtDataPtr pair(new znAtInt("S$PairShell"));
-        zn_World->RegisterAttrType(pair.Get());
-        model = new znModel(zn_World);
-        zn_World->SetCurrentModel(model);
-        znArray<znPoint*> points;
-        const znArray<znSs*> shells =
-            zn_World->Basic()->BuildFromPolygonSet(bench::TorusGrid(kAround, kAround), 0, &points, model);
-        znHistory::Create(model);
-        zn_World->HistoryOps()->Open(model, 0);
-        znSsOp0& ops = *static_cast<znSsOp0*>(zn_World->SurfaceShapeOps());
-        control = shells[0];
-        rounded = ops.CopyShell(control);
-        ops.RoundShell(rounded);
-        SetPair(control->Shell(), 0, rounded->Shell()->Id());
-        SetPair(rounded->Shell(), 1, control->Shell()->Id());
+        const bench::TorusPair torus = bench::RoundedTorusPair(kAround);
+        model = torus.model;
+        control = torus.control;
+        rounded = torus.rounded;
 
         surface = std::make_unique<OsMesaSurface>(kWidth, kHeight);
         scene = std::make_unique<ktScene>();

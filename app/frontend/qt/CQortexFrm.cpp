@@ -12,6 +12,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
+#include <set>
 
 #include "CQortexApp.h"
 #include "CQortexDoc.h"
@@ -34,20 +35,27 @@ const std::vector<int> kOperationButtons = {
     ktCmd::ToolMove,    ktCmd::ToolRotate,  ktCmd::ToolZoom,     ktCmd::ToolLiftFace, 0,
     ktCmd::CameraMove,  ktCmd::CameraRotate, ktCmd::CameraZoom,  ktCmd::CameraFit};
 
+// The buttons that show the mode or camera command in force.
+const std::set<int> kCheckedButtons = {
+    ktCmd::SelectShell, ktCmd::SelectFace, ktCmd::SelectEdge,   ktCmd::SelectVertex, ktCmd::ToolMove,  ktCmd::ToolRotate,
+    ktCmd::ToolZoom,    ktCmd::ToolLiftFace, ktCmd::CameraMove, ktCmd::CameraRotate, ktCmd::CameraZoom};
+
 QString MenuText(const char* label) { return QString::fromUtf8(label); }
 
 }  // namespace
 
 CQortexFrm::CQortexFrm(CQortexApp& app, CQortexDoc& doc, platform::FileDialogs& dialogs,
-                       platform::RecentFiles& recent, platform::KeyState& keys)
+                       platform::RecentFiles& recent, platform::KeyState& keys,
+                       platform::MessageSink& messages, platform::WaitCursor& wait)
     : app_(app), doc_(doc), dialogs_(dialogs), recent_(recent), keys_(keys) {
-    view_ = new ktGlWidget(this);
+    view_ = new ktGlWidget(doc_, messages, wait, keys_, this);
+    view_->SetHooks({[this](const QString& text) { SetStatusText(text); }, [this] { UpdateCommandUi(); }});
     setCentralWidget(view_);
-    doc_.SetScene(&view_->Scene());
     doc_.SetTitleChangedHook([this] { UpdateTitle(); });
     doc_.SetRedrawHook([this] { view_->update(); });
 
     RegisterCommands();
+    RegisterViewCommands();
     BuildMenus();
     standardBar_ = MakeBar("standard", kStandardButtons, ktStandardImage);
     operationBar_ = MakeBar("operation", kOperationButtons, ktOperationImage);
@@ -65,7 +73,7 @@ CQortexFrm::CQortexFrm(CQortexApp& app, CQortexDoc& doc, platform::FileDialogs& 
 }
 
 CQortexFrm::~CQortexFrm() {
-    doc_.SetScene(nullptr);
+    view_->SetHooks({});
     doc_.SetTitleChangedHook(nullptr);
     doc_.SetRedrawHook(nullptr);
 }
@@ -98,6 +106,30 @@ void CQortexFrm::RegisterCommands() {
     commands_.Register(
         ktCmd::ViewStatusBar, [this] { statusBar()->setVisible(statusBar()->isHidden()); },
         [this](platform::CommandUi& ui) { ui.checked = statusBar()->isVisibleTo(this); });
+}
+
+void CQortexFrm::RegisterViewCommands() {
+    CQortexView& view = view_->View();
+    const int selectIds[] = {ktCmd::SelectShell, ktCmd::SelectFace, ktCmd::SelectEdge, ktCmd::SelectVertex};
+    const int toolIds[] = {ktCmd::ToolMove, ktCmd::ToolRotate, ktCmd::ToolZoom, ktCmd::ToolLiftFace};
+    for (int i = 0; i < 4; ++i) {
+        const auto mark = static_cast<std::size_t>(i);
+        commands_.Register(
+            selectIds[i], [&view, i] { view.OnSelectMode(CQortexView::kShell + i); },
+            [&view, mark](platform::CommandUi& ui) { ui.checked = view.Flags().modeMarks[mark] != 0; });
+        // The buttons stay enabled: the switch itself does nothing while its tool is off.
+        commands_.Register(
+            toolIds[i], [&view, i] { view.OnToolMode(CQortexView::kMove + i); },
+            [&view, mark](platform::CommandUi& ui) { ui.checked = view.Flags().modeMarks[4 + mark] != 0; });
+    }
+    const int cameraIds[] = {ktCmd::CameraRotate, ktCmd::CameraZoom, ktCmd::CameraMove};
+    for (int i = 0; i < 3; ++i) {
+        const auto mark = static_cast<std::size_t>(i);
+        commands_.Register(
+            cameraIds[i], [&view, i] { view.OnCameraCommand(CQortexView::kCameraRotate + i); },
+            [&view, mark](platform::CommandUi& ui) { ui.checked = view.Flags().cameraMarks[mark] != 0; });
+    }
+    commands_.Register(ktCmd::CameraFit, [&view] { view.OnFitView(); });
 }
 
 QAction* CQortexFrm::AddMenuCommand(QMenu* menu, int id, const char* label, const QKeySequence& keys) {
@@ -148,6 +180,7 @@ QToolBar* CQortexFrm::MakeBar(const char* name, const std::vector<int>& buttons,
         // menu item is greyed; the registry still refuses a disabled command.
         auto* action = new QAction(QIcon(image(imageIndex++)), QString(), bar);
         action->setData(id);
+        action->setCheckable(kCheckedButtons.count(id) != 0);
         if (QAction* item = MenuAction(id)) action->setToolTip(item->text().remove(QLatin1Char('&')));
         connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
         bar->addAction(action);
@@ -178,6 +211,10 @@ void CQortexFrm::UpdateCommandUi() {
         const platform::CommandUi ui = commands_.State(id);
         action->setEnabled(ui.enabled);
         if (action->isCheckable()) action->setChecked(ui.checked);
+    }
+    // The bars' buttons show the checks but are never disabled.
+    for (auto& [id, action] : toolActions_) {
+        if (action->isCheckable()) action->setChecked(commands_.State(id).checked);
     }
     UpdateRecentMenu();
 }

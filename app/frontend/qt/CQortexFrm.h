@@ -18,7 +18,9 @@ class QToolBar;
 class ktGlWidget;
 namespace platform {
 class FileDialogs;
+class MessageSink;
 class RecentFiles;
+class WaitCursor;
 }  // namespace platform
 
 // Command ids of the menus and bars.
@@ -52,7 +54,8 @@ inline constexpr const char* kKeyPaneSizeText = "SHIFT ｷｰ";
 class CQortexFrm : public QMainWindow {
   public:
     CQortexFrm(CQortexApp& app, CQortexDoc& doc, platform::FileDialogs& dialogs,
-               platform::RecentFiles& recent, platform::KeyState& keys);
+               platform::RecentFiles& recent, platform::KeyState& keys,
+               platform::MessageSink& messages, platform::WaitCursor& wait);
     ~CQortexFrm() override;
 
     // The handlers and enable rules of every command id; the view adds its own.
@@ -91,6 +94,8 @@ class CQortexFrm : public QMainWindow {
     void BuildMenus();
     void BuildStatusBar();
     void RegisterCommands();
+    // The operation bar's mode switches and fit, run by the view.
+    void RegisterViewCommands();
     void UpdateRecentMenu();
     void UpdateTitle();
 

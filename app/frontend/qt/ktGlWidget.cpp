@@ -1,7 +1,9 @@
 #include "ktGlWidget.h"
 
+#include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QSurfaceFormat>
+#include <cmath>
 
 void ktSetDefaultSurfaceFormat() {
     QSurfaceFormat format;
@@ -16,11 +18,25 @@ void ktSetDefaultSurfaceFormat() {
     QSurfaceFormat::setDefaultFormat(format);
 }
 
-ktGlWidget::ktGlWidget(QWidget* parent) : QOpenGLWidget(parent) {}
+ktGlWidget::ktGlWidget(CQortexDoc& doc, platform::MessageSink& messages, platform::WaitCursor& wait,
+                       platform::KeyState& keys, QWidget* parent)
+    : QOpenGLWidget(parent), view_(doc, ktViewRoles{messages, wait, keys, *this}) {
+    // A move without a button must reach the view: it ends a drag whose release went
+    // elsewhere.
+    setMouseTracking(true);
+}
 
 ktGlWidget::~ktGlWidget() {
-    // The scene's GL objects go with the context, which must be current for that.
-    if (context() != nullptr) scene_.ReleaseContext();
+    // The base destroys the context after this body, when the view is gone already.
+    if (context() != nullptr) disconnect(context(), nullptr, this, nullptr);
+    ReleaseGl();
+}
+
+void ktGlWidget::ReleaseGl() {
+    if (context() == nullptr) return;
+    makeCurrent();
+    view_.OnDestroy();
+    doneCurrent();
 }
 
 bool ktGlWidget::MakeCurrent() {
@@ -32,22 +48,57 @@ bool ktGlWidget::MakeCurrent() {
 void ktGlWidget::DoneCurrent() { doneCurrent(); }
 
 void ktGlWidget::initializeGL() {
-    scene_.SetupPixelFormat(this);
-    // Every shell is drawn with the model's default material and one headlight.
-    scene_.SetPlainMode(1);
+    view_.OnCreate(this);
+    // Moving the widget to another window replaces its context.
+    connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, [this] { ReleaseGl(); });
 }
 
 void ktGlWidget::resizeGL(int width, int height) {
     const qreal ratio = devicePixelRatio();
-    scene_.SetViewport(0, 0, static_cast<int>(width * ratio), static_cast<int>(height * ratio));
+    view_.OnSize(static_cast<int>(std::lround(width * ratio)), static_cast<int>(std::lround(height * ratio)));
 }
 
-void ktGlWidget::paintGL() {
-    double r = 1.0, g = 1.0, b = 1.0, a = 0.0;
-    scene_.GetBackColor(r, g, b, a);
-    glClearColor(static_cast<GLfloat>(r), static_cast<GLfloat>(g), static_cast<GLfloat>(b),
-                 static_cast<GLfloat>(a));
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    scene_.SetProjection();
-    scene_.SetModelView();
+void ktGlWidget::paintGL() { view_.OnDraw(); }
+
+namespace {
+
+// The view works in device pixels, as the viewport does.
+QPoint DevicePoint(const QMouseEvent* event, qreal ratio) {
+    const QPointF p = event->position() * ratio;
+    return QPoint(static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y())));
+}
+
+}  // namespace
+
+void ktGlWidget::ForwardButton(QMouseEvent* event, bool press) {
+    const QPoint p = DevicePoint(event, devicePixelRatio());
+    if (event->button() == Qt::LeftButton)
+        press ? view_.OnLButtonDown(p.x(), p.y()) : view_.OnLButtonUp(p.x(), p.y());
+    else if (event->button() == Qt::RightButton)
+        press ? view_.OnRButtonDown(p.x(), p.y()) : view_.OnRButtonUp(p.x(), p.y());
+}
+
+void ktGlWidget::mousePressEvent(QMouseEvent* event) {
+    ForwardButton(event, true);
+    QOpenGLWidget::mousePressEvent(event);
+}
+
+void ktGlWidget::mouseReleaseEvent(QMouseEvent* event) {
+    ForwardButton(event, false);
+    QOpenGLWidget::mouseReleaseEvent(event);
+}
+
+void ktGlWidget::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint p = DevicePoint(event, devicePixelRatio());
+    view_.OnMouseMove(p.x(), p.y(), (event->buttons() & Qt::LeftButton) != 0,
+                      (event->buttons() & Qt::RightButton) != 0);
+    QOpenGLWidget::mouseMoveEvent(event);
+}
+
+void ktGlWidget::SetStatusText(const char* text) {
+    if (hooks_.statusText) hooks_.statusText(QString::fromUtf8(text));
+}
+
+void ktGlWidget::CommandStatesChanged() {
+    if (hooks_.statesChanged) hooks_.statesChanged();
 }

@@ -1,9 +1,11 @@
-// The view's OpenGL surface: a QOpenGLWidget that owns the scene and lends it its
-// context.
+// The view's OpenGL surface: a QOpenGLWidget that lends its context to the view and
+// forwards its painting and the mouse to it.
 #pragma once
 
 #include <QOpenGLWidget>
+#include <functional>
 
+#include "CQortexView.h"
 #include "GlSurface.h"
 #include "ktScene.h"
 
@@ -11,12 +13,21 @@
 // compatibility profile. Must be set before the QApplication exists.
 void ktSetDefaultSurfaceFormat();
 
-class ktGlWidget : public QOpenGLWidget, public GlSurface {
+// What the widget passes on to the frame.
+struct ktGlWidgetHooks {
+    std::function<void(const QString&)> statusText;
+    std::function<void()> statesChanged;
+};
+
+class ktGlWidget : public QOpenGLWidget, public GlSurface, private ktViewWindow {
   public:
-    explicit ktGlWidget(QWidget* parent = nullptr);
+    ktGlWidget(CQortexDoc& doc, platform::MessageSink& messages, platform::WaitCursor& wait,
+               platform::KeyState& keys, QWidget* parent = nullptr);
     ~ktGlWidget() override;
 
-    ktScene& Scene() { return scene_; }
+    CQortexView& View() { return view_; }
+    ktScene& Scene() { return view_.Scene(); }
+    void SetHooks(ktGlWidgetHooks hooks) { hooks_ = std::move(hooks); }
 
     bool MakeCurrent() override;
     void DoneCurrent() override;
@@ -27,7 +38,18 @@ class ktGlWidget : public QOpenGLWidget, public GlSurface {
     void initializeGL() override;
     void resizeGL(int width, int height) override;
     void paintGL() override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
 
   private:
-    ktScene scene_;
+    void SetStatusText(const char* text) override;
+    void Invalidate() override { update(); }
+    void CommandStatesChanged() override;
+    void ForwardButton(QMouseEvent* event, bool press);
+    // The scene's GL objects go while their context is current.
+    void ReleaseGl();
+
+    ktGlWidgetHooks hooks_;
+    CQortexView view_;
 };

@@ -8,7 +8,7 @@ ktModeler::ktModeler(ktModelerRoles roles)
       recent_(roles.recentStore != nullptr ? *roles.recentStore : qtStore_, kRecentFileCount),
       app_(messages_),
       doc_(ktDocumentRoles{messages_, wait_, dialogs_, recent_}) {
-    frame_ = std::make_unique<CQortexFrm>(app_, doc_, dialogs_, recent_, keys_);
+    frame_ = std::make_unique<CQortexFrm>(app_, doc_, dialogs_, recent_, keys_, messages_, wait_);
     qtMessages_.SetOwner(frame_.get());
     qtDialogs_.SetOwner(frame_.get());
     keyFilter_ = std::make_unique<platform::QtKeyStateFilter>(keys_, [this] { frame_->UpdateKeyPane(); });

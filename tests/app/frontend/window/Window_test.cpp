@@ -301,7 +301,8 @@ TEST(Window, KeyPaneShowsTheHeldConstraintKey) {
     EXPECT_FALSE(s.Modeler().Keys().Held(platform::KeyState::Space));
 }
 
-// Until the scene draws models, the frame is the scene's background everywhere.
+// With no model the frame is the scene's background but for the grid and the axes, which
+// the first paint puts in.
 TEST(Window, TheViewClearsToTheSceneBackground) {
     ModelerSession s;
     ASSERT_EQ(s.Start(), 0);
@@ -311,8 +312,8 @@ TEST(Window, TheViewClearsToTheSceneBackground) {
     ASSERT_FALSE(frame.isNull());
     EXPECT_EQ(frame.size(), s.Frame().View()->size() * s.Frame().View()->devicePixelRatio());
     const session::PixelCensus census = session::Classify(frame, QColor::fromRgbF(0.2f, 0.4f, 0.6f));
-    EXPECT_EQ(census.model, 0);
-    EXPECT_EQ(census.background, frame.width() * frame.height());
+    EXPECT_GT(census.model, 0);
+    EXPECT_GT(census.background, frame.width() * frame.height() * 9 / 10);
     if (const char* dir = std::getenv("QORTEX_GRAB_DIR")) {
         s.Frame().grab().save(QString::fromUtf8(dir) + QStringLiteral("/window.png"));
         frame.save(QString::fromUtf8(dir) + QStringLiteral("/view.png"));

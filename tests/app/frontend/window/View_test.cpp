@@ -1,0 +1,182 @@
+// The view in the real main window: a cube opened from the command line, clicks in face
+// mode from the operation bar, camera drags with the right button, fit and resizing,
+// checked on the pixels of the GL view's frame.
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "CubeModelFile.h"
+#include "ModelerSession.h"
+#include "ktGlWidget.h"
+
+namespace {
+
+using session::ModelerSession;
+
+// Saves the image when QORTEX_GRAB_DIR names a folder, to look at.
+void Keep(const QImage& image, const char* name) {
+    if (const char* dir = std::getenv("QORTEX_GRAB_DIR"))
+        image.save(QString::fromUtf8(dir) + QLatin1Char('/') + QString::fromUtf8(name) + QStringLiteral(".png"));
+}
+
+bool IsRed(QRgb p) { return qRed(p) > 200 && qGreen(p) < 60 && qBlue(p) < 60; }
+
+int CountRed(const QImage& image, const QRect& area) {
+    int n = 0;
+    const QRect rect = area.intersected(image.rect());
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x) n += IsRed(image.pixel(x, y)) ? 1 : 0;
+    return n;
+}
+
+QColor Background(ktScene& scene) {
+    double r = 0, g = 0, b = 0, a = 0;
+    scene.GetBackColor(r, g, b, a);
+    return QColor::fromRgbF(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b));
+}
+
+// The window pixel of a model point, device pixels, y downwards.
+QPoint At(ktScene& scene, const znVector& p) {
+    int x = 0, y = 0;
+    scene.Project(p, x, y);
+    return QPoint(x, y);
+}
+
+// The square of the given half-size around a point.
+QRect Around(const QPoint& p, int half) { return QRect(p.x() - half, p.y() - half, 2 * half + 1, 2 * half + 1); }
+
+// A session started as `qortex cube.dmd` on a cube written by an earlier one.
+class CubeWindow : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        path_ = dir_.filePath(QStringLiteral("cube.dmd")).toStdString();
+        {
+            ModelerSession writer;
+            ASSERT_EQ(writer.Start(), 0);
+            cubefile::Write(path_);
+        }
+        s_ = std::make_unique<ModelerSession>();
+        ASSERT_EQ(s_->Start({path_}), 0);
+        ASSERT_TRUE(s_->messages.shown.empty());
+    }
+    ktGlWidget* View() { return s_->Frame().View(); }
+    ktScene& Scene() { return View()->Scene(); }
+    // The widget point (logical pixels) of a device pixel.
+    QPoint Logical(const QPoint& device) { return device / View()->devicePixelRatio(); }
+    void ClickButton(int id) {
+        QToolBar* bar = s_->Frame().OperationBar();
+        QWidget* button = bar->widgetForAction(s_->Frame().ToolAction(id));
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    void Click(const QPoint& device) { QTest::mouseClick(View(), Qt::LeftButton, {}, Logical(device)); }
+
+    QTemporaryDir dir_;
+    std::string path_;
+    std::unique_ptr<ModelerSession> s_;
+};
+
+TEST_F(CubeWindow, TheCubeShowsAtItsProjectedCentreOverTheBackground) {
+    const QImage frame = s_->GrabFrame();
+    Keep(frame, "cube");
+    ASSERT_FALSE(frame.isNull());
+    const QColor back = Background(Scene());
+    const QPoint centre = At(Scene(), znVector(0, 0, 0));
+    ASSERT_TRUE(frame.rect().contains(centre));
+    const session::PixelCensus middle = session::Classify(frame, back, Around(centre, 5));
+    EXPECT_EQ(middle.background, 0) << "the cube's faces cover its centre";
+    for (const QPoint corner : {QPoint(2, 2), QPoint(frame.width() - 3, 2), QPoint(2, frame.height() - 3),
+                                QPoint(frame.width() - 3, frame.height() - 3)}) {
+        SCOPED_TRACE(corner.x() * 10000 + corner.y());
+        EXPECT_TRUE(session::IsBackground(frame.pixel(corner), back));
+    }
+}
+
+TEST_F(CubeWindow, FaceClicksOutlineTheFaceInRedAndAClickBesideClears) {
+    ClickButton(ktCmd::SelectFace);
+    EXPECT_EQ(View()->View().Mode(), CQortexView::kFace);
+    EXPECT_TRUE(s_->Frame().ToolAction(ktCmd::SelectFace)->isChecked());
+    EXPECT_FALSE(s_->Frame().ToolAction(ktCmd::SelectShell)->isChecked());
+
+    // The face towards the viewer: the camera looks down from above the front.
+    const QPoint front = At(Scene(), znVector(0, -1, 0));
+    const QRect face = QRect(At(Scene(), znVector(-1, -1, -1)), At(Scene(), znVector(1, -1, 1))).normalized().adjusted(-3, -3, 3, 3);
+    const QImage before = s_->GrabFrame();
+    const int redBefore = CountRed(before, face);
+
+    Click(front);
+    const QImage selected = s_->GrabFrame();
+    Keep(selected, "face-selected");
+    EXPECT_EQ(View()->View().SelectCommand()->Count(), 1);
+    EXPECT_GT(CountRed(selected, face), redBefore + 50);
+    EXPECT_TRUE(s_->Frame().MessagePane()->text().size() > 0);
+
+    Click(front);
+    EXPECT_EQ(View()->View().SelectCommand()->Count(), 0);
+    EXPECT_EQ(CountRed(s_->GrabFrame(), face), redBefore);
+
+    Click(front);
+    EXPECT_EQ(View()->View().SelectCommand()->Count(), 1);
+    Click(QPoint(5, View()->height() * View()->devicePixelRatio() - 5));
+    EXPECT_EQ(View()->View().SelectCommand()->Count(), 0);
+    EXPECT_EQ(CountRed(s_->GrabFrame(), face), redBefore);
+}
+
+TEST_F(CubeWindow, ARightDragDownTurnsAboutX) {
+    double ax = 0, ay = 0, az = 0, d = 0;
+    Scene().GetViewpoint(ax, ay, az, d);
+    const QImage before = s_->GrabFrame();
+    const QPoint from(View()->width() / 2, View()->height() / 2);
+    QTest::mousePress(View(), Qt::RightButton, {}, from);
+    for (int step = 1; step <= 3; ++step) QTest::mouseMove(View(), from + QPoint(0, 10 * step));
+    QTest::mouseRelease(View(), Qt::RightButton, {}, from + QPoint(0, 30));
+    double bx = 0, by = 0, bz = 0, e = 0;
+    Scene().GetViewpoint(bx, by, bz, e);
+    EXPECT_DOUBLE_EQ(bx - ax, 30.0 / View()->devicePixelRatio());
+    EXPECT_DOUBLE_EQ(by, ay);
+    EXPECT_DOUBLE_EQ(bz, az);
+    const QImage after = s_->GrabFrame();
+    Keep(after, "turned");
+    EXPECT_NE(before, after);
+    // A move after the release ends the camera's drag.
+    QTest::mouseMove(View(), from);
+    EXPECT_EQ(View()->View().ViewCommand()->IsDragging(), 0);
+}
+
+TEST_F(CubeWindow, FitFramesTheModelAndAResizeKeepsItCentred) {
+    Scene().SetGazePoint(znVector(3, 0, 0));
+    Scene().SetZoom(0.2);
+    ClickButton(ktCmd::CameraFit);
+    const QImage fitted = s_->GrabFrame();
+    Keep(fitted, "fitted");
+    const QColor back = Background(Scene());
+    const QPoint centre = At(Scene(), znVector(0, 0, 0));
+    EXPECT_LE(std::abs(centre.x() - fitted.width() / 2), 2);
+    EXPECT_LE(std::abs(centre.y() - fitted.height() / 2), 2);
+    EXPECT_EQ(session::Classify(fitted, back, Around(centre, 5)).background, 0);
+
+    s_->Frame().resize(s_->Frame().width() + 160, s_->Frame().height() - 120);
+    QApplication::processEvents();
+    const QImage resized = s_->GrabFrame();
+    Keep(resized, "resized");
+    int x = 0, y = 0, w = 0, h = 0;
+    Scene().GetViewport(x, y, w, h);
+    EXPECT_EQ(QSize(w, h), resized.size());
+    const QPoint moved = At(Scene(), znVector(0, 0, 0));
+    EXPECT_LE(std::abs(moved.x() - resized.width() / 2), 2);
+    EXPECT_LE(std::abs(moved.y() - resized.height() / 2), 2);
+    EXPECT_EQ(session::Classify(resized, back, Around(moved, 5)).background, 0);
+    // The mouse lands where the picture is: a click on the centre picks the cube.
+    Click(moved);
+    EXPECT_EQ(View()->View().SelectCommand()->Count(), 1);
+}
+
+}  // namespace
