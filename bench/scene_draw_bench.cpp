@@ -78,61 +78,12 @@ Stage& TheStage() {
     return stage;
 }
 
-// The bare program: every face mesh of both shells in one list, a name per control face,
-// the control shell's faces with colour and depth writes off as the scene draws them.
 GLuint BareList(bool compileOnly) {
     Stage& s = TheStage();
-    const GLuint list = glGenLists(1);
-    glNewList(list, compileOnly ? GL_COMPILE : GL_COMPILE_AND_EXECUTE);
-    for (znSs* ss : {s.control, s.rounded}) {
-        const bool hidden = ss == s.control;
-        if (hidden) {
-            glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-            glDepthMask(GL_FALSE);
-        }
-        for (const znFace* f = ss->Shell()->FaceRing(); f != nullptr; f = f->Next()) {
-            glLoadName(hidden ? static_cast<GLuint>(f->Id()) : 0u);
-            znPolygon mesh;
-            f->Surface()->FaceMesh(mesh, 1, 1, 1, 4, 0, 0.0);
-            const auto& p = mesh.Points();
-            const auto& n = mesh.Normals();
-            bool open = false;
-            for (int k = 0; k < mesh.PointRuns().Size(); ++k) {
-                const int i = mesh.PointRuns()[k];
-                if (i < 0) {
-                    if (open) glEnd();
-                    open = false;
-                    continue;
-                }
-                if (!open) glBegin(GL_POLYGON);
-                open = true;
-                if (i < n.Size()) glNormal3d(n[i][0], n[i][1], n[i][2]);
-                glVertex3d(p[i][0], p[i][1], p[i][2]);
-            }
-            if (open) glEnd();
-        }
-        if (hidden) {
-            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-            glDepthMask(GL_TRUE);
-        }
-    }
-    glEndList();
-    return list;
+    return bench::BareTorusList({s.model, s.control, s.rounded}, compileOnly);
 }
 
-void BareFrame(GLuint list) {
-    ktScene& scene = *TheStage().scene;
-    scene.SetProjection();
-    scene.SetModelView();
-    glClearColor(1, 1, 1, 0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_LIGHT0);
-    glCallList(list);
-    glDisable(GL_LIGHTING);
-    glFinish();
-}
+void BareFrame(GLuint list) { bench::BareFrame(*TheStage().scene, list); }
 
 void BM_SceneReplayFrame(benchmark::State& state) {
     ktScene& scene = *TheStage().scene;

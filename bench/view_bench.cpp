@@ -1,12 +1,14 @@
 // Painting the rounded torus of 10,000 faces in the view's widget on an X display (Xvfb in
 // a headless run), 800 x 600, with 100 control faces selected: the replayed frame with the
-// selection, the grid, the axes and the widget's composition into its window. Compare with
-// zn_bench_scene's bare frame. Times are wall clock: the rasteriser has threads of its own.
+// selection, the grid, the axes and the widget's composition into its window; beside it
+// zn_bench_scene's bare frame drawn in the widget's context. Times are wall clock: the
+// rasteriser has threads of its own.
 #include <GL/gl.h>
 #include <QApplication>
 #include <QTest>
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <memory>
 
 #include "CQortexDoc.h"
@@ -54,26 +56,62 @@ struct ViewStage {
     bool exposed = false;
 };
 
+// Made after the QApplication and gone before it.
+std::unique_ptr<ViewStage> stage;
+
 ViewStage& TheStage() {
-    static ViewStage stage;
-    return stage;
+    if (!stage) stage = std::make_unique<ViewStage>();
+    return *stage;
 }
 
+// Argument 0: shading alone, as the bare frame draws; 1: the display at start-up, with the
+// edges and the vertices over the shading.
 void BM_ViewPaintFrame(benchmark::State& state) {
     ktGlWidget& widget = *TheStage().widget;
+    ktViewFlags& flags = widget.View().Flags();
+    flags.wireframe = flags.vertexDisplay = static_cast<int>(state.range(0));
     if (!TheStage().exposed) {
         state.SkipWithError("the widget never showed");
         return;
     }
     for (auto _ : state) {
-        widget.repaint();
+        // The update request goes through the event loop, as a real repaint does.
+        widget.update();
+        QApplication::processEvents();
         widget.makeCurrent();
         glFinish();
     }
     state.counters["selected"] = widget.View().SelectCommand()->Count();
 }
 
-BENCHMARK(BM_ViewPaintFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+// The view's paint straight into the widget's frame buffer, without Qt's paint event and
+// composition: what the view itself costs.
+void BM_ViewDrawOnly(benchmark::State& state) {
+    ktGlWidget& widget = *TheStage().widget;
+    ktViewFlags& flags = widget.View().Flags();
+    flags.wireframe = flags.vertexDisplay = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        widget.makeCurrent();
+        widget.View().OnDraw();
+        glFinish();
+    }
+}
+// The scene benchmark's bare frame in the widget's own context, so both stand on the same
+// driver in one run.
+void BM_BareWidgetFrame(benchmark::State& state) {
+    ViewStage& s = TheStage();
+    s.widget->makeCurrent();
+    const GLuint list = bench::BareTorusList(s.torus, true);
+    for (auto _ : state) {
+        s.widget->makeCurrent();
+        bench::BareFrame(s.widget->Scene(), list);
+    }
+    glDeleteLists(list, 1);
+}
+
+BENCHMARK(BM_BareWidgetFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_ViewDrawOnly)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_ViewPaintFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 }  // namespace
 
@@ -83,5 +121,8 @@ int main(int argc, char** argv) {
     ::benchmark::Initialize(&argc, argv);
     ::benchmark::RunSpecifiedBenchmarks();
     ::benchmark::Shutdown();
+    if (const char* grab = std::getenv("QORTEX_GRAB_DIR"); grab != nullptr && stage)
+        stage->widget->grabFramebuffer().save(QString::fromUtf8(grab) + QStringLiteral("/torus.png"));
+    stage.reset();
     return 0;
 }

@@ -130,6 +130,26 @@ TEST_F(CubeWindow, FaceClicksOutlineTheFaceInRedAndAClickBesideClears) {
     EXPECT_EQ(CountRed(s_->GrabFrame(), face), redBefore);
 }
 
+// Open and New replace the model at once: no selection may name its elements until the
+// next paint.
+TEST_F(CubeWindow, OpenAndNewEmptyEverySelectionBeforeTheNextEvent) {
+    CQortexView& view = View()->View();
+    for (bool open : {true, false}) {
+        SCOPED_TRACE(open ? "open" : "new");
+        for (int mode = CQortexView::kShell; mode <= CQortexView::kVertex; ++mode) {
+            ClickButton(ktCmd::SelectShell + mode);
+            view.SelectCommand()->SelectAll();
+            ASSERT_GT(view.SelectCommand()->Count(), 0);
+        }
+        if (open)
+            ASSERT_TRUE(s_->Open(path_));
+        else
+            s_->Frame().ToolAction(ktCmd::FileNew)->trigger();
+        for (int mode = CQortexView::kShell; mode <= CQortexView::kVertex; ++mode)
+            EXPECT_EQ(view.SelectCommandOf(mode)->Count(), 0) << mode;
+    }
+}
+
 TEST_F(CubeWindow, ARightDragDownTurnsAboutX) {
     double ax = 0, ay = 0, az = 0, d = 0;
     Scene().GetViewpoint(ax, ay, az, d);
