@@ -60,7 +60,7 @@ class MenuCommandsTest : public cmdkit::CommandTest {
   protected:
     void SetUp() override {
         CommandTest::SetUp();
-        view_ = std::make_unique<CQortexView>(doc_, ktViewRoles{messages_, wait_, keys_, window_});
+        view_ = std::make_unique<CQortexView>(doc_, ktViewRoles{messages_, fakes_.wait, keys_, window_});
         ktRegisterViewCommands(registry_, *view_);
     }
     void TearDown() override {
@@ -85,14 +85,11 @@ class MenuCommandsTest : public cmdkit::CommandTest {
     std::string Dump() const { return topo::DumpModel(*Model()); }
     void Undo() { ASSERT_TRUE(registry_.Run(ktCmd::EditUndo)); }
 
-    fakeroles::Messages messages_;
-    fakeroles::Wait wait_;
-    fakeroles::Dialogs dialogs_;
-    fakeroles::RecentStore store_;
-    platform::RecentFiles recent_{store_, 4};
-    platform::KeyState keys_;
+    fakeroles::ViewRoles fakes_;
+    fakeroles::Messages& messages_ = fakes_.messages;
+    platform::KeyState& keys_ = fakes_.keys;
     CountingWindow window_;
-    CQortexDoc doc_{ktDocumentRoles{messages_, wait_, dialogs_, recent_}};
+    CQortexDoc doc_{ktDocumentRoles{messages_, fakes_.wait, fakes_.dialogs, fakes_.recent}};
     std::unique_ptr<CQortexView> view_;
     platform::CommandRegistry registry_;
 };

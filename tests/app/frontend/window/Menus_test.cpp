@@ -48,16 +48,18 @@ int ShellCount() {
 
 class MenuWindow : public ::testing::Test {
   protected:
+    // The cube is opened as the user opens it: a new document, then Ctrl+O.
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
         path_ = dir_.filePath(QStringLiteral("cube.dmd")).toStdString();
-        {
-            ModelerSession writer;
-            ASSERT_EQ(writer.Start(), 0);
-            cubefile::Write(path_);
-        }
         s_ = std::make_unique<ModelerSession>();
-        ASSERT_EQ(s_->Start({path_}), 0);
+        ASSERT_EQ(s_->Start(), 0);
+        cubefile::Write(path_);
+        Key(Qt::Key_N, Qt::ControlModifier);
+        ASSERT_EQ(ShellCount(), 0);
+        s_->dialogs.openPath = path_;
+        Key(Qt::Key_O, Qt::ControlModifier);
+        ASSERT_EQ(ShellCount(), 1);
         ASSERT_TRUE(s_->messages.shown.empty());
     }
     CQortexFrm& Frame() { return s_->Frame(); }
