@@ -145,7 +145,8 @@ void CQortexFrm::BuildMenus() {
         } else {
             QList<QKeySequence> keys;
             for (const char* key : row.keys) {
-                if (key != nullptr) keys.append(QKeySequence::fromString(QString::fromLatin1(key), QKeySequence::PortableText));
+                if (key != nullptr)
+                    keys.append(QKeySequence::fromString(QString::fromLatin1(key), QKeySequence::PortableText));
             }
             for (const QKeySequence& key : keys) accelerators_.insert(key.toString());
             QAction* action = AddMenuCommand(menu, row.id, row.label);
