@@ -294,8 +294,9 @@ TEST_F(MenuWindow, TheMainRoadByMenusAndKeys) {
 }
 
 TEST_F(MenuWindow, TheHiddenKeysPassOverAcceleratorsAndTakeSpaceWithADigit) {
-    // "1" is an accelerator: it neither advances nor resets the sequence.
-    for (int key : {Qt::Key_M, Qt::Key_I, Qt::Key_1, Qt::Key_B, Qt::Key_E}) Key(key);
+    // "1" and "T" are accelerators, the second of a command that is off: neither advances
+    // nor resets the sequence.
+    for (int key : {Qt::Key_M, Qt::Key_I, Qt::Key_1, Qt::Key_T, Qt::Key_B, Qt::Key_E}) Key(key);
     EXPECT_EQ(TheView().UnlockProgress(), 4);
     Key(Qt::Key_Shift);
     EXPECT_EQ(TheView().UnlockProgress(), 0);
