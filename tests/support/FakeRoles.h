@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "KeyState.h"
+#include "RecentFiles.h"
 #include "Roles.h"
 
 namespace fakeroles {
@@ -69,6 +71,16 @@ class Tablet : public platform::TabletProbe {
 
   private:
     bool present_;
+};
+
+// The roles a document and its view take, all fakes, with held keys set by the test.
+struct ViewRoles {
+    Messages messages;
+    Wait wait;
+    Dialogs dialogs;
+    RecentStore store;
+    platform::RecentFiles recent{store, 4};
+    platform::KeyState keys;
 };
 
 }  // namespace fakeroles

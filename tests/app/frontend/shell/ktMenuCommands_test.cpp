@@ -1,0 +1,392 @@
+// The menu commands without a window: the registry the menus are built from, with the
+// real view and commands over a cube in a real world; separating along edges and the
+// hidden keys.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <vector>
+#include <string>
+
+#include "CQortexDoc.h"
+#include "CQortexView.h"
+#include "CommandKit.h"
+#include "CommandRegistry.h"
+#include "FakeRoles.h"
+#include "ModelDump.h"
+#include "RecentFiles.h"
+#include "ktMenuTable.h"
+#include "ktRoundCommands.h"
+#include "znBox.h"
+#include "znEdge.h"
+#include "znEuler.h"
+#include "znFace.h"
+#include "znHalfEdge.h"
+#include "znHistory.h"
+#include "znLoop.h"
+#include "znModel.h"
+#include "znShell.h"
+#include "znVertex.h"
+#include "znWorld.h"
+
+namespace {
+
+class CountingWindow : public ktViewWindow {
+  public:
+    void SetStatusText(const char*) override {}
+    void Invalidate() override { ++invalidated; }
+    int invalidated = 0;
+};
+
+// The half-edges of the face's outer loop, in order.
+std::vector<znHalfEdge*> Corners(const znFace* face) {
+    std::vector<znHalfEdge*> corners;
+    znHalfEdge* first = face->OuterLoop()->FirstHalfEdge();
+    znHalfEdge* h = first;
+    do {
+        corners.push_back(h);
+        h = h->Next();
+    } while (h != first);
+    return corners;
+}
+
+bool AllAtZ(const znFace* face, double z) {
+    for (const znHalfEdge* h : Corners(face)) {
+        if (h->Vertex()->Position().GetZ() != z) return false;
+    }
+    return true;
+}
+
+class MenuCommandsTest : public cmdkit::CommandTest {
+  protected:
+    void SetUp() override {
+        CommandTest::SetUp();
+        view_ = std::make_unique<CQortexView>(doc_, ktViewRoles{messages_, fakes_.wait, keys_, window_});
+        ktRegisterViewCommands(registry_, *view_);
+    }
+    void TearDown() override {
+        view_.reset();
+        CommandTest::TearDown();
+    }
+    platform::CommandUi State(int id) const { return registry_.State(id); }
+    // Selects the elements in the mode, as clicks would.
+    void Select(int mode, const ktElemList& elems) {
+        view_->OnSelectMode(mode);
+        view_->SelectCommand()->Set(&elems);
+        view_->UpdateCommandStates();
+    }
+    void Type(const std::string& keys) {
+        for (char c : keys) view_->OnKeyDown(c);
+    }
+    void Unlock() {
+        Type(CQortexView::kUnlockKeys);
+        ASSERT_EQ(view_->UnlockProgress(), CQortexView::kUnlocked);
+        messages_.shown.clear();
+    }
+    std::string Dump() const { return topo::DumpModel(*Model()); }
+    void Undo() { ASSERT_TRUE(registry_.Run(ktCmd::EditUndo)); }
+
+    fakeroles::ViewRoles fakes_;
+    fakeroles::Messages& messages_ = fakes_.messages;
+    platform::KeyState& keys_ = fakes_.keys;
+    CountingWindow window_;
+    CQortexDoc doc_{ktDocumentRoles{messages_, fakes_.wait, fakes_.dialogs, fakes_.recent}};
+    std::unique_ptr<CQortexView> view_;
+    platform::CommandRegistry registry_;
+};
+
+TEST_F(MenuCommandsTest, EveryRowOfTheViewsPopupsHasAnEntry) {
+    // The File rows and the bar toggles are the frame's.
+    const std::set<int> frameRows = {ktCmd::FileNew,   ktCmd::FileOpen,    ktCmd::FileSave,
+                                     ktCmd::FileSaveAs, ktCmd::FileMru1,   ktCmd::AppExit,
+                                     ktCmd::ViewToolBar, ktCmd::ViewOperationBar, ktCmd::ViewStatusBar};
+    std::set<int> seen;
+    for (const ktMenuRow& row : ktMenuRows()) {
+        if (row.id == 0) continue;
+        EXPECT_TRUE(seen.insert(row.id).second) << row.id;
+        if (frameRows.count(row.id) == 0) {
+            EXPECT_TRUE(registry_.Has(row.id)) << row.id;
+        }
+    }
+}
+
+TEST_F(MenuCommandsTest, InitialChecksAndGreying) {
+    struct Case {
+        int id;
+        bool checked;
+    };
+    const Case checks[] = {{ktCmd::Wireframe, true},    {ktCmd::Shading, true},       {ktCmd::HiddenLine, true},
+                           {ktCmd::SmoothShading, false}, {ktCmd::SelectShell, true}, {ktCmd::SelectFace, false},
+                           {ktCmd::CameraRotate, true},  {ktCmd::CameraZoom, false},  {ktCmd::LeftClick, true},
+                           {ktCmd::ToolMove, false}};
+    for (const Case& c : checks) EXPECT_EQ(State(c.id).checked, c.checked) << c.id;
+    EXPECT_EQ(view_->Flags().vertexDisplay, 1);
+
+    EXPECT_TRUE(State(ktCmd::HiddenLine).enabled);
+    ASSERT_TRUE(registry_.Run(ktCmd::Wireframe));
+    EXPECT_EQ(view_->Flags().vertexDisplay, 0);
+    EXPECT_FALSE(State(ktCmd::HiddenLine).enabled);
+    EXPECT_FALSE(registry_.Run(ktCmd::HiddenLine));
+    EXPECT_TRUE(State(ktCmd::SmoothShading).enabled);
+    ASSERT_TRUE(registry_.Run(ktCmd::Shading));
+    EXPECT_FALSE(State(ktCmd::SmoothShading).enabled);
+    ASSERT_TRUE(registry_.Run(ktCmd::Wireframe));
+    EXPECT_EQ(view_->Flags().vertexDisplay, 1);
+    EXPECT_TRUE(State(ktCmd::HiddenLine).enabled);
+}
+
+TEST_F(MenuCommandsTest, SceneOptionsFollowHiddenLineAndSmoothShading) {
+    const int hidden = view_->Scene().GetOption(4);
+    const int smooth = view_->Scene().GetOption(2);
+    ASSERT_TRUE(registry_.Run(ktCmd::HiddenLine));
+    ASSERT_TRUE(registry_.Run(ktCmd::SmoothShading));
+    EXPECT_NE(view_->Scene().GetOption(4) != 0, hidden != 0);
+    EXPECT_NE(view_->Scene().GetOption(2) != 0, smooth != 0);
+    EXPECT_FALSE(State(ktCmd::HiddenLine).checked);
+    EXPECT_TRUE(State(ktCmd::SmoothShading).checked);
+}
+
+TEST_F(MenuCommandsTest, RowsWithoutHandlersStayDisabledWhateverTheSelection) {
+    znShell* cube = Build(roundtest::Cube());
+    const int ids[] = {ktCmd::QuadrilateralBoundary, ktCmd::EdgeCollapse, ktCmd::Reduction, ktCmd::Remodel,
+                       ktCmd::TabletPoints,         ktCmd::DisplaySettings, ktCmd::EdgesRecall};
+    for (int mode : {CQortexView::kShell, CQortexView::kEdge}) {
+        if (mode == CQortexView::kShell)
+            Select(mode, {cube});
+        else
+            Select(mode, {cube->EdgeRing()});
+        for (int id : ids) EXPECT_FALSE(State(id).enabled) << id << " in mode " << mode;
+    }
+}
+
+// Keys can fire on a state the menus have not caught up with; the registry asks again.
+TEST_F(MenuCommandsTest, DisabledCommandsDoNotRunAndLeaveTheModelAlone) {
+    znShell* cube = Build(roundtest::Cube());
+    const std::string before = Dump();
+    EXPECT_FALSE(registry_.Run(ktCmd::EditClear));
+    EXPECT_FALSE(registry_.Run(ktCmd::EditPaste));
+    Select(CQortexView::kVertex, {cube->VertexRing()});
+    EXPECT_FALSE(registry_.Run(ktCmd::ConnectVertices));
+    // A stale flag: the selection went without the states being recomputed.
+    Select(CQortexView::kShell, {cube});
+    view_->SelectCommand()->Clear();
+    view_->Flags().states.deleteSelection = 0;
+    EXPECT_FALSE(registry_.Run(ktCmd::EditClear));
+    EXPECT_EQ(Dump(), before);
+    EXPECT_TRUE(messages_.shown.empty());
+}
+
+TEST_F(MenuCommandsTest, RoundUndoRedoThroughTheRegistry) {
+    znShell* cube = Build(roundtest::Cube());
+    EXPECT_FALSE(State(ktCmd::EditUndo).enabled);
+    Select(CQortexView::kShell, {cube});
+    ASSERT_TRUE(State(ktCmd::RoundShell).enabled);
+    const std::string polygon = Dump();
+    ASSERT_TRUE(registry_.Run(ktCmd::RoundShell));
+    const std::string rounded = Dump();
+    EXPECT_EQ(cmdkit::Shells(Model()).size(), 2u);
+    EXPECT_TRUE(State(ktCmd::EditUndo).enabled);
+    Undo();
+    EXPECT_EQ(Dump(), polygon);
+    // Undo clears the selection.
+    EXPECT_FALSE(view_->SelectCommand()->GetSelection().has_value());
+    EXPECT_FALSE(State(ktCmd::RoundShell).enabled);
+    ASSERT_TRUE(registry_.Run(ktCmd::EditRedo));
+    EXPECT_EQ(Dump(), rounded);
+}
+
+TEST_F(MenuCommandsTest, FrameCommandsSetTheDeleteFrameFlagThemselves) {
+    znShell* cube = Build(roundtest::Cube());
+    Select(CQortexView::kFace, {cube->FaceRing()});
+    ASSERT_TRUE(State(ktCmd::CreateFrame).enabled);
+    EXPECT_FALSE(State(ktCmd::DeleteFrame).enabled);
+    ASSERT_TRUE(registry_.Run(ktCmd::CreateFrame));
+    EXPECT_TRUE(State(ktCmd::DeleteFrame).enabled);
+    ASSERT_TRUE(registry_.Run(ktCmd::DeleteFrame));
+    EXPECT_FALSE(State(ktCmd::DeleteFrame).enabled);
+}
+
+TEST_F(MenuCommandsTest, SeparateShellCutsTheTopFaceOffAlongItsEdges) {
+    znShell* cube = Build(roundtest::Cube());
+    znFace* top = nullptr;
+    for (znFace* f = cube->FaceRing(); f != nullptr; f = f->Next()) {
+        if (AllAtZ(f, 1.0)) top = f;
+    }
+    ASSERT_NE(top, nullptr);
+    ktElemList edges;
+    for (znHalfEdge* h : Corners(top)) edges.push_back(h->Edge());
+    const std::string before = Dump();
+
+    Select(CQortexView::kShell, {cube});
+    EXPECT_FALSE(State(ktCmd::SeparateShell).enabled);
+    Select(CQortexView::kEdge, edges);
+    ASSERT_TRUE(State(ktCmd::SeparateShell).enabled);
+    ASSERT_TRUE(registry_.Run(ktCmd::SeparateShell));
+    EXPECT_TRUE(messages_.shown.empty());
+    EXPECT_EQ(topo::CheckStructure(*Model()), "");
+    EXPECT_FALSE(view_->SelectCommand()->GetSelection().has_value());
+
+    // The top face leaves in a shell of its own that meets no side; the box keeps a face
+    // where the top was.
+    const auto shells = cmdkit::Shells(Model());
+    ASSERT_EQ(shells.size(), 2u);
+    int tops = 0;
+    for (znShell* s : shells) {
+        bool allTop = true;
+        for (znFace* f = s->FaceRing(); f != nullptr; f = f->Next()) {
+            EXPECT_GT(Corners(f).size(), 2u) << "face " << f->Id();
+            allTop = allTop && AllAtZ(f, 1.0);
+        }
+        if (!allTop) continue;
+        ++tops;
+        for (znFace* f = s->FaceRing(); f != nullptr; f = f->Next()) {
+            for (znHalfEdge* h : Corners(f)) {
+                const znHalfEdge* mate = h->Mate();
+                if (mate != nullptr && mate->Loop() != nullptr) {
+                    EXPECT_EQ(mate->Loop()->Face()->Shell(), s);
+                }
+            }
+        }
+    }
+    EXPECT_EQ(tops, 1);
+    Undo();
+    EXPECT_EQ(Dump(), before);
+}
+
+TEST_F(MenuCommandsTest, SeparateShellOutsideEdgeSelectionDoesNothing) {
+    znShell* cube = Build(roundtest::Cube());
+    const std::string before = Dump();
+    Select(CQortexView::kFace, {cube->FaceRing()});
+    view_->OnSeparateShell();
+    EXPECT_EQ(Dump(), before);
+}
+
+// ---- the hidden keys ----------------------------------------------------------------------
+
+TEST_F(MenuCommandsTest, TheSequenceUnlocksOnceAndAnyOtherKeyStartsOver) {
+    struct Case {
+        const char* keys;
+        int progress;
+    };
+    const Case cases[] = {{"MIB", 3}, {"MIBX", 0}, {"MIMIBE", 0}, {"OLEBIM", 1}};
+    for (const Case& c : cases) {
+        view_->OnKeyDown(CQortexView::kKeyShift);
+        Type(c.keys);
+        EXPECT_EQ(view_->UnlockProgress(), c.progress) << c.keys;
+    }
+    view_->OnKeyDown(CQortexView::kKeyShift);
+    Type("MIBE");
+    view_->OnKeyDown(CQortexView::kKeyShift);
+    Type("LO");
+    EXPECT_EQ(view_->UnlockProgress(), 0);
+    EXPECT_TRUE(messages_.shown.empty());
+
+    Type("MIBELO");
+    EXPECT_EQ(view_->UnlockProgress(), CQortexView::kUnlocked);
+    ASSERT_EQ(messages_.shown.size(), 1u);
+    EXPECT_EQ(messages_.shown[0].text.rfind("以下の機能が有効になりました\n・SPACE & [1234]\n", 0), 0u);
+    Type("XMIBELO");
+    EXPECT_EQ(messages_.shown.size(), 1u);
+    EXPECT_EQ(view_->UnlockProgress(), CQortexView::kUnlocked);
+}
+
+TEST_F(MenuCommandsTest, SpaceWithADigitFitsEveryPolygonShellIntoTheCube) {
+    roundtest::Mesh box = roundtest::Cube();
+    // (0, 0, 1) to (4, 2, 3).
+    for (znVector& p : box.points) p = znVector((p.GetX() + 1) * 2, p.GetY() + 1, p.GetZ() + 2);
+    znShell* shell = Build(box);
+    Unlock();
+    const std::string before = Dump();
+    // Without SPACE the digit does nothing.
+    view_->OnKeyDown('2');
+    EXPECT_EQ(Dump(), before);
+
+    keys_.Press(platform::KeyState::Space, false);
+    view_->OnKeyDown('2');
+    znBox fitted;
+    shell->GetBox(fitted, 0);
+    const znVector lo(-1, -0.5, 0), hi(1, 0.5, 1);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(fitted.Min()[i], lo[i], 1e-12) << i;
+        EXPECT_NEAR(fitted.Max()[i], hi[i], 1e-12) << i;
+    }
+    EXPECT_EQ(view_->Scene().GetRedrawPending(), 1);
+    Undo();
+    EXPECT_EQ(Dump(), before);
+}
+
+TEST_F(MenuCommandsTest, ABoxOfNoExtentIsLeftAsItIs) {
+    Build(roundtest::Cube());
+    const std::string before = Dump();
+    ktElemList none;
+    view_->FitShellsToBox(&none, 2.0);
+    EXPECT_EQ(Dump(), before);
+}
+
+TEST_F(MenuCommandsTest, SpaceWithYMirrorsCopiesOfTheSelectedShellsAboutTheWorldPlane) {
+    roundtest::Mesh cube = roundtest::Cube();
+    for (znVector& p : cube.points) p = znVector(p.GetX(), p.GetY() + 3, p.GetZ());
+    znShell* shell = Build(cube);
+    Unlock();
+    Select(CQortexView::kShell, {shell});
+    const std::string before = Dump();
+    keys_.Press(platform::KeyState::Space, false);
+    view_->OnKeyDown('Y');
+    const auto shells = cmdkit::Shells(Model());
+    ASSERT_EQ(shells.size(), 2u);
+    znBox box;
+    (shells[0] == shell ? shells[1] : shells[0])->GetBox(box, 0);
+    EXPECT_NEAR(box.Min().GetY(), -4, 1e-12);
+    EXPECT_NEAR(box.Max().GetY(), -2, 1e-12);
+    EXPECT_EQ(topo::CheckStructure(*Model()), "");
+    // The selection stays.
+    EXPECT_EQ(view_->SelectCommand()->GetSelection().value_or(ktElemList{}), ktElemList{shell});
+    Undo();
+    EXPECT_EQ(Dump(), before);
+}
+
+TEST_F(MenuCommandsTest, MirroredCopiesOfARoundedShellClaimNoPartner) {
+    znShell* polygon = RoundedCube();
+    Unlock();
+    Select(CQortexView::kShell, {polygon});
+    keys_.Press(platform::KeyState::Space, false);
+    view_->OnKeyDown('Z');
+    const auto shells = cmdkit::Shells(Model());
+    ASSERT_EQ(shells.size(), 3u);
+    int unpaired = 0;
+    for (znShell* s : shells) unpaired += cmdkit::PairOf(s).empty() ? 1 : 0;
+    EXPECT_EQ(unpaired, 1);
+}
+
+TEST_F(MenuCommandsTest, SpaceWithXInFaceModeMakesNoCopiesButRedraws) {
+    znShell* shell = Build(roundtest::Cube());
+    Unlock();
+    Select(CQortexView::kFace, {shell->FaceRing()});
+    const std::string before = Dump();
+    const int invalidated = window_.invalidated;
+    view_->Scene().RequestRedraw(0, 1);
+    keys_.Press(platform::KeyState::Space, false);
+    view_->OnKeyDown('X');
+    EXPECT_EQ(Dump(), before);
+    EXPECT_EQ(view_->Scene().GetRedrawPending(), 1);
+    EXPECT_GT(window_.invalidated, invalidated);
+}
+
+// The shape functions have no command to guard them: a kernel refusal takes their step
+// back and is reported.
+TEST_F(MenuCommandsTest, AKernelRefusalInABoxFitCancelsItsStep) {
+    roundtest::Mesh box = roundtest::Cube();
+    for (znVector& p : box.points) p = znVector(p.GetX() + 5, p.GetY(), p.GetZ());
+    znShell* shell = Build(box);
+    const std::string before = Dump();
+    const int nodes = cmdkit::NodeCount(Model()->History());
+    // The move goes through; the kernel then refuses a scale below its tolerance.
+    ktElemList shells{shell};
+    view_->FitShellsToBox(&shells, 1e-12);
+    EXPECT_EQ(Dump(), before);
+    EXPECT_EQ(Model()->History()->State(), znHistory::kClosed);
+    EXPECT_EQ(cmdkit::NodeCount(Model()->History()), nodes);
+    ASSERT_EQ(messages_.shown.size(), 1u);
+    EXPECT_EQ(messages_.shown[0].text, "エラー");
+}
+
+}  // namespace
