@@ -32,12 +32,19 @@ QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
 // Number text as the edits have always shown it: up to 15 significant digits.
 QString NumberText(double value) { return QString::number(value, 'g', 15); }
 
-// A button row at the foot of a dialog, right-aligned.
-QHBoxLayout* ButtonRow(std::initializer_list<QPushButton*> buttons) {
+// The dialog's controls above a right-aligned row of its two buttons, the first the
+// default one. Returns the second.
+QPushButton* LayOut(QDialog* dialog, QLayout* controls, QPushButton* first, const char* second) {
+    auto* other = new QPushButton(Text(second));
+    first->setDefault(true);
     auto* row = new QHBoxLayout;
     row->addStretch(1);
-    for (QPushButton* button : buttons) row->addWidget(button);
-    return row;
+    row->addWidget(first);
+    row->addWidget(other);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->addLayout(controls);
+    layout->addLayout(row);
+    return other;
 }
 
 // The label, the edit and a horizontal spin control whose arrows write into the edit.
@@ -126,13 +133,8 @@ CPrimitiveDlg::CPrimitiveDlg(QWidget* parent, CQortexView& view, CQortexDoc& doc
     auto* grid = new QGridLayout;
     AddSpinRow(grid, 0, "ｻｲｽﾞ", size_field_);
     AddSpinRow(grid, 1, "分割数", sides_field_);
-    auto* close = new QPushButton(Text("閉じる"));
-    create_->setDefault(true);
     connect(create_, &QPushButton::clicked, this, [this] { OnCreate(); });
-    connect(close, &QPushButton::clicked, this, &QDialog::hide);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(grid);
-    layout->addLayout(ButtonRow({create_, close}));
+    connect(LayOut(this, grid, create_, "閉じる"), &QPushButton::clicked, this, &QDialog::hide);
     SizeEdit()->installEventFilter(this);
     SidesEdit()->installEventFilter(this);
     WriteFields();
@@ -257,13 +259,12 @@ CDisplayDlg::CDisplayDlg(QWidget* parent, CQortexView& view)
         const auto list = static_cast<List>(i);
         connect(combo, &QComboBox::currentIndexChanged, this, [this, list](int index) { OnChoose(list, index); });
     }
-    auto* done = new QPushButton(Text("設定"));
+    // "設定" is the default button even though it stands second.
+    auto* done = LayOut(this, grid, reset_, "設定");
+    reset_->setDefault(false);
     done->setDefault(true);
     connect(reset_, &QPushButton::clicked, this, [this] { OnReset(); });
     connect(done, &QPushButton::clicked, this, &QDialog::hide);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(grid);
-    layout->addLayout(ButtonRow({reset_, done}));
 }
 
 void CDisplayDlg::Refresh() {
@@ -311,18 +312,13 @@ CDivideEdgeDlg::CDivideEdgeDlg(QWidget* parent, CQortexView& view, CQortexDoc& d
     setWindowTitle(Text("稜線分割"));
     auto* grid = new QGridLayout;
     AddSpinRow(grid, 0, "分割数", parts_field_);
-    auto* close = new QPushButton(Text("閉じる"));
-    divide_->setDefault(true);
     connect(divide_, &QPushButton::clicked, this, [this] { OnDivide(); });
-    connect(close, &QPushButton::clicked, this, [this] {
+    connect(LayOut(this, grid, divide_, "閉じる"), &QPushButton::clicked, this, [this] {
         const std::optional<double> parts = parts_field_.Read();
         if (!parts) return;
         parts_ = static_cast<int>(*parts);
         hide();
     });
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(grid);
-    layout->addLayout(ButtonRow({divide_, close}));
     parts_field_.Write(parts_);
 }
 
@@ -406,13 +402,8 @@ CViewpointDlg::CViewpointDlg(QWidget* parent, ktScene& scene, CQortexView& view,
     grid->addWidget(new QLabel(Text("注視点")), kValueCount, 0);
     grid->addLayout(gazeRow, kValueCount, 1, 1, 2);
 
-    auto* cancel = new QPushButton(Text("ｷｬﾝｾﾙ"));
-    set_->setDefault(true);
     connect(set_, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(grid);
-    layout->addLayout(ButtonRow({set_, cancel}));
+    connect(LayOut(this, grid, set_, "ｷｬﾝｾﾙ"), &QPushButton::clicked, this, &QDialog::reject);
     MoveSliders();
     WriteAll();
     resize(520, sizeHint().height());

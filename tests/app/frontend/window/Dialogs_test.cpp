@@ -89,6 +89,17 @@ class DialogWindow : public ::testing::Test {
         return all;
     }
 
+    // Edge selection mode with two of the cube's edges selected, as a click would leave it.
+    ktElemList SelectTwoEdges() {
+        EXPECT_TRUE(Run(ktCmd::SelectEdge));
+        ktElemList edges = All(CQortexView::kEdge);
+        EXPECT_EQ(edges.size(), 12u);
+        edges.resize(2);
+        ViewLogic().SelectCommand()->Set(&edges);
+        ViewLogic().UpdateCommandStates();
+        return edges;
+    }
+
     ModelerSession s_;
 };
 
@@ -232,22 +243,14 @@ TEST_F(DialogWindow, DivideFollowsTheEdgeSelectionWhileTheDialogStaysOpen) {
     EXPECT_FALSE(dialog->DivideButton()->isEnabled());
     ASSERT_TRUE(Run(ktCmd::SelectEdge));
     EXPECT_FALSE(dialog->DivideButton()->isEnabled());
-    ktElemList edges = All(CQortexView::kEdge);
-    ASSERT_EQ(edges.size(), 12u);
-    edges.resize(2);
-    ViewLogic().SelectCommand()->Set(&edges);
-    ViewLogic().UpdateCommandStates();
+    SelectTwoEdges();
     EXPECT_TRUE(dialog->DivideButton()->isEnabled());
     ASSERT_TRUE(Run(ktCmd::SelectFace));
     EXPECT_FALSE(dialog->DivideButton()->isEnabled());
 }
 
 TEST_F(DialogWindow, DivideSplitsTheSelectedEdgesAndSelectsThePieces) {
-    ASSERT_TRUE(Run(ktCmd::SelectEdge));
-    ktElemList edges = All(CQortexView::kEdge);
-    edges.resize(2);
-    ViewLogic().SelectCommand()->Set(&edges);
-    ViewLogic().UpdateCommandStates();
+    const ktElemList edges = SelectTwoEdges();
     ASSERT_TRUE(Run(ktCmd::DivideEdge));
     CDivideEdgeDlg* dialog = View()->DivideEdgeDlg();
     TypeAndLeave(dialog, dialog->PartsEdit(), "3");
@@ -262,11 +265,7 @@ TEST_F(DialogWindow, DivideSplitsTheSelectedEdgesAndSelectsThePieces) {
 }
 
 TEST_F(DialogWindow, DivideFailureShowsTheStatusAndChangesNothing) {
-    ASSERT_TRUE(Run(ktCmd::SelectEdge));
-    ktElemList edges = All(CQortexView::kEdge);
-    edges.resize(2);
-    ViewLogic().SelectCommand()->Set(&edges);
-    ViewLogic().UpdateCommandStates();
+    const ktElemList edges = SelectTwoEdges();
     ASSERT_TRUE(Run(ktCmd::DivideEdge));
     CDivideEdgeDlg* dialog = View()->DivideEdgeDlg();
 
