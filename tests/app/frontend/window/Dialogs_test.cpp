@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -150,7 +151,8 @@ TEST_F(DialogWindow, PrimitiveFieldsClampOnLeavingAndKeepTheirValuesWhenHidden) 
         const char* message;
     } cases[] = {
         {true, "0.5", "1", sizeMessage},  {true, "15", "10", sizeMessage},   {true, "2.5", "2.5", nullptr},
-        {false, "2", "3", sidesMessage},  {false, "13", "12", sidesMessage}, {false, "7", "7", nullptr},
+        {true, "abc", "1", sizeMessage},  {false, "2", "3", sidesMessage},   {false, "13", "12", sidesMessage},
+        {false, "7", "7", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -160,10 +162,32 @@ TEST_F(DialogWindow, PrimitiveFieldsClampOnLeavingAndKeepTheirValuesWhenHidden) 
         EXPECT_EQ(edit->text(), QString::fromUtf8(c.shown));
         EXPECT_EQ(Shown(), c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{});
     }
+    TypeAndLeave(dialog, dialog->SizeEdit(), "2.5");
     dialog->close();
     ASSERT_TRUE(Run(ktCmd::Primitive));
     EXPECT_EQ(dialog->SizeEdit()->text(), QStringLiteral("2.5"));
     EXPECT_EQ(dialog->SidesEdit()->text(), QStringLiteral("7"));
+}
+
+TEST_F(DialogWindow, SpinArrowsStepTheFieldWithinItsRange) {
+    ASSERT_TRUE(Run(ktCmd::DivideEdge));
+    CDivideEdgeDlg* dialog = View()->DivideEdgeDlg();
+    const QList<QToolButton*> arrows = dialog->findChildren<QToolButton*>();
+    ASSERT_EQ(arrows.size(), 2);
+    QToolButton* down = arrows[0]->arrowType() == Qt::LeftArrow ? arrows[0] : arrows[1];
+    QToolButton* up = down == arrows[0] ? arrows[1] : arrows[0];
+    const struct {
+        const char* start;
+        QToolButton* arrow;
+        const char* shown;
+    } cases[] = {{"2", up, "3"}, {"10", up, "10"}, {"3", down, "2"}, {"2", down, "2"}, {"x", up, "3"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start);
+        dialog->PartsEdit()->setText(QString::fromUtf8(c.start));
+        QTest::mouseClick(c.arrow, Qt::LeftButton);
+        EXPECT_EQ(dialog->PartsEdit()->text(), QString::fromUtf8(c.shown));
+    }
+    EXPECT_TRUE(Shown().empty());
 }
 
 TEST_F(DialogWindow, CreateMakesAPrismInTheFrameAndKeepsTheSelection) {
