@@ -57,6 +57,7 @@ CQortexFrm::CQortexFrm(CQortexApp& app, CQortexDoc& doc, platform::FileDialogs& 
 
     RegisterCommands();
     ktRegisterViewCommands(commands_, view_->View());
+    RegisterDialogCommands();
     BuildMenus();
     standardBar_ = MakeBar("standard", kStandardButtons, ktStandardImage);
     operationBar_ = MakeBar("operation", kOperationButtons, ktOperationImage);
@@ -107,6 +108,14 @@ void CQortexFrm::RegisterCommands() {
     commands_.Register(
         ktCmd::ViewStatusBar, [this] { statusBar()->setVisible(statusBar()->isHidden()); },
         [this](platform::CommandUi& ui) { ui.checked = statusBar()->isVisibleTo(this); });
+}
+
+void CQortexFrm::RegisterDialogCommands() {
+    commands_.Register(ktCmd::OperationHelp, [this] { view_->OnOperationHelp(); });
+    commands_.Register(ktCmd::Primitive, [this] { view_->OnPrimitive(); });
+    commands_.Register(ktCmd::DisplaySettings, [this] { view_->OnDisplaySettings(); });
+    commands_.Register(ktCmd::DivideEdge, [this] { view_->OnDivideEdge(); });
+    commands_.Register(ktCmd::ViewpointSettings, [this] { view_->OnViewpointSettings(); });
 }
 
 QAction* CQortexFrm::AddMenuCommand(QMenu* menu, int id, const char* label) {

@@ -73,6 +73,8 @@ class CQortexFrm : public QMainWindow {
     void BuildMenus();
     void BuildStatusBar();
     void RegisterCommands();
+    // The view's tool dialogs, opened from the menus.
+    void RegisterDialogCommands();
     // The four tool buttons dim while their tools are off.
     void UpdateToolButtonImages();
     void UpdateRecentMenu();

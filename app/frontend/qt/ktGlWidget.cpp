@@ -6,6 +6,7 @@
 #include <QSurfaceFormat>
 #include <cmath>
 
+#include "CToolDlgs.h"
 #include "ktDragTools.h"
 
 namespace {
@@ -38,7 +39,7 @@ void ktSetDefaultSurfaceFormat() {
 
 ktGlWidget::ktGlWidget(CQortexDoc& doc, platform::MessageSink& messages, platform::WaitCursor& wait,
                        platform::KeyState& keys, QWidget* parent)
-    : QOpenGLWidget(parent), keys_(keys), view_(doc, ktViewRoles{messages, wait, keys, *this}, WindowCommands()) {
+    : QOpenGLWidget(parent), doc_(doc), messages_(messages), keys_(keys), view_(doc, ktViewRoles{messages, wait, keys, *this}, WindowCommands()) {
     // Keys typed over the model reach the view's key handler.
     setFocusPolicy(Qt::StrongFocus);
     // A move without a button must reach the view: it ends a drag whose release went
@@ -47,6 +48,11 @@ ktGlWidget::ktGlWidget(CQortexDoc& doc, platform::MessageSink& messages, platfor
 }
 
 ktGlWidget::~ktGlWidget() {
+    // The dialogs go while the view they work on still exists.
+    delete helpDlg_;
+    delete primitiveDlg_;
+    delete displayDlg_;
+    delete divideEdgeDlg_;
     // The base destroys the context after this body, when the view is gone already.
     if (context() != nullptr) disconnect(context(), nullptr, this, nullptr);
     ReleaseGl();
@@ -159,5 +165,43 @@ void ktGlWidget::SetStatusText(const char* text) {
 }
 
 void ktGlWidget::CommandStatesChanged() {
+    if (divideEdgeDlg_ != nullptr) divideEdgeDlg_->EnableDivide(view_.States().divideEdge);
     if (hooks_.statesChanged) hooks_.statesChanged();
+}
+
+namespace {
+
+void ShowAndActivate(QDialog* dialog) {
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+}
+
+}  // namespace
+
+void ktGlWidget::OnOperationHelp() {
+    if (helpDlg_ == nullptr) helpDlg_ = new CHelpDlg(this);
+    ShowAndActivate(helpDlg_);
+}
+
+void ktGlWidget::OnPrimitive() {
+    if (primitiveDlg_ == nullptr) primitiveDlg_ = new CPrimitiveDlg(this, view_, doc_, messages_);
+    ShowAndActivate(primitiveDlg_);
+}
+
+void ktGlWidget::OnDisplaySettings() {
+    if (displayDlg_ == nullptr) displayDlg_ = new CDisplayDlg(this, view_);
+    displayDlg_->Refresh();
+    ShowAndActivate(displayDlg_);
+}
+
+void ktGlWidget::OnDivideEdge() {
+    if (divideEdgeDlg_ == nullptr) divideEdgeDlg_ = new CDivideEdgeDlg(this, view_, doc_, messages_);
+    divideEdgeDlg_->EnableDivide(view_.States().divideEdge);
+    ShowAndActivate(divideEdgeDlg_);
+}
+
+void ktGlWidget::OnViewpointSettings() {
+    CViewpointDlg dialog(this, view_.Scene(), view_, messages_);
+    dialog.exec();
 }

@@ -10,6 +10,11 @@
 #include "GlSurface.h"
 #include "ktScene.h"
 
+class CDisplayDlg;
+class CDivideEdgeDlg;
+class CHelpDlg;
+class CPrimitiveDlg;
+
 // The default surface format of every GL context: RGBA 8, depth 24, double buffer,
 // compatibility profile. Must be set before the QApplication exists.
 void ktSetDefaultSurfaceFormat();
@@ -31,6 +36,20 @@ class ktGlWidget : public QOpenGLWidget, public GlSurface, private ktViewWindow 
     CQortexView& View() { return view_; }
     ktScene& Scene() { return view_.Scene(); }
     void SetHooks(ktGlWidgetHooks hooks) { hooks_ = std::move(hooks); }
+
+    // ---- the tool dialogs, by their menu commands ----
+    // The modeless ones are made on first use, then shown and activated again.
+    void OnOperationHelp();
+    void OnPrimitive();
+    void OnDisplaySettings();
+    void OnDivideEdge();
+    // Modal, made anew for each run.
+    void OnViewpointSettings();
+    // Null until first opened.
+    CHelpDlg* HelpDlg() const { return helpDlg_; }
+    CPrimitiveDlg* PrimitiveDlg() const { return primitiveDlg_; }
+    CDisplayDlg* DisplayDlg() const { return displayDlg_; }
+    CDivideEdgeDlg* DivideEdgeDlg() const { return divideEdgeDlg_; }
 
     bool MakeCurrent() override;
     void DoneCurrent() override;
@@ -58,6 +77,12 @@ class ktGlWidget : public QOpenGLWidget, public GlSurface, private ktViewWindow 
     void ReleaseGl();
 
     ktGlWidgetHooks hooks_;
+    CQortexDoc& doc_;
+    platform::MessageSink& messages_;
     platform::KeyState& keys_;
     CQortexView view_;
+    CHelpDlg* helpDlg_ = nullptr;
+    CPrimitiveDlg* primitiveDlg_ = nullptr;
+    CDisplayDlg* displayDlg_ = nullptr;
+    CDivideEdgeDlg* divideEdgeDlg_ = nullptr;
 };
