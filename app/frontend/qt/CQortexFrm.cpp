@@ -49,13 +49,14 @@ CQortexFrm::CQortexFrm(CQortexApp& app, CQortexDoc& doc, platform::FileDialogs& 
                        platform::MessageSink& messages, platform::WaitCursor& wait)
     : app_(app), doc_(doc), dialogs_(dialogs), recent_(recent), keys_(keys) {
     view_ = new ktGlWidget(doc_, messages, wait, keys_, this);
-    view_->SetHooks({[this](const QString& text) { SetStatusText(text); }, [this] { UpdateCommandUi(); }});
+    view_->SetHooks({[this](const QString& text) { SetStatusText(text); }, [this] { UpdateCommandUi(); },
+                     [this](const QKeySequence& keys) { return accelerators_.count(keys.toString()) != 0; }});
     setCentralWidget(view_);
     doc_.SetTitleChangedHook([this] { UpdateTitle(); });
     doc_.SetRedrawHook([this] { view_->update(); });
 
     RegisterCommands();
-    RegisterViewCommands();
+    ktRegisterViewCommands(commands_, view_->View());
     BuildMenus();
     standardBar_ = MakeBar("standard", kStandardButtons, ktStandardImage);
     operationBar_ = MakeBar("operation", kOperationButtons, ktOperationImage);
@@ -108,61 +109,52 @@ void CQortexFrm::RegisterCommands() {
         [this](platform::CommandUi& ui) { ui.checked = statusBar()->isVisibleTo(this); });
 }
 
-void CQortexFrm::RegisterViewCommands() {
-    CQortexView& view = view_->View();
-    const int selectIds[] = {ktCmd::SelectShell, ktCmd::SelectFace, ktCmd::SelectEdge, ktCmd::SelectVertex};
-    const int toolIds[] = {ktCmd::ToolMove, ktCmd::ToolRotate, ktCmd::ToolZoom, ktCmd::ToolLiftFace};
-    for (int i = 0; i < 4; ++i) {
-        const auto mark = static_cast<std::size_t>(i);
-        commands_.Register(
-            selectIds[i], [&view, i] { view.OnSelectMode(CQortexView::kShell + i); },
-            [&view, mark](platform::CommandUi& ui) { ui.checked = view.Flags().modeMarks[mark] != 0; });
-        // The buttons stay enabled: the switch itself does nothing while its tool is off.
-        commands_.Register(
-            toolIds[i], [&view, i] { view.OnToolMode(CQortexView::kMove + i); },
-            [&view, mark](platform::CommandUi& ui) { ui.checked = view.Flags().modeMarks[4 + mark] != 0; });
-    }
-    const int cameraIds[] = {ktCmd::CameraRotate, ktCmd::CameraZoom, ktCmd::CameraMove};
-    for (int i = 0; i < 3; ++i) {
-        const auto mark = static_cast<std::size_t>(i);
-        commands_.Register(
-            cameraIds[i], [&view, i] { view.OnCameraCommand(CQortexView::kCameraRotate + i); },
-            [&view, mark](platform::CommandUi& ui) { ui.checked = view.Flags().cameraMarks[mark] != 0; });
-    }
-    commands_.Register(ktCmd::CameraFit, [&view] { view.OnFitView(); });
-}
-
-QAction* CQortexFrm::AddMenuCommand(QMenu* menu, int id, const char* label, const QKeySequence& keys) {
+QAction* CQortexFrm::AddMenuCommand(QMenu* menu, int id, const char* label) {
     QAction* action = menu->addAction(MenuText(label));
     action->setData(id);
-    if (!keys.isEmpty()) action->setShortcut(keys);
     connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
     menuActions_[id] = action;
     return action;
 }
 
 void CQortexFrm::BuildMenus() {
-    QMenu* file = menuBar()->addMenu(MenuText("ﾌｧｲﾙ(&F)"));
-    AddMenuCommand(file, ktCmd::FileNew, "新規作成(&N)", QKeySequence(Qt::CTRL | Qt::Key_N));
-    AddMenuCommand(file, ktCmd::FileOpen, "開く(&O)...", QKeySequence(Qt::CTRL | Qt::Key_O));
-    AddMenuCommand(file, ktCmd::FileSave, "上書き保存(&S)", QKeySequence(Qt::CTRL | Qt::Key_S));
-    AddMenuCommand(file, ktCmd::FileSaveAs, "名前を付けて保存(&A)...");
-    file->addSeparator();
-    recentPlaceholder_ = file->addAction(MenuText("最新のﾌｧｲﾙ"));
-    recentPlaceholder_->setEnabled(false);
-    for (int i = 0; i < static_cast<int>(recent_.Capacity()); ++i)
-        recentActions_.push_back(AddMenuCommand(file, ktCmd::FileMru1 + i, ""));
-    file->addSeparator();
-    AddMenuCommand(file, ktCmd::AppExit, "ｱﾌﾟﾘｹｰｼｮﾝの終了(&X)");
-    connect(file, &QMenu::aboutToShow, this, [this] { UpdateCommandUi(); });
-
-    QMenu* view = menuBar()->addMenu(MenuText("表示(&V)"));
-    QMenu* bars = view->addMenu(MenuText("ﾂｰﾙ ﾊﾞｰ(&T)"));
-    AddMenuCommand(bars, ktCmd::ViewToolBar, "標準(&N)")->setCheckable(true);
-    AddMenuCommand(bars, ktCmd::ViewOperationBar, "操作(&C)")->setCheckable(true);
-    AddMenuCommand(view, ktCmd::ViewStatusBar, "ｽﾃｰﾀｽ ﾊﾞｰ(&U)")->setCheckable(true);
-    connect(view, &QMenu::aboutToShow, this, [this] { UpdateCommandUi(); });
-    connect(bars, &QMenu::aboutToShow, this, [this] { UpdateCommandUi(); });
+    std::map<std::string, QMenu*> popups;
+    auto popupOf = [&](const ktMenuRow& row) {
+        QMenu*& top = popups[row.popup];
+        if (top == nullptr) {
+            top = menuBar()->addMenu(MenuText(row.popup));
+            connect(top, &QMenu::aboutToShow, this, [this] { UpdateCommandUi(); });
+        }
+        if (row.subPopup == nullptr) return top;
+        QMenu*& sub = popups[std::string(row.popup) + '\n' + row.subPopup];
+        if (sub == nullptr) {
+            sub = top->addMenu(MenuText(row.subPopup));
+            connect(sub, &QMenu::aboutToShow, this, [this] { UpdateCommandUi(); });
+        }
+        return sub;
+    };
+    for (const ktMenuRow& row : ktMenuRows()) {
+        QMenu* menu = popupOf(row);
+        if (row.id == 0) {
+            menu->addSeparator();
+        } else if (row.id == ktCmd::FileMru1) {
+            recentPlaceholder_ = menu->addAction(MenuText(row.label));
+            recentPlaceholder_->setEnabled(false);
+            for (int i = 0; i < static_cast<int>(recent_.Capacity()); ++i)
+                recentActions_.push_back(AddMenuCommand(menu, ktCmd::FileMru1 + i, ""));
+        } else {
+            QList<QKeySequence> keys;
+            for (const char* key : row.keys) {
+                if (key != nullptr) keys.append(QKeySequence::fromString(QString::fromLatin1(key), QKeySequence::PortableText));
+            }
+            for (const QKeySequence& key : keys) accelerators_.insert(key.toString());
+            QAction* action = AddMenuCommand(menu, row.id, row.label);
+            action->setShortcuts(keys);
+            // Dialogs of their own keep their keys: the shortcuts serve the main window only.
+            action->setShortcutContext(Qt::WindowShortcut);
+            action->setCheckable(row.checkable);
+        }
+    }
 }
 
 QToolBar* CQortexFrm::MakeBar(const char* name, const std::vector<int>& buttons,
@@ -217,6 +209,18 @@ void CQortexFrm::UpdateCommandUi() {
         if (action->isCheckable()) action->setChecked(commands_.State(id).checked);
     }
     UpdateRecentMenu();
+    UpdateToolButtonImages();
+}
+
+void CQortexFrm::UpdateToolButtonImages() {
+    static constexpr int kToolIds[] = {ktCmd::ToolMove, ktCmd::ToolRotate, ktCmd::ToolZoom, ktCmd::ToolLiftFace};
+    const ktCommandStates& states = view_->View().States();
+    const int flags[] = {states.move, states.rotate, states.zoom, states.liftFace};
+    for (std::size_t i = 0; i < toolImageState_.size(); ++i) {
+        if (flags[i] == toolImageState_[i]) continue;
+        SetToolButtonImage(kToolIds[i], flags[i] != 0);
+        toolImageState_[i] = flags[i];
+    }
 }
 
 void CQortexFrm::UpdateRecentMenu() {

@@ -1,13 +1,16 @@
-// The main frame: the File menu and the toolbar toggles, the standard and operation bars,
+// The main frame: the menu bar built from the menu table, the standard and operation bars,
 // the two-pane status bar and the GL view in the middle.
 #pragma once
 
 #include <QMainWindow>
+#include <array>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "CommandRegistry.h"
 #include "KeyState.h"
+#include "ktMenuTable.h"
 
 class CQortexApp;
 class CQortexDoc;
@@ -23,30 +26,6 @@ class RecentFiles;
 class WaitCursor;
 }  // namespace platform
 
-// Command ids of the menus and bars.
-namespace ktCmd {
-inline constexpr int FileNew = 57600;
-inline constexpr int FileOpen = 57601;
-inline constexpr int FileSave = 57603;
-inline constexpr int FileSaveAs = 57604;
-inline constexpr int FileMru1 = 57616;
-inline constexpr int AppExit = 57665;
-inline constexpr int ViewToolBar = 59392;
-inline constexpr int ViewStatusBar = 59393;
-inline constexpr int ViewOperationBar = 32800;
-inline constexpr int SelectShell = 32779;
-inline constexpr int SelectFace = 32780;
-inline constexpr int SelectEdge = 32781;
-inline constexpr int SelectVertex = 32782;
-inline constexpr int ToolMove = 32815;
-inline constexpr int ToolZoom = 32816;
-inline constexpr int ToolRotate = 32817;
-inline constexpr int ToolLiftFace = 32818;
-inline constexpr int CameraRotate = 32771;
-inline constexpr int CameraZoom = 32772;
-inline constexpr int CameraMove = 32773;
-inline constexpr int CameraFit = 32774;
-}  // namespace ktCmd
 
 // The status bar's key pane and the size its text is measured by.
 inline constexpr const char* kKeyPaneSizeText = "SHIFT ｷｰ";
@@ -88,14 +67,14 @@ class CQortexFrm : public QMainWindow {
     void dropEvent(QDropEvent* event) override;
 
   private:
-    QAction* AddMenuCommand(QMenu* menu, int id, const char* label, const QKeySequence& keys = {});
+    QAction* AddMenuCommand(QMenu* menu, int id, const char* label);
     QToolBar* MakeBar(const char* name, const std::vector<int>& buttons,
                       QPixmap (*image)(int));
     void BuildMenus();
     void BuildStatusBar();
     void RegisterCommands();
-    // The operation bar's mode switches and fit, run by the view.
-    void RegisterViewCommands();
+    // The four tool buttons dim while their tools are off.
+    void UpdateToolButtonImages();
     void UpdateRecentMenu();
     void UpdateTitle();
 
@@ -108,10 +87,14 @@ class CQortexFrm : public QMainWindow {
     std::map<int, QAction*> menuActions_;
     std::map<int, QAction*> toolActions_;
     std::vector<QAction*> recentActions_;
+    // Every key of the accelerator table, as text.
+    std::set<QString> accelerators_;
     QAction* recentPlaceholder_ = nullptr;
     ktGlWidget* view_ = nullptr;
     QToolBar* standardBar_ = nullptr;
     QToolBar* operationBar_ = nullptr;
     QLabel* messagePane_ = nullptr;
     QLabel* keyPane_ = nullptr;
+    // The image state last given to the move, rotate, zoom and lift-face buttons; -1 none.
+    std::array<int, 4> toolImageState_ = {-1, -1, -1, -1};
 };

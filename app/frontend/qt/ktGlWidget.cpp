@@ -1,5 +1,6 @@
 #include "ktGlWidget.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QSurfaceFormat>
@@ -20,7 +21,9 @@ void ktSetDefaultSurfaceFormat() {
 
 ktGlWidget::ktGlWidget(CQortexDoc& doc, platform::MessageSink& messages, platform::WaitCursor& wait,
                        platform::KeyState& keys, QWidget* parent)
-    : QOpenGLWidget(parent), view_(doc, ktViewRoles{messages, wait, keys, *this}) {
+    : QOpenGLWidget(parent), keys_(keys), view_(doc, ktViewRoles{messages, wait, keys, *this}) {
+    // Keys typed over the model reach the view's key handler.
+    setFocusPolicy(Qt::StrongFocus);
     // A move without a button must reach the view: it ends a drag whose release went
     // elsewhere.
     setMouseTracking(true);
@@ -93,6 +96,45 @@ void ktGlWidget::mouseMoveEvent(QMouseEvent* event) {
     view_.OnMouseMove(p.x(), p.y(), (event->buttons() & Qt::LeftButton) != 0,
                       (event->buttons() & Qt::RightButton) != 0);
     QOpenGLWidget::mouseMoveEvent(event);
+}
+
+namespace {
+
+// The Windows-style code of a key: letters and digits are their upper-case characters.
+int VirtualKey(const QKeyEvent* event) {
+    const int key = event->key();
+    if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9)) return key;
+    switch (key) {
+        case Qt::Key_Space: return CQortexView::kKeySpace;
+        case Qt::Key_Shift: return CQortexView::kKeyShift;
+        case Qt::Key_Control: return 0x11;
+        case Qt::Key_Alt: return 0x12;
+        // No letter nor digit: it breaks the unlock sequence.
+        default: return 0xFF;
+    }
+}
+
+}  // namespace
+
+bool ktGlWidget::IsHiddenFunctionKey(const QKeyEvent* event) const {
+    return view_.UnlockProgress() == CQortexView::kUnlocked && keys_.Held(platform::KeyState::Space) &&
+           event->key() >= Qt::Key_1 && event->key() <= Qt::Key_4;
+}
+
+bool ktGlWidget::event(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride && IsHiddenFunctionKey(static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        return true;
+    }
+    return QOpenGLWidget::event(event);
+}
+
+void ktGlWidget::keyPressEvent(QKeyEvent* event) {
+    // An accelerator takes its key even while its command is off: the key is not the view's.
+    const bool accelerator =
+        hooks_.isAccelerator && hooks_.isAccelerator(QKeySequence(event->keyCombination()));
+    if (!accelerator || IsHiddenFunctionKey(event)) view_.OnKeyDown(VirtualKey(event));
+    QOpenGLWidget::keyPressEvent(event);
 }
 
 void ktGlWidget::SetStatusText(const char* text) {

@@ -2,6 +2,7 @@
 // forwards its painting and the mouse to it.
 #pragma once
 
+#include <QKeySequence>
 #include <QOpenGLWidget>
 #include <functional>
 
@@ -17,6 +18,8 @@ void ktSetDefaultSurfaceFormat();
 struct ktGlWidgetHooks {
     std::function<void(const QString&)> statusText;
     std::function<void()> statesChanged;
+    // Whether the key belongs to the accelerator table, enabled or not.
+    std::function<bool(const QKeySequence&)> isAccelerator;
 };
 
 class ktGlWidget : public QOpenGLWidget, public GlSurface, private ktViewWindow {
@@ -41,15 +44,20 @@ class ktGlWidget : public QOpenGLWidget, public GlSurface, private ktViewWindow 
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     void SetStatusText(const char* text) override;
     void Invalidate() override { update(); }
     void CommandStatesChanged() override;
     void ForwardButton(QMouseEvent* event, bool press);
+    // The unlocked hidden functions take SPACE with 1 to 4 before the accelerators do.
+    bool IsHiddenFunctionKey(const QKeyEvent* event) const;
     // The scene's GL objects go while their context is current.
     void ReleaseGl();
 
     ktGlWidgetHooks hooks_;
+    platform::KeyState& keys_;
     CQortexView view_;
 };

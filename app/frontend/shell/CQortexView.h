@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -135,6 +136,29 @@ class CQortexView {
     void OnCameraCommand(int camera);
     void OnFitView();
 
+    // ---- menu and key handlers of their own (CQortexViewMenus.cpp) ----
+    // Windows-style key codes: letters and digits are their upper-case characters.
+    static constexpr int kKeyShift = 0x10;
+    static constexpr int kKeySpace = 0x20;
+    // The hidden functions unlock after this sequence, typed in a row.
+    static constexpr const char* kUnlockKeys = "MIBELO";
+    static constexpr int kUnlocked = 7;
+    void OnSelectAll();
+    // Cuts the shells apart along the selected edges, in edge selection only.
+    void OnSeparateShell();
+    void OnKeyDown(int key);
+    int UnlockProgress() const { return m_nUnlockProgress; }
+    // Moves and scales the shells together so that their box fits a cube of the size,
+    // centred on the z axis and standing on z = 0. One undo step.
+    void FitShellsToBox(const ktElemList* shells, double size);
+    // Adds mirror images of the shells about the plane of the temporary frame (or of the
+    // world) whose normal is the axis of the key 'X', 'Y' or 'Z'. One undo step.
+    void MirrorShells(const ktElemList* shells, int key);
+    // Closes the current model's open history step, if there is one.
+    static void CloseOpenStep();
+    void Invalidate() { roles_.window.Invalidate(); }
+    ktSelectCommand* ShellSelectCommand() const { return commands_.shellSelect.get(); }
+
     ktScene& Scene() { return scene_; }
     int Mode() const { return m_nMode; }
     int DragFlags() const { return m_nDragFlags; }
@@ -155,6 +179,9 @@ class CQortexView {
     void SetModeMark(int mode);
     // After New or Open no selection may name an element of the model that went.
     void ModelReplaced();
+    // Runs a kernel edit that no command object guards inside a step of its own; a kernel
+    // failure takes the step back and is reported.
+    void RunKernelStep(const std::function<void()>& work);
 
     CQortexDoc& doc_;
     ktViewRoles roles_;
@@ -169,4 +196,5 @@ class CQortexView {
     ktModelingCommand* m_pTool = nullptr;
     int m_nMode = kShell;
     std::optional<ktElemList> m_pTempList;
+    signed char m_nUnlockProgress = 0;
 };
