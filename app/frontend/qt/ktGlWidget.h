@@ -8,6 +8,7 @@
 
 #include "CQortexView.h"
 #include "GlSurface.h"
+#include "QtTabletInput.h"
 #include "ktScene.h"
 
 // The default surface format of every GL context: RGBA 8, depth 24, double buffer,
@@ -60,4 +61,6 @@ class ktGlWidget : public QOpenGLWidget, public GlSurface, private ktViewWindow 
     ktGlWidgetHooks hooks_;
     platform::KeyState& keys_;
     CQortexView view_;
+    // The pen's reports over this widget; made after the view it feeds.
+    platform::QtTabletInput tablet_{this};
 };
