@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "RecentFiles.h"
 #include "Roles.h"
 
 namespace fakeroles {
@@ -69,6 +70,15 @@ class Tablet : public platform::TabletProbe {
 
   private:
     bool present_;
+};
+
+// The roles a document takes, all recording, with four recent files kept in memory.
+struct DocumentRoles {
+    Messages messages;
+    Wait wait;
+    Dialogs dialogs;
+    RecentStore store;
+    platform::RecentFiles recent{store, 4};
 };
 
 }  // namespace fakeroles

@@ -144,26 +144,6 @@ class StrokePath {
     std::vector<znVertex*> vertices_;
 };
 
-ktElemList SelectionCopy(const ktElemList* selection) {
-    ktElemList result;
-    if (selection != nullptr)
-        for (znElem* e : *selection) result.push_back(e);
-    return result;
-}
-
-// Calls each stroke's points in turn, strokes without points left out.
-template <class Each>
-void ForEachStroke(const std::vector<TabletPoint>& strokes, const std::vector<int>& lengths, Each each) {
-    std::size_t at = 0;
-    for (int length : lengths) {
-        const std::size_t n = static_cast<std::size_t>(std::max(length, 0));
-        if (n > 0 && at + n <= strokes.size())
-            each(std::vector<TabletPoint>(strokes.begin() + static_cast<std::ptrdiff_t>(at),
-                                          strokes.begin() + static_cast<std::ptrdiff_t>(at + n)));
-        at += n;
-    }
-}
-
 // Splits the edge of the face that q sees under the widest angle at a new vertex at q.
 znVertex* SplitEdgeAt(const TabletPoint& point) {
     const znVector q = PositionOf(point);
@@ -281,20 +261,56 @@ void ktTabletState::ClearStrokes() {
 
 // ---- stroke tools ----------------------------------------------------------------------
 
-int TabletStrokeCommand::Reset(ktScene* scene) {
+int ktStrokeTool::Reset(ktScene* scene) {
     ktModelingCommand::Init();
     scene_ = scene;
     return 0;
 }
 
-int TabletStrokeCommand::Get3DPoints(std::vector<TabletSample>& samples, std::vector<TabletPoint>& out) {
+int ktStrokeTool::RunInStep(const ktElemList* selection, ktElemList& out,
+                            const std::function<void(ktElemList&)>& work) {
+    ktElemList result;
+    if (selection != nullptr) result = *selection;
     const int r = RunGuarded(kRefused, [&] {
         if (ktmesh::BeginEdit(*this) != 0) return status_ = 11;
-        std::vector<TabletPoint> found;
+        work(result);
+        ktmesh::EndPairs(*this, true);
+        CloseHistoryStep();
+        changed_ = 1;
+        return status_ = 0;
+    });
+    if (r == 0) out.insert(out.end(), result.begin(), result.end());
+    return r;
+}
+
+int ktStrokeTool::RunOnStrokes(
+    std::vector<TabletPoint>& strokes, std::vector<int>& lengths, const ktElemList* selection, ktElemList& out,
+    const std::function<void(const std::vector<TabletPoint>&, ktElemList&)>& each) {
+    const int r = RunInStep(selection, out, [&](ktElemList& result) {
+        std::size_t at = 0;
+        for (int length : lengths) {
+            const std::size_t n = static_cast<std::size_t>(std::max(length, 0));
+            if (n > 0 && at + n <= strokes.size())
+                each(std::vector<TabletPoint>(strokes.begin() + static_cast<std::ptrdiff_t>(at),
+                                              strokes.begin() + static_cast<std::ptrdiff_t>(at + n)),
+                     result);
+            at += n;
+        }
+    });
+    if (r != 0) return r;
+    strokes.clear();
+    lengths.clear();
+    return 0;
+}
+
+int TabletStrokeCommand::Get3DPoints(std::vector<TabletSample>& samples, std::vector<TabletPoint>& out) {
+    std::vector<TabletPoint> found;
+    ktElemList none;
+    const int r = RunInStep(nullptr, none, [&](ktElemList&) {
+        if (scene_ == nullptr) return;
         znVector eye;
-        if (scene_ != nullptr) scene_->GetEyePoint(eye);
+        scene_->GetEyePoint(eye);
         for (const TabletSample& s : samples) {
-            if (scene_ == nullptr) break;
             const std::unique_ptr<znArray<znElem*>> hits(scene_->Pick(ZN_KIND_FACE, s.x, s.y, 1, 1));
             if (hits == nullptr || hits->Size() == 0) continue;
             const auto* face = static_cast<const znFace*>((*hits)[0]);
@@ -308,112 +324,68 @@ int TabletStrokeCommand::Get3DPoints(std::vector<TabletSample>& samples, std::ve
             const znVector& q = crossings[0];
             found.push_back({q.GetX(), q.GetY(), q.GetZ(), s.pressure, face->Id()});
         }
-        ktmesh::EndPairs(*this, true);
-        CloseHistoryStep();
-        changed_ = 1;
-        out.insert(out.end(), found.begin(), found.end());
-        return status_ = 0;
     });
+    if (r == 0) out.insert(out.end(), found.begin(), found.end());
     samples.clear();
     return r;
 }
 
 int TabletStrokeCommand::DivLine(std::vector<TabletPoint>& strokes, std::vector<int>& lengths, int divide,
                                  const ktElemList* selection, ktElemList& out) {
-    ktElemList result = SelectionCopy(selection);
-    const int r = RunGuarded(kRefused, [&] {
-        if (ktmesh::BeginEdit(*this) != 0) return status_ = 11;
-        ForEachStroke(strokes, lengths, [&](const std::vector<TabletPoint>& stroke) {
-            StrokePath path(divide);
-            path.Snap(stroke.front(), 1);
-            for (std::size_t k = 1; k + 1 < stroke.size(); ++k)
-                if (stroke[k].face != stroke[k + 1].face) path.Snap(stroke[k], 0);
-            if (stroke.size() > 1) path.Snap(stroke.back(), 1);
-            path.Walk();
-            path.AddEdges(result);
-        });
-        ktmesh::EndPairs(*this, true);
-        CloseHistoryStep();
-        changed_ = 1;
-        return status_ = 0;
-    });
-    if (r != 0) return r;
-    out.insert(out.end(), result.begin(), result.end());
-    strokes.clear();
-    lengths.clear();
-    return 0;
-}
-
-int MedianDivLineCommand::Reset(ktScene* scene) {
-    ktModelingCommand::Init();
-    scene_ = scene;
-    return 0;
+    return RunOnStrokes(strokes, lengths, selection, out,
+                        [divide](const std::vector<TabletPoint>& stroke, ktElemList& result) {
+                            StrokePath path(divide);
+                            path.Snap(stroke.front(), 1);
+                            for (std::size_t k = 1; k + 1 < stroke.size(); ++k)
+                                if (stroke[k].face != stroke[k + 1].face) path.Snap(stroke[k], 0);
+                            if (stroke.size() > 1) path.Snap(stroke.back(), 1);
+                            path.Walk();
+                            path.AddEdges(result);
+                        });
 }
 
 int MedianDivLineCommand::DivLineMed(std::vector<TabletPoint>& strokes, std::vector<int>& lengths,
                                      const ktElemList* selection, ktElemList& out) {
-    ktElemList result = SelectionCopy(selection);
-    const int r = RunGuarded(kRefused, [&] {
-        if (ktmesh::BeginEdit(*this) != 0) return status_ = 11;
-        ForEachStroke(strokes, lengths, [&](const std::vector<TabletPoint>& stroke) {
-            StrokePath path(1);
-            std::vector<znVertex*>& vertices = path.Vertices();
-            // The first place waits for the median vertex of the first face.
-            vertices.push_back(nullptr);
-            int left[2] = {0, 0};  // the faces left at the last two changes, latest first
-            for (std::size_t k = 1; k + 1 < stroke.size(); ++k) {
-                const int from = stroke[k].face;
-                const int to = stroke[k + 1].face;
-                if (from == to) continue;
-                const bool recrossing = (from == left[0] && to == left[1]) || (from == left[1] && to == left[0]);
-                if (!recrossing) {
-                    if (znVertex* v = SplitEdgeAt(stroke[k])) vertices.push_back(v);
-                }
-                left[1] = left[0];
-                left[0] = from;
+    return RunOnStrokes(strokes, lengths, selection, out, [](const std::vector<TabletPoint>& stroke, ktElemList& result) {
+        StrokePath path(1);
+        std::vector<znVertex*>& vertices = path.Vertices();
+        // The first place waits for the median vertex of the first face.
+        vertices.push_back(nullptr);
+        int left[2] = {0, 0};  // the faces left at the last two changes, latest first
+        for (std::size_t k = 1; k + 1 < stroke.size(); ++k) {
+            const int from = stroke[k].face;
+            const int to = stroke[k + 1].face;
+            if (from == to) continue;
+            // Back over the edge it has just crossed: no second vertex there.
+            const bool recrossing = (from == left[0] && to == left[1]) || (from == left[1] && to == left[0]);
+            if (!recrossing) {
+                if (znVertex* v = SplitEdgeAt(stroke[k])) vertices.push_back(v);
             }
-            vertices.front() = MedianVertex(stroke.front());
-            if (stroke.back().face != stroke.front().face)
-                if (znVertex* v = MedianVertex(stroke.back())) vertices.push_back(v);
-            std::erase(vertices, nullptr);
-            for (std::size_t i = 1; i + 1 < vertices.size(); ++i) Fan(vertices[i]);
-            path.Walk();
-            path.AddEdges(result);
-        });
-        ktmesh::EndPairs(*this, true);
-        CloseHistoryStep();
-        changed_ = 1;
-        return status_ = 0;
+            left[1] = left[0];
+            left[0] = from;
+        }
+        vertices.front() = MedianVertex(stroke.front());
+        if (stroke.back().face != stroke.front().face)
+            if (znVertex* v = MedianVertex(stroke.back())) vertices.push_back(v);
+        std::erase(vertices, nullptr);
+        for (std::size_t i = 1; i + 1 < vertices.size(); ++i) Fan(vertices[i]);
+        path.Walk();
+        path.AddEdges(result);
     });
-    if (r != 0) return r;
-    out.insert(out.end(), result.begin(), result.end());
-    strokes.clear();
-    lengths.clear();
-    return 0;
 }
 
 int ConnectedEdgeCommand::GetConnectedEdge(const ktElemList* selection, ktElemList& out) {
-    ktElemList result = SelectionCopy(selection);
-    const int r = RunGuarded(kRefused, [&] {
-        if (ktmesh::BeginEdit(*this) != 0) return status_ = 11;
-        if (selection != nullptr) {
-            for (znElem* elem : *selection) {
-                if (elem == nullptr || elem->Type() != ZN_KIND_EDGE) continue;
-                const auto* edge = static_cast<const znEdge*>(elem);
-                for (const znHalfEdge* h : {edge->FirstHalfEdge(), edge->SecondHalfEdge()}) {
-                    if (h == nullptr) continue;
-                    for (znHalfEdge* s : ktmesh::Spokes(h->Next()->Vertex())) AddOnce(result, s->Edge());
-                }
+    return RunInStep(selection, out, [selection](ktElemList& result) {
+        if (selection == nullptr) return;
+        for (znElem* elem : *selection) {
+            if (elem == nullptr || elem->Type() != ZN_KIND_EDGE) continue;
+            const auto* edge = static_cast<const znEdge*>(elem);
+            for (const znHalfEdge* h : {edge->FirstHalfEdge(), edge->SecondHalfEdge()}) {
+                if (h == nullptr) continue;
+                for (znHalfEdge* s : ktmesh::Spokes(h->Next()->Vertex())) AddOnce(result, s->Edge());
             }
         }
-        ktmesh::EndPairs(*this, true);
-        CloseHistoryStep();
-        changed_ = 1;
-        return status_ = 0;
     });
-    if (r != 0) return r;
-    out.insert(out.end(), result.begin(), result.end());
-    return 0;
 }
 
 // ---- the edge-selection file ------------------------------------------------------------

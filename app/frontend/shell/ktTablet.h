@@ -2,6 +2,7 @@
 // onto the model, the selection rectangle, and the stroke tools that work on them.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "Roles.h"
@@ -64,11 +65,27 @@ class ktTabletState {
     int rectangleMode = 0;
 };
 
-// Projects pen strokes onto the model and pulls or splits the mesh along them. Each run is
-// one history step; a kernel failure cancels the step and leaves the strokes as they were.
-class TabletStrokeCommand : public ktModelingCommand {
+// What the stroke tools share: each run is one history step, and a kernel failure cancels
+// the step and leaves the strokes as they were.
+class ktStrokeTool : public ktModelingCommand {
   public:
+    // Initialised as a fresh command, working in the scene.
     int Reset(ktScene* scene);
+
+  protected:
+    // Runs the work on a list that starts as the selection, inside one step; the list is
+    // appended to out when the work went through. 0, 11 without a model, 40 when the
+    // kernel refused.
+    int RunInStep(const ktElemList* selection, ktElemList& out, const std::function<void(ktElemList&)>& work);
+    // The same over the strokes, each with its points; consumes them when done.
+    int RunOnStrokes(std::vector<TabletPoint>& strokes, std::vector<int>& lengths, const ktElemList* selection,
+                     ktElemList& out, const std::function<void(const std::vector<TabletPoint>&, ktElemList&)>& each);
+};
+
+// Projects pen strokes onto the model and pulls the mesh onto them or selects the edges
+// along them.
+class TabletStrokeCommand : public ktStrokeTool {
+  public:
     // Appends a point for every sample over a face whose display mesh the eye ray meets;
     // empties the samples. 0, or 40 when the kernel refused.
     int Get3DPoints(std::vector<TabletSample>& samples, std::vector<TabletPoint>& out);
@@ -82,15 +99,14 @@ class TabletStrokeCommand : public ktModelingCommand {
 // Splits the faces along each stroke: a vertex where the stroke leaves a face, one in the
 // middle of the first and the last face, the faces around them fanned, then the path
 // pulled straight as DivLine does.
-class MedianDivLineCommand : public ktModelingCommand {
+class MedianDivLineCommand : public ktStrokeTool {
   public:
-    int Reset(ktScene* scene);
     int DivLineMed(std::vector<TabletPoint>& strokes, std::vector<int>& lengths, const ktElemList* selection,
                    ktElemList& out);
 };
 
 // Grows an edge selection by every edge at the ends of its edges.
-class ConnectedEdgeCommand : public ktModelingCommand {
+class ConnectedEdgeCommand : public ktStrokeTool {
   public:
     int Init() override { return 0; }
     int GetConnectedEdge(const ktElemList* selection, ktElemList& out);

@@ -69,6 +69,19 @@ class TabletStroke : public scenekit::SceneDrawTest, public testing::WithParamIn
         }
         EXPECT_EQ(at, to);
     }
+    // Median division along one stroke through the model points; at gets the positions
+    // the pen left. The result list.
+    ktElemList Median(const std::vector<std::array<double, 2>>& points, std::vector<znVector>& at) {
+        std::vector<TabletPoint> strokes = Stroke(points);
+        for (const TabletPoint& p : strokes) at.emplace_back(p.x, p.y, p.z);
+        std::vector<int> lengths = {static_cast<int>(strokes.size())};
+        MedianDivLineCommand command;
+        command.Reset(&scene_);
+        ktElemList out;
+        EXPECT_EQ(command.DivLineMed(strokes, lengths, nullptr, out), 0);
+        EXPECT_EQ(topo::CheckInvariants(*Model()), "");
+        return out;
+    }
     static void Undo() { zn_World->HistoryOps()->Undo(Model()); }
 
     znShell* grid_ = nullptr;
@@ -189,14 +202,9 @@ TEST_P(TabletStroke, AStrokeWithinOneFaceSnapsOnlyItsEnds) {
 TEST_P(TabletStroke, MedianWithinOneFaceInsertsOneVertexAndSplitsNoEdge) {
     const int vertices = probe::VertexCount(grid_);
     const int faces = probe::FaceCount(grid_);
-    std::vector<TabletPoint> strokes = Stroke({{0.4, 0.4}, {0.5, 0.6}, {0.6, 0.5}});
-    std::vector<int> lengths = {3};
-    const znVector first(strokes[0].x, strokes[0].y, strokes[0].z);
-    MedianDivLineCommand command;
-    command.Reset(&scene_);
-    ktElemList out;
-    ASSERT_EQ(command.DivLineMed(strokes, lengths, nullptr, out), 0);
-    EXPECT_EQ(topo::CheckInvariants(*Model()), "");
+    std::vector<znVector> at;
+    const ktElemList out = Median({{0.4, 0.4}, {0.5, 0.6}, {0.6, 0.5}}, at);
+    const znVector& first = at[0];
     EXPECT_TRUE(out.empty());
     EXPECT_EQ(probe::VertexCount(grid_), vertices + 1);
     EXPECT_EQ(probe::FaceCount(grid_), faces + 3);
@@ -211,14 +219,9 @@ TEST_P(TabletStroke, MedianWithinOneFaceInsertsOneVertexAndSplitsNoEdge) {
 
 TEST_P(TabletStroke, MedianAcrossFacesSplitsWhereTheStrokeLeavesAndFansAround) {
     const int vertices = probe::VertexCount(grid_);
-    std::vector<TabletPoint> strokes = Stroke({{0.5, 0.5}, {0.9, 0.5}, {1.1, 0.5}, {1.5, 0.5}});
-    std::vector<int> lengths = {4};
-    const znVector leaving(strokes[1].x, strokes[1].y, strokes[1].z);
-    MedianDivLineCommand command;
-    command.Reset(&scene_);
-    ktElemList out;
-    ASSERT_EQ(command.DivLineMed(strokes, lengths, nullptr, out), 0);
-    EXPECT_EQ(topo::CheckInvariants(*Model()), "");
+    std::vector<znVector> at;
+    const ktElemList out = Median({{0.5, 0.5}, {0.9, 0.5}, {1.1, 0.5}, {1.5, 0.5}}, at);
+    const znVector& leaving = at[1];
     // A vertex where the stroke left the first face and one median in each end face.
     EXPECT_EQ(probe::VertexCount(grid_), vertices + 3);
     const znVertex* split = probe::VertexAt(grid_, leaving);

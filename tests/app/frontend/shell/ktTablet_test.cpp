@@ -13,7 +13,6 @@
 #include "CQortexView.h"
 #include "CommandKit.h"
 #include "FakeRoles.h"
-#include "RecentFiles.h"
 #include "ktTablet.h"
 #include "znEdge.h"
 #include "znEuler.h"
@@ -137,7 +136,7 @@ class EdgeStore : public cmdkit::CommandTest {
         // The file counts in the model's first shell, whichever was built first.
         first_ = Model()->FirstShell();
         second_ = first_ == a ? b : a;
-        view_ = std::make_unique<CQortexView>(doc_, ktViewRoles{messages_, wait_, keys_, window_});
+        view_ = std::make_unique<CQortexView>(doc_, ktViewRoles{roles_.messages, roles_.wait, keys_, window_});
         view_->OnSelectMode(CQortexView::kEdge);
     }
     void TearDown() override {
@@ -168,14 +167,11 @@ class EdgeStore : public cmdkit::CommandTest {
     std::filesystem::path dir_, home_;
     znShell* first_ = nullptr;
     znShell* second_ = nullptr;
-    fakeroles::Messages messages_;
-    fakeroles::Wait wait_;
-    fakeroles::Dialogs dialogs_;
-    fakeroles::RecentStore store_;
-    platform::RecentFiles recent_{store_, 4};
+    fakeroles::DocumentRoles roles_;
+    fakeroles::Messages& messages_ = roles_.messages;
     platform::KeyState keys_;
     NullWindow window_;
-    CQortexDoc doc_{ktDocumentRoles{messages_, wait_, dialogs_, recent_}};
+    CQortexDoc doc_{ktDocumentRoles{roles_.messages, roles_.wait, roles_.dialogs, roles_.recent}};
     std::unique_ptr<CQortexView> view_;
 };
 
