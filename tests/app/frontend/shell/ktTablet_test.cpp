@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -13,9 +14,12 @@
 #include "CQortexView.h"
 #include "CommandKit.h"
 #include "FakeRoles.h"
+#include "CommandRegistry.h"
+#include "ktMenuTable.h"
 #include "ktTablet.h"
 #include "znEdge.h"
 #include "znEuler.h"
+#include "znFace.h"
 #include "znHalfEdge.h"
 #include "znModel.h"
 #include "znShell.h"
@@ -252,6 +256,38 @@ TEST_F(EdgeStore, KeptEdgesAddUpAndSkipThoseDeletedSince) {
     view_->SelectCommand()->Clear();
     view_->OnEdgesKeep();
     EXPECT_TRUE(view_->KeptEdges().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A stroke point on a face that Undo or Redo may take away.
+TabletPoint PointOn(const znShell* shell) {
+    TabletPoint p;
+    p.face = shell->FaceRing()->Id();
+    return p;
+}
+
+TEST_F(EdgeStore, UndoAndRedoDropTheStrokes) {
+    platform::CommandRegistry registry;
+    ktRegisterViewCommands(registry, *view_);
+    // A step to take back and to do again.
+    auto* edge = static_cast<znEdge*>(Edges(second_)[0]);
+    InStep([edge] { zn_World->Euler()->Kef(edge->FirstHalfEdge(), edge->SecondHalfEdge(), nullptr); });
+    const std::pair<const char*, std::function<void()>> moves[] = {
+        {"undo", [&] { registry.Run(ktCmd::EditUndo); }},
+        {"redo", [&] { registry.Run(ktCmd::EditRedo); }},
+    };
+    for (const auto& [what, move] : moves) {
+        SCOPED_TRACE(what);
+        view_->Tablet().AddStroke({PointOn(first_)});
+        ASSERT_EQ(view_->Tablet().lengths.size(), 1u);
+        ASSERT_TRUE(registry.State(ktCmd::EditUndo).enabled || std::string(what) != "undo");
+        move();
+        EXPECT_TRUE(view_->Tablet().strokes.empty());
+        EXPECT_TRUE(view_->Tablet().lengths.empty());
+    }
 }
 
 }  // namespace

@@ -250,4 +250,14 @@ TEST_F(CubeWindow, APenStrokeShowsInTheFrameAndClicksNothing) {
     EXPECT_GT(CountRed(after, band), CountRed(before, band) + 30);
     // Accepted, the pen's events made no click: the cube under the stroke is not selected.
     EXPECT_EQ(view.SelectCommand()->Count(), 0);
+
+    // The strokes on the model go with it when New replaces it.
+    view.OnSelectMode(CQortexView::kEdge);
+    view.OnTabletPoints();
+    ASSERT_EQ(view.Tablet().lengths.size(), 1u);
+    EXPECT_GE(view.Tablet().strokes.size(), 15u);
+    EXPECT_TRUE(view.Tablet().samples.empty());
+    s_->Frame().ToolAction(ktCmd::FileNew)->trigger();
+    EXPECT_TRUE(view.Tablet().strokes.empty());
+    EXPECT_TRUE(view.Tablet().lengths.empty());
 }
