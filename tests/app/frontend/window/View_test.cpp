@@ -261,3 +261,27 @@ TEST_F(CubeWindow, APenStrokeShowsInTheFrameAndClicksNothing) {
     EXPECT_TRUE(view.Tablet().strokes.empty());
     EXPECT_TRUE(view.Tablet().lengths.empty());
 }
+
+TEST_F(CubeWindow, APenRectangleTogglesTheFacesUnderIt) {
+    const QPointingDevice pen(QStringLiteral("test pen"), 4712, QInputDevice::DeviceType::Stylus,
+                              QPointingDevice::PointerType::Pen,
+                              QInputDevice::Capability::Position | QInputDevice::Capability::Pressure, 1, 3);
+    CQortexView& view = View()->View();
+    ClickButton(ktCmd::SelectFace);
+    view.OnTabletSelectRect();
+    // Round the middle of the front face only.
+    const QPoint a = At(Scene(), znVector(-0.3, -1, -0.3));
+    const QPoint b = At(Scene(), znVector(0.3, -1, 0.3));
+    SendPen(View(), pen, QEvent::TabletPress, a, 0.5);
+    SendPen(View(), pen, QEvent::TabletMove, b, 0.5);
+    SendPen(View(), pen, QEvent::TabletRelease, b, 0.0);
+    const int* c = view.Tablet().corners;
+    EXPECT_LE(std::abs(c[0] - a.x()) + std::abs(c[1] - a.y()) + std::abs(c[2] - b.x()) + std::abs(c[3] - b.y()), 4);
+    EXPECT_TRUE(view.Tablet().samples.empty());
+    Keep(s_->GrabFrame(), "pen-rectangle");
+    // The pick takes every face drawn there, the back one behind included.
+    view.OnTabletRectArea();
+    EXPECT_EQ(view.SelectCommand()->Count(), 2);
+    view.OnTabletRectArea();
+    EXPECT_EQ(view.SelectCommand()->Count(), 0);
+}
