@@ -3,8 +3,10 @@
 // The Qt implementations live in platform/qt.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -66,6 +68,35 @@ class TabletProbe {
   public:
     virtual ~TabletProbe() = default;
     virtual bool HasTablet() = 0;
+};
+
+// One pen report: x and y normalised to the whole desktop as 0 to 10000 with y upwards,
+// pressure 0 (lifted) to 1023, and the receiving window's client rectangle in screen
+// device pixels at the time of the report.
+struct TabletPacket {
+    int x = 0;
+    int y = 0;
+    int pressure = 0;
+    int windowLeft = 0;
+    int windowTop = 0;
+    int windowWidth = 0;
+    int windowHeight = 0;
+};
+
+// Where pen reports come from. Without a pen nothing is ever delivered. The window system
+// target feeds it from its tablet events; tests deliver packets themselves.
+class TabletInput {
+  public:
+    using Listener = std::function<void(const TabletPacket&)>;
+    virtual ~TabletInput() = default;
+    // One listener at a time; an empty one stops the reports.
+    void Listen(Listener listener) { listener_ = std::move(listener); }
+    void Deliver(const TabletPacket& packet) {
+        if (listener_) listener_(packet);
+    }
+
+  private:
+    Listener listener_;
 };
 
 }  // namespace platform

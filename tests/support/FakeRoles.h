@@ -83,4 +83,7 @@ struct ViewRoles {
     platform::KeyState keys;
 };
 
+// The document's roles are a subset of the view's.
+using DocumentRoles = ViewRoles;
+
 }  // namespace fakeroles

@@ -45,6 +45,7 @@ ktGlWidget::ktGlWidget(CQortexDoc& doc, platform::MessageSink& messages, platfor
     // A move without a button must reach the view: it ends a drag whose release went
     // elsewhere.
     setMouseTracking(true);
+    view_.AttachTablet(tablet_);
 }
 
 ktGlWidget::~ktGlWidget() {

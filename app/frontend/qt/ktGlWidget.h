@@ -8,6 +8,7 @@
 
 #include "CQortexView.h"
 #include "GlSurface.h"
+#include "QtTabletInput.h"
 #include "ktScene.h"
 
 class CDisplayDlg;
@@ -85,4 +86,6 @@ class ktGlWidget : public QOpenGLWidget, public GlSurface, private ktViewWindow 
     CPrimitiveDlg* primitiveDlg_ = nullptr;
     CDisplayDlg* displayDlg_ = nullptr;
     CDivideEdgeDlg* divideEdgeDlg_ = nullptr;
+    // The pen's reports over this widget; made after the view it feeds.
+    platform::QtTabletInput tablet_{this};
 };

@@ -118,6 +118,7 @@ void CQortexView::OnDraw() {
         scene_.DrawSelection(&list);
     }
     m_pTempList.reset();
+    DrawTabletMarks();
 
     if (!m_pGridDrawable) {
         m_pGridDrawable = std::make_unique<ktGridDrawable>(&scene_);
@@ -294,6 +295,8 @@ void CQortexView::ResetSelection() {
 void CQortexView::ModelReplaced() {
     for (int mode = kShell; mode <= kVertex; ++mode) SelectCommandOf(mode)->Clear();
     m_pTempList.reset();
+    // The strokes name faces of the model that went.
+    tablet_.ClearStrokes();
 }
 
 void CQortexView::UpdateCommandStates() {

@@ -14,6 +14,7 @@
 #include "ktModelingCommand.h"
 #include "ktScene.h"
 #include "ktSelectCommand.h"
+#include "ktTablet.h"
 #include "ktViewCommand.h"
 
 class CQortexDoc;
@@ -159,6 +160,30 @@ class CQortexView {
     void Invalidate() { roles_.window.Invalidate(); }
     ktSelectCommand* ShellSelectCommand() const { return commands_.shellSelect.get(); }
 
+    // ---- the pen and the stroke tools (CQortexViewTablet.cpp) ----
+    // Pen reports from the input reach the view from now on.
+    void AttachTablet(platform::TabletInput& input);
+    void OnTabletPacket(const platform::TabletPacket& packet);
+    ktTabletState& Tablet() { return tablet_; }
+    const std::vector<int>& KeptEdges() const { return m_keptEdges; }
+    void OnTabletPoints();
+    // Divide 1 pulls the mesh onto the strokes, 0 only selects the path.
+    void OnTabletDivLine(int divide);
+    void OnTabletDirectDiv();
+    void OnTabletDivLineMed();
+    void OnTabletDirectDivMed();
+    void OnTabletPolyLine();
+    void OnTabletRectArea();
+    void OnTabletUndo();
+    void OnTabletClear();
+    void OnTabletDisplay();
+    void OnTabletSelectRect();
+    void OnConnectedEdge();
+    void OnEdgesSave();
+    void OnEdgesLoad();
+    void OnEdgesKeep();
+    void OnEdgesRecall();
+
     ktScene& Scene() { return scene_; }
     int Mode() const { return m_nMode; }
     int DragFlags() const { return m_nDragFlags; }
@@ -182,6 +207,10 @@ class CQortexView {
     // Runs a kernel edit that no command object guards inside a step of its own; a kernel
     // failure takes the step back and is reported.
     void RunKernelStep(const std::function<void()>& work);
+    // The stroke marks over the frame: the 3D strokes, the samples, the pen, the rectangle.
+    void DrawTabletMarks();
+    // The list becomes the edge selection; the tool's failure is shown instead.
+    void TakeEdgeResult(int status, const ktModelingCommand& command, const ktElemList& result);
 
     CQortexDoc& doc_;
     ktViewRoles roles_;
@@ -197,4 +226,7 @@ class CQortexView {
     int m_nMode = kShell;
     std::optional<ktElemList> m_pTempList;
     signed char m_nUnlockProgress = 0;
+    ktTabletState tablet_;
+    // Edge ids: the edges may go before they are recalled.
+    std::vector<int> m_keptEdges;
 };

@@ -135,10 +135,7 @@ const ktMenuRow kRows[] = {
 // The rows whose handlers come with the dialogs, the remeshing tools and the tablet.
 constexpr int kNotYetBuilt[] = {AppAbout,
     DisplaySettings, ViewpointSettings, Primitive, DivideEdge, ScaleOptimisation, EdgeCollapse, Reduction,
-    SetPrecision, CharacterInput, Remodel, Quadrilateral, QuadrilateralBoundary, ConnectedEdge, OperationHelp,
-    TabletPoints, TabletDivLine, TabletDirectDiv, TabletDivLineMed, TabletDirectDivMed, TabletPolyLine,
-    TabletRectArea, TabletUndo, TabletClear, TabletDisplay, TabletSelectRect, EdgesSave, EdgesLoad, EdgesKeep,
-    EdgesRecall};
+    SetPrecision, CharacterInput, Remodel, Quadrilateral, QuadrilateralBoundary, OperationHelp};
 
 using platform::CommandUi;
 
@@ -163,6 +160,8 @@ void RunEditAndUpdate(CQortexView& view, bool withSelection) {
 template <class Command>
 void RunHistoryMove(CQortexView& view) {
     view.ResetSelection();
+    // The strokes may name faces the step takes away.
+    view.Tablet().ClearStrokes();
     Command command;
     command.Init();
     view.RunCommand(&command, 1, 0, 0);
@@ -364,6 +363,35 @@ void RegisterLayout(platform::CommandRegistry& r, CQortexView& view) {
         [&view](CommandUi& ui) { ui.enabled = view.Flags().modeMarks[CQortexView::kEdge] != 0; });
 }
 
+void RegisterTablet(platform::CommandRegistry& r, CQortexView& view) {
+    ktTabletState& t = view.Tablet();
+    const auto edgeMode = [&view] { return view.Mode() == CQortexView::kEdge; };
+    const auto samples = [&t, edgeMode](CommandUi& ui) { ui.enabled = !t.samples.empty() && edgeMode(); };
+    const auto strokes = [&t, edgeMode](CommandUi& ui) { ui.enabled = !t.strokes.empty() && edgeMode(); };
+    const auto stored = [&t](CommandUi& ui) { ui.enabled = !t.lengths.empty(); };
+    const auto inEdgeMode = [edgeMode](CommandUi& ui) { ui.enabled = edgeMode(); };
+    r.Register(TabletPoints, [&view] { view.OnTabletPoints(); }, [&t](CommandUi& ui) { ui.enabled = !t.samples.empty(); });
+    r.Register(TabletDivLine, [&view] { view.OnTabletDivLine(1); }, strokes);
+    r.Register(TabletDirectDiv, [&view] { view.OnTabletDirectDiv(); }, samples);
+    r.Register(TabletDivLineMed, [&view] { view.OnTabletDivLineMed(); }, strokes);
+    r.Register(TabletDirectDivMed, [&view] { view.OnTabletDirectDivMed(); }, samples);
+    r.Register(
+        TabletPolyLine, [&view] { view.OnTabletPolyLine(); },
+        [&t, edgeMode](CommandUi& ui) { ui.enabled = (!t.samples.empty() || !t.strokes.empty()) && edgeMode(); });
+    r.Register(TabletRectArea, [&view] { view.OnTabletRectArea(); }, [&t](CommandUi& ui) { ui.enabled = t.rectangleMode != 0; });
+    r.Register(TabletUndo, [&view] { view.OnTabletUndo(); }, stored);
+    r.Register(TabletClear, [&view] { view.OnTabletClear(); }, stored);
+    r.Register(TabletDisplay, [&view] { view.OnTabletDisplay(); }, CheckedBy(&t.displayTablet));
+    r.Register(TabletSelectRect, [&view] { view.OnTabletSelectRect(); }, CheckedBy(&t.rectangleMode));
+    r.Register(ConnectedEdge, [&view] { view.OnConnectedEdge(); }, inEdgeMode);
+    r.Register(EdgesSave, [&view] { view.OnEdgesSave(); }, inEdgeMode);
+    r.Register(EdgesLoad, [&view] { view.OnEdgesLoad(); }, inEdgeMode);
+    r.Register(EdgesKeep, [&view] { view.OnEdgesKeep(); }, inEdgeMode);
+    r.Register(
+        EdgesRecall, [&view] { view.OnEdgesRecall(); },
+        [&view, edgeMode](CommandUi& ui) { ui.enabled = edgeMode() && !view.KeptEdges().empty(); });
+}
+
 }  // namespace
 
 std::span<const ktMenuRow> ktMenuRows() { return kRows; }
@@ -373,5 +401,6 @@ void ktRegisterViewCommands(platform::CommandRegistry& registry, CQortexView& vi
     RegisterDisplay(registry, view);
     RegisterTools(registry, view);
     RegisterLayout(registry, view);
+    RegisterTablet(registry, view);
     for (int id : kNotYetBuilt) registry.Register(id, [] {}, [](CommandUi& ui) { ui.enabled = false; });
 }

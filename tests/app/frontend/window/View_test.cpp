@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QTabletEvent>
 #include <QTest>
+#include <QScreen>
 #include <QToolBar>
 #include <gtest/gtest.h>
 
@@ -254,3 +256,86 @@ TEST_F(CubeWindow, TheMoveToolDragsTheSelectedFace) {
 }
 
 }  // namespace
+
+namespace {
+
+// A pen report at a device pixel of the view. The packet covers the whole desktop and
+// display-tablet mode 0 stretches it over the window, so the global position is the
+// pixel's share of the window taken as a share of the desktop.
+bool SendPen(QWidget* view, const QPointingDevice& pen, QEvent::Type type, const QPoint& device, qreal pressure) {
+    const QRect desktop = view->screen()->virtualGeometry();
+    const qreal ratio = view->devicePixelRatio();
+    const QPointF global(desktop.left() + device.x() * desktop.width() / (view->width() * ratio),
+                         desktop.top() + device.y() * desktop.height() / (view->height() * ratio));
+    const QPointF local = view->mapFromGlobal(global);
+    QTabletEvent event(type, &pen, local, global, pressure, 0, 0, 0, 0, 0, Qt::NoModifier,
+                       type == QEvent::TabletMove ? Qt::NoButton : Qt::LeftButton,
+                       type == QEvent::TabletRelease ? Qt::NoButton : Qt::LeftButton);
+    QApplication::sendEvent(view, &event);
+    return event.isAccepted();
+}
+
+}  // namespace
+
+TEST_F(CubeWindow, APenStrokeShowsInTheFrameAndClicksNothing) {
+    const QPointingDevice pen(QStringLiteral("test pen"), 4711, QInputDevice::DeviceType::Stylus,
+                              QPointingDevice::PointerType::Pen,
+                              QInputDevice::Capability::Position | QInputDevice::Capability::Pressure, 1, 3);
+    CQortexView& view = View()->View();
+    ASSERT_EQ(view.SelectCommand()->Count(), 0);
+    const QImage before = s_->GrabFrame();
+    const QPoint from = At(Scene(), znVector(-0.8, -1, 0.2));
+    const QPoint to = At(Scene(), znVector(0.8, -1, 0.2));
+    const QRect band = QRect(from, to).normalized().adjusted(-4, -4, 4, 4);
+
+    EXPECT_TRUE(SendPen(View(), pen, QEvent::TabletPress, from, 1.0));
+    for (int step = 1; step <= 20; ++step)
+        EXPECT_TRUE(SendPen(View(), pen, QEvent::TabletMove, from + (to - from) * step / 20, 1.0));
+    EXPECT_TRUE(SendPen(View(), pen, QEvent::TabletRelease, to, 0.0));
+    QApplication::processEvents();
+
+    const ktTabletState& tablet = view.Tablet();
+    ASSERT_GE(tablet.samples.size(), 15u);
+    EXPECT_LE(std::abs(tablet.samples.front().x - from.x()), 1);
+    EXPECT_LE(std::abs(tablet.samples.front().y - from.y()), 1);
+    EXPECT_EQ(tablet.samples.front().pressure, 1023);
+    const QImage after = s_->GrabFrame();
+    Keep(after, "pen-stroke");
+    EXPECT_GT(CountRed(after, band), CountRed(before, band) + 30);
+    // Accepted, the pen's events made no click: the cube under the stroke is not selected.
+    EXPECT_EQ(view.SelectCommand()->Count(), 0);
+
+    // The strokes on the model go with it when New replaces it.
+    view.OnSelectMode(CQortexView::kEdge);
+    view.OnTabletPoints();
+    ASSERT_EQ(view.Tablet().lengths.size(), 1u);
+    EXPECT_GE(view.Tablet().strokes.size(), 15u);
+    EXPECT_TRUE(view.Tablet().samples.empty());
+    s_->Frame().ToolAction(ktCmd::FileNew)->trigger();
+    EXPECT_TRUE(view.Tablet().strokes.empty());
+    EXPECT_TRUE(view.Tablet().lengths.empty());
+}
+
+TEST_F(CubeWindow, APenRectangleTogglesTheFacesUnderIt) {
+    const QPointingDevice pen(QStringLiteral("test pen"), 4712, QInputDevice::DeviceType::Stylus,
+                              QPointingDevice::PointerType::Pen,
+                              QInputDevice::Capability::Position | QInputDevice::Capability::Pressure, 1, 3);
+    CQortexView& view = View()->View();
+    ClickButton(ktCmd::SelectFace);
+    view.OnTabletSelectRect();
+    // Round the middle of the front face only.
+    const QPoint a = At(Scene(), znVector(-0.3, -1, -0.3));
+    const QPoint b = At(Scene(), znVector(0.3, -1, 0.3));
+    SendPen(View(), pen, QEvent::TabletPress, a, 0.5);
+    SendPen(View(), pen, QEvent::TabletMove, b, 0.5);
+    SendPen(View(), pen, QEvent::TabletRelease, b, 0.0);
+    const int* c = view.Tablet().corners;
+    EXPECT_LE(std::abs(c[0] - a.x()) + std::abs(c[1] - a.y()) + std::abs(c[2] - b.x()) + std::abs(c[3] - b.y()), 4);
+    EXPECT_TRUE(view.Tablet().samples.empty());
+    Keep(s_->GrabFrame(), "pen-rectangle");
+    // The pick takes every face drawn there, the back one behind included.
+    view.OnTabletRectArea();
+    EXPECT_EQ(view.SelectCommand()->Count(), 2);
+    view.OnTabletRectArea();
+    EXPECT_EQ(view.SelectCommand()->Count(), 0);
+}
