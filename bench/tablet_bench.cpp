@@ -1,5 +1,5 @@
 // Turning pen samples into stroke points on the rounded torus of 10,000 faces, drawn into
-// an 800 x 600 OSMesa surface: Get3DPoints over a stroke of samples, each over a face,
+// an 800 x 600 OSMesa surface: Get3DPoints over a stroke of samples, each over a face in view,
 // reported per sample; beside it the bare work a sample needs, a 1 x 1 pick through one
 // display list of the same polygons and the crossing of the eye ray with the face's mesh.
 // Times are wall clock: the rasteriser runs on threads of its own.
@@ -36,14 +36,30 @@ struct PenStage {
         scene.SetViewport(0, 0, 800, 600);
         scene.FitView();
         scene.Render(1, ktScene::kShade);
-        // Faces far apart round the ring, so that each sample picks anew.
+        // Faces far apart round the ring, so that each sample picks anew. A centre taken
+        // blindly misses about a third of the time: on the far side of the ring it lies
+        // behind a nearer face, near the outline its face is under a pixel wide, and the
+        // truncated pixel can sit on an edge where the nearest face in the pick square is
+        // not the one the eye ray crosses. Only centres where the face shows are kept.
         const znFace* f = torus.control->Shell()->FaceRing();
         for (int i = 0; f != nullptr && samples.size() < kSamples; f = f->Next(), ++i) {
             if (i % 97 != 0) continue;
             int x = 0, y = 0;
             scene.Project(f->OuterLoop()->Center(), x, y);
-            samples.push_back({x, y, 512});
+            if (Shows(f, x, y)) samples.push_back({x, y, 512});
         }
+    }
+    // The face is the nearest under the pixel and the eye ray through it meets its mesh.
+    bool Shows(const znFace* face, int x, int y) {
+        const std::unique_ptr<znArray<znElem*>> hits(scene.Pick(ZN_KIND_FACE, x, y, 1, 1));
+        if (hits == nullptr || hits->Size() == 0 || (*hits)[0] != face) return false;
+        znVector eye, near;
+        scene.GetEyePoint(eye);
+        if (scene.Unproject(x, y, near) != 0) return false;
+        znPolygon mesh;
+        face->Surface()->FaceMesh(mesh, 1, 1, 1, 4, 0, 0.0);
+        znArray<znVector> crossings;
+        return mesh.IntersectLine(crossings, eye, near, nullptr).Size() > 0;
     }
     bench::TorusPair torus;
     OsMesaSurface surface;
@@ -58,6 +74,10 @@ PenStage& Stage() {
 
 void BM_Get3DPointsPerSample(benchmark::State& state) {
     PenStage& s = Stage();
+    if (s.samples.size() != kSamples) {
+        state.SkipWithError("too few faces show for the stroke");
+        return;
+    }
     std::size_t found = 0;
     for (auto _ : state) {
         TabletStrokeCommand command;
