@@ -1,8 +1,8 @@
 #include "ktMeshWalk.h"
 
-#include <cinttypes>
-#include <cstdint>
-#include <cstdio>
+#include <string>
+
+#include "ktCommandText.h"
 
 #include "znElHash.h"
 #include "znEuler.h"
@@ -65,13 +65,6 @@ void EndPairs(ktModelingCommand& command, bool reround) {
     command.UnlinkPairShells();
 }
 
-std::string SceneText(const char* className, const void* scene) {
-    char text[64];
-    std::snprintf(text, sizeof text, " : scene = 0x%0*" PRIxPTR,
-                  static_cast<int>(2 * sizeof(void*)), reinterpret_cast<std::uintptr_t>(scene));
-    return className + std::string(text);
-}
-
 LiveSelection::LiveSelection(const ktElemList* selection) {
     if (selection == nullptr) return;
     for (znElem* elem : *selection) {
@@ -89,7 +82,7 @@ znElem* LiveSelection::At(int i) const {
 }  // namespace ktmesh
 
 const char* ktMeshCommand::DebugString() {
-    return SetDebugText(ktmesh::SceneText(className_, scene_));
+    return SetDebugText(std::string(className_) + " : scene = " + ktSceneText(scene_));
 }
 
 int ktResultCommand::Init() {

@@ -38,9 +38,6 @@ int BeginEdit(ktModelingCommand& command);
 // stays open for the command to close or take back.
 void EndPairs(ktModelingCommand& command, bool reround);
 
-// "<class> : scene = <pointer>", the debug text of the menu commands.
-std::string SceneText(const char* className, const void* scene);
-
 // The selected elements by kind and id. An edit can remove a selected element that the
 // same run reaches later (a vertex of a filled crease, an edge selected twice); looked up
 // again by id it is found missing instead of being used after it was freed.
