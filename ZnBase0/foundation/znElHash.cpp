@@ -7,7 +7,6 @@
 #include <cstring>
 #include <map>
 #include <memory>
-#include <numeric>
 #include <new>
 #include <vector>
 
@@ -172,6 +171,272 @@ class znElHash::IdIndex {
     Entry entries_[32];
 };
 
+// Past the inline slots an element is found by direct index. Each id-array entry keeps
+// pages of element pointers, position id mod the page size in page id / the page size, for
+// one kind: the first that came to the entry. What has no position of its own goes to the
+// overflow, ordered by kind and id: ids of 0 and below, ids far beyond the pages or in
+// pages too sparse to pay for, a second element under one kind and id, and the other kinds
+// of a shared entry. Slot s of such a table is its s-th live element, in entry, page and
+// position order and then in overflow order; a walk over the slots asks for them one
+// after another, so the last answer is kept to go on from.
+class znElHash::Direct {
+  public:
+    Direct() = default;
+    Direct(const Direct&) = delete;
+    Direct& operator=(const Direct&) = delete;
+    ~Direct() {
+        for (Entry& e : entries_) {
+            for (znElem** page : e.pages)
+                delete[] page;
+        }
+    }
+
+    // The element stored under that kind and id that carries them now, or null.
+    znElem* Find(int kind, int id) const {
+        const Entry& e = entries_[IdSlot(kind)];
+        if (znElem* const* cell = Cell(e, kind, id)) {
+            znElem* x = *cell;
+            if (x != nullptr && x->Id() == id) return x;
+        }
+        if (e.overflow == 0) return nullptr;
+        const auto range = overflow_.equal_range(Key(kind, id));
+        for (auto it = range.first; it != range.second; ++it) {
+            if (it->second->Id() == id && it->second->Type() == kind) return it->second;
+        }
+        return nullptr;
+    }
+
+    // Whether the element itself is stored under that kind and id.
+    bool Holds(int kind, int id, const znElem* elem) const {
+        const Entry& e = entries_[IdSlot(kind)];
+        if (znElem* const* cell = Cell(e, kind, id); cell != nullptr && *cell == elem) return true;
+        if (e.overflow == 0) return false;
+        const auto range = overflow_.equal_range(Key(kind, id));
+        for (auto it = range.first; it != range.second; ++it) {
+            if (it->second == elem) return true;
+        }
+        return false;
+    }
+
+    // Stores the element under that kind and id. May throw std::bad_alloc, and then
+    // stores nothing (a page or a longer page list may stay, empty).
+    void Add(znElem* elem, int kind, int id) {
+        Entry& e = entries_[IdSlot(kind)];
+        cursor_.rank = 0;
+        if (znElem** cell = Reserve(e, kind, id); cell != nullptr && *cell == nullptr) {
+            *cell = elem;
+            e.counts[static_cast<std::size_t>(id >> kShift)] += 1;
+            e.inPages += 1;
+        } else {
+            overflow_.emplace(Key(kind, id), elem);
+            e.overflow += 1;
+        }
+        live_ += 1;
+    }
+
+    // Takes the element out from under that kind and id; false when it is not there.
+    bool Erase(const znElem* elem, int kind, int id) noexcept {
+        Entry& e = entries_[IdSlot(kind)];
+        if (znElem** cell = Cell(e, kind, id); cell != nullptr && *cell == elem) {
+            *cell = nullptr;
+            e.counts[static_cast<std::size_t>(id >> kShift)] -= 1;
+            e.inPages -= 1;
+        } else {
+            if (e.overflow == 0) return false;
+            const auto range = overflow_.equal_range(Key(kind, id));
+            auto it = range.first;
+            while (it != range.second && it->second != elem)
+                ++it;
+            if (it == range.second) return false;
+            overflow_.erase(it);
+            e.overflow -= 1;
+        }
+        cursor_.rank = 0;
+        live_ -= 1;
+        return true;
+    }
+
+    // Frees the pages left empty; an entry without pages takes the next kind that comes.
+    // Pages are kept while elements come and go between rebuilds: undoing and redoing
+    // would otherwise free and make them again and again.
+    void Sweep() noexcept {
+        cursor_.rank = 0;
+        for (Entry& e : entries_) {
+            for (std::size_t p = 0; p < e.pages.size(); ++p) {
+                if (e.pages[p] == nullptr || e.counts[p] != 0) continue;
+                delete[] e.pages[p];
+                e.pages[p] = nullptr;
+                e.pageCount -= 1;
+            }
+            if (e.pageCount == 0) {
+                e.pages = {};
+                e.counts = {};
+                e.claimed = false;
+            }
+        }
+    }
+
+    template <class Fn>
+    void ForEach(Fn fn) const {
+        for (const Entry& e : entries_) {
+            if (e.inPages == 0) continue;
+            for (std::size_t p = 0; p < e.pages.size(); ++p) {
+                if (e.counts[p] == 0) continue;
+                for (int i = 0; i < kPage; ++i) {
+                    if (e.pages[p][i] != nullptr) fn(e.pages[p][i]);
+                }
+            }
+        }
+        for (const auto& [key, elem] : overflow_)
+            fn(elem);
+    }
+
+    // The s-th live element (s from 1), or null past the last.
+    znElem* Nth(int s) const {
+        if (s > live_) return nullptr;
+        Cursor& c = cursor_;
+        if (c.rank == 0 || s < c.rank) {
+            Seek(s);
+        } else {
+            while (c.rank < s)
+                Advance();
+        }
+        return c.overflow ? c.it->second : entries_[c.entry].pages[c.page][c.pos];
+    }
+
+  private:
+    static constexpr int kShift = 9;
+    static constexpr int kPage = 1 << kShift;
+    static constexpr int kMask = kPage - 1;
+    // Pages an entry may take whatever their fill, and the fewest elements a page holds on
+    // average (1 in kSparse) before a further page is given; page lists may reach
+    // kFreeList pages whatever the entry holds, and four times the pages it has past that.
+    static constexpr int kFreePages = 32;
+    static constexpr int kSparse = 32;
+    static constexpr std::size_t kFreeList = 1 << 14;
+
+    struct Entry {
+        bool claimed = false;  // the pages hold elements of `kind`
+        int kind = 0;
+        std::vector<znElem**> pages;  // by id / kPage; null where none was needed
+        std::vector<int> counts;      // live elements of each page
+        int pageCount = 0;
+        int inPages = 0;
+        int overflow = 0;
+    };
+    using Overflow = std::multimap<std::uint64_t, znElem*>;
+    // Where the last slot asked for lies: a page position or an overflow element.
+    struct Cursor {
+        int rank = 0;  // 0: none kept
+        int entry = 0;
+        std::size_t page = 0;
+        int pos = 0;
+        bool overflow = false;
+        Overflow::const_iterator it;
+    };
+
+    static std::uint64_t Key(int kind, int id) {
+        return std::uint64_t{static_cast<std::uint32_t>(kind)} << 32 | static_cast<std::uint32_t>(id);
+    }
+
+    static znElem* const* Cell(const Entry& e, int kind, int id) {
+        if (!e.claimed || e.kind != kind || id <= 0) return nullptr;
+        const auto p = static_cast<std::size_t>(id >> kShift);
+        if (p >= e.pages.size() || e.pages[p] == nullptr) return nullptr;
+        return e.pages[p] + (id & kMask);
+    }
+    static znElem** Cell(Entry& e, int kind, int id) {
+        return const_cast<znElem**>(Cell(static_cast<const Entry&>(e), kind, id));
+    }
+
+    // The page position for that kind and id, making its page when the entry may have it;
+    // null when the element goes to the overflow.
+    static znElem** Reserve(Entry& e, int kind, int id) {
+        if (id <= 0 || (e.claimed && e.kind != kind)) return nullptr;
+        const auto p = static_cast<std::size_t>(id >> kShift);
+        if (p < e.pages.size() && e.pages[p] != nullptr) return e.pages[p] + (id & kMask);
+        if (p >= e.pages.size() && p >= kFreeList + 4 * static_cast<std::size_t>(e.pageCount)) {
+            return nullptr;
+        }
+        if (e.pageCount >= kFreePages &&
+            static_cast<std::int64_t>(e.inPages) * kSparse <
+                static_cast<std::int64_t>(e.pageCount) * kPage) {
+            return nullptr;
+        }
+        if (p >= e.pages.size()) {
+            e.counts.resize(p + 1, 0);
+            e.pages.resize(p + 1, nullptr);
+        }
+        e.pages[p] = new znElem*[kPage]();
+        e.pageCount += 1;
+        e.claimed = true;
+        e.kind = kind;
+        return e.pages[p] + (id & kMask);
+    }
+
+    // Puts the cursor on the s-th live element, skipping whole entries and pages by their
+    // counts.
+    void Seek(int s) const {
+        Cursor& c = cursor_;
+        int left = s;
+        for (int k = 0; k < 32; ++k) {
+            const Entry& e = entries_[k];
+            if (left > e.inPages) {
+                left -= e.inPages;
+                continue;
+            }
+            for (std::size_t p = 0; p < e.pages.size(); ++p) {
+                if (left > e.counts[p]) {
+                    left -= e.counts[p];
+                    continue;
+                }
+                for (int i = 0;; ++i) {
+                    if (e.pages[p][i] != nullptr && --left == 0) {
+                        c = Cursor{s, k, p, i, false, {}};
+                        return;
+                    }
+                }
+            }
+        }
+        c = Cursor{s, 0, 0, 0, true, std::next(overflow_.begin(), left - 1)};
+    }
+
+    // Moves the cursor on to the next live element; there is one.
+    void Advance() const {
+        Cursor& c = cursor_;
+        c.rank += 1;
+        if (c.overflow) {
+            ++c.it;
+            return;
+        }
+        int i = c.pos + 1;
+        for (int k = c.entry; k < 32; ++k) {
+            const Entry& e = entries_[k];
+            for (std::size_t p = k == c.entry ? c.page : 0; p < e.pages.size(); ++p) {
+                if (e.counts[p] != 0) {
+                    for (; i < kPage; ++i) {
+                        if (e.pages[p][i] != nullptr) {
+                            c.entry = k;
+                            c.page = p;
+                            c.pos = i;
+                            return;
+                        }
+                    }
+                }
+                i = 0;
+            }
+            i = 0;
+        }
+        c.overflow = true;
+        c.it = overflow_.begin();
+    }
+
+    Entry entries_[32];
+    Overflow overflow_;
+    int live_ = 0;
+    mutable Cursor cursor_;
+};
+
 void* znElHash::operator new(std::size_t size) {
     return znElHashPool().Alloc(size);
 }
@@ -183,12 +448,11 @@ void znElHash::FlushPool() {
 }
 
 znElHash::znElHash()
-    : slots_(inline_),
-      keys_(inlineKeys_),
-      size_(0),
+    : size_(0),
       live_(0),
       deleted_(0),
       ids_(new IdIndex),
+      direct_(nullptr),
       clearedAt_(znAtHash::TemporaryMarks()),
       temporariesIn_(false),
       inline_(),
@@ -197,10 +461,7 @@ znElHash::znElHash()
 }
 
 znElHash::~znElHash() {
-    if (slots_ != inline_) {
-        znFreeLargeArray(slots_);
-        znFreeLargeArray(keys_);
-    }
+    delete direct_;
     delete ids_;
 }
 
@@ -213,6 +474,26 @@ void znElHash::NoteTemporaries(const znElem* elem) {
     if (table != nullptr && table->HasTemporaries()) temporariesIn_ = true;
 }
 
+template <class Fn>
+void znElHash::ForEachLive(Fn fn) const {
+    if (direct_ != nullptr) {
+        direct_->ForEach(fn);
+        return;
+    }
+    for (int s = 1; s < kInlineSlots; ++s) {
+        if (IsLive(inline_[s])) fn(inline_[s]);
+    }
+}
+
+// The clearing walk goes through the table itself: the removals change attribute tables
+// and the history, never the element table.
+void znElHash::ClearAllTemporaries() {
+    const std::uint64_t marks = znAtHash::TemporaryMarks();
+    ForEachLive(ClearTemporaries);
+    clearedAt_ = marks;
+    temporariesIn_ = false;
+}
+
 namespace {
 
 // The 32-bit key of an element: its id and kind side by side, wrapped at 32 bits.
@@ -222,39 +503,12 @@ std::uint32_t Key(int kind, int id) {
 
 }  // namespace
 
-// Consecutive ids of one kind lie 256 key steps apart, and the kinds a few steps from each
-// other. Taken modulo n - 1 as they are, the keys of a large model fill the table in long
-// runs that the short strides keep running into. A table larger than the inline one
-// places the ids of one kind in runs of eight: the run's start is its mixed key mapped
-// onto the table, and each id of the run follows at its own place. Elements made one
-// after another have consecutive ids and are looked up together, so they share a line of
-// the slot array; the runs themselves land far from each other. The inline table keeps the
-// plain key order, which makes small tables easy to reason about.
 int znElHash::Start(int kind, int id, int n) {
-    if (n <= kInlineSlots) return static_cast<int>(Key(kind, id) % static_cast<std::uint32_t>(n - 1) + 1);
-    return StartOf(SlotKey(kind, id), n);
+    return static_cast<int>(Key(kind, id) % static_cast<std::uint32_t>(n - 1) + 1);
 }
 
 std::uint32_t znElHash::SlotKey(int kind, int id) {
-    const auto u = static_cast<std::uint32_t>(id);
-    std::uint32_t h = ((u >> 3) * 64u + static_cast<std::uint32_t>(kind)) * 4u;
-    h ^= h >> 16;
-    h *= 0x7feb352du;
-    h ^= h >> 15;
-    h *= 0x846ca68bu;
-    h ^= h >> 16;
-    return (h & ~7u) | (u & 7u);
-}
-
-// Runs start at multiples of eight from slot 8 on (slot 0 is never used), each on a line of
-// its own.
-int znElHash::StartOf(std::uint32_t key, int n) {
-    const std::uint64_t runs = static_cast<std::uint32_t>(n - 8) >> 3;
-    return static_cast<int>(((std::uint64_t{key & ~7u} * runs >> 32) + 1) * 8 + (key & 7u));
-}
-
-int znElHash::StartFor(int kind, int id, std::uint32_t key, int n) {
-    return n <= kInlineSlots ? Start(kind, id, n) : StartOf(key, n);
+    return Key(kind, id);
 }
 
 int znElHash::Stride(int start, int n) {
@@ -280,39 +534,26 @@ int znElHash::Stride(int start, int n) {
     return stride;
 }
 
-// A run that finds its line taken moves on as a whole, one to eight lines on as its key
-// chooses: with the short strides of the inline table every run displaced from a line
-// would take the same path through the lines after it, and the probes of a large table
-// would grow long. The lines stay near, where memory is still at hand. Each stride is a
-// whole number of lines sharing no factor with n - 1, so that the probe still visits
-// every slot.
 void znElHash::SetSlotCount(int n) {
     size_ = n;
     for (int r = 0; r < 8; ++r)
         strides_[r] = static_cast<std::uint8_t>(Stride(r, n));
-    if (n <= kInlineSlots) return;
-    const auto m = static_cast<std::uint32_t>(n - 1);
-    for (std::uint32_t j = 0; j < kLineStrides; ++j) {
-        std::uint32_t q = j + 1;
-        while (std::gcd(8 * q, m) != 1)
-            ++q;
-        lineStrides_[j] = 8 * q;
-    }
 }
 
 znElem* znElHash::SlotAt(int s) const {
     ZN_ASSERT(0 < s && s < size_, "znElHash", 120);
-    return IsLive(slots_[s]) ? slots_[s] : nullptr;
+    if (direct_ != nullptr) return direct_->Nth(s);
+    return IsLive(inline_[s]) ? inline_[s] : nullptr;
 }
 
 znElHash::Probe znElHash::Walk(int kind, int id, const znElem* elem) const {
     Probe r;
     const int last = size_ - 1;
     const std::uint32_t key = SlotKey(kind, id);
-    int s = StartFor(kind, id, key, size_);
-    const int stride = StrideFor(s, key);
+    int s = Start(kind, id, size_);
+    const int stride = strides_[s % 8];
     for (int visited = 0; visited < last; ++visited) {
-        znElem* slot = slots_[s];
+        znElem* slot = inline_[s];
         if (slot == nullptr) {
             if (r.free < 0) r.free = s;
             return r;
@@ -320,7 +561,7 @@ znElHash::Probe znElHash::Walk(int kind, int id, const znElem* elem) const {
         if (slot == Deleted()) {
             if (r.free < 0) r.free = s;
         } else if (elem != nullptr ? slot == elem
-                                   : keys_[s] == key && slot->Id() == id && slot->Type() == kind) {
+                                   : inlineKeys_[s] == key && slot->Id() == id && slot->Type() == kind) {
             r.match = s;
             return r;
         }
@@ -335,8 +576,14 @@ znElem* znElHash::Find(int kind, int id) const {
     // probe to its end. With an empty slot left, which every probe reaches, the walk could
     // not have failed either.
     if (id > 0 && HasEmptySlot() && ids_->Above(kind, id)) return nullptr;
+    if (direct_ != nullptr) {
+        // Every probe of a table without an empty slot would be exhausted.
+        if (znElem* found = direct_->Find(kind, id)) return found;
+        if (!HasEmptySlot()) throw znErrOverflow("znElHash", 168);
+        return nullptr;
+    }
     const Probe r = Walk(kind, id, nullptr);
-    if (r.match >= 0) return slots_[r.match];
+    if (r.match >= 0) return inline_[r.match];
     if (r.exhausted) throw znErrOverflow("znElHash", 168);
     return nullptr;
 }
@@ -346,21 +593,30 @@ znElHash::Vacancy znElHash::Seek(int kind, int id, const znElem* elem) const {
     v.kind_ = kind;
     v.id_ = id;
     v.elem_ = elem;
+    if (direct_ != nullptr) {
+        if (direct_->Find(kind, id) != nullptr) {
+            v.taken_ = true;
+            return v;
+        }
+        if (!HasEmptySlot()) throw znErrOverflow("znElHash", 168);
+        v.stored_ = direct_->Holds(kind, id, elem);
+        return v;
+    }
     const int last = size_ - 1;
     const std::uint32_t key = SlotKey(kind, id);
-    int s = StartFor(kind, id, key, size_);
-    const int stride = StrideFor(s, key);
+    int s = Start(kind, id, size_);
+    const int stride = strides_[s % 8];
     // Find stops at a stored element of the key; Insert, which probes the same slots,
     // looks for the element itself, which can only be there under a key it no longer has.
     for (int visited = 0; visited < last; ++visited) {
-        const znElem* slot = slots_[s];
+        const znElem* slot = inline_[s];
         if (slot == nullptr) {
             if (v.free_ < 0) v.free_ = s;
             return v;
         }
         if (slot == Deleted()) {
             if (v.free_ < 0) v.free_ = s;
-        } else if (keys_[s] == key && slot->Id() == id && slot->Type() == kind) {
+        } else if (inlineKeys_[s] == key && slot->Id() == id && slot->Type() == kind) {
             v.taken_ = true;
             return v;
         } else if (slot == elem) {
@@ -375,6 +631,11 @@ int znElHash::InsertAt(znElem* elem, const Vacancy& at) {
     ZN_ASSERT(elem != nullptr && elem == at.elem_ && !at.taken_ && elem->Type() == at.kind_ &&
                   elem->Id() == at.id_,
               "znElHash", 220);
+    if (direct_ != nullptr) {
+        if (at.stored_) return 0;
+        if (live_ == size_ - 1) throw znErrOverflow("znElHash", 237);
+        return PlaceDirect(elem, at.kind_, at.id_, 245, true);
+    }
     Probe r;
     r.match = at.stored_ ? 0 : -1;
     r.free = at.free_;
@@ -383,9 +644,16 @@ int znElHash::InsertAt(znElem* elem, const Vacancy& at) {
 
 int znElHash::Insert(znElem* elem) {
     ZN_ASSERT(elem != nullptr, "znElHash", 220);
+    const int kind = elem->Type();
+    const int id = elem->Id();
+    if (direct_ != nullptr) {
+        if (direct_->Holds(kind, id, elem)) return 0;
+        if (live_ == size_ - 1) throw znErrOverflow("znElHash", 237);
+        return PlaceDirect(elem, kind, id, 245, true);
+    }
     // The whole probe is searched for the element before a deleted slot is reused, so an
     // element is never stored twice.
-    return Place(elem, Walk(elem->Type(), elem->Id(), elem));
+    return Place(elem, Walk(kind, id, elem));
 }
 
 int znElHash::Place(znElem* elem, const Probe& r) {
@@ -397,9 +665,9 @@ int znElHash::Place(znElem* elem, const Probe& r) {
         throw znErrNoMemory("znElHash", 245);
     }
     NoteTemporaries(elem);
-    const bool reused = slots_[r.free] == Deleted();
-    slots_[r.free] = elem;
-    keys_[r.free] = SlotKey(elem->Type(), elem->Id());
+    const bool reused = inline_[r.free] == Deleted();
+    inline_[r.free] = elem;
+    inlineKeys_[r.free] = SlotKey(elem->Type(), elem->Id());
     live_ += 1;
     entryLive_[IdSlot(elem->Type())] += 1;
     if (reused) {
@@ -410,24 +678,55 @@ int znElHash::Place(znElem* elem, const Probe& r) {
     return 1;
 }
 
+// The direct index has no probe to meet a deleted slot on: the element takes an empty slot,
+// and a deleted one only when no empty slot is left, as the end of every probe would.
+int znElHash::PlaceDirect(znElem* elem, int kind, int id, int memoryLine, bool resize) {
+    try {
+        ids_->Add(kind, id);
+    } catch (const std::bad_alloc&) {
+        throw znErrNoMemory("znElHash", memoryLine);
+    }
+    try {
+        direct_->Add(elem, kind, id);
+    } catch (const std::bad_alloc&) {
+        ids_->Remove(kind, id);
+        throw znErrNoMemory("znElHash", memoryLine);
+    }
+    NoteTemporaries(elem);
+    const bool reused = !HasEmptySlot();
+    live_ += 1;
+    entryLive_[IdSlot(kind)] += 1;
+    if (reused) {
+        deleted_ -= 1;
+    } else if (resize) {
+        Resize(0, nullptr, nullptr, 0);
+    }
+    return 1;
+}
+
 void znElHash::Put(znElem* elem) {
     ZN_ASSERT(elem != nullptr, "znElHash", 290);
-    const int last = size_ - 1;
     const int kind = elem->Type();
+    if (direct_ != nullptr) {
+        if (live_ == size_ - 1) throw znErrOverflow("znElHash", 303);
+        PlaceDirect(elem, kind, elem->Id(), 298, false);
+        return;
+    }
+    const int last = size_ - 1;
     const std::uint32_t key = SlotKey(kind, elem->Id());
-    int s = StartFor(kind, elem->Id(), key, size_);
-    const int stride = StrideFor(s, key);
+    int s = Start(kind, elem->Id(), size_);
+    const int stride = strides_[s % 8];
     for (int visited = 0; visited < last; ++visited) {
-        if (!IsLive(slots_[s])) {
+        if (!IsLive(inline_[s])) {
             try {
                 ids_->Add(elem->Type(), elem->Id());
             } catch (const std::bad_alloc&) {
                 throw znErrNoMemory("znElHash", 298);
             }
             NoteTemporaries(elem);
-            if (slots_[s] == Deleted()) deleted_ -= 1;
-            slots_[s] = elem;
-            keys_[s] = key;
+            if (inline_[s] == Deleted()) deleted_ -= 1;
+            inline_[s] = elem;
+            inlineKeys_[s] = key;
             live_ += 1;
             entryLive_[IdSlot(kind)] += 1;
             return;
@@ -439,17 +738,26 @@ void znElHash::Put(znElem* elem) {
 
 int znElHash::Remove(znElem* elem) {
     ZN_ASSERT(elem != nullptr, "znElHash", 350);
+    const int kind = elem->Type();
+    const int id = elem->Id();
     // With an empty slot left, which every probe reaches, an element of an entry without
     // live elements would be answered absent by the walk as well.
-    int& entryLive = entryLive_[IdSlot(elem->Type())];
+    int& entryLive = entryLive_[IdSlot(kind)];
     if (entryLive == 0 && HasEmptySlot()) return 0;
-    const Probe r = Walk(elem->Type(), elem->Id(), elem);
-    if (r.match < 0) {
-        if (r.exhausted) throw znErrOverflow("znElHash", 366);
-        return 0;
+    if (direct_ != nullptr) {
+        if (!direct_->Erase(elem, kind, id)) {
+            if (!HasEmptySlot()) throw znErrOverflow("znElHash", 366);
+            return 0;
+        }
+    } else {
+        const Probe r = Walk(kind, id, elem);
+        if (r.match < 0) {
+            if (r.exhausted) throw znErrOverflow("znElHash", 366);
+            return 0;
+        }
+        inline_[r.match] = Deleted();
     }
-    ids_->Remove(elem->Type(), elem->Id());
-    slots_[r.match] = Deleted();
+    ids_->Remove(kind, id);
     live_ -= 1;
     entryLive -= 1;
     deleted_ += 1;
@@ -476,100 +784,73 @@ int znElHash::Resize(int clear, int* maxIdsGeom, int* maxIdsTopo, int extra) {
     if (rebuild) return Rebuild(m, clear, maxIdsGeom, maxIdsTopo);
     if (!arrays) return 0;
     // Only the clearing needs the walk in slot order; the highest ids are kept by kind.
-    if (clear && MayHoldTemporaries()) {
-        const std::uint64_t marks = znAtHash::TemporaryMarks();
-        for (int s = 1; s < n; ++s) {
-            if (IsLive(slots_[s])) ClearTemporaries(slots_[s]);
-        }
-        clearedAt_ = marks;
-        temporariesIn_ = false;
-    }
+    if (clear && MayHoldTemporaries()) ClearAllTemporaries();
     ids_->Fill(maxIdsGeom, maxIdsTopo);
     return 0;
 }
 
 int znElHash::Rebuild(int m, int clear, int* maxIdsGeom, int* maxIdsTopo) {
     // Everything that can fail comes before the first change, so that a failure leaves
-    // the table as it was: the new arrays and, when temporaries are cleared, the snapshot
-    // of the live elements and the visit, whose attribute removals may throw.
-    std::unique_ptr<void, void (*)(void*)> grownSlots(nullptr, znFreeLargeArray);
-    std::unique_ptr<void, void (*)(void*)> grownKeys(nullptr, znFreeLargeArray);
-    const auto count = static_cast<std::size_t>(m);
-    if (m != kInlineSlots) {
-        grownSlots.reset(znNewLargeArray(sizeof(znElem*) * count));
-        grownKeys.reset(znNewLargeArray(sizeof(std::uint32_t) * count));
-        if (!grownSlots || !grownKeys) throw znErrNoMemory("znElHash", 453);
-    }
-    // Rebuilding the inline slots into themselves goes through a copy of the old ones.
-    std::unique_ptr<znElem*[]> inlineCopy;
-    std::unique_ptr<std::uint32_t[]> inlineKeysCopy;
-    if (!grownSlots && slots_ == inline_) {
-        inlineCopy.reset(new (std::nothrow) znElem*[kInlineSlots]);
-        inlineKeysCopy.reset(new (std::nothrow) std::uint32_t[kInlineSlots]);
-        if (!inlineCopy || !inlineKeysCopy) throw znErrNoMemory("znElHash", 453);
-        std::copy(inline_, inline_ + kInlineSlots, inlineCopy.get());
-        std::copy(inlineKeys_, inlineKeys_ + kInlineSlots, inlineKeysCopy.get());
-    }
-    if (clear) {
-        std::vector<znElem*> live;
-        live.reserve(static_cast<std::size_t>(live_));
-        for (int s = 1; s < size_; ++s) {
-            if (IsLive(slots_[s])) live.push_back(slots_[s]);
+    // the table as it was: the direct index of a table leaving the inline slots, the copy
+    // of the inline slots rebuilt into themselves and, when temporaries are cleared, the
+    // visit, whose attribute removals may throw.
+    std::unique_ptr<Direct> grown;
+    if (m != kInlineSlots && direct_ == nullptr) {
+        try {
+            grown = std::make_unique<Direct>();
+            for (int s = 1; s < kInlineSlots; ++s) {
+                if (IsLive(inline_[s])) grown->Add(inline_[s], inline_[s]->Type(), inline_[s]->Id());
+            }
+        } catch (const std::bad_alloc&) {
+            throw znErrNoMemory("znElHash", 453);
         }
-        const std::uint64_t marks = znAtHash::TemporaryMarks();
-        for (znElem* elem : live)
-            ClearTemporaries(elem);
-        clearedAt_ = marks;
-        temporariesIn_ = false;
     }
+    std::unique_ptr<znElem*[]> inlineCopy;
+    if (m == kInlineSlots && direct_ == nullptr) {
+        inlineCopy.reset(new (std::nothrow) znElem*[kInlineSlots]);
+        if (!inlineCopy) throw znErrNoMemory("znElHash", 453);
+        std::copy(inline_, inline_ + kInlineSlots, inlineCopy.get());
+    }
+    if (clear) ClearAllTemporaries();
     // The highest ids are kept by kind as elements come and go.
     if (maxIdsGeom != nullptr || maxIdsTopo != nullptr) ids_->Fill(maxIdsGeom, maxIdsTopo);
 
-    znElem** from = inlineCopy ? inlineCopy.get() : slots_;
-    const std::uint32_t* fromKeys = inlineKeysCopy ? inlineKeysCopy.get() : keys_;
-    const int fromSize = size_;
-    if (!grownSlots) {
-        std::fill(inline_, inline_ + kInlineSlots, nullptr);
-        std::fill(inlineKeys_, inlineKeys_ + kInlineSlots, 0u);
-    }
-    znElem** to = grownSlots ? static_cast<znElem**>(grownSlots.get()) : inline_;
-    std::uint32_t* toKeys =
-        grownKeys ? static_cast<std::uint32_t*>(grownKeys.get()) : inlineKeys_;
+    std::fill(inlineKeys_, inlineKeys_ + kInlineSlots, 0u);
     SetSlotCount(m);
+    deleted_ = 0;
+    if (grown) {
+        std::fill(inline_, inline_ + kInlineSlots, nullptr);
+        direct_ = grown.release();
+        return 1;
+    }
+    if (m != kInlineSlots) {
+        direct_->Sweep();
+        return 1;
+    }
+    // Into the inline slots, each element at the first empty slot of its probe.
+    std::fill(inline_, inline_ + kInlineSlots, nullptr);
     const int last = m - 1;
     int placed = 0;
-    // The runs land on lines all over a large table: the line of an element some slots
-    // ahead is fetched while this one is placed.
-    constexpr int kAhead = 32;
-    const bool ahead = m > kInlineSlots;
-    for (int f = 1; f < fromSize; ++f) {
-        if (ahead && f + kAhead < fromSize && IsLive(from[f + kAhead])) {
-            const int t = StartOf(fromKeys[f + kAhead], m);
-            __builtin_prefetch(to + t, 1);
-            __builtin_prefetch(toKeys + t, 1);
-        }
-        znElem* elem = from[f];
-        if (!IsLive(elem)) continue;
-        // A large table finds the start from the key kept beside the slot; only the inline
-        // table asks the element for its kind and id.
-        const std::uint32_t key = fromKeys[f];
-        int s = m <= kInlineSlots ? Start(elem->Type(), elem->Id(), m) : StartOf(key, m);
-        const int stride = StrideFor(s, key);
-        while (to[s] != nullptr)
+    auto place = [&](znElem* elem) {
+        const int kind = elem->Type();
+        const int id = elem->Id();
+        int s = Start(kind, id, m);
+        const int stride = strides_[s % 8];
+        while (inline_[s] != nullptr)
             s = Next(s, stride, last);
-        to[s] = elem;
-        toKeys[s] = key;
+        inline_[s] = elem;
+        inlineKeys_[s] = SlotKey(kind, id);
         ++placed;
+    };
+    if (inlineCopy) {
+        for (int f = 1; f < kInlineSlots; ++f) {
+            if (IsLive(inlineCopy[f])) place(inlineCopy[f]);
+        }
+    } else {
+        direct_->ForEach(place);
+        delete direct_;
+        direct_ = nullptr;
     }
-    if (from != inline_ && from != inlineCopy.get()) {
-        znFreeLargeArray(from);
-        znFreeLargeArray(const_cast<std::uint32_t*>(fromKeys));
-    }
-    slots_ = to;
-    keys_ = toKeys;
-    grownSlots.release();
-    grownKeys.release();
     live_ = placed;
-    deleted_ = 0;
     return 1;
 }

@@ -1,10 +1,12 @@
 // The element table: finds a registered element again by its kind and id. Every model
 // keeps one for its elements; the world keeps one for its models.
 //
-// Double hashing over a slot array of at least 4096 slots, with the load bounds and the
-// growth rule fixed. Where an element sits in the slot array decides only the order in
-// which the clearing walk visits elements for their temporaries; the inline table places
-// and probes keys as it always has, larger tables place and probe them for speed.
+// Up to 4096 slots, double hashing over the inline slot array, with the load bounds and the
+// growth rule fixed. Past that size the slot count still follows the same rules, but the
+// elements are found by direct index: ids of each kind are handed out ascending and dense,
+// so pages of element pointers indexed by id answer without probing. Slot numbers of such a
+// table count its live elements in page order; where an element sits decides only the
+// order in which the clearing walk visits elements for their temporaries.
 #pragma once
 
 #include <cstddef>
@@ -67,7 +69,9 @@ class znElHash {
     int Size() const { return size_; }
     int LiveCount() const { return live_; }
     int DeletedCount() const { return deleted_; }
-    // The element in slot s (1 to Size() - 1), or null for an empty or deleted slot.
+    // The element in slot s (1 to Size() - 1), or null for an empty or deleted slot. Past
+    // the inline size the slots hold the live elements first, one each, so that a walk
+    // over the slots of an unchanged table meets every element once.
     znElem* SlotAt(int s) const;
 
     // The probe of a key in a table of n slots: the start slot, and the stride between
@@ -82,9 +86,9 @@ class znElHash {
     // exhausted.
     bool HasEmptySlot() const { return live_ + deleted_ < size_ - 1; }
 
-    // Walks the probe of a key: the slot holding the element (or, with elem null, an
-    // element of that kind and id), the first deleted or empty slot that could take it,
-    // and whether every slot was visited without meeting an empty one.
+    // Walks the probe of a key in the inline slots: the slot holding the element (or, with
+    // elem null, an element of that kind and id), the first deleted or empty slot that
+    // could take it, and whether every slot was visited without meeting an empty one.
     struct Probe {
         int match = -1;
         int free = -1;
@@ -93,26 +97,24 @@ class znElHash {
     Probe Walk(int kind, int id, const znElem* elem) const;
     // Insert's work once its probe is done.
     int Place(znElem* elem, const Probe& r);
-    // The slot after s on a probe, with last = n - 1 and a stride below it.
-    // The key kept beside each slot: the mixed run of the id, with the id's place in its
-    // run in the low three bits. Equal for equal kinds and ids.
+    // Stores an element that the direct index does not hold yet, in a table with a slot
+    // left; Insert resizes afterwards, Put does not. Memory failures throw znErrNoMemory
+    // with the caller's line.
+    int PlaceDirect(znElem* elem, int kind, int id, int memoryLine, bool resize);
+    // The key kept beside each inline slot; equal for equal kinds and ids.
     static std::uint32_t SlotKey(int kind, int id);
-    // The start slot of a key in a table larger than the inline one.
-    static int StartOf(std::uint32_t key, int n);
-    static int StartFor(int kind, int id, std::uint32_t key, int n);
+    // The slot after s on a probe, with last = n - 1 and a stride below it.
     static int Next(int s, int stride, int last) {
         s += stride;
         return s > last ? s - last : s;
     }
-    // The stride of a probe from slot s: by the slot in the inline table, by the key's run
-    // in a larger one.
-    int StrideFor(int s, std::uint32_t key) const {
-        return size_ <= kInlineSlots ? strides_[s % 8]
-                                     : static_cast<int>(lineStrides_[(key >> 3) % kLineStrides]);
-    }
     // Sets the slot count and the probe values that follow from it.
     void SetSlotCount(int n);
     int Rebuild(int m, int clear, int* maxIdsGeom, int* maxIdsTopo);
+    // Visits every live element in slot order.
+    template <class Fn>
+    void ForEachLive(Fn fn) const;
+    void ClearAllTemporaries();
     // Whether some stored element may carry temporary attributes.
     bool MayHoldTemporaries() const;
     void NoteTemporaries(const znElem* elem);
@@ -120,19 +122,18 @@ class znElHash {
     // The ids of the stored elements, by kind, so that the highest id of each kind is at
     // hand without visiting every slot each time a history step is closed.
     class IdIndex;
+    // The direct index of a table past the inline size.
+    class Direct;
 
-    znElem** slots_;        // inline_ while the table has 4096 slots, else a heap array
-    std::uint32_t* keys_;   // SlotKey of each live slot: inlineKeys_ or a heap array
     int size_;
     std::uint8_t strides_[8];  // Stride(start, size_) by start mod 8
-    static constexpr std::uint32_t kLineStrides = 8;
-    std::uint32_t lineStrides_[kLineStrides] = {};  // tables past the inline size, by run key
     int live_;
     int deleted_;
     // Live elements by id-array entry (see Resize): a removal of an element whose entry
     // holds none answers without a probe.
     int entryLive_[32] = {};
     IdIndex* ids_;
+    Direct* direct_;  // null while the table has its 4096 inline slots
     // Temporary-value count at the start of the last completed clearing walk, and whether
     // an element inserted since may have brought temporaries of its own.
     std::uint64_t clearedAt_;
