@@ -265,6 +265,168 @@ TEST_F(znElHashTest, LargeTablesFindEveryElementThroughGrowthAndShrinking) {
     check();
 }
 
+// Every slot from 1 to Size() - 1, asked for in order and then in a shuffled order: each
+// stored element is met as often as it is stored, and the same slot answers the same.
+void ExpectSlotsHoldExactly(const znElHash& table, std::multiset<const znElem*> stored,
+                            std::uint64_t seed) {
+    std::vector<const znElem*> inOrder(static_cast<std::size_t>(table.Size()), nullptr);
+    std::multiset<const znElem*> met;
+    for (int s = 1; s < table.Size(); ++s) {
+        inOrder[static_cast<std::size_t>(s)] = table.SlotAt(s);
+        if (inOrder[static_cast<std::size_t>(s)] != nullptr) met.insert(inOrder[static_cast<std::size_t>(s)]);
+    }
+    ASSERT_EQ(met, stored);
+    std::vector<int> order(static_cast<std::size_t>(table.Size() - 1));
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = static_cast<int>(i) + 1;
+    for (std::size_t i = order.size(); i > 1; --i) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        std::swap(order[i - 1], order[static_cast<std::size_t>((seed >> 33) % i)]);
+    }
+    for (std::size_t i = 0; i < order.size() && i < 3000; ++i) {
+        const int s = order[i];
+        ASSERT_EQ(table.SlotAt(s), inOrder[static_cast<std::size_t>(s)]) << "slot " << s;
+    }
+}
+
+// A walk over the slots taken up again after a change answers from the table as it is
+// now, as a walk started afresh does.
+template <class Change>
+void ExpectWalkFollows(const znElHash& table, Change change) {
+    const int mid = std::max(1, table.LiveCount() / 2);
+    table.SlotAt(mid);
+    change();
+    if (mid + 1 >= table.Size()) return;
+    const znElem* resumed = table.SlotAt(mid + 1);
+    table.SlotAt(1);
+    ASSERT_EQ(table.SlotAt(mid + 1), resumed);
+}
+
+// Keys that have no place of their own in a large table's pages: ids of 0 and below, ids
+// far beyond the rest, ids thinly spread, a second element under one kind and id, and
+// kinds that share an entry of the id arrays (1, 33 and 49 all raise entry 1). Grown past
+// the inline slots, thinned out and shrunk back into them, every element is found, every
+// removed one is not, the slots hold each stored element once, and the highest ids follow.
+TEST(znElHashLarge, KeysWithoutAPlaceOfTheirOwnAreKeptThroughGrowthAndShrinking) {
+    const struct {
+        const char* name;
+        int (*kind)(int i);
+        int (*id)(int i);
+    } cases[] = {
+        {"dense", [](int i) -> int { return i % 2 == 0 ? ZN_KIND_VERTEX : ZN_KIND_EDGE; },
+         [](int i) { return i / 2 + 1; }},
+        {"not positive", [](int) -> int { return ZN_KIND_FACE; }, [](int i) { return i % 4 == 0 ? -i : i; }},
+        {"far", [](int) -> int { return ZN_KIND_LOOP; },
+         [](int i) { return i % 5 == 0 ? (1 << 30) + i : i + 1; }},
+        {"thin", [](int) -> int { return ZN_KIND_HALF_EDGE; }, [](int i) { return 1 + 997 * i; }},
+        {"twice", [](int) -> int { return ZN_KIND_SHELL; }, [](int i) { return i / 2 + 1; }},
+        {"shared entry", [](int i) -> int { return i % 3 == 0 ? 1 : i % 3 == 1 ? ZN_KIND_VERTEX : ZN_KIND_HISTORY; },
+         [](int i) { return i / 3 + 1; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        znElHash table;
+        Elems elems;
+        std::vector<KeyElem*> stored;
+        std::vector<KeyElem*> gone;
+        auto check = [&] {
+            ASSERT_EQ(table.LiveCount(), static_cast<int>(stored.size()));
+            for (const KeyElem* e : stored) {
+                const znElem* found = table.Find(e->Type(), e->Id());
+                ASSERT_NE(found, nullptr);
+                ASSERT_EQ(found->Type(), e->Type());
+                ASSERT_EQ(found->Id(), e->Id());
+            }
+            for (const KeyElem* e : gone) {
+                const bool twin = std::any_of(stored.begin(), stored.end(), [&](const KeyElem* s) {
+                    return s->Type() == e->Type() && s->Id() == e->Id();
+                });
+                if (!twin) {
+                    ASSERT_EQ(table.Find(e->Type(), e->Id()), nullptr);
+                }
+            }
+            ExpectSlotsHoldExactly(table, {stored.begin(), stored.end()}, stored.size());
+            int geom[16], topo[16];
+            table.Resize(0, geom, topo, 0);
+            int highest[32] = {};
+            for (const KeyElem* e : stored) {
+                int& h = highest[((e->Type() & 0x30) == 0x10 ? 16 : 0) + (e->Type() & 15)];
+                h = std::max(h, e->Id());
+            }
+            for (int k = 0; k < 16; ++k) {
+                ASSERT_EQ(topo[k], highest[k]) << "entry " << k;
+                ASSERT_EQ(geom[k], highest[16 + k]) << "entry " << 16 + k;
+            }
+        };
+        for (int i = 0; i < 6000; ++i) {
+            KeyElem* e = Make(elems, c.kind(i), c.id(i));
+            ASSERT_EQ(table.Insert(e), 1);
+            ASSERT_EQ(table.Insert(e), 0);
+            stored.push_back(e);
+        }
+        ASSERT_GT(table.Size(), znElHash::kInlineSlots);
+        check();
+        // Every other one, then all but a few hundred, from the highest ids down.
+        for (std::size_t i = 0; i < stored.size(); i += 2) {
+            ExpectWalkFollows(table, [&] { ASSERT_EQ(table.Remove(stored[i]), 1); });
+            ASSERT_EQ(table.Remove(stored[i]), 0);
+            gone.push_back(stored[i]);
+        }
+        std::vector<KeyElem*> left;
+        for (std::size_t i = 1; i < stored.size(); i += 2)
+            left.push_back(stored[i]);
+        stored = left;
+        ASSERT_GT(table.Size(), znElHash::kInlineSlots);
+        check();
+        while (stored.size() > 300) {
+            ASSERT_EQ(table.Remove(stored.back()), 1);
+            gone.push_back(stored.back());
+            stored.pop_back();
+        }
+        ASSERT_EQ(table.Size(), znElHash::kInlineSlots);
+        check();
+        // And back out again, the removed elements returning.
+        for (KeyElem* e : gone) {
+            ExpectWalkFollows(table, [&] { ASSERT_EQ(table.Insert(e), 1); });
+            stored.push_back(e);
+        }
+        gone.clear();
+        check();
+    }
+}
+
+// Put may fill a large table to its last slot. With one deleted slot left and no empty
+// one, an insert takes the deleted slot without resizing, the next finds no slot, and
+// every lookup that misses has walked the whole table.
+TEST(znElHashLarge, AFullTableReusesItsLastDeletedSlotThenRefuses) {
+    znElHash table;
+    Elems elems;
+    ASSERT_EQ(table.Resize(0, nullptr, nullptr, 3000), 1);
+    const int n = table.Size();
+    int id = 0;
+    for (int i = 0; i < n / 2; ++i)
+        table.Put(Make(elems, ZN_KIND_EDGE, ++id));
+    ASSERT_EQ(table.Remove(elems[7].get()), 1);
+    ASSERT_EQ(table.Size(), n);
+    ASSERT_EQ(table.DeletedCount(), 1);
+    while (table.LiveCount() + table.DeletedCount() < n - 1)
+        table.Put(Make(elems, ZN_KIND_EDGE, ++id));
+    EXPECT_EQ(OverflowLine([&] { table.Find(ZN_KIND_EDGE, 8); }), 168);
+    KeyElem* last = Make(elems, ZN_KIND_EDGE, 8);
+    EXPECT_EQ(table.Insert(last), 1);
+    EXPECT_EQ(table.DeletedCount(), 0);
+    EXPECT_EQ(table.LiveCount(), n - 1);
+    EXPECT_EQ(table.Size(), n);
+    EXPECT_EQ(table.Find(ZN_KIND_EDGE, 8), last);
+    KeyElem* more = Make(elems, ZN_KIND_EDGE, ++id);
+    EXPECT_EQ(OverflowLine([&] { table.Insert(more); }), 237);
+    EXPECT_EQ(OverflowLine([&] { table.Put(more); }), 303);
+    EXPECT_EQ(OverflowLine([&] { table.Remove(more); }), 366);
+    EXPECT_EQ(OverflowLine([&] { table.Seek(ZN_KIND_EDGE, id, more); }), 168);
+    EXPECT_EQ(table.LiveCount(), n - 1);
+    EXPECT_EQ(table.Find(ZN_KIND_EDGE, 9), elems[8].get());
+}
+
 // A table filled to its last free slot through Put: every probe, from any start, must
 // still reach every slot, so each element is found and an absent key exhausts the probe.
 // Sizes past the inline slots, with n - 1 prime or sharing small factors.
@@ -290,17 +452,22 @@ TEST(znElHashFull, EveryProbeOfALargeTableVisitsEverySlot) {
 
 // The single probe that numbers a new element answers as Find then Insert would, on twin
 // tables: a free id, a taken one, a deleted slot to reuse, and the element itself lying on
-// the probe under an id it no longer has (4095 apart, so sharing the probe).
+// the probe under an id it no longer has (4095 apart, so sharing the probe); in the inline
+// slots and in tables that other elements grew past them.
 TEST(znElHashSeek, AnswersAsFindThenInsert) {
     enum Setup { kEmpty, kTaken, kDeletedBefore, kStoredUnderOldId };
+    for (const int others : {0, 3000})
     for (const Setup setup : {kEmpty, kTaken, kDeletedBefore, kStoredUnderOldId}) {
         SCOPED_TRACE(static_cast<int>(setup));
+        SCOPED_TRACE(others);
         Elems elems;
         znElHash seeking;
         znElHash plain;
         KeyElem* elem = Make(elems, ZN_KIND_VERTEX, 0);
         const int id = 4096;
         for (znElHash* t : {&seeking, &plain}) {
+            for (int i = 1; i <= others; ++i)
+                t->Insert(Make(elems, ZN_KIND_FACE, i));
             KeyElem* other = Make(elems, ZN_KIND_VERTEX, 1);
             t->Insert(other);
             if (setup == kTaken) t->Insert(Make(elems, ZN_KIND_VERTEX, id));
@@ -320,6 +487,7 @@ TEST(znElHashSeek, AnswersAsFindThenInsert) {
         EXPECT_EQ(seeking.LiveCount(), plain.LiveCount());
         EXPECT_EQ(seeking.DeletedCount(), plain.DeletedCount());
         EXPECT_EQ(seeking.Find(ZN_KIND_VERTEX, id), plain.Find(ZN_KIND_VERTEX, id));
+        EXPECT_EQ(seeking.Size(), plain.Size());
     }
 }
 
@@ -455,6 +623,30 @@ TEST_F(znElHashModelTest, RecomputedCountersAndClearedTemporaries) {
     // The recorded temporary goes through the Euler module, the scratch mark directly.
     EXPECT_EQ(fakes::Log(), (std::vector<std::string>{"DeleteAttribute G^Scrtch"}));
     EXPECT_EQ(model_->IdCounter(ZN_KIND_GROUP), 100);
+}
+
+// Past the inline slots as well, every element loses its temporaries: those in pages and
+// those kept apart (an id of 0, a second element under one id).
+TEST_F(znElHashModelTest, ClearingReachesEveryElementOfALargeTable) {
+    znElHash* table = model_->ElementTable();
+    std::vector<KeyElem*> marked;
+    for (int i = 1; i <= 5000; ++i) {
+        KeyElem* e = Make(elems_, ZN_KIND_VERTEX, i);
+        table->Insert(e);
+        if (i == 1 || i == 2500 || i == 5000) marked.push_back(e);
+    }
+    for (const int id : {0, 2500}) {
+        KeyElem* e = Make(elems_, ZN_KIND_VERTEX, id);
+        table->Insert(e);
+        marked.push_back(e);
+    }
+    ASSERT_GT(table->Size(), znElHash::kInlineSlots);
+    for (KeyElem* e : marked)
+        e->SetAttr(Int("V%Mark").Get(), 0);
+    model_->RecomputeIdCounters(1);
+    for (const KeyElem* e : marked)
+        EXPECT_FALSE(e->GetAttr("V%Mark")) << e->Id();
+    EXPECT_EQ(model_->IdCounter(ZN_KIND_VERTEX), 5000);
 }
 
 // A clearing walk that found nothing may be skipped later only while no temporary value
