@@ -295,7 +295,7 @@ class znElHash::Direct {
     znElem* Nth(int s) const {
         if (s > live_) return nullptr;
         Cursor& c = cursor_;
-        if (c.rank == 0 || s < c.rank) {
+        if (c.rank == 0 || s < c.rank || s - c.rank > kPage) {
             Seek(s);
         } else {
             while (c.rank < s)
@@ -363,6 +363,8 @@ class znElHash::Direct {
                 static_cast<std::int64_t>(e.pageCount) * kPage) {
             return nullptr;
         }
+        // The counts first: every page listed has its count, even when growing the page
+        // list fails.
         if (p >= e.pages.size()) {
             e.counts.resize(p + 1, 0);
             e.pages.resize(p + 1, nullptr);
