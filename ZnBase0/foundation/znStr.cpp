@@ -90,21 +90,9 @@ std::uint32_t Get32(const unsigned char* p, bool little) {
 }
 
 void Put32(unsigned char* p, std::uint32_t v, bool little) {
-    const auto b0 = static_cast<unsigned char>(v & 0xFFu);
-    const auto b1 = static_cast<unsigned char>((v >> 8) & 0xFFu);
-    const auto b2 = static_cast<unsigned char>((v >> 16) & 0xFFu);
-    const auto b3 = static_cast<unsigned char>((v >> 24) & 0xFFu);
-    if (little) {
-        p[0] = b0;
-        p[1] = b1;
-        p[2] = b2;
-        p[3] = b3;
-    } else {
-        p[0] = b3;
-        p[1] = b2;
-        p[2] = b1;
-        p[3] = b0;
-    }
+    if (!little) v = __builtin_bswap32(v);
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<unsigned char>((v >> (8 * i)) & 0xFFu);
 }
 
 std::uint64_t Get64(const unsigned char* p, bool little) {
@@ -536,6 +524,26 @@ int znStr::Write(int text, char* buf, int cap, int code, int count, const void* 
     RequireFinite(code, count, values);
     if (text) return WriteText(buf, cap, code, count, values);
     return WriteBinary(swap_ != 0, buf, cap, code, count, values);
+}
+
+int znStr::WriteTaggedInts(int text, char* buf, int cap, const char* tag, int tagChars,
+                           const std::int32_t* values, int count) const {
+    if (text || tagChars <= 0) {
+        const int t = Write(text, buf, cap, kToken, tagChars, tag);
+        if (t <= 0 || count <= 0) return t;
+        const int n = Write(text, buf + t, cap - t, kInt, count, values);
+        return n > 0 ? t + n : 0;
+    }
+    const std::int64_t tagBytes = RoundedSize(tagChars);
+    const std::int64_t size = tagBytes + 4 * std::int64_t{count > 0 ? count : 0};
+    if (static_cast<std::int64_t>(cap) < size) return 0;
+    std::memcpy(buf, tag, static_cast<std::size_t>(tagChars));
+    std::memset(buf + tagChars, 0, static_cast<std::size_t>(tagBytes - tagChars));
+    auto* p = reinterpret_cast<unsigned char*>(buf + tagBytes);
+    const bool little = swap_ != 0;
+    for (int k = 0; k < count; ++k)
+        PutInt(p, values[k], little);
+    return static_cast<int>(size);
 }
 
 int znStr::Read(int text, const char* buf, int len, int code, int count, void* values) const {

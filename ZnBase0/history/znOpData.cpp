@@ -238,11 +238,13 @@ std::unique_ptr<char[]> znOpData::WriteInts(int text, const char* tag, const std
 
 int znOpData::WriteIntsTo(int text, const char* tag, const std::int32_t* values, int n, char* buf,
                           int cap) {
-    if (cap < 0 || static_cast<std::size_t>(cap) < IntsRoom(text, n)) return 0;
-    znOpWriter out(text, buf, cap);
-    out.Tag(tag);
-    out.Ints(values, n);
-    return out.Length();
+    const std::size_t room = IntsRoom(text, n);
+    if (cap < 0 || static_cast<std::size_t>(cap) < room) return 0;
+    // No more room than the record's own: the text codec clears all the room it is given.
+    const int written = znOpCodec().WriteTaggedInts(text, buf, static_cast<int>(room), tag,
+                                                    kTagChars, values, n);
+    if (written <= 0) throw znErrOverflow(kUnit, kLineWriteSizing);
+    return written;
 }
 
 int znOpData::ReadInts(int text, const char* buf, int length, std::int32_t* values, int n) {
