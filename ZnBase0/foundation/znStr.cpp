@@ -78,41 +78,55 @@ void UnpackFlags(std::int32_t packed, znMatrix& m) {
 
 // ---- binary numbers ----
 
-void PutBytes(unsigned char* p, std::uint64_t v, int n, bool little) {
-    for (int i = 0; i < n; ++i) {
-        const auto b = static_cast<unsigned char>((v >> (8 * i)) & 0xFFu);
-        p[little ? i : n - 1 - i] = b;
+// Whole-number shifts and ors over single bytes, which the compiler turns into one load or
+// store (and a byte swap where the order asks for it) whatever the host's order.
+std::uint32_t Get32(const unsigned char* p, bool little) {
+    if (little) {
+        return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
+               (std::uint32_t{p[3]} << 24);
     }
+    return std::uint32_t{p[3]} | (std::uint32_t{p[2]} << 8) | (std::uint32_t{p[1]} << 16) |
+           (std::uint32_t{p[0]} << 24);
 }
 
-std::uint64_t GetBytes(const unsigned char* p, int n, bool little) {
-    std::uint64_t v = 0;
-    for (int i = 0; i < n; ++i) {
-        const std::uint64_t b = p[little ? i : n - 1 - i];
-        v |= b << (8 * i);
-    }
-    return v;
+void Put32(unsigned char* p, std::uint32_t v, bool little) {
+    if (!little) v = __builtin_bswap32(v);
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<unsigned char>((v >> (8 * i)) & 0xFFu);
+}
+
+std::uint64_t Get64(const unsigned char* p, bool little) {
+    const std::uint64_t lo = Get32(little ? p : p + 4, little);
+    const std::uint64_t hi = Get32(little ? p + 4 : p, little);
+    return lo | (hi << 32);
+}
+
+void Put64(unsigned char* p, std::uint64_t v, bool little) {
+    const auto lo = static_cast<std::uint32_t>(v & 0xFFFFFFFFu);
+    const auto hi = static_cast<std::uint32_t>(v >> 32);
+    Put32(little ? p : p + 4, lo, little);
+    Put32(little ? p + 4 : p, hi, little);
 }
 
 void PutInt(unsigned char*& p, std::int32_t v, bool little) {
-    PutBytes(p, static_cast<std::uint32_t>(v), 4, little);
+    Put32(p, static_cast<std::uint32_t>(v), little);
     p += 4;
 }
 
 void PutDouble(unsigned char*& p, double v, bool little) {
-    PutBytes(p, std::bit_cast<std::uint64_t>(v), 8, little);
+    Put64(p, std::bit_cast<std::uint64_t>(v), little);
     p += 8;
 }
 
 std::int32_t GetInt(const unsigned char*& p, bool little) {
-    const auto v = static_cast<std::uint32_t>(GetBytes(p, 4, little));
+    const auto v = Get32(p, little);
     p += 4;
     return static_cast<std::int32_t>(v);
 }
 
 // A stored double that is not finite is a malformed record.
 double GetDouble(const unsigned char*& p, bool little, int line) {
-    const double v = std::bit_cast<double>(GetBytes(p, 8, little));
+    const double v = std::bit_cast<double>(Get64(p, little));
     p += 8;
     if (!std::isfinite(v)) throw znErrInvFormat(kUnit, line);
     return v;
@@ -477,6 +491,7 @@ int ReadBinary(bool little, const char* buf, int len, int code, int count, void*
 // A number that is not finite has no text the readers take and no place in a file: writing
 // one is refused, so that a save fails rather than leave a file that cannot be read back.
 void RequireFinite(int code, int count, const void* values) {
+    if (code != znStr::kDouble && code != znStr::kVector && code != znStr::kMatrix) return;
     for (int k = 0; k < count; ++k) {
         bool finite = true;
         switch (code) {
@@ -509,6 +524,26 @@ int znStr::Write(int text, char* buf, int cap, int code, int count, const void* 
     RequireFinite(code, count, values);
     if (text) return WriteText(buf, cap, code, count, values);
     return WriteBinary(swap_ != 0, buf, cap, code, count, values);
+}
+
+int znStr::WriteTaggedInts(int text, char* buf, int cap, const char* tag, int tagChars,
+                           const std::int32_t* values, int count) const {
+    if (text || tagChars <= 0) {
+        const int t = Write(text, buf, cap, kToken, tagChars, tag);
+        if (t <= 0 || count <= 0) return t;
+        const int n = Write(text, buf + t, cap - t, kInt, count, values);
+        return n > 0 ? t + n : 0;
+    }
+    const std::int64_t tagBytes = RoundedSize(tagChars);
+    const std::int64_t size = tagBytes + 4 * std::int64_t{count > 0 ? count : 0};
+    if (static_cast<std::int64_t>(cap) < size) return 0;
+    std::memcpy(buf, tag, static_cast<std::size_t>(tagChars));
+    std::memset(buf + tagChars, 0, static_cast<std::size_t>(tagBytes - tagChars));
+    auto* p = reinterpret_cast<unsigned char*>(buf + tagBytes);
+    const bool little = swap_ != 0;
+    for (int k = 0; k < count; ++k)
+        PutInt(p, values[k], little);
+    return static_cast<int>(size);
 }
 
 int znStr::Read(int text, const char* buf, int len, int code, int count, void* values) const {

@@ -95,11 +95,34 @@ class TempOutput {
     std::FILE* File() const { return file_; }
 
     void Put(const void* bytes, std::size_t n) {
-        if (n > 0 && std::fwrite(bytes, 1, n, file_) != n)
-            throw znErrFileNoWrite(kUnit, kLineWriteFailed);
+        if (n > kBufferBytes - used_) Drain();
+        if (n > kBufferBytes) {
+            Send(bytes, n);
+            return;
+        }
+        std::memcpy(buffer_.get() + used_, bytes, n);
+        used_ += n;
+    }
+
+    // Encodes a record straight into the buffer where it has that form, else copies the
+    // record's own buffer.
+    void PutRecord(const znOpData& record, int text, int inverse) {
+        int n = Room() > 0 ? record.WriteTo(text, inverse, Tail(), Room()) : 0;
+        if (n == 0) {
+            Drain();
+            n = record.WriteTo(text, inverse, Tail(), Room());
+        }
+        if (n > 0) {
+            used_ += static_cast<std::size_t>(n);
+            return;
+        }
+        int length = 0;
+        const std::unique_ptr<char[]> bytes = record.Write(text, inverse, length);
+        Put(bytes.get(), static_cast<std::size_t>(length));
     }
 
     void Commit() {
+        Drain();
         std::FILE* f = file_;
         file_ = nullptr;
         const bool flushed = std::fflush(f) == 0;
@@ -109,8 +132,26 @@ class TempOutput {
     }
 
   private:
+    // Records are a few bytes each: collected here, they go to the stream in large runs.
+    static constexpr std::size_t kBufferBytes = std::size_t{1} << 16;
+
+    char* Tail() { return buffer_.get() + used_; }
+    int Room() const { return static_cast<int>(kBufferBytes - used_); }
+
+    void Send(const void* bytes, std::size_t n) {
+        if (n > 0 && std::fwrite(bytes, 1, n, file_) != n)
+            throw znErrFileNoWrite(kUnit, kLineWriteFailed);
+    }
+    void Drain() {
+        const std::size_t n = used_;
+        used_ = 0;
+        Send(buffer_.get(), n);
+    }
+
     platform::ReplacementFile replacement_;
     std::FILE* file_ = nullptr;
+    std::unique_ptr<char[]> buffer_ = std::make_unique_for_overwrite<char[]>(kBufferBytes);
+    std::size_t used_ = 0;
 };
 
 // One codec run into the file.
@@ -159,6 +200,7 @@ std::vector<T*> Ring(T* head) {
 // Attributes of the unrecorded classes: those with a registered type go through the
 // recorded deletion so that the file brings them back; the others are not written.
 void StripAttributes(znBasic& basic, znElem* elem) {
+    if (elem->AttrTable() == nullptr) return;
     for (const znAtDataPtr& value : AttributesOf(*elem)) {
         const char* name = value->Name();
         if (IsRecordedClass(NameClass(name))) continue;
@@ -255,9 +297,7 @@ void WriteModelHeader(TempOutput& out, znModel* w, int text) {
 }
 
 void WriteRecord(TempOutput& out, const znOpData& record, int text, int inverse) {
-    int length = 0;
-    const std::unique_ptr<char[]> bytes = record.Write(text, inverse, length);
-    out.Put(bytes.get(), static_cast<std::size_t>(length));
+    out.PutRecord(record, text, inverse);
     PutNewline(out, text);
 }
 

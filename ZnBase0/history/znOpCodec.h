@@ -21,6 +21,8 @@ class znOpWriter {
   public:
     // Throws znErrNoMemory ("znOpData") when the work buffer cannot be had.
     znOpWriter(int text, std::size_t capacity);
+    // Writes into the caller's buffer of capacity bytes instead; Finish is then not used.
+    znOpWriter(int text, char* buffer, int capacity) : text_(text), buf_(buffer), cap_(capacity) {}
 
     // The 7 tag characters (binary mode: and one zero byte).
     void Tag(const char* tag);
@@ -38,12 +40,15 @@ class znOpWriter {
 
     // A new buffer holding exactly the bytes collected; length receives their number.
     std::unique_ptr<char[]> Finish(int& length);
+    // The bytes collected so far.
+    int Length() const { return pos_; }
 
   private:
     void Field(int code, int count, const void* values);
 
     int text_;
-    std::unique_ptr<char[]> buf_;
+    std::unique_ptr<char[]> owned_;
+    char* buf_;
     int cap_;
     int pos_ = 0;
 };

@@ -160,6 +160,11 @@ znRefPtr znOpData::ReadFrame(int text, int relocate, const char* buf, int length
         consumed = tagBytes;
         return {};
     }
+    return ReadBody(text, relocate, buf, length, tagBytes, consumed, fromStream);
+}
+
+znRefPtr znOpData::ReadBody(int text, int relocate, const char* buf, int length, int tagBytes,
+                            int& consumed, FromStreamFn fromStream) {
     int bodyBytes = 0;
     znRefPtr record = fromStream(text, buf + tagBytes, length - tagBytes, bodyBytes);
     if (!record) {
@@ -214,15 +219,32 @@ znOpExec& znOpData::Executor() {
     return *reinterpret_cast<znOpExec*>(reinterpret_cast<char*>(basic) + last.offset);
 }
 
+namespace {
+
+// Text: the tag, then at most 12 characters a value, and the codec's margin.
+std::size_t IntsRoom(int text, int n) {
+    return text ? 8 + 17 * static_cast<std::size_t>(n) + 32 : 8 + 4 * static_cast<std::size_t>(n);
+}
+
+}  // namespace
+
 std::unique_ptr<char[]> znOpData::WriteInts(int text, const char* tag, const std::int32_t* values,
                                             int n, int& length) {
-    // Text: the tag, then at most 12 characters a value, and the codec's margin.
-    const std::size_t capacity =
-        text ? 8 + 17 * static_cast<std::size_t>(n) + 32 : 8 + 4 * static_cast<std::size_t>(n);
-    znOpWriter out(text, capacity);
+    znOpWriter out(text, IntsRoom(text, n));
     out.Tag(tag);
     out.Ints(values, n);
     return out.Finish(length);
+}
+
+int znOpData::WriteIntsTo(int text, const char* tag, const std::int32_t* values, int n, char* buf,
+                          int cap) {
+    const std::size_t room = IntsRoom(text, n);
+    if (cap < 0 || static_cast<std::size_t>(cap) < room) return 0;
+    // No more room than the record's own: the text codec clears all the room it is given.
+    const int written = znOpCodec().WriteTaggedInts(text, buf, static_cast<int>(room), tag,
+                                                    kTagChars, values, n);
+    if (written <= 0) throw znErrOverflow(kUnit, kLineWriteSizing);
+    return written;
 }
 
 int znOpData::ReadInts(int text, const char* buf, int length, std::int32_t* values, int n) {
@@ -271,14 +293,15 @@ znStr& znOpCodec() {
 
 znOpWriter::znOpWriter(int text, std::size_t capacity) : text_(text) {
     if (capacity > static_cast<std::size_t>(INT_MAX)) throw znErrNoMemory(kUnit, kLineWriteBuffer);
-    buf_.reset(new (std::nothrow) char[capacity]);
-    if (buf_ == nullptr) throw znErrNoMemory(kUnit, kLineWriteBuffer);
+    owned_.reset(new (std::nothrow) char[capacity]);
+    if (owned_ == nullptr) throw znErrNoMemory(kUnit, kLineWriteBuffer);
+    buf_ = owned_.get();
     cap_ = static_cast<int>(capacity);
 }
 
 void znOpWriter::Field(int code, int count, const void* values) {
     if (count <= 0) return;
-    const int n = znOpCodec().Write(text_, buf_.get() + pos_, cap_ - pos_, code, count, values);
+    const int n = znOpCodec().Write(text_, buf_ + pos_, cap_ - pos_, code, count, values);
     if (n <= 0) throw znErrOverflow(kUnit, kLineWriteSizing);
     pos_ += n;
 }
@@ -315,14 +338,14 @@ void znOpWriter::TextNewline() {
 void znOpWriter::Bytes(const char* bytes, int n) {
     if (n <= 0) return;
     if (n > cap_ - pos_) throw znErrOverflow(kUnit, kLineWriteSizing);
-    std::memcpy(buf_.get() + pos_, bytes, static_cast<std::size_t>(n));
+    std::memcpy(buf_ + pos_, bytes, static_cast<std::size_t>(n));
     pos_ += n;
 }
 
 std::unique_ptr<char[]> znOpWriter::Finish(int& length) {
     std::unique_ptr<char[]> exact(new (std::nothrow) char[pos_ > 0 ? pos_ : 1]);
     if (exact == nullptr) throw znErrNoMemory(kUnit, kLineWriteBuffer);
-    std::memcpy(exact.get(), buf_.get(), static_cast<std::size_t>(pos_));
+    std::memcpy(exact.get(), buf_, static_cast<std::size_t>(pos_));
     length = pos_;
     return exact;
 }

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "znAssert.h"
 #include "znOpAttr.h"
@@ -103,13 +104,21 @@ znRefPtr znOpProtoTable::Lookup(int text, int relocate, const char* buf, int len
     consumed = 0;
     if (buf == nullptr || length <= 0) return {};
     char tag[znOpData::kTagChars + 1] = {};
-    if (znOpCodec().Read(text, buf, length, znStr::kToken, znOpData::kTagChars, tag) <= 0) {
-        return {};
-    }
+    const int tagBytes = znOpCodec().Read(text, buf, length, znStr::kToken, znOpData::kTagChars, tag);
+    if (tagBytes <= 0) return {};
     tag[znOpData::kTagChars] = '\0';
+    // A prototype of another tag would only read the tag again to refuse it; with nothing
+    // after the tag, its refusal says that the record is cut short, so it is asked then.
+    const bool body = tagBytes < length;
     // 172 slots stay empty, so the probe meets one before it could come round.
     for (int s = HashTag(tag); slots_[s]; s = s == kSlots - 1 ? 1 : s + 1) {
-        znRefPtr record = slots_[s]->Read(text, relocate, buf, length, consumed);
+        znRefPtr record;
+        if (body) {
+            if (std::memcmp(tag, slots_[s]->Name(0), znOpData::kTagChars + 1) != 0) continue;
+            record = slots_[s]->ReadTagged(text, relocate, buf, length, tagBytes, consumed);
+        } else {
+            record = slots_[s]->Read(text, relocate, buf, length, consumed);
+        }
         if (record || consumed != -1) return record;
     }
     consumed = -1;

@@ -78,6 +78,7 @@ void CheckOpenStep(const znModel* model) {
 // Attributes of the recorded classes leave through the recorded deletion, so that an undo
 // (or the inverse file record) puts them back; the others are removed directly.
 static void RemoveAllAttributes(znBasic0& basic, znElem* elem) {
+    if (elem->AttrTable() == nullptr) return;
     for (const znAtDataPtr& value : AttributesOf(*elem)) {
         const char* name = value->Name();
         if (IsRecordedClass(name)) {

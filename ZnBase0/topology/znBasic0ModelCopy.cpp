@@ -341,6 +341,9 @@ class Copier {
             if (copied != nullptr) copied->SetShell(c);
         }
         std::vector<znRingNode*> vertices, edges, faces;
+        // Scratch of one face and one loop at a time, kept from face to face.
+        std::vector<znRingNode*> loops;
+        std::vector<znHalfEdge*> made;
         for (znRingNode* vn : znRingNode::Members(s->VertexRing())) {
             auto* v = static_cast<znVertex*>(vn);
             auto* nv = new znVertex(c);
@@ -369,12 +372,15 @@ class Copier {
                 nf->SetSurface(k);
                 k->SetLink(nf);
             }
-            std::vector<znRingNode*> loops;
-            for (znRingNode* ln : znRingNode::Members(f->LoopRing())) {
+            loops.clear();
+            znRingNode* const loopHead = f->LoopRing();
+            for (znRingNode* ln = loopHead; ln != nullptr;) {
                 auto* l = static_cast<znLoop*>(ln);
+                ln = ln->RingNext();
+                if (ln == loopHead) ln = nullptr;
                 auto* nl = new znLoop(nf);
                 Keep(l, nl);
-                std::vector<znHalfEdge*> made;
+                made.clear();
                 znHalfEdge* first = l->FirstHalfEdge();
                 for (znHalfEdge* h = first; h != nullptr;) {
                     auto* nh = new znHalfEdge;

@@ -147,6 +147,12 @@ class znOpData : public znCounted {
     // No separator follows the record. With inverse set, the record of the inverse
     // operation. Throws znErrNoMemory ("znOpData") when the buffer cannot be had.
     virtual std::unique_ptr<char[]> Write(int text, int inverse, int& length) const = 0;
+    // The bytes of Write put straight into buf, for writers that collect many records in
+    // one buffer. Returns their number; 0 when the record needs more than cap bytes; -1
+    // for a record that has no such form (the caller then takes Write's buffer).
+    virtual int WriteTo(int /*text*/, int /*inverse*/, char* /*buf*/, int /*cap*/) const {
+        return -1;
+    }
     // Called on a prototype: reads a record of the prototype's class from the start of
     // buf. Returns it (its only holder), with consumed set to its bytes; or null with
     // consumed -1 when buf begins with another tag, 0 when the record is not complete
@@ -157,6 +163,13 @@ class znOpData : public znCounted {
     // through. Nothing stays allocated when it fails or throws.
     virtual znRefPtr Read(int text, int relocate, const char* buf, int length,
                           int& consumed) const = 0;
+    // Read for a caller that has read the tag at the start of buf (tagBytes bytes, fewer
+    // than length) and found it to be this record's own: the same result without reading
+    // the tag again.
+    virtual znRefPtr ReadTagged(int text, int relocate, const char* buf, int length, int /*tagBytes*/,
+                                int& consumed) const {
+        return Read(text, relocate, buf, length, consumed);
+    }
     // Undoes and redoes the recorded change on the world's current model through the
     // replay executors of the world's basic module. 0, except for the NOP record, which
     // returns its value.
@@ -210,10 +223,16 @@ class znOpData : public znCounted {
     using FromStreamFn = znRefPtr (*)(int text, const char* buf, int length, int& consumed);
     znRefPtr ReadFrame(int text, int relocate, const char* buf, int length, int& consumed,
                        FromStreamFn fromStream) const;
+    // The part of the frame after a matched tag of tagBytes bytes.
+    static znRefPtr ReadBody(int text, int relocate, const char* buf, int length, int tagBytes,
+                             int& consumed, FromStreamFn fromStream);
 
     // The whole encoding of a record of ints: the tag, then the n values in one field run.
     static std::unique_ptr<char[]> WriteInts(int text, const char* tag, const std::int32_t* values,
                                              int n, int& length);
+    // The same bytes into buf: their number, or 0 when cap is below the record's room.
+    static int WriteIntsTo(int text, const char* tag, const std::int32_t* values, int n, char* buf,
+                           int cap);
     // Reads n ints in one field run; the bytes consumed, 0 when they are not all there.
     static int ReadInts(int text, const char* buf, int length, std::int32_t* values, int n);
 };
@@ -229,5 +248,9 @@ class znOpRecord : public znOpData {
     int Index() const final { return I; }
     znRefPtr Read(int text, int relocate, const char* buf, int length, int& consumed) const final {
         return ReadFrame(text, relocate, buf, length, consumed, &Derived::FromStream);
+    }
+    znRefPtr ReadTagged(int text, int relocate, const char* buf, int length, int tagBytes,
+                        int& consumed) const final {
+        return ReadBody(text, relocate, buf, length, tagBytes, consumed, &Derived::FromStream);
     }
 };

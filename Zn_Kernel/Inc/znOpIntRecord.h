@@ -24,6 +24,11 @@ class znOpIntRecord : public znOpRecord<Derived, I> {
         static_cast<const Derived*>(this)->WrittenFields(inverse, out);
         return znOpData::WriteInts(text, this->Name(inverse), out, N, length);
     }
+    int WriteTo(int text, int inverse, char* buf, int cap) const override {
+        std::int32_t out[N];
+        static_cast<const Derived*>(this)->WrittenFields(inverse, out);
+        return znOpData::WriteIntsTo(text, this->Name(inverse), out, N, buf, cap);
+    }
 
     static znRefPtr FromStream(int text, const char* buf, int length, int& consumed) {
         znRefPtr held(new Derived());

@@ -51,6 +51,11 @@ class znStr {
     // with zero bytes, so the text is always followed by zeros and a failed write leaves
     // the capacity all zero. Base64 counts its final zero byte as written.
     int Write(int text, char* buf, int cap, int code, int count, const void* values) const;
+    // A token of tagChars characters and then count ints, as two Writes one after the
+    // other give them, in one call: the form of most history records. Returns the bytes
+    // written, 0 when they do not fit.
+    int WriteTaggedInts(int text, char* buf, int cap, const char* tag, int tagChars,
+                        const std::int32_t* values, int count) const;
 
     // Reads count values of the field code from buf (len bytes) into values. Returns the
     // number of bytes consumed, 0 when count <= 0 or the buffer ends before the run is

@@ -282,6 +282,46 @@ TEST(znStr, ShortCapacityGivesZeroAndWritesNothingPastIt) {
     }
 }
 
+// The tagged run of ints is the token run and the int run written one after the other,
+// in every encoding and for tokens of any length; one byte short of them gives 0 and
+// writes nothing past the capacity.
+TEST(znStr, TaggedIntsAreTheTokenRunThenTheIntRun) {
+    const std::int32_t ints[] = {0, -1, 70000, INT_MIN, 2147483647};
+    const struct {
+        const char* tag;
+        int tagChars;
+        int count;
+    } runs[] = {{"MEV    ", 7, 5}, {"XCHGHF ", 7, 1}, {"ABCDEFGH", 8, 3}, {"Q", 1, 2}};
+    for (const Encoding& e : kEncodings) {
+        for (const auto& r : runs) {
+            SCOPED_TRACE(std::string(e.name) + " " + r.tag);
+            znStr str;
+            const znStr::SwapScope order(str, e.swap);
+            Block two(256);
+            const int t = str.Write(e.text, two.data.get(), two.Size(), znStr::kToken, r.tagChars,
+                                    r.tag);
+            ASSERT_GT(t, 0);
+            const int n = str.Write(e.text, two.data.get() + t, two.Size() - t, znStr::kInt,
+                                    r.count, ints);
+            ASSERT_GT(n, 0);
+            Block one(256);
+            ASSERT_EQ(str.WriteTaggedInts(e.text, one.data.get(), one.Size(), r.tag, r.tagChars,
+                                          ints, r.count),
+                      t + n);
+            EXPECT_EQ(Hex(one.View(t + n)), Hex(two.View(t + n)));
+
+            // Text needs room for a zero after the last value.
+            const int need = t + n + (e.text ? 1 : 0);
+            Block shortOf(static_cast<std::size_t>(need + 8));
+            EXPECT_EQ(str.WriteTaggedInts(e.text, shortOf.data.get(), need - 1, r.tag,
+                                          r.tagChars, ints, r.count),
+                      0);
+            for (int i = need - 1; i < shortOf.Size(); ++i)
+                ASSERT_EQ(static_cast<unsigned char>(shortOf.data[i]), kFill) << i;
+        }
+    }
+}
+
 TEST(znStr, NoValuesGiveZero) {
     znStr str;
     for (const Encoding& e : kEncodings) {

@@ -77,6 +77,16 @@ std::vector<Case> Cases() {
                      }});
     cases.push_back({"first of two shells", 0, true, filescenes::Scenes()[2].build});
     cases.push_back({"grid shell", 0, false, Grid});
+    // One record far longer than the runs in which the writer hands bytes to the stream.
+    cases.push_back({"a value of 40,000 numbers", 0, false, [](znModel* m) {
+                         const topo::HoledCube h = topo::MakeHoledCube(m);
+                         std::vector<int> numbers(40000);
+                         for (std::size_t i = 0; i < numbers.size(); ++i)
+                             numbers[i] = static_cast<int>(i * 7919 % 100003) - 50000;
+                         znAtDataPtr v(new znAtInt("F@Name"));
+                         v->SetValues(numbers.data(), static_cast<int>(numbers.size()));
+                         Basic0().Setat(h.top, v.Get());
+                     }});
     return cases;
 }
 
@@ -94,6 +104,9 @@ const Written kExpected[][3] = {
     {{129423, 0x453d29cde6509a50ull},
      {119432, 0x15250d045a6b9f4eull},
      {119432, 0xad5607723bf70894ull}},
+    {{252609, 0xa8ff2e5b1e1975bbull},
+     {161812, 0xf0bd6269dfd3d404ull},
+     {161812, 0xfbac08e90dd8aa58ull}},
 };
 
 using ModelFileBytesTest = filescenes::ModelFileTest;

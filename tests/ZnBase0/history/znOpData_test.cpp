@@ -216,6 +216,59 @@ TEST_F(znOpDataTest, WriteThenReadEveryClassInBothModesAndByteOrders) {
     }
 }
 
+// Writers that collect records in one buffer take WriteTo where a record has it: its
+// bytes must be Write's, and a buffer too small for the record must be left untouched
+// (the buffers below are exactly as large as the room given, so that the sanitizer sees
+// any byte past it).
+TEST_F(znOpDataTest, WriteToGivesTheBytesOfWriteOrRefusesASmallBuffer) {
+    std::vector<znRefPtr> samples;
+    std::vector<std::pair<std::string, const znOpData*>> records;
+    for (const Sample& s : Samples()) {
+        samples.push_back(s.make());
+        records.emplace_back(s.label, samples.back().Get());
+    }
+    // The prototypes stand for every record class, the marks and geometry records too;
+    // those of the attribute records hold no value to write, and the samples have them.
+    for (int slot = 0; slot < znOpProtoTable::kSlots; ++slot) {
+        const znOpData* proto = protos_.Slot(slot);
+        if (proto == nullptr || proto->Index() == ZN_OP_SETAT || proto->Index() == ZN_OP_DELAT ||
+            proto->Index() == ZN_OP_CHGAT)
+            continue;
+        records.emplace_back(std::string("prototype ") + proto->Name(0), proto);
+    }
+    const struct Mode {
+        int text;
+        int swap;
+    } modes[] = {{1, 1}, {0, 1}, {0, 0}};
+    int direct = 0;
+    for (const auto& [label, rec] : records) {
+        for (const Mode& m : modes) {
+            const znStr::SwapScope order(*zn_Str, m.swap);
+            for (int inverse = 0; inverse < 2; ++inverse) {
+                SCOPED_TRACE(label + (m.text ? " text" : " binary") + (m.swap ? "" : " reversed") +
+                             (inverse ? " inverse" : ""));
+                const std::string bytes = Bytes(*rec, m.text, inverse);
+                const int room = static_cast<int>(bytes.size()) + 256;
+                const std::unique_ptr<char[]> big(new char[static_cast<std::size_t>(room)]);
+                const int n = rec->WriteTo(m.text, inverse, big.get(), room);
+                if (n == -1) continue;
+                ++direct;
+                ASSERT_EQ(n, static_cast<int>(bytes.size()));
+                EXPECT_EQ(std::string(big.get(), static_cast<std::size_t>(n)), bytes);
+                for (const int cap : {0, static_cast<int>(bytes.size()) - 1}) {
+                    const std::unique_ptr<char[]> small(new char[static_cast<std::size_t>(cap) + 1]);
+                    EXPECT_EQ(rec->WriteTo(m.text, inverse, small.get(), cap), 0) << cap;
+                }
+            }
+        }
+    }
+    // The records of ints take the direct way; those with attribute values do not.
+    EXPECT_GT(direct, 0);
+    const znRefPtr setat(new znOpSetat(5, 33, Ints("V$Colour", {7}).Get()));
+    char buf[512];
+    EXPECT_EQ(setat->WriteTo(0, 0, buf, static_cast<int>(sizeof buf)), -1);
+}
+
 TEST_F(znOpDataTest, BinaryIntsFollowTheByteOrderAndTagsDoNot) {
     const znRefPtr mev(new znOpMev(4, 5, 6, 3, 0x01020304));
     const std::string tag("MEV    \0", 8);
