@@ -21,23 +21,46 @@ bool BetweenQuads(const znEdge* e) {
 }  // namespace
 
 int znQEMReduce::AddChainRef(znEdge* e, int handle) {
+    const auto id = static_cast<std::size_t>(e->Id());
+    if (id >= firstRef_.size()) firstRef_.resize(id + 1, 0);
+    std::int32_t& first = firstRef_[id];
+    if (first == 0) {
+        first = handle;
+        return 1;
+    }
     std::vector<std::int32_t>& refs = EdgeData(e).refs;
     refs.push_back(handle);
-    return static_cast<int>(refs.size());
+    return static_cast<int>(refs.size()) + 1;
 }
 
 int znQEMReduce::RemoveChainRef(znEdge* e, int handle) {
+    const auto id = static_cast<std::size_t>(e->Id());
+    if (id >= firstRef_.size() || firstRef_[id] == 0) return 0;
+    std::int32_t& first = firstRef_[id];
+    // An edge without a second reference has no slot list to look at.
+    if (first == handle && (id >= edges_.size() || edges_[id].refs.empty())) {
+        first = 0;
+        return 0;
+    }
     std::vector<std::int32_t>& refs = EdgeData(e).refs;
-    const auto at = std::find(refs.begin(), refs.end(), handle);
-    if (at != refs.end()) refs.erase(at);
-    return static_cast<int>(refs.size());
+    if (first == handle) {
+        first = refs.front();
+        refs.erase(refs.begin());
+    } else {
+        const auto at = std::find(refs.begin(), refs.end(), handle);
+        if (at != refs.end()) refs.erase(at);
+    }
+    return static_cast<int>(refs.size()) + 1;
 }
 
 int znQEMReduce::GetChainRef(znEdge* e, int i) const {
     const auto id = static_cast<std::size_t>(e->Id());
-    if (id >= edges_.size() || i < 0) return 0;
+    if (id >= firstRef_.size() || i < 0) return 0;
+    if (i == 0) return firstRef_[id];
+    if (id >= edges_.size()) return 0;
     const std::vector<std::int32_t>& refs = edges_[id].refs;
-    return static_cast<std::size_t>(i) < refs.size() ? refs[static_cast<std::size_t>(i)] : 0;
+    const auto k = static_cast<std::size_t>(i - 1);
+    return k < refs.size() ? refs[k] : 0;
 }
 
 void znQEMReduce::Take(znEdge* f, int index, double& sum, znArray<znEdge*>& chain) {

@@ -149,7 +149,7 @@ class znQEMReduce {
         bool known = false;
     };
     // The cached collapse point and cost of each edge, and the handles of the candidates
-    // that hold the edge, by edge id.
+    // that hold the edge past the first, by edge id.
     struct EdgeSlot {
         znVector point;
         double cost = 0.0;
@@ -158,6 +158,9 @@ class znQEMReduce {
     };
     std::vector<QuadricSlot> quadrics_;
     std::vector<EdgeSlot> edges_;
+    // The first candidate handle of each edge by edge id, 0 for none: most edges lie in one
+    // chain, and invalidation reads little else, so a dense table of these is kept apart.
+    std::vector<std::int32_t> firstRef_;
     // The live edges of the shell by id, null for an edge the reduction took away.
     std::vector<znEdge*> edgeById_;
     // The chain ends for the tree's end sums: the table above and the valences of the

@@ -269,6 +269,38 @@ TEST_F(QEMTest, CandidatesStayInTheTreeUntilInvalidated) {
     });
 }
 
+TEST_F(QEMTest, ChainReferencesKeepTheirOrderThroughAddsAndRemoves) {
+    znShell* shell = BuildShell(qemtest::Octahedron());
+    InStep([&] {
+        znQEMReduce r(shell, nullptr);
+        const std::vector<znEdge*> edges = qemtest::Edges(shell);
+        znEdge* e = edges[0];
+        // Each step adds (+h) or removes (-h) a handle, then the list must read as given.
+        struct Row {
+            int handle;
+            int count;
+            std::vector<int> list;
+        };
+        const std::vector<Row> rows = {
+            {+5, 1, {5}},       {+7, 2, {5, 7}},    {+9, 3, {5, 7, 9}}, {-5, 2, {7, 9}},
+            {-8, 2, {7, 9}},    {-9, 1, {7}},       {+4, 2, {7, 4}},    {-7, 1, {4}},
+            {-4, 0, {}},        {-4, 0, {}},        {+6, 1, {6}},
+        };
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.handle);
+            const int n = row.handle > 0 ? r.AddChainRef(e, row.handle)
+                                         : r.RemoveChainRef(e, -row.handle);
+            EXPECT_EQ(n, row.count);
+            std::vector<int> list;
+            for (int i = 0; r.GetChainRef(e, i) != 0; ++i)
+                list.push_back(r.GetChainRef(e, i));
+            EXPECT_EQ(list, row.list);
+        }
+        EXPECT_EQ(r.GetChainRef(edges[1], 0), 0);
+        EXPECT_EQ(r.RemoveChainRef(edges[1], 6), 0);
+    });
+}
+
 // ---- collapse ----
 
 TEST_F(QEMTest, CollapsingBetweenTwoTrianglesLeavesNoTwoSidedFace) {
