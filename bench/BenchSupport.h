@@ -6,6 +6,8 @@
 
 #include <climits>
 
+#include "znMemory.h"
+
 namespace bench {
 
 // Seconds of processor time the calling thread has used, in the kernel's system calls and
@@ -30,10 +32,10 @@ inline void KeepHeap() {
     (void)kept;
 }
 
-// Bytes the process holds from the heap, mapped blocks included.
+// Bytes the process holds from the heap, mapped blocks and the pools' slabs included.
 inline double HeapBytes() {
     const struct mallinfo2 info = ::mallinfo2();
-    return static_cast<double>(info.uordblks + info.hblkhd);
+    return static_cast<double>(info.uordblks + info.hblkhd + znPoolArenaBytes());
 }
 
 }  // namespace bench
