@@ -96,10 +96,11 @@ bool HasRoom(const SlabHeader* header) {
 }
 
 // The reserved range of slabs. It is committed in steps as the pools grow; a slab given back
-// waits on a stack for the next pool that needs one, whatever its cell size. A 2 MiB stretch
-// without live slabs is advised free, so the system may take its pages back when it needs
-// them, while a pool that reuses it first finds it still mapped. The stack lies outside the
-// slabs, whose contents the system may drop.
+// waits on a stack for the next pool that needs one, whatever its cell size. The stack lies
+// outside the slabs, so a 2 MiB stretch without live slabs may be handed back to the system:
+// that happens once more stretches are idle than hold live slabs (and more than a floor that
+// spares a modeller's rebuilds the cost of fresh pages). A slab reused from a stretch handed
+// back reads as fresh memory, which the pools never assume anything about.
 class SlabRange {
   public:
     // Null when the range cannot be reserved or is used up: the caller takes the heap.
@@ -113,7 +114,14 @@ class SlabRange {
             slab = base_ + used_;
             used_ += kRangeSlab;
         }
-        ++liveInStretch_[Stretch(slab)];
+        Stretch& stretch = stretches_[StretchOf(slab)];
+        if (stretch.live++ == 0) {
+            ++busyStretches_;
+            if (stretch.idle) {
+                stretch.idle = false;
+                --idleStretches_;
+            }
+        }
         held_ += kSlabHeader;
         return slab;
     }
@@ -121,12 +129,16 @@ class SlabRange {
     void Give(std::byte* slab, std::size_t heldBytes) {
         held_ -= heldBytes;
         freeSlabs_[freeCount_++] = static_cast<std::uint32_t>((slab - base_) / kRangeSlab);
-        const std::size_t stretch = Stretch(slab);
-        if (--liveInStretch_[stretch] == 0) {
-#ifdef MADV_FREE
-            ::madvise(base_ + stretch * kHugePage, kHugePage, MADV_FREE);
-#endif
+        const std::size_t index = StretchOf(slab);
+        Stretch& stretch = stretches_[index];
+        if (--stretch.live > 0) return;
+        --busyStretches_;
+        if (idleStretches_ < std::max(kIdleFloor, busyStretches_)) {
+            stretch.idle = true;
+            ++idleStretches_;
+            return;
         }
+        ::madvise(base_ + index * kHugePage, kHugePage, MADV_DONTNEED);
     }
 
     void Carve(std::size_t bytes) { held_ += bytes; }
@@ -137,6 +149,7 @@ class SlabRange {
     static constexpr std::size_t kCommitStep = std::size_t{1} << 25;
     static constexpr std::size_t kStretches = kReserve / kHugePage;
     static constexpr std::size_t kSlabs = kReserve / kRangeSlab;
+    static constexpr std::size_t kIdleFloor = 64;  // 128 MiB
 
     bool Reserve() {
         if (base_ != nullptr) return true;
@@ -161,9 +174,14 @@ class SlabRange {
         return true;
     }
 
-    std::size_t Stretch(const std::byte* slab) const {
+    std::size_t StretchOf(const std::byte* slab) const {
         return static_cast<std::size_t>(slab - base_) / kHugePage;
     }
+
+    struct Stretch {
+        std::uint16_t live = 0;  // slabs handed out
+        bool idle = false;       // no live slabs, pages kept
+    };
 
     std::byte* base_ = nullptr;
     bool failed_ = false;
@@ -171,8 +189,10 @@ class SlabRange {
     std::size_t used_ = 0;
     std::size_t held_ = 0;
     std::size_t freeCount_ = 0;
+    std::size_t busyStretches_ = 0;
+    std::size_t idleStretches_ = 0;
     std::array<std::uint32_t, kSlabs> freeSlabs_{};
-    std::array<std::uint16_t, kStretches> liveInStretch_{};
+    std::array<Stretch, kStretches> stretches_{};
 };
 
 // Constant-initialised and never destroyed: pools may take objects back while other statics
@@ -263,6 +283,7 @@ void* znPool::AllocFromBlock(std::size_t size) {
         layout.trailerOffset = (cellsPerBlock_ * layout.stride + 7) / 8 * 8;
         layout.blockBytes = (layout.trailerOffset + sizeof(Trailer) + kAlign - 1) / kAlign * kAlign;
         layout.slabBytes = std::max(kRangeSlab, std::bit_ceil(kSlabHeader + layout.blockBytes));
+        layout.blockReciprocal = ((std::uint64_t{1} << 32) + layout.blockBytes - 1) / layout.blockBytes;
     }
     if (current_ == nullptr) {
         current_ = NewBlock(layout);
@@ -358,7 +379,7 @@ void znPool::ReturnToBlock(std::byte* object) {
 }
 
 void znPool::ReleaseBlock(std::byte* block) {
-    std::byte* slab = block - reinterpret_cast<std::uintptr_t>(block) % layout_.slabBytes;
+    std::byte* slab = block - (reinterpret_cast<std::uintptr_t>(block) & (layout_.slabBytes - 1));
     SlabHeader* header = HeaderOf(slab);
     const bool listed = HasRoom(header) && header->capacity > 1;
     StoreLink(block, header->freeBlocks);
@@ -399,9 +420,18 @@ znPool::Trailer* znPool::TrailerOf(std::byte* block) const {
 }
 
 std::byte* znPool::BlockOf(std::byte* object) const {
-    const std::size_t offset = reinterpret_cast<std::uintptr_t>(object) % layout_.slabBytes;
+    const std::size_t offset = reinterpret_cast<std::uintptr_t>(object) & (layout_.slabBytes - 1);
     std::byte* slab = object - offset;
-    return slab + kSlabHeader + (offset - kSlabHeader) / layout_.blockBytes * layout_.blockBytes;
+    const std::size_t inBlocks = offset - kSlabHeader;
+    std::size_t index;
+    if (inBlocks >> 32 == 0) {
+        // The estimate is the quotient or one above it.
+        index = static_cast<std::size_t>((inBlocks * layout_.blockReciprocal) >> 32);
+        if (index * layout_.blockBytes > inBlocks) --index;
+    } else {
+        index = inBlocks / layout_.blockBytes;
+    }
+    return slab + kSlabHeader + index * layout_.blockBytes;
 }
 
 // ---- the kernel pools --------------------------------------------------------------------

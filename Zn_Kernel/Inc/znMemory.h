@@ -87,6 +87,9 @@ class znPool {
         std::size_t trailerOffset = 0;  // from the block's start
         std::size_t blockBytes = 0;     // cells and trailer, a multiple of 16
         std::size_t slabBytes = 0;      // a power of two; slabs are aligned to it
+        // ceil(2^32 / blockBytes): an offset in a slab below 2^32 divided by the block size
+        // with a multiplication and one correction
+        std::uint64_t blockReciprocal = 0;
     };
 
     void* AllocFromBlock(std::size_t size);
