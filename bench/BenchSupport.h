@@ -27,6 +27,7 @@ inline void KeepHeap() {
     static const bool kept = [] {
         ::mallopt(M_MMAP_MAX, 0);
         ::mallopt(M_TRIM_THRESHOLD, INT_MAX);
+        znPoolKeepArena();
         return true;
     }();
     (void)kept;

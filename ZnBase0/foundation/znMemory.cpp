@@ -99,8 +99,9 @@ bool HasRoom(const SlabHeader* header) {
 // waits on a stack for the next pool that needs one, whatever its cell size. The stack lies
 // outside the slabs, so a 2 MiB stretch without live slabs may be handed back to the system:
 // that happens once more stretches are idle than hold live slabs (and more than a floor that
-// spares a modeller's rebuilds the cost of fresh pages). A slab reused from a stretch handed
-// back reads as fresh memory, which the pools never assume anything about.
+// spares a modeller's rebuilds the cost of fresh pages), unless the process keeps them all.
+// A slab reused from a stretch handed back reads as fresh memory, which the pools never
+// assume anything about.
 class SlabRange {
   public:
     // Null when the range cannot be reserved or is used up: the caller takes the heap.
@@ -133,7 +134,7 @@ class SlabRange {
         Stretch& stretch = stretches_[index];
         if (--stretch.live > 0) return;
         --busyStretches_;
-        if (idleStretches_ < std::max(kIdleFloor, busyStretches_)) {
+        if (keep_ || idleStretches_ < std::max(kIdleFloor, busyStretches_)) {
             stretch.idle = true;
             ++idleStretches_;
             return;
@@ -141,6 +142,7 @@ class SlabRange {
         ::madvise(base_ + index * kHugePage, kHugePage, MADV_DONTNEED);
     }
 
+    void Keep() { keep_ = true; }
     void Carve(std::size_t bytes) { held_ += bytes; }
     std::size_t Held() const { return held_; }
 
@@ -185,6 +187,7 @@ class SlabRange {
 
     std::byte* base_ = nullptr;
     bool failed_ = false;
+    bool keep_ = false;  // no stretch handed back
     std::size_t committed_ = 0;
     std::size_t used_ = 0;
     std::size_t held_ = 0;
@@ -209,6 +212,10 @@ znPoolHeapAllocFn znSetPoolHeapAlloc(znPoolHeapAllocFn fn) {
 
 std::size_t znPoolArenaBytes() {
     return slabRange.Held();
+}
+
+void znPoolKeepArena() {
+    slabRange.Keep();
 }
 
 // ---- the pool mechanism ------------------------------------------------------------------

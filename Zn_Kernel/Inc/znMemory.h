@@ -15,8 +15,9 @@
 //
 // Slabs of the default heap come from one reserved address range advised for huge pages:
 // first writes to fresh memory cost one fault per 2 MiB instead of one per 4 KiB. A slab
-// whose blocks are all free goes back to that range for any pool to reuse, and a 2 MiB
-// stretch of the range without live slabs is handed back to the system lazily.
+// whose blocks are all free goes back to that range for any pool to reuse, and 2 MiB
+// stretches of the range without live slabs go back to the system once they outnumber those
+// in use.
 // znPoolArenaBytes counts what the pools hold there, which the C library's statistics miss.
 
 // Built with ZN_NO_POOLS, every kernel pool below has enable word 0 and plain new/delete
@@ -134,6 +135,10 @@ znPoolHeapAllocFn znSetPoolHeapAlloc(znPoolHeapAllocFn fn);
 // Bytes the pools hold now in the reserved range of slabs (slab headers and the blocks
 // carved so far in live slabs), for memory figures beside the C library's own.
 std::size_t znPoolArenaBytes();
+
+// From now on no idle stretch of the range goes back to the system: for a process that keeps
+// its heap as it grew (see mallopt M_TRIM_THRESHOLD), so that a rebuild finds its pages.
+void znPoolKeepArena();
 
 // Element memory by size: class c serves sizes 4c + 1 to 4c + 4, cell size 4c + 4.
 inline constexpr std::size_t znElemClassCount = 128;

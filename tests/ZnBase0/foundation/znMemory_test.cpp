@@ -366,6 +366,31 @@ TEST(znMemoryPool, ObjectFreedAfterFlushGoesBackToTheHeap) {
     EXPECT_EQ(pool.CacheCount(), 0u);
 }
 
+// The bytes the pools hold outside the C library's heap are counted while they are held,
+// block by block as they are carved, and no longer once every object is back.
+TEST(znMemoryPool, RangeBytesFollowTheBlocks) {
+    znPool pool(znPool::kCacheAndBlocks, 4, 0);
+    const std::size_t before = znPoolArenaBytes();
+    std::vector<void*> objects = AllocMany(pool, 4, 40);
+    const std::size_t oneBlock = znPoolArenaBytes() - before;
+    EXPECT_GE(oneBlock, 4u * 40u);
+    EXPECT_LT(oneBlock, 4u * 40u + 256u);  // the trailer and the slab's header, no more
+    std::vector<void*> more = AllocMany(pool, 8, 40);
+    const std::size_t threeBlocks = znPoolArenaBytes() - before;
+    EXPECT_GE(threeBlocks, 2 * oneBlock);
+    EXPECT_LE(threeBlocks, 3 * oneBlock);
+    FreeAll(pool, objects);
+    FreeAll(pool, more);
+    EXPECT_EQ(znPoolArenaBytes(), before);
+
+    // Blocks that a replacement heap function gave are the C library's to count.
+    HeapScope heap(CountingHeap);
+    void* a = pool.Alloc(40);
+    EXPECT_EQ(heapRequests.size(), 1u);
+    EXPECT_EQ(znPoolArenaBytes(), before);
+    pool.Free(a);
+}
+
 // ---- failures: the documented unit and line, and nothing changed -----------------------------
 
 TEST(znMemoryPool, DisabledPoolHeapFailure) {
