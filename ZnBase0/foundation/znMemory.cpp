@@ -85,7 +85,8 @@ static_assert(sizeof(SlabHeader) <= kSlabHeader);
 // Slabs of the reserved range: large enough for 128 cells of 512 bytes, small enough that
 // a pool's last, partly carved slab wastes little.
 constexpr std::size_t kRangeSlab = std::size_t{1} << 18;
-constexpr std::size_t kHugePage = std::size_t{1} << 21;
+// The range goes back to the system in stretches of this size.
+constexpr std::size_t kStretch = std::size_t{1} << 21;
 
 SlabHeader* HeaderOf(std::byte* slab) {
     return std::launder(reinterpret_cast<SlabHeader*>(slab));
@@ -95,13 +96,17 @@ bool HasRoom(const SlabHeader* header) {
     return header->freeBlocks != nullptr || header->carved < header->capacity;
 }
 
-// The reserved range of slabs. It is committed in steps as the pools grow; a slab given back
-// waits on a stack for the next pool that needs one, whatever its cell size. The stack lies
-// outside the slabs, so a 2 MiB stretch without live slabs may be handed back to the system:
-// that happens once more stretches are idle than hold live slabs (and more than a floor that
-// spares a modeller's rebuilds the cost of fresh pages), unless the process keeps them all.
-// A slab reused from a stretch handed back reads as fresh memory, which the pools never
-// assume anything about.
+// The reserved range of slabs. It is committed in steps as the pools grow, each step's pages
+// made present at once. A slab given back waits on a stack for the next pool that needs one,
+// whatever its cell size. The stack lies outside the slabs, so a 2 MiB stretch without live
+// slabs may be handed back to the system: that happens once more stretches are idle than hold
+// live slabs (and more than a floor that spares a modeller's rebuilds the cost of fresh pages),
+// unless the process keeps them all. A slab reused from a stretch handed back reads as fresh
+// memory, which the pools never assume anything about.
+//
+// The range is not advised for huge pages: where free memory is short, the system compacts
+// memory at each huge-page fault and later splits and refaults those pages, which cost a
+// million-face rebuild far more than the faults the huge pages saved.
 class SlabRange {
   public:
     // Null when the range cannot be reserved or is used up: the caller takes the heap.
@@ -115,12 +120,17 @@ class SlabRange {
             slab = base_ + used_;
             used_ += kRangeSlab;
         }
-        Stretch& stretch = stretches_[StretchOf(slab)];
+        const std::size_t index = StretchOf(slab);
+        Stretch& stretch = stretches_[index];
         if (stretch.live++ == 0) {
             ++busyStretches_;
             if (stretch.idle) {
                 stretch.idle = false;
                 --idleStretches_;
+            }
+            if (stretch.handedBack) {
+                stretch.handedBack = false;
+                Populate(base_ + index * kStretch, kStretch);
             }
         }
         held_ += kSlabHeader;
@@ -139,7 +149,8 @@ class SlabRange {
             ++idleStretches_;
             return;
         }
-        ::madvise(base_ + index * kHugePage, kHugePage, MADV_DONTNEED);
+        stretch.handedBack = true;
+        ::madvise(base_ + index * kStretch, kStretch, MADV_DONTNEED);
     }
 
     void Keep() { keep_ = true; }
@@ -148,41 +159,51 @@ class SlabRange {
 
   private:
     static constexpr std::size_t kReserve = std::size_t{1} << 36;
-    static constexpr std::size_t kCommitStep = std::size_t{1} << 25;
-    static constexpr std::size_t kStretches = kReserve / kHugePage;
+    static constexpr std::size_t kCommitStep = std::size_t{1} << 23;
+    static constexpr std::size_t kStretches = kReserve / kStretch;
     static constexpr std::size_t kSlabs = kReserve / kRangeSlab;
     static constexpr std::size_t kIdleFloor = 64;  // 128 MiB
 
     bool Reserve() {
         if (base_ != nullptr) return true;
         if (failed_) return false;
-        void* p = ::mmap(nullptr, kReserve + kHugePage, PROT_NONE,
+        void* p = ::mmap(nullptr, kReserve + kStretch, PROT_NONE,
                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (p == MAP_FAILED) {
             failed_ = true;
             return false;
         }
         const auto start = reinterpret_cast<std::uintptr_t>(p);
-        base_ = static_cast<std::byte*>(p) + (kHugePage - start % kHugePage) % kHugePage;
+        base_ = static_cast<std::byte*>(p) + (kStretch - start % kStretch) % kStretch;
         return true;
     }
 
     bool Commit() {
         if (::mprotect(base_ + committed_, kCommitStep, PROT_READ | PROT_WRITE) != 0) return false;
-#ifdef MADV_HUGEPAGE
-        ::madvise(base_ + committed_, kCommitStep, MADV_HUGEPAGE);
-#endif
+        Populate(base_ + committed_, kCommitStep);
         committed_ += kCommitStep;
         return true;
     }
 
     std::size_t StretchOf(const std::byte* slab) const {
-        return static_cast<std::size_t>(slab - base_) / kHugePage;
+        return static_cast<std::size_t>(slab - base_) / kStretch;
+    }
+
+    // Makes the pages present in one system call rather than one fault per page at the
+    // objects' first writes. Where the system cannot, the pages come at those faults.
+    static void Populate(std::byte* start, std::size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+        ::madvise(start, bytes, MADV_POPULATE_WRITE);
+#else
+        (void)start;
+        (void)bytes;
+#endif
     }
 
     struct Stretch {
-        std::uint16_t live = 0;  // slabs handed out
-        bool idle = false;       // no live slabs, pages kept
+        std::uint16_t live = 0;   // slabs handed out
+        bool idle = false;        // no live slabs, pages kept
+        bool handedBack = false;  // no live slabs, pages given to the system
     };
 
     std::byte* base_ = nullptr;
@@ -537,6 +558,7 @@ void znFlushKernelPools() {
 
 namespace {
 
+constexpr std::size_t kHugePage = std::size_t{1} << 21;
 constexpr std::size_t kLine = 64;
 
 }  // namespace

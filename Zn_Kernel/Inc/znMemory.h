@@ -13,11 +13,11 @@
 // while an object is free (in the cache or on its block's free list) does the pool keep its
 // link word in the object's storage, which is then raw memory that the pool owns.
 //
-// Slabs of the default heap come from one reserved address range advised for huge pages:
-// first writes to fresh memory cost one fault per 2 MiB instead of one per 4 KiB. A slab
-// whose blocks are all free goes back to that range for any pool to reuse, and 2 MiB
-// stretches of the range without live slabs go back to the system once they outnumber those
-// in use.
+// Slabs of the default heap come from one reserved address range, committed in steps whose
+// pages are made present in one system call each, rather than one fault per 4 KiB page at
+// the objects' first writes. A slab whose blocks are all free goes back to that range for any
+// pool to reuse, and 2 MiB stretches of the range without live slabs go back to the system
+// once they outnumber those in use.
 // znPoolArenaBytes counts what the pools hold there, which the C library's statistics miss.
 
 // Built with ZN_NO_POOLS, every kernel pool below has enable word 0 and plain new/delete
