@@ -6,6 +6,8 @@
 
 #include <climits>
 
+#include "znMemory.h"
+
 namespace bench {
 
 // Seconds of processor time the calling thread has used, in the kernel's system calls and
@@ -25,15 +27,16 @@ inline void KeepHeap() {
     static const bool kept = [] {
         ::mallopt(M_MMAP_MAX, 0);
         ::mallopt(M_TRIM_THRESHOLD, INT_MAX);
+        znPoolKeepArena();
         return true;
     }();
     (void)kept;
 }
 
-// Bytes the process holds from the heap, mapped blocks included.
+// Bytes the process holds from the heap, mapped blocks and the pools' slabs included.
 inline double HeapBytes() {
     const struct mallinfo2 info = ::mallinfo2();
-    return static_cast<double>(info.uordblks + info.hblkhd);
+    return static_cast<double>(info.uordblks + info.hblkhd + znPoolArenaBytes());
 }
 
 }  // namespace bench

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -13,17 +14,21 @@
 
 #include "znError.h"
 
-// A block of a pool with blocks:
+// A slab of a pool with blocks, aligned to its size:
 //
-//   cell 0: [header | storage] ... cell N-1: [header | storage]  trailer
+//   slab header | block 0 | block 1 | ... | block M-1 | unused
 //
-// The header holds the cell's index in its block, so a returned object finds its block
-// without a search; it is as wide as the strictest alignment, which keeps every object's
-// storage aligned for any type. The trailer chains the blocks that have free cells.
+// and a block:
+//
+//   cell 0 | cell 1 | ... | cell N-1 | trailer
+//
+// A returned object finds its slab by masking its address with the slab size, and its block
+// by dividing its offset in the slab by the block size. The trailer chains the blocks that
+// have free cells; the slab header chains the pool's slabs with room for another block.
 struct znPool::Trailer {
     std::uint32_t freeCount;
-    // Cells below this index have been handed out at least once and carry their index;
-    // the cells above it are untouched and follow the free list in address order.
+    // Cells below this index have been handed out at least once; the cells above it are
+    // untouched and follow the free list in address order.
     std::uint32_t carved;
     std::byte* firstFree;  // storage of the first returned cell; its link word names the next
     std::byte* prev;       // neighbouring blocks in the list of blocks with free cells
@@ -33,9 +38,8 @@ struct znPool::Trailer {
 namespace {
 
 constexpr std::size_t kAlign = alignof(std::max_align_t);
-constexpr std::size_t kCellHeader = kAlign;
 static_assert(__STDCPP_DEFAULT_NEW_ALIGNMENT__ >= kAlign,
-              "blocks from ::operator new must be aligned for the cells' storage");
+              "memory from ::operator new must be aligned for the cells' storage");
 
 void* DefaultHeapAlloc(std::size_t bytes) {
     return ::operator new(bytes, std::nothrow);
@@ -53,8 +57,8 @@ void HeapFree(void* memory) {
     ::operator delete(memory);
 }
 
-// Link words live in the storage of free objects and cells, which is raw memory the pool
-// owns; copying bytes in and out is defined whatever was stored there before.
+// Link words live in the storage of free objects, cells and blocks, which is raw memory the
+// pool owns; copying bytes in and out is defined whatever was stored there before.
 std::byte* LoadLink(const std::byte* storage) {
     std::byte* link;
     std::memcpy(&link, storage, sizeof link);
@@ -65,15 +69,159 @@ void StoreLink(std::byte* storage, std::byte* link) {
     std::memcpy(storage, &link, sizeof link);
 }
 
-std::uint32_t LoadIndex(const std::byte* header) {
-    std::uint32_t index;
-    std::memcpy(&index, header, sizeof index);
-    return index;
+struct SlabHeader {
+    std::byte* heapRegion;  // the heap function's memory holding the slab; null in the range
+    std::byte* prev;        // neighbouring slabs in the pool's list of slabs with room
+    std::byte* next;
+    std::byte* freeBlocks;  // first block given back; its link word names the next
+    std::uint32_t capacity;  // blocks that fit
+    std::uint32_t carved;    // blocks below this index have been handed out at least once
+    std::uint32_t live;      // blocks handed out now
+};
+
+constexpr std::size_t kSlabHeader = 64;
+static_assert(sizeof(SlabHeader) <= kSlabHeader);
+
+// Slabs of the reserved range: large enough for 128 cells of 512 bytes, small enough that
+// a pool's last, partly carved slab wastes little.
+constexpr std::size_t kRangeSlab = std::size_t{1} << 18;
+// The range goes back to the system in stretches of this size.
+constexpr std::size_t kStretch = std::size_t{1} << 21;
+
+SlabHeader* HeaderOf(std::byte* slab) {
+    return std::launder(reinterpret_cast<SlabHeader*>(slab));
 }
 
-void StoreIndex(std::byte* header, std::uint32_t index) {
-    std::memcpy(header, &index, sizeof index);
+bool HasRoom(const SlabHeader* header) {
+    return header->freeBlocks != nullptr || header->carved < header->capacity;
 }
+
+// The reserved range of slabs. It is committed in steps as the pools grow, each step's pages
+// made present at once. A slab given back waits on a stack for the next pool that needs one,
+// whatever its cell size. The stack lies outside the slabs, so a 2 MiB stretch without live
+// slabs may be handed back to the system: that happens once more stretches are idle than hold
+// live slabs (and more than a floor that spares a modeller's rebuilds the cost of fresh pages),
+// unless the process keeps them all. A slab reused from a stretch handed back reads as fresh
+// memory, which the pools never assume anything about.
+//
+// The range is not advised for huge pages: where free memory is short, the system compacts
+// memory at each huge-page fault and later splits and refaults those pages, which cost a
+// million-face rebuild far more than the faults the huge pages saved.
+class SlabRange {
+  public:
+    // Null when the range cannot be reserved or is used up: the caller takes the heap.
+    std::byte* Take() {
+        std::byte* slab;
+        if (freeCount_ > 0) {
+            slab = base_ + std::size_t{freeSlabs_[--freeCount_]} * kRangeSlab;
+        } else {
+            if (!Reserve() || used_ == kReserve) return nullptr;
+            if (used_ == committed_ && !Commit()) return nullptr;
+            slab = base_ + used_;
+            used_ += kRangeSlab;
+        }
+        const std::size_t index = StretchOf(slab);
+        Stretch& stretch = stretches_[index];
+        if (stretch.live++ == 0) {
+            ++busyStretches_;
+            if (stretch.idle) {
+                stretch.idle = false;
+                --idleStretches_;
+            }
+            if (stretch.handedBack) {
+                stretch.handedBack = false;
+                Populate(base_ + index * kStretch, kStretch);
+            }
+        }
+        held_ += kSlabHeader;
+        return slab;
+    }
+
+    void Give(std::byte* slab, std::size_t heldBytes) {
+        held_ -= heldBytes;
+        freeSlabs_[freeCount_++] = static_cast<std::uint32_t>((slab - base_) / kRangeSlab);
+        const std::size_t index = StretchOf(slab);
+        Stretch& stretch = stretches_[index];
+        if (--stretch.live > 0) return;
+        --busyStretches_;
+        if (keep_ || idleStretches_ < std::max(kIdleFloor, busyStretches_)) {
+            stretch.idle = true;
+            ++idleStretches_;
+            return;
+        }
+        stretch.handedBack = true;
+        ::madvise(base_ + index * kStretch, kStretch, MADV_DONTNEED);
+    }
+
+    void Keep() { keep_ = true; }
+    void Carve(std::size_t bytes) { held_ += bytes; }
+    std::size_t Held() const { return held_; }
+
+  private:
+    static constexpr std::size_t kReserve = std::size_t{1} << 36;
+    static constexpr std::size_t kCommitStep = std::size_t{1} << 23;
+    static constexpr std::size_t kStretches = kReserve / kStretch;
+    static constexpr std::size_t kSlabs = kReserve / kRangeSlab;
+    static constexpr std::size_t kIdleFloor = 64;  // 128 MiB
+
+    bool Reserve() {
+        if (base_ != nullptr) return true;
+        if (failed_) return false;
+        void* p = ::mmap(nullptr, kReserve + kStretch, PROT_NONE,
+                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (p == MAP_FAILED) {
+            failed_ = true;
+            return false;
+        }
+        const auto start = reinterpret_cast<std::uintptr_t>(p);
+        base_ = static_cast<std::byte*>(p) + (kStretch - start % kStretch) % kStretch;
+        return true;
+    }
+
+    bool Commit() {
+        if (::mprotect(base_ + committed_, kCommitStep, PROT_READ | PROT_WRITE) != 0) return false;
+        Populate(base_ + committed_, kCommitStep);
+        committed_ += kCommitStep;
+        return true;
+    }
+
+    std::size_t StretchOf(const std::byte* slab) const {
+        return static_cast<std::size_t>(slab - base_) / kStretch;
+    }
+
+    // Makes the pages present in one system call rather than one fault per page at the
+    // objects' first writes. Where the system cannot, the pages come at those faults.
+    static void Populate(std::byte* start, std::size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+        ::madvise(start, bytes, MADV_POPULATE_WRITE);
+#else
+        (void)start;
+        (void)bytes;
+#endif
+    }
+
+    struct Stretch {
+        std::uint16_t live = 0;   // slabs handed out
+        bool idle = false;        // no live slabs, pages kept
+        bool handedBack = false;  // no live slabs, pages given to the system
+    };
+
+    std::byte* base_ = nullptr;
+    bool failed_ = false;
+    bool keep_ = false;  // no stretch handed back
+    std::size_t committed_ = 0;
+    std::size_t used_ = 0;
+    std::size_t held_ = 0;
+    std::size_t freeCount_ = 0;
+    std::size_t busyStretches_ = 0;
+    std::size_t idleStretches_ = 0;
+    std::array<std::uint32_t, kSlabs> freeSlabs_{};
+    std::array<Stretch, kStretches> stretches_{};
+};
+
+// Constant-initialised and never destroyed: pools may take objects back while other statics
+// are destroyed.
+constinit SlabRange slabRange;
 
 }  // namespace
 
@@ -81,6 +229,14 @@ znPoolHeapAllocFn znSetPoolHeapAlloc(znPoolHeapAllocFn fn) {
     znPoolHeapAllocFn previous = heapAlloc;
     heapAlloc = fn != nullptr ? fn : DefaultHeapAlloc;
     return previous;
+}
+
+std::size_t znPoolArenaBytes() {
+    return slabRange.Held();
+}
+
+void znPoolKeepArena() {
+    slabRange.Keep();
 }
 
 // ---- the pool mechanism ------------------------------------------------------------------
@@ -144,19 +300,24 @@ void* znPool::AllocFromBlock(std::size_t size) {
     // first request leaves the pool as it was.
     const bool firstBlock = cellSize_ == 0;
     const std::size_t cellSize = firstBlock ? std::max<std::size_t>(size, 1) : cellSize_;
-    std::size_t stride = cellStride_;
+    Layout layout = layout_;
     if (firstBlock) {
-        constexpr std::size_t kMax = std::numeric_limits<std::size_t>::max();
-        if (cellSize > (kMax - sizeof(Trailer)) / cellsPerBlock_ - kCellHeader - kAlign) {
+        // Sizes stay far below the top of size_t, so that slab sizes are powers of two.
+        constexpr std::size_t kMax = std::numeric_limits<std::size_t>::max() / 4;
+        if (cellSize > (kMax - sizeof(Trailer) - kSlabHeader - 2 * kAlign) / cellsPerBlock_) {
             throw znErrNoMemory("znMemory", 275);  // no block of that size can exist
         }
-        stride = kCellHeader + (cellSize + kAlign - 1) / kAlign * kAlign;
+        layout.stride = (std::max(cellSize, sizeof(std::byte*)) + 3) / 4 * 4;
+        layout.trailerOffset = (cellsPerBlock_ * layout.stride + 7) / 8 * 8;
+        layout.blockBytes = (layout.trailerOffset + sizeof(Trailer) + kAlign - 1) / kAlign * kAlign;
+        layout.slabBytes = std::max(kRangeSlab, std::bit_ceil(kSlabHeader + layout.blockBytes));
+        layout.blockReciprocal = ((std::uint64_t{1} << 32) + layout.blockBytes - 1) / layout.blockBytes;
     }
     if (current_ == nullptr) {
-        current_ = NewBlock(stride);
+        current_ = NewBlock(layout);
         if (firstBlock) {
             cellSize_ = cellSize;
-            cellStride_ = stride;
+            layout_ = layout;
         }
     }
 
@@ -165,10 +326,8 @@ void* znPool::AllocFromBlock(std::size_t size) {
     if (object != nullptr) {
         trailer->firstFree = LoadLink(object);
     } else {
-        std::byte* cell = current_ + std::size_t{trailer->carved} * cellStride_;
-        StoreIndex(cell, trailer->carved);
+        object = current_ + std::size_t{trailer->carved} * layout_.stride;
         ++trailer->carved;
-        object = cell + kCellHeader;
     }
     if (--trailer->freeCount == 0) {
         // A full block leaves the list; it re-enters when one of its cells comes back.
@@ -179,12 +338,45 @@ void* znPool::AllocFromBlock(std::size_t size) {
     return object;
 }
 
-std::byte* znPool::NewBlock(std::size_t stride) {
-    auto* block = static_cast<std::byte*>(
-        HeapAlloc(cellsPerBlock_ * stride + sizeof(Trailer), "znMemory", 275));
-    // A cell gets its index when it is first handed out, and keeps it for the block's whole
-    // life: a new block is not walked, so its memory is first touched by the objects.
-    new (block + cellsPerBlock_ * stride) Trailer{cellsPerBlock_, 0, nullptr, nullptr, nullptr};
+std::byte* znPool::NewBlock(const Layout& layout) {
+    const bool defaultHeap = heapAlloc == DefaultHeapAlloc;
+    std::byte* slab = defaultHeap ? slabs_ : nullptr;
+    if (slab == nullptr) {
+        std::byte* region = nullptr;
+        std::uint32_t capacity = 1;
+        if (defaultHeap && layout.slabBytes == kRangeSlab) slab = slabRange.Take();
+        if (slab != nullptr) {
+            capacity = static_cast<std::uint32_t>((kRangeSlab - kSlabHeader) / layout.blockBytes);
+        } else {
+            // From the heap function, with room to align the slab. The default heap gets a
+            // whole slab; a replacement gets one request per block, so that tests see each.
+            if (defaultHeap) {
+                capacity = static_cast<std::uint32_t>((layout.slabBytes - kSlabHeader) /
+                                                      layout.blockBytes);
+            }
+            region = static_cast<std::byte*>(
+                HeapAlloc(layout.slabBytes - kAlign + kSlabHeader + capacity * layout.blockBytes,
+                          "znMemory", 275));
+            const auto at = reinterpret_cast<std::uintptr_t>(region);
+            slab = region + (layout.slabBytes - at % layout.slabBytes) % layout.slabBytes;
+        }
+        new (slab) SlabHeader{region, nullptr, nullptr, nullptr, capacity, 0, 0};
+        if (defaultHeap) LinkSlab(slab);
+    }
+
+    SlabHeader* header = HeaderOf(slab);
+    std::byte* block = header->freeBlocks;
+    if (block != nullptr) {
+        header->freeBlocks = LoadLink(block);
+    } else {
+        block = slab + kSlabHeader + std::size_t{header->carved} * layout.blockBytes;
+        ++header->carved;
+        if (header->heapRegion == nullptr) slabRange.Carve(layout.blockBytes);
+    }
+    ++header->live;
+    if (!HasRoom(header) && defaultHeap) UnlinkSlab(slab);
+    // A new block is not walked: its memory is first touched by the objects.
+    new (block + layout.trailerOffset) Trailer{cellsPerBlock_, 0, nullptr, nullptr, nullptr};
     ++liveBlocks_;
     return block;
 }
@@ -203,24 +395,71 @@ void znPool::ReturnToBlock(std::byte* object) {
     trailer->firstFree = object;
     if (++trailer->freeCount < cellsPerBlock_) return;
 
-    // Every cell is free: the block leaves the list and goes back to the heap.
+    // Every cell is free: the block leaves the list and goes back to its slab.
     if (trailer->prev != nullptr) {
         TrailerOf(trailer->prev)->next = trailer->next;
     } else {
         current_ = trailer->next;
     }
     if (trailer->next != nullptr) TrailerOf(trailer->next)->prev = trailer->prev;
-    HeapFree(block);
+    ReleaseBlock(block);
     --liveBlocks_;
 }
 
+void znPool::ReleaseBlock(std::byte* block) {
+    std::byte* slab = block - (reinterpret_cast<std::uintptr_t>(block) & (layout_.slabBytes - 1));
+    SlabHeader* header = HeaderOf(slab);
+    const bool listed = HasRoom(header) && header->capacity > 1;
+    StoreLink(block, header->freeBlocks);
+    header->freeBlocks = block;
+    if (--header->live > 0) {
+        if (!listed) LinkSlab(slab);
+        return;
+    }
+    if (listed) UnlinkSlab(slab);
+    if (header->heapRegion != nullptr) {
+        HeapFree(header->heapRegion);
+    } else {
+        slabRange.Give(slab, kSlabHeader + std::size_t{header->carved} * layout_.blockBytes);
+    }
+}
+
+void znPool::LinkSlab(std::byte* slab) {
+    SlabHeader* header = HeaderOf(slab);
+    header->prev = nullptr;
+    header->next = slabs_;
+    if (slabs_ != nullptr) HeaderOf(slabs_)->prev = slab;
+    slabs_ = slab;
+}
+
+void znPool::UnlinkSlab(std::byte* slab) {
+    SlabHeader* header = HeaderOf(slab);
+    if (header->prev != nullptr) {
+        HeaderOf(header->prev)->next = header->next;
+    } else {
+        slabs_ = header->next;
+    }
+    if (header->next != nullptr) HeaderOf(header->next)->prev = header->prev;
+    header->prev = header->next = nullptr;
+}
+
 znPool::Trailer* znPool::TrailerOf(std::byte* block) const {
-    return std::launder(reinterpret_cast<Trailer*>(block + cellsPerBlock_ * cellStride_));
+    return std::launder(reinterpret_cast<Trailer*>(block + layout_.trailerOffset));
 }
 
 std::byte* znPool::BlockOf(std::byte* object) const {
-    std::byte* cell = object - kCellHeader;
-    return cell - std::size_t{LoadIndex(cell)} * cellStride_;
+    const std::size_t offset = reinterpret_cast<std::uintptr_t>(object) & (layout_.slabBytes - 1);
+    std::byte* slab = object - offset;
+    const std::size_t inBlocks = offset - kSlabHeader;
+    std::size_t index;
+    if (inBlocks >> 32 == 0) {
+        // The estimate is the quotient or one above it.
+        index = static_cast<std::size_t>((inBlocks * layout_.blockReciprocal) >> 32);
+        if (index * layout_.blockBytes > inBlocks) --index;
+    } else {
+        index = inBlocks / layout_.blockBytes;
+    }
+    return slab + kSlabHeader + index * layout_.blockBytes;
 }
 
 // ---- the kernel pools --------------------------------------------------------------------

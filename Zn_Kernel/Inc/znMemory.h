@@ -6,12 +6,20 @@
 // objects out of blocks of many cells, so that the create-and-delete patterns of the Euler
 // operations make no heap calls.
 //
-// A pool never writes into a live object. Each block cell is a header holding the cell's
-// index in its block, followed by the object's storage; the header finds the block when
-// the object comes back. Only while an object is free (in the cache or on its block's free
-// list) does the pool keep its link word in the object's storage, which is then raw memory
-// that the pool owns.
+// A pool never writes into a live object, and a cell is only the object's size rounded up
+// to a multiple of 4 (at least one link word): nothing is stored beside the objects. Blocks
+// lie in slabs, aligned ranges of a power-of-two size that start with a small header, so a
+// returned object finds its slab by masking its address and its block by arithmetic. Only
+// while an object is free (in the cache or on its block's free list) does the pool keep its
+// link word in the object's storage, which is then raw memory that the pool owns.
 //
+// Slabs of the default heap come from one reserved address range, committed in steps whose
+// pages are made present in one system call each, rather than one fault per 4 KiB page at
+// the objects' first writes. A slab whose blocks are all free goes back to that range for any
+// pool to reuse, and 2 MiB stretches of the range without live slabs go back to the system
+// once they outnumber those in use.
+// znPoolArenaBytes counts what the pools hold there, which the C library's statistics miss.
+
 // Built with ZN_NO_POOLS, every kernel pool below has enable word 0 and plain new/delete
 // serves every request (the sanitizer build uses this). znPool itself is configured at run
 // time, so a pool constructed with a non-zero enable word caches in every build.
@@ -47,7 +55,9 @@ class znPool {
     znPool(const znPool&) = delete;
     znPool& operator=(const znPool&) = delete;
 
-    // Memory for one object of `size` bytes, aligned for any type. In a pool with blocks the
+    // Memory for one object of `size` bytes, aligned for any type of that size: from a block,
+    // to the largest power of two dividing the cell, at most 16 (a type's alignment divides
+    // its size, and a class pool is asked for its class's bytes). In a pool with blocks the
     // first request fixes the cell size and later requests must not be larger. Throws
     // znErrNoMemory ("znMemory" 24: disabled pool; 50: no blocks and nothing cached; 275: a
     // new block); nothing is changed when it throws.
@@ -70,20 +80,35 @@ class znPool {
     std::uint32_t CurrentBlockFree() const;  // free cells of the current block; 0 if none
 
   private:
-    struct Trailer;  // the four words after a block's cells
+    struct Trailer;  // the words after a block's cells
+
+    // Where the cells, the trailer and the blocks lie; fixed with the cell size.
+    struct Layout {
+        std::size_t stride = 0;         // bytes from one cell to the next
+        std::size_t trailerOffset = 0;  // from the block's start
+        std::size_t blockBytes = 0;     // cells and trailer, a multiple of 16
+        std::size_t slabBytes = 0;      // a power of two; slabs are aligned to it
+        // ceil(2^32 / blockBytes): an offset in a slab below 2^32 divided by the block size
+        // with a multiplication and one correction
+        std::uint64_t blockReciprocal = 0;
+    };
 
     void* AllocFromBlock(std::size_t size);
-    std::byte* NewBlock(std::size_t stride);
+    std::byte* NewBlock(const Layout& layout);
     void ReturnToBlock(std::byte* object);
+    void ReleaseBlock(std::byte* block);
     void Release(std::byte* object);  // back to its block or to the heap, bypassing the cache
     Trailer* TrailerOf(std::byte* block) const;
     std::byte* BlockOf(std::byte* object) const;
+    void LinkSlab(std::byte* slab);
+    void UnlinkSlab(std::byte* slab);
 
     const int enable_;
     const std::uint32_t cellsPerBlock_;
     std::size_t cellSize_ = 0;      // object bytes of a cell, fixed by the first block request
-    std::size_t cellStride_ = 0;    // header + object storage, a multiple of the alignment
+    Layout layout_;
     std::byte* current_ = nullptr;  // first of the blocks that have free cells
+    std::byte* slabs_ = nullptr;    // first of the slabs with room for another block
     std::uint32_t cacheLimit_;
     std::uint32_t cacheCount_ = 0;
     std::byte* cacheHead_ = nullptr;  // the most recently cached object
@@ -101,9 +126,19 @@ void znFreeLargeArray(void* p);
 // through this function, by default ::operator new (size, std::nothrow); memory goes back
 // with ::operator delete. Tests install a replacement to observe requests or to simulate
 // exhausted memory; a replacement returns memory from ::operator new (size, std::nothrow)
-// or null. Returns the previous function; null restores the default.
+// or null. Returns the previous function; null restores the default. While a replacement is
+// installed, every new block of a pool is its own request (with room to align its slab),
+// rather than a block of a slab the pool already holds or of the reserved range.
 using znPoolHeapAllocFn = void* (*)(std::size_t bytes);
 znPoolHeapAllocFn znSetPoolHeapAlloc(znPoolHeapAllocFn fn);
+
+// Bytes the pools hold now in the reserved range of slabs (slab headers and the blocks
+// carved so far in live slabs), for memory figures beside the C library's own.
+std::size_t znPoolArenaBytes();
+
+// From now on no idle stretch of the range goes back to the system: for a process that keeps
+// its heap as it grew (see mallopt M_TRIM_THRESHOLD), so that a rebuild finds its pages.
+void znPoolKeepArena();
 
 // Element memory by size: class c serves sizes 4c + 1 to 4c + 4, cell size 4c + 4.
 inline constexpr std::size_t znElemClassCount = 128;

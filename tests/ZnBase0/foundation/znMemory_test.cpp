@@ -152,7 +152,7 @@ TEST(znMemoryPool, CellsAreAlignedAndDoNotOverlap) {
     std::set<void*> distinct(objects.begin(), objects.end());
     EXPECT_EQ(distinct.size(), objects.size());
     for (std::size_t i = 0; i < objects.size(); ++i) {
-        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(objects[i]) % alignof(std::max_align_t), 0u);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(objects[i]) % 8, 0u);
         std::memset(objects[i], static_cast<int>(i & 0xFF), kSize);
     }
     for (std::size_t i = 0; i < objects.size(); ++i) {
@@ -163,6 +163,70 @@ TEST(znMemoryPool, CellsAreAlignedAndDoNotOverlap) {
     EXPECT_EQ(pool.LiveBlocks(), 3u);
     FreeAll(pool, objects);
     EXPECT_EQ(pool.LiveBlocks(), 0u);
+}
+
+// A cell holds nothing beside the object: consecutive cells of a block lie the object's size
+// apart, rounded up to a multiple of 4 and to at least a link word, and every cell is aligned
+// as strictly as any type of its size may need (capped at 16).
+TEST(znMemoryPool, CellsAreTheObjectsSizeApart) {
+    struct Case {
+        std::size_t size, stride, align;
+    };
+    const Case cases[] = {
+        {1, 8, 8},    {4, 8, 8},    {8, 8, 8},    {12, 12, 4},  {21, 24, 8},   {24, 24, 8},
+        {32, 32, 16}, {40, 40, 8},  {48, 48, 16}, {96, 96, 16}, {152, 152, 8}, {512, 512, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        znPool pool(znPool::kCacheAndBlocks, 128, 0);
+        std::vector<void*> objects = AllocMany(pool, 128, c.size);
+        EXPECT_EQ(pool.LiveBlocks(), 1u);
+        for (std::size_t i = 0; i < objects.size(); ++i) {
+            const auto at = reinterpret_cast<std::uintptr_t>(objects[i]);
+            EXPECT_EQ(at % c.align, 0u);
+            if (i > 0) {
+                EXPECT_EQ(at - reinterpret_cast<std::uintptr_t>(objects[i - 1]), c.stride);
+            }
+        }
+        // The last cell's bytes are its own: the next block's cells do not start inside it.
+        void* next = pool.Alloc(c.size);
+        const auto last = reinterpret_cast<std::uintptr_t>(objects.back());
+        const auto nextAt = reinterpret_cast<std::uintptr_t>(next);
+        EXPECT_TRUE(nextAt >= last + c.stride || nextAt + c.stride <= last);
+        objects.push_back(next);
+        FreeAll(pool, objects);
+        EXPECT_EQ(pool.LiveBlocks(), 0u);
+    }
+}
+
+// Objects come back to the right block however the blocks lie: many blocks of one pool, freed
+// in an order unrelated to their making, with the heap function replaced part of the time.
+TEST(znMemoryPool, ObjectsFindTheirBlocksAcrossSlabs) {
+    for (const std::size_t size : {8u, 40u, 512u, 3000u}) {
+        SCOPED_TRACE(size);
+        znPool pool(znPool::kCacheAndBlocks, 16, 0);
+        std::vector<void*> objects = AllocMany(pool, 40 * 16, size);
+        {
+            HeapScope heap(CountingHeap);  // each new block its own request
+            std::vector<void*> more = AllocMany(pool, 3 * 16, size);
+            EXPECT_EQ(heapRequests.size(), 3u);
+            objects.insert(objects.end(), more.begin(), more.end());
+        }
+        EXPECT_EQ(pool.LiveBlocks(), 43u);
+        for (std::size_t i = 0; i < objects.size(); ++i)
+            std::memset(objects[i], static_cast<int>(i & 0xFF), size);
+        // Every other object first, then the rest backwards.
+        for (std::size_t i = 0; i < objects.size(); i += 2)
+            pool.Free(objects[i]);
+        EXPECT_EQ(pool.LiveBlocks(), 43u);
+        for (std::size_t i = objects.size() - 1; i < objects.size(); i -= 2) {
+            const auto* bytes = static_cast<const unsigned char*>(objects[i]);
+            ASSERT_EQ(bytes[size - 1], i & 0xFF);
+            pool.Free(objects[i]);
+        }
+        EXPECT_EQ(pool.LiveBlocks(), 0u);
+        EXPECT_EQ(pool.CurrentBlockFree(), 0u);
+    }
 }
 
 // 5000 attribute tables freed, 4096 cached, the rest back to their blocks,
@@ -300,6 +364,31 @@ TEST(znMemoryPool, ObjectFreedAfterFlushGoesBackToTheHeap) {
     pool.Flush();
     pool.Free(a);  // the leak checker of the sanitizer build sees it returned
     EXPECT_EQ(pool.CacheCount(), 0u);
+}
+
+// The bytes the pools hold outside the C library's heap are counted while they are held,
+// block by block as they are carved, and no longer once every object is back.
+TEST(znMemoryPool, RangeBytesFollowTheBlocks) {
+    znPool pool(znPool::kCacheAndBlocks, 4, 0);
+    const std::size_t before = znPoolArenaBytes();
+    std::vector<void*> objects = AllocMany(pool, 4, 40);
+    const std::size_t oneBlock = znPoolArenaBytes() - before;
+    EXPECT_GE(oneBlock, 4u * 40u);
+    EXPECT_LT(oneBlock, 4u * 40u + 256u);  // the trailer and the slab's header, no more
+    std::vector<void*> more = AllocMany(pool, 8, 40);
+    const std::size_t threeBlocks = znPoolArenaBytes() - before;
+    EXPECT_GE(threeBlocks, 2 * oneBlock);
+    EXPECT_LE(threeBlocks, 3 * oneBlock);
+    FreeAll(pool, objects);
+    FreeAll(pool, more);
+    EXPECT_EQ(znPoolArenaBytes(), before);
+
+    // Blocks that a replacement heap function gave are the C library's to count.
+    HeapScope heap(CountingHeap);
+    void* a = pool.Alloc(40);
+    EXPECT_EQ(heapRequests.size(), 1u);
+    EXPECT_EQ(znPoolArenaBytes(), before);
+    pool.Free(a);
 }
 
 // ---- failures: the documented unit and line, and nothing changed -----------------------------
