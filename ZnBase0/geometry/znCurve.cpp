@@ -195,8 +195,9 @@ void znCurve::MakeOwnedData() const {
     const auto* edge = static_cast<const znEdge*>(link);
     const znVector& start = VertexPosition(edge->FirstHalfEdge());
     const znVector& end = VertexPosition(edge->SecondHalfEdge());
-    znCurve line;
-    line.SetLine(start, end, 0.0);
+    // The library's line itself: only its data is kept, so it is not assigned into a
+    // curve of its own first.
+    const znCurve line = Library().MakeLine(start, end, 0.0);
     const_cast<znCurve*>(this)->HoldData(line.Data());
 }
 
