@@ -215,9 +215,9 @@ void znEuler0::RunMef(znHalfEdge* a, znHalfEdge* b, const Step& step) {
     AfterHooks(kAll, [&](znAtData& t) { t.AfterMef(d, m, c1, c2); });
 }
 
-void znEuler0::RunKef(znHalfEdge* s, znHalfEdge* q, const Step& step) {
+void znEuler0::RunKef(znHalfEdge* s, znHalfEdge* q, const Step& step, int qDegenerate) {
     const int c1 = DegenFace(s);
-    const int c2 = DegenFace(q);
+    const int c2 = qDegenerate >= 0 ? qDegenerate : DegenFace(q);
     znHalfEdge* x = q->Next() != q ? q->Next() : s->Next();
     znHalfEdge* y = s->Next();
     BeforeHooks(kAll, [&](znAtData& t) { t.BeforeKef(s, q, c1, c2); });
