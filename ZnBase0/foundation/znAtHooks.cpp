@@ -42,15 +42,16 @@ class Carrier {
         return va && vb && va->IsEqual(*vb) != 0;
     }
 
+    // Every Euler operation asks this of each element it touches, for every type: the
+    // test for an attribute table stays inline, ahead of the call that looks further.
     void Remove(znElem* elem) const {
-        if (elem == nullptr || elem->AttrTable() == nullptr || !Admits(elem->Type()) || !Has(elem))
-            return;
-        elem->RemoveAttr(type_.Name());
+        if (elem != nullptr && elem->AttrTable() != nullptr) RemoveFromTable(elem);
     }
 
     // The same object, not a clone: the two elements share it until one of them changes.
     void Copy(const znElem* from, znElem* to) const {
-        if (to == nullptr || !Admits(to->Type())) return;
+        if (to == nullptr || from == nullptr || from->AttrTable() == nullptr) return;
+        if (!Admits(to->Type())) return;
         if (znAtDataPtr v = Value(from)) to->SetAttr(v.Get());
     }
 
@@ -63,7 +64,8 @@ class Carrier {
     }
 
     void Move(znElem* from, znElem* to) const {
-        if (from == nullptr || to == nullptr || !Admits(from->Type())) return;
+        if (from == nullptr || to == nullptr || from->AttrTable() == nullptr) return;
+        if (!Admits(from->Type())) return;
         znAtDataPtr v = Value(from);
         if (!v) return;
         from->RemoveAttr(type_.Name());
@@ -73,10 +75,16 @@ class Carrier {
     // Of two elements that become one, the survivor keeps its value only when the other
     // agrees with it.
     void KeepIfAgreed(znElem* survivor, const znElem* other) const {
-        if (!Agree(survivor, other)) Remove(survivor);
+        if (survivor == nullptr || survivor->AttrTable() == nullptr) return;
+        if (!Agree(survivor, other)) RemoveFromTable(survivor);
     }
 
   private:
+    void RemoveFromTable(znElem* elem) const {
+        if (!Admits(elem->Type()) || !Has(elem)) return;
+        elem->RemoveAttr(type_.Name());
+    }
+
     const znAtData& type_;
     std::uint32_t mask_;
 };

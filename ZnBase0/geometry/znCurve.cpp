@@ -104,6 +104,15 @@ znCurve::~znCurve() {
 znCurve& znCurve::operator=(const znCurve& other) {
     if (Id() != 0) throw znErrPermElem(kUnit, kLineAssign);
     if (this == &other) return *this;
+    if (NextTemp() == nullptr && other.NextTemp() == nullptr && !other.IsOwned() &&
+        other.AttrTable() == nullptr) {
+        // Neither has images and the source no attributes: the source is none of this
+        // curve's images and nothing of the copy can fail, so it is taken straight,
+        // without the temporary copy below.
+        Release();
+        Assign(other, 0);
+        return *this;
+    }
     // The source may be one of this curve's own images, which Release deletes.
     const znCurve copy(other);
     Release();
@@ -186,8 +195,9 @@ void znCurve::MakeOwnedData() const {
     const auto* edge = static_cast<const znEdge*>(link);
     const znVector& start = VertexPosition(edge->FirstHalfEdge());
     const znVector& end = VertexPosition(edge->SecondHalfEdge());
-    znCurve line;
-    line.SetLine(start, end, 0.0);
+    // The library's line itself: only its data is kept, so it is not assigned into a
+    // curve of its own first.
+    const znCurve line = Library().MakeLine(start, end, 0.0);
     const_cast<znCurve*>(this)->HoldData(line.Data());
 }
 
@@ -474,6 +484,15 @@ znCurve znCurve::DeepCopy() const {
 }
 
 void znCurve::CopyInto(znCurve& result) const {
+    if (&result != this && result.Id() == 0 && !IsOwned() && NextTemp() == nullptr &&
+        result.NextTemp() == nullptr) {
+        // Without images on either side the assignment of the deep copy comes to this:
+        // done in place, it spares the temporary, a copy for every record a step keeps.
+        result.Release();
+        result.Assign(*this, 0);
+        if (result.Data() != nullptr) result.HoldData(result.Data()->Clone().release());
+        return;
+    }
     result = DeepCopy();
 }
 

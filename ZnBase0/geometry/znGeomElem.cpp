@@ -1,10 +1,13 @@
 #include "znGeomElem.h"
 
 #include <cmath>
+#include <span>
+#include <typeinfo>
 
 #include "znAssert.h"
 #include "znAtData.h"
 #include "znBox.h"
+#include "znCvBez3.h"
 #include "znCvData.h"
 #include "znCvLine.h"
 #include "znError.h"
@@ -43,6 +46,15 @@ void znAddDataReach(znReach& reach, const znGeomData& data) {
             return;
         case ZN_KIND_CV_DATA: {
             const auto& curve = static_cast<const znCvData&>(data);
+            // The cubic Bezier, which every rounded edge carries, read in place: its list
+            // of control points is a copy made for the asking. Only the class itself, as
+            // a class built on it may list other points.
+            if (typeid(curve) == typeid(znCvBez3)) {
+                for (const znVector& p : std::span(static_cast<const znCvBez3&>(curve).Points(),
+                                                   znCvBez3::kNumPoints))
+                    reach.AddPoint(p);
+                return;
+            }
             if (const auto* line = dynamic_cast<const znCvLine*>(&curve)) {
                 reach.AddPoint(line->P0());
                 reach.AddPoint(line->P1());

@@ -79,6 +79,15 @@ znPoint::~znPoint() {
 znPoint& znPoint::operator=(const znPoint& other) {
     if (Id() != 0) throw znErrPermElem(kUnit, kLineAssign);
     if (this == &other) return *this;
+    if (NextImage() == nullptr && other.NextImage() == nullptr &&
+        other.AttrTable() == nullptr) {
+        // Neither has images and the source no attributes: the source is none of this
+        // point's images and nothing of the copy can fail, so it is taken straight,
+        // without the temporary copy below.
+        Release();
+        Assign(other, 0);
+        return *this;
+    }
     // The source may be one of this point's own images, which Release deletes: copy it
     // before anything of this point is given up. A failed copy leaves this point as it was.
     const znPoint copy(other);
@@ -181,6 +190,14 @@ void znPoint::CopyWith(znPoint& result, double tol) const {
 }
 
 void znPoint::Copy(znPoint& result) const {
+    if (&result != this && result.Id() == 0 && NextImage() == nullptr &&
+        result.NextImage() == nullptr) {
+        // As for curves: without images the assignment below comes to this, in place.
+        result.Release();
+        result.Assign(*this, 0);
+        if (result.Data() != nullptr) result.HoldData(result.Data()->Clone().release());
+        return;
+    }
     znPoint copy;
     copy.Assign(*this, 0);
     if (Data() != nullptr) copy.HoldData(Data()->Clone().release());

@@ -1,6 +1,7 @@
 // Joining chosen pairs of open half-edges: the two ends of each pair meet, the pair
 // becomes one edge, and shells that came together or apart are answered in order.
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "znAtValues.h"
@@ -64,11 +65,13 @@ znArray<int> PairShellIds(const znArray<znHalfEdge*>& firsts, const znArray<znHa
     return ids;
 }
 
-// Moves the vertex onto the joint unless it is there already (within a quarter of the
-// distance tolerance).
-void MoveTo(znVertex* v, znPoint& joint, const znVector& at) {
+// Moves the vertex onto the joint at the given position unless it is there already (within
+// a quarter of the distance tolerance). Most sewn vertices are: the joint's point is made
+// when the first vertex has to move.
+void MoveTo(znVertex* v, std::optional<znPoint>& joint, const znVector& at) {
     if ((v->Position() - at).IsZero(0.25 * zn_Eps->DistTol()) != 0) return;
-    Euler().TiePoint(v, &joint);
+    if (!joint) joint.emplace().SetPosition(at, 0.0);
+    Euler().TiePoint(v, &*joint);
 }
 
 int CurveClass(const znEdge* e) {
@@ -232,12 +235,10 @@ znArray<znShell*> znSsOp0::JoinEdgePairs(znArray<znHalfEdge*>& firsts,
         const int c2 = SewPoint(b, a, tolerance, nullptr, &q2, &unused);
         if (x == y || w == z) q1 = q2 = (q1 + q2) * 0.5;
 
-        znPoint joint1;
-        joint1.SetPosition(q1, 0.0);
+        std::optional<znPoint> joint1;
         MoveTo(x, joint1, q1);
         MoveTo(z, joint1, q1);
-        znPoint joint2;
-        joint2.SetPosition(q2, 0.0);
+        std::optional<znPoint> joint2;
         MoveTo(w, joint2, q2);
         MoveTo(y, joint2, q2);
 

@@ -44,6 +44,17 @@ std::uint32_t StampBits() {
     return zn_World != nullptr ? (zn_World->MarkWord() & 0xFFFFu) << 16 : 0u;
 }
 
+// The owners a refresh reads for every face it reaches, as the elements give them (a loop's
+// face and a face's shell are their owners), without a call each.
+znFace* FaceOf(const znHalfEdge* he) {
+    const znLoop* loop = he->Loop();
+    return loop != nullptr ? static_cast<znFace*>(loop->Parent()) : nullptr;
+}
+
+znShell* ShellOf(const znFace* face) {
+    return static_cast<znShell*>(face->Parent());
+}
+
 void DropSurfaceOf(znFace* face, std::uint32_t stamp) {
     if (face == nullptr) return;
     face->ClearFlags(znFace::kOutNrmCached);
@@ -51,7 +62,7 @@ void DropSurfaceOf(znFace* face, std::uint32_t stamp) {
     // The face's geometry changes: the face and its shell carry the stamp. The surface
     // element's own computed data is dropped by the surface element.
     face->OrFlags(stamp);
-    if (znShell* shell = face->Shell()) shell->OrFlags(stamp);
+    if (znShell* shell = ShellOf(face)) shell->OrFlags(stamp);
 }
 
 void DropCurveOf(znEdge* edge, std::uint32_t stamp) {
@@ -65,24 +76,55 @@ void DropCurveOf(znEdge* edge, std::uint32_t stamp) {
     if (curve->IsOwned() && curve->Data() != nullptr) curve->DropOwnedData();
 }
 
-void RefreshFaceWith(znFace* face, int neighbours, std::uint32_t stamp) {
-    if (face == nullptr) return;
-    DropSurfaceOf(face, stamp);
-    if (neighbours == 0) return;
-    const znShell* shell = face->Shell();
-    const znSs* ss = shell != nullptr ? shell->SurfaceSet() : nullptr;
-    // Only the faces of a Gregory shell take their surfaces from their neighbours.
-    if (ss == nullptr || ss->ShapeKind() != 1) return;
-    for (znLoop* loop = face->LoopRing(); loop != nullptr; loop = loop->Next()) {
-        znHalfEdge* first = loop->FirstHalfEdge();
-        for (znHalfEdge* he = first; he != nullptr && he->Edge() != nullptr;) {
-            znHalfEdge* mate = he->Mate();
-            if (mate != nullptr) DropSurfaceOf(mate->Face(), stamp);
-            he = he->Next();
-            if (he == first) break;
+// The other half-edge of a half-edge's edge, without the call the element makes of it: a
+// refresh visits it for every side of every face it reaches.
+znHalfEdge* MateOf(const znHalfEdge* he, znEdge* edge) {
+    return edge->FirstHalfEdge() == he ? edge->SecondHalfEdge() : edge->FirstHalfEdge();
+}
+
+// Refreshes faces with one stamp. The faces a vertex or an edge reaches share their shell,
+// so whether it is a Gregory shell is asked once per shell met rather than per face.
+class FaceRefresh {
+  public:
+    explicit FaceRefresh(std::uint32_t stamp) : stamp_(stamp) {}
+
+    void Run(znFace* face, int neighbours) {
+        if (face == nullptr) return;
+        DropSurfaceOf(face, stamp_);
+        if (neighbours == 0) return;
+        // Only the faces of a Gregory shell take their surfaces from their neighbours.
+        if (!IsGregory(ShellOf(face))) return;
+        for (znLoop* loop = face->LoopRing(); loop != nullptr; loop = loop->Next()) {
+            znHalfEdge* first = loop->FirstHalfEdge();
+            for (znHalfEdge* he = first; he != nullptr;) {
+                znEdge* edge = he->Edge();
+                if (edge == nullptr) break;
+                znHalfEdge* mate = MateOf(he, edge);
+                if (mate != nullptr) DropSurfaceOf(FaceOf(mate), stamp_);
+                he = he->Next();
+                if (he == first) break;
+            }
         }
     }
-}
+
+    std::uint32_t Stamp() const { return stamp_; }
+
+  private:
+    bool IsGregory(const znShell* shell) {
+        if (!known_ || shell != shell_) {
+            const znSs* ss = shell != nullptr ? shell->SurfaceSet() : nullptr;
+            shell_ = shell;
+            gregory_ = ss != nullptr && ss->ShapeKind() == 1;
+            known_ = true;
+        }
+        return gregory_;
+    }
+
+    std::uint32_t stamp_;
+    const znShell* shell_ = nullptr;
+    bool gregory_ = false;
+    bool known_ = false;
+};
 
 znModel* ModelOfShell(const znShell* shell) {
     return shell != nullptr ? shell->Model() : nullptr;
@@ -210,31 +252,33 @@ void znBasic0::MarkFaceTree(znFace* face, int on) {
 }
 
 void znBasic0::RefreshFace(znFace* face, int neighbours) {
-    RefreshFaceWith(face, neighbours, StampBits());
+    FaceRefresh(StampBits()).Run(face, neighbours);
 }
 
 void znBasic0::RefreshEdge(znEdge* edge, int neighbours) {
     if (edge == nullptr) return;
-    const std::uint32_t stamp = StampBits();
-    DropCurveOf(edge, stamp);
-    znFace* f1 = edge->FirstHalfEdge() != nullptr ? edge->FirstHalfEdge()->Face() : nullptr;
-    znFace* f2 = edge->SecondHalfEdge() != nullptr ? edge->SecondHalfEdge()->Face() : nullptr;
-    RefreshFaceWith(f1, neighbours, stamp);
-    if (f2 != f1) RefreshFaceWith(f2, neighbours, stamp);
+    FaceRefresh refresh(StampBits());
+    DropCurveOf(edge, refresh.Stamp());
+    znFace* f1 = edge->FirstHalfEdge() != nullptr ? FaceOf(edge->FirstHalfEdge()) : nullptr;
+    znFace* f2 = edge->SecondHalfEdge() != nullptr ? FaceOf(edge->SecondHalfEdge()) : nullptr;
+    refresh.Run(f1, neighbours);
+    if (f2 != f1) refresh.Run(f2, neighbours);
 }
 
 void znBasic0::RefreshVertex(znVertex* vertex, int neighbours) {
     znHalfEdge* h0 = vertex != nullptr ? vertex->HalfEdge() : nullptr;
     if (h0 == nullptr) return;
-    const std::uint32_t stamp = StampBits();
-    RefreshFaceWith(h0->Face(), neighbours, stamp);
-    for (znHalfEdge* he = h0; he->Edge() != nullptr;) {
-        DropCurveOf(he->Edge(), stamp);
-        znHalfEdge* mate = he->Mate();
+    FaceRefresh refresh(StampBits());
+    refresh.Run(FaceOf(h0), neighbours);
+    for (znHalfEdge* he = h0;;) {
+        znEdge* edge = he->Edge();
+        if (edge == nullptr) break;
+        DropCurveOf(edge, refresh.Stamp());
+        znHalfEdge* mate = MateOf(he, edge);
         if (mate == nullptr || mate->Next() == nullptr) break;
         he = mate->Next();
         if (he == h0) break;
-        RefreshFaceWith(he->Face(), neighbours, stamp);
+        refresh.Run(FaceOf(he), neighbours);
     }
 }
 

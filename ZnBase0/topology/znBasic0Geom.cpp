@@ -94,8 +94,12 @@ template <class RecordFn>
 void Register(znModel* model, int op, znGeomElem* elem, RecordFn record) {
     CheckRecordable(model, op);
     znGeomData* data = SharedData(elem);
-    int counters[znHistoryNode::kIdTableSize] = {};
-    znHistory::CountersToTable(*model, counters);
+    // Numbering moves only the counters of the element's kind and its data's: those two
+    // are what a failure puts back.
+    const int elemKind = elem->Type();
+    const int dataKind = data != nullptr ? data->Type() : elemKind;
+    const int elemCounter = model->IdCounter(elemKind);
+    const int dataCounter = model->IdCounter(dataKind);
     const auto undo = [&] {
         if (elem->Parent() != nullptr) elem->DetachFromOwner();
         if (elem->DataNext() != nullptr) elem->UnlinkFromData();
@@ -105,7 +109,8 @@ void Register(znModel* model, int op, znGeomElem* elem, RecordFn record) {
             Unregister(model, data);
             data->SetId(0);
         }
-        znHistory::TableToCounters(counters, *model);
+        model->SetIdCounter(dataKind, dataCounter);
+        model->SetIdCounter(elemKind, elemCounter);
     };
     try {
         Number(model, elem);

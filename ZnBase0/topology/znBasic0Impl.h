@@ -114,9 +114,7 @@ class Making {
   public:
     static constexpr int kMax = 8;
 
-    explicit Making(znModel* model) : model_(model) {
-        znHistory::CountersToTable(*model, counters_);
-    }
+    explicit Making(znModel* model) : model_(model) {}
     ~Making() {
         if (committed_) return;
         for (int i = count_ - 1; i >= 0; --i) {
@@ -140,15 +138,34 @@ class Making {
     znHalfEdge* Spare(bool want) { return want ? Made(new znHalfEdge) : nullptr; }
     // Numbers an element in the order the operation gives its ids; null does nothing.
     void Number(znElem* elem) {
-        if (elem != nullptr) znbasic0::Number(model_, elem);
+        if (elem == nullptr) return;
+        Keep(elem->Type());
+        znbasic0::Number(model_, elem);
     }
     void Commit() { committed_ = true; }
-    // The counters as they were when the operation began.
-    void RestoreCounters() { znHistory::TableToCounters(counters_, *model_); }
+    // The counters as they were when the operation began. Only numbering moves them, so
+    // each kind's counter is kept when the operation first numbers an element of it,
+    // rather than the whole table for every operation.
+    void RestoreCounters() {
+        for (int i = kept_ - 1; i >= 0; --i)
+            model_->SetIdCounter(keptKinds_[i], keptCounters_[i]);
+    }
 
   private:
+    void Keep(int kind) {
+        for (int i = 0; i < kept_; ++i) {
+            if (keptKinds_[i] == kind) return;
+        }
+        ZN_ASSERT(kept_ < kMax, "znBasic0Impl", 91);
+        keptKinds_[kept_] = kind;
+        keptCounters_[kept_] = model_->IdCounter(kind);
+        ++kept_;
+    }
+
     znModel* model_;
-    int counters_[znHistoryNode::kIdTableSize] = {};
+    int keptKinds_[kMax] = {};
+    int keptCounters_[kMax] = {};
+    int kept_ = 0;
     znElem* made_[kMax] = {};
     int count_ = 0;
     bool committed_ = false;

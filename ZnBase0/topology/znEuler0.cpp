@@ -215,9 +215,9 @@ void znEuler0::RunMef(znHalfEdge* a, znHalfEdge* b, const Step& step) {
     AfterHooks(kAll, [&](znAtData& t) { t.AfterMef(d, m, c1, c2); });
 }
 
-void znEuler0::RunKef(znHalfEdge* s, znHalfEdge* q, const Step& step) {
+void znEuler0::RunKef(znHalfEdge* s, znHalfEdge* q, const Step& step, int qDegenerate) {
     const int c1 = DegenFace(s);
-    const int c2 = DegenFace(q);
+    const int c2 = qDegenerate >= 0 ? qDegenerate : DegenFace(q);
     znHalfEdge* x = q->Next() != q ? q->Next() : s->Next();
     znHalfEdge* y = s->Next();
     BeforeHooks(kAll, [&](znAtData& t) { t.BeforeKef(s, q, c1, c2); });
@@ -295,13 +295,19 @@ znCurve* znEuler0::NewCurveLike(const znCurve* c, int reversed) {
     znBasic& basic = Basic();
     const znCurve* head = nullptr;
     const DataHome home = c != nullptr && !c->IsOwned() ? HomeOf(c, &head) : DataHome::None;
-    auto cv = std::make_unique<znCurve>();
-    if (home == DataHome::Other || home == DataHome::Unused) {
+    std::unique_ptr<znCurve> cv;
+    if (home == DataHome::Unused && reversed == 0) {
+        // The copy without images that this takes over, made in place.
+        cv = std::make_unique<znCurve>();
+        cv->Assign(*c, 1);
+    } else if (home == DataHome::Other || home == DataHome::Unused) {
         const znCurve copy = home == DataHome::Other
                                  ? c->Copy(CurrentModel()->Tolerance()).DeepCopy()
                                  : c->Copy(-1.0);
         cv = reversed != 0 ? std::make_unique<znCurve>(copy.ReversedCopy())
                            : std::make_unique<znCurve>(copy);
+    } else {
+        cv = std::make_unique<znCurve>();
     }
     znCurve* made = Registered(std::move(cv), [&](znCurve* e, znModel* m) { basic.Mcv(e, m); });
     if (home == DataHome::Current) {

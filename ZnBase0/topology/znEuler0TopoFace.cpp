@@ -261,6 +261,7 @@ void znEuler0::Kef(znHalfEdge* he, znHalfEdge* o, znCurve* curve) {
     Require(he->Loop() == fh->OuterLoop() || o->Loop() == fo->OuterLoop(), 2069);
     znSurface* s1 = fh->Surface();
     znSurface* s2 = fo->Surface();
+    // Asked once: the hooks are told the same of o's face, which nothing below changes.
     const int d2 = fo->IsDegenerate();
     Require(!(s1 == nullptr && s2 != nullptr && d2 == 0), 2082);
     Require(!(s1 != nullptr && s2 == nullptr && d2 == 0), 2088);
@@ -284,7 +285,7 @@ void znEuler0::Kef(znHalfEdge* he, znHalfEdge* o, znCurve* curve) {
             if (x->Prev() != x->Mate()) x = x->Mate();
             DoKev(x, nullptr, nullptr);
         }
-    });
+    }, d2);
 }
 
 // ---- KEMR, MEKR -----------------------------------------------------------------------------

@@ -199,7 +199,8 @@ class znEuler0 : public znEuler {
     static void RunSvme(znHalfEdge* a, znHalfEdge* b, const Step& step);
     static void RunJvke(znHalfEdge* a, znHalfEdge* b, const Step& step);
     static void RunMef(znHalfEdge* a, znHalfEdge* b, const Step& step);
-    static void RunKef(znHalfEdge* s, znHalfEdge* q, const Step& step);
+    // qDegenerate: whether q's face is degenerate, when the caller has just asked; -1 asks.
+    static void RunKef(znHalfEdge* s, znHalfEdge* q, const Step& step, int qDegenerate = -1);
     static void RunKemr(znHalfEdge* s, znHalfEdge* p, const Step& step);
     static void RunMekr(znHalfEdge* a, znHalfEdge* b, const Step& step);
     static void RunKfmrh(znFace* face, znLoop* loop, const Step& step);

@@ -250,6 +250,66 @@ TEST_F(CurveTest, CopiesAndTheirTolerances) {
     EXPECT_EQ(plane->RefCount(), 1u + 2u + 1u);
 }
 
+// Assignment shares the source's data, a deep copy clones it; both take the reversed flag,
+// the tolerance, the images and the unrecorded attributes along, whatever the target held.
+TEST_F(CurveTest, AssignmentsAndDeepCopiesTakeTheWholeSource) {
+    struct Case {
+        const char* name;
+        bool reversed;
+        bool attribute;
+        int images;
+        bool targetHeld;
+    };
+    const Case cases[] = {
+        {"plain into a fresh curve", false, false, 0, false},
+        {"reversed into a fresh curve", true, false, 0, false},
+        {"with an attribute", false, true, 0, false},
+        {"with two images", false, false, 2, false},
+        {"plain into a curve holding its own", false, false, 0, true},
+        {"reversed with images into a held curve", true, false, 2, true},
+    };
+    const znCurve uv(new znCvLine(znVector(0.1, 0.1, 0), znVector(0.9, 0.2, 0),
+                                  znGeomData::kSpaceSurface),
+                     new znSfPlane(znVector(), znVector(0, 0, 1)));
+    const auto imagesOf = [](const znCurve& c) {
+        int n = 0;
+        for (const znCurve* i = c.NextTemp(); i != nullptr; i = i->NextTemp())
+            ++n;
+        return n;
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        znCurve source = k.reversed ? Bezier(2e-3).ReversedCopy() : Bezier(2e-3);
+        if (k.attribute) source.SetAttr(new znAtInt("C#Note"), znElem::kAttrDirect);
+        for (int i = 0; i < k.images; ++i) {
+            auto* img = new znCurve(uv);
+            img->SetLink(source.Link());
+            source.SetLink(img);
+        }
+        for (const bool deep : {false, true}) {
+            SCOPED_TRACE(deep ? "deep copy" : "assignment");
+            znCurve target;
+            if (k.targetHeld) {
+                target = znCurve(new znCvLine(znVector(5, 5, 5), znVector(6, 5, 5)), 0.0);
+                target.SetAttr(new znAtInt("C#Own"), znElem::kAttrDirect);
+            }
+            if (deep)
+                source.CopyInto(target);
+            else
+                target = source;
+            ASSERT_NE(target.Data(), nullptr);
+            EXPECT_EQ(target.Data() == source.Data(), !deep);
+            EXPECT_EQ(target.Data()->IsSame(*source.Data(), 0.0), 1);
+            EXPECT_EQ(target.IsReversed(), source.IsReversed());
+            EXPECT_EQ(target.Tolerance(), source.Tolerance());
+            EXPECT_EQ(imagesOf(target), k.images);
+            EXPECT_EQ(static_cast<bool>(target.znElem::GetAttr("C#Note")), k.attribute && !deep);
+            EXPECT_EQ(static_cast<bool>(target.znElem::GetAttr("C#Own")), k.targetHeld);
+            EXPECT_EQ(imagesOf(source), k.images);
+        }
+    }
+}
+
 TEST_F(CurveTest, InPlaceChangesLeaveSharersAlone) {
     znCurve a = Bezier();
     const znCurve b(a);
