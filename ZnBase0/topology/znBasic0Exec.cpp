@@ -10,6 +10,9 @@
 //
 // Records of a consistent history always name existing elements and free ids. Records
 // read from a damaged file need not: such ids are refused before anything changes.
+#include <climits>
+#include <cstdint>
+
 #include "znAtData.h"
 #include "znBasic0.h"
 #include "znBasic0Impl.h"
@@ -32,7 +35,6 @@ using namespace znbasic0;
 
 namespace {
 
-constexpr int kLineHalfEdgeIds = 160;
 constexpr int kLineNoValue = 180;
 
 // The element an attribute record names: the model itself for kind 42.
@@ -48,6 +50,8 @@ class Pins {
   public:
     explicit Pins(znModel& model) : model_(model) {}
     ~Pins() {
+        exactIds.kinds &= ~exact_;
+        if (exactIds.kinds == 0) exactIds.model = nullptr;
         for (int i = count_ - 1; i >= 0; --i) {
             if (!done_ || model_.IdCounter(kinds_[i]) < saved_[i]) {
                 model_.SetIdCounter(kinds_[i], saved_[i]);
@@ -59,15 +63,33 @@ class Pins {
 
     void Pin(int kind, int id) {
         Require(IsFreeId(model_, kind, id), kExec, kLineExecIdInUse);
+        Set(kind, id);
+    }
+    // For an operation that numbers an element of the kind before it changes anything:
+    // the numbering itself refuses the id when it is taken (see ExactIds).
+    void PinExact(int kind, int id) {
+        Require(id > 0, kExec, kLineExecIdInUse);
+        Set(kind, id);
+        Exact(kind);
+    }
+    // The new elements of the kind must take the ids after its counter, as they stand.
+    void Exact(int kind) {
+        exact_ |= ExactIds::Bit(kind);
+        exactIds.model = &model_;
+        exactIds.kinds |= ExactIds::Bit(kind);
+    }
+    void Done() { done_ = true; }
+
+  private:
+    void Set(int kind, int id) {
         kinds_[count_] = kind;
         saved_[count_] = model_.IdCounter(kind);
         ++count_;
         model_.SetIdCounter(kind, id - 1);
     }
-    void Done() { done_ = true; }
 
-  private:
     znModel& model_;
+    std::uint64_t exact_ = 0;
     int kinds_[5] = {};
     int saved_[5] = {};
     int count_ = 0;
@@ -79,15 +101,23 @@ class Pins {
 // since the operation takes it for the new edge.
 void CheckHalfEdgeIds(const znModel& model, int idA, int idB, const znHalfEdge* at1,
                       const znHalfEdge* at2) {
-    Require(idA > 0 && idB > 0 && idA != idB, kExec, kLineHalfEdgeIds);
+    Require(idA > 0 && idB > 0 && idA != idB, kExec, kLineExecHalfEdgeIds);
     for (int id : {idA, idB}) {
         if (IsFreeId(model, ZN_KIND_HALF_EDGE, id)) continue;
         const znElem* held = model.ElementTable()->Find(ZN_KIND_HALF_EDGE, id);
         const bool taken = held == at1 || held == at2;
         Require(
             held == nullptr || (taken && static_cast<const znHalfEdge*>(held)->Edge() == nullptr),
-            kExec, kLineHalfEdgeIds);
+            kExec, kLineExecHalfEdgeIds);
     }
+}
+
+// Whether the two new half-edges are the two spares the operation makes, numbered in turn
+// from the half-edge counter as it stands, and their recorded ids are those numbers: then
+// the numbering checks the ids (see ExactIds), as a redo finds them.
+bool SparesTakeIds(int counter, int firstId, int secondId, bool firstNew, bool secondNew) {
+    return firstNew && secondNew && counter >= 0 && counter < INT_MAX - 1 &&
+           firstId == counter + 1 && secondId == counter + 2;
 }
 
 // The edge a make operation has just made: it heads its shell's edge ring.
@@ -187,11 +217,13 @@ int znBasic0::ExecKvfs(int he, int, int, int, int) {
 int znBasic0::ExecMev(int he, int heA, int heB, int edge, int vertex) {
     znModel& model = ExecModel();
     znHalfEdge* h = ExecLookup<znHalfEdge>(model, ZN_KIND_HALF_EDGE, he);
-    CheckHalfEdgeIds(model, heA, heB, h, h);
-    Pins pins(model);
-    pins.Pin(ZN_KIND_EDGE, edge);
-    pins.Pin(ZN_KIND_VERTEX, vertex);
     const int counter = model.IdCounter(ZN_KIND_HALF_EDGE);
+    const bool exact = SparesTakeIds(counter, heB, heA, h->Edge() != nullptr, true);
+    if (!exact) CheckHalfEdgeIds(model, heA, heB, h, h);
+    Pins pins(model);
+    if (exact) pins.Exact(ZN_KIND_HALF_EDGE);
+    pins.PinExact(ZN_KIND_EDGE, edge);
+    pins.PinExact(ZN_KIND_VERTEX, vertex);
     znShell* shell = h->Vertex()->Shell();
     Mev(h);
     pins.Done();
@@ -211,8 +243,8 @@ int znBasic0::ExecMve(int he, int heA, int heB, int edge, int vertex) {
     znHalfEdge* h = ExecLookup<znHalfEdge>(model, ZN_KIND_HALF_EDGE, he);
     CheckHalfEdgeIds(model, heA, heB, nullptr, nullptr);
     Pins pins(model);
-    pins.Pin(ZN_KIND_EDGE, edge);
-    pins.Pin(ZN_KIND_VERTEX, vertex);
+    pins.PinExact(ZN_KIND_EDGE, edge);
+    pins.PinExact(ZN_KIND_VERTEX, vertex);
     const int counter = model.IdCounter(ZN_KIND_HALF_EDGE);
     znShell* shell = h->Vertex()->Shell();
     Mve(h);
@@ -234,8 +266,8 @@ int znBasic0::ExecSvme(int he1, int he2, int heA, int heB, int edge, int vertex)
     znHalfEdge* b = ExecLookup<znHalfEdge>(model, ZN_KIND_HALF_EDGE, he2);
     CheckHalfEdgeIds(model, heA, heB, a, b);
     Pins pins(model);
-    pins.Pin(ZN_KIND_EDGE, edge);
-    pins.Pin(ZN_KIND_VERTEX, vertex);
+    pins.PinExact(ZN_KIND_EDGE, edge);
+    pins.PinExact(ZN_KIND_VERTEX, vertex);
     const int counter = model.IdCounter(ZN_KIND_HALF_EDGE);
     znShell* shell = a->Vertex()->Shell();
     Svme(a, b);
@@ -258,12 +290,15 @@ int znBasic0::ExecMef(int he1, int he2, int heA, int heB, int face, int loop, in
     znModel& model = ExecModel();
     znHalfEdge* a = ExecLookup<znHalfEdge>(model, ZN_KIND_HALF_EDGE, he1);
     znHalfEdge* b = ExecLookup<znHalfEdge>(model, ZN_KIND_HALF_EDGE, he2);
-    CheckHalfEdgeIds(model, heA, heB, a, b);
-    Pins pins(model);
-    pins.Pin(ZN_KIND_FACE, face);
-    pins.Pin(ZN_KIND_LOOP, loop);
-    pins.Pin(ZN_KIND_EDGE, edge);
     const int counter = model.IdCounter(ZN_KIND_HALF_EDGE);
+    const bool exact = SparesTakeIds(counter, heA, heB, a->Edge() != nullptr,
+                                     b->Edge() != nullptr || b == a);
+    if (!exact) CheckHalfEdgeIds(model, heA, heB, a, b);
+    Pins pins(model);
+    if (exact) pins.Exact(ZN_KIND_HALF_EDGE);
+    pins.PinExact(ZN_KIND_FACE, face);
+    pins.PinExact(ZN_KIND_LOOP, loop);
+    pins.PinExact(ZN_KIND_EDGE, edge);
     znShell* shell = a->Vertex()->Shell();
     Mef(a, b);
     pins.Done();

@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cstddef>
+#include <cstdint>
 
 #include "znAssert.h"
 #include "znElHash.h"
@@ -36,6 +37,7 @@ inline void RequireTopo(bool ok, int line) {
 inline constexpr int kLineExecNoModel = 100;
 inline constexpr int kLineExecNoElement = 120;
 inline constexpr int kLineExecIdInUse = 140;
+inline constexpr int kLineExecHalfEdgeIds = 160;
 
 // The model the executors replay into: the world's current one.
 inline znModel& ExecModel() {
@@ -68,6 +70,21 @@ inline void CheckRecordable(const znModel* model, int op) {
     }
 }
 
+// The kinds whose next ids a replay executor has set to recorded ids, for the one
+// operation it calls: the new elements of such a kind must take exactly the ids that follow
+// the counter, and a taken id is refused rather than passed over. That probe is the one
+// numbering makes anyway, so the executor need not look each recorded id up beforehand. The
+// operations called so number their new elements before they change anything, and a
+// refusal there takes back what they made.
+struct ExactIds {
+    const znModel* model = nullptr;
+    std::uint64_t kinds = 0;  // bit k: kind k
+    static std::uint64_t Bit(int kind) {
+        return kind >= 0 && kind < 64 ? std::uint64_t{1} << kind : 0;
+    }
+};
+inline ExactIds exactIds;
+
 // Gives the element the next id of its kind and enters it in the model's table. A counter
 // at the largest id (a damaged record can pin it there) has no next id to give.
 inline void Number(znModel* model, znElem* elem) {
@@ -80,6 +97,10 @@ inline void Number(znModel* model, znElem* elem) {
         const int id = model->IdCounter(kind) + 1;
         const znElHash::Vacancy at = id > 0 ? table->Seek(kind, id, elem) : znElHash::Vacancy();
         if (id <= 0 || at.Taken()) {
+            if (exactIds.model == model && (exactIds.kinds & ExactIds::Bit(kind)) != 0) {
+                throw znErrInvBasic(kExec, kind == ZN_KIND_HALF_EDGE ? kLineExecHalfEdgeIds
+                                                                     : kLineExecIdInUse);
+            }
             model->SetIdCounter(kind, id);
             continue;
         }

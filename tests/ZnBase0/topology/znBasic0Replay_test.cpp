@@ -356,6 +356,10 @@ TEST_F(ExecutorTest, RecordsThatNameNothingAreRefusedAndLeaveTheModelAsItWas) {
         {"a taken shell id", [] { Executors().ExecMvfs(60, 1, 70, 80, 60); }},
         {"a taken loop id", [] { Executors().ExecKemr(1, 2, 3, 4, 1, 9); }},
         {"a taken face id", [] { Executors().ExecMfkrh(1, 1, 2); }},
+        {"a taken face id for a new face", [] { Executors().ExecMef(7, 7, 40, 41, 1, 70, 12); }},
+        {"a taken loop id for a new face", [] { Executors().ExecMef(7, 7, 40, 41, 70, 1, 12); }},
+        {"a taken edge id for a new face", [] { Executors().ExecMef(7, 7, 40, 41, 70, 70, 2); }},
+        {"a taken vertex id for a split edge", [] { Executors().ExecMve(7, 40, 41, 12, 3); }},
         {"no such loop", [] { Executors().ExecRingmv(77, 1, 77, 2, 0); }},
         {"no such face", [] { Executors().ExecKfmrh(12, 1, 12); }},
         {"no such group", [] { Executors().ExecMrkgrp(5, 1); }},
@@ -374,6 +378,50 @@ TEST_F(ExecutorTest, RecordsThatNameNothingAreRefusedAndLeaveTheModelAsItWas) {
         const std::string before = Dump();
         EXPECT_THROW(call(), znErrInvBasic);
         EXPECT_EQ(Dump(), before);
+    }
+}
+
+// A history read from a file may have lowered the half-edge counter under ids in use. A
+// record whose new half-edges carry the ids right after the counter is still refused, with
+// nothing changed, when one of them is taken, and carried out when both are free.
+TEST_F(ExecutorTest, HalfEdgeIdsRightAfterALoweredCounterAreRefusedWhenTaken) {
+    using Exec = std::function<void()>;
+    const struct Case {
+        const char* name;
+        int counter;
+        Exec call;
+        Exec takeBack;  // null: the call is refused
+    } cases[] = {
+        {"MEV, both taken", 1, [] { Executors().ExecMev(7, 3, 2, 12, 9); }, nullptr},
+        {"MEV, the second taken", 6, [] { Executors().ExecMev(7, 8, 7, 12, 9); }, nullptr},
+        {"MEV, the first taken", 7, [] { Executors().ExecMev(7, 9, 8, 12, 9); }, nullptr},
+        {"MEF, both taken", 1, [] { Executors().ExecMef(7, 7, 2, 3, 70, 70, 12); }, nullptr},
+        {"MEF, the second taken", 6, [] { Executors().ExecMef(7, 7, 7, 8, 70, 70, 12); },
+         nullptr},
+        {"MEV, both free", 8, [] { Executors().ExecMev(7, 10, 9, 12, 9); },
+         [] { Executors().ExecKev(7, 10, 9, 12, 9); }},
+        {"MEF, both free", 8, [] { Executors().ExecMef(7, 7, 9, 10, 70, 70, 12); },
+         [] { Executors().ExecKef(7, 7, 9, 10, 70, 70, 12); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model_->SetIdCounter(ZN_KIND_HALF_EDGE, c.counter);
+        const std::string before = Dump();
+        if (!c.takeBack) {
+            EXPECT_THROW(c.call(), znErrInvBasic);
+            EXPECT_EQ(Dump(), before);
+            EXPECT_EQ(model_->IdCounter(ZN_KIND_HALF_EDGE), c.counter);
+            continue;
+        }
+        c.call();
+        EXPECT_EQ(Check(), "");
+        const auto* e = static_cast<const znEdge*>(Find(ZN_KIND_EDGE, 12));
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->FirstHalfEdge()->Id() + e->SecondHalfEdge()->Id(), 19);
+        EXPECT_EQ(model_->IdCounter(ZN_KIND_HALF_EDGE), 10);
+        c.takeBack();
+        EXPECT_EQ(Find(ZN_KIND_EDGE, 12), nullptr);
+        EXPECT_EQ(Check(), "");
     }
 }
 
