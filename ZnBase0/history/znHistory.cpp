@@ -213,8 +213,9 @@ void znHistory::UndoRecords(znHistoryNode& node) {
     try {
         seams.Backward(count);
         for (; i >= 0; --i) {
-            const znRefPtr record = node.Records()[i];
-            record->Undo();
+            // The history is locked for the replay, so the node keeps every record it
+            // holds: no reference of our own is needed.
+            node.Records()[i]->Undo();
             seams.Backward(i);
         }
     } catch (...) {
@@ -240,8 +241,9 @@ void znHistory::RedoRecords(znHistoryNode& node) {
     try {
         for (; i < count; ++i) {
             seams.Forward(i);
-            const znRefPtr record = node.Records()[i];
-            record->Redo();
+            // The history is locked for the replay, so the node keeps every record it
+            // holds: no reference of our own is needed.
+            node.Records()[i]->Redo();
         }
         seams.Forward(count);
     } catch (...) {
