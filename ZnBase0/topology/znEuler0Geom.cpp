@@ -4,6 +4,7 @@
 // and redo restore the old geometry with the same ids.
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <typeinfo>
 
 #include "znAtData.h"
@@ -337,9 +338,11 @@ znCurve znEuler0::TieCurve(znEdge* edge, znCurve* curve) {
         return result;
     }
 
-    const znCurve empty;
-    const znCurve* use = curve != nullptr ? curve : &empty;
-    znCurve moved;
+    // The empty curve and the moved copy are made only when asked for: a rounded shell
+    // ties a curve to every edge and needs neither.
+    std::optional<znCurve> empty;
+    std::optional<znCurve> moved;
+    const znCurve* use = curve != nullptr ? curve : &empty.emplace();
     if (HasFreeData(curve)) {
         Require(curve->SpaceType() == 0, 500);
         znShell* shell = edge->Shell();
@@ -370,12 +373,13 @@ znCurve znEuler0::TieCurve(znEdge* edge, znCurve* curve) {
         // so that the edge's curve meets its points within the model's tolerance.
         const double tol = zn_Eps->DistTol();
         if (curve->Tolerance() > tol || p1->Tolerance() > tol || p2->Tolerance() > tol) {
-            moved = curve->Copy(-1.0);
+            znCurve& pulled = moved.emplace();
+            pulled = curve->Copy(-1.0);
             if ((s - p1->Position()).Length() > tol)
-                moved = moved.MoveEnd(1, p1->Position());
+                pulled = pulled.MoveEnd(1, p1->Position());
             if ((e - p2->Position()).Length() > tol)
-                moved = moved.MoveEnd(2, p2->Position());
-            use = &moved;
+                pulled = pulled.MoveEnd(2, p2->Position());
+            use = &pulled;
         }
     }
     CheckRecordable(ZN_OP_DCV3);
