@@ -254,6 +254,32 @@ TEST_F(EulerTieTest, TieCurveKeepsTheElementAndReturnsTheOldGeometry) {
     EXPECT_EQ(Check(), "");
 }
 
+// A tie goes through a detach and a tie of the same element; between them the faces must
+// end up refreshed once, whatever the tie itself skips: the face's cached normal goes and the
+// faces keep their structure.
+TEST_F(EulerTieTest, TiesDropTheCachedNormalOfTheFacesAround) {
+    struct Case {
+        const char* name;
+        std::function<void()> tie;
+    };
+    znPoint to = PointAt(At(main_.v[1]) + znVector(0, 0, 1));
+    const Case cases[] = {
+        {"point", [&] { E().TiePoint(main_.v[1], &to); }},
+        {"curve",
+         [&] {
+             znCurve next = FreeFormAlong(main_.e[0], znVector(0, 0, 2));
+             E().TieCurve(main_.e[0], &next);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        main_.face->OrFlags(znFace::kOutNrmCached);
+        c.tie();
+        EXPECT_EQ(main_.face->Flags() & znFace::kOutNrmCached, 0u);
+        EXPECT_EQ(Check(), "");
+    }
+}
+
 // ---- surfaces ---------------------------------------------------------------------------
 
 TEST_F(EulerTieTest, TieSurfaceOfAnEmptySurfaceMakesItOwnedAndDetachReturnsEmpty) {
