@@ -385,13 +385,21 @@ znFace* znBasic0::Dsf3(znSurface* sf) {
 }
 
 void znBasic0::Tcv3(znEdge* edge, znCurve* cv) {
+    TieCurve3(edge, cv, true);
+}
+
+void znBasic0::Tcv3AfterDetach(znEdge* edge, znCurve* cv) {
+    TieCurve3(edge, cv, false);
+}
+
+void znBasic0::TieCurve3(znEdge* edge, znCurve* cv, bool refresh) {
     znModel* model = ModelOf(edge);
     RequireGeom(edge != nullptr && cv != nullptr && model != nullptr && ModelOf(cv) == model, 499);
     RequireGeom(edge->Curve() == nullptr, 504);
     RequireGeom(!(SharedData(cv) != nullptr && IsParametric(cv)), 509);
     RequireGeom(cv->Link() == nullptr, 513);
     CheckRecordable(model, ZN_OP_TCV3);
-    RefreshEdge(edge, 1);
+    if (refresh) RefreshEdge(edge, 1);
     znClearAttributes(*cv, ZN_ATTR_UNRECORDED, 0);
     const bool owns = cv->Data() == nullptr && !cv->IsOwned();
     edge->SetCurve(cv);
@@ -426,6 +434,14 @@ znEdge* znBasic0::Dcv3(znCurve* cv) {
 }
 
 void znBasic0::Tpt3(znVertex* vertex, znPoint* pt) {
+    TiePoint3(vertex, pt, true);
+}
+
+void znBasic0::Tpt3AfterDetach(znVertex* vertex, znPoint* pt) {
+    TiePoint3(vertex, pt, false);
+}
+
+void znBasic0::TiePoint3(znVertex* vertex, znPoint* pt, bool refresh) {
     znModel* model = ModelOf(vertex);
     RequireGeom(vertex != nullptr && pt != nullptr && model != nullptr && ModelOf(pt) == model,
                 546);
@@ -434,7 +450,7 @@ void znBasic0::Tpt3(znVertex* vertex, znPoint* pt) {
     RequireGeom(!IsParametric(pt), 560);
     RequireGeom(pt->Link() == nullptr, 564);
     CheckRecordable(model, ZN_OP_TPT3);
-    RefreshVertex(vertex, 1);
+    if (refresh) RefreshVertex(vertex, 1);
     znClearAttributes(*pt, ZN_ATTR_UNRECORDED, 0);
     vertex->SetPoint(pt);
     pt->SetLink(vertex);

@@ -2,12 +2,16 @@
 // geometry while the surface, curve or point element tied to it keeps its identity. Only
 // the element's shared data changes hands, through the recorded primitives, so that undo
 // and redo restore the old geometry with the same ids.
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <typeinfo>
 
 #include "znAtData.h"
 #include "znBasic.h"
+#include "znBasic0.h"
 #include "znBasic0Impl.h"
+#include "znCross0.h"
 #include "znEdge.h"
 #include "znEps.h"
 #include "znEuler0.h"
@@ -80,14 +84,34 @@ T CopyOf(const T* elem) {
     return T(*elem);
 }
 
-// An end of a curve as a point with the curve's tolerance, for the coincidence tests.
-znPoint EndPoint(const znCurve& curve, int side) {
+znVector EndOf(const znCurve& curve, int side) {
     znVector at;
     if (side == 1)
         curve.StartPoint(&at);
     else
         curve.EndPoint(&at);
-    return znPoint(new znPtData(at), curve.Tolerance());
+    return at;
+}
+
+// Whether a vertex's point coincides with an end of a curve, the end taken as a point with
+// the curve's tolerance. The level-0 intersection library's answer for two points in space
+// is worked out here without making the end a point on the heap (a tie asks it twice per
+// edge); any other library, or a point in a parameter space, is asked as before.
+bool EndMeets(const znPoint* point, const znVector& at, double curveTol) {
+    if (point == nullptr) return false;
+    const znCross* cross = zn_World != nullptr ? zn_World->CrossLibrary() : nullptr;
+    if (cross != nullptr && typeid(*cross) == typeid(znCross0) && point->Data() != nullptr &&
+        point->SpaceType() == znGeomData::kSpace3D) {
+        const double elemTol = znEps::Current().ElemTol();
+        const double tol = std::max(point->Tolerance(), curveTol > elemTol ? curveTol : elemTol);
+        if (tol > 0.0) return point->Position().IsEqual(at, tol) != 0;
+    }
+    return point->Coincides(znPoint(new znPtData(at), curveTol), nullptr) == 1;
+}
+
+// The raw module when it is exactly level 0's, whose ties can skip a second refresh.
+znBasic0* Level0Basic(znBasic& basic) {
+    return typeid(basic) == typeid(znBasic0) ? static_cast<znBasic0*>(&basic) : nullptr;
 }
 
 // The data head that a connect primitive demands as its source.
@@ -166,7 +190,10 @@ znCurve znEuler0::DoRetieCurve(znEdge* edge, const znCurve& curve) {
     znCurve result = CopyOf(k);
     basic.Dcv3(k);
     ReconnectCurveData(k, curve);
-    basic.Tcv3(edge, k);
+    if (znBasic0* level0 = Level0Basic(basic))
+        level0->Tcv3AfterDetach(edge, k);
+    else
+        basic.Tcv3(edge, k);
     return result;
 }
 
@@ -180,7 +207,10 @@ znPoint znEuler0::DoRetiePoint(znVertex* vertex, const znPoint& point) {
         result = znPoint(*k);
         basic.Dpt3(k);
         ReconnectPointData(k, point);
-        basic.Tpt3(vertex, k);
+        if (znBasic0* level0 = Level0Basic(basic))
+            level0->Tpt3AfterDetach(vertex, k);
+        else
+            basic.Tpt3(vertex, k);
     }
 
     // Free-form edge curves end where their vertices are: drag the end at this vertex.
@@ -308,9 +338,11 @@ znCurve znEuler0::TieCurve(znEdge* edge, znCurve* curve) {
         return result;
     }
 
-    const znCurve empty;
-    const znCurve* use = curve != nullptr ? curve : &empty;
-    znCurve moved;
+    // The empty curve and the moved copy are made only when asked for: a rounded shell
+    // ties a curve to every edge and needs neither.
+    std::optional<znCurve> empty;
+    std::optional<znCurve> moved;
+    const znCurve* use = curve != nullptr ? curve : &empty.emplace();
     if (HasFreeData(curve)) {
         Require(curve->SpaceType() == 0, 500);
         znShell* shell = edge->Shell();
@@ -331,21 +363,23 @@ znCurve znEuler0::TieCurve(znEdge* edge, znCurve* curve) {
             edge->FirstHalfEdge() != nullptr ? edge->FirstHalfEdge()->Vertex()->Point() : nullptr;
         const znPoint* p2 =
             edge->SecondHalfEdge() != nullptr ? edge->SecondHalfEdge()->Vertex()->Point() : nullptr;
-        const znPoint s = EndPoint(*curve, 1);
-        const znPoint e = EndPoint(*curve, 2);
-        Require(p1 != nullptr && p1->Coincides(s, nullptr) == 1, 553);
-        Require(p2 != nullptr && p2->Coincides(e, nullptr) == 1, 557);
+        const double curveTol = curve->Tolerance();
+        const znVector s = EndOf(*curve, 1);
+        const znVector e = EndOf(*curve, 2);
+        Require(EndMeets(p1, s, curveTol), 553);
+        Require(EndMeets(p2, e, curveTol), 557);
 
         // Ends that coincide only within a loose tolerance are pulled onto the vertices,
         // so that the edge's curve meets its points within the model's tolerance.
         const double tol = zn_Eps->DistTol();
         if (curve->Tolerance() > tol || p1->Tolerance() > tol || p2->Tolerance() > tol) {
-            moved = curve->Copy(-1.0);
-            if ((s.Position() - p1->Position()).Length() > tol)
-                moved = moved.MoveEnd(1, p1->Position());
-            if ((e.Position() - p2->Position()).Length() > tol)
-                moved = moved.MoveEnd(2, p2->Position());
-            use = &moved;
+            znCurve& pulled = moved.emplace();
+            pulled = curve->Copy(-1.0);
+            if ((s - p1->Position()).Length() > tol)
+                pulled = pulled.MoveEnd(1, p1->Position());
+            if ((e - p2->Position()).Length() > tol)
+                pulled = pulled.MoveEnd(2, p2->Position());
+            use = &pulled;
         }
     }
     CheckRecordable(ZN_OP_DCV3);

@@ -254,6 +254,32 @@ TEST_F(EulerTieTest, TieCurveKeepsTheElementAndReturnsTheOldGeometry) {
     EXPECT_EQ(Check(), "");
 }
 
+// A tie goes through a detach and a tie of the same element; between them the faces must
+// end up refreshed once, whatever the tie itself skips: the face's cached normal goes and the
+// faces keep their structure.
+TEST_F(EulerTieTest, TiesDropTheCachedNormalOfTheFacesAround) {
+    struct Case {
+        const char* name;
+        std::function<void()> tie;
+    };
+    znPoint to = PointAt(At(main_.v[1]) + znVector(0, 0, 1));
+    const Case cases[] = {
+        {"point", [&] { E().TiePoint(main_.v[1], &to); }},
+        {"curve",
+         [&] {
+             znCurve next = FreeFormAlong(main_.e[0], znVector(0, 0, 2));
+             E().TieCurve(main_.e[0], &next);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        main_.face->OrFlags(znFace::kOutNrmCached);
+        c.tie();
+        EXPECT_EQ(main_.face->Flags() & znFace::kOutNrmCached, 0u);
+        EXPECT_EQ(Check(), "");
+    }
+}
+
 // ---- surfaces ---------------------------------------------------------------------------
 
 TEST_F(EulerTieTest, TieSurfaceOfAnEmptySurfaceMakesItOwnedAndDetachReturnsEmpty) {
@@ -420,6 +446,48 @@ TEST_F(EulerTieTest, EveryRefusalLeavesModelAndHistoryUntouched) {
         EXPECT_TRUE(hooks_.empty());
     }
     topo::DeleteShells(&other);
+}
+
+// A curve is taken exactly when each end coincides with its vertex's point as the
+// intersection library judges two points: within the larger tolerance, by distance rather
+// than by coordinate. Each offset moves the start away from the first vertex.
+TEST_F(EulerTieTest, TieCurveTakesAnEndExactlyWhenItCoincidesWithTheVertexPoint) {
+    znEdge* e = main_.e[0];
+    const znPoint* p1 = e->FirstHalfEdge()->Vertex()->Point();
+    const znVector a = At(e->FirstHalfEdge()->Vertex());
+    const znVector b = At(e->SecondHalfEdge()->Vertex());
+    struct Case {
+        const char* name;
+        znVector offset;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"on the point", {0, 0, 0}, true},
+        {"half the tolerance", {0, 0, 0.5e-6}, true},
+        {"just inside", {0, 0.99e-6, 0}, true},
+        {"just outside", {1.01e-6, 0, 0}, false},
+        {"inside on each axis, outside by distance", {0.8e-6, 0.8e-6, 0}, false},
+        {"inside by distance on a diagonal", {0.55e-6, 0.55e-6, 0.55e-6}, true},
+        {"far off", {0, 0, 3e-6}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        znCurve curve = BezierBetween(a + c.offset, b);
+        EXPECT_EQ(p1->Coincides(PointAt(a + c.offset), nullptr) == 1, c.taken);
+        const std::string before = Dump();
+        bool taken = true;
+        try {
+            E().TieCurve(e, &curve);
+        } catch (const znErrInvEuler& err) {
+            taken = false;
+            EXPECT_EQ(err.Line(), 553);
+        }
+        EXPECT_EQ(taken, c.taken);
+        if (!taken) {
+            EXPECT_EQ(Dump(), before);
+        }
+        EXPECT_EQ(Check(), "");
+    }
 }
 
 TEST_F(EulerTieTest, ClosedHistoryRefusesBeforeHooksOrChanges) {
