@@ -235,49 +235,60 @@ bool OrderFans(Plan& p, Index points, const Table<Index>& uses) {
             std::stable_sort(byNext.begin(), byNext.end(), [&](Index x, Index y) { return nx[x] < nx[y]; });
             std::stable_sort(byPrev.begin(), byPrev.end(), [&](Index x, Index y) { return pv[x] < pv[y]; });
         }
-        // a. The first corner whose outgoing edge has no partner corner.
-        Index start = 0;
-        if (m > 1) {
-            for (Index i = 0; i < m; ++i) {
-                Index partners = 0;
+        // b. The chain of corners from a start, each one's incoming neighbour the next one's
+        // outgoing; false when it breaks off before every corner is in it.
+        const auto chain = [&](Index start) {
+            visited.assign(static_cast<std::size_t>(m), 0);
+            if (!scan) cursor.assign(static_cast<std::size_t>(m), kNone);
+            order.clear();
+            order.push_back(start);
+            visited[static_cast<std::size_t>(start)] = 1;
+            Index current = start;
+            while (static_cast<Index>(order.size()) < m) {
+                const Index want = pv[current];
+                Index found = kNone;
                 if (scan) {
-                    for (Index j = 0; j < m; ++j)
-                        partners += pv[j] == nx[i] ? 1 : 0;
+                    for (Index j = 0; j < m && found == kNone; ++j)
+                        if (nx[j] == want && !visited[static_cast<std::size_t>(j)]) found = j;
                 } else {
-                    const auto key = [&](Index x) { return pv[x]; };
-                    const auto lo = std::lower_bound(byPrev.begin(), byPrev.end(), nx[i],
-                                                     [&](Index x, Index val) { return key(x) < val; });
-                    const auto hi = std::upper_bound(lo, byPrev.end(), nx[i],
-                                                     [&](Index val, Index x) { return val < key(x); });
-                    partners = static_cast<Index>(hi - lo);
+                    found = FirstUnvisitedBySort(byNext, cursor, visited, [&](Index x) { return nx[x]; }, want);
                 }
-                partners -= pv[i] == nx[i] ? 1 : 0;
-                if (partners == 0) {
-                    start = i;
-                    break;
+                if (found == kNone) return false;
+                current = found;
+                visited[static_cast<std::size_t>(current)] = 1;
+                order.push_back(current);
+            }
+            return true;
+        };
+        // Most small fans are closed: a chain from the first corner that takes in every
+        // corner and closes leaves no corner without a partner, so step a would start
+        // there too and its count of partners can be skipped.
+        const bool closedFromFirst = scan && m > 1 && chain(0) && pv[order.back()] == nx[order.front()];
+        if (!closedFromFirst) {
+            // a. The first corner whose outgoing edge has no partner corner.
+            Index start = 0;
+            if (m > 1) {
+                for (Index i = 0; i < m; ++i) {
+                    Index partners = 0;
+                    if (scan) {
+                        for (Index j = 0; j < m; ++j)
+                            partners += pv[j] == nx[i] ? 1 : 0;
+                    } else {
+                        const auto key = [&](Index x) { return pv[x]; };
+                        const auto lo = std::lower_bound(byPrev.begin(), byPrev.end(), nx[i],
+                                                         [&](Index x, Index val) { return key(x) < val; });
+                        const auto hi = std::upper_bound(lo, byPrev.end(), nx[i],
+                                                         [&](Index val, Index x) { return val < key(x); });
+                        partners = static_cast<Index>(hi - lo);
+                    }
+                    partners -= pv[i] == nx[i] ? 1 : 0;
+                    if (partners == 0) {
+                        start = i;
+                        break;
+                    }
                 }
             }
-        }
-        // b. The chain of corners, each one's incoming neighbour the next one's outgoing.
-        visited.assign(static_cast<std::size_t>(m), 0);
-        if (!scan) cursor.assign(static_cast<std::size_t>(m), kNone);
-        order.clear();
-        order.push_back(start);
-        visited[static_cast<std::size_t>(start)] = 1;
-        Index current = start;
-        while (static_cast<Index>(order.size()) < m) {
-            const Index want = pv[current];
-            Index found = kNone;
-            if (scan) {
-                for (Index j = 0; j < m && found == kNone; ++j)
-                    if (nx[j] == want && !visited[static_cast<std::size_t>(j)]) found = j;
-            } else {
-                found = FirstUnvisitedBySort(byNext, cursor, visited, [&](Index x) { return nx[x]; }, want);
-            }
-            if (found == kNone) return false;
-            current = found;
-            visited[static_cast<std::size_t>(current)] = 1;
-            order.push_back(current);
+            if (!chain(start)) return false;
         }
         // c, d. The neighbours: each corner's outgoing one, then the last one's incoming
         // one unless that closes the fan.
