@@ -6,8 +6,12 @@
 // linked from the tables. Nothing is recorded: the builder serves imports into models
 // without a history.
 #include <algorithm>
+#include <sys/mman.h>
+
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <new>
 #include <limits>
 #include <numeric>
 #include <utility>
@@ -42,6 +46,43 @@ constexpr int kLineTooLarge = 300;
 using Index = std::int32_t;
 constexpr Index kNone = -1;
 
+// The scratch tables of a large mesh are laid on huge pages where the system offers them:
+// their first writes then fault once per 2 MiB instead of once per 4 KiB page, which took a
+// large share of a million-face build.
+template <class T>
+struct ScratchAllocator {
+    using value_type = T;
+    static constexpr std::size_t kHuge = std::size_t{1} << 21;
+    static constexpr std::size_t kHugeFrom = 2 * kHuge;
+
+    ScratchAllocator() = default;
+    template <class U>
+    ScratchAllocator(const ScratchAllocator<U>&) noexcept {}
+
+    T* allocate(std::size_t n) {
+        const std::size_t bytes = n * sizeof(T);
+        if (bytes < kHugeFrom) return std::allocator<T>().allocate(n);
+        const std::size_t rounded = (bytes + kHuge - 1) / kHuge * kHuge;
+        void* p = std::aligned_alloc(kHuge, rounded);
+        if (p == nullptr) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+        ::madvise(p, rounded, MADV_HUGEPAGE);
+#endif
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, std::size_t n) noexcept {
+        if (n * sizeof(T) < kHugeFrom) {
+            std::allocator<T>().deallocate(p, n);
+        } else {
+            std::free(p);
+        }
+    }
+    friend bool operator==(const ScratchAllocator&, const ScratchAllocator&) { return true; }
+};
+
+template <class T>
+using Table = std::vector<T, ScratchAllocator<T>>;
+
 // Counts are kept in 32 bits; a mesh whose tables would not fit is malformed.
 Index CheckedCount(std::int64_t n) {
     if (n > std::numeric_limits<Index>::max() / 4) throw znErrInvPolygon(kGen, kLineTooLarge);
@@ -51,24 +92,24 @@ Index CheckedCount(std::int64_t n) {
 // The scratch tables of the topology stage. Positions are in input order throughout.
 struct Plan {
     // Faces of the input and the vertex of each corner.
-    std::vector<Index> faceStart, faceCount, corners;
+    Table<Index> faceStart, faceCount, corners;
     // Per vertex: its block of neighbour slots (first slot, count) and whether its fan is
     // open (a boundary vertex).
-    std::vector<Index> slotStart, slotCount;
-    std::vector<char> boundary;
+    Table<Index> slotStart, slotCount;
+    Table<char> boundary;
     // Per neighbour slot: the neighbour, and the edge and side of the half-edge that
     // leaves the vertex towards it.
-    std::vector<Index> neighbour, slotEdge;
-    std::vector<char> slotSide;
+    Table<Index> neighbour, slotEdge;
+    Table<char> slotSide;
     // Per face corner: its slot.
-    std::vector<Index> cornerSlot;
+    Table<Index> cornerSlot;
     // Loops: face loops first (as faces), then boundary loops with their corner vertices.
-    std::vector<Index> loopStart, loopCount, loopVertex, loopSlot;
+    Table<Index> loopStart, loopCount, loopVertex, loopSlot;
     Index faceLoops = 0;
     // Edges: side-0 slot.
-    std::vector<Index> edgeSlot;
+    Table<Index> edgeSlot;
     // Per vertex: its shell; the shell count.
-    std::vector<Index> shellOf;
+    Table<Index> shellOf;
     Index shells = 0;
 };
 
@@ -76,6 +117,12 @@ struct Plan {
 void SplitFaces(const znArray<std::int32_t>& runs, Index points, Plan& p) {
     const Index n = runs.Size();
     const std::int32_t* r = runs.Data();
+    // The face tables are sized once: regrowing them copies and touches twice the memory.
+    std::size_t faces = 0;
+    for (Index k = 0; k < n; ++k)
+        faces += r[k] >= 0 && (k == 0 || r[k - 1] < 0) ? 1 : 0;
+    p.faceStart.reserve(faces);
+    p.faceCount.reserve(faces);
     p.corners.reserve(static_cast<std::size_t>(n));
     Index i = 0;
     while (i < n) {
@@ -94,7 +141,7 @@ void SplitFaces(const znArray<std::int32_t>& runs, Index points, Plan& p) {
 }
 
 // Every used point must be finite; a point no face uses is the topology stage's business.
-void CheckFinite(const znArray<znVector>& points, const std::vector<Index>& uses) {
+void CheckFinite(const znArray<znVector>& points, const Table<Index>& uses) {
     for (Index v = 0; v < points.Size(); ++v) {
         if (uses[static_cast<std::size_t>(v)] == 0) continue;
         const znVector& q = points[v];
@@ -106,7 +153,7 @@ void CheckFinite(const znArray<znVector>& points, const std::vector<Index>& uses
 // A face's corners must name distinct points (a corner that is its own neighbour makes no
 // edge, and a point met twice around one face makes no disc).
 bool DistinctCorners(const Plan& p, Index points) {
-    std::vector<Index> seenIn(static_cast<std::size_t>(points), kNone);
+    Table<Index> seenIn(static_cast<std::size_t>(points), kNone);
     for (std::size_t f = 0; f < p.faceStart.size(); ++f) {
         if (p.faceCount[f] < 2) return false;
         for (Index k = 0; k < p.faceCount[f]; ++k) {
@@ -123,8 +170,8 @@ bool DistinctCorners(const Plan& p, Index points) {
 // stable-sorted by key and `cursor` per group of equal keys the first position that may
 // still be unvisited, so that a large fan is walked in n log n.
 template <class Key>
-Index FirstUnvisitedBySort(const std::vector<Index>& sorted, std::vector<Index>& cursor,
-                           const std::vector<char>& visited, Key key, Index value) {
+Index FirstUnvisitedBySort(const Table<Index>& sorted, Table<Index>& cursor,
+                           const Table<char>& visited, Key key, Index value) {
     const auto lo = std::lower_bound(sorted.begin(), sorted.end(), value,
                                      [&](Index x, Index val) { return key(x) < val; });
     if (lo == sorted.end() || key(*lo) != value) return kNone;
@@ -141,16 +188,16 @@ Index FirstUnvisitedBySort(const std::vector<Index>& sorted, std::vector<Index>&
 
 // Stage 2, steps 2 to 4: each vertex's corners ordered into one fan, and its neighbour
 // slots. False when some vertex's corners do not form one fan.
-bool OrderFans(Plan& p, Index points, const std::vector<Index>& uses) {
+bool OrderFans(Plan& p, Index points, const Table<Index>& uses) {
     const std::size_t nc = p.corners.size();
     // The corners at each vertex, in corner order.
-    std::vector<Index> first(static_cast<std::size_t>(points) + 1, 0);
+    Table<Index> first(static_cast<std::size_t>(points) + 1, 0);
     for (Index v = 0; v < points; ++v)
         first[static_cast<std::size_t>(v) + 1] = first[static_cast<std::size_t>(v)] + uses[static_cast<std::size_t>(v)];
     // Per corner at a vertex: the vertices its face goes on to and comes from.
-    std::vector<Index> nextV(nc), prevV(nc);
+    Table<Index> nextV(nc), prevV(nc);
     {
-        std::vector<Index> fill(first.begin(), first.end() - 1);
+        Table<Index> fill(first.begin(), first.end() - 1);
         for (std::size_t f = 0; f < p.faceStart.size(); ++f) {
             const Index* c = p.corners.data() + p.faceStart[f];
             const Index n = p.faceCount[f];
@@ -167,13 +214,13 @@ bool OrderFans(Plan& p, Index points, const std::vector<Index>& uses) {
     p.boundary.assign(static_cast<std::size_t>(points), 0);
     p.neighbour.reserve(nc + static_cast<std::size_t>(points));
     // Per corner at a vertex, in corner order: its slot, moved to face order afterwards.
-    std::vector<Index> atSlot(nc);
+    Table<Index> atSlot(nc);
 
     // Small fans are walked by scanning their corners; large ones through their corners
     // sorted by outgoing and by incoming neighbour. Both pick the same corners.
     constexpr Index kScanned = 24;
-    std::vector<Index> byNext, byPrev, cursor, order;
-    std::vector<char> visited;
+    Table<Index> byNext, byPrev, cursor, order;
+    Table<char> visited;
     for (Index v = 0; v < points; ++v) {
         const Index b = first[static_cast<std::size_t>(v)];
         const Index m = uses[static_cast<std::size_t>(v)];
@@ -188,49 +235,60 @@ bool OrderFans(Plan& p, Index points, const std::vector<Index>& uses) {
             std::stable_sort(byNext.begin(), byNext.end(), [&](Index x, Index y) { return nx[x] < nx[y]; });
             std::stable_sort(byPrev.begin(), byPrev.end(), [&](Index x, Index y) { return pv[x] < pv[y]; });
         }
-        // a. The first corner whose outgoing edge has no partner corner.
-        Index start = 0;
-        if (m > 1) {
-            for (Index i = 0; i < m; ++i) {
-                Index partners = 0;
+        // b. The chain of corners from a start, each one's incoming neighbour the next one's
+        // outgoing; false when it breaks off before every corner is in it.
+        const auto chain = [&](Index start) {
+            visited.assign(static_cast<std::size_t>(m), 0);
+            if (!scan) cursor.assign(static_cast<std::size_t>(m), kNone);
+            order.clear();
+            order.push_back(start);
+            visited[static_cast<std::size_t>(start)] = 1;
+            Index current = start;
+            while (static_cast<Index>(order.size()) < m) {
+                const Index want = pv[current];
+                Index found = kNone;
                 if (scan) {
-                    for (Index j = 0; j < m; ++j)
-                        partners += pv[j] == nx[i] ? 1 : 0;
+                    for (Index j = 0; j < m && found == kNone; ++j)
+                        if (nx[j] == want && !visited[static_cast<std::size_t>(j)]) found = j;
                 } else {
-                    const auto key = [&](Index x) { return pv[x]; };
-                    const auto lo = std::lower_bound(byPrev.begin(), byPrev.end(), nx[i],
-                                                     [&](Index x, Index val) { return key(x) < val; });
-                    const auto hi = std::upper_bound(lo, byPrev.end(), nx[i],
-                                                     [&](Index val, Index x) { return val < key(x); });
-                    partners = static_cast<Index>(hi - lo);
+                    found = FirstUnvisitedBySort(byNext, cursor, visited, [&](Index x) { return nx[x]; }, want);
                 }
-                partners -= pv[i] == nx[i] ? 1 : 0;
-                if (partners == 0) {
-                    start = i;
-                    break;
+                if (found == kNone) return false;
+                current = found;
+                visited[static_cast<std::size_t>(current)] = 1;
+                order.push_back(current);
+            }
+            return true;
+        };
+        // Most small fans are closed: a chain from the first corner that takes in every
+        // corner and closes leaves no corner without a partner, so step a would start
+        // there too and its count of partners can be skipped.
+        const bool closedFromFirst = scan && m > 1 && chain(0) && pv[order.back()] == nx[order.front()];
+        if (!closedFromFirst) {
+            // a. The first corner whose outgoing edge has no partner corner.
+            Index start = 0;
+            if (m > 1) {
+                for (Index i = 0; i < m; ++i) {
+                    Index partners = 0;
+                    if (scan) {
+                        for (Index j = 0; j < m; ++j)
+                            partners += pv[j] == nx[i] ? 1 : 0;
+                    } else {
+                        const auto key = [&](Index x) { return pv[x]; };
+                        const auto lo = std::lower_bound(byPrev.begin(), byPrev.end(), nx[i],
+                                                         [&](Index x, Index val) { return key(x) < val; });
+                        const auto hi = std::upper_bound(lo, byPrev.end(), nx[i],
+                                                         [&](Index val, Index x) { return val < key(x); });
+                        partners = static_cast<Index>(hi - lo);
+                    }
+                    partners -= pv[i] == nx[i] ? 1 : 0;
+                    if (partners == 0) {
+                        start = i;
+                        break;
+                    }
                 }
             }
-        }
-        // b. The chain of corners, each one's incoming neighbour the next one's outgoing.
-        visited.assign(static_cast<std::size_t>(m), 0);
-        if (!scan) cursor.assign(static_cast<std::size_t>(m), kNone);
-        order.clear();
-        order.push_back(start);
-        visited[static_cast<std::size_t>(start)] = 1;
-        Index current = start;
-        while (static_cast<Index>(order.size()) < m) {
-            const Index want = pv[current];
-            Index found = kNone;
-            if (scan) {
-                for (Index j = 0; j < m && found == kNone; ++j)
-                    if (nx[j] == want && !visited[static_cast<std::size_t>(j)]) found = j;
-            } else {
-                found = FirstUnvisitedBySort(byNext, cursor, visited, [&](Index x) { return nx[x]; }, want);
-            }
-            if (found == kNone) return false;
-            current = found;
-            visited[static_cast<std::size_t>(current)] = 1;
-            order.push_back(current);
+            if (!chain(start)) return false;
         }
         // c, d. The neighbours: each corner's outgoing one, then the last one's incoming
         // one unless that closes the fan.
@@ -248,10 +306,13 @@ bool OrderFans(Plan& p, Index points, const std::vector<Index>& uses) {
         p.slotCount[static_cast<std::size_t>(v)] =
             static_cast<Index>(p.neighbour.size()) - p.slotStart[static_cast<std::size_t>(v)];
     }
-    // Each face corner takes the slot of its place at its vertex.
-    p.cornerSlot.resize(nc);
+    // Each face corner takes the slot of its place at its vertex, in the buffer of the
+    // outgoing neighbours, which are not needed any more.
+    p.cornerSlot = std::move(nextV);
     for (std::size_t c = 0; c < nc; ++c)
         p.cornerSlot[c] = atSlot[static_cast<std::size_t>(first[static_cast<std::size_t>(p.corners[c])]++)];
+    // The edge table of the slots reuses the buffer of the incoming neighbours.
+    p.slotEdge = std::move(prevV);
     return true;
 }
 
@@ -266,7 +327,7 @@ bool TraceLoops(Plan& p, Index points) {
     p.loopCount = std::move(p.faceCount);
     p.loopVertex = std::move(p.corners);
     p.loopSlot = std::move(p.cornerSlot);
-    std::vector<char> traced(static_cast<std::size_t>(points), 0);
+    Table<char> traced(static_cast<std::size_t>(points), 0);
     Index open = 0;
     for (Index v = 0; v < points; ++v)
         open += p.boundary[static_cast<std::size_t>(v)];
@@ -288,7 +349,7 @@ bool TraceLoops(Plan& p, Index points) {
         p.loopCount.push_back(static_cast<Index>(p.loopVertex.size()) - p.loopStart.back());
     }
     // Each slot belongs to exactly one loop corner.
-    std::vector<char> cornered(p.neighbour.size(), 0);
+    Table<char> cornered(p.neighbour.size(), 0);
     for (const Index slot : p.loopSlot) {
         if (cornered[static_cast<std::size_t>(slot)]) return false;
         cornered[static_cast<std::size_t>(slot)] = 1;
@@ -310,6 +371,7 @@ bool TraceLoops(Plan& p, Index points) {
 bool PairEdges(Plan& p, Index points) {
     p.slotEdge.assign(p.neighbour.size(), kNone);
     p.slotSide.assign(p.neighbour.size(), 0);
+    p.edgeSlot.reserve(p.neighbour.size() / 2 + 1);
     for (Index v = 0; v < points; ++v) {
         const Index b = p.slotStart[static_cast<std::size_t>(v)];
         for (Index s = b; s < b + p.slotCount[static_cast<std::size_t>(v)]; ++s) {
@@ -333,7 +395,7 @@ bool PairEdges(Plan& p, Index points) {
 
 // Step 8: the shells, the edge-connected parts numbered by their lowest vertex.
 void FindShells(Plan& p, Index points) {
-    std::vector<Index> parent(static_cast<std::size_t>(points));
+    Table<Index> parent(static_cast<std::size_t>(points));
     std::iota(parent.begin(), parent.end(), 0);
     const auto find = [&](Index x) {
         while (parent[static_cast<std::size_t>(x)] != x) {
@@ -358,19 +420,19 @@ void FindShells(Plan& p, Index points) {
 }
 
 // The elements, kind by kind in the order they are made; those made so far are taken back
-// when a later one cannot be had. Each table is sized once and filled from the front.
+// when a later one cannot be had. Each table is reserved once and appended to as its
+// elements are made, so that no entry is written twice and none is ever null.
 class MadeElements {
   public:
-    MadeElements(znModel* model, Index shells, Index loops, Index edges, Index points)
-        : model_(model),
-          shells(static_cast<std::size_t>(shells)),
-          ss(static_cast<std::size_t>(shells)),
-          faces(static_cast<std::size_t>(loops)),
-          loops(static_cast<std::size_t>(loops)),
-          edges(static_cast<std::size_t>(edges)),
-          halves(2 * static_cast<std::size_t>(edges)),
-          vertices(static_cast<std::size_t>(points)),
-          points(static_cast<std::size_t>(points)) {
+    MadeElements(znModel* model, Index shells, Index loops, Index edges, Index points) : model_(model) {
+        this->shells.reserve(static_cast<std::size_t>(shells));
+        ss.reserve(static_cast<std::size_t>(shells));
+        faces.reserve(static_cast<std::size_t>(loops));
+        this->loops.reserve(static_cast<std::size_t>(loops));
+        this->edges.reserve(static_cast<std::size_t>(edges));
+        halves.reserve(2 * static_cast<std::size_t>(edges));
+        vertices.reserve(static_cast<std::size_t>(points));
+        this->points.reserve(static_cast<std::size_t>(points));
         znHistory::CountersToTable(*model, counters_);
     }
     ~MadeElements() {
@@ -382,7 +444,6 @@ class MadeElements {
         DropGeometry(edges, [](znEdge* e) { return e->Curve(); });
         DropGeometry(faces, [](znFace* f) { return f->Surface(); });
         for (znHalfEdge* h : halves) {
-            if (h == nullptr) continue;
             if (h->Id() != 0) znbasic0::Unregister(model_, h);
             delete h;
         }
@@ -402,9 +463,9 @@ class MadeElements {
   private:
     // The curves and surfaces are linked to their edges and faces as they are made.
     template <class T, class Geometry>
-    void DropGeometry(std::vector<T*>& owners, Geometry geometry) {
+    void DropGeometry(Table<T*>& owners, Geometry geometry) {
         for (auto it = owners.rbegin(); it != owners.rend(); ++it) {
-            auto* g = *it != nullptr ? geometry(*it) : nullptr;
+            auto* g = geometry(*it);
             if (g == nullptr) continue;
             if (g->DataNext() != nullptr) g->UnlinkFromData();
             if (g->Parent() != nullptr) g->DetachFromOwner();
@@ -414,10 +475,9 @@ class MadeElements {
         }
     }
     template <class T, class Unhook>
-    void DropLinked(std::vector<T*>& list, Unhook unhook) {
+    void DropLinked(Table<T*>& list, Unhook unhook) {
         for (auto it = list.rbegin(); it != list.rend(); ++it) {
             T* e = *it;
-            if (e == nullptr) continue;
             if (e->Id() != 0) znbasic0::Unregister(model_, e);
             unhook(e);
             delete e;
@@ -429,14 +489,14 @@ class MadeElements {
     bool committed_ = false;
 
   public:
-    std::vector<znShell*> shells;
-    std::vector<znSs*> ss;
-    std::vector<znFace*> faces;
-    std::vector<znLoop*> loops;
-    std::vector<znEdge*> edges;
-    std::vector<znHalfEdge*> halves;
-    std::vector<znVertex*> vertices;
-    std::vector<znPoint*> points;
+    Table<znShell*> shells;
+    Table<znSs*> ss;
+    Table<znFace*> faces;
+    Table<znLoop*> loops;
+    Table<znEdge*> edges;
+    Table<znHalfEdge*> halves;
+    Table<znVertex*> vertices;
+    Table<znPoint*> points;
 };
 
 // Numbers elements of one kind from the model's counter, past every id in use, and puts
@@ -487,7 +547,7 @@ znArray<znSs*> znBasic0::BuildFromPolygonSet(const znPolygon& mesh, int kind,
     const Index points = mesh.Points().Size();
     Plan p;
     SplitFaces(mesh.PointRuns(), points, p);
-    std::vector<Index> uses(static_cast<std::size_t>(points), 0);
+    Table<Index> uses(static_cast<std::size_t>(points), 0);
     for (Index v : p.corners)
         ++uses[static_cast<std::size_t>(v)];
     CheckFinite(mesh.Points(), uses);
@@ -510,27 +570,26 @@ znArray<znSs*> znBasic0::BuildFromPolygonSet(const znPolygon& mesh, int kind,
 
     MadeElements made(model, p.shells, loops, edges, points);
     BulkNumbering numbering(model, extra);
-    for (znShell*& s : made.shells) {
-        s = new znShell(model);
-        numbering.Number<ZN_KIND_SHELL>(s);
+    for (Index i = 0; i < p.shells; ++i) {
+        made.shells.push_back(new znShell(model));
+        numbering.Number<ZN_KIND_SHELL>(made.shells.back());
     }
-    for (znSs*& shape : made.ss) {
-        shape = new znSs(model);
-        shape->SetShapeKind(kind & 7);
-        numbering.Number<ZN_KIND_SS>(shape);
+    for (Index i = 0; i < p.shells; ++i) {
+        made.ss.push_back(new znSs(model));
+        made.ss.back()->SetShapeKind(kind & 7);
+        numbering.Number<ZN_KIND_SS>(made.ss.back());
     }
     const auto shellOfVertex = [&](Index v) {
         return made.shells[static_cast<std::size_t>(p.shellOf[static_cast<std::size_t>(v)])];
     };
     for (Index l = 0; l < loops; ++l) {
-        znFace*& face = made.faces[static_cast<std::size_t>(l)];
-        face = new znFace(shellOfVertex(p.loopVertex[static_cast<std::size_t>(p.loopStart[static_cast<std::size_t>(l)])]));
-        numbering.Number<ZN_KIND_FACE>(face);
+        made.faces.push_back(
+            new znFace(shellOfVertex(p.loopVertex[static_cast<std::size_t>(p.loopStart[static_cast<std::size_t>(l)])])));
+        numbering.Number<ZN_KIND_FACE>(made.faces.back());
     }
     for (Index l = 0; l < loops; ++l) {
-        znLoop*& loop = made.loops[static_cast<std::size_t>(l)];
-        loop = new znLoop(made.faces[static_cast<std::size_t>(l)]);
-        numbering.Number<ZN_KIND_LOOP>(loop);
+        made.loops.push_back(new znLoop(made.faces[static_cast<std::size_t>(l)]));
+        numbering.Number<ZN_KIND_LOOP>(made.loops.back());
     }
     // The edges were paired vertex by vertex: each one's shell is that of the vertex whose
     // slot it starts from.
@@ -538,16 +597,13 @@ znArray<znSs*> znBasic0::BuildFromPolygonSet(const znPolygon& mesh, int kind,
         const Index slot = p.edgeSlot[static_cast<std::size_t>(e)];
         while (slot >= p.slotStart[static_cast<std::size_t>(v)] + p.slotCount[static_cast<std::size_t>(v)])
             ++v;
-        znEdge*& edge = made.edges[static_cast<std::size_t>(e)];
-        edge = new znEdge(shellOfVertex(v));
-        numbering.Number<ZN_KIND_EDGE>(edge);
+        made.edges.push_back(new znEdge(shellOfVertex(v)));
+        numbering.Number<ZN_KIND_EDGE>(made.edges.back());
     }
     for (Index e = 0; e < edges; ++e) {
-        znHalfEdge*& a = made.halves[2 * static_cast<std::size_t>(e)];
-        a = new znHalfEdge;
+        znHalfEdge* a = made.halves.emplace_back(new znHalfEdge);
         numbering.Number<ZN_KIND_HALF_EDGE>(a);
-        znHalfEdge*& b = made.halves[2 * static_cast<std::size_t>(e) + 1];
-        b = new znHalfEdge;
+        znHalfEdge* b = made.halves.emplace_back(new znHalfEdge);
         numbering.Number<ZN_KIND_HALF_EDGE>(b);
         znEdge* edge = made.edges[static_cast<std::size_t>(e)];
         edge->SetHalfEdges(a, b);
@@ -555,9 +611,8 @@ znArray<znSs*> znBasic0::BuildFromPolygonSet(const znPolygon& mesh, int kind,
         b->SetEdge(edge);
     }
     for (Index v = 0; v < points; ++v) {
-        znVertex*& vertex = made.vertices[static_cast<std::size_t>(v)];
-        vertex = new znVertex(shellOfVertex(v));
-        numbering.Number<ZN_KIND_VERTEX>(vertex);
+        made.vertices.push_back(new znVertex(shellOfVertex(v)));
+        numbering.Number<ZN_KIND_VERTEX>(made.vertices.back());
     }
     for (Index f = 0; f < p.faceLoops; ++f) {
         znFace* face = made.faces[static_cast<std::size_t>(f)];
@@ -579,7 +634,7 @@ znArray<znSs*> znBasic0::BuildFromPolygonSet(const znPolygon& mesh, int kind,
     for (Index v = 0; v < points; ++v) {
         auto* data = new znPtData(mesh.Points()[v]);
         try {
-            made.points[static_cast<std::size_t>(v)] = new znPoint(data, model->Tolerance());
+            made.points.push_back(new znPoint(data, model->Tolerance()));
         } catch (...) {
             delete data;
             throw;
@@ -594,13 +649,13 @@ znArray<znSs*> znBasic0::BuildFromPolygonSet(const znPolygon& mesh, int kind,
     znArray<znSs*> out(static_cast<std::int32_t>(made.ss.size()));
     znArray<znPoint*> pointsMade(points);
     made.Commit();
-    const std::vector<znShell*>& shells = made.shells;
-    const std::vector<znSs*>& ss = made.ss;
-    const std::vector<znFace*>& faces = made.faces;
-    const std::vector<znLoop*>& loopElems = made.loops;
-    const std::vector<znHalfEdge*>& halves = made.halves;
-    const std::vector<znVertex*>& vertices = made.vertices;
-    const std::vector<znPoint*>& pointElems = made.points;
+    const Table<znShell*>& shells = made.shells;
+    const Table<znSs*>& ss = made.ss;
+    const Table<znFace*>& faces = made.faces;
+    const Table<znLoop*>& loopElems = made.loops;
+    const Table<znHalfEdge*>& halves = made.halves;
+    const Table<znVertex*>& vertices = made.vertices;
+    const Table<znPoint*>& pointElems = made.points;
 
     // Links.
     for (Index l = 0; l < loops; ++l) {
