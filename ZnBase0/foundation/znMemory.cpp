@@ -563,7 +563,7 @@ constexpr std::size_t kLine = 64;
 
 }  // namespace
 
-void* znNewLargeArray(std::size_t bytes) {
+void* znNewLargeRaw(std::size_t bytes) {
     const bool huge = bytes >= 2 * kHugePage;
     const std::size_t align = huge ? kHugePage : kLine;
     const std::size_t rounded = (bytes + align - 1) / align * align;
@@ -572,7 +572,12 @@ void* znNewLargeArray(std::size_t bytes) {
 #ifdef MADV_HUGEPAGE
     if (huge) ::madvise(p, rounded, MADV_HUGEPAGE);
 #endif
-    std::memset(p, 0, bytes);
+    return p;
+}
+
+void* znNewLargeArray(std::size_t bytes) {
+    void* p = znNewLargeRaw(bytes);
+    if (p != nullptr) std::memset(p, 0, bytes);
     return p;
 }
 

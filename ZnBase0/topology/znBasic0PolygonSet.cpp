@@ -6,7 +6,6 @@
 // linked from the tables. Nothing is recorded: the builder serves imports into models
 // without a history.
 #include <algorithm>
-#include <sys/mman.h>
 
 #include <cmath>
 #include <cstdint>
@@ -25,6 +24,7 @@
 #include "znFace.h"
 #include "znHalfEdge.h"
 #include "znLoop.h"
+#include "znMemory.h"
 #include "znModel.h"
 #include "znPoint.h"
 #include "znPolygon.h"
@@ -46,37 +46,24 @@ constexpr int kLineTooLarge = 300;
 using Index = std::int32_t;
 constexpr Index kNone = -1;
 
-// The scratch tables of a large mesh are laid on huge pages where the system offers them:
-// their first writes then fault once per 2 MiB instead of once per 4 KiB page, which took a
-// large share of a million-face build.
+// The scratch tables of a large mesh are laid on huge pages where the system offers them
+// (see znNewLargeRaw): their first writes then fault once per 2 MiB instead of once per
+// 4 KiB page, which took a large share of a million-face build.
 template <class T>
 struct ScratchAllocator {
     using value_type = T;
-    static constexpr std::size_t kHuge = std::size_t{1} << 21;
-    static constexpr std::size_t kHugeFrom = 2 * kHuge;
 
     ScratchAllocator() = default;
     template <class U>
     ScratchAllocator(const ScratchAllocator<U>&) noexcept {}
 
     T* allocate(std::size_t n) {
-        const std::size_t bytes = n * sizeof(T);
-        if (bytes < kHugeFrom) return std::allocator<T>().allocate(n);
-        const std::size_t rounded = (bytes + kHuge - 1) / kHuge * kHuge;
-        void* p = std::aligned_alloc(kHuge, rounded);
+        if (n > std::numeric_limits<std::size_t>::max() / sizeof(T)) throw std::bad_alloc();
+        void* p = znNewLargeRaw(n * sizeof(T));
         if (p == nullptr) throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-        ::madvise(p, rounded, MADV_HUGEPAGE);
-#endif
         return static_cast<T*>(p);
     }
-    void deallocate(T* p, std::size_t n) noexcept {
-        if (n * sizeof(T) < kHugeFrom) {
-            std::allocator<T>().deallocate(p, n);
-        } else {
-            std::free(p);
-        }
-    }
+    void deallocate(T* p, std::size_t) noexcept { znFreeLargeArray(p); }
     friend bool operator==(const ScratchAllocator&, const ScratchAllocator&) { return true; }
 };
 

@@ -120,6 +120,8 @@ class znPool {
 // would otherwise miss the address cache at nearly every step; smaller ones start on a
 // cache line. Null when memory is exhausted; znFreeLargeArray gives them back.
 void* znNewLargeArray(std::size_t bytes);
+// The same memory left as it comes, for tables that their owner fills itself.
+void* znNewLargeRaw(std::size_t bytes);
 void znFreeLargeArray(void* p);
 
 // Every heap request of the pools (and of the element sizes above the largest class) goes

@@ -608,3 +608,31 @@ TEST(znMemoryKernelPoolsDeathTest, CounterPoolStatFlushesTheCounterPool) {
 }
 
 }  // namespace
+
+// Large arrays start on a cache line, and from 4 MiB on a 2 MiB boundary so that huge pages
+// can back them; the zero-filled kind reads as zeros to its last byte, the raw kind takes
+// writes to its last byte.
+TEST(znMemoryLargeArray, AlignedForTheirSizeAndFilledAsPromised) {
+    constexpr std::size_t kMiB = std::size_t{1} << 20;
+    const struct {
+        std::size_t bytes;
+        std::size_t align;
+    } cases[] = {{1, 64}, {64, 64}, {1000, 64}, {4 * kMiB - 1, 64}, {4 * kMiB, 2 * kMiB},
+                 {5 * kMiB + 3, 2 * kMiB}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        auto* zeroed = static_cast<unsigned char*>(znNewLargeArray(c.bytes));
+        auto* raw = static_cast<unsigned char*>(znNewLargeRaw(c.bytes));
+        ASSERT_NE(zeroed, nullptr);
+        ASSERT_NE(raw, nullptr);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(zeroed) % c.align, 0u);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(raw) % c.align, 0u);
+        EXPECT_EQ(zeroed[0], 0);
+        EXPECT_EQ(zeroed[c.bytes / 2], 0);
+        EXPECT_EQ(zeroed[c.bytes - 1], 0);
+        raw[c.bytes - 1] = 7;
+        EXPECT_EQ(raw[c.bytes - 1], 7);
+        znFreeLargeArray(zeroed);
+        znFreeLargeArray(raw);
+    }
+}
