@@ -1,6 +1,8 @@
 #include "znElem.h"
 
 #include <cstdint>
+#include <new>
+#include <vector>
 
 #include "znAtData.h"
 #include "znAtHash.h"
@@ -8,6 +10,9 @@
 #include "znEuler.h"
 #include "znMemory.h"
 #include "znWorld.h"
+
+// Every model element carries this base; it holds no more than its vtable and two words.
+static_assert(sizeof(znElem) == sizeof(void*) + 2 * sizeof(std::uint32_t));
 
 namespace {
 
@@ -41,6 +46,91 @@ znEuler& CurrentEuler() {
     return *euler;
 }
 
+// The attribute tables of the elements that have one, by element. Open addressing with
+// linear probing and backward-shift removal; only elements whose id word has the table bit
+// are ever looked up, so a miss costs nothing on the common path. Process-wide like the
+// pools, and never destroyed: an element may die after static destruction has begun.
+class TableIndex {
+  public:
+    znAtHash* Find(const znElem* key) const {
+        for (std::size_t i = Home(key);; i = (i + 1) & mask_) {
+            const Slot& s = slots_[i];
+            if (s.key == key) return s.table;
+            if (s.key == nullptr) return nullptr;
+        }
+    }
+
+    // The key must be absent. May throw znErrNoMemory, and then changes nothing.
+    void Insert(const znElem* key, znAtHash* table) {
+        if (2 * (live_ + 1) > slots_.size()) Grow();
+        std::size_t i = Home(key);
+        while (slots_[i].key != nullptr)
+            i = (i + 1) & mask_;
+        slots_[i] = Slot{key, table};
+        ++live_;
+    }
+
+    // Takes the key's entry out and returns its table, or null when absent.
+    znAtHash* Erase(const znElem* key) noexcept {
+        if (slots_.empty()) return nullptr;
+        std::size_t i = Home(key);
+        while (slots_[i].key != key) {
+            if (slots_[i].key == nullptr) return nullptr;
+            i = (i + 1) & mask_;
+        }
+        znAtHash* table = slots_[i].table;
+        // Pull later members of the run back over the hole, so no tombstones are needed.
+        for (std::size_t j = (i + 1) & mask_; slots_[j].key != nullptr; j = (j + 1) & mask_) {
+            const std::size_t home = Home(slots_[j].key);
+            if (((j - home) & mask_) >= ((j - i) & mask_)) {
+                slots_[i] = slots_[j];
+                i = j;
+            }
+        }
+        slots_[i] = Slot{};
+        --live_;
+        return table;
+    }
+
+  private:
+    struct Slot {
+        const znElem* key = nullptr;
+        znAtHash* table = nullptr;
+    };
+
+    std::size_t Home(const znElem* key) const {
+        const auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(key));
+        return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> 32) & mask_;
+    }
+
+    void Grow() {
+        std::vector<Slot> old;
+        try {
+            old.resize(slots_.empty() ? 64 : 2 * slots_.size());
+        } catch (const std::bad_alloc&) {
+            throw znErrNoMemory("znElem", 330);
+        }
+        old.swap(slots_);
+        mask_ = slots_.size() - 1;
+        for (const Slot& s : old) {
+            if (s.key == nullptr) continue;
+            std::size_t i = Home(s.key);
+            while (slots_[i].key != nullptr)
+                i = (i + 1) & mask_;
+            slots_[i] = s;
+        }
+    }
+
+    std::vector<Slot> slots_;
+    std::size_t mask_ = 0;
+    std::size_t live_ = 0;
+};
+
+TableIndex& Tables() {
+    static TableIndex* const tables = new TableIndex;
+    return *tables;
+}
+
 }  // namespace
 
 void* znElem::operator new(std::size_t size) {
@@ -54,7 +144,7 @@ void znElem::FlushPools() {
 }
 
 znElem::~znElem() {
-    delete attrs_;
+    DropTable();
 }
 
 znRingNode** znElem::ListHead(znElem*) {
@@ -70,26 +160,46 @@ void znElem::Stamp() {
     if (zn_World != nullptr) flags_ |= (zn_World->MarkWord() & 0xFFFFu) << 16;
 }
 
+znAtHash* znElem::FindTable() const {
+    return Tables().Find(this);
+}
+
 znAtDataPtr znElem::GetAttr(const char* name) const {
-    if (attrs_ == nullptr || name == nullptr) return {};
-    return attrs_->Find(name);
+    const znAtHash* table = Table();
+    if (table == nullptr || name == nullptr) return {};
+    return table->Find(name);
 }
 
 znArray<znAtDataPtr> znElem::GetAttrList() const {
-    if (attrs_ == nullptr) return {};
-    return attrs_->List();
+    const znAtHash* table = Table();
+    if (table == nullptr) return {};
+    return table->List();
 }
 
 znAtHash* znElem::TableForInsert() {
-    if (attrs_ == nullptr) attrs_ = new znAtHash;
-    return attrs_;
+    if (znAtHash* table = Table()) return table;
+    auto* table = new znAtHash;
+    try {
+        Tables().Insert(this, table);
+    } catch (...) {
+        delete table;
+        throw;
+    }
+    idWord_ |= kHasTable;
+    return table;
+}
+
+// The entry leaves the index before the table is destroyed: the values it releases may
+// change the attributes of other elements, and so the index.
+void znElem::DropTable() {
+    if ((idWord_ & kHasTable) == 0) return;
+    idWord_ &= ~kHasTable;
+    delete Tables().Erase(this);
 }
 
 void znElem::DropTableIfEmpty() {
-    if (attrs_ != nullptr && attrs_->LiveCount() == 0) {
-        delete attrs_;
-        attrs_ = nullptr;
-    }
+    const znAtHash* table = Table();
+    if (table != nullptr && table->LiveCount() == 0) DropTable();
 }
 
 znAtDataPtr znElem::SetAttr(znAtData* value, int flags) {
@@ -98,7 +208,7 @@ znAtDataPtr znElem::SetAttr(znAtData* value, int flags) {
     const bool recorded = IsRecordedClass(name);
     if (!(flags & kAttrDirect) && recorded) return CurrentEuler().SetAttribute(this, value);
     if (!(flags & kAttrNoHook) && recorded) value->OnAttach(this);
-    const bool created = attrs_ == nullptr;
+    const bool created = (idWord_ & kHasTable) == 0;
     znAtHash* table = TableForInsert();
     try {
         if (IsTemporaryClass(name)) table->MarkTemporaries();
@@ -110,10 +220,10 @@ znAtDataPtr znElem::SetAttr(znAtData* value, int flags) {
 }
 
 znAtDataPtr znElem::RemoveAttr(const char* name, int flags) {
-    if (attrs_ == nullptr || name == nullptr) return {};
+    if ((idWord_ & kHasTable) == 0 || name == nullptr) return {};
     const bool recorded = IsRecordedClass(name);
     if (!(flags & kAttrDirect) && recorded) return CurrentEuler().DeleteAttribute(this, name);
-    znAtDataPtr removed = attrs_->Remove(name);
+    znAtDataPtr removed = Table()->Remove(name);
     if (removed) {
         DropTableIfEmpty();
         if (!(flags & kAttrNoHook) && recorded) removed->MarkOwner(this);
@@ -138,7 +248,8 @@ znAtDataPtr znElem::ReplaceAttr(znAtData* value, int index, int extra, int flags
     }
     if (!(flags & kAttrNoHook) && recorded) value->OnChange(this, index, extra);
 
-    znAtDataPtr stored = attrs_->Find(name);
+    znAtHash* table = Table();
+    znAtDataPtr stored = table->Find(name);
     // Shared beyond the table and this lookup: change a copy and store that instead.
     const bool shared = stored.RefCnt() > 2;
     if (shared) stored = stored->Clone();
@@ -146,7 +257,7 @@ znAtDataPtr znElem::ReplaceAttr(znAtData* value, int index, int extra, int flags
     znAtDataPtr result = value;
     if (value->Data() != nullptr)
         result = stored->ReplaceValues(value->Data(), value->Count(), index);
-    if (shared) attrs_->Insert(stored.Get());
+    if (shared) table->Insert(stored.Get());
     return result;
 }
 

@@ -120,6 +120,9 @@ void SnapCurveEnds(znModel& model, znCurve* c) {
         changed = true;
     }
     if (!changed) return;
+    // A counter at the largest id (a damaged record can pin it there) has no next id; an
+    // element never takes a negative one.
+    if (model.IdCounter(ZN_KIND_CV_DATA) == INT_MAX) throw znErrOverflow(kTopo, kLineNoNextId);
     znGeomData* old = c->GeomData();
     c->UnlinkFromData();
     if (old->Ring() == nullptr && old->Id() != 0) {

@@ -75,22 +75,34 @@ class znElem {
     // The class bits 8 to 15, masked.
     int MarkBits(int mask0) const;
 
-    int Id() const { return id_; }
-    void SetId(int id) { id_ = id; }
+    // Ids are never negative: counters stop at the largest id and ids read from files or
+    // records are checked before they reach an element. The top bit of the id word is
+    // therefore free to say whether the element has an attribute table. (A negative value
+    // set here, as only a deliberately damaged element has, reads back as an id above every
+    // counter, which the checks of registered elements refuse as they refuse a negative one.)
+    int Id() const { return static_cast<int>(idWord_ & kIdMask); }
+    void SetId(int id) { idWord_ = (idWord_ & kHasTable) | (static_cast<std::uint32_t>(id) & kIdMask); }
 
-    const znAtHash* AttrTable() const { return attrs_; }
+    // Almost no element has attributes, so the tables live in a side table keyed by the
+    // element rather than behind a pointer that every element would carry.
+    const znAtHash* AttrTable() const { return (idWord_ & kHasTable) != 0 ? FindTable() : nullptr; }
 
     // ORs the change stamp of the current world (the low 16 bits of its mark word) into
     // bits 16 to 31 of the flags.
     void Stamp();
 
   private:
+    static constexpr std::uint32_t kHasTable = 0x80000000u;
+    static constexpr std::uint32_t kIdMask = 0x7FFFFFFFu;
+
+    znAtHash* FindTable() const;
+    znAtHash* Table() const { return (idWord_ & kHasTable) != 0 ? FindTable() : nullptr; }
     znAtHash* TableForInsert();
     void DropTableIfEmpty();
+    void DropTable();
 
     std::uint32_t flags_ = 0;
-    int id_ = 0;  // 0: not registered in a model
-    znAtHash* attrs_ = nullptr;
+    std::uint32_t idWord_ = 0;  // id 0: not registered in a model
 };
 
 // Elements that live in a ring owned by another element. A ring is circular and doubly

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -91,6 +93,51 @@ TEST_F(znElemAttrTest, TableIsCreatedByTheFirstValueAndFreedWithTheLast) {
     EXPECT_EQ(elem_->GetAttrList().Size(), 0);
     EXPECT_FALSE(elem_->GetAttr("F!Cache"));
     EXPECT_FALSE(elem_->RemoveAttr("F!Cache"));
+}
+
+// The tables live beside the elements, keyed by element: many elements with tables, some
+// of them renumbered (up to the largest id), emptied in a scattered order or destroyed
+// while holding values, each still finds exactly its own values and keeps its id.
+TEST_F(znElemAttrTest, ManyElementsKeepTheirOwnTablesAndIds) {
+    constexpr int kCount = 3000;
+    std::vector<std::unique_ptr<znElem>> elems;
+    for (int i = 0; i < kCount; ++i) {
+        elems.push_back(std::make_unique<znElem>());
+        elems.back()->SetId(i % 7 == 0 ? INT_MAX - i : i);
+        if (i % 3 != 2) elems.back()->SetAttr(Int("F!Cache", {i}).Get());
+    }
+    // Renumbering keeps the table; a table arriving keeps the id.
+    for (int i = 0; i < kCount; i += 5)
+        elems[static_cast<std::size_t>(i)]->SetId(i % 2 == 0 ? INT_MAX : i + 1);
+    auto idOf = [](int i) {
+        if (i % 5 == 0) return i % 2 == 0 ? INT_MAX : i + 1;
+        return i % 7 == 0 ? INT_MAX - i : i;
+    };
+    std::vector<bool> held(kCount);
+    for (int i = 0; i < kCount; ++i)
+        held[static_cast<std::size_t>(i)] = i % 3 != 2;
+    for (int i = 0; i < kCount; i += 4) {
+        elems[static_cast<std::size_t>((i * 7919) % kCount)].reset();
+    }
+    for (int i = 1; i < kCount; i += 4) {
+        const auto k = static_cast<std::size_t>((i * 7919) % kCount);
+        if (elems[k] && held[k]) {
+            EXPECT_TRUE(elems[k]->RemoveAttr("F!Cache"));
+            held[k] = false;
+        }
+    }
+    for (int i = 0; i < kCount; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        if (!elems[k]) continue;
+        SCOPED_TRACE(i);
+        ASSERT_EQ(elems[k]->Id(), idOf(i));
+        ASSERT_EQ(elems[k]->AttrTable() != nullptr, held[k]);
+        const znAtDataPtr value = elems[k]->GetAttr("F!Cache");
+        ASSERT_EQ(static_cast<bool>(value), held[k]);
+        if (value) {
+            EXPECT_EQ(Values(value), std::vector<int>{i});
+        }
+    }
 }
 
 // Recorded classes go through the Euler module unless applied directly; their hooks run
