@@ -3,6 +3,7 @@
 // the refusals of saving and loading.
 #include <unistd.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -354,6 +355,22 @@ TEST_F(ModelOpsTest, RescalingDoublesCoordinatesAndSnapsCurveEnds) {
         EXPECT_EQ(SharingRing(w.curve->GeomData()), std::vector<int>{w.curve->Id()});
         EXPECT_EQ(topo::CheckStructure(*m), "");
     }
+}
+
+// A snapped end needs new curve data and so the next data id; a counter at the largest id
+// (a damaged history can pin it there) has none, and no element takes a wrapped negative id.
+TEST_F(ModelOpsTest, RescalingRefusesASnapWhenTheDataCounterIsAtTheLargestId) {
+    znModel* m = Keep(E().CreateModel(1));
+    topo::OpenStep(m);
+    const Wire w = BuildWire(B(), m, znVector(1, 0, 0), znVector(3, 0, 0), 2, znVector(0, 0, 0.6e-6));
+    topo::CloseStep(m);
+    const int dataId = w.curve->GeomData()->Id();
+    m->SetIdCounter(ZN_KIND_CV_DATA, INT_MAX);
+    EXPECT_THROW(E().SetScale(m, 0.5, 1), znErrOverflow);
+    EXPECT_EQ(w.curve->GeomData()->Id(), dataId);
+    EXPECT_EQ(m->IdCounter(ZN_KIND_CV_DATA), INT_MAX);
+    EXPECT_EQ(Find<znGeomData>(m, ZN_KIND_CV_DATA, dataId), w.curve->GeomData());
+    EXPECT_EQ(topo::CheckStructure(*m), "");
 }
 
 TEST_F(ModelOpsTest, CopyPartOfAShellInANestedGroupCopiesBothGroups) {
