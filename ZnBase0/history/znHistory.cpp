@@ -318,6 +318,8 @@ void znHistory::Close() {
     markCounter_ = 0;
     markDepth_ = 0;
     SetState(kClosed);
+    // The step grows no more until it is reopened.
+    current_->Records().ShrinkToFit();
     // A committed step is always the last one: a redo chain set aside by Open with keep
     // is deleted now.
     znHistoryNode* prev = current_->Prev();
@@ -420,6 +422,7 @@ void znHistory::Join(znHistoryNode* from, znHistoryNode* to) {
     if (before != nullptr) before->SetNext(to);
     to->SetPrev(before);
     to->Records() = joined;
+    to->Records().ShrinkToFit();
     to->Seams() = std::move(seams);
 }
 
