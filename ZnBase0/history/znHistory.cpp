@@ -159,6 +159,9 @@ void znHistory::PruneForward(int count) {
 
 namespace {
 
+// How many records ahead of the one replaying the replay loops fetch.
+constexpr int kReplayAhead = 8;
+
 // The seams of a node that a replay passes, and the model whose counters they set. A
 // history without a model (tests of the bare chain) has no counters to set.
 class SeamWalk {
@@ -213,9 +216,14 @@ void znHistory::UndoRecords(znHistoryNode& node) {
     try {
         seams.Backward(count);
         for (; i >= 0; --i) {
+            const znRefPtr* records = node.Records().Data();
+            // Each record is read just once, at its turn: fetch it while the ones before
+            // it replay (records of different sizes live in different pools, so the
+            // hardware's stride detection does not follow them).
+            if (i >= kReplayAhead) __builtin_prefetch(records[i - kReplayAhead].Get());
             // The history is locked for the replay, so the node keeps every record it
             // holds: no reference of our own is needed.
-            node.Records()[i]->Undo();
+            records[i]->Undo();
             seams.Backward(i);
         }
     } catch (...) {
@@ -241,9 +249,11 @@ void znHistory::RedoRecords(znHistoryNode& node) {
     try {
         for (; i < count; ++i) {
             seams.Forward(i);
+            const znRefPtr* records = node.Records().Data();
+            if (i + kReplayAhead < count) __builtin_prefetch(records[i + kReplayAhead].Get());
             // The history is locked for the replay, so the node keeps every record it
             // holds: no reference of our own is needed.
-            node.Records()[i]->Redo();
+            records[i]->Redo();
         }
         seams.Forward(count);
     } catch (...) {
@@ -318,6 +328,8 @@ void znHistory::Close() {
     markCounter_ = 0;
     markDepth_ = 0;
     SetState(kClosed);
+    // The step grows no more until it is reopened.
+    current_->Records().ShrinkToFit();
     // A committed step is always the last one: a redo chain set aside by Open with keep
     // is deleted now.
     znHistoryNode* prev = current_->Prev();
@@ -420,6 +432,7 @@ void znHistory::Join(znHistoryNode* from, znHistoryNode* to) {
     if (before != nullptr) before->SetNext(to);
     to->SetPrev(before);
     to->Records() = joined;
+    to->Records().ShrinkToFit();
     to->Seams() = std::move(seams);
 }
 

@@ -550,6 +550,8 @@ znArray<znShell*> Apply(znModel& model, Parsed& parsed, int merge, bool* current
         throw;
     }
     if (redo != nullptr) znHistory::DeleteChain(redo);
+    // The body was closed before the trailing mark went and the hooks recorded theirs.
+    body->Records().ShrinkToFit();
 
     if (merge == 0) {
         h->Prune(1, 0);

@@ -166,12 +166,11 @@ znLoop* znBasic0::Mrklp(znLoop* loop) {
 }
 
 znHalfEdge* znBasic0::Mrkhflp(znHalfEdge* he) {
-    Require(he != nullptr && he->Loop() != nullptr && ModelOf(he) != nullptr, kList,
-            kLineHalfEdgeLoop);
+    znModel* model = he != nullptr && he->Loop() != nullptr ? ModelOf(he) : nullptr;
+    Require(model != nullptr, kList, kLineHalfEdgeLoop);
     znLoop* loop = he->Loop();
     znHalfEdge* previous = loop->FirstHalfEdge();
     if (previous == he) return he;
-    znModel* model = ModelOf(he);
     CheckRecordable(model, ZN_OP_MRKHFLP);
     loop->SetFirstHalfEdge(he);
     if (znHistory* history = model->History()) {
@@ -186,11 +185,11 @@ znHalfEdge* znBasic0::Mrkhflp(znHalfEdge* he) {
 }
 
 znHalfEdge* znBasic0::Mrkhfvx(znHalfEdge* he) {
-    Require(he != nullptr && ModelOf(he) != nullptr, kList, kLineHalfEdgeVertex);
+    znModel* model = ModelOf(he);
+    Require(model != nullptr, kList, kLineHalfEdgeVertex);
     znVertex* v = he->Vertex();
     znHalfEdge* previous = v->HalfEdge();
     if (previous == he) return he;
-    znModel* model = ModelOf(he);
     CheckRecordable(model, ZN_OP_MRKHFVX);
     v->SetHalfEdge(he);
     if (znHistory* history = model->History()) {

@@ -1,9 +1,11 @@
 // The record list of a history step: counted handles to operation records, oldest first.
 //
 // A step of a large edit holds millions of records, appended one at a time. The list
-// grows its storage by half of what it holds, and moving to larger storage hands the
-// handles over without touching the records' counts, so appending stays constant time
-// however long the step grows. The list is not shared: copies made from it hold
+// grows its storage by half of what it holds, so appending stays constant time however
+// long the step grows. A handle is a bare pointer whose move leaves the record's count
+// alone, so the storage moves as plain bytes (realloc, which can extend a block in place
+// or remap a large one rather than copy it). A step that is done growing (closed, joined
+// or read) gives its spare room back. The list is not shared: copies made from it hold
 // references of their own.
 #pragma once
 
@@ -11,12 +13,16 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 #include "znArray.h"
 #include "znAssert.h"
 #include "znCountedPtr.h"
 #include "znError.h"
+
+// Moving the storage as bytes relies on the handle being exactly its pointer.
+static_assert(sizeof(znRefPtr) == sizeof(znOpData*) && std::is_standard_layout_v<znRefPtr>);
 
 class znRecordList {
   public:
@@ -84,6 +90,25 @@ class znRecordList {
             ::new (static_cast<void*>(data_ + size_)) znRefPtr();
     }
 
+    // Gives back the storage beyond the records held, for a step that grows no more.
+    void ShrinkToFit() {
+        if (capacity_ == size_) return;
+        if (size_ == 0) {
+            std::free(data_);
+            data_ = nullptr;
+            capacity_ = 0;
+            return;
+        }
+        // A shrinking realloc that fails leaves the block as it was, which is still good.
+        const std::size_t bytes = sizeof(znRefPtr) * static_cast<std::size_t>(size_);
+        if (void* kept = std::realloc(static_cast<void*>(data_), bytes)) {
+            data_ = static_cast<znRefPtr*>(kept);
+            capacity_ = size_;
+        }
+    }
+
+    std::int32_t Capacity() const { return capacity_; }
+
     // Releases every record and the storage.
     void Release() {
         Truncate(0);
@@ -111,15 +136,10 @@ class znRecordList {
 
     // Moves the records into storage for capacity records; their counts stay as they are.
     void Reserve(std::int32_t capacity) {
-        auto* grown = static_cast<znRefPtr*>(
-            std::malloc(sizeof(znRefPtr) * static_cast<std::size_t>(capacity)));
+        const std::size_t bytes = sizeof(znRefPtr) * static_cast<std::size_t>(capacity);
+        void* grown = std::realloc(static_cast<void*>(data_), bytes);
         if (grown == nullptr) throw znErrNoMemory("znRecordList", 120);
-        for (std::int32_t i = 0; i < size_; ++i) {
-            ::new (static_cast<void*>(grown + i)) znRefPtr(std::move(data_[i]));
-            data_[i].~znRefPtr();
-        }
-        std::free(data_);
-        data_ = grown;
+        data_ = static_cast<znRefPtr*>(grown);
         capacity_ = capacity;
     }
 

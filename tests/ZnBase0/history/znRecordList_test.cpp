@@ -36,6 +36,49 @@ TEST(znRecordList, GrowingKeepsTheOrderAndEveryCountAtOne) {
     }
 }
 
+// A closed step gives back its spare room and may later be reopened and grow again: the
+// storage moves as bytes each time, so records held elsewhere too must keep exact counts.
+TEST(znRecordList, ShrinkingAndGrowingAgainKeepRecordsAndCounts) {
+    for (const int size : {0, 1, 7, 1000, 70000}) {
+        SCOPED_TRACE(size);
+        znRecordList list;
+        std::vector<znRefPtr> held;  // a second reference on every third record
+        for (int i = 0; i < size; ++i) {
+            list.Append(znRefPtr(new znOpNop(i)));
+            if (i % 3 == 0) held.push_back(list[i]);
+        }
+        list.ShrinkToFit();
+        EXPECT_EQ(list.Capacity(), size);
+        if (size == 0) {
+            EXPECT_EQ(list.Data(), nullptr);
+        }
+        for (int i = 0; i < list.Size(); ++i) {
+            ASSERT_EQ(Value(list[i]), i);
+            ASSERT_EQ(list[i].RefCnt(), i % 3 == 0 ? 2u : 1u);
+        }
+
+        for (int i = size; i < 2 * size + 3; ++i)
+            list.Append(znRefPtr(new znOpNop(i)));
+        list.Insert(held.empty() ? nullptr : held.data(), static_cast<int>(held.size()), 0);
+        list.ShrinkToFit();
+        ASSERT_EQ(list.Size(), static_cast<int>(held.size()) + 2 * size + 3);
+        EXPECT_EQ(list.Capacity(), list.Size());
+        for (std::size_t k = 0; k < held.size(); ++k) {
+            ASSERT_EQ(list[static_cast<int>(k)].Get(), held[k].Get());
+            ASSERT_EQ(held[k].RefCnt(), 3u);
+        }
+        const int at = static_cast<int>(held.size());
+        for (int i = 0; i < 2 * size + 3; ++i) {
+            ASSERT_EQ(Value(list[at + i]), i);
+            ASSERT_EQ(list[at + i].RefCnt(), i < size && i % 3 == 0 ? 3u : 1u);
+        }
+
+        list.Release();
+        for (const znRefPtr& r : held)
+            ASSERT_EQ(r.RefCnt(), 1u);
+    }
+}
+
 TEST(znRecordList, DroppedRecordsAreReleasedAtOnce) {
     znRecordList list;
     for (int i = 0; i < 5; ++i)
