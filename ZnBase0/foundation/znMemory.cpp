@@ -134,7 +134,7 @@ class SlabRange {
             }
             if (stretch.handedBack) {
                 stretch.handedBack = false;
-                Advise(base_ + index * kStretch, kStretch);
+                Advise(base_ + index * kStretch, kStretch, true);
                 Populate(base_ + index * kStretch, kStretch);
             }
         }
@@ -185,7 +185,7 @@ class SlabRange {
 
     bool Commit() {
         if (::mprotect(base_ + committed_, kCommitStep, PROT_READ | PROT_WRITE) != 0) return false;
-        Advise(base_ + committed_, kCommitStep);
+        Advise(base_ + committed_, kCommitStep, false);
         Populate(base_ + committed_, kCommitStep);
         committed_ += kCommitStep;
         return true;
@@ -207,18 +207,24 @@ class SlabRange {
     }
 
     // Huge pages where free memory is ample: at least a quarter of the system's memory and
-    // far more than one step. A stretch advised earlier and re-populated under pressure is
-    // told to take ordinary pages again. Where the system offers no advice, nothing.
-    static void Advise(std::byte* start, std::size_t bytes) {
+    // far more than one step. Under pressure a fresh step is left unadvised, and a stretch
+    // that may have been advised before it was handed back (`advisedBefore`) has the advice
+    // taken back. Where the system offers no advice, nothing.
+    static void Advise(std::byte* start, std::size_t bytes, bool advisedBefore) {
 #if defined(MADV_HUGEPAGE) && defined(MADV_NOHUGEPAGE)
         struct sysinfo info {};
         const bool ample = ::sysinfo(&info) == 0 &&
                            info.freeram >= info.totalram / 4 &&
                            std::uint64_t{info.freeram} * info.mem_unit >= kAmpleFree;
-        ::madvise(start, bytes, ample ? MADV_HUGEPAGE : MADV_NOHUGEPAGE);
+        if (ample) {
+            ::madvise(start, bytes, MADV_HUGEPAGE);
+        } else if (advisedBefore) {
+            ::madvise(start, bytes, MADV_NOHUGEPAGE);
+        }
 #else
         (void)start;
         (void)bytes;
+        (void)advisedBefore;
 #endif
     }
     static constexpr std::uint64_t kAmpleFree = std::uint64_t{1} << 30;
