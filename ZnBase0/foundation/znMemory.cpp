@@ -2,6 +2,7 @@
 #include "znMemory.h"
 
 #include <sys/mman.h>
+#include <sys/sysinfo.h>
 
 #include <algorithm>
 #include <array>
@@ -104,9 +105,12 @@ bool HasRoom(const SlabHeader* header) {
 // unless the process keeps them all. A slab reused from a stretch handed back reads as fresh
 // memory, which the pools never assume anything about.
 //
-// The range is not advised for huge pages: where free memory is short, the system compacts
-// memory at each huge-page fault and later splits and refaults those pages, which cost a
-// million-face rebuild far more than the faults the huge pages saved.
+// A step is advised for huge pages only while the system has ample free memory, checked at
+// each commit and each re-population: there the pages come whole from the free lists, and a
+// million-face build pays for a few hundred pages instead of a few hundred thousand. Where
+// free memory is short the system would compact memory at each huge-page fault and later
+// split and refault those pages, which cost such a rebuild far more than the faults the
+// huge pages saved; there the step gets ordinary pages, as if no advice existed.
 class SlabRange {
   public:
     // Null when the range cannot be reserved or is used up: the caller takes the heap.
@@ -130,6 +134,7 @@ class SlabRange {
             }
             if (stretch.handedBack) {
                 stretch.handedBack = false;
+                Advise(base_ + index * kStretch, kStretch, true);
                 Populate(base_ + index * kStretch, kStretch);
             }
         }
@@ -180,6 +185,7 @@ class SlabRange {
 
     bool Commit() {
         if (::mprotect(base_ + committed_, kCommitStep, PROT_READ | PROT_WRITE) != 0) return false;
+        Advise(base_ + committed_, kCommitStep, false);
         Populate(base_ + committed_, kCommitStep);
         committed_ += kCommitStep;
         return true;
@@ -199,6 +205,29 @@ class SlabRange {
         (void)bytes;
 #endif
     }
+
+    // Huge pages where free memory is ample: at least a quarter of the system's memory and
+    // far more than one step. Under pressure a fresh step is left unadvised, and a stretch
+    // that may have been advised before it was handed back (`advisedBefore`) has the advice
+    // taken back. Where the system offers no advice, nothing.
+    static void Advise(std::byte* start, std::size_t bytes, bool advisedBefore) {
+#if defined(MADV_HUGEPAGE) && defined(MADV_NOHUGEPAGE)
+        struct sysinfo info {};
+        const bool ample = ::sysinfo(&info) == 0 &&
+                           info.freeram >= info.totalram / 4 &&
+                           std::uint64_t{info.freeram} * info.mem_unit >= kAmpleFree;
+        if (ample) {
+            ::madvise(start, bytes, MADV_HUGEPAGE);
+        } else if (advisedBefore) {
+            ::madvise(start, bytes, MADV_NOHUGEPAGE);
+        }
+#else
+        (void)start;
+        (void)bytes;
+        (void)advisedBefore;
+#endif
+    }
+    static constexpr std::uint64_t kAmpleFree = std::uint64_t{1} << 30;
 
     struct Stretch {
         std::uint16_t live = 0;   // slabs handed out

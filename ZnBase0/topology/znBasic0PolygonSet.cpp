@@ -98,7 +98,17 @@ struct Plan {
     // Per vertex: its shell; the shell count.
     Table<Index> shellOf;
     Index shells = 0;
+    // What the elements are made and linked from, written over the slot tables once those
+    // are done with: per loop corner its half-edge and per vertex its first half-edge (each
+    // numbered 2 x edge + side), per edge its shell.
+    Table<Index> loopHalf, vertexHalf, edgeShell;
 };
+
+// Frees a table's memory at once rather than with the plan.
+template <class T>
+void Drop(Table<T>& table) {
+    Table<T>().swap(table);
+}
 
 // Stage 1: the faces. Empty runs are skipped; every index must name a point.
 void SplitFaces(const znArray<std::int32_t>& runs, Index points, Plan& p) {
@@ -406,6 +416,35 @@ void FindShells(Plan& p, Index points) {
     }
 }
 
+// The tables the elements are made and linked from, in the buffers of the slot
+// tables; every other table is freed before the elements take their memory.
+void CondenseForLinks(Plan& p, Index points) {
+    const auto halfOfSlot = [&](Index slot) {
+        return 2 * p.slotEdge[static_cast<std::size_t>(slot)] + p.slotSide[static_cast<std::size_t>(slot)];
+    };
+    // The edges were paired vertex by vertex: each one's shell is that of the vertex whose
+    // slot it starts from.
+    p.edgeShell = std::move(p.edgeSlot);
+    for (std::size_t e = 0, v = 0; e < p.edgeShell.size(); ++e) {
+        const Index slot = p.edgeShell[e];
+        while (slot >= p.slotStart[v] + p.slotCount[v])
+            ++v;
+        p.edgeShell[e] = p.shellOf[v];
+    }
+    p.loopHalf = std::move(p.loopSlot);
+    for (Index& corner : p.loopHalf)
+        corner = halfOfSlot(corner);
+    p.vertexHalf = std::move(p.slotStart);
+    for (Index v = 0; v < points; ++v)
+        p.vertexHalf[static_cast<std::size_t>(v)] = halfOfSlot(p.vertexHalf[static_cast<std::size_t>(v)]);
+    Drop(p.slotCount);
+    Drop(p.boundary);
+    Drop(p.neighbour);
+    Drop(p.slotEdge);
+    Drop(p.slotSide);
+    Drop(p.loopCount);
+}
+
 // The elements, kind by kind in the order they are made; those made so far are taken back
 // when a later one cannot be had. Each table is reserved once and appended to as its
 // elements are made, so that no entry is written twice and none is ever null.
@@ -545,12 +584,14 @@ znArray<znSs*> znBasic0::BuildFromPolygonSet(const znPolygon& mesh, int kind,
     if (std::find(uses.begin(), uses.end(), 0) != uses.end()) return result;
     if (!DistinctCorners(p, points)) return result;
     if (!OrderFans(p, points, uses)) return result;
+    Drop(uses);
     if (!TraceLoops(p, points)) return result;
     if (!PairEdges(p, points)) return result;
     FindShells(p, points);
+    CondenseForLinks(p, points);
 
     const Index loops = static_cast<Index>(p.loopStart.size());
-    const Index edges = static_cast<Index>(p.edgeSlot.size());
+    const Index edges = static_cast<Index>(p.edgeShell.size());
     const std::int64_t extra = 3 * std::int64_t{points} + 2 * std::int64_t{loops} +
                                4 * std::int64_t{edges} + 2 * std::int64_t{p.shells} + p.faceLoops;
     CheckedCount(extra);
@@ -578,13 +619,8 @@ znArray<znSs*> znBasic0::BuildFromPolygonSet(const znPolygon& mesh, int kind,
         made.loops.push_back(new znLoop(made.faces[static_cast<std::size_t>(l)]));
         numbering.Number<ZN_KIND_LOOP>(made.loops.back());
     }
-    // The edges were paired vertex by vertex: each one's shell is that of the vertex whose
-    // slot it starts from.
-    for (Index e = 0, v = 0; e < edges; ++e) {
-        const Index slot = p.edgeSlot[static_cast<std::size_t>(e)];
-        while (slot >= p.slotStart[static_cast<std::size_t>(v)] + p.slotCount[static_cast<std::size_t>(v)])
-            ++v;
-        made.edges.push_back(new znEdge(shellOfVertex(v)));
+    for (Index e = 0; e < edges; ++e) {
+        made.edges.push_back(new znEdge(made.shells[static_cast<std::size_t>(p.edgeShell[static_cast<std::size_t>(e)])]));
         numbering.Number<ZN_KIND_EDGE>(made.edges.back());
     }
     for (Index e = 0; e < edges; ++e) {
@@ -646,11 +682,12 @@ znArray<znSs*> znBasic0::BuildFromPolygonSet(const znPolygon& mesh, int kind,
 
     // Links.
     for (Index l = 0; l < loops; ++l) {
-        const Index st = p.loopStart[static_cast<std::size_t>(l)], n = p.loopCount[static_cast<std::size_t>(l)];
+        // Loops lie one after another in the corner table.
+        const Index st = p.loopStart[static_cast<std::size_t>(l)];
+        const Index n = (l + 1 < loops ? p.loopStart[static_cast<std::size_t>(l) + 1]
+                                       : static_cast<Index>(p.loopVertex.size())) - st;
         const auto halfOf = [&](Index k) {
-            const Index slot = p.loopSlot[static_cast<std::size_t>(st + k)];
-            return halves[2 * static_cast<std::size_t>(p.slotEdge[static_cast<std::size_t>(slot)]) +
-                          static_cast<std::size_t>(p.slotSide[static_cast<std::size_t>(slot)])];
+            return halves[static_cast<std::size_t>(p.loopHalf[static_cast<std::size_t>(st + k)])];
         };
         znLoop* loop = loopElems[static_cast<std::size_t>(l)];
         for (Index k = 0; k < n; ++k) {
@@ -664,10 +701,8 @@ znArray<znSs*> znBasic0::BuildFromPolygonSet(const znPolygon& mesh, int kind,
         faces[static_cast<std::size_t>(l)]->SetOuterLoop(loop);
     }
     for (Index v = 0; v < points; ++v) {
-        const Index slot = p.slotStart[static_cast<std::size_t>(v)];
         znVertex* vertex = vertices[static_cast<std::size_t>(v)];
-        vertex->SetHalfEdge(halves[2 * static_cast<std::size_t>(p.slotEdge[static_cast<std::size_t>(slot)]) +
-                                   static_cast<std::size_t>(p.slotSide[static_cast<std::size_t>(slot)])]);
+        vertex->SetHalfEdge(halves[static_cast<std::size_t>(p.vertexHalf[static_cast<std::size_t>(v)])]);
         vertex->SetPoint(pointElems[static_cast<std::size_t>(v)]);
         pointElems[static_cast<std::size_t>(v)]->SetLink(vertex);
         pointsMade[v] = pointElems[static_cast<std::size_t>(v)];
