@@ -160,14 +160,14 @@ znQEMNode* znQEMTree::Insert(double cost, const znArray<std::int32_t>& ids) {
         // Compare's cost test, with the tolerance read once for the whole descent.
         const double t = znEps::Current().DistTol2();
         for (;;) {
-            if (cost - t > p->cost) {
-                order = -1;
-            } else if (cost + t < p->cost) {
-                order = 1;
-            } else {
-                order = p->CompareTied(ids, sum, ends_);
-            }
-            znQEMNode* child = order == -1 ? p->higher.Live() : p->lower.Live();
+            // Which side is a coin toss at every level: the side is picked without a
+            // branch, and only the rare tie branches off.
+            const double c = p->cost;
+            int high = static_cast<int>(cost - t > c);
+            if (high == static_cast<int>(cost + t < c)) [[unlikely]]
+                high = static_cast<int>(p->CompareTied(ids, sum, ends_) == -1);
+            order = 1 - 2 * high;
+            znQEMNode* child = p->Child(high);
             if (child == nil_) break;
             p = child;
         }
@@ -215,7 +215,7 @@ void znQEMTree::WarmUp(const double* costs, int n) const {
             for (int i = 0; i < m; ++i) {
                 const znQEMNode* p = at[i];
                 if (p == nil_) continue;
-                at[i] = costs[base + i] > p->cost ? p->higher.Live() : p->lower.Live();
+                at[i] = p->Child(static_cast<int>(costs[base + i] > p->cost));
                 moving = true;
             }
         }

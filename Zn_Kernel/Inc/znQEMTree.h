@@ -119,6 +119,17 @@ class alignas(32) znQEMNode {
 
     static constexpr int kUnknownSum = -2;
 
+    // The higher child when high is 1, the lower when 0; picked by address, without a
+    // branch.
+    znQEMNode* Child(int high) const {
+        const char* at = reinterpret_cast<const char*>(&lower) +
+                         static_cast<std::ptrdiff_t>(high) * static_cast<std::ptrdiff_t>(kStride);
+        return reinterpret_cast<const Link*>(at)->Live();
+    }
+
+    // From the lower link to the higher.
+    static constexpr std::size_t kStride = sizeof(Link);
+
     double cost = 0.0;
     Link parent;  // null while the node is free
     Link lower;
@@ -131,6 +142,7 @@ class alignas(32) znQEMNode {
     Ids edgeIds;
 };
 static_assert(sizeof(znQEMNode) == 32);
+static_assert(offsetof(znQEMNode, higher) == offsetof(znQEMNode, lower) + znQEMNode::kStride);
 
 class znQEMTree {
   public:
