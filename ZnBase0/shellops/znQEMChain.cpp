@@ -2,6 +2,7 @@
 // opposites, filed as candidates in the tree and taken out again when a collapse changes
 // the mesh around them.
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "znQEMImpl.h"
@@ -28,7 +29,8 @@ int znQEMReduce::AddChainRef(znEdge* e, int handle) {
         first = handle;
         return 1;
     }
-    std::vector<std::int32_t>& refs = EdgeData(e).refs;
+    if (id >= moreRefs_.size()) moreRefs_.resize(id + 1);
+    std::vector<std::int32_t>& refs = moreRefs_[id];
     refs.push_back(handle);
     return static_cast<int>(refs.size()) + 1;
 }
@@ -37,12 +39,13 @@ int znQEMReduce::RemoveChainRef(znEdge* e, int handle) {
     const auto id = static_cast<std::size_t>(e->Id());
     if (id >= firstRef_.size() || firstRef_[id] == 0) return 0;
     std::int32_t& first = firstRef_[id];
-    // An edge without a second reference has no slot list to look at.
-    if (first == handle && (id >= edges_.size() || edges_[id].refs.empty())) {
+    // An edge without a second reference has no list to look at.
+    if (first == handle && (id >= moreRefs_.size() || moreRefs_[id].empty())) {
         first = 0;
         return 0;
     }
-    std::vector<std::int32_t>& refs = EdgeData(e).refs;
+    if (id >= moreRefs_.size()) moreRefs_.resize(id + 1);
+    std::vector<std::int32_t>& refs = moreRefs_[id];
     if (first == handle) {
         first = refs.front();
         refs.erase(refs.begin());
@@ -57,8 +60,8 @@ int znQEMReduce::GetChainRef(znEdge* e, int i) const {
     const auto id = static_cast<std::size_t>(e->Id());
     if (id >= firstRef_.size() || i < 0) return 0;
     if (i == 0) return firstRef_[id];
-    if (id >= edges_.size()) return 0;
-    const std::vector<std::int32_t>& refs = edges_[id].refs;
+    if (id >= moreRefs_.size()) return 0;
+    const std::vector<std::int32_t>& refs = moreRefs_[id];
     const auto k = static_cast<std::size_t>(i - 1);
     return k < refs.size() ? refs[k] : 0;
 }
@@ -154,19 +157,34 @@ znArray<std::int32_t> znQEMReduce::NextCandidate() {
     for (;;) {
         const znArray<std::int32_t> pending = pendingEdgeIds_;
         pendingEdgeIds_ = znArray<std::int32_t>();
+        // The round's chains are all built before any is filed: building reads the mesh
+        // and its caches, filing only the tree and the chain ends, so the order of the two
+        // does not matter, and the descents can then be walked together first, their
+        // cache misses overlapping, before each filing walks its own again.
+        std::vector<Round>& round = round_;
+        std::vector<double>& costs = roundCosts_;
+        round.clear();
+        costs.clear();
         for (std::int32_t i = 0; i < pending.Size(); ++i) {
             znEdge* e = FindEdge(pending[i]);
             if (e == nullptr) continue;
             double cost = 0.0;
-            const znArray<znEdge*> chain = BuildChain(e, cost);
+            znArray<znEdge*> chain = BuildChain(e, cost);
             if (chain.Size() == 0) continue;
             znArray<std::int32_t> ids;
             for (std::int32_t k = 0; k < chain.Size(); ++k)
                 ids.Append(chain[k]->Id());
-            const int handle = tree_->Index(tree_->Insert(cost, ids));
+            round.push_back({std::move(chain), std::move(ids)});
+            costs.push_back(cost);
+        }
+        tree_->WarmUp(costs.data(), static_cast<int>(costs.size()));
+        for (std::size_t r = 0; r < round.size(); ++r) {
+            const znArray<znEdge*>& chain = round[r].chain;
+            const int handle = tree_->Index(tree_->Insert(costs[r], round[r].ids));
             for (std::int32_t k = 0; k < chain.Size(); ++k)
                 AddChainRef(chain[k], handle);
         }
+        round.clear();
         const znQEMNode* min = tree_->Min();
         if (min == tree_->Header()) return {};
         const znArray<std::int32_t>& ends = min->edgeIds;

@@ -37,14 +37,21 @@ int Valence(const znHalfEdge* h0) {
     return n;
 }
 
-// The pool of n nodes, laid like a large table: every filing descends some twenty levels
-// through megabytes of nodes. Null when memory is exhausted.
-znQEMNode* NewPool(std::size_t n) {
+// The pool of n nodes, laid like a large table, followed by the edge ids of each node:
+// every filing descends some twenty levels through megabytes of nodes, and reads the ids
+// only where costs tie. Null when memory is exhausted.
+znQEMNode* NewPool(std::size_t n, znArray<std::int32_t>*& ids) {
     static_assert(alignof(znQEMNode) <= 64);
-    auto* pool = static_cast<znQEMNode*>(znNewLargeArray(n * sizeof(znQEMNode)));
-    if (pool == nullptr) return nullptr;
-    for (std::size_t i = 0; i < n; ++i)
+    static_assert(sizeof(znQEMNode) % alignof(znArray<std::int32_t>) == 0);
+    auto* block = static_cast<char*>(
+        znNewLargeArray(n * (sizeof(znQEMNode) + sizeof(znArray<std::int32_t>))));
+    if (block == nullptr) return nullptr;
+    auto* pool = reinterpret_cast<znQEMNode*>(block);
+    ids = reinterpret_cast<znArray<std::int32_t>*>(block + n * sizeof(znQEMNode));
+    for (std::size_t i = 0; i < n; ++i) {
         new (pool + i) znQEMNode();
+        new (ids + i) znArray<std::int32_t>();
+    }
     return pool;
 }
 
@@ -87,9 +94,10 @@ int znQEMNode::Compare(double k, const znArray<std::int32_t>& ids, int& theirs) 
 
 int znQEMNode::CompareTied(const znArray<std::int32_t>& ids, int& theirs,
                            const znQEMEnds* ends) const {
-    if (edgeIds.Size() > ids.Size()) return -1;
-    if (edgeIds.Size() < ids.Size()) return 1;
-    if (endSum == kUnknownSum) endSum = EndSum(edgeIds, ends);
+    const znArray<std::int32_t>& own = edgeIds.Get();
+    if (own.Size() > ids.Size()) return -1;
+    if (own.Size() < ids.Size()) return 1;
+    if (endSum == kUnknownSum) endSum = EndSum(own, ends);
     const int mine = endSum;
     // A chain whose end edge a collapse took away has no shape left to compare; it waits
     // at the back until it is dropped.
@@ -98,30 +106,41 @@ int znQEMNode::CompareTied(const znArray<std::int32_t>& ids, int& theirs,
     if (theirs < 0) return -1;
     if (mine < theirs) return -1;
     if (mine > theirs) return 1;
-    const std::int32_t mN = edgeIds[edgeIds.Size() / 2];
+    const std::int32_t mN = own[own.Size() / 2];
     const std::int32_t mK = ids[ids.Size() / 2];
     return mK < mN ? 1 : -1;
 }
 
 znQEMTree::znQEMTree(int n) {
     const std::int64_t wanted = static_cast<std::int64_t>(n < 0 ? 0 : n) + 2;
-    if (wanted > INT32_MAX / static_cast<std::int64_t>(sizeof(znQEMNode)))
-        throw znErrNoMemory(kUnit, kLinePool);
-    pool_ = NewPool(static_cast<std::size_t>(wanted));
+    // Links and id slots are byte offsets of 32 bits inside the block.
+    constexpr auto kPerNode =
+        static_cast<std::int64_t>(sizeof(znQEMNode) + sizeof(znArray<std::int32_t>));
+    if (wanted > INT32_MAX / kPerNode) throw znErrNoMemory(kUnit, kLinePool);
+    pool_ = NewPool(static_cast<std::size_t>(wanted), ids_);
     if (pool_ == nullptr) throw znErrNoMemory(kUnit, kLinePool);
     capacity_ = static_cast<int>(wanted);
+    for (int i = 0; i < capacity_; ++i)
+        pool_[i].edgeIds.Place(ids_ + i);
     used_ = 2;
     nil_ = &pool_[0];
     header_ = &pool_[1];
-    nil_->parent = nil_->lower = nil_->higher = nil_;
-    header_->parent = header_->lower = header_->higher = nil_;
+    nil_->parent = nil_;
+    nil_->lower = nil_;
+    nil_->higher = nil_;
+    header_->parent = nil_;
+    header_->lower = nil_;
+    header_->higher = nil_;
 }
 
 znQEMTree::~znQEMTree() {
-    for (int i = 0; i < capacity_; ++i)
+    for (int i = 0; i < capacity_; ++i) {
+        ids_[i].~znArray<std::int32_t>();
         pool_[i].~znQEMNode();
+    }
     znFreeLargeArray(pool_);
     pool_ = nullptr;
+    ids_ = nullptr;
     freeList_ = nil_ = header_ = nullptr;
     capacity_ = used_ = 0;
 }
@@ -129,33 +148,33 @@ znQEMTree::~znQEMTree() {
 znQEMNode* znQEMTree::Node(int index) const {
     if (index < 2 || index >= used_) return nullptr;
     znQEMNode* node = pool_ + index;
-    return node->parent != nullptr ? node : nullptr;
+    return node->parent.Get() != nullptr ? node : nullptr;
 }
 
 znQEMNode* znQEMTree::Insert(double cost, const znArray<std::int32_t>& ids) {
     znQEMNode* p = header_;
     int order = -1;
     int sum = znQEMNode::kUnknownSum;
-    if (header_->higher != nil_) {
-        p = header_->higher;
+    if (!header_->higher.Is(nil_)) {
+        p = header_->higher.Live();
         // Compare's cost test, with the tolerance read once for the whole descent.
         const double t = znEps::Current().DistTol2();
         for (;;) {
-            if (cost - t > p->cost) {
-                order = -1;
-            } else if (cost + t < p->cost) {
-                order = 1;
-            } else {
-                order = p->CompareTied(ids, sum, ends_);
-            }
-            znQEMNode* child = order == -1 ? p->higher : p->lower;
+            // Which side is a coin toss at every level: the side is picked without a
+            // branch, and only the rare tie branches off.
+            const double c = p->cost;
+            int high = static_cast<int>(cost - t > c);
+            if (high == static_cast<int>(cost + t < c)) [[unlikely]]
+                high = static_cast<int>(p->CompareTied(ids, sum, ends_) == -1);
+            order = 1 - 2 * high;
+            znQEMNode* child = p->Child(high);
             if (child == nil_) break;
             p = child;
         }
     }
     znQEMNode* node = freeList_;
     if (node != nullptr) {
-        freeList_ = node->higher;
+        freeList_ = node->higher.Get();
     } else {
         if (used_ >= capacity_) throw znErrNoMemory(kUnit, kLineFull);
         node = &pool_[used_++];
@@ -166,35 +185,63 @@ znQEMNode* znQEMTree::Insert(double cost, const znArray<std::int32_t>& ids) {
         p->lower = node;
     }
     node->parent = p;
-    node->lower = node->higher = nil_;
+    node->lower = nil_;
+    node->higher = nil_;
     node->cost = cost;
-    node->edgeIds = ids;
+    node->edgeIds.Slot() = ids;
     node->endSum = sum;
     // xorshift32: the same sequence in every run, so equal inputs give equal trees.
     draw_ ^= draw_ << 13;
     draw_ ^= draw_ >> 17;
     draw_ ^= draw_ << 5;
     node->priority = draw_;
-    while (node->parent != header_ && node->parent->priority < node->priority)
+    while (!node->parent.Is(header_) && node->parent->priority < node->priority)
         Rotate(node);
     return node;
 }
 
+void znQEMTree::WarmUp(const double* costs, int n) const {
+    // Enough walks in flight to keep the memory busy, few enough to stay in registers.
+    constexpr int kLanes = 8;
+    const znQEMNode* const root = header_->higher.Live();
+    std::uintptr_t trail = 0;
+    for (int base = 0; base < n; base += kLanes) {
+        const int m = n - base < kLanes ? n - base : kLanes;
+        const znQEMNode* at[kLanes];
+        for (int i = 0; i < m; ++i)
+            at[i] = root;
+        for (bool moving = root != nil_; moving;) {
+            moving = false;
+            for (int i = 0; i < m; ++i) {
+                const znQEMNode* p = at[i];
+                if (p == nil_) continue;
+                at[i] = p->Child(static_cast<int>(costs[base + i] > p->cost));
+                moving = true;
+            }
+        }
+        for (int i = 0; i < m; ++i)
+            trail += reinterpret_cast<std::uintptr_t>(at[i]);
+    }
+    warmTrail_ += trail;
+}
+
 void znQEMTree::Rotate(znQEMNode* x) {
-    znQEMNode* p = x->parent;
-    znQEMNode* g = p->parent;
-    if (p->lower == x) {
-        p->lower = x->higher;
-        if (x->higher != nil_) x->higher->parent = p;
+    znQEMNode* p = x->parent.Live();
+    znQEMNode* g = p->parent.Live();
+    if (p->lower.Is(x)) {
+        znQEMNode* c = x->higher.Live();
+        p->lower = c;
+        if (c != nil_) c->parent = p;
         x->higher = p;
     } else {
-        p->higher = x->lower;
-        if (x->lower != nil_) x->lower->parent = p;
+        znQEMNode* c = x->lower.Live();
+        p->higher = c;
+        if (c != nil_) c->parent = p;
         x->lower = p;
     }
     p->parent = x;
     x->parent = g;
-    if (g->higher == p) {
+    if (g->higher.Is(p)) {
         g->higher = x;
     } else {
         g->lower = x;
@@ -203,11 +250,15 @@ void znQEMTree::Rotate(znQEMNode* x) {
 
 void znQEMTree::Remove(znQEMNode* p) {
     // Down to at most one child, the child of higher priority going up each time.
-    while (p->lower != nil_ && p->higher != nil_)
-        Rotate(p->lower->priority > p->higher->priority ? p->lower : p->higher);
-    znQEMNode* q = p->parent;
-    znQEMNode* r = p->lower != nil_ ? p->lower : p->higher;
-    if (q->higher == p) {
+    for (;;) {
+        znQEMNode* lo = p->lower.Live();
+        znQEMNode* hi = p->higher.Live();
+        if (lo == nil_ || hi == nil_) break;
+        Rotate(lo->priority > hi->priority ? lo : hi);
+    }
+    znQEMNode* q = p->parent.Live();
+    znQEMNode* r = !p->lower.Is(nil_) ? p->lower.Live() : p->higher.Live();
+    if (q->higher.Is(p)) {
         q->higher = r;
     } else {
         q->lower = r;
@@ -218,14 +269,14 @@ void znQEMTree::Remove(znQEMNode* p) {
     p->cost = 0.0;
     p->priority = 0;
     p->endSum = znQEMNode::kUnknownSum;
-    p->edgeIds.Release();
+    p->edgeIds.Slot().Release();
     p->higher = freeList_;
     freeList_ = p;
 }
 
 znQEMNode* znQEMTree::Min() const {
     znQEMNode* result = header_;
-    for (znQEMNode* q = header_->higher; q != nil_; q = q->lower)
+    for (znQEMNode* q = header_->higher.Live(); q != nil_; q = q->lower.Live())
         result = q;
     return result;
 }

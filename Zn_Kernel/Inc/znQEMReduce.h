@@ -148,19 +148,20 @@ class znQEMReduce {
         znMatrix q;
         bool known = false;
     };
-    // The cached collapse point and cost of each edge, and the handles of the candidates
-    // that hold the edge past the first, by edge id.
+    // The cached collapse point and cost of each edge, by edge id.
     struct EdgeSlot {
         znVector point;
         double cost = 0.0;
         bool known = false;
-        std::vector<std::int32_t> refs;
     };
     std::vector<QuadricSlot> quadrics_;
     std::vector<EdgeSlot> edges_;
     // The first candidate handle of each edge by edge id, 0 for none: most edges lie in one
     // chain, and invalidation reads little else, so a dense table of these is kept apart.
     std::vector<std::int32_t> firstRef_;
+    // The handles of the candidates that hold the edge past the first, by edge id; only as
+    // long as the highest edge that ever had a second one.
+    std::vector<std::vector<std::int32_t>> moreRefs_;
     // The live edges of the shell by id, null for an edge the reduction took away.
     std::vector<znEdge*> edgeById_;
     // The chain ends for the tree's end sums: the table above and the valences of the
@@ -176,6 +177,13 @@ class znQEMReduce {
     };
     std::vector<InvalidateFrame> invalidateFrames_;
     std::vector<znEdge*> invalidateFound_;
+    // NextCandidate's round: the chains built, their ids and costs, before filing.
+    struct Round {
+        znArray<znEdge*> chain;
+        znArray<std::int32_t> ids;
+    };
+    std::vector<Round> round_;
+    std::vector<double> roundCosts_;
     EdgeSlot& EdgeData(const znEdge* e);
     QuadricSlot& QuadricData(const znVertex* v);
 };

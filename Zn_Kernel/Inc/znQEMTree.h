@@ -12,6 +12,8 @@
 // equal candidate goes after the ones already filed.
 #pragma once
 
+#include <climits>
+#include <cstddef>
 #include <cstdint>
 
 #include "znArray.h"
@@ -30,12 +32,73 @@ class znQEMEnds {
     virtual int EndValence(const znEdge* edge) const = 0;
 };
 
-// Node and the fields a descent reads share one cache line.
-class alignas(64) znQEMNode {
+// Two nodes share one cache line: a filing descends some twenty levels, and the levels
+// near the root stay cached the longer the smaller the nodes are. Links are byte offsets
+// from the link itself, so a node names its neighbours in four bytes and still reads like
+// a pointer; the chain's edge ids, read only when costs tie, lie in a table beside the
+// nodes.
+class alignas(32) znQEMNode {
   public:
     znQEMNode() = default;
     znQEMNode(const znQEMNode&) = delete;
     znQEMNode& operator=(const znQEMNode&) = delete;
+
+    // A link to another node of the same pool, or null. Read as a pointer; it cannot be
+    // copied, as its value only means something where it lies.
+    class Link {
+      public:
+        Link() = default;
+        Link(const Link&) = delete;
+        Link& operator=(const Link&) = delete;
+        operator znQEMNode*() const { return Get(); }
+        znQEMNode* operator->() const { return Live(); }
+        znQEMNode* Get() const { return offset_ == kNull ? nullptr : Live(); }
+        // The target of a link known not to be null.
+        znQEMNode* Live() const {
+            return reinterpret_cast<znQEMNode*>(const_cast<char*>(
+                reinterpret_cast<const char*>(this) + static_cast<std::ptrdiff_t>(offset_)));
+        }
+        bool Is(const znQEMNode* node) const {
+            return offset_ == static_cast<std::int32_t>(reinterpret_cast<const char*>(node) -
+                                                        reinterpret_cast<const char*>(this));
+        }
+        Link& operator=(const znQEMNode* node) {
+            offset_ = node == nullptr
+                          ? kNull
+                          : static_cast<std::int32_t>(reinterpret_cast<const char*>(node) -
+                                                      reinterpret_cast<const char*>(this));
+            return *this;
+        }
+
+      private:
+        static constexpr std::int32_t kNull = INT32_MIN;
+        std::int32_t offset_ = kNull;
+    };
+
+    // The chain's edge ids, kept in the table beside the pool; read as the array itself.
+    class Ids {
+      public:
+        Ids() = default;
+        Ids(const Ids&) = delete;
+        Ids& operator=(const Ids&) = delete;
+        operator const znArray<std::int32_t>&() const { return Get(); }
+        const znArray<std::int32_t>& Get() const { return Slot(); }
+        std::int32_t Size() const { return Get().Size(); }
+        const std::int32_t& operator[](std::int32_t i) const { return Get()[i]; }
+        znArray<std::int32_t> Detach() const { return Get().Detach(); }
+
+      private:
+        friend class znQEMTree;
+        znArray<std::int32_t>& Slot() const {
+            return *reinterpret_cast<znArray<std::int32_t>*>(const_cast<char*>(
+                reinterpret_cast<const char*>(this) + static_cast<std::ptrdiff_t>(offset_)));
+        }
+        void Place(znArray<std::int32_t>* slot) {
+            offset_ = static_cast<std::int32_t>(reinterpret_cast<const char*>(slot) -
+                                                reinterpret_cast<const char*>(this));
+        }
+        std::int32_t offset_ = 0;
+    };
 
     // 1 when the candidate (cost, ids) sorts before this node, -1 otherwise (never 0).
     // A node whose first or last edge is gone from the current model sorts after every
@@ -56,17 +119,30 @@ class alignas(64) znQEMNode {
 
     static constexpr int kUnknownSum = -2;
 
-    znQEMNode* parent = nullptr;  // null while the node is free
-    znQEMNode* lower = nullptr;
-    znQEMNode* higher = nullptr;  // the next free node while the node is free
+    // The higher child when high is 1, the lower when 0; picked by address, without a
+    // branch.
+    znQEMNode* Child(int high) const {
+        const char* at = reinterpret_cast<const char*>(&lower) +
+                         static_cast<std::ptrdiff_t>(high) * static_cast<std::ptrdiff_t>(kStride);
+        return reinterpret_cast<const Link*>(at)->Live();
+    }
+
+    // From the lower link to the higher.
+    static constexpr std::size_t kStride = sizeof(Link);
+
     double cost = 0.0;
-    znArray<std::int32_t> edgeIds;
+    Link parent;  // null while the node is free
+    Link lower;
+    Link higher;  // the next free node while the node is free
     // The heap key that keeps the tree balanced: a parent's is never below its children's.
     std::uint32_t priority = 0;
     // The end sum, worked out when a comparison first needs it. A filed chain keeps it: a
     // collapse that changes the valence at its ends takes the chain out to be refiled.
     mutable int endSum = kUnknownSum;
+    Ids edgeIds;
 };
+static_assert(sizeof(znQEMNode) == 32);
+static_assert(offsetof(znQEMNode, higher) == offsetof(znQEMNode, lower) + znQEMNode::kStride);
 
 class znQEMTree {
   public:
@@ -81,6 +157,9 @@ class znQEMTree {
     // caller must not change them afterwards. znErrNoMemory ("znQEMTree") when every pool
     // node is live.
     znQEMNode* Insert(double cost, const znArray<std::int32_t>& ids);
+    // Walks the descents of n costs side by side, by cost alone, and changes nothing: the
+    // filings that follow find their paths in the cache.
+    void WarmUp(const double* costs, int n) const;
     // Takes a live node out and puts it on the free list.
     void Remove(znQEMNode* p);
     // The first node in order, still filed; the header (no ids) when the tree is empty.
@@ -108,11 +187,15 @@ class znQEMTree {
     int capacity_ = 0;
     int used_ = 0;
     znQEMNode* pool_ = nullptr;
+    // The edge ids of each node, in the same block after the nodes.
+    znArray<std::int32_t>* ids_ = nullptr;
     znQEMNode* freeList_ = nullptr;
     znQEMNode* nil_ = nullptr;
     znQEMNode* header_ = nullptr;
     std::uint32_t draw_ = 2463534242u;
     const znQEMEnds* ends_ = nullptr;
+    // Where WarmUp's walks end, kept so that the walks are not optimised away.
+    mutable std::uintptr_t warmTrail_ = 0;
 };
 
 // 1 when the edge runs between two real faces that differ in material, texture index,
