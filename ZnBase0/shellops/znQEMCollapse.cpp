@@ -167,24 +167,36 @@ void znQEMReduce::CleanLoop(std::int32_t loopId, znVertex* v1, std::vector<std::
 }
 
 void znQEMReduce::RefreshAround(znVertex* v1) {
-    std::vector<znVertex*> touched;
+    std::vector<znVertex*>& touched = touched_;
+    touched.clear();
     qem::ForOutgoing(v1, [&](znHalfEdge* g) {
         if (g->Edge() == nullptr) return;
         g->Edge()->ClearFlags(kSeamKnown | kSeamValue);
         EdgeData(g->Edge()).known = false;
-        qem::ForLoop(g, [&](znHalfEdge* k) { touched.push_back(k->Vertex()); });
+        qem::ForLoop(g, [&](znHalfEdge* k) {
+            znVertex* v = k->Vertex();
+            v->ClearFlags(kScratchBits);
+            // A vertex met again has nothing left to invalidate: marks are only set when
+            // chains are built.
+            if (std::find(touched.begin(), touched.end(), v) == touched.end())
+                touched.push_back(v);
+        });
     });
-    // The walks above read the rotation at V1; the invalidation only changes marks and
-    // scratch attributes, never the topology, so it may follow in the same order.
-    // A vertex met again has nothing left to invalidate: marks are only set when chains
-    // are built.
-    for (std::size_t i = 0; i < touched.size(); ++i) {
-        znVertex* v = touched[i];
-        v->ClearFlags(kScratchBits);
-        if (std::find(touched.begin(), touched.begin() + static_cast<std::ptrdiff_t>(i), v) ==
-            touched.begin() + static_cast<std::ptrdiff_t>(i))
-            InvalidateAround(v);
+    // The candidates about to be taken out lie scattered through the tree: their loads
+    // are started together before the invalidation needs them one by one.
+    for (znVertex* v : touched) {
+        qem::ForOutgoing(v, [&](znHalfEdge* g) {
+            const znEdge* e = g->Edge();
+            if (e == nullptr || !qem::IsMarked(e, kChainMark)) return;
+            const auto id = static_cast<std::size_t>(e->Id());
+            if (id < firstRef_.size() && firstRef_[id] != 0) tree_->Prefetch(firstRef_[id]);
+        });
     }
+    // The walks above read the rotation at V1; the invalidation only changes marks and
+    // scratch attributes, never the topology nor the vertices' class bits cleared above,
+    // so it may follow in the same order.
+    for (znVertex* v : touched)
+        InvalidateAround(v);
 }
 
 int znQEMReduce::CollapseChain(const znArray<std::int32_t>& ids) {

@@ -147,6 +147,8 @@ znQEMTree::~znQEMTree() {
 
 znQEMNode* znQEMTree::Node(int index) const {
     if (index < 2 || index >= used_) return nullptr;
+    // A caller that asks for a node reads its ids next: both misses go out together.
+    __builtin_prefetch(ids_ + index);
     znQEMNode* node = pool_ + index;
     return node->parent.Get() != nullptr ? node : nullptr;
 }

@@ -184,6 +184,8 @@ class znQEMReduce {
     };
     std::vector<Round> round_;
     std::vector<double> roundCosts_;
+    // RefreshAround's vertices, each once, in the order first met.
+    std::vector<znVertex*> touched_;
     EdgeSlot& EdgeData(const znEdge* e);
     QuadricSlot& QuadricData(const znVertex* v);
 };

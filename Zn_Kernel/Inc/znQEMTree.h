@@ -170,6 +170,11 @@ class znQEMTree {
     int Index(const znQEMNode* node) const { return static_cast<int>(node - pool_); }
     // The node of a handle; null outside the nodes handed out so far.
     znQEMNode* Node(int index) const;
+    // Starts loading the node of a live handle and its ids, for a Node and Remove soon.
+    void Prefetch(int index) const {
+        __builtin_prefetch(pool_ + index);
+        __builtin_prefetch(ids_ + index);
+    }
 
     znQEMNode* Header() const { return header_; }
     znQEMNode* Nil() const { return nil_; }
