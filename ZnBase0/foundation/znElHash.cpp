@@ -1,6 +1,7 @@
 #include "znElHash.h"
 
 #include <algorithm>
+#include <climits>
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
@@ -71,6 +72,39 @@ class znElHash::IdIndex {
         if (id > e.highest) e.highest = id;
     }
 
+    // Whether no id from first to first + count - 1 (ids of one page of this index) is
+    // present.
+    bool SpanClear(int kind, int first, int count) const {
+        const Entry& e = entries_[IdSlot(kind)];
+        const int p = first >> kPageShift;
+        const Page* page = e.lastPage == p ? e.last : nullptr;
+        if (page == nullptr) {
+            const auto it = e.pages.find(p);
+            if (it == e.pages.end()) return true;
+            page = it->second.get();
+        }
+        for (int id = first; id < first + count;) {
+            const int n = std::min(64 - (id & 63), first + count - id);
+            if ((page->bits[(id & kPageMask) >> 6] & SpanMask(id, n)) != 0) return false;
+            id += n;
+        }
+        return true;
+    }
+
+    // Add of each id of a clear span (see SpanClear), positive ids: whole words at a time.
+    // May throw std::bad_alloc, and then changes nothing.
+    void AddSpan(int kind, int first, int count) {
+        Entry& e = entries_[IdSlot(kind)];
+        Page& page = PageFor(e, first >> kPageShift);
+        for (int id = first; id < first + count;) {
+            const int n = std::min(64 - (id & 63), first + count - id);
+            page.bits[(id & kPageMask) >> 6] |= SpanMask(id, n);
+            page.count += n;
+            id += n;
+        }
+        if (first + count - 1 > e.highest) e.highest = first + count - 1;
+    }
+
     void Remove(int kind, int id) noexcept {
         if (id <= 0) return;
         Entry& e = entries_[IdSlot(kind)];
@@ -115,6 +149,10 @@ class znElHash::IdIndex {
             e.highest = HighestIn(top->first, *top->second, kWords - 1);
             break;
         }
+    }
+
+    static std::uint64_t SpanMask(int id, int n) {
+        return (n == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1) << (id & 63);
     }
 
     // Whether id lies above every id of the kind's entry: no element of that kind and id
@@ -181,6 +219,8 @@ class znElHash::IdIndex {
 // after another, so the last answer is kept to go on from.
 class znElHash::Direct {
   public:
+    // Ids per page of element pointers.
+    static constexpr int kSpan = 512;
     Direct() = default;
     Direct(const Direct&) = delete;
     Direct& operator=(const Direct&) = delete;
@@ -232,6 +272,28 @@ class znElHash::Direct {
             e.overflow += 1;
         }
         live_ += 1;
+    }
+
+    // The page positions of ids first to first + count - 1 (ids of one page), making the
+    // page when the entry may have it, when every one of them is free; else null, and the
+    // elements go one by one. May throw std::bad_alloc, and then stores nothing (a page or
+    // a longer page list may stay, empty).
+    znElem** SpanCells(int kind, int first, int count) {
+        znElem** cell = Reserve(entries_[IdSlot(kind)], kind, first);
+        if (cell == nullptr) return nullptr;
+        for (int k = 0; k < count; ++k) {
+            if (cell[k] != nullptr) return nullptr;
+        }
+        return cell;
+    }
+    // Add of elements of that kind with the ids of cells given by SpanCells.
+    void FillSpan(znElem** cell, znElem* const* elems, int kind, int first, int count) noexcept {
+        Entry& e = entries_[IdSlot(kind)];
+        cursor_.rank = 0;
+        std::copy(elems, elems + count, cell);
+        e.counts[static_cast<std::size_t>(first >> kShift)] += count;
+        e.inPages += count;
+        live_ += count;
     }
 
     // Takes the element out from under that kind and id; false when it is not there.
@@ -307,6 +369,7 @@ class znElHash::Direct {
   private:
     static constexpr int kShift = 9;
     static constexpr int kPage = 1 << kShift;
+    static_assert(kPage == kSpan);
     static constexpr int kMask = kPage - 1;
     // Pages an entry may take whatever their fill, and the fewest elements a page holds on
     // average (1 in kSparse) before a further page is given; page lists may reach
@@ -736,6 +799,56 @@ void znElHash::Put(znElem* elem) {
         s = Next(s, stride, last);
     }
     throw znErrOverflow("znElHash", 303);
+}
+
+void znElHash::PutRun(znElem* const* elems, int count) {
+    if (count <= 0) return;
+    const int kind = elems[0]->Type();
+    const int first = elems[0]->Id();
+    bool run = direct_ != nullptr && first > 0 && count <= INT_MAX - first;
+    for (int k = 0; run && k < count; ++k)
+        run = elems[k]->Type() == kind && elems[k]->Id() == first + k;
+    if (!run) {
+        for (int k = 0; k < count; ++k)
+            Put(elems[k]);
+        return;
+    }
+    // Spans within one page of the direct index, which lies within one page of the id
+    // index: each stored whole, with the same counts and failures as the Puts of its
+    // elements, or else element by element.
+    for (int k = 0; k < count;) {
+        const int id = first + k;
+        const int room = size_ - 1 - live_;
+        const int n = std::min({count - k, Direct::kSpan - (id & (Direct::kSpan - 1)), std::max(room, 1)});
+        znElem** cell = nullptr;
+        if (room > 0) {
+            try {
+                cell = ids_->SpanClear(kind, id, n) ? direct_->SpanCells(kind, id, n) : nullptr;
+            } catch (const std::bad_alloc&) {
+                throw znErrNoMemory("znElHash", 298);
+            }
+        }
+        if (cell == nullptr) {
+            for (int j = k; j < k + n; ++j)
+                Put(elems[j]);
+            k += n;
+            continue;
+        }
+        try {
+            ids_->AddSpan(kind, id, n);
+        } catch (const std::bad_alloc&) {
+            throw znErrNoMemory("znElHash", 298);
+        }
+        direct_->FillSpan(cell, elems + k, kind, id, n);
+        for (int j = k; j < k + n; ++j)
+            NoteTemporaries(elems[j]);
+        // Past the empty slots, each element takes the place of a deleted one.
+        const int empty = std::max(0, size_ - 1 - live_ - deleted_);
+        deleted_ -= std::max(0, n - empty);
+        live_ += n;
+        entryLive_[IdSlot(kind)] += n;
+        k += n;
+    }
 }
 
 int znElHash::Remove(znElem* elem) {

@@ -206,7 +206,7 @@ class SlabRange {
 #endif
     }
 
-    // Huge pages where free memory is ample: at least a quarter of the system's memory and
+    // Huge pages where free memory is ample: at least a sixteenth of the system's memory and
     // far more than one step. Under pressure a fresh step is left unadvised, and a stretch
     // that may have been advised before it was handed back (`advisedBefore`) has the advice
     // taken back. Where the system offers no advice, nothing.
@@ -214,7 +214,7 @@ class SlabRange {
 #if defined(MADV_HUGEPAGE) && defined(MADV_NOHUGEPAGE)
         struct sysinfo info {};
         const bool ample = ::sysinfo(&info) == 0 &&
-                           info.freeram >= info.totalram / 4 &&
+                           info.freeram >= info.totalram / 16 &&
                            std::uint64_t{info.freeram} * info.mem_unit >= kAmpleFree;
         if (ample) {
             ::madvise(start, bytes, MADV_HUGEPAGE);

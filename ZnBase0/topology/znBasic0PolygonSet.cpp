@@ -545,20 +545,36 @@ class BulkNumbering {
     BulkNumbering(const BulkNumbering&) = delete;
     BulkNumbering& operator=(const BulkNumbering&) = delete;
 
+    // Numbers an element; it enters the table with the run of its kind it belongs to, at
+    // the latest when Flush is called. Until then the element is not found by its id, and
+    // taking it back out of the table finds nothing to take.
     template <int Kind>
     void Number(znElem* e) {
         int& counter = counter_[Kind];
         if (counter == INT_MAX) throw znErrOverflow(znbasic0::kTopo, znbasic0::kLineNoNextId);
+        if (pendingCount_ == kPending || (pendingCount_ > 0 && pendingKind_ != Kind)) Flush();
         e->SetId(++counter);
-        table_->Put(e);
+        pendingKind_ = Kind;
+        pending_[pendingCount_++] = e;
+    }
+    // Enters the numbered elements not in the table yet.
+    void Flush() {
+        const int n = pendingCount_;
+        pendingCount_ = 0;
+        table_->PutRun(pending_, n);
     }
 
   private:
     static constexpr int kKinds[] = {ZN_KIND_PT_DATA, ZN_KIND_POINT, ZN_KIND_CURVE, ZN_KIND_SURFACE,
                                      ZN_KIND_SS,      ZN_KIND_VERTEX, ZN_KIND_HALF_EDGE, ZN_KIND_EDGE,
                                      ZN_KIND_LOOP,    ZN_KIND_FACE,  ZN_KIND_SHELL};
+    // Elements numbered in a row enter the table a run at a time.
+    static constexpr int kPending = 512;
     znModel* model_;
     znElHash* table_;
+    znElem* pending_[kPending] = {};
+    int pendingCount_ = 0;
+    int pendingKind_ = 0;
     int maxGeom_[16] = {};
     int maxTopo_[16] = {};
     int counter_[64] = {};
@@ -669,6 +685,7 @@ znArray<znSs*> znBasic0::BuildFromPolygonSet(const znPolygon& mesh, int kind,
         pt->AttachToOwner(model);
         pt->LinkToData();
     }
+    numbering.Flush();
     znArray<znSs*> out(static_cast<std::int32_t>(made.ss.size()));
     znArray<znPoint*> pointsMade(points);
     made.Commit();

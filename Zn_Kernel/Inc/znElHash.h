@@ -57,6 +57,9 @@ class znElHash {
     // Stores without looking for the element and without resizing: for bulk loading
     // after Resize reserved room.
     void Put(znElem* elem);
+    // Put of each of elems[0 .. count) in turn. Elements of one kind carrying consecutive
+    // ids, ascending, are stored a page of the direct index at a time.
+    void PutRun(znElem* const* elems, int count);
     // 1 when removed, 0 when absent. May shrink the table.
     int Remove(znElem* elem);
     // Grows or shrinks the table when its fill calls for it, counting `extra` elements

@@ -672,3 +672,120 @@ TEST_F(znElHashModelTest, TemporariesAddedAfterAClearingAreClearedNextTime) {
 }
 
 }  // namespace
+
+namespace {
+
+// The state a caller can see: counts, slot order, and what each key finds.
+void ExpectSameTables(const znElHash& bulk, const znElHash& single, const std::vector<KeyElem*>& keys) {
+    ASSERT_EQ(bulk.Size(), single.Size());
+    EXPECT_EQ(bulk.LiveCount(), single.LiveCount());
+    EXPECT_EQ(bulk.DeletedCount(), single.DeletedCount());
+    for (int s = 1; s < bulk.Size(); ++s)
+        ASSERT_EQ(bulk.SlotAt(s), single.SlotAt(s)) << "slot " << s;
+    for (const KeyElem* k : keys) {
+        // A full table refuses a miss alike.
+        znElem* a = nullptr;
+        znElem* b = nullptr;
+        const int bulkLine = OverflowLine([&] { a = bulk.Find(k->Type(), k->Id()); });
+        EXPECT_EQ(bulkLine, OverflowLine([&] { b = single.Find(k->Type(), k->Id()); }));
+        EXPECT_EQ(a, b) << k->Type() << " " << k->Id();
+    }
+}
+
+}  // namespace
+
+// PutRun must leave exactly what Put of each element in turn leaves: runs across pages of
+// the direct index, ids some other element holds already, a kind whose index entry another
+// kind claimed, gaps and non-positive ids, a small table, and a table that fills up on the
+// way (same refusal, same elements stored before it).
+TEST(znElHashPutRun, LeavesWhatPutOfEachElementLeaves) {
+    constexpr int kOther = ZN_KIND_EDGE + 64;  // shares the edges' id-array entry
+    const struct {
+        const char* name;
+        int extra;                 // room reserved first; 0 keeps the inline slots
+        std::vector<int> before;   // edge ids stored first (negative: an element of kOther)
+        int removeBefore;          // index in `before` removed again, or -1
+        std::vector<int> run;      // edge ids of the run
+        int fillTo;                // the table is filled with high ids up to this many slots left
+    } cases[] = {
+        {"inline", 0, {}, -1, {1, 2, 3, 4, 5, 6, 7, 8}, -1},
+        {"across pages", 20000, {}, -1, {}, -1},
+        {"ids held already", 20000, {700, 1025}, -1, {}, -1},
+        {"entry claimed by another kind", 20000, {-5}, -1, {}, -1},
+        {"gaps and non-positive ids", 20000, {}, -1, {-2, -1, 0, 1, 2, 4, 5, 6}, -1},
+        {"after a removal", 20000, {3, 4, 5}, 1, {}, -1},
+        {"fills up", 20000, {2}, 0, {}, 100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Elems elems;
+        std::vector<KeyElem*> keys;
+        znElHash bulk, single;
+        if (c.extra > 0) {
+            bulk.Resize(0, nullptr, nullptr, c.extra);
+            single.Resize(0, nullptr, nullptr, c.extra);
+        }
+        std::vector<KeyElem*> stored;
+        for (int id : c.before) {
+            KeyElem* e = id < 0 ? Make(elems, kOther, -id) : Make(elems, ZN_KIND_EDGE, id);
+            bulk.Put(e);
+            single.Put(e);
+            stored.push_back(e);
+            keys.push_back(e);
+        }
+        // Filling takes Puts, which never resize: half the table first, so that the
+        // removal leaves a deleted slot instead of a rebuilt table, then the rest.
+        int fillId = 1 << 20;
+        const auto fill = [&](int left) {
+            while (single.LiveCount() + left < single.Size() - 1) {
+                KeyElem* e = Make(elems, ZN_KIND_VERTEX, ++fillId);
+                bulk.Put(e);
+                single.Put(e);
+            }
+        };
+        if (c.fillTo >= 0) fill(single.Size() / 2);
+        if (c.removeBefore >= 0) {
+            ASSERT_EQ(bulk.Remove(stored[static_cast<std::size_t>(c.removeBefore)]), 1);
+            ASSERT_EQ(single.Remove(stored[static_cast<std::size_t>(c.removeBefore)]), 1);
+        }
+        if (c.fillTo >= 0) {
+            fill(c.fillTo);
+            ASSERT_EQ(single.DeletedCount(), 1);
+        }
+        std::vector<int> ids = c.run;
+        if (ids.empty()) {
+            for (int id = 1; id <= 1500; ++id)
+                ids.push_back(id);
+        }
+        std::vector<znElem*> run;
+        for (int id : ids) {
+            KeyElem* e = Make(elems, ZN_KIND_EDGE, id);
+            run.push_back(e);
+            keys.push_back(e);
+        }
+        const int bulkLine = OverflowLine([&] { bulk.PutRun(run.data(), static_cast<int>(run.size())); });
+        const int singleLine = OverflowLine([&] {
+            for (znElem* e : run)
+                single.Put(e);
+        });
+        EXPECT_EQ(bulkLine, singleLine);
+        EXPECT_EQ(bulkLine, c.fillTo >= 0 ? 303 : 0);
+        if (c.fillTo >= 0) {
+            EXPECT_EQ(single.DeletedCount(), 0);  // the deleted slot was taken
+        }
+        ExpectSameTables(bulk, single, keys);
+        int bulkGeom[16], bulkTopo[16], singleGeom[16], singleTopo[16];
+        EXPECT_EQ(bulk.Resize(0, bulkGeom, bulkTopo, 0), single.Resize(0, singleGeom, singleTopo, 0));
+        EXPECT_TRUE(std::equal(bulkTopo, bulkTopo + 16, singleTopo));
+        EXPECT_TRUE(std::equal(bulkGeom, bulkGeom + 16, singleGeom));
+        ExpectSameTables(bulk, single, keys);
+        // The run's elements come out again alike, those refused included.
+        for (znElem* e : run) {
+            int a = -1, b = -1;
+            const int bulkRemove = OverflowLine([&] { a = bulk.Remove(e); });
+            EXPECT_EQ(bulkRemove, OverflowLine([&] { b = single.Remove(e); }));
+            EXPECT_EQ(a, b);
+        }
+        ExpectSameTables(bulk, single, keys);
+    }
+}
