@@ -67,6 +67,17 @@ const Step kSteps[] = {
          const EdgeMade strut = MakeEdgeVertex(Top(m)[0]);
          return Raw([strut] { B().Kev(strut.second); });
      }},
+    // The replay remembers the half-edges it looked up from one record to the next; the
+    // kills between make the ones after them find their elements afresh.
+    {"edges made and killed in turn from one half-edge",
+     [](znModel* m) {
+         znHalfEdge* he = Top(m)[0];
+         return Raw([he] {
+             for (int i = 0; i < 3; ++i)
+                 KillEdgeVertex(MakeEdgeVertex(he).second);
+             MakeEdgeVertex(MakeEdgeVertex(he).second);
+         });
+     }},
     {"KEV of the only edge",
      [](znModel* m) {
          const EdgeMade e = MakeEdgeVertex(B().Mvfs(m));
