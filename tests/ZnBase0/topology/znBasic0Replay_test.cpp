@@ -283,6 +283,42 @@ TEST_F(ReplayTest, EachChangeUndoesToTheModelBeforeAndRedoesToTheModelAfter) {
     }
 }
 
+// Steps merged into one node can give a new half-edge the id of one that a step before it
+// killed (each close lowers the counters to the ids in use). The replay remembers the
+// half-edges it looked up, and must find the new one afresh under the old id.
+TEST_F(ReplayTest, AMergedStepReplaysAKilledHalfEdgesIdTakenAgain) {
+    znHistory::Create(model_);
+    OpenStep(model_);
+    znHalfEdge* he = Top(model_)[0];
+    CloseStep(model_);
+    const std::string before = Dump();
+
+    OpenStep(model_);
+    const EdgeMade strut = MakeEdgeVertex(he);
+    const EdgeMade outer = MakeEdgeVertex(strut.second);
+    CloseStep(model_);
+    const int killedId = strut.second->Id();
+    OpenStep(model_);
+    KillEdgeVertex(outer.second);
+    KillEdgeVertex(strut.second);
+    CloseStep(model_);
+    OpenStep(model_);
+    const EdgeMade again = MakeEdgeVertex(he);
+    MakeEdgeVertex(again.second);
+    CloseStep(model_);
+    ASSERT_EQ(again.second->Id(), killedId);
+    zn_World->HistoryOps()->Merge(model_, 2);
+    const std::string after = Dump();
+
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_NO_THROW(UndoStep(model_));
+        EXPECT_EQ(Dump(), before);
+        ASSERT_NO_THROW(RedoStep(model_));
+        EXPECT_EQ(Dump(), after);
+        EXPECT_EQ(Check(), "");
+    }
+}
+
 // ---- the executors --------------------------------------------------------------------------
 
 class ExecutorTest : public PrimitiveTest {
