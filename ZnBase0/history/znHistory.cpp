@@ -8,7 +8,6 @@
 
 #include "znModel.h"
 #include "znOpAttr.h"
-#include "znOpExec.h"
 
 namespace {
 
@@ -163,24 +162,6 @@ namespace {
 // How many records ahead of the one replaying the replay loops fetch.
 constexpr int kReplayAhead = 8;
 
-// Whether the record, replayed in that direction, only makes elements or moves ring heads:
-// it removes no element and renumbers none but those it makes, so the replay span goes on.
-bool KeepsSpan(const znOpData& record, bool undo) {
-    switch (record.Index()) {
-        case ZN_OP_MRKHFLP:
-        case ZN_OP_MRKHFVX:
-            return true;
-        case ZN_OP_MEV:
-        case ZN_OP_MEF:
-            return !undo;
-        case ZN_OP_KEV:
-        case ZN_OP_KEF:
-            return undo;
-        default:
-            return false;
-    }
-}
-
 // The seams of a node that a replay passes, and the model whose counters they set. A
 // history without a model (tests of the bare chain) has no counters to set.
 class SeamWalk {
@@ -232,7 +213,6 @@ void znHistory::UndoRecords(znHistoryNode& node) {
     const SeamWalk seams(node, model_);
     const CountersOnFailure counters(model_);
     int i = count - 1;
-    znReplaySpan::Loop span;
     try {
         seams.Backward(count);
         for (; i >= 0; --i) {
@@ -243,13 +223,10 @@ void znHistory::UndoRecords(znHistoryNode& node) {
             if (i >= kReplayAhead) __builtin_prefetch(records[i - kReplayAhead].Get());
             // The history is locked for the replay, so the node keeps every record it
             // holds: no reference of our own is needed.
-            const znOpData& record = *records[i];
-            if (!KeepsSpan(record, true)) span.Next();
-            record.Undo();
+            records[i]->Undo();
             seams.Backward(i);
         }
     } catch (...) {
-        span.Stop();
         // Record i changed nothing; bring the ones after it back to the node's state.
         for (int j = i + 1; j < count; ++j) {
             try {
@@ -269,7 +246,6 @@ void znHistory::RedoRecords(znHistoryNode& node) {
     const SeamWalk seams(node, model_);
     const CountersOnFailure counters(model_);
     int i = 0;
-    znReplaySpan::Loop span;
     try {
         for (; i < count; ++i) {
             seams.Forward(i);
@@ -277,13 +253,10 @@ void znHistory::RedoRecords(znHistoryNode& node) {
             if (i + kReplayAhead < count) __builtin_prefetch(records[i + kReplayAhead].Get());
             // The history is locked for the replay, so the node keeps every record it
             // holds: no reference of our own is needed.
-            const znOpData& record = *records[i];
-            if (!KeepsSpan(record, false)) span.Next();
-            record.Redo();
+            records[i]->Redo();
         }
         seams.Forward(count);
     } catch (...) {
-        span.Stop();
         for (int j = i - 1; j >= 0; --j) {
             try {
                 node.Records()[j]->Undo();

@@ -37,48 +37,6 @@ namespace {
 
 constexpr int kLineNoValue = 180;
 
-// The elements the make and mark executors of a replay looked up last, for the records
-// right after them: a mark moves a ring head to a half-edge and the operation after it
-// starts from there. Within one replay span a remembered element is alive (see
-// znReplaySpan), and it is still the one its kind and id name when it still carries that id.
-class Remembered {
-  public:
-    template <class T>
-    T* Lookup(const znModel& model, int kind, int id) {
-        const std::uint64_t span = znReplaySpan::Current();
-        if (span == 0) return ExecLookup<T>(model, kind, id);
-        if (span != span_ || &model != model_) {
-            span_ = span;
-            model_ = &model;
-            for (Entry& e : entries_)
-                e = Entry{};
-        }
-        for (const Entry& e : entries_) {
-            if (e.elem != nullptr && e.id == id && e.kind == kind && e.elem->Id() == id) {
-                return static_cast<T*>(e.elem);
-            }
-        }
-        T* found = ExecLookup<T>(model, kind, id);
-        entries_[next_] = Entry{kind, id, found};
-        next_ = (next_ + 1) % kEntries;
-        return found;
-    }
-
-  private:
-    static constexpr int kEntries = 4;
-    struct Entry {
-        int kind = 0;
-        int id = 0;
-        znElem* elem = nullptr;
-    };
-    std::uint64_t span_ = 0;
-    const znModel* model_ = nullptr;
-    Entry entries_[kEntries];
-    int next_ = 0;
-};
-
-Remembered remembered;
-
 // The element an attribute record names: the model itself for kind 42.
 znElem* AttributeTarget(znModel& model, int id, int kind) {
     if (kind == ZN_KIND_MODEL) return &model;
@@ -258,7 +216,7 @@ int znBasic0::ExecKvfs(int he, int, int, int, int) {
 
 int znBasic0::ExecMev(int he, int heA, int heB, int edge, int vertex) {
     znModel& model = ExecModel();
-    znHalfEdge* h = remembered.Lookup<znHalfEdge>(model, ZN_KIND_HALF_EDGE, he);
+    znHalfEdge* h = ExecLookup<znHalfEdge>(model, ZN_KIND_HALF_EDGE, he);
     const int counter = model.IdCounter(ZN_KIND_HALF_EDGE);
     const bool exact = SparesTakeIds(counter, heB, heA, h->Edge() != nullptr, true);
     if (!exact) CheckHalfEdgeIds(model, heA, heB, h, h);
@@ -330,8 +288,8 @@ int znBasic0::ExecJvke(int, int, int heA, int heB, int, int) {
 
 int znBasic0::ExecMef(int he1, int he2, int heA, int heB, int face, int loop, int edge) {
     znModel& model = ExecModel();
-    znHalfEdge* a = remembered.Lookup<znHalfEdge>(model, ZN_KIND_HALF_EDGE, he1);
-    znHalfEdge* b = remembered.Lookup<znHalfEdge>(model, ZN_KIND_HALF_EDGE, he2);
+    znHalfEdge* a = ExecLookup<znHalfEdge>(model, ZN_KIND_HALF_EDGE, he1);
+    znHalfEdge* b = ExecLookup<znHalfEdge>(model, ZN_KIND_HALF_EDGE, he2);
     const int counter = model.IdCounter(ZN_KIND_HALF_EDGE);
     const bool exact = SparesTakeIds(counter, heA, heB, a->Edge() != nullptr,
                                      b->Edge() != nullptr || b == a);
@@ -446,12 +404,12 @@ int znBasic0::ExecMrklp(int head, int) {
 }
 
 int znBasic0::ExecMrkhflp(int head, int) {
-    Mrkhflp(remembered.Lookup<znHalfEdge>(ExecModel(), ZN_KIND_HALF_EDGE, head));
+    Mrkhflp(ExecLookup<znHalfEdge>(ExecModel(), ZN_KIND_HALF_EDGE, head));
     return 0;
 }
 
 int znBasic0::ExecMrkhfvx(int head, int) {
-    Mrkhfvx(remembered.Lookup<znHalfEdge>(ExecModel(), ZN_KIND_HALF_EDGE, head));
+    Mrkhfvx(ExecLookup<znHalfEdge>(ExecModel(), ZN_KIND_HALF_EDGE, head));
     return 0;
 }
 

@@ -12,8 +12,6 @@
 // that a module replaying only some families need not name the others.
 #pragma once
 
-#include <cstdint>
-
 #include "znError.h"
 
 class znAtData;
@@ -145,40 +143,4 @@ class znOpExec {
 
   private:
     [[noreturn]] static void Refuse(int line) { throw znErrNoModule("znOpExec", line); }
-};
-
-// The spans of the replay loop in progress. The records of a step name the same elements
-// again and again (a mark moves a ring head to a half-edge, and the operation after it
-// starts there), so an executor may remember the elements it looked up for the records
-// after it, within one span. The loop begins a new span before each record that may
-// remove an element or give its id to another, so that a remembered element is alive and
-// keeps the id it was found by, unless its own operation renumbered it. Span 0 is none:
-// outside a loop nothing is remembered. Span numbers are never reused.
-class znReplaySpan {
-  public:
-    static std::uint64_t Current() { return current_; }
-
-    // A replay loop: a fresh span for its life, and for the loop it interrupts a fresh one
-    // after it.
-    class Loop {
-      public:
-        Loop() : interrupted_(current_ != 0) { current_ = ++last_; }
-        ~Loop() { current_ = interrupted_ ? ++last_ : 0; }
-        Loop(const Loop&) = delete;
-        Loop& operator=(const Loop&) = delete;
-
-        // Before a record that may remove or renumber elements.
-        void Next() {
-            if (current_ != 0) current_ = ++last_;
-        }
-        // Nothing is remembered for the rest of the loop (a failed replay taking itself back).
-        void Stop() { current_ = 0; }
-
-      private:
-        bool interrupted_;
-    };
-
-  private:
-    static inline std::uint64_t current_ = 0;
-    static inline std::uint64_t last_ = 0;
 };

@@ -67,8 +67,8 @@ const Step kSteps[] = {
          const EdgeMade strut = MakeEdgeVertex(Top(m)[0]);
          return Raw([strut] { B().Kev(strut.second); });
      }},
-    // The replay remembers the half-edges it looked up from one record to the next; the
-    // kills between make the ones after them find their elements afresh.
+    // Kills between makes from the same half-edge: the records after each kill name
+    // elements made after it.
     {"edges made and killed in turn from one half-edge",
      [](znModel* m) {
          znHalfEdge* he = Top(m)[0];
@@ -284,8 +284,8 @@ TEST_F(ReplayTest, EachChangeUndoesToTheModelBeforeAndRedoesToTheModelAfter) {
 }
 
 // Steps merged into one node can give a new half-edge the id of one that a step before it
-// killed (each close lowers the counters to the ids in use). The replay remembers the
-// half-edges it looked up, and must find the new one afresh under the old id.
+// killed (each close lowers the counters to the ids in use): one replay then meets the id
+// on two half-edges in turn, and must find the new one under it.
 TEST_F(ReplayTest, AMergedStepReplaysAKilledHalfEdgesIdTakenAgain) {
     znHistory::Create(model_);
     OpenStep(model_);
