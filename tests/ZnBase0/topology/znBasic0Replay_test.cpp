@@ -67,6 +67,17 @@ const Step kSteps[] = {
          const EdgeMade strut = MakeEdgeVertex(Top(m)[0]);
          return Raw([strut] { B().Kev(strut.second); });
      }},
+    // Kills between makes from the same half-edge: the records after each kill name
+    // elements made after it.
+    {"edges made and killed in turn from one half-edge",
+     [](znModel* m) {
+         znHalfEdge* he = Top(m)[0];
+         return Raw([he] {
+             for (int i = 0; i < 3; ++i)
+                 KillEdgeVertex(MakeEdgeVertex(he).second);
+             MakeEdgeVertex(MakeEdgeVertex(he).second);
+         });
+     }},
     {"KEV of the only edge",
      [](znModel* m) {
          const EdgeMade e = MakeEdgeVertex(B().Mvfs(m));
@@ -269,6 +280,42 @@ TEST_F(ReplayTest, EachChangeUndoesToTheModelBeforeAndRedoesToTheModelAfter) {
         } catch (const znError& e) {
             FAIL() << e.Name() << " " << e.File() << " " << e.Line();
         }
+    }
+}
+
+// Steps merged into one node can give a new half-edge the id of one that a step before it
+// killed (each close lowers the counters to the ids in use): one replay then meets the id
+// on two half-edges in turn, and must find the new one under it.
+TEST_F(ReplayTest, AMergedStepReplaysAKilledHalfEdgesIdTakenAgain) {
+    znHistory::Create(model_);
+    OpenStep(model_);
+    znHalfEdge* he = Top(model_)[0];
+    CloseStep(model_);
+    const std::string before = Dump();
+
+    OpenStep(model_);
+    const EdgeMade strut = MakeEdgeVertex(he);
+    const EdgeMade outer = MakeEdgeVertex(strut.second);
+    CloseStep(model_);
+    const int killedId = strut.second->Id();
+    OpenStep(model_);
+    KillEdgeVertex(outer.second);
+    KillEdgeVertex(strut.second);
+    CloseStep(model_);
+    OpenStep(model_);
+    const EdgeMade again = MakeEdgeVertex(he);
+    MakeEdgeVertex(again.second);
+    CloseStep(model_);
+    ASSERT_EQ(again.second->Id(), killedId);
+    zn_World->HistoryOps()->Merge(model_, 2);
+    const std::string after = Dump();
+
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_NO_THROW(UndoStep(model_));
+        EXPECT_EQ(Dump(), before);
+        ASSERT_NO_THROW(RedoStep(model_));
+        EXPECT_EQ(Dump(), after);
+        EXPECT_EQ(Check(), "");
     }
 }
 
