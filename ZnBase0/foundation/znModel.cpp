@@ -14,14 +14,6 @@
 
 namespace {
 
-// The counters in their fixed order: group, shell, face, loop, edge, half-edge, vertex,
-// surface-shape, curve-shape, surface, curve, point, surface data, curve data, point data.
-constexpr int kCounterKinds[znModel::kIdCounters] = {
-    ZN_KIND_GROUP,     ZN_KIND_SHELL,  ZN_KIND_FACE,    ZN_KIND_LOOP,    ZN_KIND_EDGE,
-    ZN_KIND_HALF_EDGE, ZN_KIND_VERTEX, ZN_KIND_SS,      ZN_KIND_CS,      ZN_KIND_SURFACE,
-    ZN_KIND_CURVE,     ZN_KIND_POINT,  ZN_KIND_SF_DATA, ZN_KIND_CV_DATA, ZN_KIND_PT_DATA,
-};
-
 int TempValue(const znGroup* g, const char* name) {
     const znAtDataPtr v = g->GetAttr(name);
     return static_cast<const int*>(v->Data())[0];
@@ -121,41 +113,6 @@ znArray<znShell*> znModel::GetShells() const {
 
 znShell* znModel::FindShell(int id) const {
     return static_cast<znShell*>(table_->Find(ZN_KIND_SHELL, id));
-}
-
-namespace {
-
-// The counter of each kind below 64, or -1; every primitive reads and saves the counters.
-constexpr std::array<signed char, 64> kCounterOfKind = [] {
-    std::array<signed char, 64> index{};
-    index.fill(-1);
-    for (int i = 0; i < znModel::kIdCounters; ++i)
-        index[static_cast<std::size_t>(kCounterKinds[i])] = static_cast<signed char>(i);
-    return index;
-}();
-
-}  // namespace
-
-int znModel::CounterIndex(int kind) {
-    return kind >= 0 && kind < 64 ? kCounterOfKind[static_cast<std::size_t>(kind)] : -1;
-}
-
-int znModel::IdCounter(int kind) const {
-    const int i = CounterIndex(kind);
-    ZN_ASSERT(i >= 0, "znModel", 150);
-    return idCounters_[i];
-}
-
-void znModel::SetIdCounter(int kind, int id) {
-    const int i = CounterIndex(kind);
-    ZN_ASSERT(i >= 0, "znModel", 156);
-    idCounters_[i] = id;
-}
-
-int znModel::NextId(int kind) {
-    const int i = CounterIndex(kind);
-    ZN_ASSERT(i >= 0, "znModel", 162);
-    return ++idCounters_[i];
 }
 
 void znModel::RecomputeIdCounters(int clear) {

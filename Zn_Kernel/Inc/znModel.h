@@ -3,9 +3,12 @@
 // again through its element table, and carries its tolerance, scale and history.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "znArray.h"
+#include "znAssert.h"
 #include "znElem.h"
 #include "znWorld.h"
 
@@ -56,12 +59,24 @@ class znModel : public znWorldObject {
     // every element afresh.
     void ReplaceElementTable(znElHash* table);
 
-    // Id counters: each holds the last id handed out for its kind.
-    static int CounterIndex(int kind);  // -1 for a kind without a counter
-    int IdCounter(int kind) const;
-    void SetIdCounter(int kind, int id);
+    // Id counters: each holds the last id handed out for its kind. Every primitive and
+    // every replayed record reads and sets them, so they are inline.
+    static int CounterIndex(int kind) {  // -1 for a kind without a counter
+        return kind >= 0 && kind < 64 ? kCounterOfKind[static_cast<std::size_t>(kind)] : -1;
+    }
+    int IdCounter(int kind) const {
+        ZN_ASSERT(CounterIndex(kind) >= 0, "znModel", 150);
+        return idCounters_[Slot(kind)];
+    }
+    void SetIdCounter(int kind, int id) {
+        ZN_ASSERT(CounterIndex(kind) >= 0, "znModel", 156);
+        idCounters_[Slot(kind)] = id;
+    }
     // The counter of the kind plus one, which the counter keeps.
-    int NextId(int kind);
+    int NextId(int kind) {
+        ZN_ASSERT(CounterIndex(kind) >= 0, "znModel", 162);
+        return ++idCounters_[Slot(kind)];
+    }
     // Sets every counter to the highest id of its kind in the element table (0 when
     // none); with clear set, the registered elements lose their temporary attributes.
     void RecomputeIdCounters(int clear);
@@ -70,6 +85,28 @@ class znModel : public znWorldObject {
     int NumberGroups();
 
   private:
+    // The counters in their fixed order: group, shell, face, loop, edge, half-edge, vertex,
+    // surface-shape, curve-shape, surface, curve, point, surface data, curve data, point data.
+    static constexpr int kCounterKinds[kIdCounters] = {
+        ZN_KIND_GROUP,     ZN_KIND_SHELL,  ZN_KIND_FACE,    ZN_KIND_LOOP,    ZN_KIND_EDGE,
+        ZN_KIND_HALF_EDGE, ZN_KIND_VERTEX, ZN_KIND_SS,      ZN_KIND_CS,      ZN_KIND_SURFACE,
+        ZN_KIND_CURVE,     ZN_KIND_POINT,  ZN_KIND_SF_DATA, ZN_KIND_CV_DATA, ZN_KIND_PT_DATA,
+    };
+    // The counter of each kind below 64, or -1.
+    static constexpr std::array<signed char, 64> kCounterOfKind = [] {
+        std::array<signed char, 64> index{};
+        index.fill(-1);
+        for (int i = 0; i < kIdCounters; ++i)
+            index[static_cast<std::size_t>(kCounterKinds[i])] = static_cast<signed char>(i);
+        return index;
+    }();
+
+    // A kind without a counter (refused by the assertions in a debug build) reads and
+    // writes a spare slot past the counters rather than memory outside them.
+    static std::size_t Slot(int kind) {
+        const int i = CounterIndex(kind);
+        return i >= 0 ? static_cast<std::size_t>(i) : kIdCounters;
+    }
     void DestroyOwnedElements();
 
     znHistory* history_ = nullptr;
@@ -82,6 +119,6 @@ class znModel : public znWorldObject {
     znRingNode* surfaces_ = nullptr;
     znRingNode* curves_ = nullptr;
     znRingNode* others_ = nullptr;
-    int idCounters_[kIdCounters] = {};
+    int idCounters_[kIdCounters + 1] = {};
     znElHash* table_ = nullptr;
 };
