@@ -207,7 +207,9 @@ znOpExec& znOpData::Executor() {
     };
     static Cast last;
     const std::type_info& type = typeid(*basic);
-    if (last.type == nullptr || *last.type != type) {
+    // The same type object is the same class: the name comparison is left for a class
+    // met under another type object.
+    if (last.type != &type && (last.type == nullptr || *last.type != type)) {
         auto* executor = dynamic_cast<znOpExec*>(basic);
         last.type = &type;
         last.executes = executor != nullptr;
