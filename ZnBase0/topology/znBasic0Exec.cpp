@@ -50,8 +50,6 @@ class Pins {
   public:
     explicit Pins(znModel& model) : model_(model) {}
     ~Pins() {
-        exactIds.kinds &= ~exact_;
-        if (exactIds.kinds == 0) exactIds.model = nullptr;
         for (int i = count_ - 1; i >= 0; --i) {
             if (!done_ || model_.IdCounter(kinds_[i]) < saved_[i]) {
                 model_.SetIdCounter(kinds_[i], saved_[i]);
@@ -63,36 +61,60 @@ class Pins {
 
     void Pin(int kind, int id) {
         Require(IsFreeId(model_, kind, id), kExec, kLineExecIdInUse);
-        Set(kind, id);
-    }
-    // For an operation that numbers an element of the kind before it changes anything:
-    // the numbering itself refuses the id when it is taken (see ExactIds).
-    void PinExact(int kind, int id) {
-        Require(id > 0, kExec, kLineExecIdInUse);
-        Set(kind, id);
-        Exact(kind);
-    }
-    // The new elements of the kind must take the ids after its counter, as they stand.
-    void Exact(int kind) {
-        exact_ |= ExactIds::Bit(kind);
-        exactIds.model = &model_;
-        exactIds.kinds |= ExactIds::Bit(kind);
-    }
-    void Done() { done_ = true; }
-
-  private:
-    void Set(int kind, int id) {
         kinds_[count_] = kind;
         saved_[count_] = model_.IdCounter(kind);
         ++count_;
         model_.SetIdCounter(kind, id - 1);
     }
+    void Done() { done_ = true; }
 
+  private:
     znModel& model_;
-    std::uint64_t exact_ = 0;
     int kinds_[5] = {};
     int saved_[5] = {};
     int count_ = 0;
+    bool done_ = false;
+};
+
+// The pins of an operation that numbers its new elements before it changes anything, each
+// kind pinned to a recorded id that the numbering itself checks (see ExactIds), and the
+// half-edges too when they are to take the ids after their counter. The kinds are fixed by
+// the executor, so each counter is reached directly: every Mef and Mev of a replay pins.
+// The ids are checked before anything is pinned; the counters end as with Pins.
+template <int... Kinds>
+class ExactPins {
+  public:
+    template <class... Ids>
+    ExactPins(znModel& model, bool exactHalfEdges, Ids... ids) : model_(model) {
+        static_assert(sizeof...(Ids) == sizeof...(Kinds));
+        Require(((ids > 0) && ...), kExec, kLineExecIdInUse);
+        int i = 0;
+        ((saved_[i++] = model.IdCounter(Kinds)), ...);
+        (model.SetIdCounter(Kinds, ids - 1), ...);
+        exact_ = (ExactIds::Bit(Kinds) | ...) |
+                 (exactHalfEdges ? ExactIds::Bit(ZN_KIND_HALF_EDGE) : 0);
+        exactIds.model = &model;
+        exactIds.kinds |= exact_;
+    }
+    ~ExactPins() {
+        exactIds.kinds &= ~exact_;
+        if (exactIds.kinds == 0) exactIds.model = nullptr;
+        int i = 0;
+        (Settle(Kinds, saved_[i++]), ...);
+    }
+    ExactPins(const ExactPins&) = delete;
+    ExactPins& operator=(const ExactPins&) = delete;
+
+    void Done() { done_ = true; }
+
+  private:
+    void Settle(int kind, int saved) {
+        if (!done_ || model_.IdCounter(kind) < saved) model_.SetIdCounter(kind, saved);
+    }
+
+    znModel& model_;
+    std::uint64_t exact_ = 0;
+    int saved_[sizeof...(Kinds)] = {};
     bool done_ = false;
 };
 
@@ -220,10 +242,7 @@ int znBasic0::ExecMev(int he, int heA, int heB, int edge, int vertex) {
     const int counter = model.IdCounter(ZN_KIND_HALF_EDGE);
     const bool exact = SparesTakeIds(counter, heB, heA, h->Edge() != nullptr, true);
     if (!exact) CheckHalfEdgeIds(model, heA, heB, h, h);
-    Pins pins(model);
-    if (exact) pins.Exact(ZN_KIND_HALF_EDGE);
-    pins.PinExact(ZN_KIND_EDGE, edge);
-    pins.PinExact(ZN_KIND_VERTEX, vertex);
+    ExactPins<ZN_KIND_EDGE, ZN_KIND_VERTEX> pins(model, exact, edge, vertex);
     znShell* shell = h->Vertex()->Shell();
     Mev(h);
     pins.Done();
@@ -242,9 +261,7 @@ int znBasic0::ExecMve(int he, int heA, int heB, int edge, int vertex) {
     znModel& model = ExecModel();
     znHalfEdge* h = ExecLookup<znHalfEdge>(model, ZN_KIND_HALF_EDGE, he);
     CheckHalfEdgeIds(model, heA, heB, nullptr, nullptr);
-    Pins pins(model);
-    pins.PinExact(ZN_KIND_EDGE, edge);
-    pins.PinExact(ZN_KIND_VERTEX, vertex);
+    ExactPins<ZN_KIND_EDGE, ZN_KIND_VERTEX> pins(model, false, edge, vertex);
     const int counter = model.IdCounter(ZN_KIND_HALF_EDGE);
     znShell* shell = h->Vertex()->Shell();
     Mve(h);
@@ -265,9 +282,7 @@ int znBasic0::ExecSvme(int he1, int he2, int heA, int heB, int edge, int vertex)
     znHalfEdge* a = ExecLookup<znHalfEdge>(model, ZN_KIND_HALF_EDGE, he1);
     znHalfEdge* b = ExecLookup<znHalfEdge>(model, ZN_KIND_HALF_EDGE, he2);
     CheckHalfEdgeIds(model, heA, heB, a, b);
-    Pins pins(model);
-    pins.PinExact(ZN_KIND_EDGE, edge);
-    pins.PinExact(ZN_KIND_VERTEX, vertex);
+    ExactPins<ZN_KIND_EDGE, ZN_KIND_VERTEX> pins(model, false, edge, vertex);
     const int counter = model.IdCounter(ZN_KIND_HALF_EDGE);
     znShell* shell = a->Vertex()->Shell();
     Svme(a, b);
@@ -294,11 +309,7 @@ int znBasic0::ExecMef(int he1, int he2, int heA, int heB, int face, int loop, in
     const bool exact = SparesTakeIds(counter, heA, heB, a->Edge() != nullptr,
                                      b->Edge() != nullptr || b == a);
     if (!exact) CheckHalfEdgeIds(model, heA, heB, a, b);
-    Pins pins(model);
-    if (exact) pins.Exact(ZN_KIND_HALF_EDGE);
-    pins.PinExact(ZN_KIND_FACE, face);
-    pins.PinExact(ZN_KIND_LOOP, loop);
-    pins.PinExact(ZN_KIND_EDGE, edge);
+    ExactPins<ZN_KIND_FACE, ZN_KIND_LOOP, ZN_KIND_EDGE> pins(model, exact, face, loop, edge);
     znShell* shell = a->Vertex()->Shell();
     Mef(a, b);
     pins.Done();
