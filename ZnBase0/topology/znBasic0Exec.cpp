@@ -156,10 +156,8 @@ void Enter(znModel& model, znElem* elem) {
     }
 }
 
-// Gives the half-edges of the new edge the recorded ids: idA to x, idB to y. A redo finds
-// them numbered so already (the counter stands where it stood when they were made), and
-// then the element table is left alone.
-void Rename(znModel& model, int savedCounter, znHalfEdge* x, int idA, znHalfEdge* y, int idB) {
+// The renaming itself, which a redo never needs: kept out of the executors.
+[[gnu::noinline]] void Move(znModel& model, znHalfEdge* x, int idA, znHalfEdge* y, int idB) {
     const bool moveX = x->Id() != idA;
     const bool moveY = y->Id() != idB;
     // Both leave the table before either takes its id: the two may exchange their ids.
@@ -173,6 +171,14 @@ void Rename(znModel& model, int savedCounter, znHalfEdge* x, int idA, znHalfEdge
         y->SetId(idB);
         Enter(model, y);
     }
+}
+
+// Gives the half-edges of the new edge the recorded ids: idA to x, idB to y. A redo finds
+// them numbered so already (the counter stands where it stood when they were made), and
+// then the element table is left alone.
+inline void Rename(znModel& model, int savedCounter, znHalfEdge* x, int idA, znHalfEdge* y,
+                   int idB) {
+    if (x->Id() != idA || y->Id() != idB) Move(model, x, idA, y, idB);
     int counter = savedCounter;
     if (idA > counter) counter = idA;
     if (idB > counter) counter = idB;
