@@ -98,11 +98,16 @@ void BM_GridShellBuildUndoRedo(benchmark::State& state) {
     state.counters["redo_ns_per_face"] = total.redo / runs / faces * 1e9;
     state.counters["bytes_per_face"] = total.heldBytes / faces;
 }
-// 10,002, 100,002 and 1,000,002 faces.
+// 10,002 and 100,002 faces, then 1,000,002: left to itself the library times the largest
+// shell once, and one run disturbed by the machine would decide its figure.
 BENCHMARK(BM_GridShellBuildUndoRedo)
     ->Args({100, 100})
     ->Args({400, 250})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridShellBuildUndoRedo)
     ->Args({1000, 1000})
+    ->Iterations(4)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
