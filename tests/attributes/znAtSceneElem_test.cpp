@@ -14,6 +14,9 @@
 
 namespace {
 
+// The dynamic class of a value reached through a counted pointer.
+const std::type_info& TypeOf(const znAtData& value) { return typeid(value); }
+
 using scenekit::CodecScope;
 using scenekit::Encode;
 
@@ -67,11 +70,11 @@ TEST(SceneElemValueTest, EveryClassKeepsItsClass) {
         EXPECT_EQ(v->IsInherited(), c.inherited);
         EXPECT_FALSE(v->Transform(shift));  // empty
         Fill(*v);
-        const std::type_info& cls = typeid(*v);
-        EXPECT_EQ(typeid(*v->NewSame()), cls);
+        const std::type_info& cls = TypeOf(*v);
+        EXPECT_EQ(TypeOf(*v->NewSame()), cls);
         EXPECT_EQ(v->NewSame()->Count(), 0);
         const znAtDataPtr clone = v->Clone();
-        EXPECT_EQ(typeid(*clone), cls);
+        EXPECT_EQ(TypeOf(*clone), cls);
         EXPECT_EQ(v->IsEqual(*clone), 1);
         EXPECT_EQ(static_cast<bool>(v->Transform(shift)), c.transforms == 1);
         for (const int text : {1, 0}) {
@@ -79,7 +82,7 @@ TEST(SceneElemValueTest, EveryClassKeepsItsClass) {
             int consumed = 0;
             const znAtDataPtr back = v->Read(text, bytes.data(), static_cast<int>(bytes.size()), consumed);
             ASSERT_TRUE(back);
-            EXPECT_EQ(typeid(*back), cls);
+            EXPECT_EQ(TypeOf(*back), cls);
             EXPECT_EQ(v->IsEqual(*back), 1);
         }
     }

@@ -119,7 +119,8 @@ TEST(SceneRecordTest, CopiesShareNothing) {
     EXPECT_EQ(Bytes(other.String()), std::string("note", 5));
     EXPECT_EQ(other.show, 2);
 
-    link = link;  // self-assignment
+    const znXmlLink& same = link;
+    link = same;  // self-assignment
     EXPECT_EQ(NameOf(link), "home");
     EXPECT_EQ(Bytes(link.Url()), std::string("http://x", 9));
 

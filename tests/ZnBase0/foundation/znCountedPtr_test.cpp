@@ -51,7 +51,8 @@ TEST(znCountedPtr, LastReleaseDeletesThroughTheVirtualDestructor) {
             EXPECT_EQ(a.RefCnt(), 3u);
         }
         EXPECT_EQ(a.RefCnt(), 1u);
-        a = a;  // self-assignment changes nothing
+        ValuePtr& same = a;
+        a = same;  // self-assignment changes nothing
         EXPECT_EQ(a.RefCnt(), 1u);
         EXPECT_EQ(deleted, 0);
     }

@@ -60,7 +60,8 @@ TEST_F(BoundTest, ConstructionCountAndResize) {
     znBound copy = withVectors;
     EXPECT_EQ(copy.Curves().Data(), withVectors.Curves().Data());
     EXPECT_EQ(copy.Vectors().Data(), withVectors.Vectors().Data());
-    copy = copy;
+    const znBound& same = copy;
+    copy = same;
     EXPECT_EQ(copy.Count(1), 3);
 
     EXPECT_EQ(copy.Resize(5, 0), 3);

@@ -50,7 +50,8 @@ std::vector<std::string> RecordedTypes() {
     std::vector<std::string> out;
     for (int i = 0; i < zn_World->AttrTypeCount(ZN_AT_RECORDED); ++i) {
         const znAtDataPtr type = zn_World->GetAttrType(i, ZN_AT_RECORDED);
-        out.push_back(std::string(type->Name()) + " " + typeid(*type).name() + " " +
+        const znAtData& object = *type;
+        out.push_back(std::string(type->Name()) + " " + typeid(object).name() + " " +
                       std::to_string(type->Count()));
     }
     return out;
