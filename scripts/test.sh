@@ -15,6 +15,7 @@ CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -G Ninja \
   -DQORTEX_SANITIZE=ON \
   -DQORTEX_USE_POOLS=OFF \
   -DQORTEX_FUZZ=ON \
+  -DQORTEX_TEST_PCH=ON \
   -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld \
   -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld
 cmake --build "$build"
