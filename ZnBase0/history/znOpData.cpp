@@ -194,9 +194,19 @@ void znOpData::CheckReadId(std::int32_t id) {
     if (id < 0) throw znErrInvFormat(kUnit, kLineNegativeId);
 }
 
+namespace {
+
+// Kept out of line: every record of a replay passes the checks, and the error's making
+// would otherwise be laid out on that path.
+[[noreturn, gnu::cold, gnu::noinline]] void ThrowNoExecutor() {
+    throw znErrNoModule(kUnit, kLineNoExecutor);
+}
+
+}  // namespace
+
 znOpExec& znOpData::Executor() {
     znBasic* basic = zn_World != nullptr ? zn_World->Basic() : nullptr;
-    if (basic == nullptr) throw znErrNoModule(kUnit, kLineNoExecutor);
+    if (basic == nullptr) ThrowNoExecutor();
     // Every record of a replay asks for the executor. The basic module is its own executor
     // seen through its other base class, at a distance that only the module's class
     // decides: the cast is made once for each class met, not once for each record.
@@ -217,7 +227,7 @@ znOpExec& znOpData::Executor() {
                           ? reinterpret_cast<char*>(executor) - reinterpret_cast<char*>(basic)
                           : 0;
     }
-    if (!last.executes) throw znErrNoModule(kUnit, kLineNoExecutor);
+    if (!last.executes) ThrowNoExecutor();
     return *reinterpret_cast<znOpExec*>(reinterpret_cast<char*>(basic) + last.offset);
 }
 
