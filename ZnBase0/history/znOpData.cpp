@@ -204,30 +204,20 @@ namespace {
 
 }  // namespace
 
-znOpExec& znOpData::Executor() {
-    znBasic* basic = zn_World != nullptr ? zn_World->Basic() : nullptr;
+znOpExec& znOpData::ResolveExecutor(znBasic* basic) {
     if (basic == nullptr) ThrowNoExecutor();
-    // Every record of a replay asks for the executor. The basic module is its own executor
-    // seen through its other base class, at a distance that only the module's class
-    // decides: the cast is made once for each class met, not once for each record.
-    struct Cast {
-        const std::type_info* type = nullptr;
-        std::ptrdiff_t offset = 0;
-        bool executes = false;
-    };
-    static Cast last;
+    // The basic module is its own executor seen through its other base class, at a
+    // distance that only the module's class decides: the cast is made once for each class
+    // met, not once for each record. The same type object is the same class; the name
+    // comparison is left for a class met under another type object.
     const std::type_info& type = typeid(*basic);
-    // The same type object is the same class: the name comparison is left for a class
-    // met under another type object.
-    if (last.type != &type && (last.type == nullptr || *last.type != type)) {
+    ExecutorCast& last = executorCast_;
+    if (last.type == nullptr || *last.type != type) {
         auto* executor = dynamic_cast<znOpExec*>(basic);
-        last.type = &type;
-        last.executes = executor != nullptr;
-        last.offset = executor != nullptr
-                          ? reinterpret_cast<char*>(executor) - reinterpret_cast<char*>(basic)
-                          : 0;
+        if (executor == nullptr) ThrowNoExecutor();
+        last.offset = reinterpret_cast<char*>(executor) - reinterpret_cast<char*>(basic);
     }
-    if (!last.executes) ThrowNoExecutor();
+    last.type = &type;
     return *reinterpret_cast<znOpExec*>(reinterpret_cast<char*>(basic) + last.offset);
 }
 
