@@ -42,12 +42,6 @@ int TargetSize(int count) {
     return std::max(znElHash::kInlineSlots, znArrayCapacity(3 * count));
 }
 
-// The entry of the id arrays that an element kind raises: kinds 16 to 31 in the first
-// array, every other kind in the second.
-int IdSlot(int kind) {
-    return ((kind & 0x30) == 0x10 ? 16 : 0) + (kind & 15);
-}
-
 }  // namespace
 
 // Per id-array entry, the positive ids present as bits in pages of 4096 ids, with the
@@ -56,10 +50,13 @@ int IdSlot(int kind) {
 // the page below. Elements sharing a kind and id are counted apart.
 class znElHash::IdIndex {
   public:
+    // The highest id of each entry lives in the table itself, where its lookups read it.
+    explicit IdIndex(int* highest) : highest_(highest) {}
+
     // May throw std::bad_alloc, and then changes nothing.
     void Add(int kind, int id) {
         if (id <= 0) return;
-        Entry& e = entries_[IdSlot(kind)];
+        Entry& e = entries_[EntryOf(kind)];
         Page& page = PageFor(e, id >> kPageShift);
         std::uint64_t& word = page.bits[(id & kPageMask) >> 6];
         const std::uint64_t bit = std::uint64_t{1} << (id & 63);
@@ -69,13 +66,14 @@ class znElHash::IdIndex {
             word |= bit;
             ++page.count;
         }
-        if (id > e.highest) e.highest = id;
+        int& highest = highest_[EntryOf(kind)];
+        if (id > highest) highest = id;
     }
 
     // Whether no id from first to first + count - 1 (ids of one page of this index) is
     // present.
     bool SpanClear(int kind, int first, int count) const {
-        const Entry& e = entries_[IdSlot(kind)];
+        const Entry& e = entries_[EntryOf(kind)];
         const int p = first >> kPageShift;
         const Page* page = e.lastPage == p ? e.last : nullptr;
         if (page == nullptr) {
@@ -94,7 +92,7 @@ class znElHash::IdIndex {
     // Add of each id of a clear span (see SpanClear), positive ids: whole words at a time.
     // May throw std::bad_alloc, and then changes nothing.
     void AddSpan(int kind, int first, int count) {
-        Entry& e = entries_[IdSlot(kind)];
+        Entry& e = entries_[EntryOf(kind)];
         Page& page = PageFor(e, first >> kPageShift);
         for (int id = first; id < first + count;) {
             const int n = std::min(64 - (id & 63), first + count - id);
@@ -102,12 +100,13 @@ class znElHash::IdIndex {
             page.count += n;
             id += n;
         }
-        if (first + count - 1 > e.highest) e.highest = first + count - 1;
+        int& highest = highest_[EntryOf(kind)];
+        if (first + count - 1 > highest) highest = first + count - 1;
     }
 
     void Remove(int kind, int id) noexcept {
         if (id <= 0) return;
-        Entry& e = entries_[IdSlot(kind)];
+        Entry& e = entries_[EntryOf(kind)];
         if (!e.shared.empty()) {
             const auto extra = e.shared.find(id);
             if (extra != e.shared.end()) {
@@ -136,17 +135,18 @@ class znElHash::IdIndex {
             }
             page = nullptr;
         }
-        if (id != e.highest) return;
+        int& highest = highest_[EntryOf(kind)];
+        if (id != highest) return;
         // No id above the removed one is present: look below it in its page, else in the
         // highest page left holding one.
         if (page != nullptr) {
-            e.highest = HighestIn(p, *page, (id & kPageMask) >> 6);
+            highest = HighestIn(p, *page, (id & kPageMask) >> 6);
             return;
         }
-        e.highest = 0;
+        highest = 0;
         for (auto top = e.pages.rbegin(); top != e.pages.rend(); ++top) {
             if (top->second->count == 0) continue;
-            e.highest = HighestIn(top->first, *top->second, kWords - 1);
+            highest = HighestIn(top->first, *top->second, kWords - 1);
             break;
         }
     }
@@ -157,12 +157,12 @@ class znElHash::IdIndex {
 
     // Whether id lies above every id of the kind's entry: no element of that kind and id
     // is stored.
-    bool Above(int kind, int id) const { return id > entries_[IdSlot(kind)].highest; }
+    bool Above(int kind, int id) const { return id > highest_[EntryOf(kind)]; }
 
     void Fill(int* maxIdsGeom, int* maxIdsTopo) const {
         for (int k = 0; k < 16; ++k) {
-            if (maxIdsTopo != nullptr) maxIdsTopo[k] = entries_[k].highest;
-            if (maxIdsGeom != nullptr) maxIdsGeom[k] = entries_[16 + k].highest;
+            if (maxIdsTopo != nullptr) maxIdsTopo[k] = highest_[k];
+            if (maxIdsGeom != nullptr) maxIdsGeom[k] = highest_[16 + k];
         }
     }
 
@@ -177,9 +177,8 @@ class znElHash::IdIndex {
     struct Entry {
         // Pages with ids present, and the last page while it is empty.
         std::map<int, std::unique_ptr<Page>> pages;
-        std::map<int, int> shared;                   // id -> further elements holding it
-        int highest = 0;
-        int lastPage = -1;  // the page last added to, which new ids mostly go to
+        std::map<int, int> shared;  // id -> further elements holding it
+        int lastPage = -1;          // the page last added to, which new ids mostly go to
         Page* last = nullptr;
     };
 
@@ -207,6 +206,7 @@ class znElHash::IdIndex {
     }
 
     Entry entries_[32];
+    int* highest_;  // by entry, 0 while none is present
 };
 
 // Past the inline slots an element is found by direct index. Each id-array entry keeps
@@ -231,9 +231,21 @@ class znElHash::Direct {
         }
     }
 
+    // From now on every change of a page list is published to lanes (the table's), which
+    // start out as this index stands; null stops it and leaves lanes without pages.
+    void Publish(Lane* lanes) noexcept {
+        if (lanes == nullptr && lanes_ != nullptr) {
+            for (int k = 0; k < 32; ++k)
+                lanes_[k] = Lane{};
+        }
+        lanes_ = lanes;
+        for (int k = 0; k < 32; ++k)
+            PublishEntry(k);
+    }
+
     // The element stored under that kind and id that carries them now, or null.
     znElem* Find(int kind, int id) const {
-        const Entry& e = entries_[IdSlot(kind)];
+        const Entry& e = entries_[EntryOf(kind)];
         if (znElem* const* cell = Cell(e, kind, id)) {
             znElem* x = *cell;
             if (x != nullptr && x->Id() == id) return x;
@@ -248,7 +260,7 @@ class znElHash::Direct {
 
     // Whether the element itself is stored under that kind and id.
     bool Holds(int kind, int id, const znElem* elem) const {
-        const Entry& e = entries_[IdSlot(kind)];
+        const Entry& e = entries_[EntryOf(kind)];
         if (znElem* const* cell = Cell(e, kind, id); cell != nullptr && *cell == elem) return true;
         if (e.overflow == 0) return false;
         const auto range = overflow_.equal_range(Key(kind, id));
@@ -261,7 +273,7 @@ class znElHash::Direct {
     // Stores the element under that kind and id. May throw std::bad_alloc, and then
     // stores nothing (a page or a longer page list may stay, empty).
     void Add(znElem* elem, int kind, int id) {
-        Entry& e = entries_[IdSlot(kind)];
+        Entry& e = entries_[EntryOf(kind)];
         cursor_.rank = 0;
         if (znElem** cell = Reserve(e, kind, id); cell != nullptr && *cell == nullptr) {
             *cell = elem;
@@ -279,7 +291,7 @@ class znElHash::Direct {
     // elements go one by one. May throw std::bad_alloc, and then stores nothing (a page or
     // a longer page list may stay, empty).
     znElem** SpanCells(int kind, int first, int count) {
-        znElem** cell = Reserve(entries_[IdSlot(kind)], kind, first);
+        znElem** cell = Reserve(entries_[EntryOf(kind)], kind, first);
         if (cell == nullptr) return nullptr;
         for (int k = 0; k < count; ++k) {
             if (cell[k] != nullptr) return nullptr;
@@ -288,7 +300,7 @@ class znElHash::Direct {
     }
     // Add of elements of that kind with the ids of cells given by SpanCells.
     void FillSpan(znElem** cell, znElem* const* elems, int kind, int first, int count) noexcept {
-        Entry& e = entries_[IdSlot(kind)];
+        Entry& e = entries_[EntryOf(kind)];
         cursor_.rank = 0;
         std::copy(elems, elems + count, cell);
         e.counts[static_cast<std::size_t>(first >> kShift)] += count;
@@ -298,7 +310,7 @@ class znElHash::Direct {
 
     // Takes the element out from under that kind and id; false when it is not there.
     bool Erase(const znElem* elem, int kind, int id) noexcept {
-        Entry& e = entries_[IdSlot(kind)];
+        Entry& e = entries_[EntryOf(kind)];
         if (znElem** cell = Cell(e, kind, id); cell != nullptr && *cell == elem) {
             *cell = nullptr;
             e.counts[static_cast<std::size_t>(id >> kShift)] -= 1;
@@ -335,6 +347,7 @@ class znElHash::Direct {
                 e.counts = {};
                 e.claimed = false;
             }
+            PublishEntry(static_cast<int>(&e - entries_));
         }
     }
 
@@ -368,6 +381,7 @@ class znElHash::Direct {
 
   private:
     static constexpr int kShift = 9;
+    static_assert(kShift == kLaneShift);
     static constexpr int kPage = 1 << kShift;
     static_assert(kPage == kSpan);
     static constexpr int kMask = kPage - 1;
@@ -414,7 +428,7 @@ class znElHash::Direct {
 
     // The page position for that kind and id, making its page when the entry may have it;
     // null when the element goes to the overflow.
-    static znElem** Reserve(Entry& e, int kind, int id) {
+    znElem** Reserve(Entry& e, int kind, int id) {
         if (id <= 0 || (e.claimed && e.kind != kind)) return nullptr;
         const auto p = static_cast<std::size_t>(id >> kShift);
         if (p < e.pages.size() && e.pages[p] != nullptr) return e.pages[p] + (id & kMask);
@@ -431,12 +445,29 @@ class znElHash::Direct {
         if (p >= e.pages.size()) {
             e.counts.resize(p + 1, 0);
             e.pages.resize(p + 1, nullptr);
+            // The list may have moved, and the page below may fail to come.
+            PublishEntry(static_cast<int>(&e - entries_));
         }
         e.pages[p] = new znElem*[kPage]();
         e.pageCount += 1;
         e.claimed = true;
         e.kind = kind;
+        PublishEntry(static_cast<int>(&e - entries_));
         return e.pages[p] + (id & kMask);
+    }
+
+    // An entry's lane answers only where Cell would: a claimed entry, its kind, its pages.
+    void PublishEntry(int k) noexcept {
+        if (lanes_ == nullptr) return;
+        const Entry& e = entries_[k];
+        Lane& lane = lanes_[k];
+        if (!e.claimed) {
+            lane = Lane{};
+            return;
+        }
+        lane.pages = e.pages.data();
+        lane.pageCount = static_cast<std::uint32_t>(e.pages.size());
+        lane.kind = e.kind;
     }
 
     // Puts the cursor on the s-th live element, skipping whole entries and pages by their
@@ -497,6 +528,7 @@ class znElHash::Direct {
     }
 
     Entry entries_[32];
+    Lane* lanes_ = nullptr;
     Overflow overflow_;
     int live_ = 0;
     mutable Cursor cursor_;
@@ -516,7 +548,7 @@ znElHash::znElHash()
     : size_(0),
       live_(0),
       deleted_(0),
-      ids_(new IdIndex),
+      ids_(new IdIndex(highest_)),
       direct_(nullptr),
       clearedAt_(znAtHash::TemporaryMarks()),
       temporariesIn_(false),
@@ -636,7 +668,7 @@ znElHash::Probe znElHash::Walk(int kind, int id, const znElem* elem) const {
     return r;
 }
 
-znElem* znElHash::Find(int kind, int id) const {
+znElem* znElHash::FindRest(int kind, int id) const {
     // A new element's id is looked up before it is given out: such a miss would walk the
     // probe to its end. With an empty slot left, which every probe reaches, the walk could
     // not have failed either.
@@ -734,7 +766,7 @@ int znElHash::Place(znElem* elem, const Probe& r) {
     inline_[r.free] = elem;
     inlineKeys_[r.free] = SlotKey(elem->Type(), elem->Id());
     live_ += 1;
-    entryLive_[IdSlot(elem->Type())] += 1;
+    entryLive_[EntryOf(elem->Type())] += 1;
     if (reused) {
         deleted_ -= 1;
     } else {
@@ -760,7 +792,7 @@ int znElHash::PlaceDirect(znElem* elem, int kind, int id, int memoryLine, bool r
     NoteTemporaries(elem);
     const bool reused = !HasEmptySlot();
     live_ += 1;
-    entryLive_[IdSlot(kind)] += 1;
+    entryLive_[EntryOf(kind)] += 1;
     if (reused) {
         deleted_ -= 1;
     } else if (resize) {
@@ -793,7 +825,7 @@ void znElHash::Put(znElem* elem) {
             inline_[s] = elem;
             inlineKeys_[s] = key;
             live_ += 1;
-            entryLive_[IdSlot(kind)] += 1;
+            entryLive_[EntryOf(kind)] += 1;
             return;
         }
         s = Next(s, stride, last);
@@ -846,7 +878,7 @@ void znElHash::PutRun(znElem* const* elems, int count) {
         const int empty = std::max(0, size_ - 1 - live_ - deleted_);
         deleted_ -= std::max(0, n - empty);
         live_ += n;
-        entryLive_[IdSlot(kind)] += n;
+        entryLive_[EntryOf(kind)] += n;
         k += n;
     }
 }
@@ -857,7 +889,7 @@ int znElHash::Remove(znElem* elem) {
     const int id = elem->Id();
     // With an empty slot left, which every probe reaches, an element of an entry without
     // live elements would be answered absent by the walk as well.
-    int& entryLive = entryLive_[IdSlot(kind)];
+    int& entryLive = entryLive_[EntryOf(kind)];
     if (entryLive == 0 && HasEmptySlot()) return 0;
     if (direct_ != nullptr) {
         if (!direct_->Erase(elem, kind, id)) {
@@ -936,6 +968,7 @@ int znElHash::Rebuild(int m, int clear, int* maxIdsGeom, int* maxIdsTopo) {
     if (grown) {
         std::fill(inline_, inline_ + kInlineSlots, nullptr);
         direct_ = grown.release();
+        direct_->Publish(lanes_);
         return 1;
     }
     if (m != kInlineSlots) {
@@ -963,6 +996,7 @@ int znElHash::Rebuild(int m, int clear, int* maxIdsGeom, int* maxIdsTopo) {
         }
     } else {
         direct_->ForEach(place);
+        direct_->Publish(nullptr);
         delete direct_;
         direct_ = nullptr;
     }

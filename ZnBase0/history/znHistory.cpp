@@ -176,6 +176,22 @@ class SeamWalk {
             if (seam.at == index) znHistory::TableToCounters(seam.ids, *model_);
         }
     }
+    // The nearest index past `index` (before it, going backward) that a seam lies at, or
+    // past every record: the indices between have nothing to walk.
+    int NextAfter(int index) const {
+        int next = INT_MAX;
+        for (const znHistoryNode::Seam& seam : seams_) {
+            if (seam.at > index && seam.at < next) next = seam.at;
+        }
+        return next;
+    }
+    int NextBefore(int index) const {
+        int next = INT_MIN;
+        for (const znHistoryNode::Seam& seam : seams_) {
+            if (seam.at < index && seam.at > next) next = seam.at;
+        }
+        return next;
+    }
     // Going backward, the same seams newest first: the counters end where the step before
     // them left them.
     void Backward(int index) const {
@@ -215,6 +231,7 @@ void znHistory::UndoRecords(znHistoryNode& node) {
     int i = count - 1;
     try {
         seams.Backward(count);
+        int seamAt = seams.NextBefore(count);
         for (; i >= 0; --i) {
             const znRefPtr* records = node.Records().Data();
             // Each record is read just once, at its turn: fetch it while the ones before
@@ -224,7 +241,10 @@ void znHistory::UndoRecords(znHistoryNode& node) {
             // The history is locked for the replay, so the node keeps every record it
             // holds: no reference of our own is needed.
             records[i]->Undo();
-            seams.Backward(i);
+            if (i == seamAt) {
+                seams.Backward(i);
+                seamAt = seams.NextBefore(i);
+            }
         }
     } catch (...) {
         // Record i changed nothing; bring the ones after it back to the node's state.
@@ -247,8 +267,11 @@ void znHistory::RedoRecords(znHistoryNode& node) {
     const CountersOnFailure counters(model_);
     int i = 0;
     try {
-        for (; i < count; ++i) {
-            seams.Forward(i);
+        for (int seamAt = seams.NextAfter(-1); i < count; ++i) {
+            if (i == seamAt) {
+                seams.Forward(i);
+                seamAt = seams.NextAfter(i);
+            }
             const znRefPtr* records = node.Records().Data();
             if (i + kReplayAhead < count) __builtin_prefetch(records[i + kReplayAhead].Get());
             // The history is locked for the replay, so the node keeps every record it

@@ -8,7 +8,7 @@
 #include "znAtValues.h"
 #include "znError.h"
 #include "znOpCodec.h"
-#include "znOpExec.h"
+#include "znOpExecutor.h"
 #include "znWorld.h"
 
 namespace {

@@ -194,30 +194,30 @@ void znOpData::CheckReadId(std::int32_t id) {
     if (id < 0) throw znErrInvFormat(kUnit, kLineNegativeId);
 }
 
-znOpExec& znOpData::Executor() {
-    znBasic* basic = zn_World != nullptr ? zn_World->Basic() : nullptr;
-    if (basic == nullptr) throw znErrNoModule(kUnit, kLineNoExecutor);
-    // Every record of a replay asks for the executor. The basic module is its own executor
-    // seen through its other base class, at a distance that only the module's class
-    // decides: the cast is made once for each class met, not once for each record.
-    struct Cast {
-        const std::type_info* type = nullptr;
-        std::ptrdiff_t offset = 0;
-        bool executes = false;
-    };
-    static Cast last;
+namespace {
+
+// Kept out of line: every record of a replay passes the checks, and the error's making
+// would otherwise be laid out on that path.
+[[noreturn, gnu::cold, gnu::noinline]] void ThrowNoExecutor() {
+    throw znErrNoModule(kUnit, kLineNoExecutor);
+}
+
+}  // namespace
+
+znOpExec& znOpData::ResolveExecutor(znBasic* basic) {
+    if (basic == nullptr) ThrowNoExecutor();
+    // The basic module is its own executor seen through its other base class, at a
+    // distance that only the module's class decides: the cast is made once for each class
+    // met, not once for each record. The same type object is the same class; the name
+    // comparison is left for a class met under another type object.
     const std::type_info& type = typeid(*basic);
-    // The same type object is the same class: the name comparison is left for a class
-    // met under another type object.
-    if (last.type != &type && (last.type == nullptr || *last.type != type)) {
+    ExecutorCast& last = executorCast_;
+    if (last.type == nullptr || *last.type != type) {
         auto* executor = dynamic_cast<znOpExec*>(basic);
-        last.type = &type;
-        last.executes = executor != nullptr;
-        last.offset = executor != nullptr
-                          ? reinterpret_cast<char*>(executor) - reinterpret_cast<char*>(basic)
-                          : 0;
+        if (executor == nullptr) ThrowNoExecutor();
+        last.offset = reinterpret_cast<char*>(executor) - reinterpret_cast<char*>(basic);
     }
-    if (!last.executes) throw znErrNoModule(kUnit, kLineNoExecutor);
+    last.type = &type;
     return *reinterpret_cast<znOpExec*>(reinterpret_cast<char*>(basic) + last.offset);
 }
 

@@ -6,7 +6,7 @@
 #include "znError.h"
 #include "znModel.h"
 #include "znOpCodec.h"
-#include "znOpExec.h"
+#include "znOpExecutor.h"
 #include "znWorld.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "znError.h"
 #include "znHistory.h"
 #include "znOpCodec.h"
-#include "znOpExec.h"
+#include "znOpExecutor.h"
 
 namespace {
 

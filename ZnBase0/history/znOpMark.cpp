@@ -2,7 +2,7 @@
 #include "znOpMark.h"
 
 #include "znHistory.h"
-#include "znOpExec.h"
+#include "znOpExecutor.h"
 
 int znOpMrkgrp::Undo() const {
     Executor().ExecMrkgrp(f_[1], f_[0]);

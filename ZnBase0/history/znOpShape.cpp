@@ -2,7 +2,7 @@
 #include "znOpShape.h"
 
 #include "znHistory.h"
-#include "znOpExec.h"
+#include "znOpExecutor.h"
 
 int znOpMss::Undo() const {
     Executor().ExecKss(f_[0]);

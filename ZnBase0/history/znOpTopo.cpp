@@ -2,7 +2,7 @@
 // with the same fields; RINGMV undoes by moving the loop back into the face it was in.
 #include "znOpTopo.h"
 
-#include "znOpExec.h"
+#include "znOpExecutor.h"
 
 int znOpMvfs::Undo() const {
     Executor().ExecKvfs(f_[0], f_[1], f_[2], f_[3], f_[4]);

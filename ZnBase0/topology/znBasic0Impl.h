@@ -48,7 +48,7 @@ inline znModel& ExecModel() {
 
 // The element of that kind and id, which must exist.
 template <class T>
-T* ExecLookup(const znModel& model, int kind, int id) {
+[[gnu::always_inline]] inline T* ExecLookup(const znModel& model, int kind, int id) {
     znElem* elem = id > 0 ? model.ElementTable()->Find(kind, id) : nullptr;
     Require(elem != nullptr, kExec, kLineExecNoElement);
     return static_cast<T*>(elem);

@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
-class znElem;
+#include "znElem.h"
 
 class znElHash {
   public:
@@ -30,7 +30,20 @@ class znElHash {
 
     // The element of that kind and id, or null. Throws znErrOverflow ("znElHash", 168)
     // when the probe visits every slot without an answer.
-    znElem* Find(int kind, int id) const;
+    znElem* Find(int kind, int id) const {
+        // Every replayed record looks up the elements it names, and nearly all of them sit
+        // in a page of the direct index: that answer needs no call.
+        const int entry = EntryOf(kind);
+        const Lane& lane = lanes_[entry];
+        if (lane.kind == kind && id > 0 && id <= highest_[entry]) {
+            const auto p = static_cast<std::uint32_t>(id) >> kLaneShift;
+            if (p < lane.pageCount && lane.pages[p] != nullptr) {
+                znElem* x = lane.pages[p][id & ((1 << kLaneShift) - 1)];
+                if (x != nullptr && x->Id() == id) return x;
+            }
+        }
+        return FindRest(kind, id);
+    }
     // 1 when stored, 0 when the element is stored already. May grow the table.
     int Insert(znElem* elem);
     // Where a new element would go under a kind and id that it does not carry yet: one
@@ -83,6 +96,12 @@ class znElHash {
     static int Stride(int start, int n);
 
   private:
+    // The entry of the id arrays (see Resize) that an element kind raises: kinds 16 to 31
+    // in the first array, every other kind in the second. The direct index keeps its pages
+    // by the same entries.
+    static int EntryOf(int kind) { return ((kind & 0x30) == 0x10 ? 16 : 0) + (kind & 15); }
+    // Find past its answer from a page of the direct index.
+    znElem* FindRest(int kind, int id) const;
     static znElem* Deleted() { return reinterpret_cast<znElem*>(~std::uintptr_t{0}); }
     static bool IsLive(const znElem* slot) { return slot != nullptr && slot != Deleted(); }
     // Slots 1 to size_ - 1 hold an empty one: every probe visits every slot, so none is
@@ -128,6 +147,17 @@ class znElHash {
     // The direct index of a table past the inline size.
     class Direct;
 
+    // The page list of each entry of the direct index, as the index last published it:
+    // no pages while the table has its inline slots or the entry holds no kind yet.
+    struct Lane {
+        znElem** const* pages = nullptr;
+        std::uint32_t pageCount = 0;
+        int kind = -1;
+    };
+    static constexpr int kLaneShift = 9;  // ids per page of the direct index: 1 << kLaneShift
+
+    Lane lanes_[32];
+    int highest_[32] = {};  // the highest id of each entry in the table, 0 for none
     int size_;
     std::uint8_t strides_[8];  // Stride(start, size_) by start mod 8
     int live_;

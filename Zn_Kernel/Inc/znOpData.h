@@ -19,9 +19,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <typeinfo>
 
 #include "znCountedPtr.h"
 
+class znBasic;
 class znOpExec;
 class znPool;
 
@@ -204,7 +206,8 @@ class znOpData : public znCounted {
     znOpData(const znOpData&) = delete;
 
     // The replay executors: the world's basic module. Throws znErrNoModule when the world
-    // has none, or when its basic module does not replay records.
+    // has none, or when its basic module does not replay records. Defined inline for the
+    // records' sources (znOpExecutor.h): every record of a replay asks for it.
     static znOpExec& Executor();
 
     // Adds to id the current model's counter of the element kind; kinds without a counter
@@ -214,6 +217,18 @@ class znOpData : public znCounted {
     // The check of an id read from a record: negative ids throw znErrInvFormat.
     static void CheckReadId(std::int32_t id);
 
+  private:
+    // The basic module's class last met, and where its executor base lies within it
+    // (static, so zero until a class is met).
+    struct ExecutorCast {
+        const std::type_info* type;
+        std::ptrdiff_t offset;
+    };
+    static inline ExecutorCast executorCast_;
+    // Executor for a class not met last; records the cast when the class executes.
+    static znOpExec& ResolveExecutor(znBasic* basic);
+
+  protected:
     // Called by Read on the record it made when relocating; the default has no ids.
     virtual void Relocate() {}
 
