@@ -227,7 +227,7 @@ class znElHash::Direct {
     ~Direct() {
         for (Entry& e : entries_) {
             for (znElem** page : e.pages)
-                delete[] page;
+                FreePage(page);
         }
     }
 
@@ -326,7 +326,7 @@ class znElHash::Direct {
         for (Entry& e : entries_) {
             for (std::size_t p = 0; p < e.pages.size(); ++p) {
                 if (e.pages[p] == nullptr || e.counts[p] != 0) continue;
-                delete[] e.pages[p];
+                FreePage(e.pages[p]);
                 e.pages[p] = nullptr;
                 e.pageCount -= 1;
             }
@@ -432,12 +432,28 @@ class znElHash::Direct {
             e.counts.resize(p + 1, 0);
             e.pages.resize(p + 1, nullptr);
         }
-        e.pages[p] = new znElem*[kPage]();
+        e.pages[p] = NewPage();
         e.pageCount += 1;
         e.claimed = true;
         e.kind = kind;
         return e.pages[p] + (id & kMask);
     }
+
+    // Pages come from their own pool, whose blocks fill slabs of the pools' range: a large
+    // model's thousands of pages would otherwise be as many heap blocks, each faulting in
+    // its own small pages, and a rebuild finds the pages the last model gave back. A new
+    // page is zeroed. Throws std::bad_alloc when memory is exhausted.
+    static znElem** NewPage() {
+        void* page = nullptr;
+        try {
+            page = znElHashPagePool().Alloc(sizeof(znElem*) * kPage);
+        } catch (const znErrNoMemory&) {
+            throw std::bad_alloc();
+        }
+        std::memset(page, 0, sizeof(znElem*) * kPage);
+        return static_cast<znElem**>(page);
+    }
+    static void FreePage(znElem** page) noexcept { znElHashPagePool().Free(page); }
 
     // Puts the cursor on the s-th live element, skipping whole entries and pages by their
     // counts.

@@ -524,6 +524,9 @@ constinit znPool atHashPool(kBlockPools, 128, 4096);
 constinit znPool counterPool(kCachePools, 0, 1024);
 constinit znPool grpHashPool(kCachePools, 0, 1024);
 constinit znPool elHashPool(kCachePools, 0, 4);
+// A block of 62 pages of 4 KiB fills one slab of the range. Pages are freed a model at a
+// time, so a cache would only hold them back from their slabs.
+constinit znPool elHashPagePool(kBlockPools, 62, 0);
 
 constinit std::array<void (*)(), znPoolFlushSlotCount> flushSlots{};
 
@@ -568,6 +571,9 @@ znPool& znGrpHashPool() {
 }
 znPool& znElHashPool() {
     return elHashPool;
+}
+znPool& znElHashPagePool() {
+    return elHashPagePool;
 }
 
 void znSetPoolFlush(znPoolFlushSlot slot, void (*flush)()) {
