@@ -707,14 +707,21 @@ znArray<znSs*> znBasic0::BuildFromPolygonSet(const znPolygon& mesh, int kind,
             return halves[static_cast<std::size_t>(p.loopHalf[static_cast<std::size_t>(st + k)])];
         };
         znLoop* loop = loopElems[static_cast<std::size_t>(l)];
+        // Each corner's half-edge is looked up once and handed on as the next one's
+        // predecessor; no division for the wrap at the loop's ends.
+        znHalfEdge* const first = halfOf(0);
+        znHalfEdge* prev = halfOf(n - 1);
+        znHalfEdge* h = first;
         for (Index k = 0; k < n; ++k) {
-            znHalfEdge* h = halfOf(k);
-            h->SetNext(halfOf((k + 1) % n));
-            h->SetPrev(halfOf((k + n - 1) % n));
+            znHalfEdge* next = k + 1 < n ? halfOf(k + 1) : first;
+            h->SetNext(next);
+            h->SetPrev(prev);
             h->SetLoop(loop);
             h->SetVertex(vertices[static_cast<std::size_t>(p.loopVertex[static_cast<std::size_t>(st + k)])]);
+            prev = h;
+            h = next;
         }
-        loop->SetFirstHalfEdge(halfOf(0));
+        loop->SetFirstHalfEdge(first);
         faces[static_cast<std::size_t>(l)]->SetOuterLoop(loop);
     }
     for (Index v = 0; v < points; ++v) {
