@@ -224,6 +224,14 @@ bool OrderFans(Plan& p, Index points, const Table<Index>& uses) {
         const Index* nx = nextV.data() + b;
         const Index* pv = prevV.data() + b;
         const bool scan = m <= kScanned;
+        // The chain's tables are sized once for the largest fan met so far and written
+        // through plain pointers: most fans have a handful of corners.
+        if (order.size() < static_cast<std::size_t>(m)) {
+            order.resize(static_cast<std::size_t>(m));
+            visited.resize(static_cast<std::size_t>(m));
+        }
+        Index* const ord = order.data();
+        char* const seen = visited.data();
         if (!scan) {
             byNext.resize(static_cast<std::size_t>(m));
             byPrev.resize(static_cast<std::size_t>(m));
@@ -235,32 +243,36 @@ bool OrderFans(Plan& p, Index points, const Table<Index>& uses) {
         // b. The chain of corners from a start, each one's incoming neighbour the next one's
         // outgoing; false when it breaks off before every corner is in it.
         const auto chain = [&](Index start) {
-            visited.assign(static_cast<std::size_t>(m), 0);
+            std::fill(seen, seen + m, char{0});
             if (!scan) cursor.assign(static_cast<std::size_t>(m), kNone);
-            order.clear();
-            order.push_back(start);
-            visited[static_cast<std::size_t>(start)] = 1;
+            Index count = 0;
+            ord[count++] = start;
+            seen[start] = 1;
             Index current = start;
-            while (static_cast<Index>(order.size()) < m) {
+            while (count < m) {
                 const Index want = pv[current];
                 Index found = kNone;
                 if (scan) {
-                    for (Index j = 0; j < m && found == kNone; ++j)
-                        if (nx[j] == want && !visited[static_cast<std::size_t>(j)]) found = j;
+                    for (Index j = 0; j < m; ++j) {
+                        if (nx[j] == want && !seen[j]) {
+                            found = j;
+                            break;
+                        }
+                    }
                 } else {
                     found = FirstUnvisitedBySort(byNext, cursor, visited, [&](Index x) { return nx[x]; }, want);
                 }
                 if (found == kNone) return false;
                 current = found;
-                visited[static_cast<std::size_t>(current)] = 1;
-                order.push_back(current);
+                seen[current] = 1;
+                ord[count++] = current;
             }
             return true;
         };
         // Most small fans are closed: a chain from the first corner that takes in every
         // corner and closes leaves no corner without a partner, so step a would start
         // there too and its count of partners can be skipped.
-        const bool closedFromFirst = scan && m > 1 && chain(0) && pv[order.back()] == nx[order.front()];
+        const bool closedFromFirst = scan && m > 1 && chain(0) && pv[ord[m - 1]] == nx[ord[0]];
         if (!closedFromFirst) {
             // a. The first corner whose outgoing edge has no partner corner.
             Index start = 0;
@@ -291,12 +303,12 @@ bool OrderFans(Plan& p, Index points, const Table<Index>& uses) {
         // one unless that closes the fan.
         p.slotStart[static_cast<std::size_t>(v)] = static_cast<Index>(p.neighbour.size());
         for (Index i = 0; i < m; ++i) {
-            const Index c = order[static_cast<std::size_t>(i)];
+            const Index c = ord[i];
             atSlot[static_cast<std::size_t>(b + c)] = static_cast<Index>(p.neighbour.size());
             p.neighbour.push_back(nx[c]);
         }
-        const Index last = pv[order.back()];
-        if (last != nx[order.front()]) {
+        const Index last = pv[ord[m - 1]];
+        if (last != nx[ord[0]]) {
             p.neighbour.push_back(last);
             p.boundary[static_cast<std::size_t>(v)] = 1;
         }
