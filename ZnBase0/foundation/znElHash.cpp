@@ -829,6 +829,22 @@ void znElHash::PutRun(znElem* const* elems, int count) {
             Put(elems[k]);
         return;
     }
+    PutSpans(elems, count, kind, first);
+}
+
+void znElHash::PutNumberedRun(znElem* const* elems, int count, int kind, int first) {
+    if (count <= 0) return;
+    for (int k = 0; k < count; ++k)
+        ZN_ASSERT(elems[k]->Type() == kind && elems[k]->Id() == first + k, "znElHash", 330);
+    if (direct_ == nullptr || first <= 0 || count > INT_MAX - first) {
+        for (int k = 0; k < count; ++k)
+            Put(elems[k]);
+        return;
+    }
+    PutSpans(elems, count, kind, first);
+}
+
+void znElHash::PutSpans(znElem* const* elems, int count, int kind, int first) {
     // Spans within one page of the direct index, which lies within one page of the id
     // index: each stored whole, with the same counts and failures as the Puts of its
     // elements, or else element by element.

@@ -572,8 +572,9 @@ class BulkNumbering {
     // Enters the numbered elements not in the table yet.
     void Flush() {
         const int n = pendingCount_;
+        if (n == 0) return;
         pendingCount_ = 0;
-        table_->PutRun(pending_, n);
+        table_->PutNumberedRun(pending_, n, pendingKind_, pending_[0]->Id());
     }
 
   private:

@@ -765,8 +765,11 @@ TEST(znElHashPutRun, LeavesWhatPutOfEachElementLeaves) {
         {"after a removal", 20000, {3, 4, 5}, 1, {}, -1},
         {"fills up", 20000, {2}, 0, {}, 100},
     };
+    // PutRun, and PutNumberedRun for the runs of consecutive ids its callers number.
+    for (const bool numbered : {false, true})
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        SCOPED_TRACE(numbered ? "numbered" : "checked");
         Elems elems;
         std::vector<KeyElem*> keys;
         znElHash bulk, single;
@@ -806,13 +809,23 @@ TEST(znElHashPutRun, LeavesWhatPutOfEachElementLeaves) {
             for (int id = 1; id <= 1500; ++id)
                 ids.push_back(id);
         }
+        bool consecutive = true;
+        for (std::size_t k = 1; k < ids.size(); ++k)
+            consecutive = consecutive && ids[k] == ids[0] + static_cast<int>(k);
+        if (numbered && !consecutive) continue;
         std::vector<znElem*> run;
         for (int id : ids) {
             KeyElem* e = Make(elems, ZN_KIND_EDGE, id);
             run.push_back(e);
             keys.push_back(e);
         }
-        const int bulkLine = OverflowLine([&] { bulk.PutRun(run.data(), static_cast<int>(run.size())); });
+        const int bulkLine = OverflowLine([&] {
+            if (numbered) {
+                bulk.PutNumberedRun(run.data(), static_cast<int>(run.size()), ZN_KIND_EDGE, ids[0]);
+            } else {
+                bulk.PutRun(run.data(), static_cast<int>(run.size()));
+            }
+        });
         const int singleLine = OverflowLine([&] {
             for (znElem* e : run)
                 single.Put(e);
