@@ -227,7 +227,7 @@ class znElHash::Direct {
     ~Direct() {
         for (Entry& e : entries_) {
             for (znElem** page : e.pages)
-                delete[] page;
+                FreePage(page);
         }
     }
 
@@ -338,7 +338,7 @@ class znElHash::Direct {
         for (Entry& e : entries_) {
             for (std::size_t p = 0; p < e.pages.size(); ++p) {
                 if (e.pages[p] == nullptr || e.counts[p] != 0) continue;
-                delete[] e.pages[p];
+                FreePage(e.pages[p]);
                 e.pages[p] = nullptr;
                 e.pageCount -= 1;
             }
@@ -448,7 +448,7 @@ class znElHash::Direct {
             // The list may have moved, and the page below may fail to come.
             PublishEntry(static_cast<int>(&e - entries_));
         }
-        e.pages[p] = new znElem*[kPage]();
+        e.pages[p] = NewPage();
         e.pageCount += 1;
         e.claimed = true;
         e.kind = kind;
@@ -469,6 +469,22 @@ class znElHash::Direct {
         lane.pageCount = static_cast<std::uint32_t>(e.pages.size());
         lane.kind = e.kind;
     }
+
+    // Pages come from their own pool, whose blocks fill slabs of the pools' range: a large
+    // model's thousands of pages would otherwise be as many heap blocks, each faulting in
+    // its own small pages, and a rebuild finds the pages the last model gave back. A new
+    // page is zeroed. Throws std::bad_alloc when memory is exhausted.
+    static znElem** NewPage() {
+        void* page = nullptr;
+        try {
+            page = znElHashPagePool().Alloc(sizeof(znElem*) * kPage);
+        } catch (const znErrNoMemory&) {
+            throw std::bad_alloc();
+        }
+        std::memset(page, 0, sizeof(znElem*) * kPage);
+        return static_cast<znElem**>(page);
+    }
+    static void FreePage(znElem** page) noexcept { znElHashPagePool().Free(page); }
 
     // Puts the cursor on the s-th live element, skipping whole entries and pages by their
     // counts.
@@ -845,6 +861,22 @@ void znElHash::PutRun(znElem* const* elems, int count) {
             Put(elems[k]);
         return;
     }
+    PutSpans(elems, count, kind, first);
+}
+
+void znElHash::PutNumberedRun(znElem* const* elems, int count, int kind, int first) {
+    if (count <= 0) return;
+    for (int k = 0; k < count; ++k)
+        ZN_ASSERT(elems[k]->Type() == kind && elems[k]->Id() == first + k, "znElHash", 330);
+    if (direct_ == nullptr || first <= 0 || count > INT_MAX - first) {
+        for (int k = 0; k < count; ++k)
+            Put(elems[k]);
+        return;
+    }
+    PutSpans(elems, count, kind, first);
+}
+
+void znElHash::PutSpans(znElem* const* elems, int count, int kind, int first) {
     // Spans within one page of the direct index, which lies within one page of the id
     // index: each stored whole, with the same counts and failures as the Puts of its
     // elements, or else element by element.

@@ -325,24 +325,26 @@ void znPool::Release(std::byte* object) {
 
 void* znPool::AllocFromBlock(std::size_t size) {
     ZN_ASSERT(cellSize_ == 0 || size <= cellSize_, "znMemory", 136);
-    // The first request fixes the cell size, but only once its block exists: a failed
-    // first request leaves the pool as it was.
-    const bool firstBlock = cellSize_ == 0;
-    const std::size_t cellSize = firstBlock ? std::max<std::size_t>(size, 1) : cellSize_;
-    Layout layout = layout_;
-    if (firstBlock) {
-        // Sizes stay far below the top of size_t, so that slab sizes are powers of two.
-        constexpr std::size_t kMax = std::numeric_limits<std::size_t>::max() / 4;
-        if (cellSize > (kMax - sizeof(Trailer) - kSlabHeader - 2 * kAlign) / cellsPerBlock_) {
-            throw znErrNoMemory("znMemory", 275);  // no block of that size can exist
+    // Most requests find a block with a free cell; the layout is worked out only for a
+    // pool's first block.
+    if (current_ == nullptr) [[unlikely]] {
+        // The first request fixes the cell size, but only once its block exists: a failed
+        // first request leaves the pool as it was.
+        const bool firstBlock = cellSize_ == 0;
+        const std::size_t cellSize = firstBlock ? std::max<std::size_t>(size, 1) : cellSize_;
+        Layout layout = layout_;
+        if (firstBlock) {
+            // Sizes stay far below the top of size_t, so that slab sizes are powers of two.
+            constexpr std::size_t kMax = std::numeric_limits<std::size_t>::max() / 4;
+            if (cellSize > (kMax - sizeof(Trailer) - kSlabHeader - 2 * kAlign) / cellsPerBlock_) {
+                throw znErrNoMemory("znMemory", 275);  // no block of that size can exist
+            }
+            layout.stride = (std::max(cellSize, sizeof(std::byte*)) + 3) / 4 * 4;
+            layout.trailerOffset = (cellsPerBlock_ * layout.stride + 7) / 8 * 8;
+            layout.blockBytes = (layout.trailerOffset + sizeof(Trailer) + kAlign - 1) / kAlign * kAlign;
+            layout.slabBytes = std::max(kRangeSlab, std::bit_ceil(kSlabHeader + layout.blockBytes));
+            layout.blockReciprocal = ((std::uint64_t{1} << 32) + layout.blockBytes - 1) / layout.blockBytes;
         }
-        layout.stride = (std::max(cellSize, sizeof(std::byte*)) + 3) / 4 * 4;
-        layout.trailerOffset = (cellsPerBlock_ * layout.stride + 7) / 8 * 8;
-        layout.blockBytes = (layout.trailerOffset + sizeof(Trailer) + kAlign - 1) / kAlign * kAlign;
-        layout.slabBytes = std::max(kRangeSlab, std::bit_ceil(kSlabHeader + layout.blockBytes));
-        layout.blockReciprocal = ((std::uint64_t{1} << 32) + layout.blockBytes - 1) / layout.blockBytes;
-    }
-    if (current_ == nullptr) {
         current_ = NewBlock(layout);
         if (firstBlock) {
             cellSize_ = cellSize;
@@ -524,6 +526,9 @@ constinit znPool atHashPool(kBlockPools, 128, 4096);
 constinit znPool counterPool(kCachePools, 0, 1024);
 constinit znPool grpHashPool(kCachePools, 0, 1024);
 constinit znPool elHashPool(kCachePools, 0, 4);
+// A block of 62 pages of 4 KiB fills one slab of the range. Pages are freed a model at a
+// time, so a cache would only hold them back from their slabs.
+constinit znPool elHashPagePool(kBlockPools, 62, 0);
 
 constinit std::array<void (*)(), znPoolFlushSlotCount> flushSlots{};
 
@@ -568,6 +573,9 @@ znPool& znGrpHashPool() {
 }
 znPool& znElHashPool() {
     return elHashPool;
+}
+znPool& znElHashPagePool() {
+    return elHashPagePool;
 }
 
 void znSetPoolFlush(znPoolFlushSlot slot, void (*flush)()) {

@@ -224,6 +224,14 @@ bool OrderFans(Plan& p, Index points, const Table<Index>& uses) {
         const Index* nx = nextV.data() + b;
         const Index* pv = prevV.data() + b;
         const bool scan = m <= kScanned;
+        // The chain's tables are sized once for the largest fan met so far and written
+        // through plain pointers: most fans have a handful of corners.
+        if (order.size() < static_cast<std::size_t>(m)) {
+            order.resize(static_cast<std::size_t>(m));
+            visited.resize(static_cast<std::size_t>(m));
+        }
+        Index* const ord = order.data();
+        char* const seen = visited.data();
         if (!scan) {
             byNext.resize(static_cast<std::size_t>(m));
             byPrev.resize(static_cast<std::size_t>(m));
@@ -235,32 +243,36 @@ bool OrderFans(Plan& p, Index points, const Table<Index>& uses) {
         // b. The chain of corners from a start, each one's incoming neighbour the next one's
         // outgoing; false when it breaks off before every corner is in it.
         const auto chain = [&](Index start) {
-            visited.assign(static_cast<std::size_t>(m), 0);
+            std::fill(seen, seen + m, char{0});
             if (!scan) cursor.assign(static_cast<std::size_t>(m), kNone);
-            order.clear();
-            order.push_back(start);
-            visited[static_cast<std::size_t>(start)] = 1;
+            Index count = 0;
+            ord[count++] = start;
+            seen[start] = 1;
             Index current = start;
-            while (static_cast<Index>(order.size()) < m) {
+            while (count < m) {
                 const Index want = pv[current];
                 Index found = kNone;
                 if (scan) {
-                    for (Index j = 0; j < m && found == kNone; ++j)
-                        if (nx[j] == want && !visited[static_cast<std::size_t>(j)]) found = j;
+                    for (Index j = 0; j < m; ++j) {
+                        if (nx[j] == want && !seen[j]) {
+                            found = j;
+                            break;
+                        }
+                    }
                 } else {
                     found = FirstUnvisitedBySort(byNext, cursor, visited, [&](Index x) { return nx[x]; }, want);
                 }
                 if (found == kNone) return false;
                 current = found;
-                visited[static_cast<std::size_t>(current)] = 1;
-                order.push_back(current);
+                seen[current] = 1;
+                ord[count++] = current;
             }
             return true;
         };
         // Most small fans are closed: a chain from the first corner that takes in every
         // corner and closes leaves no corner without a partner, so step a would start
         // there too and its count of partners can be skipped.
-        const bool closedFromFirst = scan && m > 1 && chain(0) && pv[order.back()] == nx[order.front()];
+        const bool closedFromFirst = scan && m > 1 && chain(0) && pv[ord[m - 1]] == nx[ord[0]];
         if (!closedFromFirst) {
             // a. The first corner whose outgoing edge has no partner corner.
             Index start = 0;
@@ -291,12 +303,12 @@ bool OrderFans(Plan& p, Index points, const Table<Index>& uses) {
         // one unless that closes the fan.
         p.slotStart[static_cast<std::size_t>(v)] = static_cast<Index>(p.neighbour.size());
         for (Index i = 0; i < m; ++i) {
-            const Index c = order[static_cast<std::size_t>(i)];
+            const Index c = ord[i];
             atSlot[static_cast<std::size_t>(b + c)] = static_cast<Index>(p.neighbour.size());
             p.neighbour.push_back(nx[c]);
         }
-        const Index last = pv[order.back()];
-        if (last != nx[order.front()]) {
+        const Index last = pv[ord[m - 1]];
+        if (last != nx[ord[0]]) {
             p.neighbour.push_back(last);
             p.boundary[static_cast<std::size_t>(v)] = 1;
         }
@@ -560,8 +572,9 @@ class BulkNumbering {
     // Enters the numbered elements not in the table yet.
     void Flush() {
         const int n = pendingCount_;
+        if (n == 0) return;
         pendingCount_ = 0;
-        table_->PutRun(pending_, n);
+        table_->PutNumberedRun(pending_, n, pendingKind_, pending_[0]->Id());
     }
 
   private:
@@ -707,14 +720,21 @@ znArray<znSs*> znBasic0::BuildFromPolygonSet(const znPolygon& mesh, int kind,
             return halves[static_cast<std::size_t>(p.loopHalf[static_cast<std::size_t>(st + k)])];
         };
         znLoop* loop = loopElems[static_cast<std::size_t>(l)];
+        // Each corner's half-edge is looked up once and handed on as the next one's
+        // predecessor; no division for the wrap at the loop's ends.
+        znHalfEdge* const first = halfOf(0);
+        znHalfEdge* prev = halfOf(n - 1);
+        znHalfEdge* h = first;
         for (Index k = 0; k < n; ++k) {
-            znHalfEdge* h = halfOf(k);
-            h->SetNext(halfOf((k + 1) % n));
-            h->SetPrev(halfOf((k + n - 1) % n));
+            znHalfEdge* next = k + 1 < n ? halfOf(k + 1) : first;
+            h->SetNext(next);
+            h->SetPrev(prev);
             h->SetLoop(loop);
             h->SetVertex(vertices[static_cast<std::size_t>(p.loopVertex[static_cast<std::size_t>(st + k)])]);
+            prev = h;
+            h = next;
         }
-        loop->SetFirstHalfEdge(halfOf(0));
+        loop->SetFirstHalfEdge(first);
         faces[static_cast<std::size_t>(l)]->SetOuterLoop(loop);
     }
     for (Index v = 0; v < points; ++v) {

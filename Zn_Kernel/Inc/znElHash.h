@@ -73,6 +73,9 @@ class znElHash {
     // Put of each of elems[0 .. count) in turn. Elements of one kind carrying consecutive
     // ids, ascending, are stored a page of the direct index at a time.
     void PutRun(znElem* const* elems, int count);
+    // PutRun of elements their caller has just numbered: elems[k] carries kind and id
+    // first + k. The same result, without reading each element's kind and id back.
+    void PutNumberedRun(znElem* const* elems, int count, int kind, int first);
     // 1 when removed, 0 when absent. May shrink the table.
     int Remove(znElem* elem);
     // Grows or shrinks the table when its fill calls for it, counting `extra` elements
@@ -117,6 +120,8 @@ class znElHash {
         bool exhausted = false;
     };
     Probe Walk(int kind, int id, const znElem* elem) const;
+    // PutRun's work once its elements are known to be of one kind with consecutive ids.
+    void PutSpans(znElem* const* elems, int count, int kind, int first);
     // Insert's work once its probe is done.
     int Place(znElem* elem, const Probe& r);
     // Stores an element that the direct index does not hold yet, in a table with a slot

@@ -167,6 +167,8 @@ znPool& znAtHashPool();   // znAtHash: 128 cells per block, cache 4096
 znPool& znCounterPool();  // znCounter: no blocks, cache 1024
 znPool& znGrpHashPool();  // znGrpHash: no blocks, cache 1024
 znPool& znElHashPool();   // znElHash: no blocks, cache 4
+// The direct index pages of large element tables: 62 cells of 4 KiB per block, no cache.
+znPool& znElHashPagePool();
 
 // Pools of later units that the shutdown flush reaches, each through one function set by
 // its unit. The slots run in the order listed, between the counter pool and the elements.

@@ -13,6 +13,7 @@
 #include "znAtValues.h"
 #include "znElem.h"
 #include "znError.h"
+#include "znMemory.h"
 #include "znModel.h"
 #include "znWorld.h"
 
@@ -395,6 +396,54 @@ TEST(znElHashLarge, KeysWithoutAPlaceOfTheirOwnAreKeptThroughGrowthAndShrinking)
     }
 }
 
+// The pages of a large table's direct index come from their own pool: shrinking back into
+// the inline slots and deleting a table give every page back, and a page taken again
+// holds nothing of the elements that were in it before.
+TEST(znElHashLarge, PagesGoBackAndComeAgainEmpty) {
+    znPool& pages = znElHashPagePool();
+    const std::uint32_t blocksBefore = pages.LiveBlocks();
+    const bool pooled = pages.Enable() != znPool::kHeapOnly;
+    constexpr int kCount = 100000;
+    Elems first;
+    for (int id = 1; id <= kCount; ++id)
+        Make(first, ZN_KIND_VERTEX, id);
+    {
+        znElHash table;
+        for (const auto& e : first)
+            ASSERT_EQ(table.Insert(e.get()), 1);
+        if (pooled) {
+            EXPECT_GT(pages.LiveBlocks(), blocksBefore);
+        }
+        for (const auto& e : first)
+            ASSERT_EQ(table.Remove(e.get()), 1);
+        ASSERT_EQ(table.Size(), znElHash::kInlineSlots);
+        EXPECT_EQ(pages.LiveBlocks(), blocksBefore);
+        // Deleted full: its pages go back holding the elements.
+        for (const auto& e : first)
+            ASSERT_EQ(table.Insert(e.get()), 1);
+    }
+    EXPECT_EQ(pages.LiveBlocks(), blocksBefore);
+    // The same kind and ids again, every other one: nothing of before is found, nor met
+    // in the slots.
+    znElHash table;
+    Elems again;
+    for (int id = 2; id <= kCount; id += 2)
+        ASSERT_EQ(table.Insert(Make(again, ZN_KIND_VERTEX, id)), 1);
+    ASSERT_GT(table.Size(), znElHash::kInlineSlots);
+    std::multiset<const znElem*> stored;
+    for (const auto& e : again)
+        stored.insert(e.get());
+    ExpectSlotsHoldExactly(table, stored, 5);
+    for (int id = 1; id <= kCount; ++id) {
+        const znElem* found = table.Find(ZN_KIND_VERTEX, id);
+        if (id % 2 == 0) {
+            ASSERT_EQ(found, again[static_cast<std::size_t>(id / 2 - 1)].get()) << id;
+        } else {
+            ASSERT_EQ(found, nullptr) << id;
+        }
+    }
+}
+
 // Put may fill a large table to its last slot. With one deleted slot left and no empty
 // one, an insert takes the deleted slot without resizing, the next finds no slot, and
 // every lookup that misses has walked the whole table.
@@ -716,8 +765,11 @@ TEST(znElHashPutRun, LeavesWhatPutOfEachElementLeaves) {
         {"after a removal", 20000, {3, 4, 5}, 1, {}, -1},
         {"fills up", 20000, {2}, 0, {}, 100},
     };
+    // PutRun, and PutNumberedRun for the runs of consecutive ids its callers number.
+    for (const bool numbered : {false, true})
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        SCOPED_TRACE(numbered ? "numbered" : "checked");
         Elems elems;
         std::vector<KeyElem*> keys;
         znElHash bulk, single;
@@ -757,13 +809,23 @@ TEST(znElHashPutRun, LeavesWhatPutOfEachElementLeaves) {
             for (int id = 1; id <= 1500; ++id)
                 ids.push_back(id);
         }
+        bool consecutive = true;
+        for (std::size_t k = 1; k < ids.size(); ++k)
+            consecutive = consecutive && ids[k] == ids[0] + static_cast<int>(k);
+        if (numbered && !consecutive) continue;
         std::vector<znElem*> run;
         for (int id : ids) {
             KeyElem* e = Make(elems, ZN_KIND_EDGE, id);
             run.push_back(e);
             keys.push_back(e);
         }
-        const int bulkLine = OverflowLine([&] { bulk.PutRun(run.data(), static_cast<int>(run.size())); });
+        const int bulkLine = OverflowLine([&] {
+            if (numbered) {
+                bulk.PutNumberedRun(run.data(), static_cast<int>(run.size()), ZN_KIND_EDGE, ids[0]);
+            } else {
+                bulk.PutRun(run.data(), static_cast<int>(run.size()));
+            }
+        });
         const int singleLine = OverflowLine([&] {
             for (znElem* e : run)
                 single.Put(e);
