@@ -168,10 +168,9 @@ bool ReplacementFile::Open(const char* target) {
     // default permissions); one that replaces a file stays private until it has that
     // file's permissions.
     const int mode = replaces ? 0600 : 0666;
+    // The temporary file comes locked: the lock tells the clean-up of other saves that it
+    // is in use, and goes away with the process, however that ends.
     if (!((g_unnamedTemporaries && OpenUnnamed(mode)) || OpenNamed(mode))) return false;
-    // The lock tells the clean-up of other saves that this temporary file is in use; it
-    // goes away with the process, however that ends.
-    ::flock(fd_, LOCK_EX | LOCK_NB);
     if (replaces) {
         // The group too, where the owner may give it; the permissions are set afterwards
         // because a change of group may clear some of them.
@@ -191,6 +190,8 @@ bool ReplacementFile::OpenUnnamed(int mode) {
         ::close(fd);
         return false;
     }
+    // Nobody else can reach a file without a name: the lock is there before the name.
+    ::flock(fd, LOCK_EX | LOCK_NB);
     fd_ = fd;
     return true;
 #else
@@ -204,14 +205,30 @@ bool ReplacementFile::OpenNamed(int mode) {
         std::string name = TempName(base_);
         const int fd = ::openat(dir_, name.c_str(),
                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-        if (fd >= 0) {
-            fd_ = fd;
-            tempName_ = std::move(name);
-            return true;
+        if (fd < 0) {
+            if (errno != EEXIST) return false;
+            continue;
         }
-        if (errno != EEXIST) return false;
+        // Between making the name and locking it, the clean-up of another save may take
+        // the file for a leftover: it then holds the lock, or has already removed the
+        // name. Such a file would never reach the target, so take a fresh name.
+        if (!LockedWhileNamed(fd)) {
+            CloseKeepingErrno(fd);
+            continue;
+        }
+        fd_ = fd;
+        tempName_ = std::move(name);
+        return true;
     }
     return false;
+}
+
+// A file system without these locks leaves the file unlocked, as it leaves every other
+// save's; only another holder of the lock, or a lost name, is a reason to start again.
+bool ReplacementFile::LockedWhileNamed(int fd) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) return false;
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && st.st_nlink > 0;
 }
 
 // Gives the complete unnamed file a temporary name: a name cannot be linked over an

@@ -45,6 +45,7 @@ class ReplacementFile {
   private:
     bool OpenUnnamed(int mode);
     bool OpenNamed(int mode);
+    static bool LockedWhileNamed(int fd);
     bool LinkUnnamed();
     void RemoveLeftovers() const;
 

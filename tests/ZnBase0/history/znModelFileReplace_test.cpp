@@ -158,13 +158,16 @@ class ModelFileReplaceTest : public RealWorldTest {
 
     // A save in a child process that the signal caught with its temporary file open,
     // before it replaced the target; 0 when every try got through first (as one may while
-    // this process waits for a processor).
+    // this process waits for a processor). A save is held (stopped) only once it has
+    // written: until its temporary file is locked, the clean-up of another save may take
+    // the file for a leftover, and the held save starts again under a new name.
     pid_t CatchSave(const std::string& target, int signal) {
         const std::string old = Slurp(target);
         const std::string folder = target.substr(0, target.rfind('/'));
+        const long long written = signal == SIGSTOP ? 1 : 0;
         for (int attempt = 0; attempt < 5; ++attempt) {
             const pid_t child = StartSave(target);
-            const int status = SignalWhenWritten(child, folder, 0, signal);
+            const int status = SignalWhenWritten(child, folder, written, signal);
             const bool caught = WIFSIGNALED(status) || WIFSTOPPED(status);
             if (caught && Slurp(target) == old) return child;
             if (WIFSTOPPED(status)) End(child);
