@@ -198,4 +198,39 @@ TEST_F(MergedStepsTest, AReopenedStepReplaysTheIdsOfTheOriginalRun) {
     }
 }
 
+// Two seams at neighbouring records: the step is reopened after one record that frees ids,
+// so the second seam lowers the counters again right after the first set them, and the
+// copy made next numbers its elements from there.
+TEST_F(MergedStepsTest, SeamsAtNeighbouringRecordsAreEachSetInTurn) {
+    znHistory::Create(model_);
+    states_.push_back(topo::DumpModel(*model_));
+    znShell* cube = nullptr;
+    znShell* spare = nullptr;
+    Step([&] {
+        cube = topo::MakeCube(model_).shell;
+        spare = topo::MakeShell(model_)->Vertex()->Shell();
+    });
+    znHistory* h = model_->History();
+    zn_World->HistoryOps()->Reopen(model_);
+    const int before = h->Current()->RecordCount();
+    topo::KillShell(spare);
+    ASSERT_EQ(h->Current()->RecordCount(), before + 1);
+    topo::CloseStep(model_);
+    zn_World->HistoryOps()->Reopen(model_);
+    znShell* copy = Basic0().Cpyshl(cube);
+    topo::CloseStep(model_);
+    states_.back() = topo::DumpModel(*model_);
+    Step([&] {
+        topo::MakeEdgeVertex(copy->VertexRing()->HalfEdge());
+        topo::SplitEdge(copy->EdgeRing());
+    });
+    const std::vector<znHistoryNode::Seam>& seams = h->Current()->Prev()->Seams();
+    ASSERT_EQ(seams.size(), 2u);
+    ASSERT_EQ(seams[1].at, seams[0].at + 1);
+
+    EXPECT_EQ(UndoAllRedoAll(model_), states_);
+    EXPECT_EQ(UndoAllRedoAll(model_), states_);
+    EXPECT_EQ(topo::CheckStructure(*model_), "");
+}
+
 }  // namespace
