@@ -861,7 +861,7 @@ void znElHash::PutRun(znElem* const* elems, int count) {
             Put(elems[k]);
         return;
     }
-    PutSpans(elems, count, kind, first);
+    PutNumberedRun(elems, count, kind, first);
 }
 
 void znElHash::PutNumberedRun(znElem* const* elems, int count, int kind, int first) {
@@ -873,10 +873,6 @@ void znElHash::PutNumberedRun(znElem* const* elems, int count, int kind, int fir
             Put(elems[k]);
         return;
     }
-    PutSpans(elems, count, kind, first);
-}
-
-void znElHash::PutSpans(znElem* const* elems, int count, int kind, int first) {
     // Spans within one page of the direct index, which lies within one page of the id
     // index: each stored whole, with the same counts and failures as the Puts of its
     // elements, or else element by element.

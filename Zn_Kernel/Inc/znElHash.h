@@ -120,8 +120,6 @@ class znElHash {
         bool exhausted = false;
     };
     Probe Walk(int kind, int id, const znElem* elem) const;
-    // PutRun's work once its elements are known to be of one kind with consecutive ids.
-    void PutSpans(znElem* const* elems, int count, int kind, int first);
     // Insert's work once its probe is done.
     int Place(znElem* elem, const Probe& r);
     // Stores an element that the direct index does not hold yet, in a table with a slot

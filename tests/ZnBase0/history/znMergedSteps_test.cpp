@@ -102,6 +102,20 @@ class MergedStepsTest : public RealWorldTest {
         states_.erase(states_.begin() + 1, states_.begin() + 3);
     }
 
+    // Reopens the last step to copy the shell in it, then edits the copy in a step of its
+    // own: the edit names elements that the copy numbered from the counters the reopening
+    // set.
+    void CopyInReopenedStepThenEditIt(znShell* shell) {
+        zn_World->HistoryOps()->Reopen(model_);
+        znShell* copy = Basic0().Cpyshl(shell);
+        topo::CloseStep(model_);
+        states_.back() = topo::DumpModel(*model_);
+        Step([&] {
+            topo::MakeEdgeVertex(copy->VertexRing()->HalfEdge());
+            topo::SplitEdge(copy->EdgeRing());
+        });
+    }
+
     std::string NewPath() {
         paths_.push_back("/tmp/qortex_merged_" + std::to_string(getpid()) + "_" +
                          std::to_string(paths_.size()) + ".dmd");
@@ -179,14 +193,7 @@ TEST_F(MergedStepsTest, AReopenedStepReplaysTheIdsOfTheOriginalRun) {
         cube = topo::MakeCube(model_).shell;
         PassIds(model_);
     });
-    zn_World->HistoryOps()->Reopen(model_);
-    znShell* copy = Basic0().Cpyshl(cube);
-    topo::CloseStep(model_);
-    states_.back() = topo::DumpModel(*model_);
-    Step([&] {
-        topo::MakeEdgeVertex(copy->VertexRing()->HalfEdge());
-        topo::SplitEdge(copy->EdgeRing());
-    });
+    CopyInReopenedStepThenEditIt(cube);
 
     EXPECT_EQ(UndoAllRedoAll(model_), states_);
     for (int format = 0; format < 3; ++format) {
@@ -216,14 +223,7 @@ TEST_F(MergedStepsTest, SeamsAtNeighbouringRecordsAreEachSetInTurn) {
     topo::KillShell(spare);
     ASSERT_EQ(h->Current()->RecordCount(), before + 1);
     topo::CloseStep(model_);
-    zn_World->HistoryOps()->Reopen(model_);
-    znShell* copy = Basic0().Cpyshl(cube);
-    topo::CloseStep(model_);
-    states_.back() = topo::DumpModel(*model_);
-    Step([&] {
-        topo::MakeEdgeVertex(copy->VertexRing()->HalfEdge());
-        topo::SplitEdge(copy->EdgeRing());
-    });
+    CopyInReopenedStepThenEditIt(cube);
     const std::vector<znHistoryNode::Seam>& seams = h->Current()->Prev()->Seams();
     ASSERT_EQ(seams.size(), 2u);
     ASSERT_EQ(seams[1].at, seams[0].at + 1);
