@@ -58,6 +58,7 @@ void BM_ReduceBumpySphere(benchmark::State& state) {
     const std::vector<Triangle> original = TrianglesOf(sphere);
     const double vertices = static_cast<double>(sphere.Points().Size());
     double left = 0.0, undo = 0.0, mean = 0.0, largest = 0.0;
+    int records = 0;
     std::uint64_t dump = 0;
     for (auto _ : state) {
         znModel* model = nullptr;
@@ -69,9 +70,11 @@ void BM_ReduceBumpySphere(benchmark::State& state) {
         const int shellId = shell->Id();
         {
             znQEMReduce reducer(shell, nullptr);
+            const int before = model->History()->Current()->RecordCount();
             const double t0 = bench::ThreadSeconds();
             reducer.Run(5000.0 / vertices, M_PI);
             state.SetIterationTime(bench::ThreadSeconds() - t0);
+            records = model->History()->Current()->RecordCount() - before;
         }
         zn_World->HistoryOps()->Close(model);
         shell = static_cast<znShell*>(model->ElementTable()->Find(ZN_KIND_SHELL, shellId));
@@ -103,6 +106,8 @@ void BM_ReduceBumpySphere(benchmark::State& state) {
     }
     state.counters["vertices_left"] = left;
     state.counters["undo_ms"] = undo * 1e3;
+    // Every change goes into the step for the one undo: the history's share of the work.
+    state.counters["records_per_removed_vertex"] = records / std::max(1.0, vertices - left);
     state.counters["mean_err"] = mean;
     state.counters["max_err"] = largest;
     state.counters["dump_hash_low"] = static_cast<double>(dump & 0xFFFFFFFFu);

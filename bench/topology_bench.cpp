@@ -19,6 +19,7 @@ struct Run {
     double undo = 0.0;
     double redo = 0.0;
     double heldBytes = 0.0;
+    double historyBytes = 0.0;  // held once the undo has taken the elements away
     int records = 0;
 };
 
@@ -50,7 +51,8 @@ Run BuildUndoRedo(int around, int layers) {
     const double t2 = bench::ThreadSeconds();
     topo::UndoStep(model);
     const double t3 = bench::ThreadSeconds();
-    held = std::max(held, bench::HeapBytes());
+    run.historyBytes = bench::HeapBytes() - empty;
+    held = std::max(held, run.historyBytes + empty);
     const double t4 = bench::ThreadSeconds();
     topo::RedoStep(model);
     const double t5 = bench::ThreadSeconds();
@@ -84,6 +86,7 @@ void BM_GridShellBuildUndoRedo(benchmark::State& state) {
         total.undo += run.undo;
         total.redo += run.redo;
         total.heldBytes = std::max(total.heldBytes, run.heldBytes);
+        total.historyBytes = std::max(total.historyBytes, run.historyBytes);
         total.records = run.records;
         state.SetIterationTime(run.build + run.undo + run.redo);
     }
@@ -97,6 +100,8 @@ void BM_GridShellBuildUndoRedo(benchmark::State& state) {
     state.counters["undo_ns_per_face"] = total.undo / runs / faces * 1e9;
     state.counters["redo_ns_per_face"] = total.redo / runs / faces * 1e9;
     state.counters["bytes_per_face"] = total.heldBytes / faces;
+    // The step's records and their list, apart from the elements and their table.
+    state.counters["history_bytes_per_face"] = total.historyBytes / faces;
 }
 // 10,002 and 100,002 faces, then 1,000,002: left to itself the library times the largest
 // shell once, and one run disturbed by the machine would decide its figure.
