@@ -1,5 +1,7 @@
 #include "ktDivideCommands.h"
 
+#include <algorithm>
+
 #include "znCurve.h"
 #include "znEdge.h"
 #include "znEuler.h"
@@ -104,6 +106,7 @@ int hcMCmdDivideFace::Execute() {
 int hcMCmdDivideFace::Divide() {
     faces_.clear();
     result_.emplace();
+    DropPartnerElements();
     if (selection_) {
         for (znElem* elem : *selection_) {
             if (elem == nullptr || elem->Type() != ZN_KIND_FACE) continue;
@@ -197,6 +200,12 @@ int miMCmdDivideEdge::SetDivisions(int n) {
 int miMCmdDivideEdge::Execute() {
     return RunGuarded(40, [this] {
         result_.emplace();
+        // An edge of a rounded partner is refused as a curved edge is: the partner is
+        // remade from its polygon shell, and the bracket removes it before dividing.
+        if (selection_ && std::any_of(selection_->begin(), selection_->end(), [](znElem* e) {
+                return e != nullptr && e->Type() == ZN_KIND_EDGE && OnRoundedPartner(e);
+            }))
+            return status_ = 40;
         if (ktmesh::BeginEdit(*this) != 0) return status_ = 11;
         if (selection_) {
             for (znElem* elem : *selection_) {

@@ -12,7 +12,8 @@ class znFace;
 class znHalfEdge;
 class znVector;
 
-// Divides the selected convex faces whose outer loop is straight-edged, in one of three
+// Divides the selected convex faces whose outer loop is straight-edged (faces of rounded
+// partners are passed over like curved ones), in one of three
 // patterns: 1 spokes from a centre to the corners, 2 spokes from a centre to the side
 // midpoints, 3 an inset copy of the face at half size. A vertex in the middle of a
 // straight side is no corner. 0, or 49 without a mode or when a qualifying face is not
@@ -41,8 +42,8 @@ class hcMCmdDivideFace : public ktResultCommand {
 };
 
 // Cuts each selected edge into N equal pieces along the chord between its ends. Other
-// kinds of element are skipped. 0; a step the kernel refuses gives 40 with the model as
-// before.
+// kinds of element are skipped. 0; an edge of a rounded partner, or a step the kernel
+// refuses, gives 40 with the model as before.
 // The next selection holds each edge followed by its pieces from the end its first
 // half-edge leaves.
 class miMCmdDivideEdge : public ktResultCommand {

@@ -45,13 +45,20 @@ ktDragTool::ktDragTool(const char* className, int failure, int ready, int busy,
 }
 
 int ktDragTool::SetSelection(const ktElemList* list) {
-    if (kinds_.empty()) return ktModelingCommand::SetSelection(list);
+    // A rounded partner follows its polygon shell at every step; moved on its own it would
+    // part from it, and a lift would remove it from under its own selected faces.
+    if (kinds_.empty()) {
+        const int result = ktModelingCommand::SetSelection(list);
+        DropPartnerElements();
+        return result;
+    }
     if (list == nullptr) return 0;
     selection_.emplace();
     for (znElem* elem : *list) {
         if (elem != nullptr && std::find(kinds_.begin(), kinds_.end(), elem->Type()) != kinds_.end())
             selection_->push_back(elem);
     }
+    DropPartnerElements();
     return 0;
 }
 

@@ -4,8 +4,6 @@
 
 #include "ktCommandText.h"
 #include "znAtValues.h"
-#include "znEdge.h"
-#include "znFace.h"
 #include "znModel.h"
 #include "znShell.h"
 #include "znSsOp.h"
@@ -22,22 +20,6 @@ znModel* CurrentModel() {
 void RegisterFrameType() {
     znAtDataPtr prototype(new znAtMatrix(ktModelingCommand::kFrameMatrix));
     zn_World->RegisterAttrType(prototype.Get());
-}
-
-// The shell of a vertex, edge or face, or the shell itself.
-znShell* OwningShell(znElem* elem) {
-    switch (elem->Type()) {
-        case ZN_KIND_VERTEX:
-            return static_cast<znVertex*>(elem)->Shell();
-        case ZN_KIND_EDGE:
-            return static_cast<znEdge*>(elem)->Shell();
-        case ZN_KIND_FACE:
-            return static_cast<znFace*>(elem)->Shell();
-        case ZN_KIND_SHELL:
-            return static_cast<znShell*>(elem);
-        default:
-            return nullptr;
-    }
 }
 
 }  // namespace
@@ -106,14 +88,16 @@ int hcMCmdAlignShell::SetSelection(const ktElemList* list) {
     if (list->size() != 1) return 2;
     znElem* elem = list->front();
     selection_->push_back(elem);
-    if (elem == nullptr) return 0;
+    // A rounded partner follows its polygon shell: moved on its own, it would part from
+    // it until the next rounding.
+    if (elem == nullptr || OnRoundedPartner(elem)) return 0;
     const int type = elem->Type();
     kind_ = type == ZN_KIND_VERTEX  ? kVertex
             : type == ZN_KIND_EDGE  ? kEdge
             : type == ZN_KIND_FACE  ? kFace
             : type == ZN_KIND_SHELL ? kShell
                                     : kNone;
-    if (kind_ != kNone) shell_ = OwningShell(elem);
+    if (kind_ != kNone) shell_ = ShellOf(elem);
     return 0;
 }
 

@@ -25,7 +25,8 @@ class ktMCmdFrame : public ktModelingCommand {
 
 // Moves the shell of one selected element so that the element's own frame comes to lie on
 // the temporary frame (on the world's when there is none); a face ends up facing -z with
-// its shell above it. Rounded partners follow. 0, or 45.
+// its shell above it. Rounded partners follow; an element of a rounded partner is no
+// element to align by. 0, or 45.
 class hcMCmdAlignShell : public ktModelingCommand {
   public:
     // Kind codes of the element.

@@ -211,19 +211,36 @@ void ktModelingCommand::WritePair(znShell* shell, int role, int partner) {
     shell->SetAttr(value.Get(), 0);
 }
 
+znShell* ktModelingCommand::PartnerShellOf(const znShell* shell) {
+    int partnerId = 0;
+    if (!PartnerIdOf(shell, partnerId)) return nullptr;
+    znShell* partner = shell->Model() != nullptr ? shell->Model()->FindShell(partnerId) : nullptr;
+    int role = 0, polygonId = 0;
+    if (partner == nullptr || partner == shell || !ReadPair(partner, role, polygonId) ||
+        role != 1 || polygonId != shell->Id())
+        return nullptr;
+    return partner;
+}
+
 int ktModelingCommand::LinkPairShells() {
     znModel* model = CurrentModel();
     if (model == nullptr) return 0;
     const znArray<znShell*> shells = ShellsOf(*model);
     for (int i = 0; i < shells.Size(); ++i) {
-        int partnerId = 0;
-        if (!PartnerIdOf(shells[i], partnerId)) continue;
-        znShell* partner = model->FindShell(partnerId);
-        if (partner == nullptr || partner == shells[i]) continue;
+        znShell* partner = PartnerShellOf(shells[i]);
+        if (partner == nullptr) continue;
         znSs* polygon = shells[i]->SurfaceSet();
         znSs* rounded = partner->SurfaceSet();
         if (polygon == nullptr || rounded == nullptr) continue;
-        ShapeOps().LinkRoundShell(polygon, rounded);
+        // A pair the kernel will not link (its shells no longer match, or are of the wrong
+        // kinds) stays unlinked: nothing re-rounds it, a command that changes its polygon
+        // shell replaces the partner, and a save leaves the partner out as always. Refused
+        // here it would block every command and every save of the model. The refusal
+        // comes before the link writes anything.
+        try {
+            ShapeOps().LinkRoundShell(polygon, rounded);
+        } catch (const znError&) {
+        }
     }
     return 0;
 }
@@ -255,8 +272,7 @@ int ktModelingCommand::RemovePairShells() {
         auto* shell = static_cast<znShell*>(targets[i]);
         int partnerId = 0;
         if (!PartnerIdOf(shell, partnerId)) continue;
-        znShell* partner = model->FindShell(partnerId);
-        if (partner != nullptr && partner != shell) {
+        if (znShell* partner = PartnerShellOf(shell)) {
             if (IsLinked(shell)) ShapeOps().UnlinkRoundShell(shell->SurfaceSet());
             // A rounded shell selected beside its polygon shell is a target too: drop it
             // before it is freed, or the later steps of the bracket would use it.
@@ -277,11 +293,8 @@ int ktModelingCommand::ReroundPairShells() {
     if (model == nullptr) return 0;
     for (znElem* elem : Targets()) {
         auto* shell = static_cast<znShell*>(elem);
-        int partnerId = 0;
-        if (PartnerIdOf(shell, partnerId) && model->FindShell(partnerId) != nullptr &&
-            IsLinked(shell)) {
+        if (PartnerShellOf(shell) != nullptr && IsLinked(shell))
             ShapeOps().ReRoundShell(shell->SurfaceSet());
-        }
     }
     return 0;
 }
@@ -312,15 +325,7 @@ int ktModelingCommand::GatherTargetShells() {
     targets_.emplace();
     if (!selection_) return 0;
     for (znElem* elem : *selection_) {
-        znShell* shell = nullptr;
-        if (elem == nullptr) continue;
-        switch (elem->Type()) {
-            case ZN_KIND_VERTEX: shell = static_cast<znVertex*>(elem)->Shell(); break;
-            case ZN_KIND_EDGE: shell = static_cast<znEdge*>(elem)->Shell(); break;
-            case ZN_KIND_FACE: shell = static_cast<znFace*>(elem)->Shell(); break;
-            case ZN_KIND_SHELL: shell = static_cast<znShell*>(elem); break;
-            default: break;
-        }
+        znShell* shell = ShellOf(elem);
         if (shell == nullptr) continue;
         bool seen = false;
         for (znElem* t : *targets_)
@@ -328,6 +333,32 @@ int ktModelingCommand::GatherTargetShells() {
         if (!seen) targets_->push_back(shell);
     }
     return 0;
+}
+
+znShell* ktModelingCommand::ShellOf(znElem* elem) {
+    if (elem == nullptr) return nullptr;
+    switch (elem->Type()) {
+        case ZN_KIND_VERTEX: return static_cast<znVertex*>(elem)->Shell();
+        case ZN_KIND_EDGE: return static_cast<znEdge*>(elem)->Shell();
+        case ZN_KIND_FACE: return static_cast<znFace*>(elem)->Shell();
+        case ZN_KIND_SHELL: return static_cast<znShell*>(elem);
+        default: return nullptr;
+    }
+}
+
+bool ktModelingCommand::OnRoundedPartner(znElem* elem) {
+    const znShell* shell = ShellOf(elem);
+    int role = 0, partner = 0;
+    return shell != nullptr && ReadPair(shell, role, partner) && role == 1;
+}
+
+int ktModelingCommand::DropPartnerElements() {
+    if (!selection_) return 0;
+    const auto kept = std::remove_if(selection_->begin(), selection_->end(),
+                                     [](znElem* elem) { return OnRoundedPartner(elem); });
+    const auto dropped = static_cast<int>(selection_->end() - kept);
+    selection_->erase(kept, selection_->end());
+    return dropped;
 }
 
 int ktModelingCommand::GetFrameMatrix(znMatrix& frame, znMatrix& inverse) const {

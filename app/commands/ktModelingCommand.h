@@ -78,6 +78,12 @@ class ktModelingCommand : public ktCommandBase {
     int MakePairShells(int regather);
     // The owning shells of the selected elements, in first-seen order, each once.
     int GatherTargetShells();
+    // The shell of a vertex, edge or face, or the shell itself; null for anything else.
+    static znShell* ShellOf(znElem* elem);
+    // Whether the element lies in a rounded shell (role 1). Such a shell is remade from its
+    // polygon shell whenever that changes: an edit of its own would leave the two unfit to
+    // be linked, so the editing commands leave its elements alone.
+    static bool OnRoundedPartner(znElem* elem);
     // The temporary frame and its inverse; two identities without one. A singular frame
     // throws znErrInvMatrix.
     int GetFrameMatrix(znMatrix& frame, znMatrix& inverse) const;
@@ -107,6 +113,14 @@ class ktModelingCommand : public ktCommandBase {
     static void WritePair(znShell* shell, int role, int partner);
     // The partner id of a polygon shell that names one (role 0, partner not -1).
     static bool PartnerIdOf(const znShell* shell, int& partner);
+    // The rounded partner the polygon shell names, when that shell names it back; null
+    // otherwise. Only such a partner is linked, re-rounded or removed with the shell: a
+    // name left pointing at any other shell must not cost the user that shell.
+    static znShell* PartnerShellOf(const znShell* shell);
+    // Takes the elements of rounded shells out of the selection, the others keeping their
+    // order; how many went. Run before anything is gathered from the selection, so that
+    // no later step reaches an element of a partner that the bracket removes.
+    int DropPartnerElements();
     // The target shells, gathered from the selection when there is no list yet.
     const ktElemList& Targets();
 

@@ -90,6 +90,9 @@ void ktMCmdRoundEdge::SetLevelOf(znElem* elem) {
 
 int ktMCmdRoundEdge::Execute() {
     if (zn_World == nullptr || zn_World->CurrentModel() == nullptr) return status_ = 11;
+    // A factor set on a rounded partner would go with the next rounding of its polygon
+    // shell; the polygon shell's own elements carry the factors.
+    DropPartnerElements();
     if (!selection_ || selection_->empty()) return status_ = 4;
     return RunGuarded(22, [this] {
         OpenHistoryStep();
@@ -133,6 +136,9 @@ int hcMCmdRoundShell::Execute() {
 }
 
 int hcMCmdUnRoundShell::Execute() {
+    // A rounded shell is no polygon shell to unround; and selected beside its polygon
+    // shell it would be read below after the bracket removed it.
+    DropPartnerElements();
     return RunOnShells(47, [&](const ktElemList& shells) {
         RemovePairShells();
         for (znElem* elem : shells) {

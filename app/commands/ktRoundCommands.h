@@ -9,7 +9,7 @@
 
 // Sets the rounding factor of the selected vertices and edges, of the outer-loop edges of
 // the selected faces and of every edge of the selected shells, and re-rounds the pairs
-// concerned. Level 0 makes them sharp (0.0), level 1 slightly rounded (0.5), any other
+// concerned. Elements of rounded partners are left out. Level 0 makes them sharp (0.0), level 1 slightly rounded (0.5), any other
 // level takes their own factor away, so that they round fully.
 class ktMCmdRoundEdge : public ktShellCommand {
   public:
@@ -48,7 +48,8 @@ class hcMCmdRoundShell : public ktRoundShellCommand {
 };
 
 // Deletes the rounded partners of the selected shells and their "S$PairShell": they are
-// plain polygon shells afterwards, which nothing rounds again by itself.
+// plain polygon shells afterwards, which nothing rounds again by itself. Selected rounded
+// shells are left out.
 class hcMCmdUnRoundShell : public ktRoundShellCommand {
   public:
     hcMCmdUnRoundShell() : ktRoundShellCommand("hcMCmdUnRoundShell") {}

@@ -115,7 +115,8 @@ int miMCmdCreateEdge::Join() {
     znElem* first = (*selection_)[0];
     znElem* second = (*selection_)[1];
     if (first == nullptr || second == nullptr || first == second ||
-        first->Type() != ZN_KIND_VERTEX || second->Type() != ZN_KIND_VERTEX)
+        first->Type() != ZN_KIND_VERTEX || second->Type() != ZN_KIND_VERTEX ||
+        OnRoundedPartner(first) || OnRoundedPartner(second))
         return status_ = 38;
     znHalfEdge* s = nullptr;
     znHalfEdge* r = nullptr;
@@ -141,10 +142,13 @@ int miMCmdCreateEdge::Join() {
 
 // ---- element by element ----------------------------------------------------------------
 
-int ktPieceworkCommand::RunPass(int failure, bool reround, const std::function<int()>& pass) {
+int ktPieceworkCommand::RunPass(int failure, bool reround, const Pass& pass) {
     return RunGuarded(failure, [&] {
+        // Resolved before the bracket removes the partners: their elements would be freed.
+        DropPartnerElements();
+        const ktmesh::LiveSelection selected(selection_ ? &*selection_ : nullptr);
         if (ktmesh::BeginEdit(*this) != 0) return status_ = 11;
-        const int done = pass();
+        const int done = pass(selected);
         ktmesh::EndPairs(*this, reround);
         if (done > 0) {
             changed_ = 1;
@@ -156,8 +160,8 @@ int ktPieceworkCommand::RunPass(int failure, bool reround, const std::function<i
     });
 }
 
-int ktPieceworkCommand::RemoveEach(int kind, const std::function<bool(znElem*)>& remove) {
-    const ktmesh::LiveSelection selected(selection_ ? &*selection_ : nullptr);
+int ktPieceworkCommand::RemoveEach(const ktmesh::LiveSelection& selected, int kind,
+                                   const std::function<bool(znElem*)>& remove) {
     result_.emplace();
     int removed = 0;
     for (int i = 0; i < selected.Size(); ++i) {
@@ -173,11 +177,10 @@ int ktPieceworkCommand::RemoveEach(int kind, const std::function<bool(znElem*)>&
 }
 
 int miMCmdFillEdge::Execute() {
-    return RunPass(42, false, [this] { return Fill(); });
+    return RunPass(42, false, [this](const ktmesh::LiveSelection& selected) { return Fill(selected); });
 }
 
-int miMCmdFillEdge::Fill() {
-    const ktmesh::LiveSelection selected(selection_ ? &*selection_ : nullptr);
+int miMCmdFillEdge::Fill(const ktmesh::LiveSelection& selected) {
     int done = 0;
     for (int i = 0; i < selected.Size(); ++i) {
         znElem* elem = selected.At(i);
@@ -194,8 +197,8 @@ int miMCmdFillEdge::Fill() {
 }
 
 int miMCmdDeleteEdge::Execute() {
-    return RunPass(39, true, [this] {
-        return RemoveEach(ZN_KIND_EDGE, [](znElem* elem) {
+    return RunPass(39, true, [this](const ktmesh::LiveSelection& selected) {
+        return RemoveEach(selected, ZN_KIND_EDGE, [](znElem* elem) {
             auto* edge = static_cast<znEdge*>(elem);
             if (!Removable(edge)) return false;
             Euler().Kef(edge->SecondHalfEdge(), edge->FirstHalfEdge(), nullptr);
@@ -205,8 +208,8 @@ int miMCmdDeleteEdge::Execute() {
 }
 
 int miMCmdDeleteVertex::Execute() {
-    return RunPass(41, false, [this] {
-        return RemoveEach(ZN_KIND_VERTEX, [](znElem* elem) {
+    return RunPass(41, false, [this](const ktmesh::LiveSelection& selected) {
+        return RemoveEach(selected, ZN_KIND_VERTEX, [](znElem* elem) {
             auto* vertex = static_cast<znVertex*>(elem);
             // Exactly two edges: a vertex at the tip of a single edge cannot be joined away.
             if (ktmesh::Degree(vertex) != 2) return false;

@@ -10,7 +10,7 @@
 
 // Joins the two selected vertices by a new edge across a face in which they are not
 // neighbours, splitting it. 0, or 38 with nothing changed when the selection is not two
-// vertices or they have no such face. The selection stays as it was.
+// vertices of a polygon shell or they have no such face. The selection stays as it was.
 class miMCmdCreateEdge : public ktMeshCommand {
   public:
     miMCmdCreateEdge() : ktMeshCommand("miMCmdCreateEdge") {}
@@ -22,16 +22,20 @@ class miMCmdCreateEdge : public ktMeshCommand {
 
 // A command that edits the selection element by element inside one step: when nothing
 // could be done the step is taken back and the command fails. Elements an earlier edit of
-// the same run removed are passed over.
+// the same run removed are passed over, and so are elements of rounded partners.
 class ktPieceworkCommand : public ktResultCommand {
   protected:
     using ktResultCommand::ktResultCommand;
+    using Pass = std::function<int(const ktmesh::LiveSelection&)>;
     // Runs the pass between opening the step with the partners off and making them anew;
-    // pass returns how many elements it did. 0, or failure with the model as before.
-    int RunPass(int failure, bool reround, const std::function<int()>& pass);
+    // pass returns how many elements it did. The selection reaches it by id, resolved
+    // before the partners went, and without the elements of rounded partners. 0, or
+    // failure with the model as before.
+    int RunPass(int failure, bool reround, const Pass& pass);
     // Offers every selected element of the kind to remove, in order; those it keeps go to
     // the result list. Returns how many went.
-    int RemoveEach(int kind, const std::function<bool(znElem*)>& remove);
+    int RemoveEach(const ktmesh::LiveSelection& selected, int kind,
+                   const std::function<bool(znElem*)>& remove);
 };
 
 // Corner fill: a selected crease edge between two quadrilaterals gives way to a slanted
@@ -46,7 +50,7 @@ class miMCmdFillEdge : public ktPieceworkCommand {
     int Execute() override;
 
   private:
-    int Fill();
+    int Fill(const ktmesh::LiveSelection& selected);
 };
 
 // Removes each selected edge whose ends have three or more edges and whose two faces share

@@ -402,6 +402,15 @@ TEST_F(CubeDragTest, ScalingFollowsTheFrameAndNeverMirrors) {
 
 // ---- rounded pairs ------------------------------------------------------------------------
 
+// Makers of the move, rotate and scale tools.
+std::vector<std::function<std::unique_ptr<ktDragTool>()>> TransformTools() {
+    return {
+        [] { return std::make_unique<hcMCmdMoveElem>(); },
+        [] { return std::make_unique<hcMCmdRotateElem>(); },
+        [] { return std::make_unique<hcMCmdZoomElem>(); },
+    };
+}
+
 TEST_F(DragTest, EveryStepLeavesTheTouchedPartnersFreshAndNoOther) {
     znShell* moved = RoundedCube();
     znShell* still = RoundedCube(roundtest::Moved(roundtest::Cube(), znVector(4, 0, 0)));
@@ -411,11 +420,7 @@ TEST_F(DragTest, EveryStepLeavesTheTouchedPartnersFreshAndNoOther) {
     });
     ASSERT_FALSE(dragkit::PartnerIsFresh(still));
     const std::pair<int, int> at = PixelOf(znVector(0, 0, 0));
-    const std::vector<std::function<std::unique_ptr<ktDragTool>()>> tools = {
-        [] { return std::make_unique<hcMCmdMoveElem>(); },
-        [] { return std::make_unique<hcMCmdRotateElem>(); },
-        [] { return std::make_unique<hcMCmdZoomElem>(); },
-    };
+    const auto tools = TransformTools();
     for (std::size_t k = 0; k < tools.size(); ++k) {
         SCOPED_TRACE(k);
         auto tool = tools[k]();
@@ -428,6 +433,31 @@ TEST_F(DragTest, EveryStepLeavesTheTouchedPartnersFreshAndNoOther) {
         EXPECT_EQ(tool->ButtonUp(0, 0, 0), 0);
         EXPECT_FALSE(cmdkit::AnyLinked(Model()));
     }
+}
+
+// A rounded partner follows its polygon shell: its own elements are left out of a drag, so
+// that the two never part and the pair can always be linked and saved.
+TEST_F(DragTest, ThePartnersElementsAreLeftOutOfTheDrag) {
+    znShell* cube = RoundedCube();
+    znShell* partner = Model()->FindShell(cmdkit::PairOf(cube)[1]);
+    const std::string before = topo::DumpModel(*Model());
+    const std::pair<int, int> at = PixelOf(znVector(0, 0, 0));
+    const auto tools = TransformTools();
+    for (std::size_t k = 0; k < tools.size(); ++k) {
+        SCOPED_TRACE(k);
+        auto tool = tools[k]();
+        EXPECT_EQ(Press(*tool, {partner->VertexRing(), partner->FaceRing(), partner}, at.first,
+                        at.second),
+                  4);
+        EXPECT_FALSE(tool->GetSelection().has_value());
+        EXPECT_EQ(topo::DumpModel(*Model()), before);
+    }
+    hcMCmdMoveElem move;
+    ASSERT_EQ(Press(move, {partner->VertexRing(), cube->VertexRing()}, at.first, at.second), 0);
+    EXPECT_EQ(move.GetSelection(), (std::optional<ktElemList>{{cube->VertexRing()}}));
+    EXPECT_EQ(move.Drag(at.first + 12, at.second + 5, 0), 0);
+    EXPECT_TRUE(dragkit::PartnerIsFresh(cube));
+    EXPECT_EQ(move.ButtonUp(0, 0, 0), 0);
 }
 
 // ---- the firewall -------------------------------------------------------------------------

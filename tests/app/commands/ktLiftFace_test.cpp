@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "CommandSteps.h"
 #include "DragKit.h"
 #include "Invariants.h"
 #include "ModelDump.h"
@@ -194,6 +195,31 @@ TEST_F(LiftTest, TheLiftedShellGetsAFreshPartnerAndOthersAreLeftAlone) {
     }
     lift.ButtonUp(130, 100, 0);
     EXPECT_FALSE(cmdkit::AnyLinked(Model()));
+}
+
+// The press removes the partner of the shell it cuts: a face of that partner selected
+// beside the shell's own face is never lifted, nor read after it went.
+TEST_F(LiftTest, APartnersFacesAreLeftOutOfTheLift) {
+    for (const bool partnerFirst : {false, true}) {
+        SCOPED_TRACE(partnerFirst ? "partner first" : "own face first");
+        if (partnerFirst) {
+            TearDown();
+            SetUp();
+        }
+        znShell* cube = RoundedCube();
+        znShell* partner = Model()->FindShell(cmdkit::PairOf(cube)[1]);
+        const std::string before = topo::DumpModel(*Model());
+        znFace* top = FaceFacing(cube, znVector(0, 0, 1));
+        znFace* rounded = partner->FaceRing();
+        ASSERT_EQ(Lift(partnerFirst ? ktElemList{rounded, top} : ktElemList{top, rounded}), 0);
+        EXPECT_EQ(lift.GroupSizes(), std::vector<int>{1});
+        EXPECT_TRUE(NearVector(CentroidOf(top), znVector(0, 0, 2)));
+        EXPECT_EQ(lift.ButtonUp(100, 100, 0), 0);
+        EXPECT_EQ(topo::CheckInvariants(*Model()), "");
+        EXPECT_EQ(cmdsteps::PairFaults(*Model()), "");
+        zn_World->HistoryOps()->Undo(Model());
+        EXPECT_EQ(topo::DumpModel(*Model()), before);
+    }
 }
 
 TEST_F(LiftTest, TheShellsApplicationAttributesGoToTheRestAndTheWalls) {
