@@ -3,9 +3,14 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 #include <vector>
 
+#include "ScratchFiles.h"
+
 #include "znAtData.h"
+#include "znError.h"
 #include "znEuler.h"
 #include "znHistory.h"
 #include "znHistoryNode.h"
@@ -25,6 +30,45 @@ znEuler& Euler() {
 znHstOp& HistoryOps() {
     return *zn_World->HistoryOps();
 }
+
+// The copy buffer's shells in a file of their own, removed with the object. The buffer
+// is written from a whole model and carries that model's attributes (its temporary frame
+// among them); loaded into the current model they would replace its own without a record
+// of what they replaced, so that undoing the Paste would take the model's own away. Read
+// into a model of its own, the buffer leaves them there.
+class ShellsOnlyFile {
+  public:
+    explicit ShellsOnlyFile(const char* buffer) {
+        const std::string source(buffer);
+        const std::size_t slash = source.rfind('/');
+        path_ = platform::CreateUniqueFile(slash == std::string::npos ? "." : source.substr(0, slash),
+                                           "zn");
+        if (path_.empty()) throw znErrFileNoOpen(kUnit, kLineNoTemporary);
+        znModel* read = Euler().LoadModel(buffer, nullptr, nullptr);
+        try {
+            const znArray<znAtDataPtr> attributes = read->GetAttrList();
+            for (int i = 0; i < attributes.Size(); ++i)
+                read->RemoveAttr(attributes[i]->Name(), znElem::kAttrDirect | znElem::kAttrNoHook);
+            Euler().SaveShells(read->GetShells(), path_.c_str(), 0, 1);
+        } catch (...) {
+            Euler().DeleteModel(read, nullptr);
+            throw;
+        }
+        Euler().DeleteModel(read, nullptr);
+    }
+    ~ShellsOnlyFile() {
+        if (!path_.empty()) std::remove(path_.c_str());
+    }
+    ShellsOnlyFile(const ShellsOnlyFile&) = delete;
+    ShellsOnlyFile& operator=(const ShellsOnlyFile&) = delete;
+
+    const char* Path() const { return path_.c_str(); }
+
+  private:
+    static constexpr const char* kUnit = "ktEditCommands";
+    static constexpr int kLineNoTemporary = 100;
+    std::string path_;
+};
 
 std::vector<int> IdsOf(const ktElemList& shells) {
     std::vector<int> ids;
@@ -147,8 +191,9 @@ int miMCmdPaste::Execute() {
         znHistory* history = model->History();
         const znHistoryNode* before = history != nullptr ? history->Current() : nullptr;
         // The load must come before the step: a model with an open step refuses it.
+        const ShellsOnlyFile shellsOnly(BufferFilePath());
         znArray<znShell*> read;
-        Euler().LoadShells(read, model, BufferFilePath(), nullptr, nullptr);
+        Euler().LoadShells(read, model, shellsOnly.Path(), nullptr, nullptr);
         const ktElemList pasted(read.Data(), read.Data() + read.Size());
         pastedIds = IdsOf(pasted);
         const bool loadStep = history != nullptr && history->Current() != before;

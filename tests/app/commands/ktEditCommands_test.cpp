@@ -11,8 +11,12 @@
 #include <vector>
 
 #include "CommandKit.h"
+#include "CommandSteps.h"
+#include "Invariants.h"
 #include "ModelDump.h"
 #include "ktEditCommands.h"
+#include "ktFrameCommands.h"
+#include "ktPrimitiveCommands.h"
 #include "ktSystemCommands.h"
 #include "znEuler.h"
 #include "znFace.h"
@@ -242,6 +246,30 @@ TEST_F(EditCommandTest, PasteGivesEveryPastedPairANewPartnerInOneStep) {
     stop.Init();
     EXPECT_EQ(stop.Execute(), 0);
     EXPECT_EQ(miMCmdPaste::CanPaste(), 0);
+}
+
+// The buffer is written from a model with a temporary frame; pasting into that model
+// must bring in the shells only, so that one Undo gives back the model from before.
+TEST_F(EditCommandTest, PasteBringsShellsOnlyAndOneUndoGivesTheModelBack) {
+    hcMCmdPrimitive prism;
+    ASSERT_EQ(cmdsteps::Run(prism), 0);
+    znShell* shell = Shells(Model()).front();
+    ktMCmdFrame frame;
+    ASSERT_EQ(cmdsteps::Run(frame, ktElemList{shell->FaceRing()}), 0);
+    ASSERT_EQ(Run<miMCmdCopy>(ktElemList{shell}), 0);
+    // A frame of its own in the model the shells are pasted into.
+    ASSERT_EQ(cmdsteps::Run(frame, ktElemList{shell}), 0);
+    const std::string before = topo::DumpModel(*Model());
+
+    ASSERT_EQ(Run<miMCmdPaste>(), 0);
+    EXPECT_EQ(Shells(Model()).size(), 2u);
+    EXPECT_EQ(topo::CheckInvariants(*Model()), "");
+    ASSERT_EQ(cmdsteps::Undo(), 0);
+    EXPECT_EQ(topo::DumpModel(*Model()), before);
+    EXPECT_TRUE(ktMCmdFrame::HasFrame());
+
+    ASSERT_EQ(cmdsteps::Run<miMCmdRedo>(), 0);
+    EXPECT_EQ(cmdsteps::SaveFaults(scratch_.File("pasted.dmd")), "");
 }
 
 TEST_F(EditCommandTest, UndoAndRedoFollowTheCurrentNode) {
