@@ -93,9 +93,9 @@ class ktModelingCommand : public ktCommandBase {
     // every corner of a shell. Faces without a surface add nothing. The count.
     int CollectVertices();
 
-    // The program directory and the path of the copy buffer, fixed by the start-up
-    // command; empty before it ran. The buffer path is empty when the per-user scratch
-    // directory cannot be made.
+    // The program directory and the path of this process's copy buffer, fixed by the
+    // start-up command; empty before it ran and, for the buffer, after the shutdown
+    // command. The buffer path is empty when the per-user scratch directory cannot be made.
     static const char* ProgramDirectory();
     static const char* BufferFilePath();
 

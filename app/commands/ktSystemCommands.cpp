@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <vector>
 
 #include "ScratchFiles.h"
@@ -29,6 +28,17 @@ std::string& BufferPathText() {
     return text;
 }
 
+// The copy buffer is this process's own: several modelers of one user share the scratch
+// directory, and one starting or ending must not take another's copied shells. The
+// claim's destructor removes the buffer when the process ends without shutting down.
+platform::ScratchClaim& BufferClaim() {
+    static platform::ScratchClaim claim;
+    return claim;
+}
+
+constexpr const char* kBufferStem = "~buffer-";
+constexpr const char* kBufferSuffix = ".tmp";
+
 std::string CurrentDirectory() {
     std::vector<char> buffer(256);
     while (getcwd(buffer.data(), buffer.size()) == nullptr) {
@@ -39,7 +49,8 @@ std::string CurrentDirectory() {
 }
 
 void DeleteBufferFile() {
-    if (!BufferPathText().empty()) std::remove(BufferPathText().c_str());
+    BufferClaim().GiveUp();
+    BufferPathText().clear();
 }
 
 constexpr std::uint32_t kGeometryCaches = 0x4 | 0x8;
@@ -87,10 +98,13 @@ int ktMCmdInitSystem::Execute() {
         ProgramDirectoryText() = directory_ ? *directory_ : CurrentDirectory();
         directory_.reset();
         // The program's own directory is not writable once installed: the copy buffer
-        // lives in the per-user scratch directory, and without one Copy and Paste are off.
-        const std::string scratch = platform::ScratchDirectory();
-        BufferPathText() = scratch.empty() ? std::string() : scratch + "/~buffer.tmp";
+        // lives in the per-user scratch directory, under a name of this process's own
+        // that does not exist yet, and without one Copy and Paste are off. A buffer this
+        // process had before goes; those of other running modelers stay.
         DeleteBufferFile();
+        const std::string scratch = platform::ScratchDirectory();
+        if (BufferClaim().Take(scratch, kBufferStem, kBufferSuffix))
+            BufferPathText() = BufferClaim().Path();
         return status_ = 0;
     });
 }

@@ -8,8 +8,9 @@
 
 // Opens and initialises the world (a world already open is not opened again), installs
 // the scene-attribute module and its attribute types, switches on the geometry caches,
-// fixes the program directory and the copy-buffer path and deletes a copy buffer left by
-// an earlier run. 0, or 14.
+// fixes the program directory and claims the copy-buffer path: a name of this process's
+// own in the per-user scratch directory, which no file has yet (the buffers of modelers
+// that ended without shutting down go; those of running ones stay). 0, or 14.
 class ktMCmdInitSystem : public ktModelingCommand {
   public:
     int Init() override;
@@ -23,8 +24,8 @@ class ktMCmdInitSystem : public ktModelingCommand {
     std::optional<std::string> directory_;
 };
 
-// Closes a step left open, deletes the copy buffer, shuts the world down and releases it.
-// 0, or 15 (returned, not stored).
+// Closes a step left open, deletes this process's copy buffer (and gives its path up),
+// shuts the world down and releases it. 0, or 15 (returned, not stored).
 class ktMCmdTermSystem : public ktModelingCommand {
   public:
     const char* DebugString() override;

@@ -2,6 +2,9 @@
 // consistent, and Undo and Redo of the current model's history.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -246,6 +249,45 @@ TEST_F(EditCommandTest, PasteGivesEveryPastedPairANewPartnerInOneStep) {
     stop.Init();
     EXPECT_EQ(stop.Execute(), 0);
     EXPECT_EQ(miMCmdPaste::CanPaste(), 0);
+}
+
+// A second modeler of the same user starts, copies shells of its own and ends while the
+// first holds copied shells: the first pastes what it copied.
+TEST_F(EditCommandTest, ASecondModelerNeverTakesTheCopiedShells) {
+    znShell* pair = RoundedCube();
+    znShell* plain = PlainCube();
+    ASSERT_EQ(Run<miMCmdCopy>(ktElemList{pair}), 0);
+    const std::string directory = scratch_.Path();
+    const pid_t second = ::fork();
+    ASSERT_NE(second, -1);
+    if (second == 0) {
+        // As the program runs: start-up, a copy, shutdown. Its world is its own copy.
+        ktMCmdInitSystem start;
+        start.Init();
+        start.SetDirectory(directory.c_str());
+        int failed = start.Execute();
+        miMCmdCopy copy;
+        failed |= Run(copy, ktElemList{plain});
+        ktMCmdTermSystem stop;
+        stop.Init();
+        failed |= stop.Execute();
+        ::_exit(failed == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(second, &status, 0), second);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+    EXPECT_EQ(miMCmdPaste::CanPaste(), 1);
+    miMCmdPaste paste;
+    ASSERT_EQ(Run(paste), 0);
+    const std::optional<ktElemList> pasted = paste.GetSelection();
+    ASSERT_TRUE(pasted.has_value());
+    ASSERT_EQ(pasted->size(), 1u);
+    // The rounded cube, not the plain one: it comes with a partner of its own.
+    auto* polygon = static_cast<znShell*>(pasted->front());
+    EXPECT_NE(polygon, pair);
+    ASSERT_EQ(PairOf(polygon).size(), 2u);
+    EXPECT_NE(PartnerOf(polygon), nullptr);
 }
 
 // The buffer is written from a model with a temporary frame; pasting into that model

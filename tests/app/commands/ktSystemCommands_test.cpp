@@ -9,6 +9,7 @@
 
 #include "CommandKit.h"
 #include "RealWorld.h"
+#include "ScratchFiles.h"
 #include "ktStatus.h"
 #include "ktSystemCommands.h"
 #include "znHstOp.h"
@@ -51,22 +52,22 @@ class SystemCommandTest : public ::testing::Test {
         c.Init();
         return c.Execute();
     }
-    std::string BufferPath() const { return scratch_.File("qortex/~buffer.tmp"); }
+    static std::string BufferPath() { return ktModelingCommand::BufferFilePath(); }
 
     cmdkit::TempDir scratch_;
     std::optional<std::string> savedCache_;
 };
 
 TEST_F(SystemCommandTest, StartUpBuildsTheWorldAndFixesThePaths) {
-    fs::create_directories(scratch_.File("qortex"));
-    std::ofstream(BufferPath()) << "left over";
-    ASSERT_TRUE(fs::exists(BufferPath()));
-
     EXPECT_EQ(StartUp("/opt/qortex/bin"), 0);
     ASSERT_NE(zn_World, nullptr);
     EXPECT_EQ(std::string(ktModelingCommand::ProgramDirectory()), "/opt/qortex/bin");
-    EXPECT_EQ(std::string(ktModelingCommand::BufferFilePath()), BufferPath());
-    EXPECT_FALSE(fs::exists(BufferPath()));
+    // A name of the process's own in the scratch directory, with no buffer yet.
+    const fs::path buffer = BufferPath();
+    EXPECT_EQ(buffer.parent_path(), fs::path(scratch_.File("qortex")));
+    EXPECT_EQ(buffer.filename().string().rfind("~buffer-", 0), 0u) << buffer;
+    EXPECT_EQ(buffer.extension(), ".tmp");
+    EXPECT_FALSE(fs::exists(buffer));
     for (const std::uint32_t bit : {0x4u, 0x8u, 0x10u, 0x20u})
         EXPECT_EQ(zn_World->TestMode(bit), 1) << bit;
     EXPECT_EQ(zn_World->TestMode(0x8000), 0);
@@ -101,11 +102,42 @@ TEST_F(SystemCommandTest, ShutdownClosesAStepLeftOpenAndDeletesTheBuffer) {
     znModel* model = zn_World->Euler()->CreateModel(1);
     zn_World->Euler()->SetCurrentModel(model);
     zn_World->HistoryOps()->Open(model, 0);
-    std::ofstream(BufferPath()) << "copied shells";
+    const std::string buffer = BufferPath();
+    std::ofstream(buffer) << "copied shells";
     EXPECT_EQ(ShutDown(), 0);
-    EXPECT_FALSE(fs::exists(BufferPath()));
+    EXPECT_FALSE(fs::exists(buffer));
+    EXPECT_EQ(BufferPath(), "");
+    EXPECT_TRUE(fs::is_empty(scratch_.File("qortex")));
     EXPECT_EQ(zn_World, nullptr);
     EXPECT_EQ(ShutDown(), 15);
+}
+
+// Buffers of modelers that ended without shutting down go at the next start-up; those
+// of running ones, and the one a start-up of the same process had before, are handled
+// by their owners alone.
+TEST_F(SystemCommandTest, StartUpRemovesOnlyTheBuffersOfEndedModelers) {
+    const std::string dir = scratch_.File("qortex");
+    fs::create_directories(dir);
+    // Running: another modeler's claim, held.
+    platform::ScratchClaim running;
+    ASSERT_TRUE(running.Take(dir, "~buffer-", ".tmp"));
+    std::ofstream(running.Path()) << "copied shells";
+    // Ended: a lock file that names its process but that nobody holds.
+    std::ofstream(dir + "/~buffer-Ab3dEf.lock") << "4242\n";
+    std::ofstream(dir + "/~buffer-Ab3dEf.tmp") << "copied shells";
+
+    ASSERT_EQ(StartUp("/tmp"), 0);
+    EXPECT_FALSE(fs::exists(dir + "/~buffer-Ab3dEf.lock"));
+    EXPECT_FALSE(fs::exists(dir + "/~buffer-Ab3dEf.tmp"));
+    EXPECT_TRUE(fs::exists(running.Path()));
+    const std::string first = BufferPath();
+    EXPECT_NE(first, running.Path());
+    std::ofstream(first) << "copied shells";
+    ASSERT_EQ(StartUp("/tmp"), 0);
+    EXPECT_FALSE(fs::exists(first));
+    EXPECT_TRUE(fs::exists(running.Path()));
+    EXPECT_EQ(ShutDown(), 0);
+    EXPECT_TRUE(fs::exists(running.Path()));
 }
 
 TEST_F(SystemCommandTest, NoScratchDirectoryLeavesTheBufferPathEmpty) {
