@@ -206,6 +206,8 @@ int miMCmdDivideEdge::Execute() {
                 return e != nullptr && e->Type() == ZN_KIND_EDGE && OnRoundedPartner(e);
             }))
             return status_ = 40;
+        // Its other elements are passed over as other kinds are, before the bracket frees them.
+        DropPartnerElements();
         if (ktmesh::BeginEdit(*this) != 0) return status_ = 11;
         if (selection_) {
             for (znElem* elem : *selection_) {

@@ -3,14 +3,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <string>
 #include <vector>
 
-#include "ScratchFiles.h"
-
 #include "znAtData.h"
-#include "znError.h"
 #include "znEuler.h"
 #include "znHistory.h"
 #include "znHistoryNode.h"
@@ -30,45 +25,6 @@ znEuler& Euler() {
 znHstOp& HistoryOps() {
     return *zn_World->HistoryOps();
 }
-
-// The copy buffer's shells in a file of their own, removed with the object. The buffer
-// is written from a whole model and carries that model's attributes (its temporary frame
-// among them); loaded into the current model they would replace its own without a record
-// of what they replaced, so that undoing the Paste would take the model's own away. Read
-// into a model of its own, the buffer leaves them there.
-class ShellsOnlyFile {
-  public:
-    explicit ShellsOnlyFile(const char* buffer) {
-        const std::string source(buffer);
-        const std::size_t slash = source.rfind('/');
-        path_ = platform::CreateUniqueFile(slash == std::string::npos ? "." : source.substr(0, slash),
-                                           "zn");
-        if (path_.empty()) throw znErrFileNoOpen(kUnit, kLineNoTemporary);
-        znModel* read = Euler().LoadModel(buffer, nullptr, nullptr);
-        try {
-            const znArray<znAtDataPtr> attributes = read->GetAttrList();
-            for (int i = 0; i < attributes.Size(); ++i)
-                read->RemoveAttr(attributes[i]->Name(), znElem::kAttrDirect | znElem::kAttrNoHook);
-            Euler().SaveShells(read->GetShells(), path_.c_str(), 0, 1);
-        } catch (...) {
-            Euler().DeleteModel(read, nullptr);
-            throw;
-        }
-        Euler().DeleteModel(read, nullptr);
-    }
-    ~ShellsOnlyFile() {
-        if (!path_.empty()) std::remove(path_.c_str());
-    }
-    ShellsOnlyFile(const ShellsOnlyFile&) = delete;
-    ShellsOnlyFile& operator=(const ShellsOnlyFile&) = delete;
-
-    const char* Path() const { return path_.c_str(); }
-
-  private:
-    static constexpr const char* kUnit = "ktEditCommands";
-    static constexpr int kLineNoTemporary = 100;
-    std::string path_;
-};
 
 std::vector<int> IdsOf(const ktElemList& shells) {
     std::vector<int> ids;
@@ -92,13 +48,9 @@ int miMCmdClear::Execute() {
         for (const int id : IdsOf(shells)) {
             znShell* shell = model->FindShell(id);
             if (shell == nullptr) continue;
-            int partnerId = 0;
-            if (PartnerIdOf(shell, partnerId)) {
-                znShell* partner = model->FindShell(partnerId);
-                if (partner != nullptr && partner != shell) {
-                    Unlink(shell);
-                    zn_World->SurfaceShapeOps()->KillShell(partner->Shape());
-                }
+            if (znShell* partner = PartnerShellOf(shell)) {
+                Unlink(shell);
+                zn_World->SurfaceShapeOps()->KillShell(partner->Shape());
             }
             DeleteShell(shell);
         }
@@ -138,6 +90,10 @@ int miMCmdCut::Execute() {
         RemovePairShells();
         for (znShell* shell : partnered)
             WritePair(shell, 0, -2);
+        // A rounded shell cut alone goes into the buffer as a plain shell, as Copy puts it:
+        // pasted, it must not claim the polygon shell it was cut from.
+        for (znElem* elem : cut)
+            Unpair(static_cast<znShell*>(elem));
         BufferAndDelete(cut);
     });
 }
@@ -182,67 +138,28 @@ int miMCmdPaste::CanPaste() {
 int miMCmdPaste::Execute() {
     znModel* model = zn_World != nullptr ? zn_World->CurrentModel() : nullptr;
     if (model == nullptr) return status_ = 11;
-    // What a failure has to take back: the steps recorded so far and the shells read.
-    int steps = 0;
-    std::vector<int> pastedIds;
-    const int result = RunGuarded(34, [&] {
-        selection_.reset();
-        targets_.reset();
-        znHistory* history = model->History();
-        const znHistoryNode* before = history != nullptr ? history->Current() : nullptr;
-        // The load must come before the step: a model with an open step refuses it.
-        const ShellsOnlyFile shellsOnly(BufferFilePath());
-        znArray<znShell*> read;
-        Euler().LoadShells(read, model, shellsOnly.Path(), nullptr, nullptr);
-        const ktElemList pasted(read.Data(), read.Data() + read.Size());
-        pastedIds = IdsOf(pasted);
-        const bool loadStep = history != nullptr && history->Current() != before;
-        steps = loadStep ? 1 : 0;
-
-        OpenHistoryStep();
-        LinkPairShells();
-        for (znElem* elem : pasted) {
-            auto* shell = static_cast<znShell*>(elem);
-            int role = 0, partner = 0;
-            if (!ReadPair(shell, role, partner) || role != 0 || partner != -2) continue;
-            shell->RemoveAttr(kPairShell, 0);
-            MakePartner(shell);
-        }
-        selection_ = pasted;
-        MakePairShells(0);
-        UnlinkPairShells();
-        changed_ = 1;
-        CloseHistoryStep();
-        ++steps;
-        // One Undo must take the whole Paste back: undoing only the pairing would leave
-        // shells marked {0, -2}, which no later command gives a partner.
-        if (loadStep) HistoryOps().Merge(model, 1);
-        steps = 0;
-        return 0;
-    });
-    if (result != 0) {
-        selection_.reset();
-        DropLoad(model, steps, pastedIds);
-    }
+    selection_.reset();
+    targets_.reset();
+    const int result = LoadAndPair(
+        34, [&] { return LoadShellsOnly(model, BufferFilePath()); },
+        [&](const ktElemList& pasted) {
+            OpenHistoryStep();
+            LinkPairShells();
+            for (znElem* elem : pasted) {
+                auto* shell = static_cast<znShell*>(elem);
+                int role = 0, partner = 0;
+                if (!ReadPair(shell, role, partner) || role != 0 || partner != -2) continue;
+                shell->RemoveAttr(kPairShell, 0);
+                MakePartner(shell);
+            }
+            selection_ = pasted;
+            MakePairShells(0);
+            UnlinkPairShells();
+            changed_ = 1;
+            CloseHistoryStep();
+        });
+    if (result != 0) selection_.reset();
     return result;
-}
-
-void miMCmdPaste::DropLoad(znModel* model, int steps, const std::vector<int>& pastedIds) {
-    try {
-        if (model->History() != nullptr) {
-            // The pairing step, when it was closed, and the load's own step.
-            for (int i = 0; i < steps; ++i)
-                HistoryOps().Undo(model);
-            if (steps > 0) HistoryOps().Prune(model, 0, 0);
-            return;
-        }
-        // Without a history the read shells were added unrecorded.
-        for (const int id : pastedIds) {
-            if (znShell* shell = model->FindShell(id)) Euler().KillShell(shell);
-        }
-    } catch (...) {
-        // The failure is reported already; what could not be taken back stays.
-    }
 }
 
 // ---- Undo and Redo -----------------------------------------------------------------------

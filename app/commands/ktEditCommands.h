@@ -51,10 +51,6 @@ class miMCmdPaste : public ktShellCommand {
     int Execute() override;
     // 1 while a copy buffer file exists.
     static int CanPaste();
-
-  private:
-    // Takes back what a failed Paste left of the load.
-    void DropLoad(znModel* model, int steps, const std::vector<int>& pastedIds);
 };
 
 // One step of the current model's history back (Undo) or forward (Redo). Without a

@@ -130,10 +130,9 @@ znModel* ktMCmdReadModel::ReadFile(int kind, znModel* model, znArray<znShell*>& 
                                            nullptr);
         case 2: return ktExchange().readKWF(model, path, 0, &shells, nullptr);
         case 3: return ktExchange().readKWF3(model, path, 0, &shells, nullptr, nullptr);
-        default:
-            if (model == nullptr) return Euler().LoadModel(path, nullptr, nullptr);
-            Euler().LoadShells(shells, model, path, nullptr, nullptr);
-            return model;
+        // A native file is read as a model of its own; inserted, it goes through
+        // LoadShellsOnly.
+        default: return Euler().LoadModel(path, nullptr, nullptr);
     }
 }
 
@@ -153,9 +152,10 @@ int ktMCmdReadModel::Execute() {
         const int kind = ktFileKind(fileName_->c_str());
         const int result = insert_ != 0 ? Insert(kind) : Replace(kind);
         selection_.reset();
+        if (result != 0) return result;
         changed_ = 1;
         status_ = 0;
-        return result;
+        return 0;
     });
 }
 
@@ -208,11 +208,21 @@ int ktMCmdReadModel::Insert(int kind) {
         if (model == nullptr) throw std::bad_alloc();
         Euler().SetCurrentModel(model);
     }
-    znArray<znShell*> shells;
-    ReadFile(kind, zn_World->CurrentModel(), shells);
-    selection_ = ktElemList(shells.Data(), shells.Data() + shells.Size());
-    PairShells();
-    return 0;
+    znModel* model = zn_World->CurrentModel();
+    // The read and the pairing are one step, taken back whole when either fails; a
+    // native file brings its shells only, as a paste does.
+    return LoadAndPair(
+        16,
+        [&] {
+            if (kind == 0) return LoadShellsOnly(model, fileName_->c_str());
+            znArray<znShell*> shells;
+            ReadFile(kind, model, shells);
+            return ktElemList(shells.Data(), shells.Data() + shells.Size());
+        },
+        [&](const ktElemList& read) {
+            selection_ = read;
+            PairShells();
+        });
 }
 
 // ---- Save --------------------------------------------------------------------------------

@@ -58,9 +58,10 @@ class ktFileCommand : public ktModelingCommand {
     std::optional<std::string> fileName_;
 };
 
-// Opens a file as the new current model (or, in insert mode, reads it into the current
-// one) and gives every shell marked {0, -1} its rounded partner in one step. 0, 8 without
-// a file name, 16 when the file cannot be read (the current model is left as it was).
+// Opens a file as the new current model (or, in insert mode, reads its shells, and only
+// its shells, into the current one, undone in one step) and gives every shell marked
+// {0, -1} its rounded partner in one step. 0, 8 without a file name, 16 when the file
+// cannot be read (the current model is left as it was).
 class ktMCmdReadModel : public ktFileCommand {
   public:
     ktMCmdReadModel() : ktFileCommand("ktMCmdReadModel") {}
@@ -69,8 +70,8 @@ class ktMCmdReadModel : public ktFileCommand {
     int SetInsertMode(int insert);
 
   private:
-    // Reads by kind into model (null for a native file read as a model of its own);
-    // returns the model read into, the shells made going to shells.
+    // Reads an exchange file into model, or a native file as a model of its own (model
+    // null); returns the model read into, the shells made going to shells.
     znModel* ReadFile(int kind, znModel* model, znArray<znShell*>& shells);
     int Replace(int kind);
     int Insert(int kind);

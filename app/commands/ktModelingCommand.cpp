@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <new>
 #include <utility>
 #include <vector>
@@ -14,9 +15,11 @@
 #include "znEdge.h"
 #include "znEps.h"
 #include "znError.h"
+#include "znEuler.h"
 #include "znFace.h"
 #include "znHalfEdge.h"
 #include "znHistory.h"
+#include "znHistoryNode.h"
 #include "znHstOp.h"
 #include "znLoop.h"
 #include "znMatrix.h"
@@ -26,6 +29,7 @@
 #include "znPoint.h"
 #include "znSurface.h"
 #include "znSsOp.h"
+#include "znTempFile.h"
 #include "znVertex.h"
 #include "znWorld.h"
 
@@ -38,6 +42,9 @@ znModel* CurrentModel() {
 znHstOp& HistoryOps() {
     return *zn_World->HistoryOps();
 }
+
+constexpr const char* kUnit = "ktModelingCommand";
+constexpr int kLineNoShellsFile = 120;
 
 znSsOp& ShapeOps() {
     return *zn_World->SurfaceShapeOps();
@@ -132,6 +139,86 @@ void ktModelingCommand::CancelOpenStep() {
     }
 }
 
+// ---- shells read into the model ----------------------------------------------------
+
+ktElemList ktModelingCommand::LoadShellsOnly(znModel* model, const char* path) {
+    znEuler& euler = *zn_World->Euler();
+    // Read into a model of its own, the file leaves its model attributes there; its shells
+    // reach the model through a file that holds nothing else.
+    znModel* read = euler.LoadModel(path, nullptr, nullptr);
+    std::string shellsOnly;
+    const auto cleanUp = [&] {
+        euler.DeleteModel(read, nullptr);
+        if (!shellsOnly.empty()) std::remove(shellsOnly.c_str());
+    };
+    znArray<znShell*> shells;
+    try {
+        if (read->FirstShell() == nullptr) {
+            cleanUp();
+            return {};
+        }
+        const znArray<znAtDataPtr> attributes = read->GetAttrList();
+        for (int i = 0; i < attributes.Size(); ++i)
+            read->RemoveAttr(attributes[i]->Name(), znElem::kAttrDirect | znElem::kAttrNoHook);
+        char name[ZN_MAX_PATH];
+        if (znTempFileName(name, "zn") == nullptr) throw znErrFileNoOpen(kUnit, kLineNoShellsFile);
+        shellsOnly = name;
+        euler.SaveShells(read->GetShells(), shellsOnly.c_str(), 0, 1);
+        euler.LoadShells(shells, model, shellsOnly.c_str(), nullptr, nullptr);
+    } catch (...) {
+        cleanUp();
+        throw;
+    }
+    cleanUp();
+    return ktElemList(shells.Data(), shells.Data() + shells.Size());
+}
+
+int ktModelingCommand::LoadAndPair(int failure, const std::function<ktElemList()>& load,
+                                   const std::function<void(const ktElemList&)>& pair) {
+    znModel* model = CurrentModel();
+    if (model == nullptr) return status_ = 11;
+    // What a failure has to take back: the steps closed so far and the shells read.
+    int steps = 0;
+    std::vector<int> loadedIds;
+    const int result = RunGuarded(failure, [&] {
+        znHistory* history = model->History();
+        const znHistoryNode* before = history != nullptr ? history->Current() : nullptr;
+        // The load comes before the step: a model with an open step refuses it.
+        const ktElemList loaded = load();
+        for (znElem* shell : loaded)
+            loadedIds.push_back(shell->Id());
+        const bool loadStep = history != nullptr && history->Current() != before;
+        steps = loadStep ? 1 : 0;
+        pair(loaded);
+        ++steps;
+        // One undo must take the whole command back: undoing only the pairing would leave
+        // shells marked for partners that no later command gives them.
+        if (loadStep) HistoryOps().Merge(model, 1);
+        steps = 0;
+        return 0;
+    });
+    if (result != 0) DropLoad(model, steps, loadedIds);
+    return result;
+}
+
+void ktModelingCommand::DropLoad(znModel* model, int steps, const std::vector<int>& loadedIds) {
+    try {
+        if (model->History() != nullptr) {
+            // The pairing step, when it was closed, and the load's own step.
+            for (int i = 0; i < steps; ++i)
+                HistoryOps().Undo(model);
+            if (steps > 0) HistoryOps().Prune(model, 0, 0);
+            return;
+        }
+        // Without a history the read shells were added unrecorded.
+        for (const int id : loadedIds) {
+            if (znShell* shell = model->FindShell(id)) zn_World->Euler()->KillShell(shell);
+        }
+    } catch (...) {
+        // The failure is reported already; what could not be taken back stays.
+    }
+}
+
 // ---- history-step bracket -----------------------------------------------------------
 
 int ktModelingCommand::OpenHistoryStep() {
@@ -179,6 +266,17 @@ int ktModelingCommand::DropToStepMark() {
 
 int ktModelingCommand::RollBackStep() {
     const bool ownHistory = stepId_ > 0;
+    znModel* current = CurrentModel();
+    znHistory* history = current != nullptr ? current->History() : nullptr;
+    // The step was opened cancellable: cancelled, it goes and the steps the user could
+    // redo before the command come back. Closing it first would drop those for good, and
+    // a refused command must leave the history as it found it.
+    if (ownHistory && history != nullptr && history->State() == znHistory::kOpen &&
+        history->IsCancellable()) {
+        stepId_ = -1;
+        HistoryOps().Cancel(current);
+        return 0;
+    }
     if (CloseHistoryStep() != 0) return 1;
     znModel* model = CurrentModel();
     if (ownHistory && model != nullptr && model->History() != nullptr) {

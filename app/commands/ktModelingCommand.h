@@ -16,6 +16,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ktCommandBase.h"
 
@@ -63,9 +64,9 @@ class ktModelingCommand : public ktCommandBase {
     int RenewStepMark();
     // Takes back what was recorded since the step id's mark; 2 when there is no such mark.
     int DropToStepMark();
-    // Closes the open step, undoes it and drops it, so it can be neither undone nor
-    // redone; for a model without a history of its own only the close. 1 when no step is
-    // open, else 0.
+    // Takes the open step away, so it can be neither undone nor redone, and gives back the
+    // steps there were to redo; for a model without a history of its own only closes it.
+    // 1 when no step is open, else 0.
     int RollBackStep();
 
     // ---- pair shells ----
@@ -124,6 +125,18 @@ class ktModelingCommand : public ktCommandBase {
     // The target shells, gathered from the selection when there is no list yet.
     const ktElemList& Targets();
 
+    // Adds the shells of a native model file to the model and returns them; a file
+    // without shells adds nothing. The file's model attributes (a temporary frame among
+    // them) stay out: loaded with the shells they would replace the model's own without a
+    // record of what they replaced, and an undo would then take the model's own away.
+    static ktElemList LoadShellsOnly(znModel* model, const char* path);
+    // Runs load, which adds shells to the current model (a step of their own when the
+    // model has a history), then pair, which makes the command's step for them, so that
+    // one undo takes both back. When either fails the model is as before (what was
+    // loaded is taken back) and failure is returned, else 0.
+    int LoadAndPair(int failure, const std::function<ktElemList()>& load,
+                    const std::function<void(const ktElemList&)>& pair);
+
     std::optional<ktElemList> targets_;
     std::optional<ktElemList> selection_;
     int changed_ = 0;
@@ -133,6 +146,9 @@ class ktModelingCommand : public ktCommandBase {
   private:
     // Cancels the step the command holds open, ignoring a second failure.
     void CancelOpenStep();
+    // Takes back what a failed LoadAndPair left of the load: the steps closed so far, or
+    // the shells by id in a model without a history.
+    static void DropLoad(znModel* model, int steps, const std::vector<int>& loadedIds);
 
     // ---- element frames ----
   public:

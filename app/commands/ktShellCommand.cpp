@@ -70,14 +70,21 @@ const char* ktShellCommand::SceneDebugString(const char* className) {
     return SetDebugText(std::string(className) + " : scene = " + ktSceneText(scene_));
 }
 
-void ktShellCommand::DeleteShell(znShell* shell) {
+void ktShellCommand::Unpair(znShell* rounded) {
     int role = 0, polygonId = 0;
-    if (ReadPair(shell, role, polygonId) && role == 1) {
-        znShell* polygon = shell->Model()->FindShell(polygonId);
-        int partnerId = 0;
-        if (polygon != nullptr && PartnerIdOf(polygon, partnerId) && partnerId == shell->Id())
-            Unlink(polygon);
+    if (!ReadPair(rounded, role, polygonId) || role != 1) return;
+    znShell* polygon = rounded->Model()->FindShell(polygonId);
+    if (polygon != nullptr && PartnerShellOf(polygon) == rounded) {
+        Unlink(polygon);
+        // The polygon shell awaits a new partner rather than naming a shell that goes: a
+        // later shell may get that id, and would be taken for its partner.
+        WritePair(polygon, 0, -1);
     }
+    rounded->RemoveAttr(kPairShell, 0);
+}
+
+void ktShellCommand::DeleteShell(znShell* shell) {
+    Unpair(shell);
     zn_World->Euler()->KillShell(shell);
 }
 

@@ -27,8 +27,11 @@ class ktShellCommand : public ktModelingCommand {
     static bool HasPair(const znShell* shell);
     // Takes the polygon shell's round link away when it has one.
     static void Unlink(znShell* shell);
-    // Deletes the shell; a rounded shell first leaves the link of its polygon shell, which
-    // would otherwise hold on to it.
+    // Parts a rounded shell from its polygon shell: the link goes, the polygon shell that
+    // named it is marked to get a new partner, and the rounded shell is a plain one. Other
+    // shells are left as they are.
+    static void Unpair(znShell* rounded);
+    // Deletes the shell, a rounded one parted from its polygon shell first.
     static void DeleteShell(znShell* shell);
     // Writes the shells to the copy buffer, replacing what it held, and deletes them.
     static void BufferAndDelete(const ktElemList& shells);

@@ -138,6 +138,33 @@ TEST_F(EditCommandTest, ARoundedShellAloneGoesWithoutItsPolygonShell) {
     }
 }
 
+// A rounded shell deleted or cut without its polygon shell leaves that shell waiting
+// for a new partner instead of naming a shell that is gone (whose id a later shell may
+// get); a cut one goes into the buffer as a plain shell, so that pasted it claims no
+// polygon shell.
+TEST_F(EditCommandTest, ARoundedShellTakenAloneLeavesNoNameBehind) {
+    for (const bool cut : {false, true}) {
+        SCOPED_TRACE(cut ? "cut" : "delete");
+        znShell* pair = RoundedCube();
+        const std::string before = topo::DumpModel(*Model());
+        const ktElemList selection{PartnerOf(pair)};
+        ASSERT_EQ(cut ? Run<miMCmdCut>(selection) : Run<miMCmdClear>(selection), 0);
+        EXPECT_EQ(PairOf(pair), (Pair{0, -1}));
+        EXPECT_EQ(cmdsteps::PairFaults(*Model()), "");
+        if (cut) {
+            EXPECT_EQ(BufferPairs(), (std::vector<Pair>{{}}));
+            ASSERT_EQ(Run<miMCmdPaste>(), 0);
+            EXPECT_EQ(cmdsteps::PairFaults(*Model()), "");
+            EXPECT_EQ(PairOf(pair), (Pair{0, -1}));
+            ASSERT_EQ(cmdsteps::Undo(), 0);
+        }
+        EXPECT_EQ(cmdsteps::SaveFaults(scratch_.File("alone.dmd")), "");
+        ASSERT_EQ(cmdsteps::Undo(), 0);
+        EXPECT_EQ(topo::DumpModel(*Model()), before);
+        ASSERT_EQ(Run<miMCmdClear>(ktElemList{pair}), 0);
+    }
+}
+
 TEST_F(EditCommandTest, CutOfAPlainShellPastesBackWithoutPartner) {
     znShell* plain = PlainCube();
     const std::string before = topo::DumpModel(*Model());

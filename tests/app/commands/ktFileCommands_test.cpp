@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "CommandKit.h"
+#include "CommandSteps.h"
 #include "ModelDump.h"
+#include "ktEditCommands.h"
 #include "ktFileCommands.h"
 #include "znAtValues.h"
 #include "znEuler.h"
@@ -84,11 +86,15 @@ class FileCommandTest : public CommandTest {
         RoundedCube();
         RoundedCube(roundtest::Moved(roundtest::Cube(), znVector(4, 0, 0)));
         Build(roundtest::Moved(roundtest::Cube(), znVector(8, 0, 0)));
+        znMatrix m;
+        m.Element(3, 2) = 2.0;
+        SetFrame(m);
+    }
+    // The temporary frame, set in a step of its own.
+    static void SetFrame(const znMatrix& m) {
         znAtDataPtr prototype(new znAtMatrix(ktModelingCommand::kFrameMatrix));
         zn_World->RegisterAttrType(prototype.Get());
-        InStep([] {
-            znMatrix m;
-            m.Element(3, 2) = 2.0;
+        InStep([&] {
             znAtDataPtr frame(new znAtMatrix(ktModelingCommand::kFrameMatrix));
             frame->SetValues(&m, 1);
             Model()->SetAttr(frame.Get(), 0);
@@ -254,6 +260,52 @@ TEST_F(FileCommandTest, InsertReadsIntoTheCurrentModel) {
         paired += pair.size() == 2 && pair[0] == 0 && Model()->FindShell(pair[1]) != nullptr;
     }
     EXPECT_EQ(paired, 2);
+}
+
+// Inserting is one step, taken back by one Undo, and brings the file's shells only: a
+// file that carries a temporary frame (as other writers leave one) does not replace the
+// model's own.
+TEST_F(FileCommandTest, InsertBringsShellsOnlyAndOneUndoTakesItBack) {
+    TwoPairs();
+    // The file as Save writes it (the partners left out, their shells marked to get new
+    // ones), but with the frame.
+    InStep([] {
+        for (znShell* s : cmdkit::Shells(Model())) {
+            const std::vector<int> pair = PairOf(s);
+            if (pair.size() == 2 && pair[0] == 1) zn_World->SurfaceShapeOps()->KillShell(s->Shape());
+        }
+        for (znShell* s : cmdkit::Shells(Model())) {
+            if (PairOf(s).size() == 2) {
+                const std::int32_t awaiting[2] = {0, -1};
+                znAtDataPtr value(new znAtInt(ktModelingCommand::kPairShell));
+                value->SetValues(awaiting, 2);
+                s->SetAttr(value.Get(), 0);
+            }
+        }
+    });
+    const std::string path = dir_.File("framed.dmd");
+    zn_World->Euler()->SaveModel(Model(), path.c_str(), 0, 1, 0);
+    ASSERT_TRUE(fs::exists(path));
+    zn_World->HistoryOps()->Undo(Model());
+    znMatrix m;
+    m.Element(3, 0) = 5.0;
+    SetFrame(m);
+    const std::string before = topo::DumpModel(*Model());
+
+    ktMCmdReadModel c;
+    c.Init();
+    c.SetFileName(path.c_str());
+    c.SetInsertMode(1);
+    ASSERT_EQ(c.Execute(), 0);
+    EXPECT_EQ(cmdkit::Shells(Model()).size(), 10u);  // three shells read, two rounded
+    const znAtDataPtr frame = Model()->GetAttr(ktModelingCommand::kFrameMatrix);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(static_cast<const znMatrix*>(frame->Data())->Element(3, 0), 5.0);
+    EXPECT_EQ(cmdsteps::PairFaults(*Model()), "");
+    EXPECT_EQ(cmdsteps::Undo(), 0);
+    EXPECT_EQ(topo::DumpModel(*Model()), before);
+    EXPECT_EQ(cmdsteps::Run<miMCmdRedo>(), 0);
+    EXPECT_EQ(cmdsteps::SaveFaults(dir_.File("inserted.dmd")), "");
 }
 
 TEST_F(FileCommandTest, FailedOpenLeavesTheCurrentModel) {

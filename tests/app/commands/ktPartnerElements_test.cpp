@@ -189,6 +189,9 @@ TEST_F(PartnerElementsTest, SelectedElementsOfARemovedPartnerAreNeverUsed) {
     const PairPick shells = [](znShell* p, znShell* r) {
         return std::pair<znElem*, znElem*>{p, r};
     };
+    const PairPick edgeAndFace = [](znShell* p, znShell* r) {
+        return std::pair<znElem*, znElem*>{p->EdgeRing(), r->FaceRing()};
+    };
     const struct {
         const char* name;
         roundtest::Mesh mesh;
@@ -199,6 +202,7 @@ TEST_F(PartnerElementsTest, SelectedElementsOfARemovedPartnerAreNeverUsed) {
         {"edge removal", roundtest::Cube(), edges, Plain<miMCmdDeleteEdge>()},
         {"vertex removal", roundtest::CubeWithSplitEdge(1), middles, Plain<miMCmdDeleteVertex>()},
         {"unround", roundtest::Cube(), shells, Plain<hcMCmdUnRoundShell>()},
+        {"edge division", roundtest::Cube(), edgeAndFace, Plain<miMCmdDivideEdge>()},
     };
     for (const auto& c : cases) {
         for (const bool partnerFirst : {false, true}) {

@@ -207,6 +207,19 @@ TEST_F(TopologyTest, CoplanarQuadsAloneFailWithNothingToRedo) {
     EXPECT_EQ(cmdkit::CurrentIndex(Model()->History()), cmdkit::NodeCount(Model()->History()) - 1);
 }
 
+// A refusal after an Undo takes only its own step away: the step the user could redo is
+// still there, as it was before the command.
+TEST_F(TopologyTest, ARefusalKeepsTheStepsToRedo) {
+    znShell* cube = Build(roundtest::Cube());
+    ASSERT_EQ(Run<miMCmdDeleteEdge>({cube->EdgeRing()}), 0);
+    zn_World->HistoryOps()->Undo(Model());
+    znVertex* corner = probe::VertexAt(cube, {1, 1, 1});
+    ExpectNothingChanged([&] { EXPECT_EQ(Run<miMCmdDeleteVertex>({corner}), 41); });
+    EXPECT_NE(Model()->History()->Current()->Next(), nullptr);
+    zn_World->HistoryOps()->Redo(Model());
+    EXPECT_EQ(probe::FaceCount(cube), 5);
+}
+
 TEST_F(TopologyTest, CuttingACubeCorner) {
     znShell* cube = Build(roundtest::Cube());
     const std::string before = topo::DumpModel(*Model());
