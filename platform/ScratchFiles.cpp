@@ -115,7 +115,6 @@ std::string CreateUniqueFile(const std::string& dir, const char* prefix) {
     return std::string(name.data());
 }
 
-
 void RemoveAbandonedClaims(const std::string& dir, const std::string& stem,
                            const std::string& suffix) {
     if (dir.empty()) return;
@@ -149,7 +148,8 @@ ScratchClaim::~ScratchClaim() {
     GiveUp();
 }
 
-bool ScratchClaim::Take(const std::string& dir, const std::string& stem, const std::string& suffix) {
+bool ScratchClaim::Take(const std::string& dir, const std::string& stem,
+                        const std::string& suffix) {
     GiveUp();
     if (dir.empty()) return false;
     RemoveAbandonedClaims(dir, stem, suffix);

@@ -132,7 +132,8 @@ znModel* ktMCmdReadModel::ReadFile(int kind, znModel* model, znArray<znShell*>& 
         case 3: return ktExchange().readKWF3(model, path, 0, &shells, nullptr, nullptr);
         // A native file is read as a model of its own; inserted, it goes through
         // LoadShellsOnly.
-        default: return Euler().LoadModel(path, nullptr, nullptr);
+        default:
+            return Euler().LoadModel(path, nullptr, nullptr);
     }
 }
 

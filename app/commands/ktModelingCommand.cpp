@@ -24,11 +24,11 @@
 #include "znLoop.h"
 #include "znMatrix.h"
 #include "znModel.h"
+#include "znPoint.h"
 #include "znShape.h"
 #include "znShell.h"
-#include "znPoint.h"
-#include "znSurface.h"
 #include "znSsOp.h"
+#include "znSurface.h"
 #include "znTempFile.h"
 #include "znVertex.h"
 #include "znWorld.h"
@@ -436,11 +436,16 @@ int ktModelingCommand::GatherTargetShells() {
 znShell* ktModelingCommand::ShellOf(znElem* elem) {
     if (elem == nullptr) return nullptr;
     switch (elem->Type()) {
-        case ZN_KIND_VERTEX: return static_cast<znVertex*>(elem)->Shell();
-        case ZN_KIND_EDGE: return static_cast<znEdge*>(elem)->Shell();
-        case ZN_KIND_FACE: return static_cast<znFace*>(elem)->Shell();
-        case ZN_KIND_SHELL: return static_cast<znShell*>(elem);
-        default: return nullptr;
+        case ZN_KIND_VERTEX:
+            return static_cast<znVertex*>(elem)->Shell();
+        case ZN_KIND_EDGE:
+            return static_cast<znEdge*>(elem)->Shell();
+        case ZN_KIND_FACE:
+            return static_cast<znFace*>(elem)->Shell();
+        case ZN_KIND_SHELL:
+            return static_cast<znShell*>(elem);
+        default:
+            return nullptr;
     }
 }
 

@@ -9,8 +9,9 @@
 
 // Sets the rounding factor of the selected vertices and edges, of the outer-loop edges of
 // the selected faces and of every edge of the selected shells, and re-rounds the pairs
-// concerned. Elements of rounded partners are left out. Level 0 makes them sharp (0.0), level 1 slightly rounded (0.5), any other
-// level takes their own factor away, so that they round fully.
+// concerned; elements of rounded partners are left out. Level 0 makes them sharp (0.0),
+// level 1 slightly rounded (0.5), any other level takes their own factor away, so that
+// they round fully.
 class ktMCmdRoundEdge : public ktShellCommand {
   public:
     int Init() override;

@@ -177,7 +177,8 @@ int ktPieceworkCommand::RemoveEach(const ktmesh::LiveSelection& selected, int ki
 }
 
 int miMCmdFillEdge::Execute() {
-    return RunPass(42, false, [this](const ktmesh::LiveSelection& selected) { return Fill(selected); });
+    return RunPass(42, false,
+                   [this](const ktmesh::LiveSelection& selected) { return Fill(selected); });
 }
 
 int miMCmdFillEdge::Fill(const ktmesh::LiveSelection& selected) {

@@ -97,7 +97,8 @@ TEST_F(ScratchClaimTest, OnlyTheClaimsOfEndedProcessesAreCleared) {
     // Other names.
     const std::set<std::string> others = {"~buffer-short.lock", "~buffer-Ab3dEf.lock.bak",
                                           "other-Ab3dEf.lock", "notes.tmp"};
-    for (const std::string& name : others) Write(name, "4242\n");
+    for (const std::string& name : others)
+        Write(name, "4242\n");
 
     platform::RemoveAbandonedClaims(dir_, kStem, kSuffix);
     std::set<std::string> expected = others;
@@ -115,7 +116,8 @@ TEST_F(ScratchClaimTest, AForkedProcessNeverGivesUpTheClaimItInherited) {
     // folder: the parent's claim is held, by the parent.
     EXPECT_EQ(InChild([&] {
                   platform::ScratchClaim own;
-                  const bool taken = claim.Take(dir_, kStem, kSuffix) && own.Take(dir_, kStem, kSuffix);
+                  const bool taken =
+                      claim.Take(dir_, kStem, kSuffix) && own.Take(dir_, kStem, kSuffix);
                   return taken && fs::exists(path) ? 0 : 1;
               }),
               0);

@@ -67,7 +67,8 @@ std::string PairFaults(const znModel& model) {
         const znShell* other = model.FindShell(pair[1]);
         if (pair[0] == 1) {
             const std::vector<int> back = other != nullptr ? PairOf(*other) : std::vector<int>();
-            if (back != std::vector<int>{0, s->Id()}) fault(s, "a rounded shell its polygon shell does not name");
+            if (back != std::vector<int>{0, s->Id()})
+                fault(s, "a rounded shell its polygon shell does not name");
             continue;
         }
         if (other == nullptr) continue;

@@ -272,7 +272,8 @@ TEST_F(FileCommandTest, InsertBringsShellsOnlyAndOneUndoTakesItBack) {
     InStep([] {
         for (znShell* s : cmdkit::Shells(Model())) {
             const std::vector<int> pair = PairOf(s);
-            if (pair.size() == 2 && pair[0] == 1) zn_World->SurfaceShapeOps()->KillShell(s->Shape());
+            if (pair.size() == 2 && pair[0] == 1)
+                zn_World->SurfaceShapeOps()->KillShell(s->Shape());
         }
         for (znShell* s : cmdkit::Shells(Model())) {
             if (PairOf(s).size() == 2) {

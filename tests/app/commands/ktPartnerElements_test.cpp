@@ -55,10 +55,14 @@ class PartnerElementsTest : public CommandTest {
     // straight edges, which the edge division takes.
     static znShell* SharpRoundedPrism() {
         hcMCmdPrimitive prism;
-        EXPECT_EQ(cmdsteps::RunWith(prism, std::nullopt, [](hcMCmdPrimitive& c) { c.SetParams(2.0, 4); }), 0);
+        EXPECT_EQ(
+            cmdsteps::RunWith(prism, std::nullopt, [](hcMCmdPrimitive& c) { c.SetParams(2.0, 4); }),
+            0);
         znShell* shell = cmdkit::Shells(Model()).back();
         ktMCmdRoundEdge sharp;
-        EXPECT_EQ(cmdsteps::RunWith(sharp, ktElemList{shell}, [](ktMCmdRoundEdge& c) { c.SetLevel(0); }), 0);
+        EXPECT_EQ(
+            cmdsteps::RunWith(sharp, ktElemList{shell}, [](ktMCmdRoundEdge& c) { c.SetLevel(0); }),
+            0);
         EXPECT_EQ(cmdsteps::Run<hcMCmdRoundShell>(ktElemList{shell}), 0);
         EXPECT_NE(PartnerOf(shell), nullptr);
         return shell;
@@ -160,7 +164,8 @@ TEST_F(PartnerElementsTest, APairThatCannotBeLinkedBlocksNeitherSaveNorCommands)
     EXPECT_EQ(cmdsteps::ReloadFaults(dir_.File("kept.dmd")), "");
     ktMCmdReadModel open;
     const std::string kept = dir_.File("kept.dmd");
-    ASSERT_EQ(cmdsteps::RunWith(open, std::nullopt, [&](ktMCmdReadModel& r) { r.SetFileName(kept.c_str()); }),
+    ASSERT_EQ(cmdsteps::RunWith(open, std::nullopt,
+                                [&](ktMCmdReadModel& r) { r.SetFileName(kept.c_str()); }),
               0);
     EXPECT_EQ(cmdkit::Shells(Model()).size(), 2u);
     ExpectSaveable();
@@ -179,7 +184,8 @@ TEST_F(PartnerElementsTest, APairThatCannotBeLinkedBlocksNeitherSaveNorCommands)
 // The selection names elements of a polygon shell and of its rounded partner, which the
 // command removes before it edits the polygon shell and makes anew after.
 TEST_F(PartnerElementsTest, SelectedElementsOfARemovedPartnerAreNeverUsed) {
-    using PairPick = std::function<std::pair<znElem*, znElem*>(znShell* polygon, znShell* rounded)>;
+    using PairPick =
+        std::function<std::pair<znElem*, znElem*>(znShell * polygon, znShell * rounded)>;
     const PairPick edges = [](znShell* p, znShell* r) {
         return std::pair<znElem*, znElem*>{p->EdgeRing(), r->EdgeRing()};
     };
@@ -211,7 +217,8 @@ TEST_F(PartnerElementsTest, SelectedElementsOfARemovedPartnerAreNeverUsed) {
             znShell* polygon = RoundedCube(c.mesh);
             const auto [own, partners] = c.pick(polygon, PartnerOf(polygon));
             const std::string before = topo::DumpModel(*Model());
-            EXPECT_EQ(c.run(partnerFirst ? ktElemList{partners, own} : ktElemList{own, partners}), 0);
+            EXPECT_EQ(c.run(partnerFirst ? ktElemList{partners, own} : ktElemList{own, partners}),
+                      0);
             ExpectSaveable();
             EXPECT_EQ(cmdsteps::Undo(), 0);
             EXPECT_EQ(topo::DumpModel(*Model()), before);
