@@ -106,6 +106,7 @@ int hcMCmdDivideFace::Execute() {
 int hcMCmdDivideFace::Divide() {
     faces_.clear();
     result_.emplace();
+    // Faces of rounded partners are passed over as curved ones are.
     DropPartnerElements();
     if (selection_) {
         for (znElem* elem : *selection_) {

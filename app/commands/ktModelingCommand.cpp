@@ -144,32 +144,38 @@ void ktModelingCommand::CancelOpenStep() {
 ktElemList ktModelingCommand::LoadShellsOnly(znModel* model, const char* path) {
     znEuler& euler = *zn_World->Euler();
     // Read into a model of its own, the file leaves its model attributes there; its shells
-    // reach the model through a file that holds nothing else.
-    znModel* read = euler.LoadModel(path, nullptr, nullptr);
-    std::string shellsOnly;
-    const auto cleanUp = [&] {
-        euler.DeleteModel(read, nullptr);
-        if (!shellsOnly.empty()) std::remove(shellsOnly.c_str());
-    };
-    znArray<znShell*> shells;
-    try {
-        if (read->FirstShell() == nullptr) {
-            cleanUp();
-            return {};
+    // reach the model through a file that holds nothing else. Both go however this ends.
+    class Scratch {
+      public:
+        Scratch(znEuler& euler, znModel* read) : euler_(euler), read_(read) {}
+        ~Scratch() {
+            if (!file.empty()) std::remove(file.c_str());
+            try {
+                euler_.DeleteModel(read_, nullptr);
+            } catch (...) {
+                // What went wrong before is the failure to report.
+            }
         }
-        const znArray<znAtDataPtr> attributes = read->GetAttrList();
-        for (int i = 0; i < attributes.Size(); ++i)
-            read->RemoveAttr(attributes[i]->Name(), znElem::kAttrDirect | znElem::kAttrNoHook);
-        char name[ZN_MAX_PATH];
-        if (znTempFileName(name, "zn") == nullptr) throw znErrFileNoOpen(kUnit, kLineNoShellsFile);
-        shellsOnly = name;
-        euler.SaveShells(read->GetShells(), shellsOnly.c_str(), 0, 1);
-        euler.LoadShells(shells, model, shellsOnly.c_str(), nullptr, nullptr);
-    } catch (...) {
-        cleanUp();
-        throw;
-    }
-    cleanUp();
+        Scratch(const Scratch&) = delete;
+        Scratch& operator=(const Scratch&) = delete;
+        std::string file;
+
+      private:
+        znEuler& euler_;
+        znModel* read_;
+    };
+    znModel* read = euler.LoadModel(path, nullptr, nullptr);
+    Scratch scratch(euler, read);
+    if (read->FirstShell() == nullptr) return {};
+    const znArray<znAtDataPtr> attributes = read->GetAttrList();
+    for (int i = 0; i < attributes.Size(); ++i)
+        read->RemoveAttr(attributes[i]->Name(), znElem::kAttrDirect | znElem::kAttrNoHook);
+    char name[ZN_MAX_PATH];
+    if (znTempFileName(name, "zn") == nullptr) throw znErrFileNoOpen(kUnit, kLineNoShellsFile);
+    scratch.file = name;
+    euler.SaveShells(read->GetShells(), name, 0, 1);
+    znArray<znShell*> shells;
+    euler.LoadShells(shells, model, name, nullptr, nullptr);
     return ktElemList(shells.Data(), shells.Data() + shells.Size());
 }
 
