@@ -126,7 +126,8 @@ void znSsOp0::MatchLoops(znLoop* a, znLoop* b, znVertex* va, znVertex* vb, znHal
                          znHalfEdge** hb) {
     *ha = nullptr;
     *hb = nullptr;
-    const Mark seen("V%");
+    // The marks go with the Mark, also when a refusal below leaves early.
+    Mark seen("V%");
     znHalfEdge* const firstA = a->FirstHalfEdge();
     znHalfEdge* const firstB = b->FirstHalfEdge();
     znHalfEdge* x = firstA;
@@ -140,14 +141,6 @@ void znSsOp0::MatchLoops(znLoop* a, znLoop* b, znVertex* va, znVertex* vb, znHal
         x = x->Next();
         y = y->Next();
     } while (x != firstA && y != firstB);
-    znHalfEdge* cx = firstA;
-    znHalfEdge* cy = firstB;
-    do {
-        seen.Clear(cx->Vertex());
-        seen.Clear(cy->Vertex());
-        cx = cx->Next();
-        cy = cy->Next();
-    } while (cx != firstA && cy != firstB);
     // Loops of different lengths, a loop through a vertex twice, or loops that share a
     // vertex.
     if (x != firstA || y != firstB) throw znErrInvSurface(kUnit, kLineMatchLength);

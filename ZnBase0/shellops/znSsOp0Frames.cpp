@@ -8,6 +8,7 @@
 #include "znCurve.h"
 #include "znEdSeq.h"
 #include "znEps.h"
+#include "znError.h"
 #include "znFcSet.h"
 #include "znMatrix.h"
 #include "znPoint.h"
@@ -16,6 +17,10 @@
 #include "znSurface.h"
 
 namespace {
+
+constexpr const char* kUnit = "znSsOp0";
+constexpr int kLineFaceTwice = 701;
+constexpr int kLineEdgeTwice = 702;
 
 const znVector kYAxis(0.0, 1.0, 0.0);
 const znVector kZAxis(0.0, 0.0, 1.0);
@@ -174,6 +179,9 @@ znPoint* znSsOp0::VertexVector(znPoint* vertex, znMatrix* frame) {
 znArray<znCurve*> znSsOp0::EdgeVector(znArray<znCurve*>& edges, znMatrix* frame) {
     znSsOp0Walk::CheckAll(edges, 2, 2);
     if (edges.Size() == 0) return {};
+    // The chain sort refuses a repeat only after it has marked half-edges; a query must
+    // leave nothing behind.
+    if (znSsOp0Walk::HasRepeat(edges)) throw znErrInvEdSeq(kUnit, kLineEdgeTwice);
     znEdSeq list;
     for (std::int32_t i = 0; i < edges.Size(); ++i) {
         const znEdge* e = znSsOp0Walk::EdgeOf(edges[i]);
@@ -222,6 +230,9 @@ znArray<znCurve*> znSsOp0::EdgeVector(znArray<znCurve*>& edges, znMatrix* frame)
 znArray<znSurface*> znSsOp0::FaceVector(znArray<znSurface*>& faces, znMatrix* frame) {
     znSsOp0Walk::CheckAll(faces, 2);
     if (faces.Size() == 0) return {};
+    // The face set refuses a repeat only after it has marked faces; a query must leave
+    // nothing behind.
+    if (znSsOp0Walk::HasRepeat(faces)) throw znErrInvFcSet(kUnit, kLineFaceTwice);
     znFcSet set;
     for (std::int32_t i = 0; i < faces.Size(); ++i)
         set.Append(znSsOp0Walk::FaceOf(faces[i]));

@@ -18,6 +18,7 @@
 #include "znShape.h"
 #include "znShell.h"
 #include "znSsOp0.h"
+#include "znSsOp0Edit.h"
 #include "znSsOp0Link.h"
 #include "znSsOp0Round.h"
 #include "znSurface.h"
@@ -137,9 +138,8 @@ znArray<znSurface*> znroundlink::MarkedLoopPoints(znShell* shell) {
             } while (l != h);
         }
     }
-    char faceMark[16] = {};
-    zn_World->MakeTempAttrName("F%", faceMark);
-    std::vector<znFace*> markedFaces;
+    // The faces already reported carry a mark until the walk is over, however it ends.
+    znSsOp0Edit::Mark reported("F%");
     std::vector<znHalfEdge*> partnerFan;
     ForEachMarked(shell, [&](znVertex* v) {
         Link link;
@@ -152,18 +152,14 @@ znArray<znSurface*> znroundlink::MarkedLoopPoints(znShell* shell) {
             if (!loop->GetAttr(znround::kLoopCentre))
                 znround::SetVector(loop, znround::kLoopCentre, loop->Center());
             znFace* const face = loop->Face();
-            if (face == nullptr || face->Surface() == nullptr || face->GetAttr(faceMark)) continue;
-            znAtDataPtr mark(new znAtInt(faceMark));
-            face->SetAttr(mark.Get(), 0);
-            markedFaces.push_back(face);
+            if (face == nullptr || face->Surface() == nullptr || reported.On(face)) continue;
+            reported.Set(face);
             const znFace* partnerFace =
                 k < partnerFan.size() ? partnerFan[k]->Loop()->Face() : nullptr;
             if (partnerFace != nullptr && partnerFace->Surface() != nullptr)
                 touched.Append(partnerFace->Surface());
         }
     });
-    for (znFace* f : markedFaces)
-        f->RemoveAttr(faceMark, 0);
     return touched;
 }
 
