@@ -11,6 +11,7 @@
 #include "znVector.h"
 
 class znEdge;
+class znFace;
 class znHalfEdge;
 class znLoop;
 class znShell;
@@ -434,9 +435,15 @@ class znSsOp0 : public znSsOp {
     // ---- face division and bridging ----
     // Replaces the face by the pieces the surface module divides it into: a polygon face
     // filled into polygons, a Gregory face split into four-sided loops, sewn into the hole
-    // the face leaves. The pieces' surfaces, or the face's own when it stays whole.
-    // znErrInvResult when the pieces do not make one shell (they stay, the face whole).
+    // the face leaves in its own shell, also where the face borders an opening. The
+    // pieces' surfaces, or the face's own when it stays whole. znErrInvResult when the
+    // pieces do not make one shell or do not end up in the face's shell, with everything
+    // taken back.
     znArray<znSurface*> DivideFace(znSurface* face) override;
+    // The division's changes: the pieces made from the polygons (kind 0) or the loops
+    // (other kinds) and sewn into the face's shell in its place; their surfaces.
+    znArray<znSurface*> SewPiecesInto(znFace* face, int kind, const znPolygon& polygons,
+                                      const znArray<znBound>& loops);
     // Removes the two faces, each of one loop of as many edges as the other's, and joins
     // their loops by a ring of quadrilaterals; the ring's surfaces, face A's first. Both
     // starts given fix the first pair of vertices joined, otherwise the pairing with the
