@@ -13,6 +13,7 @@
 #include "znMatrix.h"
 #include "znPoint.h"
 #include "znSsOp0.h"
+#include "znSsOp0Reach.h"
 #include "znSsOp0Walk.h"
 #include "znSurface.h"
 
@@ -32,7 +33,9 @@ znVector SignedNormal(znLoop* loop) {
     return f != nullptr && f->OuterLoop() == loop ? n : -n;
 }
 
+// A vector whose squared length is no number has no direction: it counts as zero.
 znVector Normalized(znVector v, double tol) {
+    if (!znSsOp0Reach::InReach(v)) return znVector();
     v.Normalize(tol);
     return v;
 }
@@ -137,7 +140,7 @@ znMatrix ChainFrame(const znVector& o, const znBound& bound, bool open,
     if (open) {
         for (std::int32_t i = 0; i < bound.Count() / 2; ++i)
             t += MidTangent(*bound.Curve(i));
-        t.Normalize(znEps::Current().DistTol());
+        t = Normalized(t, znEps::Current().DistTol());
         if (t[0] < 0.0) t = -t;
     }
     const znVector n = EdgeNormal(curves, rel);
@@ -154,7 +157,8 @@ znMatrix ChainFrame(const znVector& o, const znBound& bound, bool open,
 
 znMatrix znSsOp0::LocalFrame(const znVector& origin, const znVector& direction) {
     const double rel = znEps::Current().RelTol();
-    const znVector z = direction.IsZero(znEps::Current().e0) ? kZAxis : direction;
+    const bool none = !znSsOp0Reach::InReach(direction) || direction.IsZero(znEps::Current().e0);
+    const znVector z = none ? kZAxis : direction;
     znVector x = znVector::Cross(kYAxis, z);
     if (x.IsZero(rel)) x = znVector::Cross(z, kZAxis);
     x.Normalize(rel);
@@ -261,7 +265,7 @@ znArray<znSurface*> znSsOp0::FaceVector(znArray<znSurface*>& faces, znMatrix* fr
             n += b.AreaNormal(unit);
         }
         o /= static_cast<double>(loops.Size());
-        n.Normalize(znEps::Current().RelTol());
+        n = Normalized(n, znEps::Current().RelTol());
     } else {
         // A closed patch has no rim to face: its frame stands upright at its middle.
         const znArray<znPoint*> corners = CollectVerticesOfFaces(group);

@@ -27,6 +27,9 @@
 
 namespace {
 
+constexpr const char* kUnit = "znRndOp0";
+constexpr int kLineOutOfReach = 416;
+
 // Takes a stored vector off the element; false when it has none.
 bool TakeVector(znElem* elem, const char* name, znVector& out) {
     const znAtDataPtr value = elem->RemoveAttr(name, 0);
@@ -193,6 +196,7 @@ znArray<znSurface*> znSsOp0::ReRoundShell(znSs* polygonShape) {
     // The same checks as unlinking, before any change.
     znShell* const gregory = znroundlink::CheckedPartner(polygonShape);
     znShell* const polygon = polygonShape->Shell();
+    if (!znround::WithinRoundReach(polygon)) throw znErrInvVector(kUnit, kLineOutOfReach);
     znArray<znSurface*> touched = RoundLoopPoints(polygon, 1);
     MakeRoundPositions(polygon, 1);
     MakeRoundCurves(polygon, gregory);

@@ -81,6 +81,8 @@ class znSsOp0 : public znSsOp {
 
     // Rounds a polygon shell in place into a Gregory shell: vertices to their rounded
     // positions, edges to cubic Beziers (or left straight), all in the open history step.
+    // A shell whose coordinates or half-edge factors reach too far for the rounding's
+    // squared lengths to stay finite is refused before any change (znErrInvVector).
     void RoundShell(znSs* polygonShape) override;
 
     // The same reads on the topology, without validation.
@@ -128,7 +130,8 @@ class znSsOp0 : public znSsOp {
     // changes, so that the next re-rounding of a linked pair picks it up; setting a value
     // equal to the stored one marks nothing. Negative and non-finite factors are stored as
     // 0.0 (sharp), the shell factor is held to [-1, 1] with a non-finite one stored as 0.0;
-    // no factor is refused. Side 1 names an edge's first half-edge, any other value its
+    // a half-edge factor that is not finite or whose squared length overflows is refused
+    // (znErrInvVector) before any change, since the rounding scales vectors by it. Side 1 names an edge's first half-edge, any other value its
     // second. The resets answer what the reads would have and remove the factor.
     void SetHalfEdgeRoundFactor(znCurve* edge, int side, const znVector& factor) override;
     void SetVertexRoundFactor(znPoint* vertex, double factor) override;
@@ -155,6 +158,10 @@ class znSsOp0 : public znSsOp {
     // The vertex moves to the image of its position; on a Bezier shape the curves at it
     // can be kept, their end control point following the vertex and the inner one next to
     // it taking the same transform. A linked polygon vertex is marked for re-rounding.
+    // Arguments that are not finite or whose squared lengths overflow, and images of the
+    // vertex or of its kept control points out of that reach, are refused before any
+    // change (znErrInvVector; znErrInvAngle, znErrInvNumber, znErrInvMatrix for an angle,
+    // factor or matrix that is not finite).
     void MoveVertex(znPoint* vertex, const znVector& offset, int keepCurves) override;
     // The axis need not be a unit vector; a zero axis is refused (znErrInvVector).
     void RotateVertex(znPoint* vertex, const znVector& centre, const znVector& axis, double angle,
@@ -187,7 +194,8 @@ class znSsOp0 : public znSsOp {
     // Removes every link of the pair; znErrInvSfSet when the shell has no partner.
     void UnlinkRoundShell(znSs* polygonShape) override;
     // Re-rounds the neighbourhood of the marked vertices into the partner and clears the
-    // marks; answers the partner's surfaces that changed, each once.
+    // marks; answers the partner's surfaces that changed, each once. Refused before any
+    // change for a shell out of the rounding's reach, as RoundShell refuses it.
     znArray<znSurface*> ReRoundShell(znSs* polygonShape) override;
     // The partner's SS element, or null while the shell is not linked.
     znSs* GetRoundLinkShell(znSs* shape) override;

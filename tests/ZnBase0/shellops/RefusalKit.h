@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,6 +30,14 @@ znArray<T*> List(const std::vector<T*>& items) {
 
 // The leaf class name of the znError the call throws; "" when it returns.
 using querykit::ErrorOf;
+
+// One call of a table of refusals: what it does, the leaf class it must throw ("" when it
+// must return), and the call.
+struct Case {
+    const char* label;
+    const char* error;
+    std::function<void()> call;
+};
 
 // Equal dumps, or the first lines where they part (a few of each side).
 inline ::testing::AssertionResult SameDump(const std::string& before, const std::string& after) {

@@ -60,11 +60,7 @@ class RepeatTest : public LocalEditTest {
 
 TEST_F(RepeatTest, EditsRefuseAListThatNamesAnElementTwiceBeforeAnyChange) {
     using Halves = std::vector<znHalfEdge*>;
-    const struct Case {
-        const char* label;
-        const char* error;
-        std::function<void()> call;
-    } cases[] = {
+    const refusal::Case cases[] = {
         {"faces merged, one of them twice", "znErrInvFcSet",
          [&] { S().MergeFaces(List<znSurface>({top_, front_, top_})); }},
         {"faces separated, one of them twice", "znErrInvFcSet",
@@ -88,7 +84,7 @@ TEST_F(RepeatTest, EditsRefuseAListThatNamesAnElementTwiceBeforeAnyChange) {
         {"a free side paired with the other side of its edge", "znErrInvEdSeq",
          [&] { S().PairAndSew(List(Halves{leftSide_}), List(Halves{leftSide_->Mate()})); }},
     };
-    for (const Case& c : cases) {
+    for (const refusal::Case& c : cases) {
         SCOPED_TRACE(c.label);
         const std::string before = Dump();
         const int records = RecordCount();
