@@ -554,8 +554,8 @@ class znSsOp0 : public znSsOp {
     // runs the triangle-to-quad pass (bit 1), the quadric reducer to the vertex ratio (bit
     // 2) and the pass after it (bit 3); with bit 0 on copies whose vertices keep, in
     // "V!ZtrVtx", the ids of the input vertices they stand for. Kind and group are checked
-    // for every entry before any change. The control meshes, without the shells the
-    // reducer removed.
+    // for every entry before any change; a shell named twice is taken once. The control
+    // meshes, without the shells the reducer removed.
     znArray<znSs*> MakeZentracMesh(const znArray<znSs*>& set, std::int32_t flags, double ratio,
                                    double angle) override;
     // The points of the input vertices a control vertex stands for; none without a link.

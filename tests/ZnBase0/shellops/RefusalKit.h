@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,6 +20,10 @@
 #include "znWorld.h"
 
 namespace refusal {
+
+// Numbers no operation can work with.
+inline const double kNaN = std::numeric_limits<double>::quiet_NaN();
+inline const double kInf = std::numeric_limits<double>::infinity();
 
 template <class T>
 znArray<T*> List(const std::vector<T*>& items) {

@@ -3,7 +3,6 @@
 // with a kernel error before any change, never ended on an assertion.
 #include <cmath>
 #include <functional>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -22,8 +21,8 @@ using localedit::Moved;
 using refusal::ErrorOf;
 using refusal::SameDump;
 
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
-const double kInf = std::numeric_limits<double>::infinity();
+using refusal::kInf;
+using refusal::kNaN;
 
 Mesh Scaled(Mesh m, double s) {
     for (znVector& p : m.points)

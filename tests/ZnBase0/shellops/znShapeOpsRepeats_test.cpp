@@ -94,4 +94,13 @@ TEST_F(RepeatTest, EditsRefuseAListThatNamesAnElementTwiceBeforeAnyChange) {
     }
 }
 
+TEST_F(RepeatTest, AShellNamedTwiceMakesOneControlMesh) {
+    znSs* box = static_cast<znSs*>(box_->Shape());
+    const std::size_t before = topo::ShellsOf(model_).size();
+    const znArray<znSs*> meshes = S().MakeZentracMesh(List<znSs>({box, box}), 1, 0.5, 0.5);
+    EXPECT_EQ(meshes.Size(), 1);
+    EXPECT_EQ(topo::ShellsOf(model_).size(), before + 1);
+    EXPECT_EQ(Invariants(), "");
+}
+
 }  // namespace
