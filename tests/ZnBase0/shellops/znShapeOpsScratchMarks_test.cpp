@@ -40,6 +40,10 @@ TEST_F(ScratchMarkTest, ACancelledStepLeavesNoMarkWhetherTheCallRefusedOrNot) {
         {"faces merged, one listed twice",
          [&] { S().MergeFaces(List<znSurface>({front, top, front})); }},
         {"faces stripped", [&] { S().StripFaces(List<znSurface>({top, front})); }},
+        {"the box made its own control mesh, every pass",
+         [&] { S().MakeZentracMesh(List<znSs>({static_cast<znSs*>(box->Shape())}), 2 | 4 | 8, 0.5, 0.5); }},
+        {"a control mesh of a copy, every pass",
+         [&] { S().MakeZentracMesh(List<znSs>({static_cast<znSs*>(box->Shape())}), 1 | 2 | 4 | 8, 0.5, 0.5); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

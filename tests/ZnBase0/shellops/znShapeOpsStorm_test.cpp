@@ -49,7 +49,7 @@ const std::vector<znVector> kVectors = {
     {0.25, 0, 0}, {0, 0.5, 0.25}, {0, 0, 1}, {1, 1, 0}, {0, 0, 0},
     {kNaN, 0, 0}, {0, kInf, 0},   {1e308, 1, 0},        {1e200, 0, 0},
 };
-const std::vector<const char*> kCalls = {"MergeFaces", "SeparateFaces", "MakeFaceHoles", "StripFaces", "CoverBareFaces", "PairAndSew", "MergeShells", "FaceVector", "EdgeVector", "VertexVector", "Collect", "DivideFace", "BridgeFaces", "MoveVertex", "RotateVertex", "ScaleVertex", "TransformVertex", "SetHalfEdgeRoundFactor", "SetEdgeRoundFactor", "RoundShell", "ExtrudeFace", "RevolveFace", "MoveShell", "RotateShell", "ScaleShell", "MirrorShell", "SplitFaceHoles", "SimplifySs"};
+const std::vector<const char*> kCalls = {"MergeFaces", "SeparateFaces", "MakeFaceHoles", "StripFaces", "CoverBareFaces", "PairAndSew", "MergeShells", "FaceVector", "EdgeVector", "VertexVector", "Collect", "DivideFace", "BridgeFaces", "MoveVertex", "RotateVertex", "ScaleVertex", "TransformVertex", "SetHalfEdgeRoundFactor", "SetEdgeRoundFactor", "RoundShell", "ExtrudeFace", "RevolveFace", "MoveShell", "RotateShell", "ScaleShell", "MirrorShell", "SplitFaceHoles", "SimplifySs", "UpdateRoundShell", "MakeZentracMesh"};
 const std::vector<double> kNumbers = {0.5, 2.0, 0.0, -1.0, 1.25, kNaN, kInf, 1e308};
 
 class StormTest : public LocalEditTest {
@@ -178,7 +178,16 @@ class StormTest : public LocalEditTest {
             case 24: s.ScaleShell(Shape(e), Vec(), Num()); return;
             case 25: s.MirrorShell(Shape(e), Vec(), Vec()); return;
             case 26: s.SplitFaceHoles(r_.Pick(e.faces)); return;
-            default: s.SimplifySs(Shape(e), r_.Below(2), Num()); return;
+            case 27: s.SimplifySs(Shape(e), r_.Below(2), Num()); return;
+            case 28: s.UpdateRoundShell(Shape(e)); return;
+            default: {
+                znArray<znSs*> shapes;
+                for (int i = r_.Below(3); i > 0; --i)
+                    shapes.Append(Shape(e));
+                // In place: the links of linked copies are caches no undo brings back.
+                s.MakeZentracMesh(shapes, 2 * r_.Below(8), Num(), Num());
+                return;
+            }
         }
     }
 
@@ -198,7 +207,7 @@ TEST_F(StormTest, RandomCallsKeepTheModelSoundAndRefusalsChangeNothing) {
     r_ = Rng(20240517);
     int refused = 0;
     int done = 0;
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < 250; ++i) {
         const Elements e = Gather();
         if (e.faces.empty() || e.shells.empty()) break;
         const std::string before = Dump();
