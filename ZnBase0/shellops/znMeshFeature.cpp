@@ -2,6 +2,7 @@
 // scratch attributes, and Run with the pairing and the edge removal.
 #include "znMeshFeature.h"
 
+#include <initializer_list>
 #include <vector>
 
 #include "znError.h"
@@ -33,6 +34,31 @@ void ClearClassMarks(znShell* shell) {
         e->ClearFlags(znMeshFeature::kClassMark);
 }
 
+// Takes the scratch attributes of the names off every element of the shell. They are not
+// recorded: left behind, a cancelled step would keep them.
+void ClearScratch(znShell* shell, std::initializer_list<const char*> names) {
+    const auto clear = [&](znElem* e) {
+        for (const char* name : names)
+            if (e->GetAttr(name)) e->RemoveAttr(name, 0);
+    };
+    for (znFace* f = shell->FaceRing(); f != nullptr; f = f->Next()) {
+        clear(f);
+        for (znLoop* l = f->LoopRing(); l != nullptr; l = l->Next()) {
+            znHalfEdge* const first = l->FirstHalfEdge();
+            znHalfEdge* h = first;
+            while (h != nullptr) {
+                clear(h);
+                h = h->Next();
+                if (h == first) break;
+            }
+        }
+    }
+    for (znEdge* e = shell->EdgeRing(); e != nullptr; e = e->Next())
+        clear(e);
+    for (znVertex* v = shell->VertexRing(); v != nullptr; v = v->Next())
+        clear(v);
+}
+
 }  // namespace
 
 znMeshFeature::znMeshFeature(znShell* shell) {
@@ -44,7 +70,10 @@ znMeshFeature::znMeshFeature(znShell* shell) {
 }
 
 znMeshFeature::~znMeshFeature() {
-    if (znShell* shell = FindShell()) ClearClassMarks(shell);
+    if (znShell* shell = FindShell()) {
+        ClearClassMarks(shell);
+        ClearScratch(shell, {tagName_, labelName_, spokeName_});
+    }
     ClearQueue();
 }
 

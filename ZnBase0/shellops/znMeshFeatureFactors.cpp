@@ -9,6 +9,7 @@
 #include "znEps.h"
 #include "znMeshFeature.h"
 #include "znSsOp.h"
+#include "znSsOp0Edit.h"
 #include "znQEMImpl.h"
 #include "znShape.h"
 #include "znShell.h"
@@ -41,15 +42,19 @@ void znMeshFeature::SetRoundFactors(znShell* shell, double angle) {
     const double d = zn_Eps->DistTol();
     const double edgeCos = std::cos(angle);
     const double vertexCos = std::cos(std::min(2.0 * angle, M_PI));
-    char normalName[16] = {};
-    zn_World->MakeTempAttrName("F%", normalName);
+    // The face normals are kept under a scratch name that goes again with the Mark,
+    // whether the pass finishes or not: a cancelled step would not take it away.
+    znSsOp0Edit::Mark normals("F%");
+    const char* normalName = normals.Name();
 
     for (znFace* f = shell->FaceRing(); f != nullptr; f = f->Next()) {
         if (!IsPlainFace(f)) continue;
         // Asked with an area, the loop leaves no normal cache behind on the face.
         double area = 0.0;
         const znVector n = f->LoopRing()->Normal(&area);
-        if (n.IsZero(d) == 0) qem::Put<znAtVector>(f, normalName, n);
+        if (n.IsZero(d) != 0) continue;
+        qem::Put<znAtVector>(f, normalName, n);
+        normals.Watch(f);
     }
 
     for (znEdge* e = shell->EdgeRing(); e != nullptr; e = e->Next()) {

@@ -1,9 +1,10 @@
 // The whole-shell routines both shape-operation modules serve: a shell is named by its
 // shape element, SS or CS, and each routine makes the one Euler call on that element's
 // shell. The Euler module checks the shell and the arguments, records the change in the
-// open history step and runs the attribute hooks; the routines add nothing before or
-// after, and test no shape kind. A null handle is refused as an unregistered element,
-// never followed.
+// open history step and runs the attribute hooks; the routines test no shape kind, and
+// add only the refusal of motion arguments that are not finite or whose squared lengths
+// overflow, which the Euler module would let through. A null handle is refused as an
+// unregistered element, never followed.
 #pragma once
 
 #include "znArray.h"

@@ -9,6 +9,7 @@
 #include "znEps.h"
 #include "znError.h"
 #include "znFace.h"
+#include "znHstOp.h"
 #include "znHalfEdge.h"
 #include "znLoop.h"
 #include "znPoint.h"
@@ -78,19 +79,47 @@ znArray<znSurface*> znSsOp0::DivideFace(znSurface* surface) {
     znArray<znSurface*> unchanged;
     unchanged.Append(surface);
 
+    // The division is worked out before anything changes; a face the module leaves whole
+    // is not touched.
+    znPolygon polygons;
+    znArray<znBound> loops;
+    if (kind == 0) {
+        polygons = lib.FillSingleLoopToMesh(bounds, 2, 1, 0, 1, 0.0);
+        if (IsOnePolygon(polygons)) return unchanged;
+    } else {
+        loops = lib.DivideSingleLoop(bounds, 6);
+        if (bounds.Size() == 1 && loops.Size() == 1) return unchanged;
+    }
+
+    // Everything from here on is taken back when the pieces cannot replace the face.
+    znHstOp& history = *zn_World->HistoryOps();
+    const int mark = history.NewMark();
+    znArray<znSurface*> result;
+    try {
+        result = SewPiecesInto(face, kind, polygons, loops);
+    } catch (const znError&) {
+        history.DropMark(mark);
+        throw;
+    } catch (...) {
+        // Not ours to roll back: the caller's step keeps what was done.
+        history.EndMark(mark);
+        throw;
+    }
+    history.EndMark(mark);
+    return result;
+}
+
+znArray<znSurface*> znSsOp0::SewPiecesInto(znFace* face, int kind, const znPolygon& polygons,
+                                           const znArray<znBound>& loops) {
     // The pieces come as a shell of their own, sewn into the hole the face leaves.
     znArray<znSs*> made;
     if (kind == 0) {
-        const znPolygon pieces = lib.FillSingleLoopToMesh(bounds, 2, 1, 0, 1, 0.0);
-        if (IsOnePolygon(pieces)) return unchanged;
-        made = GenerateSsFromPolygonsMode(pieces, 0.0, 0, 1);
+        made = GenerateSsFromPolygonsMode(polygons, 0.0, 0, 1);
     } else {
-        const znArray<znBound> pieces = lib.DivideSingleLoop(bounds, 6);
-        if (bounds.Size() == 1 && pieces.Size() == 1) return unchanged;
         znArray<int> outer;
-        for (std::int32_t i = 0; i < pieces.Size(); ++i)
+        for (std::int32_t i = 0; i < loops.Size(); ++i)
             outer.Append(-1);
-        made = GenerateSsFromCurvesIndexed(pieces, outer, znArray<znSurface*>(), 0.0, kind, 1);
+        made = GenerateSsFromCurvesIndexed(loops, outer, znArray<znSurface*>(), 0.0, kind, 1);
     }
     if (made.Size() != 1) throw znErrInvResult(kUnit, kLineDividePieces);
     znShell* piecesShell = made[0]->Shell();
@@ -98,6 +127,19 @@ znArray<znSurface*> znSsOp0::DivideFace(znSurface* surface) {
     for (znFace* f = piecesShell->FaceRing(); f != nullptr; f = f->Next())
         if (f->Surface() != nullptr) result.Append(f->Surface());
 
+    // Sewing joins an edge whose one side is bare to one whose other side is: an edge of
+    // the face that borders an opening (a lamina's back, a grid's rim) would have two bare
+    // sides once the face is bare, and the pieces would stay a shell of their own along
+    // it. Those openings are covered for the sewing and bared again after it.
+    const int shellId = face->Shell()->Id();
+    std::vector<int> covered;
+    znSsOp0Walk::ForEachLoopHalfEdge(face, [&](znHalfEdge* h) {
+        znFace* across = h->Mate()->Face();
+        if (across == face || across->Surface() != nullptr) return;
+        znSurface empty;
+        Euler().TieSurface(across, &empty);
+        covered.push_back(across->Id());
+    });
     Euler().DetachSurface(face);
     znArray<znShell*> pair;
     pair.Append(face->Shell());
@@ -105,6 +147,16 @@ znArray<znSurface*> znSsOp0::DivideFace(znSurface* surface) {
     const double tol = zn_Eps->DistTol();
     const znArray<znShell*> sewn = SewShells(pair, tol, 0, 0, nullptr, nullptr);
     SewShells(sewn, tol, 1, 0, nullptr, nullptr);
+    for (const int id : covered) {
+        auto* opening = static_cast<znFace*>(znSsOp0Edit::Find(ZN_KIND_FACE, id));
+        if (opening != nullptr && opening->Surface() != nullptr) Euler().DetachSurface(opening);
+    }
+
+    const znShell* shell = LiveShell(shellId);
+    for (std::int32_t i = 0; i < result.Size(); ++i) {
+        if (shell == nullptr || FaceOf(result[i])->Shell() != shell)
+            throw znErrInvResult(kUnit, kLineDividePieces);
+    }
     return result;
 }
 
@@ -126,7 +178,8 @@ void znSsOp0::MatchLoops(znLoop* a, znLoop* b, znVertex* va, znVertex* vb, znHal
                          znHalfEdge** hb) {
     *ha = nullptr;
     *hb = nullptr;
-    const Mark seen("V%");
+    // The marks go with the Mark, also when a refusal below leaves early.
+    Mark seen("V%");
     znHalfEdge* const firstA = a->FirstHalfEdge();
     znHalfEdge* const firstB = b->FirstHalfEdge();
     znHalfEdge* x = firstA;
@@ -140,14 +193,6 @@ void znSsOp0::MatchLoops(znLoop* a, znLoop* b, znVertex* va, znVertex* vb, znHal
         x = x->Next();
         y = y->Next();
     } while (x != firstA && y != firstB);
-    znHalfEdge* cx = firstA;
-    znHalfEdge* cy = firstB;
-    do {
-        seen.Clear(cx->Vertex());
-        seen.Clear(cy->Vertex());
-        cx = cx->Next();
-        cy = cy->Next();
-    } while (cx != firstA && cy != firstB);
     // Loops of different lengths, a loop through a vertex twice, or loops that share a
     // vertex.
     if (x != firstA || y != firstB) throw znErrInvSurface(kUnit, kLineMatchLength);

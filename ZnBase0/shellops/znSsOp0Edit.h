@@ -3,6 +3,8 @@
 // names, and the removal of what is left when a loop is down to one vertex.
 #pragma once
 
+#include <vector>
+
 #include "znAtValues.h"
 #include "znElHash.h"
 #include "znElem.h"
@@ -26,8 +28,10 @@ inline znElem* Find(int kind, int id) {
 }
 
 // An int value under a fresh temporary name: the one value marks every element it is set
-// on. The marks are not recorded and go at the end of the step where they are not taken
-// off before.
+// on. The marks are not recorded, so a cancelled step could not take them away: every
+// element marked through Set, or by another routine under this name and handed to Watch,
+// loses the mark when the Mark goes, however the operation ends. The elements are found
+// again by id, since the operation may have deleted some of them.
 class Mark {
   public:
     explicit Mark(const char* prefix = "_%") {
@@ -35,13 +39,30 @@ class Mark {
         zn_World->MakeTempAttrName(prefix, name);
         value_ = znAtDataPtr(new znAtInt(name));
     }
+    ~Mark() {
+        for (const Marked& m : marked_) {
+            if (znElem* e = Find(m.kind, m.id)) e->RemoveAttr(Name(), 0);
+        }
+    }
+    Mark(const Mark&) = delete;
+    Mark& operator=(const Mark&) = delete;
+
     const char* Name() const { return value_->Name(); }
-    void Set(znElem* e) const { e->SetAttr(value_.Get(), 0); }
+    void Set(znElem* e) {
+        Watch(e);
+        e->SetAttr(value_.Get(), 0);
+    }
+    void Watch(const znElem* e) { marked_.push_back({e->Type(), e->Id()}); }
     bool On(const znElem* e) const { return static_cast<bool>(e->GetAttr(Name())); }
     void Clear(znElem* e) const { e->RemoveAttr(Name(), 0); }
 
   private:
+    struct Marked {
+        int kind;
+        int id;
+    };
     znAtDataPtr value_;
+    std::vector<Marked> marked_;
 };
 
 // A loop down to one bare vertex: an inner loop becomes a face of its own (and, cut off

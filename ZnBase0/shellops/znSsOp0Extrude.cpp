@@ -14,6 +14,7 @@
 #include "znShell.h"
 #include "znShellForward.h"
 #include "znSsOp0.h"
+#include "znSsOp0Reach.h"
 #include "znSsOp0Steps.h"
 #include "znSurface.h"
 #include "znVertex.h"
@@ -24,6 +25,15 @@ namespace {
 constexpr const char* kUnit = "znSsOp0Gen";
 
 constexpr int kLineZeroVector = 2101;
+constexpr int kLineOutOfReach = 2102;
+
+// The offset, and every vertex of the shell moved by it, must stay in reach.
+void CheckMoveInReach(const znShell* shell, const znVector& offset) {
+    bool inReach = znSsOp0Reach::InReach(offset);
+    for (const znVertex* v = shell->VertexRing(); v != nullptr && inReach; v = v->Next())
+        inReach = znSsOp0Reach::InReach(v->Position() + offset);
+    if (!inReach) throw znErrInvVector(kUnit, kLineOutOfReach);
+}
 
 znEuler& Euler() {
     return *zn_World->Euler();
@@ -86,6 +96,7 @@ znSs* znSsOp0::ExtrudeCs(znCs* profile, const znVector& offset, int caps, znSurf
     if (offset.IsZero() != 0) throw znErrInvVector(kUnit, kLineZeroVector);
     // The curve-shape element goes with the change of shape; the shell stays.
     znShell* shell = znshellfwd::ShellOf(profile);
+    CheckMoveInReach(shell, offset);
     Euler().SetShellShape(shell, -1, znsteps::SsKindForProfile(profile));
 
     // The side whose normal points along the offset moves, so that both caps face
@@ -107,6 +118,7 @@ znSs* znSsOp0::ExtrudeCs(znCs* profile, const znVector& offset, int caps, znSurf
 znSurface* znSsOp0::ExtrudeFace(znSurface* surface, const znVector& offset) {
     CheckFace(surface, 1);
     auto* face = static_cast<znFace*>(surface->Link());
+    CheckMoveInReach(face->Shell(), offset);
     znEuler& euler = Euler();
     euler.DetachSurface(face);
     ExtrudeFaceLoops(face, offset);

@@ -3,6 +3,7 @@
 // back, openings covered, and faces stripped to openings. A face without a surface is an
 // opening of its shell; giving it an empty surface makes it part of the shape again.
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 #include "znAtValues.h"
@@ -26,6 +27,7 @@ using znSsOp0Edit::Mark;
 using znSsOp0Walk::CheckAll;
 using znSsOp0Walk::EdgeOf;
 using znSsOp0Walk::FaceOf;
+using znSsOp0Walk::HasRepeat;
 
 namespace {
 
@@ -34,7 +36,12 @@ constexpr const char* kUnit = "znSsOp0";
 constexpr int kLineHolesKind = 2401;
 constexpr int kLineHolesGroup = 2402;
 constexpr int kLineHolesLoops = 2403;
+constexpr int kLineHolesTwice = 2404;
+constexpr int kLineHolesTarget = 2405;
+constexpr int kLineMergeTwice = 2501;
+constexpr int kLineMergeWhole = 2502;
 constexpr int kLineStripLoops = 2701;
+constexpr int kLineStripTwice = 2702;
 
 bool HasOneLoop(const znFace* f) {
     return f->LoopRing() != nullptr && f->LoopRing()->Next() == nullptr;
@@ -45,6 +52,24 @@ std::vector<znFace*> FacesOfShell(const znShell* shell) {
     for (znFace* f = shell->FaceRing(); f != nullptr; f = f->Next())
         out.push_back(f);
     return out;
+}
+
+// Whether the faces take in the whole of a shell that has no opening: merged, such a
+// group has no boundary left to make a face over, and the shell would go with it.
+bool TakesAClosedShellWhole(const std::vector<znFace*>& faces) {
+    std::unordered_map<const znShell*, std::size_t> listed;
+    for (const znFace* f : faces)
+        ++listed[f->Shell()];
+    for (const auto& [shell, count] : listed) {
+        std::size_t all = 0;
+        bool closed = true;
+        for (const znFace* f = shell->FaceRing(); f != nullptr && closed; f = f->Next()) {
+            closed = f->Surface() != nullptr;
+            ++all;
+        }
+        if (closed && all == count) return true;
+    }
+    return false;
 }
 
 // Ties an empty surface to a bare face, which makes it part of the shape.
@@ -62,10 +87,15 @@ znArray<znSurface*> znSsOp0::MergeFaces(const znArray<znSurface*>& surfaces) {
 }
 
 znArray<znSurface*> znSsOp0::MergeFaceGroups(const znArray<znSurface*>& surfaces) {
-    znArray<znFace*> faces;
+    if (HasRepeat(surfaces)) throw znErrInvFcSet(kUnit, kLineMergeTwice);
+    std::vector<znFace*> listed;
     for (std::int32_t i = 0; i < surfaces.Size(); ++i)
-        faces.Append(FaceOf(surfaces[i]));
-    const Mark mark;
+        listed.push_back(FaceOf(surfaces[i]));
+    if (TakesAClosedShellWhole(listed)) throw znErrInvFcSet(kUnit, kLineMergeWhole);
+    znArray<znFace*> faces;
+    for (znFace* f : listed)
+        faces.Append(f);
+    Mark mark;
     // The openings a shell has before the cut stay open; only those the cut makes are
     // covered.
     for (std::int32_t i = 0; i < faces.Size(); ++i) {
@@ -77,6 +107,8 @@ znArray<znSurface*> znSsOp0::MergeFaceGroups(const znArray<znSurface*>& surfaces
     }
 
     const znArray<znShell*> shells = CutOutFaces(faces, 0, 1, mark.Name());
+    for (std::int32_t i = 0; i < shells.Size(); ++i)
+        mark.Watch(shells[i]);
     znArray<znSurface*> result;
     for (std::int32_t i = 0; i < shells.Size(); ++i) {
         znShell* shell = shells[i];
@@ -102,9 +134,13 @@ int znSsOp0::MakeFaceHoles(znSurface* target, const znArray<znSurface*>& surface
     CheckFace(target, 1);
     znFace* t = FaceOf(target);
     const znShell* ts = t->Shell();
+    // Each face's loop is moved into the target and the face killed: a face listed again
+    // would be met freed, and the target cannot be a hole of itself.
+    if (HasRepeat(surfaces)) throw znErrInvFcSet(kUnit, kLineHolesTwice);
     for (std::int32_t i = 0; i < surfaces.Size(); ++i) {
         CheckFace(surfaces[i], 1);
         const znFace* f = FaceOf(surfaces[i]);
+        if (f == t) throw znErrInvFcSet(kUnit, kLineHolesTarget);
         const znShell* fs = f->Shell();
         if (fs->Shape()->ShapeKind() != ts->Shape()->ShapeKind())
             throw znErrInvSurface(kUnit, kLineHolesKind);
@@ -144,12 +180,14 @@ znArray<znSurface*> znSsOp0::CoverBareFaces(const znArray<znCurve*>& curves) {
 
 znArray<znCurve*> znSsOp0::StripFaces(const znArray<znSurface*>& surfaces) {
     CheckAll(surfaces, 1);
+    // A face stripped for its first entry has lost its surface by the second.
+    if (HasRepeat(surfaces)) throw znErrInvFcSet(kUnit, kLineStripTwice);
     for (std::int32_t i = 0; i < surfaces.Size(); ++i)
         if (!HasOneLoop(FaceOf(surfaces[i]))) throw znErrInvSurface(kUnit, kLineStripLoops);
 
     // The edges of the stripped faces carry the mark, so that each opening they border is
     // reported by one of them.
-    const Mark mark;
+    Mark mark;
     std::vector<znShell*> shells;
     for (std::int32_t i = 0; i < surfaces.Size(); ++i) {
         znFace* face = FaceOf(surfaces[i]);

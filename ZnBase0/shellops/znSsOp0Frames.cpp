@@ -8,14 +8,20 @@
 #include "znCurve.h"
 #include "znEdSeq.h"
 #include "znEps.h"
+#include "znError.h"
 #include "znFcSet.h"
 #include "znMatrix.h"
 #include "znPoint.h"
 #include "znSsOp0.h"
+#include "znSsOp0Reach.h"
 #include "znSsOp0Walk.h"
 #include "znSurface.h"
 
 namespace {
+
+constexpr const char* kUnit = "znSsOp0";
+constexpr int kLineFaceTwice = 701;
+constexpr int kLineEdgeTwice = 702;
 
 const znVector kYAxis(0.0, 1.0, 0.0);
 const znVector kZAxis(0.0, 0.0, 1.0);
@@ -27,7 +33,9 @@ znVector SignedNormal(znLoop* loop) {
     return f != nullptr && f->OuterLoop() == loop ? n : -n;
 }
 
+// A vector whose squared length is no number has no direction: it counts as zero.
 znVector Normalized(znVector v, double tol) {
+    if (!znSsOp0Reach::InReach(v)) return znVector();
     v.Normalize(tol);
     return v;
 }
@@ -132,7 +140,7 @@ znMatrix ChainFrame(const znVector& o, const znBound& bound, bool open,
     if (open) {
         for (std::int32_t i = 0; i < bound.Count() / 2; ++i)
             t += MidTangent(*bound.Curve(i));
-        t.Normalize(znEps::Current().DistTol());
+        t = Normalized(t, znEps::Current().DistTol());
         if (t[0] < 0.0) t = -t;
     }
     const znVector n = EdgeNormal(curves, rel);
@@ -149,7 +157,8 @@ znMatrix ChainFrame(const znVector& o, const znBound& bound, bool open,
 
 znMatrix znSsOp0::LocalFrame(const znVector& origin, const znVector& direction) {
     const double rel = znEps::Current().RelTol();
-    const znVector z = direction.IsZero(znEps::Current().e0) ? kZAxis : direction;
+    const bool none = !znSsOp0Reach::InReach(direction) || direction.IsZero(znEps::Current().e0);
+    const znVector z = none ? kZAxis : direction;
     znVector x = znVector::Cross(kYAxis, z);
     if (x.IsZero(rel)) x = znVector::Cross(z, kZAxis);
     x.Normalize(rel);
@@ -174,6 +183,9 @@ znPoint* znSsOp0::VertexVector(znPoint* vertex, znMatrix* frame) {
 znArray<znCurve*> znSsOp0::EdgeVector(znArray<znCurve*>& edges, znMatrix* frame) {
     znSsOp0Walk::CheckAll(edges, 2, 2);
     if (edges.Size() == 0) return {};
+    // The chain sort refuses a repeat only after it has marked half-edges; a query must
+    // leave nothing behind.
+    if (znSsOp0Walk::HasRepeat(edges)) throw znErrInvEdSeq(kUnit, kLineEdgeTwice);
     znEdSeq list;
     for (std::int32_t i = 0; i < edges.Size(); ++i) {
         const znEdge* e = znSsOp0Walk::EdgeOf(edges[i]);
@@ -222,6 +234,9 @@ znArray<znCurve*> znSsOp0::EdgeVector(znArray<znCurve*>& edges, znMatrix* frame)
 znArray<znSurface*> znSsOp0::FaceVector(znArray<znSurface*>& faces, znMatrix* frame) {
     znSsOp0Walk::CheckAll(faces, 2);
     if (faces.Size() == 0) return {};
+    // The face set refuses a repeat only after it has marked faces; a query must leave
+    // nothing behind.
+    if (znSsOp0Walk::HasRepeat(faces)) throw znErrInvFcSet(kUnit, kLineFaceTwice);
     znFcSet set;
     for (std::int32_t i = 0; i < faces.Size(); ++i)
         set.Append(znSsOp0Walk::FaceOf(faces[i]));
@@ -250,7 +265,7 @@ znArray<znSurface*> znSsOp0::FaceVector(znArray<znSurface*>& faces, znMatrix* fr
             n += b.AreaNormal(unit);
         }
         o /= static_cast<double>(loops.Size());
-        n.Normalize(znEps::Current().RelTol());
+        n = Normalized(n, znEps::Current().RelTol());
     } else {
         // A closed patch has no rim to face: its frame stands upright at its middle.
         const znArray<znPoint*> corners = CollectVerticesOfFaces(group);

@@ -2,6 +2,7 @@
 // becomes one edge, and shells that came together or apart are answered in order.
 #include <cmath>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 #include "znAtValues.h"
@@ -25,6 +26,7 @@ namespace {
 
 constexpr const char* kUnit = "znSsOp0Gen";
 constexpr int kLinePairSizes = 2301;
+constexpr int kLinePairTwice = 2302;
 
 znEuler& Euler() {
     return *zn_World->Euler();
@@ -279,6 +281,15 @@ znArray<znShell*> znSsOp0::JoinEdgePairs(znArray<znHalfEdge*>& firsts,
 znArray<znShell*> znSsOp0::PairAndSew(const znArray<znHalfEdge*>& firsts,
                                       const znArray<znHalfEdge*>& seconds) {
     if (firsts.Size() != seconds.Size()) throw znErrInvNumber(kUnit, kLinePairSizes);
+    // Joining a pair kills the second's edge: an edge named again, by either side, in
+    // this pair or a later one would be met freed.
+    std::unordered_set<const znEdge*> edges;
+    for (std::int32_t i = 0; i < firsts.Size(); ++i) {
+        for (const znHalfEdge* h : {firsts[i], seconds[i]}) {
+            if (h != nullptr && !edges.insert(h->Edge()).second)
+                throw znErrInvEdSeq(kUnit, kLinePairTwice);
+        }
+    }
     znArray<znShell*> separated;
     for (std::int32_t i = 0; i < firsts.Size(); ++i) {
         for (znHalfEdge* h : {firsts[i], seconds[i]}) {

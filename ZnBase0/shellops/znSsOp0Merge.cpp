@@ -17,6 +17,7 @@
 #include "znShape.h"
 #include "znShell.h"
 #include "znSsOp0.h"
+#include "znSsOp0Walk.h"
 #include "znSurface.h"
 #include "znVertex.h"
 #include "znWorld.h"
@@ -28,6 +29,7 @@ constexpr const char* kUnit = "znSsOp0Gen";
 constexpr int kLineMergeUntied = 2231;
 constexpr int kLineMergeKind = 2232;
 constexpr int kLineMergeGroup = 2233;
+constexpr int kLineSeparateTwice = 2234;
 
 // The shells' SS elements in order; null for a shell whose shape is not a surface shape.
 znArray<znSs*> SsElements(const znArray<znShell*>& shells) {
@@ -116,6 +118,8 @@ znArray<znSs*> znSsOp0::SeparateFaces(const znArray<znSurface*>& faces, int grou
         CheckFace(faces[i], 2);
         working.Append(static_cast<znFace*>(faces[i]->Link()));
     }
+    // The face set that finds the groups refuses a repeat only after it has marked faces.
+    if (znSsOp0Walk::HasRepeat(faces)) throw znErrInvFcSet(kUnit, kLineSeparateTwice);
     return SsElements(CutOutFaces(working, grouping, 0, nullptr));
 }
 

@@ -18,6 +18,7 @@
 #include "znShape.h"
 #include "znShell.h"
 #include "znSsOp0.h"
+#include "znSsOp0Edit.h"
 #include "znSsOp0Link.h"
 #include "znSsOp0Round.h"
 #include "znSurface.h"
@@ -25,6 +26,9 @@
 #include "znWorld.h"
 
 namespace {
+
+constexpr const char* kUnit = "znRndOp0";
+constexpr int kLineOutOfReach = 416;
 
 // Takes a stored vector off the element; false when it has none.
 bool TakeVector(znElem* elem, const char* name, znVector& out) {
@@ -137,9 +141,8 @@ znArray<znSurface*> znroundlink::MarkedLoopPoints(znShell* shell) {
             } while (l != h);
         }
     }
-    char faceMark[16] = {};
-    zn_World->MakeTempAttrName("F%", faceMark);
-    std::vector<znFace*> markedFaces;
+    // The faces already reported carry a mark until the walk is over, however it ends.
+    znSsOp0Edit::Mark reported("F%");
     std::vector<znHalfEdge*> partnerFan;
     ForEachMarked(shell, [&](znVertex* v) {
         Link link;
@@ -152,18 +155,14 @@ znArray<znSurface*> znroundlink::MarkedLoopPoints(znShell* shell) {
             if (!loop->GetAttr(znround::kLoopCentre))
                 znround::SetVector(loop, znround::kLoopCentre, loop->Center());
             znFace* const face = loop->Face();
-            if (face == nullptr || face->Surface() == nullptr || face->GetAttr(faceMark)) continue;
-            znAtDataPtr mark(new znAtInt(faceMark));
-            face->SetAttr(mark.Get(), 0);
-            markedFaces.push_back(face);
+            if (face == nullptr || face->Surface() == nullptr || reported.On(face)) continue;
+            reported.Set(face);
             const znFace* partnerFace =
                 k < partnerFan.size() ? partnerFan[k]->Loop()->Face() : nullptr;
             if (partnerFace != nullptr && partnerFace->Surface() != nullptr)
                 touched.Append(partnerFace->Surface());
         }
     });
-    for (znFace* f : markedFaces)
-        f->RemoveAttr(faceMark, 0);
     return touched;
 }
 
@@ -197,6 +196,7 @@ znArray<znSurface*> znSsOp0::ReRoundShell(znSs* polygonShape) {
     // The same checks as unlinking, before any change.
     znShell* const gregory = znroundlink::CheckedPartner(polygonShape);
     znShell* const polygon = polygonShape->Shell();
+    if (!znround::WithinRoundReach(polygon)) throw znErrInvVector(kUnit, kLineOutOfReach);
     znArray<znSurface*> touched = RoundLoopPoints(polygon, 1);
     MakeRoundPositions(polygon, 1);
     MakeRoundCurves(polygon, gregory);

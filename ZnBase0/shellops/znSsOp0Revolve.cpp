@@ -16,6 +16,7 @@
 #include "znShell.h"
 #include "znShellForward.h"
 #include "znSsOp0.h"
+#include "znSsOp0Reach.h"
 #include "znSsOp0Steps.h"
 #include "znSurface.h"
 #include "znVertex.h"
@@ -29,6 +30,7 @@ constexpr int kLineAngleRange = 2211;
 constexpr int kLineStepCount = 2212;
 constexpr int kLineAxis = 2213;
 constexpr int kLineStepAngle = 2214;
+constexpr int kLineAxisReach = 2215;
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 // The largest step an arc edge may span: a quarter turn, with room for rounding.
@@ -44,9 +46,12 @@ znVector Foot(const znVector& p, const znVector& point, const znVector& axis) {
 }
 
 // Counts below 1 would make no step and then seam the unmoved profile onto itself; an
-// axis of any other length would misplace the feet, the poles and the arcs.
-void CheckStepsAndAxis(int steps, const znVector& axis) {
+// axis of any other length would misplace the feet, the poles and the arcs, and one whose
+// squared length is no number cannot even be measured.
+void CheckStepsAndAxis(int steps, const znVector& axisPoint, const znVector& axis) {
     if (steps < 1) throw znErrInvAngle(kUnit, kLineStepCount);
+    if (!znSsOp0Reach::InReach(axisPoint) || !znSsOp0Reach::InReach(axis))
+        throw znErrInvVector(kUnit, kLineAxisReach);
     if (znEps::Current().IsSame21(axis.Length2(), 1.0, -1.0) == 0) throw znErrInvVector(kUnit, kLineAxis);
 }
 
@@ -128,7 +133,7 @@ znSs* znSsOp0::RevolveCs(znCs* profile, const znVector& axisPoint, const znVecto
     if (farCap != nullptr) *farCap = nullptr;
     if (nearCap != nullptr) *nearCap = nullptr;
     angle = CheckedAngle(angle);
-    CheckStepsAndAxis(steps, axis);
+    CheckStepsAndAxis(steps, axisPoint, axis);
     znShell* shell = znshellfwd::ShellOf(profile);
     Euler().SetShellShape(shell, -1, znsteps::SsKindForProfile(profile));
 
@@ -162,7 +167,8 @@ znSs* znSsOp0::RevolveCs(znCs* profile, const znVector& axisPoint, const znVecto
 znSurface* znSsOp0::RevolveFace(znSurface* surface, const znVector& axisPoint,
                                 const znVector& axis, double angle, int steps, int plainEdges) {
     CheckFace(surface, 1);
-    CheckStepsAndAxis(steps, axis);
+    if (!std::isfinite(angle)) throw znErrInvAngle(kUnit, kLineAngleRange);
+    CheckStepsAndAxis(steps, axisPoint, axis);
     auto* face = static_cast<znFace*>(surface->Link());
     znEuler& euler = Euler();
     euler.DetachSurface(face);

@@ -127,6 +127,13 @@ RoundedAt PositionRule(int valence, int sharpCount, int sharpVertex);
 // areas (N1, N2; zero otherwise or for an opening).
 void FrameNormals(const std::vector<znHalfEdge*>& fan, const std::vector<znVector>& corners,
                   znVector& g0, znVector& n1, znVector& n2);
+// Whether the shell's positions and half-edge factors let the rounding's arithmetic stay
+// finite. The rounding takes squared lengths of Newell normals, fourth powers of the
+// coordinates and of the offsets the factors scale; the largest coordinate times the
+// largest factor (at least 1) is held to kRoundReach, whose fourth power leaves room for
+// the constants and for sums over many corners below the largest double.
+inline constexpr double kRoundReach = 1e64;
+bool WithinRoundReach(const znShell* shell);
 // Removes every stored loop centre of the shell, so that the core takes the centres from
 // the loops' present vertices.
 void DropLoopCentres(znShell* shell);

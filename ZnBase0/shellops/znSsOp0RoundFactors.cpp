@@ -15,6 +15,7 @@
 #include "znShape.h"
 #include "znShell.h"
 #include "znSsOp0.h"
+#include "znSsOp0Reach.h"
 #include "znVertex.h"
 
 namespace {
@@ -22,6 +23,7 @@ namespace {
 constexpr const char* kUnit = "znRndOp0";
 constexpr int kLineShellNoShape = 431;
 constexpr int kLineShellUntied = 432;
+constexpr int kLineHalfEdgeReach = 433;
 
 constexpr const char* kShellFactor = "S@RndFact";
 constexpr const char* kEdgeFactor = "E@RndFact";
@@ -103,6 +105,7 @@ void znSsOp0::SetVertexRoundFactor(znPoint* vertex, double factor) {
 
 void znSsOp0::SetHalfEdgeRoundFactor(znCurve* edge, int side, const znVector& factor) {
     CheckEdge(edge, 2, -1);
+    if (!znSsOp0Reach::InReach(factor)) throw znErrInvVector(kUnit, kLineHalfEdgeReach);
     znEdge* e = EdgeOf(edge);
     znHalfEdge* he = SideOf(e, side);
     int present = 0;

@@ -2,6 +2,8 @@
 // at their rounded positions and whose edges are the cubic Beziers of their two tangent
 // vectors. Every change goes through the Euler module into the caller's open step, so
 // one undo gives the polygon shell back.
+#include <algorithm>
+
 #include "znAtData.h"
 #include "znCurve.h"
 #include "znCvLib.h"
@@ -13,6 +15,7 @@
 #include "znLoop.h"
 #include "znPoint.h"
 #include "znPtLib.h"
+#include "znReach.h"
 #include "znShape.h"
 #include "znShell.h"
 #include "znSsOp0.h"
@@ -26,6 +29,7 @@ constexpr const char* kUnit = "znRndOp0";
 constexpr int kLineNoShape = 101;
 constexpr int kLineUntied = 102;
 constexpr int kLineNotPolygon = 103;
+constexpr int kLineOutOfReach = 104;
 
 // Takes a half-edge's tangent out of the results; false when it was taken before.
 bool TakeTangent(znround::RoundResults& results, const znHalfEdge* he, znVector& out) {
@@ -62,6 +66,25 @@ void TieEdgeCurve(znEuler& euler, const znCvLib* curves, znEdge* edge, const znV
 }
 
 }  // namespace
+
+bool znround::WithinRoundReach(const znShell* shell) {
+    double coords = 0.0;
+    double factors = 1.0;
+    for (const znVertex* v = shell->VertexRing(); v != nullptr; v = v->Next()) {
+        const znVector& p = v->Position();
+        for (int i = 0; i < 3; ++i)
+            coords = std::max(coords, znMagnitude(p[i]));
+    }
+    for (const znEdge* e = shell->EdgeRing(); e != nullptr; e = e->Next()) {
+        for (const znHalfEdge* h : {e->FirstHalfEdge(), e->SecondHalfEdge()}) {
+            const znVector f = znSsOp0::HalfEdgeRoundFactor(h, nullptr);
+            for (int i = 0; i < 3; ++i)
+                factors = std::max(factors, znMagnitude(f[i]));
+        }
+    }
+    // Written so that a NaN or an overflow of the product answers no.
+    return coords * factors <= kRoundReach;
+}
 
 void znround::DropLoopCentres(znShell* shell) {
     for (znFace* f = shell->FaceRing(); f != nullptr; f = f->Next()) {
@@ -101,6 +124,7 @@ void znSsOp0::RoundShell(znSs* polygonShape) {
     znShell* shell = polygonShape->Shell();
     if (shell == nullptr) throw znErrIndElem(kUnit, kLineUntied);
     if (polygonShape->ShapeKind() != 0) throw znErrInvSsType(kUnit, kLineNotPolygon);
+    if (!znround::WithinRoundReach(shell)) throw znErrInvVector(kUnit, kLineOutOfReach);
     // The loop centres are the means of the unmoved vertices, which the core takes from
     // the loops themselves when they carry no stored centre; a centre left from an earlier
     // pass in the same step would be stale.

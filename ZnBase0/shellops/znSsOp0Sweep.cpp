@@ -12,6 +12,7 @@
 #include "znShell.h"
 #include "znShellForward.h"
 #include "znSsOp0.h"
+#include "znSsOp0Reach.h"
 #include "znSsOp0Steps.h"
 #include "znVertex.h"
 #include "znWorld.h"
@@ -25,6 +26,7 @@ constexpr int kLinePathKind = 3202;
 constexpr int kLineStartOffCycle = 3203;
 constexpr int kLineStartOffChain = 3204;
 constexpr int kLineProfileOffPlane = 3205;
+constexpr int kLineOutOfReach = 3206;
 
 znEuler& Euler() {
     return *zn_World->Euler();
@@ -106,6 +108,11 @@ znSs* znSsOp0::SweepCs(znCs* profile, const znVector& direction, const znVector&
                        znSurface** otherCap) {
     if (sweptCap != nullptr) *sweptCap = nullptr;
     if (otherCap != nullptr) *otherCap = nullptr;
+    // Normalising reads the squared lengths, which must be numbers first.
+    if (!znSsOp0Reach::InReach(direction) || !znSsOp0Reach::InReach(planePoint) ||
+        !znSsOp0Reach::InReach(planeNormal)) {
+        throw znErrInvVector(kUnit, kLineOutOfReach);
+    }
     if (direction.IsZero() != 0 || planeNormal.IsZero() != 0) {
         throw znErrInvVector(kUnit, kLineZeroVector);
     }

@@ -91,8 +91,18 @@ void znSsOp0::UpdateRoundShell(znSs* gregoryShape) {
     if (gregoryShape->ShapeKind() != 1) throw znErrInvSsType(kUnit, kLineNotGregory);
     // The tangents go with the curves when the shell turns polygon.
     SetRoundVectors(shell);
-    zn_World->Euler()->SetShellShape(shell, -1, 0);
-    SolveUnroundPositions(shell);
+    try {
+        zn_World->Euler()->SetShellShape(shell, -1, 0);
+        SolveUnroundPositions(shell);
+    } catch (...) {
+        // The fit that takes the tangents off did not run; they are not recorded, so the
+        // cancel of the step would leave them.
+        for (znEdge* e = shell->EdgeRing(); e != nullptr; e = e->Next()) {
+            e->FirstHalfEdge()->RemoveAttr(kTangent, 0);
+            e->SecondHalfEdge()->RemoveAttr(kTangent, 0);
+        }
+        throw;
+    }
 }
 
 void znSsOp0::SetRoundVectors(znShell* shell) {

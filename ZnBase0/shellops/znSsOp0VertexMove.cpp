@@ -5,7 +5,9 @@
 // the end point follows the vertex and the inner point next to it takes the same
 // transform, which turns and stretches the tangent with the vertex while the far half of
 // each curve stays.
+#include <cmath>
 #include <functional>
+#include <vector>
 
 #include "znCurve.h"
 #include "znEdge.h"
@@ -14,9 +16,11 @@
 #include "znHalfEdge.h"
 #include "znMatrix.h"
 #include "znPoint.h"
+#include "znReach.h"
 #include "znShape.h"
 #include "znShell.h"
 #include "znSsOp0.h"
+#include "znSsOp0Reach.h"
 #include "znSsOp0Round.h"
 #include "znVertex.h"
 #include "znWorld.h"
@@ -25,6 +29,15 @@ namespace {
 
 constexpr const char* kUnit = "znSsOp0";
 constexpr int kLineRotateAxis = 601;
+constexpr int kLineRotateReach = 602;
+constexpr int kLineRotateAngle = 603;
+constexpr int kLineMoveReach = 611;
+constexpr int kLineScaleReach = 621;
+constexpr int kLineScaleFactor = 622;
+constexpr int kLineTransformMatrix = 631;
+constexpr int kLineMovedReach = 641;
+
+using znSsOp0Reach::InReach;
 
 using PointMap = std::function<znVector(const znVector&)>;
 
@@ -51,11 +64,24 @@ znVertex* VertexOf(znPoint* point) {
 
 // Moves the vertex to the image of its position and, when keepCurves asks for it and the
 // shape has curves, gives the edges at it their saved curves with the vertex's end moved.
+// The image and the moved inner control points are checked before the first change.
 void MapVertex(znVertex* vertex, int keepCurves, const PointMap& map) {
+    const znVector moved = map(vertex->Position());
+    if (!InReach(moved)) throw znErrInvVector(kUnit, kLineMovedReach);
+    const znShapeElem* shape = vertex->Shell() != nullptr ? vertex->Shell()->Shape() : nullptr;
+    if (keepCurves != 0 && shape != nullptr && shape->ShapeKind() != 0) {
+        std::vector<znHalfEdge*> fan;
+        znround::Fan(vertex, fan);
+        for (const znHalfEdge* h : fan) {
+            const znEdge* e = h->Edge();
+            const znSsOp0::BezierPoints cps = EdgeBezier(e);
+            const znVector& inner = e->FirstHalfEdge()->Vertex() == vertex ? cps[1] : cps[2];
+            if (!InReach(map(inner))) throw znErrInvVector(kUnit, kLineMovedReach);
+        }
+    }
     const std::vector<znSsOp0::BezierPoints> saved =
         znSsOp0::SaveAndStraightenEdges(vertex, keepCurves);
     znEuler& euler = *zn_World->Euler();
-    const znVector moved = map(vertex->Position());
     znPoint point;
     point.SetPosition(moved, 0.0);
     euler.TiePoint(vertex, &point);
@@ -99,6 +125,7 @@ std::vector<znSsOp0::BezierPoints> znSsOp0::SaveAndStraightenEdges(znVertex* ver
 
 void znSsOp0::MoveVertex(znPoint* vertex, const znVector& offset, int keepCurves) {
     CheckVertex(vertex, 1, 1);
+    if (!InReach(offset)) throw znErrInvVector(kUnit, kLineMoveReach);
     znVertex* v = VertexOf(vertex);
     MapVertex(v, keepCurves, [&](const znVector& x) { return x + offset; });
     UpdateRndLists(v);
@@ -107,6 +134,9 @@ void znSsOp0::MoveVertex(znPoint* vertex, const znVector& offset, int keepCurves
 void znSsOp0::RotateVertex(znPoint* vertex, const znVector& centre, const znVector& axis,
                            double angle, int keepCurves) {
     CheckVertex(vertex, 1, 1);
+    // Normalising reads the squared length, which must be a number first.
+    if (!InReach(axis) || !InReach(centre)) throw znErrInvVector(kUnit, kLineRotateReach);
+    if (!std::isfinite(angle)) throw znErrInvAngle(kUnit, kLineRotateAngle);
     znVector unit = axis;
     unit.Normalize();
     if (unit.IsZero()) throw znErrInvVector(kUnit, kLineRotateAxis);
@@ -121,6 +151,8 @@ void znSsOp0::RotateVertex(znPoint* vertex, const znVector& centre, const znVect
 
 void znSsOp0::ScaleVertex(znPoint* vertex, const znVector& centre, double factor, int keepCurves) {
     CheckVertex(vertex, 1, 1);
+    if (!InReach(centre)) throw znErrInvVector(kUnit, kLineScaleReach);
+    if (!std::isfinite(factor)) throw znErrInvNumber(kUnit, kLineScaleFactor);
     znVertex* v = VertexOf(vertex);
     MapVertex(v, keepCurves, [&](const znVector& x) {
         znVector y = x;
@@ -132,6 +164,7 @@ void znSsOp0::ScaleVertex(znPoint* vertex, const znVector& centre, double factor
 
 void znSsOp0::TransformVertex(znPoint* vertex, const znMatrix& matrix, int keepCurves) {
     CheckVertex(vertex, 1, 1);
+    if (!znIsFinite(matrix)) throw znErrInvMatrix(kUnit, kLineTransformMatrix);
     znVertex* v = VertexOf(vertex);
     MapVertex(v, keepCurves, [&](const znVector& x) { return x * matrix; });
     UpdateRndLists(v);

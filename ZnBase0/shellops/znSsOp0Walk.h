@@ -3,6 +3,8 @@
 // topology.
 #pragma once
 
+#include <unordered_set>
+
 #include "znArray.h"
 #include "znCurve.h"
 #include "znEdge.h"
@@ -29,6 +31,18 @@ inline void CheckAll(const znArray<znCurve*>& curves, int ssMode, int csMode) {
 inline void CheckAll(const znArray<znSurface*>& surfaces, int ssMode) {
     for (std::int32_t i = 0; i < surfaces.Size(); ++i)
         znSsOp0::CheckFace(surfaces[i], ssMode);
+}
+
+// Whether an element comes more than once in the list (null entries left out). An edit
+// that frees or changes an element for its first entry would meet it again freed or
+// changed, so lists with repeats are refused before anything is marked or changed.
+template <class T>
+bool HasRepeat(const znArray<T*>& items) {
+    std::unordered_set<const T*> seen;
+    for (std::int32_t i = 0; i < items.Size(); ++i) {
+        if (items[i] != nullptr && !seen.insert(items[i]).second) return true;
+    }
+    return false;
 }
 
 // The owners of checked elements.

@@ -2,6 +2,7 @@
 // edges and of inner rings, then, as the flags ask, the triangle-to-quad pass runs before
 // and after the quadric reducer. Working on copies, every copy vertex remembers the input
 // vertex it came from, and the reducer merges these links as it merges vertices.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -96,7 +97,11 @@ znArray<znSs*> znSsOp0::MakeZentracMesh(const znArray<znSs*>& set, std::int32_t 
 
     const bool linked = (flags & 1) != 0;
     std::vector<znSs*> working;
+    std::vector<const znSs*> taken;
     for (std::int32_t i = 0; i < n; ++i) {
+        // A shell named twice is made into one control mesh.
+        if (std::find(taken.begin(), taken.end(), set[i]) != taken.end()) continue;
+        taken.push_back(set[i]);
         if (!linked) {
             working.push_back(set[i]);
             continue;

@@ -11,6 +11,7 @@
 #include "znVector.h"
 
 class znEdge;
+class znFace;
 class znHalfEdge;
 class znLoop;
 class znShell;
@@ -80,6 +81,8 @@ class znSsOp0 : public znSsOp {
 
     // Rounds a polygon shell in place into a Gregory shell: vertices to their rounded
     // positions, edges to cubic Beziers (or left straight), all in the open history step.
+    // A shell whose coordinates or half-edge factors reach too far for the rounding's
+    // squared lengths to stay finite is refused before any change (znErrInvVector).
     void RoundShell(znSs* polygonShape) override;
 
     // The same reads on the topology, without validation.
@@ -127,7 +130,8 @@ class znSsOp0 : public znSsOp {
     // changes, so that the next re-rounding of a linked pair picks it up; setting a value
     // equal to the stored one marks nothing. Negative and non-finite factors are stored as
     // 0.0 (sharp), the shell factor is held to [-1, 1] with a non-finite one stored as 0.0;
-    // no factor is refused. Side 1 names an edge's first half-edge, any other value its
+    // a half-edge factor that is not finite or whose squared length overflows is refused
+    // (znErrInvVector) before any change, since the rounding scales vectors by it. Side 1 names an edge's first half-edge, any other value its
     // second. The resets answer what the reads would have and remove the factor.
     void SetHalfEdgeRoundFactor(znCurve* edge, int side, const znVector& factor) override;
     void SetVertexRoundFactor(znPoint* vertex, double factor) override;
@@ -154,6 +158,10 @@ class znSsOp0 : public znSsOp {
     // The vertex moves to the image of its position; on a Bezier shape the curves at it
     // can be kept, their end control point following the vertex and the inner one next to
     // it taking the same transform. A linked polygon vertex is marked for re-rounding.
+    // Arguments that are not finite or whose squared lengths overflow, and images of the
+    // vertex or of its kept control points out of that reach, are refused before any
+    // change (znErrInvVector; znErrInvAngle, znErrInvNumber, znErrInvMatrix for an angle,
+    // factor or matrix that is not finite).
     void MoveVertex(znPoint* vertex, const znVector& offset, int keepCurves) override;
     // The axis need not be a unit vector; a zero axis is refused (znErrInvVector).
     void RotateVertex(znPoint* vertex, const znVector& centre, const znVector& axis, double angle,
@@ -186,7 +194,8 @@ class znSsOp0 : public znSsOp {
     // Removes every link of the pair; znErrInvSfSet when the shell has no partner.
     void UnlinkRoundShell(znSs* polygonShape) override;
     // Re-rounds the neighbourhood of the marked vertices into the partner and clears the
-    // marks; answers the partner's surfaces that changed, each once.
+    // marks; answers the partner's surfaces that changed, each once. Refused before any
+    // change for a shell out of the rounding's reach, as RoundShell refuses it.
     znArray<znSurface*> ReRoundShell(znSs* polygonShape) override;
     // The partner's SS element, or null while the shell is not linked.
     znSs* GetRoundLinkShell(znSs* shape) override;
@@ -434,9 +443,15 @@ class znSsOp0 : public znSsOp {
     // ---- face division and bridging ----
     // Replaces the face by the pieces the surface module divides it into: a polygon face
     // filled into polygons, a Gregory face split into four-sided loops, sewn into the hole
-    // the face leaves. The pieces' surfaces, or the face's own when it stays whole.
-    // znErrInvResult when the pieces do not make one shell (they stay, the face whole).
+    // the face leaves in its own shell, also where the face borders an opening. The
+    // pieces' surfaces, or the face's own when it stays whole. znErrInvResult when the
+    // pieces do not make one shell or do not end up in the face's shell, with everything
+    // taken back.
     znArray<znSurface*> DivideFace(znSurface* face) override;
+    // The division's changes: the pieces made from the polygons (kind 0) or the loops
+    // (other kinds) and sewn into the face's shell in its place; their surfaces.
+    znArray<znSurface*> SewPiecesInto(znFace* face, int kind, const znPolygon& polygons,
+                                      const znArray<znBound>& loops);
     // Removes the two faces, each of one loop of as many edges as the other's, and joins
     // their loops by a ring of quadrilaterals; the ring's surfaces, face A's first. Both
     // starts given fix the first pair of vertices joined, otherwise the pairing with the
@@ -539,8 +554,8 @@ class znSsOp0 : public znSsOp {
     // runs the triangle-to-quad pass (bit 1), the quadric reducer to the vertex ratio (bit
     // 2) and the pass after it (bit 3); with bit 0 on copies whose vertices keep, in
     // "V!ZtrVtx", the ids of the input vertices they stand for. Kind and group are checked
-    // for every entry before any change. The control meshes, without the shells the
-    // reducer removed.
+    // for every entry before any change; a shell named twice is taken once. The control
+    // meshes, without the shells the reducer removed.
     znArray<znSs*> MakeZentracMesh(const znArray<znSs*>& set, std::int32_t flags, double ratio,
                                    double angle) override;
     // The points of the input vertices a control vertex stands for; none without a link.

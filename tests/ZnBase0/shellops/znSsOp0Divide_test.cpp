@@ -93,6 +93,44 @@ TEST_F(DivideTest, FacesAreReplacedByTheirPiecesSewnIntoTheShell) {
     }
 }
 
+TEST_F(DivideTest, FacesBesideOpeningsAreReplacedInTheirOwnShell) {
+    // A lamina: one surfaced face with a bare face on its back.
+    znShell* lamina = Build(Mesh{{{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}}, {{0, 1, 2, 3}}}, 0);
+    znShell* notched = Build(Mesh{kNotched, {{0, 1, 2, 3, 4}}}, 1);
+    znShell* grid = Build(Moved(localedit::Grid(2, 2), {5, 0, 0}), 0);
+    Begin();
+    const struct Case {
+        const char* label;
+        znShell* shell;
+        std::vector<znVector> corners;  // of the face divided
+        std::size_t pieces;
+    } cases[] = {
+        {"a polygon lamina", lamina, {{0, 0, 0}, {2, 2, 0}}, 4},
+        {"a Gregory lamina cut at its reflex corner", notched, {{0, 0, 0}, {1, 1, 0}}, 2},
+        {"a corner face of an open grid", grid, {{5, 0, 0}, {6, 1, 0}}, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        UndoneAfter([&] {
+            const std::size_t shells = topo::ShellsOf(model_).size();
+            const std::size_t faces = topo::FacesOf(c.shell).size();
+            const int bare = BareFaces(c.shell);
+            const znArray<znSurface*> pieces =
+                S().DivideFace(FaceThrough(c.shell, c.corners)->Surface());
+            ASSERT_EQ(pieces.Size(), static_cast<std::int32_t>(c.pieces));
+            for (std::int32_t i = 0; i < pieces.Size(); ++i)
+                EXPECT_EQ(static_cast<const znFace*>(pieces[i]->Link())->Shell(), c.shell);
+            // No shell of the pieces' own, no bare face doubling the old one.
+            EXPECT_EQ(topo::ShellsOf(model_).size(), shells);
+            EXPECT_EQ(topo::FacesOf(c.shell).size(), faces + c.pieces - 1);
+            EXPECT_EQ(BareFaces(c.shell), bare);
+            for (const znEdge* e : topo::EdgesOf(c.shell))
+                EXPECT_TRUE(e->FirstHalfEdge()->Face()->Surface() != nullptr ||
+                            e->SecondHalfEdge()->Face()->Surface() != nullptr);
+        });
+    }
+}
+
 TEST_F(DivideTest, AFaceTheModuleLeavesWholeIsNotTouched) {
     znShell* prism = Build(Prism(0), 0);
     znShell* pentagon = Build(PrismOver(kPentagon), 1);

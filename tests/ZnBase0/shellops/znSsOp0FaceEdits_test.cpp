@@ -13,6 +13,7 @@ namespace {
 using localedit::Box;
 using localedit::LocalEditTest;
 using localedit::Mesh;
+using localedit::Moved;
 
 class FaceEditTest : public LocalEditTest {
   protected:
@@ -70,6 +71,30 @@ TEST_F(FaceEditTest, MergingTheHalvesOfASideClosesTheBoxAndLeavesOldOpeningsBare
         EXPECT_EQ(Counts(box), "8 12 6 6");
         EXPECT_EQ(BareFaces(box), 1);
         EXPECT_EQ(ModelShells(), 1u);
+    });
+}
+
+TEST_F(FaceEditTest, MergingEveryFaceOfAClosedShellIsRefusedButAnOpenOneBecomesOneFace) {
+    znShell* box = Build(Box(), 0);
+    Mesh bottomless = Box();
+    bottomless.faces.erase(bottomless.faces.begin());
+    znShell* cup = Build(Moved(bottomless, {3, 0, 0}), 0);
+    Begin();
+    const auto surfaced = [](const znShell* shell) {
+        std::vector<znFace*> out;
+        for (znFace* f : topo::FacesOf(shell))
+            if (f->Surface() != nullptr) out.push_back(f);
+        return out;
+    };
+    // Nothing of the closed box would be left to make the one face over.
+    RefusedUnchanged<znErrInvFcSet>([&] { S().MergeFaces(Surfaces(surfaced(box))); });
+    // The cup keeps its rim: its five faces become one face over the rim.
+    UndoneAfter([&] {
+        const znArray<znSurface*> made = S().MergeFaces(Surfaces(surfaced(cup)));
+        ASSERT_EQ(made.Size(), 1);
+        EXPECT_EQ(static_cast<const znFace*>(made[0]->Link())->Shell(), cup);
+        EXPECT_EQ(surfaced(cup).size(), 1u);
+        EXPECT_EQ(ModelShells(), 2u);
     });
 }
 
