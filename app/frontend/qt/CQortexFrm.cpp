@@ -203,6 +203,9 @@ void CQortexFrm::BuildStatusBar() {
 }
 
 bool CQortexFrm::RunCommand(int id) {
+    // Every menu item, bar button and accelerator arrives here: none runs inside a drag's
+    // step, whatever it does.
+    view_->View().EndToolDrag();
     const bool ran = commands_.Run(id);
     UpdateCommandUi();
     return ran;

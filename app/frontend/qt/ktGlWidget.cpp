@@ -1,5 +1,6 @@
 #include "ktGlWidget.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QOpenGLContext>
@@ -159,6 +160,13 @@ void ktGlWidget::keyPressEvent(QKeyEvent* event) {
         hooks_.isAccelerator && hooks_.isAccelerator(QKeySequence(event->keyCombination()));
     if (!accelerator || IsHiddenFunctionKey(event)) view_.OnKeyDown(VirtualKey(event));
     QOpenGLWidget::keyPressEvent(event);
+}
+
+void ktGlWidget::focusOutEvent(QFocusEvent* event) {
+    // Another window, a dialog or a popup takes the keys, and the release of a drag may
+    // never come here: the drag ends now.
+    view_.EndToolDrag();
+    QOpenGLWidget::focusOutEvent(event);
 }
 
 void ktGlWidget::SetStatusText(const char* text) {

@@ -66,6 +66,7 @@ class ktGlWidget : public QOpenGLWidget, public GlSurface, private ktViewWindow 
     void mouseMoveEvent(QMouseEvent* event) override;
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
   private:
     void SetStatusText(const char* text) override;

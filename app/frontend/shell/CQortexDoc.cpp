@@ -20,6 +20,10 @@ void CQortexDoc::TitleChanged() {
     if (titleChanged_) titleChanged_();
 }
 
+void CQortexDoc::CommandStart() {
+    if (commandStart_) commandStart_();
+}
+
 void CQortexDoc::SetModifiedFlag(bool modified) {
     if (modified_ == modified) return;
     modified_ = modified;
@@ -70,6 +74,8 @@ bool CQortexDoc::OnSaveDocument(const std::string& path) {
 }
 
 bool CQortexDoc::SaveModified() {
+    // New and Open come here first; a drag ended here may make the document modified.
+    CommandStart();
     if (!modified_) return true;
     switch (roles_.messages.AskSave(path_.empty() ? title_ : path_)) {
         case platform::SaveChoice::Save:
@@ -103,11 +109,13 @@ bool CQortexDoc::OpenDocumentFile(const std::string& path) {
 }
 
 bool CQortexDoc::FileSave() {
+    CommandStart();
     if (path_.empty()) return OnFileSaveAs();
     return OnSaveDocument(path_);
 }
 
 bool CQortexDoc::OnFileSaveAs() {
+    CommandStart();
     const auto chosen = roles_.dialogs.AskSavePath(title_, platform::QtFilterList(kSaveAsFilter),
                                                    kDefaultSuffix);
     if (!chosen || chosen->empty()) return false;

@@ -53,6 +53,9 @@ class CQortexDoc {
     void SetTitleChangedHook(std::function<void()> hook) { titleChanged_ = std::move(hook); }
     // After a command asked the scene for a redraw: the view repaints.
     void SetRedrawHook(std::function<void()> hook) { redraw_ = std::move(hook); }
+    // Before New, Open, Save, Save As and the save prompt: the view ends what is under way
+    // in the model (a drag inside its step), so they read and replace a settled model.
+    void SetCommandStartHook(std::function<void()> hook) { commandStart_ = std::move(hook); }
 
     // ---- the document's own steps: command runs ----
     virtual bool OnNewDocument();
@@ -97,6 +100,7 @@ class CQortexDoc {
     void SetPathName(const std::string& path);
     void RequestRedraw(int kind);
     void TitleChanged();
+    void CommandStart();
 
     std::string title_ = kUntitled;
     std::string path_;
@@ -104,4 +108,5 @@ class CQortexDoc {
     std::function<void()> modelReplaced_;
     std::function<void()> titleChanged_;
     std::function<void()> redraw_;
+    std::function<void()> commandStart_;
 };

@@ -1,5 +1,7 @@
 #include "CQortexView.h"
 
+#include <utility>
+
 #include "CQortexDoc.h"
 #include "ktFrameCommands.h"
 #include "ktModelingCommand.h"
@@ -47,9 +49,12 @@ CQortexView::CQortexView(CQortexDoc& doc, ktViewRoles roles, Commands commands)
     doc_.SetScene(&scene_);
     doc_.SetSelectCommand(m_pSelectCommand);
     doc_.SetModelReplacedHook([this] { ModelReplaced(); });
+    // New, Open and Save must find the model outside any drag's step.
+    doc_.SetCommandStartHook([this] { EndToolDrag(); });
 }
 
 CQortexView::~CQortexView() {
+    doc_.SetCommandStartHook(nullptr);
     doc_.SetModelReplacedHook(nullptr);
     doc_.SetSelectCommand(nullptr);
     doc_.SetScene(nullptr);
@@ -159,10 +164,13 @@ void CQortexView::ShowModeStatus() {
 
 void CQortexView::OnLButtonDown(int x, int y) {
     if (flags_.leftClick == 0) return;
+    // A drag whose release never came must not be initialised inside its own step.
+    EndToolDrag();
     if (m_nMode <= kVertex) {
         m_pSelectCommand->SetScene(&scene_);
         m_pSelectCommand->Start();
         m_pSelectCommand->ButtonDown(x, y, 0);
+        m_pLeftPress = m_pSelectCommand;
         ShowStatus(m_pSelectCommand);
         return;
     }
@@ -175,29 +183,29 @@ void CQortexView::OnLButtonDown(int x, int y) {
     m_pTool->SetSelection(m_pTempList ? &*m_pTempList : nullptr);
     m_pTempList.reset();
     m_pTool->ButtonDown(x, y, 0);
+    m_pLeftPress = m_pTool;
     ShowStatus(m_pTool);
 }
 
 void CQortexView::OnLButtonUp(int x, int y) {
     if (flags_.leftClick == 0) return;
+    // A release clicks only for the command its press went to: after a drag that a key
+    // ended, the mode may be a selection mode that never saw the press.
+    const ktCommand* const pressed = std::exchange(m_pLeftPress, nullptr);
     if (m_nMode <= kVertex) {
-        m_pSelectCommand->ButtonUp(x, y, 0);
-        m_pTempList = m_pSelectCommand->Pick(1);
-        if (m_pTempList && !m_pTempList->empty())
-            m_pSelectCommand->Toggle(&*m_pTempList);
-        else
-            m_pSelectCommand->Clear();
-        m_pTempList.reset();
-        roles_.window.Invalidate();
+        if (pressed == m_pSelectCommand) {
+            m_pSelectCommand->ButtonUp(x, y, 0);
+            m_pTempList = m_pSelectCommand->Pick(1);
+            if (m_pTempList && !m_pTempList->empty())
+                m_pSelectCommand->Toggle(&*m_pTempList);
+            else
+                m_pSelectCommand->Clear();
+            m_pTempList.reset();
+            roles_.window.Invalidate();
+        }
         ShowStatus(m_pSelectCommand);
     } else if (m_pTool != nullptr) {
-        if (m_pTool->IsDragging() != 0) {
-            RunCommand(m_pTool, 0, x, y);
-            if (m_nMode == kLiftFace) {
-                m_nMode = kFace;
-                SetModeMark(kFace);
-            }
-        }
+        if (m_pTool->IsDragging() != 0) FinishToolDrag(Call::kRelease, x, y);
         ShowStatus(m_pTool);
     }
     UpdateCommandStates();
@@ -221,11 +229,12 @@ void CQortexView::OnMouseMove(int x, int y, bool leftDown, bool rightDown) {
         ShowStatus(m_pSelectCommand);
     } else if (m_pTool != nullptr) {
         if (m_pTool->IsDragging() != 0) {
-            if (leftDown)
+            if (leftDown) {
                 m_pTool->Drag(x, y, ConstraintFlags());
-            else
-                m_pTool->Cancel();
-            scene_.RequestRedraw(1, 1);
+                scene_.RequestRedraw(1, 1);
+            } else {
+                EndToolDrag();
+            }
         }
         ShowStatus(m_pTool);
         roles_.window.Invalidate();
@@ -245,10 +254,20 @@ void CQortexView::OnMouseMove(int x, int y, bool leftDown, bool rightDown) {
 // ---- commands -----------------------------------------------------------------------------
 
 int CQortexView::RunCommand(ktModelingCommand* command, int execute, int x, int y) {
+    if (execute == 0) return Run(command, Call::kRelease, x, y);
+    EndToolDrag();
+    return Run(command, Call::kExecute, x, y);
+}
+
+int CQortexView::Run(ktModelingCommand* command, Call call, int x, int y) {
     platform::WaitCursorScope wait(roles_.wait);
     int r = 0;
     try {
-        r = execute != 0 ? command->Execute() : command->ButtonUp(x, y, 0);
+        switch (call) {
+            case Call::kExecute: r = command->Execute(); break;
+            case Call::kRelease: r = command->ButtonUp(x, y, 0); break;
+            case Call::kCancel: r = command->Cancel(); break;
+        }
     } catch (...) {
         // The commands guard their own work; whatever still gets here must not take the
         // program down nor leave the model inside a step.
@@ -260,6 +279,9 @@ int CQortexView::RunCommand(ktModelingCommand* command, int execute, int x, int 
             command->RollBackStep();
         } catch (...) {
         }
+        // A drag whose end escaped is over all the same: its step went with the roll-back,
+        // and no further step of it may run outside one.
+        if (command->IsDragging() != 0) command->Init();
         roles_.messages.Show(ktStatusMessage(kEscapedFailure), platform::MessageIcon::Stop);
         return kEscapedFailure;
     }
@@ -267,13 +289,35 @@ int CQortexView::RunCommand(ktModelingCommand* command, int execute, int x, int 
         roles_.messages.Show(ktStatusMessage(command->GetStatus()), platform::MessageIcon::Stop);
         return r;
     }
-    if (execute == 0 && command->IsChanged() == 0) return r;
+    // The end of a drag that left a step is a change of the document like a command's.
+    const bool execute = call == Call::kExecute;
+    if (!execute && command->IsChanged() == 0) return r;
     const std::optional<ktElemList> result = command->GetSelection();
     m_pSelectCommand->Set(result ? &*result : nullptr);
-    scene_.RequestRedraw(1, execute != 0 ? -2 : 1);
+    scene_.RequestRedraw(1, execute ? -2 : 1);
     roles_.window.Invalidate();
     doc_.SetModifiedFlag(true);
     return r;
+}
+
+void CQortexView::FinishToolDrag(Call call, int x, int y) {
+    m_pLeftPress = nullptr;
+    Run(m_pTool, call, x, y);
+    // The lifted faces are selected in face selection, however the lift ended.
+    if (m_nMode == kLiftFace) {
+        m_nMode = kFace;
+        SetModeMark(kFace);
+    }
+}
+
+void CQortexView::EndToolDrag() {
+    m_pLeftPress = nullptr;
+    if (m_pTool == nullptr || m_pTool->IsDragging() == 0) return;
+    FinishToolDrag(Call::kCancel, 0, 0);
+    ShowStatus(m_pTool);
+    // The picture shows the drag's last step, changed or not.
+    scene_.RequestRedraw(1, 1);
+    roles_.window.Invalidate();
 }
 
 void CQortexView::SetModeMark(int mode) {
@@ -283,6 +327,8 @@ void CQortexView::SetModeMark(int mode) {
 }
 
 void CQortexView::ResetSelection() {
+    // Undo and Redo reset the selection first: they find the drag's step closed.
+    EndToolDrag();
     m_pSelectCommand->Clear();
     m_pTempList.reset();
     for (int mode = kShell; mode <= kVertex; ++mode) {
@@ -326,6 +372,8 @@ void CQortexView::UpdateCommandStates() {
 
 void CQortexView::OnSelectMode(int mode) {
     if (SelectCommandOf(mode) == nullptr) return;
+    // The mode decides where the pointer goes: the drag ends before it changes.
+    EndToolDrag();
     m_pSelectCommand->Clear();
     UpdateCommandStates();
     roles_.window.Invalidate();
@@ -340,6 +388,7 @@ void CQortexView::OnToolMode(int mode) {
                                                         &ktCommandStates::zoom, &ktCommandStates::liftFace};
     if (mode < kMove || mode > kLiftFace) return;
     if (flags_.states.*kEnable[mode - kMove] == 0) return;
+    EndToolDrag();
     m_nMode = mode;
     m_pTool = ToolOf(mode);
     SetModeMark(mode);

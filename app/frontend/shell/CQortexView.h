@@ -128,8 +128,15 @@ class CQortexView {
     // Runs the command (Execute with the flag, else the release of its drag at x, y) under
     // the wait cursor. A failure shows its status text and changes nothing else; success
     // makes the command's result the selection, asks for a redraw and marks the document
-    // modified. Returns the command's result; 2 when it threw.
+    // modified. Returns the command's result; 2 when it threw. A command to execute ends a
+    // running tool drag first.
     int RunCommand(ktModelingCommand* command, int execute, int x, int y);
+    // Whatever arrives while a tool drag holds the model inside its step (a command, a
+    // mode change, a new press, the loss of the pointer) ends the drag first, by the
+    // tool's cancel: what the drag did stays as one closed step, selected, redrawn and
+    // marking the document modified, as a release would leave it. The release that may
+    // still come clicks nothing. Does nothing while no tool drag runs.
+    void EndToolDrag();
     void ResetSelection();
     void UpdateCommandStates();
     void OnSelectMode(int mode);
@@ -196,6 +203,12 @@ class CQortexView {
     ktModelingCommand* ToolOf(int mode) const;
 
   private:
+    // How a command is run: its Execute, the release of its drag, the cancel of its drag.
+    enum class Call { kExecute, kRelease, kCancel };
+    // The execute routine behind RunCommand, for each way a command ends.
+    int Run(ktModelingCommand* command, Call call, int x, int y);
+    // The tool's drag ends by its release at x, y or by its cancel.
+    void FinishToolDrag(Call call, int x, int y);
     // Constraint flags from the held keys: the first held of X, Y, Z, Shift wins.
     int ConstraintFlags();
     void ShowStatus(const ktCommand* command);
@@ -224,6 +237,8 @@ class CQortexView {
     ktViewCommand* m_pViewCommand = nullptr;
     ktModelingCommand* m_pTool = nullptr;
     int m_nMode = kShell;
+    // The command that took the left press, until its release or the end of its drag.
+    ktCommand* m_pLeftPress = nullptr;
     std::optional<ktElemList> m_pTempList;
     signed char m_nUnlockProgress = 0;
     ktTabletState tablet_;

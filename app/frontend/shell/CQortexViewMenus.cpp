@@ -149,6 +149,7 @@ void CQortexView::OnKeyDown(int key) {
 }
 
 void CQortexView::FitShellsToBox(const ktElemList* shells, double size) {
+    EndToolDrag();
     CloseOpenStep();
     if (shells == nullptr || shells->empty()) return;
     znBox box;
@@ -181,6 +182,7 @@ void CQortexView::FitShellsToBox(const ktElemList* shells, double size) {
 }
 
 void CQortexView::MirrorShells(const ktElemList* shells, int key) {
+    EndToolDrag();
     CloseOpenStep();
     if (shells == nullptr || shells->empty()) return;
     ktKernelStep step;

@@ -2,6 +2,8 @@
 // recording roles, a cube in a real world and an off-screen surface for the paints.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -161,11 +163,14 @@ class ViewTest : public cmdkit::CommandTest {
         c.rotateView = std::move(camera);
         c.moveTool = std::move(move);
         c.liftFaceTool = std::move(lift);
+        // The view going takes its hooks off the document: the new one comes after.
+        view_.reset();
         view_ = std::make_unique<CQortexView>(doc_, Roles(), std::move(c));
         view_->OnSelectMode(CQortexView::kFace);
         return *view_;
     }
     CQortexView& RealView() {
+        view_.reset();
         view_ = std::make_unique<CQortexView>(doc_, Roles());
         return *view_;
     }
@@ -347,6 +352,65 @@ TEST_F(ViewTest, AMoveWithoutTheButtonCancelsADrag) {
     log_.clear();
     view.OnLButtonUp(2, 2);
     EXPECT_TRUE(log_.empty());
+}
+
+// Whatever reaches the view while a tool drag runs ends the drag by its cancel before it
+// acts; the step the drag leaves is the document's change, and the motion and the release
+// that follow reach nothing.
+TEST_F(ViewTest, WhateverArrivesDuringAToolDragEndsItFirst) {
+    const struct {
+        const char* label;
+        std::function<void(CQortexView&)> arrive;
+        // The arrival is a press: a drag of its own starts after the cancel.
+        bool presses;
+    } cases[] = {
+        {"a move without the button", [](CQortexView& v) { v.OnMouseMove(5, 1, false, false); }, false},
+        {"a selection mode", [](CQortexView& v) { v.OnSelectMode(CQortexView::kFace); }, false},
+        {"another tool", [](CQortexView& v) { v.OnToolMode(CQortexView::kLiftFace); }, false},
+        {"the reset before Undo", [](CQortexView& v) { v.ResetSelection(); }, false},
+        {"a command",
+         [this](CQortexView& v) {
+             FakeTool other(log_);
+             v.RunCommand(&other, 1, 0, 0);
+         },
+         false},
+        {"a hidden shape function", [](CQortexView& v) { v.FitShellsToBox(nullptr, 2); }, false},
+        {"Save", [this](CQortexView&) { doc_.FileSave(); }, false},
+        {"the save prompt", [this](CQortexView&) { doc_.SaveModified(); }, false},
+        {"a press whose release never came", [](CQortexView& v) { v.OnLButtonDown(7, 1); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        CQortexView& view = FakeView();
+        select_->Set(&faces_);
+        select_->picked = ktElemList{faces_[3]};
+        EnterTool(CQortexView::kMove);
+        move_->changed = 1;
+        move_->output = ktElemList{faces_[1]};
+        doc_.SetModifiedFlag(false);
+        log_.clear();
+
+        view.OnLButtonDown(1, 1);
+        view.OnMouseMove(4, 1, true, false);
+        view.Scene().RequestRedraw(0, 0);
+        c.arrive(view);
+        const Log first(log_.begin(), log_.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(3, log_.size())));
+        EXPECT_EQ(first, (Log{"tool.down(1,1,0)", "tool.drag(4,1,0)", "tool.cancel"}));
+        EXPECT_TRUE(doc_.IsModified());
+        EXPECT_EQ(view.Scene().GetRedrawPending(), 1);
+        if (c.presses) {
+            EXPECT_EQ(log_.back(), "tool.down(7,1,0)");
+            continue;
+        }
+        EXPECT_EQ(move_->dragging, 0);
+        const std::size_t logged = log_.size();
+        view.OnMouseMove(6, 1, true, false);
+        view.OnLButtonUp(6, 1);
+        EXPECT_EQ(log_.size(), logged) << log_.back();
+        // No stray click toggled the face under the release.
+        const ktElemList selected = Selected();
+        EXPECT_EQ(std::count(selected.begin(), selected.end(), faces_[3]), 0);
+    }
 }
 
 TEST_F(ViewTest, ALiftFaceDragEndsInFaceSelection) {

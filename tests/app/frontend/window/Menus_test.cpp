@@ -17,6 +17,7 @@
 
 #include "CommandKit.h"
 #include "CubeModelFile.h"
+#include "CubeWindow.h"
 #include "ModelDump.h"
 #include "ModelerSession.h"
 #include "ktGlWidget.h"
@@ -29,12 +30,8 @@
 
 namespace {
 
+using cubewindow::Keep;
 using session::ModelerSession;
-
-void Keep(const QImage& image, const char* name) {
-    if (const char* dir = std::getenv("QORTEX_GRAB_DIR"))
-        image.save(QString::fromUtf8(dir) + QLatin1Char('/') + QString::fromUtf8(name) + QStringLiteral(".png"));
-}
 
 QString Text(const char* label) { return QString::fromUtf8(label); }
 
@@ -66,19 +63,8 @@ class MenuWindow : public ::testing::Test {
     ktGlWidget* View() { return Frame().View(); }
     CQortexView& TheView() { return View()->View(); }
     ktScene& Scene() { return View()->Scene(); }
-    // Keys go where the user types: over the model.
-    void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        View()->setFocus();
-        QTest::keyClick(View(), static_cast<Qt::Key>(key), modifiers);
-        QApplication::processEvents();
-    }
-    void Menu(int id) {
-        Frame().UpdateCommandUi();
-        QAction* item = Frame().MenuAction(id);
-        ASSERT_NE(item, nullptr);
-        ASSERT_TRUE(item->isEnabled()) << id;
-        item->trigger();
-    }
+    void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { cubewindow::TypeKey(View(), key, modifiers); }
+    void Menu(int id) { cubewindow::ChooseMenu(Frame(), id); }
     // The cube's centre, as the user would click it.
     void ClickCube() {
         int x = 0, y = 0;

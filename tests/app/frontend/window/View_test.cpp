@@ -4,105 +4,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
-#include <QTemporaryDir>
 #include <QTabletEvent>
-#include <QTest>
 #include <QScreen>
-#include <QToolBar>
-#include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <memory>
-#include <vector>
 
-#include "CubeModelFile.h"
-#include "ModelerSession.h"
-#include "ktGlWidget.h"
-#include "znFace.h"
-#include "znHalfEdge.h"
-#include "znLoop.h"
-#include "znVertex.h"
+#include "CubeWindow.h"
 
 namespace {
 
-using session::ModelerSession;
-
-// Saves the image when QORTEX_GRAB_DIR names a folder, to look at.
-void Keep(const QImage& image, const char* name) {
-    if (const char* dir = std::getenv("QORTEX_GRAB_DIR"))
-        image.save(QString::fromUtf8(dir) + QLatin1Char('/') + QString::fromUtf8(name) + QStringLiteral(".png"));
-}
-
-bool IsRed(QRgb p) { return qRed(p) > 200 && qGreen(p) < 60 && qBlue(p) < 60; }
-
-int CountRed(const QImage& image, const QRect& area) {
-    int n = 0;
-    const QRect rect = area.intersected(image.rect());
-    for (int y = rect.top(); y <= rect.bottom(); ++y)
-        for (int x = rect.left(); x <= rect.right(); ++x) n += IsRed(image.pixel(x, y)) ? 1 : 0;
-    return n;
-}
-
-QColor Background(ktScene& scene) {
-    double r = 0, g = 0, b = 0, a = 0;
-    scene.GetBackColor(r, g, b, a);
-    return QColor::fromRgbF(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b));
-}
-
-// The window pixel of a model point, device pixels, y downwards.
-QPoint At(ktScene& scene, const znVector& p) {
-    int x = 0, y = 0;
-    scene.Project(p, x, y);
-    return QPoint(x, y);
-}
-
-// The positions of a face's outer corners, in loop order.
-std::vector<znVector> Corners(const znFace* face) {
-    std::vector<znVector> out;
-    const znHalfEdge* first = face->OuterLoop()->FirstHalfEdge();
-    const znHalfEdge* h = first;
-    do {
-        out.push_back(h->Vertex()->Position());
-        h = h->Next();
-    } while (h != first);
-    return out;
-}
-
-// The square of the given half-size around a point.
-QRect Around(const QPoint& p, int half) { return QRect(p.x() - half, p.y() - half, 2 * half + 1, 2 * half + 1); }
-
-// A session started as `qortex cube.dmd` on a cube written by an earlier one.
-class CubeWindow : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
-        path_ = dir_.filePath(QStringLiteral("cube.dmd")).toStdString();
-        {
-            ModelerSession writer;
-            ASSERT_EQ(writer.Start(), 0);
-            cubefile::Write(path_);
-        }
-        s_ = std::make_unique<ModelerSession>();
-        ASSERT_EQ(s_->Start({path_}), 0);
-        ASSERT_TRUE(s_->messages.shown.empty());
-    }
-    ktGlWidget* View() { return s_->Frame().View(); }
-    ktScene& Scene() { return View()->Scene(); }
-    // The widget point (logical pixels) of a device pixel.
-    QPoint Logical(const QPoint& device) { return device / View()->devicePixelRatio(); }
-    void ClickButton(int id) {
-        QToolBar* bar = s_->Frame().OperationBar();
-        QWidget* button = bar->widgetForAction(s_->Frame().ToolAction(id));
-        ASSERT_NE(button, nullptr);
-        QTest::mouseClick(button, Qt::LeftButton);
-    }
-    void Click(const QPoint& device) { QTest::mouseClick(View(), Qt::LeftButton, {}, Logical(device)); }
-
-    QTemporaryDir dir_;
-    std::string path_;
-    std::unique_ptr<ModelerSession> s_;
-};
+using namespace cubewindow;
 
 TEST_F(CubeWindow, TheCubeShowsAtItsProjectedCentreOverTheBackground) {
     const QImage frame = s_->GrabFrame();
