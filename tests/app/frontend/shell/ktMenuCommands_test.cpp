@@ -431,6 +431,8 @@ TEST_F(MenuCommandsTest, WhatChangesTheModelMarksTheDocumentAndWhatOnlySelectsDo
         {"DivLine (MED) splitting the face under the stroke", stroke, [&] { run(ktCmd::TabletDivLineMed); },
          true},
         {"GetPolyLine, selecting the path only", stroke, [&] { run(ktCmd::TabletPolyLine); }, false},
+        {"GetPolyLine over a rounded shell", [&](znShell*) { stroke(RoundedCube()); },
+         [&] { run(ktCmd::TabletPolyLine); }, false},
         {"Get Connected Edge", [&](znShell* cube) { Select(CQortexView::kEdge, {cube->EdgeRing()}); },
          [&] { run(ktCmd::ConnectedEdge); }, false},
         {"Select All", [](znShell*) {}, [&] { run(ktCmd::SelectAll); }, false},
