@@ -8,14 +8,18 @@
 #include "znAtValues.h"
 #include "znBasic.h"
 #include "znEuler.h"
+#include "znFace.h"
+#include "znHalfEdge.h"
 #include "znHistory.h"
 #include "znHstOp.h"
+#include "znLoop.h"
 #include "znModel.h"
 #include "znPoint.h"
 #include "znPolygon.h"
 #include "znSceneAttrModule.h"
 #include "znShape.h"
 #include "znShell.h"
+#include "znVertex.h"
 #include "znWorld.h"
 
 namespace cmdkit {
@@ -55,6 +59,25 @@ bool AnyLinked(const znModel* model) {
         if (s->GetAttr("S!RndLst")) return true;
     }
     return false;
+}
+
+znFace* TopFace(const znShell* shell) {
+    znFace* top = nullptr;
+    double best = 0.0;
+    for (znFace* f = shell->FaceRing(); f != nullptr; f = f->Next()) {
+        double height = 0.0;
+        const znHalfEdge* first = f->OuterLoop()->FirstHalfEdge();
+        const znHalfEdge* h = first;
+        do {
+            height += h->Vertex()->Position().GetZ();
+            h = h->Next();
+        } while (h != first);
+        if (top == nullptr || height > best) {
+            top = f;
+            best = height;
+        }
+    }
+    return top;
 }
 
 int NodeCount(const znHistory* history) {

@@ -12,6 +12,7 @@
 #include "RoundFixture.h"
 #include "ktModelingCommand.h"
 
+class znFace;
 class znHistory;
 class znModel;
 class znShell;
@@ -35,6 +36,10 @@ std::vector<int> PairOf(const znShell* shell);
 std::vector<znShell*> Shells(const znModel* model);
 // Whether any shell of the model carries a round link.
 bool AnyLinked(const znModel* model);
+
+// The face of the shell whose corners stand highest (the greatest sum of their heights),
+// wherever the shell has been moved; null for a shell without faces.
+znFace* TopFace(const znShell* shell);
 
 // The history's nodes from its first one, and the position of the current node among
 // them (-1 without a history).

@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "CQortexDoc.h"
 #include "CQortexView.h"
 #include "Roles.h"
 #include "ktDisplayCommands.h"
@@ -122,10 +121,9 @@ CHelpDlg::CHelpDlg(QWidget* parent) : QDialog(parent), browser_(new QTextBrowser
 
 // ---- primitive ----
 
-CPrimitiveDlg::CPrimitiveDlg(QWidget* parent, CQortexView& view, CQortexDoc& doc, platform::MessageSink& messages)
+CPrimitiveDlg::CPrimitiveDlg(QWidget* parent, CQortexView& view, platform::MessageSink& messages)
     : QDialog(parent),
       view_(view),
-      doc_(doc),
       size_field_(new QLineEdit, 1.0, 10.0, false, messages),
       sides_field_(new QLineEdit, 3.0, 12.0, true, messages),
       create_(new QPushButton(Text("生成"))) {
@@ -168,14 +166,16 @@ void CPrimitiveDlg::WriteFields() {
 
 void CPrimitiveDlg::OnCreate() {
     if (!ReadFields()) return;
-    // The command reports nothing here: a prism that cannot be built leaves no trace.
-    hcMCmdPrimitive command;
-    command.Init();
-    command.SetParams(size_, sides_);
-    command.Execute();
+    // The command reports nothing here: a prism that cannot be built leaves no trace, and
+    // the document stays as it was.
+    view_.RunWatched([this] {
+        hcMCmdPrimitive command;
+        command.Init();
+        command.SetParams(size_, sides_);
+        command.Execute();
+    });
     view_.Scene().RequestRedraw(1, 1);
     view_.Invalidate();
-    doc_.SetModifiedFlag(true);
     WriteFields();
 }
 
@@ -276,11 +276,14 @@ void CDisplayDlg::Refresh() {
 
 void CDisplayDlg::OnChoose(List list, int index) {
     if (index < 0 || index >= kPresetCount) return;
-    switch (list) {
-        case kLine: RunLineColor(LinePreset(index)); break;
-        case kShading: RunMaterial(ShadingPreset(index)); break;
-        case kBackground: RunBackColor(BackgroundPreset(index)); break;
-    }
+    // The settings are saved with the model: a new one is a change of the document.
+    view_.RunWatched([list, index] {
+        switch (list) {
+            case kLine: RunLineColor(LinePreset(index)); break;
+            case kShading: RunMaterial(ShadingPreset(index)); break;
+            case kBackground: RunBackColor(BackgroundPreset(index)); break;
+        }
+    });
     indices_[static_cast<std::size_t>(list)] = index;
     Refresh();
     Changed();
@@ -289,9 +292,11 @@ void CDisplayDlg::OnChoose(List list, int index) {
 void CDisplayDlg::OnReset() {
     indices_.fill(0);
     Refresh();
-    RunMaterial(ShadingPreset(0));
-    RunBackColor(ktColor(0, 0, 0));
-    RunLineColor(ktColor(1, 1, 0));
+    view_.RunWatched([] {
+        RunMaterial(ShadingPreset(0));
+        RunBackColor(ktColor(0, 0, 0));
+        RunLineColor(ktColor(1, 1, 0));
+    });
     Changed();
 }
 
@@ -302,10 +307,9 @@ void CDisplayDlg::Changed() {
 
 // ---- edge division ----
 
-CDivideEdgeDlg::CDivideEdgeDlg(QWidget* parent, CQortexView& view, CQortexDoc& doc, platform::MessageSink& messages)
+CDivideEdgeDlg::CDivideEdgeDlg(QWidget* parent, CQortexView& view, platform::MessageSink& messages)
     : QDialog(parent),
       view_(view),
-      doc_(doc),
       messages_(messages),
       parts_field_(new QLineEdit, 2.0, 10.0, true, messages),
       divide_(new QPushButton(Text("分割"))) {
@@ -334,7 +338,9 @@ void CDivideEdgeDlg::OnDivide() {
     command.Init();
     command.SetSelection(selection ? &*selection : nullptr);
     command.SetDivisions(parts_);
-    if (command.Execute() != 0) {
+    int status = 0;
+    view_.RunWatched([&] { status = command.Execute(); });
+    if (status != 0) {
         messages_.Show(ktStatusMessage(command.GetStatus()), platform::MessageIcon::Stop);
         return;
     }
@@ -342,7 +348,6 @@ void CDivideEdgeDlg::OnDivide() {
     edges->Set(result ? &*result : nullptr);
     view_.Scene().RequestRedraw(1, 1);
     view_.Invalidate();
-    doc_.SetModifiedFlag(true);
 }
 
 // ---- viewpoint ----

@@ -13,7 +13,6 @@
 #include "ktColor.h"
 #include "znVector.h"
 
-class CQortexDoc;
 class CQortexView;
 class QComboBox;
 class QLineEdit;
@@ -68,7 +67,7 @@ class CHelpDlg : public QDialog {
 
 class CPrimitiveDlg : public QDialog {
   public:
-    CPrimitiveDlg(QWidget* parent, CQortexView& view, CQortexDoc& doc, platform::MessageSink& messages);
+    CPrimitiveDlg(QWidget* parent, CQortexView& view, platform::MessageSink& messages);
     QLineEdit* SizeEdit() const { return size_field_.Edit(); }
     QLineEdit* SidesEdit() const { return sides_field_.Edit(); }
     QPushButton* CreateButton() const { return create_; }
@@ -85,7 +84,6 @@ class CPrimitiveDlg : public QDialog {
     void WriteFields();
 
     CQortexView& view_;
-    CQortexDoc& doc_;
     ktRangeField size_field_;
     ktRangeField sides_field_;
     QPushButton* create_;
@@ -121,7 +119,7 @@ class CDisplayDlg : public QDialog {
 
 class CDivideEdgeDlg : public QDialog {
   public:
-    CDivideEdgeDlg(QWidget* parent, CQortexView& view, CQortexDoc& doc, platform::MessageSink& messages);
+    CDivideEdgeDlg(QWidget* parent, CQortexView& view, platform::MessageSink& messages);
     void EnableDivide(int flag);
     QLineEdit* PartsEdit() const { return parts_field_.Edit(); }
     QPushButton* DivideButton() const { return divide_; }
@@ -131,7 +129,6 @@ class CDivideEdgeDlg : public QDialog {
     void OnDivide();
 
     CQortexView& view_;
-    CQortexDoc& doc_;
     platform::MessageSink& messages_;
     ktRangeField parts_field_;
     QPushButton* divide_;

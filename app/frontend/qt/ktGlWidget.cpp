@@ -40,7 +40,7 @@ void ktSetDefaultSurfaceFormat() {
 
 ktGlWidget::ktGlWidget(CQortexDoc& doc, platform::MessageSink& messages, platform::WaitCursor& wait,
                        platform::KeyState& keys, QWidget* parent)
-    : QOpenGLWidget(parent), doc_(doc), messages_(messages), keys_(keys), view_(doc, ktViewRoles{messages, wait, keys, *this}, WindowCommands()) {
+    : QOpenGLWidget(parent), messages_(messages), keys_(keys), view_(doc, ktViewRoles{messages, wait, keys, *this}, WindowCommands()) {
     // Keys typed over the model reach the view's key handler.
     setFocusPolicy(Qt::StrongFocus);
     // A move without a button must reach the view: it ends a drag whose release went
@@ -194,7 +194,7 @@ void ktGlWidget::OnOperationHelp() {
 }
 
 void ktGlWidget::OnPrimitive() {
-    if (primitiveDlg_ == nullptr) primitiveDlg_ = new CPrimitiveDlg(this, view_, doc_, messages_);
+    if (primitiveDlg_ == nullptr) primitiveDlg_ = new CPrimitiveDlg(this, view_, messages_);
     ShowAndActivate(primitiveDlg_);
 }
 
@@ -205,7 +205,7 @@ void ktGlWidget::OnDisplaySettings() {
 }
 
 void ktGlWidget::OnDivideEdge() {
-    if (divideEdgeDlg_ == nullptr) divideEdgeDlg_ = new CDivideEdgeDlg(this, view_, doc_, messages_);
+    if (divideEdgeDlg_ == nullptr) divideEdgeDlg_ = new CDivideEdgeDlg(this, view_, messages_);
     divideEdgeDlg_->EnableDivide(view_.States().divideEdge);
     ShowAndActivate(divideEdgeDlg_);
 }

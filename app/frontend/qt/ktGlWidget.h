@@ -79,7 +79,6 @@ class ktGlWidget : public QOpenGLWidget, public GlSurface, private ktViewWindow 
     void ReleaseGl();
 
     ktGlWidgetHooks hooks_;
-    CQortexDoc& doc_;
     platform::MessageSink& messages_;
     platform::KeyState& keys_;
     CQortexView view_;

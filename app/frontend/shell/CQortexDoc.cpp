@@ -2,6 +2,7 @@
 
 #include "ProgramPaths.h"
 #include "ktFileCommands.h"
+#include "ktModelState.h"
 #include "ktScene.h"
 #include "ktStatus.h"
 
@@ -68,6 +69,8 @@ bool CQortexDoc::OnSaveDocument(const std::string& path) {
     hmMCmdWriteModel command;
     command.Init();
     command.SetFileName(path.c_str());
+    // The display settings are the document's too: the file keeps them.
+    const ktDisplayTypesScope displayTypes;
     if (!RunFileCommand(command, 1, false)) return false;
     SetModifiedFlag(false);
     return true;

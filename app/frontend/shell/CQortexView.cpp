@@ -4,6 +4,7 @@
 
 #include "CQortexDoc.h"
 #include "ktFrameCommands.h"
+#include "ktModelState.h"
 #include "ktModelingCommand.h"
 #include "ktSelectCommand.h"
 #include "ktStatus.h"
@@ -259,7 +260,21 @@ int CQortexView::RunCommand(ktModelingCommand* command, int execute, int x, int 
     return Run(command, Call::kExecute, x, y);
 }
 
+void CQortexView::RunWatched(const std::function<void()>& action) {
+    const ktModelPosition before = ktModelPosition::Now();
+    action();
+    if (before.ModelChanged()) doc_.SetModifiedFlag(true);
+}
+
 int CQortexView::Run(ktModelingCommand* command, Call call, int x, int y) {
+    int r = 0;
+    // A command that reports a failure, or a drag whose tool says it changed nothing, may
+    // still have left a change.
+    RunWatched([&] { r = RunCommandObject(command, call, x, y); });
+    return r;
+}
+
+int CQortexView::RunCommandObject(ktModelingCommand* command, Call call, int x, int y) {
     platform::WaitCursorScope wait(roles_.wait);
     int r = 0;
     try {

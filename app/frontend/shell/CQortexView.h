@@ -131,6 +131,10 @@ class CQortexView {
     // modified. Returns the command's result; 2 when it threw. A command to execute ends a
     // running tool drag first.
     int RunCommand(ktModelingCommand* command, int execute, int x, int y);
+    // Runs an action of the user's that may reach the model (a menu command, a key, a
+    // dialog's button): when the model changed in it, the document is modified, whatever
+    // did the change. An action that only selects leaves the document as it was.
+    void RunWatched(const std::function<void()>& action);
     // Whatever arrives while a tool drag holds the model inside its step (a command, a
     // mode change, a new press, the loss of the pointer) ends the drag first, by the
     // tool's cancel: what the drag did stays as one closed step, selected, redrawn and
@@ -205,8 +209,9 @@ class CQortexView {
   private:
     // How a command is run: its Execute, the release of its drag, the cancel of its drag.
     enum class Call { kExecute, kRelease, kCancel };
-    // The execute routine behind RunCommand, for each way a command ends.
+    // The execute routine behind RunCommand, for each way a command ends, watched.
     int Run(ktModelingCommand* command, Call call, int x, int y);
+    int RunCommandObject(ktModelingCommand* command, Call call, int x, int y);
     // The tool's drag ends by its release at x, y or by its cancel.
     void FinishToolDrag(Call call, int x, int y);
     // Constraint flags from the held keys: the first held of X, Y, Z, Shift wins.

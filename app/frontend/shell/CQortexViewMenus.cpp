@@ -135,11 +135,12 @@ void CQortexView::OnKeyDown(int key) {
         ktSCmdShell all;
         all.SelectAll();
         const std::optional<ktElemList> shells = all.GetSelection();
-        FitShellsToBox(shells ? &*shells : nullptr, key - '0');
+        // The shape functions are steps of the document like any command's.
+        RunWatched([&] { FitShellsToBox(shells ? &*shells : nullptr, key - '0'); });
     } else if (key == 'X' || key == 'Y' || key == 'Z') {
         if (m_nMode == kShell) {
             const std::optional<ktElemList> shells = commands_.shellSelect->GetSelection();
-            MirrorShells(shells ? &*shells : nullptr, key);
+            RunWatched([&] { MirrorShells(shells ? &*shells : nullptr, key); });
         }
     } else {
         return;

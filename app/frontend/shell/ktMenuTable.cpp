@@ -1,5 +1,7 @@
 #include "ktMenuTable.h"
 
+#include <utility>
+
 #include "CQortexView.h"
 #include "CommandRegistry.h"
 #include "ktDivideCommands.h"
@@ -139,6 +141,24 @@ constexpr int kNotYetBuilt[] = {AppAbout,
 
 using platform::CommandUi;
 
+// Registers the view's handlers, each run watched by the view: whatever a menu item, bar
+// button or accelerator changes in the model makes the document modified, be it through
+// a command, a stroke tool or a kernel step of the view's own.
+class WatchedRegistry {
+  public:
+    WatchedRegistry(platform::CommandRegistry& registry, CQortexView& view)
+        : registry_(registry), view_(view) {}
+    void Register(int id, platform::CommandRegistry::Handler handler,
+                  platform::CommandRegistry::Updater updater = nullptr) {
+        auto watched = [&view = view_, handler = std::move(handler)] { view.RunWatched(handler); };
+        registry_.Register(id, std::move(watched), std::move(updater));
+    }
+
+  private:
+    platform::CommandRegistry& registry_;
+    CQortexView& view_;
+};
+
 // Hands the command the current selection and runs it through the view.
 int RunWithSelection(CQortexView& view, ktModelingCommand& command) {
     const std::optional<ktElemList> list = view.SelectCommand()->GetSelection();
@@ -196,7 +216,7 @@ void ToggleSceneOption(CQortexView& view, int option) {
     view.Scene().SetOption(option, view.Scene().GetOption(option) != 0 ? 0 : 1);
 }
 
-void RegisterEdit(platform::CommandRegistry& r, CQortexView& view) {
+void RegisterEdit(WatchedRegistry& r, CQortexView& view) {
     r.Register(
         EditUndo, [&view] { RunHistoryMove<miMCmdUndo>(view); },
         [](CommandUi& ui) { ui.enabled = HasModel() && miMCmdUndo::CanUndo() != 0; });
@@ -235,7 +255,7 @@ void RegisterEdit(platform::CommandRegistry& r, CQortexView& view) {
     }
 }
 
-void RegisterDisplay(platform::CommandRegistry& r, CQortexView& view) {
+void RegisterDisplay(WatchedRegistry& r, CQortexView& view) {
     ktViewFlags& f = view.Flags();
     r.Register(
         Wireframe,
@@ -288,7 +308,7 @@ void RegisterDisplay(platform::CommandRegistry& r, CQortexView& view) {
     r.Register(LeftClick, [&f] { f.leftClick = f.leftClick != 0 ? 0 : 1; }, CheckedBy(&f.leftClick));
 }
 
-void RegisterTools(platform::CommandRegistry& r, CQortexView& view) {
+void RegisterTools(WatchedRegistry& r, CQortexView& view) {
     const int levelIds[] = {RoundNone, RoundSlight, RoundFull};
     for (int level = 0; level < 3; ++level) {
         r.Register(
@@ -347,7 +367,7 @@ void RegisterTools(platform::CommandRegistry& r, CQortexView& view) {
         Corner, [&view] { RunEditAndUpdate<miMCmdFillEdge>(view, true); }, EnabledBy(view, &ktCommandStates::corner));
 }
 
-void RegisterLayout(platform::CommandRegistry& r, CQortexView& view) {
+void RegisterLayout(WatchedRegistry& r, CQortexView& view) {
     r.Register(CreateFrame, [&view] { RunFrame(view, 0); }, EnabledBy(view, &ktCommandStates::createFrame));
     r.Register(DeleteFrame, [&view] { RunFrame(view, 1); }, EnabledBy(view, &ktCommandStates::deleteFrame));
     r.Register(
@@ -363,7 +383,7 @@ void RegisterLayout(platform::CommandRegistry& r, CQortexView& view) {
         [&view](CommandUi& ui) { ui.enabled = view.Flags().modeMarks[CQortexView::kEdge] != 0; });
 }
 
-void RegisterTablet(platform::CommandRegistry& r, CQortexView& view) {
+void RegisterTablet(WatchedRegistry& r, CQortexView& view) {
     ktTabletState& t = view.Tablet();
     const auto edgeMode = [&view] { return view.Mode() == CQortexView::kEdge; };
     const auto samples = [&t, edgeMode](CommandUi& ui) { ui.enabled = !t.samples.empty() && edgeMode(); };
@@ -397,10 +417,11 @@ void RegisterTablet(platform::CommandRegistry& r, CQortexView& view) {
 std::span<const ktMenuRow> ktMenuRows() { return kRows; }
 
 void ktRegisterViewCommands(platform::CommandRegistry& registry, CQortexView& view) {
-    RegisterEdit(registry, view);
-    RegisterDisplay(registry, view);
-    RegisterTools(registry, view);
-    RegisterLayout(registry, view);
-    RegisterTablet(registry, view);
+    WatchedRegistry watched(registry, view);
+    RegisterEdit(watched, view);
+    RegisterDisplay(watched, view);
+    RegisterTools(watched, view);
+    RegisterLayout(watched, view);
+    RegisterTablet(watched, view);
     for (int id : kNotYetBuilt) registry.Register(id, [] {}, [](CommandUi& ui) { ui.enabled = false; });
 }

@@ -108,6 +108,7 @@ struct ktMenuRow {
 // Every item, popup by popup in menu-bar order, each popup's items in order.
 std::span<const ktMenuRow> ktMenuRows();
 
-// The handlers and update rules of the view's rows. Rows whose handlers are not built
-// yet are registered disabled.
+// The handlers and update rules of the view's rows; each handler runs watched by the view
+// (CQortexView::RunWatched). Rows whose handlers are not built yet are registered
+// disabled.
 void ktRegisterViewCommands(platform::CommandRegistry& registry, CQortexView& view);

@@ -8,7 +8,10 @@
 
 #include "ProgramPaths.h"
 #include "ShellFixture.h"
+#include "ktDisplayCommands.h"
 #include "ktStatus.h"
+#include "znAtData.h"
+#include "znModel.h"
 #include "znWorld.h"
 
 namespace shelltest {
@@ -164,6 +167,58 @@ TEST_F(ShellTest, SaveAsChangesTitlePathAndRecentFilesOnlyWhenItSucceeds) {
             EXPECT_TRUE(doc_.IsModified());
         }
     }
+}
+
+// The reals the current model keeps under the name; empty when it has none.
+std::vector<double> ModelReals(const char* name) {
+    const znAtDataPtr value = zn_World->CurrentModel()->GetAttr(name);
+    if (!value || value->ValueType() != 2) return {};
+    const auto* first = static_cast<const double*>(value->Data());
+    return {first, first + value->Count()};
+}
+
+// The display dialog keeps its colours and the default material on the model: the file
+// keeps them too, through every save, also of a file that was read back.
+TEST_F(ShellTest, TheDisplaySettingsGoIntoTheFileAtEverySave) {
+    StartWithNewDocument();
+    ASSERT_TRUE(doc_.OpenDocumentFile(WriteCube()));
+    ktMCmdBackColor back;
+    back.SetColor(0, 0, 0.8);
+    ASSERT_EQ(back.Execute(), 0);
+    ktMCmdLineColor line;
+    line.Init();
+    line.SetColor(1, 0, 0);
+    ASSERT_EQ(line.Execute(), 0);
+    ktMaterialRecord white;
+    white.diffuse = ktColor(1, 1, 1);
+    ktMCmdMaterial material;
+    material.Init();
+    material.SetMaterial(white);
+    material.SetMode(1);
+    ASSERT_EQ(material.Execute(), 0);
+    const auto whiteValues = white.Values();
+    const struct {
+        const char* name;
+        std::vector<double> values;
+    } settings[] = {
+        {"M#BackColor", {0, 0, 0.8}},
+        {"M#LineColor", {1, 0, 0}},
+        {"M#DefMaterial", {whiteValues.begin(), whiteValues.end()}},
+    };
+
+    const std::string copy = File("coloured.dmd");
+    dialogs_.savePath = copy;
+    ASSERT_TRUE(doc_.OnFileSaveAs());
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(doc_.FileNew());
+        for (const auto& s : settings) EXPECT_TRUE(ModelReals(s.name).empty()) << s.name;
+        ASSERT_TRUE(doc_.OpenDocumentFile(copy));
+        for (const auto& s : settings) EXPECT_EQ(ModelReals(s.name), s.values) << s.name;
+        // Saved again as it was read.
+        ASSERT_TRUE(doc_.FileSave());
+    }
+    EXPECT_TRUE(messages_.shown.empty());
 }
 
 // New and Open of a modified document ask first; the answer decides.

@@ -14,14 +14,20 @@
 #include "FakeRoles.h"
 #include "OsMesaSurface.h"
 #include "RecentFiles.h"
+#include "ktDisplayCommands.h"
 #include "ktFrameCommands.h"
 #include "ktStatus.h"
+#include "znEuler.h"
 #include "znHistory.h"
+#include "znHstOp.h"
 #include "znModel.h"
+#include "znShape.h"
 #include "znShell.h"
+#include "znSsOp.h"
 #include "znEdge.h"
 #include "znFace.h"
 #include "znVertex.h"
+#include "znWorld.h"
 
 // OSMesa keeps its per-context state until the process ends.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libOSMesa\n"; }
@@ -254,6 +260,66 @@ TEST_F(ViewTest, RunCommandTakesTheResultOnlyOnSuccess) {
         EXPECT_EQ(window_.invalidated - invalidated, c.taken ? 1 : 0);
         // The step the command left open is gone.
         EXPECT_NE(Model()->History()->State(), znHistory::kOpen);
+    }
+}
+
+// What counts as a change of the document: the model's content, not the steps it took.
+TEST_F(ViewTest, AWatchedActionMarksTheDocumentWhenTheModelChanged) {
+    znHstOp& history = *zn_World->HistoryOps();
+    const auto marksOnly = [&] {
+        history.Open(Model(), 0);
+        history.NewMark();
+        history.Close(Model());
+    };
+    const auto move = [this] {
+        InStep([this] { zn_World->SurfaceShapeOps()->MoveShell(cube_->SurfaceSet(), znVector(1, 0, 0)); });
+    };
+    const auto colour = [](double blue) {
+        ktMCmdBackColor command;
+        command.SetColor(0, 0, blue);
+        ASSERT_EQ(command.Execute(), 0);
+    };
+    const struct {
+        const char* label;
+        std::function<void()> prepare;
+        std::function<void()> act;
+        bool modified;
+    } cases[] = {
+        {"nothing", [] {}, [] {}, false},
+        {"a step of a mark", [] {}, marksOnly, false},
+        {"two steps of marks", [] {}, [&] { marksOnly(), marksOnly(); }, false},
+        {"marks, then a change, then marks", [] {}, [&] { marksOnly(), move(), marksOnly(); }, true},
+        {"a step that moves the cube", [] {}, move, true},
+        {"Undo of a move", move, [&] { history.Undo(Model()); }, true},
+        {"Redo of a move", [&] { move(), history.Undo(Model()); }, [&] { history.Redo(Model()); }, true},
+        {"Undo of a step of marks", marksOnly, [&] { history.Undo(Model()); }, false},
+        {"a move cancelled", [] {},
+         [&] {
+             history.Open(Model(), 1);
+             zn_World->SurfaceShapeOps()->MoveShell(cube_->SurfaceSet(), znVector(1, 0, 0));
+             history.Cancel(Model());
+         },
+         false},
+        {"a background colour", [] {}, [&] { colour(0.5); }, true},
+        {"the same background colour again", [&] { colour(0.5); }, [&] { colour(0.5); }, false},
+        {"the background colour taken off",
+         [&] { colour(0.5); },
+         [] {
+             ktMCmdBackColor command;
+             command.SetMode(1);
+             ASSERT_EQ(command.Execute(), 0);
+         },
+         true},
+        {"another model", [] {},
+         [] { zn_World->Euler()->SetCurrentModel(zn_World->Euler()->CreateModel(1)); }, true},
+    };
+    CQortexView& view = RealView();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        c.prepare();
+        doc_.SetModifiedFlag(false);
+        view.RunWatched(c.act);
+        EXPECT_EQ(doc_.IsModified(), c.modified);
     }
 }
 

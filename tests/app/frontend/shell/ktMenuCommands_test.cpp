@@ -1,8 +1,9 @@
 // The menu commands without a window: the registry the menus are built from, with the
-// real view and commands over a cube in a real world; separating along edges and the
-// hidden keys.
+// real view and commands over a cube in a real world; separating along edges, the
+// hidden keys, and which of them leave the document modified.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <vector>
 #include <string>
@@ -16,6 +17,7 @@
 #include "RecentFiles.h"
 #include "ktMenuTable.h"
 #include "ktRoundCommands.h"
+#include "ktTablet.h"
 #include "znBox.h"
 #include "znEdge.h"
 #include "znEuler.h"
@@ -54,6 +56,27 @@ bool AllAtZ(const znFace* face, double z) {
         if (h->Vertex()->Position().GetZ() != z) return false;
     }
     return true;
+}
+
+// The edges round the face.
+ktElemList EdgesOf(const znFace* face) {
+    ktElemList edges;
+    for (znHalfEdge* h : Corners(face)) edges.push_back(h->Edge());
+    return edges;
+}
+
+// A pen stroke as the conversion leaves it: points on the face, a little inside two of
+// its corners.
+std::vector<TabletPoint> StrokeOver(const znFace* face) {
+    const std::vector<znHalfEdge*> corners = Corners(face);
+    const znVector centre =
+        (corners[0]->Vertex()->Position() + corners[2]->Vertex()->Position()) * 0.5;
+    std::vector<TabletPoint> points;
+    for (const znHalfEdge* h : {corners[0], corners[1]}) {
+        const znVector p = h->Vertex()->Position() + (centre - h->Vertex()->Position()) * 0.2;
+        points.push_back({p.GetX(), p.GetY(), p.GetZ(), 512, face->Id()});
+    }
+    return points;
 }
 
 class MenuCommandsTest : public cmdkit::CommandTest {
@@ -369,6 +392,74 @@ TEST_F(MenuCommandsTest, SpaceWithXInFaceModeMakesNoCopiesButRedraws) {
     EXPECT_EQ(Dump(), before);
     EXPECT_EQ(view_->Scene().GetRedrawPending(), 1);
     EXPECT_GT(window_.invalidated, invalidated);
+}
+
+// ---- what the document knows it changed -------------------------------------------------
+
+// Whatever reaches the model from a menu, an accelerator or a hidden key leaves the
+// document modified when it changed the model, whether a command, a stroke tool or a bare
+// kernel step did it, so that Exit, New and Open ask before the change is dropped. A
+// run that only selects, or that changes nothing, leaves it as it was.
+TEST_F(MenuCommandsTest, WhatChangesTheModelMarksTheDocumentAndWhatOnlySelectsDoesNot) {
+    const auto space = [this](int key) {
+        keys_.Press(platform::KeyState::Space, false);
+        view_->OnKeyDown(key);
+        keys_.Clear();
+    };
+    const auto stroke = [this](znShell* cube) {
+        view_->Tablet().ClearStrokes();
+        view_->Tablet().AddStroke(StrokeOver(cmdkit::TopFace(cube)));
+        Select(CQortexView::kEdge, {});
+    };
+    const auto run = [this](int id) { EXPECT_TRUE(registry_.Run(id)) << id; };
+    const struct {
+        const char* label;
+        // Selects and sets up on a cube of its own; whatever it does is not counted.
+        std::function<void(znShell*)> prepare;
+        std::function<void()> act;
+        bool modified;
+    } cases[] = {
+        {"Separate Shell along the top face's edges",
+         [&](znShell* cube) { Select(CQortexView::kEdge, EdgesOf(cmdkit::TopFace(cube))); },
+         [&] { run(ktCmd::SeparateShell); }, true},
+        {"SPACE with a digit fits the shapes", [](znShell*) {}, [&] { space('3'); }, true},
+        {"SPACE with X mirrors the selected shell",
+         [&](znShell* cube) { Select(CQortexView::kShell, {cube}); }, [&] { space('X'); }, true},
+        {"SPACE with Z outside shell selection",
+         [&](znShell* cube) { Select(CQortexView::kFace, {cube->FaceRing()}); }, [&] { space('Z'); }, false},
+        {"DivLine pulling the corners onto the stroke", stroke, [&] { run(ktCmd::TabletDivLine); }, true},
+        {"DivLine (MED) splitting the face under the stroke", stroke, [&] { run(ktCmd::TabletDivLineMed); },
+         true},
+        {"GetPolyLine, selecting the path only", stroke, [&] { run(ktCmd::TabletPolyLine); }, false},
+        {"GetPolyLine over a rounded shell", [&](znShell*) { stroke(RoundedCube()); },
+         [&] { run(ktCmd::TabletPolyLine); }, false},
+        {"Get Connected Edge", [&](znShell* cube) { Select(CQortexView::kEdge, {cube->EdgeRing()}); },
+         [&] { run(ktCmd::ConnectedEdge); }, false},
+        {"Select All", [](znShell*) {}, [&] { run(ktCmd::SelectAll); }, false},
+        {"rounding through its command", [&](znShell* cube) { Select(CQortexView::kShell, {cube}); },
+         [&] { run(ktCmd::RoundShell); }, true},
+        {"Undo of a rounding",
+         [&](znShell* cube) {
+             Select(CQortexView::kShell, {cube});
+             run(ktCmd::RoundShell);
+         },
+         [&] { run(ktCmd::EditUndo); }, true},
+    };
+    Unlock();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        znShell* cube = Build(roundtest::Cube());
+        c.prepare(cube);
+        doc_.SetModifiedFlag(false);
+        const std::string before = Dump();
+        c.act();
+        EXPECT_TRUE(messages_.shown.empty()) << messages_.shown.front().text;
+        EXPECT_EQ(topo::CheckStructure(*Model()), "");
+        // The case changes the model exactly when it says so.
+        EXPECT_EQ(Dump() != before, c.modified);
+        EXPECT_EQ(doc_.IsModified(), c.modified);
+        messages_.shown.clear();
+    }
 }
 
 // The shape functions have no command to guard them: a kernel refusal takes their step

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QImage>
 #include <QPoint>
 #include <QRect>
@@ -12,18 +13,23 @@
 #include <QToolBar>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "CommandKit.h"
 #include "CubeModelFile.h"
 #include "ModelerSession.h"
 #include "ktGlWidget.h"
 #include "znFace.h"
 #include "znHalfEdge.h"
 #include "znLoop.h"
+#include "znShell.h"
 #include "znVertex.h"
+#include "znWorld.h"
 
 namespace cubewindow {
 
@@ -68,6 +74,26 @@ inline std::vector<znVector> Corners(const znFace* face) {
         h = h->Next();
     } while (h != first);
     return out;
+}
+
+// The vertex positions of every shell of the current model, sorted, and the face count:
+// equal for a model and the same model read back from its file.
+inline std::string Shape() {
+    std::vector<std::string> rows;
+    int faces = 0;
+    for (znShell* shell : cmdkit::Shells(zn_World->CurrentModel())) {
+        for (znVertex* v = shell->VertexRing(); v != nullptr; v = v->Next()) {
+            char row[96];
+            const znVector& p = v->Position();
+            std::snprintf(row, sizeof row, "%.9f %.9f %.9f\n", p[0], p[1], p[2]);
+            rows.emplace_back(row);
+        }
+        for (znFace* f = shell->FaceRing(); f != nullptr; f = f->Next()) ++faces;
+    }
+    std::sort(rows.begin(), rows.end());
+    std::string text = "faces " + std::to_string(faces) + "\n";
+    for (const std::string& row : rows) text += row;
+    return text;
 }
 
 // Keys go where the user types: over the model.
@@ -115,6 +141,18 @@ class CubeWindow : public ::testing::Test {
         QTest::mouseClick(button, Qt::LeftButton);
     }
     void Click(const QPoint& device) { QTest::mouseClick(View(), Qt::LeftButton, {}, Logical(device)); }
+    // A copy of the cube file of its own, opened as the user opens it; shell selection,
+    // nothing selected.
+    std::string OpenCopy(const std::string& name) {
+        const std::string copy = dir_.filePath(QString::fromStdString(name)).toStdString();
+        QFile::remove(QString::fromStdString(copy));
+        EXPECT_TRUE(QFile::copy(QString::fromStdString(path_), QString::fromStdString(copy)));
+        s_->messages.answer = platform::SaveChoice::Discard;
+        EXPECT_TRUE(s_->Open(copy));
+        s_->messages.asked.clear();
+        TypeKey(View(), Qt::Key_1);
+        return copy;
+    }
 
     QTemporaryDir dir_;
     std::string path_;

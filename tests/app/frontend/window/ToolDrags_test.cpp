@@ -29,26 +29,6 @@ using namespace cubewindow;
 
 znModel* Model() { return zn_World->CurrentModel(); }
 
-// The vertex positions of every shell, sorted, and the face count: equal for a model
-// and the same model read back from its file.
-std::string Shape() {
-    std::vector<std::string> rows;
-    int faces = 0;
-    for (znShell* shell : cmdkit::Shells(Model())) {
-        for (znVertex* v = shell->VertexRing(); v != nullptr; v = v->Next()) {
-            char row[96];
-            const znVector& p = v->Position();
-            std::snprintf(row, sizeof row, "%.9f %.9f %.9f\n", p[0], p[1], p[2]);
-            rows.emplace_back(row);
-        }
-        for (znFace* f = shell->FaceRing(); f != nullptr; f = f->Next()) ++faces;
-    }
-    std::sort(rows.begin(), rows.end());
-    std::string text = "faces " + std::to_string(faces) + "\n";
-    for (const std::string& row : rows) text += row;
-    return text;
-}
-
 bool StepOpen() { return Model()->History() != nullptr && Model()->History()->State() == znHistory::kOpen; }
 
 std::string Shown(const fakeroles::Messages& messages) {
@@ -63,18 +43,6 @@ class DragWindow : public CubeWindow {
     CQortexFrm& Frame() { return s_->Frame(); }
     void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { TypeKey(View(), key, modifiers); }
     void Menu(int id) { ChooseMenu(Frame(), id); }
-    // A copy of the cube file of its own, opened as the user opens it; shell selection,
-    // nothing selected.
-    std::string OpenCopy(const std::string& name) {
-        const std::string copy = dir_.filePath(QString::fromStdString(name)).toStdString();
-        QFile::remove(QString::fromStdString(copy));
-        EXPECT_TRUE(QFile::copy(QString::fromStdString(path_), QString::fromStdString(copy)));
-        s_->messages.answer = platform::SaveChoice::Discard;
-        EXPECT_TRUE(s_->Open(copy));
-        s_->messages.asked.clear();
-        Key(Qt::Key_1);
-        return copy;
-    }
     // The device pixel of the cube's centre, where the drags start.
     QPoint Centre() { return At(Scene(), znVector(0, 0, 0)); }
     // The cube selected and the move tool on.
