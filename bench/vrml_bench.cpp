@@ -1,0 +1,161 @@
+// The first pass of the VRML97 reader over a generated 91.7 MB grid (1,000,000 points and
+// 998,001 cells of two triangles each), beside Coin3D's whole read of the same file
+// (SoDB::readAll) in the same binary: each iteration runs both, the pass first, and reports
+// the pass's time, Coin's, their ratio and the peak memory of each. Times are the thread's
+// processor time; the peak is the process's resident size, reset before each read. The
+// pass's tree (tokens and the input it leaves its texts in) is reported apart, as is the
+// time it takes to let the tree go.
+#include <benchmark/benchmark.h>
+
+#include <Inventor/SoDB.h>
+#include <Inventor/SoInput.h>
+#include <Inventor/nodes/SoSeparator.h>
+#include <unistd.h>
+
+#include <sys/stat.h>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <string>
+
+#include "VlVrmlPass1.h"
+#include "YsReadWordFile.h"
+
+namespace {
+
+constexpr long long kGridFileBytes = 91737711;
+
+double ThreadSeconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// The grid file, written once per process: a header, the points (j outer, i inner, x =
+// i/999, y = j/999, z = 0.05 sin 6x cos 5y) and two triangles per cell.
+const std::string& GridFile() {
+    static const std::string path = [] {
+        const char* dir = std::getenv("TMPDIR");
+        std::string name = (dir != nullptr && *dir != '\0') ? dir : "/tmp";
+        name += "/qortex_vrml_grid_" + std::to_string(::getpid()) + ".wrl";
+        std::FILE* f = std::fopen(name.c_str(), "wb");
+        if (f == nullptr) return std::string();
+        std::fputs(
+            "#VRML V2.0 utf8\n"
+            "# 1000 x 1000 grid points, z = 0.05 sin 6x cos 5y\n"
+            "Shape {\n  geometry IndexedFaceSet {\n    coord Coordinate {\n"
+            "      point [\n",
+            f);
+        for (int j = 0; j < 1000; ++j) {
+            for (int i = 0; i < 1000; ++i) {
+                const double x = i / 999.0, y = j / 999.0;
+                std::fprintf(f, "        %.6f %.6f %.6f,\n", x, y,
+                             0.05 * std::sin(6 * x) * std::cos(5 * y));
+            }
+        }
+        std::fputs("      ]\n    }\n    coordIndex [\n", f);
+        for (int j = 0; j < 999; ++j) {
+            for (int i = 0; i < 999; ++i) {
+                const int a = 1000 * j + i;
+                std::fprintf(f, "      %d %d %d -1, %d %d %d -1,\n", a, a + 1, a + 1001, a,
+                             a + 1001, a + 1000);
+            }
+        }
+        std::fputs("    ]\n  }\n}\n", f);
+        std::fclose(f);
+        std::atexit([] { std::remove(GridFile().c_str()); });
+        return name;
+    }();
+    return path;
+}
+
+// The resident size's peak is reset to the present size (Linux: clear_refs 5).
+void ResetPeak() {
+    if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+}
+
+// The peak resident size since the last reset, in megabytes.
+double PeakMegabytes() {
+    double peak = 0.0;
+    if (std::FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f) != nullptr) {
+            if (std::strncmp(line, "VmHWM:", 6) == 0) peak = std::atof(line + 6) / 1024.0;
+        }
+        std::fclose(f);
+    }
+    return peak;
+}
+
+void BM_FirstPassAgainstCoin(benchmark::State& state) {
+    const std::string& path = GridFile();
+    struct stat status {};
+    if (path.empty() || ::stat(path.c_str(), &status) != 0 || status.st_size != kGridFileBytes) {
+        state.SkipWithError("the grid file could not be written");
+        return;
+    }
+    SoDB::init();
+    double pass = 0.0, coin = 0.0, release = 0.0, passPeak = 0.0, coinPeak = 0.0, tree = 0.0;
+    double tokens = 0.0;
+    int k = 0;
+    for (auto _ : state) {
+        ++k;
+        ResetPeak();
+        const double t0 = ThreadSeconds();
+        auto reader = std::make_unique<YsReadWordFile>();
+        auto first = std::make_unique<VlVrmlPass1>();
+        if (reader->Open(path.c_str()) == nullptr || first->Run(*reader) != 0) {
+            state.SkipWithError("the first pass failed");
+            return;
+        }
+        reader->Close();
+        const double t1 = ThreadSeconds();
+        passPeak = PeakMegabytes();
+        tree = (static_cast<double>(first->Heap().Bytes()) + static_cast<double>(status.st_size)) /
+               (1024.0 * 1024.0);
+        tokens = first->Tree().Count();
+        first.reset();
+        reader.reset();
+        const double t2 = ThreadSeconds();
+
+        ResetPeak();
+        const double t3 = ThreadSeconds();
+        SoInput input;
+        if (!input.openFile(path.c_str())) {
+            state.SkipWithError("Coin cannot open the grid file");
+            return;
+        }
+        SoSeparator* scene = SoDB::readAll(&input);
+        const double t4 = ThreadSeconds();
+        coinPeak = PeakMegabytes();
+        if (scene == nullptr) {
+            state.SkipWithError("Coin cannot read the grid file");
+            return;
+        }
+        scene->ref();
+        scene->unref();
+
+        pass += t1 - t0;
+        release += t2 - t1;
+        coin += t4 - t3;
+        state.SetIterationTime(t1 - t0);
+    }
+    state.counters["pass_ms"] = 1e3 * pass / k;
+    state.counters["coin_ms"] = 1e3 * coin / k;
+    state.counters["ratio"] = coin > 0.0 ? pass / coin : 0.0;
+    state.counters["release_ms"] = 1e3 * release / k;
+    state.counters["pass_peak_MB"] = passPeak;
+    state.counters["coin_peak_MB"] = coinPeak;
+    state.counters["tree_MB"] = tree;
+    state.counters["tokens"] = tokens;
+}
+
+}  // namespace
+
+BENCHMARK(BM_FirstPassAgainstCoin)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);

@@ -1,0 +1,130 @@
+// libFuzzer target for the VRML97 reader. The bytes go through the word reader and the
+// first pass, and the tree is walked whole: every token has a text and a line within the
+// input, groups carry their kinds' texts, the walk meets every token once and nesting stays
+// within its cap. When the pass reports nothing, the tree gives back exactly the words that
+// the word rules, applied one token at a time, give. The word reader is then run again
+// with a small word size taken from the first byte, against the same rules.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ReferenceWords.h"
+#include "VlLimits.h"
+#include "VlToken.h"
+#include "VlVrmlPass1.h"
+#include "YsReadCharMemory.h"
+#include "YsReadWordFile.h"
+
+namespace {
+
+[[noreturn]] void Broken(const char* what) {
+    std::fprintf(stderr, "vrml_fuzz: %s\n", what);
+    std::abort();
+}
+
+// Walks the tree without recursion; the words it was made of go to words.
+std::uint32_t Walk(VlToken root, int lines, std::vector<std::string>* words) {
+    struct Level {
+        VlToken token;
+        const char* closer;
+    };
+    std::vector<Level> open;
+    std::uint32_t seen = 0;
+    VlToken token = root;
+    for (;;) {
+        if (!token) {
+            if (open.empty()) break;
+            words->push_back(open.back().closer);
+            token = open.back().token.Next();
+            open.pop_back();
+            continue;
+        }
+        ++seen;
+        if (token.Text() == nullptr) Broken("token without text");
+        if (token.Line() < 1 || token.Line() > lines) Broken("line outside the input");
+        const char* text = token.Text();
+        switch (token.Kind()) {
+            case VlTokenKind::kWord:
+                words->push_back(text);
+                token = token.Next();
+                continue;
+            case VlTokenKind::kList:
+                if (std::strcmp(text, "[]") != 0) Broken("list text");
+                words->push_back("[");
+                open.push_back({token, "]"});
+                break;
+            case VlTokenKind::kBlock:
+                if (std::strcmp(text, "{}") != 0) Broken("block text");
+                words->push_back("{");
+                open.push_back({token, "}"});
+                break;
+            case VlTokenKind::kString:
+                if (std::strcmp(text, "\"\"") != 0) Broken("string text");
+                words->push_back("\"");
+                open.push_back({token, "\""});
+                break;
+        }
+        if (open.size() > static_cast<std::size_t>(vl_limits::kMaxNesting))
+            Broken("nesting beyond the cap");
+        token = token.Child();
+    }
+    return seen;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    int lines = 1;
+    for (std::size_t i = 0; i < size; ++i)
+        lines += input[i] == '\r' || input[i] == '\n' ? 1 : 0;
+
+    {
+        YsReadCharMemory memory(input);
+        YsReadWordFile reader;
+        reader.SetSource(&memory);
+        VlVrmlPass1 pass;
+        const int result = pass.Run(reader);
+        const int status = pass.GetStatus();
+        if (status < 0 || status > 2) Broken("status");
+        if ((result == 0) != (pass.GetRoot() && status == 0)) Broken("result");
+        std::vector<std::string> words;
+        if (Walk(pass.GetRoot(), lines, &words) != pass.Tree().Count())
+            Broken("tokens off the walk");
+        if (status == 0 && *pass.GetMessage() == '\0') {
+            std::vector<std::string> expected;
+            for (const vrmltest::ReferenceWord& word :
+                 vrmltest::ReferenceWordReader::All(input, true, 256))
+                expected.push_back(word.text.c_str());  // a tree's texts end at a NUL byte
+            if (words != expected) Broken("the tree does not give back the words");
+        }
+    }
+
+    static const std::size_t kSizes[] = {2, 3, 4, 5, 6, 9, 256};
+    const std::size_t wordSize = size > 0 ? kSizes[data[0] % 7] : 256;
+    const bool comments = size > 0 && (data[0] & 0x80) != 0;
+    YsReadCharMemory memory(input);
+    YsReadWordFile reader;
+    reader.SetSource(&memory);
+    if (comments) reader.EnableComments();
+    vrmltest::ReferenceWordReader reference(input, comments);
+    std::vector<char> word(wordSize);
+    std::string expected;
+    for (;;) {
+        const std::size_t length = reader.GetWord(word.data(), wordSize);
+        if (length != reference.GetWord(&expected, wordSize)) Broken("word length");
+        if (length == 0) break;
+        // The empty string content is the empty text given with length 1.
+        const std::size_t end = length == 1 && expected.empty() ? 0 : length;
+        if (expected.size() != end) Broken("word size");
+        if (length >= wordSize || word[end] != '\0') Broken("word end");
+        if (std::memcmp(word.data(), expected.data(), expected.size()) != 0) Broken("word text");
+        if (reader.GetLineNumber() != reference.Line()) Broken("line");
+    }
+    return 0;
+}

@@ -1,0 +1,45 @@
+#include "VlDiagnostics.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+#include <utility>
+
+namespace {
+
+VlDiagnosticSink& Sink() {
+    static VlDiagnosticSink sink;
+    return sink;
+}
+
+}  // namespace
+
+VlDiagnosticSink VlSetDiagnosticSink(VlDiagnosticSink sink) {
+    return std::exchange(Sink(), std::move(sink));
+}
+
+void VlReport(VlChannel channel, std::string_view text) {
+    if (Sink()) {
+        Sink()(channel, text);
+        return;
+    }
+    std::FILE* stream = channel == VlChannel::kOutput ? stdout : stderr;
+    std::fwrite(text.data(), 1, text.size(), stream);
+    std::fflush(stream);
+}
+
+void VlReportf(VlChannel channel, const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    std::va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    std::string text;
+    if (length > 0) {
+        text.resize(static_cast<std::size_t>(length));
+        std::vsnprintf(text.data(), text.size() + 1, format, again);
+    }
+    va_end(again);
+    VlReport(channel, text);
+}
