@@ -128,6 +128,9 @@ YsWord YsReadWordFile::NextWord(std::size_t limit) {
     source.Load();
     const auto* bytes = reinterpret_cast<const unsigned char*>(source.Data());
     const std::size_t size = source.Size();
+    // A token handed back before the input was handed over (YsReadChar::TakeBuffer) names
+    // bytes that are gone.
+    if (size == 0) hasPending_ = false;
 
     YsWord word;
     std::size_t length = 0;
@@ -233,7 +236,8 @@ YsWord YsReadWordFile::NextWord(std::size_t limit) {
                         std::size_t at = source.Position();
                         while (at < size && kClass.of[bytes[at]] == kBlank)
                             ++at;
-                        // One-byte tokens that ReadToken would hand over as they are.
+                        // One-byte tokens that ReadToken would hand over as they are
+                        // (the end of the input is left to it).
                         const unsigned char c = at < size ? bytes[at] : 0;
                         const ByteClass k = at < size ? kClass.of[c] : kLineEnd;
                         if (k == kPlain) {

@@ -69,7 +69,7 @@ class ReferenceWordReader {
                         *word = "\"";
                         return 1;
                     } else if (delimiter) {
-                        *word = token.bytes;
+                        *word = std::string(token.bytes);
                         return 1;
                     } else if (!space) {
                         pending_ = token;
@@ -87,7 +87,7 @@ class ReferenceWordReader {
                     break;
                 case 3:
                     state_ = 1;
-                    *word = token.bytes;
+                    *word = std::string(token.bytes);
                     return 1;
                 default:
                     if (eof) return 0;
@@ -111,8 +111,8 @@ class ReferenceWordReader {
 
   private:
     struct Token {
-        std::string bytes;  // empty at the end of the input
-        bool tail = false;  // the rest of a character cut by the limit
+        std::string_view bytes;  // in the input; empty at the end of the input
+        bool tail = false;       // the rest of a character cut by the limit
     };
 
     Token Next() {
@@ -131,7 +131,7 @@ class ReferenceWordReader {
                 length = at_ + 1 < input_.size() ? 2 : 1;
             }
         }
-        Token token{std::string(input_.substr(at_, length)), false};
+        Token token{input_.substr(at_, length), false};
         at_ += length;
         if (c == '\r' || c == '\n') ++line_;
         return token;
@@ -144,7 +144,7 @@ class ReferenceWordReader {
             return true;
         }
         if (word->empty()) {
-            *word = token.bytes.substr(0, limit);
+            *word = std::string(token.bytes.substr(0, limit));
             pending_ = Token{token.bytes.substr(limit), true};
         } else {
             pending_ = token;

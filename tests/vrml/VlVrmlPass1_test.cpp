@@ -207,9 +207,12 @@ TEST(FirstPass, ExhaustedTokenMemoryIsReportedAndTheProcessLives) {
     EXPECT_EQ(nested.pass.GetStatus(), 2);
     EXPECT_STREQ(nested.pass.GetMessage(), "Out Of Memory.");
     EXPECT_EQ(Dump(nested.pass.GetRoot()), "keep");
-    const PassOverText copies(std::string(40 * 255, 'c'), vl_limits::kHeapBlockBytes);
+    PassOverText copies(std::string(254, 'c') + "\xE3\x81\x82 d", vl_limits::kHeapBlockBytes);
     EXPECT_EQ(copies.pass.GetStatus(), 2);
     EXPECT_FALSE(copies.pass.GetRoot());
+    // The reader stopped with a character handed back, whose bytes went to the pass.
+    char word[256];
+    EXPECT_EQ(copies.reader.GetWord(word, sizeof word), 0u);
 }
 
 TEST(FirstPass, AFileThatDoesNotOpenGivesNoTree) {
@@ -254,6 +257,20 @@ TEST(FirstPass, RealFilesOfTwoExporters) {
         vrmltest::Flatten(pass.GetRoot(), &flattened);
         EXPECT_EQ(flattened, expected) << name;
         EXPECT_GT(flattened.size(), 10000u);
+
+        // With CR LF line ends the words and their lines are the same.
+        std::string crlf;
+        crlf.reserve(2 * text.str().size());
+        for (const char c : text.str()) {
+            if (c == '\n') crlf += '\r';
+            crlf += c;
+        }
+        const PassOverText windows(crlf);
+        EXPECT_EQ(windows.result, 0);
+        std::vector<std::string> words;
+        vrmltest::Flatten(windows.pass.GetRoot(), &words);
+        EXPECT_EQ(words, flattened) << name;
+        EXPECT_EQ(vrmltest::Lines(windows.pass.GetRoot()), vrmltest::Lines(pass.GetRoot())) << name;
     }
 }
 

@@ -110,4 +110,25 @@ inline void Flatten(VlToken first, std::vector<std::string>* words) {
     }
 }
 
+// The lines of every token, in order.
+inline std::vector<int> Lines(VlToken first) {
+    std::vector<int> lines;
+    std::vector<VlToken> after;  // where to go on once a group's contents are done
+    for (VlToken token = first;;) {
+        if (!token) {
+            if (after.empty()) return lines;
+            token = after.back();
+            after.pop_back();
+            continue;
+        }
+        lines.push_back(token.Line());
+        if (token.IsGroup()) {
+            after.push_back(token.Next());
+            token = token.Child();
+        } else {
+            token = token.Next();
+        }
+    }
+}
+
 }  // namespace vrmltest
