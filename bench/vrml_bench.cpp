@@ -2,7 +2,8 @@
 // 998,001 cells of two triangles each), beside Coin3D's whole read of the same file
 // (SoDB::readAll) in the same binary: each iteration runs both, the pass first, and reports
 // the pass's time, Coin's, their ratio and the peak memory of each. Times are the thread's
-// processor time; the peak is the process's resident size, reset before each read. The
+// processor time; a peak is how far the process's resident size rose during the read,
+// with the heap's free pages handed back before it. The
 // pass's tree (tokens and the input it leaves its texts in) is reported apart, as is the
 // time it takes to let the tree go.
 #include <benchmark/benchmark.h>
@@ -10,6 +11,7 @@
 #include <Inventor/SoDB.h>
 #include <Inventor/SoInput.h>
 #include <Inventor/nodes/SoSeparator.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <sys/stat.h>
@@ -72,26 +74,34 @@ const std::string& GridFile() {
     return path;
 }
 
-// The resident size's peak is reset to the present size (Linux: clear_refs 5).
-void ResetPeak() {
+// A field of /proc/self/status in megabytes ("VmRSS:", "VmHWM:").
+double StatusMegabytes(const char* field) {
+    double value = 0.0;
+    if (std::FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f) != nullptr) {
+            if (std::strncmp(line, field, std::strlen(field)) == 0)
+                value = std::atof(line + std::strlen(field)) / 1024.0;
+        }
+        std::fclose(f);
+    }
+    return value;
+}
+
+// Hands the heap's free pages back and resets the resident size's peak to the present
+// size (Linux: clear_refs 5), so that the next read's peak is its own; the present size,
+// which the peak is then measured from.
+double StartPeak() {
+    ::malloc_trim(0);
     if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
         std::fputs("5", f);
         std::fclose(f);
     }
+    return StatusMegabytes("VmRSS:");
 }
 
-// The peak resident size since the last reset, in megabytes.
-double PeakMegabytes() {
-    double peak = 0.0;
-    if (std::FILE* f = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, f) != nullptr) {
-            if (std::strncmp(line, "VmHWM:", 6) == 0) peak = std::atof(line + 6) / 1024.0;
-        }
-        std::fclose(f);
-    }
-    return peak;
-}
+// How far the resident size rose above start since StartPeak, in megabytes.
+double PeakSince(double start) { return StatusMegabytes("VmHWM:") - start; }
 
 void BM_FirstPassAgainstCoin(benchmark::State& state) {
     const std::string& path = GridFile();
@@ -106,7 +116,7 @@ void BM_FirstPassAgainstCoin(benchmark::State& state) {
     int k = 0;
     for (auto _ : state) {
         ++k;
-        ResetPeak();
+        const double passStart = StartPeak();
         const double t0 = ThreadSeconds();
         auto reader = std::make_unique<YsReadWordFile>();
         auto first = std::make_unique<VlVrmlPass1>();
@@ -116,7 +126,7 @@ void BM_FirstPassAgainstCoin(benchmark::State& state) {
         }
         reader->Close();
         const double t1 = ThreadSeconds();
-        passPeak = PeakMegabytes();
+        passPeak = PeakSince(passStart);
         tree = (static_cast<double>(first->Heap().Bytes()) + static_cast<double>(status.st_size)) /
                (1024.0 * 1024.0);
         tokens = first->Tree().Count();
@@ -124,7 +134,7 @@ void BM_FirstPassAgainstCoin(benchmark::State& state) {
         reader.reset();
         const double t2 = ThreadSeconds();
 
-        ResetPeak();
+        const double coinStart = StartPeak();
         const double t3 = ThreadSeconds();
         SoInput input;
         if (!input.openFile(path.c_str())) {
@@ -133,7 +143,7 @@ void BM_FirstPassAgainstCoin(benchmark::State& state) {
         }
         SoSeparator* scene = SoDB::readAll(&input);
         const double t4 = ThreadSeconds();
-        coinPeak = PeakMegabytes();
+        coinPeak = PeakSince(coinStart);
         if (scene == nullptr) {
             state.SkipWithError("Coin cannot read the grid file");
             return;

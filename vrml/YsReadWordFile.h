@@ -7,7 +7,8 @@
 // line ends, '#' and backslash escapes as written (an empty content is the empty text,
 // given with length 1). Blanks, tabs and line ends separate words, and with comments on
 // a '#' outside a string skips the rest of its line. A word or string content longer
-// than the limit arrives in pieces that never split a character token.
+// than the limit arrives in pieces that never split a character token (unless the limit
+// is below 4 bytes, shorter than the character itself).
 //
 // States of the reader between calls:
 //   0 inside a word, 1 between words, 2 inside a string, 3 the closing quote pending,
@@ -31,8 +32,8 @@ struct YsWord {
     Kind kind = kEnd;
     char delimiter = 0;  // for kDelimiter: '"', '\'', ',', '[', ']', '{' or '}'
     // For kText: the word ended at the length limit, so the byte after it is the first of
-    // a word still to come. Otherwise that byte (or the NUL after the input) belongs to no
-    // word and may be overwritten.
+    // a word still to come. Otherwise the reader never reads that byte (or the NUL after
+    // the input) again, keeping what it needs of it, and the caller may overwrite it.
     bool cut = false;
     std::size_t offset = 0;
     std::size_t length = 0;
