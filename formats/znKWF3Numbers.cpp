@@ -113,6 +113,13 @@ bool IsTupleSeparator(char16_t c) {
     return c == ' ' || c == '"' || c == ',' || c == '\t' || c == '\n' || c == '\r';
 }
 
+bool SeparatesList(char16_t c) {
+    return IsListSeparator(c, false);
+}
+bool SeparatesVectors(char16_t c) {
+    return IsListSeparator(c, true);
+}
+
 // Characters outside ASCII end a number; they turn into a byte no conversion takes.
 char Narrow(char16_t c) {
     return c < 0x80 ? static_cast<char>(c) : '#';
@@ -159,11 +166,11 @@ int ToInt(const char* first, const char* last) {
 
 // The tokens of a text. Text of chars is converted where it lies; UTF-16 text is copied
 // token by token into a small buffer, which a list never needs to outgrow.
-template <class Ch>
+template <class Ch, bool (*Separates)(char16_t)>
 class Tokens {
   public:
-    Tokens(std::basic_string_view<Ch> text, bool (*separates)(char16_t))
-        : at_(text.data()), end_(text.data() + text.size()), separates_(separates) {}
+    explicit Tokens(std::basic_string_view<Ch> text)
+        : at_(text.data()), end_(text.data() + text.size()) {}
 
     // The next token of fewer than kLongToken characters. False at the end of the text,
     // and at a longer token, which ends a list.
@@ -194,9 +201,9 @@ class Tokens {
 
   private:
     std::size_t Next(const Ch*& start) {
-        while (at_ < end_ && separates_(static_cast<char16_t>(*at_))) ++at_;
+        while (at_ < end_ && Separates(static_cast<char16_t>(*at_))) ++at_;
         start = at_;
-        while (at_ < end_ && !separates_(static_cast<char16_t>(*at_))) ++at_;
+        while (at_ < end_ && !Separates(static_cast<char16_t>(*at_))) ++at_;
         return static_cast<std::size_t>(at_ - start);
     }
 
@@ -212,16 +219,9 @@ class Tokens {
 
     const Ch* at_;
     const Ch* end_;
-    bool (*separates_)(char16_t);
     char buffer_[kLongToken];
 };
 
-bool SeparatesList(char16_t c) {
-    return IsListSeparator(c, false);
-}
-bool SeparatesVectors(char16_t c) {
-    return IsListSeparator(c, true);
-}
 
 template <class Ch>
 double ParseOne(std::basic_string_view<Ch> text) {
@@ -243,7 +243,7 @@ double ParseOne(std::basic_string_view<Ch> text) {
 
 template <class Ch>
 void ParseTuple(std::basic_string_view<Ch> text, double* const* values, int n) {
-    Tokens<Ch> tokens(text, IsTupleSeparator);
+    Tokens<Ch, IsTupleSeparator> tokens(text);
     std::string copy;
     int i = 0;
     for (const char *first = nullptr, *last = nullptr; i < n && tokens.NextAny(copy, first, last);
@@ -267,7 +267,7 @@ template <class Ch>
 void ParseVectors(std::basic_string_view<Ch> text, znArray<znVector>& vectors, int count) {
     ZN_ASSERT(count == 2 || count == 3, kHeader, kLineVectorCount);
     vectors = znArray<znVector>();
-    Tokens<Ch> tokens(text, SeparatesVectors);
+    Tokens<Ch, SeparatesVectors> tokens(text);
     std::vector<znVector> read;
     for (bool more = true; more;) {
         znVector v;
@@ -290,7 +290,7 @@ template <class T, class Ch, class Convert>
 int ReadList(std::basic_string_view<Ch> text, znArray<T>* values, T* buffer, int max,
              Convert convert) {
     if (values == nullptr && (buffer == nullptr || max <= 0)) return 0;
-    Tokens<Ch> tokens(text, SeparatesList);
+    Tokens<Ch, SeparatesList> tokens(text);
     std::vector<T> read;
     int stored = 0;
     const char* first = nullptr;
