@@ -69,7 +69,9 @@ void BM_CollapseOneEdge(benchmark::State& state) {
     if (shell == nullptr) return;
     znModel* model = zn_World->CurrentModel();
     const int edgeId = shell->EdgeRing()->Id();
-    const auto edge = [model, edgeId] { return static_cast<znEdge*>(model->ElementTable()->Find(ZN_KIND_EDGE, edgeId)); };
+    const auto edge = [model, edgeId] {
+        return static_cast<znEdge*>(model->ElementTable()->Find(ZN_KIND_EDGE, edgeId));
+    };
     fakeroles::Messages messages;
     double command = 0.0, bare = 0.0, step = 0.0;
     for (auto _ : state) {

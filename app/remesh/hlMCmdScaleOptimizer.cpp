@@ -40,11 +40,13 @@ int hlMCmdScaleOptimizer::Execute() {
 int hlMCmdScaleOptimizer::NormalizeShells(const std::vector<znShell*>& shells) {
     std::vector<znVertex*> vertices;
     for (const znShell* shell : shells) {
-        for (znVertex* v = shell->VertexRing(); v != nullptr; v = v->Next()) vertices.push_back(v);
+        for (znVertex* v = shell->VertexRing(); v != nullptr; v = v->Next())
+            vertices.push_back(v);
     }
     if (vertices.empty()) return 0;
     znVector sum;
-    for (const znVertex* v : vertices) sum += geometry_.GetPosition(v);
+    for (const znVertex* v : vertices)
+        sum += geometry_.GetPosition(v);
     const znVector centre = sum / static_cast<double>(vertices.size());
     // The offsets from the centre and their box; every vertex is read before the first
     // one moves.

@@ -19,8 +19,9 @@
 namespace {
 
 // How far a walk round a ring may go. A sound ring closes before it has taken as many
-// steps as its shell has half-edges; that number is counted only once a walk runs long,
-// so that the usual short walk pays nothing for the check.
+// steps as its shell has half-edges; that number is counted only once a walk runs longer
+// than any but a rare vertex or face needs, so that the usual walk pays nothing for the
+// check and a broken one still ends.
 class StepLimit {
   public:
     explicit StepLimit(const znShell* shell) : shell_(shell) {}
@@ -32,13 +33,14 @@ class StepLimit {
     }
 
   private:
-    static constexpr std::size_t kShortWalk = 64;
+    static constexpr std::size_t kShortWalk = 1024;
 
     // Two for each edge, and one for a loop of a lone vertex.
     static std::size_t HalfEdgeCount(const znShell* shell) {
         std::size_t n = 1;
         if (shell == nullptr) return n;
-        for (const znEdge* e = shell->EdgeRing(); e != nullptr; e = e->Next()) n += 2;
+        for (const znEdge* e = shell->EdgeRing(); e != nullptr; e = e->Next())
+            n += 2;
         return n;
     }
 
@@ -179,7 +181,8 @@ std::vector<znVertex*> hlRefTopology::GetAllVOnV(const znVertex* vertex) const {
 
 std::vector<znEdge*> hlRefTopology::GetAllEOnV(const znVertex* vertex) const {
     std::vector<znEdge*> out;
-    for (const znHalfEdge* h : WalkFan(vertex, "GetAllEOnV").spokes) out.push_back(h->Edge());
+    for (const znHalfEdge* h : WalkFan(vertex, "GetAllEOnV").spokes)
+        out.push_back(h->Edge());
     return out;
 }
 
@@ -191,8 +194,9 @@ int hlRefTopology::CountEOnV(const znVertex* vertex) const {
 int hlRefTopology::GetAllLOnV(const znVertex* vertex) const {
     const Fan fan = WalkFan(vertex, "GetAllLOnV");
     if (!fan.closed) return 0;
-    return static_cast<int>(std::count_if(fan.spokes.begin(), fan.spokes.end(),
-                                          [](const znHalfEdge* h) { return h->Loop() != nullptr; }));
+    return static_cast<int>(
+        std::count_if(fan.spokes.begin(), fan.spokes.end(),
+                      [](const znHalfEdge* h) { return h->Loop() != nullptr; }));
 }
 
 std::vector<znEdge*> hlRefTopology::GetAllEOnL(const znLoop* loop) {
@@ -212,14 +216,16 @@ int hlRefTopology::CountHOnL(const znLoop* loop) {
 int hlRefTopology::CountVOnS(const znShell* shell) {
     int n = 0;
     if (shell == nullptr) return n;
-    for (const znVertex* v = shell->VertexRing(); v != nullptr; v = v->Next()) ++n;
+    for (const znVertex* v = shell->VertexRing(); v != nullptr; v = v->Next())
+        ++n;
     return n;
 }
 
 int hlRefTopology::CountFOnS(const znShell* shell) {
     int n = 0;
     if (shell == nullptr) return n;
-    for (const znFace* f = shell->FaceRing(); f != nullptr; f = f->Next()) ++n;
+    for (const znFace* f = shell->FaceRing(); f != nullptr; f = f->Next())
+        ++n;
     return n;
 }
 
@@ -260,6 +266,7 @@ double hlRefGeometry::TriangleArea(const znLoop* loop) const {
 double EdgeLength(const znEdge* edge) {
     if (edge == nullptr || edge->FirstHalfEdge() == nullptr || edge->SecondHalfEdge() == nullptr)
         return 0.0;
-    return (edge->SecondHalfEdge()->Vertex()->Position() - edge->FirstHalfEdge()->Vertex()->Position())
+    return (edge->SecondHalfEdge()->Vertex()->Position() -
+            edge->FirstHalfEdge()->Vertex()->Position())
         .Length();
 }

@@ -8,10 +8,11 @@
 // face on one side and a hole on the other.
 //
 // Walks round a vertex check every step. A step that finds no half-edge, or one that does
-// not start at the vertex, is a broken ring: the walks that carry a message show it, and
-// each walk gives back what it gathered so far (the counts give 0). A walk that has taken
-// as many steps as its shell has half-edges without closing is broken the same way; it
-// stops and writes a diagnostic line, so that no broken ring can hold a command for ever.
+// not start at the vertex, is a broken ring: the walks that carry a message show it, the
+// others write a diagnostic line, and each walk gives back what it gathered so far (the
+// counts give 0). A walk round a vertex or a loop that has taken as many steps as its
+// shell has half-edges (a thousand at the least) without closing is broken the same way;
+// it stops with a diagnostic line, so that no broken ring can hold a command for ever.
 #pragma once
 
 #include <vector>

@@ -163,8 +163,10 @@ TEST_F(CollapseTest, RefusalsLeaveTheModelAndItsHistoryAsTheyWere) {
         {"an empty selection", ktElemList{}},
         {"no selection", std::nullopt},
         {"an edge with no real face", ktElemList{holeEdge}},
-        {"an edge between two quadrilaterals", ktElemList{probe::EdgeBetween(quads, {11, 0, 0}, {11, 1, 0})}},
-        {"a border edge of a quadrilateral", ktElemList{probe::EdgeBetween(quads, {10, 0, 0}, {11, 0, 0})}},
+        {"an edge between two quadrilaterals",
+         ktElemList{probe::EdgeBetween(quads, {11, 0, 0}, {11, 1, 0})}},
+        {"a border edge of a quadrilateral",
+         ktElemList{probe::EdgeBetween(quads, {10, 0, 0}, {11, 0, 0})}},
         {"an edge the kernel refuses to collapse", ktElemList{tetra->EdgeRing()}},
     };
     for (const auto& c : cases) {

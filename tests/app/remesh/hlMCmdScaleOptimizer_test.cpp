@@ -29,13 +29,15 @@
 namespace {
 
 roundtest::Mesh Scaled(roundtest::Mesh m, double factor) {
-    for (znVector& p : m.points) p *= factor;
+    for (znVector& p : m.points)
+        p *= factor;
     return m;
 }
 
 std::vector<znVector> Positions(const znShell* shell) {
     std::vector<znVector> out;
-    for (const znVertex* v : topo::VerticesOf(shell)) out.push_back(v->Position());
+    for (const znVertex* v : topo::VerticesOf(shell))
+        out.push_back(v->Position());
     return out;
 }
 
@@ -56,10 +58,12 @@ class ScaleTest : public cmdkit::CommandTest {
     static std::string Dump() { return topo::DumpModel(*Model()); }
     // Every vertex of the shells went from p to (p - centre) * factor, in one step that one
     // undo takes back exactly and one redo brings again.
-    void ExpectMapped(const std::vector<znShell*>& shells, const std::optional<ktElemList>& selection,
-                      const znVector& centre, double factor) {
+    void ExpectMapped(const std::vector<znShell*>& shells,
+                      const std::optional<ktElemList>& selection, const znVector& centre,
+                      double factor) {
         std::vector<std::vector<znVector>> before;
-        for (const znShell* s : shells) before.push_back(Positions(s));
+        for (const znShell* s : shells)
+            before.push_back(Positions(s));
         const std::string dump = Dump();
         const int current = cmdkit::CurrentIndex(Model()->History());
         ASSERT_EQ(Optimize(selection), 0);
@@ -69,7 +73,8 @@ class ScaleTest : public cmdkit::CommandTest {
             const std::vector<znVector> after = Positions(shells[i]);
             ASSERT_EQ(after.size(), before[i].size());
             for (std::size_t k = 0; k < after.size(); ++k)
-                EXPECT_TRUE(after[k].IsEqual((before[i][k] - centre) * factor, 1e-12)) << i << " " << k;
+                EXPECT_TRUE(after[k].IsEqual((before[i][k] - centre) * factor, 1e-12))
+                    << i << " " << k;
         }
         const std::string done = Dump();
         zn_World->HistoryOps()->Undo(Model());
@@ -92,7 +97,8 @@ TEST_F(ScaleTest, ACubeOfSideTenBecomesAUnitCubeAtTheOrigin) {
     znVector sum;
     for (const znVector& p : Positions(cube)) {
         sum += p;
-        for (int i = 0; i < 3; ++i) EXPECT_DOUBLE_EQ(std::fabs(p[i]), 0.5);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_DOUBLE_EQ(std::fabs(p[i]), 0.5);
     }
     EXPECT_TRUE(sum.IsZero(1e-12));
 }

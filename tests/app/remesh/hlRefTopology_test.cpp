@@ -49,7 +49,9 @@ class QueryTest : public cmdkit::CommandTest {
         const double step = std::acos(-1.0) / 3.0;
         return kFan + znVector(std::cos(k * step), std::sin(k * step), 0);
     }
-    znEdge* FanEdge(int a, int b) const { return probe::EdgeBetween(fan_, FanCorner(a), FanCorner(b)); }
+    znEdge* FanEdge(int a, int b) const {
+        return probe::EdgeBetween(fan_, FanCorner(a), FanCorner(b));
+    }
     std::vector<znShell*> All() const { return {octa_, grid_, fan_}; }
 
     znShell* octa_ = nullptr;
@@ -80,12 +82,16 @@ TEST_F(QueryTest, EdgeClassesAndRealSides) {
         int edgeClass;
         znHalfEdge* real;
     } cases[] = {
-        {"border edge, real side second", flipped, hlRefTopology::kBorder, flipped->SecondHalfEdge()},
-        {"grid diagonal", GridEdge(1, 1, 2, 2), hlRefTopology::kInterior, GridEdge(1, 1, 2, 2)->FirstHalfEdge()},
+        {"border edge, real side second", flipped, hlRefTopology::kBorder,
+         flipped->SecondHalfEdge()},
+        {"grid diagonal", GridEdge(1, 1, 2, 2), hlRefTopology::kInterior,
+         GridEdge(1, 1, 2, 2)->FirstHalfEdge()},
         {"border edge of the hole made of the ear", earSide, hlRefTopology::kNoRealFace, nullptr},
-        {"the other border edge of that hole", GridEdge(3, 0, 3, 1), hlRefTopology::kNoRealFace, nullptr},
+        {"the other border edge of that hole", GridEdge(3, 0, 3, 1), hlRefTopology::kNoRealFace,
+         nullptr},
         {"the ear's inner edge, now on the border", earBase, hlRefTopology::kBorder,
-         hlRefTopology::IsReal(earBase->FirstHalfEdge()) ? earBase->FirstHalfEdge() : earBase->SecondHalfEdge()},
+         hlRefTopology::IsReal(earBase->FirstHalfEdge()) ? earBase->FirstHalfEdge()
+                                                         : earBase->SecondHalfEdge()},
         {"null", nullptr, hlRefTopology::kNoEdge, nullptr},
     };
     for (const auto& c : cases) {
@@ -117,14 +123,16 @@ TEST_F(QueryTest, FansRoundEveryVertexMatchTheKernelWalkBothWays) {
             // Border vertices included: the hole loop holds half-edges like any face.
             EXPECT_EQ(topology_.GetAllLOnV(v), n);
             std::vector<znEdge*> edges;
-            for (const znHalfEdge* h : spokes) edges.push_back(h->Edge());
+            for (const znHalfEdge* h : spokes)
+                edges.push_back(h->Edge());
             EXPECT_EQ(topology_.GetAllEOnV(v), edges);
             // The other turn: from the same first spoke, the rest in reverse.
             std::vector<znHalfEdge*> reversed{spokes.front()};
             reversed.insert(reversed.end(), spokes.rbegin(), spokes.rend() - 1);
             EXPECT_EQ(topology_.GetAllHOnV(v), reversed);
             std::vector<znVertex*> neighbours;
-            for (const znHalfEdge* h : reversed) neighbours.push_back(h->Mate()->Vertex());
+            for (const znHalfEdge* h : reversed)
+                neighbours.push_back(h->Mate()->Vertex());
             EXPECT_EQ(topology_.GetAllVOnV(v), neighbours);
         }
     }
@@ -199,7 +207,8 @@ TEST_F(QueryTest, LoopsShellsAndLengths) {
     const znLoop* triangle = topo::FacesOf(octa_).front()->OuterLoop();
     EXPECT_EQ(topology_.CountHOnL(triangle), 3);
     std::vector<znEdge*> edges;
-    for (const znHalfEdge* h : topo::HalfEdgesOf(triangle)) edges.push_back(h->Edge());
+    for (const znHalfEdge* h : topo::HalfEdgesOf(triangle))
+        edges.push_back(h->Edge());
     EXPECT_EQ(topology_.GetAllEOnL(triangle), edges);
     const struct {
         znShell* shell;
@@ -212,7 +221,8 @@ TEST_F(QueryTest, LoopsShellsAndLengths) {
         EXPECT_EQ(topology_.CountFOnS(s.shell), s.faces);
     }
     EXPECT_DOUBLE_EQ(EdgeLength(GridEdge(1, 1, 2, 2)), std::sqrt(2.0));
-    EXPECT_DOUBLE_EQ(hlRefGeometry::GetPosition(probe::VertexAt(grid_, kGrid + znVector(3, 1, 0)))[1], 1.0);
+    EXPECT_DOUBLE_EQ(
+        hlRefGeometry::GetPosition(probe::VertexAt(grid_, kGrid + znVector(3, 1, 0)))[1], 1.0);
 }
 
 TEST_F(QueryTest, NullArgumentsGiveNothing) {
@@ -270,7 +280,8 @@ TEST_F(QueryTest, BrokenRingsAreReportedAndLeftWithWhatWasGathered) {
             EXPECT_EQ(gathered.size(), 2u);
         } else {
             EXPECT_TRUE(messages_.shown.empty());
-            EXPECT_NE(diagnostics.str().find("does not close"), std::string::npos) << diagnostics.str();
+            EXPECT_NE(diagnostics.str().find("does not close"), std::string::npos)
+                << diagnostics.str();
         }
     }
     // The other turn steps through the previous links: bent, it goes round s3 and s2 for
@@ -280,7 +291,8 @@ TEST_F(QueryTest, BrokenRingsAreReportedAndLeftWithWhatWasGathered) {
     const BentLink bend(s[2], s[3]->Mate(), BentLink::kPrev);
     const std::vector<znHalfEdge*> other = topology_.GetAllHOnV(v);
     ASSERT_GE(other.size(), 3u);
-    EXPECT_EQ(std::vector<znHalfEdge*>(other.begin(), other.begin() + 3), (std::vector<znHalfEdge*>{s[0], s[3], s[2]}));
+    EXPECT_EQ(std::vector<znHalfEdge*>(other.begin(), other.begin() + 3),
+              (std::vector<znHalfEdge*>{s[0], s[3], s[2]}));
     EXPECT_NE(diagnostics.str().find("does not close"), std::string::npos);
     EXPECT_TRUE(messages_.shown.empty());
 }

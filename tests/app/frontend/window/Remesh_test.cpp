@@ -118,7 +118,10 @@ TEST_F(RemeshWindow, RowsAreGreyedWhereTheSelectionDoesNotServeThem) {
         int key;
         bool collapse;
         bool scale;
-    } modes[] = {{Qt::Key_1, false, true}, {Qt::Key_2, false, false}, {Qt::Key_3, true, false}, {Qt::Key_4, false, false}};
+    } modes[] = {{Qt::Key_1, false, true},
+                 {Qt::Key_2, false, false},
+                 {Qt::Key_3, true, false},
+                 {Qt::Key_4, false, false}};
     for (const auto& m : modes) {
         SCOPED_TRACE(m.key);
         TypeKey(View(), m.key);
