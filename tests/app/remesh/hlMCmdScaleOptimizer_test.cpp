@@ -52,7 +52,9 @@ class ScaleTest : public cmdkit::CommandTest {
         EXPECT_FALSE(cmdkit::AnyLinked(Model()));
         EXPECT_TRUE(messages_.shown.empty());
         // The shells stay selected.
-        if (selection && !selection->empty()) EXPECT_EQ(c.GetSelection(), selection);
+        if (selection && !selection->empty()) {
+            EXPECT_EQ(c.GetSelection(), selection);
+        }
         return status;
     }
     static std::string Dump() { return topo::DumpModel(*Model()); }
