@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "BenchSupport.h"
+#include "CommandWorld.h"
 #include "EulerSteps.h"
 #include "RealWorld.h"
 #include "ktDivideCommands.h"
@@ -44,27 +45,6 @@ znPolygon FlatGrid(int n) {
     return g;
 }
 
-// A world as start-up builds it, whose current model has a history and holds the grid as
-// if it had always been there.
-znShell* FreshGrid() {
-    realworld::Start();
-    znInstallSceneAttrModule(zn_World);
-    znModel* model = zn_World->Euler()->CreateModel(1);
-    zn_World->Euler()->SetCurrentModel(model);
-    znAtDataPtr pair(new znAtInt(ktModelingCommand::kPairShell));
-    zn_World->RegisterAttrType(pair.Get());
-    znArray<znPoint*> points;
-    const znArray<znSs*> shells =
-        zn_World->Basic()->BuildFromPolygonSet(FlatGrid(kSide), 0, &points, model);
-    znHistory::CountersToTable(*model, model->History()->Current()->IdTable());
-    return shells.Size() == 1 ? shells[0]->Shell() : nullptr;
-}
-
-void EndWorld() {
-    zn_World->Shutdown();
-    znWorld::Release();
-}
-
 // Runs the command once an iteration on a fresh grid, pick choosing its selection; the
 // counters give the picked elements and the edges made per second.
 void RunOnGrid(benchmark::State& state, const std::function<ktElemList(znShell*)>& pick,
@@ -75,10 +55,10 @@ void RunOnGrid(benchmark::State& state, const std::function<ktElemList(znShell*)
     double picked = 0.0;
     double edits = 0.0;
     for (auto _ : state) {
-        znShell* shell = FreshGrid();
+        znShell* shell = bench::StartCommandWorld(FlatGrid(kSide));
         if (shell == nullptr) {
             state.SkipWithError("the grid was refused");
-            EndWorld();
+            bench::EndCommandWorld();
             return;
         }
         const ktElemList selection = pick(shell);
@@ -94,7 +74,7 @@ void RunOnGrid(benchmark::State& state, const std::function<ktElemList(znShell*)
         seconds += t;
         picked += static_cast<double>(selection.size());
         edits += static_cast<double>(topo::EdgesOf(shell).size()) - edgesBefore;
-        EndWorld();
+        bench::EndCommandWorld();
     }
     state.counters[perSecond] = picked / seconds;
     state.counters["edits_per_s"] = edits / seconds;

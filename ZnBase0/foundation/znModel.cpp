@@ -9,6 +9,7 @@
 #include "znGeomElem.h"
 #include "znGroup.h"
 #include "znGrpHash.h"
+#include "znScratchMarks.h"
 #include "znShape.h"
 #include "znShell.h"
 
@@ -132,8 +133,8 @@ void znModel::RecomputeIdCounters(int clear) {
 // of frames, so that a deep hierarchy cannot exhaust the machine stack.
 int znModel::NumberGroups() {
     if (groups_ == nullptr) return 0;
-    char name[16];
-    zn_World->MakeTempAttrName("G%", name);
+    znScratchMarks marks("G%");
+    const char* name = marks.Name();
 
     struct Frame {
         znGroup* group;
@@ -147,6 +148,7 @@ int znModel::NumberGroups() {
 
     auto enter = [&](znGroup* g) {
         counter += 1;
+        marks.Watch(g);
         SetTempValue(g, name, counter);
         stack.push_back(g);
         frames.push_back(Frame{g, counter, counter, 0});

@@ -508,9 +508,11 @@ znModel* znBasic0::CopyModelToDismantle(znModel* model, const znArray<znShell*>*
             }
         }
     } marks{*this, shells, 0};
-    marks.Set(1);
     znModel* copy = nullptr;
     try {
+        // Marking walks the groups above the shells with lists of its own, which may fail
+        // part of the way: the marks already made go with the rest.
+        marks.Set(1);
         copy = new znModel(zn_World);
         zn_World->SetModelIdCounter(zn_World->ModelIdCounter() + 1);
         copy->SetId(zn_World->ModelIdCounter());

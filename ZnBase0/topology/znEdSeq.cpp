@@ -11,8 +11,8 @@
 #include "znEdge.h"
 #include "znError.h"
 #include "znHalfEdge.h"
+#include "znScratchMarks.h"
 #include "znVertex.h"
-#include "znWorld.h"
 
 namespace {
 
@@ -62,16 +62,19 @@ int znEdSeq::CheckChain(znArray<znVertex*>& ends, znArray<znVertex*>& branches,
         if (EndVertex((*this)[i]) != (*this)[i + 1]->Vertex()) return -1;
     }
 
-    char name[16];
-    zn_World->MakeTempAttrName("_%", name);
+    znScratchMarks marks("_%");
+    const char* name = marks.Name();
     for (std::int32_t i = 0; i < n; ++i) {
         znEdge* e = (*this)[i]->Edge();
         if (e->GetAttr(name)) continue;
+        marks.Watch(e);
         SetMark(e, name, nullptr);
         for (znHalfEdge* s : {e->FirstHalfEdge(), e->SecondHalfEdge()}) {
             znVertex* v = s != nullptr ? s->Vertex() : nullptr;
             if (v == nullptr) continue;
-            const std::int32_t count = std::max(MarkOf(v, name), std::int32_t{0}) + 1;
+            const std::int32_t had = MarkOf(v, name);
+            if (had == -2) marks.Watch(v);
+            const std::int32_t count = std::max(had, std::int32_t{0}) + 1;
             SetMark(v, name, &count);
         }
     }
@@ -126,13 +129,16 @@ int znEdSeq::NumberChain(znHalfEdge* h, const char* name, std::int32_t k) {
 }
 
 znEdSeq& znEdSeq::SortChains(znEdSeq& out, std::int32_t start) {
-    char name[16];
-    zn_World->MakeTempAttrName("H%", name);
+    // The numbering only marks entries again: the entries are all the guard has to watch.
+    znScratchMarks marks("H%");
+    const char* name = marks.Name();
     const std::int32_t n = Size();
+    marks.Reserve(static_cast<std::size_t>(n));
     for (std::int32_t i = 0; i < n; ++i) {
         znHalfEdge* h = (*this)[i];
         if (h == nullptr || h->Edge() == nullptr) throw znErrInvEdSeq(kUnit, 252);
         if (h->GetAttr(name)) throw znErrInvEdSeq(kUnit, 255);
+        marks.Watch(h);
         SetMark(h, name, nullptr);
     }
     if (0 <= start && start < n) NumberChain((*this)[start], name, 0);
@@ -142,7 +148,6 @@ znEdSeq& znEdSeq::SortChains(znEdSeq& out, std::int32_t start) {
     for (std::int32_t i = 0; i < n; ++i) {
         znHalfEdge* h = (*this)[i];
         const std::int32_t j = MarkOf(h, name);
-        h->RemoveAttr(name, 0);
         if (j >= 0) {
             if (static_cast<std::size_t>(j) >= chain.size()) chain.resize(j + 1, nullptr);
             chain[j] = h;

@@ -9,8 +9,8 @@
 #include "znFace.h"
 #include "znHalfEdge.h"
 #include "znLoop.h"
+#include "znScratchMarks.h"
 #include "znVertex.h"
-#include "znWorld.h"
 
 namespace {
 
@@ -149,16 +149,20 @@ int znFcSet::FloodFill(znFace* f, znAtData* visited, int mode) {
 }
 
 znFcSet& znFcSet::Build(znFcSet& out, std::int32_t start, int mode) {
-    char name[16];
-    zn_World->MakeTempAttrName("F%", name);
+    // Every member is marked, and the fill only marks members again: the members are
+    // all the guard has to watch.
+    znScratchMarks marks("F%");
+    const char* name = marks.Name();
     const znAtDataPtr empty = NewMark(name, nullptr);
     const std::int32_t zero = 0;
     const znAtDataPtr visited = NewMark(name, &zero);
     const std::int32_t n = Size();
+    marks.Reserve(static_cast<std::size_t>(n));
     for (std::int32_t i = 0; i < n; ++i) {
         znFace* f = (*this)[i];
         if (f == nullptr || f->Surface() == nullptr) throw znErrInvFcSet(kUnit, 338);
         if (f->GetAttr(name)) throw znErrInvFcSet(kUnit, 340);
+        marks.Watch(f);
         f->SetAttr(empty.Get(), 0);
     }
     if (0 <= start && start < n) {
@@ -183,9 +187,7 @@ znFcSet& znFcSet::Build(znFcSet& out, std::int32_t start, int mode) {
     znFcSet rest;
     for (std::int32_t i = 0; i < n; ++i) {
         znFace* f = (*this)[i];
-        const std::int32_t mark = MarkOf(f, name);
-        f->RemoveAttr(name, 0);
-        (mark >= 0 ? chosen : rest).Append(f);
+        (MarkOf(f, name) >= 0 ? chosen : rest).Append(f);
     }
     out = chosen;
     static_cast<znArray<znFace*>&>(*this) = rest;
@@ -193,12 +195,14 @@ znFcSet& znFcSet::Build(znFcSet& out, std::int32_t start, int mode) {
 }
 
 znArray<znEdSeq>& znFcSet::BoundaryLoops(znArray<znEdSeq>& out, int mode) const {
-    char name[16];
-    zn_World->MakeTempAttrName("_%", name);
+    znScratchMarks marks("_%");
+    const char* name = marks.Name();
     const znAtDataPtr mark = NewMark(name, nullptr);
     const std::int32_t n = Size();
     for (std::int32_t i = 0; i < n; ++i) {
-        if ((*this)[i] != nullptr) (*this)[i]->SetAttr(mark.Get(), 0);
+        if ((*this)[i] == nullptr) continue;
+        marks.Watch((*this)[i]);
+        (*this)[i]->SetAttr(mark.Get(), 0);
     }
     std::vector<znEdge*> edges;
     for (std::int32_t i = 0; i < n; ++i) {
@@ -207,6 +211,7 @@ znArray<znEdSeq>& znFcSet::BoundaryLoops(znArray<znEdSeq>& out, int mode) const 
             znEdge* e = h->Edge();
             if (Marked(e, name)) return;
             edges.push_back(e);
+            marks.Watch(e);
             e->SetAttr(mark.Get(), 0);
         });
     }
@@ -260,8 +265,8 @@ int znFcSet::Process(znArray<znVertex*>* pinched, znArray<znVertex*>* boundaryVe
         return 0;
     }
 
-    char name[16];
-    zn_World->MakeTempAttrName("_%", name);
+    znScratchMarks marks("_%");
+    const char* name = marks.Name();
     const znAtDataPtr empty = NewMark(name, nullptr);
     const std::int32_t zero = 0;
     const znAtDataPtr visited = NewMark(name, &zero);
@@ -270,10 +275,12 @@ int znFcSet::Process(znArray<znVertex*>* pinched, znArray<znVertex*>* boundaryVe
         const znEdSeq& loop = loops[l];
         for (std::int32_t k = 0; k < loop.Size(); ++k) {
             znHalfEdge* h = loop[k];
+            marks.Watch(h);
             h->SetAttr(empty.Get(), 0);
             znVertex* v = h->Vertex();
             const std::int32_t m = MarkOf(v, name);
             if (m == -2) {
+                marks.Watch(v);
                 v->SetAttr(empty.Get(), 0);
             } else if (m == -1) {
                 v->SetAttr(visited.Get(), 0);

@@ -17,6 +17,7 @@
 #include "znGrpOp.h"
 #include "znMatrix.h"
 #include "znModel.h"
+#include "znScratchMarks.h"
 #include "znShell.h"
 #include "znWorld.h"
 
@@ -209,8 +210,10 @@ znGroup* znGrpOp0::CopyGroups(znGroup* group, int recursive) {
         if (const znMatrix* t = group->Transform()) euler.TransformGroup(copy, *t);
         return copy;
     }
-    char name[16];
-    zn_World->MakeTempAttrName("G%", name);
+    // Each original group holds the id of its copy under a scratch name until the call
+    // ends, however it ends.
+    znScratchMarks copies("G%");
+    const char* name = copies.Name();
     VisitMarks marks;
     std::vector<znGroup*> list;
     Collect(group, list);
@@ -226,6 +229,7 @@ znGroup* znGrpOp0::CopyGroups(znGroup* group, int recursive) {
         const int id = copy->Id();
         znAtDataPtr value(new znAtInt(name));
         value->SetValues(&id, 1);
+        copies.Watch(g);
         g->SetAttr(value.Get(), 0);
     }
     for (znGroup* g : list) {

@@ -1,8 +1,8 @@
 // znEdSeq: an ordered list of half-edges taken as a path along the edges of a shell (the
 // rim of a face region, a sweep profile, the side of a patch). It does not own the
 // half-edges. Its marks on elements are temporary attributes under generated names, not
-// recorded; an operation removes them before it returns, and those an error leaves
-// behind go when the history step closes.
+// recorded, so a cancelled step could not take them away: every call takes them off
+// before it returns or throws.
 #pragma once
 
 #include <cstdint>

@@ -1,9 +1,9 @@
 // znFcSet: a list of faces taken as one region of a shell (a selection to separate or
 // lift, a patch to remesh). It does not own the faces. It finds the connected pieces of
 // the region, traces its boundary loops and sorts its vertices and edges into boundary,
-// inner and pinched ones. Its marks are temporary attributes under generated names;
-// every call removes them before it returns, and those an error leaves behind go when the
-// history step closes.
+// inner and pinched ones. Its marks are temporary attributes under generated names, not
+// recorded, so a cancelled step could not take them away: every call takes them off
+// before it returns or throws.
 //
 // Neighbourhood modes: faces are neighbours across edges in mode 1 and around shared
 // vertices in mode 0.

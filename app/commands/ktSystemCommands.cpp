@@ -4,9 +4,11 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "ScratchFiles.h"
+#include "XmlEnvironment.h"
 #include "znHistory.h"
 #include "znHstOp.h"
 #include "znLibProvider0.h"
@@ -91,7 +93,15 @@ int ktMCmdInitSystem::Execute() {
             znWorld::Initialize(zn_LibProvider0, zn_Op0Registry) != 0) {
             return status_ = 14;
         }
-        if (znInstallSceneAttrModule(zn_World) == nullptr) return status_ = 14;
+        // The XML environment puts the scene-attribute module into slot 0 as it is made.
+        auto* xml = XmlEnvironment::Of(zn_World);
+        if (xml == nullptr) {
+            auto made = std::make_unique<XmlEnvironment>();
+            if (zn_World->RegisterModule(made.get()) != 0) return status_ = 14;
+            xml = made.release();
+        }
+        xml->SetEncoding("Shift_JIS");
+        if (dynamic_cast<znSceneAttrModule*>(zn_World->Module(0)) == nullptr) return status_ = 14;
         zn_World->SetMode(kGeometryCaches, 1);
         zn_World->SetMode(kUseCounters, 1);
 

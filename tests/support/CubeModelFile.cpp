@@ -9,14 +9,14 @@
 
 namespace cubefile {
 
-std::string Write(const std::string& path) {
+std::string Write(const std::string& path, const roundtest::Mesh& mesh) {
     hcMCmdInitModel fresh;
     fresh.Init();
     EXPECT_EQ(fresh.Execute(), 0);
     znModel* model = zn_World->CurrentModel();
     znArray<znPoint*> points;
     const znArray<znSs*> shells = zn_World->Basic()->BuildFromPolygonSet(
-        roundtest::PolygonSet(roundtest::Cube()), 0, &points, model);
+        roundtest::PolygonSet(mesh), 0, &points, model);
     EXPECT_EQ(shells.Size(), 1);
     // Built outside any step: the history's current node learns the ids handed out.
     znHistory::CountersToTable(*model, model->History()->Current()->IdTable());

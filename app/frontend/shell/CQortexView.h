@@ -169,6 +169,8 @@ class CQortexView {
     // Closes the current model's open history step, if there is one.
     static void CloseOpenStep();
     void Invalidate() { roles_.window.Invalidate(); }
+    // Where the view's message boxes go; the commands it runs report there too.
+    platform::MessageSink& Messages() { return roles_.messages; }
     ktSelectCommand* ShellSelectCommand() const { return commands_.shellSelect.get(); }
 
     // ---- the pen and the stroke tools (CQortexViewTablet.cpp) ----

@@ -6,6 +6,8 @@
 #include "CommandRegistry.h"
 #include "ktDivideCommands.h"
 #include "ktEditCommands.h"
+#include "hlMCmdECollapse.h"
+#include "hlMCmdScaleOptimizer.h"
 #include "ktFrameCommands.h"
 #include "ktRoundCommands.h"
 #include "ktTopologyCommands.h"
@@ -136,7 +138,7 @@ const ktMenuRow kRows[] = {
 
 // The rows whose handlers come with the dialogs, the remeshing tools and the tablet.
 constexpr int kNotYetBuilt[] = {AppAbout,
-    DisplaySettings, ViewpointSettings, Primitive, DivideEdge, ScaleOptimisation, EdgeCollapse, Reduction,
+    DisplaySettings, ViewpointSettings, Primitive, DivideEdge, Reduction,
     SetPrecision, CharacterInput, Remodel, Quadrilateral, QuadrilateralBoundary, OperationHelp};
 
 using platform::CommandUi;
@@ -166,9 +168,9 @@ int RunWithSelection(CQortexView& view, ktModelingCommand& command) {
     return view.RunCommand(&command, 1, 0, 0);
 }
 
-template <class Command>
-void RunEditAndUpdate(CQortexView& view, bool withSelection) {
-    Command command;
+template <class Command, class... Args>
+void RunEditAndUpdate(CQortexView& view, bool withSelection, Args&... args) {
+    Command command(args...);
     command.Init();
     if (withSelection)
         RunWithSelection(view, command);
@@ -365,6 +367,15 @@ void RegisterTools(WatchedRegistry& r, CQortexView& view) {
         EnabledBy(view, &ktCommandStates::deleteEdgeOrVertex));
     r.Register(
         Corner, [&view] { RunEditAndUpdate<miMCmdFillEdge>(view, true); }, EnabledBy(view, &ktCommandStates::corner));
+    r.Register(
+        ScaleOptimisation, [&view] { RunEditAndUpdate<hlMCmdScaleOptimizer>(view, true, view.Messages()); },
+        EnabledBy(view, &ktCommandStates::scaleOptimisation));
+}
+
+void RegisterRemesh(WatchedRegistry& r, CQortexView& view) {
+    r.Register(
+        EdgeCollapse, [&view] { RunEditAndUpdate<hlMCmdECollapse>(view, true, view.Messages()); },
+        EnabledBy(view, &ktCommandStates::edgeCollapse));
 }
 
 void RegisterLayout(WatchedRegistry& r, CQortexView& view) {
@@ -421,6 +432,7 @@ void ktRegisterViewCommands(platform::CommandRegistry& registry, CQortexView& vi
     RegisterEdit(watched, view);
     RegisterDisplay(watched, view);
     RegisterTools(watched, view);
+    RegisterRemesh(watched, view);
     RegisterLayout(watched, view);
     RegisterTablet(watched, view);
     for (int id : kNotYetBuilt) registry.Register(id, [] {}, [](CommandUi& ui) { ui.enabled = false; });

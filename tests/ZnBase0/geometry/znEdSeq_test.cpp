@@ -61,12 +61,6 @@ class EdSeqTest : public geomtest::CrossWorld {
         return false;
     }
 
-    static void ClearAttrs(znElem* e) {
-        const znArray<znAtDataPtr> list = e->GetAttrList();
-        for (std::int32_t i = 0; i < list.Size(); ++i)
-            e->RemoveAttr(list[i]->Name(), 0);
-    }
-
     znShell* shell_ = nullptr;
     std::vector<znFace*> faces_;
 };
@@ -220,10 +214,8 @@ TEST_F(SquareTest, SortChainsRefusesBadEntries) {
             EXPECT_EQ(e.Line(), k.line) << k.label;
         }
         EXPECT_EQ(Entries(s), k.seq) << k.label;
-        // The marks set before the refusal stay until the step closes.
-        EXPECT_TRUE(AnyMark()) << k.label;
-        for (znHalfEdge* h : k.seq)
-            if (h != nullptr) ClearAttrs(h);
+        // The marks set before the refusal go with it: no step could take them away.
+        EXPECT_FALSE(AnyMark()) << k.label;
     }
 }
 

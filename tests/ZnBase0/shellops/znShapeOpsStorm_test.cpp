@@ -236,7 +236,9 @@ TEST_F(StormTest, RandomCallsKeepTheModelSoundAndRefusalsChangeNothing) {
             // A whole-shell motion is undone by its inverse, which floating point gets back
             // only to the last bit or so on the storm's curves.
             const bool motion = name.find("Shell") != std::string::npos && name != "RoundShell";
-            if (!motion) ASSERT_TRUE(SameDump(before, Dump())) << "the undo did not give the model back";
+            if (!motion) {
+                ASSERT_TRUE(SameDump(before, Dump())) << "the undo did not give the model back";
+            }
             ASSERT_EQ(topo::CheckInvariants(*model_), "");
         }
     }

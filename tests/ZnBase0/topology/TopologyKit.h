@@ -4,13 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
+#include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "EulerSteps.h"
 #include "ModelDump.h"
 #include "TopologyFixture.h"
+#include "znAtData.h"
+#include "znElHash.h"
 #include "znEdge.h"
 #include "znFace.h"
 #include "znHalfEdge.h"
@@ -78,6 +84,34 @@ inline znHalfEdge* Leaving(const znFace* face, const znVertex* v) {
         if (znHalfEdge* h = topo::LeavingIn(l, v)) return h;
     }
     return nullptr;
+}
+
+// The model and every element of its table, by kind and id, with the whole flag word
+// (the dumps leave out bits 16 to 31) and the attribute table: whether the element has
+// one, and the name and count of each value in it. Marks left on elements show here
+// whether they are attributes or flag bits.
+inline std::string ElementWords(const znModel& model) {
+    const auto row = [](const znElem& e) {
+        char flags[16];
+        std::snprintf(flags, sizeof flags, "%08x", e.Flags());
+        std::string out = std::string(" flags ") + flags + (e.AttrTable() != nullptr ? " table" : "");
+        const znArray<znAtDataPtr> values = e.GetAttrList();
+        for (std::int32_t i = 0; i < values.Size(); ++i) {
+            const char* name = values[i]->Name();
+            out += " " + std::string(name, strnlen(name, znAtData::kNameField)) + "/" +
+                   std::to_string(values[i]->Count());
+        }
+        return out;
+    };
+    std::map<std::pair<int, int>, std::string> rows;
+    const znElHash& table = *model.ElementTable();
+    for (int s = 1; s < table.Size(); ++s) {
+        if (const znElem* e = table.SlotAt(s)) rows[{e->Type(), e->Id()}] = row(*e);
+    }
+    std::string out = "model" + row(model) + "\n";
+    for (const auto& [key, text] : rows)
+        out += std::to_string(key.first) + ":" + std::to_string(key.second) + text + "\n";
+    return out;
 }
 
 }  // namespace topotest

@@ -1,14 +1,17 @@
 // The group entries of the validating Euler module and the group-tree operations on top of
 // them: refusals that change nothing, transformations that cancel, deletion and copying of
-// trees whose groups are shared, and undo and redo of every operation.
+// trees whose groups are shared (also when a copy is refused part of the way), and undo and
+// redo of every operation.
 #include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "GroupKit.h"
+#include "znAtValues.h"
 #include "znError.h"
 #include "znGrpOp.h"
+#include "znHstOp.h"
 
 namespace {
 
@@ -318,6 +321,39 @@ TEST_F(GroupEulerTest, RecursiveCopyOfADiamondCopiesTheSharedGroupOnce) {
     EXPECT_TRUE(single->Transform()->IsEqual(*d->Transform()));
     dumps.push_back(NextStep());
     ExpectReplay(dumps);
+}
+
+// A handler type whose hook refuses every group made after the first once it is armed.
+class RefusesSecondGroup : public znAtInt {
+  public:
+    explicit RefusesSecondGroup(const char* name) : znAtInt(name) {}
+    int ValueType() const override { return -1; }
+    void AfterMakeGroup(znGroup*) override {
+        if (++made_ > 1) throw znErrInvEuler("RefusesSecondGroup", 1);
+    }
+
+  private:
+    int made_ = 0;
+};
+
+TEST_F(GroupEulerTest, RecursiveCopyRefusedPartWayLeavesTheOriginalsAsTheyWere) {
+    // a holds b: the copy of a is made and noted on a before the copy of b is refused.
+    znGroup* a = E().MakeGroup();
+    znGroup* b = E().MakeGroup();
+    E().AddGroup(a, b);
+    topo::CloseStep(model_);
+    const znAtDataPtr hook(new RefusesSecondGroup("G@Stop"));
+    ASSERT_EQ(zn_World->RegisterAttrType(hook.Get()), 1);
+    const std::string dump = Dump();
+    const std::string words = topotest::ElementWords(*model_);
+
+    zn_World->HistoryOps()->Open(model_, 1);
+    EXPECT_THROW(ops_.CopyGroups(a, 1), znErrInvEuler);
+    // The note is not recorded: the cancel could not take it off a.
+    zn_World->HistoryOps()->Cancel(model_);
+    EXPECT_EQ(Dump(), dump);
+    EXPECT_EQ(topotest::ElementWords(*model_), words);
+    EXPECT_EQ(GroupCount(), 2);
 }
 
 }  // namespace

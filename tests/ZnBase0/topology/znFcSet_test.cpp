@@ -1,19 +1,24 @@
 // Face sets over hand-built closed shells: connected pieces in both neighbourhood modes,
 // boundary loops, the sorting of a region's vertices and edges, long regions, and that
-// the scratch marks of face sets and edge sequences never outlive a call or, after an
-// error, the history step.
+// the scratch marks of face sets and edge sequences never outlive a call, whether it
+// returns or refuses.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "TopologyBuilder.h"
 #include "TopologyFixture.h"
+#include "TopologyKit.h"
 #include "znEdSeq.h"
 #include "znError.h"
 #include "znFcSet.h"
 #include "znHistory.h"
+#include "znHstOp.h"
 
 namespace {
 
@@ -144,14 +149,14 @@ TEST_F(FcSetTest, BuildRefusesBadFaces) {
             EXPECT_EQ(e.Line(), k.line) << k.label;
         }
         EXPECT_EQ(Items(set), k.set) << k.label;
-        EXPECT_TRUE(AnyMark()) << k.label;
+        EXPECT_FALSE(AnyMark()) << k.label;
         topo::CloseStep(model_);
         EXPECT_FALSE(AnyMark()) << k.label;
         znHistory::Delete(model_);
     }
 }
 
-TEST_F(FcSetTest, EdgeSequenceMarksLeftByAnErrorGoWhenTheStepCloses) {
+TEST_F(FcSetTest, EdgeSequenceMarksGoWithTheRefusal) {
     const std::vector<znFace*> c = Cube();
     const std::vector<znHalfEdge*> loop = LoopOf(c[0]);
     znHistory::Create(model_);
@@ -160,9 +165,63 @@ TEST_F(FcSetTest, EdgeSequenceMarksLeftByAnErrorGoWhenTheStepCloses) {
     seq.Append(loop[1]);
     znEdSeq out;
     EXPECT_THROW(seq.SortChains(out, 0), znErrInvEdSeq);
-    EXPECT_TRUE(AnyMark());
+    EXPECT_FALSE(AnyMark());
     topo::CloseStep(model_);
     EXPECT_FALSE(AnyMark());
+}
+
+// Refusals met after the first elements are marked. The marks are not recorded, so
+// cancelling the step the call ran in could not take them away: the call itself must
+// leave the model, its elements' attribute tables and their flag words as they were.
+TEST_F(FcSetTest, RefusalsAfterTheFirstMarksLeaveTheModelAsItWas) {
+    const std::vector<znFace*> c = Cube();
+    znFace* bare = build_->Face(build_->Shell());
+    const std::vector<znHalfEdge*> loop = LoopOf(c[0]);
+    const auto group = [](const std::vector<znFace*>& faces) {
+        znFcSet set = Set(faces);
+        znFcSet out;
+        set.Build(out, 0, 1);
+    };
+    const auto sort = [](const std::vector<znHalfEdge*>& entries) {
+        znEdSeq seq(entries.data(), static_cast<std::int32_t>(entries.size()));
+        znEdSeq out;
+        seq.SortChains(out, 0);
+    };
+    const struct Case {
+        const char* label;
+        const std::type_info& error;
+        std::function<void()> call;
+    } cases[] = {
+        {"faces grouped, one listed twice", typeid(znErrInvFcSet),
+         [&] { group({c[0], c[1], c[2], c[1]}); }},
+        {"faces grouped, a bare face after others", typeid(znErrInvFcSet),
+         [&] { group({c[0], c[2], bare}); }},
+        {"faces grouped, a missing face after others", typeid(znErrInvFcSet),
+         [&] { group({c[3], c[4], nullptr}); }},
+        {"a region sorted, one face listed twice", typeid(znErrInvFcSet),
+         [&] { Set({c[0], c[1], c[0]}).Process(nullptr, nullptr, nullptr, nullptr, nullptr); }},
+        {"a chain sorted, a half-edge listed twice", typeid(znErrInvEdSeq),
+         [&] { sort({loop[0], loop[1], loop[2], loop[1]}); }},
+        {"a chain sorted, a missing entry after others", typeid(znErrInvEdSeq),
+         [&] { sort({loop[2], loop[3], nullptr}); }},
+    };
+    znHistory::Create(model_);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.label);
+        const std::string dump = topo::DumpModel(*model_);
+        const std::string words = topotest::ElementWords(*model_);
+        zn_World->HistoryOps()->Open(model_, 1);
+        try {
+            k.call();
+            ADD_FAILURE() << "not refused";
+        } catch (const znError& e) {
+            EXPECT_EQ(typeid(e), k.error) << typeid(e).name();
+        }
+        zn_World->HistoryOps()->Cancel(model_);
+        EXPECT_EQ(topo::DumpModel(*model_), dump);
+        EXPECT_EQ(topotest::ElementWords(*model_), words);
+    }
+    znHistory::Delete(model_);
 }
 
 TEST_F(FcSetTest, BoundaryLoopsOfASquareFollowItsLoop) {

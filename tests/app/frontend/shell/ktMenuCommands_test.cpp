@@ -3,6 +3,7 @@
 // hidden keys, and which of them leave the document modified.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "FakeRoles.h"
 #include "ModelDump.h"
 #include "RecentFiles.h"
+#include "RemeshMeshes.h"
 #include "ktMenuTable.h"
 #include "ktRoundCommands.h"
 #include "ktTablet.h"
@@ -170,8 +172,8 @@ TEST_F(MenuCommandsTest, SceneOptionsFollowHiddenLineAndSmoothShading) {
 
 TEST_F(MenuCommandsTest, RowsWithoutHandlersStayDisabledWhateverTheSelection) {
     znShell* cube = Build(roundtest::Cube());
-    const int ids[] = {ktCmd::QuadrilateralBoundary, ktCmd::EdgeCollapse, ktCmd::Reduction, ktCmd::Remodel,
-                       ktCmd::TabletPoints,         ktCmd::DisplaySettings, ktCmd::EdgesRecall};
+    const int ids[] = {ktCmd::QuadrilateralBoundary, ktCmd::Reduction, ktCmd::Remodel, ktCmd::TabletPoints,
+                       ktCmd::DisplaySettings, ktCmd::EdgesRecall};
     for (int mode : {CQortexView::kShell, CQortexView::kEdge}) {
         if (mode == CQortexView::kShell)
             Select(mode, {cube});
@@ -196,6 +198,49 @@ TEST_F(MenuCommandsTest, DisabledCommandsDoNotRunAndLeaveTheModelAlone) {
     EXPECT_FALSE(registry_.Run(ktCmd::EditClear));
     EXPECT_EQ(Dump(), before);
     EXPECT_TRUE(messages_.shown.empty());
+}
+
+// Edge collapse in edge selection, scale optimisation in shell selection; a refusal is
+// told and changes nothing.
+TEST_F(MenuCommandsTest, RemeshingRowsRunInTheirModes) {
+    znShell* cube = Build(roundtest::Cube());
+    znShell* octa = Build(roundtest::Moved(remeshkit::Octahedron(), {4, 0, 0}));
+    Select(CQortexView::kFace, {octa->FaceRing()});
+    EXPECT_FALSE(State(ktCmd::EdgeCollapse).enabled);
+    EXPECT_FALSE(State(ktCmd::ScaleOptimisation).enabled);
+
+    Select(CQortexView::kEdge, {cube->EdgeRing()});
+    ASSERT_TRUE(State(ktCmd::EdgeCollapse).enabled);
+    EXPECT_FALSE(State(ktCmd::ScaleOptimisation).enabled);
+    const std::string before = Dump();
+    ASSERT_TRUE(registry_.Run(ktCmd::EdgeCollapse));
+    ASSERT_EQ(messages_.shown.size(), 1u);
+    EXPECT_EQ(messages_.shown[0].text, "EdgeCollapseに失敗しました");
+    EXPECT_EQ(Dump(), before);
+    EXPECT_FALSE(doc_.IsModified());
+    messages_.shown.clear();
+
+    Select(CQortexView::kEdge, {octa->EdgeRing()});
+    ASSERT_TRUE(registry_.Run(ktCmd::EdgeCollapse));
+    EXPECT_TRUE(messages_.shown.empty());
+    EXPECT_EQ(remeshkit::CountsOf(octa), (remeshkit::Counts{5, 9, 6}));
+    EXPECT_FALSE(view_->SelectCommand()->GetSelection().has_value());
+    EXPECT_FALSE(State(ktCmd::EdgeCollapse).enabled);
+    EXPECT_TRUE(doc_.IsModified());
+
+    Select(CQortexView::kShell, {octa});
+    EXPECT_FALSE(State(ktCmd::EdgeCollapse).enabled);
+    ASSERT_TRUE(State(ktCmd::ScaleOptimisation).enabled);
+    ASSERT_TRUE(registry_.Run(ktCmd::ScaleOptimisation));
+    EXPECT_TRUE(messages_.shown.empty());
+    znBox box;
+    octa->GetBox(box, 0);
+    const znVector size = box.Max() - box.Min();
+    EXPECT_NEAR(std::max({size[0], size[1], size[2]}), 1.0, 1e-12);
+    EXPECT_EQ(view_->SelectCommand()->GetSelection(), std::optional<ktElemList>(ktElemList{octa}));
+    Undo();
+    Undo();
+    EXPECT_EQ(Dump(), before);
 }
 
 TEST_F(MenuCommandsTest, RoundUndoRedoThroughTheRegistry) {

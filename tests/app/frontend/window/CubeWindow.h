@@ -124,7 +124,7 @@ class CubeWindow : public ::testing::Test {
         {
             ModelerSession writer;
             ASSERT_EQ(writer.Start(), 0);
-            cubefile::Write(path_);
+            cubefile::Write(path_, mesh_);
         }
         s_ = std::make_unique<ModelerSession>();
         ASSERT_EQ(s_->Start({path_}), 0);
@@ -154,6 +154,8 @@ class CubeWindow : public ::testing::Test {
         return copy;
     }
 
+    // The model of the file the session starts on; a fixture may set another.
+    roundtest::Mesh mesh_ = roundtest::Cube();
     QTemporaryDir dir_;
     std::string path_;
     std::unique_ptr<ModelerSession> s_;

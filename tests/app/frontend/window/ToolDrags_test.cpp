@@ -156,7 +156,9 @@ TEST_F(DragWindow, AKeyOrAMenuCommandDuringADragEndsItAsAStepOfItsOwn) {
             Key(Qt::Key_Y, Qt::ControlModifier);
             ++state;
             EXPECT_EQ(Shape(), shapes[state]) << "after redo to " << state;
-            if (state < frames.size()) EXPECT_EQ(s_->GrabFrame(), frames[state]) << "after redo to " << state;
+            if (state < frames.size()) {
+                EXPECT_EQ(s_->GrabFrame(), frames[state]) << "after redo to " << state;
+            }
         }
         if (frames.size() == 2) frames.push_back(s_->GrabFrame());
         EXPECT_NE(frames[2], frames[1]);
@@ -250,7 +252,9 @@ TEST_F(DragWindow, ADragEndedWithoutItsReleaseLeavesAStepAndAModifiedDocument) {
         if (c.shells == 0) {
             EXPECT_EQ(after, emptyFrame);
         } else {
-            if (c.shells == 1) EXPECT_EQ(Shape(), dragged);
+            if (c.shells == 1) {
+                EXPECT_EQ(Shape(), dragged);
+            }
             EXPECT_NE(after, openedFrame);
         }
 

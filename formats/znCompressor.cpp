@@ -1,0 +1,250 @@
+#include "znCompressor.h"
+
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <new>
+
+#include "SafeFiles.h"
+
+namespace {
+
+// Bytes per step of the copy loops.
+constexpr std::size_t kStep = 16384;
+constexpr int kLevel = 6;
+// Window bits for zlib: 15, plus 16 for the gzip wrapper instead of zlib's own.
+constexpr int kGzipWindow = 15 + 16;
+constexpr int kMemLevel = 8;
+constexpr std::size_t kHeaderBytes = 10;
+constexpr unsigned char kMagic0 = 0x1F;
+constexpr unsigned char kMagic1 = 0x8B;
+
+void Report(const char* what, const char* name) {
+    std::fprintf(stderr, "%s error %s\n", what, name != nullptr ? name : "");
+}
+
+bool StartsWithMagic(const char* bytes, std::size_t size) {
+    return size >= 2 && static_cast<unsigned char>(bytes[0]) == kMagic0 &&
+           static_cast<unsigned char>(bytes[1]) == kMagic1;
+}
+
+// The whole file; false after the message when it cannot be opened or read.
+bool Load(const char* path, std::vector<char>& bytes) {
+    platform::InputFile in;
+    if (path == nullptr || !in.Open(path)) {
+        Report("open", path);
+        return false;
+    }
+    bool read = false;
+    try {
+        read = in.ReadAll(bytes);
+    } catch (const std::bad_alloc&) {
+        read = false;
+    }
+    if (!read) Report("read", path);
+    return read;
+}
+
+bool WriteAll(int fd, const char* bytes, std::size_t n) {
+    while (n > 0) {
+        const ssize_t put = ::write(fd, bytes, n);
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (put == 0) return false;
+        bytes += put;
+        n -= static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
+// zlib counts its input in unsigned ints: larger inputs go in slices.
+void Feed(z_stream& z, const char*& next, std::size_t& left) {
+    if (z.avail_in > 0 || left == 0) return;
+    const std::size_t n = std::min<std::size_t>(left, UINT_MAX);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(next));
+    z.avail_in = static_cast<uInt>(n);
+    next += n;
+    left -= n;
+}
+
+enum class Sunk { kMore, kFull, kFailed };
+
+// Inflates every member of bytes and hands each piece of text to sink, which answers
+// whether to go on. kOverLimit when the sink is full, kCorrupt when it failed or the
+// input is not a complete set of members.
+template <class Sink>
+znCompressor::Inflated InflateInto(const char* bytes, std::size_t size, Sink&& sink) {
+    z_stream z{};
+    if (inflateInit2(&z, kGzipWindow) != Z_OK) return znCompressor::Inflated::kNoMemory;
+    struct End {
+        z_stream& z;
+        ~End() { inflateEnd(&z); }
+    } end{z};
+    unsigned char piece[kStep];
+    const char* next = bytes;
+    std::size_t left = size;
+    for (;;) {
+        Feed(z, next, left);
+        z.next_out = piece;
+        z.avail_out = sizeof piece;
+        const int status = inflate(&z, Z_NO_FLUSH);
+        const std::size_t produced = sizeof piece - z.avail_out;
+        if (produced > 0) {
+            const Sunk taken = sink(reinterpret_cast<const char*>(piece), produced);
+            if (taken == Sunk::kFull) return znCompressor::Inflated::kOverLimit;
+            if (taken == Sunk::kFailed) return znCompressor::Inflated::kCorrupt;
+        }
+        if (status == Z_STREAM_END) {
+            // Another member may follow; anything else after a member is ignored.
+            Feed(z, next, left);
+            if (z.avail_in < 2 || z.next_in[0] != kMagic0 || z.next_in[1] != kMagic1)
+                return znCompressor::Inflated::kDone;
+            if (inflateReset(&z) != Z_OK) return znCompressor::Inflated::kCorrupt;
+            continue;
+        }
+        if (status == Z_MEM_ERROR) return znCompressor::Inflated::kNoMemory;
+        if (status != Z_OK && status != Z_BUF_ERROR) return znCompressor::Inflated::kCorrupt;
+        // No progress with all input given: the member was cut short.
+        if (produced == 0 && z.avail_in == 0 && left == 0) return znCompressor::Inflated::kCorrupt;
+    }
+}
+
+int GzReadHeader(const char* path) {
+    std::vector<char> bytes;
+    if (!Load(path, bytes)) return 0;
+    return znCompressor::IsGzip(bytes.data(), bytes.size()) ? 1 : 0;
+}
+
+// Deflates bytes into the descriptor; false on a write error.
+bool Deflate(const std::vector<char>& bytes, int fd) {
+    z_stream z{};
+    if (deflateInit2(&z, kLevel, Z_DEFLATED, kGzipWindow, kMemLevel, Z_DEFAULT_STRATEGY) != Z_OK)
+        return false;
+    struct End {
+        z_stream& z;
+        ~End() { deflateEnd(&z); }
+    } end{z};
+    unsigned char piece[kStep];
+    const char* next = bytes.data();
+    std::size_t left = bytes.size();
+    for (;;) {
+        Feed(z, next, left);
+        const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+        z.next_out = piece;
+        z.avail_out = sizeof piece;
+        const int status = deflate(&z, flush);
+        if (status == Z_STREAM_ERROR) return false;
+        const std::size_t produced = sizeof piece - z.avail_out;
+        if (!WriteAll(fd, reinterpret_cast<const char*>(piece), produced)) return false;
+        if (status == Z_STREAM_END) return true;
+    }
+}
+
+// The source whole and the replacement of destination, open for writing; false after
+// the message when either fails.
+bool Begin(const char* source, const char* destination, std::vector<char>& bytes,
+           platform::ReplacementFile& out) {
+    if (!Load(source, bytes)) return false;
+    if (destination == nullptr || !out.Open(destination)) {
+        Report("open", destination);
+        return false;
+    }
+    return true;
+}
+
+int Commit(platform::ReplacementFile& out, const char* destination) {
+    if (out.Commit()) return 0;
+    Report("close", destination);
+    return -1;
+}
+
+int GzCompressFile(const char* source, const char* destination) {
+    std::vector<char> bytes;
+    platform::ReplacementFile out;
+    if (!Begin(source, destination, bytes, out)) return -1;
+    if (!Deflate(bytes, out.Descriptor())) {
+        Report("write", destination);
+        return -1;
+    }
+    return Commit(out, destination);
+}
+
+int GzDecompressFile(const char* source, const char* destination) {
+    std::vector<char> bytes;
+    platform::ReplacementFile out;
+    if (!Begin(source, destination, bytes, out)) return -1;
+    const int fd = out.Descriptor();
+    if (!StartsWithMagic(bytes.data(), bytes.size())) {
+        // A plain file passes through, as a gzip stream reads one.
+        if (!WriteAll(fd, bytes.data(), bytes.size())) {
+            Report("write", destination);
+            return -1;
+        }
+        return Commit(out, destination);
+    }
+    bool writeFailed = false;
+    const znCompressor::Inflated result =
+        InflateInto(bytes.data(), bytes.size(), [&](const char* text, std::size_t n) {
+            if (WriteAll(fd, text, n)) return Sunk::kMore;
+            writeFailed = true;
+            return Sunk::kFailed;
+        });
+    if (writeFailed) {
+        Report("write", destination);
+        return -1;
+    }
+    if (result != znCompressor::Inflated::kDone) {
+        Report("read", source);
+        return -1;
+    }
+    return Commit(out, destination);
+}
+
+}  // namespace
+
+std::mutex& znCompressor::Lock() {
+    static std::mutex lock;
+    return lock;
+}
+
+int znCompressor::ReadHeader(const char* path) {
+    const std::lock_guard<std::mutex> hold(Lock());
+    return GzReadHeader(path);
+}
+
+int znCompressor::CompressFile(const char* source, const char* destination) {
+    const std::lock_guard<std::mutex> hold(Lock());
+    return GzCompressFile(source, destination);
+}
+
+int znCompressor::DecompressFile(const char* source, const char* destination) {
+    const std::lock_guard<std::mutex> hold(Lock());
+    return GzDecompressFile(source, destination);
+}
+
+bool znCompressor::IsGzip(const char* bytes, std::size_t size) {
+    return size >= kHeaderBytes && StartsWithMagic(bytes, size);
+}
+
+znCompressor::Inflated znCompressor::Inflate(const char* bytes, std::size_t size,
+                                             std::size_t limit, std::vector<char>& out) {
+    try {
+        return InflateInto(bytes, size, [&](const char* text, std::size_t n) {
+            if (n > limit || out.size() > limit - n) return Sunk::kFull;
+            const std::size_t need = out.size() + n;
+            // Grown by doubling, but never to more room than the limit allows.
+            if (need > out.capacity())
+                out.reserve(std::min(limit, std::max(need, 2 * out.capacity())));
+            out.insert(out.end(), text, text + n);
+            return Sunk::kMore;
+        });
+    } catch (const std::bad_alloc&) {
+        return Inflated::kNoMemory;
+    }
+}

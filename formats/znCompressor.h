@@ -1,0 +1,45 @@
+// Files stored as one gzip member around their text. Save compresses KWF files and every
+// reader accepts a compressed or a plain file, told apart by the first bytes.
+//
+// The file operations report problems as a line on the standard error stream ("open
+// error <name>", "read error <name>", "write error <name>", "close error <name>") and a
+// result; they throw nothing. A destination is written as a replacement (a temporary file
+// beside it, renamed over it on success), so a failed compression or decompression leaves
+// the destination as it was and no temporary file behind, also when the destination is
+// the source itself. They run one at a time in the process.
+#pragma once
+
+#include <cstddef>
+#include <mutex>
+#include <vector>
+
+class znCompressor {
+  public:
+    // 1 when path holds a gzip member (the magic 1F 8B and at least a header's 10 bytes),
+    // 0 otherwise, also when it cannot be read.
+    static int ReadHeader(const char* path);
+
+    // Writes source compressed (level 6) to destination; source and destination may name
+    // the same file. 0, or -1 with destination unchanged.
+    static int CompressFile(const char* source, const char* destination);
+
+    // Writes the text of source's gzip members to destination; a file that does not begin
+    // with the magic is copied as it is. A corrupt or cut member is a read error. 0, or -1
+    // with destination unchanged.
+    static int DecompressFile(const char* source, const char* destination);
+
+    // The lock every operation above holds from before it opens its first file until it
+    // has closed the last.
+    static std::mutex& Lock();
+
+    // Whether bytes begin a gzip member, by the rule of ReadHeader.
+    static bool IsGzip(const char* bytes, std::size_t size);
+
+    enum class Inflated { kDone, kCorrupt, kOverLimit, kNoMemory };
+
+    // Appends the text of the gzip members in bytes to out, never letting out grow past
+    // limit bytes: kOverLimit as soon as the text would. Bytes after the last member that
+    // do not begin another are ignored, as gzip streams ignore them. Holds no lock.
+    static Inflated Inflate(const char* bytes, std::size_t size, std::size_t limit,
+                            std::vector<char>& out);
+};

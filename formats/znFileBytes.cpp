@@ -1,0 +1,61 @@
+#include "znFileBytes.h"
+
+#include <atomic>
+#include <new>
+
+#include "SafeFiles.h"
+#include "znCompressor.h"
+#include "znError.h"
+
+namespace {
+
+constexpr const char* kUnit = "znFileBytes";
+constexpr int kLineNoOpen = 20;
+constexpr int kLineFileOverLimit = 30;
+constexpr int kLineNoBuffer = 40;
+constexpr int kLineNoRead = 50;
+constexpr int kLineCorrupt = 60;
+constexpr int kLineTextOverLimit = 70;
+constexpr int kLineNoTextBuffer = 80;
+
+constexpr std::size_t kDefaultLimit = std::size_t{1} << 30;
+
+std::atomic<std::size_t> g_limit{kDefaultLimit};
+
+}  // namespace
+
+std::size_t znFileBytesLimit() {
+    return g_limit.load();
+}
+
+void znSetFileBytesLimit(std::size_t bytes) {
+    g_limit.store(bytes);
+}
+
+std::vector<char> znReadFileBytes(const char* path, int* plainOut) {
+    const std::size_t limit = g_limit.load();
+    platform::InputFile in;
+    if (path == nullptr || !in.Open(path)) throw znErrFileNoOpen(kUnit, kLineNoOpen);
+    if (in.Size() > limit) throw znErrFileNoRead(kUnit, kLineFileOverLimit);
+    std::vector<char> bytes;
+    bool read = false;
+    try {
+        read = in.ReadAll(bytes);
+    } catch (const std::bad_alloc&) {
+        throw znErrNoMemory(kUnit, kLineNoBuffer);
+    }
+    if (!read) throw znErrFileNoRead(kUnit, kLineNoRead);
+    if (!znCompressor::IsGzip(bytes.data(), bytes.size())) {
+        if (plainOut != nullptr) *plainOut = 1;
+        return bytes;
+    }
+    std::vector<char> text;
+    switch (znCompressor::Inflate(bytes.data(), bytes.size(), limit, text)) {
+        case znCompressor::Inflated::kDone: break;
+        case znCompressor::Inflated::kCorrupt: throw znErrFileNoRead(kUnit, kLineCorrupt);
+        case znCompressor::Inflated::kOverLimit: throw znErrFileNoRead(kUnit, kLineTextOverLimit);
+        case znCompressor::Inflated::kNoMemory: throw znErrNoMemory(kUnit, kLineNoTextBuffer);
+    }
+    if (plainOut != nullptr) *plainOut = 0;
+    return text;
+}

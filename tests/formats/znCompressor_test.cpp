@@ -1,0 +1,301 @@
+// Compressed files: the probe, compression in place and to another name, decompression,
+// and what every failure leaves behind (the file as it was, no temporary file, a line on
+// the standard error stream). zlib's own gzip streams stand for the other writers and
+// readers of these files.
+#include "znCompressor.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/fsuid.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "FileBytes.h"
+#include "GzipKit.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using testfiles::Slurp;
+using testfiles::Spit;
+using gzipkit::GzipOf;
+using gzipkit::InflatedFile;
+using gzipkit::RandomBytes;
+
+class CompressorTest : public ::testing::Test {
+  protected:
+    std::string File(const std::string& name) const { return folder_.File(name); }
+    std::vector<std::string> Names(const std::string& folder = {}) const {
+        return testfiles::Entries(folder.empty() ? folder_.Path() : folder);
+    }
+
+    gzipkit::TempFolder folder_;
+    const std::string& root_ = folder_.Path();
+};
+
+TEST_F(CompressorTest, ProbeTellsGzipMembersFromEverythingElse) {
+    const std::string member = GzipOf("<KWF3/>\n", File("scratch"));
+    ASSERT_GE(member.size(), 10u);
+    fs::create_directory(File("folder"));
+    struct Case {
+        const char* name;
+        std::optional<std::string> bytes;  // nullopt: no such file
+        int probe;
+        bool message;
+    };
+    const Case cases[] = {
+        {"empty", std::string(), 0, false},
+        {"text", std::string("<?xml version=\"1.0\"?>\n<KWF3/>\n"), 0, false},
+        {"missing", std::nullopt, 0, true},
+        {"nine", std::string("\x1f\x8b\x08\0\0\0\0\0\0", 9), 0, false},
+        {"member", member, 1, false},
+        {"folder", std::nullopt, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = File(c.name);
+        if (c.bytes) Spit(path, *c.bytes);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(znCompressor::ReadHeader(path.c_str()), c.probe);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  c.message ? "open error " + path + "\n" : "");
+    }
+}
+
+TEST_F(CompressorTest, CompressingOntoItselfLeavesAMemberOfTheOldBytes) {
+    const std::string path = File("a.kw3");
+    const std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n<KWF3/>\r\n" +
+                             std::string(100000, 'x') + RandomBytes(5000);
+    Spit(path, text);
+    EXPECT_EQ(znCompressor::CompressFile(path.c_str(), path.c_str()), 0);
+    EXPECT_EQ(znCompressor::ReadHeader(path.c_str()), 1);
+    EXPECT_LT(Slurp(path).size(), text.size());
+    EXPECT_EQ(InflatedFile(path), text);
+    EXPECT_EQ(Names(), std::vector<std::string>{"a.kw3"});
+
+    // And back in place.
+    EXPECT_EQ(znCompressor::DecompressFile(path.c_str(), path.c_str()), 0);
+    EXPECT_EQ(Slurp(path), text);
+    EXPECT_EQ(Names(), std::vector<std::string>{"a.kw3"});
+}
+
+TEST_F(CompressorTest, CompressingToAnotherNameLeavesTheSourceUntouched) {
+    const std::string source = File("a.kw3");
+    const std::string target = File("b.kw3");
+    for (const std::string& text : {std::string(), std::string("<KWF3/>\n"), RandomBytes(70000)}) {
+        SCOPED_TRACE(text.size());
+        Spit(source, text);
+        Spit(target, "old content");
+        EXPECT_EQ(znCompressor::CompressFile(source.c_str(), target.c_str()), 0);
+        EXPECT_EQ(Slurp(source), text);
+        EXPECT_EQ(InflatedFile(target), text);
+
+        const std::string plain = File("c.kw3");
+        EXPECT_EQ(znCompressor::DecompressFile(target.c_str(), plain.c_str()), 0);
+        EXPECT_EQ(Slurp(plain), text);
+        EXPECT_EQ(Names(), (std::vector<std::string>{"a.kw3", "b.kw3", "c.kw3"}));
+        fs::remove(plain);
+    }
+}
+
+TEST_F(CompressorTest, DecompressionReadsWhatGzipStreamsRead) {
+    const std::string scratch = File("scratch");
+    const std::string joined = GzipOf("first member, ", scratch) + GzipOf("second member", scratch);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"plain file passes through", "<KWF3/>\n", "<KWF3/>\n"},
+        {"members joined", joined, "first member, second member"},
+        {"bytes after the member ignored", GzipOf("<KWF3/>", scratch) + "trailing", "<KWF3/>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string source = File("in.kw3");
+        const std::string target = File("out.kw3");
+        Spit(source, c.bytes);
+        EXPECT_EQ(znCompressor::DecompressFile(source.c_str(), target.c_str()), 0);
+        EXPECT_EQ(Slurp(target), c.text);
+        EXPECT_EQ(InflatedFile(source), c.text);  // what zlib's own stream makes of it
+    }
+}
+
+// Runs an operation as a user who may not write where the owner of the files may; the
+// tests run as root in CI, and root may write anywhere.
+class AsOtherUser {
+  public:
+    AsOtherUser() {
+        if (::geteuid() == 0) {
+            ::setfsuid(65534);
+            changed_ = true;
+        }
+    }
+    ~AsOtherUser() {
+        if (changed_) ::setfsuid(0);
+    }
+
+  private:
+    bool changed_ = false;
+};
+
+// Lets no file of the process grow past a few kilobytes, as a full disk would.
+class SmallFileLimit {
+  public:
+    SmallFileLimit() {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        oldHandler_ = ::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved_;
+        small.rlim_cur = 4096;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~SmallFileLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        ::signal(SIGXFSZ, oldHandler_);
+    }
+
+  private:
+    rlimit saved_{};
+    sighandler_t oldHandler_ = nullptr;
+};
+
+TEST_F(CompressorTest, AFailureKeepsTheFileAndLeavesNoTemporary) {
+    const std::string text = RandomBytes(64 * 1024);
+    const std::string member = GzipOf(text, File("scratch"));
+    std::string corrupt = member;
+    for (std::size_t i = 20; i < 60; ++i) corrupt[i] = static_cast<char>(~corrupt[i]);
+    const std::string truncated = member.substr(0, member.size() / 2);
+
+    const std::string locked = File("locked");
+    fs::create_directory(locked);
+    struct Case {
+        const char* name;
+        std::string folder;
+        std::string bytes;
+        bool compress;
+        const char* message;
+        bool otherUser;
+        bool smallFiles;
+    };
+    const Case cases[] = {
+        {"unwritable folder", locked, text, true, "open", true, false},
+        {"write error", root_, text, true, "write", false, true},
+        {"decompress into an unwritable folder", locked, member, false, "open", true, false},
+        {"decompress with a write error", root_, member, false, "write", false, true},
+        {"corrupt member", root_, corrupt, false, "read", false, false},
+        {"truncated member", root_, truncated, false, "read", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = c.folder + "/a.kw3";
+        fs::permissions(c.folder, fs::perms(0755));
+        Spit(path, c.bytes);
+        fs::permissions(path, fs::perms(0644));
+        if (c.folder == locked) fs::permissions(locked, fs::perms(0555));
+        const std::vector<std::string> before = Names(c.folder);
+
+        testing::internal::CaptureStderr();
+        int result = 0;
+        {
+            std::optional<AsOtherUser> user;
+            if (c.otherUser) user.emplace();
+            std::optional<SmallFileLimit> limit;
+            if (c.smallFiles) limit.emplace();
+            result = c.compress ? znCompressor::CompressFile(path.c_str(), path.c_str())
+                                : znCompressor::DecompressFile(path.c_str(), path.c_str());
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  std::string(c.message) + " error " + path + "\n");
+        EXPECT_EQ(result, -1);
+        EXPECT_TRUE(Slurp(path) == c.bytes);
+        EXPECT_EQ(Names(c.folder), before);
+    }
+}
+
+TEST_F(CompressorTest, AMissingSourceIsAnOpenError) {
+    const std::string missing = File("missing.kw3");
+    const std::string target = File("target.kw3");
+    for (const bool compress : {true, false}) {
+        Spit(target, "old");
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(compress ? znCompressor::CompressFile(missing.c_str(), target.c_str())
+                           : znCompressor::DecompressFile(missing.c_str(), target.c_str()),
+                  -1);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "open error " + missing + "\n");
+        EXPECT_EQ(Slurp(target), "old");
+        EXPECT_EQ(Names(), std::vector<std::string>{"target.kw3"});
+    }
+}
+
+TEST_F(CompressorTest, OperationsRunOneAfterTheOther) {
+    const std::string path = File("a.kw3");
+    Spit(path, "<KWF3/>\n");
+    std::atomic<bool> done{false};
+    int result = 1;
+    {
+        std::unique_lock<std::mutex> held(znCompressor::Lock());
+        std::thread waiting([&] {
+            result = znCompressor::CompressFile(path.c_str(), path.c_str());
+            done = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_FALSE(done);
+        EXPECT_EQ(Slurp(path), "<KWF3/>\n");
+        held.unlock();
+        waiting.join();
+    }
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(InflatedFile(path), "<KWF3/>\n");
+
+    // Two threads at once on files of their own both finish with their own member.
+    const std::string first = File("first.kw3");
+    const std::string second = File("second.kw3");
+    const std::string one = RandomBytes(300000);
+    const std::string two = std::string(300000, 'y');
+    Spit(first, one);
+    Spit(second, two);
+    int results[2] = {1, 1};
+    std::thread a([&] { results[0] = znCompressor::CompressFile(first.c_str(), first.c_str()); });
+    std::thread b([&] { results[1] = znCompressor::CompressFile(second.c_str(), second.c_str()); });
+    a.join();
+    b.join();
+    EXPECT_EQ(results[0], 0);
+    EXPECT_EQ(results[1], 0);
+    EXPECT_EQ(InflatedFile(first), one);
+    EXPECT_EQ(InflatedFile(second), two);
+}
+
+TEST(CompressorInflateTest, TextStopsAtTheLimit) {
+    const gzipkit::TempFolder folder;
+    const std::string text(100000, 'z');
+    const std::string member = GzipOf(text, folder.File("scratch"));
+    ASSERT_TRUE(znCompressor::IsGzip(member.data(), member.size()));
+    for (const std::size_t limit : {text.size(), text.size() - 1, std::size_t{0}}) {
+        SCOPED_TRACE(limit);
+        std::vector<char> out;
+        const znCompressor::Inflated result =
+            znCompressor::Inflate(member.data(), member.size(), limit, out);
+        if (limit >= text.size()) {
+            EXPECT_EQ(result, znCompressor::Inflated::kDone);
+            EXPECT_EQ(std::string(out.begin(), out.end()), text);
+        } else {
+            EXPECT_EQ(result, znCompressor::Inflated::kOverLimit);
+        }
+        // Room is never taken beyond the limit either.
+        EXPECT_LE(out.capacity(), limit);
+    }
+}
+
+}  // namespace
