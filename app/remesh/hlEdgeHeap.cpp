@@ -9,39 +9,47 @@ void hlEdgeHeap::Build(std::vector<double> keys) {
     heap_.resize(keys_.size());
     positions_.resize(keys_.size());
     for (int i = 0; i < n; ++i)
-        heap_[static_cast<std::size_t>(i)] = i;
+        heap_[static_cast<std::size_t>(i)] = {keys_[static_cast<std::size_t>(i)], i};
     count_ = n;
     MakeHeap();
     for (int j = 0; j < n; ++j)
-        positions_[static_cast<std::size_t>(heap_[static_cast<std::size_t>(j)])] = j;
+        positions_[static_cast<std::size_t>(heap_[static_cast<std::size_t>(j)].index)] = j;
+}
+
+std::vector<int> hlEdgeHeap::Order() const {
+    std::vector<int> order;
+    order.reserve(static_cast<std::size_t>(count_));
+    for (int i = 0; i < count_; ++i)
+        order.push_back(heap_[static_cast<std::size_t>(i)].index);
+    return order;
 }
 
 void hlEdgeHeap::MakeHeap() {
     const int n = count_;
+    const auto at = [this](int i) -> Entry& { return heap_[static_cast<std::size_t>(i)]; };
     for (int p = n / 2 - 1; p >= 0; --p) {
-        const int saved = heap_[static_cast<std::size_t>(p)];
+        const Entry saved = at(p);
         // The hole runs down to a leaf, taking the right child unless it is the greater.
         int hole = p;
         while (2 * hole + 2 < n) {
             int c = 2 * hole + 2;
             if (KeyAt(c) > KeyAt(c - 1)) --c;
-            heap_[static_cast<std::size_t>(hole)] = heap_[static_cast<std::size_t>(c)];
+            at(hole) = at(c);
             hole = c;
         }
         if (2 * hole + 2 == n) {
-            heap_[static_cast<std::size_t>(hole)] = heap_[static_cast<std::size_t>(n - 1)];
+            at(hole) = at(n - 1);
             hole = n - 1;
         }
         // Then the saved entry climbs back while its parent is strictly greater, never
         // above where it started.
-        const double key = Key(saved);
         while (hole > p) {
             const int parent = (hole - 1) / 2;
-            if (!(KeyAt(parent) > key)) break;
-            heap_[static_cast<std::size_t>(hole)] = heap_[static_cast<std::size_t>(parent)];
+            if (!(KeyAt(parent) > saved.key)) break;
+            at(hole) = at(parent);
             hole = parent;
         }
-        heap_[static_cast<std::size_t>(hole)] = saved;
+        at(hole) = saved;
     }
 }
 
@@ -50,10 +58,9 @@ void hlEdgeHeap::SiftDown(int i) {
         return a < count_ - 1 && KeyAt(a) > KeyAt(a + 1) ? a + 1 : a;
     };
     int a = smallerChild(2 * i + 1);
-    const int saved = heap_[static_cast<std::size_t>(i)];
-    const double key = Key(saved);
+    const Entry saved = heap_[static_cast<std::size_t>(i)];
     while (a < count_) {
-        if (!(key > KeyAt(a))) break;
+        if (!(saved.key > KeyAt(a))) break;
         Place(i, heap_[static_cast<std::size_t>(a)]);
         i = a;
         a = smallerChild(2 * a + 1);
@@ -62,12 +69,11 @@ void hlEdgeHeap::SiftDown(int i) {
 }
 
 void hlEdgeHeap::SiftUp(int i) {
-    const int saved = heap_[static_cast<std::size_t>(i)];
-    const double key = Key(saved);
+    const Entry saved = heap_[static_cast<std::size_t>(i)];
     // Truncated towards zero, so the root is its own parent and the climb ends there.
     int p = (i - 1) / 2;
     while (p != i) {
-        if (!(KeyAt(p) > key)) break;
+        if (!(KeyAt(p) > saved.key)) break;
         Place(i, heap_[static_cast<std::size_t>(p)]);
         i = p;
         p = (p - 1) / 2;
@@ -83,15 +89,22 @@ void hlEdgeHeap::SetKey(int k, double value) {
     key = value;
     const int at = Position(k);
     if (at == kNone) return;
+    heap_[static_cast<std::size_t>(at)].key = value;
     if (grew)
         SiftDown(at);
     else
         SiftUp(at);
 }
 
+void hlEdgeHeap::WriteKey(int k, double value) {
+    keys_[static_cast<std::size_t>(k)] = value;
+    const int at = Position(k);
+    if (at != kNone) heap_[static_cast<std::size_t>(at)].key = value;
+}
+
 bool hlEdgeHeap::Pop() {
     if (count_ == 0) return false;
-    positions_[static_cast<std::size_t>(heap_[0])] = kNone;
+    positions_[static_cast<std::size_t>(heap_[0].index)] = kNone;
     --count_;
     if (count_ == 0) return true;
     Place(0, heap_[static_cast<std::size_t>(count_)]);

@@ -4,7 +4,6 @@
 // the heap, so that a key that changes moves to its place by one sift.
 #pragma once
 
-#include <span>
 #include <vector>
 
 class znEdge;
@@ -33,7 +32,7 @@ class hlEdgeHeap {
     // Where key k stands in the heap; kNone once it has been popped.
     int Position(int k) const { return positions_[static_cast<std::size_t>(k)]; }
     // The key numbers in heap order, the least first.
-    std::span<const int> Order() const { return {heap_.data(), static_cast<std::size_t>(count_)}; }
+    std::vector<int> Order() const;
 
     // Gives key k the value and moves it to its place: down when it grew, up otherwise.
     // Keys are compared exactly: nothing moves when the key has the value already, and a
@@ -42,14 +41,21 @@ class hlEdgeHeap {
     // Writes the value without moving it: for a key that leaves the heap at the next
     // search for the least one, where the order round it no longer matters. The heap
     // holds its order again only once that key has been popped.
-    void WriteKey(int k, double value) { keys_[static_cast<std::size_t>(k)] = value; }
+    void WriteKey(int k, double value);
 
     // The number of the least key; kNone for an empty heap.
-    int Top() const { return count_ > 0 ? heap_[0] : kNone; }
+    int Top() const { return count_ > 0 ? heap_[0].index : kNone; }
     // Takes the least key out; false, with nothing read or changed, for an empty heap.
     bool Pop();
 
   private:
+    // A heap entry carries a copy of its key, so that a sift compares keys that lie side
+    // by side instead of looking each one up.
+    struct Entry {
+        double key;
+        int index;
+    };
+
     // The standard heap construction, spelt out: it alone fixes the order of equal keys,
     // which decides which of several equal costs goes first.
     void MakeHeap();
@@ -58,15 +64,15 @@ class hlEdgeHeap {
     // children the left one is taken.
     void SiftDown(int i);
     void SiftUp(int i);
-    double KeyAt(int i) const { return keys_[static_cast<std::size_t>(heap_[static_cast<std::size_t>(i)])]; }
-    void Place(int i, int k) {
-        heap_[static_cast<std::size_t>(i)] = k;
-        positions_[static_cast<std::size_t>(k)] = i;
+    double KeyAt(int i) const { return heap_[static_cast<std::size_t>(i)].key; }
+    void Place(int i, const Entry& e) {
+        heap_[static_cast<std::size_t>(i)] = e;
+        positions_[static_cast<std::size_t>(e.index)] = i;
     }
 
     std::vector<double> keys_;
-    // Key numbers; entries 0 .. count_ - 1 form the heap.
-    std::vector<int> heap_;
+    // Entries 0 .. count_ - 1 form the heap.
+    std::vector<Entry> heap_;
     std::vector<int> positions_;
     int count_ = 0;
 };

@@ -18,7 +18,7 @@ namespace {
 
 // Why the heap is not one: the first broken order or position, or "".
 std::string Fault(const hlEdgeHeap& heap) {
-    const std::span<const int> order = heap.Order();
+    const std::vector<int> order = heap.Order();
     const int n = static_cast<int>(order.size());
     std::vector<bool> in(static_cast<std::size_t>(heap.Size()), false);
     for (int i = 0; i < n; ++i) {
@@ -35,10 +35,6 @@ std::string Fault(const hlEdgeHeap& heap) {
             return "key " + std::to_string(k) + " has the wrong position for its place";
     }
     return "";
-}
-
-std::vector<int> OrderOf(const hlEdgeHeap& heap) {
-    return {heap.Order().begin(), heap.Order().end()};
 }
 
 TEST(EdgeHeap, BuildsAndMovesKeysInTheirFixedOrder) {
@@ -83,7 +79,7 @@ TEST(EdgeHeap, BuildsAndMovesKeysInTheirFixedOrder) {
         hlEdgeHeap heap;
         heap.Build(c.keys);
         if (c.then) c.then(heap);
-        EXPECT_EQ(OrderOf(heap), c.order);
+        EXPECT_EQ(heap.Order(), c.order);
         if (c.ordered) EXPECT_EQ(Fault(heap), "");
     }
 }
@@ -121,10 +117,10 @@ TEST(EdgeHeap, APoppedKeyTakesAValueWithoutMovingTheOthers) {
     heap.Build({0.0, 5.0, 6.0, 7.0});
     ASSERT_EQ(heap.Top(), 0);
     ASSERT_TRUE(heap.Pop());
-    const std::vector<int> order = OrderOf(heap);
+    const std::vector<int> order = heap.Order();
     heap.SetKey(0, 100.0);
     heap.SetKey(0, -100.0);
-    EXPECT_EQ(OrderOf(heap), order);
+    EXPECT_EQ(heap.Order(), order);
     EXPECT_EQ(heap.Count(), 3);
     EXPECT_EQ(Fault(heap), "");
 }
