@@ -239,12 +239,16 @@ znAtDataPtr znElem::SetAttr(znAtData* value, int flags) {
     if (!(flags & kAttrNoHook) && recorded) value->OnAttach(this);
     const bool created = (idWord_ & kHasTable) == 0;
     znAtHash* table = TableForInsert();
+    const bool texture = IsTextureName(name);
+    const int live = table->LiveCount();
     try {
         if (IsTemporaryClass(name)) table->MarkTemporaries();
         znAtDataPtr replaced = table->Insert(value);
-        if (!replaced && IsTextureName(name)) ++textureValues;
+        if (texture && !replaced) ++textureValues;
         return replaced;
     } catch (...) {
+        // The table's growth can fail after a new value is in.
+        if (texture && table->LiveCount() > live) ++textureValues;
         if (created) DropTableIfEmpty();
         throw;
     }
@@ -254,9 +258,19 @@ znAtDataPtr znElem::RemoveAttr(const char* name, int flags) {
     if ((idWord_ & kHasTable) == 0 || name == nullptr) return {};
     const bool recorded = IsRecordedClass(name);
     if (!(flags & kAttrDirect) && recorded) return CurrentEuler().DeleteAttribute(this, name);
-    znAtDataPtr removed = Table()->Remove(name);
+    znAtHash* table = Table();
+    const bool texture = IsTextureName(name);
+    const int live = table->LiveCount();
+    znAtDataPtr removed;
+    try {
+        removed = table->Remove(name);
+    } catch (...) {
+        // The table's shrinking can fail after the value is out.
+        if (texture && table->LiveCount() < live) --textureValues;
+        throw;
+    }
     if (removed) {
-        if (IsTextureName(removed->Name())) --textureValues;
+        if (texture) --textureValues;
         DropTableIfEmpty();
         if (!(flags & kAttrNoHook) && recorded) removed->MarkOwner(this);
     }
