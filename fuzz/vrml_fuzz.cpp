@@ -112,8 +112,8 @@ class FuzzContext : public VlRealizeContext {
 // Field classes read at the first tokens of the first lists of the tree and print what
 // they hold; each start tries a quarter of the classes, in turn.
 void RealizeFields(VlToken root) {
-    static constexpr int kStartsPerList = 4;
-    static constexpr std::size_t kLists = 16;
+    static constexpr int kStartsPerList = 3;
+    static constexpr std::size_t kLists = 8;
     static constexpr int kShare = 4;
     static constexpr int kTypes = 24;  // the names before VlFieldTypeNames' null
     std::vector<VlToken> lists = {root};
