@@ -1,11 +1,16 @@
-// The first pass of the VRML97 reader over a generated 91.7 MB grid (1,000,000 points and
-// 998,001 cells of two triangles each), beside Coin3D's whole read of the same file
-// (SoDB::readAll) in the same binary: each iteration runs both, the pass first, and reports
-// the pass's time, Coin's, their ratio and the peak memory of each. Times are the thread's
-// processor time; a peak is how far the process's resident size rose during the read,
-// with the heap's free pages handed back before it. The
-// pass's tree (tokens and the input it leaves its texts in) is reported apart, as is the
-// time it takes to let the tree go.
+// The VRML97 reader over a generated 91.7 MB grid (1,000,000 points and 998,001 cells of
+// two triangles each), beside Coin3D's whole read of the same file (SoDB::readAll) in the
+// same binary. Times are the thread's processor time.
+//
+// BM_FirstPassAgainstCoin: each iteration runs the first pass and then Coin, and reports
+// the pass's time, Coin's, their ratio and the peak memory of each; a peak is how far the
+// process's resident size rose during the read, with the heap's free pages handed back
+// before it. The pass's tree (tokens and the input it leaves its texts in) is reported
+// apart, as is the time it takes to let the tree go.
+//
+// BM_RealizeAgainstCoin: from a tree read once, each iteration realizes the point list into
+// an MFVec3f and the index list into an MFInt32, then runs Coin's read, and reports both
+// times and their ratio.
 #include <benchmark/benchmark.h>
 
 #include <Inventor/SoDB.h>
@@ -22,7 +27,9 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "VlMFields.h"
 #include "VlVrmlPass1.h"
 #include "YsReadWordFile.h"
 
@@ -103,6 +110,19 @@ double StartPeak() {
 // How far the resident size rose above start since StartPeak, in megabytes.
 double PeakSince(double start) { return StatusMegabytes("VmHWM:") - start; }
 
+// Coin's whole read of the file, in thread seconds; negative when it fails.
+double CoinRead(const std::string& path) {
+    const double start = ThreadSeconds();
+    SoInput input;
+    if (!input.openFile(path.c_str())) return -1.0;
+    SoSeparator* scene = SoDB::readAll(&input);
+    const double seconds = ThreadSeconds() - start;
+    if (scene == nullptr) return -1.0;
+    scene->ref();
+    scene->unref();
+    return seconds;
+}
+
 void BM_FirstPassAgainstCoin(benchmark::State& state) {
     const std::string& path = GridFile();
     struct stat status {};
@@ -135,25 +155,16 @@ void BM_FirstPassAgainstCoin(benchmark::State& state) {
         const double t2 = ThreadSeconds();
 
         const double coinStart = StartPeak();
-        const double t3 = ThreadSeconds();
-        SoInput input;
-        if (!input.openFile(path.c_str())) {
-            state.SkipWithError("Coin cannot open the grid file");
-            return;
-        }
-        SoSeparator* scene = SoDB::readAll(&input);
-        const double t4 = ThreadSeconds();
+        const double coinSeconds = CoinRead(path);
         coinPeak = PeakSince(coinStart);
-        if (scene == nullptr) {
+        if (coinSeconds < 0.0) {
             state.SkipWithError("Coin cannot read the grid file");
             return;
         }
-        scene->ref();
-        scene->unref();
 
         pass += t1 - t0;
         release += t2 - t1;
-        coin += t4 - t3;
+        coin += coinSeconds;
         state.SetIterationTime(t1 - t0);
     }
     state.counters["pass_ms"] = 1e3 * pass / k;
@@ -168,4 +179,84 @@ void BM_FirstPassAgainstCoin(benchmark::State& state) {
 
 }  // namespace
 
+// The list after the first token named name, searched depth first.
+VlToken ListAfter(VlToken first, const char* name) {
+    std::vector<VlToken> after;
+    for (VlToken token = first;;) {
+        if (!token) {
+            if (after.empty()) return VlToken();
+            token = after.back();
+            after.pop_back();
+            continue;
+        }
+        if (std::strcmp(token.Text(), name) == 0 && token.Next() &&
+            token.Next().Kind() == VlTokenKind::kList)
+            return token.Next();
+        if (token.IsGroup()) {
+            after.push_back(token.Next());
+            token = token.Child();
+        } else {
+            token = token.Next();
+        }
+    }
+}
+
+// The grid holds no nodes inside the lists read here.
+class NoNodes : public VlRealizeContext {
+  public:
+    VlNode* RealizeNode(VlToken& cursor) override {
+        cursor = cursor.Next();
+        return nullptr;
+    }
+    const char* GetBasePath() const override { return ""; }
+};
+
+void BM_RealizeAgainstCoin(benchmark::State& state) {
+    const std::string& path = GridFile();
+    YsReadWordFile reader;
+    VlVrmlPass1 first;
+    if (path.empty() || reader.Open(path.c_str()) == nullptr || first.Run(reader) != 0) {
+        state.SkipWithError("the grid file could not be read");
+        return;
+    }
+    reader.Close();
+    const VlToken pointList = ListAfter(first.GetRoot(), "point");
+    const VlToken indexList = ListAfter(first.GetRoot(), "coordIndex");
+    if (!pointList || !indexList) {
+        state.SkipWithError("the grid file has no point or index list");
+        return;
+    }
+    SoDB::init();
+    NoNodes context;
+    double realize = 0.0, coin = 0.0;
+    int k = 0;
+    for (auto _ : state) {
+        ++k;
+        const double t0 = ThreadSeconds();
+        VlMFVec3f points;
+        VlMFInt indices;
+        VlToken cursor = pointList;
+        points.Realize(context, cursor);
+        cursor = indexList;
+        indices.Realize(context, cursor);
+        const double t1 = ThreadSeconds();
+        if (points.GetCount() != 1000000 || indices.GetCount() != 7984008) {
+            state.SkipWithError("the lists did not read whole");
+            return;
+        }
+        const double coinSeconds = CoinRead(path);
+        if (coinSeconds < 0.0) {
+            state.SkipWithError("Coin cannot read the grid file");
+            return;
+        }
+        realize += t1 - t0;
+        coin += coinSeconds;
+        state.SetIterationTime(t1 - t0);
+    }
+    state.counters["realize_ms"] = 1e3 * realize / k;
+    state.counters["coin_ms"] = 1e3 * coin / k;
+    state.counters["ratio"] = coin > 0.0 ? realize / coin : 0.0;
+}
+
 BENCHMARK(BM_FirstPassAgainstCoin)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_RealizeAgainstCoin)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);

@@ -2,19 +2,26 @@
 // first pass, and the tree is walked whole: every token has a text and a line within the
 // input, groups carry their kinds' texts, the walk meets every token once and nesting stays
 // within its cap. When the pass reports nothing, the tree gives back exactly the words that
-// the word rules, applied one token at a time, give. The word reader is then run again
+// the word rules, applied one token at a time, give. Every field class then reads its value
+// at the first tokens of every list and prints it: a failed read leaves the cursor where it
+// was, and node references are counted without a leak. The word reader is then run again
 // with a small word size taken from the first byte, against the same rules.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "ReferenceWords.h"
+#include "VlDiagnostics.h"
+#include "VlFieldFactory.h"
 #include "VlLimits.h"
+#include "VlNode.h"
+#include "VlStream.h"
 #include "VlToken.h"
 #include "VlVrmlPass1.h"
 #include "YsReadCharMemory.h"
@@ -76,6 +83,62 @@ std::uint32_t Walk(VlToken root, int lines, std::vector<std::string>* words) {
     return seen;
 }
 
+// Nodes for node-valued fields: "NULL" is none, "USE" and the word after it one node held
+// here, any other word a new node with the braced block after it.
+class FuzzContext : public VlRealizeContext {
+  public:
+    FuzzContext() { VlNode::AddRef(shared_); }
+    ~FuzzContext() { VlNode::Release(shared_); }
+    FuzzContext(const FuzzContext&) = delete;
+    FuzzContext& operator=(const FuzzContext&) = delete;
+
+    VlNode* RealizeNode(VlToken& cursor) override {
+        const std::string_view word = cursor.Text();
+        cursor = cursor.Next();
+        if (word == "NULL") return nullptr;
+        if (word == "USE") {
+            if (cursor) cursor = cursor.Next();
+            return shared_;
+        }
+        if (cursor && cursor.Kind() == VlTokenKind::kBlock) cursor = cursor.Next();
+        return new VlNode;
+    }
+    const char* GetBasePath() const override { return "/fuzz/scenes/a.wrl"; }
+
+  private:
+    VlNode* shared_ = new VlNode;
+};
+
+// Field classes read at the first tokens of the first lists of the tree and print what
+// they hold; each start tries a quarter of the classes, in turn.
+void RealizeFields(VlToken root) {
+    static constexpr int kStartsPerList = 3;
+    static constexpr std::size_t kLists = 8;
+    static constexpr int kShare = 4;
+    static constexpr int kTypes = 24;  // the names before VlFieldTypeNames' null
+    std::vector<VlToken> lists = {root};
+    FuzzContext context;
+    VlOutStream discard;
+    int turn = 0;
+    for (std::size_t i = 0; i < lists.size(); ++i) {
+        int starts = 0;
+        for (VlToken start = lists[i]; start; start = start.Next()) {
+            if (start.IsGroup() && start.Child() && lists.size() < kLists)
+                lists.push_back(start.Child());
+            if (starts++ >= kStartsPerList) continue;
+            ++turn;
+            for (int type = turn % kShare; type < kTypes; type += kShare) {
+                const std::unique_ptr<VlField> field = VlCreateField(VlFieldTypeNames[type]);
+                field->Bind(nullptr, 0, type % 2 == 0 ? "url" : "value");
+                VlToken cursor = start;
+                if (field->Realize(context, cursor) != 0 && cursor != start)
+                    Broken("a failed read moved the cursor");
+                field->Print(discard, nullptr);
+            }
+        }
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -103,6 +166,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 expected.push_back(word.text.c_str());  // a tree's texts end at a NUL byte
             if (words != expected) Broken("the tree does not give back the words");
         }
+        const VlDiagnosticSink quiet =
+            VlSetDiagnosticSink([](VlChannel, std::string_view) {});
+        RealizeFields(pass.GetRoot());
+        VlSetDiagnosticSink(quiet);
     }
 
     static const std::size_t kSizes[] = {2, 3, 4, 5, 6, 9, 256};

@@ -1,12 +1,54 @@
 #include "VlText.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
 unsigned char Lower(char c) {
     const auto byte = static_cast<unsigned char>(c);
     return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
+}
+
+char Upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// A hexadecimal digit's value; any other character counts 0.
+std::uint32_t HexDigit(char c) {
+    if (c >= '0' && c <= '9') return static_cast<std::uint32_t>(c - '0');
+    if (c >= 'a' && c <= 'f') return static_cast<std::uint32_t>(c - 'a' + 10);
+    if (c >= 'A' && c <= 'F') return static_cast<std::uint32_t>(c - 'A' + 10);
+    return 0;
+}
+
+bool IsHexStart(const char* text) {
+    return text[0] == '0' && text[1] == 'x';
+}
+
+// The digits after "0x", shifted in one by one, wrapping in 32 bits.
+std::uint32_t Hexadecimal(const char* digits) {
+    std::uint32_t value = 0;
+    for (; *digits != '\0'; ++digits)
+        value = (value << 4) + HexDigit(*digits);
+    return value;
+}
+
+// What atoi reads: an optional sign, then decimal digits up to the first other
+// character; held in the int range instead of overflowing.
+std::int64_t Decimal(const char* text) {
+    constexpr std::int64_t kLimit = std::int64_t{1} << 31;
+    bool negative = false;
+    if (*text == '+' || *text == '-') negative = *text++ == '-';
+    std::int64_t value = 0;
+    for (; *text >= '0' && *text <= '9'; ++text)
+        value = std::min(kLimit, value * 10 + (*text - '0'));
+    return negative ? -value : value;
+}
+
+int ToInt(std::int64_t value) {
+    return static_cast<int>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
 }  // namespace
@@ -20,4 +62,86 @@ int VlCompareNoCase(std::string_view a, std::string_view b) {
     }
     if (a.size() == b.size()) return 0;
     return a.size() < b.size() ? -1 : 1;
+}
+
+char* VlStrUpper(char* destination, const char* source) {
+    if (destination == nullptr || source == nullptr) return nullptr;
+    char* out = destination;
+    while ((*out++ = Upper(*source++)) != '\0') {
+    }
+    return destination;
+}
+
+std::string VlStrUpper(std::string_view source) {
+    std::string upper(source);
+    for (char& c : upper)
+        c = Upper(c);
+    return upper;
+}
+
+int VlFindString(const char* text, const char* const* table) {
+    if (text == nullptr || table == nullptr) return -1;
+    for (int i = 0; table[i] != nullptr; ++i) {
+        if (std::strcmp(table[i], text) == 0) return i;
+    }
+    return -1;
+}
+
+int VlNormalizeEventName(char* name) {
+    if (name == nullptr) return 0;
+    const std::size_t length = std::strlen(name);
+    if (std::strncmp(name, "set_", 4) == 0) {
+        std::memmove(name, name + 4, length - 4 + 1);
+    } else if (length >= 8 && std::strcmp(name + length - 8, "_changed") == 0) {
+        name[length - 8] = '\0';
+    }
+    return 0;
+}
+
+void VlNormalizeEventName(std::string* name) {
+    if (name->starts_with("set_")) {
+        name->erase(0, 4);
+    } else if (name->ends_with("_changed")) {
+        name->resize(name->size() - 8);
+    }
+}
+
+int VlAtoi(const char* text) {
+    if (text == nullptr) return 0;
+    bool negative = false;
+    if (*text == '+' || *text == '-') negative = *text++ == '-';
+    if (IsHexStart(text)) {
+        const std::uint32_t value = Hexadecimal(text + 2);
+        return static_cast<int>(negative ? 0u - value : value);
+    }
+    const std::int64_t value = Decimal(text);
+    return ToInt(negative ? -value : value);
+}
+
+int VlAtou(const char* text) {
+    if (text == nullptr) return 0;
+    if (IsHexStart(text)) return static_cast<int>(Hexadecimal(text + 2));
+    std::uint32_t value = 0;
+    for (; *text != '\0'; ++text)
+        value = value * 10u + static_cast<std::uint32_t>(static_cast<unsigned char>(*text) - '0');
+    return static_cast<int>(value);
+}
+
+void VlAppendQuoted(std::string* out, std::string_view text, bool ownQuotes) {
+    if (ownQuotes && text.size() >= 2 && text.front() == '"' && text.back() == '"') {
+        std::size_t run = 0;  // the backslashes right before the closing quote
+        for (std::size_t i = text.size() - 1; i > 1 && text[i - 1] == '\\'; --i)
+            ++run;
+        if (run % 2 == 0) text = text.substr(1, text.size() - 2);
+    }
+    out->reserve(out->size() + text.size() + 2);
+    out->push_back('"');
+    std::size_t backslashes = 0;
+    for (const char c : text) {
+        if (c == '"' && backslashes % 2 == 0) out->push_back('\\');
+        out->push_back(c);
+        backslashes = c == '\\' ? backslashes + 1 : 0;
+    }
+    if (backslashes % 2 == 1) out->push_back('\\');
+    out->push_back('"');
 }

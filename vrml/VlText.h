@@ -1,8 +1,44 @@
-// Text helpers of the library.
+// Text helpers of the library: comparing, upper-casing and finding texts, event names, and
+// the integer readings of tokens.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 // Compares two texts as unsigned bytes with the ASCII letters A to Z taken as a to z, in
 // place and at any length: -1, 0 or 1.
 int VlCompareNoCase(std::string_view a, std::string_view b);
+
+// Copies source into destination with the letters a to z turned into A to Z and a NUL
+// after them; destination needs the source's length plus one. Returns destination, or
+// null when either is null.
+char* VlStrUpper(char* destination, const char* source);
+// The same into a string of any length.
+std::string VlStrUpper(std::string_view source);
+
+// The position of the first entry of a null-terminated table that equals text exactly, or
+// -1; a null text finds nothing.
+int VlFindString(const char* text, const char* const* table);
+
+// Event names meet under the member's bare name: in place, a name that begins with "set_"
+// loses those four characters; otherwise one that ends with "_changed" loses those eight.
+// Only one rule applies. Returns 0; a null name is left alone.
+int VlNormalizeEventName(char* name);
+// The same on a string.
+void VlNormalizeEventName(std::string* name);
+
+// A signed integer from a token's text: one leading '+' or '-', then "0x" and hexadecimal
+// digits (any other character shifts in a zero digit, the value wrapping in 32 bits), or
+// else decimal digits up to the first other character, saturating at the int range. A '-'
+// negates. A null text or one that is no number gives 0.
+int VlAtoi(const char* text);
+
+// An unsigned value from a pixel token, returned as int: "0x" and hexadecimal digits as
+// VlAtoi's, or else every character taken as a decimal digit (its code minus that of
+// '0'), unchecked, wrapping in 32 bits. A null text gives 0.
+int VlAtou(const char* text);
+
+// Appends text between double quotes as VRML97 reads it back: a '"' that no backslash
+// escapes gets one, and so does an odd run of backslashes at the end. With ownQuotes, a
+// text that is already in quotes (an unescaped '"' at either end) keeps them as its own.
+void VlAppendQuoted(std::string* out, std::string_view text, bool ownQuotes);

@@ -44,6 +44,9 @@ class VlToken {
     VlToken Child() const;
     // The next token of the same list; no token after the last.
     VlToken Next() const;
+    // The number of tokens inside a group, at all depths; 0 for a leaf. Readers size their
+    // lists by it before they walk a group.
+    std::uint32_t Size() const;
 
     friend bool operator==(const VlToken&, const VlToken&) = default;
 
@@ -125,4 +128,9 @@ inline VlToken VlToken::Next() const {
     if ((record.bits & VlTokenTree::kLast) != 0) return VlToken();
     const bool group = (record.bits >> VlTokenTree::kKindShift) != 0;
     return VlToken(tree_, index_ + 1 + (group ? record.word : 0));
+}
+
+inline std::uint32_t VlToken::Size() const {
+    const VlTokenTree::Record& record = tree_->At(index_);
+    return (record.bits >> VlTokenTree::kKindShift) != 0 ? record.word : 0;
 }

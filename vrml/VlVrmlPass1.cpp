@@ -150,13 +150,8 @@ void VlVrmlPass1::Builder::Build() {
             EndList('\0');
             return;
         }
-        // The word's meaning is its text: a string piece "[" opens a list like "[" itself.
-        char single = 0;
-        if (word.kind == YsWord::kDelimiter) {
-            single = word.delimiter;
-        } else if (word.kind == YsWord::kText && word.length == 1) {
-            single = input_[word.offset];
-        }
+        // Only delimiters open and close groups: a string whose content is "]" is text.
+        const char single = word.kind == YsWord::kDelimiter ? word.delimiter : '\0';
         const bool inString = !open_.empty() && open_.back().kind == VlTokenKind::kString;
         if (single == ']' || single == '}' || (single == '"' && inString)) {
             if (!EndList(single)) return;

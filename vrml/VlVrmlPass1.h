@@ -10,8 +10,8 @@
 //   the group around it in turn, and the outermost failure's message is the one kept;
 // - a closer with no group to close at the top level ends the reading there with
 //   "Parentheses No Match at %d" and the current line; the status is left alone.
-// The texts are compared as words: a string whose whole content is a bracket or a brace
-// takes that bracket's or brace's part.
+// Only the delimiters themselves open and close groups: a string's content is text, even
+// when it is a single bracket or brace.
 // Two conditions end the reading at once, dropping every group still open: groups nested
 // deeper than vl_limits::kMaxNesting (status 1, "Nesting too deep at %d" with the line of
 // the group too many), and memory that cannot be had (status 2, "Out Of Memory.").

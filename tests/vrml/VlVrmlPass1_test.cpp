@@ -48,6 +48,10 @@ TEST(FirstPass, TreesOfGroupsStringsAndCommas) {
              Case{"a'b", "a ' b"},
              Case{"p [1,2,3,]", "p [](1 , 2 , 3 ,)"},
              Case{"# only a comment\nx # and another", "x"},
+             // A string's content is text, never a bracket or a brace.
+             Case{"a \"]\" b", "a \"\"(]) b"},
+             Case{"a \"}\" b", "a \"\"(}) b"},
+             Case{"m [\"[\", \"{\"] n", "m [](\"\"([) , \"\"({)) n"},
          }) {
         const PassOverText read(c.text);
         EXPECT_EQ(read.result, 0) << c.text;
@@ -135,8 +139,6 @@ INSTANTIATE_TEST_SUITE_P(
         SyntaxCase{"StrayBraceAtTheStart", "}", 1, 0, "Parentheses No Match at 1", ""},
         SyntaxCase{"WrongCloserFailsEveryGroupToTheTop", "a [ [ } b", 1, 1,
                    "Parentheses No Match at 1", "a"},
-        // A string's content is compared as a word: "]" closes the list.
-        SyntaxCase{"StringHoldingABracket", "a \"]\" b", 1, 1, "Parentheses No Match at 1", "a"},
         SyntaxCase{"EmptyFile", "", 1, 0, "", ""},
         SyntaxCase{"OnlyComments", "#VRML V2.0 utf8\n# nothing\n", 1, 0, "", ""},
         SyntaxCase{"CutInsideAString", "x \"abc", 1, 1, "Open String at 1", "x"}),

@@ -1,0 +1,145 @@
+// Output streams: pieces of text in, exact bytes out (indentation by nesting level, line
+// starts, closers at level 0), open and close results, pieces of any length, and write
+// errors that Close reports.
+#include "VlStream.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "FieldTestSupport.h"
+#include "VrmlTestSupport.h"
+
+namespace {
+
+using vrmltest::CapturedDiagnostics;
+using vrmltest::ReadWholeFile;
+using vrmltest::TempDirectory;
+
+struct StreamRow {
+    const char* name;
+    std::vector<std::string> pieces;
+    std::string bytes;
+};
+
+// The indentation of levels 0 to 9: two blanks a level, a tab for four.
+const char* const kIndents[] = {"",   "  ",       "    ",       "      ", "\t",
+                                "\t  ", "\t    ", "\t      ", "\t\t",  "\t\t  "};
+const char* const kLevelNames[] = {"Level0", "Level1", "Level2", "Level3", "Level4",
+                                   "Level5", "Level6", "Level7", "Level8", "Level9"};
+
+std::vector<StreamRow> Rows() {
+    std::vector<StreamRow> rows = {
+        {"BraceLineThenIndentedThenCloser", {"Shape {\n", "a 1\n", "}\n", "b\n"},
+         "Shape {\n  a 1\n}\nb\n"},
+        {"BracketWithoutLineFeed", {"point [", "\n", "1 2 3\n", "]", "\n"},
+         "point [\n  1 2 3\n]\n"},
+        {"TextEndingInABrace", {"DEF X Group {", "\n", "y\n"}, "DEF X Group {\n  y\n"},
+        {"LeadingLineFeedIsNotIndented", {"[\n", "\nx\n", "y\n"}, "[\n\nx\n  y\n"},
+        {"CloserAtLevelZero", {"}\n", "x\n"}, "}\nx\n"},
+        {"PiecesWithinALine", {"[\n", "a", " b", "\n"}, "[\n  a b\n"},
+        {"PercentIsWrittenAsIs", {"100%d %s\n"}, "100%d %s\n"},
+        {"EmptyPieces", {"", "a\n", ""}, "a\n"},
+    };
+    // n opening lines, each at its own level, then a line at level n.
+    for (int n = 0; n < 10; ++n) {
+        StreamRow row{kLevelNames[n], {}, ""};
+        for (int i = 0; i < n; ++i) {
+            row.pieces.emplace_back("{\n");
+            row.bytes += std::string(kIndents[i]) + "{\n";
+        }
+        row.pieces.emplace_back("x\n");
+        row.bytes += std::string(kIndents[n]) + "x\n";
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+class StreamTable : public ::testing::TestWithParam<StreamRow> {};
+
+TEST_P(StreamTable, WritesExactBytes) {
+    const StreamRow& row = GetParam();
+    const TempDirectory directory;
+    const std::string path = (directory.Path() / "out.wrl").string();
+    VlFileOutStream stream;
+    ASSERT_EQ(stream.Open(path.c_str()), 0);
+    EXPECT_EQ(stream.GetPath(), path);
+    for (const std::string& piece : row.pieces)
+        EXPECT_EQ(stream.Write(piece), 0);
+    ASSERT_EQ(stream.Close(), 0);
+    EXPECT_EQ(ReadWholeFile(path), row.bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(FileOutStream, StreamTable, ::testing::ValuesIn(Rows()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FileOutStream, CloseTwiceGivesZeroThenOne) {
+    const TempDirectory directory;
+    const std::string path = (directory.Path() / "twice.wrl").string();
+    VlFileOutStream stream;
+    EXPECT_EQ(stream.Write("x"), 1);  // no file yet
+    ASSERT_EQ(stream.Open(path.c_str()), 0);
+    EXPECT_EQ(stream.Close(), 0);
+    EXPECT_EQ(stream.Close(), 1);
+    EXPECT_EQ(stream.Write("x"), 1);
+}
+
+TEST(FileOutStream, AnOpenFailurePrintsTwoLinesOnStandardOutput) {
+    const TempDirectory directory;
+    const std::string path = (directory.Path() / "missing" / "x.wrl").string();
+    VlFileOutStream stream;
+    CapturedDiagnostics diagnostics;
+    EXPECT_EQ(stream.Open(path.c_str()), 1);
+    EXPECT_EQ(diagnostics.Output(),
+              "VlFileOutStream::Open()\nCannot Open Output File : " + path + "\n");
+    EXPECT_EQ(diagnostics.Error(), "");
+    EXPECT_EQ(stream.Close(), 1);
+}
+
+TEST(FileOutStream, APieceOfAnyLengthIsWrittenWhole) {
+    const TempDirectory directory;
+    const std::string path = (directory.Path() / "long.wrl").string();
+    const std::string text(9000, 'w');
+    VlFileOutStream stream;
+    ASSERT_EQ(stream.Open(path.c_str()), 0);
+    EXPECT_EQ(stream.Printf("[\n"), 0);
+    EXPECT_EQ(stream.Printf("%s\n", text.c_str()), 0);
+    ASSERT_EQ(stream.Close(), 0);
+    EXPECT_EQ(ReadWholeFile(path), "[\n  " + text + "\n");
+
+    vrmltest::StringStream exact;
+    exact.Printf("%s", std::string(8191, 'a').c_str());
+    exact.Printf("%s", std::string(8192, 'b').c_str());
+    ASSERT_EQ(exact.pieces.size(), 2u);
+    EXPECT_EQ(exact.pieces[0], std::string(8191, 'a'));
+    EXPECT_EQ(exact.pieces[1], std::string(8192, 'b'));
+}
+
+TEST(FileOutStream, AFullDiskFailsTheClose) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    VlFileOutStream stream;
+    ASSERT_EQ(stream.Open("/dev/full"), 0);
+    EXPECT_EQ(stream.Printf("#VRML V2.0 utf8\n"), 0);
+    EXPECT_EQ(stream.Close(), 1);
+}
+
+TEST(OutStream, KeepsWrittenNodesAndClasses) {
+    VlOutStream stream;
+    EXPECT_EQ(stream.Write("discarded"), 0);
+    vrmltest::SpyNode a, b;
+    stream.AddWrittenNode(&a);
+    EXPECT_EQ(stream.FindWrittenNode(&a), &a);
+    EXPECT_EQ(stream.FindWrittenNode(&b), nullptr);
+    EXPECT_EQ(stream.GetSourceUrlMode(), kPathAbsolute);
+    EXPECT_EQ(stream.GetTargetUrlMode(), kPathRelative);
+
+    VlFileOutStream file;
+    EXPECT_EQ(VlClassInfo::IsKindOf(file.GetClassInfo(), "VlStream"), 3);
+    const std::unique_ptr<VlStream> made = file.NewInstance();
+    ASSERT_NE(made, nullptr);
+    EXPECT_STREQ(made->GetClassName(), "VlFileOutStream");
+}
+
+}  // namespace

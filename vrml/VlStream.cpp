@@ -1,0 +1,131 @@
+#include "VlStream.h"
+
+#include <cstdarg>
+
+#include "VlDiagnostics.h"
+
+namespace {
+
+// The last character of text, or of text without its final line feed, is c1 or c2.
+bool EndsWithEither(std::string_view text, char c1, char c2) {
+    if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+    return !text.empty() && (text.back() == c1 || text.back() == c2);
+}
+
+}  // namespace
+
+VlStream::VlStream() {
+    VlClassManager::RegisterRoot(classInfo_, kClassName);
+}
+
+std::unique_ptr<VlStream> VlStream::NewInstance() const {
+    return std::make_unique<VlStream>();
+}
+
+VlOutStream::VlOutStream() {
+    VlClassManager::Register(classInfo_, kClassName, VlStream::ClassInfo());
+}
+
+std::unique_ptr<VlStream> VlOutStream::NewInstance() const {
+    return std::make_unique<VlOutStream>();
+}
+
+int VlOutStream::Write(std::string_view) {
+    return 0;
+}
+
+int VlOutStream::Printf(const char* format, ...) {
+    char small[8192];
+    std::va_list args;
+    va_start(args, format);
+    std::va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(small, sizeof small, format, args);
+    va_end(args);
+    if (length < 0) {
+        va_end(again);
+        return 1;
+    }
+    if (static_cast<std::size_t>(length) < sizeof small) {
+        va_end(again);
+        return Write(std::string_view(small, static_cast<std::size_t>(length)));
+    }
+    std::string large(static_cast<std::size_t>(length), '\0');
+    std::vsnprintf(large.data(), large.size() + 1, format, again);
+    va_end(again);
+    return Write(large);
+}
+
+void VlOutStream::AddWrittenNode(const VlNode* node) {
+    writtenNodes_.push_back(node);
+    written_.insert(node);
+}
+
+const VlNode* VlOutStream::FindWrittenNode(const VlNode* node) const {
+    return written_.count(node) != 0 ? node : nullptr;
+}
+
+int VlOutStream::ParsePath(VlLocation* location) const {
+    return ParseLocation(path_.c_str(), nullptr, location);
+}
+
+std::optional<std::string> VlOutStream::ConvertUrl(const VlLocation& location,
+                                                   const char* text) const {
+    return ConvertPath(&location, text, targetUrlMode_);
+}
+
+VlFileOutStream::VlFileOutStream() {
+    VlClassManager::Register(classInfo_, kClassName, VlOutStream::ClassInfo());
+}
+
+VlFileOutStream::~VlFileOutStream() {
+    if (file_ != nullptr) std::fclose(file_);
+}
+
+std::unique_ptr<VlStream> VlFileOutStream::NewInstance() const {
+    return std::make_unique<VlFileOutStream>();
+}
+
+int VlFileOutStream::Open(const char* path) {
+    if (file_ != nullptr) Close();
+    file_ = path != nullptr ? std::fopen(path, "w") : nullptr;
+    if (file_ == nullptr) {
+        VlReport(VlChannel::kOutput, "VlFileOutStream::Open()\n");
+        VlReportf(VlChannel::kOutput, "Cannot Open Output File : %s\n",
+                  path != nullptr ? path : "(null)");
+        return 1;
+    }
+    path_ = path;
+    indent_ = 0;
+    atLineStart_ = false;
+    failed_ = false;
+    return 0;
+}
+
+int VlFileOutStream::Close() {
+    if (file_ == nullptr) return 1;
+    int result = failed_ || std::ferror(file_) != 0 ? 1 : 0;
+    if (std::fclose(file_) != 0) result = 1;
+    file_ = nullptr;
+    return result;
+}
+
+int VlFileOutStream::Write(std::string_view text) {
+    if (file_ == nullptr) return 1;
+    if (text.empty()) return 0;
+    if (EndsWithEither(text, ']', '}') && indent_ > 0) --indent_;
+    if (atLineStart_ && text.front() != '\n') {
+        static constexpr char kTabs[] = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
+        for (int tabs = indent_ / 4; tabs > 0; tabs -= 16) {
+            const auto count = static_cast<std::size_t>(tabs < 16 ? tabs : 16);
+            if (std::fwrite(kTabs, 1, count, file_) != count) failed_ = true;
+        }
+        for (int pairs = indent_ % 4; pairs > 0; --pairs) {
+            if (std::fwrite("  ", 1, 2, file_) != 2) failed_ = true;
+        }
+    }
+    if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) failed_ = true;
+    atLineStart_ = text.back() == '\n';
+    if (EndsWithEither(text, '[', '{')) ++indent_;
+    return 0;
+}

@@ -1,0 +1,127 @@
+// Output streams: everything the library writes (nodes, field values, PROTOs, ROUTEs)
+// goes through one of them, in pieces of finished text.
+//
+// VlOutStream formats, remembers the nodes already written (for DEF and USE) and knows
+// how urls are converted for the file it writes; on its own it discards the text, which
+// makes it the stream to derive from for other destinations. VlFileOutStream writes a
+// file and indents nested brackets and braces by itself, so that callers write their
+// lines without leading blanks.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "VlClassInfo.h"
+#include "VlLocation.h"
+
+class VlNode;
+
+class VlStream {
+  public:
+    static constexpr char kClassName[] = "VlStream";
+
+    VlStream();
+    VlStream(const VlStream&) = delete;
+    VlStream& operator=(const VlStream&) = delete;
+    virtual ~VlStream() = default;
+
+    virtual const char* GetClassName() const { return kClassName; }
+    virtual VlClassInfo* GetClassInfo() const { return classInfo_; }
+    // A new stream of the same class, in its state after construction.
+    virtual std::unique_ptr<VlStream> NewInstance() const;
+
+    static VlClassInfo* ClassInfo() { return classInfo_; }
+
+  private:
+    static inline VlClassInfo* classInfo_ = nullptr;
+};
+
+class VlOutStream : public VlStream {
+  public:
+    static constexpr char kClassName[] = "VlOutStream";
+
+    VlOutStream();
+
+    const char* GetClassName() const override { return kClassName; }
+    VlClassInfo* GetClassInfo() const override { return classInfo_; }
+    std::unique_ptr<VlStream> NewInstance() const override;
+    static VlClassInfo* ClassInfo() { return classInfo_; }
+
+    // Takes one piece of finished text; this stream discards it. 0.
+    virtual int Write(std::string_view text);
+
+    // Formats as printf does, at any length, and hands the text to Write; its result.
+    // Numbers follow the process's locale here: field values format theirs themselves.
+    int Printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+    // The nodes written so far, in order; no duplicate check.
+    void AddWrittenNode(const VlNode* node);
+    // The node when it was written, else null.
+    const VlNode* FindWrittenNode(const VlNode* node) const;
+    const std::vector<const VlNode*>& WrittenNodes() const { return writtenNodes_; }
+
+    // The output file's path; empty until a file is opened.
+    const std::string& GetPath() const { return path_; }
+    // The path as a location (no base), for converting urls. 0, or 1 when it cannot be
+    // parsed.
+    int ParsePath(VlLocation* location) const;
+    // A url written to this stream: made absolute against the file it was read from
+    // (this mode), then converted against the output file (the next one).
+    int GetSourceUrlMode() const { return sourceUrlMode_; }
+    int GetTargetUrlMode() const { return targetUrlMode_; }
+    // text converted against location with the target mode; nothing when it cannot be.
+    std::optional<std::string> ConvertUrl(const VlLocation& location, const char* text) const;
+
+  protected:
+    std::string path_;
+
+  private:
+    int sourceUrlMode_ = kPathAbsolute;
+    int targetUrlMode_ = kPathRelative;
+    std::vector<const VlNode*> writtenNodes_;
+    std::unordered_set<const VlNode*> written_;
+
+    static inline VlClassInfo* classInfo_ = nullptr;
+};
+
+class VlFileOutStream : public VlOutStream {
+  public:
+    static constexpr char kClassName[] = "VlFileOutStream";
+
+    VlFileOutStream();
+    // Closes a file still open.
+    ~VlFileOutStream() override;
+
+    const char* GetClassName() const override { return kClassName; }
+    VlClassInfo* GetClassInfo() const override { return classInfo_; }
+    std::unique_ptr<VlStream> NewInstance() const override;
+    static VlClassInfo* ClassInfo() { return classInfo_; }
+
+    // Opens path for writing (a file open before is closed first). 0; 1 when it cannot be
+    // opened, reported on the standard output stream.
+    int Open(const char* path);
+    // 0 when the file was written and closed without an error; 1 when a write or the
+    // close failed (a full disk) and when no file is open. The stream holds no file after.
+    int Close();
+
+    // Writes the text as it is (a '%' stays a '%'). A text ending in an opening bracket or
+    // brace (a line feed may follow it) raises the nesting level after it is written; one
+    // ending in a closing bracket or brace lowers it before, never below 0. A text written
+    // at the start of a line, unless it starts with a line feed, is indented first by the
+    // level: a tab for every four levels and two blanks for each level left. 1 when no
+    // file is open, else 0.
+    int Write(std::string_view text) override;
+
+  private:
+    std::FILE* file_ = nullptr;
+    int indent_ = 0;
+    bool atLineStart_ = false;
+    bool failed_ = false;  // a write came short
+
+    static inline VlClassInfo* classInfo_ = nullptr;
+};
