@@ -671,6 +671,13 @@ znSceneAttrModule* Module() {
 void znAtTxtCoordMap::Update(znShell* shell) {
     znSceneAttrModule* module = Module();
     if (shell == nullptr || module == nullptr) return;
+    // Everything the walk below changes is texture data: it strips what faces and corners
+    // carry, and sets corners only in regions of faces with a texture index. Without a
+    // texture value on any element there is nothing to strip and no region, and the walk
+    // would only set and clear its own bit; on a large shell that walk is the whole cost
+    // of closing a small step. The element tables keep the count themselves, so it holds
+    // whatever put the values there or took them away: steps, undo and redo, files.
+    if (znElem::TextureValueCount() == 0) return;
     int count = 0;
     for (znFace* f = shell->FaceRing(); f != nullptr; f = f->Next()) {
         f->OrFlags(kWaiting);

@@ -2,17 +2,26 @@
 // one edge collapse through the command, with its step and pair-shell bracket, beside
 // the same tie, join and face kills made bare in an open step of the same run, and once
 // more with the step's opening and closing timed too; and scale optimisation of the whole
-// sphere with its one undo. Times are processor times of the kernel's thread; each
-// iteration's step is undone and dropped outside the measured work, so every iteration
-// starts from the same model and history.
+// sphere with its one undo. On a 300 x 300 grid of squares each cut into two triangles,
+// all 90,000 diagonals merged by the quadrilateral command beside the same face kills
+// made bare. And the edge-cost queue built over 150,000 keys and popped empty, beside a
+// std::priority_queue built from the same keys and popped as often. Times are processor
+// times of the kernel's thread; each iteration's step is undone and dropped outside the
+// measured work, so every iteration starts from the same model and history.
 #include <benchmark/benchmark.h>
 
+#include <functional>
+#include <queue>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "BenchSupport.h"
 #include "BumpySphere.h"
 #include "CommandWorld.h"
 #include "FakeRoles.h"
+#include "awMCmdQuadrilateral.h"
+#include "hlEdgeHeap.h"
 #include "hlMCmdECollapse.h"
 #include "hlMCmdScaleOptimizer.h"
 #include "znEdge.h"
@@ -22,6 +31,7 @@
 #include "znHstOp.h"
 #include "znModel.h"
 #include "znPoint.h"
+#include "znPolygon.h"
 #include "znPtLib.h"
 #include "znShell.h"
 #include "znVertex.h"
@@ -46,6 +56,29 @@ void TakeBack() {
     zn_World->HistoryOps()->Undo(model);
     zn_World->HistoryOps()->Prune(model, 0, 0);
 }
+
+// A command's times beside those of the same work made bare in an open step, and of the
+// work with the step's opening and closing, summed over the iterations.
+struct Beside {
+    double command = 0.0;
+    double bare = 0.0;
+    double step = 0.0;
+
+    void Add(benchmark::State& state, double tCommand, double tBare, double tStep) {
+        state.SetIterationTime(tCommand);
+        command += tCommand;
+        bare += tBare;
+        step += tStep;
+    }
+    // The means in the unit (seconds times scale), named with it.
+    void Report(benchmark::State& state, double scale, const std::string& unit) const {
+        const double n = static_cast<double>(state.iterations());
+        state.counters["command " + unit] = scale * command / n;
+        state.counters["bare " + unit] = scale * bare / n;
+        // Closing a step repairs the texture data of every face of the shells it changed.
+        state.counters["bare in step " + unit] = scale * step / n;
+    }
+};
 
 // The collapse of an interior edge between two triangles, as the command makes it.
 void BareCollapse(znEdge* edge) {
@@ -73,7 +106,7 @@ void BM_CollapseOneEdge(benchmark::State& state) {
         return static_cast<znEdge*>(model->ElementTable()->Find(ZN_KIND_EDGE, edgeId));
     };
     fakeroles::Messages messages;
-    double command = 0.0, bare = 0.0, step = 0.0;
+    Beside times;
     for (auto _ : state) {
         hlMCmdECollapse collapse(messages);
         collapse.Init();
@@ -96,20 +129,12 @@ void BM_CollapseOneEdge(benchmark::State& state) {
         zn_World->HistoryOps()->Close(model);
         const double tStep = bench::ThreadSeconds() - t0;
         TakeBack();
-
-        state.SetIterationTime(tCommand);
-        command += tCommand;
-        bare += tBare;
-        step += tStep;
+        times.Add(state, tCommand, tBare, tStep);
     }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["command us"] = 1e6 * command / n;
-    state.counters["bare us"] = 1e6 * bare / n;
-    // The same with the opening and closing of a step around them: closing a step repairs
-    // the texture data of every face of the shells it changed.
-    state.counters["bare in step us"] = 1e6 * step / n;
+    times.Report(state, 1e6, "us");
     // The aim: the command within twice the bare calls and a millisecond.
-    state.counters["aim met"] = command / n <= 2.0 * bare / n + 1e-3 ? 1.0 : 0.0;
+    const double n = static_cast<double>(state.iterations());
+    state.counters["aim met"] = times.command / n <= 2.0 * times.bare / n + 1e-3 ? 1.0 : 0.0;
     bench::EndCommandWorld();
 }
 
@@ -141,7 +166,157 @@ void BM_ScaleOptimisation(benchmark::State& state) {
     bench::EndCommandWorld();
 }
 
+constexpr int kGridSide = 300;
+
+// n x n unit squares in z = 0, each cut into two triangles by its diagonal from (i, j) to
+// (i + 1, j + 1); the border is an opening.
+znPolygon TriangulatedGrid(int n) {
+    znPolygon g;
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i)
+            g.Points().Append(znVector(i, j, 0));
+    const auto at = [n](int i, int j) { return j * (n + 1) + i; };
+    for (int j = 0; j < n; ++j) {
+        for (int i = 0; i < n; ++i) {
+            for (int v : {at(i, j), at(i + 1, j), at(i + 1, j + 1), -1, at(i, j), at(i + 1, j + 1), at(i, j + 1), -1})
+                g.PointRuns().Append(v);
+        }
+    }
+    return g;
+}
+
+// The ids of the grid's diagonals: the edges that run neither along x nor along y.
+std::vector<int> DiagonalIds(const znShell* shell) {
+    std::vector<int> ids;
+    for (znEdge* e = shell->EdgeRing(); e != nullptr; e = e->Next()) {
+        const znVector d = e->SecondHalfEdge()->Vertex()->Position() - e->FirstHalfEdge()->Vertex()->Position();
+        if (d.GetX() != 0.0 && d.GetY() != 0.0) ids.push_back(e->Id());
+    }
+    return ids;
+}
+
+// The edges of the ids as they are now; those gone are left out.
+ktElemList EdgesOf(const znModel* model, const std::vector<int>& ids) {
+    ktElemList edges;
+    edges.reserve(ids.size());
+    for (int id : ids) {
+        if (znElem* e = model->ElementTable()->Find(ZN_KIND_EDGE, id)) edges.push_back(e);
+    }
+    return edges;
+}
+
+void BM_QuadrilateralGrid(benchmark::State& state) {
+    bench::KeepHeap();
+    znShell* shell = bench::StartCommandWorld(TriangulatedGrid(kGridSide));
+    if (shell == nullptr) {
+        state.SkipWithError("the grid was not built into one shell");
+        bench::EndCommandWorld();
+        return;
+    }
+    znModel* model = zn_World->CurrentModel();
+    const std::vector<int> ids = DiagonalIds(shell);
+    if (ids.size() != static_cast<std::size_t>(kGridSide) * kGridSide) {
+        state.SkipWithError("the grid has not one diagonal per square");
+        bench::EndCommandWorld();
+        return;
+    }
+    // The kills in an open step: the time of the kills alone, and with the step's opening
+    // and closing. False when the undo did not give every diagonal back.
+    const auto bareKills = [&](double& kills, double& inStep) {
+        const ktElemList edges = EdgesOf(model, ids);
+        if (edges.size() != ids.size()) return false;
+        znEuler& euler = *zn_World->Euler();
+        const double t0 = bench::ThreadSeconds();
+        zn_World->HistoryOps()->Open(model, 0);
+        const double t1 = bench::ThreadSeconds();
+        for (znElem* elem : edges) {
+            auto* edge = static_cast<znEdge*>(elem);
+            euler.Kef(edge->SecondHalfEdge(), edge->FirstHalfEdge(), nullptr);
+        }
+        kills = bench::ThreadSeconds() - t1;
+        zn_World->HistoryOps()->Close(model);
+        inStep = bench::ThreadSeconds() - t0;
+        TakeBack();
+        return true;
+    };
+    // One pass untimed first, so that neither side pays for the heap's first growth.
+    double kills = 0.0, inStep = 0.0;
+    if (!bareKills(kills, inStep)) {
+        state.SkipWithError("the undo did not give the diagonals back");
+        bench::EndCommandWorld();
+        return;
+    }
+    Beside times;
+    for (auto _ : state) {
+        awMCmdQuadrilateral quadrilateral;
+        quadrilateral.Init();
+        const ktElemList selection = EdgesOf(model, ids);
+        quadrilateral.SetSelection(&selection);
+        const double t0 = bench::ThreadSeconds();
+        const int status = quadrilateral.Execute();
+        const double tCommand = bench::ThreadSeconds() - t0;
+        const int triangles = awMCmdQuadrilateral::CountTriangles(shell);
+        TakeBack();
+        if (status != 0 || selection.size() != ids.size() || triangles != 0) {
+            state.SkipWithError("the command left triangles");
+            break;
+        }
+        if (!bareKills(kills, inStep)) {
+            state.SkipWithError("the undo did not give the diagonals back");
+            break;
+        }
+        times.Add(state, tCommand, kills, inStep);
+    }
+    times.Report(state, 1e3, "ms");
+    // The aim: the command within 1.5 times the bare kills.
+    state.counters["ratio to bare"] = times.command / times.bare;
+    state.counters["aim met"] = times.command <= 1.5 * times.bare ? 1.0 : 0.0;
+    bench::EndCommandWorld();
+}
+
+void BM_EdgeHeapBuildAndPop(benchmark::State& state) {
+    constexpr int kKeys = 150'000;
+    std::mt19937_64 random(20240611);
+    std::uniform_real_distribution<double> cost(0.0, 1.0);
+    std::vector<double> keys(kKeys);
+    for (double& k : keys) k = cost(random);
+    double ours = 0.0, standard = 0.0, sink = 0.0;
+    for (auto _ : state) {
+        std::vector<double> copy = keys;
+        double t0 = bench::ThreadSeconds();
+        hlEdgeHeap heap;
+        heap.Build(std::move(copy));
+        for (int i = 0; i < kKeys; ++i) {
+            sink += heap.Key(heap.Top());
+            heap.Pop();
+        }
+        const double tOurs = bench::ThreadSeconds() - t0;
+
+        copy = keys;
+        t0 = bench::ThreadSeconds();
+        std::priority_queue<double, std::vector<double>, std::greater<>> queue(std::greater<>{}, std::move(copy));
+        for (int i = 0; i < kKeys; ++i) {
+            sink += queue.top();
+            queue.pop();
+        }
+        const double tStandard = bench::ThreadSeconds() - t0;
+
+        state.SetIterationTime(tOurs);
+        ours += tOurs;
+        standard += tStandard;
+    }
+    benchmark::DoNotOptimize(sink);
+    const double n = static_cast<double>(state.iterations());
+    state.counters["heap ms"] = 1e3 * ours / n;
+    state.counters["priority_queue ms"] = 1e3 * standard / n;
+    // The aim: within twice the standard queue.
+    state.counters["ratio to priority_queue"] = ours / standard;
+    state.counters["aim met"] = ours <= 2.0 * standard ? 1.0 : 0.0;
+}
+
 BENCHMARK(BM_CollapseOneEdge)->MinTime(1.0)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScaleOptimisation)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuadrilateralGrid)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EdgeHeapBuildAndPop)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -131,6 +131,29 @@ TableIndex& Tables() {
     return *tables;
 }
 
+// The texture values stored in element tables. Every value enters and leaves a table
+// through SetAttr, RemoveAttr or the drop of the whole table, so the count is exact.
+std::int64_t textureValues = 0;
+
+constexpr const char* kTextureNames[] = {"F@TxtIdx", "F@TxtPrj", "F@TxtTrs", "H@TxtCrd"};
+
+// By the table's own rule for names: the first eight bytes.
+bool IsTextureName(const char* name) {
+    if (name == nullptr || (name[0] != 'F' && name[0] != 'H') || name[1] != '@') return false;
+    for (const char* t : kTextureNames) {
+        if (znAtHash::SameName(name, t)) return true;
+    }
+    return false;
+}
+
+int TextureValuesIn(const znAtHash& table) {
+    int n = 0;
+    for (const char* t : kTextureNames) {
+        if (table.Find(t)) ++n;
+    }
+    return n;
+}
+
 }  // namespace
 
 void* znElem::operator new(std::size_t size) {
@@ -158,6 +181,10 @@ int znElem::MarkBits(int mask0) const {
 
 void znElem::Stamp() {
     if (zn_World != nullptr) flags_ |= (zn_World->MarkWord() & 0xFFFFu) << 16;
+}
+
+std::int64_t znElem::TextureValueCount() {
+    return textureValues;
 }
 
 znAtHash* znElem::FindTable() const {
@@ -194,7 +221,9 @@ znAtHash* znElem::TableForInsert() {
 void znElem::DropTable() {
     if ((idWord_ & kHasTable) == 0) return;
     idWord_ &= ~kHasTable;
-    delete Tables().Erase(this);
+    znAtHash* table = Tables().Erase(this);
+    if (table != nullptr && textureValues > 0) textureValues -= TextureValuesIn(*table);
+    delete table;
 }
 
 void znElem::DropTableIfEmpty() {
@@ -210,10 +239,16 @@ znAtDataPtr znElem::SetAttr(znAtData* value, int flags) {
     if (!(flags & kAttrNoHook) && recorded) value->OnAttach(this);
     const bool created = (idWord_ & kHasTable) == 0;
     znAtHash* table = TableForInsert();
+    const bool texture = IsTextureName(name);
+    const int live = table->LiveCount();
     try {
         if (IsTemporaryClass(name)) table->MarkTemporaries();
-        return table->Insert(value);
+        znAtDataPtr replaced = table->Insert(value);
+        if (texture && !replaced) ++textureValues;
+        return replaced;
     } catch (...) {
+        // The table's growth can fail after a new value is in.
+        if (texture && table->LiveCount() > live) ++textureValues;
         if (created) DropTableIfEmpty();
         throw;
     }
@@ -223,8 +258,19 @@ znAtDataPtr znElem::RemoveAttr(const char* name, int flags) {
     if ((idWord_ & kHasTable) == 0 || name == nullptr) return {};
     const bool recorded = IsRecordedClass(name);
     if (!(flags & kAttrDirect) && recorded) return CurrentEuler().DeleteAttribute(this, name);
-    znAtDataPtr removed = Table()->Remove(name);
+    znAtHash* table = Table();
+    const bool texture = IsTextureName(name);
+    const int live = table->LiveCount();
+    znAtDataPtr removed;
+    try {
+        removed = table->Remove(name);
+    } catch (...) {
+        // The table's shrinking can fail after the value is out.
+        if (texture && table->LiveCount() < live) --textureValues;
+        throw;
+    }
     if (removed) {
+        if (texture) --textureValues;
         DropTableIfEmpty();
         if (!(flags & kAttrNoHook) && recorded) removed->MarkOwner(this);
     }

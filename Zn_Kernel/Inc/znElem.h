@@ -91,6 +91,11 @@ class znElem {
     // bits 16 to 31 of the flags.
     void Stamp();
 
+    // How many texture values (the names "F@TxtIdx", "F@TxtPrj", "F@TxtTrs" and
+    // "H@TxtCrd") elements of every model hold right now. While it is zero no face or
+    // corner anywhere carries texture data, and a walk looking for some can be spared.
+    static std::int64_t TextureValueCount();
+
   private:
     static constexpr std::uint32_t kHasTable = 0x80000000u;
     static constexpr std::uint32_t kIdMask = 0x7FFFFFFFu;

@@ -8,7 +8,15 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include <cstdio>
+
 #include "ElemKit.h"
+#include "znAtHash.h"
+#include "znElHash.h"
+#include "znModel.h"
+#include "znModelFile.h"
 
 namespace {
 
@@ -44,6 +52,16 @@ class CoordMapTest : public ElemTest {
     }
     void ExpectNoWaitingFace(const znShell* s) {
         for (znFace* f : topo::FacesOf(s)) EXPECT_EQ(f->Flags() & kWaiting, 0u);
+    }
+    // The model written to a file and read back as a model of its own; the fixture's model
+    // stays the current one.
+    znModel* ReadBack(int history) {
+        const std::string path = "/tmp/coord_read_" + std::to_string(getpid()) + ".dmd";
+        znModelFile::WriteModelFile(model_, path.c_str(), 1, 0, history);
+        znModel* read = znModelFile::ReadModelFile(path.c_str(), nullptr, nullptr);
+        std::remove(path.c_str());
+        zn_World->SetCurrentModel(model_);
+        return read;
     }
 };
 
@@ -437,6 +455,167 @@ TEST_F(CoordMapTest, AFailedRegionKeepsWhatWasGivenAndTheNextIsStillRepaired) {
 
     topo::UndoStep(model_);
     EXPECT_EQ(Dump(), before);
+}
+
+// ---- closes without texture data ------------------------------------------------------
+
+// The texture values in the attribute tables of the models' elements, met one element at
+// a time (a surface answers for its face's values, but holds none of its own).
+int Census(std::initializer_list<const znModel*> models) {
+    static const char* const kNames[] = {"F@TxtIdx", "F@TxtPrj", "F@TxtTrs", "H@TxtCrd"};
+    int n = 0;
+    for (const znModel* m : models) {
+        const znElHash* table = m->ElementTable();
+        for (int s = 1; s < table->Size(); ++s) {
+            const znElem* e = table->SlotAt(s);
+            const znAtHash* attrs = e != nullptr ? e->AttrTable() : nullptr;
+            if (attrs == nullptr) continue;
+            for (const char* name : kNames) n += attrs->Find(name) ? 1 : 0;
+        }
+    }
+    return n;
+}
+
+// The close skips its repair walk on the strength of this count alone, so it has to follow
+// values through every way they come and go: stores, removals, kills, replays, copies,
+// files.
+TEST_F(CoordMapTest, TheCountOfTextureValuesFollowsThemEverywhere) {
+    const std::int64_t base = znElem::TextureValueCount();
+    const auto expectCounted = [&](std::initializer_list<const znModel*> models) {
+        EXPECT_EQ(znElem::TextureValueCount() - base, Census(models));
+    };
+    znShell* s = Textured(roundtest::Grid(3, 3));
+    std::vector<znHalfEdge*> corners = Corners(s);
+    module_->SetTexCoord(corners[0], znVector(0.2, 0.3, 0));
+    module_->SetTexCoord(corners[0], znVector(0.4, 0.3, 0));
+    module_->SetTexCoord(corners[7], znVector(0.7, 0.1, 0));
+    znMatrix scaled;
+    scaled.Scale(2.0);
+    module_->SetTextureTransform(corners[7]->Face(), scaled, nullptr);
+    module_->SetMaterialIndex(corners[7]->Face(), 3);
+    expectCounted({model_});
+    EXPECT_EQ(znElem::TextureValueCount() - base, 9 + 2 + 1);
+    // The close fits every other corner of the region.
+    topo::CloseStep(model_);
+    expectCounted({model_});
+    const std::int64_t fitted = znElem::TextureValueCount();
+
+    // Faces and corners killed with their values.
+    topo::OpenStep(model_);
+    znFace* f = corners[7]->Face();
+    znHalfEdge* h = f->OuterLoop()->FirstHalfEdge();
+    while (h->Mate()->Face()->Surface() == nullptr) h = h->Next();
+    E().Kef(h, h->Mate(), nullptr);
+    expectCounted({model_});
+    topo::CloseStep(model_);
+    expectCounted({model_});
+    const std::int64_t killed = znElem::TextureValueCount();
+    EXPECT_LT(killed, fitted);
+    topo::UndoStep(model_);
+    expectCounted({model_});
+    EXPECT_EQ(znElem::TextureValueCount(), fitted);
+    topo::RedoStep(model_);
+    expectCounted({model_});
+    EXPECT_EQ(znElem::TextureValueCount(), killed);
+
+    // A copy, and a value taken straight off a corner.
+    topo::OpenStep(model_);
+    ASSERT_NE(E().CopyShell(s), nullptr);
+    expectCounted({model_});
+    const znAtDataPtr gone = Corners(s)[0]->RemoveAttr("H@TxtCrd", znElem::kAttrDirect);
+    ASSERT_TRUE(gone);
+    expectCounted({model_});
+    topo::CloseStep(model_);
+    expectCounted({model_});
+
+    // A value of a plain class under a texture name counts by its name; a corner outside
+    // every model drops its value with itself.
+    {
+        znHalfEdge loose;
+        loose.SetAttr(znAtDataPtr(new znAtVector("H@TxtCrd")).Get(), znElem::kAttrDirect);
+        EXPECT_EQ(znElem::TextureValueCount() - base, Census({model_}) + 1);
+    }
+    expectCounted({model_});
+
+    // A model read from a file, and deleted again.
+    znModel* read = ReadBack(1);
+    ASSERT_NE(read, nullptr);
+    expectCounted({model_, read});
+    EXPECT_EQ(Census({read}), Census({model_}));
+    topo::Basic0().DeleteModel(read);
+    zn_World->SetCurrentModel(model_);
+    expectCounted({model_});
+}
+
+// A close without a texture value on any element leaves the faces alone: there is nothing
+// to strip and nothing to fit. The repair's own waiting mark, planted on every face, shows
+// whether the repair walked them, since the walk takes it off each face it passes. With
+// one texture value anywhere, here on another shell, the stamped shell is walked again.
+TEST_F(CoordMapTest, WithoutTextureDataAnywhereACloseLeavesTheFacesAlone) {
+    ASSERT_EQ(znElem::TextureValueCount(), 0) << "texture values outlived the world they were in";
+    znShell* s = Build(roundtest::Grid(3, 3));
+    znShell* other = Build(roundtest::Moved(roundtest::Grid(1, 1), znVector(10, 0, 0)));
+    StartRecording();
+    const auto edit = [&] {
+        for (znFace* f : topo::FacesOf(s)) f->OrFlags(kWaiting);
+        znHalfEdge* h = Corners(s)[4];
+        znPoint tip;
+        tip.SetPosition((h->Vertex()->Position() + h->Face()->OuterLoop()->Center()) * 0.5, 0.0);
+        E().Mev(h, &tip, nullptr);
+        topo::CloseStep(model_);
+        topo::OpenStep(model_);
+    };
+    edit();
+    for (znFace* f : topo::FacesOf(s)) EXPECT_NE(f->Flags() & kWaiting, 0u);
+
+    module_->SetTextureIndex(Corners(other)[0]->Face(), 1, 0);
+    edit();
+    ExpectNoWaitingFace(s);
+}
+
+// A file may carry texture data the repair would not leave: a coordinate on a face without
+// a texture. The close that ends the read strips it, as any close of a changed shell would.
+TEST_F(CoordMapTest, StrayTextureDataReadFromAFileIsStrippedByTheReadsClose) {
+    znShell* s = Build(roundtest::Grid(2, 1));
+    // Without a history the store is neither recorded nor repaired.
+    module_->SetTexCoord(Corners(s)[0], znVector(0.5, 0.5, 0));
+    ASSERT_EQ(Census({model_}), 1);
+    znModel* read = ReadBack(0);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(Census({read}), 0);
+    topo::Basic0().DeleteModel(read);
+    zn_World->SetCurrentModel(model_);
+}
+
+// Texture data that a step took away and an undo gave back is repaired like any other: the
+// edit made after the detour gives the coordinates it gave before it.
+TEST_F(GridMapTest, TextureDataBackFromUndoIsRepairedAsBefore) {
+    const auto edit = [&] {
+        znHalfEdge* h = FaceAt(2, 1)->OuterLoop()->FirstHalfEdge();
+        znPoint inside;
+        inside.SetPosition(h->Vertex()->Position() + znVector(0.25, 0.5, 0), 0.0);
+        E().Mev(h, &inside, nullptr);
+        topo::CloseStep(model_);
+        std::vector<std::string> coords;
+        for (znHalfEdge* c : Corners(grid_)) coords.push_back(elemkit::CoordText(c));
+        return coords;
+    };
+    const std::vector<std::string> first = edit();
+    topo::UndoStep(model_);
+
+    // Every texture value goes; the close strips the corners of the faces left untextured.
+    topo::OpenStep(model_);
+    for (znFace* f : topo::FacesOf(grid_)) {
+        int each = 0;
+        if (f->Surface() != nullptr) module_->RemoveTextureIndex(f, &each);
+    }
+    topo::CloseStep(model_);
+    EXPECT_EQ(Census({model_}), 0);
+    topo::UndoStep(model_);
+    ASSERT_GT(Census({model_}), 0);
+
+    topo::OpenStep(model_);
+    EXPECT_EQ(edit(), first);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "CommandRegistry.h"
 #include "ktDivideCommands.h"
 #include "ktEditCommands.h"
+#include "awMCmdQuadrilateral.h"
 #include "hlMCmdECollapse.h"
 #include "hlMCmdScaleOptimizer.h"
 #include "ktFrameCommands.h"
@@ -139,7 +140,7 @@ const ktMenuRow kRows[] = {
 // The rows whose handlers come with the dialogs, the remeshing tools and the tablet.
 constexpr int kNotYetBuilt[] = {
     DisplaySettings, ViewpointSettings, Primitive, DivideEdge, Reduction,
-    SetPrecision, CharacterInput, Remodel, Quadrilateral, QuadrilateralBoundary, OperationHelp};
+    SetPrecision, CharacterInput, Remodel, QuadrilateralBoundary, OperationHelp};
 
 using platform::CommandUi;
 
@@ -376,6 +377,9 @@ void RegisterRemesh(WatchedRegistry& r, CQortexView& view) {
     r.Register(
         EdgeCollapse, [&view] { RunEditAndUpdate<hlMCmdECollapse>(view, true, view.Messages()); },
         EnabledBy(view, &ktCommandStates::edgeCollapse));
+    r.Register(
+        Quadrilateral, [&view] { RunEditAndUpdate<awMCmdQuadrilateral>(view, true); },
+        EnabledBy(view, &ktCommandStates::quadrilateral));
 }
 
 void RegisterLayout(WatchedRegistry& r, CQortexView& view) {

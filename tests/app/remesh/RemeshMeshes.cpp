@@ -1,12 +1,20 @@
 #include "RemeshMeshes.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 
+#include "CommandKit.h"
+#include "Invariants.h"
+#include "ModelDump.h"
 #include "znEdge.h"
 #include "znFace.h"
 #include "znHalfEdge.h"
+#include "znHstOp.h"
+#include "znModel.h"
 #include "znShell.h"
 #include "znVertex.h"
+#include "znWorld.h"
 
 namespace remeshkit {
 
@@ -45,6 +53,24 @@ Mesh HexagonFan() {
     return m;
 }
 
+Mesh SplitRectangle(double w, double h) {
+    return {{{0, 0, 0}, {w, 0, 0}, {w, h, 0}, {0, h, 0}}, {{0, 1, 2}, {0, 2, 3}}};
+}
+
+Mesh Rhombus() {
+    const double h = std::sqrt(3.0) / 2.0;
+    return {{{0, 0, 0}, {1, 0, 0}, {0.5, h, 0}, {0.5, -h, 0}}, {{0, 1, 2}, {1, 0, 3}}};
+}
+
+Mesh QuadBesideTriangles() {
+    return {{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 1, 0}},
+            {{0, 1, 4, 3}, {1, 2, 5}, {1, 5, 4}}};
+}
+
+Mesh FoldedPair() {
+    return {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}, {0, 2, 1}}};
+}
+
 Counts CountsOf(const znShell* shell) {
     Counts c;
     for (const znVertex* v = shell->VertexRing(); v != nullptr; v = v->Next())
@@ -54,6 +80,23 @@ Counts CountsOf(const znShell* shell) {
     for (const znFace* f = shell->FaceRing(); f != nullptr; f = f->Next())
         ++c.faces;
     return c;
+}
+
+ModelState Now() {
+    const znModel* model = zn_World->CurrentModel();
+    return {topo::DumpModel(*model), cmdkit::NodeCount(model->History()),
+            cmdkit::CurrentIndex(model->History())};
+}
+
+void ExpectOneExactStep(const ModelState& before) {
+    znModel* model = zn_World->CurrentModel();
+    EXPECT_EQ(topo::CheckInvariants(*model), "");
+    const ModelState after = Now();
+    EXPECT_EQ(after.current, before.current + 1);
+    zn_World->HistoryOps()->Undo(model);
+    EXPECT_EQ(topo::DumpModel(*model), before.dump);
+    zn_World->HistoryOps()->Redo(model);
+    EXPECT_EQ(Now(), after);
 }
 
 BentLink::BentLink(znHalfEdge* h, znHalfEdge* to, Link link)

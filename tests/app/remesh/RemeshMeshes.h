@@ -2,6 +2,8 @@
 // the kernel's links bent for a while to give the walks a broken ring.
 #pragma once
 
+#include <string>
+
 #include "RoundFixture.h"
 #include "znVector.h"
 
@@ -24,6 +26,18 @@ Mesh TriangleGrid(int nx, int ny);
 // triangles fanning out from corner 0. The border turns by 60 degrees at every corner, so
 // only the ears (corners 0, 1, 2 and 0, 4, 5) make a border edge sharp.
 Mesh HexagonFan();
+// The rectangle [0, w] x [0, h] in z = 0 cut along its diagonal from the origin into two
+// triangles.
+Mesh SplitRectangle(double w, double h);
+// Two equilateral triangles of side 1 in z = 0 on the edge from the origin to (1, 0, 0): a
+// rhombus whose corners at the apexes are 60 degrees.
+Mesh Rhombus();
+// A unit quadrilateral beside a unit square cut into two triangles by its diagonal from
+// (1, 0, 0) to (2, 1, 0), in z = 0.
+Mesh QuadBesideTriangles();
+// Two triangles on the same three corners, back to back: each edge has one on either
+// side, and every corner has only two edges.
+Mesh FoldedPair();
 
 struct Counts {
     int vertices = 0;
@@ -32,6 +46,18 @@ struct Counts {
     bool operator==(const Counts&) const = default;
 };
 Counts CountsOf(const znShell* shell);
+
+// The current model, its history and the place in it.
+struct ModelState {
+    std::string dump;
+    int nodes = 0;
+    int current = 0;
+    bool operator==(const ModelState&) const = default;
+};
+ModelState Now();
+// An edit that went: the model sound and one step more; one undo gives the model back
+// exactly, one redo the edit.
+void ExpectOneExactStep(const ModelState& before);
 
 // Sets h's next (or previous) link to `to` for the scope's life, then puts the old one
 // back: a broken ring for the walks to meet, without a change the kernel would record.

@@ -32,6 +32,9 @@ namespace {
 
 using remeshkit::Counts;
 using remeshkit::CountsOf;
+using remeshkit::ExpectOneExactStep;
+using remeshkit::ModelState;
+using remeshkit::Now;
 
 class CollapseTest : public cmdkit::CommandTest {
   protected:
@@ -49,28 +52,6 @@ class CollapseTest : public cmdkit::CommandTest {
         EXPECT_TRUE(messages_.shown.empty());
         return status;
     }
-    // The model, its history and the place in it.
-    struct State {
-        std::string dump;
-        int nodes = 0;
-        int current = 0;
-        bool operator==(const State&) const = default;
-    };
-    static State Now() {
-        return {topo::DumpModel(*Model()), cmdkit::NodeCount(Model()->History()),
-                cmdkit::CurrentIndex(Model()->History())};
-    }
-    // A collapse that went: the model sound, one step more; one undo gives the model
-    // back exactly, one redo the collapse.
-    static void ExpectOneExactStep(const State& before) {
-        EXPECT_EQ(topo::CheckInvariants(*Model()), "");
-        const State after = Now();
-        EXPECT_EQ(after.current, before.current + 1);
-        zn_World->HistoryOps()->Undo(Model());
-        EXPECT_EQ(topo::DumpModel(*Model()), before.dump);
-        zn_World->HistoryOps()->Redo(Model());
-        EXPECT_EQ(Now(), after);
-    }
     static znElem* Find(int kind, int id) { return Model()->ElementTable()->Find(kind, id); }
 
     fakeroles::Messages messages_;
@@ -87,7 +68,7 @@ TEST_F(CollapseTest, AnInteriorEdgeShrinksToItsMidpoint) {
     const int survivor = edge->SecondHalfEdge()->Vertex()->Id();
     const int joined = edge->FirstHalfEdge()->Vertex()->Id();
     const Counts counts = CountsOf(octa);
-    const State before = Now();
+    const ModelState before = Now();
     ASSERT_EQ(Collapse(ktElemList{edge}), 0);
     EXPECT_EQ(CountsOf(octa), Minus(counts, 1, 3, 2));
     EXPECT_EQ(Find(ZN_KIND_VERTEX, joined), nullptr);
@@ -102,7 +83,7 @@ TEST_F(CollapseTest, ABorderEdgeTakesOneTriangle) {
     znShell* grid = Build(remeshkit::TriangleGrid(3, 3));
     znEdge* edge = probe::EdgeBetween(grid, {1, 0, 0}, {2, 0, 0});
     const Counts counts = CountsOf(grid);
-    const State before = Now();
+    const ModelState before = Now();
     ASSERT_EQ(Collapse(ktElemList{edge}), 0);
     EXPECT_EQ(CountsOf(grid), Minus(counts, 1, 2, 1));
     EXPECT_NE(probe::VertexAt(grid, {1.5, 0, 0}), nullptr);
@@ -126,7 +107,7 @@ TEST_F(CollapseTest, AWingOnTheBorderStays) {
     const int border = edge->FirstHalfEdge()->Next()->Edge()->Id();
     const int before1 = edge->FirstHalfEdge()->Prev()->Edge()->Id();
     const Counts counts = CountsOf(grid);
-    const State before = Now();
+    const ModelState before = Now();
     ASSERT_EQ(Collapse(ktElemList{edge}), 0);
     EXPECT_EQ(CountsOf(grid), Minus(counts, 1, 3, 2));
     auto* kept = static_cast<znEdge*>(Find(ZN_KIND_EDGE, border));
@@ -172,7 +153,7 @@ TEST_F(CollapseTest, RefusalsLeaveTheModelAndItsHistoryAsTheyWere) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         const Counts counts[] = {CountsOf(grid), CountsOf(quads), CountsOf(tetra)};
-        const State before = Now();
+        const ModelState before = Now();
         EXPECT_EQ(Collapse(c.selection), hlMCmdECollapse::kFailure);
         EXPECT_EQ(Now(), before);
         EXPECT_EQ(CountsOf(grid), counts[0]);
@@ -183,7 +164,7 @@ TEST_F(CollapseTest, RefusalsLeaveTheModelAndItsHistoryAsTheyWere) {
 
 TEST_F(CollapseTest, AnEdgeOfARoundedPairRemakesThePartner) {
     znShell* octa = RoundedCube(remeshkit::Octahedron());
-    const State before = Now();
+    const ModelState before = Now();
     ASSERT_EQ(Collapse(ktElemList{probe::EdgeBetween(octa, {1, 0, 0}, {0, 0, 1})}), 0);
     EXPECT_EQ(CountsOf(octa), (Counts{5, 9, 6}));
     EXPECT_EQ(cmdsteps::PairFaults(*Model()), "");
@@ -196,7 +177,7 @@ TEST_F(CollapseTest, AnEdgeOfARoundedPairRemakesThePartner) {
     // The partner's own edges are never collapsed. Redone, it is a new object.
     partner = static_cast<znShell*>(Find(ZN_KIND_SHELL, pair[1]));
     ASSERT_NE(partner, nullptr);
-    const State now = Now();
+    const ModelState now = Now();
     EXPECT_EQ(Collapse(ktElemList{partner->EdgeRing()}), hlMCmdECollapse::kFailure);
     EXPECT_EQ(Now(), now);
 }

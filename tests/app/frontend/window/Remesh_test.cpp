@@ -1,6 +1,8 @@
 // The remeshing rows in the real main window, on an octahedron opened from the command
-// line: an edge picked by a click collapses with Ctrl+D and from the menu, the scale row
-// runs on a clicked shell, and each row is greyed where the selection does not serve it.
+// line: an edge picked by a click collapses with Ctrl+D and from the menu, a picked edge
+// between two triangles merges them into a quadrilateral (and one that cannot go is told
+// and kept), the scale row runs on a clicked shell, and each row is greyed where the
+// selection does not serve it.
 #include <QAction>
 #include <QApplication>
 
@@ -11,7 +13,9 @@
 
 #include "CubeWindow.h"
 #include "MeshProbe.h"
+#include "ModelDump.h"
 #include "RemeshMeshes.h"
+#include "awMCmdQuadrilateral.h"
 #include "ktMenuTable.h"
 #include "znBox.h"
 #include "znEdge.h"
@@ -92,6 +96,44 @@ TEST_F(RemeshWindow, AnEdgePickedCollapsesByCtrlDAndByTheMenu) {
     }
 }
 
+TEST_F(RemeshWindow, APickedEdgeMergesItsTrianglesAndUndoGivesTheModelBack) {
+    const std::string start = topo::DumpModel(*zn_World->CurrentModel());
+    TypeKey(View(), Qt::Key_3);
+    const QImage before = s_->GrabFrame();
+    const auto [a, b] = FrontEdge();
+    znEdge* edge = PickEdge(a, b);
+    ASSERT_NE(edge, nullptr);
+    const int id = edge->Id();
+    ASSERT_TRUE(Enabled(ktCmd::Quadrilateral));
+    ChooseMenu(s_->Frame(), ktCmd::Quadrilateral);
+    EXPECT_TRUE(s_->messages.shown.empty());
+    EXPECT_EQ(zn_World->CurrentModel()->ElementTable()->Find(ZN_KIND_EDGE, id), nullptr);
+    EXPECT_EQ(probe::LoopSizes(Shell()), (std::vector<int>{3, 3, 3, 3, 3, 3, 4}));
+    EXPECT_EQ(TheView().SelectCommand()->Count(), 0);
+    const QImage after = s_->GrabFrame();
+    Keep(before, "quadrilateral-before");
+    Keep(after, "quadrilateral-merged");
+    EXPECT_NE(before, after);
+
+    // The nearest edge now lies between the quadrilateral and a triangle: it is told, and
+    // stays selected with the model as it was.
+    const auto [c, d] = FrontEdge();
+    znEdge* beside = PickEdge(c, d);
+    ASSERT_NE(beside, nullptr);
+    ASSERT_EQ(awMCmdQuadrilateral::WhyNotMerge(beside), awMCmdQuadrilateral::Refusal::kNotTriangles);
+    const std::string merged = topo::DumpModel(*zn_World->CurrentModel());
+    ChooseMenu(s_->Frame(), ktCmd::Quadrilateral);
+    ASSERT_EQ(s_->messages.shown.size(), 1u);
+    EXPECT_EQ(s_->messages.shown[0].text, "四角形化に失敗しました");
+    s_->messages.shown.clear();
+    EXPECT_EQ(topo::DumpModel(*zn_World->CurrentModel()), merged);
+    EXPECT_EQ(TheView().SelectCommand()->Count(), 1);
+
+    TypeKey(View(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(topo::DumpModel(*zn_World->CurrentModel()), start);
+    Keep(s_->GrabFrame(), "quadrilateral-undone");
+}
+
 TEST_F(RemeshWindow, TheScaleRowRunsOnAClickedShell) {
     TypeKey(View(), Qt::Key_1);
     EXPECT_FALSE(Enabled(ktCmd::ScaleOptimisation));
@@ -118,10 +160,11 @@ TEST_F(RemeshWindow, RowsAreGreyedWhereTheSelectionDoesNotServeThem) {
         int key;
         bool collapse;
         bool scale;
-    } modes[] = {{Qt::Key_1, false, true},
-                 {Qt::Key_2, false, false},
-                 {Qt::Key_3, true, false},
-                 {Qt::Key_4, false, false}};
+        bool quadrilateral;
+    } modes[] = {{Qt::Key_1, false, true, false},
+                 {Qt::Key_2, false, false, false},
+                 {Qt::Key_3, true, false, true},
+                 {Qt::Key_4, false, false, false}};
     for (const auto& m : modes) {
         SCOPED_TRACE(m.key);
         TypeKey(View(), m.key);
@@ -130,6 +173,7 @@ TEST_F(RemeshWindow, RowsAreGreyedWhereTheSelectionDoesNotServeThem) {
         ASSERT_GT(TheView().SelectCommand()->Count(), 0);
         EXPECT_EQ(Enabled(ktCmd::EdgeCollapse), m.collapse);
         EXPECT_EQ(Enabled(ktCmd::ScaleOptimisation), m.scale);
+        EXPECT_EQ(Enabled(ktCmd::Quadrilateral), m.quadrilateral);
         EXPECT_FALSE(Enabled(ktCmd::QuadrilateralBoundary));
     }
     // A key cannot run a greyed row: face mode, Ctrl+D does nothing.
