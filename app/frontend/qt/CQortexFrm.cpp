@@ -14,6 +14,7 @@
 #include <QUrl>
 #include <set>
 
+#include "CAboutDlg.h"
 #include "CQortexApp.h"
 #include "CQortexDoc.h"
 #include "QtRoles.h"
@@ -68,6 +69,7 @@ CQortexFrm::CQortexFrm(CQortexApp& app, CQortexDoc& doc, platform::FileDialogs& 
     connect(standardBar_, &QToolBar::visibilityChanged, this, [this] { UpdateCommandUi(); });
     BuildStatusBar();
 
+    setWindowIcon(QIcon(ktProgramIcon()));
     setAcceptDrops(true);
     UpdateTitle();
     UpdateCommandUi();
@@ -86,6 +88,7 @@ void CQortexFrm::RegisterCommands() {
     commands_.Register(ktCmd::FileSave, [this] { doc_.FileSave(); });
     commands_.Register(ktCmd::FileSaveAs, [this] { doc_.OnFileSaveAs(); });
     commands_.Register(ktCmd::AppExit, [this] { close(); });
+    commands_.Register(ktCmd::AppAbout, [this] { OnAppAbout(); });
     for (int i = 0; i < static_cast<int>(recent_.Capacity()); ++i) {
         const auto index = static_cast<std::size_t>(i);
         commands_.Register(
@@ -271,6 +274,11 @@ void CQortexFrm::SetToolButtonImage(int id, bool enabled) {
     }
     if (!enabled) image += 8;
     if (QAction* action = ToolAction(id)) action->setIcon(QIcon(ktOperationImage(image)));
+}
+
+void CQortexFrm::OnAppAbout() {
+    CAboutDlg dialog(this);
+    dialog.exec();
 }
 
 void CQortexFrm::OnToggleOperationBar() { operationBar_->setVisible(operationBar_->isHidden()); }

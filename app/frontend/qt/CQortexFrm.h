@@ -48,6 +48,8 @@ class CQortexFrm : public QMainWindow {
     // The normal (enabled) or dimmed image of one of the four tool buttons.
     void SetToolButtonImage(int id, bool enabled);
     void OnToggleOperationBar();
+    // The application's About command: the About box, modal.
+    void OnAppAbout();
     // The key pane shows the held constraint key.
     void UpdateKeyPane();
 

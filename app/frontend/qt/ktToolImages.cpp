@@ -1,6 +1,7 @@
 #include "ktToolImages.h"
 
 #include <QPainter>
+#include <QRadialGradient>
 #include <algorithm>
 #include <cmath>
 #include <QPainterPath>
@@ -151,5 +152,24 @@ QPixmap ktOperationImage(int index) {
             p.drawRect(QRectF(10, 10, 12, 12));
             break;
     }
+    return pixmap;
+}
+
+QPixmap ktProgramIcon() {
+    QPixmap pixmap = Blank();
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    QRadialGradient shade(QPointF(12, 12), 16);
+    shade.setColorAt(0, QColor(250, 250, 255));
+    shade.setColorAt(1, QColor(60, 90, 170));
+    p.setPen(Qt::NoPen);
+    p.setBrush(shade);
+    p.drawEllipse(QRectF(5, 5, 22, 22));
+    p.setPen(QPen(QColor(220, 40, 40), 1.5));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(2, 2, 28, 28));
+    p.setBrush(QColor(220, 40, 40));
+    for (const QPointF corner : {QPointF(2, 2), QPointF(30, 2), QPointF(30, 30), QPointF(2, 30)})
+        p.drawEllipse(corner, 2, 2);
     return pixmap;
 }

@@ -1,4 +1,4 @@
-// The toolbar images, drawn at start-up: 32x32 pixels each.
+// The toolbar images and the program icon, drawn at start-up: 32x32 pixels each.
 #pragma once
 
 #include <QPixmap>
@@ -10,3 +10,5 @@ QPixmap ktStandardImage(int index);
 QPixmap ktOperationImage(int index);
 inline constexpr int kOperationImageCount = 16;
 inline constexpr int kToolImageSize = 32;
+// The program's icon: a rounded shape inside its polygon control cage.
+QPixmap ktProgramIcon();

@@ -60,6 +60,14 @@ struct ktSceneTexture {
 // anything else, with the image untouched.
 bool ktReadBmp(const std::string& file, ktImage& out);
 bool ktDecodeBmp(const unsigned char* data, std::size_t size, ktImage& out);
+// Reduces each side to the largest power of two not above it, keeping the top rows' first
+// pixels: GL 1.1 takes no other texture sizes.
+void ktCropToPowerOfTwo(ktImage& image);
+// The bound texture repeats, texel by nearest texel.
+void ktRepeatNearestTexels();
+// Modulated texturing with s and t along the model's x and y, scaled: eye-linear planes
+// given under the camera alone, or object-linear ones.
+void ktGenerateTextureCoordinates(bool eyeLinear, float scale);
 
 // The OpenGL scene manager of the single view: camera, viewport, display options and
 // the redraw request. The camera maths runs on the CPU in double precision, so every
@@ -264,4 +272,54 @@ class ktAxesDrawable : public ktSceneDrawable {
     // The arrow's line segments (pairs of points) from origin o along v.
     static std::vector<znVector> Arrow(const znVector& o, const znVector& v, double length,
                                        double headRatio);
+};
+
+// A 3 x 3 block of lit spheres around the origin in a material of its own, under five
+// lights of its own and an optional texture: a preview of a material being edited. The
+// drawable owns its GL texture; the context that made it must be current when the
+// texture changes and when the drawable is deleted.
+class ktMaterialPreviewDrawable : public ktSceneDrawable {
+  public:
+    explicit ktMaterialPreviewDrawable(ktScene* scene);
+    ~ktMaterialPreviewDrawable() override;
+    int Draw() override;
+    // A BMP file's image becomes the texture, null removes it; 1, or 0 when the file gives
+    // no image GL can hold, the drawable unchanged.
+    int SetTexture(const char* file);
+    // Takes the colours, shininess, transparency and the first further value.
+    int SetMaterial(const ktSceneMaterial& m);
+    // 1 for index 0 to 4, else 0. Light 0 is the GL headlight: only its switch is taken.
+    int SetLight(int index, const ktSceneLight& light);
+
+    const ktSceneMaterial& Material() const { return material_; }
+    const ktSceneMaterial& TexturedMaterial() const { return texturedMaterial_; }
+    // Index 0 to 4.
+    const ktSceneLight& Light(int index) const { return lights_[index]; }
+    unsigned TextureName() const { return texture_; }
+    float TextureScale() const { return textureScale_; }
+
+  private:
+    ktSceneMaterial material_;
+    ktSceneMaterial texturedMaterial_;
+    ktSceneLight lights_[5];
+    unsigned texture_ = 0;  // GL name, 0 none
+    float textureScale_ = 0.0f;
+    // Texels per model unit: 128 of them over this many units.
+    double textureDivisor_ = 3.5;
+};
+
+// A glyph for each enabled light 1 to 4 of the current model: parallel rays through the
+// origin along a directional light, a cone from the light for any other.
+class ktLightGlyphDrawable : public ktSceneDrawable {
+  public:
+    using ktSceneDrawable::ktSceneDrawable;
+    int Draw() override;
+
+    struct Vertex {
+        znVector point;
+        double colour[3];
+    };
+    // The glyph's line segments (pairs of vertices), size model units across; none for a
+    // light without a direction to show.
+    static std::vector<Vertex> Glyph(const ktSceneLight& light, double size);
 };

@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -42,6 +43,15 @@ const double* Reals(const znElem* elem, const char* name, int n, int* count = nu
         return nullptr;
     if (count != nullptr) *count = attr->Count();
     return static_cast<const double*>(attr->Data());
+}
+
+// A file's real truncated towards zero as an int; beyond the int range (where a plain
+// conversion is undefined) it holds at the nearest end, and NaN gives 0.
+int Truncated(double v) {
+    if (std::isnan(v)) return 0;
+    if (v >= 2147483647.0) return INT_MAX;
+    if (v <= -2147483648.0) return INT_MIN;
+    return static_cast<int>(v);
 }
 
 const std::int32_t* Ints(const znElem* elem, const char* name, int n) {
@@ -256,8 +266,8 @@ int ktScene::GetLight(int index, ktSceneLight& out) const {
         if (index == 0) out.enabled = 1;
         return 0;
     }
-    out.enabled = static_cast<int>(v[0]);
-    out.kind = static_cast<int>(v[1]);
+    out.enabled = Truncated(v[0]);
+    out.kind = Truncated(v[1]);
     for (int i = 0; i < 3; ++i) {
         out.ambient[i] = v[2 + i];
         out.diffuse[i] = v[5 + i];

@@ -29,26 +29,53 @@ bool LoadTextureFile(const std::string& file, int id, int tile, ktSceneTexture& 
     entry.scale = 1.0f;
     ktImage image;
     if (!ktReadBmp(file, image)) return false;
-    const int w = PowerOfTwoBelow(image.width), h = PowerOfTwoBelow(image.height);
-    if (w != image.width || h != image.height) {
-        // Rows are bottom-up: the last h rows are the top of the picture.
-        std::vector<unsigned char> cropped(static_cast<std::size_t>(w) * h * 3);
-        for (int r = 0; r < h; ++r) {
-            const std::size_t from = (static_cast<std::size_t>(image.height - h + r) * image.width) * 3;
-            std::copy_n(image.pixels.begin() + static_cast<std::ptrdiff_t>(from), w * 3,
-                        cropped.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(r) * w * 3));
-        }
-        image.pixels = std::move(cropped);
-        image.width = w;
-        image.height = h;
-    }
-    entry.scale = static_cast<float>(tile) / static_cast<float>(std::max(w, h));
+    ktCropToPowerOfTwo(image);
+    entry.scale = static_cast<float>(tile) / static_cast<float>(std::max(image.width, image.height));
     entry.image = std::move(image);
     entry.held = true;
     return true;
 }
 
 }  // namespace
+
+void ktCropToPowerOfTwo(ktImage& image) {
+    const int w = PowerOfTwoBelow(image.width), h = PowerOfTwoBelow(image.height);
+    if (w == image.width && h == image.height) return;
+    // Rows are bottom-up: the last h rows are the top of the picture.
+    std::vector<unsigned char> cropped(static_cast<std::size_t>(w) * h * 3);
+    for (int r = 0; r < h; ++r) {
+        const std::size_t from = (static_cast<std::size_t>(image.height - h + r) * image.width) * 3;
+        std::copy_n(image.pixels.begin() + static_cast<std::ptrdiff_t>(from), w * 3,
+                    cropped.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(r) * w * 3));
+    }
+    image.pixels = std::move(cropped);
+    image.width = w;
+    image.height = h;
+}
+
+void ktRepeatNearestTexels() {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+}
+
+void ktGenerateTextureCoordinates(bool eyeLinear, float scale) {
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    const float s[4] = {1, 0, 0, 0}, t[4] = {0, 1, 0, 0};
+    const GLenum mode = eyeLinear ? GL_EYE_LINEAR : GL_OBJECT_LINEAR;
+    const GLenum plane = eyeLinear ? GL_EYE_PLANE : GL_OBJECT_PLANE;
+    glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, static_cast<GLint>(mode));
+    glTexGenfv(GL_S, plane, s);
+    glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, static_cast<GLint>(mode));
+    glTexGenfv(GL_T, plane, t);
+    glEnable(GL_TEXTURE_GEN_S);
+    glEnable(GL_TEXTURE_GEN_T);
+    glMatrixMode(GL_TEXTURE);
+    glLoadIdentity();
+    glScalef(scale, scale, 0.0f);
+    glMatrixMode(GL_MODELVIEW);
+}
 
 bool ktDecodeBmp(const unsigned char* data, std::size_t size, ktImage& out) {
     if (data == nullptr || size < 54 || data[0] != 'B' || data[1] != 'M') return false;
@@ -125,10 +152,7 @@ int ktScene::BindTexture(int id) {
         glGenTextures(1, &name);
         entry->name = name;
         glBindTexture(GL_TEXTURE_2D, name);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        ktRepeatNearestTexels();
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage2D(GL_TEXTURE_2D, 0, 3, entry->image.width, entry->image.height, 0, GL_RGB,
                      GL_UNSIGNED_BYTE, entry->image.pixels.data());
@@ -136,18 +160,7 @@ int ktScene::BindTexture(int id) {
         entry->held = false;
     }
     glBindTexture(GL_TEXTURE_2D, entry->name);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    const float s[4] = {1, 0, 0, 0}, t[4] = {0, 1, 0, 0};
-    glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
-    glTexGenfv(GL_S, GL_OBJECT_PLANE, s);
-    glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
-    glTexGenfv(GL_T, GL_OBJECT_PLANE, t);
-    glEnable(GL_TEXTURE_GEN_S);
-    glEnable(GL_TEXTURE_GEN_T);
-    glMatrixMode(GL_TEXTURE);
-    glLoadIdentity();
-    glScalef(entry->scale, entry->scale, 0.0f);
-    glMatrixMode(GL_MODELVIEW);
+    ktGenerateTextureCoordinates(false, entry->scale);
     return 1;
 }
 

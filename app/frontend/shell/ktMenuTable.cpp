@@ -138,7 +138,7 @@ const ktMenuRow kRows[] = {
 };
 
 // The rows whose handlers come with the dialogs, the remeshing tools and the tablet.
-constexpr int kNotYetBuilt[] = {AppAbout,
+constexpr int kNotYetBuilt[] = {
     DisplaySettings, ViewpointSettings, Primitive, DivideEdge, Reduction,
     SetPrecision, CharacterInput, Remodel, QuadrilateralBoundary, OperationHelp};
 

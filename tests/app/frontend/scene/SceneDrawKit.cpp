@@ -1,5 +1,12 @@
 #include "SceneDrawKit.h"
 
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+
 #include "znAtValues.h"
 #include "znEuler.h"
 #include "znHalfEdge.h"
@@ -37,6 +44,17 @@ void SceneDrawTest::Frame(int bits) {
     const int pending = scene_.GetRedrawPending();
     EXPECT_EQ(scene_.Render(pending, bits), 0);
     if (pending != 0) scene_.RequestRedraw(0, 1);
+    glFinish();
+}
+
+void DarkSceneTest::SetUp() {
+    SceneDrawTest::SetUp();
+    scene_.SetBackColor(0, 0, 0, 0);
+}
+
+void DarkSceneTest::Show(ktSceneDrawable& drawable) {
+    Frame(0);
+    EXPECT_EQ(drawable.Draw(), 1);
     glFinish();
 }
 
@@ -97,6 +115,85 @@ void SceneDrawTest::SetShellReals(znShell* shell, const char* name, const std::v
     znAtDataPtr value(new znAtReal(name));
     value->SetValues(values.data(), static_cast<int>(values.size()));
     InStep([&] { shell->SetAttr(value.Get(), 0); });
+}
+
+void Put32(std::vector<unsigned char>& b, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<unsigned char>(v >> (8 * i));
+}
+
+namespace {
+
+void PutBig32(std::vector<unsigned char>& b, std::uint32_t v) {
+    for (int i = 3; i >= 0; --i) b.push_back(static_cast<unsigned char>(v >> (8 * i)));
+}
+
+void Chunk(std::vector<unsigned char>& png, const char* type, const std::vector<unsigned char>& data) {
+    PutBig32(png, static_cast<std::uint32_t>(data.size()));
+    const std::size_t start = png.size();
+    png.insert(png.end(), type, type + 4);
+    png.insert(png.end(), data.begin(), data.end());
+    PutBig32(png, static_cast<std::uint32_t>(crc32(0, &png[start], static_cast<uInt>(png.size() - start))));
+}
+
+}  // namespace
+
+std::vector<unsigned char> Bmp(int width, int height, bool topDown, const Picture& picture) {
+    const int stride = (width * 3 + 3) / 4 * 4;
+    std::vector<unsigned char> b(54 + static_cast<std::size_t>(stride) * height, 0);
+    b[0] = 'B';
+    b[1] = 'M';
+    Put32(b, 2, static_cast<std::uint32_t>(b.size()));
+    Put32(b, 10, 54);
+    Put32(b, 14, 40);
+    Put32(b, 18, static_cast<std::uint32_t>(width));
+    Put32(b, 22, static_cast<std::uint32_t>(topDown ? -height : height));
+    b[26] = 1;
+    b[28] = 24;
+    for (int r = 0; r < height; ++r) {
+        const int y = topDown ? r : height - 1 - r;
+        for (int x = 0; x < width; ++x) {
+            const auto p = picture(x, y);
+            unsigned char* q = &b[54 + static_cast<std::size_t>(r) * stride + 3 * x];
+            q[0] = p[2];
+            q[1] = p[1];
+            q[2] = p[0];
+        }
+    }
+    return b;
+}
+
+void WriteFile(const std::string& file, const std::vector<unsigned char>& bytes) {
+    std::ofstream out(file, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void Keep(int width, int height, const char* name) {
+    const char* dir = std::getenv("QORTEX_GRAB_DIR");
+    if (dir == nullptr) return;
+    std::vector<unsigned char> rgb(static_cast<std::size_t>(width) * height * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    // PNG rows run top-down, each behind a filter byte of 0.
+    std::vector<unsigned char> rows;
+    for (int y = height - 1; y >= 0; --y) {
+        rows.push_back(0);
+        const auto* row = &rgb[static_cast<std::size_t>(y) * width * 3];
+        rows.insert(rows.end(), row, row + static_cast<std::ptrdiff_t>(width) * 3);
+    }
+    uLongf packed = compressBound(static_cast<uLong>(rows.size()));
+    std::vector<unsigned char> idat(packed);
+    if (compress(idat.data(), &packed, rows.data(), static_cast<uLong>(rows.size())) != Z_OK) return;
+    idat.resize(packed);
+    std::vector<unsigned char> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<unsigned char> header;
+    PutBig32(header, static_cast<std::uint32_t>(width));
+    PutBig32(header, static_cast<std::uint32_t>(height));
+    header.insert(header.end(), {8, 2, 0, 0, 0});  // 8 bits, RGB
+    Chunk(png, "IHDR", header);
+    Chunk(png, "IDAT", idat);
+    Chunk(png, "IEND", {});
+    WriteFile(std::string(dir) + "/" + name + ".png", png);
 }
 
 }  // namespace scenekit

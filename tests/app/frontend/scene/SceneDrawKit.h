@@ -5,6 +5,9 @@
 #include <GL/gl.h>
 
 #include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "CommandKit.h"
@@ -41,6 +44,25 @@ class SceneDrawTest : public cmdkit::CommandTest {
 
     OsMesaSurface surface_{kSize, kSize};
     ktScene scene_;
+};
+
+// An uncompressed 24-bit BMP file's bytes, rows bottom-up or top-down; picture gives the
+// RGB of column x, row y counted from the top.
+using Picture = std::function<std::array<unsigned char, 3>(int x, int y)>;
+std::vector<unsigned char> Bmp(int width, int height, bool topDown, const Picture& picture);
+// Writes v little-endian over the four bytes at the offset.
+void Put32(std::vector<unsigned char>& bytes, std::size_t at, std::uint32_t v);
+void WriteFile(const std::string& file, const std::vector<unsigned char>& bytes);
+// Saves the current GL frame as a PNG picture when QORTEX_GRAB_DIR names a folder, to
+// look at.
+void Keep(int width, int height, const char* name);
+
+// The same on a black background, with one frame shown under a drawable.
+class DarkSceneTest : public SceneDrawTest {
+  public:
+    void SetUp() override;
+    // One frame of the background with the drawable over it; it must draw.
+    void Show(ktSceneDrawable& drawable);
 };
 
 inline bool Close(const Rgb& a, const Rgb& b, int tol = 2) {

@@ -2,46 +2,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
 
 #include "SceneDrawKit.h"
 
 namespace {
-
-void Put32(std::vector<unsigned char>& b, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<unsigned char>(v >> (8 * i));
-}
 
 // The picture's pixel at column x, row y counted from the top.
 std::array<unsigned char, 3> Picture(int x, int y) {
     return {static_cast<unsigned char>(10 * x + 1), static_cast<unsigned char>(50 * y + 2), 7};
 }
 
-// An uncompressed 24-bit BMP of the picture, rows bottom-up or top-down.
-std::vector<unsigned char> Bmp(int w, int h, bool topDown) {
-    const int stride = (w * 3 + 3) / 4 * 4;
-    std::vector<unsigned char> b(54 + static_cast<std::size_t>(stride) * h, 0);
-    b[0] = 'B';
-    b[1] = 'M';
-    Put32(b, 2, static_cast<std::uint32_t>(b.size()));
-    Put32(b, 10, 54);
-    Put32(b, 14, 40);
-    Put32(b, 18, static_cast<std::uint32_t>(w));
-    Put32(b, 22, static_cast<std::uint32_t>(topDown ? -h : h));
-    b[26] = 1;
-    b[28] = 24;
-    for (int r = 0; r < h; ++r) {
-        const int y = topDown ? r : h - 1 - r;
-        for (int x = 0; x < w; ++x) {
-            const auto p = Picture(x, y);
-            unsigned char* q = &b[54 + static_cast<std::size_t>(r) * stride + 3 * x];
-            q[0] = p[2];
-            q[1] = p[1];
-            q[2] = p[0];
-        }
-    }
-    return b;
-}
+std::vector<unsigned char> Bmp(int w, int h, bool topDown) { return scenekit::Bmp(w, h, topDown, Picture); }
 
 struct Image {
     int result, width, height;
@@ -55,16 +26,14 @@ Image ImageOf(const ktScene& scene, int id) {
     return image;
 }
 
-void Write(const std::string& file, const std::vector<unsigned char>& bytes) {
-    std::ofstream out(file, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
+using scenekit::Put32;
+using scenekit::WriteFile;
 
 TEST(SceneTexture, FiveByThreeCropsToFourByTwoKeepingTheTop) {
     cmdkit::TempDir dir;
     for (bool topDown : {false, true}) {
         const std::string file = dir.File(topDown ? "down.bmp" : "up.bmp");
-        Write(file, Bmp(5, 3, topDown));
+        WriteFile(file, Bmp(5, 3, topDown));
         ktScene scene;
         ASSERT_EQ(scene.AddTexture(3, file), 1);
         EXPECT_EQ(scene.HasTexture(3), 1);
@@ -125,8 +94,8 @@ TEST(SceneTexture, MalformedFilesAreRefused) {
 
 TEST(SceneTexture, ANewTextureRetiresTheOldOneOfItsId) {
     cmdkit::TempDir dir;
-    Write(dir.File("a.bmp"), Bmp(2, 2, false));
-    Write(dir.File("b.bmp"), Bmp(8, 4, false));
+    WriteFile(dir.File("a.bmp"), Bmp(2, 2, false));
+    WriteFile(dir.File("b.bmp"), Bmp(8, 4, false));
     ktScene scene;
     ASSERT_EQ(scene.AddTexture(5, dir.File("a.bmp")), 1);
     ASSERT_EQ(scene.AddTexture(5, dir.File("b.bmp")), 1);

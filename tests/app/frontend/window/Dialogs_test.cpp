@@ -2,6 +2,7 @@
 // edited, left and pressed as the user does, the model, the selection and the camera
 // checked afterwards, the background on the GL view's frame.
 #include <QApplication>
+#include <QLabel>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -19,6 +20,7 @@
 #include <functional>
 #include <memory>
 
+#include "CAboutDlg.h"
 #include "CQortexDoc.h"
 #include "CToolDlgs.h"
 #include "CubeModelFile.h"
@@ -26,6 +28,8 @@
 #include "ModelerSession.h"
 #include "ktGlWidget.h"
 #include "ktStatus.h"
+#include "ktToolImages.h"
+#include "ktVersion.h"
 #include "znAtData.h"
 #include "znModel.h"
 #include "znShell.h"
@@ -479,6 +483,59 @@ TEST(HelpDialog, AMissingPageIsNamedNotLeftBlank) {
     EXPECT_TRUE(text.contains(QStringLiteral("not found")));
     EXPECT_TRUE(text.contains(QString::fromStdString(s.File("Help/HelpM/index.html")))) << text.toStdString();
     KeepPicture(dialog, "help-missing");
+}
+
+// ---- about ----
+
+TEST_F(DialogWindow, TheAboutRowOpensAModalBoxThatItsButtonCloses) {
+    QAction* row = s_.Frame().MenuAction(ktCmd::AppAbout);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->text(), QString::fromUtf8("ﾊﾞｰｼﾞｮﾝ情報(&A)..."));
+    // Enabled whatever the view is doing.
+    for (int mode : {ktCmd::SelectShell, ktCmd::SelectEdge, ktCmd::CameraZoom}) {
+        ASSERT_TRUE(Run(mode));
+        s_.Frame().UpdateCommandUi();
+        ASSERT_TRUE(row->isEnabled()) << mode;
+    }
+    ASSERT_TRUE(Run(ktCmd::SelectShell));
+
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* about = dynamic_cast<CAboutDlg*>(modal)) {
+            shown = true;
+            EXPECT_TRUE(about->isModal());
+            EXPECT_EQ(about->parentWidget(), &s_.Frame());
+            EXPECT_TRUE(QTest::qWaitForWindowActive(about));
+            KeepPicture(about, "about");
+            EXPECT_EQ(about->Icon()->pixmap().toImage(), ktProgramIcon().toImage());
+            const QString product = about->Product()->text();
+            EXPECT_TRUE(product.contains(QString::fromUtf8(kAppTitle))) << product.toStdString();
+            EXPECT_TRUE(product.endsWith(QLatin1Char(' ') + QString::fromUtf8(kProductVersion)))
+                << product.toStdString();
+            EXPECT_EQ(about->CloseButton()->text(), QString::fromUtf8("閉じる"));
+            EXPECT_TRUE(about->CloseButton()->isDefault());
+            QTest::mouseClick(about->CloseButton(), Qt::LeftButton);
+            EXPECT_FALSE(about->isVisible());
+        }
+        // Never leave a modal box waiting for a user.
+        if (modal != nullptr && modal->isVisible()) modal->close();
+    });
+    row->trigger();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(s_.Frame().findChildren<CAboutDlg*>().isEmpty());
+    EXPECT_FALSE(std::string(kProductVersion).empty());
+
+    // The window goes on working: keys reach the view and a menu row redraws it.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&s_.Frame()));
+    View()->setFocus();
+    QTest::keyClick(View(), Qt::Key_2);
+    EXPECT_EQ(ViewLogic().Mode(), CQortexView::kFace);
+    const QImage before = s_.GrabFrame();
+    s_.Frame().MenuAction(ktCmd::Wireframe)->trigger();
+    EXPECT_NE(s_.GrabFrame(), before);
+    EXPECT_TRUE(Shown().empty());
 }
 
 }  // namespace
