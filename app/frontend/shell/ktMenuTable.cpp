@@ -137,10 +137,10 @@ const ktMenuRow kRows[] = {
     {kHelp, nullptr, AppAbout, "ﾊﾞｰｼﾞｮﾝ情報(&A)...", {}, false},
 };
 
-// The rows whose handlers come with the dialogs, the remeshing tools and the tablet.
-constexpr int kNotYetBuilt[] = {
-    DisplaySettings, ViewpointSettings, Primitive, DivideEdge, Reduction,
-    SetPrecision, CharacterInput, Remodel, QuadrilateralBoundary, OperationHelp};
+// Rows that stay greyed: the remeshing dialogs' until they are built, and the border
+// quadrilateral pass, which has no handler. The other dialogs' rows are the frame's.
+constexpr int kNotYetBuilt[] = {Reduction, SetPrecision, CharacterInput, Remodel,
+                                 QuadrilateralBoundary};
 
 using platform::CommandUi;
 

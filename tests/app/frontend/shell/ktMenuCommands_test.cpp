@@ -124,7 +124,8 @@ TEST_F(MenuCommandsTest, EveryRowOfTheViewsPopupsHasAnEntry) {
     const std::set<int> frameRows = {ktCmd::FileNew,   ktCmd::FileOpen,    ktCmd::FileSave,
                                      ktCmd::FileSaveAs, ktCmd::FileMru1,   ktCmd::AppExit,
                                      ktCmd::ViewToolBar, ktCmd::ViewOperationBar, ktCmd::ViewStatusBar,
-                                     ktCmd::AppAbout};
+                                     ktCmd::AppAbout,   ktCmd::DisplaySettings, ktCmd::ViewpointSettings,
+                                     ktCmd::Primitive,  ktCmd::DivideEdge, ktCmd::OperationHelp};
     std::set<int> seen;
     for (const ktMenuRow& row : ktMenuRows()) {
         if (row.id == 0) continue;
@@ -174,7 +175,7 @@ TEST_F(MenuCommandsTest, SceneOptionsFollowHiddenLineAndSmoothShading) {
 TEST_F(MenuCommandsTest, RowsWithoutHandlersStayDisabledWhateverTheSelection) {
     znShell* cube = Build(roundtest::Cube());
     const int ids[] = {ktCmd::QuadrilateralBoundary, ktCmd::Reduction, ktCmd::Remodel, ktCmd::TabletPoints,
-                       ktCmd::DisplaySettings, ktCmd::EdgesRecall};
+                       ktCmd::EdgesRecall};
     for (int mode : {CQortexView::kShell, CQortexView::kEdge}) {
         if (mode == CQortexView::kShell)
             Select(mode, {cube});
