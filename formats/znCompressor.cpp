@@ -32,13 +32,17 @@ bool StartsWithMagic(const char* bytes, std::size_t size) {
            static_cast<unsigned char>(bytes[1]) == kMagic1;
 }
 
+// False after the message when path cannot be opened.
+bool OpenReported(const char* path, platform::InputFile& in) {
+    if (path != nullptr && in.Open(path)) return true;
+    Report("open", path);
+    return false;
+}
+
 // The whole file; false after the message when it cannot be opened or read.
 bool Load(const char* path, std::vector<char>& bytes) {
     platform::InputFile in;
-    if (path == nullptr || !in.Open(path)) {
-        Report("open", path);
-        return false;
-    }
+    if (!OpenReported(path, in)) return false;
     bool read = false;
     try {
         read = in.ReadAll(bytes);
@@ -116,9 +120,14 @@ znCompressor::Inflated InflateInto(const char* bytes, std::size_t size, Sink&& s
 }
 
 int GzReadHeader(const char* path) {
-    std::vector<char> bytes;
-    if (!Load(path, bytes)) return 0;
-    return znCompressor::IsGzip(bytes.data(), bytes.size()) ? 1 : 0;
+    platform::InputFile in;
+    if (!OpenReported(path, in)) return 0;
+    std::vector<char> head;
+    if (!in.ReadHead(kHeaderBytes, head)) {
+        Report("read", path);
+        return 0;
+    }
+    return znCompressor::IsGzip(head.data(), head.size()) ? 1 : 0;
 }
 
 // Deflates bytes into the descriptor; false on a write error.

@@ -73,6 +73,25 @@ TEST_F(CompressorTest, ProbeTellsGzipMembersFromEverythingElse) {
     }
 }
 
+// The probe looks at a header's bytes only: a file far larger than memory (sparse, so it
+// takes no room on the disk) is told apart like a small one, without being read whole.
+TEST_F(CompressorTest, ProbeReadsOnlyTheHeadOfAHugeFile) {
+    const std::string member = GzipOf("<KWF3/>\n", File("scratch"));
+    const std::uintmax_t huge = std::uintmax_t{1} << 41;
+    for (const std::string& head : {member, std::string("<KWF3/>\n")}) {
+        SCOPED_TRACE(head.size());
+        const std::string path = File("huge.kw3");
+        Spit(path, head);
+        std::error_code error;
+        fs::resize_file(path, huge, error);
+        if (error) GTEST_SKIP() << "no sparse file of 2 TiB here: " << error.message();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(znCompressor::ReadHeader(path.c_str()), head == member ? 1 : 0);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        fs::remove(path);
+    }
+}
+
 TEST_F(CompressorTest, CompressingOntoItselfLeavesAMemberOfTheOldBytes) {
     const std::string path = File("a.kw3");
     const std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n<KWF3/>\r\n" +
