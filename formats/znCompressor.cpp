@@ -131,7 +131,7 @@ int GzReadHeader(const char* path) {
 }
 
 // Deflates bytes into the descriptor; false on a write error.
-bool Deflate(const std::vector<char>& bytes, int fd) {
+bool Deflate(const char* bytes, std::size_t size, int fd) {
     z_stream z{};
     if (deflateInit2(&z, kLevel, Z_DEFLATED, kGzipWindow, kMemLevel, Z_DEFAULT_STRATEGY) != Z_OK)
         return false;
@@ -140,8 +140,8 @@ bool Deflate(const std::vector<char>& bytes, int fd) {
         ~End() { deflateEnd(&z); }
     } end{z};
     unsigned char piece[kStep];
-    const char* next = bytes.data();
-    std::size_t left = bytes.size();
+    const char* next = bytes;
+    std::size_t left = size;
     for (;;) {
         Feed(z, next, left);
         const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
@@ -177,7 +177,7 @@ int GzCompressFile(const char* source, const char* destination) {
     std::vector<char> bytes;
     platform::ReplacementFile out;
     if (!Begin(source, destination, bytes, out)) return -1;
-    if (!Deflate(bytes, out.Descriptor())) {
+    if (!Deflate(bytes.data(), bytes.size(), out.Descriptor())) {
         Report("write", destination);
         return -1;
     }
@@ -235,6 +235,10 @@ int znCompressor::CompressFile(const char* source, const char* destination) {
 int znCompressor::DecompressFile(const char* source, const char* destination) {
     const std::lock_guard<std::mutex> hold(Lock());
     return GzDecompressFile(source, destination);
+}
+
+bool znCompressor::WriteTo(int fd, const char* bytes, std::size_t size, bool compress) {
+    return compress ? Deflate(bytes, size, fd) : WriteAll(fd, bytes, size);
 }
 
 bool znCompressor::IsGzip(const char* bytes, std::size_t size) {

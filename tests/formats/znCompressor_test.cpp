@@ -6,9 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/fsuid.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +18,7 @@
 #include <vector>
 
 #include "FileBytes.h"
+#include "FileFaults.h"
 #include "GzipKit.h"
 
 namespace {
@@ -152,43 +150,8 @@ TEST_F(CompressorTest, DecompressionReadsWhatGzipStreamsRead) {
     }
 }
 
-// Runs an operation as a user who may not write where the owner of the files may; the
-// tests run as root in CI, and root may write anywhere.
-class AsOtherUser {
-  public:
-    AsOtherUser() {
-        if (::geteuid() == 0) {
-            ::setfsuid(65534);
-            changed_ = true;
-        }
-    }
-    ~AsOtherUser() {
-        if (changed_) ::setfsuid(0);
-    }
-
-  private:
-    bool changed_ = false;
-};
-
-// Lets no file of the process grow past a few kilobytes, as a full disk would.
-class SmallFileLimit {
-  public:
-    SmallFileLimit() {
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        oldHandler_ = ::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = saved_;
-        small.rlim_cur = 4096;
-        ::setrlimit(RLIMIT_FSIZE, &small);
-    }
-    ~SmallFileLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        ::signal(SIGXFSZ, oldHandler_);
-    }
-
-  private:
-    rlimit saved_{};
-    sighandler_t oldHandler_ = nullptr;
-};
+using filefaults::AsOtherUser;
+using filefaults::SmallFileLimit;
 
 TEST_F(CompressorTest, AFailureKeepsTheFileAndLeavesNoTemporary) {
     const std::string text = RandomBytes(64 * 1024);
