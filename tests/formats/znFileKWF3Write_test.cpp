@@ -19,6 +19,9 @@
 #include "FileFaults.h"
 #include "GzipKit.h"
 #include "Kwf3Kit.h"
+#include "XmlEnvironment.h"
+#include "znFace.h"
+#include "znVertex.h"
 #include "znEuler.h"
 #include "znFileKWF3.h"
 #include "znHstOp.h"
@@ -94,6 +97,78 @@ TEST_F(KWF3WriteTest, TheRootCarriesPrecisionAndScaleOnlyWhenTheyDiffer) {
         Model()->SetScale(c.scale);
         EXPECT_EQ(RootOf(ArrayOf({cube}), c.doublePrecision),
                   "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n" + c.root + "\r\n");
+    }
+}
+
+// A document whose names (of the tables, the shells written, their faces, edges and
+// vertices, the groups above them), texture locations and link targets are all plain
+// ASCII below "~" is declared UTF-8 whatever the environment's encoding; one name with
+// "~" or above declares the environment's. Names outside the document do not count.
+TEST_F(KWF3WriteTest, TheDeclarationFollowsTheNamesOfTheDocument) {
+    const std::string japanese = "\xE7\xAB\x8B\xE6\x96\xB9\xE4\xBD\x93";
+    struct Case {
+        const char* name;
+        std::function<void(znShell* written, znShell* outside)> arrange;
+        const char* environment;  // its encoding
+        const char* declared;
+    };
+    const Case cases[] = {
+        {"ASCII names", [](znShell* s, znShell*) { Scene().SetUserID(s, "cube_1 {a} |b|"); },
+         "Shift_JIS", "UTF-8"},
+        {"a shell named in Japanese", [&](znShell* s, znShell*) { Scene().SetUserID(s, japanese.c_str()); },
+         "Shift_JIS", "Shift_JIS"},
+        {"a tilde", [](znShell* s, znShell*) { Scene().SetUserID(s, "a~b"); }, "Shift_JIS",
+         "Shift_JIS"},
+        {"a face named with an accent",
+         [](znShell* s, znShell*) { Scene().SetUserID(s->FaceRing(), "caf\xC3\xA9"); },
+         "Shift_JIS", "Shift_JIS"},
+        {"a vertex", [](znShell* s, znShell*) { Scene().SetUserID(s->VertexRing(), "~"); },
+         "Shift_JIS", "Shift_JIS"},
+        {"a material",
+         [&](znShell*, znShell*) {
+             const znMaterial m(japanese.c_str(), 0.2, nullptr, nullptr, 0.5, nullptr, 0.0);
+             Scene().SetMaterial(Model(), m, 0);
+         },
+         "Shift_JIS", "Shift_JIS"},
+        {"a texture location",
+         [&](znShell*, znShell*) {
+             const std::string url = "tex/" + japanese + ".png";
+             const znTexture t("wood", 0x100, 0, url.c_str(), -1, 1.0);
+             Scene().SetTexture(Model(), t, 0);
+         },
+         "Shift_JIS", "Shift_JIS"},
+        {"a link target",
+         [](znShell*, znShell*) {
+             const znXmlLink l("home", 0, "http://host/~user", nullptr, -1, 0);
+             Scene().SetLink(Model(), l, 0);
+         },
+         "Shift_JIS", "Shift_JIS"},
+        {"a shell that is not written",
+         [&](znShell*, znShell* outside) { Scene().SetUserID(outside, japanese.c_str()); },
+         "Shift_JIS", "UTF-8"},
+        {"no encoding in the environment",
+         [&](znShell* s, znShell*) { Scene().SetUserID(s, japanese.c_str()); }, "", "UTF-8"},
+        {"EUC-JP", [&](znShell* s, znShell*) { Scene().SetUserID(s, japanese.c_str()); },
+         "EUC-JP", "EUC-JP"},
+    };
+    auto* environment = XmlEnvironment::Of(zn_World);
+    ASSERT_NE(environment, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        znShell* written = Build(roundtest::Cube());
+        znShell* outside = Build(roundtest::Moved(roundtest::Cube(), znVector(4, 0, 0)));
+        InStep([&] { c.arrange(written, outside); });
+        environment->SetEncoding(c.environment);
+        const std::string path = File("names.kw3");
+        znFileKWF3::Write(ArrayOf({written}), path.c_str(), 1, 0);
+        const std::string text = Slurp(path);
+        EXPECT_EQ(text.substr(0, text.find('\n') + 1),
+                  "<?xml version=\"1.0\" encoding=\"" + std::string(c.declared) + "\" ?>\r\n");
+        // Each case starts from a model of its own.
+        znModel* fresh = zn_World->Euler()->CreateModel(1);
+        znModel* old = Model();
+        zn_World->Euler()->SetCurrentModel(fresh);
+        zn_World->Euler()->DeleteModel(old, nullptr);
     }
 }
 
