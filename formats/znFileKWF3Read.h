@@ -135,7 +135,7 @@ class znFileKWF3Read {
 
         void Clear();
     };
-    ShellState shell;
+    ShellState shellState;
 
     // ---- element passes ----------------------------------------------------------------
     // Each is called by the driver or by another pass; a refusal throws a znError.
@@ -155,6 +155,13 @@ class znFileKWF3Read {
     // Shells (znFileKWF3ReadShell.cpp): the shell of a Shell element, or null when the
     // element names no kind or nothing was built.
     znShell* ReadShell(xercesc::DOMElement* shellElement);
+
+    // The parts of a shell read after it is built, through shellState's point elements
+    // (znFileKWF3ReadShellParts.cpp): edges, vertices, and the per-face data of the Faces
+    // (texture coordinates and indices, references, transforms, surface components).
+    void ReadEdges(xercesc::DOMElement* shellElement, znShell* shell);
+    void ReadVertices(xercesc::DOMElement* shellElement, znShell* shell);
+    void ReadFaceAttributes(xercesc::DOMElement* shellElement, znShell* shell);
 
     // Scene tables and references (znFileKWF3ReadScene.cpp).
     void ReadMaterials(xercesc::DOMElement* root);

@@ -34,6 +34,7 @@ class Document;
 
 class znAtIDHash;
 class znElem;
+class znFace;
 class znGroup;
 class znModel;
 class znSceneAttrModule;
@@ -140,7 +141,7 @@ class znFileKWF3Write {
         int vertexCount = 0;
         std::vector<DomElementText> pendingIndexAttributes;
     };
-    ShellState shell;
+    ShellState shellState;
 
     // ---- element writers ---------------------------------------------------------------
 
@@ -156,6 +157,15 @@ class znFileKWF3Write {
     // 1 for a polygon or rounded shell whose round factor is in the Zentrac form.
     static int IsZentracShell(const znShell* shell);
 
+    // The parts of a shell written after its faces (znFileKWF3WriteShellParts.cpp): its
+    // edges and vertices, and the surface component of a face whose surface is not its
+    // own implicit one; each may append extra points to xyz, the shell's point list.
+    void WriteEdges(znShell* shell, xercesc::DOMElement* shellElement, znArray<znVector>& xyz);
+    void WriteVertices(znShell* shell, xercesc::DOMElement* shellElement,
+                       znArray<znVector>& xyz);
+    void WriteSurfaceComponent(znFace* face, xercesc::DOMElement* faceElement,
+                               znArray<znVector>& xyz);
+
     // Scene tables (znFileKWF3WriteScene.cpp): each appends its element to root only when
     // its table has entries; the viewpoints and lights go into Environment.
     void WriteMaterials(xercesc::DOMElement* root);
@@ -163,6 +173,16 @@ class znFileKWF3Write {
     void WriteLinks(xercesc::DOMElement* root);
     void WriteViewpoints(xercesc::DOMElement* environment);
     void WriteLights(xercesc::DOMElement* environment);
+    // References to table entries appended to parent (nothing for index 0), a face's
+    // texture transform and projection (nothing for the identity), and the link position
+    // of a kernel element on its element.
+    void WriteMaterialRef(xercesc::DOMElement* parent, int index);
+    void WriteTextureRef(xercesc::DOMElement* parent, int index);
+    void WriteLinkRef(xercesc::DOMElement* parent, int index);
+    void WriteTextureTransform(xercesc::DOMElement* parent, const znMatrix& matrix,
+                               const znVector& centre);
+    void WriteTextureProjection(xercesc::DOMElement* parent, const znMatrix& projection);
+    void WriteLinkPos(const znElem* kernelElement, xercesc::DOMElement* element);
 
     // ---- tests -------------------------------------------------------------------------
     // Called with the name of each element writer ("WriteTransform", "WriteMaterials",

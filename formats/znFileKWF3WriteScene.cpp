@@ -3,7 +3,8 @@
 
 #include "znFileKWF3Write.h"
 
-// The scene tables are not written yet: a document holds none of their elements.
+// The scene tables are not written yet: a document holds none of their elements, no
+// element refers to an entry, and no texture element or link position is written.
 
 void znFileKWF3Write::WriteMaterials(xercesc::DOMElement*) {}
 
@@ -14,3 +15,16 @@ void znFileKWF3Write::WriteLinks(xercesc::DOMElement*) {}
 void znFileKWF3Write::WriteViewpoints(xercesc::DOMElement*) {}
 
 void znFileKWF3Write::WriteLights(xercesc::DOMElement*) {}
+
+void znFileKWF3Write::WriteMaterialRef(xercesc::DOMElement*, int) {}
+
+void znFileKWF3Write::WriteTextureRef(xercesc::DOMElement*, int) {}
+
+void znFileKWF3Write::WriteLinkRef(xercesc::DOMElement*, int) {}
+
+void znFileKWF3Write::WriteTextureTransform(xercesc::DOMElement*, const znMatrix&,
+                                            const znVector&) {}
+
+void znFileKWF3Write::WriteTextureProjection(xercesc::DOMElement*, const znMatrix&) {}
+
+void znFileKWF3Write::WriteLinkPos(const znElem*, xercesc::DOMElement*) {}
