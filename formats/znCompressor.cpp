@@ -32,13 +32,17 @@ bool StartsWithMagic(const char* bytes, std::size_t size) {
            static_cast<unsigned char>(bytes[1]) == kMagic1;
 }
 
+// False after the message when path cannot be opened.
+bool OpenReported(const char* path, platform::InputFile& in) {
+    if (path != nullptr && in.Open(path)) return true;
+    Report("open", path);
+    return false;
+}
+
 // The whole file; false after the message when it cannot be opened or read.
 bool Load(const char* path, std::vector<char>& bytes) {
     platform::InputFile in;
-    if (path == nullptr || !in.Open(path)) {
-        Report("open", path);
-        return false;
-    }
+    if (!OpenReported(path, in)) return false;
     bool read = false;
     try {
         read = in.ReadAll(bytes);
@@ -116,13 +120,18 @@ znCompressor::Inflated InflateInto(const char* bytes, std::size_t size, Sink&& s
 }
 
 int GzReadHeader(const char* path) {
-    std::vector<char> bytes;
-    if (!Load(path, bytes)) return 0;
-    return znCompressor::IsGzip(bytes.data(), bytes.size()) ? 1 : 0;
+    platform::InputFile in;
+    if (!OpenReported(path, in)) return 0;
+    std::vector<char> head;
+    if (!in.ReadHead(kHeaderBytes, head)) {
+        Report("read", path);
+        return 0;
+    }
+    return znCompressor::IsGzip(head.data(), head.size()) ? 1 : 0;
 }
 
 // Deflates bytes into the descriptor; false on a write error.
-bool Deflate(const std::vector<char>& bytes, int fd) {
+bool Deflate(const char* bytes, std::size_t size, int fd) {
     z_stream z{};
     if (deflateInit2(&z, kLevel, Z_DEFLATED, kGzipWindow, kMemLevel, Z_DEFAULT_STRATEGY) != Z_OK)
         return false;
@@ -131,8 +140,8 @@ bool Deflate(const std::vector<char>& bytes, int fd) {
         ~End() { deflateEnd(&z); }
     } end{z};
     unsigned char piece[kStep];
-    const char* next = bytes.data();
-    std::size_t left = bytes.size();
+    const char* next = bytes;
+    std::size_t left = size;
     for (;;) {
         Feed(z, next, left);
         const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
@@ -168,7 +177,7 @@ int GzCompressFile(const char* source, const char* destination) {
     std::vector<char> bytes;
     platform::ReplacementFile out;
     if (!Begin(source, destination, bytes, out)) return -1;
-    if (!Deflate(bytes, out.Descriptor())) {
+    if (!Deflate(bytes.data(), bytes.size(), out.Descriptor())) {
         Report("write", destination);
         return -1;
     }
@@ -226,6 +235,10 @@ int znCompressor::CompressFile(const char* source, const char* destination) {
 int znCompressor::DecompressFile(const char* source, const char* destination) {
     const std::lock_guard<std::mutex> hold(Lock());
     return GzDecompressFile(source, destination);
+}
+
+bool znCompressor::WriteTo(int fd, const char* bytes, std::size_t size, bool compress) {
+    return compress ? Deflate(bytes, size, fd) : WriteAll(fd, bytes, size);
 }
 
 bool znCompressor::IsGzip(const char* bytes, std::size_t size) {

@@ -32,6 +32,10 @@ class znCompressor {
     // has closed the last.
     static std::mutex& Lock();
 
+    // Writes bytes to the open descriptor, as one gzip member (level 6) when compress is
+    // set; false when a write fails. Holds no lock: the descriptor is the caller's own.
+    static bool WriteTo(int fd, const char* bytes, std::size_t size, bool compress);
+
     // Whether bytes begin a gzip member, by the rule of ReadHeader.
     static bool IsGzip(const char* bytes, std::size_t size);
 

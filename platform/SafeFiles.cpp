@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -325,11 +326,15 @@ bool InputFile::Open(const char* path) {
 }
 
 bool InputFile::ReadAll(std::vector<char>& bytes) {
+    return ReadHead(static_cast<std::size_t>(size_), bytes);
+}
+
+bool InputFile::ReadHead(std::size_t max, std::vector<char>& bytes) {
     if (fd_ < 0) {
         errno = EBADF;
         return false;
     }
-    bytes.resize(static_cast<std::size_t>(size_));
+    bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(size_, max)));
     std::size_t got = 0;
     while (got < bytes.size()) {
         const ssize_t n =

@@ -9,6 +9,7 @@
 // successful save of that target.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -81,6 +82,11 @@ class InputFile {
     // Reads the file from its start, at most Size() bytes (fewer when it has shrunk since).
     // False, with errno set, on a read error. The buffer is allocated before reading.
     bool ReadAll(std::vector<char>& bytes);
+
+    // Reads the first bytes of the file, at most max of them and no further than Size():
+    // a probe of a file's head takes only what it looks at, however large the file is.
+    // False, with errno set, on a read error.
+    bool ReadHead(std::size_t max, std::vector<char>& bytes);
 
   private:
     int fd_ = -1;

@@ -66,3 +66,14 @@ ASAN_OPTIONS=detect_leaks=1 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   "$build/fuzz/zn_fuzz_vrml" -seed=1 -max_total_time=20 -timeout=10 -rss_limit_mb=2048 \
   -artifact_prefix="$build/artifacts/vrml-" "$build/vrml_corpus"
+
+# KWF3 files under libFuzzer (fuzz/kw3_fuzz.cpp), for 20 seconds over a copy of its seeds
+# with the format's names as a dictionary: each input read plain into a new model, merged
+# into a model with a cube that a refused read must leave as it was, and compressed.
+# Reproducers get "kw3-".
+rm -rf "$build/kw3_corpus"
+cp -r "$root/fuzz/kw3_corpus" "$build/kw3_corpus"
+ASAN_OPTIONS=detect_leaks=1 \
+UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  "$build/fuzz/zn_fuzz_kw3" -seed=1 -max_total_time=20 -timeout=10 -rss_limit_mb=2048 \
+  -dict="$root/fuzz/kw3.dict" -artifact_prefix="$build/artifacts/kw3-" "$build/kw3_corpus"

@@ -6,9 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/fsuid.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +18,7 @@
 #include <vector>
 
 #include "FileBytes.h"
+#include "FileFaults.h"
 #include "GzipKit.h"
 
 namespace {
@@ -70,6 +68,25 @@ TEST_F(CompressorTest, ProbeTellsGzipMembersFromEverythingElse) {
         EXPECT_EQ(znCompressor::ReadHeader(path.c_str()), c.probe);
         EXPECT_EQ(testing::internal::GetCapturedStderr(),
                   c.message ? "open error " + path + "\n" : "");
+    }
+}
+
+// The probe looks at a header's bytes only: a file far larger than memory (sparse, so it
+// takes no room on the disk) is told apart like a small one, without being read whole.
+TEST_F(CompressorTest, ProbeReadsOnlyTheHeadOfAHugeFile) {
+    const std::string member = GzipOf("<KWF3/>\n", File("scratch"));
+    const std::uintmax_t huge = std::uintmax_t{1} << 41;
+    for (const std::string& head : {member, std::string("<KWF3/>\n")}) {
+        SCOPED_TRACE(head.size());
+        const std::string path = File("huge.kw3");
+        Spit(path, head);
+        std::error_code error;
+        fs::resize_file(path, huge, error);
+        if (error) GTEST_SKIP() << "no sparse file of 2 TiB here: " << error.message();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(znCompressor::ReadHeader(path.c_str()), head == member ? 1 : 0);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        fs::remove(path);
     }
 }
 
@@ -133,43 +150,8 @@ TEST_F(CompressorTest, DecompressionReadsWhatGzipStreamsRead) {
     }
 }
 
-// Runs an operation as a user who may not write where the owner of the files may; the
-// tests run as root in CI, and root may write anywhere.
-class AsOtherUser {
-  public:
-    AsOtherUser() {
-        if (::geteuid() == 0) {
-            ::setfsuid(65534);
-            changed_ = true;
-        }
-    }
-    ~AsOtherUser() {
-        if (changed_) ::setfsuid(0);
-    }
-
-  private:
-    bool changed_ = false;
-};
-
-// Lets no file of the process grow past a few kilobytes, as a full disk would.
-class SmallFileLimit {
-  public:
-    SmallFileLimit() {
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        oldHandler_ = ::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = saved_;
-        small.rlim_cur = 4096;
-        ::setrlimit(RLIMIT_FSIZE, &small);
-    }
-    ~SmallFileLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        ::signal(SIGXFSZ, oldHandler_);
-    }
-
-  private:
-    rlimit saved_{};
-    sighandler_t oldHandler_ = nullptr;
-};
+using filefaults::AsOtherUser;
+using filefaults::SmallFileLimit;
 
 TEST_F(CompressorTest, AFailureKeepsTheFileAndLeavesNoTemporary) {
     const std::string text = RandomBytes(64 * 1024);

@@ -209,4 +209,25 @@ TEST_F(SafeFilesTest, InputReadsNoFurtherThanTheSizeAtOpening) {
     }
 }
 
+TEST_F(SafeFilesTest, InputReadsAHeadNoLongerThanAskedOrThanTheFile) {
+    const fs::path file = root_ / "f.dmd";
+    Spit(file, "0123456789");
+    struct Case {
+        std::size_t max;
+        const char* head;
+    };
+    const Case cases[] = {{0, ""}, {4, "0123"}, {10, "0123456789"}, {1000, "0123456789"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.max);
+        platform::InputFile in;
+        ASSERT_TRUE(in.Open(file.c_str()));
+        std::vector<char> bytes(3, 'x');
+        ASSERT_TRUE(in.ReadHead(c.max, bytes));
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.head);
+    }
+    std::vector<char> bytes;
+    platform::InputFile closed;
+    EXPECT_FALSE(closed.ReadHead(4, bytes));
+}
+
 }  // namespace

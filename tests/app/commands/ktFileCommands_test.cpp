@@ -158,7 +158,8 @@ TEST_F(FileCommandTest, SaveFailuresLeaveTheModelAlone) {
     EXPECT_EQ(unnamed.Execute(), 4);
     EXPECT_EQ(unnamed.GetStatus(), 4);
     EXPECT_EQ(Save(dir_.File("missing/dir/a.dmd")), 62);
-    EXPECT_EQ(Save(dir_.File("a.wrl")), 62);  // the exchange formats are not there yet
+    EXPECT_EQ(Save(dir_.File("missing/dir/a.kw3")), 62);
+    EXPECT_EQ(Save(dir_.File("a.wrl")), 62);  // VRML97 is not there yet
     EXPECT_FALSE(fs::exists(dir_.File("a.wrl")));
     EXPECT_EQ(topo::DumpModel(*Model()), before);
     EXPECT_EQ(cmdkit::NodeCount(Model()->History()), nodes);
@@ -320,12 +321,14 @@ TEST_F(FileCommandTest, FailedOpenLeavesTheCurrentModel) {
     }
     std::ofstream(dir_.File("cut.dmd"), std::ios::binary) << bytes.substr(0, bytes.size() / 2);
     std::ofstream(dir_.File("junk.dmd"), std::ios::binary) << "not a model at all\n";
-    std::ofstream(dir_.File("a.kw3"), std::ios::binary) << "<KWF3/>";
+    std::ofstream(dir_.File("cut.kw3"), std::ios::binary) << "<KWF3><Shell Type=";
+    std::ofstream(dir_.File("other.kw3"), std::ios::binary) << "<KWF2/>";
 
     znModel* model = Model();
     const std::string before = topo::DumpModel(*model);
     EXPECT_EQ(Open(nullptr), 8);
-    for (const char* name : {"none.dmd", "cut.dmd", "junk.dmd", "a.kw3"}) {
+    for (const char* name :
+         {"none.dmd", "cut.dmd", "junk.dmd", "none.kw3", "cut.kw3", "other.kw3"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(Open(dir_.File(name).c_str()), 16);
         EXPECT_EQ(Model(), model);
@@ -334,14 +337,45 @@ TEST_F(FileCommandTest, FailedOpenLeavesTheCurrentModel) {
     }
 }
 
-TEST_F(FileCommandTest, ReaderWithoutAModelLeavesTheEmptyOne) {
+TEST_F(FileCommandTest, AnEmptyDocumentOpensAsAnEmptyModel) {
     Build(roundtest::Cube());
-    ktExchange().readKWF3 = [](znModel*, const char*, int, znArray<znShell*>*, int*, int*) {
-        return static_cast<znModel*>(nullptr);
-    };
-    EXPECT_EQ(Open("empty.kw3"), 0);
+    const std::string path = dir_.File("empty.kw3");
+    std::ofstream(path, std::ios::binary) << "<KWF3/>";
+    EXPECT_EQ(Open(path.c_str()), 0);
     EXPECT_TRUE(cmdkit::Shells(Model()).empty());
     EXPECT_NE(Model()->History(), nullptr);
+    EXPECT_EQ(Model()->History()->State(), znHistory::kClosed);
+    EXPECT_EQ(ModelCount(), 1);
+}
+
+// A KWF3 save goes through the exchange writer and leaves the model and its history as
+// they were; the file is a gzip member of a KWF3 document.
+TEST_F(FileCommandTest, SaveKwf3WritesACompressedDocumentAndTakesItsStepBack) {
+    TwoPairs();
+    const std::string before = topo::DumpModel(*Model());
+    const int nodes = cmdkit::NodeCount(Model()->History());
+    const int current = cmdkit::CurrentIndex(Model()->History());
+    const std::string path = dir_.File("two.kw3");
+    std::ofstream(path, std::ios::binary) << "old";
+
+    EXPECT_EQ(Save(path), 0);
+    EXPECT_EQ(topo::DumpModel(*Model()), before);
+    EXPECT_EQ(cmdkit::NodeCount(Model()->History()), nodes);
+    EXPECT_EQ(cmdkit::CurrentIndex(Model()->History()), current);
+    EXPECT_EQ(Model()->History()->State(), znHistory::kClosed);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_.Path()))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"two.kw3"});
+    std::string bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_GE(bytes.size(), 2u);
+    EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 0x1F);
+    EXPECT_EQ(static_cast<unsigned char>(bytes[1]), 0x8B);
+    EXPECT_EQ(Open(path.c_str()), 0);
     EXPECT_EQ(ModelCount(), 1);
 }
 

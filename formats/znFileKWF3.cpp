@@ -1,0 +1,73 @@
+// The entry points of KWF version 3.
+#include "znFileKWF3.h"
+
+#include <cstdint>
+#include <exception>
+#include <new>
+
+#include "XmlPlatform.h"
+#include "znError.h"
+#include "znFileKWF3Read.h"
+#include "znFileKWF3Write.h"
+#include "znKWF3Document.h"
+#include "znModel.h"
+#include "znShell.h"
+#include "znWorld.h"
+
+namespace {
+
+constexpr const char* kUnit = "znFileKWF3";
+constexpr int kLineReadNoPath = 110;
+constexpr int kLineReadFailure = 120;
+constexpr int kLineNoMemory = 130;
+constexpr int kLineWriteNoPath = 210;
+constexpr int kLineNoShells = 220;
+constexpr int kLineMeshMode = 230;
+constexpr int kLineWriteFailure = 240;
+
+// The world's mode bit of polygon-mesh editing, in which nothing is written.
+constexpr std::uint32_t kPolygonMeshMode = 0x8000;
+
+// Runs a read or a write and hands on only znErrors (and running out of memory): the
+// commands above catch nothing else. The XML library stays up until its exception is
+// handled here, since its exceptions keep memory of the library's.
+template <class Failure, class Work>
+auto Translated(int line, Work&& work) -> decltype(work()) {
+    const XmlPlatformUse use;
+    try {
+        return znKWF3::CatchXmlErrors<Failure>(kUnit, line, kLineNoMemory, work);
+    } catch (const znError&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception&) {
+        throw Failure(kUnit, line);
+    }
+}
+
+}  // namespace
+
+znModel* znFileKWF3::Read(znModel* model, const char* path, int mode,
+                          znArray<znShell*>* newShells, int* plainOut, int* doubleOut) {
+    if (path == nullptr) throw znErrFileNoOpen(kUnit, kLineReadNoPath);
+    return Translated<znErrFileNoRead>(kLineReadFailure, [&] {
+        znFileKWF3Read reader;
+        return reader.Read(model, path, mode, newShells, plainOut, doubleOut);
+    });
+}
+
+void znFileKWF3::Write(const znArray<znShell*>& shells, const char* path, int plainFlag,
+                       int doublePrecision) {
+    if (path == nullptr) throw znErrFileNoOpen(kUnit, kLineWriteNoPath);
+    if (shells.Size() == 0 || shells[0] == nullptr) throw znErrInvShell(kUnit, kLineNoShells);
+    const znModel* model = shells[0]->Model();
+    for (int i = 1; i < shells.Size(); ++i) {
+        if (shells[i] == nullptr || shells[i]->Model() != model)
+            throw znErrInvShell(kUnit, kLineNoShells);
+    }
+    if (zn_World->TestMode(kPolygonMeshMode)) throw znErrInvMode(kUnit, kLineMeshMode);
+    Translated<znErrFileNoWrite>(kLineWriteFailure, [&] {
+        znFileKWF3Write writer;
+        writer.Write(shells, path, plainFlag, doublePrecision);
+    });
+}

@@ -1,0 +1,384 @@
+// The KWF3 writer driver: the safe save, the history bracket, the root element, and the
+// Ids and marks the element writers share.
+#include "znFileKWF3Write.h"
+
+#include <cstring>
+#include <string>
+
+#include "SafeFiles.h"
+#include "XmlEnvironment.h"
+#include "znAtIDHash.h"
+#include "znCompressor.h"
+#include "znEdge.h"
+#include "znEps.h"
+#include "znError.h"
+#include "znEuler.h"
+#include "znFace.h"
+#include "znGroup.h"
+#include "znGrpHash.h"
+#include "znHistory.h"
+#include "znHstOp.h"
+#include "znKWF3Document.h"
+#include "znKWF3Printer.h"
+#include "znModel.h"
+#include "znSceneAttrModule.h"
+#include "znShell.h"
+#include "znVertex.h"
+#include "znWorld.h"
+
+namespace {
+
+constexpr const char* kUnit = "znFileKWF3Write";
+constexpr int kLineNoFolder = 1410;
+constexpr int kLineNoWrite = 1420;
+constexpr int kLineNoCommit = 1430;
+
+// Relative tolerance of the coordinate system's identity test.
+constexpr double kIdentityTolerance = 1e-9;
+constexpr double kTransformTolerance = 1e-9;
+constexpr double kCentreTolerance = 1e-6;
+
+znFileKWF3Write::PassHook& Hook() {
+    static znFileKWF3Write::PassHook hook;
+    return hook;
+}
+
+znEuler& Euler() {
+    return *zn_World->Euler();
+}
+
+// Whether every byte of a name is plain ASCII below "~".
+bool IsPlainAscii(const char* text, std::size_t length) {
+    for (std::size_t i = 0; i < length; ++i) {
+        if (static_cast<unsigned char>(text[i]) >= '~') return false;
+    }
+    return true;
+}
+
+// The same for a text held in a byte array, up to its zero.
+bool IsPlainAscii(const znByteArray& bytes) {
+    const auto* text = reinterpret_cast<const char*>(bytes.Data());
+    std::size_t length = 0;
+    while (length < static_cast<std::size_t>(bytes.Size()) && text[length] != '\0')
+        ++length;
+    return IsPlainAscii(text, length);
+}
+
+bool HasNonDigit(const char* text) {
+    for (; *text != '\0'; ++text) {
+        if (*text < '0' || *text > '9') return true;
+    }
+    return false;
+}
+
+// The Id prefix of a kind; empty for the kinds written without a generated Id, null for
+// kinds that take no Id at all.
+const char* IdPrefix(int kind) {
+    switch (kind) {
+        case znAtIDHash::kLinkKind: return "Lnk";
+        case znAtIDHash::kMaterialKind: return "Mtl";
+        case znAtIDHash::kTextureKind: return "Txt";
+        case znAtIDHash::kCameraKind: return "Cam";
+        case znAtIDHash::kLightKind: return "Lit";
+        case ZN_KIND_SHELL: return "S";
+        case ZN_KIND_GROUP: return "G";
+        case ZN_KIND_VERTEX:
+        case ZN_KIND_EDGE:
+        case ZN_KIND_FACE: return "";
+        default: return nullptr;
+    }
+}
+
+}  // namespace
+
+bool ElementGroupRec::Matches(const ElementGroupRec& keys, bool allKeys) const {
+    if (material != keys.material || link != keys.link) return false;
+    if (!allKeys) return true;
+    return texture == keys.texture &&
+           textureTransform.IsEqual(keys.textureTransform, kTransformTolerance) &&
+           (centre - keys.centre).IsZero(kCentreTolerance) &&
+           projection.IsEqual(keys.projection, kTransformTolerance) &&
+           projection.Kind() == keys.projection.Kind();
+}
+
+ElementGroupRec* FindElementGroup(std::vector<ElementGroupRec>& records,
+                                  const ElementGroupRec& keys, bool allKeys) {
+    for (ElementGroupRec& record : records) {
+        if (record.Matches(keys, allKeys)) return &record;
+    }
+    return nullptr;
+}
+
+// The history bracket of a build: the model current, and a mark inside a step that is
+// open already or else a cancellable step of its own (under a temporary history when the
+// model has none). Everything done inside is taken back when the bracket closes, or when
+// it is left by an exception.
+class znFileKWF3Write::Bracket {
+  public:
+    explicit Bracket(znModel* model) : model_(model), previous_(zn_World->CurrentModel()) {
+        Euler().SetCurrentModel(model_);
+        try {
+            const znHistory* history = model_->History();
+            if (history != nullptr && history->State() != znHistory::kClosed) {
+                mark_ = zn_World->HistoryOps()->NewMark();
+            } else {
+                zn_World->HistoryOps()->Open(model_, 1);
+                step_ = true;
+            }
+        } catch (...) {
+            Euler().SetCurrentModel(previous_);
+            throw;
+        }
+    }
+    ~Bracket() {
+        try {
+            TakeBack();
+        } catch (...) {
+            // The build's own failure is the one reported.
+        }
+        Euler().SetCurrentModel(previous_);
+    }
+    Bracket(const Bracket&) = delete;
+    Bracket& operator=(const Bracket&) = delete;
+
+    void TakeBack() {
+        if (mark_ > 0) {
+            const int mark = mark_;
+            mark_ = 0;
+            zn_World->HistoryOps()->DropMark(mark);
+        } else if (step_) {
+            step_ = false;
+            zn_World->HistoryOps()->Cancel(model_);
+        }
+    }
+
+  private:
+    znModel* model_;
+    znModel* previous_;
+    int mark_ = 0;
+    bool step_ = false;
+};
+
+znFileKWF3Write::znFileKWF3Write() = default;
+znFileKWF3Write::~znFileKWF3Write() = default;
+
+void znFileKWF3Write::SetPassHook(PassHook hook) {
+    Hook() = std::move(hook);
+}
+
+void znFileKWF3Write::Pass(std::string_view name) {
+    if (Hook()) Hook()(*this, name);
+}
+
+void znFileKWF3Write::Write(const znArray<znShell*>& shells, const char* path, int plainFlag,
+                            int doublePrecision) {
+    // The folder must take the new file before anything is built.
+    platform::ReplacementFile out;
+    if (path == nullptr || !out.Open(path)) throw znErrFileNoOpen(kUnit, kLineNoFolder);
+    BuildDocument(shells, doublePrecision);
+    const std::string bytes = PrintDocument();
+    root_ = nullptr;
+    document_.reset();
+    if (!znCompressor::WriteTo(out.Descriptor(), bytes.data(), bytes.size(), plainFlag == 0))
+        throw znErrFileNoWrite(kUnit, kLineNoWrite);
+    if (!out.Commit()) throw znErrFileNoWrite(kUnit, kLineNoCommit);
+}
+
+void znFileKWF3Write::BuildDocument(const znArray<znShell*>& shells, int doublePrecision) {
+    model_ = shells[0]->Model();
+    const znEps& eps = znEps::Current();
+    // A model as coarse as the angle tolerance has nothing for double precision to keep.
+    doublePrecision_ = doublePrecision != 0 && model_->Tolerance() < eps.AngleTol() - znEps::kE0;
+    document_ = znKWF3::Document::Create();
+    Bracket bracket(model_);
+    WriteRoot(shells);
+    bracket.TakeBack();
+}
+
+void znFileKWF3Write::WriteRoot(const znArray<znShell*>& shells) {
+    MarkForWrite(shells);
+    RegisterNames();
+
+    root_ = znKWF3::AppendElement(document_->Dom(), znKWF3::kRootElement);
+    if (doublePrecision_) znKWF3::SetAttribute(root_, znKWF3::kPrecisionAttr, znKWF3::kDoubleValue);
+    if (model_->Scale() != 1.0)
+        znKWF3::SetDoubleAttribute(root_, znKWF3::kScaleAttr, model_->Scale(), doublePrecision_);
+
+    znSceneAttrModule* scene = Scene();
+    if (scene != nullptr) {
+        znMatrix coordinates;
+        scene->GetCoordSystem(coordinates, 0);
+        if (!coordinates.IsIdentity(kIdentityTolerance)) {
+            xercesc::DOMElement* element = znKWF3::AppendElement(root_, znKWF3::kCrdSysElement);
+            Pass("WriteTransform");
+            WriteTransform(element, coordinates);
+        }
+    }
+    Pass("WriteMaterials");
+    WriteMaterials(root_);
+    Pass("WriteTextures");
+    WriteTextures(root_);
+    Pass("WriteLinks");
+    WriteLinks(root_);
+    if (HasCamerasOrLights()) {
+        Pass("WriteEnvironment");
+        xercesc::DOMElement* environment =
+            znKWF3::AppendElement(root_, znKWF3::kEnvironmentElement);
+        WriteViewpoints(environment);
+        WriteLights(environment);
+    }
+
+    for (int i = 0; i < shells.Size(); ++i) {
+        if (shells[i]->Group() != nullptr) continue;
+        Pass("WriteShell");
+        WriteShell(shells[i], IsZentracShell(shells[i]), root_);
+    }
+    // The groups on the way to a written shell that no group holds, in ring order.
+    std::unordered_set<int> topLevel;
+    for (znGroup* group = model_->FirstGroup(); group != nullptr; group = group->Next()) {
+        if (!IsMarkedForWrite(group) || topLevel.count(group->Id()) != 0) continue;
+        if (group->Parents() != nullptr && group->Parents()->Count() > 0) continue;
+        Pass("WriteGroup");
+        WriteGroup(group, root_);
+        topLevel.insert(group->Id());
+    }
+}
+
+bool znFileKWF3Write::HasCamerasOrLights() const {
+    const znSceneAttrModule* scene = Scene();
+    return scene != nullptr &&
+           (scene->GetCameraCount(model_, nullptr) > 0 || scene->GetLightCount(model_, nullptr) > 0);
+}
+
+std::string znFileKWF3Write::PrintDocument() const {
+    return znKWF3::PrintDocument(document_->Dom(), Encoding());
+}
+
+const char* znFileKWF3Write::Encoding() const {
+    return allAscii_ ? "UTF-8" : XmlEnvironment::EncodingOf(zn_World);
+}
+
+znSceneAttrModule* znFileKWF3Write::Scene() {
+    return zn_World != nullptr ? dynamic_cast<znSceneAttrModule*>(zn_World->Module(0)) : nullptr;
+}
+
+// ---- marks ------------------------------------------------------------------------------
+
+void znFileKWF3Write::MarkForWrite(const znArray<znShell*>& shells) {
+    // Every group above a written shell, by every path: its ancestors.
+    std::vector<const znGroup*> open;
+    for (int i = 0; i < shells.Size(); ++i) {
+        writeShells_.insert(shells[i]->Id());
+        if (const znGroup* group = shells[i]->Group()) open.push_back(group);
+    }
+    while (!open.empty()) {
+        const znGroup* group = open.back();
+        open.pop_back();
+        if (!writeGroups_.insert(group->Id()).second) continue;
+        if (group->Parents() == nullptr) continue;
+        const znArray<znGroup*> parents = group->Parents()->ToArray<znGroup>();
+        for (int i = 0; i < parents.Size(); ++i)
+            open.push_back(parents[i]);
+    }
+}
+
+bool znFileKWF3Write::IsMarkedForWrite(const znShell* shell) const {
+    return writeShells_.count(shell->Id()) != 0;
+}
+
+bool znFileKWF3Write::IsMarkedForWrite(const znGroup* group) const {
+    return writeGroups_.count(group->Id()) != 0;
+}
+
+void znFileKWF3Write::SetWrittenInFull(const znGroup* group, xercesc::DOMElement* element) {
+    fullGroups_.emplace(group->Id(), element);
+}
+
+xercesc::DOMElement* znFileKWF3Write::FullGroupElement(const znGroup* group) const {
+    const auto found = fullGroups_.find(group->Id());
+    return found != fullGroups_.end() ? found->second : nullptr;
+}
+
+// ---- Ids --------------------------------------------------------------------------------
+
+void znFileKWF3Write::Register(int kind, int number) {
+    const std::int32_t key = znAtIDHash::Key(kind, number);
+    const char* name = znAtIDHash::GetName(model_, key);
+    if (name == nullptr) return;
+    static_cast<znAtIDHash*>(idHash_.Get())->Insert(model_, key);
+    if (!IsPlainAscii(name, std::strlen(name))) allAscii_ = false;
+}
+
+void znFileKWF3Write::RegisterNames() {
+    char name[16];
+    zn_World->MakeTempAttrName("M%", name);
+    idHash_ = znAtDataPtr(new znAtIDHash(name));
+    allAscii_ = true;
+
+    znSceneAttrModule* scene = Scene();
+    if (scene != nullptr) {
+        for (int i = 1, n = scene->GetMaterialCount(model_, nullptr); i <= n; ++i)
+            Register(znAtIDHash::kMaterialKind, i);
+        for (int i = 1, n = scene->GetTextureCount(model_, nullptr); i <= n; ++i) {
+            Register(znAtIDHash::kTextureKind, i);
+            // A texture kept as a file location writes that location.
+            const znTexture texture = scene->GetTexture(model_, i);
+            if (texture.FreeNext() == 0 && (texture.format & znTexture::kUrlMask) == 0x100 &&
+                !IsPlainAscii(texture.Pixels()))
+                allAscii_ = false;
+        }
+        for (int i = 1, n = scene->GetLinkCount(model_, nullptr); i <= n; ++i) {
+            Register(znAtIDHash::kLinkKind, i);
+            const znXmlLink link = scene->GetLink(model_, i);
+            if (link.FreeNext() == 0 && !IsPlainAscii(link.Url())) allAscii_ = false;
+        }
+    }
+    for (znGroup* group = model_->FirstGroup(); group != nullptr; group = group->Next()) {
+        if (IsMarkedForWrite(group)) Register(ZN_KIND_GROUP, group->Id());
+    }
+    for (znShell* shell = model_->FirstShell(); shell != nullptr; shell = shell->Next()) {
+        if (!IsMarkedForWrite(shell)) continue;
+        Register(ZN_KIND_SHELL, shell->Id());
+        for (znFace* face = shell->FaceRing(); face != nullptr; face = face->Next())
+            Register(ZN_KIND_FACE, face->Id());
+        for (znEdge* edge = shell->EdgeRing(); edge != nullptr; edge = edge->Next())
+            Register(ZN_KIND_EDGE, edge->Id());
+        for (znVertex* vertex = shell->VertexRing(); vertex != nullptr; vertex = vertex->Next())
+            Register(ZN_KIND_VERTEX, vertex->Id());
+    }
+    if (scene != nullptr) {
+        for (int i = 1, n = scene->GetCameraCount(model_, nullptr); i <= n; ++i)
+            Register(znAtIDHash::kCameraKind, i);
+        for (int i = 1, n = scene->GetLightCount(model_, nullptr); i <= n; ++i)
+            Register(znAtIDHash::kLightKind, i);
+    }
+}
+
+std::string znFileKWF3Write::WriteId(int number, int kind, xercesc::DOMElement* element) {
+    const char* prefix = IdPrefix(kind);
+    if (prefix == nullptr) return {};
+    const std::int32_t key = znAtIDHash::Key(kind, number);
+    const char* name = znAtIDHash::GetName(model_, key);
+    std::string id;
+    if (name != nullptr && HasNonDigit(name)) {
+        const std::unique_ptr<char[]> unique =
+            static_cast<const znAtIDHash*>(idHash_.Get())->MakeUniqueName(model_, key, name);
+        id = unique ? unique.get() : name;
+    } else if (*prefix != '\0') {
+        id = std::string("_") + prefix + std::to_string(number);
+    } else {
+        return {};
+    }
+    znKWF3::SetAttributeUtf8(element, znKWF3::kIdAttr, id);
+    return id;
+}
+
+void znFileKWF3Write::WriteZnID(const znElem* kernelElement, xercesc::DOMElement* element) {
+    const int kind = kernelElement->Type();
+    if (kind == ZN_KIND_SHELL || kind == ZN_KIND_GROUP)
+        znKWF3::SetIntAttribute(element, znKWF3::kZnIDAttr, kernelElement->Id());
+}
+
+std::string znFileKWF3Write::MakeName(const char* prefix) {
+    return prefix + std::to_string(nextName_++);
+}

@@ -1,0 +1,216 @@
+// The KWF3 writer: one object per write, made and destroyed by znFileKWF3::Write.
+//
+// The driver (znFileKWF3Write.cpp) checks that the file's folder takes a new file, builds
+// the document of a list of shells inside a history bracket that takes back every change
+// the element writers make to the model (a mark inside a step that is open already, else
+// a cancellable step, under a temporary history when the model has none), prints it,
+// compresses it unless a plain file is asked for, and only then replaces the file: a
+// failed save keeps the old one. The element writers live in files of their own: groups
+// and transforms in znFileKWF3WriteGroups.cpp, shells and their faces in
+// znFileKWF3WriteShell.cpp, the scene tables in znFileKWF3WriteScene.cpp. They build the
+// tree through the helpers of znKWF3Document.h and share what this object offers: the
+// Ids of what they write, the marks of what is to be written, and the lists below.
+#pragma once
+
+#include <xercesc/dom/DOMElement.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "znArray.h"
+#include "znCountedPtr.h"
+#include "znMatrix.h"
+#include "znVector.h"
+
+namespace znKWF3 {
+class Document;
+}
+
+class znAtIDHash;
+class znElem;
+class znFace;
+class znGroup;
+class znModel;
+class znSceneAttrModule;
+class znShell;
+
+// An attribute whose text holds XYZ indices that change once a shell's extra points are
+// merged: the element, the attribute's name and its text as first written.
+struct DomElementText {
+    xercesc::DOMElement* element = nullptr;
+    std::u16string name;
+    std::u16string text;
+};
+
+// One Faces, Edges or Vertices element being filled, with the scene keys its members
+// share.
+struct ElementGroupRec {
+    xercesc::DOMElement* element = nullptr;
+    int material = 0;
+    int texture = 0;
+    int link = 0;
+    znMatrix textureTransform;
+    znVector centre;
+    // Its kind word is the projection's type.
+    znMatrix projection;
+
+    // Whether a member with these keys belongs here: faces compare all five (transforms
+    // within 1e-9, centres within 1e-6, projections of one type), edges and vertices the
+    // material and link indices only.
+    bool Matches(const ElementGroupRec& keys, bool allKeys) const;
+};
+
+// The first record of records whose keys match, or null.
+ElementGroupRec* FindElementGroup(std::vector<ElementGroupRec>& records,
+                                  const ElementGroupRec& keys, bool allKeys);
+
+class znFileKWF3Write {
+  public:
+    znFileKWF3Write();
+    ~znFileKWF3Write();
+    znFileKWF3Write(const znFileKWF3Write&) = delete;
+    znFileKWF3Write& operator=(const znFileKWF3Write&) = delete;
+
+    // Writes the shells, all of one model, to path: compressed unless plainFlag is set.
+    // The model is as before afterwards, also when the write fails, and so is the file
+    // unless the write succeeds. znErrFileNoOpen when the folder takes no new file,
+    // znErrFileNoWrite when the file cannot be written; an element writer's refusal
+    // passes.
+    void Write(const znArray<znShell*>& shells, const char* path, int plainFlag,
+               int doublePrecision);
+
+    // Builds the document of the shells (non-empty, all of one model); precision as
+    // Write. The model is as before afterwards.
+    void BuildDocument(const znArray<znShell*>& shells, int doublePrecision);
+    // The bytes of the built document, declared "UTF-8" when every name in it is plain
+    // ASCII below "~", else in the XML environment's encoding.
+    std::string PrintDocument() const;
+    const char* Encoding() const;
+
+    // ---- what the element writers share -------------------------------------------------
+
+    znKWF3::Document& Document() const { return *document_; }
+    xercesc::DOMElement* RootElement() const { return root_; }
+    // The model written, current while the document is built.
+    znModel* Model() const { return model_; }
+    // Whether numbers are written in double precision: asked for, and the model's
+    // tolerance finer than the angle tolerance.
+    bool DoublePrecision() const { return doublePrecision_; }
+    static znSceneAttrModule* Scene();
+
+    // Sets the Id of what element stands for, the thing of the kind (a table kind of the
+    // Id hash, znAtIDHash::kLinkKind to kLightKind, or ZN_KIND_VERTEX, _EDGE, _FACE,
+    // _SHELL, _GROUP) numbered number (a table index or
+    // an element id): its name, made unique among the names of its kind in the document,
+    // unless that is empty or all digits; then "_<prefix><number>" for tables, shells and
+    // groups, and nothing for vertices, edges and faces. Returns the Id written (UTF-8),
+    // empty when none.
+    std::string WriteId(int number, int kind, xercesc::DOMElement* element);
+    // The kernel id of a shell or group as element's ZnID; nothing for other kinds.
+    static void WriteZnID(const znElem* kernelElement, xercesc::DOMElement* element);
+    // prefix and the next running number of the document (from 1): "_Bin1", "_Bin2".
+    std::string MakeName(const char* prefix);
+
+    // What is to be written, marked for this write only: the shells of the list and the
+    // groups above them.
+    bool IsMarkedForWrite(const znShell* shell) const;
+    bool IsMarkedForWrite(const znGroup* group) const;
+    // A group is written in full once; its other parents write an instance naming it.
+    void SetWrittenInFull(const znGroup* group, xercesc::DOMElement* element);
+    // The full Group element of a group, or null while it has none.
+    xercesc::DOMElement* FullGroupElement(const znGroup* group) const;
+
+    // The Id written for each entry of the material, texture and link tables, by index
+    // (entry 0 unused), for the reference writers.
+    std::vector<std::string> materialIds;
+    std::vector<std::string> textureIds;
+    std::vector<std::string> linkIds;
+
+    // The per-shell state of the shell writer: the temporary attribute names numbering
+    // the vertices and marking the vertices it inserts, the number of vertex points at
+    // the head of XYZ, and the attributes to rewrite once the extra points are merged.
+    struct ShellState {
+        char vertexIndexAttr[16] = {};
+        char tmpVertexAttr[16] = {};
+        int vertexCount = 0;
+        std::vector<DomElementText> pendingIndexAttributes;
+    };
+    ShellState shellState;
+
+    // ---- element writers ---------------------------------------------------------------
+
+    // Groups and transforms (znFileKWF3WriteGroups.cpp). A group marked for writing below
+    // parent: in full the first time, as an instance afterwards.
+    void WriteGroup(znGroup* group, xercesc::DOMElement* parent);
+    // The transform attributes of matrix on element; nothing for the identity.
+    void WriteTransform(xercesc::DOMElement* element, const znMatrix& matrix);
+
+    // Shells (znFileKWF3WriteShell.cpp). 1 when a Shell element was appended to parent, 0
+    // when the shell is not written.
+    int WriteShell(znShell* shell, int zentrac, xercesc::DOMElement* parent);
+    // 1 for a polygon or rounded shell whose round factor is in the Zentrac form.
+    static int IsZentracShell(const znShell* shell);
+
+    // The parts of a shell written after its faces (znFileKWF3WriteShellParts.cpp): its
+    // edges and vertices, and the surface component of a face whose surface is not its
+    // own implicit one; each may append extra points to xyz, the shell's point list.
+    void WriteEdges(znShell* shell, xercesc::DOMElement* shellElement, znArray<znVector>& xyz);
+    void WriteVertices(znShell* shell, xercesc::DOMElement* shellElement,
+                       znArray<znVector>& xyz);
+    void WriteSurfaceComponent(znFace* face, xercesc::DOMElement* faceElement,
+                               znArray<znVector>& xyz);
+
+    // Scene tables (znFileKWF3WriteScene.cpp): each appends its element to root only when
+    // its table has entries; the viewpoints and lights go into Environment.
+    void WriteMaterials(xercesc::DOMElement* root);
+    void WriteTextures(xercesc::DOMElement* root);
+    void WriteLinks(xercesc::DOMElement* root);
+    void WriteViewpoints(xercesc::DOMElement* environment);
+    void WriteLights(xercesc::DOMElement* environment);
+    // References to table entries appended to parent (nothing for index 0), a face's
+    // texture transform and projection (nothing for the identity), and the link position
+    // of a kernel element on its element.
+    void WriteMaterialRef(xercesc::DOMElement* parent, int index);
+    void WriteTextureRef(xercesc::DOMElement* parent, int index);
+    void WriteLinkRef(xercesc::DOMElement* parent, int index);
+    void WriteTextureTransform(xercesc::DOMElement* parent, const znMatrix& matrix,
+                               const znVector& centre);
+    void WriteTextureProjection(xercesc::DOMElement* parent, const znMatrix& projection);
+    void WriteLinkPos(const znElem* kernelElement, xercesc::DOMElement* element);
+
+    // ---- tests -------------------------------------------------------------------------
+    // Called with the name of each element writer ("WriteTransform", "WriteMaterials",
+    // "WriteTextures", "WriteLinks", "WriteEnvironment", "WriteShell", "WriteGroup") each
+    // time just before the driver runs it, while the model is current and the bracket is
+    // open.
+    // Tests use it to stand for writers that change the model or fail; null for none.
+    using PassHook = std::function<void(znFileKWF3Write& writer, std::string_view pass)>;
+    static void SetPassHook(PassHook hook);
+
+  private:
+    class Bracket;
+
+    void Pass(std::string_view name);
+    void WriteRoot(const znArray<znShell*>& shells);
+    void MarkForWrite(const znArray<znShell*>& shells);
+    void RegisterNames();
+    void Register(int kind, int number);
+    bool HasCamerasOrLights() const;
+
+    std::unique_ptr<znKWF3::Document> document_;
+    xercesc::DOMElement* root_ = nullptr;
+    znModel* model_ = nullptr;
+    bool doublePrecision_ = false;
+    bool allAscii_ = true;
+    int nextName_ = 1;
+    znAtDataPtr idHash_;
+    std::unordered_set<int> writeShells_;
+    std::unordered_set<int> writeGroups_;
+    std::unordered_map<int, xercesc::DOMElement*> fullGroups_;
+};

@@ -1,0 +1,165 @@
+// KWF3 documents in memory: the XML tree that the reader takes apart and the writer builds,
+// with the names of the format's elements and attributes and the small helpers every
+// element reader and writer uses on it.
+//
+// A document is read from bytes in memory, never from a name: the parser loads no
+// external DTD, resolves no entity and refuses any document type declaration where it
+// is declared (the format has none; a declaration is how entity bombs and external
+// entities get in). Every parse error, an encoding the document's bytes do not follow
+// and an encoding no converter knows make the document unreadable. The parser's memory
+// is counted, and a parse that would take more than the limit fails as out of memory.
+//
+// Texts are UTF-16 here (the parser's XMLCh is char16_t); names inside the program are
+// UTF-8 and cross with znTextToUtf16 and znUtf16ToUtf8.
+#pragma once
+
+#include <xercesc/dom/DOMDocument.hpp>
+#include <xercesc/dom/DOMElement.hpp>
+#include <xercesc/dom/DOMException.hpp>
+#include <xercesc/dom/DOMNode.hpp>
+#include <xercesc/sax/SAXException.hpp>
+#include <xercesc/util/OutOfMemoryException.hpp>
+#include <xercesc/util/XMLException.hpp>
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "XmlPlatform.h"
+#include "znError.h"
+
+namespace znKWF3 {
+
+// ---- names of the format --------------------------------------------------------------
+
+// Elements.
+inline constexpr char16_t kRootElement[] = u"KWF3";
+inline constexpr char16_t kGroupElement[] = u"Group";
+inline constexpr char16_t kShellElement[] = u"Shell";
+inline constexpr char16_t kCrdSysElement[] = u"CrdSys";
+inline constexpr char16_t kMaterialsElement[] = u"Materials";
+inline constexpr char16_t kTexturesElement[] = u"Textures";
+inline constexpr char16_t kLinksElement[] = u"Links";
+inline constexpr char16_t kEnvironmentElement[] = u"Environment";
+inline constexpr char16_t kBinariesElement[] = u"Binaries";
+
+// Attributes.
+inline constexpr char16_t kPrecisionAttr[] = u"precision";
+inline constexpr char16_t kDoubleValue[] = u"double";
+inline constexpr char16_t kScaleAttr[] = u"scale";
+inline constexpr char16_t kIdAttr[] = u"Id";
+inline constexpr char16_t kRefAttr[] = u"Ref";
+// Bookkeeping of one read or write: never printed, and removed from a document read
+// before the reader stamps its own.
+inline constexpr char16_t kZnIDAttr[] = u"ZnID";
+inline constexpr char16_t kZnIXAttr[] = u"ZnIX";
+
+// ---- the library's exceptions -----------------------------------------------------------
+
+// Runs work and turns what the XML library throws into znErrors: running out of memory
+// into znErrNoMemory (unit, noMemoryLine), anything else into Failure (unit, line). Only
+// while the library is up (a Document or an XmlPlatformUse lives): its exceptions hold
+// memory of the library's.
+template <class Failure, class Work>
+auto CatchXmlErrors(const char* unit, int line, int noMemoryLine, Work&& work)
+    -> decltype(work()) {
+    try {
+        return work();
+    } catch (const xercesc::OutOfMemoryException&) {
+        throw znErrNoMemory(unit, noMemoryLine);
+    } catch (const xercesc::XMLException&) {
+        throw Failure(unit, line);
+    } catch (const xercesc::DOMException&) {
+        throw Failure(unit, line);
+    } catch (const xercesc::SAXException&) {
+        throw Failure(unit, line);
+    }
+}
+
+// ---- the parser's memory ----------------------------------------------------------------
+
+// The most memory, in bytes, that one document (with its parser while it parses) takes:
+// unlimited unless changed. Tests lower it to reach the parser's running out of memory.
+std::size_t XmlMemoryLimit();
+void SetXmlMemoryLimit(std::size_t bytes);
+
+// ---- documents --------------------------------------------------------------------------
+
+class Document {
+  public:
+    // The document in bytes, in the encoding it declares (UTF-8 without a declaration,
+    // UTF-16 after its byte-order mark). znErrFileNoRead when the bytes are not one
+    // well-formed document, hold a document type declaration or do not follow their
+    // encoding; znErrNoMemory when the parse runs out of memory.
+    static std::unique_ptr<Document> Parse(std::string_view bytes);
+    // A document without any node, for a writer to build.
+    static std::unique_ptr<Document> Create();
+
+    ~Document();
+    Document(const Document&) = delete;
+    Document& operator=(const Document&) = delete;
+
+    xercesc::DOMDocument* Dom() const { return dom_; }
+
+    // The first node at the top level that is an element named KWF3, or null.
+    xercesc::DOMElement* Root() const;
+
+    // Takes ZnID and ZnIX off every element: the stamps of a read are the reader's own.
+    void RemoveBookkeeping();
+
+    // The first Group element in document order whose Id is exactly id, or null. The
+    // Group elements are listed once, when this is first asked; later changes to the
+    // document are not seen.
+    xercesc::DOMElement* GroupById(std::u16string_view id);
+
+  private:
+    class Memory;
+
+    Document();
+
+    // The library outlives everything below.
+    XmlPlatformUse use_;
+    std::unique_ptr<Memory> memory_;
+    xercesc::DOMDocument* dom_ = nullptr;
+    std::unordered_map<std::u16string, xercesc::DOMElement*> groupsById_;
+    bool groupsListed_ = false;
+};
+
+// ---- helpers on elements ----------------------------------------------------------------
+
+// Whether node is an element with exactly that name.
+bool IsElement(const xercesc::DOMNode* node, const char16_t* name);
+
+// The first child element of node, and the next element after one, with that name (any
+// name for null); null when there is none.
+xercesc::DOMElement* FirstChildElement(const xercesc::DOMNode* node,
+                                       const char16_t* name = nullptr);
+xercesc::DOMElement* NextSiblingElement(const xercesc::DOMNode* node,
+                                        const char16_t* name = nullptr);
+
+// The value of the attribute, or null when the element does not have it.
+const char16_t* FindAttribute(const xercesc::DOMElement* element, const char16_t* name);
+// The value of the attribute; empty when the element does not have it.
+std::u16string_view Attribute(const xercesc::DOMElement* element, const char16_t* name);
+// The same as UTF-8 text.
+std::string AttributeUtf8(const xercesc::DOMElement* element, const char16_t* name);
+
+// The text of the element's first child when that is a text, else empty.
+std::u16string_view FirstChildText(const xercesc::DOMElement* element);
+
+// A new element appended to parent.
+xercesc::DOMElement* AppendElement(xercesc::DOMNode* parent, const char16_t* name);
+// A text appended to element.
+void AppendText(xercesc::DOMElement* element, std::u16string_view text);
+// Sets the attribute, replacing an earlier value; UTF-8 text is converted.
+void SetAttribute(xercesc::DOMElement* element, const char16_t* name, std::u16string_view value);
+void SetAttributeUtf8(xercesc::DOMElement* element, const char16_t* name, std::string_view text);
+// The decimal text of value.
+void SetIntAttribute(xercesc::DOMElement* element, const char16_t* name, int value);
+// A number in the document's precision.
+void SetDoubleAttribute(xercesc::DOMElement* element, const char16_t* name, double value,
+                        bool doublePrecision);
+
+}  // namespace znKWF3

@@ -1,0 +1,107 @@
+// libFuzzer target for the KWF3 reader. Each input is read as a file three ways: plain
+// into a new model, plain merged into a target model that holds a cube, and as a gzip
+// member into a new model. A refused file throws a znError, the expected outcome for
+// almost every input; then the target must be exactly as it was and no model may be left
+// behind. Anything else (a crash, a sanitizer report, a leak, a hang, another exception)
+// is a bug.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "FuzzSupport.h"
+#include "ModelDump.h"
+#include "XmlEnvironment.h"
+#include "XmlPlatform.h"
+#include "znArray.h"
+#include "znBasic.h"
+#include "znCompressor.h"
+#include "znEuler.h"
+#include "znError.h"
+#include "znFileBytes.h"
+#include "znFileKWF3.h"
+#include "znKWF3Document.h"
+#include "znModel.h"
+#include "znPoint.h"
+#include "znVector.h"
+#include "znPolygon.h"
+#include "znSceneAttrModule.h"
+#include "znShape.h"
+#include "znShell.h"
+#include "znWorld.h"
+
+namespace {
+
+int ModelCount() {
+    return static_cast<int>(znRingNode::Members(zn_World->OwnedHead()).size());
+}
+
+// A model with a history holding the cube [0, 1]^3.
+znModel* CubeModel() {
+    znModel* model = zn_World->Euler()->CreateModel(1);
+    zn_World->Euler()->SetCurrentModel(model);
+    znPolygon cube;
+    for (int i = 0; i < 8; ++i)
+        cube.Points().Append(znVector(i & 1, (i >> 1) & 1, (i >> 2) & 1));
+    const int faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                             {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    for (const auto& face : faces) {
+        for (const int corner : face)
+            cube.PointRuns().Append(corner);
+        cube.PointRuns().Append(-1);
+    }
+    znArray<znPoint*> points;
+    zn_World->Basic()->BuildFromPolygonSet(cube, 0, &points, model);
+    return model;
+}
+
+void ReadNew(const char* path) {
+    const int before = ModelCount();
+    znModel* read = nullptr;
+    try {
+        read = znFileKWF3::Read(nullptr, path, 0, nullptr, nullptr, nullptr);
+    } catch (const znError&) {
+        if (ModelCount() != before) std::abort();  // a failed read deletes what it made
+        return;
+    }
+    zn_World->Euler()->DeleteModel(read, nullptr);
+}
+
+void ReadMerged(const char* path) {
+    znModel* target = CubeModel();
+    const std::string before = topo::DumpModel(*target);
+    try {
+        znArray<znShell*> shells;
+        znFileKWF3::Read(target, path, 0, &shells, nullptr, nullptr);
+    } catch (const znError&) {
+        if (topo::DumpModel(*target) != before) std::abort();  // a failed merge takes all back
+    }
+    zn_World->Euler()->SetCurrentModel(nullptr);
+    zn_World->Euler()->DeleteModel(target, nullptr);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz::StartWorld("kw3_fuzz");
+    // The XML library stays up for the whole run instead of starting for every read.
+    static const XmlPlatformUse library;
+    auto* environment = new XmlEnvironment();
+    if (zn_World->RegisterModule(environment) != 0) std::abort();
+    environment->SetEncoding("Shift_JIS");
+    // Large inputs and their trees stay within the fuzzer's memory.
+    znSetFileBytesLimit(std::size_t{4} << 20);
+    znKWF3::SetXmlMemoryLimit(std::size_t{256} << 20);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const std::string path = fuzz::ScratchPath("kw3_fuzz");
+    if (!fuzz::WriteScratch(path, data, size)) return 0;
+    ReadNew(path.c_str());
+    ReadMerged(path.c_str());
+    if (znCompressor::CompressFile(path.c_str(), path.c_str()) == 0) ReadNew(path.c_str());
+    std::remove(path.c_str());
+    return 0;
+}

@@ -1,0 +1,126 @@
+// The exchange dump that the format tests compare models by: blind to ids, ring orders
+// and where a loop starts, and to differences below its grid; not blind to a moved
+// vertex, a setting, a hole, or a group tree.
+#include "ExchangeDump.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "Kwf3Kit.h"
+#include "znEuler.h"
+#include "znGroup.h"
+#include "znGrpOp.h"
+#include "znMatrix.h"
+#include "znSceneAttrModule.h"
+#include "znShell.h"
+
+namespace {
+
+using kw3kit::Kwf3Test;
+using roundtest::Mesh;
+
+znSceneAttrModule& Scene() {
+    return *dynamic_cast<znSceneAttrModule*>(zn_World->Module(0));
+}
+
+// The same cube with its corners renumbered and its faces listed and started elsewhere.
+Mesh Shuffled(const Mesh& m) {
+    Mesh out;
+    const int n = static_cast<int>(m.points.size());
+    auto index = [n](int i) { return (i * 5 + 3) % n; };  // a permutation for n = 8
+    out.points.resize(m.points.size());
+    for (int i = 0; i < n; ++i)
+        out.points[static_cast<std::size_t>(index(i))] = m.points[static_cast<std::size_t>(i)];
+    for (auto it = m.faces.rbegin(); it != m.faces.rend(); ++it) {
+        std::vector<int> face;
+        for (const int corner : *it)
+            face.push_back(index(corner));
+        std::rotate(face.begin(), face.begin() + 1, face.end());
+        out.faces.push_back(face);
+    }
+    return out;
+}
+
+class ExchangeDumpTest : public Kwf3Test {
+  protected:
+    // A model of its own, current, with the shells of the meshes.
+    static znModel* ModelOf(const std::vector<Mesh>& meshes) {
+        znModel* model = zn_World->Euler()->CreateModel(1);
+        zn_World->Euler()->SetCurrentModel(model);
+        for (const Mesh& m : meshes)
+            Build(m);
+        return model;
+    }
+};
+
+TEST_F(ExchangeDumpTest, IdsRingOrdersAndLoopStartsDoNotShow) {
+    const Mesh cube = roundtest::Cube();
+    const Mesh moved = roundtest::Moved(cube, znVector(4, 0, 0));
+    znModel* a = ModelOf({cube, moved});
+    // Other ids: a shell made and deleted first.
+    znModel* b = ModelOf({cube});
+    InStep([&] { zn_World->Euler()->KillShell(b->FirstShell()); });
+    Build(Shuffled(moved));
+    Build(Shuffled(cube));
+    EXPECT_EQ(exchange::Dump(*a), exchange::Dump(*b));
+    EXPECT_EQ(exchange::Dump(*a).find("id"), std::string::npos);
+}
+
+TEST_F(ExchangeDumpTest, WhatAFileCarriesShows) {
+    const Mesh cube = roundtest::Cube();
+    Mesh moved = cube;
+    moved.points[0] = znVector(-1, -1, -1.5);
+    znModel* a = ModelOf({cube});
+    const std::string plain = exchange::Dump(*a);
+    EXPECT_NE(exchange::Dump(*ModelOf({moved})), plain);
+
+    zn_World->Euler()->SetCurrentModel(a);
+    znShell* shell = a->FirstShell();
+    InStep([&] { Scene().SetCreaseAngle(shell, 0.5); });
+    const std::string creased = exchange::Dump(*a);
+    EXPECT_NE(creased, plain);
+    InStep([&] { Scene().SetUserID(shell, "cube"); });
+    EXPECT_NE(exchange::Dump(*a), creased);
+    a->SetScale(2.0);
+    EXPECT_NE(exchange::Dump(*a).find("scale 2\n"), std::string::npos);
+}
+
+TEST_F(ExchangeDumpTest, GroupsShowAsTreesWithSharedGroupsUnderEveryParent) {
+    znModel* model = ModelOf({roundtest::Cube()});
+    znShell* shell = model->FirstShell();
+    InStep([&] {
+        znGrpOp& groups = *zn_World->GroupOps();
+        znGroup* p1 = groups.CreateGroup();
+        znGroup* p2 = groups.CreateGroup();
+        znGroup* shared = groups.CreateGroup();
+        groups.AddShell(shared, shell);
+        groups.AddGroup(p1, shared);
+        groups.AddGroup(p2, shared);
+        znMatrix m;
+        m.Element(3, 0) = 1.0;
+        groups.TransformGroup(p2, m);
+    });
+    const std::string dump = exchange::Dump(*model);
+    EXPECT_NE(dump.find("group\n  group\n    shell #0\n"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("group transform [1 0 0 0 0 1 0 0 0 0 1 0 1 0 0 1 kind 0]\n  group\n"
+                        "    shell #0\n"),
+              std::string::npos)
+        << dump;
+}
+
+TEST_F(ExchangeDumpTest, TheGridHidesWhatASinglePrecisionFileRounds) {
+    Mesh a = roundtest::Cube();
+    Mesh b = a;
+    a.points[0] = znVector(0.1234567, -1, -1);
+    b.points[0] = znVector(0.1234571, -1, -1);
+    znModel* first = ModelOf({a});
+    znModel* second = ModelOf({b});
+    EXPECT_EQ(exchange::Dump(*first, exchange::SinglePrecision()),
+              exchange::Dump(*second, exchange::SinglePrecision()));
+    EXPECT_NE(exchange::Dump(*first, exchange::DoublePrecision()),
+              exchange::Dump(*second, exchange::DoublePrecision()));
+}
+
+}  // namespace

@@ -1,0 +1,77 @@
+// The fixture of the KWF3 tests: a world as start-up builds it (level-0 modules, the
+// scene-attribute module and the XML environment with "Shift_JIS"), a current model with
+// a history, a folder of the test's own, and a picture of everything a failed read or
+// write must leave as it was. Header only.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "CommandKit.h"
+#include "GzipKit.h"
+#include "ModelDump.h"
+#include "XmlEnvironment.h"
+#include "znFileBytes.h"
+#include "znFileKWF3Read.h"
+#include "znFileKWF3Write.h"
+#include "znHistory.h"
+#include "znHistoryNode.h"
+#include "znKWF3Document.h"
+#include "znModel.h"
+#include "znWorld.h"
+
+namespace kw3kit {
+
+// A model's history as far as a read or write may change it: its state, and each node's
+// record count in order, the current one starred.
+inline std::string HistoryPicture(const znModel& model) {
+    const znHistory* history = model.History();
+    if (history == nullptr) return "no history\n";
+    std::string out = "state " + std::to_string(history->State()) + " nodes";
+    for (const znHistoryNode* node = history->First(); node != nullptr; node = node->Next()) {
+        out += " " + std::to_string(node->RecordCount());
+        if (node == history->Current()) out += "*";
+    }
+    return out + "\n";
+}
+
+class Kwf3Test : public cmdkit::CommandTest {
+  protected:
+    void SetUp() override {
+        cmdkit::CommandTest::SetUp();
+        auto* environment = new XmlEnvironment();
+        environment->SetEncoding("Shift_JIS");
+        ASSERT_EQ(zn_World->RegisterModule(environment), 0);
+    }
+    void TearDown() override {
+        znFileKWF3Read::SetPassHook(nullptr);
+        znFileKWF3Write::SetPassHook(nullptr);
+        znSetFileBytesLimit(std::size_t{1} << 30);
+        znKWF3::SetXmlMemoryLimit(static_cast<std::size_t>(-1));
+        cmdkit::CommandTest::TearDown();
+    }
+
+    std::string File(const std::string& name) const { return folder_.File(name); }
+    std::vector<std::string> Names() const { return folder_.Names(); }
+
+    // Every model of the world with its history, and which one is current.
+    static std::string State() {
+        std::string out;
+        for (znRingNode* node : znRingNode::Members(zn_World->OwnedHead())) {
+            const auto* model = static_cast<const znModel*>(node);
+            out += model == zn_World->CurrentModel() ? "current " : "";
+            out += topo::DumpModel(*model) + HistoryPicture(*model);
+        }
+        return out;
+    }
+
+    static int ModelCount() {
+        return static_cast<int>(znRingNode::Members(zn_World->OwnedHead()).size());
+    }
+
+    gzipkit::TempFolder folder_;
+};
+
+}  // namespace kw3kit

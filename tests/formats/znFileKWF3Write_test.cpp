@@ -1,0 +1,346 @@
+// Writing KWF3 files: the root's precision and scale, plain and compressed files of one
+// text, the safe save (a refused or failed write keeps the old file and leaves no
+// temporary file), and the history bracket: whatever the element writers change is taken
+// back, with the model's own history, inside an open step, and under a temporary one,
+// also when a writer fails.
+#include <gtest/gtest.h>
+
+#include <xercesc/dom/DOMElement.hpp>
+#include <xercesc/dom/DOMException.hpp>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "FileBytes.h"
+#include "FileFaults.h"
+#include "GzipKit.h"
+#include "Kwf3Kit.h"
+#include "XmlEnvironment.h"
+#include "znFace.h"
+#include "znVertex.h"
+#include "znEuler.h"
+#include "znFileKWF3.h"
+#include "znHstOp.h"
+#include "znMatrix.h"
+#include "znSceneAttrModule.h"
+#include "znShell.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kw3kit::Kwf3Test;
+using testfiles::Slurp;
+using testfiles::Spit;
+
+constexpr std::uint32_t kPolygonMeshMode = 0x8000;
+
+znSceneAttrModule& Scene() {
+    return *dynamic_cast<znSceneAttrModule*>(zn_World->Module(0));
+}
+
+znArray<znShell*> ArrayOf(std::initializer_list<znShell*> shells) {
+    znArray<znShell*> array;
+    for (znShell* s : shells)
+        array.Append(s);
+    return array;
+}
+
+class KWF3WriteTest : public Kwf3Test {
+  protected:
+    // The root of a plain file written from the shells.
+    std::string RootOf(const znArray<znShell*>& shells, int doublePrecision) {
+        const std::string path = File("root.kw3");
+        znFileKWF3::Write(shells, path.c_str(), 1, doublePrecision);
+        return Slurp(path);
+    }
+
+    // Changes of every kind an element writer makes: recorded attributes, a shell of the
+    // model deleted, the coordinate system. By ids: what a rollback brings back is made
+    // anew.
+    static void ChangeTheModel(int written, int other) {
+        znModel* model = zn_World->CurrentModel();
+        Scene().SetUserID(model->FindShell(written), "renamed");
+        Scene().SetCreaseAngle(model->FindShell(written), 0.5);
+        zn_World->Euler()->KillShell(model->FindShell(other));
+        znMatrix m;
+        m.Element(3, 0) = 7.0;
+        Scene().SetCoordSystem(m, 0);
+    }
+};
+
+TEST_F(KWF3WriteTest, TheRootCarriesPrecisionAndScaleOnlyWhenTheyDiffer) {
+    znShell* cube = Build(roundtest::Cube());
+    struct Case {
+        const char* name;
+        double tolerance;
+        int doublePrecision;
+        double scale;
+        std::string root;
+    };
+    const Case cases[] = {
+        {"single", 1e-6, 0, 1.0, "<KWF3/>"},
+        {"double", 1e-6, 1, 1.0, "<KWF3 precision=\"double\"/>"},
+        {"a coarse tolerance forces single", 0.001, 1, 1.0, "<KWF3/>"},
+        {"just below it", 0.00099, 1, 1.0, "<KWF3 precision=\"double\"/>"},
+        {"scale", 1e-6, 0, 2.5, "<KWF3 scale=\"2.5\"/>"},
+        {"scale in single precision", 1e-6, 0, 1.0 / 3.0, "<KWF3 scale=\"0.333333\"/>"},
+        {"scale in double precision", 1e-6, 1, 1.0 / 3.0,
+         "<KWF3 precision=\"double\" scale=\"0.333333333333333\"/>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Model()->SetTolerance(c.tolerance);
+        Model()->SetScale(c.scale);
+        EXPECT_EQ(RootOf(ArrayOf({cube}), c.doublePrecision),
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n" + c.root + "\r\n");
+    }
+}
+
+// A document whose names (of the tables, the shells written, their faces, edges and
+// vertices, the groups above them), texture locations and link targets are all plain
+// ASCII below "~" is declared UTF-8 whatever the environment's encoding; one name with
+// "~" or above declares the environment's. Names outside the document do not count.
+TEST_F(KWF3WriteTest, TheDeclarationFollowsTheNamesOfTheDocument) {
+    const std::string japanese = "\xE7\xAB\x8B\xE6\x96\xB9\xE4\xBD\x93";
+    struct Case {
+        const char* name;
+        std::function<void(znShell* written, znShell* outside)> arrange;
+        const char* environment;  // its encoding
+        const char* declared;
+    };
+    const Case cases[] = {
+        {"ASCII names", [](znShell* s, znShell*) { Scene().SetUserID(s, "cube_1 {a} |b|"); },
+         "Shift_JIS", "UTF-8"},
+        {"a shell named in Japanese", [&](znShell* s, znShell*) { Scene().SetUserID(s, japanese.c_str()); },
+         "Shift_JIS", "Shift_JIS"},
+        {"a tilde", [](znShell* s, znShell*) { Scene().SetUserID(s, "a~b"); }, "Shift_JIS",
+         "Shift_JIS"},
+        {"a face named with an accent",
+         [](znShell* s, znShell*) { Scene().SetUserID(s->FaceRing(), "caf\xC3\xA9"); },
+         "Shift_JIS", "Shift_JIS"},
+        {"a vertex", [](znShell* s, znShell*) { Scene().SetUserID(s->VertexRing(), "~"); },
+         "Shift_JIS", "Shift_JIS"},
+        {"a material",
+         [&](znShell*, znShell*) {
+             const znMaterial m(japanese.c_str(), 0.2, nullptr, nullptr, 0.5, nullptr, 0.0);
+             Scene().SetMaterial(Model(), m, 0);
+         },
+         "Shift_JIS", "Shift_JIS"},
+        {"a texture location",
+         [&](znShell*, znShell*) {
+             const std::string url = "tex/" + japanese + ".png";
+             const znTexture t("wood", 0x100, 0, url.c_str(), -1, 1.0);
+             Scene().SetTexture(Model(), t, 0);
+         },
+         "Shift_JIS", "Shift_JIS"},
+        {"a link target",
+         [](znShell*, znShell*) {
+             const znXmlLink l("home", 0, "http://host/~user", nullptr, -1, 0);
+             Scene().SetLink(Model(), l, 0);
+         },
+         "Shift_JIS", "Shift_JIS"},
+        {"a shell that is not written",
+         [&](znShell*, znShell* outside) { Scene().SetUserID(outside, japanese.c_str()); },
+         "Shift_JIS", "UTF-8"},
+        {"no encoding in the environment",
+         [&](znShell* s, znShell*) { Scene().SetUserID(s, japanese.c_str()); }, "", "UTF-8"},
+        {"EUC-JP", [&](znShell* s, znShell*) { Scene().SetUserID(s, japanese.c_str()); },
+         "EUC-JP", "EUC-JP"},
+    };
+    auto* environment = XmlEnvironment::Of(zn_World);
+    ASSERT_NE(environment, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        znShell* written = Build(roundtest::Cube());
+        znShell* outside = Build(roundtest::Moved(roundtest::Cube(), znVector(4, 0, 0)));
+        InStep([&] { c.arrange(written, outside); });
+        environment->SetEncoding(c.environment);
+        const std::string path = File("names.kw3");
+        znFileKWF3::Write(ArrayOf({written}), path.c_str(), 1, 0);
+        const std::string text = Slurp(path);
+        EXPECT_EQ(text.substr(0, text.find('\n') + 1),
+                  "<?xml version=\"1.0\" encoding=\"" + std::string(c.declared) + "\" ?>\r\n");
+        // Each case starts from a model of its own.
+        znModel* fresh = zn_World->Euler()->CreateModel(1);
+        znModel* old = Model();
+        zn_World->Euler()->SetCurrentModel(fresh);
+        zn_World->Euler()->DeleteModel(old, nullptr);
+    }
+}
+
+TEST_F(KWF3WriteTest, ACoordinateSystemWritesItsElement) {
+    znShell* cube = Build(roundtest::Cube());
+    EXPECT_EQ(RootOf(ArrayOf({cube}), 0).find("CrdSys"), std::string::npos);
+    znMatrix m;
+    m.Element(3, 1) = 2.0;
+    InStep([&] { Scene().SetCoordSystem(m, 0); });
+    EXPECT_NE(RootOf(ArrayOf({cube}), 0).find("\t<CrdSys"), std::string::npos);
+}
+
+TEST_F(KWF3WriteTest, CompressedAndPlainFilesHoldOneText) {
+    znShell* cube = Build(roundtest::Cube());
+    Model()->SetScale(2.0);
+    const std::string plain = File("plain.kw3");
+    const std::string packed = File("packed.kw3");
+    znFileKWF3::Write(ArrayOf({cube}), plain.c_str(), 1, 0);
+    znFileKWF3::Write(ArrayOf({cube}), packed.c_str(), 0, 0);
+    const std::string bytes = Slurp(packed);
+    ASSERT_GE(bytes.size(), 10u);
+    EXPECT_EQ(bytes.substr(0, 2), "\x1F\x8B");
+    EXPECT_EQ(gzipkit::InflatedFile(packed), Slurp(plain));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"packed.kw3", "plain.kw3"}));
+}
+
+TEST_F(KWF3WriteTest, RefusedAndFailedWritesLeaveEverythingAsItWas) {
+    znShell* cube = Build(roundtest::Cube());
+    const int cubeId = cube->Id();
+    const int otherId = Build(roundtest::Moved(roundtest::Cube(), znVector(4, 0, 0)))->Id();
+    znModel* second = zn_World->Euler()->CreateModel(0);
+    znModel* first = Model();
+    zn_World->Euler()->SetCurrentModel(second);
+    znShell* elsewhere = Build(roundtest::Cube());
+    zn_World->Euler()->SetCurrentModel(first);
+
+    const std::string locked = File("locked");
+    fs::create_directory(locked);
+    struct Case {
+        const char* name;
+        std::function<void()> write;
+        const std::type_info& error;
+        std::string folder;
+    };
+    const std::string path = File("a.kw3");
+    auto write = [&](const znArray<znShell*>& shells, const std::string& target) {
+        return [shells, target] { znFileKWF3::Write(shells, target.c_str(), 0, 0); };
+    };
+    // A write whose shell writer changes the model and then fails.
+    auto failing = [&](std::function<void(znFileKWF3Write&)> fail) {
+        return [=] {
+            znFileKWF3Write::SetPassHook([=](znFileKWF3Write& writer, std::string_view pass) {
+                if (pass != "WriteShell") return;
+                ChangeTheModel(cubeId, otherId);
+                fail(writer);
+            });
+            znFileKWF3::Write(ArrayOf({cube}), path.c_str(), 0, 0);
+        };
+    };
+    const Case cases[] = {
+        {"no path", [&] { znFileKWF3::Write(ArrayOf({cube}), nullptr, 0, 0); },
+         typeid(znErrFileNoOpen), folder_.Path()},
+        {"no shells", write(znArray<znShell*>(), path), typeid(znErrInvShell), folder_.Path()},
+        {"shells of two models", write(ArrayOf({cube, elsewhere}), path), typeid(znErrInvShell),
+         folder_.Path()},
+        {"polygon-mesh mode",
+         [&] {
+             zn_World->SetMode(kPolygonMeshMode, 1);
+             try {
+                 znFileKWF3::Write(ArrayOf({cube}), path.c_str(), 0, 0);
+             } catch (...) {
+                 zn_World->SetMode(kPolygonMeshMode, 0);
+                 throw;
+             }
+             zn_World->SetMode(kPolygonMeshMode, 0);
+         },
+         typeid(znErrInvMode), folder_.Path()},
+        {"missing folder", write(ArrayOf({cube}), File("missing/a.kw3")), typeid(znErrFileNoOpen),
+         folder_.Path()},
+        {"unwritable folder",
+         [&] {
+             const filefaults::AsOtherUser user;
+             znFileKWF3::Write(ArrayOf({cube}), (locked + "/a.kw3").c_str(), 0, 0);
+         },
+         typeid(znErrFileNoOpen), locked},
+        {"write error",
+         [&] {
+             const filefaults::SmallFileLimit limit(16);
+             znFileKWF3::Write(ArrayOf({cube}), path.c_str(), 1, 0);
+         },
+         typeid(znErrFileNoWrite), folder_.Path()},
+        {"a writer's refusal", failing([](znFileKWF3Write&) { throw znErrInvShell("test", 1); }),
+         typeid(znErrInvShell), folder_.Path()},
+        {"an exception of the XML library",
+         failing([](znFileKWF3Write&) {
+             throw xercesc::DOMException(xercesc::DOMException::INVALID_STATE_ERR);
+         }),
+         typeid(znErrFileNoWrite), folder_.Path()},
+        {"a standard exception",
+         failing([](znFileKWF3Write&) { throw std::runtime_error("no"); }),
+         typeid(znErrFileNoWrite), folder_.Path()},
+        {"the document's memory runs out",
+         [&] {
+             znKWF3::SetXmlMemoryLimit(1 << 20);
+             failing([](znFileKWF3Write& writer) {
+                 for (int i = 0; i < 100000; ++i)
+                     znKWF3::AppendElement(writer.RootElement(), u"Shell");
+             })();
+         },
+         typeid(znErrNoMemory), folder_.Path()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string target = c.folder + "/a.kw3";
+        fs::permissions(locked, fs::perms(0755));
+        Spit(target, "old file");
+        fs::permissions(locked, fs::perms(0555));
+        const std::vector<std::string> names = testfiles::Entries(c.folder);
+        const std::string before = State();
+        try {
+            c.write();
+            ADD_FAILURE() << "no error";
+        } catch (const znError& e) {
+            EXPECT_EQ(typeid(e), c.error) << e.Name();
+        }
+        znFileKWF3Write::SetPassHook(nullptr);
+        znKWF3::SetXmlMemoryLimit(static_cast<std::size_t>(-1));
+        EXPECT_EQ(State(), before);
+        EXPECT_EQ(Slurp(target), "old file");
+        EXPECT_EQ(testfiles::Entries(c.folder), names);
+    }
+    fs::permissions(locked, fs::perms(0755));
+}
+
+// The element writers' changes go however the model keeps its history: a closed history
+// (a step of the writer's own, cancelled), an open step of a command (a mark, dropped,
+// with the step's earlier records kept), and no history at all (a temporary one). The
+// current model is current again.
+TEST_F(KWF3WriteTest, TheWritersChangesAreTakenBack) {
+    znShell* cube = Build(roundtest::Cube());
+    const int otherId = Build(roundtest::Moved(roundtest::Cube(), znVector(4, 0, 0)))->Id();
+    znModel* model = Model();
+    znModel* bystander = zn_World->Euler()->CreateModel(1);
+    znFileKWF3Write::SetPassHook([&](znFileKWF3Write& writer, std::string_view pass) {
+        if (pass != "WriteShell") return;
+        EXPECT_EQ(zn_World->CurrentModel(), model);
+        EXPECT_EQ(writer.Model(), model);
+        ChangeTheModel(cube->Id(), otherId);
+    });
+    const std::string path = File("a.kw3");
+    enum class History { kClosed, kOpenStep, kNone };
+    for (const History history : {History::kClosed, History::kOpenStep, History::kNone}) {
+        SCOPED_TRACE(static_cast<int>(history));
+        zn_World->Euler()->SetCurrentModel(model);
+        if (history == History::kNone) zn_World->Euler()->DeleteHistory(model);
+        if (history == History::kOpenStep) {
+            zn_World->HistoryOps()->Open(model, 0);
+            Scene().SetUserID(model->FindShell(otherId), "before the save");
+        }
+        zn_World->Euler()->SetCurrentModel(bystander);
+        const std::string before = State();
+        znFileKWF3::Write(ArrayOf({cube}), path.c_str(), 0, 0);
+        EXPECT_EQ(State(), before);
+        if (history == History::kOpenStep) {
+            zn_World->Euler()->SetCurrentModel(model);
+            zn_World->HistoryOps()->Close(model);
+            ASSERT_EQ(Scene().GetUserID(model->FindShell(otherId)), std::string("before the save"));
+            zn_World->HistoryOps()->Undo(model);
+            EXPECT_EQ(Scene().GetUserID(model->FindShell(otherId)), nullptr);
+        }
+        if (history == History::kNone) zn_World->Euler()->CreateHistory(model);
+    }
+}
+
+}  // namespace

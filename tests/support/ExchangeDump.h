@@ -1,0 +1,39 @@
+// A text picture of a model as the exchange formats carry it, for tests that write a
+// model and read it back: two models dump equal when a file can tell them apart in
+// nothing.
+//
+// What it shows: the model's scale and coordinate system; the scene tables entry by
+// entry in index order (removed entries as such) and the current camera; every shell
+// with its kind, its settings (round factor with its form, crease angle, tessellation,
+// visibility, user id, references), its vertices by position, its edges by their end
+// positions, and its faces as loops of corner positions, each loop starting from its
+// smallest corner, holes after the outer loop, surface-less faces marked; the groups as
+// trees from the groups without parents, each with its transform and settings, its
+// child groups and its shells (numbered as the shells are listed).
+// What it leaves out: element ids, ring orders and ring heads, and everything a file
+// does not carry. Vertices, edges, faces, shells and trees are sorted by their text.
+//
+// Numbers are rounded to a multiple of the grid when one is given and printed with the
+// given number of significant digits, so that a single-precision file (the 1e-6 grid)
+// and a double-precision one (12 digits) compare with the original.
+#pragma once
+
+#include <string>
+
+class znModel;
+
+namespace exchange {
+
+struct DumpOptions {
+    double grid = 0.0;  // 0: no rounding to a grid
+    int digits = 15;
+};
+
+// The single-precision picture: coordinates on the 1e-6 grid, six decimals.
+DumpOptions SinglePrecision();
+// The double-precision picture: twelve significant digits.
+DumpOptions DoublePrecision();
+
+std::string Dump(const znModel& model, const DumpOptions& options = {});
+
+}  // namespace exchange
