@@ -19,6 +19,7 @@
 #include "znGeomData.h"
 #include "znHalfEdge.h"
 #include "znLoop.h"
+#include "znModel.h"
 #include "znPtData.h"
 #include "znSfLib.h"
 #include "znShape.h"
@@ -29,12 +30,23 @@ namespace {
 
 constexpr const char* kGeom = "znEuler0Geom";
 
-// Geometry handed to a tie must carry exactly the default distance tolerance: a looser
-// one would be taken over by the model's elements and widen every later coincidence test.
 constexpr double kDefaultDistTol = 1e-6;
 
 void Require(bool ok, int line) {
     if (!ok) throw znErrInvEuler(kGeom, line);
+}
+
+// Geometry handed to a tie must carry exactly the default distance tolerance or exactly the
+// current model's tolerance. The model's is what the kernel gives every point and curve
+// made in the model (the element tolerance follows the current model's) and what raising
+// the model's tolerance gave the elements it held, so a tie at it brings in no tolerance
+// the model does not carry already, and its records replay and read back unchanged. Any
+// other one, a coarser one above all, would be taken over by the model's elements and
+// widen every later coincidence test.
+bool TieTolerance(double tolerance) {
+    if (tolerance == kDefaultDistTol) return true;
+    const znModel* model = zn_World != nullptr ? zn_World->CurrentModel() : nullptr;
+    return model != nullptr && tolerance == model->Tolerance();
 }
 
 // Geometry holding a number that is not finite: a model that took it in could be saved but
@@ -356,7 +368,7 @@ znCurve znEuler0::TieCurve(znEdge* edge, znCurve* curve) {
             Require(ss < 0 || ss == 2, 520);
             Require(cs < 0 || cs == 2, 525);
         }
-        Require(curve->Tolerance() == kDefaultDistTol, 541);
+        Require(TieTolerance(curve->Tolerance()), 541);
         RequireFinite(curve);
 
         const znPoint* p1 =
@@ -402,7 +414,7 @@ znPoint znEuler0::TiePoint(znVertex* vertex, znPoint* point) {
     }
     Require(point != nullptr && point->GeomData() != nullptr, 612);
     Require(point->SpaceType() == 0, 608);
-    Require(point->Tolerance() == kDefaultDistTol, 617);
+    Require(TieTolerance(point->Tolerance()), 617);
     RequireFinite(point);
     CheckRecordable(ZN_OP_DPT3);
 

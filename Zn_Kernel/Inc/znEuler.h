@@ -60,7 +60,9 @@ class znEuler {
     // ---- geometry ties ---------------------------------------------------------------
     // Give a face, edge or vertex new geometry while its surface, curve or point element
     // keeps its identity. The results are copies of the geometry held before (empty when
-    // there was none or it was owned). RetieSurface takes only the face's own surface.
+    // there was none or it was owned). RetieSurface takes only the face's own surface. A
+    // new point or curve must carry the default distance tolerance or the current model's
+    // tolerance, which every point and curve made in the model gets.
     virtual void TieSurface(znFace* face, znSurface* surface);
     virtual znSurface DetachSurface(znFace* face);
     virtual znSurface RetieSurface(znFace* face, znSurface* surface);
