@@ -1,5 +1,7 @@
 #include "hlMCmdInitQEM.h"
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "Roles.h"
@@ -13,6 +15,10 @@
 namespace {
 
 using At = hlAttrAccessor;
+
+// Face ids below this index the planes directly; a larger one, which only a file can
+// give, has its plane computed for each of its edges.
+constexpr int kDirectFaceIds = 1 << 24;
 
 // The plane n . x + d = 0 as a quadric of weight w: A = w n n^T, b = w d n, c = w d^2.
 hlQuadric PlaneQuadric(const znVector& n, double d, double w) {
@@ -149,6 +155,17 @@ void hlMCmdInitQEM::InitVertices(znShell* shell) const {
 }
 
 void hlMCmdInitQEM::InitEdges(znShell* shell, bool precision) {
+    // Each triangle's plane serves its three edges: computed once, by face id.
+    std::vector<std::pair<bool, hlQuadric>> planes;
+    const auto plane = [&](znLoop* loop) {
+        const znFace* face = loop->Face();
+        const int id = face != nullptr ? face->Id() : -1;
+        if (id < 0 || id >= kDirectFaceIds) return FaceQuadric(loop);
+        const auto at = static_cast<std::size_t>(id);
+        if (at >= planes.size()) planes.resize(std::max(at + 1, 2 * planes.size()));
+        if (!planes[at].first) planes[at] = {true, FaceQuadric(loop)};
+        return planes[at].second;
+    };
     for (znEdge* e = shell->EdgeRing(); e != nullptr; e = e->Next()) {
         znHalfEdge* h1 = e->FirstHalfEdge();
         znHalfEdge* h2 = e->SecondHalfEdge();
@@ -161,12 +178,12 @@ void hlMCmdInitQEM::InitEdges(znShell* shell, bool precision) {
             // collapses round it, as nothing.
             at_.SetIntAttr(e, At::kEType, At::kUnqueued);
         } else if (hlRefTopology::GetEdgeClass(e) == hlRefTopology::kInterior) {
-            q = FaceQuadric(h2->Loop());
-            q.AddParams(FaceQuadric(h1->Loop()));
+            q = plane(h2->Loop());
+            q.AddParams(plane(h1->Loop()));
             at_.SetIntAttr(e, At::kEType, At::kInterior);
         } else {
             znLoop* loop = hlRefTopology::IsReal(h2) ? h2->Loop() : h1->Loop();
-            q = FaceQuadric(loop);
+            q = plane(loop);
             q.AddParams(BorderQuadric(e, loop));
             at_.SetIntAttr(h1->Vertex(), At::kVType, At::kFixedVertex);
             at_.SetIntAttr(h2->Vertex(), At::kVType, At::kFixedVertex);

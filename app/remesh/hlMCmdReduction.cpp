@@ -225,12 +225,13 @@ bool hlMCmdReduction::CollapseMinEdge() {
         return false;
     }
     const znVector p = params_->MinV(e);
-    znVertex* v = EdgeCollapse(e);
+    // The ends are joined where the merged vertex goes: the same as joining them at the
+    // midpoint and moving the vertex there afterwards, one point fewer.
+    znVertex* v = EdgeCollapse(e, &p);
     if (v == nullptr) {
         Report("Can't Collapse !!");
         return false;
     }
-    MoveVertex(v, p);
     if (!update(v)) {
         Report("Can't Update !!");
         return false;
@@ -312,19 +313,20 @@ bool hlMCmdReduction::IsCollapsible(znEdge* edge) {
 
 // ---- collapses ----------------------------------------------------------------------
 
-znVertex* hlMCmdReduction::EdgeCollapse(znEdge* edge) {
+znVertex* hlMCmdReduction::EdgeCollapse(znEdge* edge, const znVector* at) {
     switch (params_->EType(edge)) {
-        case At::kInterior: return NormalCollapse(edge);
-        case At::kBorder: return BoundaryCollapse(edge);
+        case At::kInterior: return NormalCollapse(edge, at);
+        case At::kBorder: return BoundaryCollapse(edge, at);
         default: return nullptr;
     }
 }
 
 namespace {
 
-// Both ends of the edge go to its midpoint, so that the edge can be joined away.
-void TieToMidpoint(znVertex* vA, znVertex* vB) {
-    znPoint p = ktmesh::PointAt((vA->Position() + vB->Position()) / 2.0);
+// Both ends of the edge go to one point, by default its midpoint, so that the edge can be
+// joined away.
+void TieTogether(znVertex* vA, znVertex* vB, const znVector* at) {
+    znPoint p = ktmesh::PointAt(at != nullptr ? *at : (vA->Position() + vB->Position()) / 2.0);
     Euler().TiePoint(vA, &p);
     Euler().TiePoint(vB, &p);
 }
@@ -334,7 +336,7 @@ void KillWing(znEdge* edge) { Euler().Kef(edge->SecondHalfEdge(), edge->FirstHal
 
 }  // namespace
 
-znVertex* hlMCmdReduction::NormalCollapse(znEdge* edge) {
+znVertex* hlMCmdReduction::NormalCollapse(znEdge* edge, const znVector* at) {
     znHalfEdge* h1 = edge->FirstHalfEdge();
     znHalfEdge* h2 = edge->SecondHalfEdge();
     znVertex* vA = h1->Vertex();
@@ -349,7 +351,7 @@ znVertex* hlMCmdReduction::NormalCollapse(znEdge* edge) {
     // One edge cannot go twice.
     if (r1 == r2) return nullptr;
     SetKey(edge, hlEdgeHeap::kCollapsed);
-    TieToMidpoint(vA, vB);
+    TieTogether(vA, vB, at);
     params_->AddEdgeToVertex(vB, edge);
     params_->AddParams(vB, vA, true);
     params_->AddParams(k1, r1, false);
@@ -365,7 +367,7 @@ znVertex* hlMCmdReduction::NormalCollapse(znEdge* edge) {
     return vB;
 }
 
-znVertex* hlMCmdReduction::BoundaryCollapse(znEdge* edge) {
+znVertex* hlMCmdReduction::BoundaryCollapse(znEdge* edge, const znVector* at) {
     znHalfEdge* h1 = edge->FirstHalfEdge();
     znHalfEdge* h2 = edge->SecondHalfEdge();
     znVertex* vA = h1->Vertex();
@@ -375,7 +377,7 @@ znVertex* hlMCmdReduction::BoundaryCollapse(znEdge* edge) {
     znEdge* kept = real->Prev()->Edge();
     znEdge* gone = real->Next()->Edge();
     SetKey(edge, hlEdgeHeap::kDropped);
-    TieToMidpoint(vA, vB);
+    TieTogether(vA, vB, at);
     params_->AddEdgeToVertex(vB, edge);
     params_->AddParams(vB, vA, true);
     params_->AddParams(kept, gone, false);

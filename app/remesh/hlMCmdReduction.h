@@ -85,10 +85,11 @@ class hlMCmdReduction : public ktMeshCommand {
     // more than three edges. A refused edge is marked excluded.
     bool IsCollapsible(znEdge* edge);
     // The collapse by the edge's type; the vertex that stays, or null when the edge is of
-    // no collapsible type or its two wings are one edge.
-    znVertex* EdgeCollapse(znEdge* edge);
-    znVertex* NormalCollapse(znEdge* edge);
-    znVertex* BoundaryCollapse(znEdge* edge);
+    // no collapsible type or its two wings are one edge. Both ends are tied to the
+    // position given, by default the edge's midpoint, before they are joined.
+    znVertex* EdgeCollapse(znEdge* edge, const znVector* at = nullptr);
+    znVertex* NormalCollapse(znEdge* edge, const znVector* at = nullptr);
+    znVertex* BoundaryCollapse(znEdge* edge, const znVector* at = nullptr);
     void MoveVertex(znVertex* vertex, const znVector& position);
     // Costs every edge round the vertex again; an edge that cannot be costed is excluded.
     bool update(znVertex* vertex);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "znAtData.h"
+#include "znAtHash.h"
 #include "znElem.h"
 
 namespace {
@@ -30,36 +31,69 @@ const char* NameOf(const znElem* elem, int field) {
 }  // namespace
 
 void hlMCmdReduction::ParamCache::Begin() {
-    slots_.clear();
     active_ = true;
+    ++run_;
+    otherSlots_.clear();
 }
 
 void hlMCmdReduction::ParamCache::End() {
-    slots_.clear();
     active_ = false;
+    ++run_;
+    otherSlots_.clear();
 }
 
-void hlMCmdReduction::ParamCache::Forget(const znElem* elem) { slots_.erase(elem); }
+hlMCmdReduction::ParamCache::Slot& hlMCmdReduction::ParamCache::SlotOf(const znElem* elem) {
+    const int id = elem->Id();
+    Slot* slot = nullptr;
+    if (id >= 0 && id < kDirectIds) {
+        std::vector<Slot>& slots = elem->Type() == ZN_KIND_VERTEX ? vertexSlots_ : edgeSlots_;
+        const auto at = static_cast<std::size_t>(id);
+        if (at >= slots.size()) slots.resize(std::max(at + 1, 2 * slots.size()));
+        slot = &slots[at];
+    } else {
+        slot = &otherSlots_[elem];
+    }
+    if (slot->owner != elem || slot->run != run_) {
+        *slot = Slot();
+        slot->owner = elem;
+        slot->run = run_;
+    }
+    return *slot;
+}
+
+void hlMCmdReduction::ParamCache::Forget(const znElem* elem) {
+    if (active_) SlotOf(elem).owner = nullptr;
+}
 
 znAtData* hlMCmdReduction::ParamCache::Value(const znElem* elem, Field field) {
-    znAtData** slot = nullptr;
-    if (active_) {
-        slot = &slots_[elem].values[field];
-        if (*slot != nullptr) return *slot;
-    }
+    Slot* slot = active_ ? &SlotOf(elem) : nullptr;
+    if (slot != nullptr && slot->values[field] != nullptr) return slot->values[field];
     const FieldForm& form = kForms[field];
     const char* name = NameOf(elem, field);
+    const znAtHash* table = slot != nullptr && slot->table != nullptr ? slot->table : elem->AttrTable();
+    if (slot != nullptr) slot->table = table;
     znAtData* value = nullptr;
     {
         // The element's table keeps the value alive; no handle of ours may, or the value
         // would count as shared and could not be written in place.
-        const znAtDataPtr found = name != nullptr ? elem->GetAttr(name) : znAtDataPtr();
+        const znAtDataPtr found = table != nullptr && name != nullptr ? table->Find(name) : znAtDataPtr();
         if (!found || found->ValueType() != form.kind || found->Count() < form.count || found->Data() == nullptr)
             throw hlErrParam(hlErrParam::kUndefined, 204);
         value = found.Get();
     }
-    if (slot != nullptr) *slot = value;
+    if (slot != nullptr) {
+        slot->values[field] = value;
+        slot->data[field] = value->Data();
+    }
     return value;
+}
+
+const void* hlMCmdReduction::ParamCache::Data(const znElem* elem, Field field) {
+    if (active_) {
+        const Slot& slot = SlotOf(elem);
+        if (slot.data[field] != nullptr) return slot.data[field];
+    }
+    return Value(elem, field)->Data();
 }
 
 void hlMCmdReduction::ParamCache::Write(znElem* elem, Field field, const void* values, int n) {
@@ -72,6 +106,7 @@ void hlMCmdReduction::ParamCache::Write(znElem* elem, Field field, const void* v
     }
     if (stored != nullptr && stored->RefCount() == 1 && stored->Count() == n) {
         stored->SetValues(values, n);
+        if (active_) SlotOf(elem).data[field] = stored->Data();
         return;
     }
     const char* name = NameOf(elem, field);
@@ -80,12 +115,13 @@ void hlMCmdReduction::ParamCache::Write(znElem* elem, Field field, const void* v
         case 2: at_.SetRealsAttr(elem, name, static_cast<const double*>(values), n); break;
         default: at_.SetVectorAttr(elem, name, *static_cast<const znVector*>(values)); break;
     }
-    // Another value may stand there now: look it up again when it is next needed.
-    if (active_) slots_[elem].values[field] = nullptr;
+    // Another value, or another table, may stand there now: look them up again when they
+    // are next needed.
+    if (active_) SlotOf(elem) = Slot{elem, run_, nullptr, {}, {}};
 }
 
 int hlMCmdReduction::ParamCache::ReadInt(const znElem* elem, Field field) {
-    return static_cast<const int*>(Value(elem, field)->Data())[0];
+    return static_cast<const int*>(Data(elem, field))[0];
 }
 
 int hlMCmdReduction::ParamCache::CheckedType(const znElem* elem, Field field, int highest, int line) {
@@ -97,15 +133,15 @@ int hlMCmdReduction::ParamCache::CheckedType(const znElem* elem, Field field, in
 void hlMCmdReduction::ParamCache::WriteInt(znElem* elem, Field field, int value) { Write(elem, field, &value, 1); }
 
 znVector hlMCmdReduction::ParamCache::MinV(const znElem* edge) {
-    return static_cast<const znVector*>(Value(edge, kMinV)->Data())[0];
+    return static_cast<const znVector*>(Data(edge, kMinV))[0];
 }
 
 void hlMCmdReduction::ParamCache::SetMinV(znElem* edge, const znVector& v) { Write(edge, kMinV, &v, 1); }
 
 void hlMCmdReduction::ParamCache::Accum(hlQuadric& q, const znElem* elem) {
-    const auto* a = static_cast<const double*>(Value(elem, kA)->Data());
-    const auto* b = static_cast<const double*>(Value(elem, kB)->Data());
-    const auto* c = static_cast<const double*>(Value(elem, kC)->Data());
+    const auto* a = static_cast<const double*>(Data(elem, kA));
+    const auto* b = static_cast<const double*>(Data(elem, kB));
+    const auto* c = static_cast<const double*>(Data(elem, kC));
     for (int i = 0; i < 6; ++i) q.a[i] += a[i];
     for (int i = 0; i < 3; ++i) q.b[i] += b[i];
     q.c += c[0];

@@ -11,10 +11,12 @@
 #pragma once
 
 #include <unordered_map>
+#include <vector>
 
 #include "hlMCmdReduction.h"
 
 class znAtData;
+class znAtHash;
 
 class hlMCmdReduction::ParamCache {
   public:
@@ -44,13 +46,25 @@ class hlMCmdReduction::ParamCache {
 
   private:
     enum Field { kA, kB, kC, kType, kId, kMinV, kFieldCount };
+    // What a run has looked up of one element: its attribute table and the values of the
+    // fields asked for so far. A slot counts only for its owner in the run it was filled
+    // in.
     struct Slot {
+        const znElem* owner = nullptr;
+        unsigned run = 0;
+        const znAtHash* table = nullptr;
         znAtData* values[kFieldCount] = {};
+        // Where each value keeps its numbers.
+        const void* data[kFieldCount] = {};
     };
 
+    // The element's slot in this run, emptied when it was another's or an earlier run's.
+    Slot& SlotOf(const znElem* elem);
     // The stored value of the field, checked for its kind and length; hlErrParam when
     // there is none of that form.
     znAtData* Value(const znElem* elem, Field field);
+    // The numbers of the field's value.
+    const void* Data(const znElem* elem, Field field);
     // Overwrites the field's values: in place where only the element holds them, else
     // through the accessors, which leave the values of other holders alone.
     void Write(znElem* elem, Field field, const void* values, int n);
@@ -61,7 +75,14 @@ class hlMCmdReduction::ParamCache {
     void Accum(hlQuadric& q, const znElem* elem);
     void WriteParams(znElem* elem, const hlQuadric& q);
 
+    // Ids below this index the slots directly; larger ones, which only a file can give,
+    // go to the map.
+    static constexpr int kDirectIds = 1 << 24;
+
     hlAttrAccessor at_;
     bool active_ = false;
-    std::unordered_map<const znElem*, Slot> slots_;
+    unsigned run_ = 0;
+    std::vector<Slot> vertexSlots_;
+    std::vector<Slot> edgeSlots_;
+    std::unordered_map<const znElem*, Slot> otherSlots_;
 };
