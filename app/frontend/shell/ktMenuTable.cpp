@@ -139,8 +139,8 @@ const ktMenuRow kRows[] = {
 
 // The rows whose handlers come with the dialogs, the remeshing tools and the tablet.
 constexpr int kNotYetBuilt[] = {AppAbout,
-    DisplaySettings, ViewpointSettings, Primitive, DivideEdge, Reduction,
-    SetPrecision, CharacterInput, Remodel, QuadrilateralBoundary, OperationHelp};
+    DisplaySettings, ViewpointSettings, Primitive, DivideEdge,
+    QuadrilateralBoundary, OperationHelp};
 
 using platform::CommandUi;
 

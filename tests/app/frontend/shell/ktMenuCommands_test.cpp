@@ -120,10 +120,12 @@ class MenuCommandsTest : public cmdkit::CommandTest {
 };
 
 TEST_F(MenuCommandsTest, EveryRowOfTheViewsPopupsHasAnEntry) {
-    // The File rows and the bar toggles are the frame's.
+    // The File rows, the bar toggles and the remeshing dialogs are the frame's.
     const std::set<int> frameRows = {ktCmd::FileNew,   ktCmd::FileOpen,    ktCmd::FileSave,
                                      ktCmd::FileSaveAs, ktCmd::FileMru1,   ktCmd::AppExit,
-                                     ktCmd::ViewToolBar, ktCmd::ViewOperationBar, ktCmd::ViewStatusBar};
+                                     ktCmd::ViewToolBar, ktCmd::ViewOperationBar, ktCmd::ViewStatusBar,
+                                     ktCmd::Reduction,  ktCmd::SetPrecision, ktCmd::CharacterInput,
+                                     ktCmd::Remodel};
     std::set<int> seen;
     for (const ktMenuRow& row : ktMenuRows()) {
         if (row.id == 0) continue;
