@@ -19,6 +19,7 @@
 #include "hlDiagnostics.h"
 #include "hlQemParams.h"
 #include "ktMenuTable.h"
+#include "ViewKit.h"
 #include "ktRemeshPanels.h"
 #include "znEdge.h"
 #include "znEuler.h"
@@ -33,31 +34,9 @@ namespace {
 using At = hlAttrAccessor;
 using roundtest::Moved;
 
-class Window : public ktViewWindow {
-  public:
-    void SetStatusText(const char*) override {}
-    void Invalidate() override { ++invalidated; }
-    int invalidated = 0;
-};
-
-class RemeshPanelsTest : public cmdkit::CommandTest {
+class RemeshPanelsTest : public viewkit::ViewTest {
   protected:
-    void SetUp() override {
-        CommandTest::SetUp();
-        view_ = std::make_unique<CQortexView>(doc_, ktViewRoles{messages_, fakes_.wait, keys_, window_});
-        ktRegisterViewCommands(registry_, *view_);
-    }
-    void TearDown() override {
-        view_.reset();
-        CommandTest::TearDown();
-    }
     ktPanelRoles Roles() { return {messages_, fakes_.wait, window_}; }
-    // The elements selected in the mode, as clicks would leave them.
-    void Select(int mode, const ktElemList& elems) {
-        view_->OnSelectMode(mode);
-        view_->SelectCommand()->Set(&elems);
-        view_->UpdateCommandStates();
-    }
     // The panel as the view opens it, on the mode's selection.
     template <class Panel>
     void Open(Panel& panel, int mode = CQortexView::kShell) {
@@ -81,13 +60,6 @@ class RemeshPanelsTest : public cmdkit::CommandTest {
         });
     }
 
-    fakeroles::ViewRoles fakes_;
-    fakeroles::Messages& messages_ = fakes_.messages;
-    platform::KeyState& keys_ = fakes_.keys;
-    Window window_;
-    CQortexDoc doc_{ktDocumentRoles{messages_, fakes_.wait, fakes_.dialogs, fakes_.recent}};
-    std::unique_ptr<CQortexView> view_;
-    platform::CommandRegistry registry_;
 };
 
 TEST_F(RemeshPanelsTest, ReductionInitializesAndReducesAsTheUserAsks) {
