@@ -33,9 +33,13 @@ std::optional<ktElemList> ktRemeshPanel::SelectionOf(const ktSelectCommand* sele
 
 std::optional<ktElemList> ktRemeshPanel::Selection() const { return SelectionOf(select_); }
 
-void ktRemeshPanel::Changed() {
+void ktRemeshPanel::Redraw() {
     if (scene_ != nullptr) scene_->RequestRedraw(1, 1);
     roles_.window.Invalidate();
+}
+
+void ktRemeshPanel::Changed() {
+    Redraw();
     if (doc_ != nullptr) doc_->SetModifiedFlag(true);
 }
 
@@ -130,7 +134,7 @@ void ktReductionPanel::OnStart() {
         // The pass was taken back with the queue: only Initialize can go on.
         stamp_.Drop();
         Refresh();
-        Changed();
+        Redraw();
         return;
     }
     ApplyResult(reduction_.GetSelection());
@@ -186,9 +190,10 @@ void ktRemodelingPanel::OnFitting() {
     fields.vertexPrev = fields.vertexAfter = reduction_.GetVertexCount();
     fields.faceAfter = reduction_.GetFaceCount();
     if (status != 0) {
+        // The pass was taken back: the model is as it was, only drawn again.
         stamp_.Drop();
         Refresh();
-        Changed();
+        Redraw();
         return;
     }
     ShowQueue();
@@ -232,9 +237,10 @@ void ktRemodelingPanel::OnQuadrilateral() {
     }
     if (status != 0) {
         Show(ktStatusMessage(reduction_.GetStatus()));
+        // The pass was taken back: the model is as it was, only drawn again.
         stamp_.Drop();
         Refresh();
-        Changed();
+        Redraw();
         return;
     }
     ShowQueue();

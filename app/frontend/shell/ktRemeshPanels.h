@@ -52,6 +52,8 @@ class ktRemeshPanel {
     // The list becomes the selection; the scene redraws, the view repaints and the
     // document is modified.
     void ApplyResult(const std::optional<ktElemList>& list);
+    // Redraw and repaint.
+    void Redraw();
     // Redraw, repaint and the document modified, the selection left as it is.
     void Changed();
     void Show(const std::string& text) const;

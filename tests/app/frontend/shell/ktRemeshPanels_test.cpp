@@ -305,4 +305,29 @@ TEST_F(RemeshPanelsTest, AnEmptyQueueShowsZero) {
     EXPECT_EQ(lines.str(), "Can't Find MinEdge !!\n");
 }
 
+// A pass that fails on the way is taken back whole; its queue went with it, so only
+// Initialize goes on.
+TEST_F(RemeshPanelsTest, AFailedPassIsTakenBackAndAsksForInitialize) {
+    znShell* sphere = Build(remeshkit::Icosphere(2));
+    Select(CQortexView::kShell, {sphere});
+    ktReductionPanel panel(Roles());
+    Open(panel);
+    panel.OnInitialize();
+    ASSERT_TRUE(panel.startEnabled);
+    for (znVertex* v = sphere->VertexRing(); v != nullptr; v = v->Next()) v->RemoveAttr(At::kVType);
+    const std::string before = remeshkit::DumpWithoutParams();
+    const int nodes = Nodes();
+    panel.fields.targetVertices = 100;
+    panel.OnStart();
+    EXPECT_EQ(TakeShown(), (std::vector<std::string>{hlErrParam::kUndefined, "ポリゴンリダクションに失敗しました"}));
+    EXPECT_EQ(remeshkit::DumpWithoutParams(), before);
+    EXPECT_EQ(Nodes(), nodes);
+    EXPECT_EQ(panel.fields.currentVertices, 162);
+    EXPECT_FALSE(panel.startEnabled);
+    EXPECT_TRUE(panel.initializeEnabled);
+    panel.OnInitialize();
+    EXPECT_TRUE(TakeShown().empty());
+    EXPECT_TRUE(panel.startEnabled);
+}
+
 }  // namespace
