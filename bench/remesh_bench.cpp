@@ -8,8 +8,18 @@
 // std::priority_queue built from the same keys and popped as often. Times are processor
 // times of the kernel's thread; each iteration's step is undone and dropped outside the
 // measured work, so every iteration starts from the same model and history.
+//
+// The quadric reduction of the Reduction dialog takes the bumpy sphere down to 5,000
+// vertices: the initialisation, the reduction's Execute (numbering and costing every
+// edge) and the pass of collapses with its history bracket, each timed apart; the one
+// undo; the error of the reduced surface as zn_bench_qem measures it; and, in the same
+// run, the kernel's reducer brought to the same count, to which the three are compared,
+// as they are to OpenMesh's 1,330 ms for the same reduction on this machine.
 #include <benchmark/benchmark.h>
 
+#include <array>
+#include <cmath>
+#include <cstdio>
 #include <functional>
 #include <queue>
 #include <random>
@@ -20,9 +30,13 @@
 #include "BumpySphere.h"
 #include "CommandWorld.h"
 #include "FakeRoles.h"
+#include "MeshQuality.h"
+#include "SphereModel.h"
 #include "awMCmdQuadrilateral.h"
 #include "hlEdgeHeap.h"
 #include "hlMCmdECollapse.h"
+#include "hlMCmdInitQEM.h"
+#include "hlMCmdReduction.h"
 #include "hlMCmdScaleOptimizer.h"
 #include "znEdge.h"
 #include "znElHash.h"
@@ -33,6 +47,7 @@
 #include "znPoint.h"
 #include "znPolygon.h"
 #include "znPtLib.h"
+#include "znQEMReduce.h"
 #include "znShell.h"
 #include "znVertex.h"
 #include "znWorld.h"
@@ -314,9 +329,105 @@ void BM_EdgeHeapBuildAndPop(benchmark::State& state) {
     state.counters["aim met"] = ours <= 2.0 * standard ? 1.0 : 0.0;
 }
 
+constexpr int kReducedVertices = 5000;
+// OpenMesh's decimater, the same reduction of the same sphere on this machine.
+constexpr double kOpenMeshMs = 1330.0;
+
+// The kernel's reducer on a fresh copy of the sphere in the current world, to the same
+// count; its processor time, or a negative one when the sphere did not become a shell.
+double KernelReducerSeconds(const znPolygon& sphere) {
+    znModel* model = nullptr;
+    znShell* shell = bench::OpenSphereModel(sphere, model);
+    double seconds = -1.0;
+    if (shell != nullptr) {
+        znQEMReduce reducer(shell, nullptr);
+        const double t0 = bench::ThreadSeconds();
+        reducer.Run(static_cast<double>(kReducedVertices) / sphere.Points().Size(), M_PI);
+        seconds = bench::ThreadSeconds() - t0;
+        zn_World->HistoryOps()->Close(model);
+    }
+    zn_World->Basic()->DeleteModel(model);
+    zn_World->SetCurrentModel(nullptr);
+    return seconds;
+}
+
+void BM_QemReductionBumpySphere(benchmark::State& state) {
+    bench::KeepHeap();
+    const znPolygon sphere = bench::BumpySphere();
+    const std::vector<bench::Triangle> original = bench::TrianglesOf(sphere);
+    double init = 0.0, prepare = 0.0, pass = 0.0, undo = 0.0, kernel = 0.0;
+    std::array<double, 2> error{};
+    int left = 0;
+    fakeroles::Messages messages;
+    for (auto _ : state) {
+        znShell* shell = StartSphere(state);
+        if (shell == nullptr) return;
+        znModel* model = zn_World->CurrentModel();
+        const ktElemList selection{shell};
+        hlMCmdInitQEM initialisation(messages);
+        initialisation.Init();
+        initialisation.SetSelection(&selection);
+        hlMCmdReduction reduction(messages);
+        reduction.Init();
+        reduction.SetSelection(&selection);
+        const double t0 = bench::ThreadSeconds();
+        const int initialised = initialisation.Execute();
+        const double t1 = bench::ThreadSeconds();
+        const int prepared = initialised == 0 ? reduction.Execute() : initialised;
+        const double t2 = bench::ThreadSeconds();
+        const int collapses = reduction.GetVertexCount() - kReducedVertices;
+        int done = 0;
+        const int passed = prepared == 0 ? reduction.RunPass([&] {
+            while (done < collapses && reduction.CollapseMinEdge()) ++done;
+        })
+                                         : prepared;
+        const double t3 = bench::ThreadSeconds();
+        if (passed != 0 || !messages.shown.empty()) {
+            state.SkipWithError("the reduction failed");
+            bench::EndCommandWorld();
+            return;
+        }
+        state.SetIterationTime(t3 - t0);
+        init += t1 - t0;
+        prepare += t2 - t1;
+        pass += t3 - t2;
+        left = reduction.GetVertexCount();
+        error = bench::SurfaceError(original, bench::TrianglesOf(shell));
+        const double t4 = bench::ThreadSeconds();
+        zn_World->HistoryOps()->Undo(model);
+        undo += bench::ThreadSeconds() - t4;
+        if (reduction.GetVertexCount() != sphere.Points().Size()) {
+            state.SkipWithError("the undo did not give the sphere back");
+            bench::EndCommandWorld();
+            return;
+        }
+        kernel += KernelReducerSeconds(sphere);
+        bench::EndCommandWorld();
+    }
+    const double n = static_cast<double>(state.iterations());
+    const double total = 1e3 * (init + prepare + pass) / n;
+    state.counters["init ms"] = 1e3 * init / n;
+    state.counters["execute ms"] = 1e3 * prepare / n;
+    state.counters["pass ms"] = 1e3 * pass / n;
+    state.counters["three ms"] = total;
+    state.counters["undo ms"] = 1e3 * undo / n;
+    state.counters["kernel reducer ms"] = 1e3 * kernel / n;
+    state.counters["ratio to kernel reducer"] = (init + prepare + pass) / kernel;
+    state.counters["ratio to OpenMesh"] = total / kOpenMeshMs;
+    state.counters["vertices left"] = left;
+    state.counters["mean err"] = error[0];
+    state.counters["max err"] = error[1];
+    // The aims: within OpenMesh's time, the count reached, and OpenMesh's error.
+    state.counters["aim met"] =
+        total <= kOpenMeshMs && left == kReducedVertices && error[0] <= 1.25e-4 && error[1] <= 4.3e-4 ? 1.0 : 0.0;
+    std::fprintf(stderr, "quadric reduction: %.0f ms, %.2f x the kernel reducer, %.2f x OpenMesh's %.0f ms\n", total,
+                 (init + prepare + pass) / kernel, total / kOpenMeshMs, kOpenMeshMs);
+}
+
 BENCHMARK(BM_CollapseOneEdge)->MinTime(1.0)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScaleOptimisation)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuadrilateralGrid)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EdgeHeapBuildAndPop)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QemReductionBumpySphere)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

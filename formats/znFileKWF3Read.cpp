@@ -296,15 +296,6 @@ void znFileKWF3Read::Round(const znArray<znShell*>& shells) {
         if (IsMarkedForRounding(shells[i])) marked.push_back(shells[i]);
     }
     if (marked.empty()) return;
-    // The tolerance raised for a single-precision document serves its points; the
-    // rounding ties points of its own, which the kernel takes only at the default
-    // distance tolerance.
-    struct DefaultElementTolerance {
-        double saved = zn_Eps != nullptr ? zn_Eps->SetElemTol(znEps::Current().DistTol()) : 0.0;
-        ~DefaultElementTolerance() {
-            if (zn_Eps != nullptr) zn_Eps->SetElemTol(saved);
-        }
-    } defaultTolerance;
     for (znShell* shell : marked) {
         znSs* ss = shell->SurfaceSet();
         if (ss == nullptr) continue;

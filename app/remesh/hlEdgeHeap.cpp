@@ -3,6 +3,11 @@
 #include <cstddef>
 #include <utility>
 
+#include "znEdge.h"
+#include "znElHash.h"
+#include "znModel.h"
+#include "znWorld.h"
+
 void hlEdgeHeap::Build(std::vector<double> keys) {
     keys_ = std::move(keys);
     const int n = Size();
@@ -115,5 +120,10 @@ bool hlEdgeHeap::Pop() {
 znEdge* hlEdgeQueue::TopEdge() const {
     const int k = heap.Top();
     if (k == hlEdgeHeap::kNone || static_cast<std::size_t>(k) >= edges.size()) return nullptr;
-    return edges[static_cast<std::size_t>(k)];
+    znEdge* edge = edges[static_cast<std::size_t>(k)];
+    if (ids.size() != edges.size() || edge == nullptr) return edge;
+    // Only addresses are compared: the pointer may name memory that is gone.
+    const znModel* model = zn_World != nullptr ? zn_World->CurrentModel() : nullptr;
+    if (model == nullptr || model->ElementTable() == nullptr) return nullptr;
+    return model->ElementTable()->Find(ZN_KIND_EDGE, ids[static_cast<std::size_t>(k)]) == edge ? edge : nullptr;
 }

@@ -83,7 +83,12 @@ class hlEdgeHeap {
 struct hlEdgeQueue {
     hlEdgeHeap heap;
     std::vector<znEdge*> edges;
+    // The edges' ids, when the queue keeps them: then an edge is named only while the
+    // current model still holds it under its id, so that a queue that outlived a change of
+    // the model it was built on never hands out an edge that is gone.
+    std::vector<int> ids;
 
-    // The edge of the least key; null for an empty heap or a key without an edge.
+    // The edge of the least key; null for an empty heap, a key without an edge, or an
+    // edge that is gone.
     znEdge* TopEdge() const;
 };

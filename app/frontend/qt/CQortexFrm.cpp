@@ -119,6 +119,14 @@ void CQortexFrm::RegisterDialogCommands() {
     commands_.Register(ktCmd::DisplaySettings, [this] { view_->OnDisplaySettings(); });
     commands_.Register(ktCmd::DivideEdge, [this] { view_->OnDivideEdge(); });
     commands_.Register(ktCmd::ViewpointSettings, [this] { view_->OnViewpointSettings(); });
+    const auto enabledBy = [this](int ktCommandStates::*flag) {
+        return [this, flag](platform::CommandUi& ui) { ui.enabled = view_->View().States().*flag != 0; };
+    };
+    commands_.Register(ktCmd::Reduction, [this] { view_->OnReduction(); }, enabledBy(&ktCommandStates::reduction));
+    commands_.Register(ktCmd::SetPrecision, [this] { view_->OnSetPrecision(); }, enabledBy(&ktCommandStates::setPrecision));
+    commands_.Register(ktCmd::CharacterInput, [this] { view_->OnCharacterInput(); },
+                       enabledBy(&ktCommandStates::characterInput));
+    commands_.Register(ktCmd::Remodel, [this] { view_->OnRemodel(); }, enabledBy(&ktCommandStates::remodel));
 }
 
 QAction* CQortexFrm::AddMenuCommand(QMenu* menu, int id, const char* label) {

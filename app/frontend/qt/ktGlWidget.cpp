@@ -7,6 +7,7 @@
 #include <QSurfaceFormat>
 #include <cmath>
 
+#include "CRemeshDlgs.h"
 #include "CToolDlgs.h"
 #include "ktDragTools.h"
 
@@ -40,7 +41,12 @@ void ktSetDefaultSurfaceFormat() {
 
 ktGlWidget::ktGlWidget(CQortexDoc& doc, platform::MessageSink& messages, platform::WaitCursor& wait,
                        platform::KeyState& keys, QWidget* parent)
-    : QOpenGLWidget(parent), messages_(messages), keys_(keys), view_(doc, ktViewRoles{messages, wait, keys, *this}, WindowCommands()) {
+    : QOpenGLWidget(parent),
+      doc_(doc),
+      messages_(messages),
+      wait_(wait),
+      keys_(keys),
+      view_(doc, ktViewRoles{messages, wait, keys, *this}, WindowCommands()) {
     // Keys typed over the model reach the view's key handler.
     setFocusPolicy(Qt::StrongFocus);
     // A move without a button must reach the view: it ends a drag whose release went
@@ -55,6 +61,10 @@ ktGlWidget::~ktGlWidget() {
     delete primitiveDlg_;
     delete displayDlg_;
     delete divideEdgeDlg_;
+    delete reductionDlg_;
+    delete precisionDlg_;
+    delete charInputDlg_;
+    delete remodelingDlg_;
     // The base destroys the context after this body, when the view is gone already.
     if (context() != nullptr) disconnect(context(), nullptr, this, nullptr);
     ReleaseGl();
@@ -175,6 +185,9 @@ void ktGlWidget::SetStatusText(const char* text) {
 
 void ktGlWidget::CommandStatesChanged() {
     if (divideEdgeDlg_ != nullptr) divideEdgeDlg_->EnableDivide(view_.States().divideEdge);
+    // An undo or an edit may have left a remeshing queue behind the model.
+    if (reductionDlg_ != nullptr) reductionDlg_->Refresh();
+    if (remodelingDlg_ != nullptr) remodelingDlg_->Refresh();
     if (hooks_.statesChanged) hooks_.statesChanged();
 }
 
@@ -213,4 +226,46 @@ void ktGlWidget::OnDivideEdge() {
 void ktGlWidget::OnViewpointSettings() {
     CViewpointDlg dialog(this, view_.Scene(), view_, messages_);
     dialog.exec();
+}
+
+namespace {
+
+// Made on first use, window-modal when it is to hold the main window; then shown,
+// activated and handed what it works on.
+template <class Dialog>
+Dialog* OpenRemeshDialog(Dialog*& dialog, QWidget* parent, ktPanelRoles roles, bool holdsMainWindow) {
+    if (dialog == nullptr) {
+        dialog = new Dialog(parent, roles);
+        if (holdsMainWindow) dialog->setWindowModality(Qt::WindowModal);
+    }
+    ShowAndActivate(dialog);
+    dialog->Reset();
+    return dialog;
+}
+
+}  // namespace
+
+void ktGlWidget::OnReduction() {
+    OpenRemeshDialog(reductionDlg_, this, {messages_, wait_, *this}, true);
+    reductionDlg_->SetSelectCommand(view_.SelectCommandOf(CQortexView::kShell));
+    reductionDlg_->SetScene(&view_.Scene(), &doc_);
+}
+
+void ktGlWidget::OnSetPrecision() {
+    OpenRemeshDialog(precisionDlg_, this, {messages_, wait_, *this}, true);
+    precisionDlg_->SetSelectCommand(view_.SelectCommandOf(CQortexView::kShell));
+    precisionDlg_->SetScene(&view_.Scene(), &doc_);
+}
+
+void ktGlWidget::OnCharacterInput() {
+    OpenRemeshDialog(charInputDlg_, this, {messages_, wait_, *this}, true);
+    charInputDlg_->SetSelectCommand(view_.SelectCommandOf(CQortexView::kEdge));
+    charInputDlg_->SetShellSelectCommand(view_.SelectCommandOf(CQortexView::kShell));
+    charInputDlg_->SetScene(&view_.Scene(), &doc_);
+}
+
+void ktGlWidget::OnRemodel() {
+    OpenRemeshDialog(remodelingDlg_, this, {messages_, wait_, *this}, false);
+    remodelingDlg_->SetSelectCommand(view_.SelectCommandOf(CQortexView::kShell));
+    remodelingDlg_->SetScene(&view_.Scene(), &doc_);
 }

@@ -11,10 +11,14 @@
 #include "QtTabletInput.h"
 #include "ktScene.h"
 
+class CCharInputDlg;
 class CDisplayDlg;
 class CDivideEdgeDlg;
 class CHelpDlg;
+class CPrecisionDlg;
 class CPrimitiveDlg;
+class CReductionDlg;
+class CRemodelingDlg;
 
 // The default surface format of every GL context: RGBA 8, depth 24, double buffer,
 // compatibility profile. Must be set before the QApplication exists.
@@ -46,11 +50,21 @@ class ktGlWidget : public QOpenGLWidget, public GlSurface, private ktViewWindow 
     void OnDivideEdge();
     // Modal, made anew for each run.
     void OnViewpointSettings();
+    // The remeshing dialogs, made on first use; Reduction, precision and Character Input
+    // hold the main window while they are open.
+    void OnReduction();
+    void OnSetPrecision();
+    void OnCharacterInput();
+    void OnRemodel();
     // Null until first opened.
     CHelpDlg* HelpDlg() const { return helpDlg_; }
     CPrimitiveDlg* PrimitiveDlg() const { return primitiveDlg_; }
     CDisplayDlg* DisplayDlg() const { return displayDlg_; }
     CDivideEdgeDlg* DivideEdgeDlg() const { return divideEdgeDlg_; }
+    CReductionDlg* ReductionDlg() const { return reductionDlg_; }
+    CPrecisionDlg* PrecisionDlg() const { return precisionDlg_; }
+    CCharInputDlg* CharInputDlg() const { return charInputDlg_; }
+    CRemodelingDlg* RemodelingDlg() const { return remodelingDlg_; }
 
     bool MakeCurrent() override;
     void DoneCurrent() override;
@@ -79,13 +93,19 @@ class ktGlWidget : public QOpenGLWidget, public GlSurface, private ktViewWindow 
     void ReleaseGl();
 
     ktGlWidgetHooks hooks_;
+    CQortexDoc& doc_;
     platform::MessageSink& messages_;
+    platform::WaitCursor& wait_;
     platform::KeyState& keys_;
     CQortexView view_;
     CHelpDlg* helpDlg_ = nullptr;
     CPrimitiveDlg* primitiveDlg_ = nullptr;
     CDisplayDlg* displayDlg_ = nullptr;
     CDivideEdgeDlg* divideEdgeDlg_ = nullptr;
+    CReductionDlg* reductionDlg_ = nullptr;
+    CPrecisionDlg* precisionDlg_ = nullptr;
+    CCharInputDlg* charInputDlg_ = nullptr;
+    CRemodelingDlg* remodelingDlg_ = nullptr;
     // The pen's reports over this widget; made after the view it feeds.
     platform::QtTabletInput tablet_{this};
 };

@@ -137,10 +137,9 @@ const ktMenuRow kRows[] = {
     {kHelp, nullptr, AppAbout, "ﾊﾞｰｼﾞｮﾝ情報(&A)...", {}, false},
 };
 
-// Rows that stay greyed: the remeshing dialogs' until they are built, and the border
-// quadrilateral pass, which has no handler. The other dialogs' rows are the frame's.
-constexpr int kNotYetBuilt[] = {Reduction, SetPrecision, CharacterInput, Remodel,
-                                 QuadrilateralBoundary};
+// The one row that stays greyed: the quadrilateral pass over the border, which has no
+// handler. The dialogs' rows are the frame's.
+constexpr int kNotYetBuilt[] = {QuadrilateralBoundary};
 
 using platform::CommandUi;
 

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <map>
+#include <utility>
+#include <vector>
 
 #include "CommandKit.h"
 #include "Invariants.h"
@@ -71,6 +76,122 @@ Mesh FoldedPair() {
     return {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}, {0, 2, 1}}};
 }
 
+Mesh Icosahedron() {
+    const double t = (1.0 + std::sqrt(5.0)) / 2.0;
+    Mesh m;
+    for (const auto& p : std::vector<std::array<double, 3>>{{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0},
+                                                           {0, -1, t}, {0, 1, t}, {0, -1, -t}, {0, 1, -t},
+                                                           {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}}) {
+        znVector v(p[0], p[1], p[2]);
+        m.points.push_back(v / v.Length());
+    }
+    m.faces = {{0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
+               {11, 10, 2}, {10, 7, 6}, {7, 1, 8},  {3, 9, 4},  {3, 4, 2},   {3, 2, 6}, {3, 6, 8},
+               {3, 8, 9},  {4, 9, 5},  {2, 4, 11}, {6, 2, 10}, {8, 6, 7},   {9, 8, 1}};
+    return Outward(m);
+}
+
+Mesh Icosphere(int level) {
+    Mesh m = Icosahedron();
+    for (int l = 0; l < level; ++l) {
+        std::map<std::pair<int, int>, int> middles;
+        const auto middle = [&m, &middles](int a, int b) {
+            const std::pair<int, int> key(std::min(a, b), std::max(a, b));
+            const auto found = middles.find(key);
+            if (found != middles.end()) return found->second;
+            znVector p = (m.points[static_cast<std::size_t>(a)] + m.points[static_cast<std::size_t>(b)]) / 2.0;
+            m.points.push_back(p / p.Length());
+            const int index = static_cast<int>(m.points.size()) - 1;
+            middles.emplace(key, index);
+            return index;
+        };
+        std::vector<std::vector<int>> faces;
+        for (const std::vector<int>& f : m.faces) {
+            const int ab = middle(f[0], f[1]);
+            const int bc = middle(f[1], f[2]);
+            const int ca = middle(f[2], f[0]);
+            faces.push_back({f[0], ab, ca});
+            faces.push_back({f[1], bc, ab});
+            faces.push_back({f[2], ca, bc});
+            faces.push_back({ab, bc, ca});
+        }
+        m.faces = std::move(faces);
+    }
+    return m;
+}
+
+Mesh TriangleTorus(int n, int m) {
+    Mesh t;
+    const double pi = std::acos(-1.0);
+    for (int i = 0; i < n; ++i) {
+        const double u = 2.0 * pi * i / n;
+        for (int j = 0; j < m; ++j) {
+            const double v = 2.0 * pi * j / m;
+            const double r = 2.0 + 0.5 * std::cos(v);
+            t.points.emplace_back(r * std::cos(u), r * std::sin(u), 0.5 * std::sin(v));
+        }
+    }
+    const auto at = [n, m](int i, int j) { return ((i + n) % n) * m + (j + m) % m; };
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < m; ++j) {
+            t.faces.push_back({at(i, j), at(i + 1, j), at(i + 1, j + 1)});
+            t.faces.push_back({at(i, j), at(i + 1, j + 1), at(i, j + 1)});
+        }
+    }
+    return t;
+}
+
+Mesh UvSphere(int segments, int rings) {
+    Mesh m;
+    const double pi = std::acos(-1.0);
+    m.points.emplace_back(0, 0, 1);
+    for (int r = 1; r < rings; ++r) {
+        const double theta = pi * r / rings;
+        for (int s = 0; s < segments; ++s) {
+            const double phi = 2.0 * pi * s / segments;
+            m.points.emplace_back(std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta));
+        }
+    }
+    m.points.emplace_back(0, 0, -1);
+    const int south = static_cast<int>(m.points.size()) - 1;
+    const auto at = [segments](int r, int s) { return 1 + (r - 1) * segments + (s + segments) % segments; };
+    for (int s = 0; s < segments; ++s) {
+        m.faces.push_back({0, at(1, s), at(1, s + 1)});
+        m.faces.push_back({south, at(rings - 1, s + 1), at(rings - 1, s)});
+        for (int r = 1; r + 1 < rings; ++r) {
+            m.faces.push_back({at(r, s), at(r + 1, s), at(r + 1, s + 1)});
+            m.faces.push_back({at(r, s), at(r + 1, s + 1), at(r, s + 1)});
+        }
+    }
+    return Outward(m);
+}
+
+Mesh Bipyramid(int k) {
+    Mesh m;
+    const double pi = std::acos(-1.0);
+    for (int i = 0; i < k; ++i) m.points.emplace_back(std::cos(2.0 * pi * i / k), std::sin(2.0 * pi * i / k), 0.0);
+    m.points.emplace_back(0, 0, 1);
+    m.points.emplace_back(0, 0, -1);
+    for (int i = 0; i < k; ++i) {
+        m.faces.push_back({k, i, (i + 1) % k});
+        m.faces.push_back({k + 1, (i + 1) % k, i});
+    }
+    return Outward(m);
+}
+
+Mesh Outward(Mesh m) {
+    znVector centre;
+    for (const znVector& p : m.points) centre += p;
+    centre /= static_cast<double>(m.points.size());
+    for (std::vector<int>& f : m.faces) {
+        const znVector& a = m.points[static_cast<std::size_t>(f[0])];
+        const znVector& b = m.points[static_cast<std::size_t>(f[1])];
+        const znVector& c = m.points[static_cast<std::size_t>(f[2])];
+        if (znVector::Cross(b - a, c - a) * ((a + b + c) / 3.0 - centre) < 0.0) std::reverse(f.begin(), f.end());
+    }
+    return m;
+}
+
 Counts CountsOf(const znShell* shell) {
     Counts c;
     for (const znVertex* v = shell->VertexRing(); v != nullptr; v = v->Next())
@@ -97,6 +218,22 @@ void ExpectOneExactStep(const ModelState& before) {
     EXPECT_EQ(topo::DumpModel(*model), before.dump);
     zn_World->HistoryOps()->Redo(model);
     EXPECT_EQ(Now(), after);
+}
+
+std::string DumpWithoutParams() {
+    const std::string dump = topo::DumpModel(*zn_World->CurrentModel());
+    std::string out;
+    std::size_t at = 0;
+    while (at < dump.size()) {
+        std::size_t end = dump.find('\n', at);
+        end = end == std::string::npos ? dump.size() : end + 1;
+        const std::string line = dump.substr(at, end - at);
+        const std::size_t name = line.find("attr ");
+        // Application attributes: a name whose second character is '#'.
+        if (name == std::string::npos || line.size() < name + 7 || line[name + 6] != '#') out += line;
+        at = end;
+    }
+    return out;
 }
 
 BentLink::BentLink(znHalfEdge* h, znHalfEdge* to, Link link)

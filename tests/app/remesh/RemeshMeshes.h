@@ -39,6 +39,24 @@ Mesh QuadBesideTriangles();
 // side, and every corner has only two edges.
 Mesh FoldedPair();
 
+// The regular icosahedron on the unit sphere: 12 vertices, 30 edges, 20 faces.
+Mesh Icosahedron();
+// The icosahedron with every triangle split into four, `level` times, and the new corners
+// pushed onto the unit sphere: 642 vertices at level 3.
+Mesh Icosphere(int level);
+// A torus of radii 2 and 0.5 from an n x m grid of squares, each cut into two triangles;
+// closed, of genus 1.
+Mesh TriangleTorus(int n, int m);
+// The unit sphere by longitude and latitude: two poles, each with `segments` triangles
+// round it, and rings - 1 rows of squares cut into two triangles between them.
+Mesh UvSphere(int segments, int rings);
+// Two apexes over and under a regular k-gon in z = 0 of radius 1: every apex has k
+// neighbours.
+Mesh Bipyramid(int k);
+// Every face of a mesh on points of the unit sphere or of any closed convex mesh turned
+// to face outward.
+Mesh Outward(Mesh m);
+
 struct Counts {
     int vertices = 0;
     int edges = 0;
@@ -58,6 +76,10 @@ ModelState Now();
 // An edit that went: the model sound and one step more; one undo gives the model back
 // exactly, one redo the edit.
 void ExpectOneExactStep(const ModelState& before);
+
+// The current model's dump without the remeshing tools' parameters, which the history
+// does not record: what an undo must give back.
+std::string DumpWithoutParams();
 
 // Sets h's next (or previous) link to `to` for the scope's life, then puts the old one
 // back: a broken ring for the walks to meet, without a change the kernel would record.

@@ -20,6 +20,7 @@
 #include "ktMenuTable.h"
 #include "ktRoundCommands.h"
 #include "ktTablet.h"
+#include "ViewKit.h"
 #include "znBox.h"
 #include "znEdge.h"
 #include "znEuler.h"
@@ -33,13 +34,6 @@
 #include "znWorld.h"
 
 namespace {
-
-class CountingWindow : public ktViewWindow {
-  public:
-    void SetStatusText(const char*) override {}
-    void Invalidate() override { ++invalidated; }
-    int invalidated = 0;
-};
 
 // The half-edges of the face's outer loop, in order.
 std::vector<znHalfEdge*> Corners(const znFace* face) {
@@ -81,24 +75,9 @@ std::vector<TabletPoint> StrokeOver(const znFace* face) {
     return points;
 }
 
-class MenuCommandsTest : public cmdkit::CommandTest {
+class MenuCommandsTest : public viewkit::ViewTest {
   protected:
-    void SetUp() override {
-        CommandTest::SetUp();
-        view_ = std::make_unique<CQortexView>(doc_, ktViewRoles{messages_, fakes_.wait, keys_, window_});
-        ktRegisterViewCommands(registry_, *view_);
-    }
-    void TearDown() override {
-        view_.reset();
-        CommandTest::TearDown();
-    }
     platform::CommandUi State(int id) const { return registry_.State(id); }
-    // Selects the elements in the mode, as clicks would.
-    void Select(int mode, const ktElemList& elems) {
-        view_->OnSelectMode(mode);
-        view_->SelectCommand()->Set(&elems);
-        view_->UpdateCommandStates();
-    }
     void Type(const std::string& keys) {
         for (char c : keys) view_->OnKeyDown(c);
     }
@@ -109,23 +88,17 @@ class MenuCommandsTest : public cmdkit::CommandTest {
     }
     std::string Dump() const { return topo::DumpModel(*Model()); }
     void Undo() { ASSERT_TRUE(registry_.Run(ktCmd::EditUndo)); }
-
-    fakeroles::ViewRoles fakes_;
-    fakeroles::Messages& messages_ = fakes_.messages;
-    platform::KeyState& keys_ = fakes_.keys;
-    CountingWindow window_;
-    CQortexDoc doc_{ktDocumentRoles{messages_, fakes_.wait, fakes_.dialogs, fakes_.recent}};
-    std::unique_ptr<CQortexView> view_;
-    platform::CommandRegistry registry_;
 };
 
 TEST_F(MenuCommandsTest, EveryRowOfTheViewsPopupsHasAnEntry) {
-    // The File rows, the bar toggles and About are the frame's.
-    const std::set<int> frameRows = {ktCmd::FileNew,   ktCmd::FileOpen,    ktCmd::FileSave,
-                                     ktCmd::FileSaveAs, ktCmd::FileMru1,   ktCmd::AppExit,
+    // The File rows, the bar toggles, About and the dialogs are the frame's.
+    const std::set<int> frameRows = {ktCmd::FileNew,    ktCmd::FileOpen,          ktCmd::FileSave,
+                                     ktCmd::FileSaveAs, ktCmd::FileMru1,          ktCmd::AppExit,
                                      ktCmd::ViewToolBar, ktCmd::ViewOperationBar, ktCmd::ViewStatusBar,
-                                     ktCmd::AppAbout,   ktCmd::DisplaySettings, ktCmd::ViewpointSettings,
-                                     ktCmd::Primitive,  ktCmd::DivideEdge, ktCmd::OperationHelp};
+                                     ktCmd::AppAbout,   ktCmd::DisplaySettings,   ktCmd::ViewpointSettings,
+                                     ktCmd::Primitive,  ktCmd::DivideEdge,        ktCmd::OperationHelp,
+                                     ktCmd::Reduction,  ktCmd::SetPrecision,      ktCmd::CharacterInput,
+                                     ktCmd::Remodel};
     std::set<int> seen;
     for (const ktMenuRow& row : ktMenuRows()) {
         if (row.id == 0) continue;
@@ -174,8 +147,7 @@ TEST_F(MenuCommandsTest, SceneOptionsFollowHiddenLineAndSmoothShading) {
 
 TEST_F(MenuCommandsTest, RowsWithoutHandlersStayDisabledWhateverTheSelection) {
     znShell* cube = Build(roundtest::Cube());
-    const int ids[] = {ktCmd::QuadrilateralBoundary, ktCmd::Reduction, ktCmd::Remodel, ktCmd::TabletPoints,
-                       ktCmd::EdgesRecall};
+    const int ids[] = {ktCmd::QuadrilateralBoundary, ktCmd::TabletPoints, ktCmd::EdgesRecall};
     for (int mode : {CQortexView::kShell, CQortexView::kEdge}) {
         if (mode == CQortexView::kShell)
             Select(mode, {cube});

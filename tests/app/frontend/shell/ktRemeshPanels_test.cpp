@@ -1,0 +1,333 @@
+// The remeshing dialogs' handlers without a window, over the real view, its selection
+// commands and a real world: what each button leaves in the fields, the buttons and the
+// model, the message boxes it shows, and the queue that an undo or an edit leaves behind.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "CQortexDoc.h"
+#include "CQortexView.h"
+#include "CommandKit.h"
+#include "CommandRegistry.h"
+#include "FakeRoles.h"
+#include "RemeshMeshes.h"
+#include "awMCmdQuadrilateral.h"
+#include "hlDiagnostics.h"
+#include "hlQemParams.h"
+#include "ktMenuTable.h"
+#include "ViewKit.h"
+#include "ktRemeshPanels.h"
+#include "znEdge.h"
+#include "znEuler.h"
+#include "znHistory.h"
+#include "znModel.h"
+#include "znShell.h"
+#include "znVertex.h"
+#include "znWorld.h"
+
+namespace {
+
+using At = hlAttrAccessor;
+using roundtest::Moved;
+
+class RemeshPanelsTest : public viewkit::ViewTest {
+  protected:
+    ktPanelRoles Roles() { return {messages_, fakes_.wait, window_}; }
+    // The panel as the view opens it, on the mode's selection.
+    template <class Panel>
+    void Open(Panel& panel, int mode = CQortexView::kShell) {
+        panel.Reset();
+        panel.SetSelectCommand(view_->SelectCommandOf(mode));
+        panel.SetScene(&view_->Scene(), &doc_);
+    }
+    std::vector<std::string> TakeShown() {
+        std::vector<std::string> texts;
+        for (const auto& m : messages_.shown) texts.push_back(m.text);
+        messages_.shown.clear();
+        return texts;
+    }
+    int Nodes() const { return cmdkit::NodeCount(Model()->History()); }
+    // An edit of the model in a step of its own: the vertex moves a little.
+    void Edit(znVertex* v) {
+        InStep([&] {
+            znPoint p = zn_World->PointLibrary()->MakePoint3(v->Position().GetX() * 1.01, v->Position().GetY(),
+                                                             v->Position().GetZ(), 0.0);
+            zn_World->Euler()->TiePoint(v, &p);
+        });
+    }
+
+};
+
+TEST_F(RemeshPanelsTest, ReductionInitializesAndReducesAsTheUserAsks) {
+    znShell* sphere = Build(remeshkit::Icosphere(3));
+    Select(CQortexView::kShell, {sphere});
+    ktReductionPanel panel(Roles());
+    Open(panel);
+    EXPECT_EQ(panel.fields, ktReductionPanel::Fields{});
+    EXPECT_TRUE(panel.initializeEnabled);
+    EXPECT_FALSE(panel.startEnabled);
+    EXPECT_FALSE(panel.targetEnabled);
+
+    panel.OnInitialize();
+    EXPECT_TRUE(TakeShown().empty());
+    EXPECT_EQ(panel.fields, (ktReductionPanel::Fields{642, 642, 1280}));
+    EXPECT_FALSE(panel.initializeEnabled);
+    EXPECT_TRUE(panel.startEnabled);
+    EXPECT_TRUE(panel.targetEnabled);
+    EXPECT_EQ(view_->SelectCommand()->Count(), 1);
+    EXPECT_TRUE(doc_.IsModified());
+
+    const struct {
+        const char* action;
+        int target;
+        std::vector<std::string> messages;
+        ktReductionPanel::Fields after;
+        int steps;
+        bool startAfter;
+    } cases[] = {
+        {"Start to 200", 200, {}, {200, 200, 396}, 1, true},
+        {"Start with the target at the current count", 200, {}, {200, 200, 396}, 1, true},
+        {"a target above the current count", 300, {"稜線数の入力ミスです"}, {200, 300, 396}, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action);
+        const std::string before = remeshkit::DumpWithoutParams();
+        const int nodes = Nodes();
+        const int waits = fakes_.wait.begun;
+        panel.fields.targetVertices = c.target;
+        panel.OnStart();
+        EXPECT_EQ(TakeShown(), c.messages);
+        EXPECT_EQ(panel.fields, c.after);
+        EXPECT_EQ(remeshkit::CountsOf(sphere).vertices, c.after.currentVertices);
+        EXPECT_EQ(Nodes(), nodes + c.steps);
+        EXPECT_EQ(panel.startEnabled, c.startAfter);
+        EXPECT_EQ(fakes_.wait.begun > waits, c.steps != 0);
+        if (c.steps == 0) continue;
+        // One undo gives the model back.
+        const std::string after = remeshkit::DumpWithoutParams();
+        zn_World->HistoryOps()->Undo(Model());
+        EXPECT_EQ(remeshkit::DumpWithoutParams(), before);
+        zn_World->HistoryOps()->Redo(Model());
+        EXPECT_EQ(remeshkit::DumpWithoutParams(), after);
+    }
+}
+
+TEST_F(RemeshPanelsTest, InitializeWithNothingSelectedReportsAndDoesNotReduce) {
+    Build(remeshkit::Icosphere(1));
+    ktReductionPanel reduction(Roles());
+    ktRemodelingPanel remodeling(Roles());
+    Open(reduction);
+    Open(remodeling);
+    const std::vector<std::string> messages = {"要素が選択されていません", "QEMの初期化に失敗しました"};
+    reduction.OnInitialize();
+    EXPECT_EQ(TakeShown(), messages);
+    EXPECT_EQ(reduction.Reduction().LiveCount(), 0);
+    EXPECT_TRUE(reduction.initializeEnabled);
+    EXPECT_FALSE(reduction.startEnabled);
+    remodeling.OnInitialize();
+    EXPECT_EQ(TakeShown(), messages);
+    EXPECT_FALSE(remodeling.fittingEnabled);
+    EXPECT_FALSE(remodeling.quadrilateralEnabled);
+    EXPECT_FALSE(doc_.IsModified());
+}
+
+// Fitting makes the least cost the threshold: 四角形化 in the QEM mode then stops at
+// once. In the triangle-count mode every shell comes to at most the count.
+TEST_F(RemeshPanelsTest, FittingThenQuadrilateralsByCostOrByCount) {
+    znShell* sphere = Build(remeshkit::Icosphere(3));
+    Select(CQortexView::kShell, {sphere});
+    ktRemodelingPanel panel(Roles());
+    Open(panel);
+    EXPECT_TRUE(panel.qemMode);
+    panel.OnInitialize();
+    EXPECT_TRUE(TakeShown().empty());
+    EXPECT_EQ(panel.fields.vertexPrev, 642);
+    EXPECT_EQ(panel.fields.faceAfter, 1280);
+    EXPECT_EQ(panel.fields.remainingTriangles, 1280);
+    EXPECT_EQ(panel.fields.debugInfo, 1920);
+    EXPECT_EQ(panel.fields.currentMinQem, panel.Reduction().TopKey());
+    EXPECT_TRUE(panel.fittingEnabled);
+    EXPECT_TRUE(panel.quadrilateralEnabled);
+
+    panel.fields.vertexAfter = 300;
+    panel.OnFitting();
+    EXPECT_TRUE(TakeShown().empty());
+    EXPECT_EQ(panel.fields.vertexPrev, 300);
+    EXPECT_EQ(panel.fields.faceAfter, 596);
+    EXPECT_EQ(panel.fields.remainingTriangles, 596);
+    EXPECT_EQ(panel.countText, "596");
+    EXPECT_TRUE(panel.focusQuadrilateral);
+    EXPECT_GT(panel.fields.minQemThreshold, 0.0);
+    EXPECT_EQ(panel.fields.minQemThreshold, panel.fields.currentMinQem);
+    EXPECT_EQ(panel.fields.currentMinQem, panel.Reduction().TopKey());
+    EXPECT_EQ(panel.fields.debugInfo, panel.Reduction().LiveCount());
+
+    const int nodes = Nodes();
+    const int live = panel.Reduction().LiveCount();
+    panel.OnQuadrilateral();
+    EXPECT_EQ(awMCmdQuadrilateral::CountTriangles(sphere), 596);
+    EXPECT_EQ(panel.Reduction().LiveCount(), live);
+    EXPECT_EQ(Nodes(), nodes + 1);
+
+    panel.qemMode = false;
+    panel.fields.remainingTriangles = 500;
+    panel.fields.rightAngleThreshold = 2.0;
+    panel.fields.acuteAngleThreshold = 2.0;
+    panel.OnQuadrilateral();
+    EXPECT_TRUE(TakeShown().empty());
+    EXPECT_LE(awMCmdQuadrilateral::CountTriangles(sphere), 500);
+    EXPECT_TRUE(panel.quadrilateralEnabled);
+    EXPECT_EQ(panel.fields.minQemThreshold, panel.Reduction().TopKey());
+}
+
+TEST_F(RemeshPanelsTest, SettingMarksTheLastShellOrTheEdges) {
+    znShell* first = Build(remeshkit::Octahedron());
+    znShell* second = Build(Moved(remeshkit::Octahedron(), {5, 0, 0}));
+    const At at;
+    ktPrecisionPanel precision(Roles());
+    Open(precision);
+    EXPECT_EQ(precision.precisionValue, 0.0);
+    // Nothing selected: nothing happens.
+    precision.OnSet();
+    Select(CQortexView::kShell, {first, second});
+    precision.precisionValue = 2.5;
+    precision.OnSet();
+    EXPECT_FALSE(at.HasAttr(first, At::kSPrecision));
+    EXPECT_EQ(at.GetRealAttr(second, At::kSPrecision), 2.5);
+
+    ktCharInputPanel input(Roles());
+    Open(input, CQortexView::kEdge);
+    input.SetShellSelectCommand(view_->SelectCommandOf(CQortexView::kShell));
+    EXPECT_EQ(input.qemValue, 1.0);
+    input.qemValue = 3.0;
+    input.mode = ktCharInputPanel::Mode::kRegionShell;
+    input.OnSet();
+    EXPECT_EQ(at.GetRealAttr(second, At::kSPrecision), 3.0);
+    EXPECT_FALSE(at.HasAttr(first, At::kSPrecision));
+
+    znEdge* a = first->EdgeRing();
+    znEdge* b = a->Next();
+    Select(CQortexView::kEdge, {a, b});
+    input.qemValue = 4.0;
+    input.mode = ktCharInputPanel::Mode::kPolyline;
+    input.OnSet();
+    EXPECT_EQ(at.GetRealAttr(a, At::kEPrecision), 4.0);
+    EXPECT_EQ(at.GetRealAttr(b, At::kEPrecision), 4.0);
+    EXPECT_FALSE(at.HasAttr(b->Next(), At::kEPrecision));
+    // Neither mode: nothing.
+    input.mode = ktCharInputPanel::Mode::kNone;
+    input.qemValue = 5.0;
+    input.OnSet();
+    EXPECT_EQ(at.GetRealAttr(a, At::kEPrecision), 4.0);
+    EXPECT_TRUE(TakeShown().empty());
+    // None of this is a change of the document.
+    EXPECT_FALSE(doc_.IsModified());
+}
+
+// The queue holds the edges of the model as Initialize found it: after an undo or an edit
+// the buttons that use it stay off until Initialize builds it again.
+TEST_F(RemeshPanelsTest, AnUndoOrAnEditAfterInitializeTurnsTheQueueButtonsOff) {
+    znShell* sphere = Build(remeshkit::Icosphere(2));
+    Edit(sphere->VertexRing());
+    Select(CQortexView::kShell, {sphere});
+    ktReductionPanel reduction(Roles());
+    ktRemodelingPanel remodeling(Roles());
+    Open(reduction);
+    Open(remodeling);
+    const struct {
+        const char* change;
+        std::function<void()> make;
+    } cases[] = {
+        {"an undo", [&] { ASSERT_TRUE(registry_.Run(ktCmd::EditUndo)); }},
+        {"an edit", [&] { Edit(sphere->VertexRing()->Next()); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        Select(CQortexView::kShell, {sphere});
+        reduction.OnInitialize();
+        remodeling.OnInitialize();
+        ASSERT_TRUE(reduction.startEnabled);
+        ASSERT_TRUE(remodeling.fittingEnabled);
+        c.make();
+        reduction.Refresh();
+        remodeling.Refresh();
+        EXPECT_FALSE(reduction.startEnabled);
+        EXPECT_TRUE(reduction.initializeEnabled);
+        EXPECT_FALSE(remodeling.fittingEnabled);
+        EXPECT_FALSE(remodeling.quadrilateralEnabled);
+        // A press that arrives all the same does nothing.
+        const std::string before = remeshkit::DumpWithoutParams();
+        const int nodes = Nodes();
+        reduction.fields.targetVertices = 100;
+        reduction.OnStart();
+        remodeling.fields.vertexAfter = 100;
+        remodeling.OnFitting();
+        remodeling.OnQuadrilateral();
+        EXPECT_EQ(remeshkit::DumpWithoutParams(), before);
+        EXPECT_EQ(Nodes(), nodes);
+        EXPECT_TRUE(TakeShown().empty());
+        // Initialize again, and they serve.
+        Select(CQortexView::kShell, {sphere});
+        reduction.OnInitialize();
+        remodeling.OnInitialize();
+        EXPECT_TRUE(reduction.startEnabled);
+        EXPECT_TRUE(remodeling.fittingEnabled);
+        EXPECT_TRUE(remodeling.quadrilateralEnabled);
+        reduction.fields.targetVertices = reduction.fields.currentVertices - 10;
+        reduction.OnStart();
+        EXPECT_EQ(remeshkit::CountsOf(sphere).vertices, reduction.fields.currentVertices);
+        EXPECT_TRUE(TakeShown().empty());
+    }
+}
+
+TEST_F(RemeshPanelsTest, AnEmptyQueueShowsZero) {
+    // Every edge of the grid touches its border, which is no triangle: none is queued.
+    znShell* grid = Build(remeshkit::TriangleGrid(2, 2));
+    Select(CQortexView::kShell, {grid});
+    ktRemodelingPanel panel(Roles());
+    Open(panel);
+    std::ostringstream lines;
+    const hlremesh::DiagnosticsRedirect redirect(lines);
+    panel.OnInitialize();
+    EXPECT_TRUE(TakeShown().empty());
+    EXPECT_EQ(panel.fields.currentMinQem, 0.0);
+    EXPECT_EQ(panel.fields.debugInfo, 0.0);
+    panel.fields.vertexAfter = panel.fields.vertexPrev - 1;
+    panel.OnFitting();
+    EXPECT_EQ(TakeShown(), std::vector<std::string>{"リダクションに失敗しました"});
+    EXPECT_EQ(panel.fields.currentMinQem, 0.0);
+    EXPECT_EQ(panel.fields.minQemThreshold, 0.0);
+    EXPECT_EQ(panel.fields.debugInfo, 0.0);
+    EXPECT_EQ(lines.str(), "Can't Find MinEdge !!\n");
+}
+
+// A pass that fails on the way is taken back whole; its queue went with it, so only
+// Initialize goes on.
+TEST_F(RemeshPanelsTest, AFailedPassIsTakenBackAndAsksForInitialize) {
+    znShell* sphere = Build(remeshkit::Icosphere(2));
+    Select(CQortexView::kShell, {sphere});
+    ktReductionPanel panel(Roles());
+    Open(panel);
+    panel.OnInitialize();
+    ASSERT_TRUE(panel.startEnabled);
+    for (znVertex* v = sphere->VertexRing(); v != nullptr; v = v->Next()) v->RemoveAttr(At::kVType);
+    const std::string before = remeshkit::DumpWithoutParams();
+    const int nodes = Nodes();
+    panel.fields.targetVertices = 100;
+    panel.OnStart();
+    EXPECT_EQ(TakeShown(), (std::vector<std::string>{hlErrParam::kUndefined, "ポリゴンリダクションに失敗しました"}));
+    EXPECT_EQ(remeshkit::DumpWithoutParams(), before);
+    EXPECT_EQ(Nodes(), nodes);
+    EXPECT_EQ(panel.fields.currentVertices, 162);
+    EXPECT_FALSE(panel.startEnabled);
+    EXPECT_TRUE(panel.initializeEnabled);
+    panel.OnInitialize();
+    EXPECT_TRUE(TakeShown().empty());
+    EXPECT_TRUE(panel.startEnabled);
+}
+
+}  // namespace
