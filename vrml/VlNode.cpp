@@ -350,6 +350,12 @@ bool VlNode::HoldsEmptyDefault(const VlField& field) {
     return false;
 }
 
+int VlNode::WriteMembersBesidesEmpty(VlOutStream& stream, VlIsTableSet* context) const {
+    return WriteMemberLines(stream, context, [](const VlMemberTable& member) {
+        return HoldsEmptyDefault(*member.field);
+    });
+}
+
 bool VlNode::IsRepeatedField(int index) const {
     const VlField* field = members_[static_cast<std::size_t>(index)].field;
     for (int i = 0; i < index; ++i) {

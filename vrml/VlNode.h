@@ -30,13 +30,17 @@
 #include "VlToken.h"
 
 class VlField;
+class VlMFColor;
 class VlMFNode;
+class VlMFVec2f;
+class VlMFVec3f;
 class VlNode;
 class VlNodeScanner;
 class VlRealizeContext;
 class VlRouter;
 class VlMatrix;
 struct VlVec3f;
+class VlCol;
 
 // The class name and descriptor that every node class declares; its constructor then
 // registers the descriptor under its base's:
@@ -239,6 +243,20 @@ class VlNode : public VlObject {
         int previous_;
     };
 
+    // The lists of the geometric property nodes, for the nodes that refer to them. Class
+    // names are compared exactly. A null node gives null silently; a node of another
+    // class gives null with a report.
+    // The points of a VlCoordinate or the vectors of a VlNormal.
+    static VlMFVec3f* GetMFVec3f(VlNode* node);
+    // The points of a VlTextureCoordinate.
+    static VlMFVec2f* GetMFVec2f(VlNode* node);
+    // The colours of a VlColor.
+    static VlMFColor* GetMFColor(VlNode* node);
+    // Colour index of a VlColor, point index of a VlCoordinate; null with a report for
+    // another class and for an index outside the list.
+    static const VlCol* GetColor(VlNode* node, int index);
+    static const VlVec3f* GetCoord(VlNode* node, int index);
+
     // Lets the base drawing warning print again (tests).
     static void ResetTraverseWarnings();
 
@@ -265,6 +283,8 @@ class VlNode : public VlObject {
     // holding no node, an empty list of ints, floats, strings or nodes, a Bool holding
     // TRUE and a float holding 0; false for any other field.
     static bool HoldsEmptyDefault(const VlField& field);
+    // WriteMembers leaving out every member that HoldsEmptyDefault.
+    int WriteMembersBesidesEmpty(VlOutStream& stream, VlIsTableSet* context) const;
     // Whether an earlier entry of the table holds the same field as entry index.
     bool IsRepeatedField(int index) const;
 
@@ -273,6 +293,12 @@ class VlNode : public VlObject {
     // reported once and ends: every level then gives 1.
     template <typename Compute>
     int GuardedBoundingBox(Compute compute);
+    // The box of a node this node takes its own from, as one level of that walk; 1 for no
+    // node.
+    int GetBoundingBoxOf(VlNode* held, VlVec3f* min, VlVec3f* max) {
+        if (held == nullptr) return 1;
+        return GuardedBoundingBox([&] { return held->GetBoundingBox(min, max); });
+    }
 
   private:
     std::vector<VlMemberTable> members_;

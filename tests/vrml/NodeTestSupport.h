@@ -10,6 +10,7 @@
 
 #include "FieldTestSupport.h"
 #include "VlNode.h"
+#include "VlNodeFactory.h"
 #include "VlStream.h"
 #include "VrmlTestSupport.h"
 
@@ -72,6 +73,19 @@ class NodeContext : public VlRealizeContext {
     std::map<std::string, VlNode*> labels;
     std::vector<std::string> routes;
     std::vector<std::string> bindings;
+};
+
+// The node statements of a text, read with the library's nodes and held.
+struct ReadNodes {
+    explicit ReadNodes(std::string_view text) : read(text), context(VlCreateBuiltInNode) {
+        for (VlToken cursor = read.pass.GetRoot(); cursor;)
+            nodes.emplace_back(context.RealizeNode(cursor));
+    }
+    VlNode* operator[](std::size_t i) const { return nodes[i].Get(); }
+
+    PassOverText read;
+    NodeContext context;
+    std::vector<VlNodeRef> nodes;
 };
 
 // What a file stream writes for the nodes, one after the other into one file.
