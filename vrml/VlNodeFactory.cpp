@@ -7,6 +7,7 @@
 #include "VlGeometryNodes.h"
 #include "VlGroupNodes.h"
 #include "VlPropertyNodes.h"
+#include "VlTextExtrusionGrid.h"
 
 namespace {
 
@@ -35,9 +36,12 @@ constexpr Maker kMakers[] = {
     {"Box", Make<VlBox>},
     {"Cylinder", Make<VlCylinder>},
     {"Cone", Make<VlCone>},
+    {"Text", Make<VlText>},
     {"PointSet", Make<VlPointSet>},
     {"IndexedLineSet", Make<VlIndexedLineSet>},
     {"IndexedFaceSet", Make<VlIndexedFaceSet>},
+    {"Extrusion", Make<VlExtrusion>},
+    {"ElevationGrid", Make<VlElevationGrid>},
     {"Coordinate", Make<VlCoordinate>},
     {"Normal", Make<VlNormal>},
     {"Color", Make<VlColor>},

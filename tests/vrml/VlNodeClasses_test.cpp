@@ -106,6 +106,25 @@ const std::map<std::string, std::pair<bool, std::string>> kDefaults = {
              "field justify MFString [ \"BEGIN\" ]\nfield language SFString \"\"\n"
              "field leftToRight SFBool TRUE\nfield size SFFloat 1\nfield spacing SFFloat 1\n"
              "field style SFString \"PLAIN\"\nfield topToBottom SFBool TRUE\n"}},
+    {"Text",
+     {true, "exposedField string MFString [ ]\nexposedField fontStyle SFNode NULL\n"
+            "exposedField length MFFloat [ ]\nexposedField maxExtent SFFloat 0\n"}},
+    {"Extrusion",
+     {false, "eventIn crossSection\neventIn orientation\neventIn scale\neventIn spine\n"
+             "field beginCap SFBool TRUE\nfield ccw SFBool TRUE\nfield convex SFBool TRUE\n"
+             "field creaseAngle SFFloat 0\n"
+             "field+in crossSection MFVec2f [ 1 1, 1 -1, -1 -1, -1 1, 1 1 ]\n"
+             "field endCap SFBool TRUE\nfield+in orientation MFRotation [ 0 1 0 0 ]\n"
+             "field+in scale MFVec2f [ 1 1 ]\nfield solid SFBool TRUE\n"
+             "field+in spine MFVec3f [ 0 0 0, 0 1 0 ]\n"}},
+    {"ElevationGrid",
+     {false, "eventIn height\nexposedField color SFNode NULL\n"
+             "exposedField normal SFNode NULL\nexposedField texCoord SFNode NULL\n"
+             "field height MFFloat [ ]\nfield ccw SFBool TRUE\n"
+             "field colorPerVertex SFBool TRUE\nfield creaseAngle SFFloat 0\n"
+             "field normalPerVertex SFBool TRUE\nfield solid SFBool TRUE\n"
+             "field xDimension SFInt 0\nfield xSpacing SFFloat 0\nfield zDimension SFInt 0\n"
+             "field zSpacing SFFloat 0\n"}},
 };
 
 TEST(NodeDefaults, EveryClassHasTheMembersAndDefaultsOfItsVrmlNode) {
