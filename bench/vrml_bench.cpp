@@ -11,10 +11,17 @@
 // BM_RealizeAgainstCoin: from a tree read once, each iteration realizes the point list into
 // an MFVec3f and the index list into an MFInt32, then runs Coin's read, and reports both
 // times and their ratio.
+//
+// BM_WriteAgainstCoin: the grid's Shape is realized once into the library's nodes and read
+// once by Coin; each iteration writes the IndexedFaceSet (VlNode::Write through a file
+// stream, into a file closed before the clock stops), then Coin writes the scene it read
+// (SoWriteAction with the VRML97 header), and reports both times and their ratio.
 #include <benchmark/benchmark.h>
 
 #include <Inventor/SoDB.h>
 #include <Inventor/SoInput.h>
+#include <Inventor/SoOutput.h>
+#include <Inventor/actions/SoWriteAction.h>
 #include <Inventor/nodes/SoSeparator.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -29,7 +36,11 @@
 #include <string>
 #include <vector>
 
+#include "VlGeometryNodes.h"
+#include "VlGroupNodes.h"
 #include "VlMFields.h"
+#include "VlNodeFactory.h"
+#include "VlStream.h"
 #include "VlVrmlPass1.h"
 #include "YsReadWordFile.h"
 
@@ -211,15 +222,21 @@ class NoNodes : public VlRealizeContext {
     const char* GetBasePath() const override { return ""; }
 };
 
-void BM_RealizeAgainstCoin(benchmark::State& state) {
+// The first pass over the grid file into first (the tree keeps the text); false when the
+// file cannot be read.
+bool ReadGridTree(VlVrmlPass1* first) {
     const std::string& path = GridFile();
     YsReadWordFile reader;
+    return !path.empty() && reader.Open(path.c_str()) != nullptr && first->Run(reader) == 0;
+}
+
+void BM_RealizeAgainstCoin(benchmark::State& state) {
+    const std::string& path = GridFile();
     VlVrmlPass1 first;
-    if (path.empty() || reader.Open(path.c_str()) == nullptr || first.Run(reader) != 0) {
+    if (!ReadGridTree(&first)) {
         state.SkipWithError("the grid file could not be read");
         return;
     }
-    reader.Close();
     const VlToken pointList = ListAfter(first.GetRoot(), "point");
     const VlToken indexList = ListAfter(first.GetRoot(), "coordIndex");
     if (!pointList || !indexList) {
@@ -258,5 +275,100 @@ void BM_RealizeAgainstCoin(benchmark::State& state) {
     state.counters["ratio"] = coin > 0.0 ? realize / coin : 0.0;
 }
 
+// The grid's nodes: its keywords made by the library, no DEF, USE or routes.
+class GridNodes : public VlRealizeContext {
+  public:
+    VlNode* RealizeNode(VlToken& cursor) override {
+        VlNode* node = VlCreateBuiltInNode(cursor.Text());
+        cursor = cursor.Next();
+        if (node != nullptr && cursor && cursor.Kind() == VlTokenKind::kBlock)
+            node->RealizeMember(cursor, *this);
+        return node;
+    }
+    const char* GetBasePath() const override { return ""; }
+};
+
+// A scratch file beside the grid file, removed when it goes.
+struct ScratchFile {
+    explicit ScratchFile(const std::string& grid) : path(grid + ".out.wrl") {}
+    ~ScratchFile() { std::remove(path.c_str()); }
+    std::string path;
+};
+
+void BM_WriteAgainstCoin(benchmark::State& state) {
+    const std::string& path = GridFile();
+    VlVrmlPass1 first;
+    if (!ReadGridTree(&first)) {
+        state.SkipWithError("the grid file could not be read");
+        return;
+    }
+    GridNodes context;
+    VlToken cursor = first.GetRoot();
+    const VlNodeRef shape(context.RealizeNode(cursor));
+    auto* faces = shape ? dynamic_cast<VlIndexedFaceSet*>(
+                              static_cast<VlShape*>(shape.Get())->geometry.GetValue())
+                        : nullptr;
+    VlMFVec3f* points = faces != nullptr ? VlNode::GetMFVec3f(faces->coord.GetValue()) : nullptr;
+    if (points == nullptr || points->GetCount() != 1000000 ||
+        faces->coordIndex.GetCount() != 7984008) {
+        state.SkipWithError("the grid's face set did not read whole");
+        return;
+    }
+    SoDB::init();
+    SoInput input;
+    if (!input.openFile(path.c_str())) {
+        state.SkipWithError("Coin cannot open the grid file");
+        return;
+    }
+    SoSeparator* scene = SoDB::readAll(&input);
+    if (scene == nullptr) {
+        state.SkipWithError("Coin cannot read the grid file");
+        return;
+    }
+    scene->ref();
+    const ScratchFile out(path);
+    double write = 0.0, coin = 0.0, bytes = 0.0, coinBytes = 0.0;
+    int k = 0;
+    for (auto _ : state) {
+        ++k;
+        const double t0 = ThreadSeconds();
+        VlFileOutStream stream;
+        if (stream.Open(out.path.c_str()) != 0 || faces->Write(stream, nullptr) != 0 ||
+            stream.Close() != 0) {
+            state.SkipWithError("the face set could not be written");
+            break;
+        }
+        const double t1 = ThreadSeconds();
+        struct stat written {};
+        ::stat(out.path.c_str(), &written);
+        bytes = static_cast<double>(written.st_size);
+
+        const double t2 = ThreadSeconds();
+        SoOutput output;
+        if (!output.openFile(out.path.c_str())) {
+            state.SkipWithError("Coin cannot open its output file");
+            break;
+        }
+        output.setHeaderString("#VRML V2.0 utf8");
+        SoWriteAction action(&output);
+        action.apply(scene);
+        output.closeFile();
+        const double t3 = ThreadSeconds();
+        ::stat(out.path.c_str(), &written);
+        coinBytes = static_cast<double>(written.st_size);
+
+        write += t1 - t0;
+        coin += t3 - t2;
+        state.SetIterationTime(t1 - t0);
+    }
+    scene->unref();
+    state.counters["write_ms"] = 1e3 * write / k;
+    state.counters["coin_ms"] = 1e3 * coin / k;
+    state.counters["ratio"] = coin > 0.0 ? write / coin : 0.0;
+    state.counters["write_MB"] = bytes / (1024.0 * 1024.0);
+    state.counters["coin_MB"] = coinBytes / (1024.0 * 1024.0);
+}
+
 BENCHMARK(BM_FirstPassAgainstCoin)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_RealizeAgainstCoin)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_WriteAgainstCoin)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);

@@ -4,8 +4,11 @@
 // within its cap. When the pass reports nothing, the tree gives back exactly the words that
 // the word rules, applied one token at a time, give. Every field class then reads its value
 // at the first tokens of every list and prints it: a failed read leaves the cursor where it
-// was, and node references are counted without a leak. The word reader is then run again
-// with a small word size taken from the first byte, against the same rules.
+// was, and node references are counted without a leak. The top-level node statements are
+// then read into the library's nodes (DEF and USE included), written, scanned, copied,
+// sent an event each and, for graphs without shared nodes, asked for their boxes. The word
+// reader is then run again with a small word size taken from the first byte, against the
+// same rules.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -21,6 +24,8 @@
 #include "VlFieldFactory.h"
 #include "VlLimits.h"
 #include "VlNode.h"
+#include "VlNodeFactory.h"
+#include "VlSFields.h"
 #include "VlStream.h"
 #include "VlToken.h"
 #include "VlVrmlPass1.h"
@@ -139,6 +144,88 @@ void RealizeFields(VlToken root) {
     }
 }
 
+// Node statements as a scene's reader takes them: NULL, DEF, USE and keywords with their
+// bodies. Every node made is held to the end, so that labels never name a freed node.
+class NodeContext : public VlRealizeContext {
+  public:
+    VlNode* RealizeNode(VlToken& cursor) override {
+        const std::string word = cursor.Text();
+        cursor = cursor.Next();
+        if (word == "NULL") return nullptr;
+        if (word == "DEF" || word == "USE") {
+            if (!cursor) return nullptr;
+            const std::string name = cursor.Text();
+            cursor = cursor.Next();
+            if (word == "USE") {
+                shared = true;
+                for (auto at = labels.rbegin(); at != labels.rend(); ++at) {
+                    if (at->first == name) return at->second;
+                }
+                return nullptr;
+            }
+            VlNode* node = cursor ? RealizeNode(cursor) : nullptr;
+            if (node != nullptr) {
+                node->SetDefineName(name.c_str());
+                labels.emplace_back(name, node);
+            }
+            return node;
+        }
+        VlNode* node = VlCreateBuiltInNode(word.c_str());
+        const bool body = cursor && cursor.Kind() == VlTokenKind::kBlock;
+        if (node != nullptr) made.emplace_back(node);
+        if (body) {
+            if (node == nullptr || node->RealizeMember(cursor, *this) != 0) {
+                if (cursor && cursor.Kind() == VlTokenKind::kBlock) cursor = cursor.Next();
+                return nullptr;
+            }
+        }
+        return node;
+    }
+    const char* GetBasePath() const override { return "/fuzz/scenes/a.wrl"; }
+
+    std::vector<VlNodeRef> made;
+    std::vector<std::pair<std::string, VlNode*>> labels;
+    bool shared = false;
+};
+
+// Goes on into every node, up to a budget of visits.
+class CountingScanner : public VlNodeScanner {
+  public:
+    int Visit(VlNode*) override {
+        if (GetDepth() < 1 || GetDepth() > VlNode::kMaxGraphDepth) Broken("scan depth");
+        return ++visits > 100000 ? 1 : 0;
+    }
+    long visits = 0;
+};
+
+void RealizeNodes(VlToken root) {
+    NodeContext context;
+    std::vector<VlNodeRef> roots;
+    for (VlToken cursor = root; cursor;) {
+        const VlToken at = cursor;
+        roots.emplace_back(context.RealizeNode(cursor));
+        if (cursor == at) Broken("a node statement took no token");
+    }
+    VlOutStream discard;
+    for (const VlNodeRef& node : roots) {
+        if (!node) continue;
+        node->Write(discard, nullptr);
+        CountingScanner scanner;
+        node->ScanMembers(scanner);
+        if (scanner.GetDepth() != 0) Broken("scan depth after the walk");
+        // A graph of shared nodes is walked once per path: boxes only for trees.
+        VlVec3f min, max;
+        if (!context.shared) node->GetBoundingBox(&min, &max);
+        const VlNodeRef copy(node->Duplicate());
+        if (node->GetMemberCount() > 0) {
+            const VlMemberTable& member = node->GetMember(0);
+            const std::unique_ptr<VlField> value = VlCreateField(member.field->GetClassName() + 2);
+            if (value == nullptr) Broken("a member of no field class");
+            node->AcceptEvent(member.name, *value, nullptr);
+        }
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -169,6 +256,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const VlDiagnosticSink quiet =
             VlSetDiagnosticSink([](VlChannel, std::string_view) {});
         RealizeFields(pass.GetRoot());
+        RealizeNodes(pass.GetRoot());
         VlSetDiagnosticSink(quiet);
     }
 

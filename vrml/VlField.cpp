@@ -5,6 +5,27 @@
 #include "VlDiagnostics.h"
 #include "VlNode.h"
 
+int VlRealizeContext::RealizeRoute(VlToken& cursor) {
+    if (cursor && std::strcmp(cursor.Text(), "ROUTE") == 0) cursor = cursor.Next();
+    VlReport(VlChannel::kError, "VlRouter::Realize()\n");
+    VlReport(VlChannel::kError, "  ROUTE is ignored,\n");
+    VlReport(VlChannel::kError, "  because current Router is not set up.\n");
+    for (int i = 0; i < 3 && cursor; ++i)
+        cursor = cursor.Next();
+    return 0;
+}
+
+int VlRealizeContext::IsLookUp(VlNode* node, const char* memberName, const char* interfaceName) {
+    VlReport(VlChannel::kError, "VlPartition::IsLookUp()\n");
+    VlReport(VlChannel::kError, "  'IS' target not found.\n");
+    VlReportf(VlChannel::kError, "  Target Name  = %s\n", memberName != nullptr ? memberName : "");
+    VlReportf(VlChannel::kError, "  Export Name  = %s\n",
+              interfaceName != nullptr ? interfaceName : "");
+    VlReportf(VlChannel::kError, "  Owner Type   = %s\n",
+              node != nullptr ? node->GetClassName() : "(null)");
+    return 1;
+}
+
 int VlField::Realize(VlRealizeContext&, VlToken& cursor) {
     VlReport(VlChannel::kError, "VlField::Realize is called.\n");
     VlReport(VlChannel::kError, "This function must not called.\n");

@@ -26,6 +26,14 @@ class VlRealizeContext {
     virtual VlNode* RealizeNode(VlToken& cursor) = 0;
     // The path of the file being read, against which its url fields are resolved.
     virtual const char* GetBasePath() const = 0;
+    // Reads a ROUTE statement met in a node's body: "ROUTE", the source, "TO" and the
+    // target; moves the cursor past it. 0, or 1 when it could not be made. Without a
+    // router (this base) the route is reported as ignored and stepped over: 0.
+    virtual int RealizeRoute(VlToken& cursor);
+    // Binds the member memberName of a PROTO body's node to the interface declaration
+    // interfaceName. 0, or 1 when there is no such declaration (reported); the base holds
+    // no interface.
+    virtual int IsLookUp(VlNode* node, const char* memberName, const char* interfaceName);
 
   protected:
     ~VlRealizeContext() = default;

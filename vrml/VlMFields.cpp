@@ -189,9 +189,16 @@ VlMFNode::~VlMFNode() {
 }
 
 int VlMFNode::Realize(VlRealizeContext& context, VlToken& cursor) {
+    // Reading empties the list before the new nodes come, and a new list may name the
+    // nodes held before (USE): those stay counted here until the new list holds its own
+    // references. Each node read is counted as it comes, so that nothing read later can
+    // let it go while it waits for the list.
+    const std::vector<VlNodeRef> before(values_.begin(), values_.end());
+    std::vector<VlNodeRef> read;
     return RealizeWith(context, cursor, 0,
-                       [](VlRealizeContext& from, VlToken& at, bool inList, VlNode** element) {
+                       [&read](VlRealizeContext& from, VlToken& at, bool inList, VlNode** element) {
                            *element = from.RealizeNode(at);
+                           if (*element != nullptr) read.emplace_back(*element);
                            return *element != nullptr || !inList;
                        });
 }

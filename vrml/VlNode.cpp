@@ -1,13 +1,264 @@
 #include "VlNode.h"
 
+#include <cstring>
+#include <string_view>
 #include <utility>
+
+#include "VlDiagnostics.h"
+#include "VlField.h"
+#include "VlIsTable.h"
+#include "VlMFields.h"
+#include "VlSFields.h"
+#include "VlStream.h"
+#include "VlText.h"
+#include "VlTokenRead.h"
+
+namespace {
+
+struct GraphWalk {
+    int depth = 0;
+    bool stopped = false;
+};
+
+GraphWalk& WalkState(VlGraphLevel::Walk kind) {
+    static GraphWalk walks[VlGraphLevel::kWalkKinds];
+    return walks[kind];
+}
+
+void ReportTooDeep(const char* operation, const VlNode& node) {
+    VlReportf(VlChannel::kError, "%s\n", operation);
+    VlReportf(VlChannel::kError, "  Node graph deeper than %d levels.\n", VlNode::kMaxGraphDepth);
+    VlReportf(VlChannel::kError, "  Class = %s\n", node.GetClassName());
+}
+
+// Warnings of the base drawing left in this process.
+int traverseWarnings = 5;
+constexpr int kTraverseWarnings = 5;
+
+bool IsWord(VlToken token, const char* text) {
+    return token.Kind() == VlTokenKind::kWord && std::strcmp(token.Text(), text) == 0;
+}
+
+// A character that ends a word or a statement where the reader meets it bare.
+bool EndsWord(char c) {
+    return std::string_view(" \t\r\n\"',[]{}#").find(c) != std::string_view::npos;
+}
+
+// A DEF or USE name as the reader takes it back: bare when it is one word, else quoted
+// with its quotes and backslashes escaped.
+void AppendName(std::string* out, std::string_view name) {
+    bool plain = true;
+    for (const char c : name)
+        plain = plain && !EndsWord(c);
+    if (plain) {
+        out->append(name);
+        return;
+    }
+    out->push_back('"');
+    for (const char c : name) {
+        if (c == '"' || c == '\\') out->push_back('\\');
+        out->push_back(c);
+    }
+    out->push_back('"');
+}
+
+// The IS lines of node among records.
+void WriteIsLines(VlOutStream& stream, std::span<const VlIsTable> records, const VlNode* node) {
+    for (const VlIsTable& record : records) {
+        if (record.node != node) continue;
+        std::string member = record.memberName;
+        std::string interface = record.interfaceName;
+        VlNormalizeEventName(&member);
+        VlNormalizeEventName(&interface);
+        stream.Write(member + " IS " + interface + "\n");
+    }
+}
+
+}  // namespace
+
+VlGraphLevel::VlGraphLevel(Walk walk, const char* operation, const VlNode& node) : walk_(walk) {
+    GraphWalk& state = WalkState(walk);
+    if (state.stopped) {
+        refused_ = true;
+    } else if (state.depth >= VlNode::kMaxGraphDepth) {
+        ReportTooDeep(operation, node);
+        state.stopped = true;
+        refused_ = true;
+    }
+    ++state.depth;
+}
+
+VlGraphLevel::~VlGraphLevel() {
+    GraphWalk& state = WalkState(walk_);
+    if (--state.depth == 0) state.stopped = false;
+}
+
+bool VlGraphLevel::IsStopped(Walk walk) {
+    return WalkState(walk).stopped;
+}
+
+VlMemberTable::VlMemberTable(const char* name_, VlNode* owner_, VlField* field_, int isField_)
+    : name(name_), owner(owner_), field(field_), noEventIn(isField_), isField(isField_) {
+    VlClassManager::Register(classInfo_, kClassName, VlObject::ClassInfo());
+}
+
+VlEventInTable::VlEventInTable(const char* name_) : name(name_) {
+    VlClassManager::Register(classInfo_, kClassName, VlObject::ClassInfo());
+}
 
 VlNode::VlNode() {
     VlClassManager::Register(classInfo_, kClassName, VlObject::ClassInfo());
 }
 
-int VlNode::Write(VlOutStream&, VlIsTableSet*) const {
+int VlNode::RegisterMember(const char* name, VlField* field, int isField) {
+    if (GetMemberCount() >= kMaxMembers) {
+        VlReport(VlChannel::kError, "VlNode::RegisterMember\n");
+        VlReport(VlChannel::kError, "  Member Table Overflow.\n");
+        return 1;
+    }
+    const int flag = isField != 0 ? 1 : 0;
+    // A field registered again under another name keeps its first name: under it the
+    // field announces its changes and sends its events.
+    bool again = false;
+    for (const VlMemberTable& member : members_)
+        again = again || member.field == field;
+    if (!again) field->Bind(this, flag, name);
+    members_.emplace_back(name, this, field, flag);
     return 0;
+}
+
+int VlNode::RegisterEventIn(const char* name) {
+    for (VlMemberTable& member : members_) {
+        if (std::strcmp(member.name, name) == 0) member.noEventIn = 0;
+    }
+    if (GetEventInCount() >= kMaxEventIns) {
+        VlReport(VlChannel::kError, "VlNode::RegisterEventIn\n");
+        VlReport(VlChannel::kError, "  Event Table Overflow.\n");
+        return 1;
+    }
+    eventIns_.emplace_back(name);
+    return 0;
+}
+
+int VlNode::RegisterDone() {
+    members_.shrink_to_fit();
+    eventIns_.shrink_to_fit();
+    return 0;
+}
+
+VlField* VlNode::LookUpMember(const char* tag) const {
+    if (tag != nullptr) {
+        for (const VlMemberTable& member : members_) {
+            if (std::strcmp(member.name, tag) == 0) return member.field;
+        }
+    }
+    VlReport(VlChannel::kError, "VlNode::LookUpMember()\n");
+    VlReport(VlChannel::kError, "  Member not found.\n");
+    VlReportf(VlChannel::kError, "  Node Type      : %s\n", GetClassName());
+    VlReportf(VlChannel::kError, "  Requested Tag : %s\n", tag != nullptr ? tag : "(null)");
+    return nullptr;
+}
+
+int VlNode::RealizeMember(VlToken& cursor, VlRealizeContext& context) {
+    if (!cursor) return 0;
+    if (cursor.Kind() == VlTokenKind::kBlock) {
+        VlToken inside = cursor.Child();
+        const int result = RealizeMember(inside, context);
+        cursor = cursor.Next();
+        return result;
+    }
+    const VlGraphLevel level(VlGraphLevel::kRealize, "VlNode::RealizeMember", *this);
+    if (level.Refused()) {
+        cursor = VlToken();
+        return 1;
+    }
+    while ((cursor = vl_read::SkipCommas(cursor))) {
+        const VlToken next = cursor.Next();
+        if (next && IsWord(next, "IS") && next.Next()) {
+            const VlToken interface = next.Next();
+            context.IsLookUp(this, cursor.Text(), interface.Text());
+            cursor = interface.Next();
+            continue;
+        }
+        if (IsWord(cursor, "ROUTE")) {
+            const VlToken at = cursor;
+            if (context.RealizeRoute(cursor) != 0) {
+                VlReport(VlChannel::kError, "VlNode::RealizeMember\n");
+                VlReport(VlChannel::kError, "Failed to realize route.\n");
+            }
+            // A route reader that took nothing must not hold the walk here.
+            if (cursor == at) cursor = cursor.Next();
+            continue;
+        }
+        VlField* field = nullptr;
+        for (const VlMemberTable& member : members_) {
+            if (std::strcmp(member.name, cursor.Text()) == 0) {
+                field = member.field;
+                break;
+            }
+        }
+        if (field == nullptr) {
+            VlReport(VlChannel::kError, "VlNode::RealizeMember\n");
+            VlReportf(VlChannel::kError, "  Unknown Tag %s\n", cursor.Text());
+            VlReportf(VlChannel::kError, "  Class = %s\n", GetClassName());
+            return 1;
+        }
+        cursor = next;
+        field->Realize(context, cursor);
+    }
+    return 0;
+}
+
+int VlNode::AcceptEvent(const char* eventName, VlField& field, VlRouter* router) {
+    std::string name = eventName != nullptr ? eventName : "";
+    VlNormalizeEventName(&name);
+    // A copy may let go of the last reference to this node (a group that held itself);
+    // it is given back once the event is through.
+    const VlNodeRef keep(refCount_ > 0 ? this : nullptr);
+    bool matched = false;
+    for (const VlMemberTable& member : members_) {
+        if (member.noEventIn != 0 || name != member.name) continue;
+        matched = true;
+        if (field.CopyTo(*member.field) != 0) return 1;
+    }
+    for (const VlEventInTable& eventIn : eventIns_) {
+        if (name != eventIn.name) continue;
+        matched = true;
+        if (ExecSpecialEvent(name.c_str(), field, router) != 0) return 1;
+    }
+    if (matched) return 0;
+    VlReport(VlChannel::kError, "VlNode::AcceptEvent()\n");
+    VlReport(VlChannel::kError, "Node has no event.\n");
+    VlReportf(VlChannel::kError, "  Tag received   : %s\n", eventName != nullptr ? eventName : "");
+    VlReportf(VlChannel::kError, "  Field Received : %s\n", field.GetClassName());
+    VlReportf(VlChannel::kError, "  Accepter       : %s\n", GetClassName());
+    return 1;
+}
+
+VlNode* VlNode::NewInstance() const {
+    VlReport(VlChannel::kError, "VlNode::NewInstance is called.\n");
+    VlReport(VlChannel::kError, "  This function must not be called.\n");
+    VlReportf(VlChannel::kError, "  Owner = %s\n", GetClassName());
+    return nullptr;
+}
+
+int VlNode::ExecTraverse(const VlMatrix&) {
+    if (traverseWarnings <= 0) return 0;
+    --traverseWarnings;
+    VlReport(VlChannel::kError, "Warning!!  VlNode::ExecTraverse is called.\n");
+    VlReportf(VlChannel::kError, "   Owner = %s\n", GetClassName());
+    return 0;
+}
+
+void VlNode::ResetTraverseWarnings() {
+    traverseWarnings = kTraverseWarnings;
+}
+
+int VlNode::ExecSpecialEvent(const char*, VlField&, VlRouter*) {
+    VlReport(VlChannel::kError, "VlNode::ExecSpecialEvent()\n");
+    VlReport(VlChannel::kError, "  Special Event is not defined.\n");
+    VlReportf(VlChannel::kError, "  Owner Type = %s\n", GetClassName());
+    return 1;
 }
 
 int VlNode::OwnerMemberChanged(const char*, VlField&) {
@@ -16,6 +267,151 @@ int VlNode::OwnerMemberChanged(const char*, VlField&) {
 
 int VlNode::SendEvent(const char*, VlField&) {
     return 0;
+}
+
+int VlNode::GetBoundingBox(VlVec3f*, VlVec3f*) {
+    return 1;
+}
+
+VlNode* VlNode::GetChild(int) {
+    return nullptr;
+}
+
+void VlNode::SetDefineName(const char* name) {
+    const std::string_view text = name != nullptr ? name : "";
+    if (text.size() > kMaxDefineName) {
+        VlReport(VlChannel::kError, "VlNode::SetDefineName\n");
+        VlReport(VlChannel::kError, "  Name is too long.\n");
+        return;
+    }
+    defineName_.assign(text);
+}
+
+int VlNode::Write(VlOutStream& stream, VlIsTableSet* context) const {
+    const VlGraphLevel level(VlGraphLevel::kWrite, "VlNode::Write()", *this);
+    if (level.Refused()) return 1;
+    if (!defineName_.empty()) {
+        std::string head;
+        if (stream.FindWrittenNode(this) != nullptr) {
+            head = "USE ";
+            AppendName(&head, defineName_);
+            head += '\n';
+            stream.Write(head);
+            return 0;
+        }
+        head = "DEF ";
+        AppendName(&head, defineName_);
+        head += ' ';
+        stream.Write(head);
+        stream.AddWrittenNode(this);
+    }
+    WriteClassName(stream);
+    stream.Write("{\n");
+    if (WriteMembers(stream, context) != 0) return 1;
+    if (context != nullptr) {
+        WriteIsLines(stream, context->fields, this);
+        WriteIsLines(stream, context->eventIns, this);
+        WriteIsLines(stream, context->eventOuts, this);
+    }
+    stream.Write("}\n");
+    return level.Stopped() ? 1 : 0;
+}
+
+int VlNode::WriteClassName(VlOutStream& stream) const {
+    const std::string_view name = GetClassName();
+    std::string line(name.size() > 2 ? name.substr(2) : name);
+    line += '\n';
+    stream.Write(line);
+    return 0;
+}
+
+int VlNode::WriteMembers(VlOutStream& stream, VlIsTableSet* context) const {
+    return WriteMemberLines(stream, context, [](const VlMemberTable&) { return false; });
+}
+
+void VlNode::WriteMemberLine(VlOutStream& stream, VlIsTableSet* context,
+                             const VlMemberTable& member) {
+    std::string head = member.name;
+    head += ' ';
+    stream.Write(head);
+    member.field->Print(stream, context);
+    stream.Write("\n");
+}
+
+bool VlNode::HoldsEmptyDefault(const VlField& field) {
+    const std::string_view type = field.GetClassName();
+    if (type == VlSFNode::kClassName) return static_cast<const VlSFNode&>(field).GetValue() == nullptr;
+    if (type == VlSFBool::kClassName) return static_cast<const VlSFBool&>(field).IsTrue();
+    if (type == VlSFFloat::kClassName) return static_cast<const VlSFFloat&>(field).GetValue() == 0.0f;
+    if (type == VlMFInt::kClassName) return static_cast<const VlMFInt&>(field).GetCount() == 0;
+    if (type == VlMFFloat::kClassName) return static_cast<const VlMFFloat&>(field).GetCount() == 0;
+    if (type == VlMFString::kClassName) return static_cast<const VlMFString&>(field).GetCount() == 0;
+    if (type == VlMFNode::kClassName) return static_cast<const VlMFNode&>(field).GetCount() == 0;
+    return false;
+}
+
+int VlNode::WriteMembersBesidesEmpty(VlOutStream& stream, VlIsTableSet* context) const {
+    return WriteMemberLines(stream, context, [](const VlMemberTable& member) {
+        return HoldsEmptyDefault(*member.field);
+    });
+}
+
+bool VlNode::IsRepeatedField(int index) const {
+    const VlField* field = members_[static_cast<std::size_t>(index)].field;
+    for (int i = 0; i < index; ++i) {
+        if (members_[static_cast<std::size_t>(i)].field == field) return true;
+    }
+    return false;
+}
+
+int VlNode::ScanMembers(VlNodeScanner& scanner) {
+    if (scanner.GetDepth() >= kMaxGraphDepth) {
+        ReportTooDeep("VlNode::ScanMembers()", *this);
+        return 1;
+    }
+    scanner.Push(this);
+    if (scanner.Visit(this) != 0) {
+        scanner.Pop();
+        return 1;
+    }
+    int result = 0;
+    for (const VlMemberTable& member : members_) {
+        const char* type = member.field->GetClassName();
+        if (std::strcmp(type, VlSFNode::kClassName) == 0) {
+            VlNode* node = static_cast<const VlSFNode*>(member.field)->GetValue();
+            if (node != nullptr && node->ScanMembers(scanner) != 0) {
+                result = 1;
+                break;
+            }
+        } else if (std::strcmp(type, VlMFNode::kClassName) == 0) {
+            const auto* list = static_cast<const VlMFNode*>(member.field);
+            // Indexed: a visit may change the list.
+            for (int i = 0; i < list->GetCount(); ++i) {
+                VlNode* node = list->Values()[static_cast<std::size_t>(i)];
+                if (node != nullptr && node->ScanMembers(scanner) != 0) {
+                    scanner.Pop();
+                    return 1;
+                }
+            }
+        }
+    }
+    scanner.Pop();
+    return result;
+}
+
+VlNode* VlNode::Duplicate() const {
+    VlNode* clone = NewInstance();
+    if (clone == nullptr) return nullptr;
+    for (const VlMemberTable& member : members_) {
+        VlField* target = clone->LookUpMember(member.name);
+        if (target == nullptr) {
+            VlReport(VlChannel::kError, "VlNode::Duplicate()\n");
+            VlReportf(VlChannel::kError, "  Clone node does not have a member %s\n", member.name);
+            continue;
+        }
+        member.field->CopyTo(*target);
+    }
+    return clone;
 }
 
 void VlNode::Release() {
@@ -28,4 +424,33 @@ void VlNode::Release() {
 
 int VlNode::SetCountingStep(int step) {
     return std::exchange(countingStep_, step);
+}
+
+VlNodeScanner::VlNodeScanner() {
+    VlClassManager::Register(classInfo_, kClassName, VlObject::ClassInfo());
+}
+
+std::unique_ptr<VlNodeScanner> VlNodeScanner::NewInstance() const {
+    return std::make_unique<VlNodeScanner>();
+}
+
+int VlNodeScanner::Visit(VlNode*) {
+    return 1;
+}
+
+int VlNodeScanner::Push(VlNode* node) {
+    const int at = depth_++;
+    if (at < 0 || at >= kStackSize) return 1;
+    stack_[at] = node;
+    return 0;
+}
+
+int VlNodeScanner::Pop() {
+    --depth_;
+    return 0;
+}
+
+VlNode* VlNodeScanner::GetStackNode(int index) const {
+    if (index < 0 || index >= kStackSize || index >= depth_) return nullptr;
+    return stack_[index];
 }

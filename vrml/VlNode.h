@@ -1,20 +1,114 @@
-// The base of every VRML97 node: its reference count and the slots its fields call when
-// their values change.
+// The base of every VRML97 node: its members by VRML name, its event-ins, its DEF name,
+// its reference count, the reading of its body, events, its VRML97 text form, walks over
+// the node graph and the copy of a node.
 //
-// Nodes are shared: node-valued fields and a scene's root list hold counted references,
-// DEF labels hold none. A node starts with the count 0; whoever keeps it calls AddRef,
-// and the Release that brings the count back to 0 runs OnRelease and destroys the node.
-// While a PROTO instance is built by duplication the counting step is 0: references are
-// then not counted, nothing is destroyed, and the builder sets the counts itself.
+// Members. Each node class's constructor, after its base class's, makes its fields, gives
+// them their defaults, and registers its event-ins (RegisterEventIn) and its fields
+// (RegisterMember) under their VRML names, then calls RegisterDone. Every node builds its
+// own tables as it registers, so a derived class's members follow its base's, each in
+// registration order, and constructors may nest. Name look-ups take the first match; a
+// field registered under two names is read and set under either and written under the
+// first.
+//
+// Counting. Node-valued fields and a scene's root list hold counted references, DEF labels
+// hold none. A node starts with the count 0; whoever keeps it calls AddRef, and the
+// Release that brings the count back to 0 runs OnRelease and destroys the node. While a
+// PROTO instance is built by duplication the counting step is 0: references are then not
+// counted, nothing is destroyed, and the builder sets the counts itself.
+//
+// Walks over the node graph (reading a body, writing, scanning, bounding boxes) stop at
+// kMaxGraphDepth nested nodes with a report, so that a graph that holds itself ends.
 #pragma once
 
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "VlObject.h"
+#include "VlToken.h"
 
 class VlField;
+class VlMFColor;
+class VlMFNode;
+class VlMFVec2f;
+class VlMFVec3f;
+class VlNode;
+class VlNodeScanner;
+class VlRealizeContext;
+class VlRouter;
+class VlMatrix;
+struct VlVec3f;
+class VlCol;
+
+// The class name and descriptor that every node class declares; its constructor then
+// registers the descriptor under its base's:
+//     VlClassManager::Register(classInfo_, kClassName, VlGroup::ClassInfo());
+#define VL_NODE_CLASS(Class)                                           \
+  public:                                                              \
+    static constexpr char kClassName[] = #Class;                       \
+    const char* GetClassName() const override { return kClassName; }  \
+    VlClassInfo* GetClassInfo() const override { return classInfo_; }  \
+    static VlClassInfo* ClassInfo() { return classInfo_; }             \
+                                                                       \
+  private:                                                             \
+    static inline VlClassInfo* classInfo_ = nullptr;                   \
+                                                                       \
+  public:
+
+// One entry of a node's member table.
+class VlMemberTable : public VlObject {
+  public:
+    static constexpr char kClassName[] = "VlMemberTable";
+
+    VlMemberTable(const char* name_, VlNode* owner_, VlField* field_, int isField_);
+
+    const char* GetClassName() const override { return kClassName; }
+    VlClassInfo* GetClassInfo() const override { return classInfo_; }
+    static VlClassInfo* ClassInfo() { return classInfo_; }
+
+    const char* name;  // the VRML name, the registering class's string (not owned)
+    VlNode* owner;
+    VlField* field;  // the node's own field
+    // 1 when an incoming event may not set the member: it starts as isField and is
+    // cleared when an event-in of the same name is registered after the member.
+    int noEventIn;
+    // 1 for a VRML "field" (no events), 0 for an exposed field and for an event-out that
+    // a class keeps as a member.
+    int isField;
+
+  private:
+    static inline VlClassInfo* classInfo_ = nullptr;
+};
+
+// One entry of a node's event-in table.
+class VlEventInTable : public VlObject {
+  public:
+    static constexpr char kClassName[] = "VlEventInTable";
+
+    explicit VlEventInTable(const char* name_);
+
+    const char* GetClassName() const override { return kClassName; }
+    VlClassInfo* GetClassInfo() const override { return classInfo_; }
+    static VlClassInfo* ClassInfo() { return classInfo_; }
+
+    const char* name;  // the registering class's string (not owned)
+
+  private:
+    static inline VlClassInfo* classInfo_ = nullptr;
+};
 
 class VlNode : public VlObject {
   public:
     static constexpr char kClassName[] = "VlNode";
+    // Entries of each table; registrations beyond are refused.
+    static constexpr int kMaxMembers = 256;
+    static constexpr int kMaxEventIns = 256;
+    // A DEF name holds at most this many characters.
+    static constexpr std::size_t kMaxDefineName = 255;
+    // Nested nodes a walk over the graph enters before it stops.
+    static constexpr int kMaxGraphDepth = 1000;
 
     VlNode();
     VlNode(const VlNode&) = delete;
@@ -25,22 +119,98 @@ class VlNode : public VlObject {
     VlClassInfo* GetClassInfo() const override { return classInfo_; }
     static VlClassInfo* ClassInfo() { return classInfo_; }
 
-    // Writes the node as VRML97 text; printing a node is writing it.
+    // Printing a node is writing it.
     int Print(VlOutStream& stream, VlIsTableSet* context) const final {
         return Write(stream, context);
     }
-    // The base writes nothing and returns 0.
+    // Writes the node as VRML97 text: for a node with a DEF name that the stream wrote
+    // before, "USE name\n" and nothing more; otherwise "DEF name " when it has a name, the
+    // class word (WriteClassName), "{\n", the members (WriteMembers), the IS lines the
+    // context holds for this node and "}\n". A name that a word could not hold (a blank,
+    // a quote, '#', ',', a bracket or a brace) is written in double quotes with '"' and
+    // '\' escaped. Lines carry no leading blanks: a file stream indents them. 1 when the
+    // members failed or the graph below was deeper than kMaxGraphDepth, else 0.
     virtual int Write(VlOutStream& stream, VlIsTableSet* context) const;
+
+    // 1 for every node but the pointing-device sensors; the drawing code looks for
+    // children that return 0.
+    virtual int IsNotPointingSensor() const { return 1; }
+    // 1 for every node but the drag sensors.
+    virtual int IsNotDragSensor() const { return 1; }
+    // A new default node of the same class, uncounted. Classes that keep the base cannot
+    // be duplicated: it reports and gives null.
+    virtual VlNode* NewInstance() const;
 
     // Runs just before Release destroys the node; the base does nothing.
     virtual void OnRelease() {}
+    // Visits this node and, depth first in member order, the nodes its node-valued
+    // members hold (see VlNodeScanner). 1 as soon as a visit asks to stop, and when the
+    // walk is kMaxGraphDepth nodes deep (reported); else 0. A node reached along several
+    // paths is visited once per path.
+    virtual int ScanMembers(VlNodeScanner& scanner);
+    // Draws the node. The base warns, while its budget of five warnings in a process
+    // lasts, that the class has no drawing, and returns 0.
+    virtual int ExecTraverse(const VlMatrix& matrix);
+    // Handles an event that arrived at a registered event-in, under its stripped name.
+    // The base reports that the class defines none and returns 1.
+    virtual int ExecSpecialEvent(const char* eventName, VlField& field, VlRouter* router);
     // Called by a member field after its value changed, Invalidate first so that the node
     // can drop what it derived from its members. Both return 0 in the base.
-    virtual int Invalidate() { return 0; }
     virtual int OwnerMemberChanged(const char* memberName, VlField& field);
+    virtual int Invalidate() { return 0; }
     // Hands a changed member that is not a plain field on to the routes that leave this
     // node, with their result; the base has none and sends nothing (0).
     virtual int SendEvent(const char* memberName, VlField& field);
+    // The node's axis-aligned bounding box into min and max, 0; 1 when it has none (the
+    // base), min and max then untouched.
+    virtual int GetBoundingBox(VlVec3f* min, VlVec3f* max);
+    // The class name without its "Vl" and a line feed.
+    virtual int WriteClassName(VlOutStream& stream) const;
+    // One line per distinct field in table order: the name, a blank, the field's print
+    // and a line feed. Classes override it to leave out members at their defaults. 0, or
+    // 1 when a member could not be written.
+    virtual int WriteMembers(VlOutStream& stream, VlIsTableSet* context) const;
+    // A grouping node's children and its child at index; null in the base.
+    virtual VlMFNode* GetChildrenField() { return nullptr; }
+    virtual VlNode* GetChild(int index);
+
+    // The members, in table order.
+    int GetMemberCount() const { return static_cast<int>(members_.size()); }
+    const VlMemberTable& GetMember(int index) const {
+        return members_[static_cast<std::size_t>(index)];
+    }
+    int GetEventInCount() const { return static_cast<int>(eventIns_.size()); }
+    const char* GetEventInName(int index) const {
+        return eventIns_[static_cast<std::size_t>(index)].name;
+    }
+    // The field of the first member named tag (exact), or null with a report.
+    VlField* LookUpMember(const char* tag) const;
+
+    // Reads the node's body at the cursor: a braced block (the cursor then moves past
+    // it), or the member statements from the cursor to the end of its list. Each member
+    // name is followed by its value, which the member's field reads (its result is not
+    // looked at); "name IS interface" binds a member of a PROTO body and "ROUTE" hands a
+    // route to the context. Commas between statements are white space. 0, or 1 with a
+    // report for a name that is no member (nothing more is read) and for a body nested
+    // kMaxGraphDepth nodes deep.
+    int RealizeMember(VlToken& cursor, VlRealizeContext& context);
+
+    // Delivers an event: the name loses a leading "set_" or else a trailing "_changed";
+    // every member of that name open to events receives a copy of the value (through its
+    // setter, so the change goes on along routes), then every event-in of that name goes
+    // to ExecSpecialEvent. 1 when a copy or a special event fails, and with a report when
+    // nothing had that name; else 0.
+    int AcceptEvent(const char* eventName, VlField& field, VlRouter* router);
+
+    // The DEF name, empty when none.
+    const char* GetDefineName() const { return defineName_.c_str(); }
+    // Copies name (null clears it); a name longer than kMaxDefineName characters is
+    // refused with a report, the old name kept.
+    void SetDefineName(const char* name);
+
+    // A new node of the same class with this node's member values (node-valued members
+    // share their nodes), uncounted; null when the class cannot be duplicated.
+    VlNode* Duplicate() const;
 
     // Counting: AddRef adds the counting step, Release subtracts it and destroys the node
     // when the count reaches 0 (never while the step is 0). The static forms do nothing
@@ -73,9 +243,170 @@ class VlNode : public VlObject {
         int previous_;
     };
 
+    // The lists of the geometric property nodes, for the nodes that refer to them. Class
+    // names are compared exactly. A null node gives null silently; a node of another
+    // class gives null with a report.
+    // The points of a VlCoordinate or the vectors of a VlNormal.
+    static VlMFVec3f* GetMFVec3f(VlNode* node);
+    // The points of a VlTextureCoordinate.
+    static VlMFVec2f* GetMFVec2f(VlNode* node);
+    // The colours of a VlColor.
+    static VlMFColor* GetMFColor(VlNode* node);
+    // Colour index of a VlColor, point index of a VlCoordinate; null with a report for
+    // another class and for an index outside the list.
+    static const VlCol* GetColor(VlNode* node, int index);
+    static const VlVec3f* GetCoord(VlNode* node, int index);
+
+    // Lets the base drawing warning print again (tests).
+    static void ResetTraverseWarnings();
+
+  protected:
+    // Appends a member: binds the field to this node under name and enters it in the
+    // table, open to events unless isField. 0, or 1 with a report when the table is full.
+    int RegisterMember(const char* name, VlField* field, int isField);
+    // Appends an event-in, and opens the members registered so far under the same name to
+    // events. 0, or 1 with a report when the table is full (the members are opened even
+    // then).
+    int RegisterEventIn(const char* name);
+    // Ends a constructor's registrations. The tables are built as entries come, so there
+    // is nothing left to copy; 0.
+    int RegisterDone();
+
+    // WriteMembers for classes that leave members out: the base loop, skipping the
+    // members for which skip(member) is true.
+    template <typename Skip>
+    int WriteMemberLines(VlOutStream& stream, VlIsTableSet* context, Skip skip) const;
+    // One member line.
+    static void WriteMemberLine(VlOutStream& stream, VlIsTableSet* context,
+                                const VlMemberTable& member);
+    // The writers' rule for members whose default is "nothing": true for a node member
+    // holding no node, an empty list of ints, floats, strings or nodes, a Bool holding
+    // TRUE and a float holding 0; false for any other field.
+    static bool HoldsEmptyDefault(const VlField& field);
+    // WriteMembers leaving out every member that HoldsEmptyDefault.
+    int WriteMembersBesidesEmpty(VlOutStream& stream, VlIsTableSet* context) const;
+    // Whether an earlier entry of the table holds the same field as entry index.
+    bool IsRepeatedField(int index) const;
+
+    // GetBoundingBox for the classes whose box comes from other nodes: compute() counted
+    // as one level of the walk over the graph. Past kMaxGraphDepth levels the walk is
+    // reported once and ends: every level then gives 1.
+    template <typename Compute>
+    int GuardedBoundingBox(Compute compute);
+    // The box of a node this node takes its own from, as one level of that walk; 1 for no
+    // node.
+    int GetBoundingBoxOf(VlNode* held, VlVec3f* min, VlVec3f* max) {
+        if (held == nullptr) return 1;
+        return GuardedBoundingBox([&] { return held->GetBoundingBox(min, max); });
+    }
+
   private:
+    std::vector<VlMemberTable> members_;
+    std::vector<VlEventInTable> eventIns_;
+    std::string defineName_;
     int refCount_ = 0;
 
     static inline int countingStep_ = 1;
+    static inline VlClassInfo* classInfo_ = nullptr;
+};
+
+template <typename Skip>
+int VlNode::WriteMemberLines(VlOutStream& stream, VlIsTableSet* context, Skip skip) const {
+    for (int i = 0; i < GetMemberCount(); ++i) {
+        if (IsRepeatedField(i) || skip(members_[static_cast<std::size_t>(i)])) continue;
+        WriteMemberLine(stream, context, members_[static_cast<std::size_t>(i)]);
+    }
+    return 0;
+}
+
+// One level of a walk over the node graph, for as long as it lives. Walks of one kind
+// count their levels together; the level past VlNode::kMaxGraphDepth is refused with a
+// report naming operation, and every later level of that walk is refused silently until
+// the walk has returned to its start.
+class VlGraphLevel {
+  public:
+    enum Walk { kRealize, kWrite, kBoundingBox, kWalkKinds };
+
+    VlGraphLevel(Walk walk, const char* operation, const VlNode& node);
+    ~VlGraphLevel();
+    VlGraphLevel(const VlGraphLevel&) = delete;
+    VlGraphLevel& operator=(const VlGraphLevel&) = delete;
+
+    // This level may not be entered.
+    bool Refused() const { return refused_; }
+    // The walk was refused somewhere since it started: its results are not whole.
+    bool Stopped() const { return IsStopped(walk_); }
+    static bool IsStopped(Walk walk);
+
+  private:
+    Walk walk_;
+    bool refused_ = false;
+};
+
+template <typename Compute>
+int VlNode::GuardedBoundingBox(Compute compute) {
+    const VlGraphLevel level(VlGraphLevel::kBoundingBox, "VlNode::GetBoundingBox()", *this);
+    if (level.Refused()) return 1;
+    const int result = compute();
+    return level.Stopped() ? 1 : result;
+}
+
+// A counted reference held for a scope: it adds one reference when it takes a node and
+// gives it back when it lets go, so that a node it holds outlives what happens meanwhile.
+class VlNodeRef {
+  public:
+    VlNodeRef() = default;
+    explicit VlNodeRef(VlNode* node) : node_(node) { VlNode::AddRef(node_); }
+    VlNodeRef(const VlNodeRef& other) : VlNodeRef(other.node_) {}
+    VlNodeRef(VlNodeRef&& other) noexcept : node_(other.node_) { other.node_ = nullptr; }
+    VlNodeRef& operator=(VlNodeRef other) noexcept {
+        std::swap(node_, other.node_);
+        return *this;
+    }
+    ~VlNodeRef() { VlNode::Release(node_); }
+
+    VlNode* Get() const { return node_; }
+    VlNode* operator->() const { return node_; }
+    explicit operator bool() const { return node_ != nullptr; }
+
+  private:
+    VlNode* node_ = nullptr;
+};
+
+// A walk over the node graph (VlNode::ScanMembers): a stack of the nodes being visited,
+// kept for the first kStackSize levels, and the depth, kept at every level.
+class VlNodeScanner : public VlObject {
+  public:
+    static constexpr char kClassName[] = "VlNodeScanner";
+    static constexpr int kStackSize = 32;
+
+    VlNodeScanner();
+
+    const char* GetClassName() const override { return kClassName; }
+    VlClassInfo* GetClassInfo() const override { return classInfo_; }
+    static VlClassInfo* ClassInfo() { return classInfo_; }
+
+    // A new scanner of the same class, in its state after construction.
+    virtual std::unique_ptr<VlNodeScanner> NewInstance() const;
+    // Called for every node the walk meets: 0 to go on into its members, anything else to
+    // end the whole walk. The base ends it (1).
+    virtual int Visit(VlNode* node);
+
+    // Enters node one level deeper: 0, or 1 when the stack is full (the depth outside 0
+    // to kStackSize - 1), which only counts the level.
+    int Push(VlNode* node);
+    // Leaves a level. 0.
+    int Pop();
+    int GetDepth() const { return depth_; }
+    // The node entered at level index, or null when that level was not kept.
+    VlNode* GetStackNode(int index) const;
+
+    // PROTO instances' bodies are not walked unless this is 0; 1 after construction.
+    int skipProtoBodies = 1;
+
+  private:
+    int depth_ = 0;
+    VlNode* stack_[kStackSize] = {};
+
     static inline VlClassInfo* classInfo_ = nullptr;
 };

@@ -375,7 +375,7 @@ TEST(NodeFields, ReadNodesAreCounted) {
     ASSERT_EQ(single.GetCount(), 1);
     EXPECT_EQ(single.GetNode(0), nullptr);
     // Read again, the same node through USE gains one reference per place it is held
-    // (and one kept here, since the list lets its old nodes go first).
+    // (and one kept here).
     VlNode* a = context.nodes["A"];
     VlNode::AddRef(a);
     const Realized again(list, context, "[USE A USE A]");
@@ -383,6 +383,61 @@ TEST(NodeFields, ReadNodesAreCounted) {
     EXPECT_EQ(list.GetNode(1), a);
     EXPECT_EQ(a->GetRefCount(), 3);
     VlNode::Release(a);
+}
+
+// Reads into a field that is the only holder of A a value that names A again. Through a
+// context whose realizing can let a node go before the field counts it: "Drop" stands for
+// a node that is discarded after it took the last node read (as a reader discards a node
+// whose body fails), and holds it no more.
+TEST(NodeFields, ANodeNamedAgainByTheValueReadSurvives) {
+    struct DroppingContext : FakeContext {
+        VlNode* RealizeNode(VlToken& cursor) override {
+            if (std::string_view(cursor.Text()) != "Drop") return last = FakeContext::RealizeNode(cursor);
+            cursor = cursor.Next();
+            VlSFNode discarded;
+            discarded.SetValue(last);
+            return nullptr;
+        }
+        VlNode* last = nullptr;
+    };
+    struct Row {
+        const char* type;
+        const char* text;  // read into the field that holds A alone
+        int count;         // nodes in the field afterwards
+    };
+    const Row rows[] = {
+        {"MFNode", "[USE A]", 1},
+        {"MFNode", "[B { } USE A]", 2},
+        {"MFNode", "USE A", 1},
+        {"MFNode", "[B { } Drop USE A]", 2},
+        {"SFNode", "USE A", 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.type) + " " + row.text);
+        DroppingContext context;
+        bool alive = false;
+        VlNode* a = new SpyNode("A", &alive);
+        context.nodes["A"] = a;
+        const std::unique_ptr<VlField> field = VlCreateField(row.type);
+        if (std::string_view(row.type) == "MFNode") {
+            static_cast<VlMFNode&>(*field).SetValues(1, &a);
+        } else {
+            static_cast<VlSFNode&>(*field).SetValue(a);
+        }
+        const Realized realized(*field, context, row.text);
+        EXPECT_EQ(realized.result, 0);
+        EXPECT_TRUE(alive);
+        EXPECT_EQ(a->GetRefCount(), 1);
+        if (std::string_view(row.type) == "MFNode") {
+            const auto& list = static_cast<VlMFNode&>(*field);
+            ASSERT_EQ(list.GetCount(), row.count);
+            EXPECT_EQ(list.GetNode(row.count - 1), a);
+            for (int i = 0; i < row.count; ++i)
+                EXPECT_EQ(list.GetNode(i)->GetRefCount(), 1);
+        } else {
+            EXPECT_EQ(static_cast<VlSFNode&>(*field).GetValue(), a);
+        }
+    }
 }
 
 TEST(ListFields, ASingleValueReplacesTheList) {

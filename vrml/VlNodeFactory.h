@@ -1,0 +1,13 @@
+// Nodes made by their VRML97 keywords, for the reader of a scene.
+#pragma once
+
+#include "VlNode.h"
+
+// The keywords of the node classes the library holds, in the VRML97 node table's order:
+// their number, and keyword index (null outside).
+int VlNodeKeywordCount();
+const char* VlNodeKeyword(int index);
+
+// A new default node of the class named by keyword (exact comparison; the class is "Vl"
+// followed by it), uncounted; null for a keyword the library has no class for, silently.
+VlNode* VlCreateBuiltInNode(const char* keyword);
