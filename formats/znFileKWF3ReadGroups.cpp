@@ -2,14 +2,19 @@
 #include <xercesc/dom/DOMElement.hpp>
 
 #include "znFileKWF3Read.h"
+#include "znKWF3Document.h"
 #include "znMatrix.h"
 
-// Groups, their instances and the coordinate system are not read yet: a document's
-// shells and groups are left out, and its coordinate system is the identity.
+// Groups, their instances and the coordinate system are not read yet: of a document only
+// the shells outside any group are read, and its coordinate system is the identity.
 
 void znFileKWF3Read::ReadCoordSystems(xercesc::DOMElement*) {}
 
-void znFileKWF3Read::ReadGroup(xercesc::DOMElement*, znGroup*) {}
+void znFileKWF3Read::ReadGroup(xercesc::DOMElement* element, znGroup*) {
+    for (xercesc::DOMElement* shell = znKWF3::FirstChildElement(element, znKWF3::kShellElement);
+         shell != nullptr; shell = znKWF3::NextSiblingElement(shell, znKWF3::kShellElement))
+        ReadShell(shell);
+}
 
 void znFileKWF3Read::ResolveGroupRefs(xercesc::DOMElement*) {}
 
