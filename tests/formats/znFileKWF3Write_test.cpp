@@ -51,11 +51,16 @@ znArray<znShell*> ArrayOf(std::initializer_list<znShell*> shells) {
 
 class KWF3WriteTest : public Kwf3Test {
   protected:
-    // The root of a plain file written from the shells.
+    // A plain file written from the shells.
     std::string RootOf(const znArray<znShell*>& shells, int doublePrecision) {
         const std::string path = File("root.kw3");
         znFileKWF3::Write(shells, path.c_str(), 1, doublePrecision);
         return Slurp(path);
+    }
+    // Its declaration and the root's start tag.
+    std::string RootTagOf(const znArray<znShell*>& shells, int doublePrecision) {
+        const std::string text = RootOf(shells, doublePrecision);
+        return text.substr(0, text.find('\n', text.find('\n') + 1) + 1);
     }
 
     // Changes of every kind an element writer makes: recorded attributes, a shell of the
@@ -82,20 +87,20 @@ TEST_F(KWF3WriteTest, TheRootCarriesPrecisionAndScaleOnlyWhenTheyDiffer) {
         std::string root;
     };
     const Case cases[] = {
-        {"single", 1e-6, 0, 1.0, "<KWF3/>"},
-        {"double", 1e-6, 1, 1.0, "<KWF3 precision=\"double\"/>"},
-        {"a coarse tolerance forces single", 0.001, 1, 1.0, "<KWF3/>"},
-        {"just below it", 0.00099, 1, 1.0, "<KWF3 precision=\"double\"/>"},
-        {"scale", 1e-6, 0, 2.5, "<KWF3 scale=\"2.5\"/>"},
-        {"scale in single precision", 1e-6, 0, 1.0 / 3.0, "<KWF3 scale=\"0.333333\"/>"},
+        {"single", 1e-6, 0, 1.0, "<KWF3>"},
+        {"double", 1e-6, 1, 1.0, "<KWF3 precision=\"double\">"},
+        {"a coarse tolerance forces single", 0.001, 1, 1.0, "<KWF3>"},
+        {"just below it", 0.00099, 1, 1.0, "<KWF3 precision=\"double\">"},
+        {"scale", 1e-6, 0, 2.5, "<KWF3 scale=\"2.5\">"},
+        {"scale in single precision", 1e-6, 0, 1.0 / 3.0, "<KWF3 scale=\"0.333333\">"},
         {"scale in double precision", 1e-6, 1, 1.0 / 3.0,
-         "<KWF3 precision=\"double\" scale=\"0.333333333333333\"/>"},
+         "<KWF3 precision=\"double\" scale=\"0.333333333333333\">"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Model()->SetTolerance(c.tolerance);
         Model()->SetScale(c.scale);
-        EXPECT_EQ(RootOf(ArrayOf({cube}), c.doublePrecision),
+        EXPECT_EQ(RootTagOf(ArrayOf({cube}), c.doublePrecision),
                   "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n" + c.root + "\r\n");
     }
 }
