@@ -18,6 +18,7 @@
 #include "znGrpOp.h"
 #include "znKWF3Document.h"
 #include "znKWF3Numbers.h"
+#include "znKWF3ShellNames.h"
 #include "znMatrix.h"
 #include "znModel.h"
 #include "znSceneAttrModule.h"
@@ -29,9 +30,6 @@ namespace {
 constexpr const char* kUnit = "znFileKWF3Read";
 constexpr int kLineShortMatrix = 1710;
 constexpr int kLineCyclicRef = 1720;
-
-constexpr char16_t kVisibilityAttr[] = u"visibility";
-constexpr char16_t kFalseValue[] = u"false";
 
 // Frame tolerances of a matrix read: axes this close to an orthonormal frame are made
 // exactly one.
@@ -125,7 +123,7 @@ void znFileKWF3Read::ReadGroup(xercesc::DOMElement* element, znGroup* parent) {
             ReadTransform(element, matrix, false);
             // While the group is empty it takes the matrix and nothing moves.
             GroupOps().TransformGroup(group, matrix);
-            if (znKWF3::Attribute(element, kVisibilityAttr) == kFalseValue) {
+            if (znKWF3::Attribute(element, znKWF3::kVisibilityAttr) == znKWF3::kHiddenValue) {
                 if (znSceneAttrModule* scene = Scene()) scene->SetVisibilityOff(group, 1);
             }
             if (link > 0) ReadLinkPos(element, group);

@@ -13,14 +13,12 @@
 #include "znGroup.h"
 #include "znKWF3Document.h"
 #include "znKWF3Numbers.h"
+#include "znKWF3ShellNames.h"
 #include "znMatrix.h"
 #include "znSceneAttrModule.h"
 #include "znShell.h"
 
 namespace {
-
-constexpr char16_t kVisibilityAttr[] = u"visibility";
-constexpr char16_t kFalseValue[] = u"false";
 
 // Below this a matrix is the identity and writes nothing.
 constexpr double kIdentityTolerance = 1e-9;
@@ -74,7 +72,7 @@ void znFileKWF3Write::WriteGroup(znGroup* group, xercesc::DOMElement* parent) {
     if (const znMatrix* transform = group->Transform()) WriteTransform(element, *transform);
     znSceneAttrModule* scene = Scene();
     if (scene != nullptr && scene->GetVisibilityOff(group) != 0)
-        znKWF3::SetAttribute(element, kVisibilityAttr, kFalseValue);
+        znKWF3::SetAttribute(element, znKWF3::kVisibilityAttr, znKWF3::kHiddenValue);
     WriteLinkRef(element, scene != nullptr ? scene->GetLinkIndex(group) : 0);
     WriteLinkPos(group, element);
 

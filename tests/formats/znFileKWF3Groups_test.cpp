@@ -2,9 +2,10 @@
 // matrix first, else scale, rotation and translation in that order, else a frame) and
 // written in the shortest form that gives the matrix back; the coordinate system; group
 // trees read from Group elements, with instances (Ref) linked to the first group of
-// their Id and the ones that name nothing usable skipped; and the documents whose groups
+// their Id and the ones that name nothing usable skipped; the documents whose groups
 // cannot be read (a short matrix, a cycle, nesting deeper than the reader goes), refused
-// with everything as it was.
+// with everything as it was; and group trees written, a shared group once in full and as
+// instances elsewhere, groups without a written shell left out.
 #include <gtest/gtest.h>
 
 #include <xercesc/dom/DOMAttr.hpp>
@@ -18,15 +19,19 @@
 #include <string>
 #include <vector>
 
+#include "ExchangeDump.h"
 #include "FileBytes.h"
 #include "Kwf3Kit.h"
 #include "znEuler.h"
 #include "znFileKWF3.h"
 #include "znGroup.h"
 #include "znGrpHash.h"
+#include "znGrpOp.h"
 #include "znMatrix.h"
 #include "znSceneAttrModule.h"
+#include "znShape.h"
 #include "znShell.h"
+#include "znSsOp.h"
 #include "znXmlText.h"
 
 namespace {
@@ -139,6 +144,18 @@ znGroup* GroupNamed(const znModel* model, const std::string& name) {
         if (id != nullptr && name == id) return g;
     }
     return nullptr;
+}
+
+// The group "A" of the model, with a check that its parents are "P1" and "P2".
+znGroup* SharedA(const znModel* model) {
+    znGroup* a = GroupNamed(model, "A");
+    EXPECT_NE(a, nullptr);
+    if (a == nullptr) return nullptr;
+    EXPECT_NE(a->Parents(), nullptr);
+    EXPECT_EQ(a->Parents() != nullptr ? a->Parents()->Count() : 0, 2);
+    EXPECT_EQ(a->TestSetA(GroupNamed(model, "P1")), 1);
+    EXPECT_EQ(a->TestSetA(GroupNamed(model, "P2")), 1);
+    return a;
 }
 
 // Groups nested depth deep, the innermost empty.
@@ -358,12 +375,8 @@ TEST_F(KWF3GroupsTest, GroupsAndTheirInstancesRead) {
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(GroupCount(read), 4);
     EXPECT_EQ(ForestOf(read), "? P1[A] P2[A]");
-    znGroup* a = GroupNamed(read, "A");
+    znGroup* a = SharedA(read);
     ASSERT_NE(a, nullptr);
-    ASSERT_NE(a->Parents(), nullptr);
-    EXPECT_EQ(a->Parents()->Count(), 2);
-    EXPECT_EQ(a->TestSetA(GroupNamed(read, "P1")), 1);
-    EXPECT_EQ(a->TestSetA(GroupNamed(read, "P2")), 1);
     ASSERT_NE(a->Transform(), nullptr);
     znMatrix moved;
     moved.Translate(znVector(1, 0, 0));
@@ -455,6 +468,158 @@ TEST_F(KWF3GroupsTest, GroupsThatCannotBeReadAreRefusedWithoutHarm) {
             ExpectReadRefused(target, Document("bad.kw3", c.text), c.error);
         }
     }
+}
+
+// ---- groups written ----------------------------------------------------------------------
+
+// The Group children of an element.
+std::vector<const xercesc::DOMElement*> GroupsIn(const xercesc::DOMElement* element) {
+    std::vector<const xercesc::DOMElement*> groups;
+    for (const xercesc::DOMElement* g = znKWF3::FirstChildElement(element, znKWF3::kGroupElement);
+         g != nullptr; g = znKWF3::NextSiblingElement(g, znKWF3::kGroupElement))
+        groups.push_back(g);
+    return groups;
+}
+
+int ShellsIn(const xercesc::DOMElement* element) {
+    int n = 0;
+    for (const xercesc::DOMElement* s = znKWF3::FirstChildElement(element, znKWF3::kShellElement);
+         s != nullptr; s = znKWF3::NextSiblingElement(s, znKWF3::kShellElement))
+        ++n;
+    return n;
+}
+
+// P1 holds A, A holds a cube, and P2 holds A too; P2 moved, A turned, all three named.
+struct SharedTree {
+    znGroup* p1 = nullptr;
+    znGroup* p2 = nullptr;
+    znGroup* a = nullptr;
+    znShell* cube = nullptr;
+};
+
+SharedTree MakeSharedTree(znShell* cube) {
+    SharedTree t;
+    t.cube = cube;
+    znGrpOp& groups = *zn_World->GroupOps();
+    t.p1 = groups.CreateGroup();
+    t.p2 = groups.CreateGroup();
+    t.a = groups.CreateGroup();
+    groups.AddShell(t.a, cube);
+    groups.AddGroup(t.p1, t.a);
+    groups.AddGroup(t.p2, t.a);
+    znMatrix moved;
+    moved.Translate(znVector(0, 0, 3));
+    groups.TransformGroup(t.p2, moved);
+    znMatrix turned;
+    turned.Rotate(znVector(0, 0, 1), 0.5);
+    groups.TransformGroup(t.a, turned);
+    Scene().SetUserID(t.p1, "P1");
+    Scene().SetUserID(t.p2, "P2");
+    Scene().SetUserID(t.a, "A");
+    return t;
+}
+
+// A group of two parents is written in full under one of them, with its Id, transform
+// and shell, and as an instance naming that Id and nothing more under the other; read
+// back it is one group with both parents again, and the model dumps as it was, in either
+// precision.
+TEST_F(KWF3GroupsTest, AGroupOfTwoParentsIsWrittenOnceAndReadBackShared) {
+    SharedTree tree;
+    InStep([&] { tree = MakeSharedTree(Build(roundtest::Cube())); });
+    const std::string path = File("tree.kw3");
+    for (const int precision : {0, 1}) {
+        SCOPED_TRACE(precision ? "double" : "single");
+        znFileKWF3::Write(ArrayOf({tree.cube}), path.c_str(), 1, precision);
+
+        const auto document = znKWF3::Document::Parse(Slurp(path));
+        const auto parents = GroupsIn(document->Root());
+        ASSERT_EQ(parents.size(), 2u);
+        std::vector<std::string> seen;
+        for (const xercesc::DOMElement* parent : parents) {
+            EXPECT_EQ(ShellsIn(parent), 0);
+            const auto children = GroupsIn(parent);
+            ASSERT_EQ(children.size(), 1u);
+            const xercesc::DOMElement* child = children[0];
+            seen.push_back(znKWF3::AttributeUtf8(parent, znKWF3::kIdAttr) + ": " +
+                           AttributesOf(child) + " shells " + std::to_string(ShellsIn(child)) +
+                           (znKWF3::FirstChildElement(child) == nullptr ? " empty" : ""));
+        }
+        std::sort(seen.begin(), seen.end());
+        const std::string full = "Id=\"A\" rotation=\"0 0 1 0.5\" shells 1";
+        const std::string instance = "Ref=\"A\" shells 0 empty";
+        EXPECT_TRUE(seen == std::vector<std::string>({"P1: " + full, "P2: " + instance}) ||
+                    seen == std::vector<std::string>({"P1: " + instance, "P2: " + full}))
+            << seen[0] << "\n"
+            << seen[1];
+
+        znModel* read = znFileKWF3::Read(nullptr, path.c_str(), 0, nullptr, nullptr, nullptr);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(GroupCount(read), 3);
+        EXPECT_EQ(ForestOf(read), "P1[A] P2[A]");
+        znGroup* a = SharedA(read);
+        ASSERT_NE(a, nullptr);
+        ASSERT_EQ(a->GetShells().Size(), 1);
+        const exchange::DumpOptions options =
+            precision ? exchange::DoublePrecision() : exchange::SinglePrecision();
+        EXPECT_EQ(exchange::Dump(*read, options), exchange::Dump(*Model(), options));
+        DeleteModel(read);
+    }
+}
+
+// Only groups above a written shell are written: a group above shells outside the list,
+// an empty group, a group whose only shell the shell writer leaves out (the rounded
+// partner of a linked pair), a parent holding nothing but such a group, and an instance
+// of it are all left out; a parent that holds a written shell beside it stays.
+TEST_F(KWF3GroupsTest, GroupsWithoutAWrittenShellAreLeftOut) {
+    znShell* kept = Build(roundtest::Cube());
+    znShell* outside = Build(roundtest::Moved(roundtest::Cube(), znVector(4, 0, 0)));
+    znShell* polygon = Build(roundtest::Moved(roundtest::Cube(), znVector(8, 0, 0)));
+    znShell* beside = Build(roundtest::Moved(roundtest::Cube(), znVector(12, 0, 0)));
+    znShell* rounded = nullptr;
+    InStep([&] {
+        znSsOp& ops = *zn_World->SurfaceShapeOps();
+        znSs* copy = ops.CopyShell(polygon->SurfaceSet());
+        ops.RoundShell(copy);
+        ops.LinkRoundShell(polygon->SurfaceSet(), copy);
+        rounded = copy->Shell();
+        znGrpOp& groups = *zn_World->GroupOps();
+        auto named = [&](const char* name) {
+            znGroup* g = groups.CreateGroup();
+            Scene().SetUserID(g, name);
+            return g;
+        };
+        znGroup* holder = named("holder");
+        groups.AddShell(holder, kept);
+        groups.AddGroup(holder, named("empty"));
+        znGroup* other = named("other");
+        groups.AddShell(other, outside);
+        groups.AddGroup(holder, other);
+        znGroup* partner = named("partner");
+        groups.AddShell(partner, rounded);
+        groups.AddGroup(named("only"), partner);
+        znGroup* mixed = named("mixed");
+        groups.AddShell(mixed, beside);
+        groups.AddGroup(mixed, partner);
+    });
+    ASSERT_NE(zn_World->SurfaceShapeOps()->GetRoundLinkShell(polygon->SurfaceSet()), nullptr);
+    const std::string path = File("some.kw3");
+    znFileKWF3::Write(ArrayOf({kept, polygon, rounded, beside}), path.c_str(), 1, 0);
+
+    const auto document = znKWF3::Document::Parse(Slurp(path));
+    EXPECT_EQ(ShellsIn(document->Root()), 1);  // the polygon shell of the pair
+    std::vector<std::string> written;
+    std::vector<const xercesc::DOMElement*> open = GroupsIn(document->Root());
+    while (!open.empty()) {
+        const xercesc::DOMElement* g = open.back();
+        open.pop_back();
+        written.push_back(znKWF3::AttributeUtf8(g, znKWF3::kIdAttr) + "/" +
+                          znKWF3::AttributeUtf8(g, znKWF3::kRefAttr) + " shells " +
+                          std::to_string(ShellsIn(g)));
+        for (const xercesc::DOMElement* child : GroupsIn(g))
+            open.push_back(child);
+    }
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, (std::vector<std::string>{"holder/ shells 1", "mixed/ shells 1"}));
 }
 
 }  // namespace
