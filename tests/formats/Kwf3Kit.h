@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "znHistoryNode.h"
 #include "znKWF3Document.h"
 #include "znModel.h"
+#include "znSceneAttrModule.h"
 #include "znWorld.h"
 
 namespace kw3kit {
@@ -35,6 +37,17 @@ inline std::string HistoryPicture(const znModel& model) {
         if (node == history->Current()) out += "*";
     }
     return out + "\n";
+}
+
+inline znSceneAttrModule& Scene() {
+    return *dynamic_cast<znSceneAttrModule*>(zn_World->Module(0));
+}
+
+inline znArray<znShell*> ArrayOf(std::initializer_list<znShell*> shells) {
+    znArray<znShell*> array;
+    for (znShell* s : shells)
+        array.Append(s);
+    return array;
 }
 
 class Kwf3Test : public cmdkit::CommandTest {
