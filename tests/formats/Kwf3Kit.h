@@ -53,6 +53,17 @@ inline std::string HistoryPicture(const znModel& model) {
     return out + "\n";
 }
 
+inline znSceneAttrModule& Scene() {
+    return *dynamic_cast<znSceneAttrModule*>(zn_World->Module(0));
+}
+
+inline znArray<znShell*> ArrayOf(std::initializer_list<znShell*> shells) {
+    znArray<znShell*> array;
+    for (znShell* s : shells)
+        array.Append(s);
+    return array;
+}
+
 class Kwf3Test : public cmdkit::CommandTest {
   protected:
     void SetUp() override {
