@@ -29,17 +29,6 @@
 
 namespace kw3kit {
 
-inline znSceneAttrModule& Scene() {
-    return *dynamic_cast<znSceneAttrModule*>(zn_World->Module(0));
-}
-
-inline znArray<znShell*> ArrayOf(std::initializer_list<znShell*> shells) {
-    znArray<znShell*> array;
-    for (znShell* s : shells)
-        array.Append(s);
-    return array;
-}
-
 // A model's history as far as a read or write may change it: its state, and each node's
 // record count in order, the current one starred.
 inline std::string HistoryPicture(const znModel& model) {
