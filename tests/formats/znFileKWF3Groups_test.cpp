@@ -16,11 +16,13 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "ExchangeDump.h"
 #include "FileBytes.h"
+#include "GzipKit.h"
 #include "Kwf3Kit.h"
 #include "znEuler.h"
 #include "znFileKWF3.h"
@@ -522,47 +524,52 @@ SharedTree MakeSharedTree(znShell* cube) {
 // A group of two parents is written in full under one of them, with its Id, transform
 // and shell, and as an instance naming that Id and nothing more under the other; read
 // back it is one group with both parents again, and the model dumps as it was, in either
-// precision.
+// precision, plain or compressed.
 TEST_F(KWF3GroupsTest, AGroupOfTwoParentsIsWrittenOnceAndReadBackShared) {
     SharedTree tree;
     InStep([&] { tree = MakeSharedTree(Build(roundtest::Cube())); });
     const std::string path = File("tree.kw3");
     for (const int precision : {0, 1}) {
-        SCOPED_TRACE(precision ? "double" : "single");
-        znFileKWF3::Write(ArrayOf({tree.cube}), path.c_str(), 1, precision);
+        for (const int plain : {1, 0}) {
+            SCOPED_TRACE(std::string(precision ? "double" : "single") + (plain ? ", plain" : ""));
+            znFileKWF3::Write(ArrayOf({tree.cube}), path.c_str(), plain, precision);
 
-        const auto document = znKWF3::Document::Parse(Slurp(path));
-        const auto parents = GroupsIn(document->Root());
-        ASSERT_EQ(parents.size(), 2u);
-        std::vector<std::string> seen;
-        for (const xercesc::DOMElement* parent : parents) {
-            EXPECT_EQ(ShellsIn(parent), 0);
-            const auto children = GroupsIn(parent);
-            ASSERT_EQ(children.size(), 1u);
-            const xercesc::DOMElement* child = children[0];
-            seen.push_back(znKWF3::AttributeUtf8(parent, znKWF3::kIdAttr) + ": " +
-                           AttributesOf(child) + " shells " + std::to_string(ShellsIn(child)) +
-                           (znKWF3::FirstChildElement(child) == nullptr ? " empty" : ""));
+            const std::optional<std::string> text =
+                plain != 0 ? std::optional<std::string>(Slurp(path)) : gzipkit::InflatedFile(path);
+            ASSERT_TRUE(text.has_value());
+            const auto document = znKWF3::Document::Parse(*text);
+            const auto parents = GroupsIn(document->Root());
+            ASSERT_EQ(parents.size(), 2u);
+            std::vector<std::string> seen;
+            for (const xercesc::DOMElement* parent : parents) {
+                EXPECT_EQ(ShellsIn(parent), 0);
+                const auto children = GroupsIn(parent);
+                ASSERT_EQ(children.size(), 1u);
+                const xercesc::DOMElement* child = children[0];
+                seen.push_back(znKWF3::AttributeUtf8(parent, znKWF3::kIdAttr) + ": " +
+                               AttributesOf(child) + " shells " + std::to_string(ShellsIn(child)) +
+                               (znKWF3::FirstChildElement(child) == nullptr ? " empty" : ""));
+            }
+            std::sort(seen.begin(), seen.end());
+            const std::string full = "Id=\"A\" rotation=\"0 0 1 0.5\" shells 1";
+            const std::string instance = "Ref=\"A\" shells 0 empty";
+            EXPECT_TRUE(seen == std::vector<std::string>({"P1: " + full, "P2: " + instance}) ||
+                        seen == std::vector<std::string>({"P1: " + instance, "P2: " + full}))
+                << seen[0] << "\n"
+                << seen[1];
+
+            znModel* read = znFileKWF3::Read(nullptr, path.c_str(), 0, nullptr, nullptr, nullptr);
+            ASSERT_NE(read, nullptr);
+            EXPECT_EQ(GroupCount(read), 3);
+            EXPECT_EQ(ForestOf(read), "P1[A] P2[A]");
+            znGroup* a = SharedA(read);
+            ASSERT_NE(a, nullptr);
+            ASSERT_EQ(a->GetShells().Size(), 1);
+            const exchange::DumpOptions options =
+                precision ? exchange::DoublePrecision() : exchange::SinglePrecision();
+            EXPECT_EQ(exchange::Dump(*read, options), exchange::Dump(*Model(), options));
+            DeleteModel(read);
         }
-        std::sort(seen.begin(), seen.end());
-        const std::string full = "Id=\"A\" rotation=\"0 0 1 0.5\" shells 1";
-        const std::string instance = "Ref=\"A\" shells 0 empty";
-        EXPECT_TRUE(seen == std::vector<std::string>({"P1: " + full, "P2: " + instance}) ||
-                    seen == std::vector<std::string>({"P1: " + instance, "P2: " + full}))
-            << seen[0] << "\n"
-            << seen[1];
-
-        znModel* read = znFileKWF3::Read(nullptr, path.c_str(), 0, nullptr, nullptr, nullptr);
-        ASSERT_NE(read, nullptr);
-        EXPECT_EQ(GroupCount(read), 3);
-        EXPECT_EQ(ForestOf(read), "P1[A] P2[A]");
-        znGroup* a = SharedA(read);
-        ASSERT_NE(a, nullptr);
-        ASSERT_EQ(a->GetShells().Size(), 1);
-        const exchange::DumpOptions options =
-            precision ? exchange::DoublePrecision() : exchange::SinglePrecision();
-        EXPECT_EQ(exchange::Dump(*read, options), exchange::Dump(*Model(), options));
-        DeleteModel(read);
     }
 }
 
