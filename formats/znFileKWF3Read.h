@@ -38,6 +38,7 @@ class Document;
 }
 
 class znElem;
+class znFace;
 class znGroup;
 class znMatrix;
 class znModel;
@@ -155,6 +156,12 @@ class znFileKWF3Read {
     // Shells (znFileKWF3ReadShell.cpp): the shell of a Shell element, or null when the
     // element names no kind or nothing was built.
     znShell* ReadShell(xercesc::DOMElement* shellElement);
+    // The face the shell's builder made for the loop of ix (XYZ indices, loops ended by a
+    // negative value) that starts at position, found through shellState's points among
+    // the faces with a surface; null when no single face fits.
+    znFace* FindLoopFace(const znArray<int>& ix, int position) const;
+    // Whether the Face element carries NG, in the shell being read.
+    bool IsNoGeometryFace(const xercesc::DOMElement* faceElement) const;
 
     // The parts of a shell read after it is built, through shellState's point elements
     // (znFileKWF3ReadShellParts.cpp): edges, vertices, and the per-face data of the Faces

@@ -1,16 +1,230 @@
 // KWF3 reading: groups, their instances, coordinate systems and transform attributes.
+//
+// A Group element without Ref becomes a group of the model read into; one with Ref is an
+// instance of the first Group whose Id is that text, and once every group is read it
+// becomes a further parent link of the group named. A document's own ZnIDs are gone
+// before these passes run, so every ZnID seen here is one this read stamped.
+#include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMElement.hpp>
+#include <xercesc/dom/DOMNodeList.hpp>
 
+#include <cmath>
+#include <string_view>
+
+#include "znElHash.h"
+#include "znError.h"
 #include "znFileKWF3Read.h"
+#include "znGroup.h"
+#include "znGrpOp.h"
+#include "znKWF3Document.h"
+#include "znKWF3Numbers.h"
+#include "znKWF3ShellNames.h"
 #include "znMatrix.h"
+#include "znModel.h"
+#include "znSceneAttrModule.h"
+#include "znShell.h"
+#include "znWorld.h"
 
-// Groups, their instances and the coordinate system are not read yet: a document's
-// shells and groups are left out, and its coordinate system is the identity.
+namespace {
 
-void znFileKWF3Read::ReadCoordSystems(xercesc::DOMElement*) {}
+constexpr const char* kUnit = "znFileKWF3Read";
+constexpr int kLineShortMatrix = 1710;
+constexpr int kLineCyclicRef = 1720;
 
-void znFileKWF3Read::ReadGroup(xercesc::DOMElement*, znGroup*) {}
+// Frame tolerances of a matrix read: axes this close to an orthonormal frame are made
+// exactly one.
+constexpr double kFrameTolerance = 0.001;
+constexpr double kFrameAngleTolerance = 0.0001;
+// A rotation axis no longer than this is no axis.
+constexpr double kShortestAxis = 1e-6;
 
-void znFileKWF3Read::ResolveGroupRefs(xercesc::DOMElement*) {}
+znGrpOp& GroupOps() {
+    return *zn_World->GroupOps();
+}
 
-void znFileKWF3Read::ReadTransform(const xercesc::DOMElement*, znMatrix&, bool) {}
+int ProjectionKind(std::u16string_view name) {
+    if (name == u"plane") return 1;
+    if (name == u"sphere") return 2;
+    if (name == u"cylinder") return 3;
+    return 0;
+}
+
+znVector Triple(std::u16string_view text) {
+    double x = 0.0;
+    double y = 0.0;
+    double z = 0.0;
+    znKWF3::ParseDouble3(text, x, y, z);
+    return znVector(x, y, z);
+}
+
+// The attribute as a triple; the zero vector when the element does not have it.
+znVector Triple(const xercesc::DOMElement* element, const char16_t* name) {
+    return Triple(znKWF3::Attribute(element, name));
+}
+
+bool IsBlank(std::u16string_view text) {
+    for (const char16_t c : text) {
+        if (c != u' ' && c != u'\t' && c != u'\n' && c != u'\r') return false;
+    }
+    return true;
+}
+
+// The four triples of a matrix text, each up to the next comma; blank stretches between
+// commas do not count. znErrInvFormat for fewer than four.
+void MatrixRows(std::u16string_view text, znVector (&rows)[4]) {
+    int count = 0;
+    while (count < 4) {
+        const std::size_t comma = text.find(u',');
+        const std::u16string_view part = text.substr(0, comma);
+        if (!IsBlank(part)) rows[count++] = Triple(part);
+        if (comma == std::u16string_view::npos) break;
+        text.remove_prefix(comma + 1);
+    }
+    if (count < 4) throw znErrInvFormat(kUnit, kLineShortMatrix);
+}
+
+// The unit axis in the direction of v, or the zero vector when v is too short to give one.
+znVector UnitAxis(const znVector& v) {
+    const double length = std::hypot(v[0], std::hypot(v[1], v[2]));
+    if (!(length > kShortestAxis) || !std::isfinite(length)) return znVector();
+    return znVector(v[0] / length, v[1] / length, v[2] / length);
+}
+
+}  // namespace
+
+void znFileKWF3Read::ReadCoordSystems(xercesc::DOMElement* root) {
+    znSceneAttrModule* scene = Scene();
+    if (scene == nullptr) return;
+    // Each replaces the one before: the last holds.
+    for (xercesc::DOMElement* element = znKWF3::FirstChildElement(root, znKWF3::kCrdSysElement);
+         element != nullptr;
+         element = znKWF3::NextSiblingElement(element, znKWF3::kCrdSysElement)) {
+        znMatrix matrix;
+        ReadTransform(element, matrix, false);
+        scene->SetCoordSystem(matrix, 0);
+    }
+}
+
+void znFileKWF3Read::ReadGroup(xercesc::DOMElement* element, znGroup* parent) {
+    znGroup* group = parent;
+    if (znKWF3::IsElement(element, znKWF3::kGroupElement)) {
+        // An instance is linked once every group is read.
+        if (znKWF3::FindAttribute(element, znKWF3::kRefAttr) != nullptr) return;
+        group = GroupOps().CreateGroup();
+        int material = 0;
+        int texture = 0;
+        int link = 0;
+        GetSceneRefs(element, ZN_KIND_GROUP, &material, &texture, &link);
+        ApplySceneIndices(group, material, texture, link);
+        SetZnID(element, group->Id());
+        ReadId(element, group);
+        if (element->hasAttributes()) {
+            znMatrix matrix;
+            ReadTransform(element, matrix, false);
+            // While the group is empty it takes the matrix and nothing moves.
+            GroupOps().TransformGroup(group, matrix);
+            if (znKWF3::Attribute(element, znKWF3::kVisibilityAttr) == znKWF3::kHiddenValue) {
+                if (znSceneAttrModule* scene = Scene()) scene->SetVisibilityOff(group, 1);
+            }
+            if (link > 0) ReadLinkPos(element, group);
+        }
+        if (parent != nullptr) GroupOps().AddGroup(parent, group);
+    }
+    for (xercesc::DOMElement* child = znKWF3::FirstChildElement(element); child != nullptr;
+         child = znKWF3::NextSiblingElement(child)) {
+        if (znKWF3::IsElement(child, znKWF3::kGroupElement)) {
+            const GroupLevel level(*this);
+            ReadGroup(child, group);
+        } else if (znKWF3::IsElement(child, znKWF3::kShellElement)) {
+            znShell* shell = ReadShell(child);
+            // A Shell of no kind, or of nothing that could be built, is left out.
+            if (shell == nullptr) continue;
+            if (group != nullptr) GroupOps().AddShell(group, shell);
+            int material = 0;
+            int texture = 0;
+            int link = 0;
+            GetSceneRefs(child, ZN_KIND_SHELL, &material, &texture, &link);
+            ApplySceneIndices(shell, material, texture, link);
+            if (link > 0) ReadLinkPos(child, shell);
+        }
+    }
+}
+
+void znFileKWF3Read::ResolveGroupRefs(xercesc::DOMElement*) {
+    const znElHash* table = Model()->ElementTable();
+    auto groupOf = [table](const xercesc::DOMElement* element) -> znGroup* {
+        const int id = element != nullptr ? GetZnID(element) : 0;
+        return id > 0 ? static_cast<znGroup*>(table->Find(ZN_KIND_GROUP, id)) : nullptr;
+    };
+    const xercesc::DOMNodeList* groups =
+        Document().Dom()->getElementsByTagName(znKWF3::kGroupElement);
+    for (XMLSize_t i = 0, n = groups->getLength(); i < n; ++i) {
+        const auto* element = static_cast<const xercesc::DOMElement*>(groups->item(i));
+        const char16_t* ref = znKWF3::FindAttribute(element, znKWF3::kRefAttr);
+        if (ref == nullptr) continue;
+        // Skipped: a Ref that names no group read, one whose parent is no group read (the
+        // root, an instance, an element no pass reads), and one that repeats a link.
+        znGroup* referenced = groupOf(Document().GroupById(ref));
+        if (referenced == nullptr) continue;
+        const xercesc::DOMNode* parentNode = element->getParentNode();
+        if (!znKWF3::IsElement(parentNode, znKWF3::kGroupElement)) continue;
+        znGroup* parent = groupOf(static_cast<const xercesc::DOMElement*>(parentNode));
+        if (parent == nullptr || parent->TestSetB(referenced)) continue;
+        // The kernel refuses a link that would close a cycle; such a tree has no meaning.
+        try {
+            GroupOps().AddGroup(parent, referenced);
+        } catch (const znErrInvEuler&) {
+            throw znErrInvFormat(kUnit, kLineCyclicRef);
+        }
+    }
+}
+
+void znFileKWF3Read::ReadTransform(const xercesc::DOMElement* element, znMatrix& matrix,
+                                   bool withProjection) {
+    const int kind =
+        withProjection ? ProjectionKind(znKWF3::Attribute(element, znKWF3::kProjectionAttr)) : 0;
+    matrix.SetKind(kind);
+
+    if (const char16_t* text = znKWF3::FindAttribute(element, znKWF3::kMatrixAttr)) {
+        znVector rows[4];
+        MatrixRows(text, rows);
+        // A projection keeps its type whichever form gives its matrix.
+        matrix.SetFrame(rows[3], rows[0], rows[1], rows[2], kFrameTolerance, kFrameAngleTolerance,
+                        kind);
+        return;
+    }
+
+    const char16_t* rotation = znKWF3::FindAttribute(element, znKWF3::kRotationAttr);
+    const char16_t* scale = znKWF3::FindAttribute(element, znKWF3::kScaleAttr);
+    const char16_t* translation = znKWF3::FindAttribute(element, znKWF3::kTranslationAttr);
+    if (rotation != nullptr || scale != nullptr || translation != nullptr) {
+        // Points are scaled, then rotated, then moved.
+        if (scale != nullptr) {
+            const znVector s = Triple(std::u16string_view(scale));
+            matrix.Scale3(s[0], s[1], s[2]);
+        }
+        if (rotation != nullptr) {
+            double x = 0.0;
+            double y = 0.0;
+            double z = 0.0;
+            double angle = 0.0;
+            znKWF3::ParseDouble4(std::u16string_view(rotation), x, y, z, angle);
+            // A rotation about no axis is none: turning the frame about the zero vector
+            // would shrink it and still call it rigid.
+            const znVector axis = UnitAxis(znVector(x, y, z));
+            if (!axis.IsZero(0.0) && angle != 0.0) matrix.Rotate(axis, angle);
+        }
+        if (translation != nullptr) matrix.Translate(Triple(std::u16string_view(translation)));
+        return;
+    }
+
+    const bool frame = znKWF3::FindAttribute(element, znKWF3::kOriginAttr) != nullptr ||
+                       znKWF3::FindAttribute(element, znKWF3::kXAxisAttr) != nullptr ||
+                       znKWF3::FindAttribute(element, znKWF3::kYAxisAttr) != nullptr ||
+                       znKWF3::FindAttribute(element, znKWF3::kZAxisAttr) != nullptr;
+    if (frame) {
+        matrix.SetFrame(Triple(element, znKWF3::kOriginAttr), Triple(element, znKWF3::kXAxisAttr),
+                        Triple(element, znKWF3::kYAxisAttr), Triple(element, znKWF3::kZAxisAttr),
+                        kFrameTolerance, kFrameAngleTolerance, kind);
+    }
+}

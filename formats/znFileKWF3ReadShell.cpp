@@ -1,9 +1,319 @@
 // KWF3 reading: the Shell element, its points and its faces.
+//
+// A surface shell is built in one go from its point list and the index lists of its
+// faces: every loop becomes a face of its own, sewn to the others by the points it names.
+// Faces with holes are then joined up from the faces their loops made, and faces the file
+// marks as having no surface lose theirs. The shell's settings follow once its parts are
+// read.
 #include <xercesc/dom/DOMElement.hpp>
 
-#include "znFileKWF3Read.h"
+#include <algorithm>
+#include <iterator>
+#include <vector>
 
-// Shells are not read yet: no Shell element makes a shell.
-znShell* znFileKWF3Read::ReadShell(xercesc::DOMElement*) {
+#include "znError.h"
+#include "znEuler.h"
+#include "znFace.h"
+#include "znFileKWF3Read.h"
+#include "znHalfEdge.h"
+#include "znKWF3Document.h"
+#include "znKWF3Numbers.h"
+#include "znKWF3ShellNames.h"
+#include "znLoop.h"
+#include "znPoint.h"
+#include "znPolygon.h"
+#include "znSceneAttrModule.h"
+#include "znShape.h"
+#include "znShell.h"
+#include "znSsOp.h"
+#include "znSurface.h"
+#include "znVertex.h"
+#include "znWorld.h"
+
+namespace {
+
+constexpr const char* kUnit = "znFileKWF3Read";
+constexpr int kLineIndexBeyondPoints = 1510;
+constexpr int kLineTemporaryVertex = 1520;
+
+enum ShellType { kNoShell = 0, kSurfaceShell = 1, kCurveShell = 2 };
+
+struct TypeName {
+    const char16_t* name;
+    ShellType shell;
+    int kind;
+    int zentrac;
+};
+constexpr TypeName kTypeNames[] = {
+    {znKWF3::kSurfaceCompositeType, kSurfaceShell, 2, 0},
+    {znKWF3::kPolygonType, kSurfaceShell, 0, 0},
+    {znKWF3::kZentracType, kSurfaceShell, 0, 1},
+    {znKWF3::kGregoryType, kSurfaceShell, 1, 0},
+    {znKWF3::kCurveCompositeType, kCurveShell, 2, 0},
+    {znKWF3::kPolylineType, kCurveShell, 0, 0},
+    {znKWF3::kBezierType, kCurveShell, 1, 0},
+};
+
+struct ShellKind {
+    ShellType shell = kNoShell;
+    int kind = -1;
+    int zentrac = 0;
+};
+
+// The kind a Shell's Type names, compared exactly; none for a missing or unknown Type.
+ShellKind ReadShellType(const xercesc::DOMElement* element) {
+    const std::u16string_view type = znKWF3::Attribute(element, znKWF3::kTypeAttr);
+    for (const TypeName& t : kTypeNames) {
+        if (type == t.name) return {t.shell, t.kind, t.zentrac};
+    }
+    return {};
+}
+
+znEuler& Euler() {
+    return *zn_World->Euler();
+}
+
+znVertex* VertexOf(const znPoint* point) {
+    return point != nullptr ? static_cast<znVertex*>(point->Link()) : nullptr;
+}
+
+// What the Faces of one Shell give the builder: every loop of every Face as an index run
+// of the polygon set, and where the runs of the faces that need more than the builder
+// does begin and end.
+struct FaceRuns {
+    znArray<int> runs;
+    // The largest index the faces use, and whether they use any.
+    int largest = 0;
+    bool anyIndex = false;
+    struct Span {
+        const xercesc::DOMElement* element;
+        int start;
+        int end;
+    };
+    std::vector<Span> holed;
+    std::vector<Span> bare;
+
+    void Add(const xercesc::DOMElement* face) {
+        const int start = runs.Size();
+        znKWF3::ReadIntList(znKWF3::Attribute(face, znKWF3::kIndexAttr), &runs, nullptr, 0);
+        bool holes = false;
+        const int* values = runs.Data();
+        const int n = runs.Size();
+        for (int i = start; i < n; ++i) {
+            if (values[i] > largest) largest = values[i];
+            if (values[i] >= 0) anyIndex = true;
+            // A negative value ends a loop; one before the last starts another.
+            if (values[i] < 0 && i + 1 < n) holes = true;
+        }
+        if (n == start || values[n - 1] != -1) runs.Append(-1);
+        if (holes) holed.push_back({face, start, runs.Size()});
+        if (znKWF3::FindAttribute(face, znKWF3::kNoGeometryAttr) != nullptr)
+            bare.push_back({face, start, runs.Size()});
+    }
+};
+
+// Whether a loop of the face runs through the vertices of ix from position on, in that
+// order, from its first vertex to the end of the loop in ix.
+bool MatchLoopOrder(const znFace* face, const znArray<int>& ix, int position,
+                    const znArray<znPoint*>& points) {
+    const auto vertexAt = [&](int i) -> const znVertex* {
+        const int index = ix[i];
+        return index >= 0 && index < points.Size() ? VertexOf(points[index]) : nullptr;
+    };
+    const znVertex* first = vertexAt(position);
+    if (first == nullptr) return false;
+    for (const znLoop* loop = face->LoopRing(); loop != nullptr; loop = loop->Next()) {
+        const znHalfEdge* start = loop->FirstHalfEdge();
+        if (start == nullptr) continue;
+        const znHalfEdge* h = start;
+        do {
+            if (h->Vertex() == first) {
+                const znHalfEdge* along = h->Next();
+                int i = position + 1;
+                while (i < ix.Size() && ix[i] >= 0 && along->Vertex() == vertexAt(i)) {
+                    along = along->Next();
+                    ++i;
+                }
+                if (i == ix.Size() || ix[i] < 0) return true;
+            }
+            h = h->Next();
+        } while (h != start);
+    }
+    return false;
+}
+
+std::vector<znFace*> FacesOf(const znArray<znSurface*>& surfaces) {
+    std::vector<znFace*> faces;
+    for (int i = 0; i < surfaces.Size(); ++i)
+        faces.push_back(static_cast<znFace*>(surfaces[i]->Link()));
+    return faces;
+}
+
+}  // namespace
+
+znFace* znFileKWF3Read::FindLoopFace(const znArray<int>& ix, int position) const {
+    const znArray<znPoint*>& points = shellState.points;
+    const auto pointAt = [&](int i) -> znPoint* {
+        if (i < 0 || i >= ix.Size()) return nullptr;
+        const int index = ix[i];
+        return index >= 0 && index < points.Size() ? points[index] : nullptr;
+    };
+    // The first vertex and, to tell faces apart at once, the one across from it when the
+    // loop has one.
+    const int across =
+        position + 2 < ix.Size() && ix[position + 2] >= 0 ? position + 2 : position + 1;
+    znPoint* first = pointAt(position);
+    znPoint* second = pointAt(across);
+    if (first == nullptr || second == nullptr) return nullptr;
+    znSsOp& ops = *zn_World->SurfaceShapeOps();
+    std::vector<znFace*> candidates = FacesOf(ops.CollectCommonFaces(first, second));
+    // The other sides of the loop narrow them down.
+    for (int i = position + 1; candidates.size() > 1 && i + 1 < ix.Size() && ix[i + 1] >= 0; ++i) {
+        znPoint* a = pointAt(i);
+        znPoint* b = pointAt(i + 1);
+        if (a == nullptr || b == nullptr) return nullptr;
+        const std::vector<znFace*> common = FacesOf(ops.CollectCommonFaces(a, b));
+        std::erase_if(candidates, [&](znFace* f) {
+            return std::find(common.begin(), common.end(), f) == common.end();
+        });
+    }
+    if (candidates.size() == 1) return candidates[0];
+    if (candidates.size() != 2) return nullptr;
+    if (MatchLoopOrder(candidates[1], ix, position, points)) return candidates[1];
+    if (MatchLoopOrder(candidates[0], ix, position, points)) return candidates[0];
     return nullptr;
+}
+
+bool znFileKWF3Read::IsNoGeometryFace(const xercesc::DOMElement* faceElement) const {
+    const auto& bare = shellState.noGeometryFaces;
+    return std::find(bare.begin(), bare.end(), faceElement) != bare.end();
+}
+
+namespace {
+
+// Builds a surface shell of the SS kind from the XYZ and Faces of a Shell element into the
+// reader's shell state: the point element of every XYZ index the faces use, the points
+// after them as extra points, and the Face elements that carry NG. The shell that holds
+// the vertex of XYZ index 0, or null when the faces make none.
+znShell* BuildSurfaceShell(znFileKWF3Read& reader, const xercesc::DOMElement* shellElement,
+                           int kind) {
+    znArray<znVector> xyz;
+    FaceRuns faces;
+    for (const xercesc::DOMElement* child = znKWF3::FirstChildElement(shellElement);
+         child != nullptr; child = znKWF3::NextSiblingElement(child)) {
+        if (znKWF3::IsElement(child, znKWF3::kXYZElement)) {
+            znKWF3::ParseVectorList(znKWF3::FirstChildText(child), xyz, 3);
+        } else if (znKWF3::IsElement(child, znKWF3::kFacesElement)) {
+            for (const xercesc::DOMElement* face =
+                     znKWF3::FirstChildElement(child, znKWF3::kFaceElement);
+                 face != nullptr; face = znKWF3::NextSiblingElement(face, znKWF3::kFaceElement))
+                faces.Add(face);
+        }
+    }
+    if (!faces.anyIndex) return nullptr;
+    // An index must name a point: the builder would read past the list.
+    if (faces.largest >= xyz.Size()) throw znErrInvFormat(kUnit, kLineIndexBeyondPoints);
+
+    znFileKWF3Read::ShellState& state = reader.shellState;
+    const int vertexPoints = faces.largest + 1;
+    znPolygon set;
+    set.Points() = znArray<znVector>(xyz.Data(), vertexPoints);
+    set.PointRuns() = faces.runs;
+    if (xyz.Size() > vertexPoints)
+        state.extraPoints = znArray<znVector>(xyz.Data() + vertexPoints, xyz.Size() - vertexPoints);
+    const znArray<znSs*> built = zn_World->SurfaceShapeOps()->GenerateSsFromPolygons(
+        set, 0.0, kind, znIndexOut::Into(state.points));
+
+    for (const FaceRuns::Span& face : faces.holed) {
+        znFace* outer = reader.FindLoopFace(faces.runs, face.start);
+        for (int p = face.start + 1; p < face.end; ++p) {
+            if (faces.runs[p] < 0 || faces.runs[p - 1] >= 0) continue;
+            znFace* hole = reader.FindLoopFace(faces.runs, p);
+            if (outer == nullptr || hole == nullptr || hole == outer) continue;
+            Euler().Kfmrh(outer, hole->OuterLoop());
+        }
+    }
+    for (const FaceRuns::Span& face : faces.bare) {
+        if (znFace* f = reader.FindLoopFace(faces.runs, face.start); f != nullptr)
+            Euler().DetachSurface(f);
+        state.noGeometryFaces.push_back(face.element);
+    }
+
+    // The vertex of index 0 names the shell; when the builder could not give it one, the
+    // first point it did give.
+    for (int i = 0; i < state.points.Size(); ++i) {
+        if (const znVertex* v = VertexOf(state.points[i])) return v->Shell();
+    }
+    return built.Size() > 0 ? built[0]->Shell() : nullptr;
+}
+
+}  // namespace
+
+znShell* znFileKWF3Read::ReadShell(xercesc::DOMElement* shellElement) {
+    const ShellKind type = ReadShellType(shellElement);
+    if (type.shell == kNoShell) return nullptr;
+    shellState.Clear();
+
+    znShell* shell = nullptr;
+    if (type.shell == kSurfaceShell) {
+        // The light reading of the polygon-mesh mode is not provided; the full one serves
+        // in every mode.
+        shell = BuildSurfaceShell(*this, shellElement, type.kind);
+    } else {
+        // Curve shells are built from their edges, which are not read yet.
+        return nullptr;
+    }
+    if (shell == nullptr) return nullptr;
+
+    ReadId(shellElement, shell);
+    ReadEdges(shellElement, shell);
+    ReadVertices(shellElement, shell);
+    if (type.shell == kSurfaceShell) ReadFaceAttributes(shellElement, shell);
+
+    if (znSs* ss = shell->SurfaceSet(); ss != nullptr && ss->ShapeKind() != 2) {
+        znSsOp& ops = *zn_World->SurfaceShapeOps();
+        if (const char16_t* factor = znKWF3::FindAttribute(shellElement, znKWF3::kRoundFactorAttr))
+            ops.SetShellRoundFactor(ss, znKWF3::ParseDouble(std::u16string_view(factor)),
+                                    type.zentrac);
+        else if (type.zentrac != 0)
+            ops.SetShellRoundFactor(ss, 0.0, 1);
+    }
+
+    if (znSceneAttrModule* scene = Scene()) {
+        if (type.shell == kSurfaceShell && type.kind == 0) {
+            const double crease =
+                znKWF3::ParseDouble(znKWF3::Attribute(shellElement, znKWF3::kCreaseAngleAttr));
+            if (crease > 0.0) scene->SetCreaseAngle(shell, crease);
+        }
+        int mode = -1;
+        const std::u16string_view tessType = znKWF3::Attribute(shellElement, znKWF3::kTessTypeAttr);
+        for (int i = 0; i < static_cast<int>(std::size(znKWF3::kTessTypes)); ++i) {
+            if (tessType == znKWF3::kTessTypes[i]) mode = i;
+        }
+        int divisions = -1;
+        if (const char16_t* text = znKWF3::FindAttribute(shellElement, znKWF3::kDivNumAttr)) {
+            divisions = 0;
+            znKWF3::ReadIntList(std::u16string_view(text), nullptr, &divisions, 1);
+        }
+        double tolerance = -1.0;
+        if (const char16_t* text = znKWF3::FindAttribute(shellElement, znKWF3::kDivTolAttr))
+            tolerance = znKWF3::ParseDouble(std::u16string_view(text));
+        scene->SetTessMode(shell, mode, divisions, tolerance);
+        if (znKWF3::Attribute(shellElement, znKWF3::kVisibilityAttr) == znKWF3::kHiddenValue)
+            scene->SetVisibilityOff(shell, 1);
+    }
+
+    // The vertices the writer inserted to keep edges apart go again; each joins the two
+    // edges that meet at it.
+    for (const int index : shellState.tmpVertices) {
+        const znArray<znPoint*>& points = shellState.points;
+        znVertex* v = index >= 0 && index < points.Size() ? VertexOf(points[index]) : nullptr;
+        if (v == nullptr || v->HalfEdge() == nullptr || v->HalfEdge()->Mate() == nullptr)
+            throw znErrInvFormat(kUnit, kLineTemporaryVertex);
+        Euler().Kve(v->HalfEdge()->Mate()->Next(), nullptr);
+    }
+
+    if (type.shell == kSurfaceShell && type.kind == 0 && type.zentrac != 0) MarkForRounding(shell);
+    SetZnID(shellElement, shell->Id());
+    return shell;
 }

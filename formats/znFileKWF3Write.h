@@ -39,6 +39,7 @@ class znGroup;
 class znModel;
 class znSceneAttrModule;
 class znShell;
+class znVertex;
 
 // An attribute whose text holds XYZ indices that change once a shell's extra points are
 // merged: the element, the attribute's name and its text as first written.
@@ -156,6 +157,16 @@ class znFileKWF3Write {
     int WriteShell(znShell* shell, int zentrac, xercesc::DOMElement* parent);
     // 1 for a polygon or rounded shell whose round factor is in the Zentrac form.
     static int IsZentracShell(const znShell* shell);
+    // Inserts vertices, marked under shellState.tmpVertexAttr, so that no edge of the
+    // shell starts and ends at one vertex and no two edges join the same two vertices, as
+    // a file names edges and loops by their vertices: two on an edge that closes on its
+    // vertex, one on each of several edges between one pair. Returns how many it inserted;
+    // the writer repeats it until none.
+    int SplitAmbiguousEdges(znShell* shell);
+    // The vertex's XYZ index in the shell being written.
+    int VertexIndex(const znVertex* vertex) const;
+    // A position as XYZ takes it: on the 1e-6 grid (halves up) unless in double precision.
+    znVector RoundVector(const znVector& v) const;
 
     // The parts of a shell written after its faces (znFileKWF3WriteShellParts.cpp): its
     // edges and vertices, and the surface component of a face whose surface is not its

@@ -1,16 +1,145 @@
 // KWF3 writing: the Shell element, its points and its faces.
+//
+// A shell goes out as its kind and settings, its vertex points sorted by position (a
+// vertex is named by its place there), and its faces as loops of those names, grouped by
+// the scene attributes they share. Edges and vertices follow with whatever the faces do
+// not say. Points the other parts append after the vertex points, and the corners'
+// texture coordinates, are merged before the lists get their text.
+//
+// Writing may change the model: a file names an edge by its two vertices, so edges that
+// would be ambiguous are split first, and a rounded Zentrac shell goes out as its control
+// mesh. The driver takes every such change back once the document is built.
+#include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMElement.hpp>
 
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "znAtData.h"
+#include "znAtValues.h"
+#include "znCurve.h"
+#include "znEdge.h"
+#include "znError.h"
+#include "znEuler.h"
+#include "znFace.h"
 #include "znFileKWF3Write.h"
+#include "znHalfEdge.h"
+#include "znHstOp.h"
+#include "znKWF3Document.h"
+#include "znKWF3Numbers.h"
+#include "znKWF3PointMerge.h"
+#include "znKWF3ShellNames.h"
+#include "znLoop.h"
+#include "znModel.h"
+#include "znPoint.h"
+#include "znSceneAttrModule.h"
 #include "znShape.h"
 #include "znShell.h"
 #include "znSsOp.h"
+#include "znSurface.h"
+#include "znVertex.h"
 #include "znWorld.h"
 
-// Shells are not written yet: no shell makes a Shell element.
-int znFileKWF3Write::WriteShell(znShell*, int, xercesc::DOMElement*) {
-    return 0;
+namespace {
+
+// XYZ positions in single precision lie on this grid.
+constexpr double kGridSteps = 1e6;
+// Beyond this many grid steps a double has no fraction left to round.
+constexpr double kWholeSteps = 4503599627370496.0;  // 2^52
+
+znEuler& Euler() {
+    return *zn_World->Euler();
 }
+
+znSsOp& Ops() {
+    return *zn_World->SurfaceShapeOps();
+}
+
+void SetTemporaryInt(znElem* element, const char* name, int value) {
+    const znAtDataPtr mark(new znAtInt(name));
+    const std::int32_t v = value;
+    mark->SetValues(&v, 1);
+    element->SetAttr(mark.Get(), 0);
+}
+
+// The Type of a shell of that shape; null for a kind no name stands for.
+const char16_t* SurfaceTypeName(int kind, int zentrac) {
+    switch (kind) {
+        case 0:
+            return zentrac != 0 ? znKWF3::kZentracType : znKWF3::kPolygonType;
+        case 1:
+            return znKWF3::kGregoryType;
+        case 2:
+            return znKWF3::kSurfaceCompositeType;
+        default:
+            return nullptr;
+    }
+}
+
+const char16_t* CurveTypeName(int kind) {
+    switch (kind) {
+        case 0:
+            return znKWF3::kPolylineType;
+        case 1:
+            return znKWF3::kBezierType;
+        case 2:
+            return znKWF3::kCurveCompositeType;
+        default:
+            return nullptr;
+    }
+}
+
+// Turns a rounded Zentrac shell back into its control mesh, in a nested step of its own:
+// true when that worked, false (the step taken back) when the kernel could not.
+bool Unround(znSs* ss) {
+    const int mark = zn_World->HistoryOps()->NewMark();
+    try {
+        Ops().UpdateRoundShell(ss);
+        zn_World->HistoryOps()->EndMark(mark);
+        return true;
+    } catch (const znError&) {
+        zn_World->HistoryOps()->DropMark(mark);
+        return false;
+    }
+}
+
+// The corners of a loop in loop order.
+template <class Fn>
+void ForEachCorner(const znLoop* loop, Fn&& fn) {
+    const znHalfEdge* first = loop->FirstHalfEdge();
+    if (first == nullptr) return;
+    const znHalfEdge* h = first;
+    do {
+        fn(h);
+        h = h->Next();
+    } while (h != first);
+}
+
+// The loops of a face, its outer loop first, then the others in the face's order.
+template <class Fn>
+void ForEachLoop(const znFace* face, Fn&& fn) {
+    const znLoop* outer = face->OuterLoop();
+    if (outer != nullptr) fn(outer);
+    for (const znLoop* loop = face->LoopRing(); loop != nullptr; loop = loop->Next()) {
+        if (loop != outer) fn(loop);
+    }
+}
+
+void AppendInt(std::u16string& text, int value) {
+    char number[znKWF3::kNumberChars];
+    const int n = znKWF3::FormatInt(number, value);
+    text.append(number, number + n);
+}
+
+// A table index a face refers to, or 0 when the table has no such entry.
+int InTable(int index, int count) {
+    return index > count ? 0 : index;
+}
+
+}  // namespace
 
 int znFileKWF3Write::IsZentracShell(const znShell* shell) {
     znSs* ss = shell->SurfaceSet();
@@ -19,4 +148,308 @@ int znFileKWF3Write::IsZentracShell(const znShell* shell) {
     int single = 0;
     zn_World->SurfaceShapeOps()->ReadShellRoundFactor(ss, &present, &single);
     return present != 0 && single != 0 ? 1 : 0;
+}
+
+znVector znFileKWF3Write::RoundVector(const znVector& v) const {
+    if (doublePrecision_) return v;
+    znVector out;
+    for (int i = 0; i < 3; ++i) {
+        const double steps = v[i] * kGridSteps;
+        out[i] = std::fabs(steps) < kWholeSteps ? std::floor(steps + 0.5) / kGridSteps : v[i];
+    }
+    return out;
+}
+
+int znFileKWF3Write::VertexIndex(const znVertex* vertex) const {
+    const znAtDataPtr value = vertex->GetAttr(shellState.vertexIndexAttr);
+    if (!value || value->Count() < 1) return -1;
+    return static_cast<const std::int32_t*>(value->Data())[0];
+}
+
+// ---- ambiguous edges ----------------------------------------------------------------------
+
+namespace {
+
+// Splits the edge at the point of its curve at t (0 or 1: an end, so that the edge's
+// geometry stays on the other part) and marks the new vertex.
+void InsertVertex(znEdge* edge, double t, const char* markName) {
+    znHalfEdge* first = edge->FirstHalfEdge();
+    znVector position =
+        t == 0.0 ? first->Vertex()->Position() : edge->SecondHalfEdge()->Vertex()->Position();
+    if (const znCurve* curve = edge->Curve(); curve != nullptr && !curve->IsOwned())
+        curve->Evaluate(t, &position, nullptr, nullptr);
+    znPoint point;
+    point.SetPosition(position, 0.0);
+    Euler().Mve(first, &point);
+    SetTemporaryInt(first->Vertex(), markName, 1);
+}
+
+// Whether the edge's two half-edges make a loop of a face on their own.
+bool IsLoneLoop(const znEdge* edge) {
+    const znHalfEdge* a = edge->FirstHalfEdge();
+    const znHalfEdge* b = edge->SecondHalfEdge();
+    return a->Next() == b && b->Next() == a && a->Loop() != nullptr && a->Loop()->Face() != nullptr;
+}
+
+}  // namespace
+
+int znFileKWF3Write::SplitAmbiguousEdges(znShell* shell) {
+    std::vector<znEdge*> edges;
+    for (znEdge* e = shell->EdgeRing(); e != nullptr; e = e->Next())
+        edges.push_back(e);
+    int inserted = 0;
+    for (znEdge* e : edges) {
+        if (e->FirstHalfEdge() == nullptr || e->SecondHalfEdge() == nullptr) continue;
+        if (e->FirstHalfEdge()->Vertex() == e->SecondHalfEdge()->Vertex()) {
+            InsertVertex(e, 0.0, shellState.tmpVertexAttr);
+            InsertVertex(e, 1.0, shellState.tmpVertexAttr);
+            inserted += 2;
+        }
+        const znArray<znCurve*> between = Ops().GetEdgesBetween(
+            e->FirstHalfEdge()->Vertex()->Point(), e->SecondHalfEdge()->Vertex()->Point());
+        if (between.Size() == 1 && !IsLoneLoop(static_cast<znEdge*>(between[0]->Link()))) continue;
+        if (between.Size() == 0) continue;
+        for (int i = 0; i < between.Size(); ++i) {
+            InsertVertex(static_cast<znEdge*>(between[i]->Link()), 0.0, shellState.tmpVertexAttr);
+            ++inserted;
+        }
+    }
+    return inserted;
+}
+
+// ---- the faces ----------------------------------------------------------------------------
+
+namespace {
+
+// Writes the faces of the shell into Faces groups below shellElement, their corners'
+// texture coordinates appended to uv. Faces without a surface go out only where the
+// builder could not make them again (classification 2), with their outer loop.
+void WriteFaces(znFileKWF3Write& writer, znShell* shell, xercesc::DOMElement* shellElement,
+                znArray<znVector>& xyz, int classification, znArray<znVector>& uv) {
+    znSceneAttrModule* scene = znFileKWF3Write::Scene();
+    znModel* model = writer.Model();
+    const int materials = scene != nullptr ? scene->GetMaterialCount(model, nullptr) : 0;
+    const int textures = scene != nullptr ? scene->GetTextureCount(model, nullptr) : 0;
+    const int links = scene != nullptr ? scene->GetLinkCount(model, nullptr) : 0;
+    xercesc::DOMDocument* dom = writer.Document().Dom();
+    std::vector<ElementGroupRec> groups;
+
+    const auto loopText = [&](const znLoop* loop, std::u16string& text) {
+        bool first = true;
+        ForEachCorner(loop, [&](const znHalfEdge* h) {
+            if (!first) text.push_back(u' ');
+            first = false;
+            AppendInt(text, writer.VertexIndex(h->Vertex()));
+        });
+    };
+
+    for (znFace* face = shell->FaceRing(); face != nullptr; face = face->Next()) {
+        const znSurface* surface = face->Surface();
+        if (surface == nullptr && classification != 2) continue;
+        ElementGroupRec keys;
+        int eachFace = 0;
+        if (surface != nullptr && scene != nullptr) {
+            keys.material = InTable(scene->GetMaterialIndex(face), materials);
+            keys.texture = InTable(scene->GetTextureIndex(face, &eachFace), textures);
+            keys.link = InTable(scene->GetLinkIndex(face), links);
+            scene->GetTextureTransform(keys.textureTransform, face, &keys.centre);
+            scene->GetTextureProjection(keys.projection, face);
+        }
+
+        xercesc::DOMElement* element = dom->createElement(znKWF3::kFaceElement);
+        std::u16string ix;
+        if (surface == nullptr) {
+            if (face->OuterLoop() != nullptr) loopText(face->OuterLoop(), ix);
+            znKWF3::SetAttribute(element, znKWF3::kIndexAttr, ix);
+            znKWF3::SetAttribute(element, znKWF3::kNoGeometryAttr, u"1");
+        } else {
+            bool first = true;
+            ForEachLoop(face, [&](const znLoop* loop) {
+                if (!first) ix += u" -1 ";
+                first = false;
+                loopText(loop, ix);
+            });
+            znKWF3::SetAttribute(element, znKWF3::kIndexAttr, ix);
+            if (!surface->IsOwned()) writer.WriteSurfaceComponent(face, element, xyz);
+
+            // Every corner with a coordinate gets an entry of its own; the merge shares them.
+            if (scene != nullptr) {
+                std::u16string tx;
+                bool anyCoordinate = false;
+                bool firstLoop = true;
+                ForEachLoop(face, [&](const znLoop* loop) {
+                    if (!firstLoop) tx += u" -1";
+                    ForEachCorner(loop, [&](const znHalfEdge* h) {
+                        if (!tx.empty()) tx.push_back(u' ');
+                        znVector uvw;
+                        scene->GetTexCoord(uvw, h);
+                        if (uvw[2] == 0.0) {
+                            AppendInt(tx, uv.Size());
+                            uv.Append(znVector(uvw[0], uvw[1], 0.0));
+                            anyCoordinate = true;
+                        } else {
+                            tx += u"-1";
+                        }
+                    });
+                    firstLoop = false;
+                });
+                if (anyCoordinate) znKWF3::SetAttribute(element, znKWF3::kTexIndexAttr, tx);
+            }
+            if (eachFace != 0) znKWF3::SetAttribute(element, znKWF3::kEachFaceAttr, u"1");
+            writer.WriteLinkPos(face, element);
+        }
+        writer.WriteId(face->Id(), ZN_KIND_FACE, element);
+
+        ElementGroupRec* group = FindElementGroup(groups, keys, true);
+        if (group == nullptr) {
+            keys.element = dom->createElement(znKWF3::kFacesElement);
+            writer.WriteMaterialRef(keys.element, keys.material);
+            writer.WriteTextureRef(keys.element, keys.texture);
+            writer.WriteLinkRef(keys.element, keys.link);
+            writer.WriteTextureTransform(keys.element, keys.textureTransform, keys.centre);
+            writer.WriteTextureProjection(keys.element, keys.projection);
+            groups.push_back(keys);
+            group = &groups.back();
+        }
+        // Last behind the shell's other children: groups come in the order of their last
+        // faces.
+        if (shellElement->getLastChild() != group->element)
+            shellElement->appendChild(group->element);
+        group->element->appendChild(element);
+        znFileKWF3Write::WriteZnID(face, element);
+    }
+}
+
+// The tx lists of the shell's faces with each coordinate's index moved where the merge
+// put it.
+void RemapFaceTexIndices(xercesc::DOMElement* shellElement, const std::vector<int>& moved) {
+    for (xercesc::DOMElement* faces =
+             znKWF3::FirstChildElement(shellElement, znKWF3::kFacesElement);
+         faces != nullptr; faces = znKWF3::NextSiblingElement(faces, znKWF3::kFacesElement)) {
+        for (xercesc::DOMElement* face = znKWF3::FirstChildElement(faces, znKWF3::kFaceElement);
+             face != nullptr; face = znKWF3::NextSiblingElement(face, znKWF3::kFaceElement)) {
+            const char16_t* tx = znKWF3::FindAttribute(face, znKWF3::kTexIndexAttr);
+            if (tx == nullptr) continue;
+            znKWF3::SetAttribute(face, znKWF3::kTexIndexAttr,
+                                 znKWF3::RemapIndexText(std::u16string_view(tx), 0, moved));
+        }
+    }
+}
+
+}  // namespace
+
+// ---- the shell ----------------------------------------------------------------------------
+
+int znFileKWF3Write::WriteShell(znShell* shell, int zentrac, xercesc::DOMElement* parent) {
+    // A shell without a shape is neither kind of shell a file knows.
+    if (shell->Shape() == nullptr) return 0;
+    znSs* ss = shell->SurfaceSet();
+    znCs* cs = shell->GetCs();
+    int classification = 0;
+    const char16_t* type = nullptr;
+    if (ss != nullptr) {
+        // A shell the builder could not make again is left out, and so is the rounded
+        // shell of a linked pair: its polygon partner stands for it.
+        classification = ss->ClassifyBoundary(nullptr);
+        if (classification < 0) return 0;
+        const int kind = ss->ShapeKind();
+        if (kind == 1 && Ops().GetRoundLinkShell(ss) != nullptr) return 0;
+        type = SurfaceTypeName(kind, zentrac);
+        // A rounded Zentrac shell goes out as the control mesh it rounds from, when the
+        // kernel can find one.
+        if (kind == 1 && zentrac != 0 && Unround(ss)) type = znKWF3::kZentracType;
+    } else if (cs != nullptr) {
+        if (cs->ClassifyBoundary(nullptr, nullptr) < 0) return 0;
+        type = CurveTypeName(cs->ShapeKind());
+    }
+    if (type == nullptr) return 0;
+
+    xercesc::DOMElement* element = znKWF3::AppendElement(parent, znKWF3::kShellElement);
+    znKWF3::SetAttribute(element, znKWF3::kTypeAttr, type);
+    WriteId(shell->Id(), ZN_KIND_SHELL, element);
+    if (ss != nullptr) {
+        const double factor = Ops().ReadShellRoundFactor(ss, nullptr, nullptr);
+        if (factor != 0.0)
+            znKWF3::SetDoubleAttribute(element, znKWF3::kRoundFactorAttr, factor, doublePrecision_);
+    }
+    znSceneAttrModule* scene = Scene();
+    if (scene != nullptr) {
+        if (ss != nullptr && ss->ShapeKind() == 0 && zentrac == 0) {
+            const double crease = scene->GetCreaseAngle(shell);
+            if (crease != 0.0)
+                znKWF3::SetDoubleAttribute(element, znKWF3::kCreaseAngleAttr, crease,
+                                           doublePrecision_);
+        }
+        int mode = -1;
+        int divisions = -1;
+        double tolerance = -1.0;
+        if (scene->GetTessMode(shell, &mode, &divisions, &tolerance) != 0) {
+            if (mode >= 0 && mode < static_cast<int>(std::size(znKWF3::kTessTypes)))
+                znKWF3::SetAttribute(element, znKWF3::kTessTypeAttr, znKWF3::kTessTypes[mode]);
+            if (divisions >= 0) znKWF3::SetIntAttribute(element, znKWF3::kDivNumAttr, divisions);
+            if (tolerance >= 0.0)
+                znKWF3::SetDoubleAttribute(element, znKWF3::kDivTolAttr, tolerance,
+                                           doublePrecision_);
+        }
+        if (scene->GetVisibilityOff(shell) != 0)
+            znKWF3::SetAttribute(element, znKWF3::kVisibilityAttr, znKWF3::kHiddenValue);
+    }
+
+    zn_World->MakeTempAttrName("_%", shellState.vertexIndexAttr);
+    zn_World->MakeTempAttrName("_%", shellState.tmpVertexAttr);
+    while (SplitAmbiguousEdges(shell) > 0) {
+    }
+    WriteLinkRef(element, scene != nullptr ? scene->GetLinkIndex(shell) : 0);
+    WriteLinkPos(shell, element);
+
+    // The vertex points, by position; a vertex's place is its name in the file.
+    xercesc::DOMElement* xyzElement = znKWF3::AppendElement(element, znKWF3::kXYZElement);
+    xercesc::DOMElement* uvElement = znKWF3::AppendElement(element, znKWF3::kUVElement);
+    std::vector<znVertex*> vertices;
+    for (znVertex* v = shell->VertexRing(); v != nullptr; v = v->Next())
+        vertices.push_back(v);
+    std::stable_sort(vertices.begin(), vertices.end(), [](const znVertex* a, const znVertex* b) {
+        const znVector& p = a->Position();
+        const znVector& q = b->Position();
+        if (p[0] != q[0]) return p[0] < q[0];
+        if (p[1] != q[1]) return p[1] < q[1];
+        return p[2] < q[2];
+    });
+    znArray<znVector> xyz;
+    std::vector<znVector> positions;
+    positions.reserve(vertices.size());
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+        SetTemporaryInt(vertices[i], shellState.vertexIndexAttr, static_cast<int>(i));
+        positions.push_back(RoundVector(vertices[i]->Position()));
+    }
+    xyz.Insert(positions.data(), static_cast<std::int32_t>(positions.size()), -1);
+    shellState.vertexCount = xyz.Size();
+
+    shellState.pendingIndexAttributes.clear();
+    znArray<znVector> uv;
+    if (ss != nullptr) WriteFaces(*this, shell, element, xyz, classification, uv);
+    WriteEdges(shell, element, xyz);
+    WriteVertices(shell, element, xyz);
+    for (znVertex* v : vertices) {
+        v->RemoveAttr(shellState.vertexIndexAttr, 0);
+        v->RemoveAttr(shellState.tmpVertexAttr, 0);
+    }
+
+    const std::vector<int> moved = znKWF3::MergePoints(xyz, shellState.vertexCount);
+    znKWF3::RemapIndexAttributes(shellState.pendingIndexAttributes, shellState.vertexCount, moved);
+    shellState.pendingIndexAttributes.clear();
+    if (xyz.Size() > 0)
+        znKWF3::AppendText(
+            xyzElement, znKWF3::VectorListText(std::span<const znVector>(xyz.Data(), xyz.Size()), 3,
+                                               doublePrecision_));
+    if (uv.Size() > 0) {
+        RemapFaceTexIndices(element, znKWF3::MergePoints(uv, 0));
+        znKWF3::AppendText(
+            uvElement, znKWF3::VectorListText(std::span<const znVector>(uv.Data(), uv.Size()), 2,
+                                              doublePrecision_));
+    } else {
+        element->removeChild(uvElement)->release();
+    }
+    WriteZnID(shell, element);
+    return 1;
 }

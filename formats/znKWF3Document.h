@@ -55,6 +55,16 @@ inline constexpr char16_t kRefAttr[] = u"Ref";
 // before the reader stamps its own.
 inline constexpr char16_t kZnIDAttr[] = u"ZnID";
 inline constexpr char16_t kZnIXAttr[] = u"ZnIX";
+// Transform attributes, of groups, the coordinate system and texture projections; a
+// scale is kScaleAttr.
+inline constexpr char16_t kMatrixAttr[] = u"matrix";
+inline constexpr char16_t kTranslationAttr[] = u"translation";
+inline constexpr char16_t kRotationAttr[] = u"rotation";
+inline constexpr char16_t kOriginAttr[] = u"origin";
+inline constexpr char16_t kXAxisAttr[] = u"x-axis";
+inline constexpr char16_t kYAxisAttr[] = u"y-axis";
+inline constexpr char16_t kZAxisAttr[] = u"z-axis";
+inline constexpr char16_t kProjectionAttr[] = u"prjType";
 
 // ---- the library's exceptions -----------------------------------------------------------
 

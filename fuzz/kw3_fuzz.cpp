@@ -17,18 +17,20 @@
 #include "znArray.h"
 #include "znBasic.h"
 #include "znCompressor.h"
-#include "znEuler.h"
 #include "znError.h"
+#include "znEuler.h"
 #include "znFileBytes.h"
 #include "znFileKWF3.h"
+#include "znHistory.h"
+#include "znHistoryNode.h"
 #include "znKWF3Document.h"
 #include "znModel.h"
 #include "znPoint.h"
-#include "znVector.h"
 #include "znPolygon.h"
 #include "znSceneAttrModule.h"
 #include "znShape.h"
 #include "znShell.h"
+#include "znVector.h"
 #include "znWorld.h"
 
 namespace {
@@ -53,6 +55,9 @@ znModel* CubeModel() {
     }
     znArray<znPoint*> points;
     zn_World->Basic()->BuildFromPolygonSet(cube, 0, &points, model);
+    // Built outside any step: the history learns the ids handed out, as if the cube had
+    // always been there, so that a refused read that cancels its step keeps them.
+    znHistory::CountersToTable(*model, model->History()->Current()->IdTable());
     return model;
 }
 

@@ -6,20 +6,25 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "CommandKit.h"
 #include "GzipKit.h"
 #include "ModelDump.h"
 #include "XmlEnvironment.h"
+#include "znError.h"
 #include "znFileBytes.h"
+#include "znFileKWF3.h"
 #include "znFileKWF3Read.h"
 #include "znFileKWF3Write.h"
 #include "znHistory.h"
 #include "znHistoryNode.h"
 #include "znKWF3Document.h"
 #include "znModel.h"
+#include "znSceneAttrModule.h"
 #include "znWorld.h"
 
 namespace kw3kit {
@@ -35,6 +40,17 @@ inline std::string HistoryPicture(const znModel& model) {
         if (node == history->Current()) out += "*";
     }
     return out + "\n";
+}
+
+inline znSceneAttrModule& Scene() {
+    return *dynamic_cast<znSceneAttrModule*>(zn_World->Module(0));
+}
+
+inline znArray<znShell*> ArrayOf(std::initializer_list<znShell*> shells) {
+    znArray<znShell*> array;
+    for (znShell* s : shells)
+        array.Append(s);
+    return array;
 }
 
 class Kwf3Test : public cmdkit::CommandTest {
@@ -69,6 +85,22 @@ class Kwf3Test : public cmdkit::CommandTest {
 
     static int ModelCount() {
         return static_cast<int>(znRingNode::Members(zn_World->OwnedHead()).size());
+    }
+
+    // Reads path into target (null: a new model) in read mode 0 and expects the error,
+    // with every model and its history, the current model and the folder as they were.
+    void ExpectReadRefused(znModel* target, const std::string& path,
+                           const std::type_info& error) const {
+        const std::vector<std::string> names = Names();
+        const std::string before = State();
+        try {
+            znFileKWF3::Read(target, path.c_str(), 0, nullptr, nullptr, nullptr);
+            ADD_FAILURE() << "no error";
+        } catch (const znError& e) {
+            EXPECT_EQ(typeid(e), error) << e.Name();
+        }
+        EXPECT_EQ(State(), before);
+        EXPECT_EQ(Names(), names);
     }
 
     gzipkit::TempFolder folder_;

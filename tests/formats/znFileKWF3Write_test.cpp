@@ -20,42 +20,38 @@
 #include "GzipKit.h"
 #include "Kwf3Kit.h"
 #include "XmlEnvironment.h"
-#include "znFace.h"
-#include "znVertex.h"
 #include "znEuler.h"
+#include "znFace.h"
 #include "znFileKWF3.h"
 #include "znHstOp.h"
 #include "znMatrix.h"
 #include "znSceneAttrModule.h"
 #include "znShell.h"
+#include "znVertex.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using kw3kit::ArrayOf;
 using kw3kit::Kwf3Test;
+using kw3kit::Scene;
 using testfiles::Slurp;
 using testfiles::Spit;
 
 constexpr std::uint32_t kPolygonMeshMode = 0x8000;
 
-znSceneAttrModule& Scene() {
-    return *dynamic_cast<znSceneAttrModule*>(zn_World->Module(0));
-}
-
-znArray<znShell*> ArrayOf(std::initializer_list<znShell*> shells) {
-    znArray<znShell*> array;
-    for (znShell* s : shells)
-        array.Append(s);
-    return array;
-}
-
 class KWF3WriteTest : public Kwf3Test {
   protected:
-    // The root of a plain file written from the shells.
+    // A plain file written from the shells.
     std::string RootOf(const znArray<znShell*>& shells, int doublePrecision) {
         const std::string path = File("root.kw3");
         znFileKWF3::Write(shells, path.c_str(), 1, doublePrecision);
         return Slurp(path);
+    }
+    // Its declaration and the root's start tag.
+    std::string RootTagOf(const znArray<znShell*>& shells, int doublePrecision) {
+        const std::string text = RootOf(shells, doublePrecision);
+        return text.substr(0, text.find('\n', text.find('\n') + 1) + 1);
     }
 
     // Changes of every kind an element writer makes: recorded attributes, a shell of the
@@ -82,20 +78,20 @@ TEST_F(KWF3WriteTest, TheRootCarriesPrecisionAndScaleOnlyWhenTheyDiffer) {
         std::string root;
     };
     const Case cases[] = {
-        {"single", 1e-6, 0, 1.0, "<KWF3/>"},
-        {"double", 1e-6, 1, 1.0, "<KWF3 precision=\"double\"/>"},
-        {"a coarse tolerance forces single", 0.001, 1, 1.0, "<KWF3/>"},
-        {"just below it", 0.00099, 1, 1.0, "<KWF3 precision=\"double\"/>"},
-        {"scale", 1e-6, 0, 2.5, "<KWF3 scale=\"2.5\"/>"},
-        {"scale in single precision", 1e-6, 0, 1.0 / 3.0, "<KWF3 scale=\"0.333333\"/>"},
+        {"single", 1e-6, 0, 1.0, "<KWF3>"},
+        {"double", 1e-6, 1, 1.0, "<KWF3 precision=\"double\">"},
+        {"a coarse tolerance forces single", 0.001, 1, 1.0, "<KWF3>"},
+        {"just below it", 0.00099, 1, 1.0, "<KWF3 precision=\"double\">"},
+        {"scale", 1e-6, 0, 2.5, "<KWF3 scale=\"2.5\">"},
+        {"scale in single precision", 1e-6, 0, 1.0 / 3.0, "<KWF3 scale=\"0.333333\">"},
         {"scale in double precision", 1e-6, 1, 1.0 / 3.0,
-         "<KWF3 precision=\"double\" scale=\"0.333333333333333\"/>"},
+         "<KWF3 precision=\"double\" scale=\"0.333333333333333\">"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Model()->SetTolerance(c.tolerance);
         Model()->SetScale(c.scale);
-        EXPECT_EQ(RootOf(ArrayOf({cube}), c.doublePrecision),
+        EXPECT_EQ(RootTagOf(ArrayOf({cube}), c.doublePrecision),
                   "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n" + c.root + "\r\n");
     }
 }
@@ -115,13 +111,14 @@ TEST_F(KWF3WriteTest, TheDeclarationFollowsTheNamesOfTheDocument) {
     const Case cases[] = {
         {"ASCII names", [](znShell* s, znShell*) { Scene().SetUserID(s, "cube_1 {a} |b|"); },
          "Shift_JIS", "UTF-8"},
-        {"a shell named in Japanese", [&](znShell* s, znShell*) { Scene().SetUserID(s, japanese.c_str()); },
-         "Shift_JIS", "Shift_JIS"},
+        {"a shell named in Japanese",
+         [&](znShell* s, znShell*) { Scene().SetUserID(s, japanese.c_str()); }, "Shift_JIS",
+         "Shift_JIS"},
         {"a tilde", [](znShell* s, znShell*) { Scene().SetUserID(s, "a~b"); }, "Shift_JIS",
          "Shift_JIS"},
         {"a face named with an accent",
-         [](znShell* s, znShell*) { Scene().SetUserID(s->FaceRing(), "caf\xC3\xA9"); },
-         "Shift_JIS", "Shift_JIS"},
+         [](znShell* s, znShell*) { Scene().SetUserID(s->FaceRing(), "caf\xC3\xA9"); }, "Shift_JIS",
+         "Shift_JIS"},
         {"a vertex", [](znShell* s, znShell*) { Scene().SetUserID(s->VertexRing(), "~"); },
          "Shift_JIS", "Shift_JIS"},
         {"a material",
@@ -148,8 +145,8 @@ TEST_F(KWF3WriteTest, TheDeclarationFollowsTheNamesOfTheDocument) {
          "Shift_JIS", "UTF-8"},
         {"no encoding in the environment",
          [&](znShell* s, znShell*) { Scene().SetUserID(s, japanese.c_str()); }, "", "UTF-8"},
-        {"EUC-JP", [&](znShell* s, znShell*) { Scene().SetUserID(s, japanese.c_str()); },
-         "EUC-JP", "EUC-JP"},
+        {"EUC-JP", [&](znShell* s, znShell*) { Scene().SetUserID(s, japanese.c_str()); }, "EUC-JP",
+         "EUC-JP"},
     };
     auto* environment = XmlEnvironment::Of(zn_World);
     ASSERT_NE(environment, nullptr);
@@ -262,13 +259,11 @@ TEST_F(KWF3WriteTest, RefusedAndFailedWritesLeaveEverythingAsItWas) {
          typeid(znErrFileNoWrite), folder_.Path()},
         {"a writer's refusal", failing([](znFileKWF3Write&) { throw znErrInvShell("test", 1); }),
          typeid(znErrInvShell), folder_.Path()},
-        {"an exception of the XML library",
-         failing([](znFileKWF3Write&) {
+        {"an exception of the XML library", failing([](znFileKWF3Write&) {
              throw xercesc::DOMException(xercesc::DOMException::INVALID_STATE_ERR);
          }),
          typeid(znErrFileNoWrite), folder_.Path()},
-        {"a standard exception",
-         failing([](znFileKWF3Write&) { throw std::runtime_error("no"); }),
+        {"a standard exception", failing([](znFileKWF3Write&) { throw std::runtime_error("no"); }),
          typeid(znErrFileNoWrite), folder_.Path()},
         {"the document's memory runs out",
          [&] {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "znGroup.h"
 #include "znGrpHash.h"
 #include "znHalfEdge.h"
+#include "znKWF3Numbers.h"
 #include "znLoop.h"
 #include "znMatrix.h"
 #include "znModel.h"
@@ -50,8 +52,19 @@ class Dumper {
 
     std::string Real(double v) const {
         char text[64];
-        std::snprintf(text, sizeof text, "%.*g", o_.digits, Round(v));
+        if (o_.asSingleFile)
+            znKWF3::FormatDouble(text, Round(v), false);
+        else
+            std::snprintf(text, sizeof text, "%.*g", o_.digits, Round(v));
         return text;
+    }
+
+    // The number as printed, read back.
+    double Printed(double v) const {
+        const std::string text = Real(v);
+        double out = 0.0;
+        std::from_chars(text.data(), text.data() + text.size(), out);
+        return out;
     }
 
     std::string Vector(const znVector& v) const {
@@ -87,15 +100,21 @@ class Dumper {
 
     std::string Value(const znAtData& value) const {
         switch (value.ValueType()) {
-            case 0: return Text(value.Data(), value.Count());
-            case 1: return Join<std::int32_t>(value, [](std::int32_t v) { return std::to_string(v); });
-            case 2: return Join<double>(value, [this](double v) { return Real(v); });
+            case 0:
+                return Text(value.Data(), value.Count());
+            case 1:
+                return Join<std::int32_t>(value, [](std::int32_t v) { return std::to_string(v); });
+            case 2:
+                return Join<double>(value, [this](double v) { return Real(v); });
             case 3:
             case 8:
-            case 9: return Join<znVector>(value, [this](const znVector& v) { return Vector(v); });
+            case 9:
+                return Join<znVector>(value, [this](const znVector& v) { return Vector(v); });
             case 4:
-            case 10: return Join<znMatrix>(value, [this](const znMatrix& m) { return Matrix(m); });
-            default: return "(" + std::to_string(value.Count()) + " values)";
+            case 10:
+                return Join<znMatrix>(value, [this](const znMatrix& m) { return Matrix(m); });
+            default:
+                return "(" + std::to_string(value.Count()) + " values)";
         }
     }
 
@@ -123,9 +142,10 @@ class Dumper {
             corners.push_back(h);
             h = h->Next();
         } while (h != first && corners.size() < (std::size_t{1} << 24));
+        // By the printed numbers: corners that print the same start a loop alike.
         auto key = [this](const znHalfEdge* c) {
             const znVector& p = c->Vertex()->Position();
-            return std::array<double, 3>{Round(p[0]), Round(p[1]), Round(p[2])};
+            return std::array<double, 3>{Printed(p[0]), Printed(p[1]), Printed(p[2])};
         };
         const auto smallest = std::min_element(
             corners.begin(), corners.end(),
@@ -207,8 +227,7 @@ class Dumper {
         for (int i = 0; i < shells.Size(); ++i) {
             const auto found = numbers.find(shells[i]);
             parts.push_back(indent + "  shell #" +
-                            (found != numbers.end() ? std::to_string(found->second) : "?") +
-                            "\n");
+                            (found != numbers.end() ? std::to_string(found->second) : "?") + "\n");
         }
         const znArray<znGroup*> children = group.GetChildGroups();
         for (int i = 0; i < children.Size(); ++i)
@@ -220,15 +239,16 @@ class Dumper {
     }
 
     std::string Tables(const znModel& model) const {
-        const auto* scene =
-            zn_World != nullptr ? dynamic_cast<const znSceneAttrModule*>(zn_World->Module(0))
+        const auto* scene = zn_World != nullptr
+                                ? dynamic_cast<const znSceneAttrModule*>(zn_World->Module(0))
                                 : nullptr;
         if (scene == nullptr) return {};
         std::string out;
         auto head = [](const char* kind, int i, const znSceneRecordHead& r) {
             std::string line = std::string(kind) + " " + std::to_string(i);
             if (r.FreeNext() != 0) return line + " removed\n";
-            return line + " name=" + (r.Name() != nullptr ? "\"" + std::string(r.Name()) + "\"" : "-");
+            return line +
+                   " name=" + (r.Name() != nullptr ? "\"" + std::string(r.Name()) + "\"" : "-");
         };
         for (int i = 1, n = scene->GetMaterialCount(&model, nullptr); i <= n; ++i) {
             const znMaterial m = scene->GetMaterial(&model, i);
@@ -236,8 +256,8 @@ class Dumper {
             if (m.FreeNext() == 0)
                 line += " ambient " + Real(m.ambientIntensity) + " diffuse " +
                         Vector(m.diffuseColor) + " emissive " + Vector(m.emissiveColor) +
-                        " shininess " + Real(m.shininess) + " specular " +
-                        Vector(m.specularColor) + " transparency " + Real(m.transparency) + "\n";
+                        " shininess " + Real(m.shininess) + " specular " + Vector(m.specularColor) +
+                        " transparency " + Real(m.transparency) + "\n";
             out += line;
         }
         for (int i = 1, n = scene->GetTextureCount(&model, nullptr); i <= n; ++i) {
@@ -268,8 +288,8 @@ class Dumper {
             if (c.FreeNext() == 0)
                 line += " fov " + Real(c.fieldOfView) + " position " + Vector(c.position) +
                         " axis " + Vector(c.orientationAxis) + " angle " +
-                        Real(c.orientationAngle) + " distance " + Real(c.distance) +
-                        " clip " + Real(c.nearClip) + " " + Real(c.farClip) + "\n";
+                        Real(c.orientationAngle) + " distance " + Real(c.distance) + " clip " +
+                        Real(c.nearClip) + " " + Real(c.farClip) + "\n";
             out += line;
         }
         for (int i = 1, n = scene->GetLightCount(&model, nullptr); i <= n; ++i) {
@@ -327,11 +347,11 @@ class Dumper {
 }  // namespace
 
 DumpOptions SinglePrecision() {
-    return {1e-6, 12};
+    return {1e-6, 6, true};
 }
 
 DumpOptions DoublePrecision() {
-    return {0.0, 12};
+    return {0.0, 12, false};
 }
 
 std::string Dump(const znModel& model, const DumpOptions& options) {

@@ -14,8 +14,9 @@
 // does not carry. Vertices, edges, faces, shells and trees are sorted by their text.
 //
 // Numbers are rounded to a multiple of the grid when one is given and printed with the
-// given number of significant digits, so that a single-precision file (the 1e-6 grid)
-// and a double-precision one (12 digits) compare with the original.
+// given number of significant digits, or as a single-precision file writes them, so
+// that a single-precision file (the 1e-6 grid, about six significant digits) and a
+// double-precision one (12 digits) compare with the original.
 #pragma once
 
 #include <string>
@@ -27,9 +28,12 @@ namespace exchange {
 struct DumpOptions {
     double grid = 0.0;  // 0: no rounding to a grid
     int digits = 15;
+    // Printed as a single-precision file writes a number (digits then do not count).
+    bool asSingleFile = false;
 };
 
-// The single-precision picture: coordinates on the 1e-6 grid, six decimals.
+// The single-precision picture: coordinates on the 1e-6 grid, with the six significant
+// digits a single-precision file keeps of them.
 DumpOptions SinglePrecision();
 // The double-precision picture: twelve significant digits.
 DumpOptions DoublePrecision();

@@ -1,0 +1,196 @@
+// KWF3 files written and read back: a cube, a frame with holes, a Zentrac shell, a
+// Gregory shell and a shell named in Japanese come back as the same model, in single
+// precision on the 1e-6 grid and in double precision to twelve digits, plain and
+// compressed; every written file is XML that a parser with no settings of ours reads
+// without an error, names as the same UTF-8. Bad shells in a file are refused with the
+// target as it was.
+#include <gtest/gtest.h>
+
+#include <xercesc/dom/DOMDocument.hpp>
+#include <xercesc/dom/DOMElement.hpp>
+#include <xercesc/dom/DOMNodeList.hpp>
+#include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/parsers/XercesDOMParser.hpp>
+#include <xercesc/sax/ErrorHandler.hpp>
+#include <xercesc/sax/SAXParseException.hpp>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ExchangeDump.h"
+#include "FileBytes.h"
+#include "GzipKit.h"
+#include "Kwf3Kit.h"
+#include "Kwf3ShellKit.h"
+#include "XmlPlatform.h"
+#include "znEuler.h"
+#include "znFileKWF3.h"
+#include "znModel.h"
+#include "znShape.h"
+#include "znShell.h"
+#include "znSsOp.h"
+#include "znXmlText.h"
+
+namespace {
+
+using kw3kit::Kwf3Test;
+using kw3kit::Scene;
+using testfiles::Slurp;
+using testfiles::Spit;
+
+// "立方体"
+const std::string kJapanese = "\xE7\xAB\x8B\xE6\x96\xB9\xE4\xBD\x93";
+
+class CountingErrors : public xercesc::ErrorHandler {
+  public:
+    void warning(const xercesc::SAXParseException&) override {}
+    void error(const xercesc::SAXParseException&) override { ++count; }
+    void fatalError(const xercesc::SAXParseException&) override { ++count; }
+    void resetErrors() override { count = 0; }
+    int count = 0;
+};
+
+// The Ids of the Shell elements of an XML text as a parser with its own defaults reads
+// them, in document order; nothing when it reports an error.
+std::optional<std::vector<std::string>> ShellIdsOf(const std::string& bytes) {
+    const XmlPlatformUse use;
+    xercesc::XercesDOMParser parser;
+    CountingErrors errors;
+    parser.setErrorHandler(&errors);
+    const xercesc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(bytes.data()),
+                                            bytes.size(), "written");
+    parser.parse(source);
+    if (errors.count != 0 || parser.getErrorCount() != 0 || parser.getDocument() == nullptr)
+        return std::nullopt;
+    std::vector<std::string> ids;
+    const xercesc::DOMNodeList* shells = parser.getDocument()->getElementsByTagName(u"Shell");
+    for (XMLSize_t i = 0; i < shells->getLength(); ++i) {
+        const auto* shell = static_cast<const xercesc::DOMElement*>(shells->item(i));
+        ids.push_back(znUtf16ToUtf8(shell->getAttribute(u"Id")));
+    }
+    return ids;
+}
+
+class KWF3RoundTripTest : public Kwf3Test {
+  protected:
+    static void DeleteModel(znModel* model) {
+        if (model != nullptr) zn_World->Euler()->DeleteModel(model, nullptr);
+    }
+};
+
+TEST_F(KWF3RoundTripTest, WrittenShellsReadBackAsTheSameModel) {
+    // The frame is read into the model, as a merge; in double precision, which keeps the
+    // model's tolerance.
+    const std::string frame = File("frame.kw3");
+    Spit(frame, kw3kit::DocumentText(
+                    kw3kit::ShellElement(kw3kit::HandFrame(), "Type=\"SS_POLYGON\" Id=\"frame\""),
+                    "precision=\"double\""));
+    znFileKWF3::Read(Model(), frame.c_str(), 0, nullptr, nullptr, nullptr);
+    znShell* cube = Build(roundtest::Cube());
+    znShell* zentrac = Build(roundtest::Moved(roundtest::Cube(), znVector(4, 0, 0)));
+    znShell* gregory = Build(roundtest::Moved(roundtest::Cube(), znVector(8, 0, 0)));
+    znShell* named = Build(roundtest::Moved(roundtest::Cube(), znVector(0, 4, 0.1234567)));
+    InStep([&] {
+        znSsOp& ops = *zn_World->SurfaceShapeOps();
+        Scene().SetUserID(cube, "cube");
+        Scene().SetCreaseAngle(cube, 0.5);
+        ops.SetShellRoundFactor(zentrac->SurfaceSet(), 0.4, 1);
+        ops.SetShellRoundFactor(gregory->SurfaceSet(), -0.25, 0);
+        ops.RoundShell(gregory->SurfaceSet());
+        Scene().SetUserID(named, kJapanese.c_str());
+        Scene().SetTessMode(named, 2, 8, 0.01);
+        Scene().SetVisibilityOff(named, 1);
+    });
+    ASSERT_EQ(cmdkit::Shells(Model()).size(), 5u);
+
+    struct Case {
+        const char* name;
+        int plain;
+        int doublePrecision;
+        exchange::DumpOptions dump;
+    };
+    const Case cases[] = {
+        {"single, compressed", 0, 0, exchange::SinglePrecision()},
+        {"single, plain", 1, 0, exchange::SinglePrecision()},
+        {"double, compressed", 0, 1, exchange::DoublePrecision()},
+        {"double, plain", 1, 1, exchange::DoublePrecision()},
+    };
+    const std::string path = File("round.kw3");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        znFileKWF3::Write(Model()->GetShells(), path.c_str(), c.plain, c.doublePrecision);
+        int plain = -1;
+        int precision = -1;
+        znModel* read = znFileKWF3::Read(nullptr, path.c_str(), 0, nullptr, &plain, &precision);
+        EXPECT_EQ(plain, c.plain);
+        EXPECT_EQ(precision, c.doublePrecision);
+        EXPECT_EQ(exchange::Dump(*read, c.dump), exchange::Dump(*Model(), c.dump));
+        EXPECT_EQ(topo::CheckStructure(*read), "");
+        DeleteModel(read);
+
+        // The text itself, inflated where it was compressed.
+        const std::optional<std::string> text =
+            c.plain != 0 ? std::optional<std::string>(Slurp(path)) : gzipkit::InflatedFile(path);
+        ASSERT_TRUE(text.has_value());
+        EXPECT_NE(text->find("encoding=\"Shift_JIS\""), std::string::npos);
+        std::optional<std::vector<std::string>> ids = ShellIdsOf(*text);
+        ASSERT_TRUE(ids.has_value());
+        std::sort(ids->begin(), ids->end());
+        std::vector<std::string> expected = {"_S" + std::to_string(gregory->Id()),
+                                             "_S" + std::to_string(zentrac->Id()), "cube", "frame",
+                                             kJapanese};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(*ids, expected);
+    }
+}
+
+// Each refused with a format error, the target, its history and the current model as
+// they were.
+TEST_F(KWF3RoundTripTest, BadShellsAreRefusedWithoutHarm) {
+    Build(roundtest::Cube());
+    const kw3kit::ShellText cube = kw3kit::HandCube();
+    auto withFace = [&](const std::string& ix) {
+        kw3kit::ShellText bad = cube;
+        std::string shell = kw3kit::ShellElement(bad, "Type=\"SS_POLYGON\"");
+        const std::string last = "</Faces>";
+        shell.insert(shell.find(last), "<Face ix=\"" + ix + "\"/>");
+        return kw3kit::DocumentText(shell);
+    };
+    auto withPoint = [&](const std::string& point) {
+        std::string text = kw3kit::DocumentText(kw3kit::ShellElement(cube, "Type=\"SS_POLYGON\""));
+        const std::string first = "<XYZ>\n0 0 0";
+        text.replace(text.find(first), first.size(), "<XYZ>\n" + point);
+        return text;
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"an index at the number of points", withFace("0 1 8")},
+        {"an index beyond the points", withFace("0 1 100000")},
+        {"an index beyond 32 bits", withFace("0 1 99999999999")},
+        {"a coordinate nan", withPoint("0 nan 0")},
+        {"a coordinate 1e999", withPoint("1e999 0 0")},
+        {"a coordinate -1e999", withPoint("0 0 -1e999")},
+    };
+    for (znModel* target : {Model(), static_cast<znModel*>(nullptr)}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (target == nullptr ? " (no target)" : ""));
+            const std::string path = File("bad.kw3");
+            Spit(path, c.text);
+            const std::string before = State();
+            try {
+                znFileKWF3::Read(target, path.c_str(), 0, nullptr, nullptr, nullptr);
+                ADD_FAILURE() << "no error";
+            } catch (const znError& e) {
+                EXPECT_EQ(typeid(e), typeid(znErrInvFormat)) << e.Name();
+            }
+            EXPECT_EQ(State(), before);
+        }
+    }
+}
+
+}  // namespace
