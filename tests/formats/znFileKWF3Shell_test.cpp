@@ -24,6 +24,7 @@
 #include "znKWF3Numbers.h"
 #include "znLoop.h"
 #include "znModel.h"
+#include "znPoint.h"
 #include "znSceneAttrModule.h"
 #include "znShape.h"
 #include "znShell.h"
@@ -341,6 +342,55 @@ TEST_F(KWF3ShellTest, ShellSettingsAreWrittenOnlyWhereTheyAreNotTheDefault) {
     }
 }
 
+// Every shape a file names: surface shells by their kind and the form of their round
+// factor, curve shells by their kind (their edges are the later parts' to write).
+TEST_F(KWF3ShellTest, TheTypeWrittenNamesTheShape) {
+    struct Case {
+        const char* type;
+        std::function<znShell*()> make;
+    };
+    znSsOp& ops = *zn_World->SurfaceShapeOps();
+    const auto curve = [](int kind) {
+        return [kind] {
+            znPoint at;
+            at.SetPosition(znVector(1, 2, 3), 0.0);
+            return zn_World->Euler()->MakeCs(kind, &at)->Vertex()->Shell();
+        };
+    };
+    const Case cases[] = {
+        {"SS_POLYGON", [] { return Build(roundtest::Cube()); }},
+        {"SS_ZENTRAC",
+         [&] {
+             znShell* s = Build(roundtest::Cube());
+             ops.SetShellRoundFactor(s->SurfaceSet(), 0.0, 1);
+             return s;
+         }},
+        {"SS_GREGORY",
+         [&] {
+             znShell* s = Build(roundtest::Cube());
+             ops.RoundShell(s->SurfaceSet());
+             return s;
+         }},
+        {"SS_COMPO",
+         [&] {
+             znShell* s = Build(roundtest::Cube());
+             zn_World->Euler()->SetShellShape(s, -1, 2);
+             return s;
+         }},
+        {"CS_POLYLN", curve(0)},
+        {"CS_BEZIER", curve(1)},
+        {"CS_COMPO", curve(2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        znShell* shell = nullptr;
+        InStep([&] { shell = c.make(); });
+        const std::string path = File("type.kw3");
+        znFileKWF3::Write(ArrayOf({shell}), path.c_str(), 1, 0);
+        EXPECT_EQ(ShellAttributes(Slurp(path)), std::string("Type=") + c.type);
+    }
+}
+
 // A Zentrac shell is read as its control mesh with the one-value factor 0 when it has no
 // ORnd; read modes 1 and 2 round it once the document is read: in place, or as a visible
 // rounded partner beside the hidden control mesh, both Zentrac shells then.
@@ -550,6 +600,48 @@ TEST_F(KWF3ShellTest, TextureCoordinatesAreMergedIntoUV) {
         EXPECT_EQ(kw3kit::Utf8(f, u"tx"), "1 0 1 1");
     }
     EXPECT_EQ(withTx, 1);
+}
+
+// Faces that make separate pieces make separate shells: the Shell element's settings go
+// to the piece of XYZ index 0, and the others stay in the read, as new shells of a merge.
+TEST_F(KWF3ShellTest, SeveralPiecesStayInTheRead) {
+    kw3kit::ShellText two = kw3kit::HandCube();
+    for (int i = 0; i < 8; ++i)
+        two.points.push_back(two.points[static_cast<std::size_t>(i)] + znVector(0, 0, 5));
+    std::vector<kw3kit::Loops> moved;
+    for (const kw3kit::Loops& face : two.faces) {
+        std::vector<int> loop = face[0];
+        for (int& corner : loop)
+            corner += 8;
+        moved.push_back({loop});
+    }
+    // Listed first, so that the piece of index 0 is not the first the builder makes.
+    two.faces.insert(two.faces.begin(), moved.begin(), moved.end());
+    const std::string path = File("pieces.kw3");
+    Spit(path, kw3kit::DocumentText(kw3kit::ShellElement(
+                   two, "Type=\"SS_POLYGON\" Id=\"first\" creaseAngle=\"0.5\"")));
+    Build(roundtest::Cube());
+    znArray<znShell*> shells;
+    znFileKWF3::Read(Model(), path.c_str(), 0, &shells, nullptr, nullptr);
+    ASSERT_EQ(shells.Size(), 2);
+    EXPECT_EQ(cmdkit::Shells(Model()).size(), 3u);
+    int named = 0;
+    for (int i = 0; i < shells.Size(); ++i) {
+        EXPECT_EQ(CountsOf(shells[i]), (Counts{8, 12, 6}));
+        const char* id = Scene().GetUserID(shells[i]);
+        if (id == nullptr) {
+            EXPECT_EQ(Settings(shells[i]), "SS 0");
+            continue;
+        }
+        ++named;
+        EXPECT_STREQ(id, "first");
+        EXPECT_EQ(Settings(shells[i]), "SS 0 crease 0.5");
+        bool holdsOrigin = false;
+        for (const znVertex* v = shells[i]->VertexRing(); v != nullptr; v = v->Next())
+            holdsOrigin = holdsOrigin || v->Position().IsZero(1e-12) != 0;
+        EXPECT_TRUE(holdsOrigin);
+    }
+    EXPECT_EQ(named, 1);
 }
 
 // Points past those the faces use stay as the shell's extra points, for the parts that

@@ -1,0 +1,272 @@
+// KWF3 files of the 400 x 250 quad torus (100,000 points, 100,000 quads, one polygon
+// shell), written and read through the entry points, plain and compressed, beside a
+// baseline in the same binary: a bare Xerces DOM parse of the same bytes with the
+// library's own settings, plus a walk that turns the XYZ text and every ix into numbers.
+// Times are the thread's processor time.
+//
+// BM_Kw3Torus: each iteration writes the torus plain and compressed, reads both files into
+// a new model and runs the baseline. It reports every time, where the plain read spends
+// its own (the document up to the first element pass; the pass over the shells, and in it
+// the kernel's polygon-set builder, timed where the reader calls it; the closing of the
+// read's step after the passes, which lets the kernel's records of the building go), and
+// the ratios the format aims at: the read without the kernel's part (the builder and the
+// closing step) against the baseline (aim: at most 1.5), and the plain write against the
+// plain read (aim: below 1).
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+#include <xercesc/dom/DOMDocument.hpp>
+#include <xercesc/dom/DOMElement.hpp>
+#include <xercesc/dom/DOMNode.hpp>
+#include <xercesc/dom/DOMText.hpp>
+#include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/parsers/XercesDOMParser.hpp>
+
+#include <charconv>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "BenchSupport.h"
+#include "RoundBenchKit.h"
+#include "XmlEnvironment.h"
+#include "XmlPlatform.h"
+#include "znBasic.h"
+#include "znEuler.h"
+#include "znFileKWF3.h"
+#include "znFileKWF3Read.h"
+#include "znHstOp.h"
+#include "znLibProvider0.h"
+#include "znModel.h"
+#include "znOp0Registry.h"
+#include "znPoint.h"
+#include "znPolygon.h"
+#include "znSceneAttrModule.h"
+#include "znShape.h"
+#include "znShell.h"
+#include "znSsOp.h"
+#include "znSsOp0.h"
+#include "znWorld.h"
+
+namespace {
+
+constexpr int kAroundTube = 400;
+constexpr int kAroundRing = 250;
+
+std::string ScratchPath(const char* what) {
+    return "/tmp/qortex_kw3_bench_" + std::to_string(::getpid()) + "_" + what + ".kw3";
+}
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The level-0 shell operations, timing the polygon-set builder wherever it is called
+// from: the kernel's part of a read, measured inside the read.
+class TimedSsOp : public znSsOp0 {
+  public:
+    znArray<znSs*> GenerateSsFromPolygons(const znPolygon& polygons, double tolerance, int kind,
+                                          znIndexOut indexOut) override {
+        const double start = bench::ThreadSeconds();
+        znArray<znSs*> made = znSsOp0::GenerateSsFromPolygons(polygons, tolerance, kind, indexOut);
+        seconds += bench::ThreadSeconds() - start;
+        return made;
+    }
+    static inline double seconds = 0.0;
+};
+
+class TimingRegistry : public znOp0Registry {
+  public:
+    znSsOp* CreateSsOp(int level) override { return level == 0 ? new TimedSsOp() : nullptr; }
+};
+
+// The start-up world (with the scene attributes and the XML environment) and one model
+// holding the torus.
+class TorusWorld {
+  public:
+    TorusWorld() {
+        bench::KeepHeap();
+        static TimingRegistry registry;
+        znWorld::Initialize(zn_LibProvider0, &registry);
+        znInstallSceneAttrModule(zn_World);
+        auto* environment = new XmlEnvironment();
+        zn_World->RegisterModule(environment);
+        environment->SetEncoding("Shift_JIS");
+        torus_ = bench::TorusGrid(kAroundTube, kAroundRing);
+        model_ = zn_World->Euler()->CreateModel(0);
+        zn_World->Euler()->SetCurrentModel(model_);
+        znArray<znPoint*> points;
+        zn_World->Basic()->BuildFromPolygonSet(torus_, 0, &points, model_);
+    }
+    ~TorusWorld() {
+        zn_World->Euler()->SetCurrentModel(nullptr);
+        zn_World->Euler()->DeleteModel(model_, nullptr);
+        znWorld::Release();
+    }
+    TorusWorld(const TorusWorld&) = delete;
+    TorusWorld& operator=(const TorusWorld&) = delete;
+
+    znModel* Model() const { return model_; }
+    const znPolygon& Torus() const { return torus_; }
+
+  private:
+    znPolygon torus_;
+    znModel* model_ = nullptr;
+};
+
+double Timed(const auto& work) {
+    const double start = bench::ThreadSeconds();
+    work();
+    return bench::ThreadSeconds() - start;
+}
+
+// Where a read spends its time: up to its first element pass (the file, its parse, the
+// new model), in the pass over the root's shells, and after the passes (rounding, the
+// step closed, the new model's history).
+struct ReadStages {
+    double document = 0.0;
+    double shells = 0.0;
+    double build = 0.0;
+    double finish = 0.0;
+};
+
+// A read into a new model, deleted again outside the time.
+double TimedRead(const std::string& path, znModel* current, ReadStages* stages = nullptr) {
+    znModel* read = nullptr;
+    double start = 0.0;
+    double shellsFrom = 0.0;
+    double shellsTo = 0.0;
+    znFileKWF3Read::SetPassHook([&](znFileKWF3Read&, std::string_view pass) {
+        if (pass == "ReadCoordSystems" && stages != nullptr)
+            stages->document += bench::ThreadSeconds() - start;
+        if (pass == "ReadGroup") shellsFrom = bench::ThreadSeconds();
+        if (pass == "ResolveGroupRefs") shellsTo = bench::ThreadSeconds();
+    });
+    const double builtBefore = TimedSsOp::seconds;
+    start = bench::ThreadSeconds();
+    read = znFileKWF3::Read(nullptr, path.c_str(), 0, nullptr, nullptr, nullptr);
+    const double end = bench::ThreadSeconds();
+    znFileKWF3Read::SetPassHook(nullptr);
+    if (stages != nullptr) {
+        stages->shells += shellsTo - shellsFrom;
+        stages->build += TimedSsOp::seconds - builtBefore;
+        stages->finish += end - shellsTo;
+    }
+    zn_World->Euler()->DeleteModel(read, nullptr);
+    zn_World->Euler()->SetCurrentModel(current);
+    return end - start;
+}
+
+// ---- the baseline ---------------------------------------------------------------------
+
+bool Separates(char16_t c) {
+    return c == u' ' || c == u',' || c == u'\n' || c == u'\r' || c == u'\t';
+}
+
+// Every number of a text, converted after narrowing; returns their sum so that nothing is
+// thrown away.
+template <class T>
+T NumbersOf(const char16_t* text) {
+    T sum = 0;
+    char token[64];
+    const char16_t* p = text;
+    while (*p != u'\0') {
+        while (*p != u'\0' && Separates(*p))
+            ++p;
+        int n = 0;
+        while (*p != u'\0' && !Separates(*p) && n < 63)
+            token[n++] = static_cast<char>(*p++);
+        if (n == 0) break;
+        T value = 0;
+        std::from_chars(token, token + n, value);
+        sum += value;
+    }
+    return sum;
+}
+
+// Walks the elements below node: the text of each XYZ and the ix of each Face.
+void Walk(const xercesc::DOMNode* node, double& points, long long& indices) {
+    for (const xercesc::DOMNode* child = node->getFirstChild(); child != nullptr;
+         child = child->getNextSibling()) {
+        if (child->getNodeType() != xercesc::DOMNode::ELEMENT_NODE) continue;
+        const auto* element = static_cast<const xercesc::DOMElement*>(child);
+        const std::u16string_view name = element->getTagName();
+        if (name == u"XYZ") {
+            if (const xercesc::DOMNode* text = element->getFirstChild())
+                points += NumbersOf<double>(text->getNodeValue());
+        } else if (name == u"Face") {
+            indices += NumbersOf<long long>(element->getAttribute(u"ix"));
+        } else {
+            Walk(element, points, indices);
+        }
+    }
+}
+
+double TimedBaseline(const std::string& bytes) {
+    double points = 0.0;
+    long long indices = 0;
+    const double seconds = Timed([&] {
+        xercesc::XercesDOMParser parser;
+        const xercesc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(bytes.data()),
+                                                bytes.size(), "torus");
+        parser.parse(source);
+        Walk(parser.getDocument(), points, indices);
+    });
+    benchmark::DoNotOptimize(points);
+    benchmark::DoNotOptimize(indices);
+    return seconds;
+}
+
+void BM_Kw3Torus(benchmark::State& state) {
+    TorusWorld world;
+    const XmlPlatformUse library;
+    const znArray<znShell*> shells = world.Model()->GetShells();
+    const std::string plain = ScratchPath("plain");
+    const std::string gzip = ScratchPath("gzip");
+    // Untimed first runs, so that the timed ones find the heap grown.
+    znFileKWF3::Write(shells, plain.c_str(), 1, 0);
+    znFileKWF3::Write(shells, gzip.c_str(), 0, 0);
+    TimedRead(plain, world.Model());
+    const std::string bytes = Slurp(plain);
+
+    double writePlain = 0.0, writeGzip = 0.0, readPlain = 0.0, readGzip = 0.0;
+    double baseline = 0.0;
+    ReadStages stages;
+    for (auto _ : state) {
+        const double w = Timed([&] { znFileKWF3::Write(shells, plain.c_str(), 1, 0); });
+        writePlain += w;
+        writeGzip += Timed([&] { znFileKWF3::Write(shells, gzip.c_str(), 0, 0); });
+        const double r = TimedRead(plain, world.Model(), &stages);
+        readPlain += r;
+        readGzip += TimedRead(gzip, world.Model());
+        baseline += TimedBaseline(bytes);
+        state.SetIterationTime(r);
+    }
+    const double runs = static_cast<double>(state.iterations());
+    const auto ms = [runs](double seconds) { return 1e3 * seconds / runs; };
+    state.counters["file_MB"] = static_cast<double>(bytes.size()) / 1e6;
+    state.counters["gzip_MB"] = static_cast<double>(Slurp(gzip).size()) / 1e6;
+    state.counters["write_plain_ms"] = ms(writePlain);
+    state.counters["write_gzip_ms"] = ms(writeGzip);
+    state.counters["read_plain_ms"] = ms(readPlain);
+    state.counters["read_gzip_ms"] = ms(readGzip);
+    state.counters["read_document_ms"] = ms(stages.document);
+    state.counters["read_shells_ms"] = ms(stages.shells);
+    state.counters["read_shells_kernel_build_ms"] = ms(stages.build);
+    state.counters["read_finish_step_close_ms"] = ms(stages.finish);
+    state.counters["baseline_ms"] = ms(baseline);
+    const double kernel = stages.build + stages.finish;
+    state.counters["read_less_kernel_ms"] = ms(readPlain - kernel);
+    state.counters["read_less_kernel_per_baseline"] = (readPlain - kernel) / baseline;
+    state.counters["write_per_read_plain"] = writePlain / readPlain;
+    std::remove(plain.c_str());
+    std::remove(gzip.c_str());
+}
+
+BENCHMARK(BM_Kw3Torus)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
