@@ -11,6 +11,8 @@
 
 class GlSurface;
 class znElem;
+class znFace;
+class znPolygon;
 class znShell;
 class ktSceneDrawable;
 
@@ -152,6 +154,11 @@ class ktScene {
     int AddDrawable(ktSceneDrawable* drawable);
     int RemoveDrawable(ktSceneDrawable* drawable);
     int ClearDrawables();
+
+    // The mesh a face is drawn with: points, a normal for each and index runs each ended by
+    // -1. A face with holes is cut into triangles around them; any other takes its
+    // surface's face mesh. Empty for a face without a surface; kernel errors pass.
+    static void FaceDisplayMesh(const znFace& face, znPolygon& out);
 
     int GetMaterial(const znShell* shell, ktSceneMaterial& out) const;
     int DefaultMaterial(ktSceneMaterial& out, int textured) const;

@@ -631,7 +631,7 @@ long ktScene::DrawShellFaces(const znShell* shell) const {
         try {
             if (DrawableBoundary(f)) {
                 znPolygon mesh;
-                surface->FaceMesh(mesh, 1, 1, 1, 4, 0, 0.0);
+                FaceDisplayMesh(*f, mesh);
                 DrawMesh(mesh);
             }
         } catch (const znError&) {

@@ -10,6 +10,9 @@
 #include <cmath>
 
 #include "CubeWindow.h"
+#include "HoledFrame.h"
+#include "ktFileCommands.h"
+#include "znHstOp.h"
 
 namespace {
 
@@ -184,6 +187,47 @@ bool SendPen(QWidget* view, const QPointingDevice& pen, QEvent::Type type, const
                        type == QEvent::TabletRelease ? Qt::NoButton : Qt::LeftButton);
     QApplication::sendEvent(view, &event);
     return event.isAccepted();
+}
+
+// A session started on a frame file written by an earlier one: the frame's top and bottom
+// are faces with a hole each.
+class FrameWindow : public CubeWindow {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        path_ = dir_.filePath(QStringLiteral("frame.dmd")).toStdString();
+        {
+            ModelerSession writer;
+            ASSERT_EQ(writer.Start(), 0);
+            cubefile::Write(path_, holedframe::Quads());
+            znModel* model = zn_World->CurrentModel();
+            zn_World->HistoryOps()->Open(model, 0);
+            holedframe::OpenHoles(cmdkit::Shells(model).front());
+            zn_World->HistoryOps()->Close(model);
+            hmMCmdWriteModel write;
+            write.Init();
+            write.SetFileName(path_.c_str());
+            ASSERT_EQ(write.Execute(), 0);
+        }
+        s_ = std::make_unique<ModelerSession>();
+        ASSERT_EQ(s_->Start({path_}), 0);
+        ASSERT_TRUE(s_->messages.shown.empty());
+    }
+};
+
+TEST_F(FrameWindow, TheFramesTopShowsAroundItsOpenHole) {
+    // Straight down on the frame.
+    Scene().SetGazePoint(znVector(1.5, 1.5, 0.5));
+    Scene().SetViewpoint(0, 0, 0, 10);
+    const QImage frame = s_->GrabFrame();
+    Keep(frame, "holed-frame");
+    const QColor back = Background(Scene());
+    for (const znVector& p : {znVector(0.5, 1.5, 1), znVector(1.5, 0.5, 1), znVector(2.5, 2.5, 1)}) {
+        const QPoint at = At(Scene(), p);
+        ASSERT_TRUE(frame.rect().contains(at));
+        EXPECT_EQ(session::Classify(frame, back, Around(at, 2)).background, 0) << p[0] << " " << p[1];
+    }
+    EXPECT_EQ(session::Classify(frame, back, Around(At(Scene(), znVector(1.5, 1.5, 1)), 2)).model, 0);
 }
 
 }  // namespace
