@@ -316,8 +316,9 @@ int TabletStrokeCommand::Get3DPoints(std::vector<TabletSample>& samples, std::ve
             const auto* face = static_cast<const znFace*>((*hits)[0]);
             znVector near;
             if (face->Surface() == nullptr || scene_->Unproject(s.x, s.y, near) != 0) continue;
+            // The mesh the face is drawn with: the kernel's face mesh takes no inner loops.
             znPolygon mesh;
-            face->Surface()->FaceMesh(mesh, 1, 1, 1, 4, 0, 0.0);
+            ktScene::FaceDisplayMesh(*face, mesh);
             znArray<znVector> crossings;
             mesh.IntersectLine(crossings, eye, near, nullptr);
             if (crossings.Size() == 0) continue;

@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+#include "HoledFrame.h"
 #include "Invariants.h"
 #include "MeshProbe.h"
 #include "SceneDrawKit.h"
@@ -86,6 +87,44 @@ class TabletStroke : public scenekit::SceneDrawTest, public testing::WithParamIn
 
     znShell* grid_ = nullptr;
 };
+
+// A face with a hole is picked like any other: the pen's points land on it, and a sample
+// over the hole finds the bottom face under it.
+class TabletOverHoles : public scenekit::SceneDrawTest {
+  protected:
+    void SetUp() override {
+        SceneDrawTest::SetUp();
+        frame_ = Build(holedframe::Quads());
+        InStep([&] { caps_ = holedframe::OpenHoles(frame_); });
+        scene_.SetGazePoint(znVector(1.5, 1.5, 0.5));
+        scene_.SetZoom(0.5);
+        scene_.RequestRedraw(1, 1);
+        Frame(kAll);
+    }
+    znShell* frame_ = nullptr;
+    std::array<znFace*, 2> caps_{};
+};
+
+TEST_F(TabletOverHoles, PointsLandOnAFaceWithAHole) {
+    std::vector<TabletSample> samples;
+    for (const znVector& p : {znVector(0.5, 0.5, 1), znVector(2.5, 1.5, 1)}) {
+        const auto at = At(p);
+        samples.push_back({at[0], at[1], 512});
+    }
+    TabletStrokeCommand command;
+    command.Reset(&scene_);
+    std::vector<TabletPoint> points;
+    ASSERT_EQ(command.Get3DPoints(samples, points), 0);
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_NEAR(points[0].x, 0.5, 0.05);
+    EXPECT_NEAR(points[0].y, 0.5, 0.05);
+    EXPECT_NEAR(points[1].x, 2.5, 0.05);
+    EXPECT_NEAR(points[1].y, 1.5, 0.05);
+    for (const TabletPoint& p : points) {
+        EXPECT_NEAR(p.z, 1.0, 1e-9);
+        EXPECT_EQ(p.Face(), caps_[0]);
+    }
+}
 
 TEST_P(TabletStroke, PointsLieOnTheFacesUnderTheSamples) {
     std::vector<TabletSample> samples = {SampleAt(-1.5, -1.5, 100), {2, 2, 200}, SampleAt(0.5, 0.25, 900)};
