@@ -1,7 +1,9 @@
 // DEF names while a scene is read: each table maps the names defined in one scope (a file,
 // a PROTO body) to their nodes and knows the table of the scope around it. A name found
 // is the newest definition of the innermost scope that has one. Labels hold no reference
-// to their nodes.
+// to their nodes; the owner of a table removes the labels of a node it destroys
+// (RemoveNode). Look-ups and removals take constant time on average, however many labels
+// share a name or a node.
 #pragma once
 
 #include <cstddef>
@@ -58,20 +60,39 @@ class VlLabelTable {
     VlNode* Lookup(const char* name) const;
     // Removes the definition Lookup finds; 0, or 1 when no table has the name.
     int Remove(const char* name);
+    // Removes every definition of this table that names node (the older definitions of
+    // those names come back into sight); how many were removed.
+    int RemoveNode(const VlNode* node);
     // The definitions of this table alone.
-    int Count() const { return static_cast<int>(entries_.size()); }
+    int Count() const { return static_cast<int>(entries_.size()) - removed_; }
     // The definition at index, 0 being the newest: its name and node, with 0; 1 when the
     // index is outside the table.
     int GetByIndex(std::string* name, VlNode** node, int index) const;
+    // Calls visit(node) for every node a definition of this table names (null ones too),
+    // once per definition.
+    template <typename Visit>
+    void ForEachNode(Visit visit) const {
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
+            if (!removed(i)) visit(entries_[i].GetNode());
+        }
+    }
 
   private:
-    // The position of name's newest entry in this table, or -1.
+    // The position of name's newest definition in this table, or -1.
     std::ptrdiff_t Find(const std::string& name) const;
-    void Reindex();
+    void RemoveAt(std::size_t position);
+    bool removed(std::size_t position) const { return dead_[position] != 0; }
+    // Drops the removed entries and renumbers the indexes.
+    void Compact() const;
 
     VlLabelTable* enclosing_;
-    std::vector<VlDef> entries_;  // oldest first
-    std::unordered_map<std::string, std::vector<std::size_t>> positions_;  // ascending
+    // Oldest first. A removed entry stays, marked dead, until the next compaction; the
+    // position lists may still hold it, newest last, and skip it when met.
+    mutable std::vector<VlDef> entries_;
+    mutable std::vector<unsigned char> dead_;
+    mutable int removed_ = 0;
+    mutable std::unordered_map<std::string, std::vector<std::size_t>> positions_;  // ascending
+    mutable std::unordered_map<const VlNode*, std::vector<std::size_t>> byNode_;
 
     static inline VlClassInfo* classInfo_ = nullptr;
 };

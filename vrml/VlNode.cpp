@@ -1,28 +1,50 @@
 #include "VlNode.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "VlDiagnostics.h"
 #include "VlField.h"
 #include "VlIsTable.h"
 #include "VlMFields.h"
+#include "VlRoute.h"
 #include "VlSFields.h"
 #include "VlStream.h"
 #include "VlText.h"
 #include "VlTokenRead.h"
+#include "VlVector.h"
 
 namespace {
 
 struct GraphWalk {
     int depth = 0;
     bool stopped = false;
+    int holds = 0;  // VlGraphWalk scopes open
 };
 
 GraphWalk& WalkState(VlGraphLevel::Walk kind) {
     static GraphWalk walks[VlGraphLevel::kWalkKinds];
     return walks[kind];
+}
+
+// The boxes made in the box walk under way, by node; forgotten when it ends.
+struct WalkBox {
+    int result;
+    VlVec3f min;
+    VlVec3f max;
+};
+
+std::unordered_map<const VlNode*, WalkBox>& WalkBoxes() {
+    static std::unordered_map<const VlNode*, WalkBox> boxes;
+    return boxes;
+}
+
+std::vector<VlNodeWatcher*>& Watchers() {
+    static std::vector<VlNodeWatcher*> watchers;
+    return watchers;
 }
 
 void ReportTooDeep(const char* operation, const VlNode& node) {
@@ -90,7 +112,19 @@ VlGraphLevel::VlGraphLevel(Walk walk, const char* operation, const VlNode& node)
 
 VlGraphLevel::~VlGraphLevel() {
     GraphWalk& state = WalkState(walk_);
-    if (--state.depth == 0) state.stopped = false;
+    if (--state.depth != 0) return;
+    state.stopped = false;
+    if (walk_ == kBoundingBox && state.holds == 0) WalkBoxes().clear();
+}
+
+VlGraphWalk::VlGraphWalk(VlGraphLevel::Walk walk) : walk_(walk) {
+    ++WalkState(walk).holds;
+}
+
+VlGraphWalk::~VlGraphWalk() {
+    GraphWalk& state = WalkState(walk_);
+    if (--state.holds == 0 && state.depth == 0 && walk_ == VlGraphLevel::kBoundingBox)
+        WalkBoxes().clear();
 }
 
 bool VlGraphLevel::IsStopped(Walk walk) {
@@ -108,6 +142,46 @@ VlEventInTable::VlEventInTable(const char* name_) : name(name_) {
 
 VlNode::VlNode() {
     VlClassManager::Register(classInfo_, kClassName, VlObject::ClassInfo());
+}
+
+VlNode::~VlNode() {
+    if (!watched_) return;
+    // A watcher may register or leave while it is told: by index over the list as it is.
+    std::vector<VlNodeWatcher*>& watchers = Watchers();
+    for (std::size_t i = 0; i < watchers.size(); ++i)
+        watchers[i]->NodeDestroyed(this);
+}
+
+void VlNode::AddWatcher(VlNodeWatcher* watcher) {
+    std::vector<VlNodeWatcher*>& watchers = Watchers();
+    if (std::find(watchers.begin(), watchers.end(), watcher) == watchers.end())
+        watchers.push_back(watcher);
+}
+
+void VlNode::RemoveWatcher(VlNodeWatcher* watcher) {
+    std::vector<VlNodeWatcher*>& watchers = Watchers();
+    watchers.erase(std::remove(watchers.begin(), watchers.end(), watcher), watchers.end());
+}
+
+bool VlNode::FindWalkBox(int* result, VlVec3f* min, VlVec3f* max) const {
+    const auto& boxes = WalkBoxes();
+    const auto found = boxes.find(this);
+    if (found == boxes.end()) return false;
+    *result = found->second.result;
+    if (found->second.result == 0) {
+        *min = found->second.min;
+        *max = found->second.max;
+    }
+    return true;
+}
+
+void VlNode::KeepWalkBox(int result, const VlVec3f* min, const VlVec3f* max) const {
+    WalkBox box{result, {}, {}};
+    if (result == 0) {
+        box.min = *min;
+        box.max = *max;
+    }
+    WalkBoxes().emplace(this, box);
 }
 
 int VlNode::RegisterMember(const char* name, VlField* field, int isField) {
@@ -265,8 +339,8 @@ int VlNode::OwnerMemberChanged(const char*, VlField&) {
     return 0;
 }
 
-int VlNode::SendEvent(const char*, VlField&) {
-    return 0;
+int VlNode::SendEvent(const char* memberName, VlField& field) {
+    return router_ != nullptr ? router_->SendEvent(this, memberName, field) : 0;
 }
 
 int VlNode::GetBoundingBox(VlVec3f*, VlVec3f*) {
@@ -365,6 +439,8 @@ bool VlNode::IsRepeatedField(int index) const {
 }
 
 int VlNode::ScanMembers(VlNodeScanner& scanner) {
+    if (scanner.GetDepth() == 0) scanner.BeginWalk();
+    if (!scanner.Meet(this)) return scanner.Revisit(this) != 0 ? 1 : 0;
     if (scanner.GetDepth() >= kMaxGraphDepth) {
         ReportTooDeep("VlNode::ScanMembers()", *this);
         return 1;
@@ -436,6 +512,10 @@ std::unique_ptr<VlNodeScanner> VlNodeScanner::NewInstance() const {
 
 int VlNodeScanner::Visit(VlNode*) {
     return 1;
+}
+
+int VlNodeScanner::Revisit(VlNode*) {
+    return 0;
 }
 
 int VlNodeScanner::Push(VlNode* node) {
