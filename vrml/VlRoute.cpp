@@ -120,9 +120,8 @@ VlRouter::VlRouter(VlPartition* owner) : owner_(owner) {
 
 VlRouter::~VlRouter() {
     VlNode::RemoveWatcher(this);
-    for (const auto& route : routes_) {
-        if (!route->removed_ && route->source_ != nullptr && route->source_->GetRouter() == this)
-            route->source_->SetRouter(nullptr);
+    for (VlNode* node : senders_) {
+        if (node->GetRouter() == this) node->SetRouter(nullptr);
     }
 }
 
@@ -181,7 +180,10 @@ int VlRouter::AddRoute(VlNode* source, const char* sourceEvent, VlNode* target,
                        const char* targetEvent) {
     auto route = std::make_unique<VlRoute>();
     route->Set(this, source, sourceEvent, target, targetEvent);
-    if (source != nullptr) source->Watch();
+    if (source != nullptr) {
+        source->Watch();
+        senders_.insert(source);
+    }
     if (target != nullptr) target->Watch();
     Index(route.get());
     if (source != nullptr) ++live_[source];
@@ -245,6 +247,7 @@ int VlRouter::LookUpNode(const VlNode* node) const {
 }
 
 void VlRouter::NodeDestroyed(const VlNode* node) {
+    senders_.erase(const_cast<VlNode*>(node));
     const auto found = byNode_.find(node);
     if (found == byNode_.end()) return;
     // The indexes keep removed routes until the next compaction: the lists may be in use

@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "VlNode.h"
@@ -136,6 +137,8 @@ class VlRouter : public VlObject, private VlNodeWatcher {
     // How many routes that are not removed each node is an end of (a route to itself
     // counts once).
     std::unordered_map<const VlNode*, int> live_;
+    // The living nodes this router was made the router of.
+    std::unordered_set<VlNode*> senders_;
 
     static inline VlClassInfo* classInfo_ = nullptr;
 };
