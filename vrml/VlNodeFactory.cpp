@@ -125,6 +125,11 @@ const char* VlNodeKeyword(int index) {
     return at >= 0 ? kMakers[at].keyword : nullptr;
 }
 
+bool VlHasNodeClass(const char* keyword) {
+    const Maker* maker = FindMaker(keyword);
+    return maker != nullptr && maker->make != nullptr;
+}
+
 VlNode* VlCreateBuiltInNode(const char* keyword) {
     const Maker* maker = FindMaker(keyword);
     return maker != nullptr && maker->make != nullptr ? maker->make() : nullptr;

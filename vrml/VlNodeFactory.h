@@ -12,6 +12,8 @@ bool VlIsNodeName(const char* keyword);
 // The keywords of the node classes the library holds, in the VRML97 node table's order:
 // their number, and keyword index (null outside).
 int VlNodeKeywordCount();
+// Whether the library holds the class keyword names (exact comparison).
+bool VlHasNodeClass(const char* keyword);
 const char* VlNodeKeyword(int index);
 
 // A new default node of the class named by keyword (exact comparison; the class is "Vl"

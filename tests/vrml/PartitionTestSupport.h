@@ -10,6 +10,7 @@
 #include "FieldTestSupport.h"
 #include "NodeTestSupport.h"
 #include "VlMFields.h"
+#include "VlNodeFactory.h"
 #include "VlPartition.h"
 #include "VlSFields.h"
 #include "VlStream.h"
@@ -43,6 +44,34 @@ inline std::string WrittenSceneFile(VlPartition& partition, int* result = nullpt
     const int closed = stream.Close();
     if (result != nullptr) *result = written | closed;
     return ReadWholeFile(path);
+}
+
+// The reports of a read left once those of the nodes whose classes the library does not
+// hold yet (read as unknown nodes, each with two lines) are taken out.
+inline std::string BesidesClassesToCome(const std::string& error) {
+    const std::string prefix = "Unknown Node Identifier ";
+    std::string left;
+    std::size_t at = 0;
+    bool skipping = false;
+    while (at < error.size()) {
+        const std::size_t end = error.find('\n', at);
+        const std::string line = error.substr(at, end - at);
+        at = end == std::string::npos ? error.size() : end + 1;
+        if (skipping && line == "Skipping Unknown Node.") {
+            skipping = false;
+            continue;
+        }
+        skipping = false;
+        if (line.rfind(prefix, 0) == 0) {
+            const std::string name = line.substr(prefix.size());
+            if (VlIsNodeName(name.c_str()) && !VlHasNodeClass(name.c_str())) {
+                skipping = true;
+                continue;
+            }
+        }
+        left += line + "\n";
+    }
+    return left;
 }
 
 // A partition's scene as text: every root in order, each node written once as "#k Class"

@@ -18,27 +18,6 @@ using vrmltest::CapturedDiagnostics;
 using vrmltest::ReadScene;
 using vrmltest::SceneText;
 
-// The reports left once those of the nodes whose classes the library does not hold yet
-// (read as unknown nodes) are taken out.
-std::string BesidesClassesToCome(const std::string& error) {
-    std::string left;
-    std::size_t at = 0;
-    while (at < error.size()) {
-        const std::size_t end = error.find('\n', at);
-        const std::string line = error.substr(at, end - at);
-        at = end == std::string::npos ? error.size() : end + 1;
-        const std::string prefix = "Unknown Node Identifier ";
-        if (line == "Skipping Unknown Node.") continue;
-        if (line.rfind(prefix, 0) == 0) {
-            const std::string name = line.substr(prefix.size());
-            if (VlIsNodeName(name.c_str()) && VlCreateBuiltInNode(name.c_str()) == nullptr)
-                continue;
-        }
-        left += line + "\n";
-    }
-    return left;
-}
-
 std::vector<std::filesystem::path> Scenes() {
     std::vector<std::filesystem::path> paths;
     for (const auto& entry : std::filesystem::directory_iterator(VRML_SCENES_DIR))
@@ -55,7 +34,7 @@ TEST(PartitionCorpus, ReadWriteAndReadAgainGiveTheSameScene) {
         const CapturedDiagnostics diagnostics;
         VlPartition first;
         ASSERT_EQ(first.ReadFile(path.c_str()), 0);
-        EXPECT_EQ(BesidesClassesToCome(diagnostics.Error()), "");
+        EXPECT_EQ(vrmltest::BesidesClassesToCome(diagnostics.Error()), "");
         EXPECT_GT(first.GetNodeCount(), 0);
         EXPECT_STREQ(first.GetBasePath(), path.c_str());
         int written = -1;
@@ -63,7 +42,7 @@ TEST(PartitionCorpus, ReadWriteAndReadAgainGiveTheSameScene) {
         EXPECT_EQ(written, 0);
         VlPartition second;
         EXPECT_EQ(ReadScene(second, text), 0);
-        EXPECT_EQ(BesidesClassesToCome(diagnostics.Error()), "");
+        EXPECT_EQ(vrmltest::BesidesClassesToCome(diagnostics.Error()), "");
         EXPECT_EQ(SceneText(second).Text(), SceneText(first).Text());
         // And once more: writing is stable.
         EXPECT_EQ(vrmltest::WrittenSceneFile(second), text);
