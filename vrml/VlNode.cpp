@@ -67,19 +67,25 @@ bool EndsWord(char c) {
 }
 
 // A DEF or USE name as the reader takes it back: bare when it is one word, else quoted
-// with its quotes and backslashes escaped.
-void AppendName(std::string* out, std::string_view name) {
+// with its quotes and backslashes escaped. With shiftJis a byte of 128 or more takes the
+// next along, as the reader will take it.
+void AppendName(std::string* out, std::string_view name, bool shiftJis) {
     bool plain = true;
-    for (const char c : name)
-        plain = plain && !EndsWord(c);
+    for (std::size_t i = 0; i < name.size();) {
+        const std::size_t length = VlCharLength(name, i, shiftJis);
+        plain = plain && (length > 1 || !EndsWord(name[i]));
+        i += length;
+    }
     if (plain) {
         out->append(name);
         return;
     }
     out->push_back('"');
-    for (const char c : name) {
-        if (c == '"' || c == '\\') out->push_back('\\');
-        out->push_back(c);
+    for (std::size_t i = 0; i < name.size();) {
+        const std::size_t length = VlCharLength(name, i, shiftJis);
+        if (length == 1 && (name[i] == '"' || name[i] == '\\')) out->push_back('\\');
+        out->append(name.substr(i, length));
+        i += length;
     }
     out->push_back('"');
 }
@@ -368,13 +374,13 @@ int VlNode::Write(VlOutStream& stream, VlIsTableSet* context) const {
         std::string head;
         if (stream.FindWrittenNode(this) != nullptr) {
             head = "USE ";
-            AppendName(&head, defineName_);
+            AppendName(&head, defineName_, stream.IsShiftJis());
             head += '\n';
             stream.Write(head);
             return 0;
         }
         head = "DEF ";
-        AppendName(&head, defineName_);
+        AppendName(&head, defineName_, stream.IsShiftJis());
         head += ' ';
         stream.Write(head);
         stream.AddWrittenNode(this);

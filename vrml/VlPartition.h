@@ -190,8 +190,12 @@ class VlPartition : public VlObject, public VlRealizeContext, private VlNodeWatc
 
     // Writing -----------------------------------------------------------------------
 
-    // "#VRML V2.0 utf8\n" and then Write.
+    // "#VRML V2.0 utf8\n" and then Write, the stream told whether the file will read back
+    // as Shift_JIS (TextsAreUtf8).
     int WriteVrml(VlOutStream& stream);
+    // Whether every text the partition writes (names, strings, PROTO definitions) is
+    // UTF-8, so that the file written is.
+    bool TextsAreUtf8();
     // Names the nodes that need it (CollectNames, AssignNames), then writes the PROTO
     // definitions, the root nodes and the ROUTE lines. 0, or 1 when a root node could not
     // be written (the routes are then not written). The context given is not used: the

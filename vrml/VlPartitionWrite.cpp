@@ -4,9 +4,12 @@
 #include <string_view>
 
 #include "VlDiagnostics.h"
+#include "VlMFields.h"
 #include "VlPartition.h"
 #include "VlStream.h"
+#include "VlSFields.h"
 #include "VlText.h"
+#include "YsReadChar.h"
 
 namespace {
 
@@ -34,7 +37,39 @@ class ReachScanner : public VlNodeScanner {
     std::unordered_map<const VlNode*, int> references;
 };
 
+bool IsUtf8(std::string_view text) {
+    return YsIsValidUtf8(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+}
+
+// Whether a field's texts are UTF-8; true for fields that hold none.
+bool FieldIsUtf8(const VlField& field) {
+    const std::string_view type = field.GetClassName();
+    if (type == VlSFString::kClassName)
+        return IsUtf8(static_cast<const VlSFString&>(field).GetValue().View());
+    if (type == VlMFString::kClassName) {
+        for (const VlString& text : static_cast<const VlMFString&>(field).Values())
+            if (!IsUtf8(text.View())) return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+bool VlPartition::TextsAreUtf8() {
+    if (!IsUtf8(name_)) return false;
+    for (const auto& record : fields_) {
+        if (record->defaultValue != nullptr && !FieldIsUtf8(*record->defaultValue)) return false;
+    }
+    for (const auto& proto : protos_) {
+        if (!proto->TextsAreUtf8()) return false;
+    }
+    for (const VlNode* node : ReachNodes().order) {
+        if (!IsUtf8(node->GetDefineName())) return false;
+        for (int i = 0; i < node->GetMemberCount(); ++i)
+            if (!FieldIsUtf8(*node->GetMember(i).field)) return false;
+    }
+    return true;
+}
 
 VlPartition::Reached VlPartition::ReachNodes() {
     ReachScanner scanner;
@@ -126,8 +161,14 @@ void VlPartition::WriteProtoHeader(VlOutStream& stream) const {
 }
 
 int VlPartition::WriteVrml(VlOutStream& stream) {
+    // The file is read back as Shift_JIS when a text in it is not UTF-8: every text is
+    // then written as that reading will take it.
+    const bool previous = stream.IsShiftJis();
+    stream.SetShiftJis(!TextsAreUtf8());
     stream.Write("#VRML V2.0 utf8\n");
-    return Write(stream, nullptr);
+    const int result = Write(stream, nullptr);
+    stream.SetShiftJis(previous);
+    return result;
 }
 
 bool VlPartition::RouteLine(const VlRoute& route, std::string* line) const {
