@@ -1,9 +1,9 @@
 // DEF names while a scene is read: each table maps the names defined in one scope (a file,
 // a PROTO body) to their nodes and knows the table of the scope around it. A name found
 // is the newest definition of the innermost scope that has one. Labels hold no reference
-// to their nodes; the owner of a table removes the labels of a node it destroys
-// (RemoveNode). Look-ups and removals take constant time on average, however many labels
-// share a name or a node.
+// to their nodes: a label whose node was destroyed is gone, as if it had been removed, and
+// the older definitions of its name come back into sight. Look-ups and removals take
+// constant time on average, however many labels share a name.
 #pragma once
 
 #include <cstddef>
@@ -12,8 +12,7 @@
 #include <vector>
 
 #include "VlClassInfo.h"
-
-class VlNode;
+#include "VlNode.h"
 
 class VlDef {
   public:
@@ -29,11 +28,13 @@ class VlDef {
     // Keeps at most kMaxName characters of name, and node. 0.
     int Set(const char* name, VlNode* node);
     const std::string& GetName() const { return name_; }
-    VlNode* GetNode() const { return node_; }
+    // The node, null when none was given and once it was destroyed.
+    VlNode* GetNode() const { return node_.Get(); }
+    bool NodeGone() const { return node_.Gone(); }
 
   private:
     std::string name_;
-    VlNode* node_ = nullptr;
+    VlNodeHandle node_;
 
     static inline VlClassInfo* classInfo_ = nullptr;
 };
@@ -58,13 +59,12 @@ class VlLabelTable {
     // The node of the newest definition of name (names compare exactly) in this table,
     // else in the enclosing ones outward; null when none has it.
     VlNode* Lookup(const char* name) const;
+    // Makes room for count more definitions.
+    void Reserve(std::size_t count);
     // Removes the definition Lookup finds; 0, or 1 when no table has the name.
     int Remove(const char* name);
-    // Removes every definition of this table that names node (the older definitions of
-    // those names come back into sight); how many were removed.
-    int RemoveNode(const VlNode* node);
     // The definitions of this table alone.
-    int Count() const { return static_cast<int>(entries_.size()) - removed_; }
+    int Count() const;
     // The definition at index, 0 being the newest: its name and node, with 0; 1 when the
     // index is outside the table.
     int GetByIndex(std::string* name, VlNode** node, int index) const;
@@ -78,21 +78,27 @@ class VlLabelTable {
     }
 
   private:
+    static constexpr std::size_t kNone = ~std::size_t{0};
+
     // The position of name's newest definition in this table, or -1.
     std::ptrdiff_t Find(const std::string& name) const;
-    void RemoveAt(std::size_t position);
-    bool removed(std::size_t position) const { return dead_[position] != 0; }
-    // Drops the removed entries and renumbers the indexes.
+    // Removed, or naming a node that was destroyed.
+    bool removed(std::size_t position) const {
+        return dead_[position] != 0 || entries_[position].NodeGone();
+    }
+    // Drops the removed entries and renumbers the chains, when some may be.
     void Compact() const;
+    void Link(std::size_t position) const;
 
     VlLabelTable* enclosing_;
-    // Oldest first. A removed entry stays, marked dead, until the next compaction; the
-    // position lists may still hold it, newest last, and skip it when met.
+    // Oldest first. A removed entry stays until the next compaction; the chains step over
+    // it.
     mutable std::vector<VlDef> entries_;
-    mutable std::vector<unsigned char> dead_;
-    mutable int removed_ = 0;
-    mutable std::unordered_map<std::string, std::vector<std::size_t>> positions_;  // ascending
-    mutable std::unordered_map<const VlNode*, std::vector<std::size_t>> byNode_;
+    mutable std::vector<unsigned char> dead_;        // removed by name
+    mutable std::vector<std::size_t> olderName_;     // the older definition of the name
+    mutable std::unordered_map<std::string, std::size_t> newestName_;  // chain heads
+    mutable int removed_ = 0;                        // entries removed by name
+    mutable unsigned long deathsSeen_ = 0;           // VlNode::GetHandleDeaths at compaction
 
     static inline VlClassInfo* classInfo_ = nullptr;
 };

@@ -151,11 +151,40 @@ VlNode::VlNode() {
 }
 
 VlNode::~VlNode() {
+    if (life_ != nullptr) {
+        life_->alive = false;
+        ++handleDeaths_;
+        if (--life_->holders == 0) delete life_;
+    }
     if (!watched_) return;
     // A watcher may register or leave while it is told: by index over the list as it is.
     std::vector<VlNodeWatcher*>& watchers = Watchers();
     for (std::size_t i = 0; i < watchers.size(); ++i)
         watchers[i]->NodeDestroyed(this);
+}
+
+VlNodeHandle::VlNodeHandle(VlNode* node) : node_(node) {
+    if (node == nullptr) return;
+    if (node->life_ == nullptr) node->life_ = new VlNodeLife;
+    life_ = node->life_;
+    ++life_->holders;
+}
+
+VlNodeHandle::VlNodeHandle(const VlNodeHandle& other) : node_(other.node_), life_(other.life_) {
+    if (life_ != nullptr) ++life_->holders;
+}
+
+VlNodeHandle::VlNodeHandle(VlNodeHandle&& other) noexcept
+    : node_(std::exchange(other.node_, nullptr)), life_(std::exchange(other.life_, nullptr)) {}
+
+VlNodeHandle& VlNodeHandle::operator=(VlNodeHandle other) noexcept {
+    std::swap(node_, other.node_);
+    std::swap(life_, other.life_);
+    return *this;
+}
+
+VlNodeHandle::~VlNodeHandle() {
+    if (life_ != nullptr && --life_->holders == 0) delete life_;
 }
 
 void VlNode::AddWatcher(VlNodeWatcher* watcher) {

@@ -24,9 +24,10 @@
 // Events. A node that a route starts at knows the router (VlRoute.h) the route belongs
 // to, and sends the changes of its members that are not plain fields through it.
 //
-// Tables that name nodes without holding them (DEF labels, routes) mark the nodes they
-// name as watched and register as watchers: a watched node tells every watcher when it is
-// destroyed, so that no table keeps naming freed memory.
+// Tables that name nodes without holding them never name freed memory: DEF labels keep
+// handles (VlNodeHandle) that know when their node is gone; routes and IS bindings mark
+// the nodes they name as watched and register as watchers, and a watched node tells every
+// watcher when it is destroyed.
 #pragma once
 
 #include <cstddef>
@@ -107,6 +108,32 @@ class VlEventInTable : public VlObject {
 
   private:
     static inline VlClassInfo* classInfo_ = nullptr;
+};
+
+// Whether a node lives, shared by the node and the handles to it.
+struct VlNodeLife {
+    bool alive = true;
+    int holders = 1;  // the node while it lives, and each handle
+};
+
+// Names a node without holding a reference: Get gives the node while it lives and null
+// after it was destroyed. A handle to no node gives null always.
+class VlNodeHandle {
+  public:
+    VlNodeHandle() = default;
+    explicit VlNodeHandle(VlNode* node);
+    VlNodeHandle(const VlNodeHandle& other);
+    VlNodeHandle(VlNodeHandle&& other) noexcept;
+    VlNodeHandle& operator=(VlNodeHandle other) noexcept;
+    ~VlNodeHandle();
+
+    VlNode* Get() const { return life_ == nullptr || life_->alive ? node_ : nullptr; }
+    // The node was destroyed.
+    bool Gone() const { return life_ != nullptr && !life_->alive; }
+
+  private:
+    VlNode* node_ = nullptr;
+    VlNodeLife* life_ = nullptr;
 };
 
 // What is told of the destruction of watched nodes.
@@ -239,13 +266,16 @@ class VlNode : public VlObject {
     VlRouter* GetRouter() const { return router_; }
     void SetRouter(VlRouter* router) { router_ = router; }
 
-    // Marks the node as named by a table that holds no reference (a label, a route): its
+    // Marks the node as named by a table that holds no reference (a route, a binding): its
     // destruction is then told to every watcher. A mark stays for the node's life.
     void Watch() { watched_ = true; }
     bool IsWatched() const { return watched_; }
     // Watchers are told in the order they registered; each registers once.
     static void AddWatcher(VlNodeWatcher* watcher);
     static void RemoveWatcher(VlNodeWatcher* watcher);
+    // How many nodes that handles named were destroyed in this process: tables that keep
+    // handles look at their entries again when it changed.
+    static unsigned long GetHandleDeaths() { return handleDeaths_; }
 
     // Counting: AddRef adds the counting step, Release subtracts it and destroys the node
     // when the count reaches 0 (never while the step is 0). The static forms do nothing
@@ -348,6 +378,15 @@ class VlNode : public VlObject {
     int refCount_ = 0;
     bool watched_ = false;
     VlRouter* router_ = nullptr;
+    VlNodeLife* life_ = nullptr;  // made for the first handle
+    // The partition writer's walk over a scene: the walk that met the node last, and how
+    // often it met it.
+    unsigned long walkMark_ = 0;
+    int walkCount_ = 0;
+
+    friend class VlNodeHandle;
+    friend class VlPartition;
+    static inline unsigned long handleDeaths_ = 0;
 
     static inline int countingStep_ = 1;
     static inline VlClassInfo* classInfo_ = nullptr;

@@ -72,7 +72,6 @@ VlPartition::~VlPartition() {
 }
 
 void VlPartition::NodeDestroyed(const VlNode* node) {
-    labels_.RemoveNode(node);
     if (isNodes_.erase(node) == 0) return;
     for (std::vector<VlIsTable>* list : {&isFields_, &isEventIns_, &isEventOuts_})
         std::erase_if(*list, [node](const VlIsTable& record) { return record.node == node; });
@@ -104,6 +103,12 @@ int VlPartition::ReadSource(YsReadChar& source, const char* location) {
         if (pass.GetStatus() != VlVrmlPass1::kOk) result = 1;
     }
     try {
+        // Room for every label at once: a file of many labels is not rehashed as it grows.
+        const VlTokenTree& tree = pass.Tree();
+        std::size_t defines = 0;
+        for (std::uint32_t i = 0; i < tree.Count(); ++i)
+            defines += IsWord(tree.Token(i), "DEF") ? 1 : 0;
+        labels_.Reserve(defines);
         VlToken cursor = pass.GetRoot();
         if (Realize(cursor) != 0) result = 1;
     } catch (const std::bad_alloc&) {
@@ -194,14 +199,15 @@ VlNode* VlPartition::RealizeNewNode(VlToken& cursor) {
 
 VlNode* VlPartition::RealizeDef(VlToken& cursor) {
     // A chain of DEFs is read in a loop, so that no file can nest the reading deeper
-    // than its nodes.
+    // than its nodes; the labels after the first are kept aside.
     struct Label {
         std::string name;
         int line;
     };
-    std::vector<Label> labels;
+    Label first;
+    std::vector<Label> more;
     bool complete = true;
-    while (IsWord(cursor, "DEF")) {
+    for (int count = 0; IsWord(cursor, "DEF"); ++count) {
         const int line = cursor.Line();
         const VlToken label = cursor.Next();
         if (!label) {
@@ -209,21 +215,25 @@ VlNode* VlPartition::RealizeDef(VlToken& cursor) {
             VlReport(VlChannel::kError, "  Failed to fetch label for DEF.\n");
             VlReportf(VlChannel::kError, "  Line number = %d\n", line);
             cursor = label;
+            if (count == 0) return nullptr;
             complete = false;
             break;
         }
-        labels.push_back({LabelText(label), line});
+        (count == 0 ? first : more.emplace_back()) = Label{LabelText(label), line};
         cursor = label.Next();
     }
     VlNode* node = complete ? RealizeNode(cursor) : nullptr;
-    for (auto label = labels.rbegin(); label != labels.rend(); ++label) {
-        if (AddLabel(label->name.c_str(), node) != 0) {
+    const auto define = [&](const Label& label) {
+        if (AddLabel(label.name.c_str(), node) != 0) {
             VlReport(VlChannel::kError, "Warning : VlPartition::RealizeDef()\n");
-            VlReportf(VlChannel::kError, "  Failed to add label %s.\n", label->name.c_str());
-            VlReportf(VlChannel::kError, "  Line number = %d\n", label->line);
+            VlReportf(VlChannel::kError, "  Failed to add label %s.\n", label.name.c_str());
+            VlReportf(VlChannel::kError, "  Line number = %d\n", label.line);
         }
-        if (node != nullptr) node->SetDefineName(label->name.c_str());
-    }
+        if (node != nullptr) node->SetDefineName(label.name.c_str());
+    };
+    for (auto label = more.rbegin(); label != more.rend(); ++label)
+        define(*label);
+    define(first);
     return node;
 }
 
@@ -402,7 +412,6 @@ VlNode* VlPartition::GetNode(int index) const {
 }
 
 int VlPartition::AddLabel(const char* name, VlNode* node) {
-    if (node != nullptr) node->Watch();
     return labels_.Add(name, node);
 }
 

@@ -24,6 +24,7 @@
 
 #include <memory>
 #include <span>
+#include <string_view>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -32,6 +33,7 @@
 #include "VlField.h"
 #include "VlIsTable.h"
 #include "VlLabelTable.h"
+#include "VlNameCounts.h"
 #include "VlNode.h"
 #include "VlRoute.h"
 #include "YsReadChar.h"
@@ -224,13 +226,14 @@ class VlPartition : public VlObject, public VlRealizeContext, private VlNodeWatc
     static void ReportErrorTail(VlToken cursor);
     // A node keyword's statement: the node with its body, or null.
     VlNode* RealizeNewNode(VlToken& cursor);
-    // The nodes reachable from the roots, each once in walk order, with the references
-    // to each from the roots and from the nodes reached.
-    struct Reached {
-        std::vector<VlNode*> order;
-        std::unordered_map<const VlNode*, int> references;
-    };
-    Reached ReachNodes();
+    // The nodes reachable from the roots, each once in walk order; each node reached is
+    // marked with the walk's number, with the references to it from the roots and from
+    // the nodes reached.
+    std::vector<VlNode*> ReachNodes();
+    bool Reached(const VlNode* node) const { return node->walkMark_ == reachMark_; }
+    bool TextsAreUtf8(const std::vector<VlNode*>& nodes);
+    // Write, and with setEncoding the stream told first how the file will read back.
+    int WriteScene(VlOutStream& stream, bool setEncoding);
     // The ROUTE line of a route, or nothing for a route that cannot be written.
     bool RouteLine(const VlRoute& route, std::string* line) const;
 
@@ -248,10 +251,13 @@ class VlPartition : public VlObject, public VlRealizeContext, private VlNodeWatc
     std::vector<VlNode*> roots_;
     std::unordered_set<const VlNode*> rootSet_;
     std::vector<std::unique_ptr<VlPartition>> protos_;
-    // The writer's scratch: names collected and the next automatic number to try.
-    std::unordered_map<std::string, int> names_;
+    // The writer's scratch: names collected, the automatic
+    // names among them and those made, and the next automatic number to try.
+    VlNameCounts names_;
+    std::vector<bool> automaticTaken_;
+    std::vector<bool> automaticMade_;
     int nameCounter_ = 0;
-    std::unordered_map<const VlNode*, int> reached_;  // references, while naming
+    unsigned long reachMark_ = 0;  // the last walk's number
     std::vector<VlNode*> reachedOrder_;
     std::string basePath_;
     YsEncoding encoding_ = YsEncoding::kUtf8;

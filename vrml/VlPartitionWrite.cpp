@@ -13,29 +13,21 @@
 
 namespace {
 
+// The number of an automatic name ("_VL" and five digits), or -1.
+int AutomaticNumber(std::string_view name) {
+    if (name.size() != 8 || name.substr(0, 3) != "_VL") return -1;
+    int number = 0;
+    for (const char c : name.substr(3)) {
+        if (c < '0' || c > '9') return -1;
+        number = number * 10 + (c - '0');
+    }
+    return number;
+}
+
 // A name a ROUTE line can carry: one word without a dot.
 bool IsRouteWord(std::string_view name) {
     return !name.empty() && name.find_first_of(" \t\r\n\"',[]{}#.") == std::string_view::npos;
 }
-
-// Meets every node reachable from the roots once, in walk order, and counts the
-// references to each: one for the root list and one for each node-valued entry of a node
-// met.
-class ReachScanner : public VlNodeScanner {
-  public:
-    int Visit(VlNode* node) override {
-        order.push_back(node);
-        references[node] = 1;
-        return 0;
-    }
-    int Revisit(VlNode* node) override {
-        ++references[node];
-        return 0;
-    }
-
-    std::vector<VlNode*> order;
-    std::unordered_map<const VlNode*, int> references;
-};
 
 bool IsUtf8(std::string_view text) {
     return YsIsValidUtf8(reinterpret_cast<const unsigned char*>(text.data()), text.size());
@@ -56,6 +48,10 @@ bool FieldIsUtf8(const VlField& field) {
 }  // namespace
 
 bool VlPartition::TextsAreUtf8() {
+    return TextsAreUtf8(ReachNodes());
+}
+
+bool VlPartition::TextsAreUtf8(const std::vector<VlNode*>& nodes) {
     if (!IsUtf8(name_)) return false;
     for (const auto& record : fields_) {
         if (record->defaultValue != nullptr && !FieldIsUtf8(*record->defaultValue)) return false;
@@ -63,7 +59,7 @@ bool VlPartition::TextsAreUtf8() {
     for (const auto& proto : protos_) {
         if (!proto->TextsAreUtf8()) return false;
     }
-    for (const VlNode* node : ReachNodes().order) {
+    for (const VlNode* node : nodes) {
         if (!IsUtf8(node->GetDefineName())) return false;
         for (int i = 0; i < node->GetMemberCount(); ++i)
             if (!FieldIsUtf8(*node->GetMember(i).field)) return false;
@@ -71,42 +67,79 @@ bool VlPartition::TextsAreUtf8() {
     return true;
 }
 
-VlPartition::Reached VlPartition::ReachNodes() {
-    ReachScanner scanner;
-    scanner.KeepMet(true);
-    // A root too deep to walk whole stops its own walk only; writing it fails later.
-    for (VlNode* node : roots_) {
-        if (node != nullptr) node->ScanMembers(scanner);
+std::vector<VlNode*> VlPartition::ReachNodes() {
+    // Depth first in member order, each node entered at its first meeting, with a stack of
+    // its own: a scene of any depth is walked whole. The marks in the nodes make it one
+    // step per reference, without a table.
+    static unsigned long walks = 0;
+    reachMark_ = ++walks;
+    std::vector<VlNode*> order;
+    std::vector<VlNode*> stack(roots_.rbegin(), roots_.rend());
+    while (!stack.empty()) {
+        VlNode* node = stack.back();
+        stack.pop_back();
+        if (node == nullptr) continue;
+        if (node->walkMark_ == reachMark_) {
+            ++node->walkCount_;
+            continue;
+        }
+        node->walkMark_ = reachMark_;
+        node->walkCount_ = 1;
+        order.push_back(node);
+        for (int i = node->GetMemberCount() - 1; i >= 0; --i) {
+            const VlField& field = *node->GetMember(i).field;
+            const std::string_view type = field.GetClassName();
+            if (type == VlSFNode::kClassName) {
+                stack.push_back(static_cast<const VlSFNode&>(field).GetValue());
+            } else if (type == VlMFNode::kClassName) {
+                const auto values = static_cast<const VlMFNode&>(field).Values();
+                stack.insert(stack.end(), values.rbegin(), values.rend());
+            }
+        }
     }
-    return Reached{std::move(scanner.order), std::move(scanner.references)};
+    return order;
 }
 
 void VlPartition::CollectNames() {
-    names_.clear();
+    names_.Clear();
+    automaticTaken_.assign(kMaxAutomaticNames, false);
+    automaticMade_.assign(kMaxAutomaticNames, false);
+    const auto collect = [this](std::string_view name, int count) {
+        names_.Add(name, count);
+        const int number = AutomaticNumber(name);
+        if (number >= 0) automaticTaken_[static_cast<std::size_t>(number)] = true;
+    };
     for (const auto& proto : protos_) {
-        if (!proto->GetName().empty()) ++names_[proto->GetName()];
+        if (!proto->GetName().empty()) collect(proto->GetName(), 1);
     }
-    Reached reached = ReachNodes();
-    for (VlNode* node : reached.order) {
+    reachedOrder_ = ReachNodes();
+    for (VlNode* node : reachedOrder_) {
         const char* name = node->GetDefineName();
-        if (*name != '\0') names_[name] += reached.references[node];
+        if (*name != '\0') collect(name, node->walkCount_);
     }
-    reachedOrder_ = std::move(reached.order);
-    reached_ = std::move(reached.references);
 }
 
 int VlPartition::CountName(const char* name) const {
     if (name == nullptr) return 0;
-    const auto found = names_.find(name);
-    return found != names_.end() ? found->second : 0;
+    int count = names_.Count(name);
+    // The names made are counted apart from those collected.
+    const int number = AutomaticNumber(name);
+    if (number >= 0 && static_cast<std::size_t>(number) < automaticMade_.size() &&
+        automaticMade_[static_cast<std::size_t>(number)])
+        ++count;
+    return count;
 }
 
 int VlPartition::MakeName(std::string* name) {
+    automaticTaken_.resize(kMaxAutomaticNames, false);
+    automaticMade_.resize(kMaxAutomaticNames, false);
     for (int number = nameCounter_; number < kMaxAutomaticNames; ++number) {
+        const auto at = static_cast<std::size_t>(number);
+        if (automaticTaken_[at]) continue;
+        automaticTaken_[at] = true;
+        automaticMade_[at] = true;
         char text[16];
         std::snprintf(text, sizeof text, "_VL%05d", number);
-        if (CountName(text) != 0) continue;
-        ++names_[text];
         name->assign(text);
         nameCounter_ = number + 1;
         return 0;
@@ -161,12 +194,11 @@ void VlPartition::WriteProtoHeader(VlOutStream& stream) const {
 }
 
 int VlPartition::WriteVrml(VlOutStream& stream) {
+    stream.Write("#VRML V2.0 utf8\n");
     // The file is read back as Shift_JIS when a text in it is not UTF-8: every text is
     // then written as that reading will take it.
     const bool previous = stream.IsShiftJis();
-    stream.SetShiftJis(!TextsAreUtf8());
-    stream.Write("#VRML V2.0 utf8\n");
-    const int result = Write(stream, nullptr);
+    const int result = WriteScene(stream, true);
     stream.SetShiftJis(previous);
     return result;
 }
@@ -176,7 +208,7 @@ bool VlPartition::RouteLine(const VlRoute& route, std::string* line) const {
     VlNode* target = route.GetTarget();
     // The routes of IS bindings have no node at one end: the IS lines carry them.
     if (source == nullptr || target == nullptr) return false;
-    if (!reached_.contains(source) || !reached_.contains(target)) {
+    if (!Reached(source) || !Reached(target)) {
         VlReport(VlChannel::kError, "VlPartition::Write()\n");
         VlReport(VlChannel::kError, "  A route names a node outside the scene: left out.\n");
         VlReportf(VlChannel::kError, "  ROUTE %s.%s TO %s.%s\n", source->GetClassName(),
@@ -210,10 +242,15 @@ bool VlPartition::RouteLine(const VlRoute& route, std::string* line) const {
 }
 
 int VlPartition::Write(VlOutStream& stream, VlIsTableSet*) {
+    return WriteScene(stream, false);
+}
+
+int VlPartition::WriteScene(VlOutStream& stream, bool setEncoding) {
     VlIsTableSet context(isFields_, isEventIns_, isEventOuts_);
     CollectNames();
+    if (setEncoding) stream.SetShiftJis(!TextsAreUtf8(reachedOrder_));
     AssignNames();
-    names_.clear();
+    names_.Clear();
     reachedOrder_.clear();
     int result = 0;
     for (const auto& proto : protos_) {
@@ -231,6 +268,5 @@ int VlPartition::Write(VlOutStream& stream, VlIsTableSet*) {
             if (RouteLine(*router_.GetRouteAt(i), &line)) stream.Write(line);
         }
     }
-    reached_.clear();
     return result;
 }
