@@ -16,11 +16,9 @@ VlLabelTable::VlLabelTable(VlLabelTable* enclosing) : enclosing_(enclosing) {
 }
 
 void VlLabelTable::Link(std::size_t position) const {
-    auto [head, fresh] = newestName_.try_emplace(entries_[position].GetName(), position);
-    if (!fresh) {
-        olderName_[position] = head->second;
-        head->second = position;
-    }
+    VlNameIndex::Value& head = newestName_.At(entries_[position].GetName(), kNone);
+    olderName_[position] = head;
+    head = static_cast<VlNameIndex::Value>(position);
 }
 
 void VlLabelTable::Reserve(std::size_t count) {
@@ -28,7 +26,7 @@ void VlLabelTable::Reserve(std::size_t count) {
     entries_.reserve(total);
     dead_.reserve(total);
     olderName_.reserve(total);
-    newestName_.reserve(total);
+    newestName_.Reserve(total);
 }
 
 int VlLabelTable::Add(const char* name, VlNode* node) {
@@ -40,24 +38,20 @@ int VlLabelTable::Add(const char* name, VlNode* node) {
     return 0;
 }
 
-std::ptrdiff_t VlLabelTable::Find(const std::string& name) const {
-    const auto found = newestName_.find(name);
-    if (found == newestName_.end()) return -1;
+std::ptrdiff_t VlLabelTable::Find(std::string_view name) const {
+    VlNameIndex::Value* head = newestName_.Find(name);
+    if (head == nullptr) return -1;
     // Removed definitions at the head of the chain go for good.
-    std::size_t at = found->second;
+    VlNameIndex::Value at = *head;
     while (at != kNone && removed(at))
         at = olderName_[at];
-    if (at == kNone) {
-        newestName_.erase(found);
-        return -1;
-    }
-    found->second = at;
-    return static_cast<std::ptrdiff_t>(at);
+    *head = at;
+    return at == kNone ? -1 : static_cast<std::ptrdiff_t>(at);
 }
 
 VlNode* VlLabelTable::Lookup(const char* name) const {
     if (name == nullptr) return nullptr;
-    const std::string key(name);
+    const std::string_view key(name);
     for (const VlLabelTable* table = this; table != nullptr; table = table->enclosing_) {
         const std::ptrdiff_t at = table->Find(key);
         if (at >= 0) return table->entries_[static_cast<std::size_t>(at)].GetNode();
@@ -67,7 +61,7 @@ VlNode* VlLabelTable::Lookup(const char* name) const {
 
 int VlLabelTable::Remove(const char* name) {
     if (name == nullptr) return 1;
-    const std::string key(name);
+    const std::string_view key(name);
     for (VlLabelTable* table = this; table != nullptr; table = table->enclosing_) {
         const std::ptrdiff_t at = table->Find(key);
         if (at < 0) continue;
@@ -92,7 +86,7 @@ void VlLabelTable::Compact() const {
     dead_.assign(kept, 0);
     olderName_.assign(kept, kNone);
     removed_ = 0;
-    newestName_.clear();
+    newestName_.Clear();
     for (std::size_t i = 0; i < entries_.size(); ++i)
         Link(i);
 }

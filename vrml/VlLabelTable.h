@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "VlClassInfo.h"
+#include "VlNameIndex.h"
 #include "VlNode.h"
 
 class VlDef {
@@ -78,10 +79,10 @@ class VlLabelTable {
     }
 
   private:
-    static constexpr std::size_t kNone = ~std::size_t{0};
+    static constexpr VlNameIndex::Value kNone = ~VlNameIndex::Value{0};
 
     // The position of name's newest definition in this table, or -1.
-    std::ptrdiff_t Find(const std::string& name) const;
+    std::ptrdiff_t Find(std::string_view name) const;
     // Removed, or naming a node that was destroyed.
     bool removed(std::size_t position) const {
         return dead_[position] != 0 || entries_[position].NodeGone();
@@ -95,8 +96,8 @@ class VlLabelTable {
     // it.
     mutable std::vector<VlDef> entries_;
     mutable std::vector<unsigned char> dead_;        // removed by name
-    mutable std::vector<std::size_t> olderName_;     // the older definition of the name
-    mutable std::unordered_map<std::string, std::size_t> newestName_;  // chain heads
+    mutable std::vector<VlNameIndex::Value> olderName_;  // the older definition of the name
+    mutable VlNameIndex newestName_;  // chain heads, kNone for a name with none left
     mutable int removed_ = 0;                        // entries removed by name
     mutable unsigned long deathsSeen_ = 0;           // VlNode::GetHandleDeaths at compaction
 

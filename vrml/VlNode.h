@@ -383,6 +383,7 @@ class VlNode : public VlObject {
     // often it met it.
     unsigned long walkMark_ = 0;
     int walkCount_ = 0;
+    std::size_t walkName_ = 0;  // where the walk counted its DEF name
 
     friend class VlNodeHandle;
     friend class VlPartition;

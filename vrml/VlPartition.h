@@ -33,7 +33,7 @@
 #include "VlField.h"
 #include "VlIsTable.h"
 #include "VlLabelTable.h"
-#include "VlNameCounts.h"
+#include "VlNameIndex.h"
 #include "VlNode.h"
 #include "VlRoute.h"
 #include "YsReadChar.h"
@@ -253,7 +253,7 @@ class VlPartition : public VlObject, public VlRealizeContext, private VlNodeWatc
     std::vector<std::unique_ptr<VlPartition>> protos_;
     // The writer's scratch: names collected, the automatic
     // names among them and those made, and the next automatic number to try.
-    VlNameCounts names_;
+    VlNameIndex names_;  // name to count
     std::vector<bool> automaticTaken_;
     std::vector<bool> automaticMade_;
     int nameCounter_ = 0;

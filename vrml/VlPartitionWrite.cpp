@@ -104,24 +104,29 @@ void VlPartition::CollectNames() {
     names_.Clear();
     automaticTaken_.assign(kMaxAutomaticNames, false);
     automaticMade_.assign(kMaxAutomaticNames, false);
+    reachedOrder_ = ReachNodes();
+    // Room for every name first: each node then keeps where its name is counted.
+    names_.Reserve(protos_.size() + reachedOrder_.size());
     const auto collect = [this](std::string_view name, int count) {
-        names_.Add(name, count);
+        const std::size_t at = names_.Enter(name, 0);
+        names_.ValueAt(at) += static_cast<VlNameIndex::Value>(count);
         const int number = AutomaticNumber(name);
         if (number >= 0) automaticTaken_[static_cast<std::size_t>(number)] = true;
+        return at;
     };
     for (const auto& proto : protos_) {
         if (!proto->GetName().empty()) collect(proto->GetName(), 1);
     }
-    reachedOrder_ = ReachNodes();
     for (VlNode* node : reachedOrder_) {
         const char* name = node->GetDefineName();
-        if (*name != '\0') collect(name, node->walkCount_);
+        if (*name != '\0') node->walkName_ = collect(name, node->walkCount_);
     }
 }
 
 int VlPartition::CountName(const char* name) const {
     if (name == nullptr) return 0;
-    int count = names_.Count(name);
+    const VlNameIndex::Value* collected = names_.Find(name);
+    int count = collected != nullptr ? static_cast<int>(*collected) : 0;
     // The names made are counted apart from those collected.
     const int number = AutomaticNumber(name);
     if (number >= 0 && static_cast<std::size_t>(number) < automaticMade_.size() &&
@@ -170,7 +175,8 @@ void VlPartition::AssignNames() {
         if (node->GetRefCount() <= 1 && !routed) continue;
         const char* name = node->GetDefineName();
         const bool usable = !routed || IsRouteWord(name);
-        if (usable && *name != '\0' && CountName(name) <= 1) continue;
+        // The count of a collected name, kept where the walk put it.
+        if (usable && *name != '\0' && names_.ValueAt(node->walkName_) <= 1) continue;
         if (usable && std::strcmp(name, "VUR_") > 0) continue;
         std::string automatic;
         if (fresh(&automatic)) node->SetDefineName(automatic.c_str());
