@@ -239,9 +239,11 @@ TEST_F(CoinInterop, FilesWrittenHereReadInCoin) {
             ASSERT_EQ(partition.WriteVrml(stream), 0);
             ASSERT_EQ(stream.Close(), 0);
         }
-        // Names that are not single words are written quoted, which only this reader
-        // takes back.
+        // Names that are not single words are written quoted, and Shift_JIS characters
+        // whose second byte is a backslash are written as such: only this reader takes
+        // either back (Coin reads bytes, not Shift_JIS).
         if (vrmltest::ReadWholeFile(out).find("DEF \"") != std::string::npos) continue;
+        if (!partition.TextsAreUtf8()) continue;
         SoSeparator* scene = CoinRead(out);
         ASSERT_NE(scene, nullptr);
         const Contents ours = PartitionContents(partition);
@@ -251,7 +253,7 @@ TEST_F(CoinInterop, FilesWrittenHereReadInCoin) {
         scene->unref();
         ++compared;
     }
-    EXPECT_GE(compared, 5);
+    EXPECT_GE(compared, 4);
 }
 
 TEST_F(CoinInterop, FilesCoinWritesReadHere) {
@@ -259,7 +261,7 @@ TEST_F(CoinInterop, FilesCoinWritesReadHere) {
     for (const auto& path : Scenes()) {
         SCOPED_TRACE(path.filename().string());
         SoSeparator* scene = CoinRead(path.string());
-        if (scene == nullptr) continue;  // names Coin cannot read
+        if (scene == nullptr) continue;  // quoted names and Shift_JIS Coin cannot read
         const std::string out = (directory_.Path() / ("coin_" + path.filename().string())).string();
         ASSERT_FALSE(CoinWrite(scene, out).empty());
         Contents coins = CoinContents(scene).contents.HeldOnly();
@@ -274,7 +276,7 @@ TEST_F(CoinInterop, FilesCoinWritesReadHere) {
         EXPECT_TRUE(ours == coins);
         ++compared;
     }
-    EXPECT_GE(compared, 5);
+    EXPECT_GE(compared, 4);
 }
 
 TEST_F(CoinInterop, RealExportersFilesReadAsCoinReadsThem) {
