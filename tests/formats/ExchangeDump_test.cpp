@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 #include "Kwf3Kit.h"
@@ -121,6 +122,31 @@ TEST_F(ExchangeDumpTest, TheGridHidesWhatASinglePrecisionFileRounds) {
               exchange::Dump(*second, exchange::SinglePrecision()));
     EXPECT_NE(exchange::Dump(*first, exchange::DoublePrecision()),
               exchange::Dump(*second, exchange::DoublePrecision()));
+}
+
+// Values kept by the scene attributes' own types show, not only that they are there; and
+// the bytes of embedded images and link strings show beyond a zero.
+TEST_F(ExchangeDumpTest, SceneValuesShowInFull) {
+    znModel* model = ModelOf({roundtest::Cube()});
+    znShell* shell = model->FirstShell();
+    auto changed = [&](const std::function<void()>& change) {
+        const std::string before = exchange::Dump(*model);
+        change();
+        return exchange::Dump(*model) != before;
+    };
+    InStep([&] { Scene().SetLinkIndex(shell, 1); });
+    EXPECT_TRUE(changed([&] { InStep([&] { Scene().SetLinkIndex(shell, 2); }); }));
+    InStep([&] { Scene().SetCreaseAngle(shell, 0.5); });
+    EXPECT_TRUE(changed([&] { InStep([&] { Scene().SetCreaseAngle(shell, 0.25); }); }));
+    InStep([&] { Scene().SetUserID(shell, "a"); });
+    EXPECT_TRUE(changed([&] { InStep([&] { Scene().SetUserID(shell, "b"); }); }));
+
+    const unsigned char image[] = {1, 0, 2};
+    const unsigned char other[] = {1, 0, 3};
+    Scene().SetTexture(model, znTexture("t", 3, 0, image, 3, 1.0), 0);
+    EXPECT_TRUE(changed([&] { Scene().SetTexture(model, znTexture("t", 3, 0, other, 3, 1.0), 1); }));
+    Scene().SetLink(model, znXmlLink("l", 0, nullptr, image, 0, 3), 0);
+    EXPECT_TRUE(changed([&] { Scene().SetLink(model, znXmlLink("l", 0, nullptr, other, 0, 3), 1); }));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "znAtData.h"
+#include "znAtValues.h"
 #include "znEdge.h"
 #include "znFace.h"
 #include "znGroup.h"
@@ -88,6 +89,17 @@ class Dumper {
         return "\"" + std::string(text, n) + "\"";
     }
 
+    // A byte array by its length and a hash of all its bytes, zeros and what follows them
+    // included.
+    static std::string Bytes(const znArray<unsigned char>& bytes) {
+        std::uint32_t hash = 2166136261u;
+        for (int i = 0; i < bytes.Size(); ++i)
+            hash = (hash ^ bytes[i]) * 16777619u;
+        char text[48];
+        std::snprintf(text, sizeof text, "<%d bytes %08x>", bytes.Size(), hash);
+        return text;
+    }
+
     // The values of an attribute, each by format, separated by blanks.
     template <class T, class Format>
     static std::string Join(const znAtData& value, Format format) {
@@ -96,6 +108,22 @@ class Dumper {
         for (int i = 0; i < value.Count(); ++i)
             out += (i ? " " : "") + format(v[i]);
         return out;
+    }
+
+    // The values of a type with handlers of its own (the scene attributes), by the plain
+    // type it keeps them in.
+    std::string HandlerValue(const znAtData& value) const {
+        if (dynamic_cast<const znAtBytes*>(&value) != nullptr)
+            return Text(value.Data(), value.Count());
+        if (dynamic_cast<const znAtInt*>(&value) != nullptr)
+            return Join<std::int32_t>(value, [](std::int32_t v) { return std::to_string(v); });
+        if (dynamic_cast<const znAtReal*>(&value) != nullptr)
+            return Join<double>(value, [this](double v) { return Real(v); });
+        if (dynamic_cast<const znAtVector*>(&value) != nullptr)
+            return Join<znVector>(value, [this](const znVector& v) { return Vector(v); });
+        if (dynamic_cast<const znAtMatrix*>(&value) != nullptr)
+            return Join<znMatrix>(value, [this](const znMatrix& m) { return Matrix(m); });
+        return "(" + std::to_string(value.Count()) + " values)";
     }
 
     std::string Value(const znAtData& value) const {
@@ -114,7 +142,7 @@ class Dumper {
             case 10:
                 return Join<znMatrix>(value, [this](const znMatrix& m) { return Matrix(m); });
             default:
-                return "(" + std::to_string(value.Count()) + " values)";
+                return HandlerValue(value);
         }
     }
 
@@ -269,6 +297,8 @@ class Dumper {
                         std::to_string(t.Pixels().Size());
                 if ((t.format & znTexture::kUrlMask) != 0)
                     line += " " + Text(t.Pixels().Data(), t.Pixels().Size());
+                else
+                    line += " " + Bytes(t.Pixels());
                 line += "\n";
             }
             out += line;
@@ -279,7 +309,8 @@ class Dumper {
             if (l.FreeNext() == 0)
                 line += " show " + std::to_string(l.show) + " url " +
                         Text(l.Url().Data(), l.Url().Size()) + " string " +
-                        Text(l.String().Data(), l.String().Size()) + "\n";
+                        Text(l.String().Data(), l.String().Size()) + " " + Bytes(l.String()) +
+                        "\n";
             out += line;
         }
         for (int i = 1, n = scene->GetCameraCount(&model, nullptr); i <= n; ++i) {

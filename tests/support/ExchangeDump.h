@@ -3,7 +3,8 @@
 // nothing.
 //
 // What it shows: the model's scale and coordinate system; the scene tables entry by
-// entry in index order (removed entries as such) and the current camera; every shell
+// entry in index order (removed entries as such; embedded images and link strings by
+// their length and a hash of their bytes) and the current camera; every shell
 // with its kind, its settings (round factor with its form, crease angle, tessellation,
 // visibility, user id, references), its vertices by position, its edges by their end
 // positions, and its faces as loops of corner positions, each loop starting from its
