@@ -1,5 +1,5 @@
-// KWF3 reading: the scene tables (materials, textures, links, viewpoints and lights), the
-// references to them and link positions.
+// KWF3 reading: the scene tables (materials, textures, links, viewpoints and lights) and
+// the references to them.
 #include <xercesc/dom/DOMElement.hpp>
 
 #include "znFileKWF3Read.h"
@@ -21,5 +21,3 @@ void znFileKWF3Read::GetSceneRefs(const xercesc::DOMElement*, int, int* material
     if (texture != nullptr) *texture = 0;
     if (link != nullptr) *link = 0;
 }
-
-void znFileKWF3Read::ReadLinkPos(const xercesc::DOMElement*, znElem*) {}

@@ -4,7 +4,7 @@
 #include "znFileKWF3Write.h"
 
 // The scene tables are not written yet: a document holds none of their elements, no
-// element refers to an entry, and no texture element or link position is written.
+// element refers to an entry, and no texture element is written.
 
 void znFileKWF3Write::WriteMaterials(xercesc::DOMElement*) {}
 
@@ -26,5 +26,3 @@ void znFileKWF3Write::WriteTextureTransform(xercesc::DOMElement*, const znMatrix
                                             const znVector&) {}
 
 void znFileKWF3Write::WriteTextureProjection(xercesc::DOMElement*, const znMatrix&) {}
-
-void znFileKWF3Write::WriteLinkPos(const znElem*, xercesc::DOMElement*) {}

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <xercesc/dom/DOMNamedNodeMap.hpp>
 
 #include <algorithm>
 #include <cstdio>
@@ -136,6 +137,22 @@ inline std::vector<xercesc::DOMElement*> FaceElements(const xercesc::DOMElement*
 
 inline std::string Utf8(const xercesc::DOMElement* element, const char16_t* name) {
     return znKWF3::AttributeUtf8(element, name);
+}
+
+// The element's attributes as name="value", sorted by name, separated by blanks.
+inline std::string AttributesOf(const xercesc::DOMElement* element) {
+    std::vector<std::string> parts;
+    const xercesc::DOMNamedNodeMap* map = element->getAttributes();
+    for (XMLSize_t i = 0; i < map->getLength(); ++i) {
+        const xercesc::DOMNode* attribute = map->item(i);
+        parts.push_back(znUtf16ToUtf8(attribute->getNodeName()) + "=\"" +
+                        znUtf16ToUtf8(attribute->getNodeValue()) + "\"");
+    }
+    std::sort(parts.begin(), parts.end());
+    std::string out;
+    for (const std::string& part : parts)
+        out += (out.empty() ? "" : " ") + part;
+    return out;
 }
 
 // A face's ix with each loop started at its smallest index: equal for the same loops

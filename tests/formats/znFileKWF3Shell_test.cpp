@@ -35,43 +35,13 @@
 namespace {
 
 using kw3kit::ArrayOf;
-using kw3kit::Kwf3Test;
 using kw3kit::Scene;
 using remeshkit::Counts;
 using remeshkit::CountsOf;
 using testfiles::Slurp;
 using testfiles::Spit;
 
-class KWF3ShellTest : public Kwf3Test {
-  protected:
-    void TearDown() override {
-        for (znModel* m : made_)
-            zn_World->Euler()->DeleteModel(m, nullptr);
-        Kwf3Test::TearDown();
-    }
-
-    // The model read from the text into no target; deleted with the test.
-    znModel* ReadText(const std::string& text, int mode = 0) {
-        const std::string path = File("read.kw3");
-        Spit(path, text);
-        znModel* model = znFileKWF3::Read(nullptr, path.c_str(), mode, nullptr, nullptr, nullptr);
-        made_.push_back(model);
-        return model;
-    }
-
-    // The plain text written from the shells of the model.
-    std::string WriteText(znModel* model, int doublePrecision = 0) {
-        const std::string path = File("write.kw3");
-        znFileKWF3::Write(model->GetShells(), path.c_str(), 1, doublePrecision);
-        return Slurp(path);
-    }
-
-    static std::unique_ptr<znKWF3::Document> Parse(const std::string& text) {
-        return znKWF3::Document::Parse(text);
-    }
-
-    std::vector<znModel*> made_;
-};
+class KWF3ShellTest : public kw3kit::Kwf3FileTest {};
 
 // The faces of the first Shell of a text as their loops from their smallest corner,
 // sorted: what stays of a face when Id, face order and loop starts do not count.
