@@ -113,15 +113,6 @@ std::string ShellAttributes(const std::string& text) {
     return out;
 }
 
-int XyzCount(const std::string& text) {
-    const auto document = znKWF3::Document::Parse(text);
-    znArray<znVector> points;
-    znKWF3::ParseVectorList(znKWF3::FirstChildText(znKWF3::FirstChildElement(
-                                kw3kit::ShellElements(*document)[0], u"XYZ")),
-                            points, 3);
-    return points.Size();
-}
-
 TEST_F(KWF3ShellTest, AHandWrittenCubeReadsAndWritesBackTheSame) {
     const kw3kit::ShellText cube = kw3kit::HandCube();
     const std::string text =
@@ -452,7 +443,7 @@ TEST_F(KWF3ShellTest, AnUnlinkedRoundedZentracShellGoesOutAsItsControlMesh) {
 
 // A file names an edge by its two vertices and a loop by its corners, so an edge that
 // closes on its vertex is split twice and each of two edges between one pair of vertices
-// once; the vertices come back as plain vertices until they are read as temporary ones.
+// once; a read takes the inserted vertices out again.
 TEST_F(KWF3ShellTest, AmbiguousEdgesAreSplitForTheFileOnly) {
     struct Case {
         const char* name;
@@ -472,11 +463,12 @@ TEST_F(KWF3ShellTest, AmbiguousEdgesAreSplitForTheFileOnly) {
         znFileKWF3::Write(ArrayOf({cube}), path.c_str(), 1, 0);
         EXPECT_EQ(State(), before);
         const std::string text = Slurp(path);
-        EXPECT_EQ(XyzCount(text), 10);
+        EXPECT_EQ(kw3kit::XyzCount(text), 10);
         znModel* read = ReadText(text);
         ASSERT_NE(read->FirstShell(), nullptr);
-        EXPECT_EQ(CountsOf(read->FirstShell()), (Counts{10, 15, 7}));
+        EXPECT_EQ(CountsOf(read->FirstShell()), (Counts{8, 13, 7}));
         EXPECT_EQ(topo::CheckStructure(*read), "");
+        EXPECT_EQ(exchange::Dump(*read), exchange::Dump(*Model()));
         InStep([&] { zn_World->Euler()->KillShell(cube); });
     }
 }
