@@ -1,5 +1,5 @@
-// KWF3 reading: the scene tables (materials, textures, links, viewpoints and lights), the
-// references to them and link positions.
+// KWF3 reading: the scene tables (materials, textures, links, viewpoints and lights) and
+// the references to them.
 //
 // Every table is read the same way. Its definitions (elements of its name without Ref)
 // are placed in document order: an entry of a name the target has already is reused,
@@ -708,5 +708,3 @@ void znFileKWF3Read::GetSceneRefs(const DOMElement* element, int kind, int* mate
     if (texture != nullptr) *texture = found[1] > 0 ? found[1] : 0;
     if (link != nullptr) *link = found[2] > 0 ? found[2] : 0;
 }
-
-void znFileKWF3Read::ReadLinkPos(const DOMElement*, znElem*) {}

@@ -263,5 +263,3 @@ void znFileKWF3Write::WriteLinkRef(DOMElement* parent, int index) {
 void znFileKWF3Write::WriteTextureTransform(DOMElement*, const znMatrix&, const znVector&) {}
 
 void znFileKWF3Write::WriteTextureProjection(DOMElement*, const znMatrix&) {}
-
-void znFileKWF3Write::WriteLinkPos(const znElem*, DOMElement*) {}

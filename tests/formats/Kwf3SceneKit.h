@@ -129,8 +129,9 @@ inline std::vector<xercesc::DOMElement*> Named(const xercesc::DOMNode* node,
     return out;
 }
 
-// The attributes of an element as name="value", sorted, without the bookkeeping ZnIX.
-inline std::string AttributesOf(const xercesc::DOMElement* element) {
+// The attributes of an element as the printer puts them out: name="value", sorted,
+// without the bookkeeping ZnIX.
+inline std::string PrintedAttributesOf(const xercesc::DOMElement* element) {
     std::vector<std::string> parts;
     const xercesc::DOMNamedNodeMap* map = element->getAttributes();
     for (XMLSize_t i = 0; i < map->getLength(); ++i) {

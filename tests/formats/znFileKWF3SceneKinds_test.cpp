@@ -39,7 +39,7 @@
 
 namespace {
 
-using kw3kit::AttributesOf;
+using kw3kit::PrintedAttributesOf;
 using kw3kit::Kwf3Test;
 using kw3kit::Scene;
 using testfiles::Slurp;
@@ -183,13 +183,13 @@ TEST_F(KWF3SceneKindsTest, TexturesByUrlAndEmbedded) {
         "Id=\"_Txt10\" bin=\"_Bin3\" repeatS=\"false\" repeatT=\"false\"",
     };
     for (std::size_t i = 0; i < textures.size(); ++i)
-        EXPECT_EQ(AttributesOf(textures[i]), attributes[i]);
+        EXPECT_EQ(PrintedAttributesOf(textures[i]), attributes[i]);
     const auto binaries = Elements(znKWF3::kBinariesElement, u"Binary");
     ASSERT_EQ(binaries.size(), 3u);
-    EXPECT_EQ(AttributesOf(binaries[0]), "Id=\"_Bin1\" encode=\"BASE64\" format=\"BMP\"");
+    EXPECT_EQ(PrintedAttributesOf(binaries[0]), "Id=\"_Bin1\" encode=\"BASE64\" format=\"BMP\"");
     EXPECT_EQ(znUtf16ToUtf8(znKWF3::FirstChildText(binaries[0])), "AAECAw==\n");
-    EXPECT_EQ(AttributesOf(binaries[1]), "Id=\"_Bin2\" encode=\"BASE64\" format=\"JPEG\"");
-    EXPECT_EQ(AttributesOf(binaries[2]), "Id=\"_Bin3\" encode=\"BASE64\" format=\"PIXEL\"");
+    EXPECT_EQ(PrintedAttributesOf(binaries[1]), "Id=\"_Bin2\" encode=\"BASE64\" format=\"JPEG\"");
+    EXPECT_EQ(PrintedAttributesOf(binaries[2]), "Id=\"_Bin3\" encode=\"BASE64\" format=\"PIXEL\"");
     EXPECT_EQ(znUtf16ToUtf8(znKWF3::FirstChildText(binaries[2])), "\n");
     Discard(read);
 }
@@ -248,10 +248,10 @@ TEST_F(KWF3SceneKindsTest, BinariesAreNamedAndPlacedInWriteOrder) {
     EXPECT_EQ(second.size(), 78u);
     EXPECT_EQ(second[72], '\n');
     EXPECT_EQ(second.substr(75), "==\n");
-    EXPECT_EQ(AttributesOf(binaries[0]), "Id=\"_Bin1\" encode=\"BASE64\" format=\"BMP\"");
-    EXPECT_EQ(AttributesOf(binaries[1]), "Id=\"_Bin2\" encode=\"BASE64\" format=\"PNG\"");
-    EXPECT_EQ(AttributesOf(binaries[2]), "Id=\"_Bin3\" encode=\"BASE64\" format=\"TEXT\"");
-    EXPECT_EQ(AttributesOf(Elements(znKWF3::kLinksElement, u"Link")[0]),
+    EXPECT_EQ(PrintedAttributesOf(binaries[0]), "Id=\"_Bin1\" encode=\"BASE64\" format=\"BMP\"");
+    EXPECT_EQ(PrintedAttributesOf(binaries[1]), "Id=\"_Bin2\" encode=\"BASE64\" format=\"PNG\"");
+    EXPECT_EQ(PrintedAttributesOf(binaries[2]), "Id=\"_Bin3\" encode=\"BASE64\" format=\"TEXT\"");
+    EXPECT_EQ(PrintedAttributesOf(Elements(znKWF3::kLinksElement, u"Link")[0]),
               "Id=\"l\" show=\"string\" strBin=\"_Bin3\"");
 
     // In the printed text each line of a payload is indented one level below its Binary.
@@ -314,12 +314,12 @@ TEST_F(KWF3SceneKindsTest, LinksWithTheirStrings) {
     Rewritten(read);
     const auto links = Elements(znKWF3::kLinksElement, u"Link");
     ASSERT_EQ(links.size(), 6u);
-    EXPECT_EQ(AttributesOf(links[0]),
+    EXPECT_EQ(PrintedAttributesOf(links[0]),
               "Id=\"a\" href=\"http://host/a\" show=\"url\" strBin=\"_Bin1\" xml:link=\"simple\"");
-    EXPECT_EQ(AttributesOf(links[1]), "Id=\"b\" href=\"b\" xml:link=\"simple\"");
-    EXPECT_EQ(AttributesOf(links[2]), "Id=\"c\"");
-    EXPECT_EQ(AttributesOf(links[3]), "Id=\"d\" show=\"name\"");
-    EXPECT_EQ(AttributesOf(links[5]), "Id=\"odd\" href=\"u\" xml:link=\"simple\"");
+    EXPECT_EQ(PrintedAttributesOf(links[1]), "Id=\"b\" href=\"b\" xml:link=\"simple\"");
+    EXPECT_EQ(PrintedAttributesOf(links[2]), "Id=\"c\"");
+    EXPECT_EQ(PrintedAttributesOf(links[3]), "Id=\"d\" show=\"name\"");
+    EXPECT_EQ(PrintedAttributesOf(links[5]), "Id=\"odd\" href=\"u\" xml:link=\"simple\"");
     const auto binaries = Elements(znKWF3::kBinariesElement, u"Binary");
     ASSERT_EQ(binaries.size(), 1u);
     EXPECT_EQ(znUtf16ToUtf8(znKWF3::FirstChildText(binaries[0])), "aGkAdGhlcmUA\n");
@@ -378,14 +378,14 @@ TEST_F(KWF3SceneKindsTest, ViewpointsAndLightsReadWhatBelongsToTheirKind) {
     Rewritten(read);
     const auto lights = Elements(znKWF3::kEnvironmentElement, u"Light");
     ASSERT_EQ(lights.size(), 3u);
-    EXPECT_EQ(AttributesOf(lights[0]),
+    EXPECT_EQ(PrintedAttributesOf(lights[0]),
               "Id=\"spot\" attenuation=\"0 1 0\" beamWidth=\"0.25\" cutOffAngle=\"0.125\" "
               "orientation=\"1 0 0 0.5\" position=\"1 2 3\" radius=\"5\" type=\"spot\"");
-    EXPECT_EQ(AttributesOf(lights[1]), "Id=\"point\" color=\"1 0 0\" type=\"point\"");
-    EXPECT_EQ(AttributesOf(lights[2]), "Id=\"sun\" intensity=\"0.5\" on=\"false\"");
+    EXPECT_EQ(PrintedAttributesOf(lights[1]), "Id=\"point\" color=\"1 0 0\" type=\"point\"");
+    EXPECT_EQ(PrintedAttributesOf(lights[2]), "Id=\"sun\" intensity=\"0.5\" on=\"false\"");
     const auto viewpoints = Elements(znKWF3::kEnvironmentElement, u"Viewpoint");
     ASSERT_EQ(viewpoints.size(), 1u);
-    EXPECT_EQ(AttributesOf(viewpoints[0]),
+    EXPECT_EQ(PrintedAttributesOf(viewpoints[0]),
               "Id=\"front\" farClip=\"100\" fieldOfView=\"0.5\" nearClip=\"0.1\" "
               "orientation=\"1 0 0 1.5\" position=\"0 -10 0\"");
     Discard(read);
@@ -405,12 +405,12 @@ TEST_F(KWF3SceneKindsTest, DefaultLightsAndBoundViewpointsAreWrittenShort) {
     Written();
     const auto lights = Elements(znKWF3::kEnvironmentElement, u"Light");
     ASSERT_EQ(lights.size(), 2u);
-    EXPECT_EQ(AttributesOf(lights[0]), "Id=\"_Lit1\" type=\"spot\"");
-    EXPECT_EQ(AttributesOf(lights[1]), "Id=\"_Lit2\" on=\"false\"");
+    EXPECT_EQ(PrintedAttributesOf(lights[0]), "Id=\"_Lit1\" type=\"spot\"");
+    EXPECT_EQ(PrintedAttributesOf(lights[1]), "Id=\"_Lit2\" on=\"false\"");
     const auto viewpoints = Elements(znKWF3::kEnvironmentElement, u"Viewpoint");
     ASSERT_EQ(viewpoints.size(), 2u);
-    EXPECT_EQ(AttributesOf(viewpoints[0]), "Id=\"_Cam1\"");
-    EXPECT_EQ(AttributesOf(viewpoints[1]), "Id=\"_Cam3\" bind=\"true\"");
+    EXPECT_EQ(PrintedAttributesOf(viewpoints[0]), "Id=\"_Cam1\"");
+    EXPECT_EQ(PrintedAttributesOf(viewpoints[1]), "Id=\"_Cam3\" bind=\"true\"");
     // Viewpoints first, then lights.
     EXPECT_TRUE(znKWF3::IsElement(znKWF3::FirstChildElement(znKWF3::FirstChildElement(
                                       writer_->RootElement(), znKWF3::kEnvironmentElement)),

@@ -102,11 +102,11 @@ TEST_F(KWF3TablesTest, GeneratedAndNamedIdsArePlacedByTheRules) {
     const auto definitions = kw3kit::Named(
         znKWF3::FirstChildElement(writer.RootElement(), znKWF3::kMaterialsElement), u"Material");
     ASSERT_EQ(definitions.size(), 2u);
-    EXPECT_EQ(kw3kit::AttributesOf(definitions[0]), "Id=\"steel\"");
-    EXPECT_EQ(kw3kit::AttributesOf(definitions[1]), "Id=\"_Mtl3\"");
+    EXPECT_EQ(kw3kit::PrintedAttributesOf(definitions[0]), "Id=\"steel\"");
+    EXPECT_EQ(kw3kit::PrintedAttributesOf(definitions[1]), "Id=\"_Mtl3\"");
     const std::vector<xercesc::DOMElement*> faces = kw3kit::Named(writer.RootElement(), u"Faces");
     ASSERT_EQ(faces.size(), 1u);
-    EXPECT_EQ(kw3kit::AttributesOf(znKWF3::FirstChildElement(faces[0], u"Material")),
+    EXPECT_EQ(kw3kit::PrintedAttributesOf(znKWF3::FirstChildElement(faces[0], u"Material")),
               "Ref=\"_Mtl3\"");
 
     // The written file with the Faces tagged, so that its references can be looked at.
@@ -299,7 +299,7 @@ TEST_F(KWF3TablesTest, MaterialsWriteWhatDiffersFromTheDefaults) {
     EXPECT_NE(text.find("\t\t<Material Id=\"_Mtl4\"/>\r\n"), std::string::npos) << text;
     const auto materials = kw3kit::Named(writer.RootElement(), u"Material");
     ASSERT_EQ(materials.size(), 4u);
-    EXPECT_EQ(kw3kit::AttributesOf(materials[2]),
+    EXPECT_EQ(kw3kit::PrintedAttributesOf(materials[2]),
               "Id=\"all\" ambientIntensity=\"0.5\" diffuseColor=\"1 0 0\" "
               "emissiveColor=\"0.1 0.2 0.3\" shininess=\"0.75\" specularColor=\"0.1 0.2 0.3\" "
               "transparency=\"0.25\"");

@@ -11,6 +11,7 @@
 
 #include "znAtData.h"
 #include "znAtValues.h"
+#include "znCurve.h"
 #include "znEdge.h"
 #include "znFace.h"
 #include "znGroup.h"
@@ -211,7 +212,29 @@ class Dumper {
         std::string out = "  edge";
         for (const std::string& end : ends)
             out += " " + end;
-        return out + Attributes(edge, kEdgeAttrs) + "\n";
+        return out + Attributes(edge, kEdgeAttrs) + Curve(edge) + "\n";
+    }
+
+    // The curve of an edge that has one of its own: a Bezier by its end tangents, as a
+    // file carries them, taken from whichever end of the edge prints first, so that an
+    // edge that reads back running the other way dumps the same. A straight edge, owned
+    // or not, shows nothing.
+    std::string Curve(const znEdge& edge) const {
+        const znCurve* curve = edge.Curve();
+        if (curve == nullptr || curve->IsOwned() || curve->Data() == nullptr) return "";
+        const int curveClass = curve->DataClass();
+        if (curveClass == 1) return "";
+        if (curveClass != 2) return " class " + std::to_string(curveClass);
+        znVector start;
+        znVector end;
+        znVector t0;
+        znVector t1;
+        curve->StartPoint(&start);
+        curve->EndPoint(&end);
+        curve->StartTangent(&t0);
+        curve->EndTangent(&t1);
+        if (Vector(end) < Vector(start)) return " bezier " + Vector(-t1) + " " + Vector(-t0);
+        return " bezier " + Vector(t0) + " " + Vector(t1);
     }
 
     std::string Shell(const znShell& shell) const {

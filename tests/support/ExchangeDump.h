@@ -7,10 +7,11 @@
 // their length and a hash of their bytes) and the current camera; every shell
 // with its kind, its settings (round factor with its form, crease angle, tessellation,
 // visibility, user id, references), its vertices by position, its edges by their end
-// positions, and its faces as loops of corner positions, each loop starting from its
-// smallest corner, holes after the outer loop, surface-less faces marked; the groups as
-// trees from the groups without parents, each with its transform and settings, its
-// child groups and its shells (numbered as the shells are listed).
+// positions with the end tangents of their Bezier curves, and its faces as loops of corner
+// positions, each loop starting from its smallest corner, holes after the outer loop,
+// surface-less faces marked; the groups as trees from the groups without parents, each
+// with its transform and settings, its child groups and its shells (numbered as the
+// shells are listed).
 // What it leaves out: element ids, ring orders and ring heads, and everything a file
 // does not carry. Vertices, edges, faces, shells and trees are sorted by their text.
 //
