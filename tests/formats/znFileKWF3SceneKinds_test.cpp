@@ -29,6 +29,7 @@
 #include "Kwf3SceneKit.h"
 #include "Kwf3ShellKit.h"
 #include "XmlPlatform.h"
+#include "znEdge.h"
 #include "znEuler.h"
 #include "znFileKWF3.h"
 #include "znGroup.h"
@@ -36,6 +37,7 @@
 #include "znModel.h"
 #include "znSceneAttrModule.h"
 #include "znShell.h"
+#include "znVertex.h"
 
 namespace {
 
@@ -496,12 +498,23 @@ TEST_F(KWF3SceneKindsTest, AllTablesReadBackAsWritten) {
     Scene().SetLight(model, znLight("spot", 0x102, &at, &axis, 1, 0, nullptr, 1, nullptr, 100,
                                     0.5, 0.25), 0);
 
+    // References into the tables from every kind of element that a file lets carry them,
+    // with link anchors.
     znShell* shell = model->FirstShell();
     InStep([&] {
         Scene().SetLinkIndex(shell, 1);
+        Scene().SetLinkPos(shell, znVector(0.5, 0.25, 1));
         znGroup* group = zn_World->GroupOps()->CreateGroup();
         zn_World->GroupOps()->AddShell(group, shell);
         Scene().SetLinkIndex(group, 2);
+        Scene().SetLinkPos(group, znVector(-1, 0, 2));
+        znEdge* edge = shell->EdgeRing();
+        Scene().SetMaterialIndex(edge, 4);
+        Scene().SetLinkIndex(edge, 1);
+        Scene().SetLinkPos(edge, znVector(0, 0, 0.125));
+        znVertex* vertex = shell->VertexRing();
+        Scene().SetMaterialIndex(vertex, 1);
+        Scene().SetLinkIndex(vertex, 2);
     });
 
     const std::string path = File("tables.kw3");
@@ -534,9 +547,12 @@ TEST_F(KWF3SceneKindsTest, AllTablesReadBackAsWritten) {
     parser.parse(source);
     ASSERT_EQ(errors.count, 0);
     ASSERT_EQ(parser.getErrorCount(), 0u);
+    // The definitions, then the references of the edges and vertices.
     const xercesc::DOMNodeList* materials =
         parser.getDocument()->getElementsByTagName(u"Material");
-    ASSERT_EQ(materials->getLength(), 3u);
+    ASSERT_EQ(materials->getLength(), 5u);
+    EXPECT_EQ(znUtf16ToUtf8(static_cast<xercesc::DOMElement*>(materials->item(3))->getAttribute(u"Ref")),
+              "_Mtl4");
     EXPECT_EQ(znUtf16ToUtf8(static_cast<xercesc::DOMElement*>(materials->item(0))->getAttribute(u"Id")),
               kCube);
     const xercesc::DOMNodeList* textures = parser.getDocument()->getElementsByTagName(u"Texture");

@@ -397,6 +397,63 @@ TEST_F(KWF3TablesTest, BadTablesReadWithinBounds) {
     EXPECT_LE(Scene().GetMaterialCount(read, nullptr), 100 + 8 * 100);
     zn_World->Euler()->DeleteModel(read, nullptr);
 
+    // Payloads that name nothing, lack what decoding needs or are malformed: the entry is
+    // placed, with no bytes or with the bytes of its whole groups, and nothing is read
+    // past the payload (the sanitizers watch).
+    struct Payload {
+        const char* name;
+        std::string body;
+        int format;  // of the texture; -1 for a link
+        std::string bytes;
+    };
+    auto texture = [](const std::string& binary) {
+        return "<Textures><Texture Id=\"t\" bin=\"b\"/></Textures><Binaries>" + binary +
+               "</Binaries>";
+    };
+    auto link = [](const std::string& binary) {
+        return "<Links><Link Id=\"l\" strBin=\"b\"/></Links><Binaries>" + binary + "</Binaries>";
+    };
+    const Payload payloads[] = {
+        {"a bin naming no Binary", texture("<Binary Id=\"c\" encode=\"BASE64\">QUJD</Binary>"), 1,
+         ""},
+        {"a strBin naming no Binary", link(""), -1, ""},
+        {"a Binary without text", texture("<Binary Id=\"b\" encode=\"BASE64\" format=\"PNG\"/>"),
+         2, ""},
+        {"a Binary of elements", texture("<Binary Id=\"b\" encode=\"BASE64\"><x>QUJD</x></Binary>"),
+         1, ""},
+        {"a Binary without encode", texture("<Binary Id=\"b\" format=\"BMP\">QUJD</Binary>"), 3, ""},
+        {"a Binary without format", texture("<Binary Id=\"b\" encode=\"BASE64\">QUJD</Binary>"), 1,
+         "ABC"},
+        {"a payload not in groups of four",
+         texture("<Binary Id=\"b\" encode=\"BASE64\">QUJDRA</Binary>"), 1, "ABC"},
+        {"characters outside the alphabet",
+         link("<Binary Id=\"b\" encode=\"BASE64\">Q*U&amp;J!D\u00e9</Binary>"), -1, "ABC"},
+        {"the first of two Binaries of one Id",
+         link("<Binary Id=\"b\" encode=\"BASE64\">QUJD</Binary>"
+              "<Binary Id=\"b\" encode=\"BASE64\">REVG</Binary>"),
+         -1, "ABC"},
+    };
+    for (const Payload& c : payloads) {
+        SCOPED_TRACE(c.name);
+        znModel* model = znFileKWF3::Read(nullptr, Document(c.body).c_str(), 0, nullptr, nullptr,
+                                          nullptr);
+        if (c.format >= 0) {
+            ASSERT_EQ(Scene().GetTextureCount(model, nullptr), 1);
+            const znTexture t = Scene().GetTexture(model, 1);
+            EXPECT_EQ(t.format, c.format);
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(t.Pixels().Data()),
+                                  static_cast<std::size_t>(t.Pixels().Size())),
+                      c.bytes);
+        } else {
+            ASSERT_EQ(Scene().GetLinkCount(model, nullptr), 1);
+            const znXmlLink l = Scene().GetLink(model, 1);
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(l.String().Data()),
+                                  static_cast<std::size_t>(l.String().Size())),
+                      c.bytes);
+        }
+        zn_World->Euler()->DeleteModel(model, nullptr);
+    }
+
     // Not a number.
     ExpectReadRefused(ModelWith({"x"}),
                       Document(materials("<Material Id=\"m\" shininess=\"inf\"/>")),
