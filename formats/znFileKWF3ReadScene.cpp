@@ -15,6 +15,7 @@
 // document with many entries of one name reads in time proportional to its size.
 #include <xercesc/dom/DOMElement.hpp>
 #include <xercesc/dom/DOMNode.hpp>
+#include <xercesc/dom/DOMText.hpp>
 
 #include <climits>
 #include <cstdint>
@@ -316,8 +317,8 @@ class TablePlacer {
                 *name += " %" + std::to_string(k < INT64_MAX ? k + 1 : k);
             }
             Rec record = build(name ? name->c_str() : nullptr);
-            index = generated > 0 ? PlaceGenerated(std::move(record), static_cast<int>(generated))
-                                  : PlaceNew(std::move(record));
+            index = generated > 0 ? PlaceGenerated(record, static_cast<int>(generated))
+                                  : PlaceNew(record);
         }
         znFileKWF3Read::SetZnIX(element, index);
         if (index > before_ || mode_ == 8) indexMap_.push_back(index);
@@ -369,7 +370,7 @@ class TablePlacer {
     }
 
     // At the table's next free index; an entry without a name is named by it.
-    int PlaceNew(Rec record) {
+    int PlaceNew(Rec& record) {
         if (record.Name() == nullptr) {
             int next = 0;
             Ops::Count(scene_, model_, &next);
@@ -380,7 +381,7 @@ class TablePlacer {
 
     // At index, the entries from the table's end up to it left removed; an entry without
     // a name is named by its index.
-    int PlaceGenerated(Rec record, int index) {
+    int PlaceGenerated(Rec& record, int index) {
         const int count = names_.Count();
         for (int i = count + 1; i < index; ++i)
             Ops::Set(scene_, model_, Rec(), i);
@@ -484,7 +485,12 @@ struct znFileKWF3Read::SceneState {
         if (found == binaries.end()) return {};
         const std::u16string_view encode = znKWF3::Attribute(found->second, znKWF3::kEncodeAttr);
         if (encode != znKWF3::kBase64Value && encode != znKWF3::kBase64LowerValue) return {};
-        return znKWF3::DecodeBase64(znKWF3::FirstChildText(found->second));
+        // The payload by the length its node keeps: a megabyte of text is not measured
+        // again.
+        const xercesc::DOMNode* child = found->second->getFirstChild();
+        if (child == nullptr || child->getNodeType() != xercesc::DOMNode::TEXT_NODE) return {};
+        const auto* text = static_cast<const xercesc::DOMText*>(child);
+        return znKWF3::DecodeBase64(std::u16string_view(text->getData(), text->getLength()));
     }
     // The format of that Binary's payload, empty without one.
     std::u16string_view Format(std::u16string_view id) const {
@@ -568,6 +574,7 @@ void znFileKWF3Read::ReadTextures(DOMElement*) {
     if (scene == nullptr) return;
     const SceneState& state = Tables();
     ReadTable<znTexture>(*scene, *this, state.textures, [&](DOMElement* e, const char* name) {
+        // Built in place: a record copies its bytes whenever it is copied.
         znTexture texture;
         const int repeat = (znKWF3::Attribute(e, znKWF3::kRepeatSAttr) != znKWF3::kFalseValue ? 1 : 0) |
                            (znKWF3::Attribute(e, znKWF3::kRepeatTAttr) != znKWF3::kFalseValue ? 2 : 0);
@@ -580,15 +587,20 @@ void znFileKWF3Read::ReadTextures(DOMElement*) {
         if (const char16_t* bin = znKWF3::FindAttribute(e, znKWF3::kBinAttr)) {
             // An embedded image wins over a url.
             const std::vector<unsigned char> bytes = state.Decoded(bin);
-            texture = znTexture(name, mapping + ImageKind(state.Format(bin)), repeat,
-                                bytes.data(), ByteLength(bytes), blend);
+            texture.format = mapping + ImageKind(state.Format(bin));
+            texture.SetPixels(bytes.data(), ByteLength(bytes));
         } else if (const char16_t* url = znKWF3::FindAttribute(e, znKWF3::kUrlAttr)) {
             const std::string resolved = znKWF3::ResolveTextureUrl(
                 znUtf16ToUtf8(url), BasePath(), scene->GetTextureTableName(Model()));
-            texture = znTexture(name,
-                                mapping + 0x100 + ImageKind(znKWF3::Attribute(e, znKWF3::kFileAttr)),
-                                repeat, resolved.c_str(), -1, blend);
+            texture.format = mapping + 0x100 + ImageKind(znKWF3::Attribute(e, znKWF3::kFileAttr));
+            texture.SetPixels(resolved.c_str(), -1);
+        } else {
+            // Neither: the empty record as it is, its name from its place.
+            return texture;
         }
+        texture.SetName(name);
+        texture.repeat = repeat;
+        texture.blend = blend;
         return texture;
     });
 }

@@ -26,6 +26,20 @@ constexpr std::array<std::uint8_t, 128> MakeValues() {
 
 constexpr std::array<std::uint8_t, 128> kValues = MakeValues();
 
+// The values again, each already in its place within a group of four characters, with a
+// bit above the group's 24 that marks anything but the alphabet.
+constexpr std::uint32_t kNotInGroup = 1u << 24;
+
+constexpr std::array<std::uint32_t, 128> MakePlaced(int shift) {
+    std::array<std::uint32_t, 128> placed{};
+    for (std::size_t c = 0; c < placed.size(); ++c)
+        placed[c] = kValues[c] < 64 ? std::uint32_t{kValues[c]} << shift : kNotInGroup;
+    return placed;
+}
+
+constexpr std::array<std::uint32_t, 128> kPlaced[4] = {MakePlaced(18), MakePlaced(12),
+                                                        MakePlaced(6), MakePlaced(0)};
+
 }  // namespace
 
 std::string EncodeBase64(const unsigned char* bytes, std::size_t length) {
@@ -53,27 +67,42 @@ std::string EncodeBase64(const unsigned char* bytes, std::size_t length) {
 }
 
 std::vector<unsigned char> DecodeBase64(std::u16string_view text) {
-    std::vector<unsigned char> out;
-    out.reserve(text.size() / 4 * 3);
+    std::vector<unsigned char> out(text.size() / 4 * 3);
+    unsigned char* to = out.data();
+    const auto value = [](char16_t unit) { return unit < kValues.size() ? kValues[unit] : kSkip; };
     std::uint8_t group[4];
     int n = 0;
-    for (const char16_t unit : text) {
-        const std::uint8_t value = unit < kValues.size() ? kValues[unit] : kSkip;
-        if (value == kSkip) continue;
-        group[n++] = value;
+    const std::size_t size = text.size();
+    std::size_t i = 0;
+    while (i < size) {
+        // Groups of four characters of the alphabet, as nearly all of a payload is.
+        while (n == 0 && size - i >= 4 && (text[i] | text[i + 1] | text[i + 2] | text[i + 3]) < 128) {
+            const std::uint32_t group4 = kPlaced[0][text[i]] | kPlaced[1][text[i + 1]] |
+                                         kPlaced[2][text[i + 2]] | kPlaced[3][text[i + 3]];
+            if (group4 & kNotInGroup) break;
+            *to++ = static_cast<unsigned char>(group4 >> 16);
+            *to++ = static_cast<unsigned char>(group4 >> 8);
+            *to++ = static_cast<unsigned char>(group4);
+            i += 4;
+        }
+        if (i == size) break;
+        const std::uint8_t v = value(text[i++]);
+        if (v == kSkip) continue;
+        group[n++] = v;
         if (n < 4) continue;
         n = 0;
         const bool thirdPad = group[2] == kPad;
         const bool fourthPad = group[3] == kPad;
         // Padding where a value belongs counts as 0.
-        unsigned v[4];
-        for (int i = 0; i < 4; ++i)
-            v[i] = group[i] == kPad ? 0u : group[i];
-        out.push_back(static_cast<unsigned char>(((v[0] << 2) | (v[1] >> 4)) & 255));
+        unsigned g[4];
+        for (int k = 0; k < 4; ++k)
+            g[k] = group[k] == kPad ? 0u : group[k];
+        *to++ = static_cast<unsigned char>(((g[0] << 2) | (g[1] >> 4)) & 255);
         if (!(thirdPad && fourthPad))
-            out.push_back(static_cast<unsigned char>(((v[1] << 4) | (v[2] >> 2)) & 255));
-        if (!fourthPad) out.push_back(static_cast<unsigned char>(((v[2] << 6) | v[3]) & 255));
+            *to++ = static_cast<unsigned char>(((g[1] << 4) | (g[2] >> 2)) & 255);
+        if (!fourthPad) *to++ = static_cast<unsigned char>(((g[2] << 6) | g[3]) & 255);
     }
+    out.resize(static_cast<std::size_t>(to - out.data()));
     return out;
 }
 
