@@ -28,6 +28,7 @@
 #include "znKWF3Document.h"
 #include "znModel.h"
 #include "znSceneAttrModule.h"
+#include "znSceneRecord.h"
 #include "znShape.h"
 #include "znShell.h"
 #include "znSsOp.h"
@@ -81,11 +82,25 @@ TEST_F(KWF3EdgesTest, LinkPositionsAreWrittenButReadOnlyForALinkedElement) {
         Scene().SetLinkPos(group, znVector(1, 2, 3));
         Scene().SetLinkPos(cube, znVector(4, 5, 6));
         Scene().SetLinkPos(cube->FaceRing(), znVector(7, 8, 0.1234567));
+        // An edge and a vertex written for their factors; those that carry nothing else
+        // stay out whatever their position.
+        Scene().SetLinkPos(cube->EdgeRing(), znVector(-1, 0, 0));
+        zn_World->SurfaceShapeOps()->SetEdgeRoundFactor(cube->EdgeRing()->Curve(), 0.5);
+        Scene().SetLinkPos(cube->EdgeRing()->Next(), znVector(-2, 0, 0));
+        Scene().SetLinkPos(cube->VertexRing(), znVector(-3, 0, 0));
+        zn_World->SurfaceShapeOps()->SetVertexRoundFactor(cube->VertexRing()->Point(), 0.5);
+        Scene().SetLinkPos(cube->VertexRing()->Next(), znVector(-4, 0, 0));
     });
     const std::string text = WriteText(Model());
     EXPECT_TRUE(Contains(kw3kit::ElementAttributes(text, u"Group"), "linkPos=\"1 2 3\""));
     EXPECT_TRUE(Contains(kw3kit::ElementAttributes(text, u"Shell"), "linkPos=\"4 5 6\""));
     EXPECT_TRUE(Contains(kw3kit::ElementAttributes(text, u"Face"), "linkPos=\"7 8 0.123457\""));
+    const std::vector<std::string> edges = kw3kit::ElementAttributes(text, u"Edge");
+    ASSERT_EQ(edges.size(), 1u);
+    EXPECT_NE(edges[0].find("linkPos=\"-1 0 0\""), std::string::npos) << edges[0];
+    const std::vector<std::string> vertices = kw3kit::ElementAttributes(text, u"Vtx");
+    ASSERT_EQ(vertices.size(), 1u);
+    EXPECT_NE(vertices[0].find("linkPos=\"-3 0 0\""), std::string::npos) << vertices[0];
     EXPECT_TRUE(Contains(kw3kit::ElementAttributes(WriteText(Model(), 1), u"Face"),
                          "linkPos=\"7 8 0.1234567\""));
 
@@ -273,6 +288,77 @@ TEST_F(KWF3EdgesTest, ATemporaryVertexGoesWithWhateverItsVtxSays) {
     EXPECT_EQ(remeshkit::CountsOf(model->FirstShell()), (remeshkit::Counts{8, 12, 6}));
     EXPECT_EQ(exchange::Dump(*model),
               exchange::Dump(*ReadText(Document(kw3kit::HandCube(), "SS_POLYGON", ""))));
+}
+
+// The children of the first Shell element in order: each by its name, a group of edges
+// or vertices with the ix of its members.
+std::vector<std::string> ShellChildren(const std::string& text) {
+    const auto document = znKWF3::Document::Parse(text);
+    std::vector<std::string> out;
+    for (const xercesc::DOMElement* child =
+             znKWF3::FirstChildElement(kw3kit::ShellElements(*document)[0]);
+         child != nullptr; child = znKWF3::NextSiblingElement(child)) {
+        std::string line = znUtf16ToUtf8(child->getTagName());
+        if (line == "Edges" || line == "Vertices") {
+            for (const xercesc::DOMElement* member = znKWF3::FirstChildElement(child);
+                 member != nullptr; member = znKWF3::NextSiblingElement(member)) {
+                if (znKWF3::FindAttribute(member, u"ix") != nullptr)
+                    line += " [" + kw3kit::Utf8(member, u"ix") + "]";
+            }
+        }
+        out.push_back(line);
+    }
+    return out;
+}
+
+// The XYZ index a writer gives a corner of the cube [-1, 1]^3: by x, then y, then z.
+int CornerIndex(const znVertex* v) {
+    const znVector& p = v->Position();
+    return (p[0] > 0 ? 4 : 0) + (p[1] > 0 ? 2 : 0) + (p[2] > 0 ? 1 : 0);
+}
+
+std::string IxOf(const znEdge* e) {
+    return std::to_string(CornerIndex(e->FirstHalfEdge()->Vertex())) + " " +
+           std::to_string(CornerIndex(e->SecondHalfEdge()->Vertex()));
+}
+
+// Edges and vertices go into groups by the material and link they refer to (an index
+// past the model's table refers to nothing); a group moves to the end of the Shell each
+// time it takes a member, so the groups stand in the order of their last members.
+TEST_F(KWF3EdgesTest, EdgesAndVerticesGroupByMaterialAndLink) {
+    znShell* cube = Build(roundtest::Cube());
+    std::vector<znEdge*> edges;
+    for (znEdge* e = cube->EdgeRing(); e != nullptr; e = e->Next())
+        edges.push_back(e);
+    std::vector<znVertex*> vertices;
+    for (znVertex* v = cube->VertexRing(); v != nullptr; v = v->Next())
+        vertices.push_back(v);
+    InStep([&] {
+        const znVector grey(0.5, 0.5, 0.5);
+        for (const char* name : {"red", "blue"})
+            Scene().SetMaterial(Model(), znMaterial(name, 0.2, &grey, &grey, 0.2, &grey, 0.0), 0);
+        Scene().SetLink(Model(), znXmlLink("home", 0, "a.html", "", 6, 0), 0);
+        Scene().SetMaterialIndex(edges[0], 1);
+        Scene().SetMaterialIndex(edges[1], 2);
+        Scene().SetMaterialIndex(edges[2], 1);
+        Scene().SetLinkIndex(edges[3], 1);
+        Scene().SetMaterialIndex(edges[4], 3);  // past the table
+        Scene().SetLinkIndex(vertices[0], 1);
+        Scene().SetMaterialIndex(vertices[1], 2);
+        Scene().SetLinkIndex(vertices[2], 1);
+        Scene().SetLinkIndex(vertices[3], 2);  // past the table
+    });
+    const std::vector<std::string> expected = {
+        "XYZ",
+        "Faces",
+        "Edges [" + IxOf(edges[1]) + "]",
+        "Edges [" + IxOf(edges[0]) + "] [" + IxOf(edges[2]) + "]",
+        "Edges [" + IxOf(edges[3]) + "]",
+        "Vertices [" + std::to_string(CornerIndex(vertices[1])) + "]",
+        "Vertices [" + std::to_string(CornerIndex(vertices[0])) + "] [" +
+            std::to_string(CornerIndex(vertices[2])) + "]",
+    };
+    EXPECT_EQ(ShellChildren(WriteText(Model())), expected);
 }
 
 }  // namespace

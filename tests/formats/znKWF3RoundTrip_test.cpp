@@ -28,6 +28,9 @@
 #include "Kwf3Kit.h"
 #include "Kwf3ShellKit.h"
 #include "XmlPlatform.h"
+#include "znCsOp.h"
+#include "znCurve.h"
+#include "znEdge.h"
 #include "znEuler.h"
 #include "znFace.h"
 #include "znFileKWF3.h"
@@ -35,6 +38,9 @@
 #include "znKWF3Numbers.h"
 #include "znLoop.h"
 #include "znModel.h"
+#include "znPoint.h"
+#include "znPolyline.h"
+#include "znVertex.h"
 #include "znShape.h"
 #include "znShell.h"
 #include "znSsOp.h"
@@ -167,6 +173,18 @@ int Occurrences(const std::string& text, const std::string& part) {
     return n;
 }
 
+// A curve shell of the kind through the corners (0, 0, 0), (1, 0, 0), (1, 1, 0) and
+// (0, 1, 0) along the runs.
+znShell* CurveShell(int kind, const std::vector<std::int32_t>& runs) {
+    znPolyline set;
+    for (const znVector& p : {znVector(0, 0, 0), znVector(1, 0, 0), znVector(1, 1, 0), znVector(0, 1, 0)})
+        set.Points().Append(p);
+    for (const std::int32_t i : runs)
+        set.Runs().Append(i);
+    const znArray<znCs*> made = zn_World->CurveShapeOps()->MakeCsFromPolylines(set, 0.0, kind, nullptr);
+    return made[0]->Shell();
+}
+
 // A cube of the hand-written kind with extra points, of the given Type, with the parts
 // (Edges, Vertices) after its faces, in double precision: a model to write from.
 std::string CubeDocument(const char* type, const std::vector<znVector>& extra,
@@ -178,8 +196,9 @@ std::string CubeDocument(const char* type, const std::vector<znVector>& extra,
         "precision=\"double\"");
 }
 
-// Edges and vertices go out with what the faces do not say, and a model written and read
-// back is the same model in single and in double precision; each file parses bare.
+// Edges and vertices go out with what the faces do not say, and all of a curve shell's;
+// a model written and read back is the same model in single and in double precision; each
+// file parses bare.
 TEST_F(KWF3RoundTripTest, EdgesAndVerticesCarryWhatTheFacesDoNot) {
     struct Texts {
         std::string single;
@@ -270,6 +289,73 @@ TEST_F(KWF3RoundTripTest, EdgesAndVerticesCarryWhatTheFacesDoNot) {
          [](const Texts& t) {
              EXPECT_EQ(Occurrences(t.single, "Tmp=\"1\""), 2) << t.single;
              EXPECT_EQ(kw3kit::XyzCount(t.single), 10);
+         }},
+        {"a polyline chain", [] { InStep([] { CurveShell(0, {0, 1, 2, 3, -1}); }); },
+         [](const Texts& t) {
+             EXPECT_EQ(kw3kit::ElementAttributes(t.single, u"Edge").size(), 3u);
+             EXPECT_EQ(t.single.find("Vtx"), std::string::npos);
+             EXPECT_NE(t.single.find("CS_POLYLN"), std::string::npos);
+         }},
+        {"a Bezier loop",
+         [] {
+             InStep([] {
+                 znShell* loop = CurveShell(1, {0, 1, 2, 0, -1});
+                 // Each edge an arch of its own height above the plane.
+                 double height = 0.25;
+                 for (znEdge* e = loop->EdgeRing(); e != nullptr; e = e->Next()) {
+                     const znVector p0 = e->FirstHalfEdge()->Vertex()->Position();
+                     const znVector p3 = e->SecondHalfEdge()->Vertex()->Position();
+                     const znVector up(0, 0, height);
+                     const znVector controls[4] = {p0, p0 + up, p3 + up, p3};
+                     znCurve arch;
+                     arch.SetBezier(controls, zn_World->CurrentModel()->Tolerance());
+                     zn_World->Euler()->TieCurve(e, &arch);
+                     height += 0.25;
+                 }
+             });
+         },
+         [](const Texts& t) {
+             const std::vector<std::string> edges = kw3kit::ElementAttributes(t.single, u"Edge");
+             ASSERT_EQ(edges.size(), 3u);
+             for (const std::string& e : edges)
+                 EXPECT_NE(e.find("vec="), std::string::npos) << e;
+             EXPECT_NE(t.single.find("CS_BEZIER"), std::string::npos);
+         }},
+        {"a Bezier loop of two edges",
+         [] {
+             InStep([] {
+                 znShell* loop = CurveShell(1, {0, 2, 0, -1});
+                 // Each edge an arch of its own height above the plane.
+                 double height = 0.25;
+                 for (znEdge* e = loop->EdgeRing(); e != nullptr; e = e->Next()) {
+                     const znVector p0 = e->FirstHalfEdge()->Vertex()->Position();
+                     const znVector p3 = e->SecondHalfEdge()->Vertex()->Position();
+                     const znVector up(0, 0, height);
+                     const znVector controls[4] = {p0, p0 + up, p3 + up, p3};
+                     znCurve arch;
+                     arch.SetBezier(controls, zn_World->CurrentModel()->Tolerance());
+                     zn_World->Euler()->TieCurve(e, &arch);
+                     height += 0.25;
+                 }
+             });
+         },
+         [](const Texts& t) {
+             const std::vector<std::string> edges = kw3kit::ElementAttributes(t.single, u"Edge");
+             // Each arch, and the piece of no length the writer split off each.
+             ASSERT_EQ(edges.size(), 4u);
+             EXPECT_EQ(Occurrences(t.single, "vec="), 2);
+             EXPECT_EQ(Occurrences(t.single, "Tmp=\"1\""), 2) << t.single;
+         }},
+        {"a curve shell of one vertex",
+         [] {
+             InStep([] {
+                 znPoint at;
+                 at.SetPosition(znVector(1, 2, 3), 0.0);
+                 zn_World->Euler()->MakeCs(0, &at);
+             });
+         },
+         [](const Texts& t) {
+             EXPECT_EQ(kw3kit::ElementAttributes(t.single, u"Vtx"), std::vector<std::string>{"ix=\"0\""});
          }},
     };
     const std::string path = File("parts.kw3");
