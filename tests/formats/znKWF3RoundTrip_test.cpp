@@ -185,6 +185,23 @@ znShell* CurveShell(int kind, const std::vector<std::int32_t>& runs) {
     return made[0]->Shell();
 }
 
+// A Bezier curve shell along the runs, each edge an arch of its own height above the
+// plane.
+void ArchedLoop(const std::vector<std::int32_t>& runs) {
+    znShell* loop = CurveShell(1, runs);
+    double height = 0.25;
+    for (znEdge* e = loop->EdgeRing(); e != nullptr; e = e->Next()) {
+        const znVector p0 = e->FirstHalfEdge()->Vertex()->Position();
+        const znVector p3 = e->SecondHalfEdge()->Vertex()->Position();
+        const znVector up(0, 0, height);
+        const znVector controls[4] = {p0, p0 + up, p3 + up, p3};
+        znCurve arch;
+        arch.SetBezier(controls, zn_World->CurrentModel()->Tolerance());
+        zn_World->Euler()->TieCurve(e, &arch);
+        height += 0.25;
+    }
+}
+
 // A cube of the hand-written kind with extra points, of the given Type, with the parts
 // (Edges, Vertices) after its faces, in double precision: a model to write from.
 std::string CubeDocument(const char* type, const std::vector<znVector>& extra,
@@ -296,24 +313,7 @@ TEST_F(KWF3RoundTripTest, EdgesAndVerticesCarryWhatTheFacesDoNot) {
              EXPECT_EQ(t.single.find("Vtx"), std::string::npos);
              EXPECT_NE(t.single.find("CS_POLYLN"), std::string::npos);
          }},
-        {"a Bezier loop",
-         [] {
-             InStep([] {
-                 znShell* loop = CurveShell(1, {0, 1, 2, 0, -1});
-                 // Each edge an arch of its own height above the plane.
-                 double height = 0.25;
-                 for (znEdge* e = loop->EdgeRing(); e != nullptr; e = e->Next()) {
-                     const znVector p0 = e->FirstHalfEdge()->Vertex()->Position();
-                     const znVector p3 = e->SecondHalfEdge()->Vertex()->Position();
-                     const znVector up(0, 0, height);
-                     const znVector controls[4] = {p0, p0 + up, p3 + up, p3};
-                     znCurve arch;
-                     arch.SetBezier(controls, zn_World->CurrentModel()->Tolerance());
-                     zn_World->Euler()->TieCurve(e, &arch);
-                     height += 0.25;
-                 }
-             });
-         },
+        {"a Bezier loop", [] { InStep([] { ArchedLoop({0, 1, 2, 0, -1}); }); },
          [](const Texts& t) {
              const std::vector<std::string> edges = kw3kit::ElementAttributes(t.single, u"Edge");
              ASSERT_EQ(edges.size(), 3u);
@@ -321,28 +321,10 @@ TEST_F(KWF3RoundTripTest, EdgesAndVerticesCarryWhatTheFacesDoNot) {
                  EXPECT_NE(e.find("vec="), std::string::npos) << e;
              EXPECT_NE(t.single.find("CS_BEZIER"), std::string::npos);
          }},
-        {"a Bezier loop of two edges",
-         [] {
-             InStep([] {
-                 znShell* loop = CurveShell(1, {0, 2, 0, -1});
-                 // Each edge an arch of its own height above the plane.
-                 double height = 0.25;
-                 for (znEdge* e = loop->EdgeRing(); e != nullptr; e = e->Next()) {
-                     const znVector p0 = e->FirstHalfEdge()->Vertex()->Position();
-                     const znVector p3 = e->SecondHalfEdge()->Vertex()->Position();
-                     const znVector up(0, 0, height);
-                     const znVector controls[4] = {p0, p0 + up, p3 + up, p3};
-                     znCurve arch;
-                     arch.SetBezier(controls, zn_World->CurrentModel()->Tolerance());
-                     zn_World->Euler()->TieCurve(e, &arch);
-                     height += 0.25;
-                 }
-             });
-         },
+        {"a Bezier loop of two edges", [] { InStep([] { ArchedLoop({0, 2, 0, -1}); }); },
          [](const Texts& t) {
-             const std::vector<std::string> edges = kw3kit::ElementAttributes(t.single, u"Edge");
              // Each arch, and the piece of no length the writer split off each.
-             ASSERT_EQ(edges.size(), 4u);
+             ASSERT_EQ(kw3kit::ElementAttributes(t.single, u"Edge").size(), 4u);
              EXPECT_EQ(Occurrences(t.single, "vec="), 2);
              EXPECT_EQ(Occurrences(t.single, "Tmp=\"1\""), 2) << t.single;
          }},
