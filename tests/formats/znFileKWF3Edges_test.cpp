@@ -8,6 +8,7 @@
 #include <xercesc/dom/DOMElement.hpp>
 #include <xercesc/dom/DOMNodeList.hpp>
 
+#include <algorithm>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -359,6 +360,100 @@ TEST_F(KWF3EdgesTest, EdgesAndVerticesGroupByMaterialAndLink) {
             std::to_string(CornerIndex(vertices[2])) + "]",
     };
     EXPECT_EQ(ShellChildren(WriteText(Model())), expected);
+}
+
+// The shells of a model by their shape kind: polygon first, then rounded.
+std::vector<znShell*> ByKind(const znModel* model) {
+    std::vector<znShell*> shells = cmdkit::Shells(model);
+    std::sort(shells.begin(), shells.end(), [](const znShell* a, const znShell* b) {
+        return a->Shape()->ShapeKind() < b->Shape()->ShapeKind();
+    });
+    return shells;
+}
+
+// What rounding reads travels: a box given edge, half-edge, vertex and shell factors reads
+// back with the same factors and rounds to the same Gregory shell, to single-precision
+// accuracy, and to 1e-12 in double precision.
+TEST_F(KWF3EdgesTest, ABoxReadBackRoundsToTheSameGregoryShell) {
+    znSsOp& ops = *zn_World->SurfaceShapeOps();
+    znModel* original = Model();
+    for (const int precision : {0, 1}) {
+        SCOPED_TRACE(precision);
+        znShell* box = Build(roundtest::Cube());
+        InStep([&] {
+            ops.SetShellRoundFactor(box->SurfaceSet(), 0.3, 0);
+            znEdge* e = box->EdgeRing();
+            ops.SetEdgeRoundFactor(e->Curve(), 0.0);
+            ops.SetEdgeRoundFactor(e->Next()->Curve(), 0.5);
+            ops.SetHalfEdgeRoundFactor(e->Next()->Next()->Curve(), 1, znVector(0.1, 0.8, 0.1));
+            ops.SetHalfEdgeRoundFactor(e->Next()->Next()->Curve(), 2, znVector(0.2, 0.6, 0.2));
+            ops.SetVertexRoundFactor(box->VertexRing()->Point(), 0.25);
+        });
+        const std::string text = WriteText(Model(), precision);
+        const exchange::DumpOptions dump =
+            precision == 0 ? exchange::SinglePrecision() : exchange::DoublePrecision();
+        znModel* read = ReadText(text);
+        const std::string factors = exchange::Dump(*Model(), dump);
+        EXPECT_EQ(exchange::Dump(*read, dump), factors);
+        for (const char* name : {"S@RndFact", "E@RndFact", "H@RndFact", "V@RndFact"})
+            EXPECT_NE(factors.find(name), std::string::npos) << name;
+
+        InStep([&] { ops.RoundShell(box->SurfaceSet()); });
+        zn_World->Euler()->SetCurrentModel(read);
+        InStep([&] { ops.RoundShell(read->FirstShell()->SurfaceSet()); });
+        zn_World->Euler()->SetCurrentModel(original);
+        EXPECT_LE(exchange::GeometryDistance(*box, *read->FirstShell()),
+                  precision == 0 ? 1e-6 : 1e-12);
+        EXPECT_EQ(read->FirstShell()->SurfaceSet()->ShapeKind(), 1);
+        InStep([&] { zn_World->Euler()->KillShell(box); });
+    }
+}
+
+// Of a rounded pair the writer writes the rounded shell too, as its Gregory shell with
+// its Bezier edges; when the shell factor is in the one-value form, as the control mesh
+// it rounds from, which reads back as a second control mesh.
+TEST_F(KWF3EdgesTest, ARoundedPartnerGoesOutAsGregoryShellOrAsItsControlMesh) {
+    znSsOp& ops = *zn_World->SurfaceShapeOps();
+    for (const int single : {0, 1}) {
+        for (const int precision : {0, 1}) {
+            SCOPED_TRACE(std::to_string(single) + " " + std::to_string(precision));
+            // A pair as the rounding commands leave it: the box and its rounded copy, no
+            // longer linked.
+            znShell* box = Build(roundtest::Cube());
+            std::vector<znShell*> pair;
+            InStep([&] {
+                ops.SetShellRoundFactor(box->SurfaceSet(), 0.3, single);
+                znSs* copy = ops.CopyShell(box->SurfaceSet());
+                ops.SetShellRoundFactor(copy, 0.3, single);
+                ops.RoundShell(copy);
+                ops.LinkRoundShell(box->SurfaceSet(), copy);
+                ops.UnlinkRoundShell(box->SurfaceSet());
+                pair = {box, copy->Shell()};
+            });
+            const std::string text = WriteText(Model(), precision);
+            const std::vector<std::string> types = kw3kit::ElementAttributes(text, u"Shell");
+            ASSERT_EQ(types.size(), 2u);
+            const std::string type = single != 0 ? "SS_ZENTRAC" : "SS_GREGORY";
+            EXPECT_TRUE(Contains(types, "Type=\"" + type + "\"")) << text;
+            EXPECT_EQ(kw3kit::ElementAttributes(text, u"Edge").size(), single != 0 ? 0u : 12u);
+
+            const std::vector<znShell*> read = ByKind(ReadText(text));
+            ASSERT_EQ(read.size(), 2u);
+            const double tolerance = precision == 0 ? 1e-6 : 1e-12;
+            EXPECT_LE(exchange::GeometryDistance(*read[0], *pair[0]), tolerance);
+            if (single != 0) {
+                EXPECT_EQ(read[1]->Shape()->ShapeKind(), 0);
+                EXPECT_LE(exchange::GeometryDistance(*read[1], *pair[0]), tolerance);
+            } else {
+                EXPECT_EQ(read[1]->Shape()->ShapeKind(), 1);
+                EXPECT_LE(exchange::GeometryDistance(*read[1], *pair[1]), tolerance);
+            }
+            InStep([&] {
+                for (znShell* s : pair)
+                    zn_World->Euler()->KillShell(s);
+            });
+        }
+    }
 }
 
 }  // namespace
