@@ -1,11 +1,14 @@
 // Writes seeds of the KWF3 fuzz target with the KWF3 writer itself, as plain files: a
 // named cube with its settings, a frame whose top and bottom have holes, a Zentrac shell
 // and a Gregory shell in double precision at scale 2, a shell named in Japanese (declared
-// Shift_JIS) with texture coordinates and faces without a surface around one vertex, and
-// a shell whose edges the writer has to split.
+// Shift_JIS) with texture coordinates and faces without a surface around one vertex, a
+// shell whose edges the writer has to split (its inserted vertices marked temporary), a
+// cube with edge, half-edge, vertex and shell round factors beside its rounded partner
+// with Bezier edges, and curve shells (a polyline chain, a Bezier loop, a lone vertex).
 // Usage: zn_fuzz_make_kw3_seeds <output directory>
 // The checked-in corpus also keeps files this program does not write (an empty document,
 // groups written by hand).
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -14,6 +17,9 @@
 #include "XmlEnvironment.h"
 #include "XmlPlatform.h"
 #include "znArray.h"
+#include "znCsOp.h"
+#include "znCurve.h"
+#include "znEdge.h"
 #include "znError.h"
 #include "znEuler.h"
 #include "znFace.h"
@@ -26,10 +32,12 @@
 #include "znOp0Registry.h"
 #include "znPoint.h"
 #include "znPolygon.h"
+#include "znPolyline.h"
 #include "znSceneAttrModule.h"
 #include "znShape.h"
 #include "znShell.h"
 #include "znSsOp.h"
+#include "znVertex.h"
 #include "znWorld.h"
 
 namespace {
@@ -64,6 +72,17 @@ znShell* Cube(const znVector& offset) {
     return Generate(
         points,
         {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}});
+}
+
+// A curve shell of the kind through the corners of the unit square along the runs.
+znShell* CurveShell(int kind, const std::vector<std::int32_t>& runs) {
+    znPolyline set;
+    for (const znVector& p : {znVector(0, 0, 0), znVector(1, 0, 0), znVector(1, 1, 0), znVector(0, 1, 0)})
+        set.Points().Append(p);
+    for (const std::int32_t i : runs)
+        set.Runs().Append(i);
+    const znArray<znCs*> made = zn_World->CurveShapeOps()->MakeCsFromPolylines(set, 0.0, kind, nullptr);
+    return made.Size() > 0 ? made[0]->Shell() : nullptr;
 }
 
 // Builds shells into a model with a history, in one step, and writes them all.
@@ -191,6 +210,37 @@ int main(int argc, char** argv) {
             znShell* twice = Cube(znVector(2, 0, 0));
             h = twice->FaceRing()->OuterLoop()->FirstHalfEdge();
             zn_World->Euler()->Mef(h, h->Next(), nullptr);
+        });
+        failures += WriteSeed(dir + "/round_factors.kw3", 0, 1.0, [&](znModel*) {
+            znShell* cube = Cube(znVector(0, 0, 0));
+            znEdge* e = cube->EdgeRing();
+            ops.SetShellRoundFactor(cube->SurfaceSet(), 0.3, 0);
+            ops.SetEdgeRoundFactor(e->Curve(), 0.0);
+            ops.SetEdgeRoundFactor(e->Next()->Curve(), 0.5);
+            ops.SetHalfEdgeRoundFactor(e->Next()->Next()->Curve(), 1, znVector(0.1, 0.8, 0.1));
+            ops.SetHalfEdgeRoundFactor(e->Next()->Next()->Curve(), 2, znVector(0.2, 0.6, 0.2));
+            ops.SetVertexRoundFactor(cube->VertexRing()->Point(), 0.25);
+            // Its rounded partner, no longer linked: a Gregory shell with Bezier edges.
+            znSs* copy = ops.CopyShell(cube->SurfaceSet());
+            ops.RoundShell(copy);
+            ops.LinkRoundShell(cube->SurfaceSet(), copy);
+            ops.UnlinkRoundShell(cube->SurfaceSet());
+        });
+        failures += WriteSeed(dir + "/curve_shells.kw3", 0, 1.0, [](znModel* model) {
+            CurveShell(0, {0, 1, 2, 3, -1});
+            znShell* loop = CurveShell(1, {0, 1, 2, 0, -1});
+            for (znEdge* e = loop->EdgeRing(); e != nullptr; e = e->Next()) {
+                const znVector p0 = e->FirstHalfEdge()->Vertex()->Position();
+                const znVector p3 = e->SecondHalfEdge()->Vertex()->Position();
+                const znVector up(0, 0, 0.5);
+                const znVector controls[4] = {p0, p0 + up, p3 + up, p3};
+                znCurve arch;
+                arch.SetBezier(controls, model->Tolerance());
+                zn_World->Euler()->TieCurve(e, &arch);
+            }
+            znPoint at;
+            at.SetPosition(znVector(2, 2, 2), 0.0);
+            zn_World->Euler()->MakeCs(0, &at);
         });
         failures += WriteFrameSeed(dir + "/frame.kw3");
     }
