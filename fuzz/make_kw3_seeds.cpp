@@ -14,11 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "CurveShellKit.h"
 #include "XmlEnvironment.h"
 #include "XmlPlatform.h"
 #include "znArray.h"
-#include "znCsOp.h"
-#include "znCurve.h"
 #include "znEdge.h"
 #include "znError.h"
 #include "znEuler.h"
@@ -32,12 +31,10 @@
 #include "znOp0Registry.h"
 #include "znPoint.h"
 #include "znPolygon.h"
-#include "znPolyline.h"
 #include "znSceneAttrModule.h"
 #include "znShape.h"
 #include "znShell.h"
 #include "znSsOp.h"
-#include "znVertex.h"
 #include "znWorld.h"
 
 namespace {
@@ -72,17 +69,6 @@ znShell* Cube(const znVector& offset) {
     return Generate(
         points,
         {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}});
-}
-
-// A curve shell of the kind through the corners of the unit square along the runs.
-znShell* CurveShell(int kind, const std::vector<std::int32_t>& runs) {
-    znPolyline set;
-    for (const znVector& p : {znVector(0, 0, 0), znVector(1, 0, 0), znVector(1, 1, 0), znVector(0, 1, 0)})
-        set.Points().Append(p);
-    for (const std::int32_t i : runs)
-        set.Runs().Append(i);
-    const znArray<znCs*> made = zn_World->CurveShapeOps()->MakeCsFromPolylines(set, 0.0, kind, nullptr);
-    return made.Size() > 0 ? made[0]->Shell() : nullptr;
 }
 
 // Builds shells into a model with a history, in one step, and writes them all.
@@ -226,18 +212,9 @@ int main(int argc, char** argv) {
             ops.LinkRoundShell(cube->SurfaceSet(), copy);
             ops.UnlinkRoundShell(cube->SurfaceSet());
         });
-        failures += WriteSeed(dir + "/curve_shells.kw3", 0, 1.0, [](znModel* model) {
-            CurveShell(0, {0, 1, 2, 3, -1});
-            znShell* loop = CurveShell(1, {0, 1, 2, 0, -1});
-            for (znEdge* e = loop->EdgeRing(); e != nullptr; e = e->Next()) {
-                const znVector p0 = e->FirstHalfEdge()->Vertex()->Position();
-                const znVector p3 = e->SecondHalfEdge()->Vertex()->Position();
-                const znVector up(0, 0, 0.5);
-                const znVector controls[4] = {p0, p0 + up, p3 + up, p3};
-                znCurve arch;
-                arch.SetBezier(controls, model->Tolerance());
-                zn_World->Euler()->TieCurve(e, &arch);
-            }
+        failures += WriteSeed(dir + "/curve_shells.kw3", 0, 1.0, [](znModel*) {
+            curvekit::SquareCurveShell(0, {0, 1, 2, 3, -1});
+            curvekit::ArchEdges(curvekit::SquareCurveShell(1, {0, 1, 2, 0, -1}), 0.5, 0.0);
             znPoint at;
             at.SetPosition(znVector(2, 2, 2), 0.0);
             zn_World->Euler()->MakeCs(0, &at);

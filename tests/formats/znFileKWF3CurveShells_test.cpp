@@ -65,15 +65,20 @@ TEST_F(KWF3CurveShellsTest, EdgesMakeTheShellAndAShellWithoutEdgesIsOneVertex) {
         int shells;
         Counts counts;
     };
-    const std::string square = "<Edges><Edge ix=\"0 1\"/><Edge ix=\"1 2\"/><Edge ix=\"2 3\"/>"
-                               "<Edge ix=\"3 0\"/></Edges>";
+    const std::string square =
+        "<Edges><Edge ix=\"0 1\"/><Edge ix=\"1 2\"/><Edge ix=\"2 3\"/>"
+        "<Edge ix=\"3 0\"/></Edges>";
     const Case cases[] = {
         {"a closed chain", CurveDocument("CS_POLYLN", kSquare, square), 1, {4, 4, 2}},
         {"an open chain",
-         CurveDocument("CS_BEZIER", kSquare, "<Edges><Edge ix=\"2 1\"/></Edges><Edges><Edge ix=\"2 3\"/></Edges>"),
-         1, {3, 2, 1}},
+         CurveDocument("CS_BEZIER", kSquare,
+                       "<Edges><Edge ix=\"2 1\"/></Edges><Edges><Edge ix=\"2 3\"/></Edges>"),
+         1,
+         {3, 2, 1}},
         {"no edge", CurveDocument("CS_POLYLN", {{1, 2, 3}, {4, 5, 6}}, "<Edges/>"), 1, {1, 0, 1}},
-        {"no edge and no point", CurveDocument("CS_COMPO", {}, "<Vertices><Vtx ix=\"0\"/></Vertices>"), 0,
+        {"no edge and no point",
+         CurveDocument("CS_COMPO", {}, "<Vertices><Vtx ix=\"0\"/></Vertices>"),
+         0,
          {}},
     };
     for (const Case& c : cases) {
@@ -103,8 +108,9 @@ TEST_F(KWF3CurveShellsTest, EdgesMakeTheShellAndAShellWithoutEdgesIsOneVertex) {
 // the ordinary builder with nothing of the light reading left.
 TEST_F(KWF3CurveShellsTest, ThePolygonMeshModeReadsPolylinesLightUnlessAnEdgeIsNamed) {
     zn_World->SetMode(kPolygonMeshMode, 1);
-    const std::string closed = "<Edges><Edge ix=\"0 1\"/><Edge ix=\"1 2\"/><Edge ix=\"2 3\"/>"
-                               "<Edge ix=\"3 0\"/></Edges>";
+    const std::string closed =
+        "<Edges><Edge ix=\"0 1\"/><Edge ix=\"1 2\"/><Edge ix=\"2 3\"/>"
+        "<Edge ix=\"3 0\"/></Edges>";
     struct Case {
         const char* name;
         std::string children;
@@ -117,7 +123,8 @@ TEST_F(KWF3CurveShellsTest, ThePolygonMeshModeReadsPolylinesLightUnlessAnEdgeIsN
          {"1 2 -1 3 0 -1 2 3 -1 0 1 -1"}},
         {"two groups", closed + "<Edges><Edge ix=\"0 2\"/></Edges>", {"1 2 3 0 1 -1", "0 2 -1"}},
         {"a named edge in the second group",
-         closed + "<Edges><Edge ix=\"0 2\" Id=\"diagonal\"/></Edges>", {}},
+         closed + "<Edges><Edge ix=\"0 2\" Id=\"diagonal\"/></Edges>",
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

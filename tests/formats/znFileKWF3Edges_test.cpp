@@ -22,10 +22,10 @@
 #include "znEdge.h"
 #include "znEuler.h"
 #include "znFace.h"
-#include "znHalfEdge.h"
 #include "znFileKWF3.h"
 #include "znGroup.h"
 #include "znGrpOp.h"
+#include "znHalfEdge.h"
 #include "znKWF3Document.h"
 #include "znModel.h"
 #include "znSceneAttrModule.h"
@@ -118,7 +118,6 @@ TEST_F(KWF3EdgesTest, LinkPositionsAreWrittenButReadOnlyForALinkedElement) {
               "0.5 2 0");
 }
 
-
 // The edge of the model between the vertices at a and b, either way; null when none.
 znEdge* EdgeBetween(const znModel* model, const znVector& a, const znVector& b) {
     for (const znShell* s = model->FirstShell(); s != nullptr; s = s->Next()) {
@@ -199,8 +198,8 @@ TEST_F(KWF3EdgesTest, BadEdgesAndVerticesAreRefusedOrReadAsTheFormatSays) {
         const char* read = "";
     };
     const Case cases[] = {
-        {"an ix beyond the points", Document(gregory, "SS_GREGORY",
-                                             "<Edges><Edge ix=\"0 99\" WRnd=\"0.5\"/></Edges>"),
+        {"an ix beyond the points",
+         Document(gregory, "SS_GREGORY", "<Edges><Edge ix=\"0 99\" WRnd=\"0.5\"/></Edges>"),
          &typeid(znErrInvFormat)},
         {"an ix among the extra points",
          Document(gregory, "SS_GREGORY", "<Edges><Edge ix=\"0 8\" WRnd=\"0.5\"/></Edges>"),
@@ -217,11 +216,14 @@ TEST_F(KWF3EdgesTest, BadEdgesAndVerticesAreRefusedOrReadAsTheFormatSays) {
         {"a vec naming a vertex point",
          Document(gregory, "SS_GREGORY", "<Edges><Edge ix=\"0 4\" vec=\"7 9\"/></Edges>"),
          &typeid(znErrInvFormat)},
-        {"a vec of one index", Document(gregory, "SS_GREGORY", "<Edges><Edge ix=\"0 4\" vec=\"8\"/></Edges>"),
+        {"a vec of one index",
+         Document(gregory, "SS_GREGORY", "<Edges><Edge ix=\"0 4\" vec=\"8\"/></Edges>"),
          &typeid(znErrInvFormat)},
-        {"a CvCmp", Document(gregory, "SS_GREGORY", "<Edges><Edge ix=\"0 4\"><CvCmp/></Edge></Edges>"),
+        {"a CvCmp",
+         Document(gregory, "SS_GREGORY", "<Edges><Edge ix=\"0 4\"><CvCmp/></Edge></Edges>"),
          &typeid(znErrNoModule)},
-        {"WRnd nan", Document(gregory, "SS_GREGORY", "<Edges><Edge ix=\"0 4\" WRnd=\"nan\"/></Edges>"),
+        {"WRnd nan",
+         Document(gregory, "SS_GREGORY", "<Edges><Edge ix=\"0 4\" WRnd=\"nan\"/></Edges>"),
          &typeid(znErrInvFormat)},
         {"a Vtx ix beyond the vertex points",
          Document(gregory, "SS_GREGORY", "<Vertices><Vtx ix=\"8\" VRnd=\"0.5\"/></Vertices>"),
@@ -265,8 +267,8 @@ TEST_F(KWF3EdgesTest, BadEdgesAndVerticesAreRefusedOrReadAsTheFormatSays) {
             znModel* model = ReadText(c.text);
             const znShell* shell = model->FirstShell();
             ASSERT_NE(shell, nullptr);
-            std::string read = "V " + std::to_string(remeshkit::CountsOf(shell).vertices) +
-                               " E " + std::to_string(remeshkit::CountsOf(shell).edges) + " F " +
+            std::string read = "V " + std::to_string(remeshkit::CountsOf(shell).vertices) + " E " +
+                               std::to_string(remeshkit::CountsOf(shell).edges) + " F " +
                                std::to_string(remeshkit::CountsOf(shell).faces);
             for (const znEdge* e = shell->EdgeRing(); e != nullptr; e = e->Next()) {
                 for (const znHalfEdge* h : {e->FirstHalfEdge(), e->SecondHalfEdge()}) {

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "CurveShellKit.h"
 #include "ExchangeDump.h"
 #include "FileBytes.h"
 #include "GzipKit.h"
@@ -40,10 +41,10 @@
 #include "znModel.h"
 #include "znPoint.h"
 #include "znPolyline.h"
-#include "znVertex.h"
 #include "znShape.h"
 #include "znShell.h"
 #include "znSsOp.h"
+#include "znVertex.h"
 #include "znXmlText.h"
 
 namespace {
@@ -173,35 +174,6 @@ int Occurrences(const std::string& text, const std::string& part) {
     return n;
 }
 
-// A curve shell of the kind through the corners (0, 0, 0), (1, 0, 0), (1, 1, 0) and
-// (0, 1, 0) along the runs.
-znShell* CurveShell(int kind, const std::vector<std::int32_t>& runs) {
-    znPolyline set;
-    for (const znVector& p : {znVector(0, 0, 0), znVector(1, 0, 0), znVector(1, 1, 0), znVector(0, 1, 0)})
-        set.Points().Append(p);
-    for (const std::int32_t i : runs)
-        set.Runs().Append(i);
-    const znArray<znCs*> made = zn_World->CurveShapeOps()->MakeCsFromPolylines(set, 0.0, kind, nullptr);
-    return made[0]->Shell();
-}
-
-// A Bezier curve shell along the runs, each edge an arch of its own height above the
-// plane.
-void ArchedLoop(const std::vector<std::int32_t>& runs) {
-    znShell* loop = CurveShell(1, runs);
-    double height = 0.25;
-    for (znEdge* e = loop->EdgeRing(); e != nullptr; e = e->Next()) {
-        const znVector p0 = e->FirstHalfEdge()->Vertex()->Position();
-        const znVector p3 = e->SecondHalfEdge()->Vertex()->Position();
-        const znVector up(0, 0, height);
-        const znVector controls[4] = {p0, p0 + up, p3 + up, p3};
-        znCurve arch;
-        arch.SetBezier(controls, zn_World->CurrentModel()->Tolerance());
-        zn_World->Euler()->TieCurve(e, &arch);
-        height += 0.25;
-    }
-}
-
 // A cube of the hand-written kind with extra points, of the given Type, with the parts
 // (Edges, Vertices) after its faces, in double precision: a model to write from.
 std::string CubeDocument(const char* type, const std::vector<znVector>& extra,
@@ -228,14 +200,16 @@ TEST_F(KWF3RoundTripTest, EdgesAndVerticesCarryWhatTheFacesDoNot) {
     };
     const std::regex factorOnly("WRnd=\"0.5\" ix=\"(0 4|4 0)\"");
     const Case cases[] = {
-        {"straight edges that carry nothing",
-         [&] { ReadInto(CubeDocument("SS_POLYGON", {}, "")); },
+        {"straight edges that carry nothing", [&] { ReadInto(CubeDocument("SS_POLYGON", {}, "")); },
          [](const Texts& t) {
              EXPECT_EQ(t.single.find("Edge"), std::string::npos) << t.single;
              EXPECT_EQ(t.single.find("Vertices"), std::string::npos);
          }},
         {"an edge with an edge factor only",
-         [&] { ReadInto(CubeDocument("SS_POLYGON", {}, "<Edges><Edge ix=\"0 4\" WRnd=\"0.5\"/></Edges>")); },
+         [&] {
+             ReadInto(
+                 CubeDocument("SS_POLYGON", {}, "<Edges><Edge ix=\"0 4\" WRnd=\"0.5\"/></Edges>"));
+         },
          [&](const Texts& t) {
              const std::vector<std::string> edges = kw3kit::ElementAttributes(t.single, u"Edge");
              ASSERT_EQ(edges.size(), 1u);
@@ -258,10 +232,10 @@ TEST_F(KWF3RoundTripTest, EdgesAndVerticesCarryWhatTheFacesDoNot) {
          [&] {
              // Two arches whose tangents are the same whichever way their edges run, and an
              // edge whose tangents need rounding.
-             ReadInto(CubeDocument("SS_GREGORY",
-                                   {{0, 0, 1}, {0, 0, -1}, {0.1234567, 0, 1}, {0.1234567, 0, -1}},
-                                   "<Edges><Edge ix=\"0 4\" vec=\"8 9\"/><Edge ix=\"2 6\" vec=\"8 9\"/>"
-                                   "<Edge ix=\"1 5\" vec=\"10 11\"/></Edges>"));
+             ReadInto(CubeDocument(
+                 "SS_GREGORY", {{0, 0, 1}, {0, 0, -1}, {0.1234567, 0, 1}, {0.1234567, 0, -1}},
+                 "<Edges><Edge ix=\"0 4\" vec=\"8 9\"/><Edge ix=\"2 6\" vec=\"8 9\"/>"
+                 "<Edge ix=\"1 5\" vec=\"10 11\"/></Edges>"));
          },
          [](const Texts& t) {
              // The arches name the same two entries, whichever way their edges run.
@@ -278,9 +252,13 @@ TEST_F(KWF3RoundTripTest, EdgesAndVerticesCarryWhatTheFacesDoNot) {
              EXPECT_NE(t.twice.find("0.1234567 "), std::string::npos) << t.twice;
          }},
         {"a vertex factor",
-         [&] { ReadInto(CubeDocument("SS_POLYGON", {}, "<Vertices><Vtx ix=\"3\" VRnd=\"0.25\"/></Vertices>")); },
+         [&] {
+             ReadInto(CubeDocument("SS_POLYGON", {},
+                                   "<Vertices><Vtx ix=\"3\" VRnd=\"0.25\"/></Vertices>"));
+         },
          [](const Texts& t) {
-             EXPECT_EQ(kw3kit::ElementAttributes(t.single, u"Vtx"), std::vector<std::string>{"VRnd=\"0.25\" ix=\"3\""});
+             EXPECT_EQ(kw3kit::ElementAttributes(t.single, u"Vtx"),
+                       std::vector<std::string>{"VRnd=\"0.25\" ix=\"3\""});
              EXPECT_EQ(t.single.find("<Edge"), std::string::npos);
          }},
         {"a closed edge",
@@ -307,13 +285,21 @@ TEST_F(KWF3RoundTripTest, EdgesAndVerticesCarryWhatTheFacesDoNot) {
              EXPECT_EQ(Occurrences(t.single, "Tmp=\"1\""), 2) << t.single;
              EXPECT_EQ(kw3kit::XyzCount(t.single), 10);
          }},
-        {"a polyline chain", [] { InStep([] { CurveShell(0, {0, 1, 2, 3, -1}); }); },
+        {"a polyline chain",
+         [] { InStep([] {
+                  curvekit::SquareCurveShell(0, {0, 1, 2, 3, -1});
+              }); },
          [](const Texts& t) {
              EXPECT_EQ(kw3kit::ElementAttributes(t.single, u"Edge").size(), 3u);
              EXPECT_EQ(t.single.find("Vtx"), std::string::npos);
              EXPECT_NE(t.single.find("CS_POLYLN"), std::string::npos);
          }},
-        {"a Bezier loop", [] { InStep([] { ArchedLoop({0, 1, 2, 0, -1}); }); },
+        {"a Bezier loop",
+         [] {
+             InStep([] {
+                 curvekit::ArchEdges(curvekit::SquareCurveShell(1, {0, 1, 2, 0, -1}), 0.25, 0.25);
+             });
+         },
          [](const Texts& t) {
              const std::vector<std::string> edges = kw3kit::ElementAttributes(t.single, u"Edge");
              ASSERT_EQ(edges.size(), 3u);
@@ -321,7 +307,12 @@ TEST_F(KWF3RoundTripTest, EdgesAndVerticesCarryWhatTheFacesDoNot) {
                  EXPECT_NE(e.find("vec="), std::string::npos) << e;
              EXPECT_NE(t.single.find("CS_BEZIER"), std::string::npos);
          }},
-        {"a Bezier loop of two edges", [] { InStep([] { ArchedLoop({0, 2, 0, -1}); }); },
+        {"a Bezier loop of two edges",
+         [] {
+             InStep([] {
+                 curvekit::ArchEdges(curvekit::SquareCurveShell(1, {0, 2, 0, -1}), 0.25, 0.25);
+             });
+         },
          [](const Texts& t) {
              // Each arch, and the piece of no length the writer split off each.
              ASSERT_EQ(kw3kit::ElementAttributes(t.single, u"Edge").size(), 4u);
@@ -337,7 +328,8 @@ TEST_F(KWF3RoundTripTest, EdgesAndVerticesCarryWhatTheFacesDoNot) {
              });
          },
          [](const Texts& t) {
-             EXPECT_EQ(kw3kit::ElementAttributes(t.single, u"Vtx"), std::vector<std::string>{"ix=\"0\""});
+             EXPECT_EQ(kw3kit::ElementAttributes(t.single, u"Vtx"),
+                       std::vector<std::string>{"ix=\"0\""});
          }},
     };
     const std::string path = File("parts.kw3");

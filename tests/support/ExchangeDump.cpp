@@ -394,7 +394,8 @@ std::vector<znVector> Controls(const znEdge& edge) {
         if (curve->IsReversed()) std::reverse(out.begin(), out.end());
         return out;
     }
-    return {edge.FirstHalfEdge()->Vertex()->Position(), edge.SecondHalfEdge()->Vertex()->Position()};
+    return {edge.FirstHalfEdge()->Vertex()->Position(),
+            edge.SecondHalfEdge()->Vertex()->Position()};
 }
 
 double Distance(const znVector& a, const znVector& b) {
@@ -455,8 +456,8 @@ double GeometryDistance(const znShell& a, const znShell& b) {
         RingCount(a.EdgeRing()) != RingCount(b.EdgeRing()) ||
         RingCount(a.FaceRing()) != RingCount(b.FaceRing()))
         return std::numeric_limits<double>::infinity();
-    return std::max({VertexDistance(a, b), VertexDistance(b, a), CurveDistance(a, b),
-                     CurveDistance(b, a)});
+    return std::max(
+        {VertexDistance(a, b), VertexDistance(b, a), CurveDistance(a, b), CurveDistance(b, a)});
 }
 
 }  // namespace exchange
