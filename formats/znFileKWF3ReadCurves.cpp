@@ -10,11 +10,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "znCsOp.h"
 #include "znEdge.h"
 #include "znError.h"
 #include "znEuler.h"
 #include "znFileKWF3Read.h"
-#include "znCsOp.h"
 #include "znHalfEdge.h"
 #include "znKWF3Document.h"
 #include "znKWF3Numbers.h"
@@ -67,7 +67,8 @@ void ForEachEdge(const xercesc::DOMElement* edges, Fn&& fn) {
 
 template <class Fn>
 void ForEachEdges(const xercesc::DOMElement* shellElement, Fn&& fn) {
-    for (xercesc::DOMElement* edges = znKWF3::FirstChildElement(shellElement, znKWF3::kEdgesElement);
+    for (xercesc::DOMElement* edges =
+             znKWF3::FirstChildElement(shellElement, znKWF3::kEdgesElement);
          edges != nullptr; edges = znKWF3::NextSiblingElement(edges, znKWF3::kEdgesElement))
         fn(edges);
 }
@@ -130,7 +131,7 @@ znShell* ReadPolylineMeshShell(znFileKWF3Read& reader, xercesc::DOMElement* shel
         // starts a run; the first is joined last, so that a closed chain makes one run.
         std::vector<std::int32_t> runs;
         bool open = false;
-        const auto join = [&](const int (&ends)[2]) {
+        const auto join = [&](const int(&ends)[2]) {
             if (open && runs.back() == ends[0]) {
                 runs.push_back(ends[1]);
                 return;

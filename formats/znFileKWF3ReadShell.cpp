@@ -274,8 +274,8 @@ void RemoveTemporaryVertices(const znFileKWF3Read::ShellState& state) {
     std::vector<znVertex*> vertices;
     std::unordered_set<const znVertex*> seen;
     for (const int index : state.tmpVertices) {
-        znVertex* v = index >= 0 && index < state.points.Size() ? VertexOf(state.points[index])
-                                                                 : nullptr;
+        znVertex* v =
+            index >= 0 && index < state.points.Size() ? VertexOf(state.points[index]) : nullptr;
         if (v == nullptr || !JoinsTwoEdges(v)) throw znErrInvFormat(kUnit, kLineTemporaryVertex);
         if (seen.insert(v).second) vertices.push_back(v);
     }

@@ -111,7 +111,8 @@ struct FoundEdge {
 void ReadEdgeRounding(const xercesc::DOMElement* element, const FoundEdge& found) {
     znCurve* curve = found.edge->Curve();
     double factor = 0.0;
-    if (ReadNumber(element, znKWF3::kEdgeRoundAttr, factor)) Ops().SetEdgeRoundFactor(curve, factor);
+    if (ReadNumber(element, znKWF3::kEdgeRoundAttr, factor))
+        Ops().SetEdgeRoundFactor(curve, factor);
     const int startSide = found.Forward() ? 1 : 2;
     if (const char16_t* text = znKWF3::FindAttribute(element, znKWF3::kStartRoundAttr))
         Ops().SetHalfEdgeRoundFactor(curve, startSide, ReadTriple(text));
@@ -161,7 +162,8 @@ znEdge* ReadEdge(znFileKWF3Read& reader, const xercesc::DOMElement* element, con
 }  // namespace
 
 void znFileKWF3Read::ReadEdges(xercesc::DOMElement* shellElement, znShell* shell) {
-    for (xercesc::DOMElement* edges = znKWF3::FirstChildElement(shellElement, znKWF3::kEdgesElement);
+    for (xercesc::DOMElement* edges =
+             znKWF3::FirstChildElement(shellElement, znKWF3::kEdgesElement);
          edges != nullptr; edges = znKWF3::NextSiblingElement(edges, znKWF3::kEdgesElement)) {
         SceneRefs group;
         GetSceneRefs(edges, ZN_KIND_EDGE, &group.material, &group.texture, &group.link);
@@ -187,7 +189,8 @@ void znFileKWF3Read::ReadVertices(xercesc::DOMElement* shellElement, znShell* sh
          vertices = znKWF3::NextSiblingElement(vertices, znKWF3::kVerticesElement)) {
         SceneRefs group;
         GetSceneRefs(vertices, ZN_KIND_VERTEX, &group.material, &group.texture, &group.link);
-        for (xercesc::DOMElement* element = znKWF3::FirstChildElement(vertices, znKWF3::kVtxElement);
+        for (xercesc::DOMElement* element =
+                 znKWF3::FirstChildElement(vertices, znKWF3::kVtxElement);
              element != nullptr;
              element = znKWF3::NextSiblingElement(element, znKWF3::kVtxElement)) {
             int index = 0;

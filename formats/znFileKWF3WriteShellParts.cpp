@@ -95,9 +95,9 @@ class GroupKeys {
 // Puts a written edge or vertex into the first group of its keys, making the group when
 // there is none: a group element with the references of the keys, which the members take
 // as theirs. The group moves behind the shell's other children each time it takes one.
-void AddToGroup(znFileKWF3Write& writer, std::vector<ElementGroupRec>& groups,
-                ElementGroupRec keys, const char16_t* groupName,
-                xercesc::DOMElement* shellElement, xercesc::DOMElement* element) {
+void AddToGroup(znFileKWF3Write& writer, std::vector<ElementGroupRec>& groups, ElementGroupRec keys,
+                const char16_t* groupName, xercesc::DOMElement* shellElement,
+                xercesc::DOMElement* element) {
     ElementGroupRec* group = FindElementGroup(groups, keys, false);
     if (group == nullptr) {
         keys.element = writer.Document().Dom()->createElement(groupName);
@@ -137,7 +137,8 @@ void WriteEdgeRounding(const znFileKWF3Write& writer, znCurve* curve,
     const char16_t* names[] = {znKWF3::kStartRoundAttr, znKWF3::kEndRoundAttr};
     for (int side = 1; side <= 2; ++side) {
         const znVector half = Ops().ReadHalfEdgeRoundFactor(curve, side, &present);
-        if (present != 0) SetVectorAttribute(element, names[side - 1], half, writer.DoublePrecision());
+        if (present != 0)
+            SetVectorAttribute(element, names[side - 1], half, writer.DoublePrecision());
     }
 }
 
@@ -170,8 +171,9 @@ void znFileKWF3Write::WriteEdges(znShell* shell, xercesc::DOMElement* shellEleme
 
         xercesc::DOMElement* element = Document().Dom()->createElement(znKWF3::kEdgeElement);
         WriteId(edge->Id(), ZN_KIND_EDGE, element);
-        znKWF3::SetAttribute(element, znKWF3::kIndexAttr,
-                             IndexPair(VertexIndex(first->Vertex()), VertexIndex(second->Vertex())));
+        znKWF3::SetAttribute(
+            element, znKWF3::kIndexAttr,
+            IndexPair(VertexIndex(first->Vertex()), VertexIndex(second->Vertex())));
         if (curveClass == kBezier) {
             // The tangents as the edge runs, among the points the merge renumbers.
             znVector start;
@@ -219,7 +221,8 @@ void znFileKWF3Write::WriteVertices(znShell* shell, xercesc::DOMElement* shellEl
         if (temporary)
             znKWF3::SetAttribute(element, znKWF3::kTemporaryAttr, u"1");
         else if (present != 0)
-            znKWF3::SetDoubleAttribute(element, znKWF3::kVertexRoundAttr, factor, DoublePrecision());
+            znKWF3::SetDoubleAttribute(element, znKWF3::kVertexRoundAttr, factor,
+                                       DoublePrecision());
         WriteLinkPos(vertex, element);
         AddToGroup(*this, groups, keys, znKWF3::kVerticesElement, shellElement, element);
     }

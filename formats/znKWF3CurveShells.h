@@ -14,8 +14,7 @@ namespace znKWF3 {
 // edges use, the points after them as extra points. Without an Edge, a shell of one
 // vertex at XYZ entry 0; null when there is no point either. The shell holding the vertex
 // of XYZ index 0. znErrInvFormat for an index outside XYZ.
-znShell* BuildCurveShell(znFileKWF3Read& reader, const xercesc::DOMElement* shellElement,
-                         int kind);
+znShell* BuildCurveShell(znFileKWF3Read& reader, const xercesc::DOMElement* shellElement, int kind);
 
 // The polygon-mesh mode's reading of a polyline shell: one polyline edge per Edges group,
 // its Edge elements joined into runs where they continue each other. Null, with nothing

@@ -2,17 +2,22 @@
 // named cube with its settings, a frame whose top and bottom have holes, a Zentrac shell
 // and a Gregory shell in double precision at scale 2, a shell named in Japanese (declared
 // Shift_JIS) with texture coordinates and faces without a surface around one vertex, a
-// shell whose edges the writer has to split, and a cube in a group with all five scene
-// tables (removed entries, names in Japanese, embedded images and a link string as
-// Binary payloads, references from the shell, the group, an edge and a vertex).
+// shell whose edges the writer has to split (its inserted vertices marked temporary), a
+// cube with edge, half-edge, vertex and shell round factors beside its rounded partner
+// with Bezier edges, curve shells (a polyline chain, a Bezier loop, a lone vertex), and a
+// cube in a group with all five scene tables (removed entries, names in Japanese,
+// embedded images and a link string as Binary payloads, references from the shell, the
+// group, an edge and a vertex).
 // Usage: zn_fuzz_make_kw3_seeds <output directory>
 // The checked-in corpus also keeps files this program does not write (an empty document,
 // groups written by hand).
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "CurveShellKit.h"
 #include "XmlEnvironment.h"
 #include "XmlPlatform.h"
 #include "znArray.h"
@@ -197,6 +202,28 @@ int main(int argc, char** argv) {
             znShell* twice = Cube(znVector(2, 0, 0));
             h = twice->FaceRing()->OuterLoop()->FirstHalfEdge();
             zn_World->Euler()->Mef(h, h->Next(), nullptr);
+        });
+        failures += WriteSeed(dir + "/round_factors.kw3", 0, 1.0, [&](znModel*) {
+            znShell* cube = Cube(znVector(0, 0, 0));
+            znEdge* e = cube->EdgeRing();
+            ops.SetShellRoundFactor(cube->SurfaceSet(), 0.3, 0);
+            ops.SetEdgeRoundFactor(e->Curve(), 0.0);
+            ops.SetEdgeRoundFactor(e->Next()->Curve(), 0.5);
+            ops.SetHalfEdgeRoundFactor(e->Next()->Next()->Curve(), 1, znVector(0.1, 0.8, 0.1));
+            ops.SetHalfEdgeRoundFactor(e->Next()->Next()->Curve(), 2, znVector(0.2, 0.6, 0.2));
+            ops.SetVertexRoundFactor(cube->VertexRing()->Point(), 0.25);
+            // Its rounded partner, no longer linked: a Gregory shell with Bezier edges.
+            znSs* copy = ops.CopyShell(cube->SurfaceSet());
+            ops.RoundShell(copy);
+            ops.LinkRoundShell(cube->SurfaceSet(), copy);
+            ops.UnlinkRoundShell(cube->SurfaceSet());
+        });
+        failures += WriteSeed(dir + "/curve_shells.kw3", 0, 1.0, [](znModel*) {
+            curvekit::SquareCurveShell(0, {0, 1, 2, 3, -1});
+            curvekit::ArchEdges(curvekit::SquareCurveShell(1, {0, 1, 2, 0, -1}), 0.5, 0.0);
+            znPoint at;
+            at.SetPosition(znVector(2, 2, 2), 0.0);
+            zn_World->Euler()->MakeCs(0, &at);
         });
         failures += WriteFrameSeed(dir + "/frame.kw3");
         failures += WriteSeed(dir + "/tables.kw3", 0, 1.0, [](znModel* model) {

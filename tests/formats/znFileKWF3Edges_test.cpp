@@ -8,6 +8,7 @@
 #include <xercesc/dom/DOMElement.hpp>
 #include <xercesc/dom/DOMNodeList.hpp>
 
+#include <algorithm>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -21,13 +22,14 @@
 #include "znEdge.h"
 #include "znEuler.h"
 #include "znFace.h"
-#include "znHalfEdge.h"
 #include "znFileKWF3.h"
 #include "znGroup.h"
 #include "znGrpOp.h"
+#include "znHalfEdge.h"
 #include "znKWF3Document.h"
 #include "znModel.h"
 #include "znSceneAttrModule.h"
+#include "znSceneRecord.h"
 #include "znShape.h"
 #include "znShell.h"
 #include "znSsOp.h"
@@ -81,11 +83,25 @@ TEST_F(KWF3EdgesTest, LinkPositionsAreWrittenButReadOnlyForALinkedElement) {
         Scene().SetLinkPos(group, znVector(1, 2, 3));
         Scene().SetLinkPos(cube, znVector(4, 5, 6));
         Scene().SetLinkPos(cube->FaceRing(), znVector(7, 8, 0.1234567));
+        // An edge and a vertex written for their factors; those that carry nothing else
+        // stay out whatever their position.
+        Scene().SetLinkPos(cube->EdgeRing(), znVector(-1, 0, 0));
+        zn_World->SurfaceShapeOps()->SetEdgeRoundFactor(cube->EdgeRing()->Curve(), 0.5);
+        Scene().SetLinkPos(cube->EdgeRing()->Next(), znVector(-2, 0, 0));
+        Scene().SetLinkPos(cube->VertexRing(), znVector(-3, 0, 0));
+        zn_World->SurfaceShapeOps()->SetVertexRoundFactor(cube->VertexRing()->Point(), 0.5);
+        Scene().SetLinkPos(cube->VertexRing()->Next(), znVector(-4, 0, 0));
     });
     const std::string text = WriteText(Model());
     EXPECT_TRUE(Contains(kw3kit::ElementAttributes(text, u"Group"), "linkPos=\"1 2 3\""));
     EXPECT_TRUE(Contains(kw3kit::ElementAttributes(text, u"Shell"), "linkPos=\"4 5 6\""));
     EXPECT_TRUE(Contains(kw3kit::ElementAttributes(text, u"Face"), "linkPos=\"7 8 0.123457\""));
+    const std::vector<std::string> edges = kw3kit::ElementAttributes(text, u"Edge");
+    ASSERT_EQ(edges.size(), 1u);
+    EXPECT_NE(edges[0].find("linkPos=\"-1 0 0\""), std::string::npos) << edges[0];
+    const std::vector<std::string> vertices = kw3kit::ElementAttributes(text, u"Vtx");
+    ASSERT_EQ(vertices.size(), 1u);
+    EXPECT_NE(vertices[0].find("linkPos=\"-3 0 0\""), std::string::npos) << vertices[0];
     EXPECT_TRUE(Contains(kw3kit::ElementAttributes(WriteText(Model(), 1), u"Face"),
                          "linkPos=\"7 8 0.1234567\""));
 
@@ -101,7 +117,6 @@ TEST_F(KWF3EdgesTest, LinkPositionsAreWrittenButReadOnlyForALinkedElement) {
                   kw3kit::Number(position[2]),
               "0.5 2 0");
 }
-
 
 // The edge of the model between the vertices at a and b, either way; null when none.
 znEdge* EdgeBetween(const znModel* model, const znVector& a, const znVector& b) {
@@ -183,8 +198,8 @@ TEST_F(KWF3EdgesTest, BadEdgesAndVerticesAreRefusedOrReadAsTheFormatSays) {
         const char* read = "";
     };
     const Case cases[] = {
-        {"an ix beyond the points", Document(gregory, "SS_GREGORY",
-                                             "<Edges><Edge ix=\"0 99\" WRnd=\"0.5\"/></Edges>"),
+        {"an ix beyond the points",
+         Document(gregory, "SS_GREGORY", "<Edges><Edge ix=\"0 99\" WRnd=\"0.5\"/></Edges>"),
          &typeid(znErrInvFormat)},
         {"an ix among the extra points",
          Document(gregory, "SS_GREGORY", "<Edges><Edge ix=\"0 8\" WRnd=\"0.5\"/></Edges>"),
@@ -201,11 +216,14 @@ TEST_F(KWF3EdgesTest, BadEdgesAndVerticesAreRefusedOrReadAsTheFormatSays) {
         {"a vec naming a vertex point",
          Document(gregory, "SS_GREGORY", "<Edges><Edge ix=\"0 4\" vec=\"7 9\"/></Edges>"),
          &typeid(znErrInvFormat)},
-        {"a vec of one index", Document(gregory, "SS_GREGORY", "<Edges><Edge ix=\"0 4\" vec=\"8\"/></Edges>"),
+        {"a vec of one index",
+         Document(gregory, "SS_GREGORY", "<Edges><Edge ix=\"0 4\" vec=\"8\"/></Edges>"),
          &typeid(znErrInvFormat)},
-        {"a CvCmp", Document(gregory, "SS_GREGORY", "<Edges><Edge ix=\"0 4\"><CvCmp/></Edge></Edges>"),
+        {"a CvCmp",
+         Document(gregory, "SS_GREGORY", "<Edges><Edge ix=\"0 4\"><CvCmp/></Edge></Edges>"),
          &typeid(znErrNoModule)},
-        {"WRnd nan", Document(gregory, "SS_GREGORY", "<Edges><Edge ix=\"0 4\" WRnd=\"nan\"/></Edges>"),
+        {"WRnd nan",
+         Document(gregory, "SS_GREGORY", "<Edges><Edge ix=\"0 4\" WRnd=\"nan\"/></Edges>"),
          &typeid(znErrInvFormat)},
         {"a Vtx ix beyond the vertex points",
          Document(gregory, "SS_GREGORY", "<Vertices><Vtx ix=\"8\" VRnd=\"0.5\"/></Vertices>"),
@@ -249,8 +267,8 @@ TEST_F(KWF3EdgesTest, BadEdgesAndVerticesAreRefusedOrReadAsTheFormatSays) {
             znModel* model = ReadText(c.text);
             const znShell* shell = model->FirstShell();
             ASSERT_NE(shell, nullptr);
-            std::string read = "V " + std::to_string(remeshkit::CountsOf(shell).vertices) +
-                               " E " + std::to_string(remeshkit::CountsOf(shell).edges) + " F " +
+            std::string read = "V " + std::to_string(remeshkit::CountsOf(shell).vertices) + " E " +
+                               std::to_string(remeshkit::CountsOf(shell).edges) + " F " +
                                std::to_string(remeshkit::CountsOf(shell).faces);
             for (const znEdge* e = shell->EdgeRing(); e != nullptr; e = e->Next()) {
                 for (const znHalfEdge* h : {e->FirstHalfEdge(), e->SecondHalfEdge()}) {
@@ -273,6 +291,171 @@ TEST_F(KWF3EdgesTest, ATemporaryVertexGoesWithWhateverItsVtxSays) {
     EXPECT_EQ(remeshkit::CountsOf(model->FirstShell()), (remeshkit::Counts{8, 12, 6}));
     EXPECT_EQ(exchange::Dump(*model),
               exchange::Dump(*ReadText(Document(kw3kit::HandCube(), "SS_POLYGON", ""))));
+}
+
+// The children of the first Shell element in order: each by its name, a group of edges
+// or vertices with the ix of its members.
+std::vector<std::string> ShellChildren(const std::string& text) {
+    const auto document = znKWF3::Document::Parse(text);
+    std::vector<std::string> out;
+    for (const xercesc::DOMElement* child =
+             znKWF3::FirstChildElement(kw3kit::ShellElements(*document)[0]);
+         child != nullptr; child = znKWF3::NextSiblingElement(child)) {
+        std::string line = znUtf16ToUtf8(child->getTagName());
+        if (line == "Edges" || line == "Vertices") {
+            for (const xercesc::DOMElement* member = znKWF3::FirstChildElement(child);
+                 member != nullptr; member = znKWF3::NextSiblingElement(member)) {
+                if (znKWF3::FindAttribute(member, u"ix") != nullptr)
+                    line += " [" + kw3kit::Utf8(member, u"ix") + "]";
+            }
+        }
+        out.push_back(line);
+    }
+    return out;
+}
+
+// The XYZ index a writer gives a corner of the cube [-1, 1]^3: by x, then y, then z.
+int CornerIndex(const znVertex* v) {
+    const znVector& p = v->Position();
+    return (p[0] > 0 ? 4 : 0) + (p[1] > 0 ? 2 : 0) + (p[2] > 0 ? 1 : 0);
+}
+
+std::string IxOf(const znEdge* e) {
+    return std::to_string(CornerIndex(e->FirstHalfEdge()->Vertex())) + " " +
+           std::to_string(CornerIndex(e->SecondHalfEdge()->Vertex()));
+}
+
+// Edges and vertices go into groups by the material and link they refer to (an index
+// past the model's table refers to nothing); a group moves to the end of the Shell each
+// time it takes a member, so the groups stand in the order of their last members.
+TEST_F(KWF3EdgesTest, EdgesAndVerticesGroupByMaterialAndLink) {
+    znShell* cube = Build(roundtest::Cube());
+    std::vector<znEdge*> edges;
+    for (znEdge* e = cube->EdgeRing(); e != nullptr; e = e->Next())
+        edges.push_back(e);
+    std::vector<znVertex*> vertices;
+    for (znVertex* v = cube->VertexRing(); v != nullptr; v = v->Next())
+        vertices.push_back(v);
+    InStep([&] {
+        const znVector grey(0.5, 0.5, 0.5);
+        for (const char* name : {"red", "blue"})
+            Scene().SetMaterial(Model(), znMaterial(name, 0.2, &grey, &grey, 0.2, &grey, 0.0), 0);
+        Scene().SetLink(Model(), znXmlLink("home", 0, "a.html", "", 6, 0), 0);
+        Scene().SetMaterialIndex(edges[0], 1);
+        Scene().SetMaterialIndex(edges[1], 2);
+        Scene().SetMaterialIndex(edges[2], 1);
+        Scene().SetLinkIndex(edges[3], 1);
+        Scene().SetMaterialIndex(edges[4], 3);  // past the table
+        Scene().SetLinkIndex(vertices[0], 1);
+        Scene().SetMaterialIndex(vertices[1], 2);
+        Scene().SetLinkIndex(vertices[2], 1);
+        Scene().SetLinkIndex(vertices[3], 2);  // past the table
+    });
+    const std::vector<std::string> expected = {
+        "XYZ",
+        "Faces",
+        "Edges [" + IxOf(edges[1]) + "]",
+        "Edges [" + IxOf(edges[0]) + "] [" + IxOf(edges[2]) + "]",
+        "Edges [" + IxOf(edges[3]) + "]",
+        "Vertices [" + std::to_string(CornerIndex(vertices[1])) + "]",
+        "Vertices [" + std::to_string(CornerIndex(vertices[0])) + "] [" +
+            std::to_string(CornerIndex(vertices[2])) + "]",
+    };
+    EXPECT_EQ(ShellChildren(WriteText(Model())), expected);
+}
+
+// The shells of a model by their shape kind: polygon first, then rounded.
+std::vector<znShell*> ByKind(const znModel* model) {
+    std::vector<znShell*> shells = cmdkit::Shells(model);
+    std::sort(shells.begin(), shells.end(), [](const znShell* a, const znShell* b) {
+        return a->Shape()->ShapeKind() < b->Shape()->ShapeKind();
+    });
+    return shells;
+}
+
+// What rounding reads travels: a box given edge, half-edge, vertex and shell factors reads
+// back with the same factors and rounds to the same Gregory shell, to single-precision
+// accuracy, and to 1e-12 in double precision.
+TEST_F(KWF3EdgesTest, ABoxReadBackRoundsToTheSameGregoryShell) {
+    znSsOp& ops = *zn_World->SurfaceShapeOps();
+    znModel* original = Model();
+    for (const int precision : {0, 1}) {
+        SCOPED_TRACE(precision);
+        znShell* box = Build(roundtest::Cube());
+        InStep([&] {
+            ops.SetShellRoundFactor(box->SurfaceSet(), 0.3, 0);
+            znEdge* e = box->EdgeRing();
+            ops.SetEdgeRoundFactor(e->Curve(), 0.0);
+            ops.SetEdgeRoundFactor(e->Next()->Curve(), 0.5);
+            ops.SetHalfEdgeRoundFactor(e->Next()->Next()->Curve(), 1, znVector(0.1, 0.8, 0.1));
+            ops.SetHalfEdgeRoundFactor(e->Next()->Next()->Curve(), 2, znVector(0.2, 0.6, 0.2));
+            ops.SetVertexRoundFactor(box->VertexRing()->Point(), 0.25);
+        });
+        const std::string text = WriteText(Model(), precision);
+        const exchange::DumpOptions dump =
+            precision == 0 ? exchange::SinglePrecision() : exchange::DoublePrecision();
+        znModel* read = ReadText(text);
+        const std::string factors = exchange::Dump(*Model(), dump);
+        EXPECT_EQ(exchange::Dump(*read, dump), factors);
+        for (const char* name : {"S@RndFact", "E@RndFact", "H@RndFact", "V@RndFact"})
+            EXPECT_NE(factors.find(name), std::string::npos) << name;
+
+        InStep([&] { ops.RoundShell(box->SurfaceSet()); });
+        zn_World->Euler()->SetCurrentModel(read);
+        InStep([&] { ops.RoundShell(read->FirstShell()->SurfaceSet()); });
+        zn_World->Euler()->SetCurrentModel(original);
+        EXPECT_LE(exchange::GeometryDistance(*box, *read->FirstShell()),
+                  precision == 0 ? 1e-6 : 1e-12);
+        EXPECT_EQ(read->FirstShell()->SurfaceSet()->ShapeKind(), 1);
+        InStep([&] { zn_World->Euler()->KillShell(box); });
+    }
+}
+
+// Of a rounded pair the writer writes the rounded shell too, as its Gregory shell with
+// its Bezier edges; when the shell factor is in the one-value form, as the control mesh
+// it rounds from, which reads back as a second control mesh.
+TEST_F(KWF3EdgesTest, ARoundedPartnerGoesOutAsGregoryShellOrAsItsControlMesh) {
+    znSsOp& ops = *zn_World->SurfaceShapeOps();
+    for (const int single : {0, 1}) {
+        for (const int precision : {0, 1}) {
+            SCOPED_TRACE(std::to_string(single) + " " + std::to_string(precision));
+            // A pair as the rounding commands leave it: the box and its rounded copy, no
+            // longer linked.
+            znShell* box = Build(roundtest::Cube());
+            std::vector<znShell*> pair;
+            InStep([&] {
+                ops.SetShellRoundFactor(box->SurfaceSet(), 0.3, single);
+                znSs* copy = ops.CopyShell(box->SurfaceSet());
+                ops.SetShellRoundFactor(copy, 0.3, single);
+                ops.RoundShell(copy);
+                ops.LinkRoundShell(box->SurfaceSet(), copy);
+                ops.UnlinkRoundShell(box->SurfaceSet());
+                pair = {box, copy->Shell()};
+            });
+            const std::string text = WriteText(Model(), precision);
+            const std::vector<std::string> types = kw3kit::ElementAttributes(text, u"Shell");
+            ASSERT_EQ(types.size(), 2u);
+            const std::string type = single != 0 ? "SS_ZENTRAC" : "SS_GREGORY";
+            EXPECT_TRUE(Contains(types, "Type=\"" + type + "\"")) << text;
+            EXPECT_EQ(kw3kit::ElementAttributes(text, u"Edge").size(), single != 0 ? 0u : 12u);
+
+            const std::vector<znShell*> read = ByKind(ReadText(text));
+            ASSERT_EQ(read.size(), 2u);
+            const double tolerance = precision == 0 ? 1e-6 : 1e-12;
+            EXPECT_LE(exchange::GeometryDistance(*read[0], *pair[0]), tolerance);
+            if (single != 0) {
+                EXPECT_EQ(read[1]->Shape()->ShapeKind(), 0);
+                EXPECT_LE(exchange::GeometryDistance(*read[1], *pair[0]), tolerance);
+            } else {
+                EXPECT_EQ(read[1]->Shape()->ShapeKind(), 1);
+                EXPECT_LE(exchange::GeometryDistance(*read[1], *pair[1]), tolerance);
+            }
+            InStep([&] {
+                for (znShell* s : pair)
+                    zn_World->Euler()->KillShell(s);
+            });
+        }
+    }
 }
 
 }  // namespace

@@ -22,12 +22,16 @@
 #include <string>
 #include <vector>
 
+#include "CurveShellKit.h"
 #include "ExchangeDump.h"
 #include "FileBytes.h"
 #include "GzipKit.h"
 #include "Kwf3Kit.h"
 #include "Kwf3ShellKit.h"
 #include "XmlPlatform.h"
+#include "znCsOp.h"
+#include "znCurve.h"
+#include "znEdge.h"
 #include "znEuler.h"
 #include "znFace.h"
 #include "znFileKWF3.h"
@@ -35,9 +39,12 @@
 #include "znKWF3Numbers.h"
 #include "znLoop.h"
 #include "znModel.h"
+#include "znPoint.h"
+#include "znPolyline.h"
 #include "znShape.h"
 #include "znShell.h"
 #include "znSsOp.h"
+#include "znVertex.h"
 #include "znXmlText.h"
 
 namespace {
@@ -178,8 +185,9 @@ std::string CubeDocument(const char* type, const std::vector<znVector>& extra,
         "precision=\"double\"");
 }
 
-// Edges and vertices go out with what the faces do not say, and a model written and read
-// back is the same model in single and in double precision; each file parses bare.
+// Edges and vertices go out with what the faces do not say, and all of a curve shell's;
+// a model written and read back is the same model in single and in double precision; each
+// file parses bare.
 TEST_F(KWF3RoundTripTest, EdgesAndVerticesCarryWhatTheFacesDoNot) {
     struct Texts {
         std::string single;
@@ -192,14 +200,16 @@ TEST_F(KWF3RoundTripTest, EdgesAndVerticesCarryWhatTheFacesDoNot) {
     };
     const std::regex factorOnly("WRnd=\"0.5\" ix=\"(0 4|4 0)\"");
     const Case cases[] = {
-        {"straight edges that carry nothing",
-         [&] { ReadInto(CubeDocument("SS_POLYGON", {}, "")); },
+        {"straight edges that carry nothing", [&] { ReadInto(CubeDocument("SS_POLYGON", {}, "")); },
          [](const Texts& t) {
              EXPECT_EQ(t.single.find("Edge"), std::string::npos) << t.single;
              EXPECT_EQ(t.single.find("Vertices"), std::string::npos);
          }},
         {"an edge with an edge factor only",
-         [&] { ReadInto(CubeDocument("SS_POLYGON", {}, "<Edges><Edge ix=\"0 4\" WRnd=\"0.5\"/></Edges>")); },
+         [&] {
+             ReadInto(
+                 CubeDocument("SS_POLYGON", {}, "<Edges><Edge ix=\"0 4\" WRnd=\"0.5\"/></Edges>"));
+         },
          [&](const Texts& t) {
              const std::vector<std::string> edges = kw3kit::ElementAttributes(t.single, u"Edge");
              ASSERT_EQ(edges.size(), 1u);
@@ -222,10 +232,10 @@ TEST_F(KWF3RoundTripTest, EdgesAndVerticesCarryWhatTheFacesDoNot) {
          [&] {
              // Two arches whose tangents are the same whichever way their edges run, and an
              // edge whose tangents need rounding.
-             ReadInto(CubeDocument("SS_GREGORY",
-                                   {{0, 0, 1}, {0, 0, -1}, {0.1234567, 0, 1}, {0.1234567, 0, -1}},
-                                   "<Edges><Edge ix=\"0 4\" vec=\"8 9\"/><Edge ix=\"2 6\" vec=\"8 9\"/>"
-                                   "<Edge ix=\"1 5\" vec=\"10 11\"/></Edges>"));
+             ReadInto(CubeDocument(
+                 "SS_GREGORY", {{0, 0, 1}, {0, 0, -1}, {0.1234567, 0, 1}, {0.1234567, 0, -1}},
+                 "<Edges><Edge ix=\"0 4\" vec=\"8 9\"/><Edge ix=\"2 6\" vec=\"8 9\"/>"
+                 "<Edge ix=\"1 5\" vec=\"10 11\"/></Edges>"));
          },
          [](const Texts& t) {
              // The arches name the same two entries, whichever way their edges run.
@@ -242,9 +252,13 @@ TEST_F(KWF3RoundTripTest, EdgesAndVerticesCarryWhatTheFacesDoNot) {
              EXPECT_NE(t.twice.find("0.1234567 "), std::string::npos) << t.twice;
          }},
         {"a vertex factor",
-         [&] { ReadInto(CubeDocument("SS_POLYGON", {}, "<Vertices><Vtx ix=\"3\" VRnd=\"0.25\"/></Vertices>")); },
+         [&] {
+             ReadInto(CubeDocument("SS_POLYGON", {},
+                                   "<Vertices><Vtx ix=\"3\" VRnd=\"0.25\"/></Vertices>"));
+         },
          [](const Texts& t) {
-             EXPECT_EQ(kw3kit::ElementAttributes(t.single, u"Vtx"), std::vector<std::string>{"VRnd=\"0.25\" ix=\"3\""});
+             EXPECT_EQ(kw3kit::ElementAttributes(t.single, u"Vtx"),
+                       std::vector<std::string>{"VRnd=\"0.25\" ix=\"3\""});
              EXPECT_EQ(t.single.find("<Edge"), std::string::npos);
          }},
         {"a closed edge",
@@ -270,6 +284,52 @@ TEST_F(KWF3RoundTripTest, EdgesAndVerticesCarryWhatTheFacesDoNot) {
          [](const Texts& t) {
              EXPECT_EQ(Occurrences(t.single, "Tmp=\"1\""), 2) << t.single;
              EXPECT_EQ(kw3kit::XyzCount(t.single), 10);
+         }},
+        {"a polyline chain",
+         [] { InStep([] {
+                  curvekit::SquareCurveShell(0, {0, 1, 2, 3, -1});
+              }); },
+         [](const Texts& t) {
+             EXPECT_EQ(kw3kit::ElementAttributes(t.single, u"Edge").size(), 3u);
+             EXPECT_EQ(t.single.find("Vtx"), std::string::npos);
+             EXPECT_NE(t.single.find("CS_POLYLN"), std::string::npos);
+         }},
+        {"a Bezier loop",
+         [] {
+             InStep([] {
+                 curvekit::ArchEdges(curvekit::SquareCurveShell(1, {0, 1, 2, 0, -1}), 0.25, 0.25);
+             });
+         },
+         [](const Texts& t) {
+             const std::vector<std::string> edges = kw3kit::ElementAttributes(t.single, u"Edge");
+             ASSERT_EQ(edges.size(), 3u);
+             for (const std::string& e : edges)
+                 EXPECT_NE(e.find("vec="), std::string::npos) << e;
+             EXPECT_NE(t.single.find("CS_BEZIER"), std::string::npos);
+         }},
+        {"a Bezier loop of two edges",
+         [] {
+             InStep([] {
+                 curvekit::ArchEdges(curvekit::SquareCurveShell(1, {0, 2, 0, -1}), 0.25, 0.25);
+             });
+         },
+         [](const Texts& t) {
+             // Each arch, and the piece of no length the writer split off each.
+             ASSERT_EQ(kw3kit::ElementAttributes(t.single, u"Edge").size(), 4u);
+             EXPECT_EQ(Occurrences(t.single, "vec="), 2);
+             EXPECT_EQ(Occurrences(t.single, "Tmp=\"1\""), 2) << t.single;
+         }},
+        {"a curve shell of one vertex",
+         [] {
+             InStep([] {
+                 znPoint at;
+                 at.SetPosition(znVector(1, 2, 3), 0.0);
+                 zn_World->Euler()->MakeCs(0, &at);
+             });
+         },
+         [](const Texts& t) {
+             EXPECT_EQ(kw3kit::ElementAttributes(t.single, u"Vtx"),
+                       std::vector<std::string>{"ix=\"0\""});
          }},
     };
     const std::string path = File("parts.kw3");

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -410,6 +411,84 @@ DumpOptions DoublePrecision() {
 
 std::string Dump(const znModel& model, const DumpOptions& options) {
     return Dumper(options).Model(model);
+}
+
+namespace {
+
+// The control points of an edge's curve along the edge: a curve of its own gives its
+// data's, a straight edge its two ends.
+std::vector<znVector> Controls(const znEdge& edge) {
+    const znCurve* curve = edge.Curve();
+    if (curve != nullptr && !curve->IsOwned() && curve->Data() != nullptr) {
+        const znArray<znVector> points = curve->ControlPoints();
+        std::vector<znVector> out(points.Data(), points.Data() + points.Size());
+        if (curve->IsReversed()) std::reverse(out.begin(), out.end());
+        return out;
+    }
+    return {edge.FirstHalfEdge()->Vertex()->Position(),
+            edge.SecondHalfEdge()->Vertex()->Position()};
+}
+
+double Distance(const znVector& a, const znVector& b) {
+    return (a - b).Length();
+}
+
+// The largest distance from a vertex of a to the nearest of b.
+double VertexDistance(const znShell& a, const znShell& b) {
+    double largest = 0.0;
+    for (const znVertex* v = a.VertexRing(); v != nullptr; v = v->Next()) {
+        double nearest = std::numeric_limits<double>::infinity();
+        for (const znVertex* w = b.VertexRing(); w != nullptr; w = w->Next())
+            nearest = std::min(nearest, Distance(v->Position(), w->Position()));
+        largest = std::max(largest, nearest);
+    }
+    return largest;
+}
+
+// The largest distance between the control points of an edge of a and those of the edge
+// of b whose ends lie nearest its own.
+double CurveDistance(const znShell& a, const znShell& b) {
+    double largest = 0.0;
+    for (const znEdge* e = a.EdgeRing(); e != nullptr; e = e->Next()) {
+        const std::vector<znVector> mine = Controls(*e);
+        double bestEnds = std::numeric_limits<double>::infinity();
+        std::vector<znVector> match;
+        for (const znEdge* f = b.EdgeRing(); f != nullptr; f = f->Next()) {
+            std::vector<znVector> theirs = Controls(*f);
+            for (int way = 0; way < 2; ++way) {
+                const double ends = std::max(Distance(mine.front(), theirs.front()),
+                                             Distance(mine.back(), theirs.back()));
+                if (ends < bestEnds) {
+                    bestEnds = ends;
+                    match = theirs;
+                }
+                std::reverse(theirs.begin(), theirs.end());
+            }
+        }
+        if (match.size() != mine.size()) return std::numeric_limits<double>::infinity();
+        for (std::size_t i = 0; i < mine.size(); ++i)
+            largest = std::max(largest, Distance(mine[i], match[i]));
+    }
+    return largest;
+}
+
+template <class T>
+int RingCount(const T* first) {
+    int n = 0;
+    for (const T* e = first; e != nullptr; e = e->Next())
+        ++n;
+    return n;
+}
+
+}  // namespace
+
+double GeometryDistance(const znShell& a, const znShell& b) {
+    if (RingCount(a.VertexRing()) != RingCount(b.VertexRing()) ||
+        RingCount(a.EdgeRing()) != RingCount(b.EdgeRing()) ||
+        RingCount(a.FaceRing()) != RingCount(b.FaceRing()))
+        return std::numeric_limits<double>::infinity();
+    return std::max(
+        {VertexDistance(a, b), VertexDistance(b, a), CurveDistance(a, b), CurveDistance(b, a)});
 }
 
 }  // namespace exchange

@@ -24,6 +24,7 @@
 #include <string>
 
 class znModel;
+class znShell;
 
 namespace exchange {
 
@@ -41,5 +42,12 @@ DumpOptions SinglePrecision();
 DumpOptions DoublePrecision();
 
 std::string Dump(const znModel& model, const DumpOptions& options = {});
+
+// How far apart the geometry of two shells of one topology lies: the largest distance
+// from a vertex of either to the nearest vertex of the other, and from a control point of
+// an edge's curve (its two ends for a straight edge) to the same control point of the
+// other shell's edge with the nearest ends, taken the same way round. Infinity when the
+// shells differ in their numbers of vertices, edges or faces.
+double GeometryDistance(const znShell& a, const znShell& b);
 
 }  // namespace exchange
