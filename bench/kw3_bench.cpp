@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "Kw3BenchKit.h"
 #include "RoundBenchKit.h"
 #include "XmlEnvironment.h"
 #include "XmlPlatform.h"
@@ -56,33 +57,16 @@ namespace {
 constexpr int kAroundTube = 400;
 constexpr int kAroundRing = 250;
 
+using bench::NumbersOf;
+using bench::Slurp;
+using bench::Timed;
+
 std::string ScratchPath(const char* what) {
-    return "/tmp/qortex_kw3_bench_" + std::to_string(::getpid()) + "_" + what + ".kw3";
+    return bench::Kw3ScratchPath(what);
 }
 
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The level-0 shell operations, timing the polygon-set builder wherever it is called
-// from: the kernel's part of a read, measured inside the read.
-class TimedSsOp : public znSsOp0 {
-  public:
-    znArray<znSs*> GenerateSsFromPolygons(const znPolygon& polygons, double tolerance, int kind,
-                                          znIndexOut indexOut) override {
-        const double start = bench::ThreadSeconds();
-        znArray<znSs*> made = znSsOp0::GenerateSsFromPolygons(polygons, tolerance, kind, indexOut);
-        seconds += bench::ThreadSeconds() - start;
-        return made;
-    }
-    static inline double seconds = 0.0;
-};
-
-class TimingRegistry : public znOp0Registry {
-  public:
-    znSsOp* CreateSsOp(int level) override { return level == 0 ? new TimedSsOp() : nullptr; }
-};
+using bench::TimedSsOp;
+using bench::TimingRegistry;
 
 // The start-up world (with the scene attributes and the XML environment) and one model
 // holding the torus.
@@ -117,12 +101,6 @@ class TorusWorld {
     znPolygon torus_;
     znModel* model_ = nullptr;
 };
-
-double Timed(const auto& work) {
-    const double start = bench::ThreadSeconds();
-    work();
-    return bench::ThreadSeconds() - start;
-}
 
 // Where a read spends its time: up to its first element pass (the file, its parse, the
 // new model), in the pass over the root's shells, and after the passes (rounding, the
@@ -162,31 +140,6 @@ double TimedRead(const std::string& path, znModel* current, ReadStages* stages =
 }
 
 // ---- the baseline ---------------------------------------------------------------------
-
-bool Separates(char16_t c) {
-    return c == u' ' || c == u',' || c == u'\n' || c == u'\r' || c == u'\t';
-}
-
-// Every number of a text, converted after narrowing; returns their sum so that nothing is
-// thrown away.
-template <class T>
-T NumbersOf(const char16_t* text) {
-    T sum = 0;
-    char token[64];
-    const char16_t* p = text;
-    while (*p != u'\0') {
-        while (*p != u'\0' && Separates(*p))
-            ++p;
-        int n = 0;
-        while (*p != u'\0' && !Separates(*p) && n < 63)
-            token[n++] = static_cast<char>(*p++);
-        if (n == 0) break;
-        T value = 0;
-        std::from_chars(token, token + n, value);
-        sum += value;
-    }
-    return sum;
-}
 
 // Walks the elements below node: the text of each XYZ and the ix of each Face.
 void Walk(const xercesc::DOMNode* node, double& points, long long& indices) {

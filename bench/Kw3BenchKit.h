@@ -1,0 +1,110 @@
+// What the KWF3 benchmarks share: scratch files, the shell operations that time the
+// kernel's part of a read, and the pieces of the baseline that a bare Xerces DOM parse of
+// a file's bytes is walked with (numbers turned into numbers, BASE64 payloads into
+// bytes).
+#pragma once
+
+#include <unistd.h>
+
+#include <array>
+#include <charconv>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "BenchSupport.h"
+#include "znOp0Registry.h"
+#include "znPolygon.h"
+#include "znSsOp0.h"
+
+namespace bench {
+
+// The level-0 shell operations, timing the polygon-set builder wherever it is called
+// from: the kernel's part of a read, measured inside the read.
+class TimedSsOp : public znSsOp0 {
+  public:
+    znArray<znSs*> GenerateSsFromPolygons(const znPolygon& polygons, double tolerance, int kind,
+                                          znIndexOut indexOut) override {
+        const double start = ThreadSeconds();
+        znArray<znSs*> made = znSsOp0::GenerateSsFromPolygons(polygons, tolerance, kind, indexOut);
+        seconds += ThreadSeconds() - start;
+        return made;
+    }
+    static inline double seconds = 0.0;
+};
+
+class TimingRegistry : public znOp0Registry {
+  public:
+    znSsOp* CreateSsOp(int level) override { return level == 0 ? new TimedSsOp() : nullptr; }
+};
+
+inline std::string Kw3ScratchPath(const char* what) {
+    return "/tmp/qortex_kw3_bench_" + std::to_string(::getpid()) + "_" + what + ".kw3";
+}
+
+inline std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Seconds of the thread's processor time the work takes.
+double Timed(const auto& work) {
+    const double start = ThreadSeconds();
+    work();
+    return ThreadSeconds() - start;
+}
+
+inline bool Separates(char16_t c) {
+    return c == u' ' || c == u',' || c == u'\n' || c == u'\r' || c == u'\t';
+}
+
+// Every number of a text, converted after narrowing; returns their sum so that nothing is
+// thrown away.
+template <class T>
+T NumbersOf(const char16_t* text) {
+    T sum = 0;
+    char token[64];
+    const char16_t* p = text;
+    while (*p != u'\0') {
+        while (*p != u'\0' && Separates(*p))
+            ++p;
+        int n = 0;
+        while (*p != u'\0' && !Separates(*p) && n < 63)
+            token[n++] = static_cast<char>(*p++);
+        if (n == 0) break;
+        T value = 0;
+        std::from_chars(token, token + n, value);
+        sum += value;
+    }
+    return sum;
+}
+
+// The bytes of a BASE64 text, anything outside the alphabet skipped; returns their sum.
+inline std::uint64_t Base64Of(const char16_t* text) {
+    static const auto values = [] {
+        std::array<std::uint8_t, 128> v{};
+        v.fill(255);
+        const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        for (int i = 0; i < 64; ++i)
+            v[static_cast<unsigned char>(alphabet[i])] = static_cast<std::uint8_t>(i);
+        v['='] = 0;
+        return v;
+    }();
+    std::uint64_t sum = 0;
+    std::uint32_t group = 0;
+    int n = 0;
+    for (const char16_t* p = text; *p != u'\0'; ++p) {
+        const std::uint8_t v = *p < 128 ? values[*p] : 255;
+        if (v == 255) continue;
+        group = group << 6 | v;
+        if (++n == 4) {
+            sum += (group >> 16) + ((group >> 8) & 255) + (group & 255);
+            group = 0;
+            n = 0;
+        }
+    }
+    return sum;
+}
+
+}  // namespace bench
