@@ -8,35 +8,74 @@
 
 #include <array>
 #include <charconv>
+#include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include "BenchSupport.h"
+#include "znEuler0.h"
 #include "znOp0Registry.h"
 #include "znPolygon.h"
 #include "znSsOp0.h"
 
 namespace bench {
 
-// The level-0 shell operations, timing the polygon-set builder wherever it is called
-// from: the kernel's part of a read, measured inside the read.
+// Time inside the kernel's calls, on the monotonic clock: the edge reading makes hundreds
+// of thousands of them, and the thread's processor clock costs a system call each.
+struct KernelClock {
+    static double Now() {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+    template <class Work>
+    static auto Timed(double& seconds, Work&& work) {
+        struct Stop {
+            double& seconds;
+            double start = Now();
+            ~Stop() { seconds += Now() - start; }
+        } stop{seconds};
+        return work();
+    }
+    // The polygon-set builder; the edge reading's calls: finding each edge between its two
+    // vertices, storing its factor, tying its curve.
+    static inline double build = 0.0;
+    static inline double edges = 0.0;
+};
+
+// The level-0 shell operations and Euler module with those calls timed wherever they are
+// called from: the kernel's part of a read, measured inside the read.
 class TimedSsOp : public znSsOp0 {
   public:
     znArray<znSs*> GenerateSsFromPolygons(const znPolygon& polygons, double tolerance, int kind,
                                           znIndexOut indexOut) override {
-        const double start = ThreadSeconds();
-        znArray<znSs*> made = znSsOp0::GenerateSsFromPolygons(polygons, tolerance, kind, indexOut);
-        seconds += ThreadSeconds() - start;
-        return made;
+        return KernelClock::Timed(KernelClock::build, [&] {
+            return znSsOp0::GenerateSsFromPolygons(polygons, tolerance, kind, indexOut);
+        });
     }
-    static inline double seconds = 0.0;
+    znArray<znCurve*> GetEdgesBetween(znPoint* a, znPoint* b) override {
+        return KernelClock::Timed(KernelClock::edges,
+                                  [&] { return znSsOp0::GetEdgesBetween(a, b); });
+    }
+    void SetEdgeRoundFactor(znCurve* edge, double factor) override {
+        KernelClock::Timed(KernelClock::edges,
+                           [&] { znSsOp0::SetEdgeRoundFactor(edge, factor); });
+    }
+};
+
+class TimedEuler : public znEuler0 {
+  public:
+    znCurve TieCurve(znEdge* edge, znCurve* curve) override {
+        return KernelClock::Timed(KernelClock::edges,
+                                  [&] { return znEuler0::TieCurve(edge, curve); });
+    }
 };
 
 class TimingRegistry : public znOp0Registry {
   public:
     znSsOp* CreateSsOp(int level) override { return level == 0 ? new TimedSsOp() : nullptr; }
+    znEuler* CreateEuler(int level) override { return level == 0 ? new TimedEuler() : nullptr; }
 };
 
 inline std::string Kw3ScratchPath(const char* what) {

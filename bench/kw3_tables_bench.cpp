@@ -177,7 +177,7 @@ void TimedRead(const std::string& path, znModel* target, znModel* current, ReadS
         if (pass == "ReadGroup") tablesTo = bench::ThreadSeconds();
         if (pass == "ResolveGroupRefs") passesTo = bench::ThreadSeconds();
     });
-    const double builtBefore = bench::TimedSsOp::seconds;
+    const double builtBefore = bench::KernelClock::build;
     znModel* read = nullptr;
     const double start = bench::ThreadSeconds();
     read = znFileKWF3::Read(target, path.c_str(), 0, nullptr, nullptr, nullptr);
@@ -185,7 +185,7 @@ void TimedRead(const std::string& path, znModel* target, znModel* current, ReadS
     znFileKWF3Read::SetPassHook(nullptr);
     stages.total += end - start;
     stages.tables += tablesTo - tablesFrom;
-    stages.build += bench::TimedSsOp::seconds - builtBefore;
+    stages.build += bench::KernelClock::build - builtBefore;
     stages.finish += end - passesTo;
     zn_World->Euler()->SetCurrentModel(current);
     zn_World->Euler()->DeleteModel(read, nullptr);
