@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 
 #include "BenchSupport.h"
 #include "znEuler0.h"
@@ -22,21 +23,32 @@
 
 namespace bench {
 
-// Time inside the kernel's calls, on the monotonic clock: the edge reading makes hundreds
-// of thousands of them, and the thread's processor clock costs a system call each.
+// Time inside the kernel's calls. The builder, called once per shell, is timed on the
+// thread's processor clock like the read around it, so that the two can be subtracted on a
+// loaded machine. The edge reading makes hundreds of thousands of small calls, and the
+// processor clock costs a system call each: those are timed on the monotonic clock.
 struct KernelClock {
     static double Now() {
         return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
             .count();
     }
-    template <class Work>
-    static auto Timed(double& seconds, Work&& work) {
+    template <class Clock, class Work>
+    static auto Timed(double& seconds, Clock clock, Work&& work) {
         struct Stop {
             double& seconds;
-            double start = Now();
-            ~Stop() { seconds += Now() - start; }
-        } stop{seconds};
+            Clock clock;
+            double start = clock();
+            ~Stop() { seconds += clock() - start; }
+        } stop{seconds, clock};
         return work();
+    }
+    template <class Work>
+    static auto Build(Work&& work) {
+        return Timed(build, ThreadSeconds, std::forward<Work>(work));
+    }
+    template <class Work>
+    static auto Edges(Work&& work) {
+        return Timed(edges, Now, std::forward<Work>(work));
     }
     // The polygon-set builder; the edge reading's calls: finding each edge between its two
     // vertices, storing its factor, tying its curve.
@@ -50,25 +62,22 @@ class TimedSsOp : public znSsOp0 {
   public:
     znArray<znSs*> GenerateSsFromPolygons(const znPolygon& polygons, double tolerance, int kind,
                                           znIndexOut indexOut) override {
-        return KernelClock::Timed(KernelClock::build, [&] {
+        return KernelClock::Build([&] {
             return znSsOp0::GenerateSsFromPolygons(polygons, tolerance, kind, indexOut);
         });
     }
     znArray<znCurve*> GetEdgesBetween(znPoint* a, znPoint* b) override {
-        return KernelClock::Timed(KernelClock::edges,
-                                  [&] { return znSsOp0::GetEdgesBetween(a, b); });
+        return KernelClock::Edges([&] { return znSsOp0::GetEdgesBetween(a, b); });
     }
     void SetEdgeRoundFactor(znCurve* edge, double factor) override {
-        KernelClock::Timed(KernelClock::edges,
-                           [&] { znSsOp0::SetEdgeRoundFactor(edge, factor); });
+        KernelClock::Edges([&] { znSsOp0::SetEdgeRoundFactor(edge, factor); });
     }
 };
 
 class TimedEuler : public znEuler0 {
   public:
     znCurve TieCurve(znEdge* edge, znCurve* curve) override {
-        return KernelClock::Timed(KernelClock::edges,
-                                  [&] { return znEuler0::TieCurve(edge, curve); });
+        return KernelClock::Edges([&] { return znEuler0::TieCurve(edge, curve); });
     }
 };
 
