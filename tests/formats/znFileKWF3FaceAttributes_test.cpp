@@ -194,6 +194,7 @@ TEST_F(KWF3FaceAttributesTest, ATexturedCubeComesBackTextured) {
     ASSERT_NE(before.find("F@TxtPrj"), std::string::npos) << before;
     ASSERT_NE(before.find("H@TxtCrd"), std::string::npos) << before;
     const std::string text = WriteText(Model());
+    EXPECT_TRUE(kw3kit::ShellIdsOf(text).has_value()) << text;
     EXPECT_EQ(kw3kit::ElementAttributes(text, u"TextureTransform").size(), 1u) << text;
     EXPECT_EQ(kw3kit::ElementAttributes(text, u"TextureProjection"),
               std::vector<std::string>{"prjType=\"sphere\" translation=\"1 2 3\""});
