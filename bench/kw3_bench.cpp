@@ -1,13 +1,18 @@
 // KWF3 files of the 400 x 250 quad torus (100,000 points, 100,000 quads, one shell),
 // written and read through the entry points, plain and compressed, beside a baseline in
 // the same binary: a bare Xerces DOM parse of the same bytes with the library's own
-// settings, plus a walk that turns the XYZ text and every number of the Face, Edge and Vtx
-// elements into numbers. Times are the thread's processor time.
+// settings, plus a walk that turns the XYZ and UV text and every number of the Face, Edge
+// and Vtx elements into numbers. Times are the thread's processor time.
 //
 // BM_Kw3Torus: the polygon shell, whose edges and vertices the faces give. BM_Kw3Rounded
 // Torus: the torus as a Gregory shell with an edge round factor on every edge and a
 // Bezier curve on every tenth, so that every one of its 200,000 edges is written, 20,000
 // of them with two tangents among the extra points.
+//
+// BM_Kw3TexturedTorus: the polygon shell with one texture on every face, a coordinate at
+// every corner (shared where corners meet, as a mapping gives them) and two materials, one
+// on each half of the faces: the face attribute pass finds every face through its
+// vertices and sets every corner.
 //
 // Each iteration writes the torus plain and compressed, reads both files into a new model
 // and runs the baseline. It reports every time, where the plain read spends its own (the
@@ -48,16 +53,19 @@
 #include "znEdge.h"
 #include "znEuler.h"
 #include "znEuler0.h"
+#include "znFace.h"
 #include "znFileKWF3.h"
 #include "znFileKWF3Read.h"
 #include "znHalfEdge.h"
 #include "znHstOp.h"
+#include "znLoop.h"
 #include "znLibProvider0.h"
 #include "znModel.h"
 #include "znOp0Registry.h"
 #include "znPoint.h"
 #include "znPolygon.h"
 #include "znSceneAttrModule.h"
+#include "znSceneRecord.h"
 #include "znShape.h"
 #include "znShell.h"
 #include "znSsOp.h"
@@ -81,12 +89,16 @@ std::string ScratchPath(const char* what) {
 using bench::KernelClock;
 using bench::TimingRegistry;
 
+enum class TorusKind { kPolygon, kRounded, kTextured };
+
 // The start-up world (with the scene attributes and the XML environment) and one model
-// holding the torus: a polygon shell, or, rounded, a Gregory shell with a factor on every
-// edge and a Bezier arch on every tenth.
+// holding the torus: a polygon shell; rounded, a Gregory shell with a factor on every
+// edge and a Bezier arch on every tenth; textured, a polygon shell with a texture,
+// corner coordinates and two materials.
 class TorusWorld {
   public:
-    explicit TorusWorld(bool rounded) {
+    explicit TorusWorld(TorusKind kind) {
+        const bool rounded = kind == TorusKind::kRounded;
         bench::KeepHeap();
         static TimingRegistry registry;
         znWorld::Initialize(zn_LibProvider0, &registry);
@@ -100,6 +112,7 @@ class TorusWorld {
         znArray<znPoint*> points;
         zn_World->Basic()->BuildFromPolygonSet(torus_, rounded ? 1 : 0, &points, model_);
         if (rounded) Round();
+        if (kind == TorusKind::kTextured) Texture();
     }
     ~TorusWorld() {
         zn_World->Euler()->SetCurrentModel(nullptr);
@@ -126,6 +139,31 @@ class TorusWorld {
             znCurve arch;
             arch.SetBezier(controls, model_->Tolerance());
             zn_World->Euler()->TieCurve(e, &arch);
+        }
+    }
+
+    void Texture() {
+        znSceneAttrModule& scene = *dynamic_cast<znSceneAttrModule*>(zn_World->Module(0));
+        const znVector grey(0.5, 0.5, 0.5);
+        const znVector black(0, 0, 0);
+        const int materials[2] = {
+            scene.SetMaterial(model_, znMaterial("grey", 0.2, &grey, &black, 0.2, &black, 0), 0),
+            scene.SetMaterial(model_, znMaterial("dark", 0.2, &black, &black, 0.2, &black, 0), 0)};
+        const int texture =
+            scene.SetTexture(model_, znTexture("grain", 0x100, 0, "grain.png", -1, 1.0), 0);
+        const int faces = kAroundTube * kAroundRing;
+        int n = 0;
+        for (znFace* f = model_->FirstShell()->FaceRing(); f != nullptr; f = f->Next(), ++n) {
+            scene.SetMaterialIndex(f, materials[n < faces / 2 ? 0 : 1]);
+            scene.SetTextureIndex(f, texture, 0);
+            znHalfEdge* first = f->OuterLoop()->FirstHalfEdge();
+            znHalfEdge* h = first;
+            do {
+                // A coordinate of the corner's vertex: the same at every corner there.
+                const znVector& p = h->Vertex()->Position();
+                scene.SetTexCoord(h, znVector(0.1 * p[0] + 0.5, 0.1 * p[1] + 0.05 * p[2], 0.0));
+                h = h->Next();
+            } while (h != first);
         }
     }
 
@@ -175,8 +213,8 @@ double TimedRead(const std::string& path, znModel* current, ReadStages* stages =
 
 // ---- the baseline ---------------------------------------------------------------------
 
-// Walks the elements below node: the text of each XYZ, the ix of each Face, the indices
-// and factors of each Edge and Vtx.
+// Walks the elements below node: the text of each XYZ and UV, the ix and tx of each Face,
+// the indices and factors of each Edge and Vtx.
 void Walk(const xercesc::DOMNode* node, double& points, long long& indices) {
     for (const xercesc::DOMNode* child = node->getFirstChild(); child != nullptr;
          child = child->getNextSibling()) {
@@ -186,8 +224,12 @@ void Walk(const xercesc::DOMNode* node, double& points, long long& indices) {
         if (name == u"XYZ") {
             if (const xercesc::DOMNode* text = element->getFirstChild())
                 points += NumbersOf<double>(text->getNodeValue());
+        } else if (name == u"UV") {
+            if (const xercesc::DOMNode* text = element->getFirstChild())
+                points += NumbersOf<double>(text->getNodeValue());
         } else if (name == u"Face") {
             indices += NumbersOf<long long>(element->getAttribute(u"ix"));
+            indices += NumbersOf<long long>(element->getAttribute(u"tx"));
         } else if (name == u"Edge" || name == u"Vtx") {
             indices += NumbersOf<long long>(element->getAttribute(u"ix"));
             indices += NumbersOf<long long>(element->getAttribute(u"vec"));
@@ -214,8 +256,8 @@ double TimedBaseline(const std::string& bytes) {
     return seconds;
 }
 
-void RunTorus(benchmark::State& state, bool rounded) {
-    TorusWorld world(rounded);
+void RunTorus(benchmark::State& state, TorusKind kind) {
+    TorusWorld world(kind);
     const XmlPlatformUse library;
     const znArray<znShell*> shells = world.Model()->GetShells();
     const std::string plain = ScratchPath("plain");
@@ -264,14 +306,19 @@ void RunTorus(benchmark::State& state, bool rounded) {
 }
 
 void BM_Kw3Torus(benchmark::State& state) {
-    RunTorus(state, false);
+    RunTorus(state, TorusKind::kPolygon);
 }
 
 void BM_Kw3RoundedTorus(benchmark::State& state) {
-    RunTorus(state, true);
+    RunTorus(state, TorusKind::kRounded);
+}
+
+void BM_Kw3TexturedTorus(benchmark::State& state) {
+    RunTorus(state, TorusKind::kTextured);
 }
 
 BENCHMARK(BM_Kw3Torus)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Kw3RoundedTorus)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Kw3TexturedTorus)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
