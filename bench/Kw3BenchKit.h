@@ -15,6 +15,7 @@
 #include <string>
 
 #include "BenchSupport.h"
+#include "znAtData.h"
 #include "znEuler0.h"
 #include "znOp0Registry.h"
 #include "znPolygon.h"
@@ -39,9 +40,13 @@ struct KernelClock {
         return work();
     }
     // The polygon-set builder; the edge reading's calls: finding each edge between its two
-    // vertices, storing its factor, tying its curve.
+    // vertices, storing its factor, tying its curve; the face attribute pass's calls:
+    // finding each face through its vertices, storing its references and its corners'
+    // coordinates (attribute stores the builder makes count as building).
     static inline double build = 0.0;
     static inline double edges = 0.0;
+    static inline double faces = 0.0;
+    static inline bool building = false;
 };
 
 // The level-0 shell operations and Euler module with those calls timed wherever they are
@@ -50,9 +55,17 @@ class TimedSsOp : public znSsOp0 {
   public:
     znArray<znSs*> GenerateSsFromPolygons(const znPolygon& polygons, double tolerance, int kind,
                                           znIndexOut indexOut) override {
+        KernelClock::building = true;
+        struct Built {
+            ~Built() { KernelClock::building = false; }
+        } built;
         return KernelClock::Timed(KernelClock::build, [&] {
             return znSsOp0::GenerateSsFromPolygons(polygons, tolerance, kind, indexOut);
         });
+    }
+    znArray<znSurface*> CollectCommonFaces(znPoint* a, znPoint* b) override {
+        return KernelClock::Timed(KernelClock::faces,
+                                  [&] { return znSsOp0::CollectCommonFaces(a, b); });
     }
     znArray<znCurve*> GetEdgesBetween(znPoint* a, znPoint* b) override {
         return KernelClock::Timed(KernelClock::edges,
@@ -66,6 +79,11 @@ class TimedSsOp : public znSsOp0 {
 
 class TimedEuler : public znEuler0 {
   public:
+    znAtDataPtr SetAttribute(znElem* elem, znAtData* value) override {
+        if (KernelClock::building) return znEuler0::SetAttribute(elem, value);
+        return KernelClock::Timed(KernelClock::faces,
+                                  [&] { return znEuler0::SetAttribute(elem, value); });
+    }
     znCurve TieCurve(znEdge* edge, znCurve* curve) override {
         return KernelClock::Timed(KernelClock::edges,
                                   [&] { return znEuler0::TieCurve(edge, curve); });

@@ -19,11 +19,13 @@
 // document up to the first element pass; the pass over the shells, and in it the kernel's
 // polygon-set builder, timed where the reader calls it; the kernel's calls of the edge
 // reading, finding each edge between its two vertices and storing its factor, timed the
-// same way; the closing of the read's step after the passes, which lets the kernel's
-// records of the building go), and the ratios the format aims at: the read without the
-// kernel's building (the builder and the closing step) against the baseline (aim: at most
-// 1.5), the same without the edge calls too, and the plain write against the plain read
-// (aim: below 1).
+// same way; the kernel's calls of the face attribute pass, finding each face through its
+// vertices and storing its references and corner coordinates, timed the same way; the
+// closing of the read's step after the passes, which lets the kernel's records of the
+// building go), and the ratios the format aims at: the read without the kernel's
+// building (the builder and the closing step) against the baseline (aim: at most 1.5),
+// the same without the edge calls or the face calls too, and the plain write against the
+// plain read (aim: below 1).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -179,6 +181,7 @@ struct ReadStages {
     double shells = 0.0;
     double build = 0.0;
     double edgeCalls = 0.0;
+    double faceCalls = 0.0;
     double finish = 0.0;
 };
 
@@ -196,6 +199,7 @@ double TimedRead(const std::string& path, znModel* current, ReadStages* stages =
     });
     const double builtBefore = KernelClock::build;
     const double edgesBefore = KernelClock::edges;
+    const double facesBefore = KernelClock::faces;
     start = bench::ThreadSeconds();
     read = znFileKWF3::Read(nullptr, path.c_str(), 0, nullptr, nullptr, nullptr);
     const double end = bench::ThreadSeconds();
@@ -204,6 +208,7 @@ double TimedRead(const std::string& path, znModel* current, ReadStages* stages =
         stages->shells += shellsTo - shellsFrom;
         stages->build += KernelClock::build - builtBefore;
         stages->edgeCalls += KernelClock::edges - edgesBefore;
+        stages->faceCalls += KernelClock::faces - facesBefore;
         stages->finish += end - shellsTo;
     }
     zn_World->Euler()->DeleteModel(read, nullptr);
@@ -293,6 +298,7 @@ void RunTorus(benchmark::State& state, TorusKind kind) {
     state.counters["read_shells_ms"] = ms(stages.shells);
     state.counters["read_shells_kernel_build_ms"] = ms(stages.build);
     state.counters["read_shells_kernel_edge_calls_ms"] = ms(stages.edgeCalls);
+    state.counters["read_shells_kernel_face_calls_ms"] = ms(stages.faceCalls);
     state.counters["read_finish_step_close_ms"] = ms(stages.finish);
     state.counters["baseline_ms"] = ms(baseline);
     const double kernel = stages.build + stages.finish;
@@ -300,6 +306,8 @@ void RunTorus(benchmark::State& state, TorusKind kind) {
     state.counters["read_less_kernel_per_baseline"] = (readPlain - kernel) / baseline;
     state.counters["read_less_kernel_and_edge_calls_per_baseline"] =
         (readPlain - kernel - stages.edgeCalls) / baseline;
+    state.counters["read_less_kernel_and_face_calls_per_baseline"] =
+        (readPlain - kernel - stages.faceCalls) / baseline;
     state.counters["write_per_read_plain"] = writePlain / readPlain;
     std::remove(plain.c_str());
     std::remove(gzip.c_str());

@@ -291,13 +291,23 @@ class FacePass {
         reader_.GetSceneRefs(faces, ZN_KIND_FACE, &group.material, &group.texture, &group.link);
         znFileKWF3Read::ReadTextureTransform(faces, group.transform, group.centre);
         reader_.ReadTextureProjection(faces, group.projection);
+        const bool groupGives = group.material != 0 || group.texture != 0 || group.link != 0;
         for (const DOMElement* face = znKWF3::FirstChildElement(faces, znKWF3::kFaceElement);
              face != nullptr; face = znKWF3::NextSiblingElement(face, znKWF3::kFaceElement)) {
-            if (!reader_.IsNoGeometryFace(face)) Face(face, group);
+            if (!reader_.IsNoGeometryFace(face) && (groupGives || Carries(face))) Face(face, group);
         }
     }
 
   private:
+    // Whether a Face says anything of its own that this pass reads: without, and without
+    // references from its group, its face stays as the builder made it, and is not looked
+    // for.
+    bool Carries(const DOMElement* element) const {
+        return znKWF3::FirstChildElement(element) != nullptr ||
+               znKWF3::FindAttribute(element, znKWF3::kIdAttr) != nullptr ||
+               (uv_.Size() > 0 && znKWF3::FindAttribute(element, znKWF3::kTexIndexAttr) != nullptr);
+    }
+
     void Face(const DOMElement* element, const FaceDefaults& group) {
         const znArray<int> ix = IntList(element, znKWF3::kIndexAttr);
         znFace* face = reader_.FindLoopFace(ix, 0);
@@ -361,7 +371,8 @@ class FacePass {
     const znAtDataPtr& Shared(int entry) {
         znAtDataPtr& value = shared_[static_cast<std::size_t>(entry)];
         if (!value) {
-            value = zn_World->FindAttrType("H@TxtCrd")->Clone();
+            if (!coordinateType_) coordinateType_ = zn_World->FindAttrType("H@TxtCrd");
+            value = coordinateType_->Clone();
             const znVector uvw(uv_[entry][0], uv_[entry][1], 0.0);
             value->SetValues(&uvw, 1);
         }
@@ -371,8 +382,9 @@ class FacePass {
     znFileKWF3Read& reader_;
     znSceneAttrModule* scene_;
     znArray<znVector> uv_;
-    // One coordinate value per UV entry, made on first use.
+    // One coordinate value per UV entry, made on first use from the registered type.
     std::vector<znAtDataPtr> shared_;
+    znAtDataPtr coordinateType_;
 };
 
 }  // namespace
