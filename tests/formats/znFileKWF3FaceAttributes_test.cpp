@@ -8,6 +8,7 @@
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMElement.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -322,6 +323,42 @@ TEST_F(KWF3FaceAttributesTest, CornersTakeTheirUVEntries) {
         EXPECT_EQ(CornerValue(FaceAt(model->FirstShell(), kFaceCentres[2]), corners[0]),
                   nullptr);
     }
+}
+
+// A face with a hole has tx entries for the corners of both loops, -1 between them as
+// in ix: every corner of both loops takes its entry, and the face comes back the same
+// once written and read again.
+TEST_F(KWF3FaceAttributesTest, TheCornersOfAHoleTakeTheirEntries) {
+    const kw3kit::ShellText frame = kw3kit::HandFrame();
+    // The top, 8 9 10 11 around 12 15 14 13, textured alone.
+    std::string faces = "<Faces><Texture Ref=\"wood\"/><Face ix=\"" +
+                        kw3kit::IxText(frame.faces[0]) + "\" tx=\"0 1 2 3 -1 4 5 6 7\"/></Faces><Faces>";
+    for (std::size_t k = 1; k < frame.faces.size(); ++k)
+        faces += "<Face ix=\"" + kw3kit::IxText(frame.faces[k]) + "\"/>";
+    faces += "</Faces>";
+    const std::string text = kw3kit::DocumentText(
+        kTables + "<Shell Type=\"SS_POLYGON\">" + kw3kit::XyzText(frame.points) +
+        "<UV>0 0, 3 0, 3 3, 0 3, 1 1, 1 2, 2 2, 2 1</UV>" + faces + "</Shell>");
+    znModel* model = ReadText(text);
+    std::vector<std::string> corners;
+    for (const znFace* f = model->FirstShell()->FaceRing(); f != nullptr; f = f->Next()) {
+        if (Scene().GetTextureIndex(f, nullptr) == 0) continue;
+        for (const znLoop* l = f->LoopRing(); l != nullptr; l = l->Next()) {
+            const znHalfEdge* h = l->FirstHalfEdge();
+            do {
+                // The top lies at z = 1; its coordinates repeat its x and y.
+                const std::string at = Text(h->Vertex()->Position());
+                const std::string got = CornerText(h->GetAttr("H@TxtCrd").Get());
+                corners.push_back(got == at ? at : at + " got " + got);
+                h = h->Next();
+            } while (h != l->FirstHalfEdge());
+        }
+    }
+    std::sort(corners.begin(), corners.end());
+    EXPECT_EQ(corners, (std::vector<std::string>{"0 0", "0 3", "1 1", "1 2", "2 1", "2 2", "3 0",
+                                                 "3 3"}));
+    const std::string before = exchange::Dump(*model, exchange::SinglePrecision());
+    EXPECT_EQ(exchange::Dump(*ReadText(WriteText(model)), exchange::SinglePrecision()), before);
 }
 
 // A Face with NG is passed over by the attribute pass: its Id names nothing, its
