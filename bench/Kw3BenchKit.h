@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "BenchSupport.h"
+#include "znAtData.h"
 #include "znEuler0.h"
 #include "znOp0Registry.h"
 #include "znPolygon.h"
@@ -50,10 +51,18 @@ struct KernelClock {
     static auto Edges(Work&& work) {
         return Timed(edges, Now, std::forward<Work>(work));
     }
+    template <class Work>
+    static auto Faces(Work&& work) {
+        return Timed(faces, Now, std::forward<Work>(work));
+    }
     // The polygon-set builder; the edge reading's calls: finding each edge between its two
-    // vertices, storing its factor, tying its curve.
+    // vertices, storing its factor, tying its curve; the face attribute pass's calls:
+    // finding each face through its vertices, storing its references and its corners'
+    // coordinates (attribute stores the builder makes count as building).
     static inline double build = 0.0;
     static inline double edges = 0.0;
+    static inline double faces = 0.0;
+    static inline bool building = false;
 };
 
 // The level-0 shell operations and Euler module with those calls timed wherever they are
@@ -62,9 +71,16 @@ class TimedSsOp : public znSsOp0 {
   public:
     znArray<znSs*> GenerateSsFromPolygons(const znPolygon& polygons, double tolerance, int kind,
                                           znIndexOut indexOut) override {
+        KernelClock::building = true;
+        struct Built {
+            ~Built() { KernelClock::building = false; }
+        } built;
         return KernelClock::Build([&] {
             return znSsOp0::GenerateSsFromPolygons(polygons, tolerance, kind, indexOut);
         });
+    }
+    znArray<znSurface*> CollectCommonFaces(znPoint* a, znPoint* b) override {
+        return KernelClock::Faces([&] { return znSsOp0::CollectCommonFaces(a, b); });
     }
     znArray<znCurve*> GetEdgesBetween(znPoint* a, znPoint* b) override {
         return KernelClock::Edges([&] { return znSsOp0::GetEdgesBetween(a, b); });
@@ -76,6 +92,10 @@ class TimedSsOp : public znSsOp0 {
 
 class TimedEuler : public znEuler0 {
   public:
+    znAtDataPtr SetAttribute(znElem* elem, znAtData* value) override {
+        if (KernelClock::building) return znEuler0::SetAttribute(elem, value);
+        return KernelClock::Faces([&] { return znEuler0::SetAttribute(elem, value); });
+    }
     znCurve TieCurve(znEdge* edge, znCurve* curve) override {
         return KernelClock::Edges([&] { return znEuler0::TieCurve(edge, curve); });
     }

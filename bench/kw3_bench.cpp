@@ -1,24 +1,31 @@
 // KWF3 files of the 400 x 250 quad torus (100,000 points, 100,000 quads, one shell),
 // written and read through the entry points, plain and compressed, beside a baseline in
 // the same binary: a bare Xerces DOM parse of the same bytes with the library's own
-// settings, plus a walk that turns the XYZ text and every number of the Face, Edge and Vtx
-// elements into numbers. Times are the thread's processor time.
+// settings, plus a walk that turns the XYZ and UV text and every number of the Face, Edge
+// and Vtx elements into numbers. Times are the thread's processor time.
 //
 // BM_Kw3Torus: the polygon shell, whose edges and vertices the faces give. BM_Kw3Rounded
 // Torus: the torus as a Gregory shell with an edge round factor on every edge and a
 // Bezier curve on every tenth, so that every one of its 200,000 edges is written, 20,000
 // of them with two tangents among the extra points.
 //
+// BM_Kw3TexturedTorus: the polygon shell with one texture on every face, a coordinate at
+// every corner (shared where corners meet, as a mapping gives them) and two materials, one
+// on each half of the faces: the face attribute pass finds every face through its
+// vertices and sets every corner.
+//
 // Each iteration writes the torus plain and compressed, reads both files into a new model
 // and runs the baseline. It reports every time, where the plain read spends its own (the
 // document up to the first element pass; the pass over the shells, and in it the kernel's
 // polygon-set builder, timed where the reader calls it; the kernel's calls of the edge
 // reading, finding each edge between its two vertices and storing its factor, timed the
-// same way; the closing of the read's step after the passes, which lets the kernel's
-// records of the building go), and the ratios the format aims at: the read without the
-// kernel's building (the builder and the closing step) against the baseline (aim: at most
-// 1.5), the same without the edge calls too, and the plain write against the plain read
-// (aim: below 1).
+// same way; the kernel's calls of the face attribute pass, finding each face through its
+// vertices and storing its references and corner coordinates, timed the same way; the
+// closing of the read's step after the passes, which lets the kernel's records of the
+// building go), and the ratios the format aims at: the read without the kernel's
+// building (the builder and the closing step) against the baseline (aim: at most 1.5),
+// the same without the edge calls or the face calls too, and the plain write against the
+// plain read (aim: below 1).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -48,16 +55,19 @@
 #include "znEdge.h"
 #include "znEuler.h"
 #include "znEuler0.h"
+#include "znFace.h"
 #include "znFileKWF3.h"
 #include "znFileKWF3Read.h"
 #include "znHalfEdge.h"
 #include "znHstOp.h"
+#include "znLoop.h"
 #include "znLibProvider0.h"
 #include "znModel.h"
 #include "znOp0Registry.h"
 #include "znPoint.h"
 #include "znPolygon.h"
 #include "znSceneAttrModule.h"
+#include "znSceneRecord.h"
 #include "znShape.h"
 #include "znShell.h"
 #include "znSsOp.h"
@@ -81,12 +91,16 @@ std::string ScratchPath(const char* what) {
 using bench::KernelClock;
 using bench::TimingRegistry;
 
+enum class TorusKind { kPolygon, kRounded, kTextured };
+
 // The start-up world (with the scene attributes and the XML environment) and one model
-// holding the torus: a polygon shell, or, rounded, a Gregory shell with a factor on every
-// edge and a Bezier arch on every tenth.
+// holding the torus: a polygon shell; rounded, a Gregory shell with a factor on every
+// edge and a Bezier arch on every tenth; textured, a polygon shell with a texture,
+// corner coordinates and two materials.
 class TorusWorld {
   public:
-    explicit TorusWorld(bool rounded) {
+    explicit TorusWorld(TorusKind kind) {
+        const bool rounded = kind == TorusKind::kRounded;
         bench::KeepHeap();
         static TimingRegistry registry;
         znWorld::Initialize(zn_LibProvider0, &registry);
@@ -100,6 +114,7 @@ class TorusWorld {
         znArray<znPoint*> points;
         zn_World->Basic()->BuildFromPolygonSet(torus_, rounded ? 1 : 0, &points, model_);
         if (rounded) Round();
+        if (kind == TorusKind::kTextured) Texture();
     }
     ~TorusWorld() {
         zn_World->Euler()->SetCurrentModel(nullptr);
@@ -129,6 +144,31 @@ class TorusWorld {
         }
     }
 
+    void Texture() {
+        znSceneAttrModule& scene = *dynamic_cast<znSceneAttrModule*>(zn_World->Module(0));
+        const znVector grey(0.5, 0.5, 0.5);
+        const znVector black(0, 0, 0);
+        const int materials[2] = {
+            scene.SetMaterial(model_, znMaterial("grey", 0.2, &grey, &black, 0.2, &black, 0), 0),
+            scene.SetMaterial(model_, znMaterial("dark", 0.2, &black, &black, 0.2, &black, 0), 0)};
+        const int texture =
+            scene.SetTexture(model_, znTexture("grain", 0x100, 0, "grain.png", -1, 1.0), 0);
+        const int faces = kAroundTube * kAroundRing;
+        int n = 0;
+        for (znFace* f = model_->FirstShell()->FaceRing(); f != nullptr; f = f->Next(), ++n) {
+            scene.SetMaterialIndex(f, materials[n < faces / 2 ? 0 : 1]);
+            scene.SetTextureIndex(f, texture, 0);
+            znHalfEdge* first = f->OuterLoop()->FirstHalfEdge();
+            znHalfEdge* h = first;
+            do {
+                // A coordinate of the corner's vertex: the same at every corner there.
+                const znVector& p = h->Vertex()->Position();
+                scene.SetTexCoord(h, znVector(0.1 * p[0] + 0.5, 0.1 * p[1] + 0.05 * p[2], 0.0));
+                h = h->Next();
+            } while (h != first);
+        }
+    }
+
     znPolygon torus_;
     znModel* model_ = nullptr;
 };
@@ -141,6 +181,7 @@ struct ReadStages {
     double shells = 0.0;
     double build = 0.0;
     double edgeCalls = 0.0;
+    double faceCalls = 0.0;
     double finish = 0.0;
 };
 
@@ -158,6 +199,7 @@ double TimedRead(const std::string& path, znModel* current, ReadStages* stages =
     });
     const double builtBefore = KernelClock::build;
     const double edgesBefore = KernelClock::edges;
+    const double facesBefore = KernelClock::faces;
     start = bench::ThreadSeconds();
     read = znFileKWF3::Read(nullptr, path.c_str(), 0, nullptr, nullptr, nullptr);
     const double end = bench::ThreadSeconds();
@@ -166,6 +208,7 @@ double TimedRead(const std::string& path, znModel* current, ReadStages* stages =
         stages->shells += shellsTo - shellsFrom;
         stages->build += KernelClock::build - builtBefore;
         stages->edgeCalls += KernelClock::edges - edgesBefore;
+        stages->faceCalls += KernelClock::faces - facesBefore;
         stages->finish += end - shellsTo;
     }
     zn_World->Euler()->DeleteModel(read, nullptr);
@@ -175,8 +218,8 @@ double TimedRead(const std::string& path, znModel* current, ReadStages* stages =
 
 // ---- the baseline ---------------------------------------------------------------------
 
-// Walks the elements below node: the text of each XYZ, the ix of each Face, the indices
-// and factors of each Edge and Vtx.
+// Walks the elements below node: the text of each XYZ and UV, the ix and tx of each Face,
+// the indices and factors of each Edge and Vtx.
 void Walk(const xercesc::DOMNode* node, double& points, long long& indices) {
     for (const xercesc::DOMNode* child = node->getFirstChild(); child != nullptr;
          child = child->getNextSibling()) {
@@ -186,8 +229,12 @@ void Walk(const xercesc::DOMNode* node, double& points, long long& indices) {
         if (name == u"XYZ") {
             if (const xercesc::DOMNode* text = element->getFirstChild())
                 points += NumbersOf<double>(text->getNodeValue());
+        } else if (name == u"UV") {
+            if (const xercesc::DOMNode* text = element->getFirstChild())
+                points += NumbersOf<double>(text->getNodeValue());
         } else if (name == u"Face") {
             indices += NumbersOf<long long>(element->getAttribute(u"ix"));
+            indices += NumbersOf<long long>(element->getAttribute(u"tx"));
         } else if (name == u"Edge" || name == u"Vtx") {
             indices += NumbersOf<long long>(element->getAttribute(u"ix"));
             indices += NumbersOf<long long>(element->getAttribute(u"vec"));
@@ -214,8 +261,8 @@ double TimedBaseline(const std::string& bytes) {
     return seconds;
 }
 
-void RunTorus(benchmark::State& state, bool rounded) {
-    TorusWorld world(rounded);
+void RunTorus(benchmark::State& state, TorusKind kind) {
+    TorusWorld world(kind);
     const XmlPlatformUse library;
     const znArray<znShell*> shells = world.Model()->GetShells();
     const std::string plain = ScratchPath("plain");
@@ -251,6 +298,7 @@ void RunTorus(benchmark::State& state, bool rounded) {
     state.counters["read_shells_ms"] = ms(stages.shells);
     state.counters["read_shells_kernel_build_ms"] = ms(stages.build);
     state.counters["read_shells_kernel_edge_calls_ms"] = ms(stages.edgeCalls);
+    state.counters["read_shells_kernel_face_calls_ms"] = ms(stages.faceCalls);
     state.counters["read_finish_step_close_ms"] = ms(stages.finish);
     state.counters["baseline_ms"] = ms(baseline);
     const double kernel = stages.build + stages.finish;
@@ -258,20 +306,27 @@ void RunTorus(benchmark::State& state, bool rounded) {
     state.counters["read_less_kernel_per_baseline"] = (readPlain - kernel) / baseline;
     state.counters["read_less_kernel_and_edge_calls_per_baseline"] =
         (readPlain - kernel - stages.edgeCalls) / baseline;
+    state.counters["read_less_kernel_and_face_calls_per_baseline"] =
+        (readPlain - kernel - stages.faceCalls) / baseline;
     state.counters["write_per_read_plain"] = writePlain / readPlain;
     std::remove(plain.c_str());
     std::remove(gzip.c_str());
 }
 
 void BM_Kw3Torus(benchmark::State& state) {
-    RunTorus(state, false);
+    RunTorus(state, TorusKind::kPolygon);
 }
 
 void BM_Kw3RoundedTorus(benchmark::State& state) {
-    RunTorus(state, true);
+    RunTorus(state, TorusKind::kRounded);
+}
+
+void BM_Kw3TexturedTorus(benchmark::State& state) {
+    RunTorus(state, TorusKind::kTextured);
 }
 
 BENCHMARK(BM_Kw3Torus)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Kw3RoundedTorus)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Kw3TexturedTorus)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

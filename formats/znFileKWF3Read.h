@@ -37,6 +37,7 @@ namespace znKWF3 {
 class Document;
 }
 
+class znEdge;
 class znElem;
 class znFace;
 class znGroup;
@@ -169,6 +170,24 @@ class znFileKWF3Read {
     void ReadEdges(xercesc::DOMElement* shellElement, znShell* shell);
     void ReadVertices(xercesc::DOMElement* shellElement, znShell* shell);
     void ReadFaceAttributes(xercesc::DOMElement* shellElement, znShell* shell);
+    // The interpolated curve of a CvCmp onto the edge that runs between the points start
+    // and end (in ix order); the edge. znErrInvFormat for an index that names no extra
+    // point; znErrNoModule from the curve libraries of this level (znFileKWF3ReadFaces.cpp).
+    znEdge* ReadCurveComponent(const xercesc::DOMElement* component, znEdge* edge,
+                               const znPoint* start, const znPoint* end);
+    // The first TextureTransform child of parent composed into matrix (which callers give
+    // as the identity), its center into centre when it has one; nothing without such a
+    // child. znErrInvFormat for a scale of 0.
+    static void ReadTextureTransform(const xercesc::DOMElement* parent, znMatrix& matrix,
+                                     znVector& centre);
+    // The first TextureProjection child of parent into matrix, prjType into its kind;
+    // the kind. Without such a child the matrix is left as it is.
+    int ReadTextureProjection(const xercesc::DOMElement* parent, znMatrix& matrix);
+    // The polygon-mesh mode's reading of a polygon shell: one face per Faces group, each
+    // holding the filled outlines of the group's faces, on a polygon-mesh shell. Null,
+    // with nothing it made left in the model, when a Face needs a face of its own (an Id)
+    // or a texture coordinate the mesh cannot hold (znFileKWF3ReadMesh.cpp).
+    znShell* ReadPolygonMeshShell(xercesc::DOMElement* shellElement);
 
     // Scene tables and references (znFileKWF3ReadScene.cpp).
     void ReadMaterials(xercesc::DOMElement* root);

@@ -39,7 +39,8 @@ constexpr const char* kUnit = "znFileKWF3Read";
 constexpr int kLineIndexBeyondPoints = 1510;
 constexpr int kLineTemporaryVertex = 1520;
 
-// The world's mode bit of polygon-mesh editing, in which polyline shells are read light.
+// The world's mode bit of polygon-mesh editing, in which polygon and polyline shells are
+// read light.
 constexpr std::uint32_t kPolygonMeshMode = 0x8000;
 
 enum ShellType { kNoShell = 0, kSurfaceShell = 1, kCurveShell = 2 };
@@ -293,20 +294,19 @@ znShell* znFileKWF3Read::ReadShell(xercesc::DOMElement* shellElement) {
     if (type.shell == kNoShell) return nullptr;
     shellState.Clear();
 
-    znShell* shell = nullptr;
-    if (type.shell == kSurfaceShell) {
-        // The light reading of the polygon-mesh mode is not provided for surface shells;
-        // the full one serves in every mode.
-        shell = BuildSurfaceShell(*this, shellElement, type.kind);
-    } else {
-        if (type.kind == 0 && zn_World->TestMode(kPolygonMeshMode) != 0) {
-            if (znShell* mesh = znKWF3::ReadPolylineMeshShell(*this, shellElement)) {
-                SetZnID(shellElement, mesh->Id());
-                return mesh;
-            }
+    // The polygon-mesh mode reads polygon and polyline shells light where it can.
+    if (type.kind == 0 && type.zentrac == 0 && zn_World->TestMode(kPolygonMeshMode) != 0) {
+        znShell* mesh = type.shell == kSurfaceShell
+                            ? ReadPolygonMeshShell(shellElement)
+                            : znKWF3::ReadPolylineMeshShell(*this, shellElement);
+        if (mesh != nullptr) {
+            SetZnID(shellElement, mesh->Id());
+            return mesh;
         }
-        shell = znKWF3::BuildCurveShell(*this, shellElement, type.kind);
     }
+    znShell* shell = type.shell == kSurfaceShell
+                         ? BuildSurfaceShell(*this, shellElement, type.kind)
+                         : znKWF3::BuildCurveShell(*this, shellElement, type.kind);
     if (shell == nullptr) return nullptr;
 
     ReadId(shellElement, shell);

@@ -1,5 +1,5 @@
-// KWF3 reading: the parts of a shell read once it is built (edges, vertices and the
-// per-face data of its faces).
+// KWF3 reading: the parts of a shell read once it is built: edges and vertices (the
+// per-face data is in znFileKWF3ReadFaces.cpp).
 //
 // Edges and vertices are found through the point elements the builder made for their XYZ
 // indices: an Edge names the first edge between its two vertices, a Vtx its vertex. They
@@ -32,7 +32,6 @@ constexpr const char* kUnit = "znFileKWF3Read";
 constexpr int kLineVertexIndex = 1610;
 constexpr int kLineNoEdgeBetween = 1620;
 constexpr int kLineTangentIndex = 1630;
-constexpr int kLineNoCurveComponent = 1640;
 
 znSsOp& Ops() {
     return *zn_World->SurfaceShapeOps();
@@ -151,9 +150,10 @@ znEdge* ReadEdge(znFileKWF3Read& reader, const xercesc::DOMElement* element, con
         // An edge that runs the other way keeps its direction and takes the shape reversed.
         if (!found.Forward()) curve = curve.ReversedCopy();
         zn_World->Euler()->TieCurve(found.edge, &curve);
-    } else if (znKWF3::FirstChildElement(element, znKWF3::kCurveComponentElement) != nullptr) {
-        // The curve libraries of this level cannot make an interpolated curve.
-        throw znErrNoModule(kUnit, kLineNoCurveComponent);
+    } else if (const xercesc::DOMElement* component =
+                   znKWF3::FirstChildElement(element, znKWF3::kCurveComponentElement)) {
+        // The curve carries its shape; no factor rounds it.
+        return reader.ReadCurveComponent(component, found.edge, found.start, found.end);
     }
     if (TakesRounding(shell)) ReadEdgeRounding(element, found);
     return found.edge;
@@ -215,9 +215,3 @@ void znFileKWF3Read::ReadVertices(xercesc::DOMElement* shellElement, znShell* sh
         }
     }
 }
-
-// ---- faces --------------------------------------------------------------------------------
-
-// The per-face data is not read yet: corner texture coordinates, face references and
-// surface components are left out.
-void znFileKWF3Read::ReadFaceAttributes(xercesc::DOMElement*, znShell*) {}

@@ -33,6 +33,7 @@ class Document;
 }
 
 class znAtIDHash;
+class znEdge;
 class znElem;
 class znFace;
 class znGroup;
@@ -174,6 +175,10 @@ class znFileKWF3Write {
     void WriteEdges(znShell* shell, xercesc::DOMElement* shellElement, znArray<znVector>& xyz);
     void WriteVertices(znShell* shell, xercesc::DOMElement* shellElement,
                        znArray<znVector>& xyz);
+    // The CvCmp of an edge whose curve is interpolated, below its Edge element.
+    // znErrNoModule from the curve libraries of this level, which give no such data.
+    void WriteCurveComponent(znEdge* edge, xercesc::DOMElement* edgeElement,
+                             znArray<znVector>& xyz);
     void WriteSurfaceComponent(znFace* face, xercesc::DOMElement* faceElement,
                                znArray<znVector>& xyz);
 

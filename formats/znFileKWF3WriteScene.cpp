@@ -19,6 +19,8 @@
 #include "znKWF3Document.h"
 #include "znKWF3Numbers.h"
 #include "znKWF3SceneNames.h"
+#include "znKWF3ShellNames.h"
+#include "znMatrix.h"
 #include "znModel.h"
 #include "znSceneAttrModule.h"
 #include "znXmlText.h"
@@ -260,6 +262,76 @@ void znFileKWF3Write::WriteLinkRef(DOMElement* parent, int index) {
     WriteRef(parent, znKWF3::kLinkElement, linkIds, index);
 }
 
-void znFileKWF3Write::WriteTextureTransform(DOMElement*, const znMatrix&, const znVector&) {}
+namespace {
 
-void znFileKWF3Write::WriteTextureProjection(DOMElement*, const znMatrix&) {}
+// Matrices and centres this close to the identity and the origin are none.
+constexpr double kTextureIdentity = 1e-9;
+constexpr double kTextureZeroCentre = 1e-6;
+// The split of a texture matrix into scale, rotation and translation.
+constexpr double kTextureSplitTolerance = 0.001;
+constexpr double kTextureSplitAngle = 0.0001;
+constexpr const char* kProjectionNames[] = {nullptr, "plane", "sphere", "cylinder"};
+
+// Two numbers as written; a zero is "0", never "-0".
+std::string PairText(double a, double b, bool doublePrecision) {
+    char text[znKWF3::kVectorChars];
+    return std::string(text, znKWF3::FormatVector(text, znVector(a + 0.0, b + 0.0, 0.0), 2,
+                                                  doublePrecision));
+}
+
+// What scaling by (su, sv) and turning by angle about the centre moves the origin to.
+znVector TurnedOrigin(const znVector& c, double su, double sv, double angle) {
+    const double x = -c[0] * su;
+    const double y = -c[1] * sv;
+    return znVector(x * std::cos(angle) - y * std::sin(angle) + c[0],
+                    x * std::sin(angle) + y * std::cos(angle) + c[1], 0.0);
+}
+
+}  // namespace
+
+void znFileKWF3Write::WriteTextureTransform(DOMElement* parent, const znMatrix& matrix,
+                                            const znVector& centre) {
+    const bool noCentre = centre.IsZero(kTextureZeroCentre) != 0;
+    if (matrix.IsIdentity(kTextureIdentity) != 0 && noCentre) return;
+    znVector scale;
+    znVector axis;
+    double angle = 0.0;
+    znVector translation;
+    if (matrix.Decompose(scale, axis, angle, translation, &centre, kTextureSplitTolerance,
+                         kTextureSplitAngle) != 0) {
+        // The split turns about an axis: one along -z turns the other way.
+        if (axis[2] < 0.0) angle = -angle;
+    } else {
+        // Too small a scale, or a shear, for the split: the rows say what they can. A
+        // shear is lost; the element cannot hold one.
+        scale = znVector(std::hypot(matrix.Element(0, 0), matrix.Element(0, 1)),
+                         std::hypot(matrix.Element(1, 0), matrix.Element(1, 1)), 1.0);
+        angle = std::atan2(matrix.Element(0, 1), matrix.Element(0, 0));
+        const znVector turned = TurnedOrigin(centre, scale[0], scale[1], angle);
+        translation = znVector(matrix.Element(3, 0) - turned[0], matrix.Element(3, 1) - turned[1],
+                               0.0);
+    }
+    const bool precision = DoublePrecision();
+    DOMElement* element = znKWF3::AppendElement(parent, znKWF3::kTextureTransformElement);
+    // A part whose text reads back as its default is left out.
+    const std::string moved = PairText(translation[0], translation[1], precision);
+    if (moved != "0 0") znKWF3::SetAttributeUtf8(element, znKWF3::kTranslationAttr, moved);
+    char number[znKWF3::kNumberChars];
+    const std::string turned(number, znKWF3::FormatDouble(number, angle + 0.0, precision));
+    if (turned != "0") znKWF3::SetAttributeUtf8(element, znKWF3::kRotationAttr, turned);
+    const std::string scaled = PairText(scale[0], scale[1], precision);
+    if (scaled != "1 1") znKWF3::SetAttributeUtf8(element, znKWF3::kScaleAttr, scaled);
+    if (!noCentre)
+        znKWF3::SetAttributeUtf8(element, znKWF3::kCenterAttr,
+                                 PairText(centre[0], centre[1], precision));
+}
+
+void znFileKWF3Write::WriteTextureProjection(DOMElement* parent, const znMatrix& projection) {
+    const int kind = projection.Kind();
+    if (projection.IsIdentity(kTextureIdentity) != 0 && kind == 0) return;
+    DOMElement* element = znKWF3::AppendElement(parent, znKWF3::kTextureProjectionElement);
+    WriteTransform(element, projection);
+    // Another kind has no name: a reader takes the absent type as none.
+    if (kind >= 1 && kind <= 3)
+        znKWF3::SetAttributeUtf8(element, znKWF3::kProjectionAttr, kProjectionNames[kind]);
+}

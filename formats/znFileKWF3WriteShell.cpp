@@ -415,6 +415,18 @@ int znFileKWF3Write::WriteShell(znShell* shell, int zentrac, xercesc::DOMElement
         if (p[1] != q[1]) return p[1] < q[1];
         return p[2] < q[2];
     });
+    // The vertices lose the writer's marks again however the writing of the shell ends:
+    // the history takes back what the write changed, not what it marked.
+    struct Unmark {
+        const std::vector<znVertex*>& vertices;
+        const ShellState& state;
+        ~Unmark() {
+            for (znVertex* v : vertices) {
+                v->RemoveAttr(state.vertexIndexAttr, 0);
+                v->RemoveAttr(state.tmpVertexAttr, 0);
+            }
+        }
+    } unmark{vertices, shellState};
     znArray<znVector> xyz;
     std::vector<znVector> positions;
     positions.reserve(vertices.size());
@@ -430,10 +442,6 @@ int znFileKWF3Write::WriteShell(znShell* shell, int zentrac, xercesc::DOMElement
     if (ss != nullptr) WriteFaces(*this, shell, element, xyz, classification, uv);
     WriteEdges(shell, element, xyz);
     WriteVertices(shell, element, xyz);
-    for (znVertex* v : vertices) {
-        v->RemoveAttr(shellState.vertexIndexAttr, 0);
-        v->RemoveAttr(shellState.tmpVertexAttr, 0);
-    }
 
     const std::vector<int> moved = znKWF3::MergePoints(xyz, shellState.vertexCount);
     znKWF3::RemapIndexAttributes(shellState.pendingIndexAttributes, shellState.vertexCount, moved);

@@ -10,12 +10,14 @@
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMElement.hpp>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "znAtData.h"
 #include "znCurve.h"
 #include "znEdge.h"
+#include "znFace.h"
 #include "znError.h"
 #include "znFileKWF3Write.h"
 #include "znHalfEdge.h"
@@ -28,6 +30,7 @@
 #include "znShape.h"
 #include "znShell.h"
 #include "znSsOp.h"
+#include "znSurface.h"
 #include "znVertex.h"
 #include "znWorld.h"
 
@@ -166,8 +169,6 @@ void znFileKWF3Write::WriteEdges(znShell* shell, xercesc::DOMElement* shellEleme
             continue;
         if (curveClass != kStraight && curveClass != kBezier && curveClass != kInterpolated)
             continue;
-        // The curve libraries of this level cannot give an interpolated curve's data.
-        if (curveClass == kInterpolated) throw znErrNoModule(kUnit, kLineNoCurveComponent);
 
         xercesc::DOMElement* element = Document().Dom()->createElement(znKWF3::kEdgeElement);
         WriteId(edge->Id(), ZN_KIND_EDGE, element);
@@ -189,6 +190,7 @@ void znFileKWF3Write::WriteEdges(znShell* shell, xercesc::DOMElement* shellEleme
         }
         if (rounding && curve != nullptr) WriteEdgeRounding(*this, curve, element);
         WriteLinkPos(edge, element);
+        if (curveClass == kInterpolated) WriteCurveComponent(edge, element, xyz);
         AddToGroup(*this, groups, keys, znKWF3::kEdgesElement, shellElement, element);
     }
 }
@@ -228,7 +230,34 @@ void znFileKWF3Write::WriteVertices(znShell* shell, xercesc::DOMElement* shellEl
     }
 }
 
-// The surface libraries of this level cannot give a surface's spline data.
-void znFileKWF3Write::WriteSurfaceComponent(znFace*, xercesc::DOMElement*, znArray<znVector>&) {
+// ---- components ---------------------------------------------------------------------------
+// The curve and surface libraries of this level hold no interpolated curve or grid surface
+// and give no interpolation data: asking for it ends the write. A library level that
+// gives it would say here how its data is laid out in the element.
+
+void znFileKWF3Write::WriteCurveComponent(znEdge* edge, xercesc::DOMElement* edgeElement,
+                                          znArray<znVector>&) {
+    znKWF3::AppendElement(edgeElement, znKWF3::kCurveComponentElement);
+    znArray<double> parameters;
+    znArray<znVector> points;
+    znArray<znVector> tangents;
+    edge->Curve()->AbsentDataOp(reinterpret_cast<std::intptr_t>(&parameters),
+                                reinterpret_cast<std::intptr_t>(&points),
+                                reinterpret_cast<std::intptr_t>(&tangents));
+    throw znErrNoModule(kUnit, kLineNoCurveComponent);
+}
+
+void znFileKWF3Write::WriteSurfaceComponent(znFace* face, xercesc::DOMElement* faceElement,
+                                            znArray<znVector>&) {
+    znKWF3::AppendElement(faceElement, znKWF3::kSurfaceComponentElement);
+    const znSurface copy(*face->Surface());
+    znArray<double> u;
+    znArray<double> v;
+    znArray<znVector> points[4];
+    copy.AbsentDataOp(reinterpret_cast<std::intptr_t>(&u), reinterpret_cast<std::intptr_t>(&v),
+                      reinterpret_cast<std::intptr_t>(&points[0]),
+                      reinterpret_cast<std::intptr_t>(&points[1]),
+                      reinterpret_cast<std::intptr_t>(&points[2]),
+                      reinterpret_cast<std::intptr_t>(&points[3]));
     throw znErrNoModule(kUnit, kLineNoSurfaceComponent);
 }

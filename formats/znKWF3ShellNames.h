@@ -27,6 +27,25 @@ inline constexpr char16_t kTexIndexAttr[] = u"tx";
 inline constexpr char16_t kNoGeometryAttr[] = u"NG";
 inline constexpr char16_t kEachFaceAttr[] = u"eachFace";
 
+// How a face's texture is laid on it, on Faces (for its members) and on Face: the texture
+// transform moves, turns and scales about center in the texture plane; the projection
+// places a plane, sphere or cylinder by the coordinate-system attributes and prjType.
+inline constexpr char16_t kTextureTransformElement[] = u"TextureTransform";
+inline constexpr char16_t kTextureProjectionElement[] = u"TextureProjection";
+inline constexpr char16_t kCenterAttr[] = u"center";
+
+// Components: free-form geometry a Face (SfCmp) or an Edge (CvCmp) carries. P names
+// points, the derivatives name extra points; t, u and v are interior parameters.
+inline constexpr char16_t kSurfaceComponentElement[] = u"SfCmp";
+inline constexpr char16_t kComponentPointsAttr[] = u"P";
+inline constexpr char16_t kCurveParamsAttr[] = u"t";
+inline constexpr char16_t kCurveTangentsAttr[] = u"dPdt";
+inline constexpr char16_t kSurfaceUAttr[] = u"u";
+inline constexpr char16_t kSurfaceVAttr[] = u"v";
+inline constexpr char16_t kSurfaceDuAttr[] = u"dPdu";
+inline constexpr char16_t kSurfaceDvAttr[] = u"dPdv";
+inline constexpr char16_t kSurfaceDuvAttr[] = u"dPduv";
+
 // Edges: Edges groups of Edge elements, with ix as for faces. vec names the XYZ entries
 // of a cubic Bezier's end tangents; the three round factors are the edge's and those of
 // its half-edges at the first and at the second ix vertex. CvCmp carries an interpolated

@@ -1,9 +1,9 @@
-// libFuzzer target for the KWF3 reader. Each input is read as a file three ways: plain
-// into a new model, plain merged into a target model that holds a cube, and as a gzip
-// member into a new model. A refused file throws a znError, the expected outcome for
-// almost every input; then the target must be exactly as it was, its scene tables too,
-// and no model may be left behind. Anything else (a crash, a sanitizer report, a leak, a
-// hang, another exception) is a bug.
+// libFuzzer target for the KWF3 reader. Each input is read as a file four ways: plain
+// into a new model, plain merged into a target model that holds a cube, plain into a new
+// model in the polygon-mesh mode, and as a gzip member into a new model. A refused file
+// throws a znError, the expected outcome for almost every input; then the target must be
+// exactly as it was, its scene tables too, and no model may be left behind. Anything else
+// (a crash, a sanitizer report, a leak, a hang, another exception) is a bug.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -97,6 +97,10 @@ znModel* CubeModel() {
     return model;
 }
 
+// The world's mode bit of polygon-mesh editing, in which polygon and polyline shells are
+// read light.
+constexpr std::uint32_t kPolygonMeshMode = 0x8000;
+
 void ReadNew(const char* path) {
     const int before = ModelCount();
     znModel* read = nullptr;
@@ -143,6 +147,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!fuzz::WriteScratch(path, data, size)) return 0;
     ReadNew(path.c_str());
     ReadMerged(path.c_str());
+    zn_World->SetMode(kPolygonMeshMode, 1);
+    ReadNew(path.c_str());
+    zn_World->SetMode(kPolygonMeshMode, 0);
     if (znCompressor::CompressFile(path.c_str(), path.c_str()) == 0) ReadNew(path.c_str());
     std::remove(path.c_str());
     return 0;

@@ -7,7 +7,9 @@
 // with Bezier edges, curve shells (a polyline chain, a Bezier loop, a lone vertex), and a
 // cube in a group with all five scene tables (removed entries, names in Japanese,
 // embedded images and a link string as Binary payloads, references from the shell, the
-// group, an edge and a vertex).
+// group, an edge and a vertex), a cube with two textures laid on with corner coordinates,
+// a texture transform and a projection, and a cube with curve and surface components
+// (written by hand: the writer of this level cannot write them).
 // Usage: zn_fuzz_make_kw3_seeds <output directory>
 // The checked-in corpus also keeps files this program does not write (an empty document,
 // groups written by hand).
@@ -32,6 +34,7 @@
 #include "znHstOp.h"
 #include "znLibProvider0.h"
 #include "znLoop.h"
+#include "znMatrix.h"
 #include "znModel.h"
 #include "znOp0Registry.h"
 #include "znPoint.h"
@@ -99,6 +102,32 @@ int WriteSeed(const std::string& path, int doublePrecision, double scale,
     return failures;
 }
 
+int WriteText(const std::string& path, const std::string& text) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) return 1;
+    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    return std::fclose(f) != 0 || !written ? 1 : 0;
+}
+
+// Curve and surface components, which the writer of this level cannot write: a cube
+// whose faces carry surface components of each form and whose edges carry curve
+// components, written by hand.
+int WriteComponentsSeed(const std::string& path) {
+    std::string text = "<KWF3><Shell Type=\"SS_GREGORY\"><XYZ>";
+    for (int i = 0; i < 8; ++i)
+        text += std::to_string((i >> 2) & 1) + " " + std::to_string((i >> 1) & 1) + " " +
+                std::to_string(i & 1) + ",\n";
+    text += "0.5 0 0.2, 0 0 1, 1 0 0</XYZ><Faces>"
+            "<Face ix=\"0 1 3 2\"><SfCmp P=\"0\" dPdu=\"9\" dPdv=\"10\"/></Face>"
+            "<Face ix=\"4 6 7 5\"><SfCmp u=\"0.5\" v=\"0.25 0.75\"/></Face>"
+            "<Face ix=\"0 4 5 1\"><SfCmp P=\"0 4\" dPdu=\"10 10\" dPdv=\"9\"/></Face>"
+            "<Face ix=\"2 3 7 6\"><SfCmp P=\"2 3 7 6\" dPduv=\"8 8 8 8\"/></Face>"
+            "<Face ix=\"0 2 6 4\"/><Face ix=\"1 5 7 3\"/></Faces>"
+            "<Edges><Edge ix=\"0 4\"><CvCmp P=\"8\" t=\"0.5\" dPdt=\"10 10 10\"/></Edge>"
+            "<Edge ix=\"1 5\"><CvCmp/></Edge></Edges></Shell></KWF3>\n";
+    return WriteText(path, text);
+}
+
 // A square frame of height 1, [0, 3]^2 with the hole [1, 2]^2, whose top and bottom are
 // faces with a hole: given as the text a file would hold, read, and written again.
 int WriteFrameSeed(const std::string& path) {
@@ -117,10 +146,7 @@ int WriteFrameSeed(const std::string& path) {
                 std::to_string(a + 12) + " " + std::to_string(b + 12) + "\"/>";
     }
     text += "</Faces></Shell></KWF3>\n";
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) return 1;
-    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    if (std::fclose(f) != 0 || !written) return 1;
+    if (WriteText(path, text) != 0) return 1;
     try {
         znModel* model = znFileKWF3::Read(nullptr, path.c_str(), 0, nullptr, nullptr, nullptr);
         znFileKWF3::Write(model->GetShells(), path.c_str(), 1, 0);
@@ -226,6 +252,50 @@ int main(int argc, char** argv) {
             zn_World->Euler()->MakeCs(0, &at);
         });
         failures += WriteFrameSeed(dir + "/frame.kw3");
+        failures += WriteComponentsSeed(dir + "/components.kw3");
+        failures += WriteSeed(dir + "/textured_mapping.kw3", 0, 1.0, [](znModel* model) {
+            znShell* cube = Cube(znVector(0, 0, 0));
+            const znVector red(1, 0, 0);
+            const znVector black(0, 0, 0);
+            const int steel =
+                Scene().SetMaterial(model, znMaterial("steel", 0.2, &red, &black, 0.2, &black, 0), 0);
+            const int wood =
+                Scene().SetTexture(model, znTexture("wood", 0x100, 0, "wood.png", -1, 1.0), 0);
+            const int stone =
+                Scene().SetTexture(model, znTexture("stone", 0x100, 0, "stone.png", -1, 1.0), 0);
+            std::vector<znFace*> faces;
+            for (znFace* f = cube->FaceRing(); f != nullptr; f = f->Next())
+                faces.push_back(f);
+            // Three faces with coordinates at their corners, one of them each-face with a
+            // transform of its own; two with a projection; one bare of texture.
+            for (std::size_t k = 0; k < 3; ++k) {
+                Scene().SetMaterialIndex(faces[k], steel);
+                Scene().SetTextureIndex(faces[k], wood, k == 2 ? 1 : 0);
+                const double uv[4][2] = {{0, 0}, {0.5, 0}, {0.5, 0.5}, {0, 0.5}};
+                znHalfEdge* h = faces[k]->OuterLoop()->FirstHalfEdge();
+                for (const auto& c : uv) {
+                    Scene().SetTexCoord(h, znVector(c[0] + 0.5 * static_cast<double>(k & 1),
+                                                    c[1], 0.0));
+                    h = h->Next();
+                }
+            }
+            znMatrix own;
+            own.Translate(znVector(-0.5, -0.5, 0));
+            own.Scale3(2, 0.5, 1);
+            own.Rotate(znVector(0, 0, 1), -0.75);
+            own.Translate(znVector(0.5, 0.5, 0));
+            own.Translate(znVector(0.1, 0.2, 0));
+            const znVector centre(0.5, 0.5, 0);
+            Scene().SetTextureTransform(faces[2], own, &centre);
+            znMatrix cylinder;
+            cylinder.Rotate(znVector(1, 0, 0), 0.5);
+            cylinder.Translate(znVector(0.5, 0.5, 0));
+            cylinder.SetKind(3);
+            for (std::size_t k = 3; k < 5; ++k) {
+                Scene().SetTextureIndex(faces[k], stone, 0);
+                Scene().SetTextureProjection(faces[k], cylinder);
+            }
+        });
         failures += WriteSeed(dir + "/tables.kw3", 0, 1.0, [](znModel* model) {
             znShell* cube = Cube(znVector(0, 0, 0));
             const znVector red(1, 0, 0);

@@ -7,14 +7,20 @@
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMNamedNodeMap.hpp>
 #include <xercesc/dom/DOMNodeList.hpp>
+#include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/parsers/XercesDOMParser.hpp>
+#include <xercesc/sax/ErrorHandler.hpp>
+#include <xercesc/sax/SAXParseException.hpp>
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "znKWF3Document.h"
 #include "znKWF3Numbers.h"
+#include "XmlPlatform.h"
 #include "znVector.h"
 #include "znXmlText.h"
 
@@ -200,6 +206,39 @@ inline std::string LoopsFromSmallest(const std::string& ix) {
             out += " " + std::to_string(v);
     }
     return out;
+}
+
+// ---- the written text read by a parser with no settings of ours -------------------------
+
+// Counts the errors a parser reports.
+class CountingErrors : public xercesc::ErrorHandler {
+  public:
+    void warning(const xercesc::SAXParseException&) override {}
+    void error(const xercesc::SAXParseException&) override { ++count; }
+    void fatalError(const xercesc::SAXParseException&) override { ++count; }
+    void resetErrors() override { count = 0; }
+    int count = 0;
+};
+
+// The Ids of the Shell elements of an XML text as a parser with its own defaults reads
+// them, in document order; nothing when it reports an error.
+inline std::optional<std::vector<std::string>> ShellIdsOf(const std::string& bytes) {
+    const XmlPlatformUse use;
+    xercesc::XercesDOMParser parser;
+    CountingErrors errors;
+    parser.setErrorHandler(&errors);
+    const xercesc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(bytes.data()),
+                                            bytes.size(), "written");
+    parser.parse(source);
+    if (errors.count != 0 || parser.getErrorCount() != 0 || parser.getDocument() == nullptr)
+        return std::nullopt;
+    std::vector<std::string> ids;
+    const xercesc::DOMNodeList* shells = parser.getDocument()->getElementsByTagName(u"Shell");
+    for (XMLSize_t i = 0; i < shells->getLength(); ++i) {
+        const auto* shell = static_cast<const xercesc::DOMElement*>(shells->item(i));
+        ids.push_back(znUtf16ToUtf8(shell->getAttribute(u"Id")));
+    }
+    return ids;
 }
 
 }  // namespace kw3kit

@@ -10,10 +10,6 @@
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMElement.hpp>
 #include <xercesc/dom/DOMNodeList.hpp>
-#include <xercesc/framework/MemBufInputSource.hpp>
-#include <xercesc/parsers/XercesDOMParser.hpp>
-#include <xercesc/sax/ErrorHandler.hpp>
-#include <xercesc/sax/SAXParseException.hpp>
 
 #include <algorithm>
 #include <functional>
@@ -28,7 +24,6 @@
 #include "GzipKit.h"
 #include "Kwf3Kit.h"
 #include "Kwf3ShellKit.h"
-#include "XmlPlatform.h"
 #include "znCsOp.h"
 #include "znCurve.h"
 #include "znEdge.h"
@@ -56,36 +51,6 @@ using testfiles::Spit;
 
 // "立方体"
 const std::string kJapanese = "\xE7\xAB\x8B\xE6\x96\xB9\xE4\xBD\x93";
-
-class CountingErrors : public xercesc::ErrorHandler {
-  public:
-    void warning(const xercesc::SAXParseException&) override {}
-    void error(const xercesc::SAXParseException&) override { ++count; }
-    void fatalError(const xercesc::SAXParseException&) override { ++count; }
-    void resetErrors() override { count = 0; }
-    int count = 0;
-};
-
-// The Ids of the Shell elements of an XML text as a parser with its own defaults reads
-// them, in document order; nothing when it reports an error.
-std::optional<std::vector<std::string>> ShellIdsOf(const std::string& bytes) {
-    const XmlPlatformUse use;
-    xercesc::XercesDOMParser parser;
-    CountingErrors errors;
-    parser.setErrorHandler(&errors);
-    const xercesc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(bytes.data()),
-                                            bytes.size(), "written");
-    parser.parse(source);
-    if (errors.count != 0 || parser.getErrorCount() != 0 || parser.getDocument() == nullptr)
-        return std::nullopt;
-    std::vector<std::string> ids;
-    const xercesc::DOMNodeList* shells = parser.getDocument()->getElementsByTagName(u"Shell");
-    for (XMLSize_t i = 0; i < shells->getLength(); ++i) {
-        const auto* shell = static_cast<const xercesc::DOMElement*>(shells->item(i));
-        ids.push_back(znUtf16ToUtf8(shell->getAttribute(u"Id")));
-    }
-    return ids;
-}
 
 class KWF3RoundTripTest : public Kwf3Test {
   protected:
@@ -156,7 +121,7 @@ TEST_F(KWF3RoundTripTest, WrittenShellsReadBackAsTheSameModel) {
             c.plain != 0 ? std::optional<std::string>(Slurp(path)) : gzipkit::InflatedFile(path);
         ASSERT_TRUE(text.has_value());
         EXPECT_NE(text->find("encoding=\"Shift_JIS\""), std::string::npos);
-        std::optional<std::vector<std::string>> ids = ShellIdsOf(*text);
+        std::optional<std::vector<std::string>> ids = kw3kit::ShellIdsOf(*text);
         ASSERT_TRUE(ids.has_value());
         std::sort(ids->begin(), ids->end());
         std::vector<std::string> expected = {"_S" + std::to_string(gregory->Id()),
@@ -344,7 +309,7 @@ TEST_F(KWF3RoundTripTest, EdgesAndVerticesCarryWhatTheFacesDoNot) {
             znFileKWF3::Write(model->GetShells(), path.c_str(), 1, precision);
             const std::string text = Slurp(path);
             (precision == 0 ? texts.single : texts.twice) = text;
-            EXPECT_TRUE(ShellIdsOf(text).has_value()) << text;
+            EXPECT_TRUE(kw3kit::ShellIdsOf(text).has_value()) << text;
             znModel* read = znFileKWF3::Read(nullptr, path.c_str(), 0, nullptr, nullptr, nullptr);
             const exchange::DumpOptions dump =
                 precision == 0 ? exchange::SinglePrecision() : exchange::DoublePrecision();
