@@ -13,7 +13,10 @@
 }
 
 #ifdef NDEBUG
-#define ZN_ASSERT(expr, header, line) ((void)sizeof(!(expr)))
+// The header and line are still named, unevaluated, so that constants kept only for
+// them do not turn into unused-variable errors in release builds.
+#define ZN_ASSERT(expr, header, line) \
+    ((void)sizeof(!(expr)), (void)sizeof(header), (void)sizeof(line))
 #else
 #define ZN_ASSERT(expr, header, line) \
     ((expr) ? (void)0 : znAssertFail(#expr, header, line))
