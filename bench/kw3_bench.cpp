@@ -1,17 +1,24 @@
-// KWF3 files of the 400 x 250 quad torus (100,000 points, 100,000 quads, one polygon
-// shell), written and read through the entry points, plain and compressed, beside a
-// baseline in the same binary: a bare Xerces DOM parse of the same bytes with the
-// library's own settings, plus a walk that turns the XYZ text and every ix into numbers.
-// Times are the thread's processor time.
+// KWF3 files of the 400 x 250 quad torus (100,000 points, 100,000 quads, one shell),
+// written and read through the entry points, plain and compressed, beside a baseline in
+// the same binary: a bare Xerces DOM parse of the same bytes with the library's own
+// settings, plus a walk that turns the XYZ text and every number of the Face, Edge and Vtx
+// elements into numbers. Times are the thread's processor time.
 //
-// BM_Kw3Torus: each iteration writes the torus plain and compressed, reads both files into
-// a new model and runs the baseline. It reports every time, where the plain read spends
-// its own (the document up to the first element pass; the pass over the shells, and in it
-// the kernel's polygon-set builder, timed where the reader calls it; the closing of the
-// read's step after the passes, which lets the kernel's records of the building go), and
-// the ratios the format aims at: the read without the kernel's part (the builder and the
-// closing step) against the baseline (aim: at most 1.5), and the plain write against the
-// plain read (aim: below 1).
+// BM_Kw3Torus: the polygon shell, whose edges and vertices the faces give. BM_Kw3Rounded
+// Torus: the torus as a Gregory shell with an edge round factor on every edge and a
+// Bezier curve on every tenth, so that every one of its 200,000 edges is written, 20,000
+// of them with two tangents among the extra points.
+//
+// Each iteration writes the torus plain and compressed, reads both files into a new model
+// and runs the baseline. It reports every time, where the plain read spends its own (the
+// document up to the first element pass; the pass over the shells, and in it the kernel's
+// polygon-set builder, timed where the reader calls it; the kernel's calls of the edge
+// reading, finding each edge between its two vertices and storing its factor, timed the
+// same way; the closing of the read's step after the passes, which lets the kernel's
+// records of the building go), and the ratios the format aims at: the read without the
+// kernel's building (the builder and the closing step) against the baseline (aim: at most
+// 1.5), the same without the edge calls too, and the plain write against the plain read
+// (aim: below 1).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -23,6 +30,7 @@
 #include <xercesc/parsers/XercesDOMParser.hpp>
 
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -31,13 +39,18 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "Kw3BenchKit.h"
 #include "RoundBenchKit.h"
 #include "XmlEnvironment.h"
 #include "XmlPlatform.h"
 #include "znBasic.h"
+#include "znCurve.h"
+#include "znEdge.h"
 #include "znEuler.h"
+#include "znEuler0.h"
 #include "znFileKWF3.h"
 #include "znFileKWF3Read.h"
+#include "znHalfEdge.h"
 #include "znHstOp.h"
 #include "znLibProvider0.h"
 #include "znModel.h"
@@ -49,6 +62,7 @@
 #include "znShell.h"
 #include "znSsOp.h"
 #include "znSsOp0.h"
+#include "znVertex.h"
 #include "znWorld.h"
 
 namespace {
@@ -56,39 +70,23 @@ namespace {
 constexpr int kAroundTube = 400;
 constexpr int kAroundRing = 250;
 
+using bench::NumbersOf;
+using bench::Slurp;
+using bench::Timed;
+
 std::string ScratchPath(const char* what) {
-    return "/tmp/qortex_kw3_bench_" + std::to_string(::getpid()) + "_" + what + ".kw3";
+    return bench::Kw3ScratchPath(what);
 }
 
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The level-0 shell operations, timing the polygon-set builder wherever it is called
-// from: the kernel's part of a read, measured inside the read.
-class TimedSsOp : public znSsOp0 {
-  public:
-    znArray<znSs*> GenerateSsFromPolygons(const znPolygon& polygons, double tolerance, int kind,
-                                          znIndexOut indexOut) override {
-        const double start = bench::ThreadSeconds();
-        znArray<znSs*> made = znSsOp0::GenerateSsFromPolygons(polygons, tolerance, kind, indexOut);
-        seconds += bench::ThreadSeconds() - start;
-        return made;
-    }
-    static inline double seconds = 0.0;
-};
-
-class TimingRegistry : public znOp0Registry {
-  public:
-    znSsOp* CreateSsOp(int level) override { return level == 0 ? new TimedSsOp() : nullptr; }
-};
+using bench::KernelClock;
+using bench::TimingRegistry;
 
 // The start-up world (with the scene attributes and the XML environment) and one model
-// holding the torus.
+// holding the torus: a polygon shell, or, rounded, a Gregory shell with a factor on every
+// edge and a Bezier arch on every tenth.
 class TorusWorld {
   public:
-    TorusWorld() {
+    explicit TorusWorld(bool rounded) {
         bench::KeepHeap();
         static TimingRegistry registry;
         znWorld::Initialize(zn_LibProvider0, &registry);
@@ -100,7 +98,8 @@ class TorusWorld {
         model_ = zn_World->Euler()->CreateModel(0);
         zn_World->Euler()->SetCurrentModel(model_);
         znArray<znPoint*> points;
-        zn_World->Basic()->BuildFromPolygonSet(torus_, 0, &points, model_);
+        zn_World->Basic()->BuildFromPolygonSet(torus_, rounded ? 1 : 0, &points, model_);
+        if (rounded) Round();
     }
     ~TorusWorld() {
         zn_World->Euler()->SetCurrentModel(nullptr);
@@ -114,15 +113,25 @@ class TorusWorld {
     const znPolygon& Torus() const { return torus_; }
 
   private:
+    void Round() {
+        znSsOp& ops = *zn_World->SurfaceShapeOps();
+        int n = 0;
+        for (znEdge* e = model_->FirstShell()->EdgeRing(); e != nullptr; e = e->Next(), ++n) {
+            ops.SetEdgeRoundFactor(e->Curve(), 0.5);
+            if (n % 10 != 0) continue;
+            const znVector p0 = e->FirstHalfEdge()->Vertex()->Position();
+            const znVector p3 = e->SecondHalfEdge()->Vertex()->Position();
+            const znVector bulge = (p3 - p0) * 0.25 + znVector(0.0, 0.0, 0.01);
+            const znVector controls[4] = {p0, p0 + bulge, p3 - bulge, p3};
+            znCurve arch;
+            arch.SetBezier(controls, model_->Tolerance());
+            zn_World->Euler()->TieCurve(e, &arch);
+        }
+    }
+
     znPolygon torus_;
     znModel* model_ = nullptr;
 };
-
-double Timed(const auto& work) {
-    const double start = bench::ThreadSeconds();
-    work();
-    return bench::ThreadSeconds() - start;
-}
 
 // Where a read spends its time: up to its first element pass (the file, its parse, the
 // new model), in the pass over the root's shells, and after the passes (rounding, the
@@ -131,6 +140,7 @@ struct ReadStages {
     double document = 0.0;
     double shells = 0.0;
     double build = 0.0;
+    double edgeCalls = 0.0;
     double finish = 0.0;
 };
 
@@ -146,14 +156,16 @@ double TimedRead(const std::string& path, znModel* current, ReadStages* stages =
         if (pass == "ReadGroup") shellsFrom = bench::ThreadSeconds();
         if (pass == "ResolveGroupRefs") shellsTo = bench::ThreadSeconds();
     });
-    const double builtBefore = TimedSsOp::seconds;
+    const double builtBefore = KernelClock::build;
+    const double edgesBefore = KernelClock::edges;
     start = bench::ThreadSeconds();
     read = znFileKWF3::Read(nullptr, path.c_str(), 0, nullptr, nullptr, nullptr);
     const double end = bench::ThreadSeconds();
     znFileKWF3Read::SetPassHook(nullptr);
     if (stages != nullptr) {
         stages->shells += shellsTo - shellsFrom;
-        stages->build += TimedSsOp::seconds - builtBefore;
+        stages->build += KernelClock::build - builtBefore;
+        stages->edgeCalls += KernelClock::edges - edgesBefore;
         stages->finish += end - shellsTo;
     }
     zn_World->Euler()->DeleteModel(read, nullptr);
@@ -163,32 +175,8 @@ double TimedRead(const std::string& path, znModel* current, ReadStages* stages =
 
 // ---- the baseline ---------------------------------------------------------------------
 
-bool Separates(char16_t c) {
-    return c == u' ' || c == u',' || c == u'\n' || c == u'\r' || c == u'\t';
-}
-
-// Every number of a text, converted after narrowing; returns their sum so that nothing is
-// thrown away.
-template <class T>
-T NumbersOf(const char16_t* text) {
-    T sum = 0;
-    char token[64];
-    const char16_t* p = text;
-    while (*p != u'\0') {
-        while (*p != u'\0' && Separates(*p))
-            ++p;
-        int n = 0;
-        while (*p != u'\0' && !Separates(*p) && n < 63)
-            token[n++] = static_cast<char>(*p++);
-        if (n == 0) break;
-        T value = 0;
-        std::from_chars(token, token + n, value);
-        sum += value;
-    }
-    return sum;
-}
-
-// Walks the elements below node: the text of each XYZ and the ix of each Face.
+// Walks the elements below node: the text of each XYZ, the ix of each Face, the indices
+// and factors of each Edge and Vtx.
 void Walk(const xercesc::DOMNode* node, double& points, long long& indices) {
     for (const xercesc::DOMNode* child = node->getFirstChild(); child != nullptr;
          child = child->getNextSibling()) {
@@ -200,6 +188,11 @@ void Walk(const xercesc::DOMNode* node, double& points, long long& indices) {
                 points += NumbersOf<double>(text->getNodeValue());
         } else if (name == u"Face") {
             indices += NumbersOf<long long>(element->getAttribute(u"ix"));
+        } else if (name == u"Edge" || name == u"Vtx") {
+            indices += NumbersOf<long long>(element->getAttribute(u"ix"));
+            indices += NumbersOf<long long>(element->getAttribute(u"vec"));
+            for (const char16_t* factor : {u"WRnd", u"SRnd", u"ERnd", u"VRnd"})
+                points += NumbersOf<double>(element->getAttribute(factor));
         } else {
             Walk(element, points, indices);
         }
@@ -221,8 +214,8 @@ double TimedBaseline(const std::string& bytes) {
     return seconds;
 }
 
-void BM_Kw3Torus(benchmark::State& state) {
-    TorusWorld world;
+void RunTorus(benchmark::State& state, bool rounded) {
+    TorusWorld world(rounded);
     const XmlPlatformUse library;
     const znArray<znShell*> shells = world.Model()->GetShells();
     const std::string plain = ScratchPath("plain");
@@ -257,16 +250,28 @@ void BM_Kw3Torus(benchmark::State& state) {
     state.counters["read_document_ms"] = ms(stages.document);
     state.counters["read_shells_ms"] = ms(stages.shells);
     state.counters["read_shells_kernel_build_ms"] = ms(stages.build);
+    state.counters["read_shells_kernel_edge_calls_ms"] = ms(stages.edgeCalls);
     state.counters["read_finish_step_close_ms"] = ms(stages.finish);
     state.counters["baseline_ms"] = ms(baseline);
     const double kernel = stages.build + stages.finish;
     state.counters["read_less_kernel_ms"] = ms(readPlain - kernel);
     state.counters["read_less_kernel_per_baseline"] = (readPlain - kernel) / baseline;
+    state.counters["read_less_kernel_and_edge_calls_per_baseline"] =
+        (readPlain - kernel - stages.edgeCalls) / baseline;
     state.counters["write_per_read_plain"] = writePlain / readPlain;
     std::remove(plain.c_str());
     std::remove(gzip.c_str());
 }
 
+void BM_Kw3Torus(benchmark::State& state) {
+    RunTorus(state, false);
+}
+
+void BM_Kw3RoundedTorus(benchmark::State& state) {
+    RunTorus(state, true);
+}
+
 BENCHMARK(BM_Kw3Torus)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Kw3RoundedTorus)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

@@ -16,6 +16,18 @@
 // once by Coin; each iteration writes the IndexedFaceSet (VlNode::Write through a file
 // stream, into a file closed before the clock stops), then Coin writes the scene it read
 // (SoWriteAction with the VRML97 header), and reports both times and their ratio.
+//
+// BM_ReadFileAgainstCoin: each iteration reads the grid file into a partition (ReadFile:
+// the first pass and the nodes with every point and index), checks the lists, then runs
+// Coin's read, and reports both times, their ratio and the peak memory of each.
+//
+// BM_WriteVrmlAgainstCoin: the grid read once into a partition and once by Coin; each
+// iteration writes the partition (WriteVrml through a file stream), then Coin writes its
+// scene, and reports both times and their ratio.
+//
+// BM_SharedAgainstUnnamed: 100,000 nodes each defined and used once (DEF/USE pairs) beside
+// 100,000 unnamed nodes, read from memory and written (the shared ones with their
+// automatic names), and the ratios of the shared to the unnamed times.
 #include <benchmark/benchmark.h>
 
 #include <Inventor/SoDB.h>
@@ -40,8 +52,10 @@
 #include "VlGroupNodes.h"
 #include "VlMFields.h"
 #include "VlNodeFactory.h"
+#include "VlPartition.h"
 #include "VlStream.h"
 #include "VlVrmlPass1.h"
+#include "YsReadCharMemory.h"
 #include "YsReadWordFile.h"
 
 namespace {
@@ -134,6 +148,14 @@ double CoinRead(const std::string& path) {
     return seconds;
 }
 
+// CoinRead, with the peak memory it took into peak.
+double CoinReadMeasured(const std::string& path, double* peak) {
+    const double start = StartPeak();
+    const double seconds = CoinRead(path);
+    *peak = PeakSince(start);
+    return seconds;
+}
+
 void BM_FirstPassAgainstCoin(benchmark::State& state) {
     const std::string& path = GridFile();
     struct stat status {};
@@ -165,9 +187,7 @@ void BM_FirstPassAgainstCoin(benchmark::State& state) {
         reader.reset();
         const double t2 = ThreadSeconds();
 
-        const double coinStart = StartPeak();
-        const double coinSeconds = CoinRead(path);
-        coinPeak = PeakSince(coinStart);
+        const double coinSeconds = CoinReadMeasured(path, &coinPeak);
         if (coinSeconds < 0.0) {
             state.SkipWithError("Coin cannot read the grid file");
             return;
@@ -295,6 +315,54 @@ struct ScratchFile {
     std::string path;
 };
 
+// Times write (ours) and Coin's SoWriteAction of scene, each into a scratch file beside
+// path, and reports both times, their ratio and the sizes written.
+template <typename Write>
+void WritesBesideCoin(benchmark::State& state, const std::string& path, SoSeparator* scene,
+                      Write write) {
+    scene->ref();
+    const ScratchFile out(path);
+    double ours = 0.0, coin = 0.0, bytes = 0.0, coinBytes = 0.0;
+    int k = 0;
+    for (auto _ : state) {
+        ++k;
+        const double t0 = ThreadSeconds();
+        VlFileOutStream stream;
+        if (stream.Open(out.path.c_str()) != 0 || write(stream) != 0 || stream.Close() != 0) {
+            state.SkipWithError("the scene could not be written");
+            break;
+        }
+        const double t1 = ThreadSeconds();
+        struct stat written {};
+        ::stat(out.path.c_str(), &written);
+        bytes = static_cast<double>(written.st_size);
+
+        const double t2 = ThreadSeconds();
+        SoOutput output;
+        if (!output.openFile(out.path.c_str())) {
+            state.SkipWithError("Coin cannot open its output file");
+            break;
+        }
+        output.setHeaderString("#VRML V2.0 utf8");
+        SoWriteAction action(&output);
+        action.apply(scene);
+        output.closeFile();
+        const double t3 = ThreadSeconds();
+        ::stat(out.path.c_str(), &written);
+        coinBytes = static_cast<double>(written.st_size);
+
+        ours += t1 - t0;
+        coin += t3 - t2;
+        state.SetIterationTime(t1 - t0);
+    }
+    scene->unref();
+    state.counters["write_ms"] = 1e3 * ours / k;
+    state.counters["coin_ms"] = 1e3 * coin / k;
+    state.counters["ratio"] = coin > 0.0 ? ours / coin : 0.0;
+    state.counters["write_MB"] = bytes / (1024.0 * 1024.0);
+    state.counters["coin_MB"] = coinBytes / (1024.0 * 1024.0);
+}
+
 void BM_WriteAgainstCoin(benchmark::State& state) {
     const std::string& path = GridFile();
     VlVrmlPass1 first;
@@ -325,50 +393,134 @@ void BM_WriteAgainstCoin(benchmark::State& state) {
         state.SkipWithError("Coin cannot read the grid file");
         return;
     }
-    scene->ref();
-    const ScratchFile out(path);
-    double write = 0.0, coin = 0.0, bytes = 0.0, coinBytes = 0.0;
+    WritesBesideCoin(state, path, scene,
+                     [faces](VlFileOutStream& stream) { return faces->Write(stream, nullptr); });
+}
+
+// The grid's face set in a partition read from the grid file, or null when the lists did
+// not read whole.
+VlIndexedFaceSet* GridFaces(const VlPartition& partition) {
+    if (partition.GetNodeCount() != 1) return nullptr;
+    auto* shape = dynamic_cast<VlShape*>(partition.GetNode(0));
+    auto* faces = shape != nullptr ? dynamic_cast<VlIndexedFaceSet*>(shape->geometry.GetValue())
+                                   : nullptr;
+    VlMFVec3f* points = faces != nullptr ? VlNode::GetMFVec3f(faces->coord.GetValue()) : nullptr;
+    if (points == nullptr || points->GetCount() != 1000000 ||
+        faces->coordIndex.GetCount() != 7984008)
+        return nullptr;
+    // The last point and index are the ones written last.
+    const VlVec3f& last = points->Values().back();
+    if (last.x != 1.0f || last.y != 1.0f || faces->coordIndex.Values().back() != -1) return nullptr;
+    return faces;
+}
+
+void BM_ReadFileAgainstCoin(benchmark::State& state) {
+    const std::string& path = GridFile();
+    SoDB::init();
+    double read = 0.0, coin = 0.0, readPeak = 0.0, coinPeak = 0.0;
     int k = 0;
     for (auto _ : state) {
         ++k;
+        const double readStart = StartPeak();
         const double t0 = ThreadSeconds();
-        VlFileOutStream stream;
-        if (stream.Open(out.path.c_str()) != 0 || faces->Write(stream, nullptr) != 0 ||
-            stream.Close() != 0) {
-            state.SkipWithError("the face set could not be written");
-            break;
-        }
+        auto partition = std::make_unique<VlPartition>();
+        const int result = partition->ReadFile(path.c_str());
         const double t1 = ThreadSeconds();
-        struct stat written {};
-        ::stat(out.path.c_str(), &written);
-        bytes = static_cast<double>(written.st_size);
-
-        const double t2 = ThreadSeconds();
-        SoOutput output;
-        if (!output.openFile(out.path.c_str())) {
-            state.SkipWithError("Coin cannot open its output file");
-            break;
+        readPeak = PeakSince(readStart);
+        if (result != 0 || GridFaces(*partition) == nullptr) {
+            state.SkipWithError("the grid did not read whole");
+            return;
         }
-        output.setHeaderString("#VRML V2.0 utf8");
-        SoWriteAction action(&output);
-        action.apply(scene);
-        output.closeFile();
-        const double t3 = ThreadSeconds();
-        ::stat(out.path.c_str(), &written);
-        coinBytes = static_cast<double>(written.st_size);
-
-        write += t1 - t0;
-        coin += t3 - t2;
+        partition.reset();
+        const double coinSeconds = CoinReadMeasured(path, &coinPeak);
+        if (coinSeconds < 0.0) {
+            state.SkipWithError("Coin cannot read the grid file");
+            return;
+        }
+        read += t1 - t0;
+        coin += coinSeconds;
         state.SetIterationTime(t1 - t0);
     }
-    scene->unref();
-    state.counters["write_ms"] = 1e3 * write / k;
+    state.counters["read_ms"] = 1e3 * read / k;
     state.counters["coin_ms"] = 1e3 * coin / k;
-    state.counters["ratio"] = coin > 0.0 ? write / coin : 0.0;
-    state.counters["write_MB"] = bytes / (1024.0 * 1024.0);
-    state.counters["coin_MB"] = coinBytes / (1024.0 * 1024.0);
+    state.counters["ratio"] = coin > 0.0 ? read / coin : 0.0;
+    state.counters["read_peak_MB"] = readPeak;
+    state.counters["coin_peak_MB"] = coinPeak;
+}
+
+void BM_WriteVrmlAgainstCoin(benchmark::State& state) {
+    const std::string& path = GridFile();
+    VlPartition partition;
+    if (partition.ReadFile(path.c_str()) != 0 || GridFaces(partition) == nullptr) {
+        state.SkipWithError("the grid did not read whole");
+        return;
+    }
+    SoDB::init();
+    SoInput input;
+    SoSeparator* scene = input.openFile(path.c_str()) ? SoDB::readAll(&input) : nullptr;
+    if (scene == nullptr) {
+        state.SkipWithError("Coin cannot read the grid file");
+        return;
+    }
+    WritesBesideCoin(state, path, scene,
+                     [&partition](VlFileOutStream& stream) { return partition.WriteVrml(stream); });
+}
+
+// A discarding stream: the writer's own time.
+class NullStream : public VlOutStream {
+  public:
+    int Write(std::string_view text) override {
+        bytes += text.size();
+        return 0;
+    }
+    std::size_t bytes = 0;
+};
+
+// 100,000 Groups in one list: each defined and used (shared), or each once (unnamed).
+std::string ManyGroups(bool shared) {
+    std::string text = "#VRML V2.0 utf8\nGroup { children [\n";
+    for (int i = 0; i < 100000; ++i) {
+        const std::string name = "N" + std::to_string(i);
+        text += shared ? "DEF " + name + " Group { } USE " + name + "\n" : std::string("Group { }\n");
+    }
+    return text + "] }\n";
+}
+
+void BM_SharedAgainstUnnamed(benchmark::State& state) {
+    const std::string texts[2] = {ManyGroups(true), ManyGroups(false)};
+    double readTime[2] = {}, writeTime[2] = {};
+    int k = 0;
+    for (auto _ : state) {
+        ++k;
+        for (int kind = 0; kind < 2; ++kind) {
+            YsReadCharMemory memory(texts[kind]);
+            const double t0 = ThreadSeconds();
+            VlPartition partition;
+            const int result = partition.ReadSource(memory, "/bench/many.wrl");
+            const double t1 = ThreadSeconds();
+            NullStream stream;
+            const int written = partition.WriteVrml(stream);
+            const double t2 = ThreadSeconds();
+            if (result != 0 || written != 0) {
+                state.SkipWithError("the groups did not read or write");
+                return;
+            }
+            readTime[kind] += t1 - t0;
+            writeTime[kind] += t2 - t1;
+        }
+        state.SetIterationTime(readTime[0] / k);
+    }
+    state.counters["shared_read_ms"] = 1e3 * readTime[0] / k;
+    state.counters["unnamed_read_ms"] = 1e3 * readTime[1] / k;
+    state.counters["read_ratio"] = readTime[0] / readTime[1];
+    state.counters["shared_write_ms"] = 1e3 * writeTime[0] / k;
+    state.counters["unnamed_write_ms"] = 1e3 * writeTime[1] / k;
+    state.counters["write_ratio"] = writeTime[0] / writeTime[1];
 }
 
 BENCHMARK(BM_FirstPassAgainstCoin)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_RealizeAgainstCoin)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_WriteAgainstCoin)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_ReadFileAgainstCoin)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_WriteVrmlAgainstCoin)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_SharedAgainstUnnamed)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);

@@ -192,6 +192,11 @@ class znFileKWF3Read {
 
   private:
     class Transaction;
+    // What the scene-table passes keep between them for one read: the document's table
+    // elements and binaries, listed once, and how each table stood before the read
+    // (znFileKWF3ReadScene.cpp).
+    struct SceneState;
+    SceneState& Tables();
 
     void Pass(std::string_view name);
     void RunPasses(xercesc::DOMElement* root);
@@ -210,4 +215,5 @@ class znFileKWF3Read {
     int shellCounter_ = 0;
     std::unordered_set<int> roundShells_;
     int groupDepth_ = 0;
+    std::shared_ptr<SceneState> sceneState_;
 };

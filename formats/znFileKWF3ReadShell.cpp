@@ -8,7 +8,9 @@
 #include <xercesc/dom/DOMElement.hpp>
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
+#include <unordered_set>
 #include <vector>
 
 #include "znError.h"
@@ -16,6 +18,7 @@
 #include "znFace.h"
 #include "znFileKWF3Read.h"
 #include "znHalfEdge.h"
+#include "znKWF3CurveShells.h"
 #include "znKWF3Document.h"
 #include "znKWF3Numbers.h"
 #include "znKWF3ShellNames.h"
@@ -35,6 +38,9 @@ namespace {
 constexpr const char* kUnit = "znFileKWF3Read";
 constexpr int kLineIndexBeyondPoints = 1510;
 constexpr int kLineTemporaryVertex = 1520;
+
+// The world's mode bit of polygon-mesh editing, in which polyline shells are read light.
+constexpr std::uint32_t kPolygonMeshMode = 0x8000;
 
 enum ShellType { kNoShell = 0, kSurfaceShell = 1, kCurveShell = 2 };
 
@@ -247,6 +253,39 @@ znShell* BuildSurfaceShell(znFileKWF3Read& reader, const xercesc::DOMElement* sh
     return built.Size() > 0 ? built[0]->Shell() : nullptr;
 }
 
+// Whether the vertex joins exactly two edges, neither closing on it: the vertex Kve takes
+// away, given the half-edge that follows the mate of the vertex's own.
+bool JoinsTwoEdges(const znVertex* v) {
+    const znHalfEdge* own = v->HalfEdge();
+    if (own == nullptr || own->Edge() == nullptr || own->Mate() == nullptr) return false;
+    const znHalfEdge* h = own->Mate()->Next();
+    if (h == nullptr || h->Vertex() != v || h->Edge() == nullptr || h->Mate() == nullptr)
+        return false;
+    const znHalfEdge* around = h->Mate()->Next();
+    return around != h && h->Mate()->Vertex() != v && around != nullptr &&
+           h->Prev() == around->Mate();
+}
+
+// The vertices the writer inserted to keep edges apart go again, each joining the two
+// edges that meet at it. Every one is found and checked before the first goes, so that a
+// list naming a vertex twice, or one that does not lie between two edges, is refused
+// with nothing removed; the list comes from the file and may say anything.
+void RemoveTemporaryVertices(const znFileKWF3Read::ShellState& state) {
+    std::vector<znVertex*> vertices;
+    std::unordered_set<const znVertex*> seen;
+    for (const int index : state.tmpVertices) {
+        znVertex* v =
+            index >= 0 && index < state.points.Size() ? VertexOf(state.points[index]) : nullptr;
+        if (v == nullptr || !JoinsTwoEdges(v)) throw znErrInvFormat(kUnit, kLineTemporaryVertex);
+        if (seen.insert(v).second) vertices.push_back(v);
+    }
+    for (znVertex* v : vertices) {
+        // Removing one can leave another on an edge that closes on it.
+        if (!JoinsTwoEdges(v)) throw znErrInvFormat(kUnit, kLineTemporaryVertex);
+        Euler().Kve(v->HalfEdge()->Mate()->Next(), nullptr);
+    }
+}
+
 }  // namespace
 
 znShell* znFileKWF3Read::ReadShell(xercesc::DOMElement* shellElement) {
@@ -256,12 +295,17 @@ znShell* znFileKWF3Read::ReadShell(xercesc::DOMElement* shellElement) {
 
     znShell* shell = nullptr;
     if (type.shell == kSurfaceShell) {
-        // The light reading of the polygon-mesh mode is not provided; the full one serves
-        // in every mode.
+        // The light reading of the polygon-mesh mode is not provided for surface shells;
+        // the full one serves in every mode.
         shell = BuildSurfaceShell(*this, shellElement, type.kind);
     } else {
-        // Curve shells are built from their edges, which are not read yet.
-        return nullptr;
+        if (type.kind == 0 && zn_World->TestMode(kPolygonMeshMode) != 0) {
+            if (znShell* mesh = znKWF3::ReadPolylineMeshShell(*this, shellElement)) {
+                SetZnID(shellElement, mesh->Id());
+                return mesh;
+            }
+        }
+        shell = znKWF3::BuildCurveShell(*this, shellElement, type.kind);
     }
     if (shell == nullptr) return nullptr;
 
@@ -303,15 +347,7 @@ znShell* znFileKWF3Read::ReadShell(xercesc::DOMElement* shellElement) {
             scene->SetVisibilityOff(shell, 1);
     }
 
-    // The vertices the writer inserted to keep edges apart go again; each joins the two
-    // edges that meet at it.
-    for (const int index : shellState.tmpVertices) {
-        const znArray<znPoint*>& points = shellState.points;
-        znVertex* v = index >= 0 && index < points.Size() ? VertexOf(points[index]) : nullptr;
-        if (v == nullptr || v->HalfEdge() == nullptr || v->HalfEdge()->Mate() == nullptr)
-            throw znErrInvFormat(kUnit, kLineTemporaryVertex);
-        Euler().Kve(v->HalfEdge()->Mate()->Next(), nullptr);
-    }
+    RemoveTemporaryVertices(shellState);
 
     if (type.shell == kSurfaceShell && type.kind == 0 && type.zentrac != 0) MarkForRounding(shell);
     SetZnID(shellElement, shell->Id());

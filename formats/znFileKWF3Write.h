@@ -194,6 +194,11 @@ class znFileKWF3Write {
                                const znVector& centre);
     void WriteTextureProjection(xercesc::DOMElement* parent, const znMatrix& projection);
     void WriteLinkPos(const znElem* kernelElement, xercesc::DOMElement* element);
+    // The bytes as a BASE64 Binary of the format in the document's Binaries (appended to
+    // the root when the document has none yet), named by the next running name ("_Bin1"),
+    // which referrer's attribute takes. Returns the name.
+    std::string WriteBinary(xercesc::DOMElement* referrer, const char16_t* attribute,
+                            const char16_t* format, const znArray<unsigned char>& bytes);
 
     // ---- tests -------------------------------------------------------------------------
     // Called with the name of each element writer ("WriteTransform", "WriteMaterials",

@@ -1,30 +1,265 @@
-// KWF3 writing: the scene tables (materials, textures, links, viewpoints and lights).
+// KWF3 writing: the scene tables (materials, textures, links, viewpoints and lights), the
+// Binary elements of embedded images and link strings, and the references to table
+// entries.
+//
+// Every live entry is written with its Id (its name, made unique, or a generated one);
+// removed entries are left out and keep their indices only through the generated Ids of
+// the entries after them. Attributes holding their default are left out. The Ids of the
+// material, texture and link entries are kept by index for the reference writers.
 #include <xercesc/dom/DOMElement.hpp>
 
+#include <cmath>
+#include <string>
+
+#include "znAtIDHash.h"
+#include "znEps.h"
+#include "znFileKWF3Read.h"
 #include "znFileKWF3Write.h"
+#include "znKWF3Base64.h"
+#include "znKWF3Document.h"
+#include "znKWF3Numbers.h"
+#include "znKWF3SceneNames.h"
+#include "znModel.h"
+#include "znSceneAttrModule.h"
+#include "znXmlText.h"
 
-// The scene tables are not written yet: a document holds none of their elements, no
-// element refers to an entry, and no texture element or link position is written.
+namespace {
 
-void znFileKWF3Write::WriteMaterials(xercesc::DOMElement*) {}
+using xercesc::DOMElement;
 
-void znFileKWF3Write::WriteTextures(xercesc::DOMElement*) {}
+// Attributes hold ASCII numbers and names.
+void SetAsciiAttribute(DOMElement* element, const char16_t* name, std::string_view text) {
+    znKWF3::SetAttribute(element, name, std::u16string(text.begin(), text.end()));
+}
 
-void znFileKWF3Write::WriteLinks(xercesc::DOMElement*) {}
+bool Differs(double value, double standard) {
+    return std::fabs(value - standard) > znEps::Current().DistTol();
+}
 
-void znFileKWF3Write::WriteViewpoints(xercesc::DOMElement*) {}
+bool Differs(const znVector& value, const znVector& standard) {
+    return !(value - standard).IsZero();
+}
 
-void znFileKWF3Write::WriteLights(xercesc::DOMElement*) {}
+// Single values and vectors, each only where it is not the default.
+class NumberWriter {
+  public:
+    NumberWriter(DOMElement* element, bool doublePrecision)
+        : element_(element), double_(doublePrecision) {}
 
-void znFileKWF3Write::WriteMaterialRef(xercesc::DOMElement*, int) {}
+    void Number(const char16_t* name, double value, double standard) const {
+        if (Differs(value, standard)) znKWF3::SetDoubleAttribute(element_, name, value, double_);
+    }
+    void Vector(const char16_t* name, const znVector& value, const znVector& standard) const {
+        if (!Differs(value, standard)) return;
+        char text[znKWF3::kVectorChars];
+        SetAsciiAttribute(element_, name,
+                          std::string_view(text, znKWF3::FormatVector(text, value, 3, double_)));
+    }
+    // The axis and the angle, when either is not (0, 0, 1) and 0.
+    void Orientation(const znVector& axis, double angle) const {
+        if (!Differs(axis, znVector(0.0, 0.0, 1.0)) && !Differs(angle, 0.0)) return;
+        char text[znKWF3::kVectorChars + znKWF3::kNumberChars];
+        int length = znKWF3::FormatVector(text, axis, 3, double_);
+        text[length++] = ' ';
+        length += znKWF3::FormatDouble(text + length, angle, double_);
+        SetAsciiAttribute(element_, znKWF3::kOrientationAttr, std::string_view(text, length));
+    }
 
-void znFileKWF3Write::WriteTextureRef(xercesc::DOMElement*, int) {}
+  private:
+    DOMElement* element_;
+    bool double_;
+};
 
-void znFileKWF3Write::WriteLinkRef(xercesc::DOMElement*, int) {}
+// The text up to the first zero of bytes held in a byte array.
+std::string_view TextOf(const znByteArray& bytes) {
+    const auto* text = reinterpret_cast<const char*>(bytes.Data());
+    std::size_t length = 0;
+    while (length < static_cast<std::size_t>(bytes.Size()) && text[length] != '\0')
+        ++length;
+    return std::string_view(text, length);
+}
 
-void znFileKWF3Write::WriteTextureTransform(xercesc::DOMElement*, const znMatrix&,
-                                            const znVector&) {}
+// Appends a reference to the entry of ids at index, when one was written.
+void WriteRef(DOMElement* parent, const char16_t* name, const std::vector<std::string>& ids,
+              int index) {
+    if (index < 1 || static_cast<std::size_t>(index) >= ids.size() ||
+        ids[static_cast<std::size_t>(index)].empty())
+        return;
+    DOMElement* element = znKWF3::AppendElement(parent, name);
+    znKWF3::SetAttributeUtf8(element, znKWF3::kRefAttr, ids[static_cast<std::size_t>(index)]);
+}
 
-void znFileKWF3Write::WriteTextureProjection(xercesc::DOMElement*, const znMatrix&) {}
+}  // namespace
 
-void znFileKWF3Write::WriteLinkPos(const znElem*, xercesc::DOMElement*) {}
+// The container is made when the first payload is written, after the Textures element:
+// it follows Textures, or Links when only link strings are embedded.
+std::string znFileKWF3Write::WriteBinary(DOMElement* referrer, const char16_t* attribute,
+                                         const char16_t* format, const znByteArray& bytes) {
+    DOMElement* binaries = znKWF3::FirstChildElement(RootElement(), znKWF3::kBinariesElement);
+    if (binaries == nullptr) binaries = znKWF3::AppendElement(RootElement(), znKWF3::kBinariesElement);
+    DOMElement* binary = znKWF3::AppendElement(binaries, znKWF3::kBinaryElement);
+    const std::string id = MakeName("_Bin");
+    SetAsciiAttribute(binary, znKWF3::kIdAttr, id);
+    znKWF3::SetAttribute(binary, znKWF3::kEncodeAttr, znKWF3::kBase64Value);
+    znKWF3::SetAttribute(binary, znKWF3::kFormatAttr, format);
+    const std::string text =
+        znKWF3::EncodeBase64(bytes.Data(), static_cast<std::size_t>(bytes.Size()));
+    znKWF3::AppendText(binary, std::u16string(text.begin(), text.end()));
+    SetAsciiAttribute(referrer, attribute, id);
+    return id;
+}
+
+void znFileKWF3Write::WriteMaterials(DOMElement* root) {
+    const znSceneAttrModule* scene = Scene();
+    const int n = scene != nullptr ? scene->GetMaterialCount(Model(), nullptr) : 0;
+    if (n == 0) return;
+    DOMElement* materials = znKWF3::AppendElement(root, znKWF3::kMaterialsElement);
+    materialIds.assign(static_cast<std::size_t>(n) + 1, std::string());
+    const znVector black(0.0, 0.0, 0.0);
+    for (int i = 1; i <= n; ++i) {
+        const znMaterial material = scene->GetMaterial(Model(), i);
+        if (material.FreeNext() != 0) continue;
+        DOMElement* element = znKWF3::AppendElement(materials, znKWF3::kMaterialElement);
+        znFileKWF3Read::SetZnIX(element, i);
+        materialIds[static_cast<std::size_t>(i)] = WriteId(i, znAtIDHash::kMaterialKind, element);
+        const NumberWriter out(element, DoublePrecision());
+        out.Number(znKWF3::kAmbientIntensityAttr, material.ambientIntensity, 0.2);
+        out.Vector(znKWF3::kDiffuseColorAttr, material.diffuseColor, znVector(0.8, 0.8, 0.8));
+        out.Vector(znKWF3::kEmissiveColorAttr, material.emissiveColor, black);
+        out.Number(znKWF3::kShininessAttr, material.shininess, 0.2);
+        out.Vector(znKWF3::kSpecularColorAttr, material.specularColor, black);
+        out.Number(znKWF3::kTransparencyAttr, material.transparency, 0.0);
+    }
+}
+
+void znFileKWF3Write::WriteTextures(DOMElement* root) {
+    const znSceneAttrModule* scene = Scene();
+    const int n = scene != nullptr ? scene->GetTextureCount(Model(), nullptr) : 0;
+    if (n == 0) return;
+    DOMElement* textures = znKWF3::AppendElement(root, znKWF3::kTexturesElement);
+    textureIds.assign(static_cast<std::size_t>(n) + 1, std::string());
+    for (int i = 1; i <= n; ++i) {
+        const znTexture texture = scene->GetTexture(Model(), i);
+        if (texture.FreeNext() != 0) continue;
+        DOMElement* element = znKWF3::AppendElement(textures, znKWF3::kTextureElement);
+        znFileKWF3Read::SetZnIX(element, i);
+        textureIds[static_cast<std::size_t>(i)] = WriteId(i, znAtIDHash::kTextureKind, element);
+        if (texture.repeat != 1 && texture.repeat != 3)
+            znKWF3::SetAttribute(element, znKWF3::kRepeatSAttr, znKWF3::kFalseValue);
+        if (texture.repeat != 2 && texture.repeat != 3)
+            znKWF3::SetAttribute(element, znKWF3::kRepeatTAttr, znKWF3::kFalseValue);
+        const int mapping = texture.format & znTexture::kMappingMask;
+        if (mapping != 0) {
+            znKWF3::SetAttribute(element, znKWF3::kMappingAttr,
+                                 mapping == 0x1000 ? znKWF3::kEnvironmentMapping
+                                                   : znKWF3::kReflectionMapping);
+            NumberWriter(element, DoublePrecision()).Number(znKWF3::kBlendAttr, texture.blend, 1.0);
+        }
+        const int kind = texture.format & ~znTexture::kMappingMask;
+        if ((texture.format & znTexture::kUrlMask) == 0x100) {
+            znKWF3::SetAttributeUtf8(element, znKWF3::kUrlAttr, TextOf(texture.Pixels()));
+            // Kind 1 is what a reader takes without a file.
+            if (kind == 0x100 || kind == 0x102 || kind == 0x103)
+                znKWF3::SetAttribute(element, znKWF3::kFileAttr, znKWF3::kImageKinds[kind & 3]);
+        } else {
+            const char16_t* format =
+                kind == 0 || kind == 2 || kind == 3 ? znKWF3::kImageKinds[kind] : znKWF3::kImageKinds[1];
+            WriteBinary(element, znKWF3::kBinAttr, format, texture.Pixels());
+        }
+    }
+}
+
+void znFileKWF3Write::WriteLinks(DOMElement* root) {
+    const znSceneAttrModule* scene = Scene();
+    const int n = scene != nullptr ? scene->GetLinkCount(Model(), nullptr) : 0;
+    if (n == 0) return;
+    DOMElement* links = znKWF3::AppendElement(root, znKWF3::kLinksElement);
+    linkIds.assign(static_cast<std::size_t>(n) + 1, std::string());
+    for (int i = 1; i <= n; ++i) {
+        const znXmlLink link = scene->GetLink(Model(), i);
+        if (link.FreeNext() != 0) continue;
+        DOMElement* element = znKWF3::AppendElement(links, znKWF3::kLinkElement);
+        znFileKWF3Read::SetZnIX(element, i);
+        linkIds[static_cast<std::size_t>(i)] = WriteId(i, znAtIDHash::kLinkKind, element);
+        const std::string_view url = TextOf(link.Url());
+        if (!url.empty()) {
+            znKWF3::SetAttribute(element, znKWF3::kXmlLinkAttr, znKWF3::kSimpleValue);
+            znKWF3::SetAttributeUtf8(element, znKWF3::kHrefAttr, url);
+        }
+        if (link.String().Size() > 0 && link.String()[0] != 0)
+            WriteBinary(element, znKWF3::kStrBinAttr, znKWF3::kTextFormat, link.String());
+        // A kind no reader makes is not written.
+        if (link.show >= 1 && link.show <= 3)
+            znKWF3::SetAttribute(element, znKWF3::kShowAttr, znKWF3::kShowKinds[link.show]);
+    }
+}
+
+void znFileKWF3Write::WriteViewpoints(DOMElement* environment) {
+    const znSceneAttrModule* scene = Scene();
+    const int n = scene != nullptr ? scene->GetCameraCount(Model(), nullptr) : 0;
+    if (n == 0) return;
+    const int current = scene->GetCurrentCamera(Model());
+    const znCamera standard;
+    for (int i = 1; i <= n; ++i) {
+        const znCamera camera = scene->GetCamera(Model(), i);
+        if (camera.FreeNext() != 0) continue;
+        DOMElement* element = znKWF3::AppendElement(environment, znKWF3::kViewpointElement);
+        WriteId(i, znAtIDHash::kCameraKind, element);
+        const NumberWriter out(element, DoublePrecision());
+        out.Number(znKWF3::kFieldOfViewAttr, camera.fieldOfView, standard.fieldOfView);
+        out.Vector(znKWF3::kPositionAttr, camera.position, standard.position);
+        out.Orientation(camera.orientationAxis, camera.orientationAngle);
+        out.Number(znKWF3::kDistanceAttr, camera.distance, standard.distance);
+        out.Number(znKWF3::kNearClipAttr, camera.nearClip, standard.nearClip);
+        out.Number(znKWF3::kFarClipAttr, camera.farClip, standard.farClip);
+        if (i == current) znKWF3::SetAttribute(element, znKWF3::kBindAttr, znKWF3::kTrueValue);
+    }
+}
+
+void znFileKWF3Write::WriteLights(DOMElement* environment) {
+    const znSceneAttrModule* scene = Scene();
+    const int n = scene != nullptr ? scene->GetLightCount(Model(), nullptr) : 0;
+    const znLight standard;
+    for (int i = 1; i <= n; ++i) {
+        const znLight light = scene->GetLight(Model(), i);
+        if (light.FreeNext() != 0) continue;
+        DOMElement* element = znKWF3::AppendElement(environment, znKWF3::kLightElement);
+        WriteId(i, znAtIDHash::kLightKind, element);
+        const int kind = light.kind & znLight::kTypeMask;
+        if (kind == 1 || kind == 2)
+            znKWF3::SetAttribute(element, znKWF3::kTypeAttrOfLight, znKWF3::kLightKinds[kind]);
+        // Only what belongs to the kind.
+        const NumberWriter out(element, DoublePrecision());
+        if (kind == 1 || kind == 2)
+            out.Vector(znKWF3::kPositionAttr, light.position, standard.position);
+        if (kind == 0 || kind == 2) out.Orientation(light.orientationAxis, light.orientationAngle);
+        out.Number(znKWF3::kAmbientIntensityAttr, light.ambientIntensity, standard.ambientIntensity);
+        out.Vector(znKWF3::kColorAttr, light.color, standard.color);
+        out.Number(znKWF3::kIntensityAttr, light.intensity, standard.intensity);
+        if (kind == 1 || kind == 2) {
+            out.Vector(znKWF3::kAttenuationAttr, light.attenuation, standard.attenuation);
+            out.Number(znKWF3::kRadiusAttr, light.radius, standard.radius);
+        }
+        if (kind == 2) {
+            out.Number(znKWF3::kBeamWidthAttr, light.beamWidth, standard.beamWidth);
+            out.Number(znKWF3::kCutOffAngleAttr, light.cutOffAngle, standard.cutOffAngle);
+        }
+        if (!light.IsOn()) znKWF3::SetAttribute(element, znKWF3::kOnAttr, znKWF3::kFalseValue);
+    }
+}
+
+void znFileKWF3Write::WriteMaterialRef(DOMElement* parent, int index) {
+    WriteRef(parent, znKWF3::kMaterialElement, materialIds, index);
+}
+
+void znFileKWF3Write::WriteTextureRef(DOMElement* parent, int index) {
+    WriteRef(parent, znKWF3::kTextureElement, textureIds, index);
+}
+
+void znFileKWF3Write::WriteLinkRef(DOMElement* parent, int index) {
+    WriteRef(parent, znKWF3::kLinkElement, linkIds, index);
+}
+
+void znFileKWF3Write::WriteTextureTransform(DOMElement*, const znMatrix&, const znVector&) {}
+
+void znFileKWF3Write::WriteTextureProjection(DOMElement*, const znMatrix&) {}

@@ -1,22 +1,232 @@
 // KWF3 writing: the parts of a shell written after its faces (edges, vertices, surface
 // components).
+//
+// Edges and vertices go out with what the faces do not say: an edge of a surface shell
+// that is straight and carries nothing is left to the faces, and so is a vertex that
+// carries nothing; the edges of a curve shell are its whole topology and all go out. A
+// Bezier edge names its two end tangents among the extra points of XYZ, and the round
+// factors travel where they are set. Edges and vertices are grouped by the material and
+// link they refer to, each group moving to the end of the Shell as it takes a member.
+#include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMElement.hpp>
 
+#include <string>
+#include <vector>
+
+#include "znAtData.h"
+#include "znCurve.h"
+#include "znEdge.h"
 #include "znError.h"
 #include "znFileKWF3Write.h"
+#include "znHalfEdge.h"
+#include "znKWF3Document.h"
+#include "znKWF3Numbers.h"
+#include "znKWF3ShellNames.h"
+#include "znModel.h"
+#include "znPoint.h"
+#include "znSceneAttrModule.h"
+#include "znShape.h"
+#include "znShell.h"
+#include "znSsOp.h"
+#include "znVertex.h"
+#include "znWorld.h"
 
 namespace {
 
 constexpr const char* kUnit = "znFileKWF3Write";
+constexpr int kLineNoCurveComponent = 2110;
 constexpr int kLineNoSurfaceComponent = 2120;
+
+// The curve classes an edge goes out in: a straight edge, a cubic Bezier, and an
+// interpolated curve carried by a component.
+constexpr int kStraight = 1;
+constexpr int kBezier = 2;
+constexpr int kInterpolated = 3;
+
+znSsOp& Ops() {
+    return *zn_World->SurfaceShapeOps();
+}
+
+void SetVectorAttribute(xercesc::DOMElement* element, const char16_t* name, const znVector& v,
+                        bool doublePrecision) {
+    char text[znKWF3::kVectorChars];
+    const int n = znKWF3::FormatVector(text, v, 3, doublePrecision);
+    znKWF3::SetAttribute(element, name, std::u16string(text, text + n));
+}
+
+std::u16string IndexPair(int first, int second) {
+    const int pair[] = {first, second};
+    return znKWF3::IntListText(pair);
+}
+
+bool HasName(const znSceneAttrModule* scene, const znElem* element) {
+    const char* name = scene != nullptr ? scene->GetUserID(element) : nullptr;
+    return name != nullptr && *name != '\0';
+}
+
+// What edges and vertices are grouped by: the material and link they refer to, an index
+// past the model's table counting as none.
+class GroupKeys {
+  public:
+    explicit GroupKeys(const znModel* model) : scene_(znFileKWF3Write::Scene()) {
+        if (scene_ != nullptr) {
+            materials_ = scene_->GetMaterialCount(model, nullptr);
+            links_ = scene_->GetLinkCount(model, nullptr);
+        }
+    }
+
+    ElementGroupRec Of(const znElem* element) const {
+        ElementGroupRec keys;
+        if (scene_ != nullptr) {
+            keys.material = InTable(scene_->GetMaterialIndex(element), materials_);
+            keys.link = InTable(scene_->GetLinkIndex(element), links_);
+        }
+        return keys;
+    }
+
+  private:
+    static int InTable(int index, int count) { return index > count ? 0 : index; }
+
+    const znSceneAttrModule* scene_;
+    int materials_ = 0;
+    int links_ = 0;
+};
+
+// Puts a written edge or vertex into the first group of its keys, making the group when
+// there is none: a group element with the references of the keys, which the members take
+// as theirs. The group moves behind the shell's other children each time it takes one.
+void AddToGroup(znFileKWF3Write& writer, std::vector<ElementGroupRec>& groups, ElementGroupRec keys,
+                const char16_t* groupName, xercesc::DOMElement* shellElement,
+                xercesc::DOMElement* element) {
+    ElementGroupRec* group = FindElementGroup(groups, keys, false);
+    if (group == nullptr) {
+        keys.element = writer.Document().Dom()->createElement(groupName);
+        writer.WriteMaterialRef(keys.element, keys.material);
+        writer.WriteLinkRef(keys.element, keys.link);
+        groups.push_back(keys);
+        group = &groups.back();
+    }
+    if (shellElement->getLastChild() != group->element) shellElement->appendChild(group->element);
+    group->element->appendChild(element);
+}
+
+// Whether a surface shell's edge carries a round factor of its own or on a half-edge.
+bool HasRoundFactor(znCurve* curve) {
+    int present = 0;
+    Ops().ReadEdgeRoundFactor(curve, &present);
+    for (int side = 1; side <= 2 && present == 0; ++side)
+        Ops().ReadHalfEdgeRoundFactor(curve, side, &present);
+    return present != 0;
+}
 
 }  // namespace
 
-// Edges and vertices are not written yet.
+// ---- edges --------------------------------------------------------------------------------
 
-void znFileKWF3Write::WriteEdges(znShell*, xercesc::DOMElement*, znArray<znVector>&) {}
+namespace {
 
-void znFileKWF3Write::WriteVertices(znShell*, xercesc::DOMElement*, znArray<znVector>&) {}
+// The round factors of an edge of a surface shell, each where it is set: the edge's own,
+// and those of its half-edges at the first and at the second ix vertex.
+void WriteEdgeRounding(const znFileKWF3Write& writer, znCurve* curve,
+                       xercesc::DOMElement* element) {
+    int present = 0;
+    const double factor = Ops().ReadEdgeRoundFactor(curve, &present);
+    if (present != 0)
+        znKWF3::SetDoubleAttribute(element, znKWF3::kEdgeRoundAttr, factor,
+                                   writer.DoublePrecision());
+    const char16_t* names[] = {znKWF3::kStartRoundAttr, znKWF3::kEndRoundAttr};
+    for (int side = 1; side <= 2; ++side) {
+        const znVector half = Ops().ReadHalfEdgeRoundFactor(curve, side, &present);
+        if (present != 0)
+            SetVectorAttribute(element, names[side - 1], half, writer.DoublePrecision());
+    }
+}
+
+}  // namespace
+
+void znFileKWF3Write::WriteEdges(znShell* shell, xercesc::DOMElement* shellElement,
+                                 znArray<znVector>& xyz) {
+    // Curve shells carry no rounding data.
+    const bool surface = shell->SurfaceSet() != nullptr;
+    const bool rounding = surface || shell->Shape() == nullptr;
+    const znSceneAttrModule* scene = Scene();
+    const GroupKeys keysOf(Model());
+    std::vector<ElementGroupRec> groups;
+
+    for (znEdge* edge = shell->EdgeRing(); edge != nullptr; edge = edge->Next()) {
+        const znHalfEdge* first = edge->FirstHalfEdge();
+        const znHalfEdge* second = edge->SecondHalfEdge();
+        if (first == nullptr || second == nullptr) continue;
+        znCurve* curve = edge->Curve();
+        const int curveClass = curve != nullptr ? curve->DataClass() : kStraight;
+        const ElementGroupRec keys = keysOf.Of(edge);
+        // The faces give such an edge already.
+        if (surface && curveClass == kStraight && keys.material == 0 && keys.link == 0 &&
+            !HasName(scene, edge) && (curve == nullptr || !HasRoundFactor(curve)))
+            continue;
+        if (curveClass != kStraight && curveClass != kBezier && curveClass != kInterpolated)
+            continue;
+        // The curve libraries of this level cannot give an interpolated curve's data.
+        if (curveClass == kInterpolated) throw znErrNoModule(kUnit, kLineNoCurveComponent);
+
+        xercesc::DOMElement* element = Document().Dom()->createElement(znKWF3::kEdgeElement);
+        WriteId(edge->Id(), ZN_KIND_EDGE, element);
+        znKWF3::SetAttribute(
+            element, znKWF3::kIndexAttr,
+            IndexPair(VertexIndex(first->Vertex()), VertexIndex(second->Vertex())));
+        if (curveClass == kBezier) {
+            // The tangents as the edge runs, among the points the merge renumbers.
+            znVector start;
+            znVector end;
+            curve->StartTangent(&start);
+            curve->EndTangent(&end);
+            const int at = xyz.Size();
+            xyz.Append(RoundVector(start));
+            xyz.Append(RoundVector(end));
+            const std::u16string vec = IndexPair(at, at + 1);
+            znKWF3::SetAttribute(element, znKWF3::kTangentsAttr, vec);
+            shellState.pendingIndexAttributes.push_back({element, znKWF3::kTangentsAttr, vec});
+        }
+        if (rounding && curve != nullptr) WriteEdgeRounding(*this, curve, element);
+        WriteLinkPos(edge, element);
+        AddToGroup(*this, groups, keys, znKWF3::kEdgesElement, shellElement, element);
+    }
+}
+
+// ---- vertices -----------------------------------------------------------------------------
+
+void znFileKWF3Write::WriteVertices(znShell* shell, xercesc::DOMElement* shellElement,
+                                    znArray<znVector>&) {
+    const bool surface = shell->SurfaceSet() != nullptr;
+    // Without edges the faces and edges give no vertex: every one goes out.
+    const bool all = shell->EdgeRing() == nullptr;
+    const znSceneAttrModule* scene = Scene();
+    const GroupKeys keysOf(Model());
+    std::vector<ElementGroupRec> groups;
+
+    for (znVertex* vertex = shell->VertexRing(); vertex != nullptr; vertex = vertex->Next()) {
+        const ElementGroupRec keys = keysOf.Of(vertex);
+        const bool temporary = static_cast<bool>(vertex->GetAttr(shellState.tmpVertexAttr));
+        int present = 0;
+        double factor = 0.0;
+        if (!temporary && surface && vertex->Point() != nullptr)
+            factor = Ops().ReadVertexRoundFactor(vertex->Point(), &present);
+        if (!all && present == 0 && keys.material == 0 && keys.link == 0 && !temporary &&
+            !HasName(scene, vertex))
+            continue;
+
+        xercesc::DOMElement* element = Document().Dom()->createElement(znKWF3::kVtxElement);
+        WriteId(vertex->Id(), ZN_KIND_VERTEX, element);
+        znKWF3::SetIntAttribute(element, znKWF3::kIndexAttr, VertexIndex(vertex));
+        if (temporary)
+            znKWF3::SetAttribute(element, znKWF3::kTemporaryAttr, u"1");
+        else if (present != 0)
+            znKWF3::SetDoubleAttribute(element, znKWF3::kVertexRoundAttr, factor,
+                                       DoublePrecision());
+        WriteLinkPos(vertex, element);
+        AddToGroup(*this, groups, keys, znKWF3::kVerticesElement, shellElement, element);
+    }
+}
 
 // The surface libraries of this level cannot give a surface's spline data.
 void znFileKWF3Write::WriteSurfaceComponent(znFace*, xercesc::DOMElement*, znArray<znVector>&) {

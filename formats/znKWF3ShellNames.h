@@ -1,6 +1,6 @@
-// The names of the Shell element of KWF3 documents and of its point lists and faces,
-// shared by the shell reader and writer and by the readers and writers of a shell's
-// other parts.
+// The names of the Shell element of KWF3 documents and of its point lists, faces, edges
+// and vertices, shared by the shell reader and writer and by the readers and writers of a
+// shell's other parts.
 #pragma once
 
 namespace znKWF3 {
@@ -26,6 +26,28 @@ inline constexpr char16_t kIndexAttr[] = u"ix";
 inline constexpr char16_t kTexIndexAttr[] = u"tx";
 inline constexpr char16_t kNoGeometryAttr[] = u"NG";
 inline constexpr char16_t kEachFaceAttr[] = u"eachFace";
+
+// Edges: Edges groups of Edge elements, with ix as for faces. vec names the XYZ entries
+// of a cubic Bezier's end tangents; the three round factors are the edge's and those of
+// its half-edges at the first and at the second ix vertex. CvCmp carries an interpolated
+// curve.
+inline constexpr char16_t kEdgesElement[] = u"Edges";
+inline constexpr char16_t kEdgeElement[] = u"Edge";
+inline constexpr char16_t kCurveComponentElement[] = u"CvCmp";
+inline constexpr char16_t kTangentsAttr[] = u"vec";
+inline constexpr char16_t kEdgeRoundAttr[] = u"WRnd";
+inline constexpr char16_t kStartRoundAttr[] = u"SRnd";
+inline constexpr char16_t kEndRoundAttr[] = u"ERnd";
+
+// Vertices: Vertices groups of Vtx elements, with ix as for faces. Tmp marks a vertex
+// the writer inserted to keep edges apart, whatever its value.
+inline constexpr char16_t kVerticesElement[] = u"Vertices";
+inline constexpr char16_t kVtxElement[] = u"Vtx";
+inline constexpr char16_t kTemporaryAttr[] = u"Tmp";
+inline constexpr char16_t kVertexRoundAttr[] = u"VRnd";
+
+// The anchor of an element's hyperlink, on shells, groups, faces, edges and vertices.
+inline constexpr char16_t kLinkPosAttr[] = u"linkPos";
 
 // The Type names, by the shape element they stand for. A Zentrac shell is a polygon
 // control mesh whose round factor is kept as a single value.

@@ -1,9 +1,9 @@
 // libFuzzer target for the KWF3 reader. Each input is read as a file three ways: plain
 // into a new model, plain merged into a target model that holds a cube, and as a gzip
 // member into a new model. A refused file throws a znError, the expected outcome for
-// almost every input; then the target must be exactly as it was and no model may be left
-// behind. Anything else (a crash, a sanitizer report, a leak, a hang, another exception)
-// is a bug.
+// almost every input; then the target must be exactly as it was, its scene tables too,
+// and no model may be left behind. Anything else (a crash, a sanitizer report, a leak, a
+// hang, another exception) is a bug.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -39,7 +39,33 @@ int ModelCount() {
     return static_cast<int>(znRingNode::Members(zn_World->OwnedHead()).size());
 }
 
-// A model with a history holding the cube [0, 1]^3.
+znSceneAttrModule& Scene() {
+    return *dynamic_cast<znSceneAttrModule*>(zn_World->Module(0));
+}
+
+// The names of a model's scene tables, "-" for removed entries, and its current camera:
+// what a refused read, which no step records, must put back.
+std::string TablesOf(const znModel* model) {
+    const znSceneAttrModule& scene = Scene();
+    std::string out;
+    auto entries = [&](int count, const auto& get) {
+        for (int i = 1; i <= count; ++i) {
+            const auto record = get(i);
+            out += record.FreeNext() != 0 ? "-" : record.Name() != nullptr ? record.Name() : "?";
+            out += ",";
+        }
+        out += ";";
+    };
+    entries(scene.GetMaterialCount(model, nullptr), [&](int i) { return scene.GetMaterial(model, i); });
+    entries(scene.GetTextureCount(model, nullptr), [&](int i) { return scene.GetTexture(model, i); });
+    entries(scene.GetLinkCount(model, nullptr), [&](int i) { return scene.GetLink(model, i); });
+    entries(scene.GetCameraCount(model, nullptr), [&](int i) { return scene.GetCamera(model, i); });
+    entries(scene.GetLightCount(model, nullptr), [&](int i) { return scene.GetLight(model, i); });
+    return out + std::to_string(scene.GetCurrentCamera(model));
+}
+
+// A model with a history holding the cube [0, 1]^3, and scene tables with a removed entry
+// and a current camera.
 znModel* CubeModel() {
     znModel* model = zn_World->Euler()->CreateModel(1);
     zn_World->Euler()->SetCurrentModel(model);
@@ -58,6 +84,16 @@ znModel* CubeModel() {
     // Built outside any step: the history learns the ids handed out, as if the cube had
     // always been there, so that a refused read that cancels its step keeps them.
     znHistory::CountersToTable(*model, model->History()->Current()->IdTable());
+    for (const char* name : {"steel", "gone", "wood"}) {
+        const znMaterial material(name, 0.2, nullptr, nullptr, 0.2, nullptr, 0.0);
+        Scene().SetMaterial(model, material, 0);
+    }
+    Scene().RemoveMaterial(model, 2);
+    Scene().SetTexture(model, znTexture("wood", 0x100, 3, "wood.png", -1, 1.0), 0);
+    znCamera camera;
+    camera.SetName("front");
+    Scene().SetCamera(model, camera, 0);
+    Scene().SetCurrentCamera(model, 1);
     return model;
 }
 
@@ -75,12 +111,13 @@ void ReadNew(const char* path) {
 
 void ReadMerged(const char* path) {
     znModel* target = CubeModel();
-    const std::string before = topo::DumpModel(*target);
+    const std::string before = topo::DumpModel(*target) + TablesOf(target);
     try {
         znArray<znShell*> shells;
         znFileKWF3::Read(target, path, 0, &shells, nullptr, nullptr);
     } catch (const znError&) {
-        if (topo::DumpModel(*target) != before) std::abort();  // a failed merge takes all back
+        // A failed merge takes all back.
+        if (topo::DumpModel(*target) + TablesOf(target) != before) std::abort();
     }
     zn_World->Euler()->SetCurrentModel(nullptr);
     zn_World->Euler()->DeleteModel(target, nullptr);

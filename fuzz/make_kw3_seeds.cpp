@@ -1,23 +1,33 @@
 // Writes seeds of the KWF3 fuzz target with the KWF3 writer itself, as plain files: a
 // named cube with its settings, a frame whose top and bottom have holes, a Zentrac shell
 // and a Gregory shell in double precision at scale 2, a shell named in Japanese (declared
-// Shift_JIS) with texture coordinates and faces without a surface around one vertex, and
-// a shell whose edges the writer has to split.
+// Shift_JIS) with texture coordinates and faces without a surface around one vertex, a
+// shell whose edges the writer has to split (its inserted vertices marked temporary), a
+// cube with edge, half-edge, vertex and shell round factors beside its rounded partner
+// with Bezier edges, curve shells (a polyline chain, a Bezier loop, a lone vertex), and a
+// cube in a group with all five scene tables (removed entries, names in Japanese,
+// embedded images and a link string as Binary payloads, references from the shell, the
+// group, an edge and a vertex).
 // Usage: zn_fuzz_make_kw3_seeds <output directory>
 // The checked-in corpus also keeps files this program does not write (an empty document,
 // groups written by hand).
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "CurveShellKit.h"
 #include "XmlEnvironment.h"
 #include "XmlPlatform.h"
 #include "znArray.h"
+#include "znEdge.h"
 #include "znError.h"
 #include "znEuler.h"
 #include "znFace.h"
 #include "znFileKWF3.h"
+#include "znGroup.h"
+#include "znGrpOp.h"
 #include "znHalfEdge.h"
 #include "znHstOp.h"
 #include "znLibProvider0.h"
@@ -30,6 +40,7 @@
 #include "znShape.h"
 #include "znShell.h"
 #include "znSsOp.h"
+#include "znVertex.h"
 #include "znWorld.h"
 
 namespace {
@@ -192,7 +203,71 @@ int main(int argc, char** argv) {
             h = twice->FaceRing()->OuterLoop()->FirstHalfEdge();
             zn_World->Euler()->Mef(h, h->Next(), nullptr);
         });
+        failures += WriteSeed(dir + "/round_factors.kw3", 0, 1.0, [&](znModel*) {
+            znShell* cube = Cube(znVector(0, 0, 0));
+            znEdge* e = cube->EdgeRing();
+            ops.SetShellRoundFactor(cube->SurfaceSet(), 0.3, 0);
+            ops.SetEdgeRoundFactor(e->Curve(), 0.0);
+            ops.SetEdgeRoundFactor(e->Next()->Curve(), 0.5);
+            ops.SetHalfEdgeRoundFactor(e->Next()->Next()->Curve(), 1, znVector(0.1, 0.8, 0.1));
+            ops.SetHalfEdgeRoundFactor(e->Next()->Next()->Curve(), 2, znVector(0.2, 0.6, 0.2));
+            ops.SetVertexRoundFactor(cube->VertexRing()->Point(), 0.25);
+            // Its rounded partner, no longer linked: a Gregory shell with Bezier edges.
+            znSs* copy = ops.CopyShell(cube->SurfaceSet());
+            ops.RoundShell(copy);
+            ops.LinkRoundShell(cube->SurfaceSet(), copy);
+            ops.UnlinkRoundShell(cube->SurfaceSet());
+        });
+        failures += WriteSeed(dir + "/curve_shells.kw3", 0, 1.0, [](znModel*) {
+            curvekit::SquareCurveShell(0, {0, 1, 2, 3, -1});
+            curvekit::ArchEdges(curvekit::SquareCurveShell(1, {0, 1, 2, 0, -1}), 0.5, 0.0);
+            znPoint at;
+            at.SetPosition(znVector(2, 2, 2), 0.0);
+            zn_World->Euler()->MakeCs(0, &at);
+        });
         failures += WriteFrameSeed(dir + "/frame.kw3");
+        failures += WriteSeed(dir + "/tables.kw3", 0, 1.0, [](znModel* model) {
+            znShell* cube = Cube(znVector(0, 0, 0));
+            const znVector red(1, 0, 0);
+            const znVector black(0, 0, 0);
+            // "鋼"
+            Scene().SetMaterial(model, znMaterial("\xE9\x8B\xBC", 0.5, &red, &black, 0.2, &black, 0.1),
+                                0);
+            Scene().SetMaterial(model, znMaterial("gone", 0.2, &red, &black, 0.2, &black, 0.0), 0);
+            Scene().SetMaterial(model, znMaterial(nullptr, 0.2, &red, &red, 0.2, &black, 0.0), 0);
+            Scene().RemoveMaterial(model, 2);
+            const unsigned char image[] = {'B', 'M', 0, 1, 2, 3, 250, 251, 252};
+            Scene().SetTexture(model, znTexture("wood", 0x2103, 1, "img/wood.bmp", -1, 0.5), 0);
+            Scene().SetTexture(model, znTexture("bmp", 3, 2, image, 9, 1.0), 0);
+            const std::string note("two\nlines\0", 11);
+            Scene().SetLink(model, znXmlLink("help", 3, "http://host/help", note.data(), -1, 11), 0);
+            Scene().SetLink(model, znXmlLink(nullptr, 2, "page.html", nullptr, -1, 0), 0);
+            znCamera camera;
+            camera.SetName("front");
+            camera.position = znVector(0, -5, 1);
+            Scene().SetCamera(model, camera, 0);
+            Scene().SetCamera(model, znCamera(), 0);
+            Scene().SetCamera(model, znCamera(), 0);
+            Scene().RemoveCamera(model, 2);
+            Scene().SetCurrentCamera(model, 3);
+            const znVector at(1, 2, 3);
+            const znVector axis(0, 1, 0);
+            Scene().SetLight(model, znLight("sun", 0x100, nullptr, &axis, 0.5, 0.1, nullptr, 0.8,
+                                            nullptr, 100, 1.5, 0.75), 0);
+            Scene().SetLight(model, znLight("spot", 0x102, &at, &axis, 1, 0, nullptr, 1, nullptr,
+                                            50, 0.5, 0.25), 0);
+            Scene().SetLinkIndex(cube, 1);
+            Scene().SetLinkPos(cube, znVector(0.5, 0.5, 1));
+            znGroup* group = zn_World->GroupOps()->CreateGroup();
+            zn_World->GroupOps()->AddShell(group, cube);
+            Scene().SetLinkIndex(group, 2);
+            Scene().SetMaterialIndex(cube->EdgeRing(), 3);
+            Scene().SetLinkIndex(cube->VertexRing(), 1);
+            for (znFace* f = cube->FaceRing(); f != nullptr; f = f->Next()) {
+                Scene().SetMaterialIndex(f, 1);
+                Scene().SetTextureIndex(f, 2, 0);
+            }
+        });
     }
     znWorld::Release();
     return failures == 0 ? 0 : 1;

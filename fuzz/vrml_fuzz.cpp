@@ -4,16 +4,20 @@
 // within its cap. When the pass reports nothing, the tree gives back exactly the words that
 // the word rules, applied one token at a time, give. Every field class then reads its value
 // at the first tokens of every list and prints it: a failed read leaves the cursor where it
-// was, and node references are counted without a leak. The top-level node statements are
-// then read into the library's nodes (DEF and USE included), written, scanned, copied,
-// sent an event each and, for graphs without shared nodes, asked for their boxes. The word
-// reader is then run again with a small word size taken from the first byte, against the
-// same rules.
+// was, and node references are counted without a leak. The input is then read as a scene
+// (VlPartition::ReadFile): scanned, boxed, its roots copied and sent events along their
+// routes, written (WriteVrml) and read again, which must give no syntax report and as many
+// nodes. The word reader is then run again with a small word size taken from the first
+// byte, against the same rules.
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -24,7 +28,7 @@
 #include "VlFieldFactory.h"
 #include "VlLimits.h"
 #include "VlNode.h"
-#include "VlNodeFactory.h"
+#include "VlPartition.h"
 #include "VlSFields.h"
 #include "VlStream.h"
 #include "VlToken.h"
@@ -144,86 +148,94 @@ void RealizeFields(VlToken root) {
     }
 }
 
-// Node statements as a scene's reader takes them: NULL, DEF, USE and keywords with their
-// bodies. Every node made is held to the end, so that labels never name a freed node.
-class NodeContext : public VlRealizeContext {
-  public:
-    VlNode* RealizeNode(VlToken& cursor) override {
-        const std::string word = cursor.Text();
-        cursor = cursor.Next();
-        if (word == "NULL") return nullptr;
-        if (word == "DEF" || word == "USE") {
-            if (!cursor) return nullptr;
-            const std::string name = cursor.Text();
-            cursor = cursor.Next();
-            if (word == "USE") {
-                shared = true;
-                for (auto at = labels.rbegin(); at != labels.rend(); ++at) {
-                    if (at->first == name) return at->second;
-                }
-                return nullptr;
-            }
-            VlNode* node = cursor ? RealizeNode(cursor) : nullptr;
-            if (node != nullptr) {
-                node->SetDefineName(name.c_str());
-                labels.emplace_back(name, node);
-            }
-            return node;
-        }
-        VlNode* node = VlCreateBuiltInNode(word.c_str());
-        const bool body = cursor && cursor.Kind() == VlTokenKind::kBlock;
-        if (node != nullptr) made.emplace_back(node);
-        if (body) {
-            if (node == nullptr || node->RealizeMember(cursor, *this) != 0) {
-                if (cursor && cursor.Kind() == VlTokenKind::kBlock) cursor = cursor.Next();
-                return nullptr;
-            }
-        }
-        return node;
-    }
-    const char* GetBasePath() const override { return "/fuzz/scenes/a.wrl"; }
+// A scratch file of this process, in a folder removed at exit.
+const std::string& ScratchPath(const char* name) {
+    // Kept for the life of the process: the handler at exit still needs it.
+    static const std::string* directory = [] {
+        const char* tmp = std::getenv("TMPDIR");
+        auto* path = new std::string((tmp != nullptr && *tmp != '\0') ? tmp : "/tmp");
+        *path += "/zn_vrml_fuzz_" + std::to_string(::getpid());
+        std::filesystem::create_directories(*path);
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(*directory, ignored);
+        });
+        return path;
+    }();
+    static std::map<std::string, std::string> paths;
+    std::string& path = paths[name];
+    if (path.empty()) path = *directory + "/" + name;
+    return path;
+}
 
-    std::vector<VlNodeRef> made;
-    std::vector<std::pair<std::string, VlNode*>> labels;
-    bool shared = false;
-};
+bool WriteBytes(const std::string& path, std::string_view bytes) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) return false;
+    const bool whole = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && whole;
+}
 
-// Goes on into every node, up to a budget of visits.
+// Meets every node once; a node is never met deeper than the walk's cap.
 class CountingScanner : public VlNodeScanner {
   public:
     int Visit(VlNode*) override {
         if (GetDepth() < 1 || GetDepth() > VlNode::kMaxGraphDepth) Broken("scan depth");
-        return ++visits > 100000 ? 1 : 0;
+        ++visits;
+        return 0;
     }
     long visits = 0;
 };
 
-void RealizeNodes(VlToken root) {
-    NodeContext context;
-    std::vector<VlNodeRef> roots;
-    for (VlToken cursor = root; cursor;) {
-        const VlToken at = cursor;
-        roots.emplace_back(context.RealizeNode(cursor));
-        if (cursor == at) Broken("a node statement took no token");
-    }
-    VlOutStream discard;
-    for (const VlNodeRef& node : roots) {
-        if (!node) continue;
-        node->Write(discard, nullptr);
-        CountingScanner scanner;
-        node->ScanMembers(scanner);
-        if (scanner.GetDepth() != 0) Broken("scan depth after the walk");
-        // A graph of shared nodes is walked once per path: boxes only for trees.
-        VlVec3f min, max;
-        if (!context.shared) node->GetBoundingBox(&min, &max);
+// Every node the roots reach, once.
+long NodeCount(VlPartition& partition) {
+    CountingScanner scanner;
+    partition.ScanNodes(scanner);
+    if (scanner.GetDepth() != 0) Broken("scan depth after the walk");
+    return scanner.visits;
+}
+
+// The input read as a scene: walked, boxed, copied, sent events along its routes, written
+// and read back. A scene written whole reads back without a syntax report and with as many
+// nodes.
+void RealizeScene(std::string_view input, std::string* reports) {
+    const std::string& in = ScratchPath("in.wrl");
+    const std::string& out = ScratchPath("out.wrl");
+    if (!WriteBytes(in, input)) Broken("cannot write the scratch file");
+    VlPartition partition;
+    const int read = partition.ReadFile(in.c_str());
+    if (read != 0 && read != 1) Broken("read result");
+    NodeCount(partition);
+    VlVec3f min, max;
+    partition.GetBoundingBox(&min, &max);
+    for (int i = 0; i < partition.GetNodeCount(); ++i) {
+        VlNode* node = partition.GetNode(i);
         const VlNodeRef copy(node->Duplicate());
-        if (node->GetMemberCount() > 0) {
-            const VlMemberTable& member = node->GetMember(0);
-            const std::unique_ptr<VlField> value = VlCreateField(member.field->GetClassName() + 2);
-            if (value == nullptr) Broken("a member of no field class");
-            node->AcceptEvent(member.name, *value, nullptr);
-        }
+        if (node->GetMemberCount() == 0) continue;
+        // The first member's value as an event, also along the routes that leave the node.
+        const VlMemberTable& member = node->GetMember(0);
+        const std::unique_ptr<VlField> value = VlCreateField(member.field->GetClassName() + 2);
+        if (value == nullptr) Broken("a member of no field class");
+        node->AcceptEvent(member.name, *value, nullptr);
+        member.field->CopyTo(*value);
+        node->SendEvent(member.name, *value);
     }
+    // The events may have changed the scene.
+    const long nodes = NodeCount(partition);
+    int written = 1;
+    {
+        VlFileOutStream stream;
+        if (stream.Open(out.c_str()) != 0) Broken("cannot open the output");
+        written = partition.WriteVrml(stream);
+        if (stream.Close() != 0) Broken("cannot close the output");
+    }
+    // Too deep a graph cannot be written whole; its write says so.
+    if (written != 0) return;
+    reports->clear();
+    VlPartition again;
+    if (again.ReadFile(out.c_str()) != 0) Broken("the written scene does not read back");
+    if (reports->find("VlPartition::ReadFile()") != std::string::npos)
+        Broken("the written scene has a syntax error");
+    if (NodeCount(again) != nodes) Broken("the written scene has another node count");
 }
 
 }  // namespace
@@ -253,10 +265,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 expected.push_back(word.text.c_str());  // a tree's texts end at a NUL byte
             if (words != expected) Broken("the tree does not give back the words");
         }
-        const VlDiagnosticSink quiet =
-            VlSetDiagnosticSink([](VlChannel, std::string_view) {});
+        std::string reports;
+        const VlDiagnosticSink quiet = VlSetDiagnosticSink(
+            [&reports](VlChannel, std::string_view text) { reports.append(text); });
         RealizeFields(pass.GetRoot());
-        RealizeNodes(pass.GetRoot());
+        RealizeScene(input, &reports);
         VlSetDiagnosticSink(quiet);
     }
 

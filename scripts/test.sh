@@ -58,13 +58,14 @@ UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   -artifact_prefix="$build/artifacts/polyset-" "$build/polyset_corpus"
 
 # The VRML97 reader (fuzz/vrml_fuzz.cpp): bytes through the word reader and the first pass,
-# the tree walked and checked against the word rules, for 20 seconds over a copy of the
-# reader tests' snippets. Reproducers get "vrml-".
+# the tree walked and checked against the word rules, the input read as a scene, written
+# and read back, for 30 seconds over a copy of the reader tests' snippets and scenes.
+# Reproducers get "vrml-".
 rm -rf "$build/vrml_corpus"
 cp -r "$root/fuzz/vrml_corpus" "$build/vrml_corpus"
 ASAN_OPTIONS=detect_leaks=1 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  "$build/fuzz/zn_fuzz_vrml" -seed=1 -max_total_time=20 -timeout=10 -rss_limit_mb=2048 \
+  "$build/fuzz/zn_fuzz_vrml" -seed=1 -max_total_time=30 -timeout=10 -rss_limit_mb=2048 \
   -artifact_prefix="$build/artifacts/vrml-" "$build/vrml_corpus"
 
 # KWF3 files under libFuzzer (fuzz/kw3_fuzz.cpp), for 20 seconds over a copy of its seeds

@@ -1,7 +1,9 @@
 #include "VlGroupNodes.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "VlBindableNodes.h"
 #include "VlDiagnostics.h"
 
 namespace {
@@ -56,7 +58,7 @@ int VlGroup::GetGroupBoundingBox(VlVec3f* min, VlVec3f* max) {
 }
 
 int VlGroup::GetBoundingBox(VlVec3f* min, VlVec3f* max) {
-    return GuardedBoundingBox([&] { return GetGroupBoundingBox(min, max); });
+    return GuardedBoundingBox(min, max, [&] { return GetGroupBoundingBox(min, max); });
 }
 
 bool VlGroup::IsGroupDefault(const VlMemberTable& member) const {
@@ -108,7 +110,7 @@ void VlTransform::GetLocalMatrix(VlMatrix* matrix) const {
 }
 
 int VlTransform::GetBoundingBox(VlVec3f* min, VlVec3f* max) {
-    return GuardedBoundingBox([&] {
+    return GuardedBoundingBox(min, max, [&] {
         VlVec3f lower, upper;
         if (GetGroupBoundingBox(&lower, &upper) != 0) return 1;
         VlMatrix matrix;
@@ -167,8 +169,15 @@ VlLOD::VlLOD() {
     RegisterDone();
 }
 
-VlNode* VlLOD::GetActiveLevel(const VlMatrix&) const {
-    return level.GetNode(0);
+VlNode* VlLOD::GetActiveLevel(const VlMatrix& matrix) const {
+    const VlVec3f eye = VlViewpoint::GetCurrent()->position.GetValue();
+    const VlVec3f at = matrix.TransformPoint(center.GetValue(), 1.0f);
+    const float dx = eye.x - at.x, dy = eye.y - at.y, dz = eye.z - at.z;
+    const float distance = std::sqrt(dx * dx + dy * dy + dz * dz);
+    int index = 0;
+    while (index < range.GetCount() && !(range.Values()[static_cast<std::size_t>(index)] > distance))
+        ++index;
+    return level.GetNode(index);
 }
 
 VlSwitch::VlSwitch() {
@@ -194,7 +203,7 @@ VlShape::VlShape() {
 int VlShape::GetBoundingBox(VlVec3f* min, VlVec3f* max) {
     VlNode* shape = geometry.GetValue();
     if (shape == nullptr) return 1;
-    return GuardedBoundingBox([&] {
+    return GuardedBoundingBox(min, max, [&] {
         if (shape->GetBoundingBox(min, max) == 0) return 0;
         // A walk cut at the depth cap has said so once already.
         if (!VlGraphLevel::IsStopped(VlGraphLevel::kBoundingBox)) {

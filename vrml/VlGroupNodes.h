@@ -114,8 +114,10 @@ class VlLOD : public VlNode {
     VlLOD();
     VlNode* NewInstance() const override { return new VlLOD; }
 
-    // The level to draw under the accumulated matrix. No viewpoint is bound here, so it
-    // is level 0; with no levels, the list's report and null.
+    // The level to draw under the accumulated matrix: with d the distance from the
+    // current viewpoint's position to center carried through the matrix, the entry of
+    // level at the first range greater than d, or at the number of ranges when none is;
+    // an entry the list lacks gives its report and null.
     VlNode* GetActiveLevel(const VlMatrix& matrix) const;
 
     VlMFNode level;    // exposed

@@ -87,7 +87,9 @@ int VlMFRotation::Print(VlOutStream& stream, VlIsTableSet*) const {
 
 int VlMFString::Realize(VlRealizeContext& context, VlToken& cursor) {
     if (RealizeWith(context, cursor, 1, ReadValue<VlString>) != 0) return 1;
-    if (GetName() != nullptr && std::strcmp(GetName(), kUrlName) == 0) {
+    // An empty list has nothing to resolve: with the base path alone it would print that
+    // as its one url.
+    if (GetCount() > 0 && GetName() != nullptr && std::strcmp(GetName(), kUrlName) == 0) {
         BeginEdit();
         AddValue(VlString(context.GetBasePath()));
         EndEdit();
@@ -125,12 +127,12 @@ int VlMFString::Print(VlOutStream& stream, VlIsTableSet*) const {
         PrintWith(stream, values_.size() - 1, true,
                   [this](VlOutStream& out, std::string* text, std::size_t i) {
                       const std::optional<std::string> url = GetUrl(static_cast<int>(i), out);
-                      VlAppendQuoted(text, url ? *url : std::string(), false);
+                      VlAppendQuoted(text, url ? *url : std::string(), false, out.IsShiftJis());
                   });
         return 0;
     }
-    PrintWith(stream, values_.size(), true, [this](VlOutStream&, std::string* text, std::size_t i) {
-        VlAppendQuoted(text, values_[i].View(), false);
+    PrintWith(stream, values_.size(), true, [this](VlOutStream& out, std::string* text, std::size_t i) {
+        VlAppendQuoted(text, values_[i].View(), false, out.IsShiftJis());
     });
     return 0;
 }

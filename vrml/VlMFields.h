@@ -118,7 +118,7 @@ class VlMFString : public VlMFieldOf<VlString> {
     static constexpr char kClassName[] = "VlMFString";
     const char* GetClassName() const override { return kClassName; }
     // A "url" field read from a file gets the context's base path appended as one more,
-    // last value, against which its urls resolve.
+    // last value, against which its urls resolve; an empty list stays empty.
     int Realize(VlRealizeContext& context, VlToken& cursor) override;
     // Every text quoted (escaped as VlAppendQuoted does). A "url" field of at least two
     // values prints only its urls, each resolved against the last value and written

@@ -1,28 +1,50 @@
 #include "VlNode.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "VlDiagnostics.h"
 #include "VlField.h"
 #include "VlIsTable.h"
 #include "VlMFields.h"
+#include "VlRoute.h"
 #include "VlSFields.h"
 #include "VlStream.h"
 #include "VlText.h"
 #include "VlTokenRead.h"
+#include "VlVector.h"
 
 namespace {
 
 struct GraphWalk {
     int depth = 0;
     bool stopped = false;
+    int holds = 0;  // VlGraphWalk scopes open
 };
 
 GraphWalk& WalkState(VlGraphLevel::Walk kind) {
     static GraphWalk walks[VlGraphLevel::kWalkKinds];
     return walks[kind];
+}
+
+// The boxes made in the box walk under way, by node; forgotten when it ends.
+struct WalkBox {
+    int result;
+    VlVec3f min;
+    VlVec3f max;
+};
+
+std::unordered_map<const VlNode*, WalkBox>& WalkBoxes() {
+    static std::unordered_map<const VlNode*, WalkBox> boxes;
+    return boxes;
+}
+
+std::vector<VlNodeWatcher*>& Watchers() {
+    static std::vector<VlNodeWatcher*> watchers;
+    return watchers;
 }
 
 void ReportTooDeep(const char* operation, const VlNode& node) {
@@ -45,19 +67,25 @@ bool EndsWord(char c) {
 }
 
 // A DEF or USE name as the reader takes it back: bare when it is one word, else quoted
-// with its quotes and backslashes escaped.
-void AppendName(std::string* out, std::string_view name) {
+// with its quotes and backslashes escaped. With shiftJis a byte of 128 or more takes the
+// next along, as the reader will take it.
+void AppendName(std::string* out, std::string_view name, bool shiftJis) {
     bool plain = true;
-    for (const char c : name)
-        plain = plain && !EndsWord(c);
+    for (std::size_t i = 0; i < name.size();) {
+        const std::size_t length = VlCharLength(name, i, shiftJis);
+        plain = plain && (length > 1 || !EndsWord(name[i]));
+        i += length;
+    }
     if (plain) {
         out->append(name);
         return;
     }
     out->push_back('"');
-    for (const char c : name) {
-        if (c == '"' || c == '\\') out->push_back('\\');
-        out->push_back(c);
+    for (std::size_t i = 0; i < name.size();) {
+        const std::size_t length = VlCharLength(name, i, shiftJis);
+        if (length == 1 && (name[i] == '"' || name[i] == '\\')) out->push_back('\\');
+        out->append(name.substr(i, length));
+        i += length;
     }
     out->push_back('"');
 }
@@ -90,7 +118,19 @@ VlGraphLevel::VlGraphLevel(Walk walk, const char* operation, const VlNode& node)
 
 VlGraphLevel::~VlGraphLevel() {
     GraphWalk& state = WalkState(walk_);
-    if (--state.depth == 0) state.stopped = false;
+    if (--state.depth != 0) return;
+    state.stopped = false;
+    if (walk_ == kBoundingBox && state.holds == 0) WalkBoxes().clear();
+}
+
+VlGraphWalk::VlGraphWalk(VlGraphLevel::Walk walk) : walk_(walk) {
+    ++WalkState(walk).holds;
+}
+
+VlGraphWalk::~VlGraphWalk() {
+    GraphWalk& state = WalkState(walk_);
+    if (--state.holds == 0 && state.depth == 0 && walk_ == VlGraphLevel::kBoundingBox)
+        WalkBoxes().clear();
 }
 
 bool VlGraphLevel::IsStopped(Walk walk) {
@@ -108,6 +148,75 @@ VlEventInTable::VlEventInTable(const char* name_) : name(name_) {
 
 VlNode::VlNode() {
     VlClassManager::Register(classInfo_, kClassName, VlObject::ClassInfo());
+}
+
+VlNode::~VlNode() {
+    if (life_ != nullptr) {
+        life_->alive = false;
+        ++handleDeaths_;
+        if (--life_->holders == 0) delete life_;
+    }
+    if (!watched_) return;
+    // A watcher may register or leave while it is told: by index over the list as it is.
+    std::vector<VlNodeWatcher*>& watchers = Watchers();
+    for (std::size_t i = 0; i < watchers.size(); ++i)
+        watchers[i]->NodeDestroyed(this);
+}
+
+VlNodeHandle::VlNodeHandle(VlNode* node) : node_(node) {
+    if (node == nullptr) return;
+    if (node->life_ == nullptr) node->life_ = new VlNodeLife;
+    life_ = node->life_;
+    ++life_->holders;
+}
+
+VlNodeHandle::VlNodeHandle(const VlNodeHandle& other) : node_(other.node_), life_(other.life_) {
+    if (life_ != nullptr) ++life_->holders;
+}
+
+VlNodeHandle::VlNodeHandle(VlNodeHandle&& other) noexcept
+    : node_(std::exchange(other.node_, nullptr)), life_(std::exchange(other.life_, nullptr)) {}
+
+VlNodeHandle& VlNodeHandle::operator=(VlNodeHandle other) noexcept {
+    std::swap(node_, other.node_);
+    std::swap(life_, other.life_);
+    return *this;
+}
+
+VlNodeHandle::~VlNodeHandle() {
+    if (life_ != nullptr && --life_->holders == 0) delete life_;
+}
+
+void VlNode::AddWatcher(VlNodeWatcher* watcher) {
+    std::vector<VlNodeWatcher*>& watchers = Watchers();
+    if (std::find(watchers.begin(), watchers.end(), watcher) == watchers.end())
+        watchers.push_back(watcher);
+}
+
+void VlNode::RemoveWatcher(VlNodeWatcher* watcher) {
+    std::vector<VlNodeWatcher*>& watchers = Watchers();
+    watchers.erase(std::remove(watchers.begin(), watchers.end(), watcher), watchers.end());
+}
+
+bool VlNode::FindWalkBox(int* result, VlVec3f* min, VlVec3f* max) const {
+    const auto& boxes = WalkBoxes();
+    const auto found = boxes.find(this);
+    if (found == boxes.end()) return false;
+    *result = found->second.result;
+    if (found->second.result == 0) {
+        *min = found->second.min;
+        *max = found->second.max;
+    }
+    return true;
+}
+
+void VlNode::KeepWalkBox(int result, const VlVec3f* min, const VlVec3f* max) const {
+    WalkBox box{result, {}, {}};
+    if (result == 0) {
+        box.min = *min;
+        box.max = *max;
+    }
+    WalkBoxes().emplace(this, box);
 }
 
 int VlNode::RegisterMember(const char* name, VlField* field, int isField) {
@@ -265,8 +374,8 @@ int VlNode::OwnerMemberChanged(const char*, VlField&) {
     return 0;
 }
 
-int VlNode::SendEvent(const char*, VlField&) {
-    return 0;
+int VlNode::SendEvent(const char* memberName, VlField& field) {
+    return router_ != nullptr ? router_->SendEvent(this, memberName, field) : 0;
 }
 
 int VlNode::GetBoundingBox(VlVec3f*, VlVec3f*) {
@@ -294,13 +403,13 @@ int VlNode::Write(VlOutStream& stream, VlIsTableSet* context) const {
         std::string head;
         if (stream.FindWrittenNode(this) != nullptr) {
             head = "USE ";
-            AppendName(&head, defineName_);
+            AppendName(&head, defineName_, stream.IsShiftJis());
             head += '\n';
             stream.Write(head);
             return 0;
         }
         head = "DEF ";
-        AppendName(&head, defineName_);
+        AppendName(&head, defineName_, stream.IsShiftJis());
         head += ' ';
         stream.Write(head);
         stream.AddWrittenNode(this);
@@ -365,6 +474,8 @@ bool VlNode::IsRepeatedField(int index) const {
 }
 
 int VlNode::ScanMembers(VlNodeScanner& scanner) {
+    if (scanner.GetDepth() == 0) scanner.BeginWalk();
+    if (!scanner.Meet(this)) return scanner.Revisit(this) != 0 ? 1 : 0;
     if (scanner.GetDepth() >= kMaxGraphDepth) {
         ReportTooDeep("VlNode::ScanMembers()", *this);
         return 1;
@@ -436,6 +547,10 @@ std::unique_ptr<VlNodeScanner> VlNodeScanner::NewInstance() const {
 
 int VlNodeScanner::Visit(VlNode*) {
     return 1;
+}
+
+int VlNodeScanner::Revisit(VlNode*) {
+    return 0;
 }
 
 int VlNodeScanner::Push(VlNode* node) {

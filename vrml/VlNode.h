@@ -17,12 +17,23 @@
 // counted, nothing is destroyed, and the builder sets the counts itself.
 //
 // Walks over the node graph (reading a body, writing, scanning, bounding boxes) stop at
-// kMaxGraphDepth nested nodes with a report, so that a graph that holds itself ends.
+// kMaxGraphDepth nested nodes with a report, so that a graph that holds itself ends. Scans
+// and boxes take each node once however many paths reach it: a scene that shares each
+// level twice over is 2^n paths deep but only n nodes long.
+//
+// Events. A node that a route starts at knows the router (VlRoute.h) the route belongs
+// to, and sends the changes of its members that are not plain fields through it.
+//
+// Tables that name nodes without holding them never name freed memory: DEF labels keep
+// handles (VlNodeHandle) that know when their node is gone; routes and IS bindings mark
+// the nodes they name as watched and register as watchers, and a watched node tells every
+// watcher when it is destroyed.
 #pragma once
 
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -99,6 +110,42 @@ class VlEventInTable : public VlObject {
     static inline VlClassInfo* classInfo_ = nullptr;
 };
 
+// Whether a node lives, shared by the node and the handles to it.
+struct VlNodeLife {
+    bool alive = true;
+    int holders = 1;  // the node while it lives, and each handle
+};
+
+// Names a node without holding a reference: Get gives the node while it lives and null
+// after it was destroyed. A handle to no node gives null always.
+class VlNodeHandle {
+  public:
+    VlNodeHandle() = default;
+    explicit VlNodeHandle(VlNode* node);
+    VlNodeHandle(const VlNodeHandle& other);
+    VlNodeHandle(VlNodeHandle&& other) noexcept;
+    VlNodeHandle& operator=(VlNodeHandle other) noexcept;
+    ~VlNodeHandle();
+
+    VlNode* Get() const { return life_ == nullptr || life_->alive ? node_ : nullptr; }
+    // The node was destroyed.
+    bool Gone() const { return life_ != nullptr && !life_->alive; }
+
+  private:
+    VlNode* node_ = nullptr;
+    VlNodeLife* life_ = nullptr;
+};
+
+// What is told of the destruction of watched nodes.
+class VlNodeWatcher {
+  public:
+    // node is being destroyed: only its address may be used.
+    virtual void NodeDestroyed(const VlNode* node) = 0;
+
+  protected:
+    ~VlNodeWatcher() = default;
+};
+
 class VlNode : public VlObject {
   public:
     static constexpr char kClassName[] = "VlNode";
@@ -113,7 +160,8 @@ class VlNode : public VlObject {
     VlNode();
     VlNode(const VlNode&) = delete;
     VlNode& operator=(const VlNode&) = delete;
-    ~VlNode() override = default;
+    // A watched node tells the watchers.
+    ~VlNode() override;
 
     const char* GetClassName() const override { return kClassName; }
     VlClassInfo* GetClassInfo() const override { return classInfo_; }
@@ -145,8 +193,9 @@ class VlNode : public VlObject {
     virtual void OnRelease() {}
     // Visits this node and, depth first in member order, the nodes its node-valued
     // members hold (see VlNodeScanner). 1 as soon as a visit asks to stop, and when the
-    // walk is kMaxGraphDepth nodes deep (reported); else 0. A node reached along several
-    // paths is visited once per path.
+    // walk is kMaxGraphDepth nodes deep (reported); else 0. A node is visited at the first
+    // path that reaches it; every later one is told to the scanner's Revisit, and the
+    // node's members are not followed again.
     virtual int ScanMembers(VlNodeScanner& scanner);
     // Draws the node. The base warns, while its budget of five warnings in a process
     // lasts, that the class has no drawing, and returns 0.
@@ -159,10 +208,11 @@ class VlNode : public VlObject {
     virtual int OwnerMemberChanged(const char* memberName, VlField& field);
     virtual int Invalidate() { return 0; }
     // Hands a changed member that is not a plain field on to the routes that leave this
-    // node, with their result; the base has none and sends nothing (0).
+    // node: the router's SendEvent with its result; without a router nothing (0).
     virtual int SendEvent(const char* memberName, VlField& field);
     // The node's axis-aligned bounding box into min and max, 0; 1 when it has none (the
-    // base), min and max then untouched.
+    // base), min and max then untouched. Within one call a node's box is made once: the
+    // nodes met again along other paths give the box made the first time.
     virtual int GetBoundingBox(VlVec3f* min, VlVec3f* max);
     // The class name without its "Vl" and a line feed.
     virtual int WriteClassName(VlOutStream& stream) const;
@@ -211,6 +261,21 @@ class VlNode : public VlObject {
     // A new node of the same class with this node's member values (node-valued members
     // share their nodes), uncounted; null when the class cannot be duplicated.
     VlNode* Duplicate() const;
+
+    // The router of the routes that start at this node (not owned), or null.
+    VlRouter* GetRouter() const { return router_; }
+    void SetRouter(VlRouter* router) { router_ = router; }
+
+    // Marks the node as named by a table that holds no reference (a route, a binding): its
+    // destruction is then told to every watcher. A mark stays for the node's life.
+    void Watch() { watched_ = true; }
+    bool IsWatched() const { return watched_; }
+    // Watchers are told in the order they registered; each registers once.
+    static void AddWatcher(VlNodeWatcher* watcher);
+    static void RemoveWatcher(VlNodeWatcher* watcher);
+    // How many nodes that handles named were destroyed in this process: tables that keep
+    // handles look at their entries again when it changed.
+    static unsigned long GetHandleDeaths() { return handleDeaths_; }
 
     // Counting: AddRef adds the counting step, Release subtracts it and destroys the node
     // when the count reaches 0 (never while the step is 0). The static forms do nothing
@@ -288,23 +353,41 @@ class VlNode : public VlObject {
     // Whether an earlier entry of the table holds the same field as entry index.
     bool IsRepeatedField(int index) const;
 
-    // GetBoundingBox for the classes whose box comes from other nodes: compute() counted
-    // as one level of the walk over the graph. Past kMaxGraphDepth levels the walk is
+    // GetBoundingBox for the classes whose box comes from other nodes: compute(), which
+    // writes the box into min and max, counted as one level of the walk over the graph
+    // and made once per walk for this node. Past kMaxGraphDepth levels the walk is
     // reported once and ends: every level then gives 1.
     template <typename Compute>
-    int GuardedBoundingBox(Compute compute);
+    int GuardedBoundingBox(VlVec3f* min, VlVec3f* max, Compute compute);
     // The box of a node this node takes its own from, as one level of that walk; 1 for no
     // node.
     int GetBoundingBoxOf(VlNode* held, VlVec3f* min, VlVec3f* max) {
         if (held == nullptr) return 1;
-        return GuardedBoundingBox([&] { return held->GetBoundingBox(min, max); });
+        return GuardedBoundingBox(min, max, [&] { return held->GetBoundingBox(min, max); });
     }
 
   private:
+    // The box made for this node earlier in the same walk: true with its result and
+    // corners, else false.
+    bool FindWalkBox(int* result, VlVec3f* min, VlVec3f* max) const;
+    void KeepWalkBox(int result, const VlVec3f* min, const VlVec3f* max) const;
+
     std::vector<VlMemberTable> members_;
     std::vector<VlEventInTable> eventIns_;
     std::string defineName_;
     int refCount_ = 0;
+    bool watched_ = false;
+    VlRouter* router_ = nullptr;
+    VlNodeLife* life_ = nullptr;  // made for the first handle
+    // The partition writer's walk over a scene: the walk that met the node last, and how
+    // often it met it.
+    unsigned long walkMark_ = 0;
+    int walkCount_ = 0;
+    std::size_t walkName_ = 0;  // where the walk counted its DEF name
+
+    friend class VlNodeHandle;
+    friend class VlPartition;
+    static inline unsigned long handleDeaths_ = 0;
 
     static inline int countingStep_ = 1;
     static inline VlClassInfo* classInfo_ = nullptr;
@@ -343,12 +426,29 @@ class VlGraphLevel {
     bool refused_ = false;
 };
 
+// Holds a walk open for as long as it lives, so that several walks from the top (one per
+// root of a scene) count as one: the boxes made in one are found by the next.
+class VlGraphWalk {
+  public:
+    explicit VlGraphWalk(VlGraphLevel::Walk walk);
+    ~VlGraphWalk();
+    VlGraphWalk(const VlGraphWalk&) = delete;
+    VlGraphWalk& operator=(const VlGraphWalk&) = delete;
+
+  private:
+    VlGraphLevel::Walk walk_;
+};
+
 template <typename Compute>
-int VlNode::GuardedBoundingBox(Compute compute) {
+int VlNode::GuardedBoundingBox(VlVec3f* min, VlVec3f* max, Compute compute) {
     const VlGraphLevel level(VlGraphLevel::kBoundingBox, "VlNode::GetBoundingBox()", *this);
     if (level.Refused()) return 1;
-    const int result = compute();
-    return level.Stopped() ? 1 : result;
+    int result = 1;
+    if (FindWalkBox(&result, min, max)) return result;
+    result = compute();
+    if (level.Stopped()) return 1;
+    KeepWalkBox(result, min, max);
+    return result;
 }
 
 // A counted reference held for a scope: it adds one reference when it takes a node and
@@ -374,7 +474,9 @@ class VlNodeRef {
 };
 
 // A walk over the node graph (VlNode::ScanMembers): a stack of the nodes being visited,
-// kept for the first kStackSize levels, and the depth, kept at every level.
+// kept for the first kStackSize levels, the depth, kept at every level, and the nodes met.
+// A walk started at depth 0 forgets the nodes met before, unless the scanner keeps them
+// for a walk over several roots (KeepMet).
 class VlNodeScanner : public VlObject {
   public:
     static constexpr char kClassName[] = "VlNodeScanner";
@@ -388,9 +490,12 @@ class VlNodeScanner : public VlObject {
 
     // A new scanner of the same class, in its state after construction.
     virtual std::unique_ptr<VlNodeScanner> NewInstance() const;
-    // Called for every node the walk meets: 0 to go on into its members, anything else to
-    // end the whole walk. The base ends it (1).
+    // Called for the first path to each node the walk meets: 0 to go on into its members,
+    // anything else to end the whole walk. The base ends it (1).
     virtual int Visit(VlNode* node);
+    // Called for every later path to a node already visited (its members are not entered
+    // again): 0 to go on, anything else to end the whole walk. The base goes on.
+    virtual int Revisit(VlNode* node);
 
     // Enters node one level deeper: 0, or 1 when the stack is full (the depth outside 0
     // to kStackSize - 1), which only counts the level.
@@ -401,12 +506,23 @@ class VlNodeScanner : public VlObject {
     // The node entered at level index, or null when that level was not kept.
     VlNode* GetStackNode(int index) const;
 
+    // Records node as met: true the first time since the walk began.
+    bool Meet(const VlNode* node) { return met_.insert(node).second; }
+    // Forgets the nodes met, unless they are kept.
+    void BeginWalk() {
+        if (!keepMet_) met_.clear();
+    }
+    // While on, walks started at depth 0 keep the nodes met before; off after construction.
+    void KeepMet(bool on) { keepMet_ = on; }
+
     // PROTO instances' bodies are not walked unless this is 0; 1 after construction.
     int skipProtoBodies = 1;
 
   private:
     int depth_ = 0;
     VlNode* stack_[kStackSize] = {};
+    std::unordered_set<const VlNode*> met_;
+    bool keepMet_ = false;
 
     static inline VlClassInfo* classInfo_ = nullptr;
 };

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "VlAppearanceNodes.h"
+#include "VlBindableNodes.h"
 #include "VlGeometryNodes.h"
 #include "VlGroupNodes.h"
 #include "VlPropertyNodes.h"
@@ -21,6 +22,7 @@ VlNode* Make() {
     return new Node;
 }
 
+// The VRML97 node table in its order; null where the library holds no class yet.
 constexpr Maker kMakers[] = {
     {"Group", Make<VlGroup>},
     {"Transform", Make<VlTransform>},
@@ -31,7 +33,20 @@ constexpr Maker kMakers[] = {
     {"LOD", Make<VlLOD>},
     {"Switch", Make<VlSwitch>},
     {"DirectionalLight", Make<VlDirectionalLight>},
+    {"PointLight", nullptr},
+    {"SpotLight", nullptr},
     {"Shape", Make<VlShape>},
+    {"AudioClip", nullptr},
+    {"Sound", nullptr},
+    {"Script", nullptr},
+    {"WorldInfo", nullptr},
+    {"ProximitySensor", nullptr},
+    {"TimeSensor", nullptr},
+    {"VisibilitySensor", nullptr},
+    {"TouchSensor", nullptr},
+    {"CylinderSensor", nullptr},
+    {"SphereSensor", nullptr},
+    {"PlaneSensor", nullptr},
     {"Sphere", Make<VlSphere>},
     {"Box", Make<VlBox>},
     {"Cylinder", Make<VlCylinder>},
@@ -53,23 +68,69 @@ constexpr Maker kMakers[] = {
     {"MovieTexture", Make<VlMovieTexture>},
     {"TextureTransform", Make<VlTextureTransform>},
     {"FontStyle", Make<VlFontStyle>},
+    {"ScalarInterpolator", nullptr},
+    {"PositionInterpolator", nullptr},
+    {"CoordinateInterpolator", nullptr},
+    {"OrientationInterpolator", nullptr},
+    {"NormalInterpolator", nullptr},
+    {"ColorInterpolator", nullptr},
+    {"Viewpoint", Make<VlViewpoint>},
+    {"Fog", Make<VlFog>},
+    {"Background", Make<VlBackground>},
+    {"NavigationInfo", Make<VlNavigationInfo>},
 };
+static_assert(std::size(kMakers) == 54);
+
+const Maker* FindMaker(const char* keyword) {
+    if (keyword == nullptr) return nullptr;
+    for (const Maker& maker : kMakers) {
+        if (std::strcmp(maker.keyword, keyword) == 0) return &maker;
+    }
+    return nullptr;
+}
+
+// The position of the index-th entry that has a class, or -1.
+int HeldAt(int index) {
+    if (index < 0) return -1;
+    for (int i = 0; i < static_cast<int>(std::size(kMakers)); ++i) {
+        if (kMakers[i].make != nullptr && index-- == 0) return i;
+    }
+    return -1;
+}
 
 }  // namespace
 
-int VlNodeKeywordCount() {
+int VlNodeNameCount() {
     return static_cast<int>(std::size(kMakers));
 }
 
-const char* VlNodeKeyword(int index) {
-    if (index < 0 || index >= VlNodeKeywordCount()) return nullptr;
+const char* VlNodeName(int index) {
+    if (index < 0 || index >= VlNodeNameCount()) return nullptr;
     return kMakers[index].keyword;
 }
 
+bool VlIsNodeName(const char* keyword) {
+    return FindMaker(keyword) != nullptr;
+}
+
+int VlNodeKeywordCount() {
+    int count = 0;
+    for (const Maker& maker : kMakers)
+        count += maker.make != nullptr ? 1 : 0;
+    return count;
+}
+
+const char* VlNodeKeyword(int index) {
+    const int at = HeldAt(index);
+    return at >= 0 ? kMakers[at].keyword : nullptr;
+}
+
+bool VlHasNodeClass(const char* keyword) {
+    const Maker* maker = FindMaker(keyword);
+    return maker != nullptr && maker->make != nullptr;
+}
+
 VlNode* VlCreateBuiltInNode(const char* keyword) {
-    if (keyword == nullptr) return nullptr;
-    for (const Maker& maker : kMakers) {
-        if (std::strcmp(maker.keyword, keyword) == 0) return maker.make();
-    }
-    return nullptr;
+    const Maker* maker = FindMaker(keyword);
+    return maker != nullptr && maker->make != nullptr ? maker->make() : nullptr;
 }

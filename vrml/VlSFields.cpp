@@ -98,7 +98,7 @@ int VlSFString::Realize(VlRealizeContext&, VlToken& cursor) {
 
 int VlSFString::Print(VlOutStream& stream, VlIsTableSet*) const {
     std::string text;
-    VlAppendQuoted(&text, value_.View(), true);
+    VlAppendQuoted(&text, value_.View(), true, stream.IsShiftJis());
     text += ' ';
     stream.Write(text);
     return 0;

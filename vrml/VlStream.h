@@ -77,12 +77,19 @@ class VlOutStream : public VlStream {
     // text converted against location with the target mode; nothing when it cannot be.
     std::optional<std::string> ConvertUrl(const VlLocation& location, const char* text) const;
 
+    // Whether the text written will be read back as Shift_JIS (it holds bytes that are not
+    // UTF-8): quoted texts and names are then written character by character, a byte of
+    // 128 or more taking the next along. Off after construction.
+    bool IsShiftJis() const { return shiftJis_; }
+    void SetShiftJis(bool on) { shiftJis_ = on; }
+
   protected:
     std::string path_;
 
   private:
     int sourceUrlMode_ = kPathAbsolute;
     int targetUrlMode_ = kPathRelative;
+    bool shiftJis_ = false;
     std::vector<const VlNode*> writtenNodes_;
     std::unordered_set<const VlNode*> written_;
 

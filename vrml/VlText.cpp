@@ -127,20 +127,54 @@ int VlAtou(const char* text) {
     return static_cast<int>(value);
 }
 
-void VlAppendQuoted(std::string* out, std::string_view text, bool ownQuotes) {
-    if (ownQuotes && text.size() >= 2 && text.front() == '"' && text.back() == '"') {
-        std::size_t run = 0;  // the backslashes right before the closing quote
-        for (std::size_t i = text.size() - 1; i > 1 && text[i - 1] == '\\'; --i)
-            ++run;
-        if (run % 2 == 0) text = text.substr(1, text.size() - 2);
+namespace {
+
+// How a text ends, character by character: whether its last character is a lone lead byte
+// (Shift_JIS only) or a single '"', and how many single backslashes come right before it.
+struct TextEnd {
+    std::size_t lastStart = 0;
+    bool loneLead = false;
+    bool quote = false;
+    std::size_t backslashesBefore = 0;
+};
+
+TextEnd EndOf(std::string_view text, bool shiftJis) {
+    TextEnd end;
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = VlCharLength(text, i, shiftJis);
+        const bool single = length == 1;
+        end.lastStart = i;
+        end.loneLead = shiftJis && single && static_cast<unsigned char>(text[i]) >= 0x80;
+        end.quote = single && text[i] == '"';
+        end.backslashesBefore = run;
+        run = single && text[i] == '\\' ? run + 1 : 0;
+        i += length;
     }
+    return end;
+}
+
+}  // namespace
+
+void VlAppendQuoted(std::string* out, std::string_view text, bool ownQuotes, bool shiftJis) {
+    TextEnd end = EndOf(text, shiftJis);
+    if (end.loneLead) {
+        text = text.substr(0, end.lastStart);
+        end = EndOf(text, shiftJis);
+    }
+    if (ownQuotes && text.size() >= 2 && text.front() == '"' && end.quote &&
+        end.backslashesBefore % 2 == 0)
+        text = text.substr(1, text.size() - 2);
     out->reserve(out->size() + text.size() + 2);
     out->push_back('"');
     std::size_t backslashes = 0;
-    for (const char c : text) {
-        if (c == '"' && backslashes % 2 == 0) out->push_back('\\');
-        out->push_back(c);
-        backslashes = c == '\\' ? backslashes + 1 : 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = VlCharLength(text, i, shiftJis);
+        const char c = text[i];
+        if (length == 1 && c == '"' && backslashes % 2 == 0) out->push_back('\\');
+        out->append(text.substr(i, length));
+        backslashes = length == 1 && c == '\\' ? backslashes + 1 : 0;
+        i += length;
     }
     if (backslashes % 2 == 1) out->push_back('\\');
     out->push_back('"');

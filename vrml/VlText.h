@@ -41,4 +41,14 @@ int VlAtou(const char* text);
 // Appends text between double quotes as VRML97 reads it back: a '"' that no backslash
 // escapes gets one, and so does an odd run of backslashes at the end. With ownQuotes, a
 // text that is already in quotes (an unescaped '"' at either end) keeps them as its own.
-void VlAppendQuoted(std::string* out, std::string_view text, bool ownQuotes);
+// With shiftJis, the text is read back as Shift_JIS, where a byte of 128 or more takes the
+// byte after it along: such a pair is one character, never a quote or a backslash, and a
+// lone such byte at the end (which would take the closing quote along) is left out.
+void VlAppendQuoted(std::string* out, std::string_view text, bool ownQuotes,
+                    bool shiftJis = false);
+
+// The length of the character at text[i]: 2 for a byte of 128 or more followed by another
+// byte when shiftJis, else 1.
+inline std::size_t VlCharLength(std::string_view text, std::size_t i, bool shiftJis) {
+    return shiftJis && static_cast<unsigned char>(text[i]) >= 0x80 && i + 1 < text.size() ? 2 : 1;
+}

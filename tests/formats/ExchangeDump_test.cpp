@@ -1,20 +1,26 @@
 // The exchange dump that the format tests compare models by: blind to ids, ring orders
 // and where a loop starts, and to differences below its grid; not blind to a moved
-// vertex, a setting, a hole, or a group tree.
+// vertex, a setting, a hole, a group tree or the shape of a Bezier edge.
 #include "ExchangeDump.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 #include "Kwf3Kit.h"
+#include "znCurve.h"
+#include "znEdge.h"
 #include "znEuler.h"
 #include "znGroup.h"
 #include "znGrpOp.h"
+#include "znHalfEdge.h"
 #include "znMatrix.h"
 #include "znSceneAttrModule.h"
+#include "znShape.h"
 #include "znShell.h"
+#include "znVertex.h"
 
 namespace {
 
@@ -121,6 +127,65 @@ TEST_F(ExchangeDumpTest, TheGridHidesWhatASinglePrecisionFileRounds) {
               exchange::Dump(*second, exchange::SinglePrecision()));
     EXPECT_NE(exchange::Dump(*first, exchange::DoublePrecision()),
               exchange::Dump(*second, exchange::DoublePrecision()));
+}
+
+// Values kept by the scene attributes' own types show, not only that they are there; and
+// the bytes of embedded images and link strings show beyond a zero.
+TEST_F(ExchangeDumpTest, SceneValuesShowInFull) {
+    znModel* model = ModelOf({roundtest::Cube()});
+    znShell* shell = model->FirstShell();
+    auto changed = [&](const std::function<void()>& change) {
+        const std::string before = exchange::Dump(*model);
+        change();
+        return exchange::Dump(*model) != before;
+    };
+    InStep([&] { Scene().SetLinkIndex(shell, 1); });
+    EXPECT_TRUE(changed([&] { InStep([&] { Scene().SetLinkIndex(shell, 2); }); }));
+    InStep([&] { Scene().SetCreaseAngle(shell, 0.5); });
+    EXPECT_TRUE(changed([&] { InStep([&] { Scene().SetCreaseAngle(shell, 0.25); }); }));
+    InStep([&] { Scene().SetUserID(shell, "a"); });
+    EXPECT_TRUE(changed([&] { InStep([&] { Scene().SetUserID(shell, "b"); }); }));
+
+    const unsigned char image[] = {1, 0, 2};
+    const unsigned char other[] = {1, 0, 3};
+    Scene().SetTexture(model, znTexture("t", 3, 0, image, 3, 1.0), 0);
+    EXPECT_TRUE(changed([&] { Scene().SetTexture(model, znTexture("t", 3, 0, other, 3, 1.0), 1); }));
+    Scene().SetLink(model, znXmlLink("l", 0, nullptr, image, 0, 3), 0);
+    EXPECT_TRUE(changed([&] { Scene().SetLink(model, znXmlLink("l", 0, nullptr, other, 0, 3), 1); }));
+}
+
+// A Bezier edge shows by its shape: stored the other way round it dumps the same, moved
+// it does not; within the grid two shells differ by their geometry distance.
+TEST_F(ExchangeDumpTest, BezierEdgesShowByTheirShape) {
+    znModel* model = ModelOf({roundtest::Cube()});
+    znShell* shell = model->FirstShell();
+    znEdge* edge = shell->EdgeRing();
+    const znVector s = edge->FirstHalfEdge()->Vertex()->Position();
+    const znVector e = edge->SecondHalfEdge()->Vertex()->Position();
+    const znVector up(0.125, 0.25, 0.5);
+    const znVector controls[4] = {s, s + up, e + up, e};
+    const znVector backwards[4] = {e, e + up, s + up, s};
+    const auto tie = [&](const znVector* points, bool reversed) {
+        znCurve curve;
+        curve.SetBezier(points, model->Tolerance());
+        if (reversed) curve = curve.ReversedCopy();
+        InStep([&] { zn_World->Euler()->TieCurve(edge, &curve); });
+    };
+    InStep([&] { zn_World->Euler()->SetShellShape(shell, -1, 2); });
+    tie(controls, false);
+    const std::string bezier = exchange::Dump(*model);
+    EXPECT_NE(bezier.find(" bezier "), std::string::npos) << bezier;
+    tie(backwards, true);
+    EXPECT_EQ(exchange::Dump(*model), bezier);
+
+    znModel* other = ModelOf({roundtest::Cube()});
+    znShell* moved = other->FirstShell();
+    edge = moved->EdgeRing();
+    InStep([&] { zn_World->Euler()->SetShellShape(moved, -1, 2); });
+    const znVector higher[4] = {s, s + up * 2.0, e + up, e};
+    tie(higher, false);
+    EXPECT_NE(exchange::Dump(*other), bezier);
+    EXPECT_NEAR(exchange::GeometryDistance(*shell, *moved), up.Length(), 1e-12);
 }
 
 }  // namespace

@@ -12,10 +12,12 @@
 #include <vector>
 
 #include "CommandKit.h"
+#include "FileBytes.h"
 #include "GzipKit.h"
 #include "ModelDump.h"
 #include "XmlEnvironment.h"
 #include "znError.h"
+#include "znEuler.h"
 #include "znFileBytes.h"
 #include "znFileKWF3.h"
 #include "znFileKWF3Read.h"
@@ -104,6 +106,35 @@ class Kwf3Test : public cmdkit::CommandTest {
     }
 
     gzipkit::TempFolder folder_;
+};
+
+// Documents read into new models, which go with the test, and the plain text written from
+// a model's shells.
+class Kwf3FileTest : public Kwf3Test {
+  protected:
+    void TearDown() override {
+        for (znModel* m : made_)
+            zn_World->Euler()->DeleteModel(m, nullptr);
+        Kwf3Test::TearDown();
+    }
+
+    // The model read from the text into no target.
+    znModel* ReadText(const std::string& text, int mode = 0) {
+        const std::string path = File("read.kw3");
+        testfiles::Spit(path, text);
+        znModel* model = znFileKWF3::Read(nullptr, path.c_str(), mode, nullptr, nullptr, nullptr);
+        made_.push_back(model);
+        return model;
+    }
+
+    // The plain text written from the shells of the model.
+    std::string WriteText(znModel* model, int doublePrecision = 0) {
+        const std::string path = File("write.kw3");
+        znFileKWF3::Write(model->GetShells(), path.c_str(), 1, doublePrecision);
+        return testfiles::Slurp(path);
+    }
+
+    std::vector<znModel*> made_;
 };
 
 }  // namespace kw3kit

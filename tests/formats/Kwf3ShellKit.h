@@ -4,6 +4,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <xercesc/dom/DOMDocument.hpp>
+#include <xercesc/dom/DOMNamedNodeMap.hpp>
+#include <xercesc/dom/DOMNodeList.hpp>
 
 #include <algorithm>
 #include <cstdio>
@@ -11,6 +14,7 @@
 #include <vector>
 
 #include "znKWF3Document.h"
+#include "znKWF3Numbers.h"
 #include "znVector.h"
 #include "znXmlText.h"
 
@@ -136,6 +140,42 @@ inline std::vector<xercesc::DOMElement*> FaceElements(const xercesc::DOMElement*
 
 inline std::string Utf8(const xercesc::DOMElement* element, const char16_t* name) {
     return znKWF3::AttributeUtf8(element, name);
+}
+
+// The element's attributes as name="value", sorted by name, separated by blanks.
+inline std::string AttributesOf(const xercesc::DOMElement* element) {
+    std::vector<std::string> parts;
+    const xercesc::DOMNamedNodeMap* map = element->getAttributes();
+    for (XMLSize_t i = 0; i < map->getLength(); ++i) {
+        const xercesc::DOMNode* attribute = map->item(i);
+        parts.push_back(znUtf16ToUtf8(attribute->getNodeName()) + "=\"" +
+                        znUtf16ToUtf8(attribute->getNodeValue()) + "\"");
+    }
+    std::sort(parts.begin(), parts.end());
+    std::string out;
+    for (const std::string& part : parts)
+        out += (out.empty() ? "" : " ") + part;
+    return out;
+}
+
+// The attributes of every element of that name in a text, in document order.
+inline std::vector<std::string> ElementAttributes(const std::string& text, const char16_t* name) {
+    const auto document = znKWF3::Document::Parse(text);
+    const xercesc::DOMNodeList* list = document->Dom()->getElementsByTagName(name);
+    std::vector<std::string> out;
+    for (XMLSize_t i = 0; i < list->getLength(); ++i)
+        out.push_back(AttributesOf(static_cast<const xercesc::DOMElement*>(list->item(i))));
+    return out;
+}
+
+// The number of points in the XYZ of a text's first Shell.
+inline int XyzCount(const std::string& text) {
+    const auto document = znKWF3::Document::Parse(text);
+    znArray<znVector> points;
+    znKWF3::ParseVectorList(
+        znKWF3::FirstChildText(znKWF3::FirstChildElement(ShellElements(*document)[0], u"XYZ")),
+        points, 3);
+    return points.Size();
 }
 
 // A face's ix with each loop started at its smallest index: equal for the same loops

@@ -11,7 +11,6 @@
 #include <xercesc/dom/DOMAttr.hpp>
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMElement.hpp>
-#include <xercesc/dom/DOMNamedNodeMap.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -24,6 +23,7 @@
 #include "FileBytes.h"
 #include "GzipKit.h"
 #include "Kwf3Kit.h"
+#include "Kwf3ShellKit.h"
 #include "znEuler.h"
 #include "znFileKWF3.h"
 #include "znGroup.h"
@@ -39,6 +39,7 @@
 namespace {
 
 using kw3kit::ArrayOf;
+using kw3kit::AttributesOf;
 using kw3kit::Kwf3Test;
 using kw3kit::Scene;
 using testfiles::Slurp;
@@ -77,22 +78,6 @@ void ExpectMatrix(const znMatrix& actual, const znMatrix& expected, double toler
     EXPECT_TRUE(actual.IsEqual(expected, tolerance)) << MatrixText(actual) << "\nwanted\n"
                                                      << MatrixText(expected);
     EXPECT_EQ(actual.Kind(), expected.Kind());
-}
-
-// The element's attributes as name="value", sorted by name, separated by blanks.
-std::string AttributesOf(const xercesc::DOMElement* element) {
-    std::vector<std::string> parts;
-    const xercesc::DOMNamedNodeMap* map = element->getAttributes();
-    for (XMLSize_t i = 0; i < map->getLength(); ++i) {
-        const xercesc::DOMNode* attribute = map->item(i);
-        parts.push_back(znUtf16ToUtf8(attribute->getNodeName()) + "=\"" +
-                        znUtf16ToUtf8(attribute->getNodeValue()) + "\"");
-    }
-    std::sort(parts.begin(), parts.end());
-    std::string out;
-    for (const std::string& part : parts)
-        out += (out.empty() ? "" : " ") + part;
-    return out;
 }
 
 // The current model's coordinate system, of the given model for a moment.

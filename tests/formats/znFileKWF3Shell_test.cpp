@@ -35,43 +35,13 @@
 namespace {
 
 using kw3kit::ArrayOf;
-using kw3kit::Kwf3Test;
 using kw3kit::Scene;
 using remeshkit::Counts;
 using remeshkit::CountsOf;
 using testfiles::Slurp;
 using testfiles::Spit;
 
-class KWF3ShellTest : public Kwf3Test {
-  protected:
-    void TearDown() override {
-        for (znModel* m : made_)
-            zn_World->Euler()->DeleteModel(m, nullptr);
-        Kwf3Test::TearDown();
-    }
-
-    // The model read from the text into no target; deleted with the test.
-    znModel* ReadText(const std::string& text, int mode = 0) {
-        const std::string path = File("read.kw3");
-        Spit(path, text);
-        znModel* model = znFileKWF3::Read(nullptr, path.c_str(), mode, nullptr, nullptr, nullptr);
-        made_.push_back(model);
-        return model;
-    }
-
-    // The plain text written from the shells of the model.
-    std::string WriteText(znModel* model, int doublePrecision = 0) {
-        const std::string path = File("write.kw3");
-        znFileKWF3::Write(model->GetShells(), path.c_str(), 1, doublePrecision);
-        return Slurp(path);
-    }
-
-    static std::unique_ptr<znKWF3::Document> Parse(const std::string& text) {
-        return znKWF3::Document::Parse(text);
-    }
-
-    std::vector<znModel*> made_;
-};
+class KWF3ShellTest : public kw3kit::Kwf3FileTest {};
 
 // The faces of the first Shell of a text as their loops from their smallest corner,
 // sorted: what stays of a face when Id, face order and loop starts do not count.
@@ -141,15 +111,6 @@ std::string ShellAttributes(const std::string& text) {
     for (const std::string& pair : pairs)
         out += (out.empty() ? "" : " ") + pair;
     return out;
-}
-
-int XyzCount(const std::string& text) {
-    const auto document = znKWF3::Document::Parse(text);
-    znArray<znVector> points;
-    znKWF3::ParseVectorList(znKWF3::FirstChildText(znKWF3::FirstChildElement(
-                                kw3kit::ShellElements(*document)[0], u"XYZ")),
-                            points, 3);
-    return points.Size();
 }
 
 TEST_F(KWF3ShellTest, AHandWrittenCubeReadsAndWritesBackTheSame) {
@@ -482,7 +443,7 @@ TEST_F(KWF3ShellTest, AnUnlinkedRoundedZentracShellGoesOutAsItsControlMesh) {
 
 // A file names an edge by its two vertices and a loop by its corners, so an edge that
 // closes on its vertex is split twice and each of two edges between one pair of vertices
-// once; the vertices come back as plain vertices until they are read as temporary ones.
+// once; a read takes the inserted vertices out again.
 TEST_F(KWF3ShellTest, AmbiguousEdgesAreSplitForTheFileOnly) {
     struct Case {
         const char* name;
@@ -502,11 +463,12 @@ TEST_F(KWF3ShellTest, AmbiguousEdgesAreSplitForTheFileOnly) {
         znFileKWF3::Write(ArrayOf({cube}), path.c_str(), 1, 0);
         EXPECT_EQ(State(), before);
         const std::string text = Slurp(path);
-        EXPECT_EQ(XyzCount(text), 10);
+        EXPECT_EQ(kw3kit::XyzCount(text), 10);
         znModel* read = ReadText(text);
         ASSERT_NE(read->FirstShell(), nullptr);
-        EXPECT_EQ(CountsOf(read->FirstShell()), (Counts{10, 15, 7}));
+        EXPECT_EQ(CountsOf(read->FirstShell()), (Counts{8, 13, 7}));
         EXPECT_EQ(topo::CheckStructure(*read), "");
+        EXPECT_EQ(exchange::Dump(*read), exchange::Dump(*Model()));
         InStep([&] { zn_World->Euler()->KillShell(cube); });
     }
 }

@@ -1,9 +1,10 @@
 // KWF3 files written and read back: a cube, a frame with holes, a Zentrac shell, a
 // Gregory shell and a shell named in Japanese come back as the same model, in single
 // precision on the 1e-6 grid and in double precision to twelve digits, plain and
-// compressed; every written file is XML that a parser with no settings of ours reads
-// without an error, names as the same UTF-8. Bad shells in a file are refused with the
-// target as it was.
+// compressed, and so do the edges and vertices that carry what the faces do not (round
+// factors, Bezier curves, the vertices that keep edges apart); every written file is XML
+// that a parser with no settings of ours reads without an error, names as the same
+// UTF-8. Bad shells in a file are refused with the target as it was.
 #include <gtest/gtest.h>
 
 #include <xercesc/dom/DOMDocument.hpp>
@@ -15,22 +16,35 @@
 #include <xercesc/sax/SAXParseException.hpp>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
+#include "CurveShellKit.h"
 #include "ExchangeDump.h"
 #include "FileBytes.h"
 #include "GzipKit.h"
 #include "Kwf3Kit.h"
 #include "Kwf3ShellKit.h"
 #include "XmlPlatform.h"
+#include "znCsOp.h"
+#include "znCurve.h"
+#include "znEdge.h"
 #include "znEuler.h"
+#include "znFace.h"
 #include "znFileKWF3.h"
+#include "znHalfEdge.h"
+#include "znKWF3Numbers.h"
+#include "znLoop.h"
 #include "znModel.h"
+#include "znPoint.h"
+#include "znPolyline.h"
 #include "znShape.h"
 #include "znShell.h"
 #include "znSsOp.h"
+#include "znVertex.h"
 #include "znXmlText.h"
 
 namespace {
@@ -77,6 +91,13 @@ class KWF3RoundTripTest : public Kwf3Test {
   protected:
     static void DeleteModel(znModel* model) {
         if (model != nullptr) zn_World->Euler()->DeleteModel(model, nullptr);
+    }
+
+    // Reads the text into the current model.
+    void ReadInto(const std::string& text) const {
+        const std::string path = File("source.kw3");
+        Spit(path, text);
+        znFileKWF3::Read(zn_World->CurrentModel(), path.c_str(), 0, nullptr, nullptr, nullptr);
     }
 };
 
@@ -143,6 +164,197 @@ TEST_F(KWF3RoundTripTest, WrittenShellsReadBackAsTheSameModel) {
                                              kJapanese};
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(*ids, expected);
+    }
+}
+
+int Occurrences(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+// A cube of the hand-written kind with extra points, of the given Type, with the parts
+// (Edges, Vertices) after its faces, in double precision: a model to write from.
+std::string CubeDocument(const char* type, const std::vector<znVector>& extra,
+                         const std::string& parts) {
+    kw3kit::ShellText cube = kw3kit::HandCube();
+    cube.points.insert(cube.points.end(), extra.begin(), extra.end());
+    return kw3kit::DocumentText(
+        kw3kit::ShellElement(cube, std::string("Type=\"") + type + "\"", "", parts),
+        "precision=\"double\"");
+}
+
+// Edges and vertices go out with what the faces do not say, and all of a curve shell's;
+// a model written and read back is the same model in single and in double precision; each
+// file parses bare.
+TEST_F(KWF3RoundTripTest, EdgesAndVerticesCarryWhatTheFacesDoNot) {
+    struct Texts {
+        std::string single;
+        std::string twice;  // double precision
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> make;  // the shells of the current model
+        std::function<void(const Texts&)> check;
+    };
+    const std::regex factorOnly("WRnd=\"0.5\" ix=\"(0 4|4 0)\"");
+    const Case cases[] = {
+        {"straight edges that carry nothing", [&] { ReadInto(CubeDocument("SS_POLYGON", {}, "")); },
+         [](const Texts& t) {
+             EXPECT_EQ(t.single.find("Edge"), std::string::npos) << t.single;
+             EXPECT_EQ(t.single.find("Vertices"), std::string::npos);
+         }},
+        {"an edge with an edge factor only",
+         [&] {
+             ReadInto(
+                 CubeDocument("SS_POLYGON", {}, "<Edges><Edge ix=\"0 4\" WRnd=\"0.5\"/></Edges>"));
+         },
+         [&](const Texts& t) {
+             const std::vector<std::string> edges = kw3kit::ElementAttributes(t.single, u"Edge");
+             ASSERT_EQ(edges.size(), 1u);
+             EXPECT_TRUE(std::regex_match(edges[0], factorOnly)) << edges[0];
+             EXPECT_EQ(kw3kit::ElementAttributes(t.single, u"Edges"), std::vector<std::string>{""});
+         }},
+        {"half-edge factors",
+         [&] {
+             ReadInto(CubeDocument("SS_POLYGON", {},
+                                   "<Edges><Edge ix=\"1 5\" SRnd=\"0.25 0.5 0.75\"/>"
+                                   "<Edge ix=\"3 7\" ERnd=\"-0.5 1 0\"/></Edges>"));
+         },
+         [](const Texts& t) {
+             const std::vector<std::string> edges = kw3kit::ElementAttributes(t.single, u"Edge");
+             ASSERT_EQ(edges.size(), 2u);
+             for (const std::string& e : edges)
+                 EXPECT_EQ(e.find("WRnd"), std::string::npos) << e;
+         }},
+        {"Bezier edges",
+         [&] {
+             // Two arches whose tangents are the same whichever way their edges run, and an
+             // edge whose tangents need rounding.
+             ReadInto(CubeDocument(
+                 "SS_GREGORY", {{0, 0, 1}, {0, 0, -1}, {0.1234567, 0, 1}, {0.1234567, 0, -1}},
+                 "<Edges><Edge ix=\"0 4\" vec=\"8 9\"/><Edge ix=\"2 6\" vec=\"8 9\"/>"
+                 "<Edge ix=\"1 5\" vec=\"10 11\"/></Edges>"));
+         },
+         [](const Texts& t) {
+             // The arches name the same two entries, whichever way their edges run.
+             const std::vector<std::string> edges = kw3kit::ElementAttributes(t.single, u"Edge");
+             ASSERT_EQ(edges.size(), 3u);
+             std::vector<std::string> vecs;
+             for (const std::string& e : edges)
+                 vecs.push_back(e.substr(e.find("vec=")));
+             std::sort(vecs.begin(), vecs.end());
+             EXPECT_TRUE(vecs[0] == vecs[1] || vecs[1] == vecs[2]) << t.single;
+             EXPECT_EQ(kw3kit::XyzCount(t.single), 12);
+             EXPECT_NE(t.single.find("0.123457 "), std::string::npos) << t.single;
+             EXPECT_EQ(t.single.find("0.1234567"), std::string::npos);
+             EXPECT_NE(t.twice.find("0.1234567 "), std::string::npos) << t.twice;
+         }},
+        {"a vertex factor",
+         [&] {
+             ReadInto(CubeDocument("SS_POLYGON", {},
+                                   "<Vertices><Vtx ix=\"3\" VRnd=\"0.25\"/></Vertices>"));
+         },
+         [](const Texts& t) {
+             EXPECT_EQ(kw3kit::ElementAttributes(t.single, u"Vtx"),
+                       std::vector<std::string>{"VRnd=\"0.25\" ix=\"3\""});
+             EXPECT_EQ(t.single.find("<Edge"), std::string::npos);
+         }},
+        {"a closed edge",
+         [] {
+             znShell* cube = Build(roundtest::Cube());
+             InStep([&] {
+                 znHalfEdge* h = cube->FaceRing()->OuterLoop()->FirstHalfEdge();
+                 zn_World->Euler()->Mef(h, h, nullptr);
+             });
+         },
+         [](const Texts& t) {
+             EXPECT_EQ(Occurrences(t.single, "Tmp=\"1\""), 2) << t.single;
+             EXPECT_EQ(kw3kit::XyzCount(t.single), 10);
+         }},
+        {"two edges on one pair of vertices",
+         [] {
+             znShell* cube = Build(roundtest::Cube());
+             InStep([&] {
+                 znHalfEdge* h = cube->FaceRing()->OuterLoop()->FirstHalfEdge();
+                 zn_World->Euler()->Mef(h, h->Next(), nullptr);
+             });
+         },
+         [](const Texts& t) {
+             EXPECT_EQ(Occurrences(t.single, "Tmp=\"1\""), 2) << t.single;
+             EXPECT_EQ(kw3kit::XyzCount(t.single), 10);
+         }},
+        {"a polyline chain",
+         [] { InStep([] {
+                  curvekit::SquareCurveShell(0, {0, 1, 2, 3, -1});
+              }); },
+         [](const Texts& t) {
+             EXPECT_EQ(kw3kit::ElementAttributes(t.single, u"Edge").size(), 3u);
+             EXPECT_EQ(t.single.find("Vtx"), std::string::npos);
+             EXPECT_NE(t.single.find("CS_POLYLN"), std::string::npos);
+         }},
+        {"a Bezier loop",
+         [] {
+             InStep([] {
+                 curvekit::ArchEdges(curvekit::SquareCurveShell(1, {0, 1, 2, 0, -1}), 0.25, 0.25);
+             });
+         },
+         [](const Texts& t) {
+             const std::vector<std::string> edges = kw3kit::ElementAttributes(t.single, u"Edge");
+             ASSERT_EQ(edges.size(), 3u);
+             for (const std::string& e : edges)
+                 EXPECT_NE(e.find("vec="), std::string::npos) << e;
+             EXPECT_NE(t.single.find("CS_BEZIER"), std::string::npos);
+         }},
+        {"a Bezier loop of two edges",
+         [] {
+             InStep([] {
+                 curvekit::ArchEdges(curvekit::SquareCurveShell(1, {0, 2, 0, -1}), 0.25, 0.25);
+             });
+         },
+         [](const Texts& t) {
+             // Each arch, and the piece of no length the writer split off each.
+             ASSERT_EQ(kw3kit::ElementAttributes(t.single, u"Edge").size(), 4u);
+             EXPECT_EQ(Occurrences(t.single, "vec="), 2);
+             EXPECT_EQ(Occurrences(t.single, "Tmp=\"1\""), 2) << t.single;
+         }},
+        {"a curve shell of one vertex",
+         [] {
+             InStep([] {
+                 znPoint at;
+                 at.SetPosition(znVector(1, 2, 3), 0.0);
+                 zn_World->Euler()->MakeCs(0, &at);
+             });
+         },
+         [](const Texts& t) {
+             EXPECT_EQ(kw3kit::ElementAttributes(t.single, u"Vtx"),
+                       std::vector<std::string>{"ix=\"0\""});
+         }},
+    };
+    const std::string path = File("parts.kw3");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        znModel* model = zn_World->Euler()->CreateModel(1);
+        zn_World->Euler()->SetCurrentModel(model);
+        c.make();
+        ASSERT_NE(model->FirstShell(), nullptr);
+        Texts texts;
+        for (const int precision : {0, 1}) {
+            znFileKWF3::Write(model->GetShells(), path.c_str(), 1, precision);
+            const std::string text = Slurp(path);
+            (precision == 0 ? texts.single : texts.twice) = text;
+            EXPECT_TRUE(ShellIdsOf(text).has_value()) << text;
+            znModel* read = znFileKWF3::Read(nullptr, path.c_str(), 0, nullptr, nullptr, nullptr);
+            const exchange::DumpOptions dump =
+                precision == 0 ? exchange::SinglePrecision() : exchange::DoublePrecision();
+            EXPECT_EQ(exchange::Dump(*read, dump), exchange::Dump(*model, dump)) << text;
+            EXPECT_EQ(topo::CheckStructure(*read), "");
+            DeleteModel(read);
+        }
+        c.check(texts);
+        zn_World->Euler()->SetCurrentModel(Model());
+        DeleteModel(model);
     }
 }
 

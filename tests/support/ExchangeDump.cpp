@@ -6,10 +6,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <vector>
 
 #include "znAtData.h"
+#include "znAtValues.h"
+#include "znCurve.h"
 #include "znEdge.h"
 #include "znFace.h"
 #include "znGroup.h"
@@ -88,6 +91,17 @@ class Dumper {
         return "\"" + std::string(text, n) + "\"";
     }
 
+    // A byte array by its length and a hash of all its bytes, zeros and what follows them
+    // included.
+    static std::string Bytes(const znArray<unsigned char>& bytes) {
+        std::uint32_t hash = 2166136261u;
+        for (int i = 0; i < bytes.Size(); ++i)
+            hash = (hash ^ bytes[i]) * 16777619u;
+        char text[48];
+        std::snprintf(text, sizeof text, "<%d bytes %08x>", bytes.Size(), hash);
+        return text;
+    }
+
     // The values of an attribute, each by format, separated by blanks.
     template <class T, class Format>
     static std::string Join(const znAtData& value, Format format) {
@@ -96,6 +110,22 @@ class Dumper {
         for (int i = 0; i < value.Count(); ++i)
             out += (i ? " " : "") + format(v[i]);
         return out;
+    }
+
+    // The values of a type with handlers of its own (the scene attributes), by the plain
+    // type it keeps them in.
+    std::string HandlerValue(const znAtData& value) const {
+        if (dynamic_cast<const znAtBytes*>(&value) != nullptr)
+            return Text(value.Data(), value.Count());
+        if (dynamic_cast<const znAtInt*>(&value) != nullptr)
+            return Join<std::int32_t>(value, [](std::int32_t v) { return std::to_string(v); });
+        if (dynamic_cast<const znAtReal*>(&value) != nullptr)
+            return Join<double>(value, [this](double v) { return Real(v); });
+        if (dynamic_cast<const znAtVector*>(&value) != nullptr)
+            return Join<znVector>(value, [this](const znVector& v) { return Vector(v); });
+        if (dynamic_cast<const znAtMatrix*>(&value) != nullptr)
+            return Join<znMatrix>(value, [this](const znMatrix& m) { return Matrix(m); });
+        return "(" + std::to_string(value.Count()) + " values)";
     }
 
     std::string Value(const znAtData& value) const {
@@ -114,7 +144,7 @@ class Dumper {
             case 10:
                 return Join<znMatrix>(value, [this](const znMatrix& m) { return Matrix(m); });
             default:
-                return "(" + std::to_string(value.Count()) + " values)";
+                return HandlerValue(value);
         }
     }
 
@@ -183,7 +213,29 @@ class Dumper {
         std::string out = "  edge";
         for (const std::string& end : ends)
             out += " " + end;
-        return out + Attributes(edge, kEdgeAttrs) + "\n";
+        return out + Attributes(edge, kEdgeAttrs) + Curve(edge) + "\n";
+    }
+
+    // The curve of an edge that has one of its own: a Bezier by its end tangents, as a
+    // file carries them, taken from whichever end of the edge prints first, so that an
+    // edge that reads back running the other way dumps the same. A straight edge, owned
+    // or not, shows nothing.
+    std::string Curve(const znEdge& edge) const {
+        const znCurve* curve = edge.Curve();
+        if (curve == nullptr || curve->IsOwned() || curve->Data() == nullptr) return "";
+        const int curveClass = curve->DataClass();
+        if (curveClass == 1) return "";
+        if (curveClass != 2) return " class " + std::to_string(curveClass);
+        znVector start;
+        znVector end;
+        znVector t0;
+        znVector t1;
+        curve->StartPoint(&start);
+        curve->EndPoint(&end);
+        curve->StartTangent(&t0);
+        curve->EndTangent(&t1);
+        if (Vector(end) < Vector(start)) return " bezier " + Vector(-t1) + " " + Vector(-t0);
+        return " bezier " + Vector(t0) + " " + Vector(t1);
     }
 
     std::string Shell(const znShell& shell) const {
@@ -269,6 +321,8 @@ class Dumper {
                         std::to_string(t.Pixels().Size());
                 if ((t.format & znTexture::kUrlMask) != 0)
                     line += " " + Text(t.Pixels().Data(), t.Pixels().Size());
+                else
+                    line += " " + Bytes(t.Pixels());
                 line += "\n";
             }
             out += line;
@@ -279,7 +333,8 @@ class Dumper {
             if (l.FreeNext() == 0)
                 line += " show " + std::to_string(l.show) + " url " +
                         Text(l.Url().Data(), l.Url().Size()) + " string " +
-                        Text(l.String().Data(), l.String().Size()) + "\n";
+                        Text(l.String().Data(), l.String().Size()) + " " + Bytes(l.String()) +
+                        "\n";
             out += line;
         }
         for (int i = 1, n = scene->GetCameraCount(&model, nullptr); i <= n; ++i) {
@@ -356,6 +411,84 @@ DumpOptions DoublePrecision() {
 
 std::string Dump(const znModel& model, const DumpOptions& options) {
     return Dumper(options).Model(model);
+}
+
+namespace {
+
+// The control points of an edge's curve along the edge: a curve of its own gives its
+// data's, a straight edge its two ends.
+std::vector<znVector> Controls(const znEdge& edge) {
+    const znCurve* curve = edge.Curve();
+    if (curve != nullptr && !curve->IsOwned() && curve->Data() != nullptr) {
+        const znArray<znVector> points = curve->ControlPoints();
+        std::vector<znVector> out(points.Data(), points.Data() + points.Size());
+        if (curve->IsReversed()) std::reverse(out.begin(), out.end());
+        return out;
+    }
+    return {edge.FirstHalfEdge()->Vertex()->Position(),
+            edge.SecondHalfEdge()->Vertex()->Position()};
+}
+
+double Distance(const znVector& a, const znVector& b) {
+    return (a - b).Length();
+}
+
+// The largest distance from a vertex of a to the nearest of b.
+double VertexDistance(const znShell& a, const znShell& b) {
+    double largest = 0.0;
+    for (const znVertex* v = a.VertexRing(); v != nullptr; v = v->Next()) {
+        double nearest = std::numeric_limits<double>::infinity();
+        for (const znVertex* w = b.VertexRing(); w != nullptr; w = w->Next())
+            nearest = std::min(nearest, Distance(v->Position(), w->Position()));
+        largest = std::max(largest, nearest);
+    }
+    return largest;
+}
+
+// The largest distance between the control points of an edge of a and those of the edge
+// of b whose ends lie nearest its own.
+double CurveDistance(const znShell& a, const znShell& b) {
+    double largest = 0.0;
+    for (const znEdge* e = a.EdgeRing(); e != nullptr; e = e->Next()) {
+        const std::vector<znVector> mine = Controls(*e);
+        double bestEnds = std::numeric_limits<double>::infinity();
+        std::vector<znVector> match;
+        for (const znEdge* f = b.EdgeRing(); f != nullptr; f = f->Next()) {
+            std::vector<znVector> theirs = Controls(*f);
+            for (int way = 0; way < 2; ++way) {
+                const double ends = std::max(Distance(mine.front(), theirs.front()),
+                                             Distance(mine.back(), theirs.back()));
+                if (ends < bestEnds) {
+                    bestEnds = ends;
+                    match = theirs;
+                }
+                std::reverse(theirs.begin(), theirs.end());
+            }
+        }
+        if (match.size() != mine.size()) return std::numeric_limits<double>::infinity();
+        for (std::size_t i = 0; i < mine.size(); ++i)
+            largest = std::max(largest, Distance(mine[i], match[i]));
+    }
+    return largest;
+}
+
+template <class T>
+int RingCount(const T* first) {
+    int n = 0;
+    for (const T* e = first; e != nullptr; e = e->Next())
+        ++n;
+    return n;
+}
+
+}  // namespace
+
+double GeometryDistance(const znShell& a, const znShell& b) {
+    if (RingCount(a.VertexRing()) != RingCount(b.VertexRing()) ||
+        RingCount(a.EdgeRing()) != RingCount(b.EdgeRing()) ||
+        RingCount(a.FaceRing()) != RingCount(b.FaceRing()))
+        return std::numeric_limits<double>::infinity();
+    return std::max(
+        {VertexDistance(a, b), VertexDistance(b, a), CurveDistance(a, b), CurveDistance(b, a)});
 }
 
 }  // namespace exchange

@@ -3,13 +3,15 @@
 // nothing.
 //
 // What it shows: the model's scale and coordinate system; the scene tables entry by
-// entry in index order (removed entries as such) and the current camera; every shell
+// entry in index order (removed entries as such; embedded images and link strings by
+// their length and a hash of their bytes) and the current camera; every shell
 // with its kind, its settings (round factor with its form, crease angle, tessellation,
 // visibility, user id, references), its vertices by position, its edges by their end
-// positions, and its faces as loops of corner positions, each loop starting from its
-// smallest corner, holes after the outer loop, surface-less faces marked; the groups as
-// trees from the groups without parents, each with its transform and settings, its
-// child groups and its shells (numbered as the shells are listed).
+// positions with the end tangents of their Bezier curves, and its faces as loops of corner
+// positions, each loop starting from its smallest corner, holes after the outer loop,
+// surface-less faces marked; the groups as trees from the groups without parents, each
+// with its transform and settings, its child groups and its shells (numbered as the
+// shells are listed).
 // What it leaves out: element ids, ring orders and ring heads, and everything a file
 // does not carry. Vertices, edges, faces, shells and trees are sorted by their text.
 //
@@ -22,6 +24,7 @@
 #include <string>
 
 class znModel;
+class znShell;
 
 namespace exchange {
 
@@ -39,5 +42,12 @@ DumpOptions SinglePrecision();
 DumpOptions DoublePrecision();
 
 std::string Dump(const znModel& model, const DumpOptions& options = {});
+
+// How far apart the geometry of two shells of one topology lies: the largest distance
+// from a vertex of either to the nearest vertex of the other, and from a control point of
+// an edge's curve (its two ends for a straight edge) to the same control point of the
+// other shell's edge with the nearest ends, taken the same way round. Infinity when the
+// shells differ in their numbers of vertices, edges or faces.
+double GeometryDistance(const znShell& a, const znShell& b);
 
 }  // namespace exchange

@@ -122,3 +122,35 @@ TEST(TextHelpers, FaceNormal) {
 }
 
 }  // namespace
+
+TEST(TextHelpers, QuotedAsTheReaderWillTakeThemBack) {
+    struct Row {
+        const char* text;
+        bool ownQuotes;
+        bool shiftJis;
+        const char* quoted;
+    };
+    const Row rows[] = {
+        {"a\"b", false, false, "\"a\\\"b\""},
+        {"a\\\"b", false, false, "\"a\\\"b\""},  // escaped already
+        {"a\\", false, false, "\"a\\\\\""},
+        {"\"own\"", true, false, "\"own\""},
+        {"\"own\\\"", true, false, "\"\\\"own\\\"\""},
+        // A Shift_JIS character whose second byte is a backslash or a quote is one
+        // character: nothing is escaped in it.
+        {"\x95\x5c", false, true, "\"\x95\x5c\""},
+        {"\x95\x5c", false, false, "\"\x95\x5c\x5c\""},
+        {"\x82\"x", false, true, "\"\x82\"x\""},
+        {"\x82\x82\"", false, true, "\"\x82\x82\\\"\""},
+        {"\"\x95\x5c\"", true, true, "\"\x95\x5c\""},
+        // A lead byte alone at the end would take the closing quote along.
+        {"ab\x82", false, true, "\"ab\""},
+        {"\xe3\x81\x82", false, false, "\"\xe3\x81\x82\""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        std::string out;
+        VlAppendQuoted(&out, row.text, row.ownQuotes, row.shiftJis);
+        EXPECT_EQ(out, row.quoted);
+    }
+}

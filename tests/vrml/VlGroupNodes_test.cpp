@@ -6,6 +6,7 @@
 #include <string>
 
 #include "NodeTestSupport.h"
+#include "VlBindableNodes.h"
 #include "VlGeometryNodes.h"
 #include "VlGroupNodes.h"
 
@@ -186,7 +187,8 @@ TEST(Choices, SwitchAndLevelOfDetail) {
         EXPECT_EQ(diagnostics.Error(), row.error);
     }
 
-    // No viewpoint is bound: the first level, whatever the distance.
+    // The default viewpoint stands at 0 0 10: the level follows the distance to the
+    // centre carried through the matrix.
     const CapturedDiagnostics diagnostics;
     VlLOD lod;
     VlMatrix far;
@@ -198,7 +200,20 @@ TEST(Choices, SwitchAndLevelOfDetail) {
     lod.range.SetValues(2, ranges);
     VlNode* levels[] = {new VlBox, new VlSphere, new VlCone};
     lod.level.SetValues(3, levels);
-    EXPECT_EQ(lod.GetActiveLevel(far), levels[0]);
+    ASSERT_EQ(VlViewpoint::GetCurrent(), VlViewpoint::GetDefault());
+    struct Case {
+        float distance;
+        int level;
+    };
+    for (const Case& row : {Case{5, 0}, Case{10, 1}, Case{25, 2}, Case{1000 - 10, 2}}) {
+        SCOPED_TRACE(row.distance);
+        VlMatrix matrix;
+        matrix.Translate(0, 0, 10 - row.distance);
+        EXPECT_EQ(lod.GetActiveLevel(matrix), levels[row.level]);
+    }
+    // The centre is carried too.
+    lod.center.SetValue(VlVec3f(0, 0, 9));
+    EXPECT_EQ(lod.GetActiveLevel(VlMatrix()), levels[0]);
 }
 
 TEST(Children, GroupsGiveTheirChildren) {
@@ -255,13 +270,19 @@ TEST(GroupGraphs, AGroupHoldingItselfStopsEveryWalkAtTheCap) {
             EXPECT_EQ(diagnostics.Error(), "VlNode::Write()\n" + deep);
         }
         {
+            // A scan meets the group once and its own entry again: no cap is reached.
             const CapturedDiagnostics diagnostics;
             struct Going : VlNodeScanner {
-                int Visit(VlNode*) override { return 0; }
+                int Visit(VlNode*) override { return ++visits, 0; }
+                int Revisit(VlNode*) override { return ++revisits, 0; }
+                int visits = 0;
+                int revisits = 0;
             } going;
-            EXPECT_EQ(group->ScanMembers(going), 1);
+            EXPECT_EQ(group->ScanMembers(going), 0);
             EXPECT_EQ(going.GetDepth(), 0);
-            EXPECT_EQ(diagnostics.Error(), "VlNode::ScanMembers()\n" + deep);
+            EXPECT_EQ(going.visits, 3);  // the group, the shape and its box
+            EXPECT_EQ(going.revisits, 1);
+            EXPECT_EQ(diagnostics.Error(), "");
         }
         {
             const CapturedDiagnostics diagnostics;

@@ -125,6 +125,25 @@ const std::map<std::string, std::pair<bool, std::string>> kDefaults = {
              "field normalPerVertex SFBool TRUE\nfield solid SFBool TRUE\n"
              "field xDimension SFInt 0\nfield xSpacing SFFloat 0\nfield zDimension SFInt 0\n"
              "field zSpacing SFFloat 0\n"}},
+    {"Viewpoint",
+     {true, "eventIn bind\nexposedField fieldOfView SFFloat 0.785398\n"
+            "exposedField jump SFBool TRUE\nexposedField orientation SFRotation 0 0 1 0\n"
+            "exposedField position SFVec3f 0 0 10\nfield description SFString \"\"\n"}},
+    {"NavigationInfo",
+     {true, "eventIn bind\nexposedField avatarSize MFFloat [ ]\n"
+            "exposedField headlight SFBool TRUE\nexposedField speed SFFloat 0\n"
+            "exposedField type MFString [ ]\nexposedField visibilityLimit SFFloat 0\n"}},
+    {"Fog",
+     {true, "eventIn bind\nexposedField color SFColor 1 1 1\n"
+            "exposedField fogType SFString \"LINEAR\"\n"
+            "exposedField visibilityRange SFFloat 0\n"}},
+    {"Background",
+     {true, "eventIn bind\nexposedField groundAngle MFFloat [ ]\n"
+            "exposedField groundColor MFColor [ ]\nexposedField backUrl MFString [ ]\n"
+            "exposedField bottomUrl MFString [ ]\nexposedField frontUrl MFString [ ]\n"
+            "exposedField leftUrl MFString [ ]\nexposedField rightUrl MFString [ ]\n"
+            "exposedField topUrl MFString [ ]\nexposedField skyAngle MFFloat [ ]\n"
+            "exposedField skyColor MFColor [ 0 0 0 ]\n"}},
 };
 
 TEST(NodeDefaults, EveryClassHasTheMembersAndDefaultsOfItsVrmlNode) {

@@ -377,7 +377,12 @@ class Recorder : public VlNodeScanner {
         stackTop.push_back(GetStackNode(GetDepth() - 1) == node);
         return node == stopAt ? 1 : 0;
     }
+    int Revisit(VlNode* node) override {
+        revisits.push_back(node);
+        return 0;
+    }
     std::vector<int> depths;
+    std::vector<VlNode*> revisits;
     std::vector<bool> stackTop;
     VlNode* stopAt = nullptr;
 };
@@ -423,7 +428,7 @@ TEST(NodeScan, TheStackKeeps32LevelsAndTheDepthStaysInStep) {
     EXPECT_STREQ(plain.NewInstance()->GetClassName(), "VlNodeScanner");
 }
 
-TEST(NodeScan, ANodeReachedTwiceIsVisitedTwice) {
+TEST(NodeScan, ANodeReachedTwiceIsVisitedOnce) {
     VlProbe root;
     auto* shared = new VlProbe;
     root.child.SetValue(shared);
@@ -431,7 +436,28 @@ TEST(NodeScan, ANodeReachedTwiceIsVisitedTwice) {
     root.children.SetValues(2, list);
     Recorder scanner;
     EXPECT_EQ(root.ScanMembers(scanner), 0);
-    EXPECT_EQ(scanner.depths, (std::vector<int>{1, 2, 2}));
+    EXPECT_EQ(scanner.depths, (std::vector<int>{1, 2}));
+    EXPECT_EQ(scanner.revisits, (std::vector<VlNode*>{shared}));
+    // A new walk from the top meets everything afresh.
+    EXPECT_EQ(root.ScanMembers(scanner), 0);
+    EXPECT_EQ(scanner.depths, (std::vector<int>{1, 2, 1, 2}));
+}
+
+TEST(NodeScan, LevelsSharedTwiceOverAreScannedOncePerNode) {
+    // 40 levels, each holding the one below twice: 2^40 paths, 41 nodes.
+    VlNodeRef top(new VlProbe);
+    auto* level = static_cast<VlProbe*>(top.Get());
+    for (int i = 0; i < 40; ++i) {
+        auto* below = new VlProbe;
+        level->child.SetValue(below);
+        VlNode* twice[] = {below, below};
+        level->children.SetValues(2, twice);
+        level = below;
+    }
+    Recorder scanner;
+    EXPECT_EQ(top->ScanMembers(scanner), 0);
+    EXPECT_EQ(scanner.depths.size(), 41u);
+    EXPECT_EQ(scanner.revisits.size(), 80u);
 }
 
 TEST(NodeGraphDepth, AGraphThatHoldsItselfStopsAtTheCap) {
@@ -458,14 +484,14 @@ TEST(NodeGraphDepth, AGraphThatHoldsItselfStopsAtTheCap) {
             EXPECT_EQ(close, 1000u);
         }
         {
+            // A scan meets the node once; its entries of itself are revisits.
             const CapturedDiagnostics diagnostics;
             Recorder scanner;
-            EXPECT_EQ(node->ScanMembers(scanner), 1);
+            EXPECT_EQ(node->ScanMembers(scanner), 0);
             EXPECT_EQ(scanner.GetDepth(), 0);
-            EXPECT_EQ(scanner.depths.size(), 1000u);
-            EXPECT_EQ(diagnostics.Error(),
-                      "VlNode::ScanMembers()\n  Node graph deeper than 1000 levels.\n"
-                      "  Class = VlProbe\n");
+            EXPECT_EQ(scanner.depths.size(), 1u);
+            EXPECT_EQ(scanner.revisits.size(), static_cast<std::size_t>(times));
+            EXPECT_EQ(diagnostics.Error(), "");
         }
         node->children.SetValues(0, nullptr);
     }
