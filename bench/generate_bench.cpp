@@ -7,7 +7,8 @@
 //
 // BM_GenerateBumpySphere times the operation as a whole. BM_GenerateBumpySpherePhases
 // makes the same calls the operation makes in this mode, one by one, and reports the
-// share of the time spent sewing the laminas together.
+// share of the time spent sewing the laminas together. BM_GenerateSeparateTriangles times
+// a set that stays in pieces, generated without the report, where every edge stays open.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -129,7 +130,50 @@ void BM_GenerateBumpySpherePhases(benchmark::State& state) {
     znWorld::Release();
 }
 
+// 6,400 triangles on a grid, none touching another, generated with tolerance 0 and no
+// report: nothing pairs, and every one of the 19,200 edges stays open for the pass that
+// looks for T-junctions.
+znPolygon SeparateTriangles(int side) {
+    znPolygon set;
+    set.SetFlags(0);
+    for (int j = 0; j < side; ++j) {
+        for (int i = 0; i < side; ++i) {
+            const std::int32_t first = set.Points().Size();
+            set.Points().Append(znVector(i, j, 0.01 * ((7 * i + 3 * j) % 5)));
+            set.Points().Append(znVector(i + 0.7, j, 0.0));
+            set.Points().Append(znVector(i, j + 0.7, 0.02));
+            for (std::int32_t k = 0; k < 3; ++k)
+                set.PointRuns().Append(first + k);
+            set.PointRuns().Append(-1);
+        }
+    }
+    return set;
+}
+
+void BM_GenerateSeparateTriangles(benchmark::State& state) {
+    bench::KeepHeap();
+    realworld::Start();
+    const znPolygon set = SeparateTriangles(80);
+    for (auto _ : state) {
+        FreshModel();
+        const double t0 = bench::ThreadSeconds();
+        const znArray<znSs*> shells =
+            zn_World->SurfaceShapeOps()->GenerateSsFromPolygons(set, 0.0, 0, znIndexOut::None());
+        state.SetIterationTime(bench::ThreadSeconds() - t0);
+        const bool apart = shells.Size() == 80 * 80;
+        DropModel();
+        if (!apart) {
+            state.SkipWithError("the triangles did not stay apart");
+            break;
+        }
+    }
+    state.counters["triangles/s"] = benchmark::Counter(
+        Triangles(set) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    znWorld::Release();
+}
+
 BENCHMARK(BM_GenerateBumpySphere)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GenerateBumpySpherePhases)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GenerateSeparateTriangles)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,6 +2,7 @@
 // becomes one edge, and shells that came together or apart are answered in order.
 #include <cmath>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -194,6 +195,53 @@ void VoteOrientation(znShell* shell) {
     if (keep < turn) Euler().NegateShell(shell);
 }
 
+// A shell turned over flips the orientation of every later pair with exactly one side in
+// it. Looking at each later pair costs the pairs left, which many small turned shells make
+// quadratic; walking the turned shell's half-edges costs its size instead: each side met
+// there flips its pair once, so a pair with both sides in the shell comes out as it was.
+// The walk gives up, and the caller looks at the pairs, once it grows longer than that.
+class TurnedPairs {
+  public:
+    // False when the walk gave up and nothing was flipped.
+    bool FlipAcross(const znShell* turned, std::int32_t i, const znArray<znHalfEdge*>& firsts,
+                    const znArray<znHalfEdge*>& seconds, znArray<int>& orientations) {
+        if (pairsOf_.empty()) Index(firsts, seconds);
+        const std::int64_t left = firsts.Size() - i - 1;
+        std::int64_t steps = 0;
+        std::vector<std::int32_t> flips;
+        for (const znFace* f = turned->FaceRing(); f != nullptr; f = f->Next()) {
+            for (const znLoop* l = f->LoopRing(); l != nullptr; l = l->Next()) {
+                const znHalfEdge* const h0 = l->FirstHalfEdge();
+                const znHalfEdge* h = h0;
+                while (h != nullptr) {
+                    if (++steps > left) return false;
+                    const auto [from, to] = pairsOf_.equal_range(h);
+                    for (auto it = from; it != to; ++it) {
+                        if (it->second > i) flips.push_back(it->second);
+                    }
+                    h = h->Next();
+                    if (h == h0) break;
+                }
+            }
+        }
+        for (const std::int32_t j : flips) {
+            if (firsts[j] != nullptr && seconds[j] != nullptr) orientations[j] = 1 - orientations[j];
+        }
+        return true;
+    }
+
+  private:
+    void Index(const znArray<znHalfEdge*>& firsts, const znArray<znHalfEdge*>& seconds) {
+        pairsOf_.reserve(2 * static_cast<std::size_t>(firsts.Size()));
+        for (std::int32_t j = 0; j < firsts.Size(); ++j) {
+            if (firsts[j] != nullptr) pairsOf_.emplace(firsts[j], j);
+            if (seconds[j] != nullptr) pairsOf_.emplace(seconds[j], j);
+        }
+    }
+
+    std::unordered_multimap<const znHalfEdge*, std::int32_t> pairsOf_;
+};
+
 }  // namespace
 
 znArray<znShell*> znSsOp0::JoinEdgePairs(znArray<znHalfEdge*>& firsts,
@@ -205,6 +253,7 @@ znArray<znShell*> znSsOp0::JoinEdgePairs(znArray<znHalfEdge*>& firsts,
     if (shellIds == nullptr) collected = PairShellIds(firsts, seconds);
     znArray<int>& ids = shellIds != nullptr ? *shellIds : collected;
 
+    TurnedPairs turns;
     for (std::int32_t i = 0; i < firsts.Size(); ++i) {
         znHalfEdge* a = firsts[i];
         znHalfEdge* b = seconds[i];
@@ -218,10 +267,12 @@ znArray<znShell*> znSsOp0::JoinEdgePairs(znArray<znHalfEdge*>& firsts,
                 continue;
             }
             Euler().NegateShell(turned);
-            for (std::int32_t j = i + 1; j < firsts.Size(); ++j) {
-                if (firsts[j] == nullptr || seconds[j] == nullptr) continue;
-                if ((ShellOf(firsts[j]) == turned) != (ShellOf(seconds[j]) == turned))
-                    orientations[j] = 1 - orientations[j];
+            if (!turns.FlipAcross(turned, i, firsts, seconds, orientations)) {
+                for (std::int32_t j = i + 1; j < firsts.Size(); ++j) {
+                    if (firsts[j] == nullptr || seconds[j] == nullptr) continue;
+                    if ((ShellOf(firsts[j]) == turned) != (ShellOf(seconds[j]) == turned))
+                        orientations[j] = 1 - orientations[j];
+                }
             }
         }
 

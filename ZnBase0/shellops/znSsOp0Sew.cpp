@@ -2,6 +2,7 @@
 // their boundary loops.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
@@ -125,17 +126,164 @@ bool TryJunction(znVertex* w, znEdge* e, double tolerance, std::vector<znEdge*>&
     return true;
 }
 
+// The edges of the list that TryJunction may act on for a vertex at a given place, in list
+// order: every edge with a curve of its own, and the straight edges whose box, widened by
+// the tolerance, holds the place (TryJunction turns the others down unseen). The straight
+// edges are kept in a grid of cells, each edge under every cell its widened box meets, so
+// that a vertex asks only its own cell rather than every edge of the list. The grid holds
+// while nothing moves; a junction moves vertices and splits an edge, so the grid is made
+// again before the next question.
+class JunctionIndex {
+  public:
+    JunctionIndex(const std::vector<znEdge*>& list, double tolerance)
+        : list_(list), tolerance_(tolerance) {}
+
+    void Invalidate() { built_ = false; }
+
+    // The candidates for a vertex at p, ascending.
+    const std::vector<std::size_t>& Candidates(const znVector& p) {
+        if (!built_) Build();
+        found_.clear();
+        const std::uint64_t key = KeyOf(CellOf(p, 0), CellOf(p, 1), CellOf(p, 2));
+        const auto from = std::lower_bound(cells_.begin(), cells_.end(), Entry{key, 0});
+        auto at = from;
+        auto curved = always_.begin();
+        // Both runs are ascending and share no edge.
+        while (at != cells_.end() && at->key == key) {
+            while (curved != always_.end() && *curved < at->edge)
+                found_.push_back(*curved++);
+            found_.push_back(at->edge);
+            ++at;
+        }
+        found_.insert(found_.end(), curved, always_.end());
+        return found_;
+    }
+
+  private:
+    struct Entry {
+        std::uint64_t key;
+        std::size_t edge;
+        bool operator<(const Entry& o) const { return key != o.key ? key < o.key : edge < o.edge; }
+    };
+    static constexpr int kAxisCells = 1 << 20;
+    // An edge whose box meets more cells than this is asked about for every vertex.
+    static constexpr std::int64_t kMostCells = 64;
+
+    static bool IsStraight(const znEdge* e) {
+        const znCurve* stored = e->Curve();
+        return stored == nullptr || stored->IsOwned() != 0;
+    }
+
+    // The widened box of a straight edge, a little wider still than the one TryJunction
+    // tests, so that rounding never leaves out an edge that test would take.
+    void BoxOf(const znEdge* e, znVector& low, znVector& high) const {
+        const znVector& a = e->FirstHalfEdge()->Vertex()->Position();
+        const znVector& b = e->SecondHalfEdge()->Vertex()->Position();
+        for (int k = 0; k < 3; ++k) {
+            const double pad = tolerance_ + 1e-9 * (std::fabs(a[k]) + std::fabs(b[k]) + 1.0);
+            low[k] = std::min(a[k], b[k]) - pad;
+            high[k] = std::max(a[k], b[k]) + pad;
+        }
+    }
+
+    // The cell along axis k: monotonic in x, so a place inside a box lies in a cell the box
+    // meets.
+    std::int64_t CellOf(const znVector& x, int k) const {
+        const double c = std::floor((x[k] - origin_[k]) / size_);
+        if (!(c > 0.0)) return 0;
+        return c >= kAxisCells - 1 ? kAxisCells - 1 : static_cast<std::int64_t>(c);
+    }
+    static std::uint64_t KeyOf(std::int64_t i, std::int64_t j, std::int64_t k) {
+        return (static_cast<std::uint64_t>(i) << 40) | (static_cast<std::uint64_t>(j) << 20) |
+               static_cast<std::uint64_t>(k);
+    }
+
+    void Build() {
+        built_ = true;
+        cells_.clear();
+        always_.clear();
+        std::vector<std::size_t> straight;
+        std::vector<znVector> lows, highs;
+        double extent = 0.0;
+        for (std::size_t i = 0; i < list_.size(); ++i) {
+            if (!IsStraight(list_[i])) {
+                always_.push_back(i);
+                continue;
+            }
+            znVector low, high;
+            BoxOf(list_[i], low, high);
+            if (straight.empty()) {
+                origin_ = low;
+                top_ = high;
+            }
+            for (int k = 0; k < 3; ++k) {
+                origin_[k] = std::min(origin_[k], low[k]);
+                top_[k] = std::max(top_[k], high[k]);
+                extent = std::max(extent, high[k] - low[k]);
+            }
+            straight.push_back(i);
+            lows.push_back(low);
+            highs.push_back(high);
+        }
+        if (straight.empty()) return;
+        // Cells about the size of the edges, and few enough along each axis to number.
+        double mean = 0.0;
+        for (std::size_t s = 0; s < straight.size(); ++s) {
+            const znVector d = highs[s] - lows[s];
+            mean += std::max({d[0], d[1], d[2]});
+        }
+        size_ = mean / static_cast<double>(straight.size());
+        for (int k = 0; k < 3; ++k)
+            size_ = std::max(size_, (top_[k] - origin_[k]) / (kAxisCells / 2));
+        if (!(size_ > 0.0) || !std::isfinite(size_)) size_ = 1.0;
+
+        for (std::size_t s = 0; s < straight.size(); ++s) {
+            std::int64_t lo[3], hi[3];
+            std::int64_t count = 1;
+            for (int k = 0; k < 3; ++k) {
+                lo[k] = CellOf(lows[s], k);
+                hi[k] = CellOf(highs[s], k);
+                count *= hi[k] - lo[k] + 1;
+            }
+            if (count > kMostCells) {
+                always_.push_back(straight[s]);
+                continue;
+            }
+            for (std::int64_t i = lo[0]; i <= hi[0]; ++i) {
+                for (std::int64_t j = lo[1]; j <= hi[1]; ++j) {
+                    for (std::int64_t k = lo[2]; k <= hi[2]; ++k)
+                        cells_.push_back(Entry{KeyOf(i, j, k), straight[s]});
+                }
+            }
+        }
+        std::sort(cells_.begin(), cells_.end());
+        std::sort(always_.begin(), always_.end());
+    }
+
+    const std::vector<znEdge*>& list_;
+    double tolerance_;
+    bool built_ = false;
+    znVector origin_, top_;
+    double size_ = 1.0;
+    std::vector<Entry> cells_;
+    std::vector<std::size_t> always_;
+    std::vector<std::size_t> found_;
+};
+
 bool SplitAtJunctions(std::vector<znEdge*>& list, double tolerance) {
     bool changed = false;
+    JunctionIndex index(list, tolerance);
     for (std::size_t g = 0; g < list.size(); ++g) {
         znEdge* eg = list[g];
         znHalfEdge* surfaced = HasSurface(eg->FirstHalfEdge()) ? eg->FirstHalfEdge()
                                                                : eg->SecondHalfEdge();
         znVertex* w = surfaced->Vertex();
-        for (std::size_t i = 0; i < list.size(); ++i) {
+        // Edges the index leaves out are ones TryJunction would turn down.
+        for (const std::size_t i : index.Candidates(w->Position())) {
             if (i == g) continue;
             if (TryJunction(w, list[i], tolerance, list)) {
                 changed = true;
+                index.Invalidate();
                 break;
             }
         }
