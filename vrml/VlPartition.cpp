@@ -8,6 +8,7 @@
 #include "VlFieldFactory.h"
 #include "VlGroupNodes.h"
 #include "VlNodeFactory.h"
+#include "VlSensorNodes.h"
 #include "VlText.h"
 #include "VlTokenRead.h"
 #include "VlTraversal.h"
@@ -57,6 +58,7 @@ VlFieldTable::VlFieldTable() {
 VlPartition::VlPartition() : router_(this) {
     VlClassManager::Register(classInfo_, kClassName, VlObject::ClassInfo());
     VlTraversal::Reset();
+    VlDragSensor::ResetActive();
     VlNode::AddWatcher(this);
 }
 
