@@ -52,6 +52,7 @@ class VlRouter;
 class VlMatrix;
 struct VlVec3f;
 class VlCol;
+class VlDuplicateMap;
 
 // The class name and descriptor that every node class declares; its constructor then
 // registers the descriptor under its base's:
@@ -261,6 +262,15 @@ class VlNode : public VlObject {
     // A new node of the same class with this node's member values (node-valued members
     // share their nodes), uncounted; null when the class cannot be duplicated.
     VlNode* Duplicate() const;
+
+    // The node's share of deep duplication (VlDuplicate.h). A node the map has met counts
+    // one more reference there and is not followed again; any other gets a new entry, and
+    // then the nodes its members hold, in table order, theirs. The map.
+    VlDuplicateMap* BuildDuplicateMap(VlDuplicateMap* map);
+    // Replaces the nodes every member holds by their duplicates, mapping the members of
+    // each duplicate met for the first time; a node without a duplicate leaves null. 0, or
+    // 1 when some member held a node without one (the other members are mapped still).
+    int ApplyDuplicateMembers(VlDuplicateMap* map);
 
     // The router of the routes that start at this node (not owned), or null.
     VlRouter* GetRouter() const { return router_; }

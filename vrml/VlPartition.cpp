@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "VlCustomNode.h"
 #include "VlDiagnostics.h"
 #include "VlFieldFactory.h"
 #include "VlGroupNodes.h"
@@ -353,9 +354,11 @@ int VlPartition::IsLookUp(VlNode* node, const char* memberName, const char* inte
 }
 
 VlNode* VlPartition::CreateNode(const char* keyword) {
-    // The PROTO definitions of the list make no nodes: the library holds no class for
-    // their instances.
     if (VlNode* node = VlCreateBuiltInNode(keyword)) return node;
+    for (int i = 0; keyword != nullptr && i < GetProtoCount(); ++i) {
+        VlPartition* definition = GetProto(i);
+        if (definition->GetName() == keyword) return new VlCustomNode(definition);
+    }
     VlReportf(VlChannel::kError, "Unknown Node Identifier %s\n", keyword != nullptr ? keyword : "");
     return nullptr;
 }
@@ -429,7 +432,13 @@ void VlPartition::AddProto(std::unique_ptr<VlPartition> definition) {
     if (definition != nullptr) protos_.push_back(std::move(definition));
 }
 
+int VlPartition::GetProtoCount() const {
+    if (protoOwner_ != nullptr) return protoOwner_->GetProtoCount();
+    return static_cast<int>(protos_.size());
+}
+
 VlPartition* VlPartition::GetProto(int index) const {
+    if (protoOwner_ != nullptr) return protoOwner_->GetProto(index);
     if (index < 0 || index >= GetProtoCount()) return nullptr;
     return protos_[static_cast<std::size_t>(index)].get();
 }

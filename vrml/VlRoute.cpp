@@ -193,10 +193,10 @@ int VlRouter::AddRoute(VlNode* source, const char* sourceEvent, VlNode* target,
 }
 
 void VlRouter::Index(VlRoute* route) const {
-    if (route->source_ != nullptr) {
-        bySource_[route->source_].push_back(route);
-        byNode_[route->source_].push_back(route);
-    }
+    // Routes without a source node (a PROTO body's interface event-ins) are found under
+    // null: the instance sends its events with no source.
+    bySource_[route->source_].push_back(route);
+    if (route->source_ != nullptr) byNode_[route->source_].push_back(route);
     if (route->target_ != nullptr && route->target_ != route->source_)
         byNode_[route->target_].push_back(route);
 }
