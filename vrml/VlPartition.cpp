@@ -178,6 +178,8 @@ VlNode* VlPartition::RealizeNode(VlToken& cursor) {
 }
 
 VlNode* VlPartition::RealizeNewNode(VlToken& cursor) {
+    std::vector<std::string> labels;
+    labels.swap(pendingLabels_);
     VlNode* node = CreateNode(cursor.Text());
     cursor = cursor.Next();
     if (node == nullptr) {
@@ -185,6 +187,14 @@ VlNode* VlPartition::RealizeNewNode(VlToken& cursor) {
         if (cursor && cursor.Kind() == VlTokenKind::kBlock) cursor = cursor.Next();
         return nullptr;
     }
+    // The routes of the body may name the node by its DEF labels already.
+    struct OpenDefines {
+        std::vector<std::pair<std::string, VlNode*>>& list;
+        std::size_t size;
+        ~OpenDefines() { list.resize(size); }
+    } const open{openDefines_, openDefines_.size()};
+    for (std::string& label : labels)
+        openDefines_.emplace_back(std::move(label), node);
     int failed = 0;
     try {
         failed = node->RealizeMember(cursor, *this);
@@ -225,7 +235,14 @@ VlNode* VlPartition::RealizeDef(VlToken& cursor) {
         (count == 0 ? first : more.emplace_back()) = Label{LabelText(label), line};
         cursor = label.Next();
     }
+    pendingLabels_.clear();
+    if (complete) {
+        pendingLabels_.push_back(first.name);
+        for (const Label& label : more)
+            pendingLabels_.push_back(label.name);
+    }
     VlNode* node = complete ? RealizeNode(cursor) : nullptr;
+    pendingLabels_.clear();
     const auto define = [&](const Label& label) {
         if (AddLabel(label.name.c_str(), node) != 0) {
             VlReport(VlChannel::kError, "Warning : VlPartition::RealizeDef()\n");
@@ -426,6 +443,14 @@ int VlPartition::RemoveLabel(const char* name) {
 
 VlNode* VlPartition::LookUpLabel(const char* name) const {
     return labels_.Lookup(name);
+}
+
+VlNode* VlPartition::LookUpRouteEnd(const char* name) const {
+    if (VlNode* node = LookUpLabel(name)) return node;
+    for (auto open = openDefines_.rbegin(); open != openDefines_.rend(); ++open) {
+        if (name != nullptr && open->first == name) return open->second;
+    }
+    return nullptr;
 }
 
 void VlPartition::AddProto(std::unique_ptr<VlPartition> definition) {

@@ -146,6 +146,10 @@ class VlPartition : public VlObject, public VlRealizeContext, private VlNodeWatc
     int AddLabel(const char* name, VlNode* node);
     int RemoveLabel(const char* name);
     VlNode* LookUpLabel(const char* name) const;
+    // The node a ROUTE statement names: the label's, else the node of that DEF name whose
+    // body is being read (innermost first), so that a body may route its own node's events
+    // (USE never finds such a node: no node may hold itself). Null when neither has it.
+    VlNode* LookUpRouteEnd(const char* name) const;
     const VlLabelTable& GetLabels() const { return labels_; }
 
     VlRouter& GetRouter() { return router_; }
@@ -286,6 +290,10 @@ class VlPartition : public VlObject, public VlRealizeContext, private VlNodeWatc
     std::unordered_set<const VlNode*> isNodes_;  // the nodes the bindings name
     VlLabelTable labels_;
     std::vector<VlNode*> roots_;
+    // The labels of the DEF statement whose node is about to be made, and the labels with
+    // their nodes whose bodies are being read.
+    std::vector<std::string> pendingLabels_;
+    std::vector<std::pair<std::string, VlNode*>> openDefines_;
     std::unordered_set<const VlNode*> rootSet_;
     std::vector<std::unique_ptr<VlPartition>> protos_;
     const VlPartition* protoOwner_ = nullptr;  // whose list a copy sees

@@ -158,8 +158,8 @@ int VlRouter::Realize(VlToken& cursor, VlPartition& partition) {
     }
     VlNormalizeEventName(&sourceEvent);
     VlNormalizeEventName(&targetEvent);
-    VlNode* target = partition.LookUpLabel(targetNode.c_str());
-    VlNode* source = target != nullptr ? partition.LookUpLabel(sourceNode.c_str()) : nullptr;
+    VlNode* target = partition.LookUpRouteEnd(targetNode.c_str());
+    VlNode* source = target != nullptr ? partition.LookUpRouteEnd(sourceNode.c_str()) : nullptr;
     if (target == nullptr || source == nullptr) {
         VlReport(VlChannel::kError, "VlRouter::Realize()\n");
         VlReportf(VlChannel::kError, "  Failed to look up %s\n",

@@ -97,7 +97,7 @@ class VlRouter : public VlObject, private VlNodeWatcher {
     VlPartition* GetOwner() const { return owner_; }
 
     // Reads one ROUTE statement at the cursor ("ROUTE" is optional), looking its nodes up
-    // among partition's DEF labels, and adds the route. The cursor moves past the four
+    // by their DEF names (VlPartition::LookUpRouteEnd), and adds the route. The cursor moves past the four
     // tokens of the statement, or only past "ROUTE" when fewer than three follow it.
     // 0; 1 with a report when the statement cannot be made into a route.
     int Realize(VlToken& cursor, VlPartition& partition);

@@ -99,6 +99,25 @@ TEST(Routes, StatementsAndTheirReports) {
          ""},
         {"a route in a node's body", "Group { ROUTE L1.value TO L2.value }", "",
          "L1.value>L2.value"},
+        // Exporters route a node's events from inside its own body, before its DEF ends.
+        {"a route in its own node's body",
+         "DEF T Transform { ROUTE L1.value TO T.set_translation }", "", "L1.value>T.translation"},
+        {"a route in a DEF chain's body",
+         "DEF A DEF B Transform { children DEF C Transform {\n"
+         "  ROUTE B.translation_changed TO C.set_translation } }",
+         "", "A.translation>C.translation"},
+        // USE does not see it: no node may hold itself.
+        {"a node's body cannot USE it", "DEF T Group { children USE T }",
+         "Failed to USE T\nVlPartition::RealizeUse()\n  Error at line number 1\n"
+         "VlNode::RealizeMember\n  Unknown Tag T\n  Class = VlGroup\n"
+         "Failed to Realize Member.\nError at VlPartition::RealizeNode()\n\n",
+         ""},
+        {"after a failed body the label is gone from routes",
+         "DEF T Group { bogus 1 } ROUTE L1.value TO T.children",
+         "VlNode::RealizeMember\n  Unknown Tag bogus\n  Class = VlGroup\n"
+         "Failed to Realize Member.\nLine Number 1\nError at VlPartition::RealizeNode()\n\n"
+         "VlRouter::Realize()\n  Failed to look up T\n  LineNumber 1\n" + tail,
+         ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
