@@ -298,6 +298,7 @@ TEST_F(CoinInterop, RealExportersFilesReadAsCoinReadsThem) {
         EXPECT_EQ(ShowCounts(ours), ShowCounts(coins.HeldOnly()));
         EXPECT_TRUE(ours == coins.HeldOnly());
         EXPECT_GT(ours.counts.at("IndexedFaceSet"), 0);
+        EXPECT_TRUE(coins.HeldOnly() == coins);  // every class Coin met is held
 
         // Our write of it reads back equal.
         const std::string text = vrmltest::WrittenSceneFile(partition);
@@ -311,15 +312,11 @@ TEST_F(CoinInterop, RealExportersFilesReadAsCoinReadsThem) {
 
 namespace {
 
-// The exporter's animation: a timer's fraction drives position and orientation
-// interpolators that move the skeleton's Transforms.
+// The exporter's animation (whose node counts the test above holds against Coin's): a
+// timer's fraction drives position and orientation interpolators that move the
+// skeleton's Transforms.
 TEST_F(CoinInterop, TheRealAnimationReadsWholeAndRuns) {
     const std::string path = "/usr/share/assimp/models/WRL/MotionCaptureROM.WRL";
-    SoSeparator* scene = CoinRead(path);
-    ASSERT_NE(scene, nullptr);
-    const Contents coins = CoinContents(scene).contents;
-    scene->unref();
-
     const CapturedDiagnostics diagnostics;
     VlPartition partition;
     ASSERT_EQ(partition.ReadFile(path.c_str()), 0);
@@ -332,10 +329,6 @@ TEST_F(CoinInterop, TheRealAnimationReadsWholeAndRuns) {
         ++routeLines;
     EXPECT_EQ(partition.GetRouter().GetRouteCount(), routeLines);
     EXPECT_GT(routeLines, 100);
-    const Contents ours = PartitionContents(partition);
-    EXPECT_EQ(ShowCounts(ours), ShowCounts(coins));
-    EXPECT_GT(ours.counts.at("OrientationInterpolator"), 0);
-    EXPECT_EQ(ours.counts.at("TimeSensor"), 1);
 
     // Every interpolator also tells a log of its own.
     struct Driven {
