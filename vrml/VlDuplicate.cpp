@@ -1,5 +1,7 @@
 #include "VlDuplicate.h"
 
+#include <utility>
+
 #include "VlDiagnostics.h"
 #include "VlNode.h"
 
@@ -23,15 +25,39 @@ int VlNodeDuplicator::Duplicate() {
     return 0;
 }
 
-VlNodeDuplicator* VlDuplicateMap::Find(const VlNode* node) const {
-    const auto found = index_.find(node);
-    return found != index_.end() ? entries_[found->second].get() : nullptr;
+namespace {
+
+// The last number a map was given.
+unsigned long lastMapMark = 0;
+
+}  // namespace
+
+VlDuplicateMap::VlDuplicateMap() : mark_(++lastMapMark) {}
+
+void VlDuplicateMap::RestoreMarks() {
+    for (auto entry = entries_.rbegin(); entry != entries_.rend(); ++entry) {
+        if (entry->source == nullptr) continue;
+        entry->source->duplicateMark_ = entry->previousMark;
+        entry->source->duplicateEntry_ = entry->previousEntry;
+    }
+}
+
+const VlNodeDuplicator* VlDuplicateMap::Find(const VlNode* node) const {
+    if (node == nullptr || node->duplicateMark_ != mark_) return nullptr;
+    return &entries_[node->duplicateEntry_];
+}
+
+VlNodeDuplicator* VlDuplicateMap::Find(const VlNode* node) {
+    return const_cast<VlNodeDuplicator*>(std::as_const(*this).Find(node));
 }
 
 VlNodeDuplicator& VlDuplicateMap::Append(VlNode* node) {
-    index_.emplace(node, entries_.size());
-    entries_.push_back(std::make_unique<VlNodeDuplicator>(node));
-    return *entries_.back();
+    VlNodeDuplicator& entry = entries_.emplace_back(node);
+    if (node != nullptr) {
+        entry.previousMark = std::exchange(node->duplicateMark_, mark_);
+        entry.previousEntry = std::exchange(node->duplicateEntry_, entries_.size() - 1);
+    }
+    return entry;
 }
 
 bool VlDuplicateMap::Enter(const char* operation) {
@@ -64,9 +90,9 @@ VlNode* VlFindDuplicate(const VlDuplicateMap& map, const VlNode* node) {
 }
 
 VlNode* VlApplyDuplicateHeld(VlDuplicateMap* map, VlNode* node) {
+    VlNodeDuplicator* entry = map->Find(node);
     VlNode* duplicate = VlApplyDuplicate(map, node);
     if (duplicate == nullptr) return nullptr;
-    VlNodeDuplicator* entry = map->Find(node);
     if (!entry->membersApplied) {
         entry->membersApplied = true;
         duplicate->ApplyDuplicateMembers(map);

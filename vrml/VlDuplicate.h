@@ -13,9 +13,7 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
-#include <unordered_map>
-#include <vector>
+#include <deque>
 
 #include "VlObject.h"
 
@@ -42,25 +40,40 @@ class VlNodeDuplicator : public VlObject {
     int applied = 0;
     // The duplicate's members hold duplicates already.
     bool membersApplied = false;
+    // The source's mark and entry of the map before.
+    unsigned long previousMark = 0;
+    std::size_t previousEntry = 0;
 
   private:
     static inline VlClassInfo* classInfo_ = nullptr;
 };
 
+// Nodes find their entries without hashing: each map has a number of its own, which a
+// node it met keeps beside its entry's position.
 class VlDuplicateMap {
   public:
+    VlDuplicateMap();
+    VlDuplicateMap(const VlDuplicateMap&) = delete;
+    VlDuplicateMap& operator=(const VlDuplicateMap&) = delete;
+
     // Nested nodes the map and pointer passes follow before they stop with a report.
     static constexpr int kMaxDepth = 1000;
 
     int GetCount() const { return static_cast<int>(entries_.size()); }
-    VlNodeDuplicator& GetEntry(int index) { return *entries_[static_cast<std::size_t>(index)]; }
+    VlNodeDuplicator& GetEntry(int index) { return entries_[static_cast<std::size_t>(index)]; }
     const VlNodeDuplicator& GetEntry(int index) const {
-        return *entries_[static_cast<std::size_t>(index)];
+        return entries_[static_cast<std::size_t>(index)];
     }
     // The entry of node, or null.
-    VlNodeDuplicator* Find(const VlNode* node) const;
+    VlNodeDuplicator* Find(const VlNode* node);
+    const VlNodeDuplicator* Find(const VlNode* node) const;
     // A new entry for node, last.
     VlNodeDuplicator& Append(VlNode* node);
+
+    // Gives the nodes met back the marks of the map that met them before, for a map made
+    // while another is in use (the copy of a PROTO body made inside another's), which
+    // goes on finding its entries. Every node met must still live.
+    void RestoreMarks();
 
     // One level deeper into the graph: false (reported once) past kMaxDepth levels, the
     // level then not entered. Leave undoes an Enter that returned true.
@@ -68,8 +81,8 @@ class VlDuplicateMap {
     void Leave() { --depth_; }
 
   private:
-    std::vector<std::unique_ptr<VlNodeDuplicator>> entries_;
-    std::unordered_map<const VlNode*, std::size_t> index_;
+    std::deque<VlNodeDuplicator> entries_;
+    unsigned long mark_;
     int depth_ = 0;
     bool reportedDeep_ = false;
 };

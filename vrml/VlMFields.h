@@ -248,7 +248,7 @@ int VlMFieldOf<T>::EndEdit() {
 
 template <typename T>
 int VlMFieldOf<T>::ExecCopyTo(VlField& target) const {
-    if (std::strcmp(GetClassName(), target.GetClassName()) != 0) return VlField::ExecCopyTo(target);
+    if (!SameClass(*this, target)) return VlField::ExecCopyTo(target);
     return static_cast<VlMFieldOf&>(target).SetValues(GetCount(), values_.data());
 }
 

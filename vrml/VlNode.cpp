@@ -514,8 +514,13 @@ int VlNode::ScanMembers(VlNodeScanner& scanner) {
 VlNode* VlNode::Duplicate() const {
     VlNode* clone = NewInstance();
     if (clone == nullptr) return nullptr;
-    for (const VlMemberTable& member : members_) {
-        VlField* target = clone->LookUpMember(member.name);
+    for (std::size_t i = 0; i < members_.size(); ++i) {
+        const VlMemberTable& member = members_[i];
+        // A clone of the same class has the same table: the member at the same place,
+        // under the same name string, is the one the look-up would find.
+        VlField* target = i < clone->members_.size() && clone->members_[i].name == member.name
+                              ? clone->members_[i].field
+                              : clone->LookUpMember(member.name);
         if (target == nullptr) {
             VlReport(VlChannel::kError, "VlNode::Duplicate()\n");
             VlReportf(VlChannel::kError, "  Clone node does not have a member %s\n", member.name);

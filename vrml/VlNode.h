@@ -394,8 +394,12 @@ class VlNode : public VlObject {
     unsigned long walkMark_ = 0;
     int walkCount_ = 0;
     std::size_t walkName_ = 0;  // where the walk counted its DEF name
+    // The duplication map that met the node last, and the node's entry there.
+    unsigned long duplicateMark_ = 0;
+    std::size_t duplicateEntry_ = 0;
 
     friend class VlNodeHandle;
+    friend class VlDuplicateMap;
     friend class VlPartition;
     static inline unsigned long handleDeaths_ = 0;
 

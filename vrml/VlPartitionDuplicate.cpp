@@ -58,6 +58,7 @@ std::unique_ptr<VlPartition> VlPartition::DuplicateFrom() {
     copy->AddBindings(&copy->isEventOuts_, DuplicateIsTable(isEventOuts_, map));
     CopyRoutes(*copy, map);
     CopyLabels(*copy, &map);
+    map.RestoreMarks();
     copy->protoOwner_ = protoOwner_ != nullptr ? protoOwner_ : this;
     return copy;
 }

@@ -37,7 +37,7 @@ class VlSFieldOf : public VlField {
     }
 
     int ExecCopyTo(VlField& target) const override {
-        if (std::strcmp(GetClassName(), target.GetClassName()) != 0)
+        if (!SameClass(*this, target))
             return VlField::ExecCopyTo(target);
         static_cast<VlSFieldOf&>(target).SetValue(value_);
         return 0;
