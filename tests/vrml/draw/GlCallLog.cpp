@@ -1,0 +1,193 @@
+#include "GlCallLog.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <dlfcn.h>
+
+#include <algorithm>
+
+namespace vrmltest {
+
+namespace {
+GlCallLog*& Live() {
+    static GlCallLog* live = nullptr;
+    return live;
+}
+}  // namespace
+
+GlCallLog::GlCallLog() { Live() = this; }
+GlCallLog::~GlCallLog() {
+    if (Live() == this) Live() = nullptr;
+}
+
+std::vector<GlCall> GlCallLog::Calls(const std::string& name) const {
+    std::vector<GlCall> found;
+    for (const GlCall& call : calls_)
+        if (call.name == name) found.push_back(call);
+    return found;
+}
+
+int GlCallLog::Count(const std::string& name) const {
+    return static_cast<int>(std::count_if(calls_.begin(), calls_.end(),
+                                          [&](const GlCall& call) { return call.name == name; }));
+}
+
+bool GlCallLog::Enabled(unsigned cap) const {
+    for (const GlCall& call : Calls("glEnable"))
+        if (static_cast<unsigned>(call.args[0]) == cap) return true;
+    return false;
+}
+
+bool GlCallLog::Disabled(unsigned cap) const {
+    for (const GlCall& call : Calls("glDisable"))
+        if (static_cast<unsigned>(call.args[0]) == cap) return true;
+    return false;
+}
+
+void GlCallLog::Record(const char* name, std::vector<double> args) {
+    if (Live() != nullptr) Live()->calls_.push_back(GlCall{name, std::move(args)});
+}
+
+}  // namespace vrmltest
+
+// The next definition of a function in the libraries loaded after the test binary.
+template <typename F>
+F NextGl(F, const char* name) {
+    return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+
+#define VL_PASS_ON(function, ...)                                             \
+    static const auto next = NextGl(&function, #function);                   \
+    next(__VA_ARGS__)
+
+using vrmltest::GlCallLog;
+
+extern "C" {
+
+void glColor4fv(const GLfloat* v) {
+    GlCallLog::Record("glColor4fv", {v[0], v[1], v[2], v[3]});
+    VL_PASS_ON(glColor4fv, v);
+}
+void glColor3fv(const GLfloat* v) {
+    GlCallLog::Record("glColor3fv", {v[0], v[1], v[2]});
+    VL_PASS_ON(glColor3fv, v);
+}
+void glColor3f(GLfloat r, GLfloat g, GLfloat b) {
+    GlCallLog::Record("glColor3f", {r, g, b});
+    VL_PASS_ON(glColor3f, r, g, b);
+}
+void glCallLists(GLsizei n, GLenum type, const GLvoid* lists) {
+    std::vector<double> args;
+    if (type == GL_UNSIGNED_BYTE)
+        for (GLsizei i = 0; i < n; ++i) args.push_back(static_cast<const unsigned char*>(lists)[i]);
+    GlCallLog::Record("glCallLists", args);
+    VL_PASS_ON(glCallLists, n, type, lists);
+}
+void glListBase(GLuint base) {
+    GlCallLog::Record("glListBase", {static_cast<double>(base)});
+    VL_PASS_ON(glListBase, base);
+}
+void glNewList(GLuint list, GLenum mode) {
+    GlCallLog::Record("glNewList", {static_cast<double>(list)});
+    VL_PASS_ON(glNewList, list, mode);
+}
+void glDeleteLists(GLuint list, GLsizei range) {
+    GlCallLog::Record("glDeleteLists", {static_cast<double>(list), static_cast<double>(range)});
+    VL_PASS_ON(glDeleteLists, list, range);
+}
+void glRotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z) {
+    GlCallLog::Record("glRotatef", {angle, x, y, z});
+    VL_PASS_ON(glRotatef, angle, x, y, z);
+}
+void glTranslatef(GLfloat x, GLfloat y, GLfloat z) {
+    GlCallLog::Record("glTranslatef", {x, y, z});
+    VL_PASS_ON(glTranslatef, x, y, z);
+}
+void glScalef(GLfloat x, GLfloat y, GLfloat z) {
+    GlCallLog::Record("glScalef", {x, y, z});
+    VL_PASS_ON(glScalef, x, y, z);
+}
+void glMaterialfv(GLenum face, GLenum pname, const GLfloat* v) {
+    const int n = pname == GL_SHININESS ? 1 : 4;
+    std::vector<double> args{static_cast<double>(face), static_cast<double>(pname)};
+    for (int i = 0; i < n; ++i) args.push_back(v[i]);
+    GlCallLog::Record("glMaterialfv", args);
+    VL_PASS_ON(glMaterialfv, face, pname, v);
+}
+void glMateriali(GLenum face, GLenum pname, GLint param) {
+    GlCallLog::Record("glMateriali",
+                      {static_cast<double>(face), static_cast<double>(pname), static_cast<double>(param)});
+    VL_PASS_ON(glMateriali, face, pname, param);
+}
+void glLightfv(GLenum light, GLenum pname, const GLfloat* v) {
+    GlCallLog::Record("glLightfv", {static_cast<double>(light), static_cast<double>(pname), v[0], v[1],
+                                    v[2], v[3]});
+    VL_PASS_ON(glLightfv, light, pname, v);
+}
+void glEnable(GLenum cap) {
+    GlCallLog::Record("glEnable", {static_cast<double>(cap)});
+    VL_PASS_ON(glEnable, cap);
+}
+void glDisable(GLenum cap) {
+    GlCallLog::Record("glDisable", {static_cast<double>(cap)});
+    VL_PASS_ON(glDisable, cap);
+}
+void glBlendFunc(GLenum s, GLenum d) {
+    GlCallLog::Record("glBlendFunc", {static_cast<double>(s), static_cast<double>(d)});
+    VL_PASS_ON(glBlendFunc, s, d);
+}
+void glCullFace(GLenum mode) {
+    GlCallLog::Record("glCullFace", {static_cast<double>(mode)});
+    VL_PASS_ON(glCullFace, mode);
+}
+void glLightModeli(GLenum pname, GLint param) {
+    GlCallLog::Record("glLightModeli", {static_cast<double>(pname), static_cast<double>(param)});
+    VL_PASS_ON(glLightModeli, pname, param);
+}
+void glTexParameteri(GLenum target, GLenum pname, GLint param) {
+    GlCallLog::Record("glTexParameteri",
+                      {static_cast<double>(target), static_cast<double>(pname), static_cast<double>(param)});
+    VL_PASS_ON(glTexParameteri, target, pname, param);
+}
+void glGenTextures(GLsizei n, GLuint* names) {
+    VL_PASS_ON(glGenTextures, n, names);
+    GlCallLog::Record("glGenTextures", {static_cast<double>(names[0])});
+}
+void glDeleteTextures(GLsizei n, const GLuint* names) {
+    GlCallLog::Record("glDeleteTextures", {static_cast<double>(names[0])});
+    VL_PASS_ON(glDeleteTextures, n, names);
+}
+void glBindTexture(GLenum target, GLuint name) {
+    GlCallLog::Record("glBindTexture", {static_cast<double>(name)});
+    VL_PASS_ON(glBindTexture, target, name);
+}
+void glDrawElements(GLenum mode, GLsizei count, GLenum type, const GLvoid* indices) {
+    GlCallLog::Record("glDrawElements", {static_cast<double>(mode), static_cast<double>(count)});
+    VL_PASS_ON(glDrawElements, mode, count, type, indices);
+}
+void glDrawArrays(GLenum mode, GLint first, GLsizei count) {
+    GlCallLog::Record("glDrawArrays",
+                      {static_cast<double>(mode), static_cast<double>(first), static_cast<double>(count)});
+    VL_PASS_ON(glDrawArrays, mode, first, count);
+}
+void glRasterPos3f(GLfloat x, GLfloat y, GLfloat z) {
+    GlCallLog::Record("glRasterPos3f", {x, y, z});
+    VL_PASS_ON(glRasterPos3f, x, y, z);
+}
+void gluSphere(GLUquadric* quadric, GLdouble radius, GLint slices, GLint stacks) {
+    GlCallLog::Record("gluSphere", {radius, static_cast<double>(slices), static_cast<double>(stacks)});
+    VL_PASS_ON(gluSphere, quadric, radius, slices, stacks);
+}
+void gluDeleteQuadric(GLUquadric* quadric) {
+    GlCallLog::Record("gluDeleteQuadric", {});
+    VL_PASS_ON(gluDeleteQuadric, quadric);
+}
+GLint gluBuild2DMipmaps(GLenum target, GLint internal, GLsizei width, GLsizei height, GLenum format,
+                        GLenum type, const void* data) {
+    GlCallLog::Record("gluBuild2DMipmaps", {static_cast<double>(internal), static_cast<double>(width),
+                                            static_cast<double>(height), static_cast<double>(format)});
+    static const auto next = NextGl(&gluBuild2DMipmaps, "gluBuild2DMipmaps");
+    return next(target, internal, width, height, format, type, data);
+}
+
+}  // extern "C"

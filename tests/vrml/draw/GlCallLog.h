@@ -1,0 +1,40 @@
+// A record of chosen GL calls the drawing makes: the test binary defines those functions
+// itself, so that calls from the library reach them first; each is logged and passed on
+// to the GL the context belongs to. Feedback shows what was drawn; the log shows how
+// (how often a colour was set, which lists were called, what was deleted).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vrmltest {
+
+struct GlCall {
+    std::string name;
+    std::vector<double> args;
+};
+
+class GlCallLog {
+  public:
+    // Starts an empty record; calls are logged while a log lives (one at a time).
+    GlCallLog();
+    ~GlCallLog();
+    GlCallLog(const GlCallLog&) = delete;
+    GlCallLog& operator=(const GlCallLog&) = delete;
+
+    const std::vector<GlCall>& Calls() const { return calls_; }
+    std::vector<GlCall> Calls(const std::string& name) const;
+    int Count(const std::string& name) const;
+    // Whether glEnable (glDisable) was called for cap.
+    bool Enabled(unsigned cap) const;
+    bool Disabled(unsigned cap) const;
+    void Clear() { calls_.clear(); }
+
+    // Appends to the live log, if any (the interposed functions).
+    static void Record(const char* name, std::vector<double> args);
+
+  private:
+    std::vector<GlCall> calls_;
+};
+
+}  // namespace vrmltest
