@@ -19,6 +19,22 @@
 int VlPushPickName();
 int VlPopPickName();
 
+// A pick name pushed for a scope, when asked to.
+class VlPickNameScope {
+  public:
+    explicit VlPickNameScope(bool push = true) : pushed_(push) {
+        if (pushed_) VlPushPickName();
+    }
+    ~VlPickNameScope() {
+        if (pushed_) VlPopPickName();
+    }
+    VlPickNameScope(const VlPickNameScope&) = delete;
+    VlPickNameScope& operator=(const VlPickNameScope&) = delete;
+
+  private:
+    bool pushed_;
+};
+
 // The perspective the current viewpoint asks for: its field of view in degrees, the
 // aspect of the current GL viewport (1 for a viewport without height), and the near and
 // far planes 0.5 and 10000. 0.

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <fstream>
 
 #include "VlDraw.h"
 
@@ -119,6 +120,28 @@ std::vector<unsigned char> DrawFixture::Pixel(int x, int y) {
     glFinish();
     glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     return rgba;
+}
+
+std::string WriteBmp(const std::string& name, int width, int height, int claimedHeight) {
+    const int stride = (width * 3 + 3) / 4 * 4;
+    std::string bytes(54 + static_cast<std::size_t>(stride * height), '\0');
+    auto put32 = [&](std::size_t at, int v) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    put32(2, static_cast<int>(bytes.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, width);
+    put32(22, claimedHeight);
+    bytes[26] = 1;
+    bytes[28] = 24;
+    for (std::size_t i = 54; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);
+    const std::string path = ::testing::TempDir() + name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
 }
 
 ::testing::AssertionResult Near(const VlVec3f& a, const VlVec3f& b, float tolerance) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "OsMesaSurface.h"
@@ -48,6 +49,10 @@ class DrawFixture : public ::testing::Test {
 
     OsMesaSurface surface{kWidth, kHeight};
 };
+
+// A 24-bit BMP of width x height with rows padded to four bytes, the header claiming
+// claimedHeight rows; written under the test's temporary folder, its path returned.
+std::string WriteBmp(const std::string& name, int width, int height, int claimedHeight);
 
 // Whether two points agree within tolerance, component by component.
 ::testing::AssertionResult Near(const VlVec3f& a, const VlVec3f& b, float tolerance = 1e-3f);

@@ -44,6 +44,32 @@ bool GlCallLog::Disabled(unsigned cap) const {
     return false;
 }
 
+std::vector<GlPrimitive> GlCallLog::Primitives() const {
+    std::vector<GlPrimitive> primitives;
+    GlVertex current;
+    bool open = false;
+    for (const GlCall& call : calls_) {
+        const std::vector<double>& a = call.args;
+        if (call.name == "glBegin") {
+            primitives.push_back(GlPrimitive{static_cast<unsigned>(a[0]), {}});
+            open = true;
+        } else if (call.name == "glEnd") {
+            open = false;
+        } else if (call.name == "glNormal3f") {
+            std::copy(a.begin(), a.end(), current.normal);
+        } else if (call.name == "glTexCoord2f") {
+            std::copy(a.begin(), a.end(), current.texture);
+        } else if (call.name.rfind("glColor", 0) == 0) {
+            current.color[3] = 1;
+            std::copy(a.begin(), a.end(), current.color);
+        } else if (call.name == "glVertex3f" && open) {
+            std::copy(a.begin(), a.end(), current.point);
+            primitives.back().vertices.push_back(current);
+        }
+    }
+    return primitives;
+}
+
 void GlCallLog::Record(const char* name, std::vector<double> args) {
     if (Live() != nullptr) Live()->calls_.push_back(GlCall{name, std::move(args)});
 }
@@ -62,6 +88,13 @@ F NextGl(F, const char* name) {
 
 using vrmltest::GlCallLog;
 
+// A function of three floats, logged under its own name.
+#define VL_LOG_3F(function)                                 \
+    void function(GLfloat a, GLfloat b, GLfloat c) {       \
+        GlCallLog::Record(#function, {a, b, c});           \
+        VL_PASS_ON(function, a, b, c);                     \
+    }
+
 extern "C" {
 
 void glColor4fv(const GLfloat* v) {
@@ -72,9 +105,24 @@ void glColor3fv(const GLfloat* v) {
     GlCallLog::Record("glColor3fv", {v[0], v[1], v[2]});
     VL_PASS_ON(glColor3fv, v);
 }
-void glColor3f(GLfloat r, GLfloat g, GLfloat b) {
-    GlCallLog::Record("glColor3f", {r, g, b});
-    VL_PASS_ON(glColor3f, r, g, b);
+VL_LOG_3F(glColor3f)
+void glBegin(GLenum mode) {
+    GlCallLog::Record("glBegin", {static_cast<double>(mode)});
+    VL_PASS_ON(glBegin, mode);
+}
+void glEnd() {
+    GlCallLog::Record("glEnd", {});
+    VL_PASS_ON(glEnd);
+}
+VL_LOG_3F(glVertex3f)
+VL_LOG_3F(glNormal3f)
+void glNormal3fv(const GLfloat* v) {
+    GlCallLog::Record("glNormal3f", {v[0], v[1], v[2]});
+    VL_PASS_ON(glNormal3fv, v);
+}
+void glTexCoord2f(GLfloat s, GLfloat t) {
+    GlCallLog::Record("glTexCoord2f", {s, t});
+    VL_PASS_ON(glTexCoord2f, s, t);
 }
 void glCallLists(GLsizei n, GLenum type, const GLvoid* lists) {
     std::vector<double> args;
@@ -99,14 +147,8 @@ void glRotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z) {
     GlCallLog::Record("glRotatef", {angle, x, y, z});
     VL_PASS_ON(glRotatef, angle, x, y, z);
 }
-void glTranslatef(GLfloat x, GLfloat y, GLfloat z) {
-    GlCallLog::Record("glTranslatef", {x, y, z});
-    VL_PASS_ON(glTranslatef, x, y, z);
-}
-void glScalef(GLfloat x, GLfloat y, GLfloat z) {
-    GlCallLog::Record("glScalef", {x, y, z});
-    VL_PASS_ON(glScalef, x, y, z);
-}
+VL_LOG_3F(glTranslatef)
+VL_LOG_3F(glScalef)
 void glMaterialfv(GLenum face, GLenum pname, const GLfloat* v) {
     const int n = pname == GL_SHININESS ? 1 : 4;
     std::vector<double> args{static_cast<double>(face), static_cast<double>(pname)};

@@ -14,6 +14,19 @@ struct GlCall {
     std::vector<double> args;
 };
 
+// What glBegin and glEnd bracketed, each vertex with the normal, texture coordinate and
+// colour current when it was given.
+struct GlVertex {
+    double point[3] = {0, 0, 0};
+    double normal[3] = {0, 0, 1};
+    double texture[2] = {0, 0};
+    double color[4] = {1, 1, 1, 1};
+};
+struct GlPrimitive {
+    unsigned mode = 0;
+    std::vector<GlVertex> vertices;
+};
+
 class GlCallLog {
   public:
     // Starts an empty record; calls are logged while a log lives (one at a time).
@@ -29,6 +42,8 @@ class GlCallLog {
     bool Enabled(unsigned cap) const;
     bool Disabled(unsigned cap) const;
     void Clear() { calls_.clear(); }
+    // The immediate-mode primitives among the calls.
+    std::vector<GlPrimitive> Primitives() const;
 
     // Appends to the live log, if any (the interposed functions).
     static void Record(const char* name, std::vector<double> args);

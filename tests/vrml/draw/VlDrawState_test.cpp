@@ -5,8 +5,6 @@
 #include <GL/glu.h>
 
 #include <cmath>
-#include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "DrawFixture.h"
@@ -118,37 +116,10 @@ TEST_F(VlDrawStateTest, BmpNamesInAnyCase) {
     EXPECT_FALSE(VlIsBmpFileName(nullptr));
 }
 
-// A 24-bit BMP of width x height, rows padded to four bytes; claimed gives the height the
-// header claims.
-std::string BmpBytes(int width, int height, int claimed) {
-    const int stride = (width * 3 + 3) / 4 * 4;
-    std::string bytes(54 + static_cast<std::size_t>(stride * height), '\0');
-    auto put32 = [&](std::size_t at, int v) {
-        for (int i = 0; i < 4; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
-    };
-    bytes[0] = 'B';
-    bytes[1] = 'M';
-    put32(2, static_cast<int>(bytes.size()));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, width);
-    put32(22, claimed);
-    bytes[26] = 1;
-    bytes[28] = 24;
-    for (std::size_t i = 54; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);
-    return bytes;
-}
-
-std::string WriteTemp(const std::string& name, const std::string& bytes) {
-    const std::string path = ::testing::TempDir() + name;
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
-}
-
 TEST_F(VlDrawStateTest, TextureImagesComeFromBmpFilesOnly) {
-    const std::string good = WriteTemp("vl_good.BMP", BmpBytes(4, 2, 2));
-    const std::string short_ = WriteTemp("vl_short.bmp", BmpBytes(4, 2, 50));
-    const std::string png = WriteTemp("vl_picture.png", BmpBytes(4, 2, 2));
+    const std::string good = WriteBmp("vl_good.BMP", 4, 2, 2);
+    const std::string short_ = WriteBmp("vl_short.bmp", 4, 2, 50);
+    const std::string png = WriteBmp("vl_picture.png", 4, 2, 2);
     int components = 0, isBmp = -1;
     const auto image = VlLoadTextureImage(good.c_str(), &components, &isBmp);
     ASSERT_TRUE(image.has_value());
