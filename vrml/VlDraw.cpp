@@ -7,6 +7,7 @@
 #include <strings.h>
 
 #include "VlBindableNodes.h"
+#include "VlDrawScratch.h"
 #include "VlNode.h"
 #include "VlOGLControl.h"
 #include "VlTraversal.h"
@@ -132,6 +133,7 @@ void VlResetDrawingState() {
     VlNode::ResetTraverseWarnings();
     State() = DrawingState();
     VlTraversal::Reset();
+    VlResetFaceSetScratch();
     if (VlOGLControl* control = VlOGLControl::GetCurrent(); control != nullptr) control->Shutdown();
     VlOGLControl::GetProcessInstance()->Shutdown();
     VlOGLControl::SetCurrent(VlOGLControl::GetProcessInstance());

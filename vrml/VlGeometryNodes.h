@@ -140,6 +140,22 @@ class VlIndexedFaceSet : public VlNode {
 
     VlIndexedFaceSet();
     VlNode* NewInstance() const override { return new VlIndexedFaceSet; }
+    // Draws the faces from client arrays: coordIndex is cut into faces at negative
+    // entries, each face keeps its first kMaxFaceCorners corners. Shared arrays indexed by
+    // coordIndex when every attribute follows the coordinates (CanShareArrays), one entry
+    // per corner otherwise; a corner without a normal takes the normalised normal of the
+    // face at it. In GL's render mode triangles and quadrilaterals go as two batches and
+    // other faces one by one, culled by "solid"; in selection and feedback each face is a
+    // polygon under its own pick name. A face naming a point, normal, colour or texture
+    // coordinate outside its list is left out, with one report a drawing. Nothing for 3
+    // coordIndex entries or fewer. 0.
+    int ExecTraverse(const VlMatrix& matrix) override;
+    // Whether normals, colours and texture coordinates can all be addressed by coordIndex:
+    // a Normal node with per-vertex normals and no normalIndex; no Color node, or colours
+    // per vertex without colorIndex; no TextureCoordinate node, or no texCoordIndex.
+    bool CanShareArrays() const;
+
+    static constexpr int kMaxFaceCorners = 256;
     // The coord node's box; 1 without one.
     int GetBoundingBox(VlVec3f* min, VlVec3f* max) override;
     // Leaves out the node members without a node, the index lists when empty, the Bool

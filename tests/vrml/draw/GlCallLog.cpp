@@ -70,6 +70,10 @@ std::vector<GlPrimitive> GlCallLog::Primitives() const {
     return primitives;
 }
 
+void GlCallLog::RecordArrayDraw(GlPrimitive primitive) {
+    if (Live() != nullptr) Live()->arrayDraws_.push_back(std::move(primitive));
+}
+
 void GlCallLog::Record(const char* name, std::vector<double> args) {
     if (Live() != nullptr) Live()->calls_.push_back(GlCall{name, std::move(args)});
 }
@@ -203,8 +207,73 @@ void glBindTexture(GLenum target, GLuint name) {
     GlCallLog::Record("glBindTexture", {static_cast<double>(name)});
     VL_PASS_ON(glBindTexture, target, name);
 }
+namespace {
+// The client arrays as the drawing set them: components and first float, or null.
+struct ClientArray {
+    int size = 0;
+    const GLfloat* data = nullptr;
+    bool enabled = false;
+};
+ClientArray clientVertices, clientNormals{3}, clientColours, clientTexture;
+
+ClientArray* ArrayOf(GLenum state) {
+    switch (state) {
+        case GL_VERTEX_ARRAY: return &clientVertices;
+        case GL_NORMAL_ARRAY: return &clientNormals;
+        case GL_COLOR_ARRAY: return &clientColours;
+        case GL_TEXTURE_COORD_ARRAY: return &clientTexture;
+        default: return nullptr;
+    }
+}
+
+void Copy(const ClientArray& array, GLuint index, double* to) {
+    if (!array.enabled || array.data == nullptr) return;
+    for (int i = 0; i < array.size; ++i) to[i] = array.data[static_cast<std::size_t>(index) * static_cast<std::size_t>(array.size) + static_cast<std::size_t>(i)];
+}
+}  // namespace
+
+void glEnableClientState(GLenum state) {
+    if (ClientArray* array = ArrayOf(state)) array->enabled = true;
+    VL_PASS_ON(glEnableClientState, state);
+}
+void glDisableClientState(GLenum state) {
+    if (ClientArray* array = ArrayOf(state)) array->enabled = false;
+    VL_PASS_ON(glDisableClientState, state);
+}
+void glVertexPointer(GLint size, GLenum type, GLsizei stride, const GLvoid* data) {
+    clientVertices.size = size;
+    clientVertices.data = type == GL_FLOAT && stride == 0 ? static_cast<const GLfloat*>(data) : nullptr;
+    VL_PASS_ON(glVertexPointer, size, type, stride, data);
+}
+void glNormalPointer(GLenum type, GLsizei stride, const GLvoid* data) {
+    clientNormals.data = type == GL_FLOAT && stride == 0 ? static_cast<const GLfloat*>(data) : nullptr;
+    VL_PASS_ON(glNormalPointer, type, stride, data);
+}
+void glColorPointer(GLint size, GLenum type, GLsizei stride, const GLvoid* data) {
+    clientColours.size = size;
+    clientColours.data = type == GL_FLOAT && stride == 0 ? static_cast<const GLfloat*>(data) : nullptr;
+    VL_PASS_ON(glColorPointer, size, type, stride, data);
+}
+void glTexCoordPointer(GLint size, GLenum type, GLsizei stride, const GLvoid* data) {
+    clientTexture.size = size;
+    clientTexture.data = type == GL_FLOAT && stride == 0 ? static_cast<const GLfloat*>(data) : nullptr;
+    VL_PASS_ON(glTexCoordPointer, size, type, stride, data);
+}
 void glDrawElements(GLenum mode, GLsizei count, GLenum type, const GLvoid* indices) {
     GlCallLog::Record("glDrawElements", {static_cast<double>(mode), static_cast<double>(count)});
+    if (type == GL_UNSIGNED_INT) {
+        vrmltest::GlPrimitive primitive{mode, {}};
+        for (GLsizei i = 0; i < count; ++i) {
+            const GLuint index = static_cast<const GLuint*>(indices)[i];
+            vrmltest::GlVertex v;
+            Copy(clientVertices, index, v.point);
+            Copy(clientNormals, index, v.normal);
+            Copy(clientColours, index, v.color);
+            Copy(clientTexture, index, v.texture);
+            primitive.vertices.push_back(v);
+        }
+        GlCallLog::RecordArrayDraw(std::move(primitive));
+    }
     VL_PASS_ON(glDrawElements, mode, count, type, indices);
 }
 void glDrawArrays(GLenum mode, GLint first, GLsizei count) {

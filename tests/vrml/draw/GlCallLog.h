@@ -44,12 +44,17 @@ class GlCallLog {
     void Clear() { calls_.clear(); }
     // The immediate-mode primitives among the calls.
     std::vector<GlPrimitive> Primitives() const;
+    // What each glDrawElements drew from the client arrays (float arrays only), the
+    // attributes of the arrays that were enabled.
+    const std::vector<GlPrimitive>& ArrayDraws() const { return arrayDraws_; }
+    static void RecordArrayDraw(GlPrimitive primitive);
 
     // Appends to the live log, if any (the interposed functions).
     static void Record(const char* name, std::vector<double> args);
 
   private:
     std::vector<GlCall> calls_;
+    std::vector<GlPrimitive> arrayDraws_;
 };
 
 }  // namespace vrmltest
