@@ -1,5 +1,9 @@
 #include "VlSensorNodes.h"
 
+#include <algorithm>
+
+#include "VlBindableNodes.h"
+
 namespace {
 
 // The drag sensor between a press and its release.
@@ -167,6 +171,43 @@ VlPlaneSensor::VlPlaneSensor() {
 int VlPlaneSensor::PointerPress(const VlMatrix& matrix, int x, int y) {
     VlDragSensor::PointerPress(matrix, x, y);
     lastTranslation_ = offset.GetValue();
+    return 0;
+}
+
+bool VlPlaneSensor::ProjectToPlane(int x, int y, VlVec3f* local) const {
+    const VlViewpoint* viewpoint = VlViewpoint::GetCurrent();
+    const VlMatrix& matrix = GetDragMatrix();
+    if (viewpoint == nullptr || matrix.GetFlag() != 0) return false;
+    VlVec3f eye, direction;
+    viewpoint->GetPickRay(&eye, &direction, x, y);
+    VlPlane plane;
+    plane.point = matrix.TransformPoint(offset.GetValue(), 1.0f);
+    plane.normal = matrix.TransformPoint(VlVec3f(0.0f, 0.0f, -1.0f), 0.0f);
+    VlVec3f hit;
+    if (plane.Intersect(eye, direction, &hit) != 0) return false;
+    *local = matrix.InverseTransformPoint(hit, 1.0f);
+    return true;
+}
+
+int VlPlaneSensor::PointerDrag(int x, int y) {
+    VlVec3f pressed, now;
+    if (!ProjectToPlane(GetPressX(), GetPressY(), &pressed) || !ProjectToPlane(x, y, &now))
+        return 0;
+    MoveTo(x, y);
+    const VlVec3f& base = offset.GetValue();
+    VlVec3f t(now.x - pressed.x + base.x, now.y - pressed.y + base.y, now.z - pressed.z + base.z);
+    VlSFVec3f event;
+    event.SetValue(t);
+    SendEvent("trackPoint", event);
+    const VlVec2f& max = maxPosition.GetValue();
+    const VlVec2f& min = minPosition.GetValue();
+    if (max.x > min.x && max.y > min.y) {
+        t.x = std::clamp(t.x, min.x, max.x);
+        t.y = std::clamp(t.y, min.y, max.y);
+    }
+    event.SetValue(t);
+    SendEvent("translation", event);
+    lastTranslation_ = t;
     return 0;
 }
 

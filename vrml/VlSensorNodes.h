@@ -168,9 +168,20 @@ class VlPlaneSensor : public VlDragSensor {
 
     // The base's press; the last translation starts at the offset.
     int PointerPress(const VlMatrix& matrix, int x, int y) override;
+    // Sends "trackPoint" with the offset moved by the way from the press's point on the
+    // plane to (x, y)'s, then "translation" with it clamped to the limits when both max
+    // limits exceed their min ones (z never clamped), and keeps it as the last
+    // translation. Nothing when either point has no place on the plane. 0.
+    int PointerDrag(int x, int y) override;
     // The base's release; with autoOffset TRUE the offset becomes the last translation,
     // set like any change so that it travels along routes.
     int PointerRelease() override;
+
+    // Where the current viewpoint's ray through window point (x, y) of the current GL
+    // viewport meets the plane, in the sensor's coordinates: false without a viewpoint,
+    // with a drag matrix whose inverse was lost (a scale by 0) or a ray (nearly) parallel
+    // to the plane.
+    bool ProjectToPlane(int x, int y, VlVec3f* local) const;
 
     const VlVec3f& GetLastTranslation() const { return lastTranslation_; }
 

@@ -180,3 +180,36 @@ TEST(SensorNodes, OnlySomeCanBeDuplicated) {
 }
 
 }  // namespace
+
+namespace {
+
+// Which classes draw nothing and which keep the base's warning.
+TEST(SensorNodes, DrawingIsNothingOrTheBaseWarning) {
+    struct Row {
+        const char* keyword;
+        bool warns;
+    };
+    const Row rows[] = {
+        {"Sound", false},           {"TouchSensor", false},       {"TimeSensor", false},
+        {"PlaneSensor", false},     {"ScalarInterpolator", false}, {"ColorInterpolator", false},
+        {"PositionInterpolator", false}, {"OrientationInterpolator", false},
+        {"NormalInterpolator", false},   {"CoordinateInterpolator", false},
+        {"PointLight", true},       {"SpotLight", true},          {"Script", true},
+        {"WorldInfo", true},        {"ProximitySensor", true},    {"VisibilitySensor", true},
+        {"CylinderSensor", true},   {"SphereSensor", true},       {"AudioClip", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.keyword);
+        VlNode::ResetTraverseWarnings();
+        const CapturedDiagnostics diagnostics;
+        const VlNodeRef node(VlCreateBuiltInNode(row.keyword));
+        EXPECT_EQ(node->ExecTraverse(VlMatrix()), 0);
+        EXPECT_EQ(diagnostics.Error(),
+                  row.warns ? "Warning!!  VlNode::ExecTraverse is called.\n   Owner = Vl" +
+                                  std::string(row.keyword) + "\n"
+                            : "");
+    }
+    VlNode::ResetTraverseWarnings();
+}
+
+}  // namespace
