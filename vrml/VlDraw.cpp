@@ -10,6 +10,7 @@
 #include "VlDrawScratch.h"
 #include "VlNode.h"
 #include "VlOGLControl.h"
+#include "VlSensorNodes.h"
 #include "VlTraversal.h"
 
 namespace {
@@ -133,6 +134,7 @@ void VlResetDrawingState() {
     VlNode::ResetTraverseWarnings();
     State() = DrawingState();
     VlTraversal::Reset();
+    VlDragSensor::ResetActive();
     VlResetFaceSetScratch();
     if (VlOGLControl* control = VlOGLControl::GetCurrent(); control != nullptr) control->Shutdown();
     VlOGLControl::GetProcessInstance()->Shutdown();

@@ -57,7 +57,7 @@ VlTextureImageLoader VlGetTextureImageLoader();
 VlTextureImageLoader VlSetTextureImageLoader(VlTextureImageLoader loader);
 
 // Puts the process-wide drawing state back as at start (tests): the base drawing warning's
-// budget, the emissive colour, the loader, the drawing's path and pick mode, the face
-// sets' scratch arrays, and the resource manager, whose GL objects are deleted in the
-// context current now.
+// budget, the emissive colour, the loader, the drawing's path and pick mode, the active
+// drag sensor, the face sets' scratch arrays, and the resource manager, whose GL objects
+// are deleted in the context current now.
 void VlResetDrawingState();

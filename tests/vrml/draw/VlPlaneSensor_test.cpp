@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "DrawFixture.h"
+#include "VlDraw.h"
 #include "NodeTestSupport.h"
 #include "PartitionTestSupport.h"
 #include "VlBindableNodes.h"
@@ -151,7 +152,9 @@ TEST_F(PlaneSensorDrag, DragsThatCannotBeProjectedSendNothing) {
     VlDragSensor base;
     base.PointerPress(identity, 0, 0);
     EXPECT_EQ(base.PointerDrag(5, 5), 0);
-    base.PointerRelease();
+    // The tests' reset forgets a press that was never released.
+    VlResetDrawingState();
+    EXPECT_EQ(VlDragSensor::GetActive(), nullptr);
     EXPECT_EQ(diagnostics.Error(), "");
 }
 
