@@ -92,6 +92,11 @@ int VlPartition::ReadFile(const char* path, const char* baseLocation) {
 }
 
 int VlPartition::ReadSource(YsReadChar& source, const char* location) {
+    struct Reading {
+        int& depth;
+        explicit Reading(int& depth_) : depth(++depth_) {}
+        ~Reading() { --depth; }
+    } const reading(reading_);
     basePath_ = location != nullptr ? location : "";
     YsReadWordFile reader;
     reader.SetSource(&source);

@@ -94,6 +94,10 @@ class VlPartition : public VlObject, public VlRealizeContext, private VlNodeWatc
     int ReadSource(YsReadChar& source, const char* location);
     // The location urls resolve against.
     const char* GetBasePath() const override { return basePath_.c_str(); }
+    // A text is being read into the partition. Its router sends no events meanwhile: the
+    // members a read sets are the scene as written, not changes, also where a node's body
+    // routes its own events before its members are read.
+    bool IsReading() const { return reading_ > 0; }
     // How the bytes of 128 and more in the last text read were taken: Shift_JIS files keep
     // their texts in Shift_JIS, which their readers convert.
     YsEncoding GetEncoding() const { return encoding_; }
@@ -306,6 +310,7 @@ class VlPartition : public VlObject, public VlRealizeContext, private VlNodeWatc
     unsigned long reachMark_ = 0;  // the last walk's number
     std::vector<VlNode*> reachedOrder_;
     std::string basePath_;
+    int reading_ = 0;  // reads under way
     YsEncoding encoding_ = YsEncoding::kUtf8;
 
     static inline VlClassInfo* classInfo_ = nullptr;

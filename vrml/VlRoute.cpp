@@ -202,6 +202,7 @@ void VlRouter::Index(VlRoute* route) const {
 }
 
 int VlRouter::SendEvent(VlNode* node, const char* eventName, VlField& value) {
+    if (owner_ != nullptr && owner_->IsReading()) return 0;
     const std::string name = eventName != nullptr ? eventName : "";
     Cascade& cascade = CurrentCascade();
     if (!cascade.sent.emplace(node, name).second) return 0;

@@ -108,7 +108,7 @@ class VlRouter : public VlObject, private VlNodeWatcher {
 
     // Offers the event to the routes that start at node, in the order they were added;
     // 1 as soon as one returns non-zero, else 0. An event-out that sent before in the
-    // cascade under way sends nothing (0).
+    // cascade under way sends nothing (0), nor does any while the owner is reading.
     int SendEvent(VlNode* node, const char* eventName, VlField& value);
 
     int GetRouteCount() const;

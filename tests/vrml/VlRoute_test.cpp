@@ -140,6 +140,28 @@ TEST(Routes, StatementsAndTheirReports) {
     }
 }
 
+TEST(Routes, AReadSendsNoEvents) {
+    // The bodies route their nodes' members before those are read: sent, the group C would
+    // take itself as a child, and T would move before anything moved it.
+    const CapturedDiagnostics diagnostics;
+    VlPartition partition;
+    ASSERT_EQ(ReadScene(partition,
+                        "DEF A Group { children [ DEF C Group {\n"
+                        "  ROUTE A.children_changed TO C.set_children } ] }\n"
+                        "DEF S Transform { children [ DEF T Transform {\n"
+                        "  ROUTE S.translation_changed TO T.set_translation } ]\n"
+                        "  translation 1 2 3 }\n"),
+              0);
+    EXPECT_EQ(diagnostics.Error(), "");
+    ASSERT_EQ(partition.GetRouter().GetRouteCount(), 2);
+    EXPECT_EQ(static_cast<VlGroup*>(partition.LookUpLabel("C"))->children.GetCount(), 0);
+    auto* t = static_cast<VlTransform*>(partition.LookUpLabel("T"));
+    EXPECT_EQ(t->translation.GetValue(), VlVec3f(0.0f, 0.0f, 0.0f));
+    // After the read, changes travel.
+    static_cast<VlTransform*>(partition.LookUpLabel("S"))->translation.SetValue(VlVec3f(4, 5, 6));
+    EXPECT_EQ(t->translation.GetValue(), VlVec3f(4.0f, 5.0f, 6.0f));
+}
+
 TEST(Routes, EventsGoInStatementOrderAndEveryEventOutOnce) {
     std::vector<std::string> log;
     VlPartition partition;
