@@ -8,8 +8,12 @@
 
 namespace {
 
-// Instances under construction, each inside the one before.
+// Instances under construction, each inside the one before, and the instances made since
+// the outermost began, which a body holding several instances of its own PROTO would
+// multiply at every level.
 int nesting = 0;
+int madeInside = 0;
+bool reportedMany = false;
 
 class NestingScope {
   public:
@@ -25,12 +29,26 @@ VlCustomNode::VlCustomNode(VlPartition* definition) : definition_(definition) {
     VlClassManager::Register(classInfo_, kClassName, VlNode::ClassInfo());
     {
         const NestingScope scope;
-        if (nesting <= kMaxNesting) {
+        if (nesting == 1) {
+            madeInside = 0;
+            reportedMany = false;
+        }
+        ++madeInside;
+        if (nesting <= kMaxNesting && madeInside <= kMaxMadeInside) {
             instance_ = definition_->DuplicateFrom();
         } else {
-            VlReport(VlChannel::kError, "VlCustomNode::VlCustomNode()\n");
-            VlReportf(VlChannel::kError, "  PROTO instances nested deeper than %d.\n", kMaxNesting);
-            VlReportf(VlChannel::kError, "  PROTO = %s\n", definition_->GetName().c_str());
+            if (nesting > kMaxNesting || !reportedMany) {
+                VlReport(VlChannel::kError, "VlCustomNode::VlCustomNode()\n");
+                if (nesting > kMaxNesting) {
+                    VlReportf(VlChannel::kError, "  PROTO instances nested deeper than %d.\n",
+                              kMaxNesting);
+                } else {
+                    VlReportf(VlChannel::kError, "  More than %d PROTO instances inside one.\n",
+                              kMaxMadeInside);
+                    reportedMany = true;
+                }
+                VlReportf(VlChannel::kError, "  PROTO = %s\n", definition_->GetName().c_str());
+            }
             instance_ = std::make_unique<VlPartition>();
             instance_->SetName(definition_->GetName().c_str());
         }

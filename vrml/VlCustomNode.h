@@ -8,8 +8,9 @@
 // scans (unless they skip PROTO bodies) go into the body.
 //
 // A body may hold instances of PROTOs, its own among them when a program put one there.
-// Instances are built nested at most kMaxNesting deep: the instance past that is reported
-// and gets an empty body (with the interface still), so that the building ends.
+// Instances are built nested at most kMaxNesting deep, and at most kMaxMadeInside of them
+// inside one outermost instance: an instance past either is reported and gets an empty
+// body (with the interface still), so that the building ends.
 //
 // The definition must outlive its instances.
 #pragma once
@@ -25,6 +26,7 @@ class VlCustomNode : public VlNode {
     VL_NODE_CLASS(VlCustomNode)
 
     static constexpr int kMaxNesting = 64;
+    static constexpr int kMaxMadeInside = 1024;
 
     explicit VlCustomNode(VlPartition* definition);
     ~VlCustomNode() override;

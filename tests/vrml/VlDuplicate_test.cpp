@@ -322,4 +322,25 @@ TEST(ProtoNesting, ABodyHoldingItsOwnInstanceStopsAtTheCap) {
     }
 }
 
+TEST(ProtoNesting, ABodyHoldingTwoOfItsOwnInstancesEnds) {
+    // Each level would double the instances below it: the count inside one is capped.
+    const CapturedDiagnostics diagnostics;
+    VlPartition scene;
+    auto p = std::make_unique<VlPartition>();
+    p->SetName("P");
+    VlPartition* pp = p.get();
+    scene.AddProto(std::move(p));
+    pp->AppendNode(new VlCustomNode(pp));
+    pp->AppendNode(new VlCustomNode(pp));
+    {
+        const VlNodeRef top(new VlCustomNode(pp));
+        EXPECT_EQ(top->GetRefCount(), 1);
+    }
+    const std::string& error = diagnostics.Error();
+    const std::string many = "  More than 1024 PROTO instances inside one.\n";
+    const std::size_t at = error.find(many);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(error.find(many, at + 1), std::string::npos) << "reported once";
+}
+
 }  // namespace
