@@ -3,11 +3,14 @@
 // every VRML97 node, and the drag base's press and release.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "NodeTestSupport.h"
 #include "PartitionTestSupport.h"
 #include "VlClassInfo.h"
+#include "VlCustomNode.h"
+#include "VlDuplicate.h"
 #include "VlGeometryNodes.h"
 #include "VlInterpolatorNodes.h"
 #include "VlPartition.h"
@@ -101,6 +104,36 @@ TEST(SensorNodes, ClassTreeAndPointingSensors) {
     const VlDragSensor drag;
     EXPECT_EQ(drag.IsNotPointingSensor(), 0);
     EXPECT_EQ(drag.IsNotDragSensor(), 0);
+}
+
+// Every node class under its parent, the classes no keyword names too.
+TEST(SensorNodes, TheWholeNodeTree) {
+    std::map<std::string, std::string> parents;
+    for (int i = 0; i < VlNodeNameCount(); ++i) {
+        const VlNodeRef node(VlCreateBuiltInNode(VlNodeName(i)));
+        parents[node->GetClassName()] = node->GetClassInfo()->parent->name;
+    }
+    VlPartition definition;
+    const VlNodeRef custom(new VlCustomNode(&definition));
+    const VlNodeRef drag(new VlDragSensor);
+    VlNodeDuplicator entry(nullptr);
+    for (const VlClassInfo* info :
+         {custom->GetClassInfo(), drag->GetClassInfo(), VlInterpolatorBase::ClassInfo(),
+          VlNode::ClassInfo(), entry.GetClassInfo()})
+        parents[info->name] = info->parent != nullptr ? info->parent->name : "";
+    std::map<std::string, std::string> expected;
+    for (const auto& [name, parent] : parents)
+        expected[name] = "VlNode";
+    for (const char* child :
+         {"VlTransform", "VlAnchor", "VlCollision", "VlBillboard", "VlInline"})
+        expected[child] = "VlGroup";
+    for (const char* kind : {"Scalar", "Normal", "Color", "Position", "Coordinate", "Orientation"})
+        expected[std::string("Vl") + kind + "Interpolator"] = "VlInterpolatorBase";
+    expected["VlPlaneSensor"] = "VlDragSensor";
+    expected["VlNode"] = "VlObject";
+    expected["VlNodeDuplicator"] = "VlObject";
+    EXPECT_EQ(parents, expected);
+    EXPECT_EQ(parents.size(), 59u);
 }
 
 TEST(SensorNodes, TheFactoryMakesTheFiftyFourNodesAndNoOther) {
