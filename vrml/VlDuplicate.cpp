@@ -73,8 +73,10 @@ bool VlDuplicateMap::Enter(const char* operation) {
     return true;
 }
 
-VlNode* VlApplyDuplicate(VlDuplicateMap* map, VlNode* node) {
-    VlNodeDuplicator* entry = map != nullptr ? map->Find(node) : nullptr;
+namespace {
+
+// VlApplyDuplicate on the entry found for a node, null when there is none.
+VlNode* Apply(VlNodeDuplicator* entry) {
     if (entry == nullptr) {
         VlReport(VlChannel::kError, "VlApplyDuplicate()\n");
         VlReport(VlChannel::kError, "  Node not found.\n");
@@ -84,6 +86,12 @@ VlNode* VlApplyDuplicate(VlDuplicateMap* map, VlNode* node) {
     return entry->duplicate;
 }
 
+}  // namespace
+
+VlNode* VlApplyDuplicate(VlDuplicateMap* map, VlNode* node) {
+    return Apply(map != nullptr ? map->Find(node) : nullptr);
+}
+
 VlNode* VlFindDuplicate(const VlDuplicateMap& map, const VlNode* node) {
     const VlNodeDuplicator* entry = map.Find(node);
     return entry != nullptr ? entry->duplicate : nullptr;
@@ -91,7 +99,7 @@ VlNode* VlFindDuplicate(const VlDuplicateMap& map, const VlNode* node) {
 
 VlNode* VlApplyDuplicateHeld(VlDuplicateMap* map, VlNode* node) {
     VlNodeDuplicator* entry = map->Find(node);
-    VlNode* duplicate = VlApplyDuplicate(map, node);
+    VlNode* duplicate = Apply(entry);
     if (duplicate == nullptr) return nullptr;
     if (!entry->membersApplied) {
         entry->membersApplied = true;
