@@ -287,6 +287,33 @@ TEST_F(Proto, EventsAndChangesReachTheBoundMembers) {
     EXPECT_EQ(diagnostics.Error(), "");
 }
 
+TEST_F(Proto, ScansAndBoxesGoIntoTheBody) {
+    const CapturedDiagnostics diagnostics;
+    ASSERT_EQ(ReadScene(scene, "Crate { size 1 2 3 }\n"), 0);
+    // The body's box, the Transform's translation 0.
+    VlVec3f min, max;
+    ASSERT_EQ(scene.GetBoundingBox(&min, &max), 0);
+    EXPECT_EQ(min, VlVec3f(-0.5f, -1.0f, -1.5f));
+    EXPECT_EQ(max, VlVec3f(0.5f, 1.0f, 1.5f));
+    // A scan enters the body only when asked to.
+    struct Names : VlNodeScanner {
+        int Visit(VlNode* node) override {
+            names += std::string(node->GetClassName() + 2) + " ";
+            return 0;
+        }
+        std::string names;
+    };
+    Names outside;
+    EXPECT_EQ(scene.ScanNodes(outside), 0);
+    EXPECT_EQ(outside.names, "CustomNode ");
+    Names inside;
+    inside.skipProtoBodies = 0;
+    EXPECT_EQ(scene.ScanNodes(inside), 0);
+    EXPECT_EQ(inside.names,
+              "CustomNode Transform Shape Appearance Material Box Shape Box ");
+    EXPECT_EQ(diagnostics.Error(), "");
+}
+
 TEST(ProtoNesting, ABodyHoldingItsOwnInstanceStopsAtTheCap) {
     for (const bool throughSecond : {false, true}) {
         SCOPED_TRACE(throughSecond ? "through a second PROTO" : "directly");
