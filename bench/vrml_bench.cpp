@@ -28,6 +28,11 @@
 // BM_SharedAgainstUnnamed: 100,000 nodes each defined and used once (DEF/USE pairs) beside
 // 100,000 unnamed nodes, read from memory and written (the shared ones with their
 // automatic names), and the ratios of the shared to the unnamed times.
+//
+// BM_DuplicateAgainstRead: a body of 10,000 Shapes sharing 100 indexed face sets (each with
+// its coordinates), read from a file once; each iteration copies it as a PROTO instance
+// is made (DuplicateFrom), then reads the same file into a new partition (ReadFile), and
+// reports both times and the copy's share of the read (aim: at most a half).
 #include <benchmark/benchmark.h>
 
 #include <Inventor/SoDB.h>
@@ -518,9 +523,70 @@ void BM_SharedAgainstUnnamed(benchmark::State& state) {
     state.counters["write_ratio"] = writeTime[0] / writeTime[1];
 }
 
+// 10,000 Shapes in one Group, the i-th holding face set i % 100: defined at its first use,
+// used after.
+std::string SharedShapes() {
+    std::string text = "#VRML V2.0 utf8\nGroup { children [\n";
+    for (int i = 0; i < 10000; ++i) {
+        const std::string name = "G" + std::to_string(i % 100);
+        text += "Shape { appearance Appearance { material Material { } } geometry ";
+        if (i < 100) {
+            text += "DEF " + name +
+                    " IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 1 1 0, 0 1 0,"
+                    " 0 0 1, 1 0 1, 1 1 1, 0 1 1 ] } coordIndex [ 0 1 2 3 -1 4 5 6 7 -1"
+                    " 0 1 5 4 -1 2 3 7 6 -1 ] }";
+        } else {
+            text += "USE " + name;
+        }
+        text += " }\n";
+    }
+    return text + "] }\n";
+}
+
+void BM_DuplicateAgainstRead(benchmark::State& state) {
+    char pattern[] = "/tmp/zn_bench_vrml_shapesXXXXXX";
+    const int fd = mkstemp(pattern);
+    const std::string text = SharedShapes();
+    const bool written =
+        fd >= 0 && write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    if (fd >= 0) close(fd);
+    VlPartition body;
+    if (!written || body.ReadFile(pattern) != 0) {
+        state.SkipWithError("the shapes did not read");
+        std::remove(pattern);
+        return;
+    }
+    double copyTime = 0.0, readTime = 0.0;
+    int k = 0;
+    for (auto _ : state) {
+        ++k;
+        const double t0 = ThreadSeconds();
+        std::unique_ptr<VlPartition> copy = body.DuplicateFrom();
+        const double t1 = ThreadSeconds();
+        copy.reset();
+        const double t2 = ThreadSeconds();
+        VlPartition again;
+        const int result = again.ReadFile(pattern);
+        const double t3 = ThreadSeconds();
+        if (result != 0) {
+            state.SkipWithError("the shapes did not read again");
+            break;
+        }
+        copyTime += t1 - t0;
+        readTime += t3 - t2;
+        state.SetIterationTime(t1 - t0);
+    }
+    std::remove(pattern);
+    if (k == 0) return;
+    state.counters["copy_ms"] = 1e3 * copyTime / k;
+    state.counters["read_ms"] = 1e3 * readTime / k;
+    state.counters["copy_to_read"] = readTime > 0.0 ? copyTime / readTime : 0.0;
+}
+
 BENCHMARK(BM_FirstPassAgainstCoin)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_RealizeAgainstCoin)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_WriteAgainstCoin)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_ReadFileAgainstCoin)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_WriteVrmlAgainstCoin)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_SharedAgainstUnnamed)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_DuplicateAgainstRead)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);

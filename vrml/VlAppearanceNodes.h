@@ -17,6 +17,8 @@ class VlAppearance : public VlNode {
 
     VlAppearance();
     VlNode* NewInstance() const override { return new VlAppearance; }
+    // The material, the texture and the texture transform; 1 at the first that fails.
+    int ExecTraverse(const VlMatrix& matrix) override;
     // Leaves out the members that hold no node.
     int WriteMembers(VlOutStream& stream, VlIsTableSet* context) const override;
 
@@ -30,6 +32,10 @@ class VlDirectionalLight : public VlNode {
 
     VlDirectionalLight();
     VlNode* NewInstance() const override { return new VlDirectionalLight; }
+    // GL light 1: off when "on" is FALSE; else its colour as diffuse, ambientIntensity as
+    // its ambient grey, no specular, and the direction (normalised in place with a report
+    // when it is not of unit length). 0.
+    int ExecTraverse(const VlMatrix& matrix) override;
 
     VlSFFloat ambientIntensity;  // exposed, 0
     VlSFColor color;             // exposed, 1 1 1
@@ -43,6 +49,10 @@ class VlMaterial : public VlNode {
 
     VlMaterial();
     VlNode* NewInstance() const override { return new VlMaterial; }
+    // Blending by transparency, the four colours with alpha 1 - transparency for both
+    // sides, shininess times 128 (clamped to GL's 0 to 128); the emissive colour is
+    // remembered for uncoloured points and lines. 0.
+    int ExecTraverse(const VlMatrix& matrix) override;
     // Leaves out the members that hold exactly their single-precision defaults.
     int WriteMembers(VlOutStream& stream, VlIsTableSet* context) const override;
 
@@ -59,6 +69,11 @@ class VlImageTexture : public VlNode {
 
     VlImageTexture();
     VlNode* NewInstance() const override { return new VlImageTexture; }
+    // The first url's image as a texture made once (again after a member changed), with
+    // s and t generated from object x and y. A url that is missing or not a BMP file
+    // draws untextured, silently (0); a BMP file that cannot be read reports "Texture Read
+    // Error." and gives 1.
+    int ExecTraverse(const VlMatrix& matrix) override;
     // The image is read again when drawn next.
     int Invalidate() override {
         textureLoaded = 0;
@@ -86,6 +101,10 @@ class VlPixelTexture : public VlNode {
 
     VlPixelTexture();
     VlNode* NewInstance() const override { return new VlPixelTexture; }
+    // As VlImageTexture's, from the image member at its own components, s and t from half
+    // of object x and y; an image that is empty or holds fewer bytes than its size gives
+    // no texture. 0.
+    int ExecTraverse(const VlMatrix& matrix) override;
     // The image is uploaded again when drawn next.
     int Invalidate() override {
         textureLoaded = 0;
@@ -121,6 +140,8 @@ class VlTextureTransform : public VlNode {
 
     VlTextureTransform();
     VlNode* NewInstance() const override { return new VlTextureTransform; }
+    // The texture matrix: center, scale, rotation about z, translation. 0.
+    int ExecTraverse(const VlMatrix& matrix) override;
 
     VlSFVec2f center;       // exposed, 0 0
     VlSFFloat rotation;     // exposed, 0
@@ -134,6 +155,8 @@ class VlFontStyle : public VlNode {
     VL_NODE_CLASS(VlFontStyle)
 
     VlFontStyle();
+    // Texts read nothing from it while drawing. 0.
+    int ExecTraverse(const VlMatrix&) override { return 0; }
     // The drawing code builds its fonts again.
     int Invalidate() override {
         changed = 1;

@@ -20,6 +20,6 @@ VlDiagnosticSink VlSetDiagnosticSink(VlDiagnosticSink sink);
 // Passes text to the sink as it is.
 void VlReport(VlChannel channel, std::string_view text);
 
-// Formats as printf does (integers and texts only: the diagnostics hold no other numbers)
+// Formats as printf does (integers, texts, and the fractions the interpolators report)
 // and passes the result to the sink; the text has no length limit.
 void VlReportf(VlChannel channel, const char* format, ...) __attribute__((format(printf, 2, 3)));

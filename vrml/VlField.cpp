@@ -58,8 +58,14 @@ int VlField::ValueChanged() {
     return 0;
 }
 
+bool VlField::SameClass(const VlField& a, const VlField& b) {
+    const char* name = a.GetClassName();
+    const char* other = b.GetClassName();
+    return name == other || std::strcmp(name, other) == 0;
+}
+
 int VlField::CopyTo(VlField& target) const {
-    if (std::strcmp(GetClassName(), target.GetClassName()) == 0) return ExecCopyTo(target);
+    if (SameClass(*this, target)) return ExecCopyTo(target);
     VlReport(VlChannel::kError, "VlField::CopyTo()\n");
     VlReport(VlChannel::kError, "  Attempted to copy between different types.\n");
     VlReportf(VlChannel::kError, "  Original : %s\n", GetClassName());

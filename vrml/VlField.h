@@ -80,6 +80,8 @@ class VlField : public VlObject {
     int ValueChanged();
     // ExecCopyTo when both fields are of one class (by name); otherwise a report and 1.
     int CopyTo(VlField& target) const;
+    // Whether two fields are of one class: their class names, the same string or equal.
+    static bool SameClass(const VlField& a, const VlField& b);
 
   private:
     int isField_ = 0;

@@ -17,6 +17,9 @@ class VlSphere : public VlNode {
 
     VlSphere();
     VlNode* NewInstance() const override { return new VlSphere; }
+    // A GLU sphere of 32 slices and 32 stacks on the resource manager's quadric; nothing
+    // without a manager. 0.
+    int ExecTraverse(const VlMatrix& matrix) override;
     // -radius to radius on every axis. 0.
     int GetBoundingBox(VlVec3f* min, VlVec3f* max) override;
 
@@ -28,6 +31,9 @@ class VlBox : public VlNode {
 
     VlBox();
     VlNode* NewInstance() const override { return new VlBox; }
+    // Six quadrilaterals with their normals; with texturing on, explicit texture
+    // coordinates in place of generated ones. 0.
+    int ExecTraverse(const VlMatrix& matrix) override;
     // -size/2 to size/2. 0.
     int GetBoundingBox(VlVec3f* min, VlVec3f* max) override;
     // Leaves out size at 2 2 2.
@@ -41,6 +47,8 @@ class VlCylinder : public VlNode {
 
     VlCylinder();
     VlNode* NewInstance() const override { return new VlCylinder; }
+    // The top, the side and the bottom that are on, in steps of 20 degrees. 0.
+    int ExecTraverse(const VlMatrix& matrix) override;
     // -radius to radius in x and z, -height/2 to height/2 in y. 0.
     int GetBoundingBox(VlVec3f* min, VlVec3f* max) override;
 
@@ -56,6 +64,8 @@ class VlCone : public VlNode {
 
     VlCone();
     VlNode* NewInstance() const override { return new VlCone; }
+    // The side and the bottom that are on, in steps of 20 degrees. 0.
+    int ExecTraverse(const VlMatrix& matrix) override;
     // -bottomRadius to bottomRadius in x and z, -height/2 to height/2 in y. 0.
     int GetBoundingBox(VlVec3f* min, VlVec3f* max) override;
 
@@ -70,6 +80,10 @@ class VlPointSet : public VlNode {
 
     VlPointSet();
     VlNode* NewInstance() const override { return new VlPointSet; }
+    // Unlit points, each in its colour of the color node; without one, all in the
+    // remembered emissive colour. Points beyond the colours keep the last colour (one
+    // report a drawing). 0.
+    int ExecTraverse(const VlMatrix& matrix) override;
     // The coord node's box; 1 without one.
     int GetBoundingBox(VlVec3f* min, VlVec3f* max) override;
 
@@ -85,6 +99,11 @@ class VlIndexedLineSet : public VlNode {
 
     VlIndexedLineSet();
     VlNode* NewInstance() const override { return new VlIndexedLineSet; }
+    // Unlit line strips, one a polyline of coordIndex (up to kMaxSegmentPoints points);
+    // nothing for 2 entries or fewer. A colour is set where it changes along a strip; a
+    // point without one takes the remembered emissive colour. A polyline with an index
+    // outside its list is skipped (reported by the list). 0.
+    int ExecTraverse(const VlMatrix& matrix) override;
     // The coord node's box; 1 without one.
     int GetBoundingBox(VlVec3f* min, VlVec3f* max) override;
     // Leaves out color and coord without a node, colorIndex and coordIndex when empty,
@@ -121,6 +140,22 @@ class VlIndexedFaceSet : public VlNode {
 
     VlIndexedFaceSet();
     VlNode* NewInstance() const override { return new VlIndexedFaceSet; }
+    // Draws the faces from client arrays: coordIndex is cut into faces at negative
+    // entries, each face keeps its first kMaxFaceCorners corners. Shared arrays indexed by
+    // coordIndex when every attribute follows the coordinates (CanShareArrays), one entry
+    // per corner otherwise; a corner without a normal takes the normalised normal of the
+    // face at it. In GL's render mode triangles and quadrilaterals go as two batches and
+    // other faces one by one, culled by "solid"; in selection and feedback each face is a
+    // polygon under its own pick name. A face naming a point, normal, colour or texture
+    // coordinate outside its list is left out, with one report a drawing. Nothing for 3
+    // coordIndex entries or fewer. 0.
+    int ExecTraverse(const VlMatrix& matrix) override;
+    // Whether normals, colours and texture coordinates can all be addressed by coordIndex:
+    // a Normal node with per-vertex normals and no normalIndex; no Color node, or colours
+    // per vertex without colorIndex; no TextureCoordinate node, or no texCoordIndex.
+    bool CanShareArrays() const;
+
+    static constexpr int kMaxFaceCorners = 256;
     // The coord node's box; 1 without one.
     int GetBoundingBox(VlVec3f* min, VlVec3f* max) override;
     // Leaves out the node members without a node, the index lists when empty, the Bool

@@ -34,12 +34,21 @@ class VlGroup : public VlNode {
     // The child at index; null at or past the end, and with the list's report for a
     // negative index.
     VlNode* GetChild(int index) override;
+    // A pick name around the children when the class is exactly VlGroup; see
+    // TraverseChildren. The children's result.
+    int ExecTraverse(const VlMatrix& matrix) override;
 
     VlMFNode children;    // exposed
     VlSFVec3f bboxCenter;  // field, 0 0 0
     VlSFVec3f bboxSize;    // field, -1 -1 -1
 
   protected:
+    // Draws the children in order with the same matrix, each with its index on the path,
+    // and stops at the first that fails, with its result. The first pointing-device
+    // sensor among them is registered with this group and the matrix, and names the
+    // drawing of the children. Past VlNode::kMaxGraphDepth nested groups the drawing
+    // stops with a report and 1.
+    int TraverseChildren(const VlMatrix& matrix);
     // The group box, counted as one level of the walk over the graph.
     int GetGroupBoundingBox(VlVec3f* min, VlVec3f* max);
     // Whether member is one of the group's own and holds its default.
@@ -60,6 +69,9 @@ class VlTransform : public VlGroup {
 
     VlTransform();
     VlNode* NewInstance() const override { return new VlTransform; }
+    // The children under the local matrix, in GL and in the matrix handed on; 0 whatever
+    // they return.
+    int ExecTraverse(const VlMatrix& matrix) override;
     // The box of the eight corners of the group box carried through the local matrix.
     int GetBoundingBox(VlVec3f* min, VlVec3f* max) override;
     // The group's defaults, and center, translation at 0 0 0, rotation and
@@ -83,6 +95,8 @@ class VlAnchor : public VlGroup {
 
     VlAnchor();
     VlNode* NewInstance() const override { return new VlAnchor; }
+    // The children, named when the class is exactly VlAnchor; 0 whatever they return.
+    int ExecTraverse(const VlMatrix& matrix) override;
 
     VlSFString description;  // exposed, ""
     VlMFString parameter;    // exposed
@@ -94,6 +108,8 @@ class VlCollision : public VlGroup {
 
     VlCollision();
     VlNode* NewInstance() const override { return new VlCollision; }
+    // The children; 0 whatever they return.
+    int ExecTraverse(const VlMatrix& matrix) override;
 
     VlSFBool collide;  // exposed, TRUE
     VlSFNode proxy;    // field
@@ -104,6 +120,9 @@ class VlBillboard : public VlGroup {
 
     VlBillboard();
     VlNode* NewInstance() const override { return new VlBillboard; }
+    // The children, named, not turned towards the viewer (reported at every drawing); 0
+    // whatever they return.
+    int ExecTraverse(const VlMatrix& matrix) override;
 
     VlSFVec3f axisOfRotation;  // exposed, 0 1 0
 };
@@ -113,6 +132,8 @@ class VlLOD : public VlNode {
 
     VlLOD();
     VlNode* NewInstance() const override { return new VlLOD; }
+    // The active level, named; its result, 0 without one.
+    int ExecTraverse(const VlMatrix& matrix) override;
 
     // The level to draw under the accumulated matrix: with d the distance from the
     // current viewpoint's position to center carried through the matrix, the entry of
@@ -130,6 +151,8 @@ class VlSwitch : public VlNode {
 
     VlSwitch();
     VlNode* NewInstance() const override { return new VlSwitch; }
+    // The active choice's result, 0 without one.
+    int ExecTraverse(const VlMatrix& matrix) override;
 
     // The choice to draw: null for a negative whichChoice, silently; the choice at
     // whichChoice inside the list; beyond it, the list's report and null.
@@ -144,6 +167,9 @@ class VlShape : public VlNode {
 
     VlShape();
     VlNode* NewInstance() const override { return new VlShape; }
+    // Texturing off, the appearance, the geometry (drawn even when the appearance failed),
+    // then the texture matrix back to the identity. 1 when either failed.
+    int ExecTraverse(const VlMatrix& matrix) override;
     // The geometry's box, untransformed. 1 without geometry, silently, and with a report
     // when the geometry has no box.
     int GetBoundingBox(VlVec3f* min, VlVec3f* max) override;

@@ -1,5 +1,6 @@
 #include "VlMFields.h"
 
+#include "VlDuplicate.h"
 #include "VlLocation.h"
 #include "VlNode.h"
 #include "VlNumbers.h"
@@ -215,6 +216,24 @@ int VlMFNode::Print(VlOutStream& stream, VlIsTableSet* context) const {
                   }
               });
     return 0;
+}
+
+VlDuplicateMap* VlMFNode::BuildDuplicateMap(VlDuplicateMap* map) {
+    // Indexed: the list cannot change during the pass, but stays readable if it did.
+    for (std::size_t i = 0; i < values_.size(); ++i) {
+        if (values_[i] != nullptr) map = values_[i]->BuildDuplicateMap(map);
+    }
+    return map;
+}
+
+int VlMFNode::ApplyDuplicate(VlDuplicateMap* map) {
+    int result = 0;
+    for (std::size_t i = 0; i < values_.size(); ++i) {
+        if (values_[i] == nullptr) continue;
+        values_[i] = VlApplyDuplicateHeld(map, values_[i]);
+        if (values_[i] == nullptr) result = 1;
+    }
+    return result;
 }
 
 void VlMFNode::ReleaseNodes() {

@@ -196,6 +196,10 @@ class VlMFNode : public VlMFieldOf<VlNode*> {
     // Each node's Write, or "NULL ".
     int Print(VlOutStream& stream, VlIsTableSet* context) const override;
 
+    // Deep duplication as VlSFNode's, element by element; an element without a duplicate
+    // becomes null.
+    VlDuplicateMap* BuildDuplicateMap(VlDuplicateMap* map) override;
+    int ApplyDuplicate(VlDuplicateMap* map) override;
     // Releases every node and holds none.
     void ReleaseNodes() override;
     // As VlSFNode's: the new nodes gain their references before the old ones lose
@@ -244,7 +248,7 @@ int VlMFieldOf<T>::EndEdit() {
 
 template <typename T>
 int VlMFieldOf<T>::ExecCopyTo(VlField& target) const {
-    if (std::strcmp(GetClassName(), target.GetClassName()) != 0) return VlField::ExecCopyTo(target);
+    if (!SameClass(*this, target)) return VlField::ExecCopyTo(target);
     return static_cast<VlMFieldOf&>(target).SetValues(GetCount(), values_.data());
 }
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "VlDiagnostics.h"
+#include "VlDuplicate.h"
 #include "VlField.h"
 #include "VlIsTable.h"
 #include "VlMFields.h"
@@ -513,8 +514,13 @@ int VlNode::ScanMembers(VlNodeScanner& scanner) {
 VlNode* VlNode::Duplicate() const {
     VlNode* clone = NewInstance();
     if (clone == nullptr) return nullptr;
-    for (const VlMemberTable& member : members_) {
-        VlField* target = clone->LookUpMember(member.name);
+    for (std::size_t i = 0; i < members_.size(); ++i) {
+        const VlMemberTable& member = members_[i];
+        // A clone of the same class has the same table: the member at the same place,
+        // under the same name string, is the one the look-up would find.
+        VlField* target = i < clone->members_.size() && clone->members_[i].name == member.name
+                              ? clone->members_[i].field
+                              : clone->LookUpMember(member.name);
         if (target == nullptr) {
             VlReport(VlChannel::kError, "VlNode::Duplicate()\n");
             VlReportf(VlChannel::kError, "  Clone node does not have a member %s\n", member.name);
@@ -523,6 +529,39 @@ VlNode* VlNode::Duplicate() const {
         member.field->CopyTo(*target);
     }
     return clone;
+}
+
+VlDuplicateMap* VlNode::BuildDuplicateMap(VlDuplicateMap* map) {
+    if (VlNodeDuplicator* entry = map->Find(this)) {
+        ++entry->references;
+        return map;
+    }
+    map->Append(this);
+    if (!map->Enter("VlNode::BuildDuplicateMap()")) return map;
+    for (int i = 0; i < GetMemberCount(); ++i) {
+        if (!IsRepeatedField(i)) map = members_[static_cast<std::size_t>(i)].field->BuildDuplicateMap(map);
+    }
+    map->Leave();
+    return map;
+}
+
+int VlNode::ApplyDuplicateMembers(VlDuplicateMap* map) {
+    const bool entered = map->Enter("VlNode::ApplyDuplicateMembers()");
+    int result = 0;
+    for (int i = 0; i < GetMemberCount(); ++i) {
+        if (IsRepeatedField(i)) continue;
+        VlField* field = members_[static_cast<std::size_t>(i)].field;
+        // Too deep to map: the source's nodes are let go of without being counted, so
+        // that the copy never names them.
+        if (!entered) {
+            field->ReleaseNodes();
+            result = 1;
+        } else if (field->ApplyDuplicate(map) != 0) {
+            result = 1;
+        }
+    }
+    if (entered) map->Leave();
+    return result;
 }
 
 void VlNode::Release() {

@@ -52,6 +52,7 @@ class VlRouter;
 class VlMatrix;
 struct VlVec3f;
 class VlCol;
+class VlDuplicateMap;
 
 // The class name and descriptor that every node class declares; its constructor then
 // registers the descriptor under its base's:
@@ -262,6 +263,15 @@ class VlNode : public VlObject {
     // share their nodes), uncounted; null when the class cannot be duplicated.
     VlNode* Duplicate() const;
 
+    // The node's share of deep duplication (VlDuplicate.h). A node the map has met counts
+    // one more reference there and is not followed again; any other gets a new entry, and
+    // then the nodes its members hold, in table order, theirs. The map.
+    VlDuplicateMap* BuildDuplicateMap(VlDuplicateMap* map);
+    // Replaces the nodes every member holds by their duplicates, mapping the members of
+    // each duplicate met for the first time; a node without a duplicate leaves null. 0, or
+    // 1 when some member held a node without one (the other members are mapped still).
+    int ApplyDuplicateMembers(VlDuplicateMap* map);
+
     // The router of the routes that start at this node (not owned), or null.
     VlRouter* GetRouter() const { return router_; }
     void SetRouter(VlRouter* router) { router_ = router; }
@@ -384,8 +394,12 @@ class VlNode : public VlObject {
     unsigned long walkMark_ = 0;
     int walkCount_ = 0;
     std::size_t walkName_ = 0;  // where the walk counted its DEF name
+    // The duplication map that met the node last, and the node's entry there.
+    unsigned long duplicateMark_ = 0;
+    std::size_t duplicateEntry_ = 0;
 
     friend class VlNodeHandle;
+    friend class VlDuplicateMap;
     friend class VlPartition;
     static inline unsigned long handleDeaths_ = 0;
 

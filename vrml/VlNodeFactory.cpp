@@ -7,7 +7,9 @@
 #include "VlBindableNodes.h"
 #include "VlGeometryNodes.h"
 #include "VlGroupNodes.h"
+#include "VlInterpolatorNodes.h"
 #include "VlPropertyNodes.h"
+#include "VlSensorNodes.h"
 #include "VlTextExtrusionGrid.h"
 
 namespace {
@@ -22,7 +24,7 @@ VlNode* Make() {
     return new Node;
 }
 
-// The VRML97 node table in its order; null where the library holds no class yet.
+// The VRML97 node table in its order.
 constexpr Maker kMakers[] = {
     {"Group", Make<VlGroup>},
     {"Transform", Make<VlTransform>},
@@ -33,20 +35,20 @@ constexpr Maker kMakers[] = {
     {"LOD", Make<VlLOD>},
     {"Switch", Make<VlSwitch>},
     {"DirectionalLight", Make<VlDirectionalLight>},
-    {"PointLight", nullptr},
-    {"SpotLight", nullptr},
+    {"PointLight", Make<VlPointLight>},
+    {"SpotLight", Make<VlSpotLight>},
     {"Shape", Make<VlShape>},
-    {"AudioClip", nullptr},
-    {"Sound", nullptr},
-    {"Script", nullptr},
-    {"WorldInfo", nullptr},
-    {"ProximitySensor", nullptr},
-    {"TimeSensor", nullptr},
-    {"VisibilitySensor", nullptr},
-    {"TouchSensor", nullptr},
-    {"CylinderSensor", nullptr},
-    {"SphereSensor", nullptr},
-    {"PlaneSensor", nullptr},
+    {"AudioClip", Make<VlAudioClip>},
+    {"Sound", Make<VlSound>},
+    {"Script", Make<VlScript>},
+    {"WorldInfo", Make<VlWorldInfo>},
+    {"ProximitySensor", Make<VlProximitySensor>},
+    {"TimeSensor", Make<VlTimeSensor>},
+    {"VisibilitySensor", Make<VlVisibilitySensor>},
+    {"TouchSensor", Make<VlTouchSensor>},
+    {"CylinderSensor", Make<VlCylinderSensor>},
+    {"SphereSensor", Make<VlSphereSensor>},
+    {"PlaneSensor", Make<VlPlaneSensor>},
     {"Sphere", Make<VlSphere>},
     {"Box", Make<VlBox>},
     {"Cylinder", Make<VlCylinder>},
@@ -68,12 +70,12 @@ constexpr Maker kMakers[] = {
     {"MovieTexture", Make<VlMovieTexture>},
     {"TextureTransform", Make<VlTextureTransform>},
     {"FontStyle", Make<VlFontStyle>},
-    {"ScalarInterpolator", nullptr},
-    {"PositionInterpolator", nullptr},
-    {"CoordinateInterpolator", nullptr},
-    {"OrientationInterpolator", nullptr},
-    {"NormalInterpolator", nullptr},
-    {"ColorInterpolator", nullptr},
+    {"ScalarInterpolator", Make<VlScalarInterpolator>},
+    {"PositionInterpolator", Make<VlPositionInterpolator>},
+    {"CoordinateInterpolator", Make<VlCoordinateInterpolator>},
+    {"OrientationInterpolator", Make<VlOrientationInterpolator>},
+    {"NormalInterpolator", Make<VlNormalInterpolator>},
+    {"ColorInterpolator", Make<VlColorInterpolator>},
     {"Viewpoint", Make<VlViewpoint>},
     {"Fog", Make<VlFog>},
     {"Background", Make<VlBackground>},

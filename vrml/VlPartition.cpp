@@ -4,10 +4,12 @@
 #include <cstring>
 #include <new>
 
+#include "VlCustomNode.h"
 #include "VlDiagnostics.h"
 #include "VlFieldFactory.h"
 #include "VlGroupNodes.h"
 #include "VlNodeFactory.h"
+#include "VlSensorNodes.h"
 #include "VlText.h"
 #include "VlTokenRead.h"
 #include "VlTraversal.h"
@@ -57,6 +59,7 @@ VlFieldTable::VlFieldTable() {
 VlPartition::VlPartition() : router_(this) {
     VlClassManager::Register(classInfo_, kClassName, VlObject::ClassInfo());
     VlTraversal::Reset();
+    VlDragSensor::ResetActive();
     VlNode::AddWatcher(this);
 }
 
@@ -89,6 +92,11 @@ int VlPartition::ReadFile(const char* path, const char* baseLocation) {
 }
 
 int VlPartition::ReadSource(YsReadChar& source, const char* location) {
+    struct Reading {
+        int& depth;
+        explicit Reading(int& depth_) : depth(++depth_) {}
+        ~Reading() { --depth; }
+    } const reading(reading_);
     basePath_ = location != nullptr ? location : "";
     YsReadWordFile reader;
     reader.SetSource(&source);
@@ -175,6 +183,8 @@ VlNode* VlPartition::RealizeNode(VlToken& cursor) {
 }
 
 VlNode* VlPartition::RealizeNewNode(VlToken& cursor) {
+    std::vector<std::string> labels;
+    labels.swap(pendingLabels_);
     VlNode* node = CreateNode(cursor.Text());
     cursor = cursor.Next();
     if (node == nullptr) {
@@ -182,6 +192,14 @@ VlNode* VlPartition::RealizeNewNode(VlToken& cursor) {
         if (cursor && cursor.Kind() == VlTokenKind::kBlock) cursor = cursor.Next();
         return nullptr;
     }
+    // The routes of the body may name the node by its DEF labels already.
+    struct OpenDefines {
+        std::vector<std::pair<std::string, VlNode*>>& list;
+        std::size_t size;
+        ~OpenDefines() { list.resize(size); }
+    } const open{openDefines_, openDefines_.size()};
+    for (std::string& label : labels)
+        openDefines_.emplace_back(std::move(label), node);
     int failed = 0;
     try {
         failed = node->RealizeMember(cursor, *this);
@@ -222,7 +240,14 @@ VlNode* VlPartition::RealizeDef(VlToken& cursor) {
         (count == 0 ? first : more.emplace_back()) = Label{LabelText(label), line};
         cursor = label.Next();
     }
+    pendingLabels_.clear();
+    if (complete) {
+        pendingLabels_.push_back(first.name);
+        for (const Label& label : more)
+            pendingLabels_.push_back(label.name);
+    }
     VlNode* node = complete ? RealizeNode(cursor) : nullptr;
+    pendingLabels_.clear();
     const auto define = [&](const Label& label) {
         if (AddLabel(label.name.c_str(), node) != 0) {
             VlReport(VlChannel::kError, "Warning : VlPartition::RealizeDef()\n");
@@ -351,9 +376,11 @@ int VlPartition::IsLookUp(VlNode* node, const char* memberName, const char* inte
 }
 
 VlNode* VlPartition::CreateNode(const char* keyword) {
-    // The PROTO definitions of the list make no nodes: the library holds no class for
-    // their instances.
     if (VlNode* node = VlCreateBuiltInNode(keyword)) return node;
+    for (int i = 0; keyword != nullptr && i < GetProtoCount(); ++i) {
+        VlPartition* definition = GetProto(i);
+        if (definition->GetName() == keyword) return new VlCustomNode(definition);
+    }
     VlReportf(VlChannel::kError, "Unknown Node Identifier %s\n", keyword != nullptr ? keyword : "");
     return nullptr;
 }
@@ -423,11 +450,25 @@ VlNode* VlPartition::LookUpLabel(const char* name) const {
     return labels_.Lookup(name);
 }
 
+VlNode* VlPartition::LookUpRouteEnd(const char* name) const {
+    if (VlNode* node = LookUpLabel(name)) return node;
+    for (auto open = openDefines_.rbegin(); open != openDefines_.rend(); ++open) {
+        if (name != nullptr && open->first == name) return open->second;
+    }
+    return nullptr;
+}
+
 void VlPartition::AddProto(std::unique_ptr<VlPartition> definition) {
     if (definition != nullptr) protos_.push_back(std::move(definition));
 }
 
+int VlPartition::GetProtoCount() const {
+    if (protoOwner_ != nullptr) return protoOwner_->GetProtoCount();
+    return static_cast<int>(protos_.size());
+}
+
 VlPartition* VlPartition::GetProto(int index) const {
+    if (protoOwner_ != nullptr) return protoOwner_->GetProto(index);
     if (index < 0 || index >= GetProtoCount()) return nullptr;
     return protos_[static_cast<std::size_t>(index)].get();
 }

@@ -38,6 +38,7 @@
 #include "VlRoute.h"
 #include "YsReadChar.h"
 
+class VlDuplicateMap;
 class VlOutStream;
 
 // One declaration of a PROTO interface.
@@ -93,6 +94,10 @@ class VlPartition : public VlObject, public VlRealizeContext, private VlNodeWatc
     int ReadSource(YsReadChar& source, const char* location);
     // The location urls resolve against.
     const char* GetBasePath() const override { return basePath_.c_str(); }
+    // A text is being read into the partition. Its router sends no events meanwhile: the
+    // members a read sets are the scene as written, not changes, also where a node's body
+    // routes its own events before its members are read.
+    bool IsReading() const { return reading_ > 0; }
     // How the bytes of 128 and more in the last text read were taken: Shift_JIS files keep
     // their texts in Shift_JIS, which their readers convert.
     YsEncoding GetEncoding() const { return encoding_; }
@@ -123,9 +128,9 @@ class VlPartition : public VlObject, public VlRealizeContext, private VlNodeWatc
     // event-out binding also adds the route it stands for. 0; 1 with a report when there
     // is no such declaration.
     int IsLookUp(VlNode* node, const char* memberName, const char* interfaceName) override;
-    // A new node of the class keyword names (VlNodeFactory.h's 54 names), or null with
-    // "Unknown Node Identifier" for any other name and for the names whose classes the
-    // library does not hold.
+    // A new node of the class keyword names (VlNodeFactory.h's 54 names), else an instance
+    // of the first PROTO definition of that name (VlCustomNode), else null with "Unknown
+    // Node Identifier".
     VlNode* CreateNode(const char* keyword);
     // The owning PROTO instance's interface field memberName changed: the value is copied
     // into every body member bound to it. 0, or 1 when a bound node lacks its member.
@@ -145,6 +150,10 @@ class VlPartition : public VlObject, public VlRealizeContext, private VlNodeWatc
     int AddLabel(const char* name, VlNode* node);
     int RemoveLabel(const char* name);
     VlNode* LookUpLabel(const char* name) const;
+    // The node a ROUTE statement names: the label's, else the node of that DEF name whose
+    // body is being read (innermost first), so that a body may route its own node's events
+    // (USE never finds such a node: no node may hold itself). Null when neither has it.
+    VlNode* LookUpRouteEnd(const char* name) const;
     const VlLabelTable& GetLabels() const { return labels_; }
 
     VlRouter& GetRouter() { return router_; }
@@ -173,9 +182,10 @@ class VlPartition : public VlObject, public VlRealizeContext, private VlNodeWatc
     std::span<const VlIsTable> GetEventOutBindings() const { return isEventOuts_; }
 
     // PROTO definitions, each a partition holding a body; the partition owns them and
-    // writes them before its nodes. Reading never adds to the list.
+    // writes them before its nodes. Reading never adds to the list. A copy made by
+    // DuplicateFrom has no list of its own: it sees its source's, which must outlive it.
     void AddProto(std::unique_ptr<VlPartition> definition);
-    int GetProtoCount() const { return static_cast<int>(protos_.size()); }
+    int GetProtoCount() const;
     VlPartition* GetProto(int index) const;
 
     // Draws the root nodes in order, each with its index on the drawing's path. 0; 1 with
@@ -191,6 +201,36 @@ class VlPartition : public VlObject, public VlRealizeContext, private VlNodeWatc
     int GetCenter(VlVec3f* out);
 
     // Writing -----------------------------------------------------------------------
+
+    // Duplication (VlDuplicate.h) ----------------------------------------------------
+
+    // A deep copy, for a PROTO instance: every node reachable from the roots cloned once
+    // (shared nodes shared again), node pointers replaced by the clones, the name, the
+    // interface, the IS bindings, the routes and the labels (in the source's order)
+    // carried over to the clones. Counting is off while it is made; each clone's count is
+    // the references the copy holds to it. Failures are reported and the copy goes on: a
+    // node whose class cannot be cloned is left out, references to it being null, and a
+    // route, binding or label naming such a node is dropped (a label names null). The
+    // source does not change. The copy's owner node is the caller's to set.
+    std::unique_ptr<VlPartition> DuplicateFrom();
+    // The map pass: every root in order (VlNode::BuildDuplicateMap). The map.
+    VlDuplicateMap* BuildDuplicateMap(VlDuplicateMap* map);
+    // The clone pass: every entry in map order, stopping with a report at the first that
+    // cannot be cloned. 0 or 1.
+    int DuplicateNode(VlDuplicateMap* map);
+    // The pointer pass over this (the copy's) root list: each root replaced by its
+    // duplicate and the duplicate's members mapped at its first reference; a root without
+    // a duplicate is reported and dropped. 0, or 1 when one was.
+    int ApplyDuplicate(VlDuplicateMap* map);
+    // 0, or 1 with a report at the first entry whose applied count is not its references.
+    int VerifyDuplicate(const VlDuplicateMap* map) const;
+    // Copies of interface declarations, default values copied into new fields.
+    static std::vector<std::unique_ptr<VlFieldTable>> CopyDeclarations(
+        const std::vector<std::unique_ptr<VlFieldTable>>& list);
+    // Copies of IS bindings naming the duplicates; a binding whose node has none is
+    // reported and names null.
+    static std::vector<VlIsTable> DuplicateIsTable(std::span<const VlIsTable> list,
+                                                   const VlDuplicateMap& map);
 
     // "#VRML V2.0 utf8\n" and then Write, the stream told whether the file will read back
     // as Shift_JIS (TextsAreUtf8).
@@ -236,6 +276,11 @@ class VlPartition : public VlObject, public VlRealizeContext, private VlNodeWatc
     int WriteScene(VlOutStream& stream, bool setEncoding);
     // The ROUTE line of a route, or nothing for a route that cannot be written.
     bool RouteLine(const VlRoute& route, std::string* line) const;
+    // Appends bindings to the list of their kind, watching their nodes.
+    void AddBindings(std::vector<VlIsTable>* list, std::vector<VlIsTable> bindings);
+    // The copy's routes and labels, the clones in place of the source's nodes.
+    void CopyRoutes(VlPartition& copy, const VlDuplicateMap& map) const;
+    void CopyLabels(VlPartition& copy, VlDuplicateMap* map) const;
 
     VlNode* ownerNode_ = nullptr;
     VlRouter router_;
@@ -249,8 +294,13 @@ class VlPartition : public VlObject, public VlRealizeContext, private VlNodeWatc
     std::unordered_set<const VlNode*> isNodes_;  // the nodes the bindings name
     VlLabelTable labels_;
     std::vector<VlNode*> roots_;
+    // The labels of the DEF statement whose node is about to be made, and the labels with
+    // their nodes whose bodies are being read.
+    std::vector<std::string> pendingLabels_;
+    std::vector<std::pair<std::string, VlNode*>> openDefines_;
     std::unordered_set<const VlNode*> rootSet_;
     std::vector<std::unique_ptr<VlPartition>> protos_;
+    const VlPartition* protoOwner_ = nullptr;  // whose list a copy sees
     // The writer's scratch: names collected, the automatic
     // names among them and those made, and the next automatic number to try.
     VlNameIndex names_;  // name to count
@@ -260,6 +310,7 @@ class VlPartition : public VlObject, public VlRealizeContext, private VlNodeWatc
     unsigned long reachMark_ = 0;  // the last walk's number
     std::vector<VlNode*> reachedOrder_;
     std::string basePath_;
+    int reading_ = 0;  // reads under way
     YsEncoding encoding_ = YsEncoding::kUtf8;
 
     static inline VlClassInfo* classInfo_ = nullptr;

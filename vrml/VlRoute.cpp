@@ -158,8 +158,8 @@ int VlRouter::Realize(VlToken& cursor, VlPartition& partition) {
     }
     VlNormalizeEventName(&sourceEvent);
     VlNormalizeEventName(&targetEvent);
-    VlNode* target = partition.LookUpLabel(targetNode.c_str());
-    VlNode* source = target != nullptr ? partition.LookUpLabel(sourceNode.c_str()) : nullptr;
+    VlNode* target = partition.LookUpRouteEnd(targetNode.c_str());
+    VlNode* source = target != nullptr ? partition.LookUpRouteEnd(sourceNode.c_str()) : nullptr;
     if (target == nullptr || source == nullptr) {
         VlReport(VlChannel::kError, "VlRouter::Realize()\n");
         VlReportf(VlChannel::kError, "  Failed to look up %s\n",
@@ -193,15 +193,16 @@ int VlRouter::AddRoute(VlNode* source, const char* sourceEvent, VlNode* target,
 }
 
 void VlRouter::Index(VlRoute* route) const {
-    if (route->source_ != nullptr) {
-        bySource_[route->source_].push_back(route);
-        byNode_[route->source_].push_back(route);
-    }
+    // Routes without a source node (a PROTO body's interface event-ins) are found under
+    // null: the instance sends its events with no source.
+    bySource_[route->source_].push_back(route);
+    if (route->source_ != nullptr) byNode_[route->source_].push_back(route);
     if (route->target_ != nullptr && route->target_ != route->source_)
         byNode_[route->target_].push_back(route);
 }
 
 int VlRouter::SendEvent(VlNode* node, const char* eventName, VlField& value) {
+    if (owner_ != nullptr && owner_->IsReading()) return 0;
     const std::string name = eventName != nullptr ? eventName : "";
     Cascade& cascade = CurrentCascade();
     if (!cascade.sent.emplace(node, name).second) return 0;

@@ -97,7 +97,7 @@ class VlRouter : public VlObject, private VlNodeWatcher {
     VlPartition* GetOwner() const { return owner_; }
 
     // Reads one ROUTE statement at the cursor ("ROUTE" is optional), looking its nodes up
-    // among partition's DEF labels, and adds the route. The cursor moves past the four
+    // by their DEF names (VlPartition::LookUpRouteEnd), and adds the route. The cursor moves past the four
     // tokens of the statement, or only past "ROUTE" when fewer than three follow it.
     // 0; 1 with a report when the statement cannot be made into a route.
     int Realize(VlToken& cursor, VlPartition& partition);
@@ -108,7 +108,7 @@ class VlRouter : public VlObject, private VlNodeWatcher {
 
     // Offers the event to the routes that start at node, in the order they were added;
     // 1 as soon as one returns non-zero, else 0. An event-out that sent before in the
-    // cascade under way sends nothing (0).
+    // cascade under way sends nothing (0), nor does any while the owner is reading.
     int SendEvent(VlNode* node, const char* eventName, VlField& value);
 
     int GetRouteCount() const;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "VlDiagnostics.h"
+#include "VlDuplicate.h"
 #include "VlNode.h"
 #include "VlNumbers.h"
 #include "VlStream.h"
@@ -165,6 +166,17 @@ int VlSFNode::Print(VlOutStream& stream, VlIsTableSet* context) const {
         return 0;
     }
     return value_->Write(stream, context);
+}
+
+VlDuplicateMap* VlSFNode::BuildDuplicateMap(VlDuplicateMap* map) {
+    return value_ != nullptr ? value_->BuildDuplicateMap(map) : map;
+}
+
+int VlSFNode::ApplyDuplicate(VlDuplicateMap* map) {
+    if (value_ == nullptr) return 0;
+    // Counting is off while a copy is made: the pointer is replaced, not set.
+    value_ = VlApplyDuplicateHeld(map, value_);
+    return value_ != nullptr ? 0 : 1;
 }
 
 void VlSFNode::ReleaseNodes() {

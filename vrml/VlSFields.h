@@ -37,7 +37,7 @@ class VlSFieldOf : public VlField {
     }
 
     int ExecCopyTo(VlField& target) const override {
-        if (std::strcmp(GetClassName(), target.GetClassName()) != 0)
+        if (!SameClass(*this, target))
             return VlField::ExecCopyTo(target);
         static_cast<VlSFieldOf&>(target).SetValue(value_);
         return 0;
@@ -161,6 +161,10 @@ class VlSFNode : public VlSFieldOf<VlNode*> {
     // The node's Write, or "NULL ".
     int Print(VlOutStream& stream, VlIsTableSet* context) const override;
 
+    // Deep duplication: the node held enters the map; it is replaced by its duplicate
+    // (null when it has none, which gives 1).
+    VlDuplicateMap* BuildDuplicateMap(VlDuplicateMap* map) override;
+    int ApplyDuplicate(VlDuplicateMap* map) override;
     // Releases the node and holds none.
     void ReleaseNodes() override;
     // Remember the node held before a change; afterwards the new one gains a reference

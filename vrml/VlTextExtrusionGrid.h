@@ -16,6 +16,10 @@ class VlText : public VlNode {
 
     VlText();
     VlNode* NewInstance() const override { return new VlText; }
+    // The strings joined, up to the first whose addition would make 255 characters or
+    // more, as the resource manager's bitmap font at the local origin, unlit; nothing
+    // without a manager. 0.
+    int ExecTraverse(const VlMatrix& matrix) override;
     // Both corners at the origin. 0.
     int GetBoundingBox(VlVec3f* min, VlVec3f* max) override;
     // Leaves out string and length when empty, fontStyle without a node, maxExtent at 0.
@@ -36,6 +40,12 @@ class VlExtrusion : public VlNode {
     // Plain fields; crossSection, orientation, scale and spine are then also event-ins,
     // so events of those names set them (and are then reported by the base).
     VlExtrusion();
+
+    // The side between each two rings placed along the spine, one quadrilateral a
+    // cross-section segment, and the caps that are on; nothing for fewer than two spine
+    // points or when no spine direction is found. A scale list neither of one entry nor
+    // as long as the spine is reported once a drawing (the missing entries scale by 1). 0.
+    int ExecTraverse(const VlMatrix& matrix) override;
 
     // Places the cross-section at spine point b into ring (kMaxRingPoints entries, *count
     // of them filled): scaled by scale (its only entry, else entry b, else 1 1) in the
@@ -65,6 +75,12 @@ class VlElevationGrid : public VlNode {
     // The event-in height comes first, before the member of that name: the member stays
     // a plain field, and a height event changes nothing (it is reported by the base).
     VlElevationGrid();
+
+    // Two triangles a cell, row by row, unlit normals; colours from a VlColor node per
+    // corner or per cell. Cells whose heights the list lacks are left out, and corners or
+    // cells whose colours it lacks keep the current colour, each with one report a
+    // drawing. Nothing for fewer than two rows or columns. 0.
+    int ExecTraverse(const VlMatrix& matrix) override;
 
     // Grid point (i, j): (i xSpacing, height[i + j xDimension], j zSpacing). 0; 1 with
     // height 0 when (i, j) lies outside the grid, and when the height list is too short

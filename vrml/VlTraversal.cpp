@@ -100,3 +100,7 @@ int VlTraversal::TopPath() {
 int VlTraversal::GetPickMode() {
     return State().pickMode;
 }
+
+void VlTraversal::SetPickMode(int mode) {
+    State().pickMode = mode;
+}

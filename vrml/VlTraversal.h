@@ -58,5 +58,8 @@ class VlTraversal {
     // stored.
     static int TopPath();
 
+    // 0 draws without names; 1 names the output by the current sensor, 2 by the child
+    // index on top of the path (VlPushPickName).
     static int GetPickMode();
+    static void SetPickMode(int mode);
 };

@@ -1,6 +1,6 @@
 // What the node tests share: a stand-in for the partition that makes real nodes by their
 // keywords with DEF and USE, texts read into nodes, nodes written through a file stream,
-// and a node's members and event-ins as a table.
+// a node's members and event-ins as a table, and a node that logs the events it takes.
 #pragma once
 
 #include <map>
@@ -136,5 +136,24 @@ inline std::string MemberTableText(const VlNode& node) {
     }
     return text;
 }
+
+// A node that takes the named events and logs each as "name value", the value as
+// Squeezed prints it.
+class VlEventLog : public VlNode {
+    VL_NODE_CLASS(VlEventLog)
+
+    VlEventLog(std::initializer_list<const char*> events) {
+        VlClassManager::Register(classInfo_, kClassName, VlNode::ClassInfo());
+        for (const char* event : events)
+            RegisterEventIn(event);
+        RegisterDone();
+    }
+    int ExecSpecialEvent(const char* eventName, VlField& field, VlRouter*) override {
+        log.push_back(std::string(eventName) + " " + Squeezed(field));
+        return 0;
+    }
+
+    std::vector<std::string> log;
+};
 
 }  // namespace vrmltest

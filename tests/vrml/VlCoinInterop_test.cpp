@@ -19,8 +19,10 @@
 #include <Inventor/nodes/SoSeparator.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -28,6 +30,7 @@
 #include "PartitionTestSupport.h"
 #include "VlAppearanceNodes.h"
 #include "VlGeometryNodes.h"
+#include "VlGroupNodes.h"
 #include "VlNodeFactory.h"
 #include "VlPartition.h"
 #include "VlPropertyNodes.h"
@@ -295,6 +298,7 @@ TEST_F(CoinInterop, RealExportersFilesReadAsCoinReadsThem) {
         EXPECT_EQ(ShowCounts(ours), ShowCounts(coins.HeldOnly()));
         EXPECT_TRUE(ours == coins.HeldOnly());
         EXPECT_GT(ours.counts.at("IndexedFaceSet"), 0);
+        EXPECT_TRUE(coins.HeldOnly() == coins);  // every class Coin met is held
 
         // Our write of it reads back equal.
         const std::string text = vrmltest::WrittenSceneFile(partition);
@@ -302,6 +306,76 @@ TEST_F(CoinInterop, RealExportersFilesReadAsCoinReadsThem) {
         EXPECT_EQ(vrmltest::ReadScene(again, text), 0);
         EXPECT_EQ(SceneText(again).Text(), SceneText(partition).Text());
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The exporter's animation (whose node counts the test above holds against Coin's): a
+// timer's fraction drives position and orientation interpolators that move the
+// skeleton's Transforms.
+TEST_F(CoinInterop, TheRealAnimationReadsWholeAndRuns) {
+    const std::string path = "/usr/share/assimp/models/WRL/MotionCaptureROM.WRL";
+    const CapturedDiagnostics diagnostics;
+    VlPartition partition;
+    ASSERT_EQ(partition.ReadFile(path.c_str()), 0);
+    // No node is unknown and every ROUTE is made.
+    EXPECT_EQ(diagnostics.Error(), "");
+    const std::string text = vrmltest::ReadWholeFile(path);
+    int routeLines = 0;
+    for (std::size_t at = text.find("ROUTE "); at != std::string::npos;
+         at = text.find("ROUTE ", at + 1))
+        ++routeLines;
+    EXPECT_EQ(partition.GetRouter().GetRouteCount(), routeLines);
+    EXPECT_GT(routeLines, 100);
+
+    // Every interpolator also tells a log of its own.
+    struct Driven {
+        VlNode* interpolator;
+        std::unique_ptr<vrmltest::VlEventLog> log;
+        std::vector<std::pair<VlNode*, std::string>> members;  // the Transforms' it sets
+    };
+    std::vector<Driven> driven;
+    VlNode* timer = nullptr;
+    VlRouter& router = partition.GetRouter();
+    const int routes = router.GetRouteCount();
+    for (int i = 0; i < routes; ++i) {
+        VlNode* source = nullptr;
+        VlNode* target = nullptr;
+        std::string member;
+        ASSERT_EQ(router.GetRoute(&source, nullptr, &target, &member, i), 0);
+        if (std::strcmp(source->GetClassName(), "VlTimeSensor") == 0) {
+            timer = source;
+            driven.push_back({target, std::make_unique<vrmltest::VlEventLog>(
+                                          std::initializer_list<const char*>{"value"}),
+                              {}});
+            router.AddRoute(target, "value", driven.back().log.get(), "value");
+            continue;
+        }
+        for (Driven& d : driven) {
+            if (d.interpolator != source) continue;
+            EXPECT_STREQ(target->GetClassName(), "VlTransform");
+            d.members.emplace_back(target, member);
+        }
+    }
+    ASSERT_NE(timer, nullptr);
+    EXPECT_EQ(driven.size(), 70u);
+    VlSFFloat fraction;
+    fraction.SetValue(0.25f);
+    EXPECT_EQ(timer->SendEvent("fraction", fraction), 0);
+    int moved = 0;
+    for (const Driven& d : driven) {
+        SCOPED_TRACE(d.interpolator->GetDefineName());
+        ASSERT_EQ(d.log->log.size(), 1u);
+        ASSERT_EQ(d.members.size(), 1u);
+        const auto& [transform, member] = d.members[0];
+        EXPECT_EQ("value " + vrmltest::Squeezed(*transform->LookUpMember(member.c_str())),
+                  d.log->log[0]);
+        moved += member == "translation" || member == "rotation" ? 1 : 0;
+    }
+    EXPECT_GT(moved, 30);
+    EXPECT_EQ(diagnostics.Error(), "");
 }
 
 }  // namespace

@@ -27,6 +27,13 @@ const std::string kGroupTable =
     "field bboxCenter SFVec3f 0 0 0\n"
     "field bboxSize SFVec3f -1 -1 -1\n";
 
+// Both names of an interpolator's lists are members; the key values' type follows.
+std::string InterpolatorTable(const std::string& valueType) {
+    return "eventIn fraction\nexposedField key MFFloat [ ]\nexposedField keys MFFloat [ ]\n"
+           "exposedField keyValue " + valueType + " [ ]\nexposedField values " + valueType +
+           " [ ]\n";
+}
+
 // Per keyword: whether NewInstance makes a copy, and the table (NodeTestSupport.h).
 const std::map<std::string, std::pair<bool, std::string>> kDefaults = {
     {"Group", {true, kGroupTable}},
@@ -144,6 +151,60 @@ const std::map<std::string, std::pair<bool, std::string>> kDefaults = {
             "exposedField leftUrl MFString [ ]\nexposedField rightUrl MFString [ ]\n"
             "exposedField topUrl MFString [ ]\nexposedField skyAngle MFFloat [ ]\n"
             "exposedField skyColor MFColor [ 0 0 0 ]\n"}},
+    {"PointLight",
+     {false, "exposedField ambientIntensity SFFloat 0\nexposedField attenuation SFVec3f 1 0 0\n"
+             "exposedField color SFColor 1 1 1\nexposedField intensity SFFloat 1\n"
+             "exposedField location SFVec3f 0 0 0\nexposedField on SFBool TRUE\n"
+             "exposedField radius SFFloat 100\n"}},
+    {"SpotLight",
+     {false, "exposedField ambientIntensity SFFloat 0\nexposedField attenuation SFVec3f 1 0 0\n"
+             "exposedField beamWidth SFFloat 1.5708\nexposedField color SFColor 1 1 1\n"
+             "exposedField cutOffAngle SFFloat 0.785398\n"
+             "exposedField direction SFVec3f 0 0 -1\nexposedField intensity SFFloat 1\n"
+             "exposedField location SFVec3f 0 0 0\nexposedField on SFBool TRUE\n"
+             "exposedField radius SFFloat 100\n"}},
+    {"AudioClip",
+     {true, "exposedField description SFString \"\"\nexposedField loop SFBool FALSE\n"
+            "exposedField pitch SFFloat 1\nexposedField startTime SFTime 0\n"
+            "exposedField stopTime SFTime 0\nexposedField url MFString [ ]\n"}},
+    {"Sound",
+     {true, "exposedField direction SFVec3f 0 0 1\nexposedField intensity SFFloat 1\n"
+            "exposedField location SFVec3f 0 0 0\nexposedField maxBack SFFloat 10\n"
+            "exposedField maxFront SFFloat 10\nexposedField minBack SFFloat 1\n"
+            "exposedField minFront SFFloat 1\nexposedField priority SFFloat 0\n"
+            "exposedField source SFNode NULL\nfield spatialize SFBool TRUE\n"}},
+    {"Script",
+     {false, "exposedField url MFString [ ]\nfield directOutput SFBool FALSE\n"
+             "field mustEvaluate SFBool FALSE\n"}},
+    {"WorldInfo", {false, "field info MFString [ ]\nfield title SFString \"\"\n"}},
+    {"ProximitySensor",
+     {false, "exposedField center SFVec3f 0 0 0\nexposedField size SFVec3f 0 0 0\n"
+             "exposedField enabled SFBool TRUE\n"}},
+    {"TimeSensor",
+     {true, "exposedField cycleInterval SFTime 1\nexposedField enabled SFBool TRUE\n"
+            "exposedField loop SFBool FALSE\nexposedField startTime SFTime 0\n"
+            "exposedField stopTime SFTime 0\n"}},
+    {"VisibilitySensor",
+     {false, "exposedField center SFVec3f 0 0 0\nexposedField enabled SFBool TRUE\n"
+             "exposedField size SFVec3f 0 0 0\n"}},
+    {"TouchSensor", {true, "exposedField enabled SFBool TRUE\n"}},
+    {"CylinderSensor",
+     {false, "exposedField autoOffset SFBool TRUE\nexposedField diskAngle SFFloat 0.262\n"
+             "exposedField enabled SFBool TRUE\nexposedField maxAngle SFFloat -1\n"
+             "exposedField minAngle SFFloat 0\nexposedField offset SFFloat 0\n"}},
+    {"SphereSensor",
+     {false, "exposedField autoOffset SFBool TRUE\nexposedField enabled SFBool TRUE\n"
+             "exposedField offset SFRotation 1 0 0 0\n"}},
+    {"PlaneSensor",
+     {true, "exposedField autoOffset SFBool TRUE\nexposedField enabled SFBool TRUE\n"
+            "exposedField maxPosition SFVec2f -1 -1\nexposedField minPosition SFVec2f 0 0\n"
+            "exposedField offset SFVec3f 0 0 0\n"}},
+    {"ScalarInterpolator", {true, InterpolatorTable("MFFloat")}},
+    {"PositionInterpolator", {true, InterpolatorTable("MFVec3f")}},
+    {"CoordinateInterpolator", {true, InterpolatorTable("MFVec3f")}},
+    {"OrientationInterpolator", {true, InterpolatorTable("MFRotation")}},
+    {"NormalInterpolator", {true, InterpolatorTable("MFVec3f")}},
+    {"ColorInterpolator", {true, InterpolatorTable("MFColor")}},
 };
 
 TEST(NodeDefaults, EveryClassHasTheMembersAndDefaultsOfItsVrmlNode) {
@@ -154,11 +215,11 @@ TEST(NodeDefaults, EveryClassHasTheMembersAndDefaultsOfItsVrmlNode) {
         const VlNodeRef node(VlCreateBuiltInNode(keyword.c_str()));
         ASSERT_TRUE(node);
         EXPECT_EQ(node->GetClassName(), "Vl" + keyword);
-        EXPECT_EQ(node->IsKindOf("VlNode"), keyword == "Transform" || keyword == "Anchor" ||
-                                                    keyword == "Collision" ||
-                                                    keyword == "Billboard" || keyword == "Inline"
-                                                ? 3
-                                                : 2);
+        const bool grandchild = keyword == "Transform" || keyword == "Anchor" ||
+                                keyword == "Collision" || keyword == "Billboard" ||
+                                keyword == "Inline" || keyword == "PlaneSensor" ||
+                                keyword.ends_with("Interpolator");
+        EXPECT_EQ(node->IsKindOf("VlNode"), grandchild ? 3 : 2);
         const auto expected = kDefaults.find(keyword);
         ASSERT_NE(expected, kDefaults.end()) << "no row";
         seen[keyword] = true;

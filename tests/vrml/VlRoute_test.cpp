@@ -99,6 +99,25 @@ TEST(Routes, StatementsAndTheirReports) {
          ""},
         {"a route in a node's body", "Group { ROUTE L1.value TO L2.value }", "",
          "L1.value>L2.value"},
+        // Exporters route a node's events from inside its own body, before its DEF ends.
+        {"a route in its own node's body",
+         "DEF T Transform { ROUTE L1.value TO T.set_translation }", "", "L1.value>T.translation"},
+        {"a route in a DEF chain's body",
+         "DEF A DEF B Transform { children DEF C Transform {\n"
+         "  ROUTE B.translation_changed TO C.set_translation } }",
+         "", "A.translation>C.translation"},
+        // USE does not see it: no node may hold itself.
+        {"a node's body cannot USE it", "DEF T Group { children USE T }",
+         "Failed to USE T\nVlPartition::RealizeUse()\n  Error at line number 1\n"
+         "VlNode::RealizeMember\n  Unknown Tag T\n  Class = VlGroup\n"
+         "Failed to Realize Member.\nError at VlPartition::RealizeNode()\n\n",
+         ""},
+        {"after a failed body the label is gone from routes",
+         "DEF T Group { bogus 1 } ROUTE L1.value TO T.children",
+         "VlNode::RealizeMember\n  Unknown Tag bogus\n  Class = VlGroup\n"
+         "Failed to Realize Member.\nLine Number 1\nError at VlPartition::RealizeNode()\n\n"
+         "VlRouter::Realize()\n  Failed to look up T\n  LineNumber 1\n" + tail,
+         ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -119,6 +138,28 @@ TEST(Routes, StatementsAndTheirReports) {
         EXPECT_EQ(made, row.route);
         EXPECT_LE(router.GetRouteCount(), 1);
     }
+}
+
+TEST(Routes, AReadSendsNoEvents) {
+    // The bodies route their nodes' members before those are read: sent, the group C would
+    // take itself as a child, and T would move before anything moved it.
+    const CapturedDiagnostics diagnostics;
+    VlPartition partition;
+    ASSERT_EQ(ReadScene(partition,
+                        "DEF A Group { children [ DEF C Group {\n"
+                        "  ROUTE A.children_changed TO C.set_children } ] }\n"
+                        "DEF S Transform { children [ DEF T Transform {\n"
+                        "  ROUTE S.translation_changed TO T.set_translation } ]\n"
+                        "  translation 1 2 3 }\n"),
+              0);
+    EXPECT_EQ(diagnostics.Error(), "");
+    ASSERT_EQ(partition.GetRouter().GetRouteCount(), 2);
+    EXPECT_EQ(static_cast<VlGroup*>(partition.LookUpLabel("C"))->children.GetCount(), 0);
+    auto* t = static_cast<VlTransform*>(partition.LookUpLabel("T"));
+    EXPECT_EQ(t->translation.GetValue(), VlVec3f(0.0f, 0.0f, 0.0f));
+    // After the read, changes travel.
+    static_cast<VlTransform*>(partition.LookUpLabel("S"))->translation.SetValue(VlVec3f(4, 5, 6));
+    EXPECT_EQ(t->translation.GetValue(), VlVec3f(4.0f, 5.0f, 6.0f));
 }
 
 TEST(Routes, EventsGoInStatementOrderAndEveryEventOutOnce) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "BmpImage.h"
 #include "znArray.h"
 #include "znVector.h"
 
@@ -42,13 +43,6 @@ struct ktSceneLight {
     double spotExponent = 0.0;
 };
 
-// A 24-bit RGB image, rows bottom-up, three bytes a pixel without padding.
-struct ktImage {
-    int width = 0;
-    int height = 0;
-    std::vector<unsigned char> pixels;
-};
-
 struct ktSceneTexture {
     int id = -1;  // -1: retired
     std::string file;
@@ -58,10 +52,6 @@ struct ktSceneTexture {
     bool held = false;
 };
 
-// Reads an uncompressed 24-bit BMP (either row order) into a bottom-up image; false for
-// anything else, with the image untouched.
-bool ktReadBmp(const std::string& file, ktImage& out);
-bool ktDecodeBmp(const unsigned char* data, std::size_t size, ktImage& out);
 // Reduces each side to the largest power of two not above it, keeping the top rows' first
 // pixels: GL 1.1 takes no other texture sizes.
 void ktCropToPowerOfTwo(ktImage& image);

@@ -1,0 +1,63 @@
+// What the OpenGL drawing of a VRML97 scene shares beyond the nodes: pick names around
+// the GL output, the projection the current viewpoint asks for, the emissive colour that
+// uncoloured points and lines take, the loader of texture images, and a test-only reset
+// of all the process-wide drawing state.
+//
+// The drawing issues OpenGL 1.1 into whatever context is current: the caller owns the
+// context, the projection and the camera, and the drawing sets none of them.
+#pragma once
+
+#include <optional>
+
+#include "BmpImage.h"
+
+// Pick names. In pick mode 1 the name is the current sensor (VlTraversal), in pick mode 2
+// the child index on top of the drawing's path. A name that is not negative is pushed on
+// (popped off) the GL name stack with 0; a negative name is returned, nothing pushed. In
+// any other mode nothing is pushed and the mode minus 2 is returned: the drawing then
+// brackets its output with names that do nothing.
+int VlPushPickName();
+int VlPopPickName();
+
+// A pick name pushed for a scope, when asked to.
+class VlPickNameScope {
+  public:
+    explicit VlPickNameScope(bool push = true) : pushed_(push) {
+        if (pushed_) VlPushPickName();
+    }
+    ~VlPickNameScope() {
+        if (pushed_) VlPopPickName();
+    }
+    VlPickNameScope(const VlPickNameScope&) = delete;
+    VlPickNameScope& operator=(const VlPickNameScope&) = delete;
+
+  private:
+    bool pushed_;
+};
+
+// The perspective the current viewpoint asks for: its field of view in degrees, the
+// aspect of the current GL viewport (1 for a viewport without height), and the near and
+// far planes 0.5 and 10000. 0.
+int VlGetProjection(float* fieldOfView, float* aspect, float* nearPlane, float* farPlane);
+
+// The emissive colour of the last material drawn, alpha 0; all 0 until one is.
+const float* VlGetEmissiveColor();
+void VlSetEmissiveColor(float r, float g, float b);
+
+// Whether the text after the last '.' of the name is "bmp" in any case.
+bool VlIsBmpFileName(const char* fileName);
+// The image of a texture file: for a BMP name, isBmp 1, components 3 and the image (none
+// when it cannot be read); for any other name, isBmp 0 and no image.
+std::optional<ktImage> VlLoadTextureImage(const char* fileName, int* components, int* isBmp);
+// The loader the image textures call, VlLoadTextureImage unless replaced; the setter
+// returns the one it replaces (null puts the library's back).
+using VlTextureImageLoader = std::optional<ktImage> (*)(const char* fileName, int* components,
+                                                        int* isBmp);
+VlTextureImageLoader VlGetTextureImageLoader();
+VlTextureImageLoader VlSetTextureImageLoader(VlTextureImageLoader loader);
+
+// Puts the process-wide drawing state back as at start (tests): the base drawing warning's
+// budget, the emissive colour, the loader, the drawing's path and pick mode, the active
+// drag sensor, the face sets' scratch arrays, and the resource manager, whose GL objects
+// are deleted in the context current now.
+void VlResetDrawingState();
