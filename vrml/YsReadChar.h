@@ -96,6 +96,15 @@ class YsReadChar {
 // surrogate, nothing above U+10FFFF, no sequence cut short.
 bool YsIsValidUtf8(const unsigned char* bytes, std::size_t n);
 
+// True when the two bytes are one Shift_JIS character: a lead byte and a byte that may
+// follow it. Half-width katakana and bytes no character starts with stand alone, so that
+// they never take a closing quote or a delimiter along with them.
+constexpr bool YsIsShiftJisPair(unsigned char lead, unsigned char trail) {
+    const bool leads = (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC);
+    const bool follows = trail >= 0x40 && trail <= 0xFC && trail != 0x7F;
+    return leads && follows;
+}
+
 inline std::size_t YsReadChar::TokenLength(std::size_t position) const {
     const auto* b = reinterpret_cast<const unsigned char*>(buffer_.Data());
     const unsigned char c = b[position];
@@ -112,7 +121,8 @@ inline std::size_t YsReadChar::TokenLength(std::size_t position) const {
     }
     if (c < 0x80) return 1;
     const std::size_t left = buffer_.Size() - position;
-    if (encoding_ == YsEncoding::kShiftJis) return left >= 2 ? 2 : 1;
+    if (encoding_ == YsEncoding::kShiftJis)
+        return left >= 2 && YsIsShiftJisPair(c, b[position + 1]) ? 2 : 1;
     // Valid UTF-8: the lead byte tells the length and the whole sequence is there.
     return c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
 }

@@ -1,7 +1,8 @@
 // The word reader's rules written out literally, one character token at a time, for tests
 // and the fuzz target to compare the reader against. It keeps the reader's three
 // departures from the plain rules: an input that is valid UTF-8 is cut into UTF-8
-// sequences (any other input pairs every byte of 128 or more with the next), a word that
+// sequences (any other input is Shift_JIS: a lead byte, 0x81 to 0x9F or 0xE0 to 0xFC,
+// pairs with a next byte of 0x40 to 0xFC other than 0x7F), a word that
 // the length limit completed and that white space, a delimiter or a comment follows does
 // not read as the end of the input, and a character longer than the whole limit is cut.
 #pragma once
@@ -128,7 +129,10 @@ class ReferenceWordReader {
             if (utf8_) {
                 length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
             } else {
-                length = at_ + 1 < input_.size() ? 2 : 1;
+                const auto next = static_cast<unsigned char>(after);
+                const bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+                const bool trail = next >= 0x40 && next <= 0xFC && next != 0x7F;
+                length = at_ + 1 < input_.size() && lead && trail ? 2 : 1;
             }
         }
         Token token{input_.substr(at_, length), false};

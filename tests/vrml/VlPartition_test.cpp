@@ -112,6 +112,11 @@ TEST(PartitionRead, StatementsAndTheirReports) {
          "Transform"},
         {"a quoted label", "DEF \"a \\\"b\\\"\" Group { }\nTransform { children USE \"a \\\"b\\\"\" }",
          0, "", "Group Transform(Group)"},
+        // The writer puts a label out byte for byte; one ending in a byte that starts no
+        // Shift_JIS character must read back with its closing quote.
+        {"a quoted label ending in a byte no character starts with",
+         "DEF \"b\xFF\" Group { }\nTransform { children USE \"b\xFF\" }", 0, "",
+         "Group Transform(Group)"},
         {"commas between statements", "Group { }, Group { },\n", 0, "", "Group Group"},
         {"a keyword without a body", "Group", 0, "", "Group"},
         {"an open brace", "Group { }\nGroup { children [ Shape { } ]\n", 1,

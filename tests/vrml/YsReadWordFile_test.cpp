@@ -83,12 +83,31 @@ INSTANTIATE_TEST_SUITE_P(
                  true,
                  {"\"", kKanjiUtf8, "\"", "x"},
                  {}},
-        // One byte that is not UTF-8 elsewhere puts the whole input under the pair rule, and
-        // the pairs then swallow the closing quote.
+        // One byte that is not UTF-8 elsewhere puts the whole input under the pair rule;
+        // a lead byte before the closing quote cannot take the quote along.
         WordCase{"InvalidUtf8ElsewhereMeansPairs",
                  "\"" + kKanjiUtf8 + "\" \xFF",
                  true,
-                 {"\"", kKanjiUtf8 + "\" \xFF"},
+                 {"\"", kKanjiUtf8, "\"", "\xFF"},
+                 {}},
+        // Half-width katakana are one byte each in Shift_JIS: an odd number of them before
+        // the quote still ends the string.
+        WordCase{"HalfWidthKatakanaBeforeTheQuote",
+                 "\"\xCC\xA7\xB2\" x",
+                 true,
+                 {"\"", "\xCC\xA7\xB2", "\"", "x"},
+                 {}},
+        // Bytes that start no character stand alone, so a name the writer puts out with one
+        // at its end reads back with its quote.
+        WordCase{"ByteStartingNoCharacterBeforeTheQuote",
+                 "\"a\xFF\" x",
+                 true,
+                 {"\"", "a\xFF", "\"", "x"},
+                 {}},
+        WordCase{"LeadByteBeforeTheQuoteKeepsTheQuote",
+                 "\"a\x81\" x",
+                 true,
+                 {"\"", "a\x81", "\"", "x"},
                  {}},
         WordCase{"LoneLastHighByteIsOneToken", "ab \x82", true, {"ab", "\x82"}, {}},
         WordCase{"NulBytesAreWordCharacters", std::string("a\0b c", 5), true, {"a", "c"}, {3, 1}}),
