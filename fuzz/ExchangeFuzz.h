@@ -2,10 +2,14 @@
 // leave as it was, and the pictures that tell.
 #pragma once
 
+#include <cstdlib>
 #include <string>
+
+#include "ModelDump.h"
 
 #include "znArray.h"
 #include "znBasic.h"
+#include "znError.h"
 #include "znEuler.h"
 #include "znHistory.h"
 #include "znHistoryNode.h"
@@ -78,6 +82,22 @@ inline znModel* CubeModel() {
     Scene().SetCamera(model, camera, 0);
     Scene().SetCurrentCamera(model, 1);
     return model;
+}
+
+// Runs a read that merges into a model with the cube; a read refused with a znError must
+// leave the model exactly as it was.
+template <class Read>
+void ReadIntoCube(Read&& read) {
+    znModel* target = CubeModel();
+    const std::string before = topo::DumpModel(*target) + TablesOf(target);
+    try {
+        read(target);
+    } catch (const znError&) {
+        // A failed merge takes all back.
+        if (topo::DumpModel(*target) + TablesOf(target) != before) std::abort();
+    }
+    zn_World->Euler()->SetCurrentModel(nullptr);
+    zn_World->Euler()->DeleteModel(target, nullptr);
 }
 
 }  // namespace fuzz

@@ -36,9 +36,7 @@
 
 namespace {
 
-using fuzz::CubeModel;
 using fuzz::ModelCount;
-using fuzz::TablesOf;
 
 void ReadNew(const char* path) {
     const int before = ModelCount();
@@ -53,17 +51,10 @@ void ReadNew(const char* path) {
 }
 
 void ReadMerged(const char* path) {
-    znModel* target = CubeModel();
-    const std::string before = topo::DumpModel(*target) + TablesOf(target);
-    try {
+    fuzz::ReadIntoCube([&](znModel* target) {
         znArray<znShell*> shells;
         znFileKWF3::Read(target, path, 0, &shells, nullptr, nullptr);
-    } catch (const znError&) {
-        // A failed merge takes all back.
-        if (topo::DumpModel(*target) + TablesOf(target) != before) std::abort();
-    }
-    zn_World->Euler()->SetCurrentModel(nullptr);
-    zn_World->Euler()->DeleteModel(target, nullptr);
+    });
 }
 
 }  // namespace

@@ -21,9 +21,7 @@
 
 namespace {
 
-using fuzz::CubeModel;
 using fuzz::ModelCount;
-using fuzz::TablesOf;
 
 void ReadNew(const char* path, const std::string& written) {
     const int before = ModelCount();
@@ -46,17 +44,10 @@ void ReadNew(const char* path, const std::string& written) {
 }
 
 void ReadMerged(const char* path) {
-    znModel* target = CubeModel();
-    const std::string before = topo::DumpModel(*target) + TablesOf(target);
-    try {
+    fuzz::ReadIntoCube([&](znModel* target) {
         znArray<znShell*> shells;
         znFileKWF::ImportVRML(target, path, 0.001, 0, &shells, nullptr);
-    } catch (const znError&) {
-        // A failed merge takes all back.
-        if (topo::DumpModel(*target) + TablesOf(target) != before) std::abort();
-    }
-    zn_World->Euler()->SetCurrentModel(nullptr);
-    zn_World->Euler()->DeleteModel(target, nullptr);
+    });
 }
 
 }  // namespace
