@@ -1,6 +1,7 @@
 // The drawing of indexed face sets from client-side vertex arrays.
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <span>
@@ -10,6 +11,7 @@
 #include "VlDiagnostics.h"
 #include "VlDraw.h"
 #include "VlDrawScratch.h"
+#include "VlExportFaceSet.h"
 #include "VlGeometryNodes.h"
 
 namespace {
@@ -335,5 +337,65 @@ int VlIndexedFaceSet::ExecTraverse(const VlMatrix&) {
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     if (unlit && wasLit) glEnable(GL_LIGHTING);
     s.Trim();
+    return 0;
+}
+
+int VlExportFaceSet::ExecTraverse(const VlMatrix& matrix) {
+    if (triangles_.empty()) return VlIndexedFaceSet::ExecTraverse(matrix);
+    if (coordIndex.GetCount() <= 2) return 0;
+    const VlMFVec3f* coordList = GetMFVec3f(coord.GetValue());
+    if (coordList == nullptr) return 0;
+    const VlMFVec3f* normalList = normal.GetValue() != nullptr ? GetMFVec3f(normal.GetValue()) : nullptr;
+    const VlMFVec2f* textureList =
+        texCoord.GetValue() != nullptr ? GetMFVec2f(texCoord.GetValue()) : nullptr;
+    const bool textured = textureList != nullptr && textureList->GetCount() > 0;
+    // Every index must lie inside every array drawn from; the export's own lists always
+    // do, so the list is copied only when one does not.
+    std::size_t reach = static_cast<std::size_t>(coordList->GetCount());
+    if (normalList != nullptr) reach = std::min(reach, static_cast<std::size_t>(normalList->GetCount()));
+    if (textured) reach = std::min(reach, static_cast<std::size_t>(textureList->GetCount()));
+    const std::size_t whole = triangles_.size() / 3 * 3;
+    bool inside = true;
+    for (std::size_t i = 0; i < whole && inside; ++i)
+        inside = triangles_[i] >= 0 && static_cast<std::size_t>(triangles_[i]) < reach;
+    std::vector<int> kept;
+    if (!inside) {
+        for (std::size_t i = 0; i < whole; i += 3) {
+            const int* t = &triangles_[i];
+            if (std::all_of(t, t + 3, [reach](int v) { return v >= 0 && static_cast<std::size_t>(v) < reach; }))
+                kept.insert(kept.end(), t, t + 3);
+        }
+        VlReport(VlChannel::kError, "VlExportFaceSet::ExecTraverse\n");
+        VlReportf(VlChannel::kError, "  %d triangles name an entry outside its list: not drawn.\n",
+                  static_cast<int>((whole - kept.size()) / 3));
+    }
+    const int* list = inside ? triangles_.data() : kept.data();
+    const std::size_t count = inside ? whole : kept.size();
+
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, coordList->Values().data());
+    if (normalList != nullptr) {
+        glEnableClientState(GL_NORMAL_ARRAY);
+        glNormalPointer(GL_FLOAT, 0, normalList->Values().data());
+    }
+    if (textured) {
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glTexCoordPointer(2, GL_FLOAT, 0, textureList->Values().data());
+        glDisable(GL_TEXTURE_GEN_S);
+        glDisable(GL_TEXTURE_GEN_T);
+    } else {
+        glEnable(GL_TEXTURE_GEN_S);
+        glEnable(GL_TEXTURE_GEN_T);
+    }
+    GLint renderMode = GL_RENDER;
+    glGetIntegerv(GL_RENDER_MODE, &renderMode);
+    if (renderMode == GL_RENDER) VlSetSolidCulling(solid.IsTrue());
+    if (count > 0) {
+        const VlPickNameScope name(renderMode != GL_RENDER);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT, list);
+    }
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     return 0;
 }
