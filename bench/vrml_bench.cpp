@@ -73,8 +73,11 @@ double ThreadSeconds() {
     return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
-// The grid file, written once per process: a header, the points (j outer, i inner, x =
-// i/999, y = j/999, z = 0.05 sin 6x cos 5y) and two triangles per cell.
+}  // namespace
+
+// The grid file, written once per process (the drawing benchmark reads it too): a header,
+// the points (j outer, i inner, x = i/999, y = j/999, z = 0.05 sin 6x cos 5y) and two
+// triangles per cell.
 const std::string& GridFile() {
     static const std::string path = [] {
         const char* dir = std::getenv("TMPDIR");
@@ -110,6 +113,8 @@ const std::string& GridFile() {
     }();
     return path;
 }
+
+namespace {
 
 // A field of /proc/self/status in megabytes ("VmRSS:", "VmHWM:").
 double StatusMegabytes(const char* field) {

@@ -259,28 +259,41 @@ void glTexCoordPointer(GLint size, GLenum type, GLsizei stride, const GLvoid* da
     clientTexture.data = type == GL_FLOAT && stride == 0 ? static_cast<const GLfloat*>(data) : nullptr;
     VL_PASS_ON(glTexCoordPointer, size, type, stride, data);
 }
+}  // extern "C"
+
+namespace {
+// The vertices of the enabled arrays at the indices given.
+template <typename Index>
+void RecordArrays(GLenum mode, GLsizei count, Index index) {
+    vrmltest::GlPrimitive primitive{mode, {}};
+    for (GLsizei i = 0; i < count; ++i) {
+        const GLuint at = index(i);
+        vrmltest::GlVertex v;
+        Copy(clientVertices, at, v.point);
+        Copy(clientNormals, at, v.normal);
+        Copy(clientColours, at, v.color);
+        Copy(clientTexture, at, v.texture);
+        primitive.vertices.push_back(v);
+    }
+    GlCallLog::RecordArrayDraw(std::move(primitive));
+}
+}  // namespace
+
+extern "C" {
+
 void glDrawElements(GLenum mode, GLsizei count, GLenum type, const GLvoid* indices) {
     GlCallLog::Record("glDrawElements", {static_cast<double>(mode), static_cast<double>(count)});
-    if (type == GL_UNSIGNED_INT) {
-        vrmltest::GlPrimitive primitive{mode, {}};
-        for (GLsizei i = 0; i < count; ++i) {
-            const GLuint index = static_cast<const GLuint*>(indices)[i];
-            vrmltest::GlVertex v;
-            Copy(clientVertices, index, v.point);
-            Copy(clientNormals, index, v.normal);
-            Copy(clientColours, index, v.color);
-            Copy(clientTexture, index, v.texture);
-            primitive.vertices.push_back(v);
-        }
-        GlCallLog::RecordArrayDraw(std::move(primitive));
-    }
+    if (type == GL_UNSIGNED_INT)
+        RecordArrays(mode, count, [indices](GLsizei i) { return static_cast<const GLuint*>(indices)[i]; });
     VL_PASS_ON(glDrawElements, mode, count, type, indices);
 }
 void glDrawArrays(GLenum mode, GLint first, GLsizei count) {
     GlCallLog::Record("glDrawArrays",
                       {static_cast<double>(mode), static_cast<double>(first), static_cast<double>(count)});
+    RecordArrays(mode, count, [first](GLsizei i) { return static_cast<GLuint>(first + i); });
     VL_PASS_ON(glDrawArrays, mode, first, count);
 }
+
 void glRasterPos3f(GLfloat x, GLfloat y, GLfloat z) {
     GlCallLog::Record("glRasterPos3f", {x, y, z});
     VL_PASS_ON(glRasterPos3f, x, y, z);

@@ -9,6 +9,7 @@
 #include "DrawFixture.h"
 #include "DrawScene.h"
 #include "GlCallLog.h"
+#include "VlExportFaceSet.h"
 #include "VlGeometryNodes.h"
 #include "VlTraversal.h"
 #include "VrmlTestSupport.h"
@@ -248,6 +249,79 @@ TEST_F(VlDrawFaceSetTest, CoordinatesThatAreNotNumbersOrHugeStillDraw) {
     EXPECT_EQ(log.ArrayDraws().size(), 1u);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     (void)drawn;
+}
+
+}  // namespace
+}  // namespace vrmltest
+
+namespace vrmltest {
+namespace {
+
+// The export's face set: the IndexedFaceSet of a read text with a triangle list given.
+class VlDrawExportFaceSetTest : public DrawFixture {
+  protected:
+    VlExportFaceSet& Make(const std::string& fields, std::vector<int> triangles) {
+        scene_ = std::make_unique<DrawScene>("IndexedFaceSet { " + fields + " }");
+        auto& read = static_cast<VlIndexedFaceSet&>(*scene_->Root(0));
+        node_ = VlNodeRef(new VlExportFaceSet);
+        auto& set = static_cast<VlExportFaceSet&>(*node_.Get());
+        for (VlSFNode VlIndexedFaceSet::*member : {&VlIndexedFaceSet::coord, &VlIndexedFaceSet::normal,
+                                                   &VlIndexedFaceSet::texCoord})
+            (set.*member).SetValue((read.*member).GetValue());
+        set.coordIndex.SetValues(read.coordIndex.GetCount(), read.coordIndex.Values().data());
+        set.solid.SetValue(read.solid.GetValue());
+        set.SetTriangles(std::move(triangles));
+        return set;
+    }
+
+    std::unique_ptr<DrawScene> scene_;
+    VlNodeRef node_;
+};
+
+constexpr char kMesh[] =
+    "coord Coordinate { point [ 0 0 0, 1 0 0, 1 1 0, 0 1 0 ] } "
+    "normal Normal { vector [ 0 0 1, 0 0 1, 0 0 1, 0 0 1 ] } "
+    "coordIndex [ 0 1 2 -1 0 2 3 -1 ] ";
+
+TEST_F(VlDrawExportFaceSetTest, TheTriangleListIsOneBatch) {
+    VlExportFaceSet& set = Make(std::string(kMesh) + "solid FALSE", {0, 1, 2, 0, 2, 3});
+    GlCallLog log;
+    EXPECT_EQ(set.ExecTraverse(VlMatrix()), 0);
+    const auto draws = log.ArrayDraws();
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].mode, static_cast<unsigned>(GL_TRIANGLES));
+    ASSERT_EQ(draws[0].vertices.size(), 6u);
+    EXPECT_EQ(draws[0].vertices[5].point[1], 1.0);
+    EXPECT_EQ(draws[0].vertices[5].normal[2], 1.0);
+    EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_GEN_S)) << "no texture coordinates: generated ones";
+    EXPECT_EQ(Polygons(Feedback([&] { set.ExecTraverse(VlMatrix()); })).size(), 2u);
+
+    VlExportFaceSet& culled = Make(std::string(kMesh) + "texCoord TextureCoordinate { point [ 0 0, 1 0, 1 1, 0 1 ] }",
+                                   {0, 1, 2});
+    culled.ExecTraverse(VlMatrix());
+    EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_GEN_S));
+}
+
+TEST_F(VlDrawExportFaceSetTest, WithoutAListItDrawsAsAFaceSet) {
+    VlExportFaceSet& set = Make(kMesh, {});
+    GlCallLog log;
+    set.ExecTraverse(VlMatrix());
+    ASSERT_EQ(log.ArrayDraws().size(), 1u);
+    EXPECT_EQ(log.ArrayDraws()[0].vertices.size(), 6u);
+    EXPECT_STREQ(set.GetClassName(), "VlIndexedFaceSet");
+}
+
+TEST_F(VlDrawExportFaceSetTest, TrianglesNamingPointsTheListsLackAreLeftOut) {
+    VlExportFaceSet& set = Make(kMesh, {0, 1, 2, 0, 2, 9, 3, -4, 0});
+    CapturedDiagnostics diagnostics;
+    GlCallLog log;
+    set.ExecTraverse(VlMatrix());
+    ASSERT_EQ(log.ArrayDraws().size(), 1u);
+    EXPECT_EQ(log.ArrayDraws()[0].vertices.size(), 3u);
+    EXPECT_EQ(diagnostics.Error(),
+              "VlExportFaceSet::ExecTraverse\n  2 triangles name an entry outside its list: not drawn.\n");
 }
 
 }  // namespace
