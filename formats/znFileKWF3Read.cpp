@@ -24,6 +24,7 @@
 #include "znSceneAttrModule.h"
 #include "znShape.h"
 #include "znShell.h"
+#include "znShellExchange.h"
 #include "znSsOp.h"
 #include "znWorld.h"
 #include "znXmlText.h"
@@ -45,151 +46,7 @@ znEuler& Euler() {
     return *zn_World->Euler();
 }
 
-// The model attributes a read may change that no history step records: the scene tables
-// and the current camera. A failed read puts back the copies.
-class SceneSnapshot {
-  public:
-    void Take(const znModel& model) {
-        for (std::size_t i = 0; i < std::size(kNames); ++i) {
-            const znAtDataPtr value = model.GetAttr(kNames[i]);
-            if (value) values_[i] = value->Clone();
-        }
-    }
-    void Restore(znModel& model) const {
-        for (std::size_t i = 0; i < std::size(kNames); ++i) {
-            if (model.GetAttr(kNames[i])) model.RemoveAttr(kNames[i]);
-            if (values_[i]) model.SetAttr(values_[i].Get());
-        }
-    }
-
-  private:
-    static constexpr const char* kNames[] = {
-        znSceneAttrModule::kLinkTable,   znSceneAttrModule::kMaterialTable,
-        znSceneAttrModule::kTextureTable, znSceneAttrModule::kCameraTable,
-        znSceneAttrModule::kLightTable,  znSceneAttrModule::kCurrentCamera,
-    };
-    znAtDataPtr values_[std::size(kNames)];
-};
-
-// The elements of a model that keep a tolerance of their own: its free curves and its
-// points. A read that raised the model's tolerance gives them the new one once it has
-// succeeded, as the tolerance's own setter would have.
-class OwnTolerances {
-  public:
-    void Collect(znModel& model) {
-        for (znRingNode* n : znRingNode::Members(*model.RingHeadForKind(ZN_KIND_CURVE))) {
-            if (n->Type() != ZN_KIND_CURVE) continue;
-            auto* curve = static_cast<znCurve*>(n);
-            if (!curve->IsOwned()) curves_.push_back(curve);
-        }
-        for (znRingNode* n : znRingNode::Members(*model.RingHeadForKind(ZN_KIND_POINT))) {
-            if (n->Type() == ZN_KIND_POINT) points_.push_back(static_cast<znPoint*>(n));
-        }
-    }
-    void Spread(double tolerance) const {
-        for (znCurve* curve : curves_)
-            curve->SetOwnTolerance(tolerance);
-        for (znPoint* point : points_)
-            point->SetOwnTolerance(tolerance);
-    }
-
-  private:
-    std::vector<znCurve*> curves_;
-    std::vector<znPoint*> points_;
-};
-
 }  // namespace
-
-// Everything a read changes outside its history step, and the step itself: taken when
-// the read begins, given back unless the read commits.
-class znFileKWF3Read::Transaction {
-  public:
-    Transaction() = default;
-    ~Transaction() {
-        if (!committed_) Rollback();
-    }
-    Transaction(const Transaction&) = delete;
-    Transaction& operator=(const Transaction&) = delete;
-
-    // Takes the target, or makes a model without a history, makes it current, raises its
-    // tolerance to the document's precision (0.001 single, the distance tolerance double)
-    // for the read and opens a cancellable step.
-    znModel* Begin(znModel* target, bool doublePrecision) {
-        previous_ = zn_World->CurrentModel();
-        if (zn_Eps != nullptr) elemTolerance_ = zn_Eps->ElemTol();
-        if (target != nullptr) {
-            model_ = target;
-            scene_.Take(*model_);
-        } else {
-            model_ = Euler().CreateModel(0);
-            if (model_ == nullptr) throw std::bad_alloc();
-            made_ = true;
-        }
-        tolerance_ = model_->Tolerance();
-        scale_ = model_->Scale();
-        Euler().SetCurrentModel(model_);
-        const znEps& eps = znEps::Current();
-        const double wanted = doublePrecision ? eps.DistTol() : eps.AngleTol();
-        if (model_->Tolerance() < wanted) {
-            if (!made_) ownTolerances_.Collect(*model_);
-            raisedTo_ = wanted;
-            model_->SetTolerance(wanted);
-            if (zn_Eps != nullptr) zn_Eps->SetElemTol(wanted);
-        }
-        zn_World->HistoryOps()->Open(model_, 1);
-        stepOpen_ = true;
-        return model_;
-    }
-
-    void CloseStep() {
-        zn_World->HistoryOps()->Close(model_);
-        stepOpen_ = false;
-    }
-
-    // After the step: a model the read made keeps a history from here on unless
-    // giveHistory is false.
-    void Commit(bool giveHistory) {
-        if (made_ && giveHistory) Euler().CreateHistory(model_);
-        if (raisedTo_ > 0.0) ownTolerances_.Spread(raisedTo_);
-        Euler().SetCurrentModel(previous_);
-        committed_ = true;
-    }
-
-  private:
-    void Rollback() noexcept {
-        if (model_ == nullptr) return;
-        try {
-            if (stepOpen_) zn_World->HistoryOps()->Cancel(model_);
-        } catch (...) {
-            // What the step could not take back stays; the read's own failure is reported.
-        }
-        try {
-            if (made_) {
-                Euler().SetCurrentModel(previous_);
-                Euler().DeleteModel(model_, nullptr);
-            } else {
-                scene_.Restore(*model_);
-                model_->SetTolerance(tolerance_);
-                model_->SetScale(scale_);
-                Euler().SetCurrentModel(previous_);
-            }
-        } catch (...) {
-        }
-        if (zn_Eps != nullptr) zn_Eps->SetElemTol(elemTolerance_);
-    }
-
-    znModel* model_ = nullptr;
-    znModel* previous_ = nullptr;
-    bool made_ = false;
-    bool stepOpen_ = false;
-    bool committed_ = false;
-    double tolerance_ = 0.0;
-    double scale_ = 1.0;
-    double elemTolerance_ = 0.0;
-    double raisedTo_ = 0.0;
-    SceneSnapshot scene_;
-    OwnTolerances ownTolerances_;
-};
 
 znFileKWF3Read::znFileKWF3Read() = default;
 znFileKWF3Read::~znFileKWF3Read() = default;
@@ -227,7 +84,7 @@ znModel* znFileKWF3Read::Read(znModel* target, const char* path, int mode,
         target != nullptr && (target->FirstShell() != nullptr || target->FirstGroup() != nullptr);
     if (target != nullptr) basePath_ = path;
 
-    Transaction transaction;
+    znExchange::ReadTransaction transaction;
     model_ = transaction.Begin(target, doublePrecision_);
     shellCounter_ = hasTarget_ ? model_->IdCounter(ZN_KIND_SHELL) : 0;
     const double targetScale = hasTarget_ ? model_->Scale() : 1.0;
@@ -287,31 +144,14 @@ znArray<znShell*> znFileKWF3Read::ShellsRead() const {
 
 void znFileKWF3Read::Round(const znArray<znShell*>& shells) {
     if (readMode_ != 1 && readMode_ != 2) return;
-    znSsOp& ops = *zn_World->SurfaceShapeOps();
-    znSceneAttrModule* scene = Scene();
     // Rounding in the order of the ring; a copy joins the ring at its head, ahead of
     // every shell still to come, and carries no mark.
     std::vector<znShell*> marked;
     for (int i = 0; i < shells.Size(); ++i) {
         if (IsMarkedForRounding(shells[i])) marked.push_back(shells[i]);
     }
-    if (marked.empty()) return;
-    for (znShell* shell : marked) {
-        znSs* ss = shell->SurfaceSet();
-        if (ss == nullptr) continue;
-        if (readMode_ == 1) {
-            ops.RoundShell(ss);
-            continue;
-        }
-        znSs* copy = ops.CopyShell(ss);
-        ops.RoundShell(copy);
-        ops.LinkRoundShell(ss, copy);
-        if (scene != nullptr) {
-            const int hidden = scene->GetVisibilityOff(shell);
-            scene->SetVisibilityOff(shell, 1);
-            scene->SetVisibilityOff(copy->Shell(), hidden);
-        }
-    }
+    for (znShell* shell : marked)
+        znExchange::RoundZentracShell(shell, readMode_);
 }
 
 // ---- shared services ------------------------------------------------------------------

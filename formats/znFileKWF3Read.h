@@ -191,7 +191,6 @@ class znFileKWF3Read {
     static void SetPassHook(PassHook hook);
 
   private:
-    class Transaction;
     // What the scene-table passes keep between them for one read: the document's table
     // elements and binaries, listed once, and how each table stood before the read
     // (znFileKWF3ReadScene.cpp).

@@ -22,6 +22,7 @@
 #include "znKWF3Printer.h"
 #include "znModel.h"
 #include "znSceneAttrModule.h"
+#include "znShellExchange.h"
 #include "znShell.h"
 #include "znVertex.h"
 #include "znWorld.h"
@@ -41,10 +42,6 @@ constexpr double kCentreTolerance = 1e-6;
 znFileKWF3Write::PassHook& Hook() {
     static znFileKWF3Write::PassHook hook;
     return hook;
-}
-
-znEuler& Euler() {
-    return *zn_World->Euler();
 }
 
 // Whether every byte of a name is plain ASCII below "~".
@@ -109,56 +106,6 @@ ElementGroupRec* FindElementGroup(std::vector<ElementGroupRec>& records,
     return nullptr;
 }
 
-// The history bracket of a build: the model current, and a mark inside a step that is
-// open already or else a cancellable step of its own (under a temporary history when the
-// model has none). Everything done inside is taken back when the bracket closes, or when
-// it is left by an exception.
-class znFileKWF3Write::Bracket {
-  public:
-    explicit Bracket(znModel* model) : model_(model), previous_(zn_World->CurrentModel()) {
-        Euler().SetCurrentModel(model_);
-        try {
-            const znHistory* history = model_->History();
-            if (history != nullptr && history->State() != znHistory::kClosed) {
-                mark_ = zn_World->HistoryOps()->NewMark();
-            } else {
-                zn_World->HistoryOps()->Open(model_, 1);
-                step_ = true;
-            }
-        } catch (...) {
-            Euler().SetCurrentModel(previous_);
-            throw;
-        }
-    }
-    ~Bracket() {
-        try {
-            TakeBack();
-        } catch (...) {
-            // The build's own failure is the one reported.
-        }
-        Euler().SetCurrentModel(previous_);
-    }
-    Bracket(const Bracket&) = delete;
-    Bracket& operator=(const Bracket&) = delete;
-
-    void TakeBack() {
-        if (mark_ > 0) {
-            const int mark = mark_;
-            mark_ = 0;
-            zn_World->HistoryOps()->DropMark(mark);
-        } else if (step_) {
-            step_ = false;
-            zn_World->HistoryOps()->Cancel(model_);
-        }
-    }
-
-  private:
-    znModel* model_;
-    znModel* previous_;
-    int mark_ = 0;
-    bool step_ = false;
-};
-
 znFileKWF3Write::znFileKWF3Write() = default;
 znFileKWF3Write::~znFileKWF3Write() = default;
 
@@ -190,7 +137,7 @@ void znFileKWF3Write::BuildDocument(const znArray<znShell*>& shells, int doubleP
     // A model as coarse as the angle tolerance has nothing for double precision to keep.
     doublePrecision_ = doublePrecision != 0 && model_->Tolerance() < eps.AngleTol() - znEps::kE0;
     document_ = znKWF3::Document::Create();
-    Bracket bracket(model_);
+    znExchange::WriteBracket bracket(model_);
     WriteRoot(shells);
     bracket.TakeBack();
 }
