@@ -108,16 +108,6 @@ void ForEachCorner(const znLoop* loop, Fn&& fn) {
     } while (h != first);
 }
 
-// The loops of a face, its outer loop first, then the others in the face's order.
-template <class Fn>
-void ForEachLoop(const znFace* face, Fn&& fn) {
-    const znLoop* outer = face->OuterLoop();
-    if (outer != nullptr) fn(outer);
-    for (const znLoop* loop = face->LoopRing(); loop != nullptr; loop = loop->Next()) {
-        if (loop != outer) fn(loop);
-    }
-}
-
 void AppendInt(std::u16string& text, int value) {
     char number[znKWF3::kNumberChars];
     const int n = znKWF3::FormatInt(number, value);
@@ -209,7 +199,7 @@ void WriteFaces(znFileKWF3Write& writer, znShell* shell, xercesc::DOMElement* sh
             znKWF3::SetAttribute(element, znKWF3::kNoGeometryAttr, u"1");
         } else {
             bool first = true;
-            ForEachLoop(face, [&](const znLoop* loop) {
+            znExchange::ForEachLoop(face, [&](const znLoop* loop) {
                 if (!first) ix += u" -1 ";
                 first = false;
                 loopText(loop, ix);
@@ -222,7 +212,7 @@ void WriteFaces(znFileKWF3Write& writer, znShell* shell, xercesc::DOMElement* sh
                 std::u16string tx;
                 bool anyCoordinate = false;
                 bool firstLoop = true;
-                ForEachLoop(face, [&](const znLoop* loop) {
+                znExchange::ForEachLoop(face, [&](const znLoop* loop) {
                     if (!firstLoop) tx += u" -1";
                     ForEachCorner(loop, [&](const znHalfEdge* h) {
                         if (!tx.empty()) tx.push_back(u' ');

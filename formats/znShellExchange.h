@@ -8,6 +8,8 @@
 
 #include "znArray.h"
 #include "znAtData.h"
+#include "znFace.h"
+#include "znLoop.h"
 
 class znCurve;
 class znElem;
@@ -114,6 +116,16 @@ znFace* FindLoopFace(const znArray<int>& ix, int position, const znArray<znPoint
 // is refused (znErrInvFormat with unit and line) with nothing removed.
 void RemoveInsertedVertices(const std::vector<int>& indices, const znArray<znPoint*>& points,
                             const char* unit, int line);
+
+// The loops of a face, its outer loop first, then the others in the face's order.
+template <class Fn>
+void ForEachLoop(const znFace* face, Fn&& fn) {
+    const znLoop* outer = face->OuterLoop();
+    if (outer != nullptr) fn(outer);
+    for (const znLoop* loop = face->LoopRing(); loop != nullptr; loop = loop->Next()) {
+        if (loop != outer) fn(loop);
+    }
+}
 
 // A temporary int attribute of that name on the element, holding value.
 void SetTemporaryInt(znElem* element, const char* name, int value);
