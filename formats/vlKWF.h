@@ -14,22 +14,13 @@
 // two end vertices. Vertex points come sorted by position; every point is the kernel
 // position times the model's scale, rounded to six decimals and stored as a float.
 //
-// Other VRML97 readers show such a file as plain faces.
+// Other VRML97 readers show such a file as plain faces. The writer (vlWriteKWFFile) and
+// the reader of a file's bytes (vlReadKWFFile) are declared with the other VRML97-based
+// formats in vlExchange.h.
 #pragma once
-
-#include <memory>
-
-#include "znArray.h"
 
 class VlPartition;
 class znModel;
-class znShell;
-
-// The scene of the shells (all of one model), each written once per placement. The model
-// is left as it was, also when a znError passes: every change made for the layout
-// happens inside a history step or mark that is taken back. znErrNoModule for a face
-// whose surface is not its own or an edge of a spline class.
-std::unique_ptr<VlPartition> vlBuildKWFPartition(const znArray<znShell*>& shells);
 
 // Reads the shells of a parsed KWF version 1 scene into model (null: a new model, given a
 // history unless mode is 2) and returns the model. mode 1 rounds the Zentrac shells read,

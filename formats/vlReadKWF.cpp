@@ -26,12 +26,14 @@
 #include "VlPartition.h"
 #include "VlPropertyNodes.h"
 #include "VlTextExtrusionGrid.h"
+#include "vlExchange.h"
 #include "vlKWF.h"
 #include "vlKWFNames.h"
 #include "znCurve.h"
 #include "znEdge.h"
 #include "znEps.h"
 #include "znError.h"
+#include "znExchangeGuards.h"
 #include "znEuler.h"
 #include "znFace.h"
 #include "znHalfEdge.h"
@@ -515,8 +517,8 @@ znModel* vlReadKWFPartition(znModel* target, VlPartition& partition, int mode) {
         throw znErrInvModel(kUnit, kLineModeWithHistory);
     const bool shiftJis = partition.GetEncoding() == YsEncoding::kShiftJis;
 
-    znExchange::ReadTransaction transaction;
-    znModel* model = transaction.Begin(target, false);
+    znReadGuard transaction;
+    znModel* model = transaction.Begin(target, znEps::Current().AngleTol());
     const int shellCounter = model->IdCounter(ZN_KIND_SHELL);
 
     // Depth first from the roots through every Group; a node met twice is read once.
@@ -567,4 +569,13 @@ znModel* vlReadKWFPartition(znModel* target, VlPartition& partition, int mode) {
     transaction.CloseStep();
     transaction.Commit(mode != 2);
     return model;
+}
+
+znModel* vlReadKWFFile(znModel* model, std::span<const char> bytes, const char* path, int mode) {
+    if (mode == 2 && model != nullptr && model->History() != nullptr)
+        throw znErrInvModel(kUnit, kLineModeWithHistory);
+    if (path == nullptr) return nullptr;
+    VlPartition partition;
+    if (partition.ReadFile(bytes, path) != 0) return nullptr;
+    return vlReadKWFPartition(model, partition, mode);
 }

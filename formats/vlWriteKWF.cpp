@@ -18,12 +18,13 @@
 #include "VlPartition.h"
 #include "VlPropertyNodes.h"
 #include "VlTextExtrusionGrid.h"
-#include "vlKWF.h"
+#include "vlExchange.h"
 #include "vlKWFNames.h"
 #include "znAtData.h"
 #include "znCurve.h"
 #include "znEdge.h"
 #include "znError.h"
+#include "znExchangeGuards.h"
 #include "znEuler.h"
 #include "znFace.h"
 #include "znHalfEdge.h"
@@ -469,7 +470,7 @@ void NameMaterials(MaterialNodes& materials, bool withSwitch) {
 
 }  // namespace
 
-std::unique_ptr<VlPartition> vlBuildKWFPartition(const znArray<znShell*>& shells) {
+std::unique_ptr<VlPartition> vlWriteKWFFile(const znArray<znShell*>& shells) {
     auto partition = std::make_unique<VlPartition>();
     if (shells.Size() == 0) return partition;
     znModel* model = shells[0]->Model();
@@ -501,7 +502,7 @@ std::unique_ptr<VlPartition> vlBuildKWFPartition(const znArray<znShell*>& shells
         shell->GetTransform(path, &matrix, &inverse);
         while (true) {
             {
-                znExchange::WriteBracket bracket(model);
+                znWriteBracket bracket(model);
                 if (!matrix.IsIdentity(0.0)) zn_World->Euler()->TransformShell(shell, matrix);
                 ShellWriter writer(materials, held, model->Scale());
                 if (VlGroup* group = writer.Write(shell, zentrac)) groups.push_back(group);

@@ -7,6 +7,7 @@
 
 #include "XmlPlatform.h"
 #include "znError.h"
+#include "znExchangeGuards.h"
 #include "znFileKWF3Read.h"
 #include "znFileKWF3Write.h"
 #include "znKWF3Document.h"
@@ -24,9 +25,6 @@ constexpr int kLineWriteNoPath = 210;
 constexpr int kLineNoShells = 220;
 constexpr int kLineMeshMode = 230;
 constexpr int kLineWriteFailure = 240;
-
-// The world's mode bit of polygon-mesh editing, in which nothing is written.
-constexpr std::uint32_t kPolygonMeshMode = 0x8000;
 
 // Runs a read or a write and hands on only znErrors (and running out of memory): the
 // commands above catch nothing else. The XML library stays up until its exception is
@@ -59,13 +57,7 @@ znModel* znFileKWF3::Read(znModel* model, const char* path, int mode,
 void znFileKWF3::Write(const znArray<znShell*>& shells, const char* path, int plainFlag,
                        int doublePrecision) {
     if (path == nullptr) throw znErrFileNoOpen(kUnit, kLineWriteNoPath);
-    if (shells.Size() == 0 || shells[0] == nullptr) throw znErrInvShell(kUnit, kLineNoShells);
-    const znModel* model = shells[0]->Model();
-    for (int i = 1; i < shells.Size(); ++i) {
-        if (shells[i] == nullptr || shells[i]->Model() != model)
-            throw znErrInvShell(kUnit, kLineNoShells);
-    }
-    if (zn_World->TestMode(kPolygonMeshMode)) throw znErrInvMode(kUnit, kLineMeshMode);
+    znCheckShellsToWrite(shells, kUnit, kLineNoShells, kLineMeshMode);
     Translated<znErrFileNoWrite>(kLineWriteFailure, [&] {
         znFileKWF3Write writer;
         writer.Write(shells, path, plainFlag, doublePrecision);

@@ -12,6 +12,7 @@
 #include "znCurve.h"
 #include "znEps.h"
 #include "znError.h"
+#include "znExchangeGuards.h"
 #include "znEuler.h"
 #include "znFace.h"
 #include "znFileBytes.h"
@@ -84,8 +85,9 @@ znModel* znFileKWF3Read::Read(znModel* target, const char* path, int mode,
         target != nullptr && (target->FirstShell() != nullptr || target->FirstGroup() != nullptr);
     if (target != nullptr) basePath_ = path;
 
-    znExchange::ReadTransaction transaction;
-    model_ = transaction.Begin(target, doublePrecision_);
+    znReadGuard transaction;
+    const znEps& eps = znEps::Current();
+    model_ = transaction.Begin(target, doublePrecision_ ? eps.DistTol() : eps.AngleTol());
     shellCounter_ = hasTarget_ ? model_->IdCounter(ZN_KIND_SHELL) : 0;
     const double targetScale = hasTarget_ ? model_->Scale() : 1.0;
     roundShells_.clear();

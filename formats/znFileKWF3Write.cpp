@@ -13,6 +13,7 @@
 #include "znEps.h"
 #include "znError.h"
 #include "znEuler.h"
+#include "znExchangeGuards.h"
 #include "znFace.h"
 #include "znGroup.h"
 #include "znGrpHash.h"
@@ -137,7 +138,7 @@ void znFileKWF3Write::BuildDocument(const znArray<znShell*>& shells, int doubleP
     // A model as coarse as the angle tolerance has nothing for double precision to keep.
     doublePrecision_ = doublePrecision != 0 && model_->Tolerance() < eps.AngleTol() - znEps::kE0;
     document_ = znKWF3::Document::Create();
-    znExchange::WriteBracket bracket(model_);
+    znWriteBracket bracket(model_);
     WriteRoot(shells);
     bracket.TakeBack();
 }

@@ -210,7 +210,6 @@ class znFileKWF3Write {
     static void SetPassHook(PassHook hook);
 
   private:
-
     void Pass(std::string_view name);
     void WriteRoot(const znArray<znShell*>& shells);
     void MarkForWrite(const znArray<znShell*>& shells);

@@ -2,22 +2,16 @@
 #include "znShellExchange.h"
 
 #include <algorithm>
-#include <iterator>
-#include <new>
 #include <unordered_set>
 
 #include "znAtValues.h"
 #include "znCurve.h"
 #include "znEdge.h"
-#include "znEps.h"
 #include "znError.h"
 #include "znEuler.h"
 #include "znFace.h"
 #include "znHalfEdge.h"
-#include "znHistory.h"
-#include "znHstOp.h"
 #include "znLoop.h"
-#include "znModel.h"
 #include "znPoint.h"
 #include "znSceneAttrModule.h"
 #include "znShape.h"
@@ -35,147 +29,7 @@ znEuler& Euler() {
     return *zn_World->Euler();
 }
 
-constexpr const char* kSceneNames[] = {
-    znSceneAttrModule::kLinkTable,   znSceneAttrModule::kMaterialTable,
-    znSceneAttrModule::kTextureTable, znSceneAttrModule::kCameraTable,
-    znSceneAttrModule::kLightTable,  znSceneAttrModule::kCurrentCamera,
-};
-
 }  // namespace
-
-// ---- the read guard -----------------------------------------------------------------------
-
-void ReadTransaction::SceneSnapshot::Take(const znModel& model) {
-    static_assert(std::size(kSceneNames) == kTables);
-    for (std::size_t i = 0; i < std::size(kSceneNames); ++i) {
-        const znAtDataPtr value = model.GetAttr(kSceneNames[i]);
-        if (value) values_[i] = value->Clone();
-    }
-}
-
-void ReadTransaction::SceneSnapshot::Restore(znModel& model) const {
-    for (std::size_t i = 0; i < std::size(kSceneNames); ++i) {
-        if (model.GetAttr(kSceneNames[i])) model.RemoveAttr(kSceneNames[i]);
-        if (values_[i]) model.SetAttr(values_[i].Get());
-    }
-}
-
-void ReadTransaction::OwnTolerances::Collect(znModel& model) {
-    for (znRingNode* n : znRingNode::Members(*model.RingHeadForKind(ZN_KIND_CURVE))) {
-        if (n->Type() != ZN_KIND_CURVE) continue;
-        auto* curve = static_cast<znCurve*>(n);
-        if (!curve->IsOwned()) curves_.push_back(curve);
-    }
-    for (znRingNode* n : znRingNode::Members(*model.RingHeadForKind(ZN_KIND_POINT))) {
-        if (n->Type() == ZN_KIND_POINT) points_.push_back(static_cast<znPoint*>(n));
-    }
-}
-
-void ReadTransaction::OwnTolerances::Spread(double tolerance) const {
-    for (znCurve* curve : curves_)
-        curve->SetOwnTolerance(tolerance);
-    for (znPoint* point : points_)
-        point->SetOwnTolerance(tolerance);
-}
-
-znModel* ReadTransaction::Begin(znModel* target, bool doublePrecision) {
-    previous_ = zn_World->CurrentModel();
-    if (zn_Eps != nullptr) elemTolerance_ = zn_Eps->ElemTol();
-    if (target != nullptr) {
-        model_ = target;
-        scene_.Take(*model_);
-    } else {
-        model_ = Euler().CreateModel(0);
-        if (model_ == nullptr) throw std::bad_alloc();
-        made_ = true;
-    }
-    tolerance_ = model_->Tolerance();
-    scale_ = model_->Scale();
-    Euler().SetCurrentModel(model_);
-    const znEps& eps = znEps::Current();
-    const double wanted = doublePrecision ? eps.DistTol() : eps.AngleTol();
-    if (model_->Tolerance() < wanted) {
-        if (!made_) ownTolerances_.Collect(*model_);
-        raisedTo_ = wanted;
-        model_->SetTolerance(wanted);
-        if (zn_Eps != nullptr) zn_Eps->SetElemTol(wanted);
-    }
-    zn_World->HistoryOps()->Open(model_, 1);
-    stepOpen_ = true;
-    return model_;
-}
-
-void ReadTransaction::CloseStep() {
-    zn_World->HistoryOps()->Close(model_);
-    stepOpen_ = false;
-}
-
-void ReadTransaction::Commit(bool giveHistory) {
-    if (made_ && giveHistory) Euler().CreateHistory(model_);
-    if (raisedTo_ > 0.0) ownTolerances_.Spread(raisedTo_);
-    Euler().SetCurrentModel(previous_);
-    committed_ = true;
-}
-
-void ReadTransaction::Rollback() noexcept {
-    if (model_ == nullptr) return;
-    try {
-        if (stepOpen_) zn_World->HistoryOps()->Cancel(model_);
-    } catch (...) {
-        // What the step could not take back stays; the read's own failure is reported.
-    }
-    try {
-        if (made_) {
-            Euler().SetCurrentModel(previous_);
-            Euler().DeleteModel(model_, nullptr);
-        } else {
-            scene_.Restore(*model_);
-            model_->SetTolerance(tolerance_);
-            model_->SetScale(scale_);
-            Euler().SetCurrentModel(previous_);
-        }
-    } catch (...) {
-    }
-    if (zn_Eps != nullptr) zn_Eps->SetElemTol(elemTolerance_);
-}
-
-// ---- the write bracket --------------------------------------------------------------------
-
-WriteBracket::WriteBracket(znModel* model) : model_(model), previous_(zn_World->CurrentModel()) {
-    Euler().SetCurrentModel(model_);
-    try {
-        const znHistory* history = model_->History();
-        if (history != nullptr && history->State() != znHistory::kClosed) {
-            mark_ = zn_World->HistoryOps()->NewMark();
-        } else {
-            zn_World->HistoryOps()->Open(model_, 1);
-            step_ = true;
-        }
-    } catch (...) {
-        Euler().SetCurrentModel(previous_);
-        throw;
-    }
-}
-
-WriteBracket::~WriteBracket() {
-    try {
-        TakeBack();
-    } catch (...) {
-        // The build's own failure is the one reported.
-    }
-    Euler().SetCurrentModel(previous_);
-}
-
-void WriteBracket::TakeBack() {
-    if (mark_ > 0) {
-        const int mark = mark_;
-        mark_ = 0;
-        zn_World->HistoryOps()->DropMark(mark);
-    } else if (step_) {
-        step_ = false;
-        zn_World->HistoryOps()->Cancel(model_);
-    }
-}
 
 // ---- rebuilding shells --------------------------------------------------------------------
 

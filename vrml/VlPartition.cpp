@@ -14,6 +14,7 @@
 #include "VlVector.h"
 #include "VlVrmlPass1.h"
 #include "YsReadCharFile.h"
+#include "YsReadCharMemory.h"
 #include "YsReadWordFile.h"
 
 namespace {
@@ -86,6 +87,11 @@ int VlPartition::ReadFile(const char* path, const char* baseLocation) {
     const int result = ReadSource(file, baseLocation != nullptr ? baseLocation : path);
     file.Close();
     return result;
+}
+
+int VlPartition::ReadFile(std::span<const char> bytes, const char* baseLocation) {
+    YsReadCharMemory memory(std::string_view(bytes.data(), bytes.size()));
+    return ReadSource(memory, baseLocation);
 }
 
 int VlPartition::ReadSource(YsReadChar& source, const char* location) {

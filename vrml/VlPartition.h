@@ -88,6 +88,10 @@ class VlPartition : public VlObject, public VlRealizeContext, private VlNodeWatc
     // ends the text there: what came before it is kept, the message reported, and the
     // result 0. Further reads append to the same scene.
     int ReadFile(const char* path, const char* baseLocation = nullptr);
+    // The same over the bytes of a file read already (whole, decompressed), with
+    // baseLocation, the file's path, as the base location: no file or device is opened,
+    // and bytes need not outlive the call.
+    int ReadFile(std::span<const char> bytes, const char* baseLocation);
     // The same over any byte source (bytes in memory, say), location being the base
     // location.
     int ReadSource(YsReadChar& source, const char* location);

@@ -1,6 +1,7 @@
 #include "VlStream.h"
 
 #include <cstdarg>
+#include <cstdlib>
 
 #include "VlDiagnostics.h"
 
@@ -80,6 +81,7 @@ VlFileOutStream::VlFileOutStream() {
 
 VlFileOutStream::~VlFileOutStream() {
     if (file_ != nullptr) std::fclose(file_);
+    std::free(memory_);
 }
 
 std::unique_ptr<VlStream> VlFileOutStream::NewInstance() const {
@@ -102,11 +104,29 @@ int VlFileOutStream::Open(const char* path) {
     return 0;
 }
 
+int VlFileOutStream::OpenMemory(const char* path) {
+    if (file_ != nullptr) Close();
+    text_.clear();
+    file_ = open_memstream(&memory_, &memorySize_);
+    if (file_ == nullptr) return 1;
+    path_ = path != nullptr ? path : "";
+    indent_ = 0;
+    atLineStart_ = false;
+    failed_ = false;
+    return 0;
+}
+
 int VlFileOutStream::Close() {
     if (file_ == nullptr) return 1;
     int result = failed_ || std::ferror(file_) != 0 ? 1 : 0;
     if (std::fclose(file_) != 0) result = 1;
     file_ = nullptr;
+    if (memory_ != nullptr) {
+        if (result == 0) text_.assign(memory_, memorySize_);
+        std::free(memory_);
+        memory_ = nullptr;
+        memorySize_ = 0;
+    }
     return result;
 }
 

@@ -112,6 +112,12 @@ class VlFileOutStream : public VlOutStream {
     // Opens path for writing (a file open before is closed first). 0; 1 when it cannot be
     // opened, reported on the standard output stream.
     int Open(const char* path);
+    // Opens a file in memory that stands for path: urls are written relative to path,
+    // which is not opened. Text() holds what was written once Close has succeeded. 0; 1
+    // when no memory could be had.
+    int OpenMemory(const char* path);
+    // What a file in memory received up to its Close.
+    const std::string& Text() const { return text_; }
     // 0 when the file was written and closed without an error; 1 when a write or the
     // close failed (a full disk) and when no file is open. The stream holds no file after.
     int Close();
@@ -129,6 +135,9 @@ class VlFileOutStream : public VlOutStream {
     int indent_ = 0;
     bool atLineStart_ = false;
     bool failed_ = false;  // a write came short
+    char* memory_ = nullptr;  // the buffer of a file in memory, until its close
+    std::size_t memorySize_ = 0;
+    std::string text_;
 
     static inline VlClassInfo* classInfo_ = nullptr;
 };

@@ -20,6 +20,7 @@
 #include "VlPartition.h"
 #include "VlPropertyNodes.h"
 #include "VlTextExtrusionGrid.h"
+#include "vlExchange.h"
 #include "vlKWF.h"
 #include "znEuler.h"
 #include "znModel.h"
@@ -134,7 +135,7 @@ class KwfTest : public kw3kit::Kwf3Test {
 
     // The scene of the model's shells.
     static std::unique_ptr<VlPartition> Written(znModel* model) {
-        return vlBuildKWFPartition(model->GetShells());
+        return vlWriteKWFFile(model->GetShells());
     }
 
     // The text read into target (null: a new model, which goes with the test).

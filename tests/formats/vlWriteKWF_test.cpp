@@ -369,7 +369,7 @@ TEST_F(KwfTest, AFaceWithAHoleListsItsLoopsInOneFaceSet) {
     ASSERT_EQ(cmdkit::Shells(read).size(), 1u);
     const std::string dump = exchange::Dump(*read, exchange::SinglePrecision());
     EXPECT_NE(dump.find("hole"), std::string::npos) << dump;
-    const auto partition = vlBuildKWFPartition(read->GetShells());
+    const auto partition = vlWriteKWFFile(read->GetShells());
     std::vector<std::string> loops;
     for (VlNode* shape : kwfkit::FacesOf(kwfkit::ShellGroups(*partition)[0])->children.Values())
         loops.push_back(kwfkit::Numbers(kwfkit::FaceSetOf(shape)->coordIndex));

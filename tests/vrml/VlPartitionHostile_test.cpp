@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -239,3 +240,41 @@ TEST(PartitionHostile, AFailedBodyFullOfLabelsAndRoutes) {
 }
 
 }  // namespace
+
+// A file read whole beforehand (decompressed, say) reads from its bytes as from its path,
+// with the path as base location; the base is never opened, so it may name nothing or a
+// device.
+TEST(PartitionCorpus, BytesReadAsTheFileTheyCameFrom) {
+    const CapturedDiagnostics diagnostics;
+    for (const auto& path : Scenes()) {
+        SCOPED_TRACE(path.filename().string());
+        VlPartition fromPath;
+        ASSERT_EQ(fromPath.ReadFile(path.c_str()), 0);
+        std::string bytes = vrmltest::ReadWholeFile(path.string());
+        VlPartition fromBytes;
+        const std::string base = path.string();
+        ASSERT_EQ(fromBytes.ReadFile(std::span<const char>(bytes), base.c_str()), 0);
+        bytes.assign(bytes.size(), '#');  // the bytes need not outlive the call
+        EXPECT_STREQ(fromBytes.GetBasePath(), base.c_str());
+        EXPECT_EQ(fromBytes.GetEncoding(), fromPath.GetEncoding());
+        EXPECT_EQ(SceneText(fromBytes).Text(), SceneText(fromPath).Text());
+    }
+    struct Row {
+        const char* what;
+        std::string text;
+        const char* base;
+        int result;
+        int roots;
+    };
+    const Row rows[] = {
+        {"no bytes", "", "/dev/zero", 0, 0},
+        {"a device as base", "#VRML V2.0 utf8\nGroup { }\n", "/dev/zero", 0, 1},
+        {"an open brace", "Group { }\nGroup {\n", "/dev/stdin", 1, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        VlPartition partition;
+        EXPECT_EQ(partition.ReadFile(std::span<const char>(row.text), row.base), row.result);
+        EXPECT_EQ(partition.GetNodeCount(), row.roots);
+    }
+}

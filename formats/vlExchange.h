@@ -1,0 +1,51 @@
+// The readers and writers of the exchange formats built on the VRML97 library: KWF
+// version 1 (".kwf") and plain VRML97 (".wrl"). The entry points (znFileKWF.h) read the
+// file whole, plain or gzip, and hand its bytes to a reader; a writer builds the scene of
+// the shells as a partition, and the entry point writes it and replaces the file.
+#pragma once
+
+#include <memory>
+#include <span>
+
+#include "znArray.h"
+
+class VlPartition;
+class znModel;
+class znShell;
+
+// ---- KWF version 1 --------------------------------------------------------------------
+
+// The file's bytes, path its location, read into model (null: a new model) in the read
+// mode. The model read into, or null when the text is no scene.
+znModel* vlReadKWFFile(znModel* model, std::span<const char> bytes, const char* path, int mode);
+// The scene of a KWF version 1 file of the shells, all of the current model.
+std::unique_ptr<VlPartition> vlWriteKWFFile(const znArray<znShell*>& shells);
+
+// ---- VRML97 -------------------------------------------------------------------------------
+
+// The polygon and line geometry of a VRML97 scene read into model (null: a new model,
+// given a history) as polygon and curve shells, with its grouping nodes as groups,
+// Transforms as group matrices, DEF names as user ids, crease angles, materials and
+// textures. Face shells are merged within tolerance unless mergeMode is 2 (0 merges with
+// a second pass). The model read into, or null when the text cannot be parsed (a scene
+// whose braces, brackets or strings do not close). A failure of the kernel, and a scene
+// that names points it does not have or non-finite ones, throws a znError with every
+// model as it was.
+znModel* vlImportVRMLFile(znModel* model, std::span<const char> bytes, const char* path,
+                          double tolerance, int mergeMode);
+
+// The scene of the shells as tessellated VRML97: one Shape with its own points per face
+// of a surface shell, one IndexedLineSet per edge of a curve shell, each shell once per
+// placement. divisionCount and normals (1: written) go to the face meshes, as do the
+// options below. The model is as it was afterwards, also when a znError passes.
+std::unique_ptr<VlPartition> vlExportVRMLFile(const znArray<znShell*>& shells, int divisionCount,
+                                              int normals);
+
+// The export options, process-wide: solid (1: every face set drawn from both sides),
+// the tessellation type and the division tolerance of the face meshes and edge polylines.
+void vlSetExportSolid(int solid);
+int vlGetExportSolid();
+void vlSetExportTessType(int type);
+int vlGetExportTessType();
+void vlSetExportTolerance(double tolerance);
+double vlGetExportTolerance();

@@ -1,0 +1,380 @@
+// The VRML97 export: shells as a tessellated VRML97 scene for other programs.
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "VlAppearanceNodes.h"
+#include "VlExportFaceSet.h"
+#include "VlGeometryNodes.h"
+#include "VlGroupNodes.h"
+#include "VlPartition.h"
+#include "VlPropertyNodes.h"
+#include "vlExchange.h"
+#include "znCurve.h"
+#include "znEdge.h"
+#include "znEuler.h"
+#include "znExchangeGuards.h"
+#include "znFace.h"
+#include "znGroup.h"
+#include "znMatrix.h"
+#include "znModel.h"
+#include "znPolygon.h"
+#include "znPolyline.h"
+#include "znSceneAttrModule.h"
+#include "znSceneRecord.h"
+#include "znShape.h"
+#include "znShell.h"
+#include "znSurface.h"
+#include "znWorld.h"
+#include "znXmlText.h"
+
+namespace {
+
+struct ExportOptions {
+    int solid = 1;
+    int tessType = 1;
+    double tolerance = 0.0;
+};
+
+ExportOptions& Options() {
+    static ExportOptions options;
+    return options;
+}
+
+znSceneAttrModule* Scene() {
+    return dynamic_cast<znSceneAttrModule*>(zn_World->Module(0));
+}
+
+// Nodes handed to a list field at once; until then the holders keep them, so that a
+// failure half-way releases what was made.
+class NodeList {
+  public:
+    template <class Node>
+    Node* Add(Node* node) {
+        holders_.emplace_back(node);
+        nodes_.push_back(node);
+        return node;
+    }
+    bool Empty() const { return nodes_.empty(); }
+    void MoveTo(VlMFNode& field) {
+        field.SetValues(static_cast<int>(nodes_.size()), nodes_.data());
+        nodes_.clear();
+        holders_.clear();
+    }
+
+  private:
+    std::vector<VlNodeRef> holders_;
+    std::vector<VlNode*> nodes_;
+};
+
+bool IsDecimalInteger(const char* text) {
+    int value = 0;
+    return std::sscanf(text, "%d", &value) == 1;
+}
+
+// The VRML97 identifier of an entry's name: UTF-8 text (a name of an older writer
+// decoded), every character that other readers do not take in a name as "_", never a
+// digit first.
+std::string Identifier(const char* name) {
+    std::string text = znUtf16ToUtf8(znTextToUtf16(name));
+    if (text.size() > VlNode::kMaxDefineName) text.resize(VlNode::kMaxDefineName);
+    for (char& c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool kept = byte >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                          (c >= '0' && c <= '9') || c == '_';
+        if (!kept) c = '_';
+    }
+    if (!text.empty() && text.front() >= '0' && text.front() <= '9') text.insert(0, "_");
+    return text;
+}
+
+// The pixels of an embedded texture: "w h c " then w x h x c bytes; false when the header
+// does not read or the bytes after it are too few.
+bool ReadPixelHeader(const znByteArray& data, int* sizes, std::size_t* start) {
+    const char* p = reinterpret_cast<const char*>(data.Data());
+    const char* end = p + data.Size();
+    for (int i = 0; i < 3; ++i) {
+        const auto [next, error] = std::from_chars(p, end, sizes[i]);
+        if (error != std::errc() || next == end || *next != ' ' || sizes[i] <= 0) return false;
+        p = next + 1;
+    }
+    *start = static_cast<std::size_t>(p - reinterpret_cast<const char*>(data.Data()));
+    const std::size_t bytes = static_cast<std::size_t>(sizes[0]) *
+                              static_cast<std::size_t>(sizes[1]) *
+                              static_cast<std::size_t>(sizes[2]);
+    return sizes[2] <= 4 && bytes / static_cast<std::size_t>(sizes[0]) ==
+                                static_cast<std::size_t>(sizes[1]) *
+                                    static_cast<std::size_t>(sizes[2]) &&
+           bytes <= static_cast<std::size_t>(data.Size()) - *start;
+}
+
+class Exporter {
+  public:
+    Exporter(int divisionCount, int normals)
+        : scene_(Scene()), divisionCount_(divisionCount), normals_(normals) {}
+
+    // The export Group of a shell in its present position, or null.
+    VlGroup* ExportShell(znShell* shell, NodeList& into) {
+        const znShapeElem* shape = shell->Shape();
+        if (shape == nullptr) return nullptr;
+        NodeList contents;
+        if (shape->Type() == ZN_KIND_SS) {
+            if (static_cast<const znSs*>(shape)->ClassifyBoundary(nullptr) == -1) return nullptr;
+            ExportFaces(shell, contents);
+        } else if (shape->Type() == ZN_KIND_CS) {
+            if (static_cast<const znCs*>(shape)->ClassifyBoundary(nullptr, nullptr) == -1)
+                return nullptr;
+            ExportCurves(shell, contents);
+        } else {
+            return nullptr;
+        }
+        auto* group = into.Add(new VlGroup);
+        NodeList only;
+        auto* content = only.Add(new VlGroup);
+        contents.MoveTo(content->children);
+        only.MoveTo(group->children);
+        return group;
+    }
+
+  private:
+    double Scale() const { return zn_World->CurrentModel()->Scale(); }
+
+    VlCoordinate* Points(const znArray<znVector>& points) const {
+        auto* coordinate = new VlCoordinate;
+        const double scale = Scale();
+        std::vector<VlVec3f> values;
+        values.reserve(static_cast<std::size_t>(points.Size()));
+        for (int i = 0; i < points.Size(); ++i) {
+            const znVector& p = points[i];
+            values.emplace_back(static_cast<float>(p[0] * scale), static_cast<float>(p[1] * scale),
+                                static_cast<float>(p[2] * scale));
+        }
+        coordinate->point.SetValues(static_cast<int>(values.size()), values.data());
+        return coordinate;
+    }
+
+    static void SetIndices(VlMFInt& field, const znArray<std::int32_t>& indices) {
+        field.SetValues(indices.Size(), indices.Data());
+    }
+
+    void ExportFaces(znShell* shell, NodeList& shapes) {
+        const ExportOptions& options = Options();
+        for (znFace* face = shell->FaceRing(); face != nullptr; face = face->Next()) {
+            const znSurface* surface = face->Surface();
+            if (surface == nullptr) continue;
+            znPolygon mesh;
+            surface->FaceTextureMesh(mesh, 1, 1, options.tessType, normals_, divisionCount_, 1,
+                                     options.tolerance);
+            auto* shapeNode = shapes.Add(new VlShape);
+            auto* faceSet = new VlExportFaceSet;
+            shapeNode->geometry.SetValue(faceSet);
+            faceSet->coord.SetValue(Points(mesh.Points()));
+            if (normals_ == 1) {
+                auto* normal = new VlNormal;
+                faceSet->normal.SetValue(normal);
+                std::vector<VlVec3f> vectors;
+                for (int i = 0; i < mesh.Normals().Size(); ++i) {
+                    const znVector& n = mesh.Normals()[i];
+                    vectors.emplace_back(static_cast<float>(n[0]), static_cast<float>(n[1]),
+                                         static_cast<float>(n[2]));
+                }
+                normal->vector.SetValues(static_cast<int>(vectors.size()), vectors.data());
+            }
+            const bool triangles = (mesh.Flags() & znPolygon::kTriangles) != 0;
+            faceSet->convex.SetValue(triangles ? kVlTrue : kVlFalse);
+            if (options.solid == 1) faceSet->solid.SetValue(kVlFalse);
+            SetIndices(faceSet->coordIndex, mesh.PointRuns());
+            if (triangles) {
+                std::vector<int> list;
+                for (int i = 0; i < mesh.PointRuns().Size(); ++i) {
+                    if (mesh.PointRuns()[i] != -1) list.push_back(mesh.PointRuns()[i]);
+                }
+                faceSet->SetTriangles(std::move(list));
+            }
+            if (mesh.TexCoords().Size() > 0) {
+                auto* texCoord = new VlTextureCoordinate;
+                faceSet->texCoord.SetValue(texCoord);
+                std::vector<VlVec2f> uv;
+                for (int i = 0; i < mesh.TexCoords().Size(); ++i) {
+                    const znVector& t = mesh.TexCoords()[i];
+                    VlVec2f value;
+                    value.x = static_cast<float>(t[0]);
+                    value.y = static_cast<float>(t[1]);
+                    uv.push_back(value);
+                }
+                texCoord->point.SetValues(static_cast<int>(uv.size()), uv.data());
+            }
+            VlNode* material = nullptr;
+            VlNode* texture = nullptr;
+            if (scene_ != nullptr) {
+                material = MaterialNode(scene_->GetMaterialIndex(face));
+                int eachFace = 0;
+                texture = TextureNode(scene_->GetTextureIndex(face, &eachFace));
+            }
+            SetAppearance(*shapeNode, material, texture);
+        }
+    }
+
+    void ExportCurves(znShell* shell, NodeList& shapes) {
+        const ExportOptions& options = Options();
+        for (znEdge* edge = shell->EdgeRing(); edge != nullptr; edge = edge->Next()) {
+            const znCurve* curve = edge->Curve();
+            if (curve == nullptr) continue;
+            znPolyline polyline;
+            curve->DisplayPolyline(polyline, options.tessType, divisionCount_, options.tolerance);
+            auto* shapeNode = shapes.Add(new VlShape);
+            auto* lineSet = new VlIndexedLineSet;
+            shapeNode->geometry.SetValue(lineSet);
+            lineSet->coord.SetValue(Points(polyline.Points()));
+            SetIndices(lineSet->coordIndex, polyline.Runs());
+            if (scene_ != nullptr)
+                SetAppearance(*shapeNode, MaterialNode(scene_->GetMaterialIndex(edge)), nullptr);
+        }
+    }
+
+    static void SetAppearance(VlShape& shape, VlNode* material, VlNode* texture) {
+        if (material == nullptr && texture == nullptr) return;
+        auto* appearance = new VlAppearance;
+        shape.appearance.SetValue(appearance);
+        if (material != nullptr) appearance->material.SetValue(material);
+        if (texture != nullptr) appearance->texture.SetValue(texture);
+    }
+
+    // A label unique in the file: the identifier, or with "_<index>" after it while
+    // another node has it.
+    std::string Label(const char* name, int index) {
+        if (name == nullptr || *name == '\0' || IsDecimalInteger(name)) return {};
+        std::string label = Identifier(name);
+        while (!labels_.insert(label).second)
+            label += "_" + std::to_string(index);
+        return label;
+    }
+
+    static VlNode* Cached(std::vector<VlNodeRef>& cache, int index) {
+        if (index >= static_cast<int>(cache.size())) cache.resize(static_cast<std::size_t>(index) + 1);
+        return cache[static_cast<std::size_t>(index)].Get();
+    }
+
+    VlNode* MaterialNode(int index) {
+        if (index <= 0) return nullptr;
+        if (VlNode* node = Cached(materials_, index)) return node;
+        const znMaterial entry = scene_->GetMaterial(zn_World->CurrentModel(), index);
+        if (entry.FreeNext() != 0) return nullptr;
+        auto* node = new VlMaterial;
+        materials_[static_cast<std::size_t>(index)] = VlNodeRef(node);
+        const auto color = [](const znVector& c) {
+            return VlCol(static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2]));
+        };
+        node->ambientIntensity.SetValue(static_cast<float>(entry.ambientIntensity));
+        node->diffuseColor.SetValue(color(entry.diffuseColor));
+        node->emissiveColor.SetValue(color(entry.emissiveColor));
+        node->shininess.SetValue(static_cast<float>(entry.shininess));
+        node->specularColor.SetValue(color(entry.specularColor));
+        node->transparency.SetValue(static_cast<float>(entry.transparency));
+        node->SetDefineName(Label(entry.Name(), index).c_str());
+        return node;
+    }
+
+    VlNode* TextureNode(int index) {
+        if (index <= 0) return nullptr;
+        if (VlNode* node = Cached(textures_, index)) return node;
+        const znTexture entry = scene_->GetTexture(zn_World->CurrentModel(), index);
+        if (entry.FreeNext() != 0) return nullptr;
+        const znByteArray& data = entry.Pixels();
+        const int repeatS = (entry.repeat & 1) != 0 ? kVlTrue : kVlFalse;
+        const int repeatT = (entry.repeat & 2) != 0 ? kVlTrue : kVlFalse;
+        VlNode* made = nullptr;
+        if (entry.format == 0) {
+            int sizes[3] = {};
+            std::size_t start = 0;
+            if (!ReadPixelHeader(data, sizes, &start)) return nullptr;
+            auto* node = new VlPixelTexture;
+            made = node;
+            textures_[static_cast<std::size_t>(index)] = VlNodeRef(node);
+            node->image.SetValue(VlImage(sizes[0], sizes[1], sizes[2], data.Data() + start));
+            node->repeatS.SetValue(repeatS);
+            node->repeatT.SetValue(repeatT);
+        } else if (entry.format == 257) {
+            const char* text = reinterpret_cast<const char*>(data.Data());
+            const std::string url = znUtf16ToUtf8(
+                znTextToUtf16(std::string_view(text, strnlen(text, static_cast<std::size_t>(data.Size())))));
+            auto* node = new VlImageTexture;
+            made = node;
+            textures_[static_cast<std::size_t>(index)] = VlNodeRef(node);
+            const VlString value(url.c_str());
+            node->url.SetValues(1, &value);
+            node->repeatS.SetValue(repeatS);
+            node->repeatT.SetValue(repeatT);
+        } else {
+            return nullptr;
+        }
+        made->SetDefineName(Label(entry.Name(), index).c_str());
+        return made;
+    }
+
+    znSceneAttrModule* scene_;
+    int divisionCount_;
+    int normals_;
+    // One node per table index, shared by every Shape that uses it; for this call only.
+    std::vector<VlNodeRef> materials_{1};
+    std::vector<VlNodeRef> textures_{1};
+    std::unordered_set<std::string> labels_;
+};
+
+}  // namespace
+
+std::unique_ptr<VlPartition> vlExportVRMLFile(const znArray<znShell*>& shells, int divisionCount,
+                                              int normals) {
+    auto partition = std::make_unique<VlPartition>();
+    auto* root = new VlTransform;
+    partition->AppendNode(root);
+    Exporter exporter(divisionCount, normals);
+    NodeList groups;
+    for (int i = 0; i < shells.Size(); ++i) {
+        znShell* shell = shells[i];
+        if (shell == nullptr) continue;
+        znArray<znGroup*> path;
+        znMatrix placement;
+        shell->GetTransform(path, &placement, nullptr);
+        for (;;) {
+            znWriteBracket bracket(shell->Model());
+            zn_World->Euler()->TransformShell(shell, placement);
+            exporter.ExportShell(shell, groups);
+            bracket.TakeBack();
+            if (path.Size() == 0) break;
+            shell->GetPathTransform(path, path, &placement, nullptr);
+            if (path.Size() == 0) break;
+        }
+    }
+    groups.MoveTo(root->children);
+    return partition;
+}
+
+void vlSetExportSolid(int solid) {
+    Options().solid = solid;
+}
+
+int vlGetExportSolid() {
+    return Options().solid;
+}
+
+void vlSetExportTessType(int type) {
+    Options().tessType = type;
+}
+
+int vlGetExportTessType() {
+    return Options().tessType;
+}
+
+void vlSetExportTolerance(double tolerance) {
+    Options().tolerance = tolerance;
+}
+
+double vlGetExportTolerance() {
+    return Options().tolerance;
+}

@@ -1,0 +1,487 @@
+// The VRML97 importer: polygon and line geometry of a scene as polygon and curve shells,
+// grouping nodes as groups.
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "VlAppearanceNodes.h"
+#include "VlGeometryNodes.h"
+#include "VlGroupNodes.h"
+#include "VlPartition.h"
+#include "VlPropertyNodes.h"
+#include "vlExchange.h"
+#include "znCsOp.h"
+#include "znEps.h"
+#include "znError.h"
+#include "znEuler.h"
+#include "znExchangeGuards.h"
+#include "znFace.h"
+#include "znEdge.h"
+#include "znGroup.h"
+#include "znGrpOp.h"
+#include "znMatrix.h"
+#include "znModel.h"
+#include "znPolygon.h"
+#include "znPolyline.h"
+#include "znSceneAttrModule.h"
+#include "znSceneRecord.h"
+#include "znShape.h"
+#include "znShell.h"
+#include "znSsOp.h"
+#include "znWorld.h"
+#include "znXmlText.h"
+
+namespace {
+
+constexpr const char* kUnit = "vlImportVRML";
+constexpr int kLineIndexBeyondPoints = 110;
+constexpr int kLineNonFinitePoint = 120;
+constexpr int kLineNonFiniteMatrix = 130;
+constexpr int kLineTooManyGroups = 140;
+
+// Groups a scene may make: a scene that shares its groups at every level of its nesting
+// would otherwise make twice as many groups for every level.
+constexpr long kMaxGroups = 1000000;
+
+znEuler& Euler() {
+    return *zn_World->Euler();
+}
+
+znSceneAttrModule* Scene() {
+    return dynamic_cast<znSceneAttrModule*>(zn_World->Module(0));
+}
+
+// A node of the class, or null.
+template <class Node>
+Node* As(VlNode* node) {
+    return node != nullptr && node->IsKindOf(Node::kClassName) ? static_cast<Node*>(node)
+                                                                : nullptr;
+}
+
+bool IsDecimalInteger(const char* text) {
+    int value = 0;
+    return std::sscanf(text, "%d", &value) == 1;
+}
+
+class Importer {
+  public:
+    Importer(znModel* model, VlPartition& partition, double tolerance, int mergeMode)
+        : model_(model),
+          scene_(Scene()),
+          tolerance_(tolerance),
+          mergeMode_(mergeMode),
+          shiftJis_(partition.GetEncoding() == YsEncoding::kShiftJis) {}
+
+    void ImportRoots(VlPartition& partition) {
+        znArray<znSs*> faces;
+        znArray<znCs*> curves;
+        for (int i = 0; i < partition.GetNodeCount(); ++i) {
+            VlNode* node = partition.GetNode(i);
+            if (auto* shape = As<VlShape>(node)) {
+                AppendAll(faces, ImportFaceSet(shape));
+                AppendAll(curves, ImportLineSet(shape));
+            } else {
+                ImportGroup(node);
+            }
+        }
+        Merge(faces, curves);
+    }
+
+    // Entries without a name, or with a number for one, are named by their index.
+    void NameEntries() {
+        if (scene_ == nullptr) return;
+        const int materials = scene_->GetMaterialCount(model_, nullptr);
+        for (int i = 1; i <= materials; ++i) {
+            znMaterial entry = scene_->GetMaterial(model_, i);
+            if (entry.FreeNext() != 0 || !NeedsIndexName(entry.Name())) continue;
+            entry.SetName(std::to_string(i).c_str());
+            scene_->SetMaterial(model_, entry, i);
+        }
+        const int textures = scene_->GetTextureCount(model_, nullptr);
+        for (int i = 1; i <= textures; ++i) {
+            znTexture entry = scene_->GetTexture(model_, i);
+            if (entry.FreeNext() != 0 || !NeedsIndexName(entry.Name())) continue;
+            entry.SetName(std::to_string(i).c_str());
+            scene_->SetTexture(model_, entry, i);
+        }
+    }
+
+  private:
+    static bool NeedsIndexName(const char* name) {
+        return name == nullptr || *name == '\0' || IsDecimalInteger(name);
+    }
+
+    template <class T>
+    static void AppendAll(znArray<T>& to, const znArray<T>& from) {
+        for (int i = 0; i < from.Size(); ++i)
+            to.Append(from[i]);
+    }
+
+    // Texts of a Shift_JIS file as UTF-8, as every text inside the program is.
+    std::string Text(const char* text) const {
+        if (text == nullptr) return {};
+        if (!shiftJis_) return text;
+        return znUtf16ToUtf8(znTextToUtf16(text));
+    }
+
+    // The user id a DEF name gives: less one leading '_'; empty for none.
+    std::string UserId(const char* defineName) const {
+        std::string id = Text(defineName);
+        if (!id.empty() && id.front() == '_') id.erase(0, 1);
+        return id;
+    }
+
+    void SetUserId(znElem* element, const std::string& id) {
+        if (scene_ != nullptr && !id.empty()) scene_->SetUserID(element, id.c_str());
+    }
+
+    // The face shells merged among themselves unless merging is off, then the curve
+    // shells; the shells that own what is left, face shells first.
+    znArray<znShell*> Merge(znArray<znSs*> faces, znArray<znCs*> curves) {
+        if (mergeMode_ != 2) {
+            if (faces.Size() > 0)
+                faces = zn_World->SurfaceShapeOps()->MergeShells(faces, tolerance_,
+                                                                 mergeMode_ == 0 ? 1 : 0);
+            if (curves.Size() > 0)
+                curves = zn_World->CurveShapeOps()->MergeShells(curves, tolerance_);
+        }
+        znArray<znShell*> shells;
+        for (int i = 0; i < faces.Size(); ++i)
+            shells.Append(faces[i]->Shell());
+        for (int i = 0; i < curves.Size(); ++i)
+            shells.Append(curves[i]->Shell());
+        return shells;
+    }
+
+    // A grouping node as a group with its Shapes' shells and its child groups; null for
+    // any other node.
+    znGroup* ImportGroup(VlNode* node) {
+        auto* grouping = As<VlGroup>(node);
+        if (grouping == nullptr) return nullptr;
+        if (++groups_ > kMaxGroups) throw znErrInvFormat(kUnit, kLineTooManyGroups);
+        znGroup* group = MakeGroup(grouping);
+        znGrpOp& ops = *zn_World->GroupOps();
+        const znArray<znShell*> shells = ImportShapes(*grouping);
+        for (int i = 0; i < shells.Size(); ++i)
+            ops.AddShell(group, shells[i]);
+        for (int i = 0; i < grouping->children.GetCount(); ++i) {
+            if (znGroup* child = ImportGroup(grouping->children.GetNode(i)))
+                ops.AddGroup(group, child);
+        }
+        return group;
+    }
+
+    znArray<znShell*> ImportShapes(VlGroup& grouping) {
+        znArray<znSs*> faces;
+        znArray<znCs*> curves;
+        for (int i = 0; i < grouping.children.GetCount(); ++i) {
+            if (auto* shape = As<VlShape>(grouping.children.GetNode(i))) {
+                AppendAll(faces, ImportFaceSet(shape));
+                AppendAll(curves, ImportLineSet(shape));
+            }
+        }
+        return Merge(faces, curves);
+    }
+
+    // The group of a grouping node, with its user id and, for a Transform, its matrix,
+    // applied while the group is still empty.
+    znGroup* MakeGroup(VlGroup* node) {
+        znGroup* group = zn_World->GroupOps()->CreateGroup();
+        SetUserId(group, UserId(node->GetDefineName()));
+        if (auto* transform = As<VlTransform>(node)) {
+            const znMatrix matrix = TransformMatrix(*transform);
+            const double* m = matrix.Data();
+            for (int i = 0; i < 16; ++i) {
+                if (!std::isfinite(m[i])) throw znErrInvFormat(kUnit, kLineNonFiniteMatrix);
+            }
+            zn_World->GroupOps()->TransformGroup(group, matrix);
+        }
+        return group;
+    }
+
+    static znVector Vector(const VlVec3f& v) { return znVector(v.x, v.y, v.z); }
+
+    // A unit axis, or the zero vector for one too short to have a direction.
+    static znVector Axis(const VlRotation& rotation) {
+        const znVector axis = Vector(rotation.axis);
+        const double length2 = axis.Length2();
+        if (znEps::Current().IsZero2(length2)) return znVector(0.0, 0.0, 0.0);
+        const double length = std::sqrt(length2);
+        return znVector(axis[0] / length, axis[1] / length, axis[2] / length);
+    }
+
+    static znMatrix TransformMatrix(const VlTransform& node) {
+        const znVector center = Vector(node.center.GetValue());
+        const znVector scale = Vector(node.scale.GetValue());
+        const VlRotation& rotation = node.rotation.GetValue();
+        const VlRotation& orientation = node.scaleOrientation.GetValue();
+        const znVector orientationAxis = Axis(orientation);
+        znMatrix m;
+        m.Translate(-center);
+        m.Rotate(orientationAxis, -orientation.angle);
+        m.Scale3(scale[0], scale[1], scale[2]);
+        m.Rotate(orientationAxis, orientation.angle);
+        m.Rotate(Axis(rotation), rotation.angle);
+        m.Translate(center);
+        m.Translate(Vector(node.translation.GetValue()));
+        return m;
+    }
+
+    // The points of a Coordinate node, each finite.
+    static znArray<znVector> Points(const VlCoordinate& coordinate) {
+        znArray<znVector> points;
+        for (const VlVec3f& p : coordinate.point.Values()) {
+            if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+                throw znErrInvFormat(kUnit, kLineNonFinitePoint);
+            points.Append(Vector(p));
+        }
+        return points;
+    }
+
+    // Index runs as they stand, each entry naming one of count values or -1, with a -1
+    // after a last run left open.
+    static znArray<std::int32_t> Runs(const VlMFInt& indices, int count) {
+        znArray<std::int32_t> runs;
+        for (const int index : indices.Values()) {
+            if (index < -1 || index >= count) throw znErrInvFormat(kUnit, kLineIndexBeyondPoints);
+            runs.Append(index);
+        }
+        if (runs.Size() > 0 && runs[runs.Size() - 1] >= 0) runs.Append(-1);
+        return runs;
+    }
+
+    static bool AnyIndex(const znArray<std::int32_t>& runs) {
+        for (int i = 0; i < runs.Size(); ++i) {
+            if (runs[i] >= 0) return true;
+        }
+        return false;
+    }
+
+    // The polygon shells of a Shape's IndexedFaceSet, with the Shape's crease angle, user
+    // id, material and texture.
+    znArray<znSs*> ImportFaceSet(VlShape* shape) {
+        auto* faceSet = As<VlIndexedFaceSet>(shape->geometry.GetValue());
+        if (faceSet == nullptr) return {};
+        auto* coordinate = As<VlCoordinate>(faceSet->coord.GetValue());
+        if (coordinate == nullptr) return {};
+        znPolygon set;
+        set.Points() = Points(*coordinate);
+        set.PointRuns() = Runs(faceSet->coordIndex, set.Points().Size());
+        if (!AnyIndex(set.PointRuns())) return {};
+        int eachFace = 0;
+        if (auto* texCoord = As<VlTextureCoordinate>(faceSet->texCoord.GetValue())) {
+            znArray<znVector> uv;
+            for (const VlVec2f& p : texCoord->point.Values()) {
+                if (!std::isfinite(p.x) || !std::isfinite(p.y))
+                    throw znErrInvFormat(kUnit, kLineNonFinitePoint);
+                uv.Append(znVector(p.x, p.y, 0.0));
+            }
+            const std::span<const int> coordIndex = faceSet->coordIndex.Values();
+            const std::span<const int> texIndex = faceSet->texCoordIndex.Values();
+            if (texIndex.size() == coordIndex.size() && !texIndex.empty()) {
+                set.TexRuns() = Runs(faceSet->texCoordIndex, uv.Size());
+                set.TexCoords() = uv;
+                for (std::size_t i = 0; i < texIndex.size(); ++i)
+                    eachFace |= texIndex[i] != coordIndex[i] ? 1 : 0;
+            } else if (texIndex.empty() && uv.Size() >= set.Points().Size()) {
+                // Addressed by the point indices, which must find a value each.
+                set.TexCoords() = uv;
+            }
+        }
+        set.SetFlags(znPolygon::kOrientation | znPolygon::kTriangles);
+
+        znArray<znSs*> built = Euler().BuildFromPolygonSet(set, 0, nullptr);
+        if (built.Size() == 0)
+            built = zn_World->SurfaceShapeOps()->GenerateSsFromPolygons(set, 0.0, 0,
+                                                                        znIndexOut::None());
+        if (scene_ == nullptr) return built;
+        const float crease = faceSet->creaseAngle.GetValue();
+        std::string id = UserId(faceSet->GetDefineName());
+        if (id.empty()) id = UserId(shape->GetDefineName());
+        const int material = MaterialIndex(shape);
+        const int texture = TextureIndex(shape);
+        for (int i = 0; i < built.Size(); ++i) {
+            znShell* shell = built[i]->Shell();
+            if (crease > 0.0f) scene_->SetCreaseAngle(shell, crease);
+            SetUserId(shell, id);
+            for (znFace* face = shell->FaceRing(); face != nullptr; face = face->Next()) {
+                if (face->Surface() == nullptr) continue;
+                if (material > 0) scene_->SetMaterialIndex(face, material);
+                if (texture > 0) scene_->SetTextureIndex(face, texture, eachFace);
+            }
+        }
+        return built;
+    }
+
+    // The curve shells of a Shape's IndexedLineSet, with the Shape's user id and
+    // material.
+    znArray<znCs*> ImportLineSet(VlShape* shape) {
+        auto* lineSet = As<VlIndexedLineSet>(shape->geometry.GetValue());
+        if (lineSet == nullptr) return {};
+        auto* coordinate = As<VlCoordinate>(lineSet->coord.GetValue());
+        if (coordinate == nullptr) return {};
+        znPolyline set;
+        set.Points() = Points(*coordinate);
+        set.Runs() = Runs(lineSet->coordIndex, set.Points().Size());
+        if (!AnyIndex(set.Runs())) return {};
+        znArray<znPoint*> points;
+        znArray<znCs*> built = Euler().BuildFromPolylineSet(set, 0, &points);
+        if (built.Size() == 0)
+            built = zn_World->CurveShapeOps()->MakeCsFromPolylines(set, 0.0, 0, &points);
+        if (scene_ == nullptr) return built;
+        std::string id = UserId(lineSet->GetDefineName());
+        if (id.empty()) id = UserId(shape->GetDefineName());
+        const int material = MaterialIndex(shape);
+        for (int i = 0; i < built.Size(); ++i) {
+            znShell* shell = built[i]->Shell();
+            SetUserId(shell, id);
+            if (material <= 0) continue;
+            for (znEdge* edge = shell->EdgeRing(); edge != nullptr; edge = edge->Next())
+                scene_->SetMaterialIndex(edge, material);
+        }
+        return built;
+    }
+
+    // The index after a cache prefix ("_Mtl", "_Txt") when it names a live entry of a
+    // table of count entries; 0 otherwise.
+    template <class Entry>
+    int CachedIndex(const std::string& name, const char* prefix, int count, Entry entry) const {
+        if (name.compare(0, 4, prefix) != 0) return 0;
+        int index = 0;
+        const char* first = name.data() + 4;
+        const char* last = name.data() + name.size();
+        const auto [end, error] = std::from_chars(first, last, index);
+        if (error != std::errc() || end == first || index < 1 || index > count) return 0;
+        return entry(index).FreeNext() == 0 ? index : 0;
+    }
+
+    // The name of a Shape's appearance part: the part's DEF name, or the appearance's.
+    std::string PartName(const VlNode& part, const VlNode& appearance) const {
+        std::string name = Text(part.GetDefineName());
+        if (name.empty()) name = Text(appearance.GetDefineName());
+        return name;
+    }
+
+    int MaterialIndex(VlShape* shape) {
+        auto* appearance = As<VlAppearance>(shape->appearance.GetValue());
+        if (appearance == nullptr) return 0;
+        auto* material = As<VlMaterial>(appearance->material.GetValue());
+        if (material == nullptr) return 0;
+        const std::string name = PartName(*material, *appearance);
+        const int count = scene_->GetMaterialCount(model_, nullptr);
+        const auto entry = [&](int i) { return scene_->GetMaterial(model_, i); };
+        if (int index = CachedIndex(name, "_Mtl", count, entry); index > 0) return index;
+        if (!name.empty()) {
+            for (int i = 1; i <= count; ++i) {
+                const znMaterial e = entry(i);
+                if (e.FreeNext() == 0 && e.Name() != nullptr && name == e.Name()) return i;
+            }
+        }
+        const znVector diffuse = ColorOf(material->diffuseColor);
+        const znVector emissive = ColorOf(material->emissiveColor);
+        const znVector specular = ColorOf(material->specularColor);
+        const znMaterial record(name.empty() ? nullptr : name.c_str(),
+                                material->ambientIntensity.GetValue(), &diffuse, &emissive,
+                                material->shininess.GetValue(), &specular,
+                                material->transparency.GetValue());
+        const int index = scene_->SetMaterial(model_, record, 0);
+        material->SetDefineName(CacheName("_Mtl", index).c_str());
+        return index;
+    }
+
+    static znVector ColorOf(const VlSFColor& field) {
+        const VlCol& c = field.GetValue();
+        return znVector(c.r, c.g, c.b);
+    }
+
+    static std::string CacheName(const char* prefix, int index) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%s%05d", prefix, index);
+        return text;
+    }
+
+    // The texture entry of a Shape's PixelTexture or ImageTexture; 0 for none, and for an
+    // image without pixels or a url list without a url, which give no texture.
+    int TextureIndex(VlShape* shape) {
+        auto* appearance = As<VlAppearance>(shape->appearance.GetValue());
+        if (appearance == nullptr) return 0;
+        VlNode* node = appearance->texture.GetValue();
+        auto* pixels = As<VlPixelTexture>(node);
+        auto* image = As<VlImageTexture>(node);
+        if (pixels == nullptr && image == nullptr) return 0;
+        const std::string name = PartName(*node, *appearance);
+        const int count = scene_->GetTextureCount(model_, nullptr);
+        const auto entry = [&](int i) { return scene_->GetTexture(model_, i); };
+        if (int index = CachedIndex(name, "_Txt", count, entry); index > 0) return index;
+        if (!name.empty()) {
+            for (int i = 1; i <= count; ++i) {
+                const znTexture e = entry(i);
+                if (e.FreeNext() == 0 && e.Name() != nullptr && name == e.Name()) return i;
+            }
+        }
+        znTexture record;
+        record.SetName(name.empty() ? nullptr : name.c_str());
+        record.SetBlend(1.0);
+        const VlSFBool& repeatS = pixels != nullptr ? pixels->repeatS : image->repeatS;
+        const VlSFBool& repeatT = pixels != nullptr ? pixels->repeatT : image->repeatT;
+        record.SetRepeat((repeatS.IsTrue() ? 1 : 0) | (repeatT.IsTrue() ? 2 : 0));
+        if (pixels != nullptr) {
+            const VlImage& picture = pixels->image.GetValue();
+            const std::size_t bytes = static_cast<std::size_t>(picture.Width()) *
+                                      static_cast<std::size_t>(picture.Height()) *
+                                      static_cast<std::size_t>(picture.Components());
+            if (bytes == 0 || picture.Bytes().size() < bytes) return 0;
+            std::string data = std::to_string(picture.Width()) + " " +
+                               std::to_string(picture.Height()) + " " +
+                               std::to_string(picture.Components()) + " ";
+            data.append(reinterpret_cast<const char*>(picture.Bytes().data()), bytes);
+            record.format = 0;
+            record.SetPixels(data.data(), static_cast<int>(data.size()));
+        } else {
+            if (image->url.GetCount() == 0) return 0;
+            const std::string url = Text(image->url.Values()[0].Get());
+            if (url.empty()) return 0;
+            record.format = 257;
+            record.SetPixels(url.c_str(), -1);
+        }
+        const int index = scene_->SetTexture(model_, record, 0);
+        node->SetDefineName(CacheName("_Txt", index).c_str());
+        return index;
+    }
+
+    znModel* model_;
+    znSceneAttrModule* scene_;
+    double tolerance_;
+    int mergeMode_;
+    bool shiftJis_;
+    long groups_ = 0;
+};
+
+}  // namespace
+
+znModel* vlImportVRMLFile(znModel* target, std::span<const char> bytes, const char* path,
+                          double tolerance, int mergeMode) {
+    if (path == nullptr) return nullptr;
+    VlPartition partition;
+    if (partition.ReadFile(bytes, path) != 0) return nullptr;
+
+    znReadGuard guard;
+    znModel* model = guard.Begin(target, 0.0);
+    const double scale = model->Scale();
+    const int counter = model->IdCounter(ZN_KIND_SHELL);
+    Importer importer(model, partition, tolerance, mergeMode);
+    importer.ImportRoots(partition);
+    if (1.0 / scale != 1.0) {
+        for (znShell* s = model->FirstShell(); s != nullptr; s = s->Next()) {
+            if (s->Id() > counter) Euler().ScaleShell(s, znVector(0.0, 0.0, 0.0), 1.0 / scale);
+        }
+    }
+    importer.NameEntries();
+    guard.CloseStep();
+    guard.Commit(true);
+    return model;
+}

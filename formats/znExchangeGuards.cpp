@@ -1,0 +1,233 @@
+// The guards the exchange formats' readers and writers share.
+#include "znExchangeGuards.h"
+
+#include <cstdint>
+#include <iterator>
+#include <new>
+#include <vector>
+
+#include "znAtData.h"
+#include "znCurve.h"
+#include "znEps.h"
+#include "znError.h"
+#include "znEuler.h"
+#include "znHistory.h"
+#include "znHstOp.h"
+#include "znModel.h"
+#include "znPoint.h"
+#include "znSceneAttrModule.h"
+#include "znShell.h"
+#include "znWorld.h"
+
+namespace {
+
+// The world's mode bit of polygon-mesh editing, in which nothing is written.
+constexpr std::uint32_t kPolygonMeshMode = 0x8000;
+
+znEuler& Euler() {
+    return *zn_World->Euler();
+}
+
+// The model attributes a read may change that no history step records: the scene tables
+// and the current camera. A failed read puts back the copies.
+class SceneSnapshot {
+  public:
+    void Take(const znModel& model) {
+        for (std::size_t i = 0; i < std::size(kNames); ++i) {
+            const znAtDataPtr value = model.GetAttr(kNames[i]);
+            if (value) values_[i] = value->Clone();
+        }
+    }
+    void Restore(znModel& model) const {
+        for (std::size_t i = 0; i < std::size(kNames); ++i) {
+            if (model.GetAttr(kNames[i])) model.RemoveAttr(kNames[i]);
+            if (values_[i]) model.SetAttr(values_[i].Get());
+        }
+    }
+
+  private:
+    static constexpr const char* kNames[] = {
+        znSceneAttrModule::kLinkTable,   znSceneAttrModule::kMaterialTable,
+        znSceneAttrModule::kTextureTable, znSceneAttrModule::kCameraTable,
+        znSceneAttrModule::kLightTable,  znSceneAttrModule::kCurrentCamera,
+    };
+    znAtDataPtr values_[std::size(kNames)];
+};
+
+// The elements of a model that keep a tolerance of their own: its free curves and its
+// points. A read that raised the model's tolerance gives them the new one once it has
+// succeeded, as the tolerance's own setter would have.
+class OwnTolerances {
+  public:
+    void Collect(znModel& model) {
+        for (znRingNode* n : znRingNode::Members(*model.RingHeadForKind(ZN_KIND_CURVE))) {
+            if (n->Type() != ZN_KIND_CURVE) continue;
+            auto* curve = static_cast<znCurve*>(n);
+            if (!curve->IsOwned()) curves_.push_back(curve);
+        }
+        for (znRingNode* n : znRingNode::Members(*model.RingHeadForKind(ZN_KIND_POINT))) {
+            if (n->Type() == ZN_KIND_POINT) points_.push_back(static_cast<znPoint*>(n));
+        }
+    }
+    void Spread(double tolerance) const {
+        for (znCurve* curve : curves_)
+            curve->SetOwnTolerance(tolerance);
+        for (znPoint* point : points_)
+            point->SetOwnTolerance(tolerance);
+    }
+
+  private:
+    std::vector<znCurve*> curves_;
+    std::vector<znPoint*> points_;
+};
+
+}  // namespace
+
+class znReadGuard::State {
+  public:
+    ~State() {
+        if (!committed_) Rollback();
+    }
+
+    znModel* Begin(znModel* target, double wanted) {
+        previous_ = zn_World->CurrentModel();
+        if (zn_Eps != nullptr) elemTolerance_ = zn_Eps->ElemTol();
+        if (target != nullptr) {
+            model_ = target;
+            scene_.Take(*model_);
+        } else {
+            model_ = Euler().CreateModel(0);
+            if (model_ == nullptr) throw std::bad_alloc();
+            made_ = true;
+        }
+        tolerance_ = model_->Tolerance();
+        scale_ = model_->Scale();
+        Euler().SetCurrentModel(model_);
+        if (model_->Tolerance() < wanted) {
+            if (!made_) ownTolerances_.Collect(*model_);
+            raisedTo_ = wanted;
+            model_->SetTolerance(wanted);
+            if (zn_Eps != nullptr) zn_Eps->SetElemTol(wanted);
+        }
+        zn_World->HistoryOps()->Open(model_, 1);
+        stepOpen_ = true;
+        return model_;
+    }
+
+    void CloseStep() {
+        zn_World->HistoryOps()->Close(model_);
+        stepOpen_ = false;
+    }
+
+    void Commit(bool giveHistory) {
+        if (made_ && giveHistory) Euler().CreateHistory(model_);
+        if (raisedTo_ > 0.0) ownTolerances_.Spread(raisedTo_);
+        Euler().SetCurrentModel(previous_);
+        committed_ = true;
+    }
+
+    bool Made() const { return made_; }
+
+  private:
+    void Rollback() noexcept {
+        if (model_ == nullptr) return;
+        try {
+            if (stepOpen_) zn_World->HistoryOps()->Cancel(model_);
+        } catch (...) {
+            // What the step could not take back stays; the read's own failure is reported.
+        }
+        try {
+            if (made_) {
+                Euler().SetCurrentModel(previous_);
+                Euler().DeleteModel(model_, nullptr);
+            } else {
+                scene_.Restore(*model_);
+                model_->SetTolerance(tolerance_);
+                model_->SetScale(scale_);
+                Euler().SetCurrentModel(previous_);
+            }
+        } catch (...) {
+        }
+        if (zn_Eps != nullptr) zn_Eps->SetElemTol(elemTolerance_);
+    }
+
+    znModel* model_ = nullptr;
+    znModel* previous_ = nullptr;
+    bool made_ = false;
+    bool stepOpen_ = false;
+    bool committed_ = false;
+    double tolerance_ = 0.0;
+    double scale_ = 1.0;
+    double elemTolerance_ = 0.0;
+    double raisedTo_ = 0.0;
+    SceneSnapshot scene_;
+    OwnTolerances ownTolerances_;
+};
+
+
+void znCheckShellsToWrite(const znArray<znShell*>& shells, const char* unit, int lineNoShells,
+                          int lineMeshMode) {
+    if (shells.Size() == 0 || shells[0] == nullptr) throw znErrInvShell(unit, lineNoShells);
+    const znModel* model = shells[0]->Model();
+    for (int i = 1; i < shells.Size(); ++i) {
+        if (shells[i] == nullptr || shells[i]->Model() != model)
+            throw znErrInvShell(unit, lineNoShells);
+    }
+    if (zn_World->TestMode(kPolygonMeshMode)) throw znErrInvMode(unit, lineMeshMode);
+}
+
+znReadGuard::znReadGuard() : state_(std::make_unique<State>()) {}
+znReadGuard::~znReadGuard() = default;
+
+znModel* znReadGuard::Begin(znModel* target, double tolerance) {
+    return state_->Begin(target, tolerance);
+}
+
+void znReadGuard::CloseStep() {
+    state_->CloseStep();
+}
+
+void znReadGuard::Commit(bool giveHistory) {
+    state_->Commit(giveHistory);
+}
+
+bool znReadGuard::MadeModel() const {
+    return state_->Made();
+}
+
+znWriteBracket::znWriteBracket(znModel* model)
+    : model_(model), previous_(zn_World->CurrentModel()) {
+    Euler().SetCurrentModel(model_);
+    try {
+        const znHistory* history = model_->History();
+        if (history != nullptr && history->State() != znHistory::kClosed) {
+            mark_ = zn_World->HistoryOps()->NewMark();
+        } else {
+            zn_World->HistoryOps()->Open(model_, 1);
+            step_ = true;
+        }
+    } catch (...) {
+        Euler().SetCurrentModel(previous_);
+        throw;
+    }
+}
+
+znWriteBracket::~znWriteBracket() {
+    try {
+        TakeBack();
+    } catch (...) {
+        // The build's own failure is the one reported.
+    }
+    Euler().SetCurrentModel(previous_);
+}
+
+void znWriteBracket::TakeBack() {
+    if (mark_ > 0) {
+        const int mark = mark_;
+        mark_ = 0;
+        zn_World->HistoryOps()->DropMark(mark);
+    } else if (step_) {
+        step_ = false;
+        zn_World->HistoryOps()->Cancel(model_);
+    }
+}

@@ -1,0 +1,70 @@
+// The guards the exchange formats' readers and writers share, so that a failed read or
+// a write of any format leaves the models as they were.
+#pragma once
+
+#include <memory>
+
+#include "znArray.h"
+
+class znModel;
+class znShell;
+
+// What every writer asks of its shells before it touches a file: at least one, all of
+// one model (znErrInvShell), and not in polygon-mesh mode (znErrInvMode); thrown with the
+// writer's unit and the line given for each.
+void znCheckShellsToWrite(const znArray<znShell*>& shells, const char* unit, int lineNoShells,
+                          int lineMeshMode);
+
+// Everything a read changes outside its history step, and the step itself: taken when
+// the read begins, given back unless the read commits. Given back means: the step
+// cancelled, the scene tables and current camera (which no step records) put back from a
+// copy, as are the model's tolerance and scale, the previous current model current again,
+// and a model the read made deleted.
+//
+// While the read runs, the model read into is the world's current model and keeps a
+// history (its own, or a temporary one for a model without) with an open, cancellable
+// step: every builder that asks whether the model has a history finds one.
+class znReadGuard {
+  public:
+    znReadGuard();
+    ~znReadGuard();
+    znReadGuard(const znReadGuard&) = delete;
+    znReadGuard& operator=(const znReadGuard&) = delete;
+
+    // Takes the target, or makes a model without a history, makes it current, raises its
+    // tolerance to at least tolerance for the read and opens a cancellable step. The
+    // model read into.
+    znModel* Begin(znModel* target, double tolerance);
+    void CloseStep();
+    // After the step: a model the read made keeps a history from here on unless
+    // giveHistory is false; the previous model is current again.
+    void Commit(bool giveHistory);
+    // Whether Begin made the model.
+    bool MadeModel() const;
+
+  private:
+    class State;
+    std::unique_ptr<State> state_;
+};
+
+// The history bracket of a build that must leave no trace: the model current, and a mark
+// inside a step that is open already or else a cancellable step of its own (under a
+// temporary history when the model has none). Everything done inside is taken back when
+// the bracket closes, or when it is left by an exception; the previous model is current
+// again.
+class znWriteBracket {
+  public:
+    explicit znWriteBracket(znModel* model);
+    ~znWriteBracket();
+    znWriteBracket(const znWriteBracket&) = delete;
+    znWriteBracket& operator=(const znWriteBracket&) = delete;
+
+    // Takes back what was done inside now; a failure here is thrown.
+    void TakeBack();
+
+  private:
+    znModel* model_;
+    znModel* previous_;
+    int mark_ = 0;
+    bool step_ = false;
+};

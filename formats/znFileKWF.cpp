@@ -1,0 +1,152 @@
+// The entry points of KWF version 1 and VRML97.
+#include "znFileKWF.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "SafeFiles.h"
+#include "VlPartition.h"
+#include "VlStream.h"
+#include "vlExchange.h"
+#include "znCompressor.h"
+#include "znError.h"
+#include "znExchangeGuards.h"
+#include "znEuler.h"
+#include "znFileBytes.h"
+#include "znModel.h"
+#include "znShell.h"
+#include "znWorld.h"
+
+namespace {
+
+constexpr const char* kUnit = "znFileKWF";
+constexpr int kLineReadNoPath = 110;
+constexpr int kLineNoScene = 120;
+constexpr int kLineWriteNoPath = 210;
+constexpr int kLineNoShells = 220;
+constexpr int kLineMeshMode = 230;
+constexpr int kLineNoText = 240;
+constexpr int kLineNoWrite = 250;
+constexpr int kLineNoCommit = 260;
+
+// Reads the file whole (plain or gzip, a regular file under the size limit) and runs the
+// reader over its bytes; newShells gets the shells of the model read whose ids pass the
+// target's counter, and only when the read succeeds.
+template <class Reader>
+znModel* ReadWith(znModel* model, const char* path, znArray<znShell*>* newShells, int* plainOut,
+                  Reader&& reader) {
+    if (path == nullptr) throw znErrFileNoOpen(kUnit, kLineReadNoPath);
+    int plain = 1;
+    const int counter = model != nullptr ? model->IdCounter(ZN_KIND_SHELL) : 0;
+    znModel* read = nullptr;
+    {
+        const std::vector<char> bytes = znReadFileBytes(path, &plain);
+        read = reader(std::span<const char>(bytes.data(), bytes.size()));
+    }
+    if (read == nullptr) throw znErrInvFormat(kUnit, kLineNoScene);
+    if (newShells != nullptr) {
+        znArray<znShell*> made;
+        for (znShell* s = read->FirstShell(); s != nullptr; s = s->Next()) {
+            if (s->Id() > counter) made.Append(s);
+        }
+        *newShells = made;
+    }
+    if (plainOut != nullptr) *plainOut = plain;
+    return read;
+}
+
+// The shells' model current for as long as it lives, the previous one after.
+class CurrentModelScope {
+  public:
+    explicit CurrentModelScope(znModel* model) : previous_(zn_World->CurrentModel()) {
+        zn_World->Euler()->SetCurrentModel(model);
+    }
+    ~CurrentModelScope() { zn_World->Euler()->SetCurrentModel(previous_); }
+    CurrentModelScope(const CurrentModelScope&) = delete;
+    CurrentModelScope& operator=(const CurrentModelScope&) = delete;
+
+  private:
+    znModel* previous_;
+};
+
+// The folder must take the new file before the scene is built; the file is replaced only
+// once every byte is written, so a failed save keeps the old one.
+template <class Builder>
+void WriteWith(const znArray<znShell*>& shells, const char* path, bool compress,
+               Builder&& build) {
+    znCheckShellsToWrite(shells, kUnit, kLineNoShells, kLineMeshMode);
+    platform::ReplacementFile out;
+    if (path == nullptr || !out.Open(path)) throw znErrFileNoOpen(kUnit, kLineWriteNoPath);
+    std::unique_ptr<VlPartition> scene;
+    {
+        const CurrentModelScope current(shells[0]->Model());
+        scene = build();
+    }
+    // Written as for the user's path, against which urls are made relative.
+    VlFileOutStream stream;
+    if (stream.OpenMemory(path) != 0) throw znErrFileNoWrite(kUnit, kLineNoText);
+    const int written = scene->WriteVrml(stream);
+    if ((stream.Close() | written) != 0) throw znErrFileNoWrite(kUnit, kLineNoText);
+    scene.reset();
+    const std::string& text = stream.Text();
+    if (!znCompressor::WriteTo(out.Descriptor(), text.data(), text.size(), compress))
+        throw znErrFileNoWrite(kUnit, kLineNoWrite);
+    if (!out.Commit()) throw znErrFileNoWrite(kUnit, kLineNoCommit);
+}
+
+// The export options of one call, the previous ones back afterwards.
+class ExportOptionsScope {
+  public:
+    ExportOptionsScope(int solid, int tessType, double tolerance)
+        : solid_(vlGetExportSolid()),
+          tessType_(vlGetExportTessType()),
+          tolerance_(vlGetExportTolerance()) {
+        vlSetExportSolid(solid);
+        vlSetExportTessType(tessType);
+        vlSetExportTolerance(tolerance);
+    }
+    ~ExportOptionsScope() {
+        vlSetExportSolid(solid_);
+        vlSetExportTessType(tessType_);
+        vlSetExportTolerance(tolerance_);
+    }
+    ExportOptionsScope(const ExportOptionsScope&) = delete;
+    ExportOptionsScope& operator=(const ExportOptionsScope&) = delete;
+
+  private:
+    int solid_;
+    int tessType_;
+    double tolerance_;
+};
+
+}  // namespace
+
+znModel* znFileKWF::Read(znModel* model, const char* path, int mode,
+                         znArray<znShell*>* newShells, int* plainOut) {
+    return ReadWith(model, path, newShells, plainOut, [&](std::span<const char> bytes) {
+        return vlReadKWFFile(model, bytes, path, mode);
+    });
+}
+
+znModel* znFileKWF::ImportVRML(znModel* model, const char* path, double tolerance,
+                               int mergeMode, znArray<znShell*>* newShells, int* plainOut) {
+    return ReadWith(model, path, newShells, plainOut, [&](std::span<const char> bytes) {
+        return vlImportVRMLFile(model, bytes, path, tolerance, mergeMode);
+    });
+}
+
+void znFileKWF::Write(const znArray<znShell*>& shells, const char* path, int plainFlag) {
+    WriteWith(shells, path, plainFlag == 0, [&] { return vlWriteKWFFile(shells); });
+}
+
+void znFileKWF::ExportVRML(const znArray<znShell*>& shells, const char* path, int divisionCount,
+                           int normalsMode, int tessType, double tolerance, int plainFlag,
+                           int solid) {
+    const ExportOptionsScope options(solid, tessType, tolerance);
+    WriteWith(shells, path, plainFlag == 0, [&] {
+        return vlExportVRMLFile(shells, divisionCount, normalsMode == 2 ? 1 : 0);
+    });
+}

@@ -1,0 +1,336 @@
+// VRML97 import: shells, groups, transforms, user ids, crease angles, materials and
+// textures from a scene; merging; names of the table entries; and scenes that must be
+// refused with every model as it was.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "ExchangeDump.h"
+#include "FileBytes.h"
+#include "GzipKit.h"
+#include "VrmlKit.h"
+#include "znError.h"
+#include "znEdge.h"
+#include "znFace.h"
+#include "znFileBytes.h"
+#include "znGroup.h"
+#include "znMatrix.h"
+#include "znSceneAttrModule.h"
+#include "znSceneRecord.h"
+#include "znShell.h"
+
+namespace {
+
+using kw3kit::Scene;
+using testfiles::Spit;
+using vrmlkit::Shells;
+using vrmlkit::VrmlTest;
+
+std::string Wrl(const std::string& body) {
+    return vrmlkit::Scene(body);
+}
+
+// A unit square of two triangles at height z, with its appearance and DEF text.
+std::string Square(double z, const std::string& appearance = "", const std::string& def = "",
+                   const std::string& extra = "") {
+    const std::string h = std::to_string(z);
+    return def + "Shape { " + appearance + " geometry IndexedFaceSet { coord Coordinate { point [ 0 0 " +
+           h + ", 1 0 " + h + ", 1 1 " + h + ", 0 1 " + h + " ] } coordIndex [ 0 1 2 -1 0 2 3 -1 ] " +
+           extra + " } }\n";
+}
+
+// What a model holds, in a few words, a line each in sorted order: per group its user id,
+// its matrix's diagonal and translation (to 1e-6), its shells and child groups; per root
+// shell its user id.
+std::string Outline(const znModel& model) {
+    std::vector<std::string> lines;
+    const auto number = [](double v) { return std::round(v * 1e6) / 1e6 + 0.0; };
+    const auto id = [](const znElem* e) {
+        const char* text = Scene().GetUserID(e);
+        return std::string(text != nullptr ? text : "-");
+    };
+    for (znGroup* g = model.FirstGroup(); g != nullptr; g = g->Next()) {
+        std::string out = "group " + id(g);
+        if (const znMatrix* m = g->Transform()) {
+            char text[96];
+            std::snprintf(text, sizeof text, " [%g %g %g | %g %g %g]", number(m->Element(0, 0)),
+                          number(m->Element(1, 1)), number(m->Element(2, 2)),
+                          number(m->Element(3, 0)), number(m->Element(3, 1)),
+                          number(m->Element(3, 2)));
+            out += text;
+        }
+        out += " shells " + std::to_string(g->GetShells().Size()) + " groups " +
+               std::to_string(g->GetChildGroups().Size()) + "\n";
+        lines.push_back(out);
+    }
+    for (znShell* s : Shells(model)) {
+        if (s->Group() == nullptr) lines.push_back("shell " + id(s) + "\n");
+    }
+    std::sort(lines.begin(), lines.end());
+    std::string out;
+    for (const std::string& line : lines)
+        out += line;
+    return out;
+}
+
+int MaterialOf(const znShell& shell) {
+    for (znFace* f = shell.FaceRing(); f != nullptr; f = f->Next()) {
+        if (f->Surface() != nullptr) return Scene().GetMaterialIndex(f);
+    }
+    return -1;
+}
+
+int TextureOf(const znShell& shell, int* eachFace = nullptr) {
+    int each = 0;
+    for (znFace* f = shell.FaceRing(); f != nullptr; f = f->Next()) {
+        if (f->Surface() != nullptr) {
+            const int index = Scene().GetTextureIndex(f, &each);
+            if (eachFace != nullptr) *eachFace = each;
+            return index;
+        }
+    }
+    return -1;
+}
+
+std::string EntryNames(const znModel& model) {
+    std::string out = "materials";
+    for (int i = 1; i <= Scene().GetMaterialCount(&model, nullptr); ++i) {
+        const znMaterial entry = Scene().GetMaterial(&model, i);
+        out += std::string(" ") + (entry.Name() != nullptr ? entry.Name() : "(none)");
+    }
+    out += " textures";
+    for (int i = 1; i <= Scene().GetTextureCount(&model, nullptr); ++i) {
+        const znTexture entry = Scene().GetTexture(&model, i);
+        out += std::string(" ") + (entry.Name() != nullptr ? entry.Name() : "(none)");
+    }
+    return out;
+}
+
+TEST_F(VrmlTest, ScenesBecomeShellsGroupsAndTableEntries) {
+    struct Row {
+        const char* what;
+        std::string text;
+        std::string outline;
+        std::function<void(znModel&)> check;
+    };
+    const std::string material = "appearance Appearance { material DEF Red Material { "
+                                 "diffuseColor 1 0 0 } }";
+    const Row rows[] = {
+        {"a root Shape makes a shell in no group", Wrl(Square(0)), "shell -\n", nullptr},
+        {"nested Groups make nested groups",
+         Wrl("DEF _outer Group { children [ " + Square(0) + " DEF _inner Group { children [ " +
+             Square(1) + Square(2) + " ] } ] }"),
+         "group inner shells 2 groups 0\ngroup outer shells 1 groups 1\n", nullptr},
+        {"a Transform with scale 2 gives its group that matrix, the shells as written",
+         Wrl("Transform { scale 2 2 2 translation 1 2 3 children [ " + Square(1) + " ] }"),
+         "group - [2 2 2 | 1 2 3] shells 1 groups 0\n",
+         [](znModel& model) {
+             znBox box;
+             Shells(model)[0]->GetBox(box, 0);
+             EXPECT_DOUBLE_EQ(box.Max()[2], 1.0);
+         }},
+        {"a Transform about its center with a rotation",
+         Wrl("Transform { center 1 0 0 rotation 0 0 1 3.14159265358979 children [ " + Square(0) +
+             " ] }"),
+         "group - [-1 -1 1 | 2 0 0] shells 1 groups 0\n", nullptr},
+        {"DEF names less one underscore are user ids; a lone underscore is none",
+         Wrl(Square(0, "", "DEF _wing ") + Square(3, "", "DEF _ ") +
+             "Shape { geometry DEF _tail IndexedFaceSet { coord Coordinate { point [ 0 0 6, 1 0 6, "
+             "1 1 6 ] } coordIndex [ 0 1 2 ] } }"),
+         "shell -\nshell tail\nshell wing\n", nullptr},
+        {"one Material used twice gives one entry",
+         Wrl(Square(0, material) + Square(3, "appearance Appearance { material USE Red }")),
+         "shell -\nshell -\n",
+         [](znModel& model) {
+             EXPECT_EQ(EntryNames(model), "materials Red textures");
+             for (znShell* s : Shells(model))
+                 EXPECT_EQ(MaterialOf(*s), 1);
+             const znMaterial red = Scene().GetMaterial(&model, 1);
+             EXPECT_DOUBLE_EQ(red.diffuseColor[0], 1.0);
+             EXPECT_DOUBLE_EQ(red.diffuseColor[1], 0.0);
+         }},
+        {"one texture used twice gives one entry; a PixelTexture keeps its header text",
+         Wrl(Square(0, "appearance Appearance { texture DEF P PixelTexture { image 2 2 3 "
+                       "0x010203 0x040506 0x070809 0x0A0B0C repeatS FALSE } }") +
+             Square(3, "appearance Appearance { texture USE P }")),
+         "shell -\nshell -\n",
+         [](znModel& model) {
+             ASSERT_EQ(Scene().GetTextureCount(&model, nullptr), 1);
+             const znTexture t = Scene().GetTexture(&model, 1);
+             EXPECT_EQ(t.format, 0);
+             EXPECT_EQ(t.repeat, 2);
+             ASSERT_EQ(t.Pixels().Size(), 18);
+             EXPECT_EQ(std::string(reinterpret_cast<const char*>(t.Pixels().Data()), 18),
+                       std::string("2 2 3 \x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A\x0B\x0C"));
+             for (znShell* s : Shells(model))
+                 EXPECT_EQ(TextureOf(*s), 1);
+         }},
+        {"an ImageTexture gives format 257 and its url",
+         Wrl(Square(0, "appearance Appearance { texture ImageTexture { url \"tex/a b.png\" } }")),
+         "shell -\n",
+         [](znModel& model) {
+             const znTexture t = Scene().GetTexture(&model, 1);
+             EXPECT_EQ(t.format, 257);
+             EXPECT_EQ(t.repeat, 3);
+             EXPECT_STREQ(reinterpret_cast<const char*>(t.Pixels().Data()), "tex/a b.png");
+             EXPECT_EQ(EntryNames(model), "materials textures 1");
+         }},
+        {"an empty url and an image without pixels give no texture",
+         Wrl(Square(0, "appearance Appearance { texture ImageTexture { url \"\" } }") +
+             Square(3, "appearance Appearance { texture PixelTexture { } }")),
+         "shell -\nshell -\n",
+         [](znModel& model) {
+             EXPECT_EQ(Scene().GetTextureCount(&model, nullptr), 0);
+             for (znShell* s : Shells(model))
+                 EXPECT_EQ(TextureOf(*s), 0);
+         }},
+        {"texture coordinates indexed apart set the each-face flag",
+         Wrl(Square(0, "appearance Appearance { texture ImageTexture { url \"a.png\" } }", "",
+                    "texCoord TextureCoordinate { point [ 0 0, 1 0, 1 1, 0 1 ] } "
+                    "texCoordIndex [ 3 2 1 -1 3 1 0 -1 ]")),
+         "shell -\n",
+         [](znModel& model) {
+             int each = -1;
+             EXPECT_EQ(TextureOf(*Shells(model)[0], &each), 1);
+             EXPECT_EQ(each, 1);
+         }},
+        {"a texCoordIndex of another length is ignored, even one that names nothing",
+         Wrl(Square(0, "appearance Appearance { texture ImageTexture { url \"a.png\" } }", "",
+                    "texCoord TextureCoordinate { point [ 0 0, 1 0, 1 1, 0 1 ] } "
+                    "texCoordIndex [ 99 2 1 ]")),
+         "shell -\n",
+         [](znModel& model) {
+             int each = -1;
+             EXPECT_EQ(TextureOf(*Shells(model)[0], &each), 1);
+             EXPECT_EQ(each, 0);
+         }},
+        {"creaseAngle goes to every shell of the face set",
+         Wrl(Square(0, "", "", "creaseAngle 0.5")), "shell -\n",
+         [](znModel& model) {
+             EXPECT_FLOAT_EQ(static_cast<float>(Scene().GetCreaseAngle(Shells(model)[0])), 0.5f);
+         }},
+        {"a Shift_JIS DEF name becomes the same UTF-8 user id",
+         Wrl(Square(0, "", "DEF \x96\xbc\x91\x4f ")), "shell \xe5\x90\x8d\xe5\x89\x8d\n", nullptr},
+        {"unnamed and numeric entries take their index as name",
+         Wrl(Square(0, "appearance Appearance { material Material { } }") +
+             Square(3, "appearance DEF Metal Appearance { material Material { } }") +
+             Square(6, "appearance Appearance { material DEF 12a Material { } }")),
+         "shell -\nshell -\nshell -\n",
+         [](znModel& model) { EXPECT_EQ(EntryNames(model), "materials 1 Metal 3 textures"); }},
+        {"a line set makes a curve shell whose edges take the material",
+         Wrl("Shape { " + material +
+             " geometry IndexedLineSet { coord Coordinate { point [ 0 0 0, 1 0 0, 1 1 0 ] } "
+             "coordIndex [ 0 1 2 ] } }"),
+         "shell -\n",
+         [](znModel& model) {
+             znShell* shell = Shells(model)[0];
+             ASSERT_NE(shell->EdgeRing(), nullptr);
+             EXPECT_EQ(shell->FaceRing() == nullptr || shell->FaceRing()->Surface() == nullptr,
+                       true);
+             EXPECT_EQ(Scene().GetMaterialIndex(shell->EdgeRing()), 1);
+         }},
+        {"nodes of other kinds and face sets without points are skipped",
+         Wrl("Viewpoint { } Shape { geometry Box { } } Shape { geometry IndexedFaceSet { "
+             "coordIndex [ 0 1 2 ] } } DirectionalLight { }"),
+         "", nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        znModel* model = Import(row.text);
+        ASSERT_NE(model, nullptr);
+        EXPECT_EQ(Outline(*model), row.outline);
+        EXPECT_NE(model->History(), nullptr);
+        if (row.check) row.check(*model);
+    }
+}
+
+TEST_F(VrmlTest, MergeModesJoinShapesOfOneLevelOrNone) {
+    // Two squares side by side at the root, and two inside a group.
+    const std::string twoSquares =
+        "Shape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 1 1 0, 0 1 0 ] }"
+        " coordIndex [ 0 1 2 3 ] } }\n"
+        "Shape { geometry IndexedFaceSet { coord Coordinate { point [ 1 0 0, 2 0 0, 2 1 0, 1 1 0 ] }"
+        " coordIndex [ 0 1 2 3 ] } }\n";
+    const std::string text = Wrl(twoSquares + "Group { children [ " + twoSquares + " ] }");
+    EXPECT_EQ(Outline(*Import(text, 0)), "group - shells 1 groups 0\nshell -\n");
+    EXPECT_EQ(Outline(*Import(text, 2)), "group - shells 2 groups 0\nshell -\nshell -\n");
+}
+
+TEST_F(VrmlTest, ARefusedSceneLeavesEveryModelAsItWas) {
+    Build(roundtest::Cube());
+    const std::string target = File("bad.wrl");
+    ::mkfifo(File("fifo.wrl").c_str(), 0644);
+    std::string deep;
+    for (int i = 0; i < 100000; ++i)
+        deep += "Group { children [ ";
+    struct Row {
+        const char* what;
+        std::string bytes;  // written to the target unless a path is given
+        std::string path;
+        const std::type_info& error;
+    };
+    const std::string good = Wrl(Square(0));
+    const Row rows[] = {
+        {"a truncated file", good.substr(0, good.size() / 2), "", typeid(znErrInvFormat)},
+        {"an open brace", Wrl("Group { children [ " + Square(0) + " ] "), "",
+         typeid(znErrInvFormat)},
+        {"an open string", Wrl(Square(0, "appearance Appearance { texture ImageTexture { url "
+                                         "\"abc } }")),
+         "", typeid(znErrInvFormat)},
+        {"coordIndex beyond the points",
+         Wrl("Shape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 1 1 0 ] }"
+             " coordIndex [ 0 1 3 ] } }"),
+         "", typeid(znErrInvFormat)},
+        {"an index below -1",
+         Wrl("Shape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 1 1 0 ] }"
+             " coordIndex [ 0 1 2 -2 ] } }"),
+         "", typeid(znErrInvFormat)},
+        {"a line set index beyond the points",
+         Wrl("Shape { geometry IndexedLineSet { coord Coordinate { point [ 0 0 0, 1 0 0 ] }"
+             " coordIndex [ 0 1 2 ] } }"),
+         "", typeid(znErrInvFormat)},
+        {"a texture index beyond its points",
+         Wrl(Square(0, "", "", "texCoord TextureCoordinate { point [ 0 0 ] } "
+                               "texCoordIndex [ 0 0 0 -1 0 0 7 -1 ]")),
+         "", typeid(znErrInvFormat)},
+        {"a singular Transform after a good shape",
+         Wrl(Square(0) + "Transform { scale 0 0 0 children [ " + Square(1) + " ] }"), "",
+         typeid(znErrInvMatrix)},
+        {"100,000 nested Groups", Wrl(deep), "", typeid(znErrInvFormat)},
+        {"a gzip bomb", gzipkit::GzipOf(std::string(std::size_t{8} << 20, ' '), File("scratch")),
+         "", typeid(znErrFileNoRead)},
+        {"/dev/zero", "", "/dev/zero", typeid(znErrFileNoOpen)},
+        {"a FIFO", "", File("fifo.wrl"), typeid(znErrFileNoOpen)},
+    };
+    znSetFileBytesLimit(std::size_t{4} << 20);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string path = row.path.empty() ? target : row.path;
+        if (row.path.empty()) Spit(target, row.bytes);
+        for (znModel* into : {Model(), static_cast<znModel*>(nullptr)}) {
+            const std::vector<std::string> names = Names();
+            const std::string before = State();
+            const int models = ModelCount();
+            znArray<znShell*> shells;
+            try {
+                znFileKWF::ImportVRML(into, path.c_str(), 0.001, 0, &shells, nullptr);
+                ADD_FAILURE() << "no error";
+            } catch (const znError& e) {
+                EXPECT_EQ(typeid(e), row.error) << e.Name();
+            }
+            EXPECT_EQ(State(), before);
+            EXPECT_EQ(ModelCount(), models);
+            EXPECT_EQ(Names(), names);
+            EXPECT_EQ(shells.Size(), 0);
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,195 @@
+// The four entry points of KWF version 1 and VRML97: what they check before a reader or
+// writer runs, plain and gzip files, the shells a read reports, and that a refused or
+// failed call leaves the file, the folder, the models, the current model and the export
+// options as they were.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "ExchangeDump.h"
+#include "FileBytes.h"
+#include "FileFaults.h"
+#include "GzipKit.h"
+#include "VrmlKit.h"
+#include "znError.h"
+#include "znEuler.h"
+#include "znFileKWF.h"
+#include "znShell.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kw3kit::ArrayOf;
+using testfiles::Slurp;
+using testfiles::Spit;
+using vrmlkit::Scene;
+using vrmlkit::VrmlTest;
+
+constexpr std::uint32_t kPolygonMeshMode = 0x8000;
+
+const std::string kSquare = Scene(
+    "Shape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 1 1 0, 0 1 0 ] }"
+    " coordIndex [ 0 1 2 -1 0 2 3 -1 ] } }\n");
+
+std::string Options() {
+    return std::to_string(vlGetExportSolid()) + " " + std::to_string(vlGetExportTessType()) +
+           " " + std::to_string(vlGetExportTolerance());
+}
+
+class EntryTest : public VrmlTest {};
+
+TEST_F(EntryTest, ReadsReportTheShellsTheyMadeAndHowTheFileWasStored) {
+    const std::string plain = File("plain.wrl");
+    const std::string packed = File("packed.wrl");
+    Spit(plain, kSquare);
+    Spit(packed, gzipkit::GzipOf(kSquare, File("scratch")));
+    std::vector<std::string> dumps;
+    for (const std::string& path : {plain, packed}) {
+        SCOPED_TRACE(path);
+        znArray<znShell*> shells;
+        int stored = -1;
+        znModel* model =
+            znFileKWF::ImportVRML(nullptr, path.c_str(), 0.001, 0, &shells, &stored);
+        made_.push_back(model);
+        EXPECT_EQ(stored, path == plain ? 1 : 0);
+        EXPECT_EQ(shells.Size(), 1);
+        dumps.push_back(exchange::Dump(*model));
+        // Merged into a model with shells: only the new ones.
+        znArray<znShell*> merged;
+        EXPECT_EQ(znFileKWF::ImportVRML(model, path.c_str(), 0.001, 2, &merged, nullptr), model);
+        ASSERT_EQ(merged.Size(), 1);
+        EXPECT_NE(merged[0], shells[0]);
+        EXPECT_EQ(model->GetShells().Size(), 2);
+    }
+    EXPECT_EQ(dumps[0], dumps[1]);
+}
+
+TEST_F(EntryTest, RefusedCallsLeaveEverythingAsItWas) {
+    znShell* cube = Build(roundtest::Cube());
+    const std::string target = File("a.wrl");
+    const std::string missing = File("missing.wrl");
+    const std::string broken = File("broken.wrl");
+    Spit(broken, Scene("Group { children [ Shape {\n"));
+    vlSetExportSolid(7);
+    vlSetExportTessType(5);
+    vlSetExportTolerance(0.25);
+    znArray<znShell*> untouched = ArrayOf({cube});
+    auto meshMode = [](const std::function<void()>& call) {
+        return [call] {
+            zn_World->SetMode(kPolygonMeshMode, 1);
+            try {
+                call();
+            } catch (...) {
+                zn_World->SetMode(kPolygonMeshMode, 0);
+                throw;
+            }
+            zn_World->SetMode(kPolygonMeshMode, 0);
+        };
+    };
+    auto exportTo = [&](const znArray<znShell*>& shells, const std::string& path) {
+        return [shells, path] {
+            znFileKWF::ExportVRML(shells, path.c_str(), 4, 2, 1, 0.0, 1, 1);
+        };
+    };
+    auto writeTo = [&](const znArray<znShell*>& shells, const std::string& path) {
+        return [shells, path] { znFileKWF::Write(shells, path.c_str(), 0); };
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> call;
+        const std::type_info& error;
+    };
+    const Case cases[] = {
+        {"import of a missing path",
+         [&] { znFileKWF::ImportVRML(nullptr, missing.c_str(), 0.001, 0, &untouched, nullptr); },
+         typeid(znErrFileNoOpen)},
+        {"read of a missing path",
+         [&] { znFileKWF::Read(nullptr, missing.c_str(), 0, &untouched, nullptr); },
+         typeid(znErrFileNoOpen)},
+        {"import of no path",
+         [&] { znFileKWF::ImportVRML(nullptr, nullptr, 0.001, 0, &untouched, nullptr); },
+         typeid(znErrFileNoOpen)},
+        {"import of a folder",
+         [&] { znFileKWF::ImportVRML(nullptr, folder_.Path().c_str(), 0.001, 0, &untouched,
+                                     nullptr); },
+         typeid(znErrFileNoOpen)},
+        {"import of a scene that does not parse",
+         [&] { znFileKWF::ImportVRML(Model(), broken.c_str(), 0.001, 0, &untouched, nullptr); },
+         typeid(znErrInvFormat)},
+        {"read of version 1 cut short",
+         [&] { znFileKWF::Read(Model(), broken.c_str(), 0, &untouched, nullptr); },
+         typeid(znErrInvFormat)},
+        {"export of no shells", exportTo(znArray<znShell*>(), target), typeid(znErrInvShell)},
+        {"write of no shells", writeTo(znArray<znShell*>(), target), typeid(znErrInvShell)},
+        {"export in polygon-mesh mode", meshMode(exportTo(ArrayOf({cube}), target)),
+         typeid(znErrInvMode)},
+        {"write in polygon-mesh mode", meshMode(writeTo(ArrayOf({cube}), target)),
+         typeid(znErrInvMode)},
+        {"export into a missing folder", exportTo(ArrayOf({cube}), File("no/a.wrl")),
+         typeid(znErrFileNoOpen)},
+        {"write into a missing folder", writeTo(ArrayOf({cube}), File("no/a.kwf")),
+         typeid(znErrFileNoOpen)},
+        {"export to no path", [&] { znFileKWF::ExportVRML(ArrayOf({cube}), nullptr, 4, 2, 1,
+                                                          0.0, 1, 1); },
+         typeid(znErrFileNoOpen)},
+        {"write of version 1 onto a full disk",
+         [&] {
+             const filefaults::SmallFileLimit limit(16);
+             writeTo(ArrayOf({cube}), target)();
+         },
+         typeid(znErrFileNoWrite)},
+        {"export onto a full disk",
+         [&] {
+             const filefaults::SmallFileLimit limit(16);
+             exportTo(ArrayOf({cube}), target)();
+         },
+         typeid(znErrFileNoWrite)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Spit(target, "old file");
+        const std::vector<std::string> names = Names();
+        const std::string before = State();
+        znModel* current = zn_World->CurrentModel();
+        try {
+            c.call();
+            ADD_FAILURE() << "no error";
+        } catch (const znError& e) {
+            EXPECT_EQ(typeid(e), c.error) << e.Name();
+        }
+        EXPECT_EQ(State(), before);
+        EXPECT_EQ(zn_World->CurrentModel(), current);
+        EXPECT_EQ(Slurp(target), "old file");
+        EXPECT_EQ(Names(), names);
+        EXPECT_EQ(Options(), "7 5 0.250000");
+        ASSERT_EQ(untouched.Size(), 1);
+        EXPECT_EQ(untouched[0], cube);
+    }
+}
+
+TEST_F(EntryTest, AnExportIsPlainTextAndLeavesTheOptionsAndTheCurrentModel) {
+    znShell* cube = Build(roundtest::Cube());
+    znModel* other = zn_World->Euler()->CreateModel(0);
+    made_.push_back(other);
+    zn_World->Euler()->SetCurrentModel(other);
+    vlSetExportSolid(3);
+    const std::string before = State();
+    const std::string path = File("cube.wrl");
+    znFileKWF::ExportVRML(ArrayOf({cube}), path.c_str(), 4, 2, 1, 0.0, 1, 1);
+    EXPECT_EQ(zn_World->CurrentModel(), other);
+    EXPECT_EQ(State(), before);
+    EXPECT_EQ(Options(), "3 1 0.000000");
+    const std::string text = Slurp(path);
+    EXPECT_EQ(text.rfind("#VRML V2.0 utf8\n", 0), 0u);
+    EXPECT_EQ(text.find('\r'), std::string::npos);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"cube.wrl"}));
+    // Compressed when asked for.
+    znFileKWF::ExportVRML(ArrayOf({cube}), path.c_str(), 4, 2, 1, 0.0, 0, 1);
+    EXPECT_EQ(gzipkit::InflatedFile(path), text);
+}
+
+}  // namespace

@@ -1,0 +1,23 @@
+// The face set the VRML97 export makes: an IndexedFaceSet in class, fields and writing,
+// which also keeps the triangles of a mesh of triangles as a list of point indices
+// (three per triangle) for drawing. The list is no VRML field and is never written; a
+// copy made through NewInstance is a plain IndexedFaceSet.
+#pragma once
+
+#include <utility>
+#include <vector>
+
+#include "VlGeometryNodes.h"
+
+class VlExportFaceSet : public VlIndexedFaceSet {
+  public:
+    VlExportFaceSet() = default;
+    ~VlExportFaceSet() override = default;
+
+    // Empty unless the mesh was one of triangles.
+    const std::vector<int>& Triangles() const { return triangles_; }
+    void SetTriangles(std::vector<int> triangles) { triangles_ = std::move(triangles); }
+
+  private:
+    std::vector<int> triangles_;
+};
