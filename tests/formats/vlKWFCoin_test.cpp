@@ -8,9 +8,6 @@
 #include <Inventor/VRMLnodes/SoVRMLIndexedFaceSet.h>
 #include <Inventor/VRMLnodes/SoVRMLIndexedLineSet.h>
 #include <Inventor/errors/SoReadError.h>
-#include <Inventor/fields/SoMFNode.h>
-#include <Inventor/fields/SoSFNode.h>
-#include <Inventor/lists/SoFieldList.h>
 #include <Inventor/nodes/SoSeparator.h>
 
 #include <algorithm>
@@ -20,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "CoinWalk.h"
 #include "KwfKit.h"
 #include "RoundFixture.h"
 #include "znCurve.h"
@@ -66,35 +64,23 @@ class CoinPicture {
     Picture picture;
 
   private:
-    void Walk(SoNode* node) {
-        if (node == nullptr || !seen_.insert(node).second) return;
-        std::string name = node->getTypeId().getName().getString();
-        if (name.rfind("VRML", 0) == 0) name.erase(0, 4);
-        if (Counted(name)) ++picture.counts[name];
-        if (node->isOfType(SoVRMLIndexedFaceSet::getClassTypeId())) {
-            const auto& index = static_cast<SoVRMLIndexedFaceSet*>(node)->coordIndex;
-            picture.indices.push_back(Ints(index.getValues(0), index.getNum()));
-        } else if (node->isOfType(SoVRMLIndexedLineSet::getClassTypeId())) {
-            const auto& index = static_cast<SoVRMLIndexedLineSet*>(node)->coordIndex;
-            picture.indices.push_back(Ints(index.getValues(0), index.getNum()));
-        }
-        SoFieldList fields;
-        const int count = node->getFields(fields);
-        for (int i = 0; i < count; ++i) {
-            SoField* field = fields[i];
-            if (field->isOfType(SoSFNode::getClassTypeId())) {
-                Walk(static_cast<SoSFNode*>(field)->getValue());
-            } else if (field->isOfType(SoMFNode::getClassTypeId())) {
-                auto* list = static_cast<SoMFNode*>(field);
-                for (int j = 0; j < list->getNum(); ++j)
-                    Walk((*list)[j]);
+    void Walk(SoNode* root) {
+        auto visit = [this](SoNode* node) {
+            std::string name = node->getTypeId().getName().getString();
+            if (name.rfind("VRML", 0) == 0) name.erase(0, 4);
+            if (Counted(name)) ++picture.counts[name];
+            if (node->isOfType(SoVRMLIndexedFaceSet::getClassTypeId())) {
+                const auto& index = static_cast<SoVRMLIndexedFaceSet*>(node)->coordIndex;
+                picture.indices.push_back(Ints(index.getValues(0), index.getNum()));
+            } else if (node->isOfType(SoVRMLIndexedLineSet::getClassTypeId())) {
+                const auto& index = static_cast<SoVRMLIndexedLineSet*>(node)->coordIndex;
+                picture.indices.push_back(Ints(index.getValues(0), index.getNum()));
             }
-        }
-        if (node->isOfType(SoGroup::getClassTypeId())) {
-            auto* group = static_cast<SoGroup*>(node);
-            for (int i = 0; i < group->getNumChildren(); ++i)
-                Walk(group->getChild(i));
-        }
+        };
+        // The scene Coin reads is a Separator of the file's roots.
+        auto* group = static_cast<SoGroup*>(root);
+        for (int i = 0; i < group->getNumChildren(); ++i)
+            cointest::WalkCoinNodes(group->getChild(i), seen_, visit);
     }
     std::set<SoNode*> seen_;
 };
