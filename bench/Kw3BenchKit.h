@@ -15,10 +15,25 @@
 #include <string>
 
 #include "BenchSupport.h"
+#include "RoundBenchKit.h"
+#include "XmlEnvironment.h"
+#include "znBasic.h"
+#include "znCurve.h"
+#include "znEdge.h"
+#include "znEuler.h"
 #include "znEuler0.h"
+#include "znHalfEdge.h"
+#include "znLibProvider0.h"
+#include "znModel.h"
 #include "znOp0Registry.h"
+#include "znPoint.h"
 #include "znPolygon.h"
+#include "znSceneAttrModule.h"
+#include "znShell.h"
+#include "znSsOp.h"
 #include "znSsOp0.h"
+#include "znVertex.h"
+#include "znWorld.h"
 
 namespace bench {
 
@@ -145,5 +160,57 @@ inline std::uint64_t Base64Of(const char16_t* text) {
     }
     return sum;
 }
+
+// The start-up world (with the scene attributes and the XML environment) and one model
+// holding the torus: a polygon shell, or, rounded, a Gregory shell with a factor on every
+// edge and a Bezier arch on every tenth.
+class TorusWorld {
+  public:
+    TorusWorld(bool rounded, int aroundTube, int aroundRing) {
+        KeepHeap();
+        static TimingRegistry registry;
+        znWorld::Initialize(zn_LibProvider0, &registry);
+        znInstallSceneAttrModule(zn_World);
+        auto* environment = new XmlEnvironment();
+        zn_World->RegisterModule(environment);
+        environment->SetEncoding("Shift_JIS");
+        torus_ = TorusGrid(aroundTube, aroundRing);
+        model_ = zn_World->Euler()->CreateModel(0);
+        zn_World->Euler()->SetCurrentModel(model_);
+        znArray<znPoint*> points;
+        zn_World->Basic()->BuildFromPolygonSet(torus_, rounded ? 1 : 0, &points, model_);
+        if (rounded) Round();
+    }
+    ~TorusWorld() {
+        zn_World->Euler()->SetCurrentModel(nullptr);
+        zn_World->Euler()->DeleteModel(model_, nullptr);
+        znWorld::Release();
+    }
+    TorusWorld(const TorusWorld&) = delete;
+    TorusWorld& operator=(const TorusWorld&) = delete;
+
+    znModel* Model() const { return model_; }
+    const znPolygon& Torus() const { return torus_; }
+
+  private:
+    void Round() {
+        znSsOp& ops = *zn_World->SurfaceShapeOps();
+        int n = 0;
+        for (znEdge* e = model_->FirstShell()->EdgeRing(); e != nullptr; e = e->Next(), ++n) {
+            ops.SetEdgeRoundFactor(e->Curve(), 0.5);
+            if (n % 10 != 0) continue;
+            const znVector p0 = e->FirstHalfEdge()->Vertex()->Position();
+            const znVector p3 = e->SecondHalfEdge()->Vertex()->Position();
+            const znVector bulge = (p3 - p0) * 0.25 + znVector(0.0, 0.0, 0.01);
+            const znVector controls[4] = {p0, p0 + bulge, p3 - bulge, p3};
+            znCurve arch;
+            arch.SetBezier(controls, model_->Tolerance());
+            zn_World->Euler()->TieCurve(e, &arch);
+        }
+    }
+
+    znPolygon torus_;
+    znModel* model_ = nullptr;
+};
 
 }  // namespace bench

@@ -81,57 +81,7 @@ std::string ScratchPath(const char* what) {
 using bench::KernelClock;
 using bench::TimingRegistry;
 
-// The start-up world (with the scene attributes and the XML environment) and one model
-// holding the torus: a polygon shell, or, rounded, a Gregory shell with a factor on every
-// edge and a Bezier arch on every tenth.
-class TorusWorld {
-  public:
-    explicit TorusWorld(bool rounded) {
-        bench::KeepHeap();
-        static TimingRegistry registry;
-        znWorld::Initialize(zn_LibProvider0, &registry);
-        znInstallSceneAttrModule(zn_World);
-        auto* environment = new XmlEnvironment();
-        zn_World->RegisterModule(environment);
-        environment->SetEncoding("Shift_JIS");
-        torus_ = bench::TorusGrid(kAroundTube, kAroundRing);
-        model_ = zn_World->Euler()->CreateModel(0);
-        zn_World->Euler()->SetCurrentModel(model_);
-        znArray<znPoint*> points;
-        zn_World->Basic()->BuildFromPolygonSet(torus_, rounded ? 1 : 0, &points, model_);
-        if (rounded) Round();
-    }
-    ~TorusWorld() {
-        zn_World->Euler()->SetCurrentModel(nullptr);
-        zn_World->Euler()->DeleteModel(model_, nullptr);
-        znWorld::Release();
-    }
-    TorusWorld(const TorusWorld&) = delete;
-    TorusWorld& operator=(const TorusWorld&) = delete;
-
-    znModel* Model() const { return model_; }
-    const znPolygon& Torus() const { return torus_; }
-
-  private:
-    void Round() {
-        znSsOp& ops = *zn_World->SurfaceShapeOps();
-        int n = 0;
-        for (znEdge* e = model_->FirstShell()->EdgeRing(); e != nullptr; e = e->Next(), ++n) {
-            ops.SetEdgeRoundFactor(e->Curve(), 0.5);
-            if (n % 10 != 0) continue;
-            const znVector p0 = e->FirstHalfEdge()->Vertex()->Position();
-            const znVector p3 = e->SecondHalfEdge()->Vertex()->Position();
-            const znVector bulge = (p3 - p0) * 0.25 + znVector(0.0, 0.0, 0.01);
-            const znVector controls[4] = {p0, p0 + bulge, p3 - bulge, p3};
-            znCurve arch;
-            arch.SetBezier(controls, model_->Tolerance());
-            zn_World->Euler()->TieCurve(e, &arch);
-        }
-    }
-
-    znPolygon torus_;
-    znModel* model_ = nullptr;
-};
+using bench::TorusWorld;
 
 // Where a read spends its time: up to its first element pass (the file, its parse, the
 // new model), in the pass over the root's shells, and after the passes (rounding, the
@@ -215,7 +165,7 @@ double TimedBaseline(const std::string& bytes) {
 }
 
 void RunTorus(benchmark::State& state, bool rounded) {
-    TorusWorld world(rounded);
+    TorusWorld world(rounded, kAroundTube, kAroundRing);
     const XmlPlatformUse library;
     const znArray<znShell*> shells = world.Model()->GetShells();
     const std::string plain = ScratchPath("plain");
