@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "ExchangeFuzzKit.h"
+#include "ExchangeFuzz.h"
 #include "FuzzSupport.h"
 #include "ModelDump.h"
 #include "XmlEnvironment.h"
@@ -36,14 +36,17 @@
 
 namespace {
 
-void Read(const char* path) {
-    const auto read = [path](znModel* target) {
+void ReadNew(const char* path) {
+    fuzz::ReadIntoNewModel([&](znModel*) {
+        return znFileKWF3::Read(nullptr, path, 0, nullptr, nullptr, nullptr);
+    });
+}
+
+void ReadMerged(const char* path) {
+    fuzz::ReadIntoCube([&](znModel* target) {
         znArray<znShell*> shells;
-        return znFileKWF3::Read(target, path, 0, &shells, nullptr, nullptr);
-    };
-    fuzz::ReadIntoNewModel(read);
-    fuzz::ReadIntoCubeModel(read);
-    if (znCompressor::CompressFile(path, path) == 0) fuzz::ReadIntoNewModel(read);
+        znFileKWF3::Read(target, path, 0, &shells, nullptr, nullptr);
+    });
 }
 
 }  // namespace
@@ -64,7 +67,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string path = fuzz::ScratchPath("kw3_fuzz");
     if (!fuzz::WriteScratch(path, data, size)) return 0;
-    Read(path.c_str());
+    ReadNew(path.c_str());
+    ReadMerged(path.c_str());
+    if (znCompressor::CompressFile(path.c_str(), path.c_str()) == 0) ReadNew(path.c_str());
     std::remove(path.c_str());
     return 0;
 }

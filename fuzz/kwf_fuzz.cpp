@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "ExchangeFuzzKit.h"
+#include "ExchangeFuzz.h"
 #include "FuzzSupport.h"
 #include "ModelDump.h"
 #include "znArray.h"
@@ -25,13 +25,15 @@
 namespace {
 
 void Read(const char* path) {
-    const auto read = [path](znModel* target) {
+    fuzz::ReadIntoNewModel(
+        [&](znModel*) { return znFileKWF::Read(nullptr, path, 0, nullptr, nullptr); });
+    fuzz::ReadIntoCube([&](znModel* target) {
         znArray<znShell*> shells;
-        return znFileKWF::Read(target, path, 0, &shells, nullptr);
-    };
-    fuzz::ReadIntoNewModel(read);
-    fuzz::ReadIntoCubeModel(read);
-    if (znCompressor::CompressFile(path, path) == 0) fuzz::ReadIntoNewModel(read);
+        znFileKWF::Read(target, path, 0, &shells, nullptr);
+    });
+    if (znCompressor::CompressFile(path, path) == 0)
+        fuzz::ReadIntoNewModel(
+            [&](znModel*) { return znFileKWF::Read(nullptr, path, 0, nullptr, nullptr); });
 }
 
 }  // namespace

@@ -68,6 +68,18 @@ UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   "$build/fuzz/zn_fuzz_vrml" -seed=1 -max_total_time=30 -timeout=10 -rss_limit_mb=2048 \
   -artifact_prefix="$build/artifacts/vrml-" "$build/vrml_corpus"
 
+# VRML97 scenes through the import (fuzz/wrl_fuzz.cpp), for 20 seconds over the VRML97
+# reader's seeds and exported files: each input read into a new model and exported, and
+# merged into a model with a cube that a refused read must leave as it was. Reproducers
+# get "wrl-".
+rm -rf "$build/wrl_corpus"
+cp -r "$root/fuzz/wrl_corpus" "$build/wrl_corpus"
+cp "$root"/fuzz/vrml_corpus/* "$build/wrl_corpus/"
+ASAN_OPTIONS=detect_leaks=1 \
+UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  "$build/fuzz/zn_fuzz_wrl" -seed=1 -max_total_time=20 -timeout=10 -rss_limit_mb=2048 \
+  -artifact_prefix="$build/artifacts/wrl-" "$build/wrl_corpus"
+
 # KWF3 files under libFuzzer (fuzz/kw3_fuzz.cpp), for 20 seconds over a copy of its seeds
 # with the format's names as a dictionary: each input read plain into a new model, merged
 # into a model with a cube that a refused read must leave as it was, and compressed.

@@ -1,15 +1,15 @@
-// What the fuzz targets of the exchange formats share: a model with a history that holds
-// a cube and scene tables to merge into, and the pictures a refused read must leave as
-// they were.
+// What the fuzz targets of the exchange formats share: the models a refused read must
+// leave as it was, and the pictures that tell.
 #pragma once
 
 #include <cstdlib>
 #include <string>
 
 #include "ModelDump.h"
-#include "znError.h"
 
+#include "znArray.h"
 #include "znBasic.h"
+#include "znError.h"
 #include "znEuler.h"
 #include "znHistory.h"
 #include "znHistoryNode.h"
@@ -84,8 +84,8 @@ inline znModel* CubeModel() {
     return model;
 }
 
-// Reads into a new model through read (target -> model read into); a refused read must
-// delete what it made.
+// Runs a read into a new model (read is given no target); a read refused with a znError
+// must delete the model it made.
 template <class Read>
 void ReadIntoNewModel(Read&& read) {
     const int before = ModelCount();
@@ -99,14 +99,16 @@ void ReadIntoNewModel(Read&& read) {
     zn_World->Euler()->DeleteModel(model, nullptr);
 }
 
-// Reads into the cube model through read; a refused merge must take all back.
+// Runs a read that merges into a model with the cube; a read refused with a znError must
+// leave the model exactly as it was.
 template <class Read>
-void ReadIntoCubeModel(Read&& read) {
+void ReadIntoCube(Read&& read) {
     znModel* target = CubeModel();
     const std::string before = topo::DumpModel(*target) + TablesOf(target);
     try {
         read(target);
     } catch (const znError&) {
+        // A failed merge takes all back.
         if (topo::DumpModel(*target) + TablesOf(target) != before) std::abort();
     }
     zn_World->Euler()->SetCurrentModel(nullptr);
