@@ -18,6 +18,7 @@
 #include "znEdge.h"
 #include "znError.h"
 #include "znFace.h"
+#include "znFileBytes.h"
 #include "znFileKWF.h"
 #include "znGroup.h"
 #include "znMatrix.h"
@@ -394,6 +395,54 @@ TEST_F(KwfTest, ScaleAndPlacementsOfWrittenShells) {
     std::sort(lowest.begin(), lowest.end());
     EXPECT_EQ(lowest, (std::vector<double>{-1.0, 9.0}));
     EXPECT_EQ(GroupCount(back), 1);
+}
+
+TEST_F(KwfTest, MarkersWithoutAMaterialCarryNoFactor) {
+    // An edge marker and a vertex marker without an Appearance, and one whose Material has
+    // no presence flag set: the cube comes back as if they were not there.
+    const std::string bare = Scene(CubeGroup(
+        kPolygon + LineMarker("0 4 -1") + LineMarker("6 -1") +
+        LineMarker("0 1 -1", "appearance Appearance { material Material { ambientIntensity 0.9 } }")));
+    const std::string plain = Scene(CubeGroup(kPolygon));
+    EXPECT_EQ(kwfkit::DumpWithoutGroups(*Read(bare)), kwfkit::DumpWithoutGroups(*Read(plain)));
+}
+
+TEST_F(KwfTest, BadFilesThroughOpenLeaveEverythingAsItWas) {
+    const std::string target = File("bad.kwf");
+    struct Row {
+        const char* what;
+        std::string bytes;  // written to target when path is empty
+        std::string path;
+        const std::type_info& error;
+    };
+    const std::string good = Scene(CubeGroup(kPolygon));
+    const Row rows[] = {
+        {"a file cut short", good.substr(0, good.size() / 2), "", typeid(znErrInvFormat)},
+        {"a gzip member cut short",
+         gzipkit::GzipOf(good, File("scratch")).substr(0, 40), "", typeid(znErrFileNoRead)},
+        {"a gzip bomb", gzipkit::GzipOf(std::string(std::size_t{8} << 20, ' '), File("scratch")),
+         "", typeid(znErrFileNoRead)},
+        {"/dev/zero", "", "/dev/zero", typeid(znErrFileNoOpen)},
+    };
+    znSetFileBytesLimit(std::size_t{4} << 20);
+    Build(roundtest::Cube());
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string path = row.path.empty() ? target : row.path;
+        if (row.path.empty()) testfiles::Spit(target, row.bytes);
+        for (znModel* into : {Model(), static_cast<znModel*>(nullptr)}) {
+            const std::string before = State();
+            const int models = ModelCount();
+            try {
+                znFileKWF::Read(into, path.c_str(), 0, nullptr, nullptr);
+                ADD_FAILURE() << "no error";
+            } catch (const znError& e) {
+                EXPECT_EQ(typeid(e), row.error) << e.Name();
+            }
+            EXPECT_EQ(State(), before);
+            EXPECT_EQ(ModelCount(), models);
+        }
+    }
 }
 
 }  // namespace
