@@ -17,10 +17,28 @@
 
 #include "BenchSupport.h"
 #include "znAtData.h"
+#include "RoundBenchKit.h"
+#include "XmlEnvironment.h"
+#include "znBasic.h"
+#include "znCurve.h"
+#include "znEdge.h"
+#include "znEuler.h"
 #include "znEuler0.h"
+#include "znFace.h"
+#include "znLoop.h"
+#include "znHalfEdge.h"
+#include "znLibProvider0.h"
+#include "znModel.h"
 #include "znOp0Registry.h"
+#include "znPoint.h"
 #include "znPolygon.h"
+#include "znSceneAttrModule.h"
+#include "znSceneRecord.h"
+#include "znShell.h"
+#include "znSsOp.h"
 #include "znSsOp0.h"
+#include "znVertex.h"
+#include "znWorld.h"
 
 namespace bench {
 
@@ -174,5 +192,87 @@ inline std::uint64_t Base64Of(const char16_t* text) {
     }
     return sum;
 }
+
+enum class TorusKind { kPolygon, kRounded, kTextured };
+
+// The start-up world (with the scene attributes and the XML environment) and one model
+// holding the torus: a polygon shell; rounded, a Gregory shell with a factor on every
+// edge and a Bezier arch on every tenth; textured, a polygon shell with a texture,
+// corner coordinates and two materials.
+class TorusWorld {
+  public:
+    TorusWorld(TorusKind kind, int aroundTube, int aroundRing) {
+        const bool rounded = kind == TorusKind::kRounded;
+        KeepHeap();
+        static TimingRegistry registry;
+        znWorld::Initialize(zn_LibProvider0, &registry);
+        znInstallSceneAttrModule(zn_World);
+        auto* environment = new XmlEnvironment();
+        zn_World->RegisterModule(environment);
+        environment->SetEncoding("Shift_JIS");
+        torus_ = TorusGrid(aroundTube, aroundRing);
+        model_ = zn_World->Euler()->CreateModel(0);
+        zn_World->Euler()->SetCurrentModel(model_);
+        znArray<znPoint*> points;
+        zn_World->Basic()->BuildFromPolygonSet(torus_, rounded ? 1 : 0, &points, model_);
+        if (rounded) Round();
+        if (kind == TorusKind::kTextured) Texture(aroundTube * aroundRing);
+    }
+    ~TorusWorld() {
+        zn_World->Euler()->SetCurrentModel(nullptr);
+        zn_World->Euler()->DeleteModel(model_, nullptr);
+        znWorld::Release();
+    }
+    TorusWorld(const TorusWorld&) = delete;
+    TorusWorld& operator=(const TorusWorld&) = delete;
+
+    znModel* Model() const { return model_; }
+    const znPolygon& Torus() const { return torus_; }
+
+  private:
+    void Round() {
+        znSsOp& ops = *zn_World->SurfaceShapeOps();
+        int n = 0;
+        for (znEdge* e = model_->FirstShell()->EdgeRing(); e != nullptr; e = e->Next(), ++n) {
+            ops.SetEdgeRoundFactor(e->Curve(), 0.5);
+            if (n % 10 != 0) continue;
+            const znVector p0 = e->FirstHalfEdge()->Vertex()->Position();
+            const znVector p3 = e->SecondHalfEdge()->Vertex()->Position();
+            const znVector bulge = (p3 - p0) * 0.25 + znVector(0.0, 0.0, 0.01);
+            const znVector controls[4] = {p0, p0 + bulge, p3 - bulge, p3};
+            znCurve arch;
+            arch.SetBezier(controls, model_->Tolerance());
+            zn_World->Euler()->TieCurve(e, &arch);
+        }
+    }
+
+
+    void Texture(int faces) {
+        znSceneAttrModule& scene = *dynamic_cast<znSceneAttrModule*>(zn_World->Module(0));
+        const znVector grey(0.5, 0.5, 0.5);
+        const znVector black(0, 0, 0);
+        const int materials[2] = {
+            scene.SetMaterial(model_, znMaterial("grey", 0.2, &grey, &black, 0.2, &black, 0), 0),
+            scene.SetMaterial(model_, znMaterial("dark", 0.2, &black, &black, 0.2, &black, 0), 0)};
+        const int texture =
+            scene.SetTexture(model_, znTexture("grain", 0x100, 0, "grain.png", -1, 1.0), 0);
+        int n = 0;
+        for (znFace* f = model_->FirstShell()->FaceRing(); f != nullptr; f = f->Next(), ++n) {
+            scene.SetMaterialIndex(f, materials[n < faces / 2 ? 0 : 1]);
+            scene.SetTextureIndex(f, texture, 0);
+            znHalfEdge* first = f->OuterLoop()->FirstHalfEdge();
+            znHalfEdge* h = first;
+            do {
+                // A coordinate of the corner's vertex: the same at every corner there.
+                const znVector& p = h->Vertex()->Position();
+                scene.SetTexCoord(h, znVector(0.1 * p[0] + 0.5, 0.1 * p[1] + 0.05 * p[2], 0.0));
+                h = h->Next();
+            } while (h != first);
+        }
+    }
+
+    znPolygon torus_;
+    znModel* model_ = nullptr;
+};
 
 }  // namespace bench

@@ -25,6 +25,7 @@
 #include "znSceneAttrModule.h"
 #include "znShape.h"
 #include "znShell.h"
+#include "znShellExchange.h"
 #include "znSsOp.h"
 #include "znWorld.h"
 #include "znXmlText.h"
@@ -145,31 +146,14 @@ znArray<znShell*> znFileKWF3Read::ShellsRead() const {
 
 void znFileKWF3Read::Round(const znArray<znShell*>& shells) {
     if (readMode_ != 1 && readMode_ != 2) return;
-    znSsOp& ops = *zn_World->SurfaceShapeOps();
-    znSceneAttrModule* scene = Scene();
     // Rounding in the order of the ring; a copy joins the ring at its head, ahead of
     // every shell still to come, and carries no mark.
     std::vector<znShell*> marked;
     for (int i = 0; i < shells.Size(); ++i) {
         if (IsMarkedForRounding(shells[i])) marked.push_back(shells[i]);
     }
-    if (marked.empty()) return;
-    for (znShell* shell : marked) {
-        znSs* ss = shell->SurfaceSet();
-        if (ss == nullptr) continue;
-        if (readMode_ == 1) {
-            ops.RoundShell(ss);
-            continue;
-        }
-        znSs* copy = ops.CopyShell(ss);
-        ops.RoundShell(copy);
-        ops.LinkRoundShell(ss, copy);
-        if (scene != nullptr) {
-            const int hidden = scene->GetVisibilityOff(shell);
-            scene->SetVisibilityOff(shell, 1);
-            scene->SetVisibilityOff(copy->Shell(), hidden);
-        }
-    }
+    for (znShell* shell : marked)
+        znExchange::RoundZentracShell(shell, readMode_);
 }
 
 // ---- shared services ------------------------------------------------------------------

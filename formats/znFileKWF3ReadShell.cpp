@@ -27,6 +27,7 @@
 #include "znPolygon.h"
 #include "znSceneAttrModule.h"
 #include "znShape.h"
+#include "znShellExchange.h"
 #include "znShell.h"
 #include "znSsOp.h"
 #include "znSurface.h"
@@ -119,76 +120,10 @@ struct FaceRuns {
     }
 };
 
-// Whether a loop of the face runs through the vertices of ix from position on, in that
-// order, from its first vertex to the end of the loop in ix.
-bool MatchLoopOrder(const znFace* face, const znArray<int>& ix, int position,
-                    const znArray<znPoint*>& points) {
-    const auto vertexAt = [&](int i) -> const znVertex* {
-        const int index = ix[i];
-        return index >= 0 && index < points.Size() ? VertexOf(points[index]) : nullptr;
-    };
-    const znVertex* first = vertexAt(position);
-    if (first == nullptr) return false;
-    for (const znLoop* loop = face->LoopRing(); loop != nullptr; loop = loop->Next()) {
-        const znHalfEdge* start = loop->FirstHalfEdge();
-        if (start == nullptr) continue;
-        const znHalfEdge* h = start;
-        do {
-            if (h->Vertex() == first) {
-                const znHalfEdge* along = h->Next();
-                int i = position + 1;
-                while (i < ix.Size() && ix[i] >= 0 && along->Vertex() == vertexAt(i)) {
-                    along = along->Next();
-                    ++i;
-                }
-                if (i == ix.Size() || ix[i] < 0) return true;
-            }
-            h = h->Next();
-        } while (h != start);
-    }
-    return false;
-}
-
-std::vector<znFace*> FacesOf(const znArray<znSurface*>& surfaces) {
-    std::vector<znFace*> faces;
-    for (int i = 0; i < surfaces.Size(); ++i)
-        faces.push_back(static_cast<znFace*>(surfaces[i]->Link()));
-    return faces;
-}
-
 }  // namespace
 
 znFace* znFileKWF3Read::FindLoopFace(const znArray<int>& ix, int position) const {
-    const znArray<znPoint*>& points = shellState.points;
-    const auto pointAt = [&](int i) -> znPoint* {
-        if (i < 0 || i >= ix.Size()) return nullptr;
-        const int index = ix[i];
-        return index >= 0 && index < points.Size() ? points[index] : nullptr;
-    };
-    // The first vertex and, to tell faces apart at once, the one across from it when the
-    // loop has one.
-    const int across =
-        position + 2 < ix.Size() && ix[position + 2] >= 0 ? position + 2 : position + 1;
-    znPoint* first = pointAt(position);
-    znPoint* second = pointAt(across);
-    if (first == nullptr || second == nullptr) return nullptr;
-    znSsOp& ops = *zn_World->SurfaceShapeOps();
-    std::vector<znFace*> candidates = FacesOf(ops.CollectCommonFaces(first, second));
-    // The other sides of the loop narrow them down.
-    for (int i = position + 1; candidates.size() > 1 && i + 1 < ix.Size() && ix[i + 1] >= 0; ++i) {
-        znPoint* a = pointAt(i);
-        znPoint* b = pointAt(i + 1);
-        if (a == nullptr || b == nullptr) return nullptr;
-        const std::vector<znFace*> common = FacesOf(ops.CollectCommonFaces(a, b));
-        std::erase_if(candidates, [&](znFace* f) {
-            return std::find(common.begin(), common.end(), f) == common.end();
-        });
-    }
-    if (candidates.size() == 1) return candidates[0];
-    if (candidates.size() != 2) return nullptr;
-    if (MatchLoopOrder(candidates[1], ix, position, points)) return candidates[1];
-    if (MatchLoopOrder(candidates[0], ix, position, points)) return candidates[0];
-    return nullptr;
+    return znExchange::FindLoopFace(ix, position, shellState.points);
 }
 
 bool znFileKWF3Read::IsNoGeometryFace(const xercesc::DOMElement* faceElement) const {
@@ -254,39 +189,6 @@ znShell* BuildSurfaceShell(znFileKWF3Read& reader, const xercesc::DOMElement* sh
     return built.Size() > 0 ? built[0]->Shell() : nullptr;
 }
 
-// Whether the vertex joins exactly two edges, neither closing on it: the vertex Kve takes
-// away, given the half-edge that follows the mate of the vertex's own.
-bool JoinsTwoEdges(const znVertex* v) {
-    const znHalfEdge* own = v->HalfEdge();
-    if (own == nullptr || own->Edge() == nullptr || own->Mate() == nullptr) return false;
-    const znHalfEdge* h = own->Mate()->Next();
-    if (h == nullptr || h->Vertex() != v || h->Edge() == nullptr || h->Mate() == nullptr)
-        return false;
-    const znHalfEdge* around = h->Mate()->Next();
-    return around != h && h->Mate()->Vertex() != v && around != nullptr &&
-           h->Prev() == around->Mate();
-}
-
-// The vertices the writer inserted to keep edges apart go again, each joining the two
-// edges that meet at it. Every one is found and checked before the first goes, so that a
-// list naming a vertex twice, or one that does not lie between two edges, is refused
-// with nothing removed; the list comes from the file and may say anything.
-void RemoveTemporaryVertices(const znFileKWF3Read::ShellState& state) {
-    std::vector<znVertex*> vertices;
-    std::unordered_set<const znVertex*> seen;
-    for (const int index : state.tmpVertices) {
-        znVertex* v =
-            index >= 0 && index < state.points.Size() ? VertexOf(state.points[index]) : nullptr;
-        if (v == nullptr || !JoinsTwoEdges(v)) throw znErrInvFormat(kUnit, kLineTemporaryVertex);
-        if (seen.insert(v).second) vertices.push_back(v);
-    }
-    for (znVertex* v : vertices) {
-        // Removing one can leave another on an edge that closes on it.
-        if (!JoinsTwoEdges(v)) throw znErrInvFormat(kUnit, kLineTemporaryVertex);
-        Euler().Kve(v->HalfEdge()->Mate()->Next(), nullptr);
-    }
-}
-
 }  // namespace
 
 znShell* znFileKWF3Read::ReadShell(xercesc::DOMElement* shellElement) {
@@ -347,7 +249,8 @@ znShell* znFileKWF3Read::ReadShell(xercesc::DOMElement* shellElement) {
             scene->SetVisibilityOff(shell, 1);
     }
 
-    RemoveTemporaryVertices(shellState);
+    znExchange::RemoveInsertedVertices(shellState.tmpVertices, shellState.points, kUnit,
+                                       kLineTemporaryVertex);
 
     if (type.shell == kSurfaceShell && type.kind == 0 && type.zentrac != 0) MarkForRounding(shell);
     SetZnID(shellElement, shell->Id());

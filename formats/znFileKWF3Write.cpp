@@ -23,6 +23,7 @@
 #include "znKWF3Printer.h"
 #include "znModel.h"
 #include "znSceneAttrModule.h"
+#include "znShellExchange.h"
 #include "znShell.h"
 #include "znVertex.h"
 #include "znWorld.h"

@@ -38,6 +38,7 @@
 #include "znSceneAttrModule.h"
 #include "znShape.h"
 #include "znShell.h"
+#include "znShellExchange.h"
 #include "znSsOp.h"
 #include "znSurface.h"
 #include "znVertex.h"
@@ -50,19 +51,8 @@ constexpr double kGridSteps = 1e6;
 // Beyond this many grid steps a double has no fraction left to round.
 constexpr double kWholeSteps = 4503599627370496.0;  // 2^52
 
-znEuler& Euler() {
-    return *zn_World->Euler();
-}
-
 znSsOp& Ops() {
     return *zn_World->SurfaceShapeOps();
-}
-
-void SetTemporaryInt(znElem* element, const char* name, int value) {
-    const znAtDataPtr mark(new znAtInt(name));
-    const std::int32_t v = value;
-    mark->SetValues(&v, 1);
-    element->SetAttr(mark.Get(), 0);
 }
 
 // The Type of a shell of that shape; null for a kind no name stands for.
@@ -118,16 +108,6 @@ void ForEachCorner(const znLoop* loop, Fn&& fn) {
     } while (h != first);
 }
 
-// The loops of a face, its outer loop first, then the others in the face's order.
-template <class Fn>
-void ForEachLoop(const znFace* face, Fn&& fn) {
-    const znLoop* outer = face->OuterLoop();
-    if (outer != nullptr) fn(outer);
-    for (const znLoop* loop = face->LoopRing(); loop != nullptr; loop = loop->Next()) {
-        if (loop != outer) fn(loop);
-    }
-}
-
 void AppendInt(std::u16string& text, int value) {
     char number[znKWF3::kNumberChars];
     const int n = znKWF3::FormatInt(number, value);
@@ -168,53 +148,8 @@ int znFileKWF3Write::VertexIndex(const znVertex* vertex) const {
 
 // ---- ambiguous edges ----------------------------------------------------------------------
 
-namespace {
-
-// Splits the edge at the point of its curve at t (0 or 1: an end, so that the edge's
-// geometry stays on the other part) and marks the new vertex.
-void InsertVertex(znEdge* edge, double t, const char* markName) {
-    znHalfEdge* first = edge->FirstHalfEdge();
-    znVector position =
-        t == 0.0 ? first->Vertex()->Position() : edge->SecondHalfEdge()->Vertex()->Position();
-    if (const znCurve* curve = edge->Curve(); curve != nullptr && !curve->IsOwned())
-        curve->Evaluate(t, &position, nullptr, nullptr);
-    znPoint point;
-    point.SetPosition(position, 0.0);
-    Euler().Mve(first, &point);
-    SetTemporaryInt(first->Vertex(), markName, 1);
-}
-
-// Whether the edge's two half-edges make a loop of a face on their own.
-bool IsLoneLoop(const znEdge* edge) {
-    const znHalfEdge* a = edge->FirstHalfEdge();
-    const znHalfEdge* b = edge->SecondHalfEdge();
-    return a->Next() == b && b->Next() == a && a->Loop() != nullptr && a->Loop()->Face() != nullptr;
-}
-
-}  // namespace
-
 int znFileKWF3Write::SplitAmbiguousEdges(znShell* shell) {
-    std::vector<znEdge*> edges;
-    for (znEdge* e = shell->EdgeRing(); e != nullptr; e = e->Next())
-        edges.push_back(e);
-    int inserted = 0;
-    for (znEdge* e : edges) {
-        if (e->FirstHalfEdge() == nullptr || e->SecondHalfEdge() == nullptr) continue;
-        if (e->FirstHalfEdge()->Vertex() == e->SecondHalfEdge()->Vertex()) {
-            InsertVertex(e, 0.0, shellState.tmpVertexAttr);
-            InsertVertex(e, 1.0, shellState.tmpVertexAttr);
-            inserted += 2;
-        }
-        const znArray<znCurve*> between = Ops().GetEdgesBetween(
-            e->FirstHalfEdge()->Vertex()->Point(), e->SecondHalfEdge()->Vertex()->Point());
-        if (between.Size() == 1 && !IsLoneLoop(static_cast<znEdge*>(between[0]->Link()))) continue;
-        if (between.Size() == 0) continue;
-        for (int i = 0; i < between.Size(); ++i) {
-            InsertVertex(static_cast<znEdge*>(between[i]->Link()), 0.0, shellState.tmpVertexAttr);
-            ++inserted;
-        }
-    }
-    return inserted;
+    return znExchange::SplitAmbiguousEdges(shell, shellState.tmpVertexAttr);
 }
 
 // ---- the faces ----------------------------------------------------------------------------
@@ -264,7 +199,7 @@ void WriteFaces(znFileKWF3Write& writer, znShell* shell, xercesc::DOMElement* sh
             znKWF3::SetAttribute(element, znKWF3::kNoGeometryAttr, u"1");
         } else {
             bool first = true;
-            ForEachLoop(face, [&](const znLoop* loop) {
+            znExchange::ForEachLoop(face, [&](const znLoop* loop) {
                 if (!first) ix += u" -1 ";
                 first = false;
                 loopText(loop, ix);
@@ -277,7 +212,7 @@ void WriteFaces(znFileKWF3Write& writer, znShell* shell, xercesc::DOMElement* sh
                 std::u16string tx;
                 bool anyCoordinate = false;
                 bool firstLoop = true;
-                ForEachLoop(face, [&](const znLoop* loop) {
+                znExchange::ForEachLoop(face, [&](const znLoop* loop) {
                     if (!firstLoop) tx += u" -1";
                     ForEachCorner(loop, [&](const znHalfEdge* h) {
                         if (!tx.empty()) tx.push_back(u' ');
@@ -405,16 +340,7 @@ int znFileKWF3Write::WriteShell(znShell* shell, int zentrac, xercesc::DOMElement
     // The vertex points, by position; a vertex's place is its name in the file.
     xercesc::DOMElement* xyzElement = znKWF3::AppendElement(element, znKWF3::kXYZElement);
     xercesc::DOMElement* uvElement = znKWF3::AppendElement(element, znKWF3::kUVElement);
-    std::vector<znVertex*> vertices;
-    for (znVertex* v = shell->VertexRing(); v != nullptr; v = v->Next())
-        vertices.push_back(v);
-    std::stable_sort(vertices.begin(), vertices.end(), [](const znVertex* a, const znVertex* b) {
-        const znVector& p = a->Position();
-        const znVector& q = b->Position();
-        if (p[0] != q[0]) return p[0] < q[0];
-        if (p[1] != q[1]) return p[1] < q[1];
-        return p[2] < q[2];
-    });
+    const std::vector<znVertex*> vertices = znExchange::VerticesByPosition(shell);
     // The vertices lose the writer's marks again however the writing of the shell ends:
     // the history takes back what the write changed, not what it marked.
     struct Unmark {
@@ -431,7 +357,7 @@ int znFileKWF3Write::WriteShell(znShell* shell, int zentrac, xercesc::DOMElement
     std::vector<znVector> positions;
     positions.reserve(vertices.size());
     for (std::size_t i = 0; i < vertices.size(); ++i) {
-        SetTemporaryInt(vertices[i], shellState.vertexIndexAttr, static_cast<int>(i));
+        znExchange::SetTemporaryInt(vertices[i], shellState.vertexIndexAttr, static_cast<int>(i));
         positions.push_back(RoundVector(vertices[i]->Position()));
     }
     xyz.Insert(positions.data(), static_cast<std::int32_t>(positions.size()), -1);

@@ -84,6 +84,21 @@ inline znModel* CubeModel() {
     return model;
 }
 
+// Runs a read into a new model (read is given no target); a read refused with a znError
+// must delete the model it made.
+template <class Read>
+void ReadIntoNewModel(Read&& read) {
+    const int before = ModelCount();
+    znModel* model = nullptr;
+    try {
+        model = read(nullptr);
+    } catch (const znError&) {
+        if (ModelCount() != before) std::abort();
+        return;
+    }
+    zn_World->Euler()->DeleteModel(model, nullptr);
+}
+
 // Runs a read that merges into a model with the cube; a read refused with a znError must
 // leave the model exactly as it was.
 template <class Read>

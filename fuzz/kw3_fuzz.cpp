@@ -36,22 +36,14 @@
 
 namespace {
 
-using fuzz::ModelCount;
-
 // The world's mode bit of polygon-mesh editing, in which polygon and polyline shells are
 // read light.
 constexpr std::uint32_t kPolygonMeshMode = 0x8000;
 
 void ReadNew(const char* path) {
-    const int before = ModelCount();
-    znModel* read = nullptr;
-    try {
-        read = znFileKWF3::Read(nullptr, path, 0, nullptr, nullptr, nullptr);
-    } catch (const znError&) {
-        if (ModelCount() != before) std::abort();  // a failed read deletes what it made
-        return;
-    }
-    zn_World->Euler()->DeleteModel(read, nullptr);
+    fuzz::ReadIntoNewModel([&](znModel*) {
+        return znFileKWF3::Read(nullptr, path, 0, nullptr, nullptr, nullptr);
+    });
 }
 
 void ReadMerged(const char* path) {

@@ -90,3 +90,14 @@ ASAN_OPTIONS=detect_leaks=1 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   "$build/fuzz/zn_fuzz_kw3" -seed=1 -max_total_time=20 -timeout=10 -rss_limit_mb=2048 \
   -dict="$root/fuzz/kw3.dict" -artifact_prefix="$build/artifacts/kw3-" "$build/kw3_corpus"
+
+# KWF version 1 files under libFuzzer (fuzz/kwf_fuzz.cpp), for 20 seconds over a copy of
+# its seeds (the KWF3 seeds written again, and the older marker form): each input read
+# plain into a new model, merged into a model with a cube that a refused read must leave
+# as it was, and compressed. Reproducers get "kwf-".
+rm -rf "$build/kwf_corpus"
+cp -r "$root/fuzz/kwf_corpus" "$build/kwf_corpus"
+ASAN_OPTIONS=detect_leaks=1 \
+UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  "$build/fuzz/zn_fuzz_kwf" -seed=1 -max_total_time=20 -timeout=10 -rss_limit_mb=2048 \
+  -artifact_prefix="$build/artifacts/kwf-" "$build/kwf_corpus"

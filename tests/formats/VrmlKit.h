@@ -4,14 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "Kwf3Kit.h"
 #include "vlExchange.h"
+#include "znFace.h"
 #include "znFileKWF.h"
 #include "znGroup.h"
+#include "znMatrix.h"
+#include "znPolygon.h"
 #include "znShell.h"
+#include "znSurface.h"
 
 namespace vrmlkit {
 
@@ -26,6 +31,57 @@ inline std::vector<znShell*> Shells(const znModel& model) {
     for (znShell* s = model.FirstShell(); s != nullptr; s = s->Next())
         shells.push_back(s);
     return shells;
+}
+
+// The area of a model's faces with a surface, by their meshes, and the box of the mesh
+// points, each shell where its placement puts it.
+struct Cover {
+    double area = 0.0;
+    znVector low{1e300, 1e300, 1e300};
+    znVector high{-1e300, -1e300, -1e300};
+};
+
+inline Cover CoverOf(const znModel& model) {
+    Cover cover;
+    for (znShell* shell : Shells(model)) {
+        for (znFace* f = shell->FaceRing(); f != nullptr; f = f->Next()) {
+            if (f->Surface() == nullptr) continue;
+            znPolygon mesh;
+            f->Surface()->FaceMesh(mesh, 1, 1, 0, 4, 0, 0.0);
+            // In place: through the shell's placement (its first, for a shell in
+            // groups), as a written file has it.
+            znArray<znGroup*> path;
+            znMatrix m;
+            shell->GetTransform(path, &m, nullptr);
+            znArray<znVector> p;
+            for (int i = 0; i < mesh.Points().Size(); ++i) {
+                const znVector& q = mesh.Points()[i];
+                znVector placed;
+                for (int k = 0; k < 3; ++k)
+                    placed[k] = q[0] * m.Element(0, k) + q[1] * m.Element(1, k) +
+                                q[2] * m.Element(2, k) + m.Element(3, k);
+                p.Append(placed);
+            }
+            for (int i = 0; i < p.Size(); ++i) {
+                for (int k = 0; k < 3; ++k) {
+                    cover.low[k] = std::min(cover.low[k], p[i][k]);
+                    cover.high[k] = std::max(cover.high[k], p[i][k]);
+                }
+            }
+            int start = 0, end = 0;
+            for (int at = 0; mesh.NextRun(at, start, end) > 0; at = end) {
+                const znVector& a = p[mesh.PointRuns()[start]];
+                for (int i = start + 1; i + 1 < end; ++i) {
+                    const znVector u = p[mesh.PointRuns()[i]] - a;
+                    const znVector v = p[mesh.PointRuns()[i + 1]] - a;
+                    const znVector n(u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],
+                                     u[0] * v[1] - u[1] * v[0]);
+                    cover.area += 0.5 * n.Length();
+                }
+            }
+        }
+    }
+    return cover;
 }
 
 class VrmlTest : public kw3kit::Kwf3Test {

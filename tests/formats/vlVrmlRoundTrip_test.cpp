@@ -41,44 +41,6 @@ std::string MeshScene(const roundtest::Mesh& mesh) {
     return vrmlkit::Scene(text + "] } }\n");
 }
 
-// The area of a model's faces with a surface, by their meshes, and the box of the mesh
-// points.
-struct Cover {
-    double area = 0.0;
-    znVector low{1e300, 1e300, 1e300};
-    znVector high{-1e300, -1e300, -1e300};
-};
-
-Cover CoverOf(const znModel& model) {
-    Cover cover;
-    for (znShell* shell : Shells(model)) {
-        for (znFace* f = shell->FaceRing(); f != nullptr; f = f->Next()) {
-            if (f->Surface() == nullptr) continue;
-            znPolygon mesh;
-            f->Surface()->FaceMesh(mesh, 1, 1, 0, 4, 0, 0.0);
-            const znArray<znVector>& p = mesh.Points();
-            for (int i = 0; i < p.Size(); ++i) {
-                for (int k = 0; k < 3; ++k) {
-                    cover.low[k] = std::min(cover.low[k], p[i][k]);
-                    cover.high[k] = std::max(cover.high[k], p[i][k]);
-                }
-            }
-            int start = 0, end = 0;
-            for (int at = 0; mesh.NextRun(at, start, end) > 0; at = end) {
-                const znVector& a = p[mesh.PointRuns()[start]];
-                for (int i = start + 1; i + 1 < end; ++i) {
-                    const znVector u = p[mesh.PointRuns()[i]] - a;
-                    const znVector v = p[mesh.PointRuns()[i + 1]] - a;
-                    const znVector n(u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],
-                                     u[0] * v[1] - u[1] * v[0]);
-                    cover.area += 0.5 * n.Length();
-                }
-            }
-        }
-    }
-    return cover;
-}
-
 // The material and texture index of every face with a surface, sorted.
 std::vector<std::pair<int, int>> Appearances(const znModel& model) {
     std::vector<std::pair<int, int>> out;
@@ -151,8 +113,8 @@ TEST_F(VrmlTest, APolygonModelComesBackOverTheSameSurfaceWithItsAppearance) {
     });
     const std::string text = Export(Model()->GetShells());
     znModel* back = Import(text);
-    const Cover before = CoverOf(*Model());
-    const Cover after = CoverOf(*back);
+    const vrmlkit::Cover before = vrmlkit::CoverOf(*Model());
+    const vrmlkit::Cover after = vrmlkit::CoverOf(*back);
     EXPECT_NEAR(after.area, before.area, 1e-6 * before.area);
     for (int k = 0; k < 3; ++k) {
         EXPECT_NEAR(after.low[k], before.low[k], 1e-6 * (before.high[k] - before.low[k]));

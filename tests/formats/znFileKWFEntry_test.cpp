@@ -120,9 +120,9 @@ TEST_F(EntryTest, RefusedCallsLeaveEverythingAsItWas) {
         {"import of a scene that does not parse",
          [&] { znFileKWF::ImportVRML(Model(), broken.c_str(), 0.001, 0, &untouched, nullptr); },
          typeid(znErrInvFormat)},
-        {"read of version 1, not built yet",
+        {"read of version 1 cut short",
          [&] { znFileKWF::Read(Model(), broken.c_str(), 0, &untouched, nullptr); },
-         typeid(znErrNoModule)},
+         typeid(znErrInvFormat)},
         {"export of no shells", exportTo(znArray<znShell*>(), target), typeid(znErrInvShell)},
         {"write of no shells", writeTo(znArray<znShell*>(), target), typeid(znErrInvShell)},
         {"export in polygon-mesh mode", meshMode(exportTo(ArrayOf({cube}), target)),
@@ -136,8 +136,12 @@ TEST_F(EntryTest, RefusedCallsLeaveEverythingAsItWas) {
         {"export to no path", [&] { znFileKWF::ExportVRML(ArrayOf({cube}), nullptr, 4, 2, 1,
                                                           0.0, 1, 1); },
          typeid(znErrFileNoOpen)},
-        {"write of version 1, not built yet", writeTo(ArrayOf({cube}), target),
-         typeid(znErrNoModule)},
+        {"write of version 1 onto a full disk",
+         [&] {
+             const filefaults::SmallFileLimit limit(16);
+             writeTo(ArrayOf({cube}), target)();
+         },
+         typeid(znErrFileNoWrite)},
         {"export onto a full disk",
          [&] {
              const filefaults::SmallFileLimit limit(16);

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "CoinWalk.h"
 #include "PartitionTestSupport.h"
 #include "VlAppearanceNodes.h"
 #include "VlGeometryNodes.h"
@@ -98,39 +99,29 @@ class CoinContents {
     Contents contents;
 
   private:
-    void Walk(SoNode* node) {
-        if (node == nullptr || !seen_.insert(node).second) return;
-        std::string name = node->getTypeId().getName().getString();
-        if (name.rfind("VRML", 0) == 0) name.erase(0, 4);
-        ++contents.counts[name];
-        if (node->isOfType(SoVRMLCoordinate::getClassTypeId())) {
-            const auto& point = static_cast<SoVRMLCoordinate*>(node)->point;
-            contents.points.push_back(Numbers(point.getValues(0)[0].getValue(), 3 * point.getNum()));
-        } else if (node->isOfType(SoVRMLColor::getClassTypeId())) {
-            const auto& color = static_cast<SoVRMLColor*>(node)->color;
-            contents.colours.push_back(Numbers(color.getValues(0)[0].getValue(), 3 * color.getNum()));
-        } else if (node->isOfType(SoVRMLMaterial::getClassTypeId())) {
-            const SbColor& diffuse = static_cast<SoVRMLMaterial*>(node)->diffuseColor.getValue();
-            contents.colours.push_back(Numbers(diffuse.getValue(), 3));
-        } else if (node->isOfType(SoVRMLIndexedFaceSet::getClassTypeId())) {
-            const auto& index = static_cast<SoVRMLIndexedFaceSet*>(node)->coordIndex;
-            contents.indices.push_back(Ints(index.getValues(0), index.getNum()));
-        } else if (node->isOfType(SoVRMLIndexedLineSet::getClassTypeId())) {
-            const auto& index = static_cast<SoVRMLIndexedLineSet*>(node)->coordIndex;
-            contents.indices.push_back(Ints(index.getValues(0), index.getNum()));
-        }
-        SoFieldList fields;
-        const int count = node->getFields(fields);
-        for (int i = 0; i < count; ++i) {
-            SoField* field = fields[i];
-            if (field->isOfType(SoSFNode::getClassTypeId())) {
-                Walk(static_cast<SoSFNode*>(field)->getValue());
-            } else if (field->isOfType(SoMFNode::getClassTypeId())) {
-                auto* list = static_cast<SoMFNode*>(field);
-                for (int j = 0; j < list->getNum(); ++j)
-                    Walk((*list)[j]);
+    void Walk(SoNode* root) {
+        auto visit = [this](SoNode* node) {
+            std::string name = node->getTypeId().getName().getString();
+            if (name.rfind("VRML", 0) == 0) name.erase(0, 4);
+            ++contents.counts[name];
+            if (node->isOfType(SoVRMLCoordinate::getClassTypeId())) {
+                const auto& point = static_cast<SoVRMLCoordinate*>(node)->point;
+                contents.points.push_back(Numbers(point.getValues(0)[0].getValue(), 3 * point.getNum()));
+            } else if (node->isOfType(SoVRMLColor::getClassTypeId())) {
+                const auto& color = static_cast<SoVRMLColor*>(node)->color;
+                contents.colours.push_back(Numbers(color.getValues(0)[0].getValue(), 3 * color.getNum()));
+            } else if (node->isOfType(SoVRMLMaterial::getClassTypeId())) {
+                const SbColor& diffuse = static_cast<SoVRMLMaterial*>(node)->diffuseColor.getValue();
+                contents.colours.push_back(Numbers(diffuse.getValue(), 3));
+            } else if (node->isOfType(SoVRMLIndexedFaceSet::getClassTypeId())) {
+                const auto& index = static_cast<SoVRMLIndexedFaceSet*>(node)->coordIndex;
+                contents.indices.push_back(Ints(index.getValues(0), index.getNum()));
+            } else if (node->isOfType(SoVRMLIndexedLineSet::getClassTypeId())) {
+                const auto& index = static_cast<SoVRMLIndexedLineSet*>(node)->coordIndex;
+                contents.indices.push_back(Ints(index.getValues(0), index.getNum()));
             }
-        }
+        };
+        cointest::WalkCoinNodes(root, seen_, visit);
     }
     std::set<SoNode*> seen_;
 };

@@ -1,0 +1,522 @@
+// KWF version 1 writing: the scene of a list of shells.
+//
+// Every shell placement is built inside a history bracket of its own: the shell is moved
+// into place, edges a file could not tell apart by their two end vertices are split,
+// vertices are numbered by position, and the faces and markers are made from that; the
+// bracket then takes all of it back before the next placement.
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "VlAppearanceNodes.h"
+#include "VlGeometryNodes.h"
+#include "VlGroupNodes.h"
+#include "VlPartition.h"
+#include "VlPropertyNodes.h"
+#include "VlTextExtrusionGrid.h"
+#include "vlExchange.h"
+#include "vlKWFNames.h"
+#include "znAtData.h"
+#include "znCurve.h"
+#include "znEdge.h"
+#include "znError.h"
+#include "znExchangeGuards.h"
+#include "znEuler.h"
+#include "znFace.h"
+#include "znHalfEdge.h"
+#include "znKWF3PointMerge.h"
+#include "znLoop.h"
+#include "znMatrix.h"
+#include "znModel.h"
+#include "znPoint.h"
+#include "znSceneAttrModule.h"
+#include "znShape.h"
+#include "znShell.h"
+#include "znShellExchange.h"
+#include "znSsOp.h"
+#include "znSurface.h"
+#include "znVertex.h"
+#include "znWorld.h"
+#include "znXmlText.h"
+
+namespace {
+
+constexpr const char* kUnit = "znFileKWF";
+constexpr int kLineSurfaceNotOwn = 5210;
+constexpr int kLineSplineEdge = 5220;
+
+// The curve classes an edge goes out in.
+constexpr int kStraight = 1;
+constexpr int kBezier = 2;
+constexpr int kSpline = 3;
+
+// Points on this grid; beyond this many steps a double has no fraction left to round.
+constexpr double kGridSteps = 1e6;
+constexpr double kWholeSteps = 4503599627370496.0;  // 2^52
+
+znSsOp& Ops() {
+    return *zn_World->SurfaceShapeOps();
+}
+
+znSceneAttrModule* Scene() {
+    return zn_World != nullptr ? dynamic_cast<znSceneAttrModule*>(zn_World->Module(0)) : nullptr;
+}
+
+double RoundCoordinate(double v) {
+    const double steps = v * kGridSteps;
+    return std::fabs(steps) < kWholeSteps ? std::floor(steps + 0.5) * 1e-6 : v;
+}
+
+// A point as the file holds it: rounded to six decimals, then single precision.
+VlVec3f ToKWFPoint(const znVector& v) {
+    return VlVec3f(static_cast<float>(RoundCoordinate(v[0])),
+                   static_cast<float>(RoundCoordinate(v[1])),
+                   static_cast<float>(RoundCoordinate(v[2])));
+}
+
+VlCol ToColour(const znVector& v) {
+    return VlCol(static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]));
+}
+
+// A new node held for as long as the holder lives; a field that takes it holds its own.
+template <class Node>
+Node* NewNode(std::vector<VlNodeRef>& held) {
+    auto* node = new Node;
+    held.emplace_back(node);
+    return node;
+}
+
+VlShape* NewShape(std::vector<VlNodeRef>& held, VlNode* appearance, VlNode* geometry) {
+    auto* shape = NewNode<VlShape>(held);
+    if (appearance != nullptr) shape->appearance.SetValue(appearance);
+    shape->geometry.SetValue(geometry);
+    return shape;
+}
+
+VlAppearance* NewAppearance(std::vector<VlNodeRef>& held, VlNode* material) {
+    auto* appearance = NewNode<VlAppearance>(held);
+    appearance->material.SetValue(material);
+    return appearance;
+}
+
+void SetNodes(VlMFNode& field, const std::vector<VlNode*>& nodes) {
+    field.SetValues(static_cast<int>(nodes.size()), nodes.data());
+}
+
+void SetInts(VlMFInt& field, const std::vector<int>& values) {
+    field.SetValues(static_cast<int>(values.size()), values.data());
+}
+
+bool IsValid(const znMaterial& material) {
+    return material.FreeNext() == 0;
+}
+
+// The material nodes of one write, by table index: one node for every face and Shape
+// that uses an entry.
+class MaterialNodes {
+  public:
+    explicit MaterialNodes(znModel* model) : model_(model), scene_(Scene()) {
+        count_ = scene_ != nullptr ? scene_->GetMaterialCount(model_, nullptr) : 0;
+    }
+
+    int Count() const { return count_; }
+
+    // The node of the face's material, made on its first use; null when the face has none
+    // or its entry is not valid.
+    VlMaterial* OfFace(const znFace* face) {
+        if (scene_ == nullptr) return nullptr;
+        const int index = scene_->GetMaterialIndex(face);
+        if (index <= 0 || index > count_) return nullptr;
+        if (static_cast<int>(nodes_.size()) <= index) nodes_.resize(static_cast<std::size_t>(index) + 1);
+        if (!nodes_[static_cast<std::size_t>(index)]) {
+            VlMaterial* node = Make(index);
+            if (node == nullptr) return nullptr;
+            nodes_[static_cast<std::size_t>(index)] = VlNodeRef(node);
+        }
+        return static_cast<VlMaterial*>(nodes_[static_cast<std::size_t>(index)].Get());
+    }
+
+    // The node of the entry: the one the faces use, or with all a new one; null for an
+    // entry that is not valid or, without all, that no face uses.
+    VlMaterial* OfEntry(int index, bool all) {
+        if (index < static_cast<int>(nodes_.size()) && nodes_[static_cast<std::size_t>(index)])
+            return static_cast<VlMaterial*>(nodes_[static_cast<std::size_t>(index)].Get());
+        if (!all) return nullptr;
+        VlMaterial* node = Make(index);
+        if (node == nullptr) return nullptr;
+        if (static_cast<int>(nodes_.size()) <= index) nodes_.resize(static_cast<std::size_t>(index) + 1);
+        nodes_[static_cast<std::size_t>(index)] = VlNodeRef(node);
+        return node;
+    }
+
+    // The entry's name as UTF-8; empty without one.
+    std::string NameOf(int index) const {
+        const znMaterial material = scene_->GetMaterial(model_, index);
+        if (material.Name() == nullptr) return {};
+        return znUtf16ToUtf8(znTextToUtf16(material.Name()));
+    }
+
+  private:
+    VlMaterial* Make(int index) {
+        const znMaterial m = scene_->GetMaterial(model_, index);
+        if (!IsValid(m)) return nullptr;
+        auto* node = new VlMaterial;
+        const VlNodeRef hold(node);
+        node->ambientIntensity.SetValue(static_cast<float>(m.ambientIntensity));
+        node->diffuseColor.SetValue(ToColour(m.diffuseColor));
+        node->emissiveColor.SetValue(ToColour(m.emissiveColor));
+        node->shininess.SetValue(static_cast<float>(m.shininess));
+        node->specularColor.SetValue(ToColour(m.specularColor));
+        node->transparency.SetValue(static_cast<float>(m.transparency));
+        made_.push_back(hold);
+        return node;
+    }
+
+    znModel* model_;
+    znSceneAttrModule* scene_;
+    int count_ = 0;
+    std::vector<VlNodeRef> nodes_;
+    std::vector<VlNodeRef> made_;
+};
+
+// Takes the named attributes off every vertex of the shell when it goes.
+struct TemporaryAttributes {
+    znShell* shell;
+    std::vector<const char*> names;
+    ~TemporaryAttributes() {
+        for (znVertex* v = shell->VertexRing(); v != nullptr; v = v->Next()) {
+            for (const char* name : names) {
+                if (v->GetAttr(name)) v->RemoveAttr(name, 0);
+            }
+        }
+    }
+};
+
+// Builds the shell Group of one shell placement, the shell already in place.
+class ShellWriter {
+  public:
+    ShellWriter(MaterialNodes& materials, std::vector<VlNodeRef>& held, double scale)
+        : materials_(materials), held_(held), scale_(scale) {}
+
+    VlGroup* Write(znShell* shell, int zentrac) {
+        znSs* ss = shell->SurfaceSet();
+        if (ss == nullptr) return nullptr;
+        const int classification = ss->ClassifyBoundary(nullptr);
+        if (classification < 0) return nullptr;
+        zn_World->MakeTempAttrName("_%", vertexIndexAttr_);
+        zn_World->MakeTempAttrName("_%", splitAttr_);
+        // The history takes back the split, but not the temporary attributes.
+        const TemporaryAttributes cleanUp{shell, {vertexIndexAttr_, splitAttr_}};
+        while (znExchange::SplitAmbiguousEdges(shell, splitAttr_) > 0) {
+        }
+
+        const std::vector<znVertex*> vertices = znExchange::VerticesByPosition(shell);
+        vertexCount_ = static_cast<int>(vertices.size());
+        std::vector<VlVec3f> points;
+        points.reserve(vertices.size());
+        for (std::size_t i = 0; i < vertices.size(); ++i) {
+            znExchange::SetTemporaryInt(vertices[i], vertexIndexAttr_, static_cast<int>(i));
+            points.push_back(ToKWFPoint(vertices[i]->Position() * scale_));
+        }
+        coordinate_ = NewNode<VlCoordinate>(held_);
+
+        VlGroup* faces = WriteFaces(shell);
+        // A shell without a face with a surface would read back as nothing.
+        if (faces->children.GetCount() == 0) return nullptr;
+        VlSwitch* markers = WriteMarkers(shell, zentrac, classification);
+        MergeExtraPoints(points);
+        coordinate_->point.SetValues(static_cast<int>(points.size()), points.data());
+
+        auto* group = NewNode<VlGroup>(held_);
+        SetNodes(group->children, {faces, markers});
+        return group;
+    }
+
+  private:
+    int IndexOf(const znVertex* vertex) const {
+        const znAtDataPtr value = vertex->GetAttr(vertexIndexAttr_);
+        if (!value || value->Count() < 1) return -1;
+        return static_cast<const std::int32_t*>(value->Data())[0];
+    }
+
+    void AppendLoop(const znLoop* loop, std::vector<int>& out) const {
+        const znHalfEdge* first = loop->FirstHalfEdge();
+        if (first != nullptr) {
+            const znHalfEdge* h = first;
+            do {
+                out.push_back(IndexOf(h->Vertex()));
+                if (h->Edge() == nullptr) break;
+                h = h->Next();
+            } while (h != first);
+        }
+        out.push_back(-1);
+    }
+
+    VlIndexedFaceSet* NewFaceSet(const std::vector<int>& coordIndex) {
+        auto* set = NewNode<VlIndexedFaceSet>(held_);
+        set->coord.SetValue(coordinate_);
+        SetInts(set->coordIndex, coordIndex);
+        return set;
+    }
+
+    VlIndexedLineSet* NewLineSet(const std::vector<int>& coordIndex) {
+        auto* set = NewNode<VlIndexedLineSet>(held_);
+        set->coord.SetValue(coordinate_);
+        SetInts(set->coordIndex, coordIndex);
+        return set;
+    }
+
+    VlGroup* WriteFaces(znShell* shell) {
+        std::vector<VlNode*> shapes;
+        for (znFace* face = shell->FaceRing(); face != nullptr; face = face->Next()) {
+            const znSurface* surface = face->Surface();
+            if (surface == nullptr) continue;
+            // The trimmed form needs the surface's spline data, which no surface class of
+            // this level gives.
+            if (!surface->IsOwned()) throw znErrNoModule(kUnit, kLineSurfaceNotOwn);
+            std::vector<int> coordIndex;
+            znExchange::ForEachLoop(face, [&](const znLoop* loop) { AppendLoop(loop, coordIndex); });
+            VlIndexedFaceSet* set = NewFaceSet(coordIndex);
+            set->convex.SetValue(kVlFalse);
+            VlNode* appearance = nullptr;
+            if (VlMaterial* material = materials_.OfFace(face))
+                appearance = NewAppearance(held_, material);
+            shapes.push_back(NewShape(held_, appearance, set));
+        }
+        auto* group = NewNode<VlGroup>(held_);
+        SetNodes(group->children, shapes);
+        return group;
+    }
+
+    // The Material of an edge's factors, or null when it has none.
+    VlNode* EdgeAppearance(znCurve* curve) {
+        int e = 0;
+        int h1 = 0;
+        int h2 = 0;
+        const double factor = Ops().ReadEdgeRoundFactor(curve, &e);
+        const znVector first = Ops().ReadHalfEdgeRoundFactor(curve, 1, &h1);
+        const znVector second = Ops().ReadHalfEdgeRoundFactor(curve, 2, &h2);
+        if (e == 0 && h1 == 0 && h2 == 0) return nullptr;
+        auto* material = NewNode<VlMaterial>(held_);
+        material->specularColor.SetValue(e != 0 ? 1.0f : 0.0f, h1 != 0 ? 1.0f : 0.0f,
+                                         h2 != 0 ? 1.0f : 0.0f);
+        if (e != 0) material->ambientIntensity.SetValue(static_cast<float>(factor));
+        if (h1 != 0) material->diffuseColor.SetValue(ToColour(first));
+        if (h2 != 0) material->emissiveColor.SetValue(ToColour(second));
+        return NewAppearance(held_, material);
+    }
+
+    int AppendExtraPoint(const znVector& v) {
+        extra_.Append(znVector(RoundCoordinate(v[0]), RoundCoordinate(v[1]), RoundCoordinate(v[2])));
+        return vertexCount_ + extra_.Size() - 1;
+    }
+
+    VlSwitch* WriteMarkers(znShell* shell, int zentrac, int classification) {
+        std::vector<VlNode*> choices;
+        auto* text = NewNode<VlText>(held_);
+        const VlString strings[] = {VlString(vlkwf::kVersion1), VlString(KindName(shell, zentrac))};
+        text->string.SetValues(2, strings);
+        choices.push_back(NewShape(held_, nullptr, text));
+
+        if (classification == 2) {
+            for (znFace* face = shell->FaceRing(); face != nullptr; face = face->Next()) {
+                if (face->Surface() != nullptr || face->OuterLoop() == nullptr) continue;
+                std::vector<int> coordIndex;
+                AppendLoop(face->OuterLoop(), coordIndex);
+                coordIndex.push_back(-1);
+                choices.push_back(NewShape(held_, nullptr, NewFaceSet(coordIndex)));
+            }
+        }
+
+        for (znEdge* edge = shell->EdgeRing(); edge != nullptr; edge = edge->Next()) {
+            const znHalfEdge* first = edge->FirstHalfEdge();
+            const znHalfEdge* second = edge->SecondHalfEdge();
+            znCurve* curve = edge->Curve();
+            if (first == nullptr || second == nullptr || curve == nullptr) continue;
+            const int curveClass = curve->DataClass();
+            if (curveClass == kSpline) throw znErrNoModule(kUnit, kLineSplineEdge);
+            if (curveClass != kStraight && curveClass != kBezier) continue;
+            VlNode* appearance = EdgeAppearance(curve);
+            if (curveClass == kStraight && appearance == nullptr) continue;
+            std::vector<int> coordIndex = {IndexOf(first->Vertex()), IndexOf(second->Vertex()), -1};
+            if (curveClass == kBezier) {
+                znVector start;
+                znVector end;
+                curve->StartTangent(&start);
+                curve->EndTangent(&end);
+                coordIndex.push_back(AppendExtraPoint(start * scale_));
+                coordIndex.push_back(AppendExtraPoint(end * scale_));
+                coordIndex.push_back(-1);
+            }
+            choices.push_back(NewShape(held_, appearance, NewLineSet(coordIndex)));
+        }
+
+        for (znVertex* vertex = shell->VertexRing(); vertex != nullptr; vertex = vertex->Next()) {
+            const int index = IndexOf(vertex);
+            if (vertex->GetAttr(splitAttr_)) {
+                choices.push_back(NewShape(held_, nullptr, NewLineSet({index, -1, -1})));
+                continue;
+            }
+            int present = 0;
+            const double factor =
+                vertex->Point() != nullptr ? Ops().ReadVertexRoundFactor(vertex->Point(), &present)
+                                           : 0.0;
+            if (present == 0) continue;
+            auto* material = NewNode<VlMaterial>(held_);
+            material->ambientIntensity.SetValue(static_cast<float>(factor));
+            material->transparency.SetValue(1.0f);
+            choices.push_back(
+                NewShape(held_, NewAppearance(held_, material), NewLineSet({index, -1})));
+        }
+
+        auto* markers = NewNode<VlSwitch>(held_);
+        SetNodes(markers->choice, choices);
+        markers->whichChoice.SetValue(-1);
+        markerChoices_ = choices;
+        return markers;
+    }
+
+    static const char* KindName(znShell* shell, int zentrac) {
+        switch (shell->SurfaceSet()->ShapeKind()) {
+            case 1:
+                return vlkwf::kGregory;
+            case 2:
+                return vlkwf::kComposite;
+            default:
+                return zentrac != 0 ? vlkwf::kZentrac : vlkwf::kPolygon;
+        }
+    }
+
+    // Extra points within 1e-6 of each other become one, after the vertex points in
+    // sorted order, and the markers name where theirs went.
+    void MergeExtraPoints(std::vector<VlVec3f>& points) {
+        if (extra_.Size() == 0) return;
+        const std::vector<int> moved = znKWF3::MergePoints(extra_, 0);
+        for (int i = 0; i < extra_.Size(); ++i)
+            points.push_back(VlVec3f(static_cast<float>(extra_[i][0]),
+                                     static_cast<float>(extra_[i][1]),
+                                     static_cast<float>(extra_[i][2])));
+        for (VlNode* choice : markerChoices_) {
+            VlNode* geometry = static_cast<VlShape*>(choice)->geometry.GetValue();
+            VlMFInt* coordIndex = nullptr;
+            if (auto* lines = dynamic_cast<VlIndexedLineSet*>(geometry))
+                coordIndex = &lines->coordIndex;
+            else if (auto* faces = dynamic_cast<VlIndexedFaceSet*>(geometry))
+                coordIndex = &faces->coordIndex;
+            if (coordIndex == nullptr) continue;
+            std::vector<int> values(coordIndex->Values().begin(), coordIndex->Values().end());
+            bool changed = false;
+            for (int& v : values) {
+                if (v < vertexCount_) continue;
+                v = vertexCount_ + moved[static_cast<std::size_t>(v - vertexCount_)];
+                changed = true;
+            }
+            if (changed) SetInts(*coordIndex, values);
+        }
+    }
+
+    MaterialNodes& materials_;
+    std::vector<VlNodeRef>& held_;
+    double scale_;
+    char vertexIndexAttr_[16] = {};
+    char splitAttr_[16] = {};
+    int vertexCount_ = 0;
+    VlCoordinate* coordinate_ = nullptr;
+    znArray<znVector> extra_;
+    std::vector<VlNode*> markerChoices_;
+};
+
+// The material Switch: the default material unless a table material is named like it,
+// then one Box Shape per material of the table.
+VlSwitch* MaterialSwitch(MaterialNodes& materials, std::vector<VlNodeRef>& held) {
+    std::vector<VlNode*> choices;
+    bool defaultNamed = false;
+    for (int i = 1; i <= materials.Count(); ++i) {
+        VlMaterial* node = materials.OfEntry(i, true);
+        if (node == nullptr) continue;
+        if (std::string(node->GetDefineName()) == vlkwf::kDefaultMaterial) defaultNamed = true;
+        choices.push_back(NewShape(held, NewAppearance(held, node), NewNode<VlBox>(held)));
+    }
+    if (!defaultNamed) {
+        auto* node = NewNode<VlMaterial>(held);
+        node->SetDefineName(vlkwf::kDefaultMaterial);
+        choices.insert(choices.begin(),
+                       NewShape(held, NewAppearance(held, node), NewNode<VlBox>(held)));
+    }
+    auto* materialSwitch = NewNode<VlSwitch>(held);
+    materialSwitch->SetDefineName(vlkwf::kMaterialGroup);
+    SetNodes(materialSwitch->choice, choices);
+    materialSwitch->whichChoice.SetValue(-1);
+    return materialSwitch;
+}
+
+// DEF names of the material nodes, in table order, unique in the file.
+void NameMaterials(MaterialNodes& materials, bool withSwitch) {
+    std::unordered_set<std::string> taken;
+    if (withSwitch) taken.insert(vlkwf::kMaterialGroup);
+    for (int i = 1; i <= materials.Count(); ++i) {
+        VlMaterial* node = materials.OfEntry(i, withSwitch);
+        if (node == nullptr) continue;
+        const std::string label = vlkwf::MaterialLabel(materials.NameOf(i), i, withSwitch, taken);
+        if (label.empty()) continue;
+        taken.insert(label);
+        node->SetDefineName(label.c_str());
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<VlPartition> vlWriteKWFFile(const znArray<znShell*>& shells) {
+    auto partition = std::make_unique<VlPartition>();
+    if (shells.Size() == 0) return partition;
+    znModel* model = shells[0]->Model();
+    std::vector<VlNodeRef> held;
+    MaterialNodes materials(model);
+    auto* root = NewNode<VlTransform>(held);
+    partition->AppendNode(root);
+    std::vector<VlNode*> groups;
+    bool allPolygon = true;
+
+    for (int i = 0; i < shells.Size(); ++i) {
+        znShell* shell = shells[i];
+        znSs* ss = shell->SurfaceSet();
+        if (ss == nullptr) continue;
+        const int kind = ss->ShapeKind();
+        int zentrac = 0;
+        if (kind == 0) {
+            int present = 0;
+            Ops().ReadShellRoundFactor(ss, &present, nullptr);
+            zentrac = present != 0 ? 1 : 0;
+        } else if (kind == 1 || kind == 2) {
+            allPolygon = false;
+        } else {
+            continue;
+        }
+        znArray<znGroup*> path;
+        znMatrix matrix;
+        znMatrix inverse;
+        shell->GetTransform(path, &matrix, &inverse);
+        while (true) {
+            {
+                znWriteBracket bracket(model);
+                if (!matrix.IsIdentity(0.0)) zn_World->Euler()->TransformShell(shell, matrix);
+                ShellWriter writer(materials, held, model->Scale());
+                if (VlGroup* group = writer.Write(shell, zentrac)) groups.push_back(group);
+                bracket.TakeBack();
+            }
+            if (path.Size() == 0) break;
+            znArray<znGroup*> next;
+            shell->GetPathTransform(next, path, &matrix, &inverse);
+            if (next.Size() == 0) break;
+            path = next;
+        }
+    }
+    SetNodes(root->children, groups);
+    NameMaterials(materials, allPolygon);
+    if (allPolygon) partition->AppendNode(MaterialSwitch(materials, held));
+    return partition;
+}

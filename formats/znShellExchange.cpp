@@ -1,0 +1,236 @@
+// The shared steps of the exchange formats around the kernel.
+#include "znShellExchange.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "znAtValues.h"
+#include "znCurve.h"
+#include "znEdge.h"
+#include "znError.h"
+#include "znEuler.h"
+#include "znFace.h"
+#include "znHalfEdge.h"
+#include "znLoop.h"
+#include "znPoint.h"
+#include "znSceneAttrModule.h"
+#include "znShape.h"
+#include "znShell.h"
+#include "znSsOp.h"
+#include "znSurface.h"
+#include "znVertex.h"
+#include "znWorld.h"
+
+namespace znExchange {
+
+namespace {
+
+znEuler& Euler() {
+    return *zn_World->Euler();
+}
+
+}  // namespace
+
+// ---- rebuilding shells --------------------------------------------------------------------
+
+namespace {
+
+znVertex* VertexOf(const znPoint* point) {
+    return point != nullptr ? static_cast<znVertex*>(point->Link()) : nullptr;
+}
+
+// Whether a loop of the face runs through the vertices of ix from position on, in that
+// order, from its first vertex to the end of the loop in ix.
+bool MatchLoopOrder(const znFace* face, const znArray<int>& ix, int position,
+                    const znArray<znPoint*>& points) {
+    const auto vertexAt = [&](int i) -> const znVertex* {
+        const int index = ix[i];
+        return index >= 0 && index < points.Size() ? VertexOf(points[index]) : nullptr;
+    };
+    const znVertex* first = vertexAt(position);
+    if (first == nullptr) return false;
+    for (const znLoop* loop = face->LoopRing(); loop != nullptr; loop = loop->Next()) {
+        const znHalfEdge* start = loop->FirstHalfEdge();
+        if (start == nullptr) continue;
+        const znHalfEdge* h = start;
+        do {
+            if (h->Vertex() == first) {
+                const znHalfEdge* along = h->Next();
+                int i = position + 1;
+                while (i < ix.Size() && ix[i] >= 0 && along->Vertex() == vertexAt(i)) {
+                    along = along->Next();
+                    ++i;
+                }
+                if (i == ix.Size() || ix[i] < 0) return true;
+            }
+            h = h->Next();
+        } while (h != start);
+    }
+    return false;
+}
+
+std::vector<znFace*> FacesOf(const znArray<znSurface*>& surfaces) {
+    std::vector<znFace*> faces;
+    for (int i = 0; i < surfaces.Size(); ++i)
+        faces.push_back(static_cast<znFace*>(surfaces[i]->Link()));
+    return faces;
+}
+
+// Whether the vertex joins exactly two edges, neither closing on it: the vertex Kve takes
+// away, given the half-edge that follows the mate of the vertex's own.
+bool JoinsTwoEdges(const znVertex* v) {
+    const znHalfEdge* own = v->HalfEdge();
+    if (own == nullptr || own->Edge() == nullptr || own->Mate() == nullptr) return false;
+    const znHalfEdge* h = own->Mate()->Next();
+    if (h == nullptr || h->Vertex() != v || h->Edge() == nullptr || h->Mate() == nullptr)
+        return false;
+    const znHalfEdge* around = h->Mate()->Next();
+    return around != h && h->Mate()->Vertex() != v && around != nullptr &&
+           h->Prev() == around->Mate();
+}
+
+}  // namespace
+
+znFace* FindLoopFace(const znArray<int>& ix, int position, const znArray<znPoint*>& points) {
+    const auto pointAt = [&](int i) -> znPoint* {
+        if (i < 0 || i >= ix.Size()) return nullptr;
+        const int index = ix[i];
+        return index >= 0 && index < points.Size() ? points[index] : nullptr;
+    };
+    // The first vertex and, to tell faces apart at once, the one across from it when the
+    // loop has one.
+    const int across =
+        position + 2 < ix.Size() && ix[position + 2] >= 0 ? position + 2 : position + 1;
+    znPoint* first = pointAt(position);
+    znPoint* second = pointAt(across);
+    if (first == nullptr || second == nullptr) return nullptr;
+    znSsOp& ops = *zn_World->SurfaceShapeOps();
+    std::vector<znFace*> candidates = FacesOf(ops.CollectCommonFaces(first, second));
+    // The other sides of the loop narrow them down.
+    for (int i = position + 1; candidates.size() > 1 && i + 1 < ix.Size() && ix[i + 1] >= 0; ++i) {
+        znPoint* a = pointAt(i);
+        znPoint* b = pointAt(i + 1);
+        if (a == nullptr || b == nullptr) return nullptr;
+        const std::vector<znFace*> common = FacesOf(ops.CollectCommonFaces(a, b));
+        std::erase_if(candidates, [&](znFace* f) {
+            return std::find(common.begin(), common.end(), f) == common.end();
+        });
+    }
+    if (candidates.size() == 1) return candidates[0];
+    if (candidates.size() != 2) return nullptr;
+    if (MatchLoopOrder(candidates[1], ix, position, points)) return candidates[1];
+    if (MatchLoopOrder(candidates[0], ix, position, points)) return candidates[0];
+    return nullptr;
+}
+
+void RemoveInsertedVertices(const std::vector<int>& indices, const znArray<znPoint*>& points,
+                            const char* unit, int line) {
+    std::vector<znVertex*> vertices;
+    std::unordered_set<const znVertex*> seen;
+    for (const int index : indices) {
+        znVertex* v = index >= 0 && index < points.Size() ? VertexOf(points[index]) : nullptr;
+        if (v == nullptr || !JoinsTwoEdges(v)) throw znErrInvFormat(unit, line);
+        if (seen.insert(v).second) vertices.push_back(v);
+    }
+    for (znVertex* v : vertices) {
+        // Removing one can leave another on an edge that closes on it.
+        if (!JoinsTwoEdges(v)) throw znErrInvFormat(unit, line);
+        Euler().Kve(v->HalfEdge()->Mate()->Next(), nullptr);
+    }
+}
+
+void RoundZentracShell(znShell* shell, int mode) {
+    if (mode != 1 && mode != 2) return;
+    znSs* ss = shell->SurfaceSet();
+    if (ss == nullptr) return;
+    znSsOp& ops = *zn_World->SurfaceShapeOps();
+    if (mode == 1) {
+        ops.RoundShell(ss);
+        return;
+    }
+    znSs* copy = ops.CopyShell(ss);
+    ops.RoundShell(copy);
+    ops.LinkRoundShell(ss, copy);
+    auto* scene =
+        zn_World != nullptr ? dynamic_cast<znSceneAttrModule*>(zn_World->Module(0)) : nullptr;
+    if (scene != nullptr) {
+        const int hidden = scene->GetVisibilityOff(shell);
+        scene->SetVisibilityOff(shell, 1);
+        scene->SetVisibilityOff(copy->Shell(), hidden);
+    }
+}
+
+// ---- keeping edges apart ------------------------------------------------------------------
+
+void SetTemporaryInt(znElem* element, const char* name, int value) {
+    const znAtDataPtr mark(new znAtInt(name));
+    const std::int32_t v = value;
+    mark->SetValues(&v, 1);
+    element->SetAttr(mark.Get(), 0);
+}
+
+std::vector<znVertex*> VerticesByPosition(znShell* shell) {
+    std::vector<znVertex*> vertices;
+    for (znVertex* v = shell->VertexRing(); v != nullptr; v = v->Next())
+        vertices.push_back(v);
+    std::stable_sort(vertices.begin(), vertices.end(), [](const znVertex* a, const znVertex* b) {
+        const znVector& p = a->Position();
+        const znVector& q = b->Position();
+        if (p[0] != q[0]) return p[0] < q[0];
+        if (p[1] != q[1]) return p[1] < q[1];
+        return p[2] < q[2];
+    });
+    return vertices;
+}
+
+namespace {
+
+// Splits the edge at the point of its curve at t (0 or 1: an end, so that the edge's
+// geometry stays on the other part) and marks the new vertex.
+void InsertVertex(znEdge* edge, double t, const char* markName) {
+    znHalfEdge* first = edge->FirstHalfEdge();
+    znVector position =
+        t == 0.0 ? first->Vertex()->Position() : edge->SecondHalfEdge()->Vertex()->Position();
+    if (const znCurve* curve = edge->Curve(); curve != nullptr && !curve->IsOwned())
+        curve->Evaluate(t, &position, nullptr, nullptr);
+    znPoint point;
+    point.SetPosition(position, 0.0);
+    Euler().Mve(first, &point);
+    SetTemporaryInt(first->Vertex(), markName, 1);
+}
+
+// Whether the edge's two half-edges make a loop of a face on their own.
+bool IsLoneLoop(const znEdge* edge) {
+    const znHalfEdge* a = edge->FirstHalfEdge();
+    const znHalfEdge* b = edge->SecondHalfEdge();
+    return a->Next() == b && b->Next() == a && a->Loop() != nullptr && a->Loop()->Face() != nullptr;
+}
+
+}  // namespace
+
+int SplitAmbiguousEdges(znShell* shell, const char* markName) {
+    std::vector<znEdge*> edges;
+    for (znEdge* e = shell->EdgeRing(); e != nullptr; e = e->Next())
+        edges.push_back(e);
+    int inserted = 0;
+    for (znEdge* e : edges) {
+        if (e->FirstHalfEdge() == nullptr || e->SecondHalfEdge() == nullptr) continue;
+        if (e->FirstHalfEdge()->Vertex() == e->SecondHalfEdge()->Vertex()) {
+            InsertVertex(e, 0.0, markName);
+            InsertVertex(e, 1.0, markName);
+            inserted += 2;
+        }
+        const znArray<znCurve*> between = zn_World->SurfaceShapeOps()->GetEdgesBetween(
+            e->FirstHalfEdge()->Vertex()->Point(), e->SecondHalfEdge()->Vertex()->Point());
+        if (between.Size() == 1 && !IsLoneLoop(static_cast<znEdge*>(between[0]->Link()))) continue;
+        if (between.Size() == 0) continue;
+        for (int i = 0; i < between.Size(); ++i) {
+            InsertVertex(static_cast<znEdge*>(between[i]->Link()), 0.0, markName);
+            ++inserted;
+        }
+    }
+    return inserted;
+}
+
+
+}  // namespace znExchange

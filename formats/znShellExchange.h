@@ -1,0 +1,63 @@
+// What the readers and writers of the exchange formats share around the kernel beside
+// their guards (znExchangeGuards.h): the steps of rebuilding a shell from index runs over
+// a point list (finding the face a run made, taking away the vertices a writer inserted,
+// rounding a Zentrac shell as the read mode asks) and of making a shell's edges and
+// vertices nameable in a file.
+#pragma once
+
+#include <vector>
+
+#include "znArray.h"
+#include "znAtData.h"
+#include "znFace.h"
+#include "znLoop.h"
+
+class znElem;
+class znFace;
+class znPoint;
+class znShell;
+class znVertex;
+
+namespace znExchange {
+
+// The face a shell's builder made for the loop of ix (indices into points, loops ended by
+// a negative value) that starts at position, among the faces with a surface; null when no
+// single face fits or an index names no point.
+znFace* FindLoopFace(const znArray<int>& ix, int position, const znArray<znPoint*>& points);
+
+// The vertices a writer inserted to keep edges apart go again, each joining the two edges
+// that meet at it; indices name points. Every one is found and checked before the first
+// goes, so that a list naming a vertex twice, or one that does not lie between two edges,
+// is refused (znErrInvFormat with unit and line) with nothing removed.
+void RemoveInsertedVertices(const std::vector<int>& indices, const znArray<znPoint*>& points,
+                            const char* unit, int line);
+
+// The loops of a face, its outer loop first, then the others in the face's order.
+template <class Fn>
+void ForEachLoop(const znFace* face, Fn&& fn) {
+    const znLoop* outer = face->OuterLoop();
+    if (outer != nullptr) fn(outer);
+    for (const znLoop* loop = face->LoopRing(); loop != nullptr; loop = loop->Next()) {
+        if (loop != outer) fn(loop);
+    }
+}
+
+// A temporary int attribute of that name on the element, holding value.
+void SetTemporaryInt(znElem* element, const char* name, int value);
+
+// The shell's vertices sorted by position (x, then y, then z; ring order among equals):
+// the order in which files number them.
+std::vector<znVertex*> VerticesByPosition(znShell* shell);
+
+// One pass of splitting the edges a file could not tell apart by their two end vertices:
+// an edge closing on one vertex is split at both ends, and every edge of a pair of
+// vertices that more than one edge joins (or one edge that makes a loop on its own) at
+// its start. Each new vertex lies at an end of the curve it split and carries the
+// temporary mark markName. The number of vertices made; repeat until it is 0.
+int SplitAmbiguousEdges(znShell* shell, const char* markName);
+
+// Rounds a Zentrac polygon shell as read mode 1 (in place) or 2 (a linked copy beside the
+// hidden polygon shell) asks; other modes leave it.
+void RoundZentracShell(znShell* shell, int mode);
+
+}  // namespace znExchange

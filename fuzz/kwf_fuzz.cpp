@@ -1,0 +1,55 @@
+// libFuzzer target for the KWF version 1 reader. Each input is read as a file three ways:
+// plain into a new model, plain merged into a target model that holds a cube, and as a
+// gzip member into a new model. A refused file throws a znError; then the target must be
+// exactly as it was, its scene tables too, and no model may be left behind. Anything else
+// (a crash, a sanitizer report, a leak, a hang, another exception) is a bug.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "ExchangeFuzz.h"
+#include "FuzzSupport.h"
+#include "ModelDump.h"
+#include "znArray.h"
+#include "znCompressor.h"
+#include "znError.h"
+#include "znEuler.h"
+#include "znFileBytes.h"
+#include "znFileKWF.h"
+#include "znModel.h"
+#include "znShell.h"
+#include "znWorld.h"
+
+namespace {
+
+void Read(const char* path) {
+    fuzz::ReadIntoNewModel(
+        [&](znModel*) { return znFileKWF::Read(nullptr, path, 0, nullptr, nullptr); });
+    fuzz::ReadIntoCube([&](znModel* target) {
+        znArray<znShell*> shells;
+        znFileKWF::Read(target, path, 0, &shells, nullptr);
+    });
+    if (znCompressor::CompressFile(path, path) == 0)
+        fuzz::ReadIntoNewModel(
+            [&](znModel*) { return znFileKWF::Read(nullptr, path, 0, nullptr, nullptr); });
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz::StartWorld("kwf_fuzz");
+    if (znInstallSceneAttrModule(zn_World) == nullptr) std::abort();
+    // Large inputs stay within the fuzzer's memory.
+    znSetFileBytesLimit(std::size_t{4} << 20);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const std::string path = fuzz::ScratchPath("kwf_fuzz");
+    if (!fuzz::WriteScratch(path, data, size)) return 0;
+    Read(path.c_str());
+    std::remove(path.c_str());
+    return 0;
+}

@@ -1,0 +1,193 @@
+// VRML97 files in the real main window, as a new user meets them: a scene written by hand
+// (groups, a transform, a material defined once and used again, an image texture) and a
+// height field as other programs write them open and show; Save As under a ".wrl" name
+// writes a scene that, opened after New, covers the same surface; a file that cannot be
+// read shows the failure box and leaves the model.
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QTest>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "CubeWindow.h"
+#include "FileBytes.h"
+#include "ModelerSession.h"
+#include "VrmlKit.h"
+#include "ktFileCommands.h"
+#include "ktGlWidget.h"
+#include "ktMenuTable.h"
+#include "ktStatus.h"
+#include "znGroup.h"
+#include "znMatrix.h"
+#include "znModel.h"
+#include "znSceneAttrModule.h"
+#include "znSceneRecord.h"
+#include "znWorld.h"
+
+namespace {
+
+using cubewindow::Keep;
+using session::ModelerSession;
+
+int ShellCount() {
+    return static_cast<int>(cmdkit::Shells(zn_World->CurrentModel()).size());
+}
+
+QString Title(const char* name) {
+    return QString::fromUtf8(name) + QString::fromUtf8(" - Velmor Modeler");
+}
+
+// Two red squares side by side in a Group and a Transform, the material defined once and
+// used again, the second with an image texture.
+const char kHandScene[] =
+    "#VRML V2.0 utf8\n"
+    "# written by hand\n"
+    "Group {\n"
+    "  children [\n"
+    "    DEF _left Shape {\n"
+    "      appearance Appearance { material DEF Red Material { diffuseColor 1 0 0 } }\n"
+    "      geometry IndexedFaceSet {\n"
+    "        coord Coordinate { point [ -3 0 0, -1 0 0, -1 2 0, -3 2 0 ] }\n"
+    "        coordIndex [ 0 1 2 3 -1 ]\n"
+    "      }\n"
+    "    }\n"
+    "    Transform {\n"
+    "      translation 4 0 0\n"
+    "      children DEF _right Shape {\n"
+    "        appearance Appearance {\n"
+    "          material USE Red\n"
+    "          texture ImageTexture { url \"brick.png\" }\n"
+    "        }\n"
+    "        geometry IndexedFaceSet {\n"
+    "          coord Coordinate { point [ -3 0 0, -1 0 0, -1 2 0, -3 2 0 ] }\n"
+    "          texCoord TextureCoordinate { point [ 0 0, 1 0, 1 1, 0 1 ] }\n"
+    "          coordIndex [ 0 1 2 3 -1 ]\n"
+    "        }\n"
+    "      }\n"
+    "    }\n"
+    "  ]\n"
+    "}\n";
+
+// A height field of n x n points as other programs write them: one Shape, one
+// Coordinate, every grid square two triangles, normals and a crease angle.
+std::string HeightField(int n) {
+    std::string text = "#VRML V2.0 utf8\nShape {\n appearance Appearance { material Material "
+                       "{ diffuseColor 0.2 0.6 0.9 } }\n geometry IndexedFaceSet {\n"
+                       "  creaseAngle 1.5\n  coord Coordinate { point [\n";
+    char line[96];
+    for (int j = 0; j < n; ++j) {
+        for (int i = 0; i < n; ++i) {
+            const double x = -2.0 + 4.0 * i / (n - 1);
+            const double y = 3.0 + 4.0 * j / (n - 1);
+            std::snprintf(line, sizeof line, "   %.4f %.4f %.4f,\n", x, y,
+                          0.3 * std::sin(1.5 * x) * std::cos(1.5 * y));
+            text += line;
+        }
+    }
+    text += "  ] }\n  coordIndex [\n";
+    for (int j = 0; j + 1 < n; ++j) {
+        for (int i = 0; i + 1 < n; ++i) {
+            const int a = j * n + i;
+            std::snprintf(line, sizeof line, "   %d %d %d -1 %d %d %d -1\n", a, a + 1, a + n + 1,
+                          a, a + n + 1, a + n);
+            text += line;
+        }
+    }
+    return text + "  ]\n }\n}\n";
+}
+
+class WrlWindow : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_EQ(s_.Start(), 0); }
+    CQortexFrm& Frame() { return s_.Frame(); }
+    ktGlWidget* View() { return Frame().View(); }
+    void Menu(int id) { cubewindow::ChooseMenu(Frame(), id); }
+    QColor Back() { return cubewindow::Background(View()->Scene()); }
+
+    ModelerSession s_;
+};
+
+TEST_F(WrlWindow, AHandWrittenSceneAndAHeightFieldOpenSaveAndOpenAgain) {
+    const std::string hand = s_.File("hand.wrl");
+    testfiles::Spit(hand, kHandScene);
+    s_.dialogs.openPath = hand;
+    Menu(ktCmd::FileOpen);
+    EXPECT_EQ(Frame().windowTitle(), Title("hand.wrl"));
+    ASSERT_EQ(ShellCount(), 2);
+    // The height field joins the scene as the read command's insert mode reads it.
+    const std::string field = s_.File("field.wrl");
+    testfiles::Spit(field, HeightField(100));
+    ktMCmdReadModel read;
+    read.Init();
+    read.SetFileName(field.c_str());
+    read.SetInsertMode(1);
+    ASSERT_EQ(read.Execute(), 0);
+    ASSERT_EQ(ShellCount(), 3);
+    Menu(ktCmd::CameraFit);
+    const QImage shown = s_.GrabFrame();
+    Keep(shown, "wrl-opened");
+    ktScene& scene = View()->Scene();
+    // The squares and the field are drawn. The view draws shells where their own points
+    // are, without the placements of their groups: the second square, whose Transform
+    // moves it in the file, shows over the first until a file places it.
+    for (const znVector& p : {znVector(-2, 1, 0), znVector(0, 5, 0)})
+        EXPECT_EQ(session::Classify(shown, Back(), cubewindow::Around(cubewindow::At(scene, p), 3))
+                      .background,
+                  0);
+    // The model holds the scene: the Transform as its group's matrix, one material
+    // entry for both squares, the texture with its url.
+    znModel* model = zn_World->CurrentModel();
+    znSceneAttrModule& sceneTables = kw3kit::Scene();
+    EXPECT_EQ(sceneTables.GetMaterialCount(model, nullptr), 2);
+    EXPECT_STREQ(sceneTables.GetMaterial(model, 1).Name(), "Red");
+    EXPECT_EQ(sceneTables.GetTextureCount(model, nullptr), 1);
+    int translated = 0;
+    for (znGroup* g = model->FirstGroup(); g != nullptr; g = g->Next())
+        translated += g->Transform() != nullptr && g->Transform()->Element(3, 0) == 4.0 ? 1 : 0;
+    EXPECT_EQ(translated, 1);
+    const vrmlkit::Cover before = vrmlkit::CoverOf(*zn_World->CurrentModel());
+
+    const std::string b = s_.File("b.wrl");
+    s_.dialogs.savePath = b;
+    Menu(ktCmd::FileSaveAs);
+    EXPECT_EQ(Frame().windowTitle(), Title("b.wrl"));
+    EXPECT_EQ(testfiles::Slurp(b).rfind("#VRML V2.0 utf8\n", 0), 0u);
+
+    Menu(ktCmd::FileNew);
+    EXPECT_EQ(ShellCount(), 0);
+    s_.dialogs.openPath = b;
+    Menu(ktCmd::FileOpen);
+    EXPECT_EQ(Frame().windowTitle(), Title("b.wrl"));
+    const vrmlkit::Cover after = vrmlkit::CoverOf(*zn_World->CurrentModel());
+    EXPECT_NEAR(after.area, before.area, 1e-5 * before.area) << before.area << " " << after.area;
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(after.low[k], before.low[k], 1e-5);
+        EXPECT_NEAR(after.high[k], before.high[k], 1e-5);
+    }
+    Menu(ktCmd::CameraFit);
+    const QImage opened = s_.GrabFrame();
+    Keep(opened, "wrl-reopened");
+    // Written in place, both squares now show apart, beside the field.
+    ktScene& reopened = View()->Scene();
+    for (const znVector& p : {znVector(-2, 1, 0), znVector(2, 1, 0), znVector(0, 5, 0)})
+        EXPECT_EQ(session::Classify(opened, Back(),
+                                    cubewindow::Around(cubewindow::At(reopened, p), 3))
+                      .background,
+                  0);
+    EXPECT_TRUE(s_.messages.shown.empty());
+
+    // A file cut short: the failure box, and the model as it was.
+    const std::string cut = s_.File("cut.wrl");
+    testfiles::Spit(cut, std::string(kHandScene).substr(0, 200));
+    s_.dialogs.openPath = cut;
+    Menu(ktCmd::FileOpen);
+    ASSERT_EQ(s_.messages.shown.size(), 1u);
+    EXPECT_EQ(s_.messages.shown[0].text, ktStatusMessage(16));
+    EXPECT_EQ(Frame().windowTitle(), Title("b.wrl"));
+    const QImage kept = s_.GrabFrame();
+    EXPECT_EQ(kept, opened);
+}
+
+}  // namespace

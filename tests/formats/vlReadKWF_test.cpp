@@ -1,0 +1,448 @@
+// KWF version 1 reading: which groups are shell groups, the older marker form, materials
+// found and made, the read modes, names of Shift_JIS files, round trips through the entry
+// points, and bad files refused with every model as it was.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "FileBytes.h"
+#include "GzipKit.h"
+#include "KwfKit.h"
+#include "RoundFixture.h"
+#include "znCurve.h"
+#include "znEdge.h"
+#include "znError.h"
+#include "znFace.h"
+#include "znFileBytes.h"
+#include "znFileKWF.h"
+#include "znGroup.h"
+#include "znMatrix.h"
+#include "znEuler.h"
+#include "znHalfEdge.h"
+#include "znPoint.h"
+#include "znSceneAttrModule.h"
+#include "znShape.h"
+#include "znSsOp.h"
+#include "znVertex.h"
+
+namespace {
+
+using kw3kit::Scene;
+using kwfkit::KwfTest;
+
+znSsOp& Ops() {
+    return *zn_World->SurfaceShapeOps();
+}
+
+// The cube of the writer: corners numbered by x, then y, then z.
+constexpr char kCubePoints[] =
+    "-1 -1 -1, -1 -1 1, -1 1 -1, -1 1 1, 1 -1 -1, 1 -1 1, 1 1 -1, 1 1 1";
+const char* const kCubeFaces[] = {"4 6 7 5", "0 2 6 4", "1 5 7 3", "0 4 5 1", "6 2 3 7", "0 1 3 2"};
+
+std::string KindText(const std::string& strings) {
+    return "Shape { geometry Text { string [ " + strings + " ] } }\n";
+}
+
+// A shell group of the cube: its faces (each with the appearance given), its Coordinate
+// with extra points after the corners, and the marker choices.
+std::string CubeGroup(const std::string& markers, const std::string& extra = "",
+                      const std::string& firstAppearance = "",
+                      const std::string& otherAppearance = "") {
+    std::string faces;
+    for (int i = 0; i < 6; ++i) {
+        faces += "Shape { " + (i == 0 ? firstAppearance : otherAppearance) + " geometry IndexedFaceSet { coord " +
+                 (i == 0 ? std::string("DEF C Coordinate { point [ ") + kCubePoints + extra + " ] }"
+                         : std::string("USE C")) +
+                 " coordIndex [ " + kCubeFaces[i] + " -1 ] } }\n";
+    }
+    return "Group { children [\n Group { children [\n" + faces + "] }\n Switch { choice [\n" +
+           markers + "] }\n] }\n";
+}
+
+std::string Scene(const std::string& body) {
+    return "#VRML V2.0 utf8\n" + body;
+}
+
+std::string LineMarker(const std::string& index, const std::string& appearance = "") {
+    return "Shape { " + appearance + " geometry IndexedLineSet { coord USE C coordIndex [ " +
+           index + " ] } }\n";
+}
+
+const std::string kPolygon = KindText("\"KWF_VERSION_1\" \"KWF_POLYGON\"");
+
+int GroupCount(const znModel* model) {
+    int n = 0;
+    for (znGroup* g = model->FirstGroup(); g != nullptr; g = g->Next())
+        ++n;
+    return n;
+}
+
+TEST_F(KwfTest, WhichGroupsAreShellGroups) {
+    struct Case {
+        const char* name;
+        std::string text;
+        int shells;
+        int kind = 0;
+        int zentrac = 0;  // 1: a shell factor of 0 is set
+    };
+    const Case cases[] = {
+        {"kind in the version Text", Scene(CubeGroup(kPolygon)), 1},
+        {"version 7", Scene(CubeGroup(KindText("\"KWF_VERSION_7\" \"KWF_POLYGON\""))), 1},
+        {"version -1", Scene(CubeGroup(KindText("\"KWF_VERSION_-1\" \"KWF_POLYGON\""))), 0},
+        {"a version too large for an int",
+         Scene(CubeGroup(KindText("\"KWF_VERSION_99999999999\" \"KWF_POLYGON\""))), 0},
+        {"kind in choice 1",
+         Scene(CubeGroup(KindText("\"KWF_VERSION_1\"") + KindText("\"KWF_POLYGON\""))), 1},
+        {"Zentrac", Scene(CubeGroup(KindText("\"KWF_VERSION_1\" \"KWF_ZENTRAC\""))), 1, 0, 1},
+        {"Gregory", Scene(CubeGroup(KindText("\"KWF_VERSION_1\" \"KWF_GREGORY\""))), 1, 1},
+        {"an unknown kind", Scene(CubeGroup(KindText("\"KWF_VERSION_1\" \"KWF_POLYGONS\""))), 0},
+        {"a Text without strings", Scene(CubeGroup(KindText(""))), 0},
+        {"the older form, Zentrac",
+         Scene(CubeGroup(KindText("\"VUR_INFORMATION_VER_0.1\"") + KindText("\"VUR_ZENTRAC\""))),
+         1, 0, 1},
+        {"the older form, polygon",
+         Scene(CubeGroup(KindText("\"VUR_INFORMATION_VER_0.1\"") + KindText("\"VUR_EDGE\""))), 1},
+        {"the older form without its second choice",
+         Scene(CubeGroup(KindText("\"VUR_INFORMATION_VER_0.1\""))), 0},
+        {"below a Transform", Scene("Transform { children [ " + CubeGroup(kPolygon) + " ] }"), 1},
+        {"below a Switch", Scene("Switch { choice [ " + CubeGroup(kPolygon) + " ] }"), 0},
+        {"no shell group at all", Scene("Shape { geometry Box {} }"), 0},
+        {"one group used twice",
+         Scene("Group { children [ DEF S " + CubeGroup(kPolygon) + " USE S ] }"), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        znModel* model = Read(c.text);
+        ASSERT_NE(model, nullptr);
+        const std::vector<znShell*> shells = cmdkit::Shells(model);
+        ASSERT_EQ(static_cast<int>(shells.size()), c.shells);
+        EXPECT_EQ(GroupCount(model), c.shells > 0 ? 1 : 0);
+        EXPECT_NE(model->History(), nullptr);
+        if (c.shells == 0) continue;
+        znSs* ss = shells[0]->SurfaceSet();
+        EXPECT_EQ(ss->ShapeKind(), c.kind);
+        int present = 0;
+        const double factor = Ops().ReadShellRoundFactor(ss, &present, nullptr);
+        EXPECT_EQ(present, c.zentrac);
+        EXPECT_EQ(factor, 0.0);
+        EXPECT_EQ(topo::CheckStructure(*model), "");
+    }
+}
+
+TEST_F(KwfTest, MaterialsAreFoundOrMadeOnce) {
+    // Entries 1 to 3 are there before the read.
+    const znVector grey(0.5, 0.5, 0.5);
+    const znVector black(0, 0, 0);
+    InStep([&] {
+        for (const char* name : {"One", "Two", "Three"})
+            Scene().SetMaterial(Model(), znMaterial(name, 0.2, &grey, &black, 0.2, &black, 0), 0);
+    });
+    struct Case {
+        const char* name;
+        std::string first;   // the first face's appearance
+        std::string others;  // the other faces'
+        std::vector<std::string> added;
+        int index;  // every face's
+    };
+    const Case cases[] = {
+        {"one Material used by every face",
+         "appearance Appearance { material DEF Red Material { diffuseColor 1 0 0 } }",
+         "appearance Appearance { material USE Red }", {"Red"}, 4},
+        {"a name of the table", "appearance Appearance { material DEF Two Material {} }",
+         "appearance Appearance { material USE Two }", {}, 2},
+        {"the name a reader gives", "appearance Appearance { material DEF _Mtl00003 Material {} }",
+         "appearance Appearance { material USE _Mtl00003 }", {}, 3},
+        {"the Appearance's name", "appearance DEF One Appearance { material Material {} }",
+         "appearance USE One", {}, 1},
+        {"no name", "appearance Appearance { material Material { shininess 0.5 } }", "", {"4"}, 4},
+        {"a numeric name", "appearance Appearance { material DEF 12 Material {} }", "", {"4"}, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InStep([&] {
+            for (znShell* s : cmdkit::Shells(Model()))
+                zn_World->Euler()->KillShell(s);
+            while (Scene().GetMaterialCount(Model(), nullptr) > 3)
+                Scene().RemoveMaterial(Model(), Scene().GetMaterialCount(Model(), nullptr));
+        });
+        Read(Scene(CubeGroup(kPolygon, "", c.first, c.others)), Model());
+        std::vector<std::string> added;
+        for (int i = 4; i <= Scene().GetMaterialCount(Model(), nullptr); ++i) {
+            if (Scene().GetMaterial(Model(), i).FreeNext() == 0)
+                added.push_back(Scene().GetMaterial(Model(), i).Name());
+        }
+        EXPECT_EQ(added, c.added);
+        const std::vector<znShell*> shells = cmdkit::Shells(Model());
+        ASSERT_EQ(shells.size(), 1u);
+        std::vector<int> indices;
+        for (znFace* f = shells[0]->FaceRing(); f != nullptr; f = f->Next())
+            indices.push_back(Scene().GetMaterialIndex(f));
+        std::sort(indices.begin(), indices.end());
+        EXPECT_EQ(indices.back(), c.index);
+        EXPECT_EQ(indices.front(), c.others.empty() ? 0 : c.index);
+    }
+}
+
+
+TEST_F(KwfTest, ReadModesRoundZentracShells) {
+    const std::string text = Scene(CubeGroup(KindText("\"KWF_VERSION_1\" \"KWF_ZENTRAC\"")));
+    {
+        SCOPED_TRACE("mode 1: rounded in place");
+        znModel* model = Read(text, nullptr, 1);
+        const std::vector<znShell*> shells = cmdkit::Shells(model);
+        ASSERT_EQ(shells.size(), 1u);
+        EXPECT_EQ(shells[0]->SurfaceSet()->ShapeKind(), 1);
+        EXPECT_NE(model->History(), nullptr);
+    }
+    {
+        SCOPED_TRACE("mode 2: a rounded copy beside the hidden control mesh");
+        znModel* model = Read(text, nullptr, 2);
+        std::vector<int> kinds;
+        for (znShell* s : cmdkit::Shells(model)) {
+            kinds.push_back(s->SurfaceSet()->ShapeKind());
+            EXPECT_EQ(Scene().GetVisibilityOff(s), kinds.back() == 0 ? 1 : 0);
+        }
+        std::sort(kinds.begin(), kinds.end());
+        EXPECT_EQ(kinds, (std::vector<int>{0, 1}));
+        EXPECT_EQ(model->History(), nullptr);
+        EXPECT_EQ(GroupCount(model), 1);
+    }
+    {
+        SCOPED_TRACE("mode 2 into a model with a history");
+        const std::string before = State();
+        EXPECT_THROW(Read(text, Model(), 2), znErrInvModel);
+        EXPECT_EQ(State(), before);
+    }
+}
+
+TEST_F(KwfTest, NamesOfAShiftJisFileReadAsUtf8) {
+    // "赤" in Shift_JIS as a DEF name.
+    const std::string text = Scene(CubeGroup(
+        kPolygon, "", "appearance Appearance { material DEF \x90\xD4 Material {} }"));
+    znModel* model = Read(text);
+    ASSERT_EQ(Scene().GetMaterialCount(model, nullptr), 1);
+    EXPECT_STREQ(Scene().GetMaterial(model, 1).Name(), "\xE8\xB5\xA4");
+}
+
+TEST_F(KwfTest, BadFilesAreRefusedWithEveryModelAsItWas) {
+    const std::string tangent = ", 1 0 0";
+    struct Case {
+        const char* name;
+        std::string text;
+        const std::type_info& error;
+    };
+    std::string beyond = CubeGroup(kPolygon);
+    beyond.replace(beyond.find("4 6 7 5"), 7, "4 6 99 5");
+    std::string negative = CubeGroup(kPolygon);
+    negative.replace(negative.find("4 6 7 5"), 7, "4 6 -2 5");
+    const Case cases[] = {
+        {"a face set beyond the Coordinate", Scene(beyond), typeid(znErrInvFormat)},
+        {"an index below -1", Scene(negative), typeid(znErrInvFormat)},
+        {"a line marker beyond the points", Scene(CubeGroup(kPolygon + LineMarker("0 99 -1"))),
+         typeid(znErrInvFormat)},
+        {"a line marker between corners no edge joins",
+         Scene(CubeGroup(kPolygon + LineMarker("0 7 -1"))), typeid(znErrInvFormat)},
+        {"a tangent naming a corner",
+         Scene(CubeGroup(KindText("\"KWF_VERSION_1\" \"KWF_GREGORY\"") + LineMarker("0 4 -1 1 2 -1"))),
+         typeid(znErrInvFormat)},
+        {"a tangent beyond the extra points",
+         Scene(CubeGroup(KindText("\"KWF_VERSION_1\" \"KWF_GREGORY\"") +
+                             LineMarker("0 4 -1 8 9 -1"),
+                         tangent)),
+         typeid(znErrInvFormat)},
+        {"a Bezier marker without its tangents",
+         Scene(CubeGroup(KindText("\"KWF_VERSION_1\" \"KWF_GREGORY\"") + LineMarker("0 4 -1 -1"))),
+         typeid(znErrInvFormat)},
+        {"a Bezier edge on a polygon shell",
+         Scene(CubeGroup(kPolygon + LineMarker("0 4 -1 8 8 -1"), tangent)), typeid(znErrInvEuler)},
+        {"a spline edge",
+         Scene(CubeGroup(KindText("\"KWF_VERSION_1\" \"KWF_GREGORY\"") +
+                             LineMarker("0 4 -1 8 -1 8 -1"),
+                         tangent)),
+         typeid(znErrNoModule)},
+        {"a patch",
+         Scene(CubeGroup(KindText("\"KWF_VERSION_1\" \"KWF_GREGORY\"") +
+                             "Shape { geometry IndexedFaceSet { coord USE C coordIndex "
+                             "[ 0 2 6 4 -1 0 -1 8 -1 8 -1 ] } }\n",
+                         tangent)),
+         typeid(znErrNoModule)},
+        {"an inserted vertex that is a corner", Scene(CubeGroup(kPolygon + LineMarker("0 -1 -1"))),
+         typeid(znErrInvFormat)},
+        {"a good shell group, then a bad one",
+         Scene(CubeGroup(kPolygon) + CubeGroup(kPolygon + LineMarker("0 7 -1"))),
+         typeid(znErrInvFormat)},
+    };
+    Build(roundtest::Cube());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string before = State();
+        try {
+            Read(c.text, Model());
+            ADD_FAILURE() << "no error";
+        } catch (const znError& e) {
+            EXPECT_EQ(typeid(e), c.error) << e.Name() << " " << e.File() << " " << e.Line();
+        }
+        EXPECT_EQ(State(), before);
+    }
+}
+
+TEST_F(KwfTest, FilesWrittenAndOpenedThroughTheEntryPoints) {
+    znShell* box = Build(roundtest::Cube());
+    InStep([&] {
+        znSsOp& ops = Ops();
+        ops.SetShellRoundFactor(box->SurfaceSet(), 0.0, 1);
+        znEdge* edge = box->EdgeRing();
+        ops.SetEdgeRoundFactor(edge->Curve(), 0.3);
+        ops.SetHalfEdgeRoundFactor(edge->Next()->Curve(), 2, znVector(0.1, 0.2, 0.3));
+        ops.SetVertexRoundFactor(box->VertexRing()->Point(), 0.7);
+    });
+    const std::string path = File("c.kwf");
+    znFileKWF::Write(Model()->GetShells(), path.c_str(), 0);
+    const std::string bytes = testfiles::Slurp(path);
+    ASSERT_GE(bytes.size(), 2u);
+    EXPECT_EQ(bytes.substr(0, 2), "\x1F\x8B");
+    const std::optional<std::string> text = gzipkit::InflatedFile(path);
+    ASSERT_TRUE(text.has_value());
+    EXPECT_EQ(text->rfind("#VRML V2.0 utf8\n", 0), 0u);
+    EXPECT_NE(text->find("KWF_ZENTRAC"), std::string::npos);
+
+    int plain = -1;
+    znArray<znShell*> read;
+    znModel* opened = znFileKWF::Read(nullptr, path.c_str(), 0, &read, &plain);
+    made_.push_back(opened);
+    EXPECT_EQ(plain, 0);
+    ASSERT_EQ(read.Size(), 1);
+    EXPECT_EQ(GroupCount(opened), 1);
+    // Factors at float precision, the shell factor only present.
+    EXPECT_EQ(kwfkit::DumpWithoutGroups(*opened), kwfkit::DumpWithoutGroups(*Model()));
+
+    // Rounding either gives the same Gregory shell.
+    const auto rounded = [](znModel* model) {
+        znEuler& euler = *zn_World->Euler();
+        znModel* previous = euler.SetCurrentModel(model);
+        InStep([&] { Ops().RoundShell(model->FirstShell()->SurfaceSet()); });
+        euler.SetCurrentModel(previous);
+        return kwfkit::DumpWithoutGroups(*model);
+    };
+    const std::string mine = rounded(Model());
+    EXPECT_EQ(rounded(opened), mine);
+
+    // The rounded box comes back as a Gregory shell with its Bezier edges, plain too.
+    znFileKWF::Write(Model()->GetShells(), path.c_str(), 1);
+    znModel* gregory = znFileKWF::Read(nullptr, path.c_str(), 0, nullptr, &plain);
+    made_.push_back(gregory);
+    EXPECT_EQ(plain, 1);
+    // A Gregory shell's file carries no shell factor.
+    std::string withoutFactor = mine;
+    withoutFactor.erase(withoutFactor.find(" S@RndFact=0"), 12);
+    EXPECT_EQ(kwfkit::DumpWithoutGroups(*gregory), withoutFactor);
+    EXPECT_EQ(gregory->FirstShell()->SurfaceSet()->ShapeKind(), 1);
+}
+
+TEST_F(KwfTest, ScaleAndPlacementsOfWrittenShells) {
+    znShell* cube = Build(roundtest::Cube());
+    // The model's scale multiplies what is written; the reader divides by its own.
+    Model()->SetScale(2.0);
+    const auto scaled = vlWriteKWFFile(Model()->GetShells());
+    const std::string text = kwfkit::TextOf(*scaled);
+    const VlNode* coordinate =
+        kwfkit::FaceSetOf(kwfkit::FacesOf(kwfkit::ShellGroups(*scaled)[0])->children.GetNode(0))
+            ->coord.GetValue();
+    EXPECT_EQ(VlNode::GetMFVec3f(const_cast<VlNode*>(coordinate))->Get(0)->x, -2.0f);
+    znModel* unscaled = Read(text);
+    EXPECT_EQ(unscaled->FirstShell()->VertexRing()->Position()[0] * 0.5,
+              cube->VertexRing()->Position()[0]);
+    const int before = static_cast<int>(cmdkit::Shells(Model()).size());
+    Read(text, Model());
+    ASSERT_EQ(static_cast<int>(cmdkit::Shells(Model()).size()), before + 1);
+    const std::vector<znShell*> all = cmdkit::Shells(Model());
+    EXPECT_EQ(kwfkit::DumpWithoutGroups(*Model()).find("(-2"), std::string::npos);
+    EXPECT_EQ(all.size(), 2u);
+    Model()->SetScale(1.0);
+
+    // A shell in a group that two groups hold goes out once per placement.
+    InStep([&] {
+        for (znShell* s : cmdkit::Shells(Model()))
+            if (s != cube) zn_World->Euler()->KillShell(s);
+        znEuler& euler = *zn_World->Euler();
+        znGroup* inner = euler.MakeGroup();
+        euler.AddShellToGroup(inner, cube);
+        znGroup* left = euler.MakeGroup();
+        znGroup* right = euler.MakeGroup();
+        euler.AddGroup(left, inner);
+        euler.AddGroup(right, inner);
+        znMatrix shift;
+        shift.Translate(znVector(10, 0, 0));
+        euler.TransformGroup(right, shift);
+    });
+    const auto placed = vlWriteKWFFile(Model()->GetShells());
+    ASSERT_EQ(kwfkit::ShellGroups(*placed).size(), 2u);
+    znModel* back = Read(kwfkit::TextOf(*placed));
+    const std::vector<znShell*> shells = cmdkit::Shells(back);
+    ASSERT_EQ(shells.size(), 2u);
+    std::vector<double> lowest;
+    for (znShell* s : shells) {
+        double x = 1e9;
+        for (znVertex* v = s->VertexRing(); v != nullptr; v = v->Next())
+            x = std::min(x, v->Position()[0]);
+        lowest.push_back(x);
+    }
+    std::sort(lowest.begin(), lowest.end());
+    EXPECT_EQ(lowest, (std::vector<double>{-1.0, 9.0}));
+    EXPECT_EQ(GroupCount(back), 1);
+}
+
+TEST_F(KwfTest, MarkersWithoutAMaterialCarryNoFactor) {
+    // An edge marker and a vertex marker without an Appearance, and one whose Material has
+    // no presence flag set: the cube comes back as if they were not there.
+    const std::string bare = Scene(CubeGroup(
+        kPolygon + LineMarker("0 4 -1") + LineMarker("6 -1") +
+        LineMarker("0 1 -1", "appearance Appearance { material Material { ambientIntensity 0.9 } }")));
+    const std::string plain = Scene(CubeGroup(kPolygon));
+    EXPECT_EQ(kwfkit::DumpWithoutGroups(*Read(bare)), kwfkit::DumpWithoutGroups(*Read(plain)));
+}
+
+TEST_F(KwfTest, BadFilesThroughOpenLeaveEverythingAsItWas) {
+    const std::string target = File("bad.kwf");
+    struct Row {
+        const char* what;
+        std::string bytes;  // written to target when path is empty
+        std::string path;
+        const std::type_info& error;
+    };
+    const std::string good = Scene(CubeGroup(kPolygon));
+    const Row rows[] = {
+        {"a file cut short", good.substr(0, good.size() / 2), "", typeid(znErrInvFormat)},
+        {"a gzip member cut short",
+         gzipkit::GzipOf(good, File("scratch")).substr(0, 40), "", typeid(znErrFileNoRead)},
+        {"a gzip bomb", gzipkit::GzipOf(std::string(std::size_t{8} << 20, ' '), File("scratch")),
+         "", typeid(znErrFileNoRead)},
+        {"/dev/zero", "", "/dev/zero", typeid(znErrFileNoOpen)},
+    };
+    znSetFileBytesLimit(std::size_t{4} << 20);
+    Build(roundtest::Cube());
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string path = row.path.empty() ? target : row.path;
+        if (row.path.empty()) testfiles::Spit(target, row.bytes);
+        for (znModel* into : {Model(), static_cast<znModel*>(nullptr)}) {
+            const std::string before = State();
+            const int models = ModelCount();
+            try {
+                znFileKWF::Read(into, path.c_str(), 0, nullptr, nullptr);
+                ADD_FAILURE() << "no error";
+            } catch (const znError& e) {
+                EXPECT_EQ(typeid(e), row.error) << e.Name();
+            }
+            EXPECT_EQ(State(), before);
+            EXPECT_EQ(ModelCount(), models);
+        }
+    }
+}
+
+}  // namespace
