@@ -1,11 +1,13 @@
 // The VRML97 importer: polygon and line geometry of a scene as polygon and curve shells,
 // grouping nodes as groups.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "VlAppearanceNodes.h"
@@ -41,11 +43,12 @@ constexpr const char* kUnit = "vlImportVRML";
 constexpr int kLineIndexBeyondPoints = 110;
 constexpr int kLineNonFinitePoint = 120;
 constexpr int kLineNonFiniteMatrix = 130;
-constexpr int kLineTooManyGroups = 140;
+constexpr int kLineTooManyParts = 140;
 
-// Groups a scene may make: a scene that shares its groups at every level of its nesting
-// would otherwise make twice as many groups for every level.
-constexpr long kMaxGroups = 1000000;
+// Groups and Shapes a scene may make, every use of a shared node counted: a scene that
+// shares its groups at every level of its nesting would otherwise make twice as many for
+// every level.
+constexpr long kMaxParts = 100000;
 
 znEuler& Euler() {
     return *zn_World->Euler();
@@ -162,7 +165,6 @@ class Importer {
     znGroup* ImportGroup(VlNode* node) {
         auto* grouping = As<VlGroup>(node);
         if (grouping == nullptr) return nullptr;
-        if (++groups_ > kMaxGroups) throw znErrInvFormat(kUnit, kLineTooManyGroups);
         znGroup* group = MakeGroup(grouping);
         znGrpOp& ops = *zn_World->GroupOps();
         const znArray<znShell*> shells = ImportShapes(*grouping);
@@ -458,8 +460,22 @@ class Importer {
     double tolerance_;
     int mergeMode_;
     bool shiftJis_;
-    long groups_ = 0;
 };
+
+// The groups and Shapes the import of node makes, each use of a shared node counted
+// again, and no more than kMaxParts + 1: counted once per node, before anything is made.
+long Parts(VlNode* node, std::unordered_map<const VlNode*, long>& counted) {
+    if (As<VlShape>(node) != nullptr) return 1;
+    auto* group = As<VlGroup>(node);
+    if (group == nullptr) return 0;
+    if (const auto found = counted.find(node); found != counted.end()) return found->second;
+    long parts = 1;
+    for (int i = 0; i < group->children.GetCount() && parts <= kMaxParts; ++i)
+        parts += Parts(group->children.GetNode(i), counted);
+    parts = std::min(parts, kMaxParts + 1);
+    counted.emplace(node, parts);
+    return parts;
+}
 
 }  // namespace
 
@@ -468,6 +484,12 @@ znModel* vlImportVRMLFile(znModel* target, std::span<const char> bytes, const ch
     if (path == nullptr) return nullptr;
     VlPartition partition;
     if (partition.ReadFile(bytes, path) != 0) return nullptr;
+
+    std::unordered_map<const VlNode*, long> counted;
+    long parts = 0;
+    for (int i = 0; i < partition.GetNodeCount() && parts <= kMaxParts; ++i)
+        parts += Parts(partition.GetNode(i), counted);
+    if (parts > kMaxParts) throw znErrInvFormat(kUnit, kLineTooManyParts);
 
     znReadGuard guard;
     znModel* model = guard.Begin(target, 0.0);
