@@ -159,8 +159,9 @@ TEST_F(FileCommandTest, SaveFailuresLeaveTheModelAlone) {
     EXPECT_EQ(unnamed.GetStatus(), 4);
     EXPECT_EQ(Save(dir_.File("missing/dir/a.dmd")), 62);
     EXPECT_EQ(Save(dir_.File("missing/dir/a.kw3")), 62);
-    EXPECT_EQ(Save(dir_.File("a.wrl")), 62);  // VRML97 is not there yet
-    EXPECT_FALSE(fs::exists(dir_.File("a.wrl")));
+    EXPECT_EQ(Save(dir_.File("missing/dir/a.wrl")), 62);
+    EXPECT_EQ(Save(dir_.File("missing/dir/a.kwf")), 62);
+    EXPECT_FALSE(fs::exists(dir_.File("missing")));
     EXPECT_EQ(topo::DumpModel(*Model()), before);
     EXPECT_EQ(cmdkit::NodeCount(Model()->History()), nodes);
     EXPECT_EQ(Model()->History()->State(), znHistory::kClosed);
