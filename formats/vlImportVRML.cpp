@@ -47,8 +47,10 @@ constexpr int kLineTooManyParts = 140;
 
 // Groups and Shapes a scene may make, every use of a shared node counted: a scene that
 // shares its groups at every level of its nesting would otherwise make twice as many for
-// every level.
-constexpr long kMaxParts = 100000;
+// every level. Groups have the lower limit: each one the kernel adds to a group renumbers
+// every group of the model.
+constexpr long kMaxGroups = 20000;
+constexpr long kMaxShapes = 2000000;
 
 znEuler& Euler() {
     return *zn_World->Euler();
@@ -462,17 +464,28 @@ class Importer {
     bool shiftJis_;
 };
 
-// The groups and Shapes the import of node makes, each use of a shared node counted
-// again, and no more than kMaxParts + 1: counted once per node, before anything is made.
-long Parts(VlNode* node, std::unordered_map<const VlNode*, long>& counted) {
-    if (As<VlShape>(node) != nullptr) return 1;
+// The groups and Shapes the import of a node makes, each use of a shared node counted
+// again, each count no more than one past its limit: counted once per node, before
+// anything is made.
+struct Parts {
+    long groups = 0;
+    long shapes = 0;
+
+    bool Over() const { return groups > kMaxGroups || shapes > kMaxShapes; }
+    void Add(const Parts& other) {
+        groups = std::min(groups + other.groups, kMaxGroups + 1);
+        shapes = std::min(shapes + other.shapes, kMaxShapes + 1);
+    }
+};
+
+Parts PartsOf(VlNode* node, std::unordered_map<const VlNode*, Parts>& counted) {
+    if (As<VlShape>(node) != nullptr) return Parts{0, 1};
     auto* group = As<VlGroup>(node);
-    if (group == nullptr) return 0;
+    if (group == nullptr) return Parts{};
     if (const auto found = counted.find(node); found != counted.end()) return found->second;
-    long parts = 1;
-    for (int i = 0; i < group->children.GetCount() && parts <= kMaxParts; ++i)
-        parts += Parts(group->children.GetNode(i), counted);
-    parts = std::min(parts, kMaxParts + 1);
+    Parts parts{1, 0};
+    for (int i = 0; i < group->children.GetCount() && !parts.Over(); ++i)
+        parts.Add(PartsOf(group->children.GetNode(i), counted));
     counted.emplace(node, parts);
     return parts;
 }
@@ -485,11 +498,11 @@ znModel* vlImportVRMLFile(znModel* target, std::span<const char> bytes, const ch
     VlPartition partition;
     if (partition.ReadFile(bytes, path) != 0) return nullptr;
 
-    std::unordered_map<const VlNode*, long> counted;
-    long parts = 0;
-    for (int i = 0; i < partition.GetNodeCount() && parts <= kMaxParts; ++i)
-        parts += Parts(partition.GetNode(i), counted);
-    if (parts > kMaxParts) throw znErrInvFormat(kUnit, kLineTooManyParts);
+    std::unordered_map<const VlNode*, Parts> counted;
+    Parts parts;
+    for (int i = 0; i < partition.GetNodeCount() && !parts.Over(); ++i)
+        parts.Add(PartsOf(partition.GetNode(i), counted));
+    if (parts.Over()) throw znErrInvFormat(kUnit, kLineTooManyParts);
 
     znReadGuard guard;
     znModel* model = guard.Begin(target, 0.0);
