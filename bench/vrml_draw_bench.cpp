@@ -2,8 +2,9 @@
 // one array entry per corner with the unit face normal) on an OSMesa context of
 // 800 x 600, lit, the unit square filling the view; beside it a bare program that draws
 // the same flat-shaded triangles from corner arrays it built beforehand, with the same
-// lighting: the ratio is what gathering the arrays at each drawing costs. Times are wall clock up to glFinish, since
-// the GL may rasterize on threads of its own; the aim is a ratio of at most 1.2.
+// lighting: the ratio is what gathering the arrays at each drawing costs. Times are wall
+// clock up to glFinish, since the GL may rasterize on threads of its own; the aim is a
+// ratio of at most 1.2.
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 
@@ -17,10 +18,12 @@
 #include "VlGeometryNodes.h"
 #include "VlMFields.h"
 #include "VlPartition.h"
+#include "VrmlGridFile.h"
 
-// The grid file and its face set, from the reader's benchmarks in this binary.
-const std::string& GridFile();
+// The grid's face set, from the reader's benchmarks in this binary.
 VlIndexedFaceSet* GridFaces(const VlPartition& partition);
+
+using bench::GridFile;
 
 namespace {
 

@@ -255,13 +255,17 @@ class Exporter {
         return label;
     }
 
+    // The node cached at index (null for none yet); the cache grows to hold index, which
+    // the caller has checked against its table.
     static VlNode* Cached(std::vector<VlNodeRef>& cache, int index) {
         if (index >= static_cast<int>(cache.size())) cache.resize(static_cast<std::size_t>(index) + 1);
         return cache[static_cast<std::size_t>(index)].Get();
     }
 
+    // An index an element carries may name no entry (a file may say anything).
     VlNode* MaterialNode(int index) {
-        if (index <= 0) return nullptr;
+        if (index <= 0 || index > scene_->GetMaterialCount(zn_World->CurrentModel(), nullptr))
+            return nullptr;
         if (VlNode* node = Cached(materials_, index)) return node;
         const znMaterial entry = scene_->GetMaterial(zn_World->CurrentModel(), index);
         if (entry.FreeNext() != 0) return nullptr;
@@ -281,7 +285,8 @@ class Exporter {
     }
 
     VlNode* TextureNode(int index) {
-        if (index <= 0) return nullptr;
+        if (index <= 0 || index > scene_->GetTextureCount(zn_World->CurrentModel(), nullptr))
+            return nullptr;
         if (VlNode* node = Cached(textures_, index)) return node;
         const znTexture entry = scene_->GetTexture(zn_World->CurrentModel(), index);
         if (entry.FreeNext() != 0) return nullptr;

@@ -1,11 +1,13 @@
 // The VRML97 importer: polygon and line geometry of a scene as polygon and curve shells,
 // grouping nodes as groups.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "VlAppearanceNodes.h"
@@ -41,11 +43,14 @@ constexpr const char* kUnit = "vlImportVRML";
 constexpr int kLineIndexBeyondPoints = 110;
 constexpr int kLineNonFinitePoint = 120;
 constexpr int kLineNonFiniteMatrix = 130;
-constexpr int kLineTooManyGroups = 140;
+constexpr int kLineTooManyParts = 140;
 
-// Groups a scene may make: a scene that shares its groups at every level of its nesting
-// would otherwise make twice as many groups for every level.
-constexpr long kMaxGroups = 1000000;
+// Groups and Shapes a scene may make, every use of a shared node counted: a scene that
+// shares its groups at every level of its nesting would otherwise make twice as many for
+// every level. Groups have the lower limit: each one the kernel adds to a group renumbers
+// every group of the model.
+constexpr long kMaxGroups = 20000;
+constexpr long kMaxShapes = 2000000;
 
 znEuler& Euler() {
     return *zn_World->Euler();
@@ -162,7 +167,6 @@ class Importer {
     znGroup* ImportGroup(VlNode* node) {
         auto* grouping = As<VlGroup>(node);
         if (grouping == nullptr) return nullptr;
-        if (++groups_ > kMaxGroups) throw znErrInvFormat(kUnit, kLineTooManyGroups);
         znGroup* group = MakeGroup(grouping);
         znGrpOp& ops = *zn_World->GroupOps();
         const znArray<znShell*> shells = ImportShapes(*grouping);
@@ -458,8 +462,33 @@ class Importer {
     double tolerance_;
     int mergeMode_;
     bool shiftJis_;
-    long groups_ = 0;
 };
+
+// The groups and Shapes the import of a node makes, each use of a shared node counted
+// again, each count no more than one past its limit: counted once per node, before
+// anything is made.
+struct Parts {
+    long groups = 0;
+    long shapes = 0;
+
+    bool Over() const { return groups > kMaxGroups || shapes > kMaxShapes; }
+    void Add(const Parts& other) {
+        groups = std::min(groups + other.groups, kMaxGroups + 1);
+        shapes = std::min(shapes + other.shapes, kMaxShapes + 1);
+    }
+};
+
+Parts PartsOf(VlNode* node, std::unordered_map<const VlNode*, Parts>& counted) {
+    if (As<VlShape>(node) != nullptr) return Parts{0, 1};
+    auto* group = As<VlGroup>(node);
+    if (group == nullptr) return Parts{};
+    if (const auto found = counted.find(node); found != counted.end()) return found->second;
+    Parts parts{1, 0};
+    for (int i = 0; i < group->children.GetCount() && !parts.Over(); ++i)
+        parts.Add(PartsOf(group->children.GetNode(i), counted));
+    counted.emplace(node, parts);
+    return parts;
+}
 
 }  // namespace
 
@@ -468,6 +497,12 @@ znModel* vlImportVRMLFile(znModel* target, std::span<const char> bytes, const ch
     if (path == nullptr) return nullptr;
     VlPartition partition;
     if (partition.ReadFile(bytes, path) != 0) return nullptr;
+
+    std::unordered_map<const VlNode*, Parts> counted;
+    Parts parts;
+    for (int i = 0; i < partition.GetNodeCount() && !parts.Over(); ++i)
+        parts.Add(PartsOf(partition.GetNode(i), counted));
+    if (parts.Over()) throw znErrInvFormat(kUnit, kLineTooManyParts);
 
     znReadGuard guard;
     znModel* model = guard.Begin(target, 0.0);

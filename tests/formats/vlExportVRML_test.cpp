@@ -134,6 +134,20 @@ TEST_F(ExportTest, ShapesMaterialsTexturesAndPlacements) {
              EXPECT_EQ(Occurrences(text, "convex"), 0);
              EXPECT_EQ(Occurrences(text, "appearance"), 0);
          }},
+        {"an index naming no entry gives no node",
+         [&] {
+             znShell* cube = Build(roundtest::Cube());
+             InStep([&] {
+                 const std::vector<znFace*> faces = Faces(cube);
+                 Scene().SetMaterialIndex(faces[0], 1 << 30);
+                 Scene().SetTextureIndex(faces[1], 1 << 30, 0);
+             });
+             return ArrayOf({cube});
+         },
+         1,
+         "Coordinate 6, Group 2, IndexedFaceSet 6, Normal 6, Shape 6, TextureCoordinate 1, "
+         "Transform 1, uses 0",
+         nullptr},
         {"solid option 0 keeps every face set solid",
          [&] { return ArrayOf({Build(roundtest::Cube())}); }, 0,
          "Coordinate 6, Group 2, IndexedFaceSet 6, Normal 6, Shape 6, Transform 1, uses 0",

@@ -270,6 +270,11 @@ TEST_F(VrmlTest, ARefusedSceneLeavesEveryModelAsItWas) {
     std::string deep;
     for (int i = 0; i < 100000; ++i)
         deep += "Group { children [ ";
+    // Every level uses the one below twice: a million groups from 20 lines.
+    std::string doubling = "DEF G0 Group { }\n";
+    for (int i = 1; i <= 20; ++i)
+        doubling += "DEF G" + std::to_string(i) + " Group { children [ USE G" +
+                    std::to_string(i - 1) + " USE G" + std::to_string(i - 1) + " ] }\n";
     struct Row {
         const char* what;
         std::string bytes;  // written to the target unless a path is given
@@ -304,7 +309,14 @@ TEST_F(VrmlTest, ARefusedSceneLeavesEveryModelAsItWas) {
          Wrl(Square(0) + "Transform { scale 0 0 0 children [ " + Square(1) + " ] }"), "",
          typeid(znErrInvMatrix)},
         {"100,000 nested Groups", Wrl(deep), "", typeid(znErrInvFormat)},
+        {"groups shared at every level", Wrl(doubling), "", typeid(znErrInvFormat)},
         {"a gzip bomb", gzipkit::GzipOf(std::string(std::size_t{8} << 20, ' '), File("scratch")),
+         "", typeid(znErrFileNoRead)},
+        {"a gzip member cut short",
+         [&] {
+             const std::string packed = gzipkit::GzipOf(good, File("scratch"));
+             return packed.substr(0, packed.size() - 12);
+         }(),
          "", typeid(znErrFileNoRead)},
         {"/dev/zero", "", "/dev/zero", typeid(znErrFileNoOpen)},
         {"a FIFO", "", File("fifo.wrl"), typeid(znErrFileNoOpen)},

@@ -70,6 +70,18 @@ TEST_P(StreamTable, WritesExactBytes) {
         EXPECT_EQ(stream.Write(piece), 0);
     ASSERT_EQ(stream.Close(), 0);
     EXPECT_EQ(ReadWholeFile(path), row.bytes);
+
+    // The same bytes into memory, standing for a path that is never opened.
+    const std::string elsewhere = (directory.Path() / "never.wrl").string();
+    VlFileOutStream memory;
+    ASSERT_EQ(memory.OpenMemory(elsewhere.c_str()), 0);
+    EXPECT_EQ(memory.GetPath(), elsewhere);
+    for (const std::string& piece : row.pieces)
+        EXPECT_EQ(memory.Write(piece), 0);
+    ASSERT_EQ(memory.Close(), 0);
+    EXPECT_EQ(memory.Text(), row.bytes);
+    EXPECT_FALSE(std::filesystem::exists(elsewhere));
+    EXPECT_EQ(memory.Close(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(FileOutStream, StreamTable, ::testing::ValuesIn(Rows()),

@@ -1,0 +1,79 @@
+// What the VRML97 benchmarks share: the peers' 1000 x 1000 height field written once per
+// process (91.7 MB: 1,000,000 points, 1,996,002 triangles), the thread's processor clock,
+// and Coin3D's whole read of a file, the baseline in the same binary.
+#pragma once
+
+#include <Inventor/SoDB.h>
+#include <Inventor/SoInput.h>
+#include <Inventor/nodes/SoSeparator.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+namespace bench {
+
+inline constexpr long long kGridFileBytes = 91737711;
+
+// Seconds of processor time the calling thread has used.
+inline double ThreadCpuSeconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// The grid file, written once per process: a header, the points (j outer, i inner, x =
+// i/999, y = j/999, z = 0.05 sin 6x cos 5y) and two triangles per cell.
+inline const std::string& GridFile() {
+    static const std::string path = [] {
+        const char* dir = std::getenv("TMPDIR");
+        std::string name = (dir != nullptr && *dir != '\0') ? dir : "/tmp";
+        name += "/qortex_vrml_grid_" + std::to_string(::getpid()) + ".wrl";
+        std::FILE* f = std::fopen(name.c_str(), "wb");
+        if (f == nullptr) return std::string();
+        std::fputs(
+            "#VRML V2.0 utf8\n"
+            "# 1000 x 1000 grid points, z = 0.05 sin 6x cos 5y\n"
+            "Shape {\n  geometry IndexedFaceSet {\n    coord Coordinate {\n"
+            "      point [\n",
+            f);
+        for (int j = 0; j < 1000; ++j) {
+            for (int i = 0; i < 1000; ++i) {
+                const double x = i / 999.0, y = j / 999.0;
+                std::fprintf(f, "        %.6f %.6f %.6f,\n", x, y,
+                             0.05 * std::sin(6 * x) * std::cos(5 * y));
+            }
+        }
+        std::fputs("      ]\n    }\n    coordIndex [\n", f);
+        for (int j = 0; j < 999; ++j) {
+            for (int i = 0; i < 999; ++i) {
+                const int a = 1000 * j + i;
+                std::fprintf(f, "      %d %d %d -1, %d %d %d -1,\n", a, a + 1, a + 1001, a,
+                             a + 1001, a + 1000);
+            }
+        }
+        std::fputs("    ]\n  }\n}\n", f);
+        std::fclose(f);
+        std::atexit([] { std::remove(GridFile().c_str()); });
+        return name;
+    }();
+    return path;
+}
+
+// Coin's whole read of the file, in thread seconds; negative when it fails.
+inline double CoinRead(const std::string& path) {
+    const double start = ThreadCpuSeconds();
+    SoInput input;
+    if (!input.openFile(path.c_str())) return -1.0;
+    SoSeparator* scene = SoDB::readAll(&input);
+    const double seconds = ThreadCpuSeconds() - start;
+    if (scene == nullptr) return -1.0;
+    scene->ref();
+    scene->unref();
+    return seconds;
+}
+
+}  // namespace bench

@@ -1,0 +1,130 @@
+// VRML97 files through the exchange entry points. Times are the thread's processor time.
+//
+// BM_ImportAgainstCoin: the peers' 1000 x 1000 height field (91.7 MB, 1,000,000 points,
+// 1,996,002 triangles) imported into a new model (znFileKWF::ImportVRML, as Open reads
+// it), then read by Coin3D (SoInput::openFile and SoDB::readAll) in the same iteration.
+// Reported: the whole import, the kernel's shell building inside it (the polygon-set
+// generator, timed where it is called), the import less that, Coin's read, and the ratio
+// of the import less the kernel to Coin (aim: at most 1.5).
+//
+// BM_TorusExportThenImport: the 400 x 250 quad torus exported (File Save's settings) and
+// that file imported into a new model; both times and their ratio (aim: the export
+// faster than the import).
+#include <benchmark/benchmark.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "BenchSupport.h"
+#include "Kw3BenchKit.h"
+#include "RoundBenchKit.h"
+#include "VrmlGridFile.h"
+#include "znArray.h"
+#include "znBasic.h"
+#include "znEuler.h"
+#include "znFileKWF.h"
+#include "znLibProvider0.h"
+#include "znModel.h"
+#include "znPoint.h"
+#include "znSceneAttrModule.h"
+#include "znWorld.h"
+
+namespace {
+
+using bench::KernelClock;
+
+// The start-up world with the scene attributes, its shell operations timed.
+class WrlWorld {
+  public:
+    WrlWorld() {
+        bench::KeepHeap();
+        static bench::TimingRegistry registry;
+        znWorld::Initialize(zn_LibProvider0, &registry);
+        znInstallSceneAttrModule(zn_World);
+    }
+    ~WrlWorld() { znWorld::Release(); }
+    WrlWorld(const WrlWorld&) = delete;
+    WrlWorld& operator=(const WrlWorld&) = delete;
+};
+
+// Imports path into a new model, which goes; the thread seconds it took, negative when
+// it failed.
+double Import(const std::string& path) {
+    double seconds = -1.0;
+    znModel* model = nullptr;
+    seconds = bench::Timed([&] {
+        model = znFileKWF::ImportVRML(nullptr, path.c_str(), 0.001, 0, nullptr, nullptr);
+    });
+    if (model == nullptr) return -1.0;
+    zn_World->Euler()->DeleteModel(model, nullptr);
+    return seconds;
+}
+
+void BM_ImportAgainstCoin(benchmark::State& state) {
+    const std::string& path = bench::GridFile();
+    struct stat status {};
+    if (path.empty() || ::stat(path.c_str(), &status) != 0 ||
+        status.st_size != bench::kGridFileBytes) {
+        state.SkipWithError("the grid file could not be written");
+        return;
+    }
+    SoDB::init();
+    const WrlWorld world;
+    double import = 0.0, kernel = 0.0, coin = 0.0;
+    int k = 0;
+    for (auto _ : state) {
+        ++k;
+        KernelClock::build = 0.0;
+        const double seconds = Import(path);
+        const double built = KernelClock::build;
+        const double read = bench::CoinRead(path);
+        if (seconds < 0.0 || read < 0.0) {
+            state.SkipWithError("a read failed");
+            return;
+        }
+        import += seconds;
+        kernel += built;
+        coin += read;
+    }
+    state.counters["import_ms"] = 1e3 * import / k;
+    state.counters["kernel_ms"] = 1e3 * kernel / k;
+    state.counters["import_less_kernel_ms"] = 1e3 * (import - kernel) / k;
+    state.counters["coin_ms"] = 1e3 * coin / k;
+    state.counters["ratio_to_coin"] = (import - kernel) / coin;
+}
+BENCHMARK(BM_ImportAgainstCoin)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_TorusExportThenImport(benchmark::State& state) {
+    const WrlWorld world;
+    znModel* model = zn_World->Euler()->CreateModel(0);
+    zn_World->Euler()->SetCurrentModel(model);
+    znArray<znPoint*> points;
+    zn_World->Basic()->BuildFromPolygonSet(bench::TorusGrid(400, 250), 0, &points, model);
+    const znArray<znShell*> shells = model->GetShells();
+    const std::string path = "/tmp/qortex_wrl_bench_" + std::to_string(::getpid()) + ".wrl";
+    double exported = 0.0, imported = 0.0;
+    int k = 0;
+    for (auto _ : state) {
+        ++k;
+        exported += bench::Timed(
+            [&] { znFileKWF::ExportVRML(shells, path.c_str(), 4, 2, 1, 0.0, 1, 1); });
+        const double seconds = Import(path);
+        if (seconds < 0.0) {
+            state.SkipWithError("the export did not read back");
+            break;
+        }
+        imported += seconds;
+    }
+    std::remove(path.c_str());
+    zn_World->Euler()->SetCurrentModel(nullptr);
+    zn_World->Euler()->DeleteModel(model, nullptr);
+    state.counters["export_ms"] = 1e3 * exported / k;
+    state.counters["import_ms"] = 1e3 * imported / k;
+    state.counters["export_to_import"] = exported / imported;
+}
+BENCHMARK(BM_TorusExportThenImport)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace
