@@ -38,7 +38,7 @@ struct KernelClock {
         } stop{seconds};
         return work();
     }
-    // The polygon-set builder; the edge reading's calls: finding each edge between its two
+    // The polygon-set builder (and the merge of built shells); the edge reading's calls: finding each edge between its two
     // vertices, storing its factor, tying its curve.
     static inline double build = 0.0;
     static inline double edges = 0.0;
@@ -52,6 +52,13 @@ class TimedSsOp : public znSsOp0 {
                                           znIndexOut indexOut) override {
         return KernelClock::Timed(KernelClock::build, [&] {
             return znSsOp0::GenerateSsFromPolygons(polygons, tolerance, kind, indexOut);
+        });
+    }
+    // The VRML97 import merges the shells it builds: shell building too.
+    znArray<znSs*> MergeShells(const znArray<znSs*>& shapes, double tolerance,
+                               int secondPass) override {
+        return KernelClock::Timed(KernelClock::build, [&] {
+            return znSsOp0::MergeShells(shapes, tolerance, secondPass);
         });
     }
     znArray<znCurve*> GetEdgesBetween(znPoint* a, znPoint* b) override {
