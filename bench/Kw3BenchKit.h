@@ -73,7 +73,7 @@ struct KernelClock {
     static auto Faces(Work&& work) {
         return Timed(faces, Now, std::forward<Work>(work));
     }
-    // The polygon-set builder; the edge reading's calls: finding each edge between its two
+    // The polygon-set builder (and the merge of built shells); the edge reading's calls: finding each edge between its two
     // vertices, storing its factor, tying its curve; the face attribute pass's calls:
     // finding each face through its vertices, storing its references and its corners'
     // coordinates (attribute stores the builder makes count as building).
@@ -99,6 +99,12 @@ class TimedSsOp : public znSsOp0 {
     }
     znArray<znSurface*> CollectCommonFaces(znPoint* a, znPoint* b) override {
         return KernelClock::Faces([&] { return znSsOp0::CollectCommonFaces(a, b); });
+    }
+    // The VRML97 import merges the shells it builds: shell building too.
+    znArray<znSs*> MergeShells(const znArray<znSs*>& shapes, double tolerance,
+                               int secondPass) override {
+        return KernelClock::Build(
+            [&] { return znSsOp0::MergeShells(shapes, tolerance, secondPass); });
     }
     znArray<znCurve*> GetEdgesBetween(znPoint* a, znPoint* b) override {
         return KernelClock::Edges([&] { return znSsOp0::GetEdgesBetween(a, b); });

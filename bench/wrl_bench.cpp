@@ -4,7 +4,7 @@
 // 1,996,002 triangles) imported into a new model (znFileKWF::ImportVRML, as Open reads
 // it), then read by Coin3D (SoInput::openFile and SoDB::readAll) in the same iteration.
 // Reported: the whole import, the kernel's shell building inside it (the polygon-set
-// generator, timed where it is called), the import less that, Coin's read, and the ratio
+// generator and the merge of the shells built, timed where they are called), the import less that, Coin's read, and the ratio
 // of the import less the kernel to Coin (aim: at most 1.5).
 //
 // BM_TorusExportThenImport: the 400 x 250 quad torus exported (File Save's settings) and
