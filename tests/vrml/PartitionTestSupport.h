@@ -35,9 +35,13 @@ inline std::string WrittenScene(VlPartition& partition, int* result = nullptr) {
 }
 
 // WriteVrml through a file stream (indented as files are), the file read back.
-inline std::string WrittenSceneFile(VlPartition& partition, int* result = nullptr) {
+// Urls go out relative to the file written, so text read back keeps them only when it is
+// read as that file: writtenPath gives its path.
+inline std::string WrittenSceneFile(VlPartition& partition, int* result = nullptr,
+                                    std::string* writtenPath = nullptr) {
     TempDirectory directory;
     const std::string path = (directory.Path() / "out.wrl").string();
+    if (writtenPath != nullptr) *writtenPath = path;
     VlFileOutStream stream;
     if (stream.Open(path.c_str()) != 0) return "(cannot open)";
     const int written = partition.WriteVrml(stream);

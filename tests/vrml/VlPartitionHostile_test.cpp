@@ -12,6 +12,7 @@
 #include "VlNodeFactory.h"
 #include "VlPartition.h"
 #include "YsReadChar.h"
+#include "YsReadCharMemory.h"
 
 namespace {
 
@@ -39,10 +40,12 @@ TEST(PartitionCorpus, ReadWriteAndReadAgainGiveTheSameScene) {
         EXPECT_GT(first.GetNodeCount(), 0);
         EXPECT_STREQ(first.GetBasePath(), path.c_str());
         int written = -1;
-        const std::string text = vrmltest::WrittenSceneFile(first, &written);
+        std::string writtenPath;
+        const std::string text = vrmltest::WrittenSceneFile(first, &written, &writtenPath);
         EXPECT_EQ(written, 0);
         VlPartition second;
-        EXPECT_EQ(ReadScene(second, text), 0);
+        YsReadCharMemory memory(text);
+        EXPECT_EQ(second.ReadSource(memory, writtenPath.c_str()), 0);
         EXPECT_EQ(vrmltest::BesidesClassesToCome(diagnostics.Error()), "");
         EXPECT_EQ(SceneText(second).Text(), SceneText(first).Text());
         // And once more: writing is stable.
