@@ -24,80 +24,68 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --output-on-failure -j "$(nproc)"
 
-# The native model file reader under libFuzzer (clang, AddressSanitizer and
-# UndefinedBehaviorSanitizer) for 30 seconds over a copy of the seed corpus. A crash, a
-# sanitizer report, a leak or an input slower than the timeout makes libFuzzer exit
-# non-zero and fails the run; the reproducer is left in build/test/artifacts/.
-rm -rf "$build/corpus" "$build/artifacts"
-cp -r "$root/fuzz/corpus" "$build/corpus"
+# The fuzz targets under libFuzzer (clang, AddressSanitizer and UndefinedBehaviorSanitizer),
+# each for a fixed time over its own copy of a corpus. A crash, a sanitizer report, a leak
+# or an input slower than the timeout makes libFuzzer exit non-zero and fails the run; the
+# reproducer is left in build/test/artifacts/ under the target's prefix.
+# Usage: fuzz <target> <seconds> <artifact prefix> <corpus> [libFuzzer options...]
+fuzz() {
+  local target=$1 seconds=$2 prefix=$3 corpus=$4
+  shift 4
+  ASAN_OPTIONS=detect_leaks=1 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    "$build/fuzz/$target" -seed=1 -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    "$@" -artifact_prefix="$build/artifacts/$prefix" "$corpus"
+}
+rm -rf "$build/artifacts"
 mkdir -p "$build/artifacts"
-ASAN_OPTIONS=detect_leaks=1 \
-UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  "$build/fuzz/zn_fuzz_model_file" -seed=1 -max_total_time=30 -timeout=10 -rss_limit_mb=2048 \
-  -artifact_prefix="$build/artifacts/" "$build/corpus"
 
-# Saved histories under libFuzzer, beside the reader: each input that reads is undone to
-# its first node, redone to its last, saved and read again (fuzz/history_fuzz.cpp), for 25
-# seconds over its own copy of the seed corpus. A failure fails the run the same way; the
-# reproducer is left in build/test/artifacts/ with the prefix "history-".
+# The native model file reader, for 30 seconds over a copy of the seed corpus.
+rm -rf "$build/corpus"
+cp -r "$root/fuzz/corpus" "$build/corpus"
+fuzz zn_fuzz_model_file 30 "" "$build/corpus"
+
+# Saved histories, beside the reader: each input that reads is undone to its first node,
+# redone to its last, saved and read again (fuzz/history_fuzz.cpp), for 25 seconds over
+# its own copy of the seed corpus.
 rm -rf "$build/history_corpus"
 cp -r "$root/fuzz/corpus" "$build/history_corpus"
-ASAN_OPTIONS=detect_leaks=1 \
-UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  "$build/fuzz/zn_fuzz_history" -seed=1 -max_total_time=25 -timeout=10 -rss_limit_mb=2048 \
-  -artifact_prefix="$build/artifacts/history-" "$build/history_corpus"
+fuzz zn_fuzz_history 25 history- "$build/history_corpus"
 
 # Indexed polygon and polyline sets built into shells (fuzz/polygon_set_fuzz.cpp), for 20
 # seconds from an empty corpus: every input must throw a kernel error, be refused with
-# nothing made, or give shells whose half-edges close up. Reproducers get "polyset-".
+# nothing made, or give shells whose half-edges close up.
 rm -rf "$build/polyset_corpus"
 mkdir -p "$build/polyset_corpus"
-ASAN_OPTIONS=detect_leaks=1 \
-UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  "$build/fuzz/zn_fuzz_polygon_set" -seed=1 -max_total_time=20 -timeout=10 -rss_limit_mb=2048 \
-  -artifact_prefix="$build/artifacts/polyset-" "$build/polyset_corpus"
+fuzz zn_fuzz_polygon_set 20 polyset- "$build/polyset_corpus"
 
 # The VRML97 reader (fuzz/vrml_fuzz.cpp): bytes through the word reader and the first pass,
 # the tree walked and checked against the word rules, the input read as a scene, written
 # and read back, for 30 seconds over a copy of the reader tests' snippets and scenes.
-# Reproducers get "vrml-".
 rm -rf "$build/vrml_corpus"
 cp -r "$root/fuzz/vrml_corpus" "$build/vrml_corpus"
-ASAN_OPTIONS=detect_leaks=1 \
-UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  "$build/fuzz/zn_fuzz_vrml" -seed=1 -max_total_time=30 -timeout=10 -rss_limit_mb=2048 \
-  -artifact_prefix="$build/artifacts/vrml-" "$build/vrml_corpus"
+fuzz zn_fuzz_vrml 30 vrml- "$build/vrml_corpus"
 
 # VRML97 scenes through the import (fuzz/wrl_fuzz.cpp), for 20 seconds over the VRML97
 # reader's seeds and exported files: each input read into a new model and exported, and
-# merged into a model with a cube that a refused read must leave as it was. Reproducers
-# get "wrl-".
+# merged into a model with a cube that a refused read must leave as it was.
 rm -rf "$build/wrl_corpus"
 cp -r "$root/fuzz/wrl_corpus" "$build/wrl_corpus"
 cp "$root"/fuzz/vrml_corpus/* "$build/wrl_corpus/"
-ASAN_OPTIONS=detect_leaks=1 \
-UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  "$build/fuzz/zn_fuzz_wrl" -seed=1 -max_total_time=20 -timeout=10 -rss_limit_mb=2048 \
-  -artifact_prefix="$build/artifacts/wrl-" "$build/wrl_corpus"
+fuzz zn_fuzz_wrl 20 wrl- "$build/wrl_corpus"
 
-# KWF3 files under libFuzzer (fuzz/kw3_fuzz.cpp), for 20 seconds over a copy of its seeds
-# with the format's names as a dictionary: each input read plain into a new model, merged
-# into a model with a cube that a refused read must leave as it was, and compressed.
-# Reproducers get "kw3-".
+# KWF3 files (fuzz/kw3_fuzz.cpp), for 20 seconds over a copy of its seeds with the format's
+# names as a dictionary: each input read plain into a new model, merged into a model with
+# a cube that a refused read must leave as it was, read in the polygon-mesh mode, and
+# compressed.
 rm -rf "$build/kw3_corpus"
 cp -r "$root/fuzz/kw3_corpus" "$build/kw3_corpus"
-ASAN_OPTIONS=detect_leaks=1 \
-UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  "$build/fuzz/zn_fuzz_kw3" -seed=1 -max_total_time=20 -timeout=10 -rss_limit_mb=2048 \
-  -dict="$root/fuzz/kw3.dict" -artifact_prefix="$build/artifacts/kw3-" "$build/kw3_corpus"
+fuzz zn_fuzz_kw3 20 kw3- "$build/kw3_corpus" -dict="$root/fuzz/kw3.dict"
 
-# KWF version 1 files under libFuzzer (fuzz/kwf_fuzz.cpp), for 20 seconds over a copy of
-# its seeds (the KWF3 seeds written again, and the older marker form): each input read
-# plain into a new model, merged into a model with a cube that a refused read must leave
-# as it was, and compressed. Reproducers get "kwf-".
+# KWF version 1 files (fuzz/kwf_fuzz.cpp), for 20 seconds over a copy of its seeds (the
+# KWF3 seeds written again, and the older marker form): each input read plain into a new
+# model, merged into a model with a cube that a refused read must leave as it was, and
+# compressed.
 rm -rf "$build/kwf_corpus"
 cp -r "$root/fuzz/kwf_corpus" "$build/kwf_corpus"
-ASAN_OPTIONS=detect_leaks=1 \
-UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  "$build/fuzz/zn_fuzz_kwf" -seed=1 -max_total_time=20 -timeout=10 -rss_limit_mb=2048 \
-  -artifact_prefix="$build/artifacts/kwf-" "$build/kwf_corpus"
+fuzz zn_fuzz_kwf 20 kwf- "$build/kwf_corpus"

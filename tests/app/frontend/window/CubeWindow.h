@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "ktGlWidget.h"
 #include "znFace.h"
 #include "znHalfEdge.h"
+#include "znHstOp.h"
 #include "znLoop.h"
 #include "znShell.h"
 #include "znVertex.h"
@@ -110,6 +112,23 @@ inline void ChooseMenu(CQortexFrm& frame, int id) {
     ASSERT_NE(item, nullptr);
     ASSERT_TRUE(item->isEnabled()) << id;
     item->trigger();
+}
+
+// Selects the elements in the selection mode (a mode command) as clicks would.
+inline void SelectAs(CQortexFrm& frame, int mode, ktElemList elements) {
+    ASSERT_TRUE(frame.RunCommand(mode));
+    frame.View()->View().SelectCommand()->Set(&elements);
+    frame.View()->View().UpdateCommandStates();
+}
+
+// Runs kernel work in a recorded step of the current model, as a command would, and
+// marks the document changed.
+inline void InRecordedStep(ModelerSession& session, const std::function<void()>& work) {
+    znModel* model = zn_World->CurrentModel();
+    zn_World->HistoryOps()->Open(model, 0);
+    work();
+    zn_World->HistoryOps()->Close(model);
+    session.Doc().SetModifiedFlag(true);
 }
 
 // The square of the given half-size around a point.

@@ -99,21 +99,8 @@ class Kw3Window : public ::testing::Test {
         Menu(ktCmd::CameraFit);
     }
 
-    // Selects the elements in the selection mode (a mode command) as clicks would.
-    void Select(int mode, ktElemList elements) {
-        ASSERT_TRUE(Frame().RunCommand(mode));
-        View()->View().SelectCommand()->Set(&elements);
-        View()->View().UpdateCommandStates();
-    }
-
-    // Runs the kernel work in a recorded step of the current model, as a command would.
-    void InStep(const std::function<void()>& work) {
-        znModel* model = zn_World->CurrentModel();
-        zn_World->HistoryOps()->Open(model, 0);
-        work();
-        zn_World->HistoryOps()->Close(model);
-        s_.Doc().SetModifiedFlag(true);
-    }
+    void Select(int mode, ktElemList elements) { cubewindow::SelectAs(Frame(), mode, elements); }
+    void InStep(const std::function<void()>& work) { cubewindow::InRecordedStep(s_, work); }
 
     ModelerSession s_;
 };

@@ -66,19 +66,8 @@ class KwfWindow : public ::testing::Test {
     void Menu(int id) { cubewindow::ChooseMenu(Frame(), id); }
     QColor Back() { return cubewindow::Background(View()->Scene()); }
 
-    void Select(int mode, ktElemList elements) {
-        ASSERT_TRUE(Frame().RunCommand(mode));
-        View()->View().SelectCommand()->Set(&elements);
-        View()->View().UpdateCommandStates();
-    }
-
-    void InStep(const std::function<void()>& work) {
-        znModel* model = zn_World->CurrentModel();
-        zn_World->HistoryOps()->Open(model, 0);
-        work();
-        zn_World->HistoryOps()->Close(model);
-        s_.Doc().SetModifiedFlag(true);
-    }
+    void Select(int mode, ktElemList elements) { cubewindow::SelectAs(Frame(), mode, elements); }
+    void InStep(const std::function<void()>& work) { cubewindow::InRecordedStep(s_, work); }
 
     ModelerSession s_;
 };
