@@ -19,7 +19,11 @@
 // formats in vlExchange.h.
 #pragma once
 
+#include "znArray.h"
+#include "znVector.h"
+
 class VlPartition;
+class znFace;
 class znModel;
 
 // Reads the shells of a parsed KWF version 1 scene into model (null: a new model, given a
@@ -27,7 +31,16 @@ class znModel;
 // mode 2 rounds linked copies of them. The new shells go into one new group. Every failure
 // is a znError with everything as before the call: znErrInvModel for mode 2 into a model
 // with a history, znErrInvFormat for indices outside the points, a line marker between
-// vertices no edge joins or a bad list of inserted vertices, znErrNoModule for spline
-// edges and patches. Names of a Shift_JIS scene are read as UTF-8. The partition's DEF
-// names change (materials read are named after their table index).
+// vertices no edge joins, a bad list of inserted vertices or a patch marker naming no face
+// or points beyond the lists, znErrNoModule for spline edges and patches that need the
+// surface module, which this level lacks. Names of a Shift_JIS scene are read as UTF-8. The
+// partition's DEF names change (materials read are named after their table index).
 znModel* vlReadKWFPartition(znModel* model, VlPartition& partition, int mode);
+
+// The four control points a patch marker that lists none takes from its face: the corners
+// (u, v) = (0, 0), (1, 0), (0, 1), (1, 1) of the surface the face's loops make, a plane
+// even where they do not lie in one, appended to corners. False, with nothing appended,
+// when the loops make no surface with data of its own, which is so only where the outer
+// loop has no edge; the reader then passes the patch over. Every face a file's polygons
+// build has an edge there.
+bool vlKWFPatchCorners(znFace* face, znArray<znVector>& corners);

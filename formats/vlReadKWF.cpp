@@ -5,14 +5,15 @@
 // kind is a shell group. Its faces and surface-less faces are built into a shell at once,
 // faces with holes are joined up, face materials found or made in the table, and the
 // marker Shapes applied (surface-less faces, round factors, Bezier edges, the vertices the
-// writer inserted). Everything the file names is checked before it is used: an index
-// outside the points, or two vertices that no edge joins, make the file unreadable.
+// writer inserted, patches). Everything the file names is checked before it is used: an
+// index outside the points, or two vertices that no edge joins, make the file unreadable.
 //
 // The whole read runs inside the read guard of the exchange formats, so a failure leaves
 // the target, its history, its tables and the current model as they were.
 #include <charconv>
 #include <span>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -61,7 +62,7 @@ constexpr int kLineNoEdgeBetween = 4040;
 constexpr int kLineTangentIndex = 4050;
 constexpr int kLineInsertedVertex = 4060;
 constexpr int kLineSplineEdge = 4070;
-constexpr int kLinePatch = 4080;
+constexpr int kLinePatchFace = 4080;
 
 znEuler& Euler() {
     return *zn_World->Euler();
@@ -492,9 +493,73 @@ class ShellGroupReader {
             auto* faces = GeometryOf<VlIndexedFaceSet>(choices.GetNode(i));
             if (faces == nullptr) continue;
             const int ends = CountEndMarks(faces->coordIndex.Values());
-            // The surface libraries of this level cannot make a patch.
-            if (ends == 4 || ends == 5) throw znErrNoModule(kUnit, kLinePatch);
+            if (ends == 4 || ends == 5) ApplyPatch(*faces);
         }
+    }
+
+    // The knots of a patch in one direction: 0, the components above 0 that the face
+    // set's colours carry for it, in order, and 1.
+    static znArray<double> PatchKnots(const VlIndexedFaceSet& set, float VlCol::*component) {
+        znArray<double> knots;
+        knots.Append(0.0);
+        if (const auto* colours = dynamic_cast<const VlColor*>(set.color.GetValue())) {
+            for (const VlCol& c : colours->color.Values()) {
+                const float k = c.*component;
+                if (!std::isfinite(k)) throw znErrInvFormat(kUnit, kLineBadPoint);
+                if (k > 0.0f) knots.Append(k);
+            }
+        }
+        knots.Append(1.0);
+        return knots;
+    }
+
+    // A patch marker: the face of its first polygon takes the surface of the grid its
+    // other polygons and colours describe. Everything it names is checked first, so a bad
+    // marker is refused even where the patch would be passed over.
+    void ApplyPatch(const VlIndexedFaceSet& set) {
+        const std::span<const int> entries = Checked(set.coordIndex.Values());
+        const znArray<int> ix(entries.data(), static_cast<int>(entries.size()));
+        znFace* face = znExchange::FindLoopFace(ix, 0, points_);
+        if (face == nullptr) throw znErrInvFormat(kUnit, kLinePatchFace);
+
+        // The polygons after the face's: control points (mesh points or extra points),
+        // then two or three vector sets of extra points. Entries after the last -1 belong
+        // to no polygon.
+        znArray<znVector> lists[4];
+        const int polygons = CountEndMarks(entries) - 1;
+        int polygon = 0;
+        for (std::size_t i = static_cast<std::size_t>(LeadingEntries(entries)) + 1;
+             i < entries.size(); ++i) {
+            const int entry = entries[i];
+            if (entry == -1) {
+                if (++polygon == polygons) break;
+            } else if (polygon == 0 && entry < points_.Size()) {
+                lists[0].Append(VertexPoint(entry)->Position());
+            } else {
+                lists[polygon].Append(ExtraPoint(entry));
+            }
+        }
+        znArray<double> u = PatchKnots(set, &VlCol::r);
+        znArray<double> v = PatchKnots(set, &VlCol::g);
+
+        znArray<znVector>& points = lists[0];
+        if (points.Size() == 0 && !vlKWFPatchCorners(face, points)) return;
+        const std::intptr_t words[8] = {reinterpret_cast<std::intptr_t>(&u),
+                                        reinterpret_cast<std::intptr_t>(&v),
+                                        reinterpret_cast<std::intptr_t>(&points),
+                                        reinterpret_cast<std::intptr_t>(&lists[1]),
+                                        reinterpret_cast<std::intptr_t>(&lists[2]),
+                                        reinterpret_cast<std::intptr_t>(&lists[3]),
+                                        0,
+                                        0};
+        znSurface surface;
+        // The surface libraries of this level make no grid surface: znErrNoModule ends the
+        // read here.
+        surface.SetByAbsentModuleOp(words);
+        znShell* shell = face->Shell();
+        if (const znSs* ss = shell->SurfaceSet(); ss != nullptr && ss->ShapeKind() == 1)
+            Euler().SetShellShape(shell, -1, 2);
+        Euler().RetieSurface(face, &surface);
     }
 
     ShellGroupNodes parts_;
@@ -511,6 +576,19 @@ class ShellGroupReader {
 };
 
 }  // namespace
+
+bool vlKWFPatchCorners(znFace* face, znArray<znVector>& corners) {
+    znSurface made;
+    face->MakeSurface(made, 0, 1);
+    if (made.IsOwned() != 0 || made.Data() == nullptr) return false;
+    constexpr double kAt[4][2] = {{0.0, 0.0}, {1.0, 0.0}, {0.0, 1.0}, {1.0, 1.0}};
+    for (const auto& at : kAt) {
+        znVector point;
+        made.Evaluate(at[0], at[1], &point, nullptr, nullptr, nullptr);
+        corners.Append(point);
+    }
+    return true;
+}
 
 znModel* vlReadKWFPartition(znModel* target, VlPartition& partition, int mode) {
     if (mode == 2 && target != nullptr && target->History() != nullptr)

@@ -1,7 +1,8 @@
 // Writes seeds of the KWF version 1 fuzz target with its own writer, as plain files: the
 // surface shells of every KWF3 seed (named cubes, holes, Zentrac and Gregory shells with
 // Bezier edges, faces without a surface, split edges, round factors, materials) read and
-// written again, and a cube in the older marker form, which no writer makes any more.
+// written again, a cube in the older marker form, which no writer makes any more, and a
+// cube with a patch marker, which the writer of this level cannot make.
 // Usage: zn_fuzz_make_kwf_seeds <KWF3 seed directory> <output directory>
 #include <cstdio>
 #include <filesystem>
@@ -21,30 +22,55 @@
 
 namespace {
 
-// A cube of the older form: the version text, then the kind in a second choice, with a
-// vertex factor and an edge factor.
+// A shell group of the cube in a file of its own, with points after the corners and the
+// marker choices given.
+std::string CubeFile(const char* extraPoints, const char* markers) {
+    return std::string(
+               "#VRML V2.0 utf8\n"
+               "Transform { children [ Group { children [\n"
+               " Group { children [\n"
+               "  Shape { geometry IndexedFaceSet { coord DEF C Coordinate { point [ -1 -1 -1, "
+               "-1 -1 1,\n"
+               "   -1 1 -1, -1 1 1, 1 -1 -1, 1 -1 1, 1 1 -1, 1 1 1") +
+           extraPoints +
+           " ] } convex FALSE\n"
+           "   coordIndex [ 4 6 7 5 -1 ] } }\n"
+           "  Shape { geometry IndexedFaceSet { coord USE C coordIndex [ 0 2 6 4 -1 ] } }\n"
+           "  Shape { geometry IndexedFaceSet { coord USE C coordIndex [ 1 5 7 3 -1 ] } }\n"
+           "  Shape { geometry IndexedFaceSet { coord USE C coordIndex [ 0 4 5 1 -1 ] } }\n"
+           "  Shape { geometry IndexedFaceSet { coord USE C coordIndex [ 6 2 3 7 -1 ] } }\n"
+           "  Shape { geometry IndexedFaceSet { coord USE C coordIndex [ 0 1 3 2 -1 ] } }\n"
+           " ] }\n"
+           " Switch { whichChoice -1 choice [\n" +
+           markers +
+           " ] }\n"
+           "] } ] }\n";
+}
+
+// The older form: the version text, then the kind in a second choice, with a vertex
+// factor and an edge factor.
 constexpr char kOlderForm[] =
-    "#VRML V2.0 utf8\n"
-    "Transform { children [ Group { children [\n"
-    " Group { children [\n"
-    "  Shape { geometry IndexedFaceSet { coord DEF C Coordinate { point [ -1 -1 -1, -1 -1 1,\n"
-    "   -1 1 -1, -1 1 1, 1 -1 -1, 1 -1 1, 1 1 -1, 1 1 1 ] } convex FALSE\n"
-    "   coordIndex [ 4 6 7 5 -1 ] } }\n"
-    "  Shape { geometry IndexedFaceSet { coord USE C coordIndex [ 0 2 6 4 -1 ] } }\n"
-    "  Shape { geometry IndexedFaceSet { coord USE C coordIndex [ 1 5 7 3 -1 ] } }\n"
-    "  Shape { geometry IndexedFaceSet { coord USE C coordIndex [ 0 4 5 1 -1 ] } }\n"
-    "  Shape { geometry IndexedFaceSet { coord USE C coordIndex [ 6 2 3 7 -1 ] } }\n"
-    "  Shape { geometry IndexedFaceSet { coord USE C coordIndex [ 0 1 3 2 -1 ] } }\n"
-    " ] }\n"
-    " Switch { whichChoice -1 choice [\n"
     "  Shape { geometry Text { string [ \"VUR_INFORMATION_VER_0.1\" ] } }\n"
     "  Shape { geometry Text { string [ \"VUR_ZENTRAC\" ] } }\n"
     "  Shape { appearance Appearance { material Material { ambientIntensity 0.25\n"
     "   transparency 1 } } geometry IndexedLineSet { coord USE C coordIndex [ 6 -1 ] } }\n"
     "  Shape { appearance Appearance { material Material { ambientIntensity 0.5\n"
-    "   specularColor 1 0 0 } } geometry IndexedLineSet { coord USE C coordIndex [ 0 4 -1 ] } }\n"
-    " ] }\n"
-    "] } ] }\n";
+    "   specularColor 1 0 0 } } geometry IndexedLineSet { coord USE C coordIndex [ 0 4 -1 ] } }\n";
+
+// A patch: no control points, three vector sets of the extra point 8 and knots in its
+// colours. The surface module it needs is absent, so the read ends with znErrNoModule and
+// every model as it was.
+constexpr char kPatchForm[] =
+    "  Shape { geometry Text { string [ \"KWF_VERSION_1\" \"KWF_GREGORY\" ] } }\n"
+    "  Shape { geometry IndexedFaceSet { coord USE C color Color { color [ 0 0 0, 0.5 0.5 0 ] }\n"
+    "   coordIndex [ 0 2 6 4 -1 -1 8 8 -1 8 8 -1 8 -1 ] } }\n";
+
+bool WriteText(const std::filesystem::path& path, const std::string& text) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) return false;
+    const bool written = std::fputs(text.c_str(), f) >= 0;
+    return std::fclose(f) == 0 && written;
+}
 
 }  // namespace
 
@@ -77,9 +103,8 @@ int main(int argc, char** argv) {
             }
             if (model != nullptr) zn_World->Euler()->DeleteModel(model, nullptr);
         }
-        const std::string older = (out / "older_form.kwf").string();
-        std::FILE* f = std::fopen(older.c_str(), "wb");
-        if (f == nullptr || std::fputs(kOlderForm, f) < 0 || std::fclose(f) != 0) ++failures;
+        if (!WriteText(out / "older_form.kwf", CubeFile("", kOlderForm))) ++failures;
+        if (!WriteText(out / "patch_marker.kwf", CubeFile(", 1 0 0", kPatchForm))) ++failures;
     }
     znWorld::Release();
     return failures == 0 ? 0 : 1;

@@ -265,12 +265,6 @@ TEST_F(KwfTest, BadFilesAreRefusedWithEveryModelAsItWas) {
                              LineMarker("0 4 -1 8 -1 8 -1"),
                          tangent)),
          typeid(znErrNoModule)},
-        {"a patch",
-         Scene(CubeGroup(KindText("\"KWF_VERSION_1\" \"KWF_GREGORY\"") +
-                             "Shape { geometry IndexedFaceSet { coord USE C coordIndex "
-                             "[ 0 2 6 4 -1 0 -1 8 -1 8 -1 ] } }\n",
-                         tangent)),
-         typeid(znErrNoModule)},
         {"an inserted vertex that is a corner", Scene(CubeGroup(kPolygon + LineMarker("0 -1 -1"))),
          typeid(znErrInvFormat)},
         {"a good shell group, then a bad one",
@@ -288,6 +282,138 @@ TEST_F(KwfTest, BadFilesAreRefusedWithEveryModelAsItWas) {
             EXPECT_EQ(typeid(e), c.error) << e.Name() << " " << e.File() << " " << e.Line();
         }
         EXPECT_EQ(State(), before);
+    }
+}
+
+std::string PatchMarker(const std::string& index, const std::string& colours = "") {
+    return "Shape { geometry IndexedFaceSet { coord USE C coordIndex [ " + index + " ] " +
+           (colours.empty() ? "" : "color Color { color [ " + colours + " ] } ") + "} }\n";
+}
+
+// A shell group of one face, with the markers given.
+std::string OneFaceGroup(const std::string& points, const std::string& face,
+                         const std::string& markers) {
+    return "Group { children [\n Group { children [ Shape { geometry IndexedFaceSet { coord DEF C "
+           "Coordinate { point [ " + points + " ] } coordIndex [ " + face +
+           " -1 ] } } ] }\n Switch { choice [\n" + kPolygon + markers + "] }\n] }\n";
+}
+
+// Patch markers: every one that would really make a surface needs the surface module this
+// level lacks, and one whose face or lists the file does not hold is refused; either way
+// every model is as it was. A patch that lists no control points takes the corners of the
+// surface its face's loops make, which even the most degenerate face a file can build has:
+// a sliver whose corners lie on one line, or a face out of its plane, gets a plane.
+TEST_F(KwfTest, PatchMarkersNeedTheSurfaceModuleOrAreRefused) {
+    const std::string extra = ", 1 0 0";  // point 8: a vector
+    const std::string gregory = KindText("\"KWF_VERSION_1\" \"KWF_GREGORY\"");
+    struct Case {
+        const char* name;
+        std::string text;
+        const std::type_info& error;
+    };
+    const Case cases[] = {
+        {"no control points, on a face of a polygon cube",
+         Scene(CubeGroup(kPolygon + PatchMarker("0 2 6 4 -1 -1 8 -1 8 -1"), extra)),
+         typeid(znErrNoModule)},
+        {"no control points, on a face of a Gregory cube",
+         Scene(CubeGroup(gregory + PatchMarker("0 2 6 4 -1 -1 8 -1 8 -1"), extra)),
+         typeid(znErrNoModule)},
+        {"no control points, on a sliver whose corners lie on one line",
+         Scene(OneFaceGroup("0 0 0, 1 0 0, 2 0 0, 1 0 0", "0 1 2",
+                            PatchMarker("0 1 2 -1 -1 3 -1 3 -1"))),
+         typeid(znErrNoModule)},
+        {"no control points, on a pentagon out of its plane",
+         Scene(OneFaceGroup("0 0 0, 2 0 0, 2 2 1, 1 3 0, 0 2 0, 1 0 0", "0 1 2 3 4",
+                            PatchMarker("0 1 2 3 4 -1 -1 5 -1 5 -1"))),
+         typeid(znErrNoModule)},
+        {"control points listed",
+         Scene(CubeGroup(gregory + PatchMarker("0 2 6 4 -1 0 -1 8 -1 8 -1"), extra)),
+         typeid(znErrNoModule)},
+        {"five polygons with knots",
+         Scene(CubeGroup(gregory + PatchMarker("0 2 6 4 -1 0 8 2 -1 8 8 -1 8 8 -1 8 -1",
+                                               "0 0 0, 0.5 0.25 0, 1 1 0"),
+                         extra)),
+         typeid(znErrNoModule)},
+        {"a first polygon that is no face",
+         Scene(CubeGroup(kPolygon + PatchMarker("0 7 -1 -1 8 -1 8 -1"), extra)),
+         typeid(znErrInvFormat)},
+        {"the face of a face set without surface",
+         Scene(CubeGroup(kPolygon + PatchMarker("0 2 6 4 -1 -1") +
+                             PatchMarker("0 2 6 4 -1 -1 8 -1 8 -1"),
+                         extra)),
+         typeid(znErrInvFormat)},
+        {"a control point beyond the Coordinate",
+         Scene(CubeGroup(kPolygon + PatchMarker("0 2 6 4 -1 9 -1 8 -1 8 -1"), extra)),
+         typeid(znErrInvFormat)},
+        {"a vector naming a corner",
+         Scene(CubeGroup(kPolygon + PatchMarker("0 2 6 4 -1 -1 8 -1 1 -1"), extra)),
+         typeid(znErrInvFormat)},
+        {"a vector beyond the Coordinate",
+         Scene(CubeGroup(kPolygon + PatchMarker("0 2 6 4 -1 -1 8 -1 8 -1"))),
+         typeid(znErrInvFormat)},
+    };
+    Build(roundtest::Cube());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (znModel* into : {Model(), static_cast<znModel*>(nullptr)}) {
+            const std::string before = State();
+            const int models = ModelCount();
+            try {
+                Read(c.text, into);
+                ADD_FAILURE() << "no error";
+            } catch (const znError& e) {
+                EXPECT_EQ(typeid(e), c.error) << e.Name() << " " << e.File() << " " << e.Line();
+            }
+            EXPECT_EQ(State(), before);
+            EXPECT_EQ(ModelCount(), models);
+        }
+    }
+}
+
+// The step that decides whether a patch without control points is passed over. Only a face
+// whose outer loop has no edge makes no surface, and the polygon-set builder keeps no such
+// face: it drops runs of one or two points and bounds every face it keeps by three edges
+// or more. So no file reaches the pass-over; a face of one vertex, made here directly,
+// does.
+TEST_F(KwfTest, APatchWithoutControlPointsTakesTheCornersOfItsFace) {
+    znFace* vertexFace = nullptr;
+    InStep([&] {
+        znPoint at;
+        at.SetPosition(znVector(3, 4, 5), 0.0);
+        vertexFace = zn_World->Euler()->MakeSs(0, &at, nullptr)->Face();
+    });
+    // The face with a surface of the one shell a text makes.
+    const auto faceOf = [&](const std::string& points, const std::string& face) {
+        const std::vector<znShell*> shells =
+            cmdkit::Shells(Read(Scene(OneFaceGroup(points, face, ""))));
+        znFace* f = shells.size() == 1 ? shells[0]->FaceRing() : nullptr;
+        while (f != nullptr && f->Surface() == nullptr)
+            f = f->Next();
+        return f;
+    };
+    struct Case {
+        const char* name;
+        znFace* face;
+        bool corners;
+        std::vector<znVector> at;  // where they lie, in any order, when given
+    };
+    const Case cases[] = {
+        {"a face of one vertex and no edge", vertexFace, false, {}},
+        {"a square", faceOf("-1 -1 -1, -1 1 -1, 1 1 -1, 1 -1 -1", "0 1 2 3"), true,
+         {{-1, -1, -1}, {-1, 1, -1}, {1, 1, -1}, {1, -1, -1}}},
+        {"a sliver whose corners lie on one line", faceOf("0 0 0, 1 0 0, 2 0 0", "0 1 2"), true,
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.face, nullptr);
+        znArray<znVector> corners;
+        EXPECT_EQ(vlKWFPatchCorners(c.face, corners), c.corners);
+        EXPECT_EQ(corners.Size(), c.corners ? 4 : 0);
+        for (int i = 0; i < corners.Size() && !c.at.empty(); ++i) {
+            const auto near = [&](const znVector& p) { return (p - corners[i]).Length() < 1e-9; };
+            EXPECT_TRUE(std::any_of(c.at.begin(), c.at.end(), near)) << i;
+        }
     }
 }
 
