@@ -219,24 +219,29 @@ void hlMCmdReduction::CloseHistory() {
 }
 
 bool hlMCmdReduction::CollapseMinEdge() {
-    znEdge* e = GetMinEdge();
-    if (e == nullptr) {
-        Report("Can't Find MinEdge !!");
-        return false;
+    for (;;) {
+        znEdge* e = GetMinEdge();
+        if (e == nullptr) {
+            Report("Can't Find MinEdge !!");
+            return false;
+        }
+        const znVector p = params_->MinV(e);
+        // The ends are joined where the merged vertex goes: the same as joining them at
+        // the midpoint and moving the vertex there afterwards, one point fewer.
+        znVertex* v = EdgeCollapse(e, &p);
+        if (v == nullptr) {
+            // Nothing was changed: the edge is refused as the collapse test refuses, and
+            // the next one is tried, so that one edge that cannot go never ends a pass.
+            Report("Can't Collapse !!");
+            Exclude(e);
+            continue;
+        }
+        if (!update(v)) {
+            Report("Can't Update !!");
+            return false;
+        }
+        return true;
     }
-    const znVector p = params_->MinV(e);
-    // The ends are joined where the merged vertex goes: the same as joining them at the
-    // midpoint and moving the vertex there afterwards, one point fewer.
-    znVertex* v = EdgeCollapse(e, &p);
-    if (v == nullptr) {
-        Report("Can't Collapse !!");
-        return false;
-    }
-    if (!update(v)) {
-        Report("Can't Update !!");
-        return false;
-    }
-    return true;
 }
 
 // ---- readouts -----------------------------------------------------------------------
@@ -249,7 +254,7 @@ int hlMCmdReduction::GetVertexCount() const {
 
 int hlMCmdReduction::GetFaceCount() const {
     int n = 0;
-    for (const znShell* shell : WorkShells()) n += hlRefTopology::CountFOnS(shell);
+    for (const znShell* shell : WorkShells()) n += hlRefTopology::CountRealFOnS(shell);
     return n;
 }
 
@@ -274,13 +279,10 @@ znEdge* hlMCmdReduction::GetMinEdge() {
         while (!heap.Empty() && (queue_.TopEdge() == nullptr || !IsCollapsible(queue_.TopEdge()))) heap.Pop();
         if (heap.Empty()) return nullptr;
         znEdge* e = queue_.TopEdge();
-        const znHalfEdge* h1 = e->FirstHalfEdge();
-        const znHalfEdge* h2 = e->SecondHalfEdge();
-        // Every candidate must lie between two triangles, not only the first: a collapse
+        // Every candidate must lie between triangles, not only the first: a collapse
         // beside a larger face would join it to its neighbour instead of closing a sliver.
-        if (h1->Vertex() != h2->Vertex() && hlRefTopology::CountHOnL(h1->Loop()) == 3 &&
-            hlRefTopology::CountHOnL(h2->Loop()) == 3)
-            return e;
+        // The hole beside a border edge is no face the collapse closes.
+        if (hlRefTopology::BesideTriangles(e)) return e;
         params_->SetType(e, At::kExcluded);
         heap.Pop();
     }

@@ -60,12 +60,15 @@ class hlMCmdReduction : public ktMeshCommand {
     // step cannot be opened.
     bool OpenHistory();
     void CloseHistory();
-    // One collapse of the edge of least cost, recorded in the open step; false, with a
-    // diagnostic line, when no edge is left or the collapse could not be made.
+    // One collapse of the edge of least cost, recorded in the open step; an edge whose
+    // collapse cannot be made is excluded and the next one tried. False, with a
+    // diagnostic line, only when no edge may collapse any more: the pass has gone as far
+    // as it can, and what it did stands.
     bool CollapseMinEdge();
 
     // ---- what the dialogs show ----
-    // Vertices, and faces with the holes, of the shells being reduced.
+    // Vertices, and real faces, of the shells being reduced: the holes of an open mesh
+    // are no polygons.
     int GetVertexCount() const;
     int GetFaceCount() const;
     // The least key; 0 for an empty queue.

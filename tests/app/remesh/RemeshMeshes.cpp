@@ -49,6 +49,17 @@ Mesh TriangleGrid(int nx, int ny) {
     return m;
 }
 
+Mesh HeightField(int n) {
+    Mesh m = TriangleGrid(n - 1, n - 1);
+    const double mid = (n - 1) / 2.0;
+    const double spread = n / 5.0;
+    for (znVector& p : m.points) {
+        const double dx = p[0] - mid, dy = p[1] - mid;
+        p[2] = n / 5.0 * std::exp(-(dx * dx + dy * dy) / (2.0 * spread * spread));
+    }
+    return m;
+}
+
 Mesh HexagonFan() {
     Mesh m;
     const double step = std::acos(-1.0) / 3.0;

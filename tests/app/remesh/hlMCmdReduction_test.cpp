@@ -216,11 +216,12 @@ TEST_F(ReductionTest, ACollapseRemovesItsTrianglesAndDropsTheirKeys) {
 }
 
 TEST_F(ReductionTest, ADryQueueFindsNoEdgeAndTheStepStillCloses) {
-    // A grid whose border is no triangle: every edge touches it and none is queued.
-    znShell* grid = Build(remeshkit::TriangleGrid(2, 2));
+    // A square of two triangles: its border turns by 90 degrees at every corner, and its
+    // diagonal joins two border vertices, so every edge is fixed.
+    znShell* grid = Build(remeshkit::TriangleGrid(1, 1));
     Prepare({grid});
-    EXPECT_EQ(reduction_.LiveCount(), 0);
-    EXPECT_EQ(reduction_.TopKey(), 0.0);
+    EXPECT_EQ(reduction_.LiveCount(), 5);
+    EXPECT_EQ(reduction_.TopKey(), hlEdgeHeap::kFixed);
     const int nodes = cmdkit::NodeCount(Model()->History());
     std::ostringstream lines;
     bool collapsed = true;
@@ -405,3 +406,48 @@ TEST_F(ReductionTest, NoEdgeBesideALargerFaceIsHandedOut) {
 }
 
 }  // namespace
+
+// An open height field: its hole is as large as its border, and the border collapses
+// along itself. The field comes down to any count as one exact step; the outline stays
+// on the square, its corners where they were, and every triangle still faces up.
+TEST_F(ReductionTest, AnOpenHeightFieldReachesTheTargetAsOneExactStep) {
+    const int n = 16;
+    znShell* field = Build(remeshkit::HeightField(n));
+    Prepare({field});
+    EXPECT_EQ(reduction_.GetVertexCount(), n * n);
+    EXPECT_EQ(reduction_.GetFaceCount(), 2 * (n - 1) * (n - 1));
+    const std::string before = remeshkit::DumpWithoutParams();
+    const int target = 100;
+    EXPECT_EQ(Reduce(n * n - target), n * n - target);
+    EXPECT_EQ(CountsOf(field).vertices, target);
+    EXPECT_EQ(reduction_.GetFaceCount(), CountsOf(field).faces - 1);
+    EXPECT_TRUE(AllFinite(field));
+    EXPECT_EQ(topo::CheckInvariants(*Model()), "");
+    const double side = n - 1;
+    int corners = 0;
+    for (const znVertex* v = field->VertexRing(); v != nullptr; v = v->Next()) {
+        const znVector& p = v->Position();
+        const bool x = p[0] == 0.0 || p[0] == side, y = p[1] == 0.0 || p[1] == side;
+        corners += x && y ? 1 : 0;
+    }
+    EXPECT_EQ(corners, 4);
+    for (const znFace* f = field->FaceRing(); f != nullptr; f = f->Next()) {
+        if (f->Surface() == nullptr) continue;
+        const znLoop* loop = f->OuterLoop();
+        EXPECT_EQ(hlRefTopology::CountHOnL(loop), 3);
+        const znHalfEdge* h = loop->FirstHalfEdge();
+        const znVector a = h->Vertex()->Position(), b = h->Next()->Vertex()->Position(),
+                       c = h->Next()->Next()->Vertex()->Position();
+        EXPECT_GT(znVector::Cross(b - a, c - a)[2], 0.0);
+    }
+    for (const znEdge* e = field->EdgeRing(); e != nullptr; e = e->Next()) {
+        if (hlRefTopology::GetEdgeClass(e) != hlRefTopology::kBorder) continue;
+        // The border keeps to the square.
+        for (const znVertex* v : {e->FirstHalfEdge()->Vertex(), e->SecondHalfEdge()->Vertex()}) {
+            const znVector& p = v->Position();
+            EXPECT_TRUE(p[0] == 0.0 || p[0] == side || p[1] == 0.0 || p[1] == side);
+        }
+    }
+    zn_World->HistoryOps()->Undo(Model());
+    EXPECT_EQ(remeshkit::DumpWithoutParams(), before);
+}
