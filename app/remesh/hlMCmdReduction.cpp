@@ -170,6 +170,7 @@ void hlMCmdReduction::StoreCost(znEdge* edge, double cost) {
 
 int hlMCmdReduction::RunPass(const std::function<void()>& work) {
     bool threw = false;
+    params_->BeginJournal();
     const int status = RunGuarded(kFailure, [&] {
         const CacheScope scope(*params_);
         try {
@@ -195,8 +196,14 @@ int hlMCmdReduction::RunPass(const std::function<void()>& work) {
             throw;
         }
     });
-    // The step was taken back, but not the parameters: the queue no longer fits.
-    if (threw) queue_ = hlEdgeQueue();
+    if (threw) {
+        // The step was taken back: the parameters go back with it. The queue, whose keys
+        // and order the pass changed, no longer fits.
+        params_->RestoreJournal(zn_World != nullptr ? zn_World->CurrentModel() : nullptr);
+        queue_ = hlEdgeQueue();
+    } else {
+        params_->EndJournal();
+    }
     return status;
 }
 
@@ -310,7 +317,39 @@ bool hlMCmdReduction::IsCollapsible(znEdge* edge) {
     if (topology_.GetAllLOnV(h2->Prev()->Vertex()) <= 3 || topology_.GetAllLOnV(h1->Prev()->Vertex()) <= 3)
         return refuse();
     if (topology_.CountEOnV(vB) <= 3 || topology_.CountEOnV(vA) <= 3) return refuse();
+    if (Folds(edge)) return refuse();
     return true;
+}
+
+bool hlMCmdReduction::Folds(znEdge* edge) {
+    const znVector p = params_->MinV(edge);
+    const znVertex* ends[2] = {edge->FirstHalfEdge()->Vertex(), edge->SecondHalfEdge()->Vertex()};
+    for (const znVertex* v : ends) {
+        const znVertex* other = v == ends[0] ? ends[1] : ends[0];
+        for (const znHalfEdge* h : topology_.GetAllHOnV(v)) {
+            if (!hlRefTopology::IsReal(h)) continue;
+            const znVertex* b = h->Next()->Vertex();
+            const znVertex* c = h->Prev()->Vertex();
+            // The two triangles on the edge go with it.
+            if (b == other || c == other) continue;
+            const znVector& at = v->Position();
+            const znVector before = znVector::Cross(b->Position() - at, c->Position() - at);
+            const znVector after = znVector::Cross(b->Position() - p, c->Position() - p);
+            if (!(before * after > 0.0)) return true;
+        }
+    }
+    return false;
+}
+
+void hlMCmdReduction::Readmit(znEdge* edge) {
+    if (!hlRefTopology::BesideTriangles(edge)) return;
+    int type = At::kInterior;
+    if (hlRefTopology::GetEdgeClass(edge) == hlRefTopology::kBorder)
+        type = geometry_.IsSharpBorder(edge) ? At::kFixed : At::kBorder;
+    else if (params_->VType(edge->FirstHalfEdge()->Vertex()) == At::kFixedVertex &&
+             params_->VType(edge->SecondHalfEdge()->Vertex()) == At::kFixedVertex)
+        type = At::kFixed;
+    params_->SetType(edge, type);
 }
 
 // ---- collapses ----------------------------------------------------------------------
@@ -399,10 +438,16 @@ void hlMCmdReduction::MoveVertex(znVertex* vertex, const znVector& position) {
 
 bool hlMCmdReduction::update(znVertex* vertex) {
     for (znEdge* e : topology_.GetAllEOnV(vertex)) {
+        // What refused an edge round the merged vertex may hold no more: it is costed
+        // again, and takes its place in the queue again, as the edge it is now.
+        const bool excluded = params_->EType(e) == At::kExcluded;
+        if (excluded) Readmit(e);
         if (!CalculateEdge(e)) {
             // Its old cost and position no longer hold: it may not collapse any more.
             Report("Error1:update()");
             Exclude(e);
+        } else if (excluded && params_->EType(e) != At::kExcluded && queue_.heap.Key(KeyIndex(e)) >= 0.0) {
+            queue_.heap.Push(KeyIndex(e));
         }
         if (params_->EType(e) != At::kInterior) continue;
         if (params_->VType(e->FirstHalfEdge()->Vertex()) == At::kFixedVertex &&

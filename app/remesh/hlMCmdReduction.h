@@ -84,9 +84,13 @@ class hlMCmdReduction : public ktMeshCommand {
     // popped on the way (the refused ones are marked excluded); null for an empty queue.
     znEdge* GetMinEdge();
     // Whether the edge may collapse: not fixed nor excluded, no unqueued wing, at most two
-    // common neighbours of its ends, both apexes on more than three loops and both ends on
-    // more than three edges. A refused edge is marked excluded.
+    // common neighbours of its ends, both apexes on more than three loops, both ends on
+    // more than three edges, and no triangle round its ends turned over by the move to
+    // "E#MinV". A refused edge is marked excluded; it comes back when a collapse next to
+    // it changes what refused it.
     bool IsCollapsible(znEdge* edge);
+    // Whether moving the ends to "E#MinV" turns a triangle round them over.
+    bool Folds(znEdge* edge);
     // The collapse by the edge's type; the vertex that stays, or null when the edge is of
     // no collapsible type or its two wings are one edge. Both ends are tied to the
     // position given, by default the edge's midpoint, before they are joined.
@@ -125,6 +129,9 @@ class hlMCmdReduction : public ktMeshCommand {
     void CalculateAllEdges();
     // Marks the edge excluded and drops its key from the queue.
     void Exclude(znEdge* edge);
+    // An excluded edge's type as its place in the mesh gives it now: border, fixed or
+    // interior; an edge no longer between triangles stays excluded.
+    void Readmit(znEdge* edge);
     // The edge's number in the queue, checked against the queue's own list.
     int KeyIndex(const znEdge* edge);
     void SetKey(const znEdge* edge, double key);

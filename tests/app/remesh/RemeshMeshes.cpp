@@ -15,6 +15,7 @@
 #include "znEdge.h"
 #include "znFace.h"
 #include "znHalfEdge.h"
+#include "znLoop.h"
 #include "znHstOp.h"
 #include "znModel.h"
 #include "znShell.h"
@@ -212,6 +213,19 @@ Counts CountsOf(const znShell* shell) {
     for (const znFace* f = shell->FaceRing(); f != nullptr; f = f->Next())
         ++c.faces;
     return c;
+}
+
+int TrianglesFacingDown(const znShell* shell) {
+    int down = 0;
+    for (const znFace* f = shell->FaceRing(); f != nullptr; f = f->Next()) {
+        if (f->Surface() == nullptr) continue;
+        const znHalfEdge* h = f->OuterLoop()->FirstHalfEdge();
+        const znVector a = h->Vertex()->Position();
+        const znVector b = h->Next()->Vertex()->Position();
+        const znVector c = h->Next()->Next()->Vertex()->Position();
+        down += znVector::Cross(b - a, c - a)[2] > 0.0 ? 0 : 1;
+    }
+    return down;
 }
 
 ModelState Now() {

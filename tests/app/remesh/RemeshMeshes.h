@@ -67,6 +67,8 @@ struct Counts {
     bool operator==(const Counts&) const = default;
 };
 Counts CountsOf(const znShell* shell);
+// The real triangles of a height field whose normal points down: folded over.
+int TrianglesFacingDown(const znShell* shell);
 
 // The current model, its history and the place in it.
 struct ModelState {

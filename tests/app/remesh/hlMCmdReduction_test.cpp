@@ -136,10 +136,15 @@ TEST_F(ReductionTest, TheCollapseTestRefusesAndMarksExcluded) {
     znShell* grid = Build(Moved(remeshkit::TriangleGrid(3, 3), {10, 0, 0}));
     znShell* sphere = Build(Moved(remeshkit::Icosphere(1), {20, 0, 0}));
     ASSERT_EQ(Initialise({tetra, grid, sphere}), 0);
-    // Every edge collapsible by its type, before each case sets its own.
+    // Every edge collapsible by its type, its ends going to its midpoint, before each case
+    // sets its own.
     const auto reset = [&] {
         for (znShell* shell : {tetra, grid, sphere})
-            for (znEdge* e = shell->EdgeRing(); e != nullptr; e = e->Next()) at_.SetIntAttr(e, At::kEType, At::kInterior);
+            for (znEdge* e = shell->EdgeRing(); e != nullptr; e = e->Next()) {
+                at_.SetIntAttr(e, At::kEType, At::kInterior);
+                at_.SetVectorAttr(e, At::kEMinV,
+                                  (e->FirstHalfEdge()->Vertex()->Position() + e->SecondHalfEdge()->Vertex()->Position()) / 2.0);
+            }
     };
     znEdge* sphereEdge = sphere->EdgeRing();
     const struct {
@@ -159,6 +164,13 @@ TEST_F(ReductionTest, TheCollapseTestRefusesAndMarksExcluded) {
         {"a fixed edge",
          [&] {
              at_.SetIntAttr(sphereEdge, At::kEType, At::kFixed);
+             return sphereEdge;
+         },
+         false},
+        {"a move through the sphere, which turns the triangles round it over",
+         [&] {
+             const znVector mid = at_.GetVectorAttr(sphereEdge, At::kEMinV);
+             at_.SetVectorAttr(sphereEdge, At::kEMinV, znVector(40, 0, 0) - mid);
              return sphereEdge;
          },
          false},
@@ -326,6 +338,36 @@ TEST_F(ReductionTest, ParametersThatCannotBeReadFailTheRunAndKeepTheModel) {
     EXPECT_EQ(topo::CheckInvariants(*Model()), "");
 }
 
+// A pass that fails half way, on a vertex whose type was taken away: the model comes back
+// exactly as it was before the pass, the parameters it had changed on the way included.
+TEST_F(ReductionTest, APassThatFailsHalfWayGivesBackTheExactModel) {
+    znShell* sphere = Build(remeshkit::Icosphere(3));
+    Prepare({sphere});
+    ASSERT_EQ(Reduce(20), 20);
+    // The vertex at the bottom of the sphere: not among the first collapses.
+    znVertex* bottom = nullptr;
+    for (znVertex* v = sphere->VertexRing(); v != nullptr; v = v->Next())
+        if (bottom == nullptr || v->Position()[2] < bottom->Position()[2]) bottom = v;
+    bottom->RemoveAttr(At::kVType);
+    const std::string before = topo::DumpModel(*Model());
+    const int nodes = cmdkit::NodeCount(Model()->History());
+    int done = 0;
+    EXPECT_EQ(reduction_.RunPass([&] {
+        while (done < 600 && reduction_.CollapseMinEdge()) ++done;
+    }),
+              hlMCmdReduction::kFailure);
+    EXPECT_GT(done, 0);
+    EXPECT_EQ(TakeShown(), std::vector<std::string>{hlErrParam::kUndefined});
+    const std::string after = topo::DumpModel(*Model());
+    // The first line that differs, rather than two dumps of the whole sphere.
+    std::size_t at = 0;
+    while (at < after.size() && at < before.size() && after[at] == before[at]) ++at;
+    const std::size_t line = before.rfind('\n', at) == std::string::npos ? 0 : before.rfind('\n', at) + 1;
+    EXPECT_EQ(after.substr(line, 300), before.substr(line, 300));
+    EXPECT_EQ(cmdkit::NodeCount(Model()->History()), nodes);
+    EXPECT_EQ(reduction_.LiveCount(), 0);
+}
+
 TEST_F(ReductionTest, NoSelectionOrAnElementThatIsNotAShellFails) {
     znShell* sphere = Build(remeshkit::Icosphere(1));
     ASSERT_EQ(Initialise({sphere}), 0);
@@ -417,7 +459,7 @@ TEST_F(ReductionTest, AnOpenHeightFieldReachesTheTargetAsOneExactStep) {
     EXPECT_EQ(reduction_.GetVertexCount(), n * n);
     EXPECT_EQ(reduction_.GetFaceCount(), 2 * (n - 1) * (n - 1));
     const std::string before = remeshkit::DumpWithoutParams();
-    const int target = 100;
+    const int target = 60;
     EXPECT_EQ(Reduce(n * n - target), n * n - target);
     EXPECT_EQ(CountsOf(field).vertices, target);
     EXPECT_EQ(reduction_.GetFaceCount(), CountsOf(field).faces - 1);
@@ -431,15 +473,9 @@ TEST_F(ReductionTest, AnOpenHeightFieldReachesTheTargetAsOneExactStep) {
         corners += x && y ? 1 : 0;
     }
     EXPECT_EQ(corners, 4);
-    for (const znFace* f = field->FaceRing(); f != nullptr; f = f->Next()) {
-        if (f->Surface() == nullptr) continue;
-        const znLoop* loop = f->OuterLoop();
-        EXPECT_EQ(hlRefTopology::CountHOnL(loop), 3);
-        const znHalfEdge* h = loop->FirstHalfEdge();
-        const znVector a = h->Vertex()->Position(), b = h->Next()->Vertex()->Position(),
-                       c = h->Next()->Next()->Vertex()->Position();
-        EXPECT_GT(znVector::Cross(b - a, c - a)[2], 0.0);
-    }
+    for (const znFace* f = field->FaceRing(); f != nullptr; f = f->Next())
+        if (f->Surface() != nullptr) EXPECT_EQ(hlRefTopology::CountHOnL(f->OuterLoop()), 3);
+    EXPECT_EQ(remeshkit::TrianglesFacingDown(field), 0);
     for (const znEdge* e = field->EdgeRing(); e != nullptr; e = e->Next()) {
         if (hlRefTopology::GetEdgeClass(e) != hlRefTopology::kBorder) continue;
         // The border keeps to the square.

@@ -16,6 +16,7 @@
 #include "FakeRoles.h"
 #include "FileBytes.h"
 #include "Invariants.h"
+#include "ModelDump.h"
 #include "RemeshMeshes.h"
 #include "awMCmdQuadrilateral.h"
 #include "hlDiagnostics.h"
@@ -370,6 +371,8 @@ TEST_F(RemeshPanelsTest, AnOpenedHeightFieldReducesToAnyTarget) {
         EXPECT_TRUE(panel.startEnabled);
     }
     EXPECT_EQ(topo::CheckInvariants(*Model()), "");
+    // No triangle folded over the hump.
+    EXPECT_EQ(remeshkit::TrianglesFacingDown(field), 0);
 
     // Back to the field as it was opened, and the Remodeling dialog's Fitting.
     ASSERT_TRUE(registry_.Run(ktCmd::EditUndo));
@@ -399,12 +402,13 @@ TEST_F(RemeshPanelsTest, AFailedPassIsTakenBackAndAsksForInitialize) {
     panel.OnInitialize();
     ASSERT_TRUE(panel.startEnabled);
     for (znVertex* v = sphere->VertexRing(); v != nullptr; v = v->Next()) v->RemoveAttr(At::kVType);
-    const std::string before = remeshkit::DumpWithoutParams();
+    const std::string before = topo::DumpModel(*Model());
     const int nodes = Nodes();
     panel.fields.targetVertices = 100;
     panel.OnStart();
     EXPECT_EQ(TakeShown(), (std::vector<std::string>{hlErrParam::kUndefined, "ポリゴンリダクションに失敗しました"}));
-    EXPECT_EQ(remeshkit::DumpWithoutParams(), before);
+    // Exactly as before: no undo is needed.
+    EXPECT_EQ(topo::DumpModel(*Model()), before);
     EXPECT_EQ(Nodes(), nodes);
     EXPECT_EQ(panel.fields.currentVertices, 162);
     EXPECT_FALSE(panel.startEnabled);
