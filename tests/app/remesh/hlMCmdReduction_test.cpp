@@ -247,6 +247,26 @@ TEST_F(ReductionTest, ADryQueueFindsNoEdgeAndTheStepStillCloses) {
     EXPECT_EQ(Model()->History()->State(), znHistory::kClosed);
 }
 
+// An edge refused once, and gone from the queue, comes back when the costs round one of its
+// ends are made again after a collapse: what refused it may hold no more.
+TEST_F(ReductionTest, ARefusedEdgeComesBackWhenItsNeighbourhoodChanges) {
+    znShell* sphere = Build(remeshkit::Icosphere(2));
+    Prepare({sphere});
+    znEdge* e = sphere->EdgeRing();
+    const int k = at_.GetIntAttr(e, At::kEId);
+    hlEdgeHeap& heap = reduction_.Queue().heap;
+    at_.SetIntAttr(e, At::kEType, At::kExcluded);
+    heap.SetKey(k, hlEdgeHeap::kDropped);
+    ASSERT_NE(reduction_.GetMinEdge(), nullptr);
+    ASSERT_EQ(heap.Position(k), hlEdgeHeap::kNone);
+    EXPECT_TRUE(reduction_.update(e->FirstHalfEdge()->Vertex()));
+    EXPECT_EQ(at_.GetEType(e, At::kEType), At::kInterior);
+    EXPECT_NE(heap.Position(k), hlEdgeHeap::kNone);
+    EXPECT_GT(heap.Key(k), 0.0);
+    const std::vector<int> order = heap.Order();
+    EXPECT_NE(std::find(order.begin(), order.end(), k), order.end());
+}
+
 // The edges at a pole of 128 triangles cannot be walked round: they leave the queue, and
 // every other edge is still costed, so none collapses onto a position never computed.
 TEST_F(ReductionTest, APoleTooLargeToWalkRoundIsLeftAndTheRestReduces) {
