@@ -53,8 +53,8 @@ class hlMCmdReduction : public ktMeshCommand {
     // of the shells taken off, the work, the partners made again and the step closed; one
     // undo step, also when the work changed nothing. 0; kFailure when no step could be
     // opened (the work does not run then), or when the kernel failed or a parameter could
-    // not be read on the way: the pass is taken back whole, and the queue, which no longer
-    // matches the model, is emptied.
+    // not be read on the way: the pass is taken back whole, the parameters it changed
+    // included, and the queue, whose keys and order it changed, is emptied.
     int RunPass(const std::function<void()>& work);
     // The bracket's two halves. OpenHistory is false, with a diagnostic line, when the
     // step cannot be opened.
