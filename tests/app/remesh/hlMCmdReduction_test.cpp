@@ -493,8 +493,11 @@ TEST_F(ReductionTest, AnOpenHeightFieldReachesTheTargetAsOneExactStep) {
         corners += x && y ? 1 : 0;
     }
     EXPECT_EQ(corners, 4);
-    for (const znFace* f = field->FaceRing(); f != nullptr; f = f->Next())
-        if (f->Surface() != nullptr) EXPECT_EQ(hlRefTopology::CountHOnL(f->OuterLoop()), 3);
+    for (const znFace* f = field->FaceRing(); f != nullptr; f = f->Next()) {
+        if (f->Surface() != nullptr) {
+            EXPECT_EQ(hlRefTopology::CountHOnL(f->OuterLoop()), 3);
+        }
+    }
     EXPECT_EQ(remeshkit::TrianglesFacingDown(field), 0);
     for (const znEdge* e = field->EdgeRing(); e != nullptr; e = e->Next()) {
         if (hlRefTopology::GetEdgeClass(e) != hlRefTopology::kBorder) continue;
