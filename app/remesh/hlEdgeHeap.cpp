@@ -107,6 +107,13 @@ void hlEdgeHeap::WriteKey(int k, double value) {
     if (at != kNone) heap_[static_cast<std::size_t>(at)].key = value;
 }
 
+void hlEdgeHeap::Push(int k) {
+    if (Position(k) != kNone) return;
+    Place(count_, Entry{Key(k), k});
+    ++count_;
+    SiftUp(count_ - 1);
+}
+
 bool hlEdgeHeap::Pop() {
     if (count_ == 0) return false;
     positions_[static_cast<std::size_t>(heap_[0].index)] = kNone;

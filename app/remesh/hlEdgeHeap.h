@@ -47,6 +47,9 @@ class hlEdgeHeap {
     int Top() const { return count_ > 0 ? heap_[0].index : kNone; }
     // Takes the least key out; false, with nothing read or changed, for an empty heap.
     bool Pop();
+    // Puts a popped key back, with the value it holds, at its place; nothing for a key
+    // the heap still holds.
+    void Push(int k);
 
   private:
     // A heap entry carries a copy of its key, so that a sift compares keys that lie side

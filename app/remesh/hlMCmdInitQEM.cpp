@@ -170,9 +170,9 @@ void hlMCmdInitQEM::InitEdges(znShell* shell, bool precision) {
         znHalfEdge* h1 = e->FirstHalfEdge();
         znHalfEdge* h2 = e->SecondHalfEdge();
         hlQuadric q;
-        const bool triangles = h1 != nullptr && h2 != nullptr && h1->Vertex() != h2->Vertex() &&
-                               hlRefTopology::CountHOnL(h2->Loop()) == 3 &&
-                               hlRefTopology::CountHOnL(h1->Loop()) == 3;
+        // Only the real faces must be triangles: the hole of an open mesh is as large as
+        // its border, and a border edge beside it still collapses along the border.
+        const bool triangles = hlRefTopology::BesideTriangles(e);
         if (!triangles) {
             // Never queued nor costed; its quadric still enters the rings of the
             // collapses round it, as nothing.

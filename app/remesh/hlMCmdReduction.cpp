@@ -170,6 +170,7 @@ void hlMCmdReduction::StoreCost(znEdge* edge, double cost) {
 
 int hlMCmdReduction::RunPass(const std::function<void()>& work) {
     bool threw = false;
+    params_->BeginJournal();
     const int status = RunGuarded(kFailure, [&] {
         const CacheScope scope(*params_);
         try {
@@ -195,8 +196,14 @@ int hlMCmdReduction::RunPass(const std::function<void()>& work) {
             throw;
         }
     });
-    // The step was taken back, but not the parameters: the queue no longer fits.
-    if (threw) queue_ = hlEdgeQueue();
+    if (threw) {
+        // The step was taken back: the parameters go back with it. The queue, whose keys
+        // and order the pass changed, no longer fits.
+        params_->RestoreJournal(zn_World != nullptr ? zn_World->CurrentModel() : nullptr);
+        queue_ = hlEdgeQueue();
+    } else {
+        params_->EndJournal();
+    }
     return status;
 }
 
@@ -219,24 +226,29 @@ void hlMCmdReduction::CloseHistory() {
 }
 
 bool hlMCmdReduction::CollapseMinEdge() {
-    znEdge* e = GetMinEdge();
-    if (e == nullptr) {
-        Report("Can't Find MinEdge !!");
-        return false;
+    for (;;) {
+        znEdge* e = GetMinEdge();
+        if (e == nullptr) {
+            Report("Can't Find MinEdge !!");
+            return false;
+        }
+        const znVector p = params_->MinV(e);
+        // The ends are joined where the merged vertex goes: the same as joining them at
+        // the midpoint and moving the vertex there afterwards, one point fewer.
+        znVertex* v = EdgeCollapse(e, &p);
+        if (v == nullptr) {
+            // Nothing was changed: the edge is refused as the collapse test refuses, and
+            // the next one is tried, so that one edge that cannot go never ends a pass.
+            Report("Can't Collapse !!");
+            Exclude(e);
+            continue;
+        }
+        if (!update(v)) {
+            Report("Can't Update !!");
+            return false;
+        }
+        return true;
     }
-    const znVector p = params_->MinV(e);
-    // The ends are joined where the merged vertex goes: the same as joining them at the
-    // midpoint and moving the vertex there afterwards, one point fewer.
-    znVertex* v = EdgeCollapse(e, &p);
-    if (v == nullptr) {
-        Report("Can't Collapse !!");
-        return false;
-    }
-    if (!update(v)) {
-        Report("Can't Update !!");
-        return false;
-    }
-    return true;
 }
 
 // ---- readouts -----------------------------------------------------------------------
@@ -249,7 +261,7 @@ int hlMCmdReduction::GetVertexCount() const {
 
 int hlMCmdReduction::GetFaceCount() const {
     int n = 0;
-    for (const znShell* shell : WorkShells()) n += hlRefTopology::CountFOnS(shell);
+    for (const znShell* shell : WorkShells()) n += hlRefTopology::CountRealFOnS(shell);
     return n;
 }
 
@@ -274,13 +286,10 @@ znEdge* hlMCmdReduction::GetMinEdge() {
         while (!heap.Empty() && (queue_.TopEdge() == nullptr || !IsCollapsible(queue_.TopEdge()))) heap.Pop();
         if (heap.Empty()) return nullptr;
         znEdge* e = queue_.TopEdge();
-        const znHalfEdge* h1 = e->FirstHalfEdge();
-        const znHalfEdge* h2 = e->SecondHalfEdge();
-        // Every candidate must lie between two triangles, not only the first: a collapse
+        // Every candidate must lie between triangles, not only the first: a collapse
         // beside a larger face would join it to its neighbour instead of closing a sliver.
-        if (h1->Vertex() != h2->Vertex() && hlRefTopology::CountHOnL(h1->Loop()) == 3 &&
-            hlRefTopology::CountHOnL(h2->Loop()) == 3)
-            return e;
+        // The hole beside a border edge is no face the collapse closes.
+        if (hlRefTopology::BesideTriangles(e)) return e;
         params_->SetType(e, At::kExcluded);
         heap.Pop();
     }
@@ -308,7 +317,39 @@ bool hlMCmdReduction::IsCollapsible(znEdge* edge) {
     if (topology_.GetAllLOnV(h2->Prev()->Vertex()) <= 3 || topology_.GetAllLOnV(h1->Prev()->Vertex()) <= 3)
         return refuse();
     if (topology_.CountEOnV(vB) <= 3 || topology_.CountEOnV(vA) <= 3) return refuse();
+    if (Folds(edge)) return refuse();
     return true;
+}
+
+bool hlMCmdReduction::Folds(znEdge* edge) {
+    const znVector p = params_->MinV(edge);
+    const znVertex* ends[2] = {edge->FirstHalfEdge()->Vertex(), edge->SecondHalfEdge()->Vertex()};
+    for (const znVertex* v : ends) {
+        const znVertex* other = v == ends[0] ? ends[1] : ends[0];
+        for (const znHalfEdge* h : topology_.GetAllHOnV(v)) {
+            if (!hlRefTopology::IsReal(h)) continue;
+            const znVertex* b = h->Next()->Vertex();
+            const znVertex* c = h->Prev()->Vertex();
+            // The two triangles on the edge go with it.
+            if (b == other || c == other) continue;
+            const znVector& at = v->Position();
+            const znVector before = znVector::Cross(b->Position() - at, c->Position() - at);
+            const znVector after = znVector::Cross(b->Position() - p, c->Position() - p);
+            if (!(before * after > 0.0)) return true;
+        }
+    }
+    return false;
+}
+
+void hlMCmdReduction::Readmit(znEdge* edge) {
+    if (!hlRefTopology::BesideTriangles(edge)) return;
+    int type = At::kInterior;
+    if (hlRefTopology::GetEdgeClass(edge) == hlRefTopology::kBorder)
+        type = geometry_.IsSharpBorder(edge) ? At::kFixed : At::kBorder;
+    else if (params_->VType(edge->FirstHalfEdge()->Vertex()) == At::kFixedVertex &&
+             params_->VType(edge->SecondHalfEdge()->Vertex()) == At::kFixedVertex)
+        type = At::kFixed;
+    params_->SetType(edge, type);
 }
 
 // ---- collapses ----------------------------------------------------------------------
@@ -397,10 +438,16 @@ void hlMCmdReduction::MoveVertex(znVertex* vertex, const znVector& position) {
 
 bool hlMCmdReduction::update(znVertex* vertex) {
     for (znEdge* e : topology_.GetAllEOnV(vertex)) {
+        // What refused an edge round the merged vertex may hold no more: it is costed
+        // again, and takes its place in the queue again, as the edge it is now.
+        const bool excluded = params_->EType(e) == At::kExcluded;
+        if (excluded) Readmit(e);
         if (!CalculateEdge(e)) {
             // Its old cost and position no longer hold: it may not collapse any more.
             Report("Error1:update()");
             Exclude(e);
+        } else if (excluded && params_->EType(e) != At::kExcluded && queue_.heap.Key(KeyIndex(e)) >= 0.0) {
+            queue_.heap.Push(KeyIndex(e));
         }
         if (params_->EType(e) != At::kInterior) continue;
         if (params_->VType(e->FirstHalfEdge()->Vertex()) == At::kFixedVertex &&

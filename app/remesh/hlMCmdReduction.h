@@ -53,19 +53,22 @@ class hlMCmdReduction : public ktMeshCommand {
     // of the shells taken off, the work, the partners made again and the step closed; one
     // undo step, also when the work changed nothing. 0; kFailure when no step could be
     // opened (the work does not run then), or when the kernel failed or a parameter could
-    // not be read on the way: the pass is taken back whole, and the queue, which no longer
-    // matches the model, is emptied.
+    // not be read on the way: the pass is taken back whole, the parameters it changed
+    // included, and the queue, whose keys and order it changed, is emptied.
     int RunPass(const std::function<void()>& work);
     // The bracket's two halves. OpenHistory is false, with a diagnostic line, when the
     // step cannot be opened.
     bool OpenHistory();
     void CloseHistory();
-    // One collapse of the edge of least cost, recorded in the open step; false, with a
-    // diagnostic line, when no edge is left or the collapse could not be made.
+    // One collapse of the edge of least cost, recorded in the open step; an edge whose
+    // collapse cannot be made is excluded and the next one tried. False, with a
+    // diagnostic line, only when no edge may collapse any more: the pass has gone as far
+    // as it can, and what it did stands.
     bool CollapseMinEdge();
 
     // ---- what the dialogs show ----
-    // Vertices, and faces with the holes, of the shells being reduced.
+    // Vertices, and real faces, of the shells being reduced: the holes of an open mesh
+    // are no polygons.
     int GetVertexCount() const;
     int GetFaceCount() const;
     // The least key; 0 for an empty queue.
@@ -81,9 +84,13 @@ class hlMCmdReduction : public ktMeshCommand {
     // popped on the way (the refused ones are marked excluded); null for an empty queue.
     znEdge* GetMinEdge();
     // Whether the edge may collapse: not fixed nor excluded, no unqueued wing, at most two
-    // common neighbours of its ends, both apexes on more than three loops and both ends on
-    // more than three edges. A refused edge is marked excluded.
+    // common neighbours of its ends, both apexes on more than three loops, both ends on
+    // more than three edges, and no triangle round its ends turned over by the move to
+    // "E#MinV". A refused edge is marked excluded; it comes back when a collapse next to
+    // it changes what refused it.
     bool IsCollapsible(znEdge* edge);
+    // Whether moving the ends to "E#MinV" turns a triangle round them over.
+    bool Folds(znEdge* edge);
     // The collapse by the edge's type; the vertex that stays, or null when the edge is of
     // no collapsible type or its two wings are one edge. Both ends are tied to the
     // position given, by default the edge's midpoint, before they are joined.
@@ -122,6 +129,9 @@ class hlMCmdReduction : public ktMeshCommand {
     void CalculateAllEdges();
     // Marks the edge excluded and drops its key from the queue.
     void Exclude(znEdge* edge);
+    // An excluded edge's type as its place in the mesh gives it now: border, fixed or
+    // interior; an edge no longer between triangles stays excluded.
+    void Readmit(znEdge* edge);
     // The edge's number in the queue, checked against the queue's own list.
     int KeyIndex(const znEdge* edge);
     void SetKey(const znEdge* edge, double key);

@@ -4,7 +4,9 @@
 
 #include "znAtData.h"
 #include "znAtHash.h"
+#include "znElHash.h"
 #include "znElem.h"
+#include "znModel.h"
 
 namespace {
 
@@ -62,6 +64,11 @@ hlMCmdReduction::ParamCache::Slot& hlMCmdReduction::ParamCache::SlotOf(const znE
 }
 
 void hlMCmdReduction::ParamCache::Forget(const znElem* elem) {
+    // The element is about to go; the history brings it back without its parameters.
+    if (journal_) {
+        for (int field = 0; field < kFieldCount; ++field)
+            if (NameOf(elem, field) != nullptr) Keep(elem, static_cast<Field>(field));
+    }
     if (active_) SlotOf(elem).owner = nullptr;
 }
 
@@ -96,8 +103,68 @@ const void* hlMCmdReduction::ParamCache::Data(const znElem* elem, Field field) {
     return Value(elem, field)->Data();
 }
 
+void hlMCmdReduction::ParamCache::BeginJournal() {
+    journal_ = true;
+    saved_.clear();
+    kept_.clear();
+}
+
+void hlMCmdReduction::ParamCache::EndJournal() {
+    journal_ = false;
+    saved_.clear();
+    kept_.clear();
+}
+
+void hlMCmdReduction::ParamCache::Keep(const znElem* elem, Field field) {
+    const bool vertex = elem->Type() == ZN_KIND_VERTEX;
+    const unsigned long long key = (static_cast<unsigned long long>(static_cast<unsigned>(elem->Id())) << 8) |
+                                   (static_cast<unsigned long long>(field) << 1) | (vertex ? 1u : 0u);
+    if (!kept_.insert(key).second) return;
+    Saved saved;
+    saved.vertex = vertex;
+    saved.id = elem->Id();
+    saved.field = field;
+    const FieldForm& form = kForms[field];
+    try {
+        const znAtData* value = Value(elem, field);
+        saved.had = true;
+        saved.count = form.count;
+        if (form.kind == 1) {
+            saved.whole = static_cast<const int*>(value->Data())[0];
+        } else if (form.kind == 3) {
+            saved.vector = static_cast<const znVector*>(value->Data())[0];
+        } else {
+            const auto* reals = static_cast<const double*>(value->Data());
+            for (int i = 0; i < form.count; ++i) saved.reals[i] = reals[i];
+        }
+    } catch (const hlErrParam&) {
+        // None of the field's form: it goes again.
+    }
+    saved_.push_back(saved);
+}
+
+void hlMCmdReduction::ParamCache::RestoreJournal(const znModel* model) {
+    journal_ = false;
+    const znElHash* table = model != nullptr ? model->ElementTable() : nullptr;
+    for (auto s = saved_.rbegin(); table != nullptr && s != saved_.rend(); ++s) {
+        znElem* elem = table->Find(s->vertex ? ZN_KIND_VERTEX : ZN_KIND_EDGE, s->id);
+        if (elem == nullptr) continue;
+        if (!s->had) {
+            elem->RemoveAttr(NameOf(elem, s->field));
+            continue;
+        }
+        switch (kForms[s->field].kind) {
+            case 1: Write(elem, s->field, &s->whole, 1); break;
+            case 3: Write(elem, s->field, &s->vector, 1); break;
+            default: Write(elem, s->field, s->reals, s->count); break;
+        }
+    }
+    EndJournal();
+}
+
 void hlMCmdReduction::ParamCache::Write(znElem* elem, Field field, const void* values, int n) {
     const FieldForm& form = kForms[field];
+    if (journal_) Keep(elem, field);
     znAtData* stored = nullptr;
     try {
         stored = Value(elem, field);

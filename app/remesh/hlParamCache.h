@@ -11,12 +11,14 @@
 #pragma once
 
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "hlMCmdReduction.h"
 
 class znAtData;
 class znAtHash;
+class znModel;
 
 class hlMCmdReduction::ParamCache {
   public:
@@ -42,7 +44,17 @@ class hlMCmdReduction::ParamCache {
     // v's quadric += e's; v's type is left alone.
     void AddEdgeToVertex(znElem* v, const znElem* e);
 
+    // Forgets the element, which the run is about to kill.
     void Forget(const znElem* elem);
+
+    // While a journal is kept, the first write of each field of each element keeps the
+    // value it replaces: the history does not record the parameters, so a pass that is
+    // taken back gives them back from here.
+    void BeginJournal();
+    void EndJournal();
+    // Writes the kept values back, on the elements the model holds under the same ids
+    // (the history has brought back those the pass killed), and ends the journal.
+    void RestoreJournal(const znModel* model);
 
   private:
     enum Field { kA, kB, kC, kType, kId, kMinV, kFieldCount };
@@ -78,6 +90,24 @@ class hlMCmdReduction::ParamCache {
     // Ids below this index the slots directly; larger ones, which only a file can give,
     // go to the map.
     static constexpr int kDirectIds = 1 << 24;
+
+    // A value a journalled write replaced: none when the element had no value of the
+    // field's form.
+    struct Saved {
+        bool vertex = false;
+        int id = 0;
+        Field field = kA;
+        bool had = false;
+        int count = 0;
+        int whole = 0;
+        double reals[6] = {};
+        znVector vector;
+    };
+    void Keep(const znElem* elem, Field field);
+
+    bool journal_ = false;
+    std::vector<Saved> saved_;
+    std::unordered_set<unsigned long long> kept_;
 
     hlAttrAccessor at_;
     bool active_ = false;

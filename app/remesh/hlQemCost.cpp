@@ -95,8 +95,12 @@ bool hlMCmdReduction::CalculateEdge(znEdge* edge) {
     const int s2 = params_->VType(edge->SecondHalfEdge()->Vertex());
     const int s1 = params_->VType(edge->FirstHalfEdge()->Vertex());
     switch (t) {
-        case At::kInterior:
         case At::kExcluded:
+            // An excluded border edge is still costed as the border edge it is: no
+            // interior ring can be walked round it.
+            if (hlRefTopology::GetEdgeClass(edge) == hlRefTopology::kBorder) return CalcEdge3(edge);
+            [[fallthrough]];
+        case At::kInterior:
             return s1 == At::kFree && s2 == At::kFree ? CalcEdge1(edge) : CalcEdge2(edge);
         case At::kBorder: return CalcEdge3(edge);
         case At::kFixed: SetKey(edge, hlEdgeHeap::kFixed); return true;

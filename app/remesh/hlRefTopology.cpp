@@ -107,6 +107,19 @@ bool hlRefTopology::IsReal(const znHalfEdge* h) {
     return face != nullptr && face->Surface() != nullptr;
 }
 
+bool hlRefTopology::BesideTriangles(const znEdge* edge) {
+    const znHalfEdge* h1 = edge != nullptr ? edge->FirstHalfEdge() : nullptr;
+    const znHalfEdge* h2 = edge != nullptr ? edge->SecondHalfEdge() : nullptr;
+    if (h1 == nullptr || h2 == nullptr || h1->Vertex() == h2->Vertex()) return false;
+    bool real = false;
+    for (const znHalfEdge* h : {h1, h2}) {
+        if (!IsReal(h)) continue;
+        if (CountHOnL(h->Loop()) != 3) return false;
+        real = true;
+    }
+    return real;
+}
+
 int hlRefTopology::GetEdgeClass(const znEdge* edge) {
     if (edge == nullptr) return kNoEdge;
     return 1 + (IsReal(edge->FirstHalfEdge()) ? 1 : 0) + (IsReal(edge->SecondHalfEdge()) ? 1 : 0);
@@ -226,6 +239,14 @@ int hlRefTopology::CountFOnS(const znShell* shell) {
     if (shell == nullptr) return n;
     for (const znFace* f = shell->FaceRing(); f != nullptr; f = f->Next())
         ++n;
+    return n;
+}
+
+int hlRefTopology::CountRealFOnS(const znShell* shell) {
+    int n = 0;
+    if (shell == nullptr) return n;
+    for (const znFace* f = shell->FaceRing(); f != nullptr; f = f->Next())
+        n += f->Surface() != nullptr ? 1 : 0;
     return n;
 }
 

@@ -46,6 +46,10 @@ class hlRefTopology {
     // The first half-edge when its face is real, else the second when its face is, else
     // null.
     static znHalfEdge* GetRealHalfEdge(const znEdge* edge);
+    // Whether the edge joins two vertices and every real face beside it is a triangle,
+    // with at least one: an edge a collapse can take. A hole beside it may have any
+    // number of edges, as the border of an open mesh has.
+    static bool BesideTriangles(const znEdge* edge);
 
     // The half-edges leaving the vertex from its own one, each the mate of the last one's
     // predecessor (turning against GetAllEOnV).
@@ -67,6 +71,8 @@ class hlRefTopology {
     static int CountVOnS(const znShell* shell);
     // Holes included.
     static int CountFOnS(const znShell* shell);
+    // The faces with a surface: the polygons the user sees, without the holes.
+    static int CountRealFOnS(const znShell* shell);
 
   private:
     struct Fan;

@@ -127,12 +127,13 @@ CReductionDlg::CReductionDlg(QWidget* parent, ktPanelRoles roles)
     });
     connect(close_, &QPushButton::clicked, this, &QDialog::accept);
     WriteFields();
+    Refresh();
 }
 
 void CReductionDlg::Reset() {
     panel_.Reset();
-    WriteFields();
     Refresh();
+    WriteFields();
 }
 
 void CReductionDlg::WriteFields() {
@@ -142,10 +143,15 @@ void CReductionDlg::WriteFields() {
 }
 
 void CReductionDlg::Refresh() {
+    const ktReductionPanel::Fields shown = panel_.fields;
     panel_.Refresh();
+    // Counts the model no longer has are shown again; what the user typed stays while
+    // the queue still serves.
+    if (!(panel_.fields == shown)) WriteFields();
     initialize_->setEnabled(panel_.initializeEnabled);
     start_->setEnabled(panel_.startEnabled);
     target_->setEnabled(panel_.targetEnabled);
+    target_->setReadOnly(!panel_.targetEnabled);
 }
 
 // ---- Remodeling ---------------------------------------------------------------------
@@ -260,10 +266,10 @@ QLineEdit* CRemodelingDlg::Edit(int id) const {
 }
 
 void CRemodelingDlg::Reset() {
-    WriteFields();
     qemRadio_->setChecked(true);
     panel_.Reset();
     Refresh();
+    WriteFields();
 }
 
 bool CRemodelingDlg::ReadFields() {
@@ -291,7 +297,9 @@ void CRemodelingDlg::WriteFields() {
 }
 
 void CRemodelingDlg::Refresh() {
+    const ktRemodelingPanel::Fields shown = panel_.fields;
     panel_.Refresh();
+    if (!(panel_.fields == shown)) WriteFields();
     fitting_->setEnabled(panel_.fittingEnabled);
     quadrilateral_->setEnabled(panel_.quadrilateralEnabled);
 }

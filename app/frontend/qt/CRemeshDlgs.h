@@ -45,7 +45,12 @@ class CReductionDlg : public CRemeshDlg {
     CReductionDlg(QWidget* parent, ktPanelRoles roles);
     ktReductionPanel& Panel() { return panel_; }
     void Reset();
-    void SetSelectCommand(ktSelectCommand* select) { panel_.SetSelectCommand(select); }
+    // The counts shown follow the selection.
+    void SetSelectCommand(ktSelectCommand* select) {
+        panel_.SetSelectCommand(select);
+        WriteFields();
+        Refresh();
+    }
     void SetScene(ktScene* scene, CQortexDoc* doc) { panel_.SetScene(scene, doc); }
     void Refresh() override;
 
@@ -73,7 +78,11 @@ class CRemodelingDlg : public CRemeshDlg {
     CRemodelingDlg(QWidget* parent, ktPanelRoles roles);
     ktRemodelingPanel& Panel() { return panel_; }
     void Reset();
-    void SetSelectCommand(ktSelectCommand* select) { panel_.SetSelectCommand(select); }
+    void SetSelectCommand(ktSelectCommand* select) {
+        panel_.SetSelectCommand(select);
+        WriteFields();
+        Refresh();
+    }
     void SetScene(ktScene* scene, CQortexDoc* doc) { panel_.SetScene(scene, doc); }
     void Refresh() override;
 

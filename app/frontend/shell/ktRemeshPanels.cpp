@@ -6,6 +6,7 @@
 #include "CQortexView.h"
 #include "awMCmdQuadrilateral.h"
 #include "hlQemParams.h"
+#include "hlRefTopology.h"
 #include "ktScene.h"
 #include "ktSelectCommand.h"
 #include "ktStatus.h"
@@ -15,11 +16,12 @@
 
 namespace {
 
-constexpr const char* kReductionFailed = "リダクションに失敗しました";
 // The text the dialogs have always shown for a target above the current count.
 constexpr const char* kCountMistake = "稜線数の入力ミスです";
 constexpr const char* kNotAShell = "選択された要素がシェルではありません";
 constexpr const char* kNotAnEdge = "選択された要素がエッジではありません";
+// The status text of a pass that stopped before its target, with the count it reached.
+constexpr const char* kStoppedEarly = "縮約できる辺が残っていないため、頂点数 %d で止まりました";
 
 using At = hlAttrAccessor;
 
@@ -62,20 +64,36 @@ int ktRemeshPanel::RunCommand(ktModelingCommand& command) {
 
 int ktRemeshPanel::Collapse(hlMCmdReduction& reduction, int count) {
     const platform::WaitCursorScope wait(roles_.wait);
-    bool failed = false;
+    bool stopped = false;
     const int status = reduction.RunPass([&] {
         for (int i = 0; i < count; ++i) {
             if (!reduction.CollapseMinEdge()) {
-                failed = true;
+                stopped = true;
                 break;
             }
         }
     });
-    if (status != 0)
+    if (status != 0) {
         Show(ktStatusMessage(reduction.GetStatus()));
-    else if (failed)
-        Show(kReductionFailed);
+    } else if (stopped) {
+        char text[128];
+        std::snprintf(text, sizeof text, kStoppedEarly, reduction.GetVertexCount());
+        roles_.window.SetStatusText(text);
+    }
     return status;
+}
+
+ktRemeshPanel::Counts ktRemeshPanel::SelectedCounts() const {
+    Counts counts;
+    const std::optional<ktElemList> selection = Selection();
+    if (!selection) return counts;
+    for (const znElem* elem : *selection) {
+        if (elem == nullptr || elem->Type() != ZN_KIND_SHELL || At().HasAttr(elem, At::kSPrecision)) continue;
+        const auto* shell = static_cast<const znShell*>(elem);
+        counts.vertices += hlRefTopology::CountVOnS(shell);
+        counts.polygons += hlRefTopology::CountRealFOnS(shell);
+    }
+    return counts;
 }
 
 bool ktQueueStamp::Fresh() {
@@ -89,10 +107,16 @@ ktReductionPanel::ktReductionPanel(ktPanelRoles roles)
     : ktRemeshPanel(roles), initialisation_(roles.messages), reduction_(roles.messages) {}
 
 void ktReductionPanel::Reset() {
-    fields = Fields();
+    ShowSelectedCounts();
     initializeEnabled = true;
     startEnabled = false;
     targetEnabled = false;
+}
+
+void ktReductionPanel::ShowSelectedCounts() {
+    const Counts counts = SelectedCounts();
+    fields.currentVertices = fields.targetVertices = counts.vertices;
+    fields.currentPolygons = counts.polygons;
 }
 
 void ktReductionPanel::OnInitialize() {
@@ -115,7 +139,9 @@ void ktReductionPanel::OnInitialize() {
 void ktReductionPanel::Refresh() {
     if (stamp_.Fresh()) return;
     startEnabled = false;
+    targetEnabled = false;
     initializeEnabled = true;
+    ShowSelectedCounts();
 }
 
 void ktReductionPanel::OnStart() {
@@ -153,6 +179,9 @@ void ktRemodelingPanel::Refresh() {
     if (stamp_.Fresh()) return;
     fittingEnabled = false;
     quadrilateralEnabled = false;
+    const Counts counts = SelectedCounts();
+    fields.vertexPrev = fields.vertexAfter = counts.vertices;
+    fields.faceAfter = counts.polygons;
 }
 
 void ktRemodelingPanel::OnInitialize() {

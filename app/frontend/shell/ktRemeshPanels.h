@@ -39,13 +39,18 @@ class ktRemeshPanel {
     ktRemeshPanel(const ktRemeshPanel&) = delete;
     ktRemeshPanel& operator=(const ktRemeshPanel&) = delete;
 
-    void SetSelectCommand(ktSelectCommand* select) { select_ = select; }
+    // The selection the panel reads; the counts it shows follow it.
+    void SetSelectCommand(ktSelectCommand* select) {
+        select_ = select;
+        SelectCommandSet();
+    }
     void SetScene(ktScene* scene, CQortexDoc* doc) {
         scene_ = scene;
         doc_ = doc;
     }
 
   protected:
+    virtual void SelectCommandSet() {}
     // The current selection of the selection command; none without one.
     std::optional<ktElemList> Selection() const;
     static std::optional<ktElemList> SelectionOf(const ktSelectCommand* select);
@@ -60,10 +65,19 @@ class ktRemeshPanel {
     // Init, SetSelection (the current selection) and Execute under the wait cursor; a
     // failure shows the command's status message. Its status.
     int RunCommand(ktModelingCommand& command);
-    // Runs the pass under the wait cursor; the reduction's status. A failed collapse
-    // shows the failure of the reduction; a pass that could not run shows the
-    // reduction's status message.
+    // Runs count collapses as one pass under the wait cursor; the reduction's status. A
+    // pass that stops early because no edge may collapse any more keeps what it did and
+    // succeeds, and the status text says where and why it stopped. A pass that fails is
+    // taken back whole and shows the reduction's status message.
     int Collapse(hlMCmdReduction& reduction, int count);
+
+    // What the selected shells hold now, precision regions left out as the reduction
+    // leaves them: their vertices and their polygons, holes not counted.
+    struct Counts {
+        int vertices = 0;
+        int polygons = 0;
+    };
+    Counts SelectedCounts() const;
 
     ktPanelRoles roles_;
     ktSelectCommand* select_ = nullptr;
@@ -100,17 +114,22 @@ class ktReductionPanel : public ktRemeshPanel {
     bool startEnabled = false;
     bool targetEnabled = false;
 
-    // The counts 0; Initialize on, Start and the target off.
+    // The counts of the selected shells; Initialize on, Start and the target off.
     void Reset();
     void OnInitialize();
     // Reduces to fields.targetVertices, as the dialog has read it.
     void OnStart();
-    // Start goes off, and Initialize on, when the model changed since the last run.
+    // Start and the target go off, Initialize on, and the counts are those of the
+    // selected shells, when the model changed since the last run.
     void Refresh();
 
     hlMCmdReduction& Reduction() { return reduction_; }
 
   private:
+    // The view hands the selection over after it has reset the panel.
+    void SelectCommandSet() override { Refresh(); }
+    void ShowSelectedCounts();
+
     hlMCmdInitQEM initialisation_;
     hlMCmdReduction reduction_;
     ktQueueStamp stamp_;
@@ -148,12 +167,14 @@ class ktRemodelingPanel : public ktRemeshPanel {
     void OnInitialize();
     void OnFitting();
     void OnQuadrilateral();
-    // Fitting and 四角形化 go off when the model changed since the last run.
+    // Fitting and 四角形化 go off, and the counts are those of the selected shells, when
+    // the model changed since the last run.
     void Refresh();
 
     hlMCmdReduction& Reduction() { return reduction_; }
 
   private:
+    void SelectCommandSet() override { Refresh(); }
     // After a pass: the keys of edges gone popped, and the least cost and the queue's
     // size shown; the threshold becomes the least cost.
     void ShowQueue();

@@ -15,6 +15,7 @@
 #include "znEdge.h"
 #include "znFace.h"
 #include "znHalfEdge.h"
+#include "znLoop.h"
 #include "znHstOp.h"
 #include "znModel.h"
 #include "znShell.h"
@@ -45,6 +46,17 @@ Mesh TriangleGrid(int nx, int ny) {
             m.faces.push_back({at(i, j), at(i + 1, j), at(i + 1, j + 1)});
             m.faces.push_back({at(i, j), at(i + 1, j + 1), at(i, j + 1)});
         }
+    }
+    return m;
+}
+
+Mesh HeightField(int n) {
+    Mesh m = TriangleGrid(n - 1, n - 1);
+    const double mid = (n - 1) / 2.0;
+    const double spread = n / 5.0;
+    for (znVector& p : m.points) {
+        const double dx = p[0] - mid, dy = p[1] - mid;
+        p[2] = n / 5.0 * std::exp(-(dx * dx + dy * dy) / (2.0 * spread * spread));
     }
     return m;
 }
@@ -201,6 +213,19 @@ Counts CountsOf(const znShell* shell) {
     for (const znFace* f = shell->FaceRing(); f != nullptr; f = f->Next())
         ++c.faces;
     return c;
+}
+
+int TrianglesFacingDown(const znShell* shell) {
+    int down = 0;
+    for (const znFace* f = shell->FaceRing(); f != nullptr; f = f->Next()) {
+        if (f->Surface() == nullptr) continue;
+        const znHalfEdge* h = f->OuterLoop()->FirstHalfEdge();
+        const znVector a = h->Vertex()->Position();
+        const znVector b = h->Next()->Vertex()->Position();
+        const znVector c = h->Next()->Next()->Vertex()->Position();
+        down += znVector::Cross(b - a, c - a)[2] > 0.0 ? 0 : 1;
+    }
+    return down;
 }
 
 ModelState Now() {

@@ -22,6 +22,9 @@ Mesh Tetrahedron();
 // diagonal from (i, j) to (i + 1, j + 1). The corners (nx, 0) and (0, ny) are ears:
 // triangles with two border edges.
 Mesh TriangleGrid(int nx, int ny);
+// An n x n height field over the unit grid, cut as TriangleGrid cuts it, with a round hump
+// of height n / 5 in the middle: the kind of open mesh a terrain or a scanned relief is.
+Mesh HeightField(int n);
 // A regular hexagon in z = 0 of circumradius 1, corner k at 60k degrees, cut into four
 // triangles fanning out from corner 0. The border turns by 60 degrees at every corner, so
 // only the ears (corners 0, 1, 2 and 0, 4, 5) make a border edge sharp.
@@ -64,6 +67,8 @@ struct Counts {
     bool operator==(const Counts&) const = default;
 };
 Counts CountsOf(const znShell* shell);
+// The real triangles of a height field whose normal points down: folded over.
+int TrianglesFacingDown(const znShell* shell);
 
 // The current model, its history and the place in it.
 struct ModelState {

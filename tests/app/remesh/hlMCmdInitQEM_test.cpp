@@ -154,42 +154,48 @@ TEST_F(InitQemTest, TriangularHolesFixTheirBordersAndTheEdgesBetweenThem) {
         EXPECT_EQ(at_.GetVType(v, At::kVType), onBorder.count(v) != 0 ? At::kFixedVertex : At::kFree);
 }
 
-// A hole that is not a triangle fails the triangle test: its border edges are never
-// queued, and the mark spreads to the edges round their ends, and from those reached later
-// in the ring to the edges round theirs.
-TEST_F(InitQemTest, ALargerHoleMarksItsBorderUnqueuedAndSpreadsInRingOrder) {
+// The hole of an open grid is as large as its border: its border edges are border edges
+// all the same, costed and collapsible along the border, with their ends fixed. Only the
+// edges at the corners, where the border turns by 90 degrees, are sharp; an interior edge
+// between two border vertices is fixed. Nothing is left out of the queue.
+TEST_F(InitQemTest, TheLargeHoleOfAnOpenGridIsABorderLikeAnyOther) {
     znShell* shell = Build(remeshkit::TriangleGrid(4, 3));
     ASSERT_EQ(Initialise({shell}), 0);
-    std::vector<const znEdge*> ring;
-    for (const znEdge* e = shell->EdgeRing(); e != nullptr; e = e->Next()) ring.push_back(e);
-    // The rule on the ring as it stands: border edges first, then one visit per edge.
-    std::set<const znEdge*> marked;
-    for (const znEdge* e : ring)
-        if (hlRefTopology::GetEdgeClass(e) == hlRefTopology::kBorder) marked.insert(e);
-    hlRefTopology topology(messages_);
-    for (const znEdge* e : ring) {
-        if (marked.count(e) == 0) continue;
-        for (const znVertex* v : {e->FirstHalfEdge()->Vertex(), e->SecondHalfEdge()->Vertex()})
-            for (const znEdge* round : topology.GetAllEOnV(v)) marked.insert(round);
-    }
-    for (const znEdge* e : ring) {
-        EXPECT_EQ(at_.GetEType(e, At::kEType), marked.count(e) != 0 ? At::kUnqueued : At::kInterior);
+    EXPECT_TRUE(TakeShown().empty());
+    const auto onBorder = [](const znVertex* v) {
+        const znVector& p = v->Position();
+        return p[0] == 0.0 || p[0] == 4.0 || p[1] == 0.0 || p[1] == 3.0;
+    };
+    const auto atCorner = [](const znVertex* v) {
+        const znVector& p = v->Position();
+        return (p[0] == 0.0 || p[0] == 4.0) && (p[1] == 0.0 || p[1] == 3.0);
+    };
+    int border = 0, sharp = 0, between = 0;
+    for (const znEdge* e = shell->EdgeRing(); e != nullptr; e = e->Next()) {
+        const znVertex* a = e->FirstHalfEdge()->Vertex();
+        const znVertex* b = e->SecondHalfEdge()->Vertex();
+        const int type = at_.GetEType(e, At::kEType);
         if (hlRefTopology::GetEdgeClass(e) == hlRefTopology::kBorder) {
-            // Never costed: no quadric of its own.
-            EXPECT_EQ(at_.GetRealAttr(e, At::kEParaC), 0.0);
-            EXPECT_EQ(at_.GetRealAt(e, At::kEParaA, 0), 0.0);
+            ++border;
+            const bool corner = atCorner(a) || atCorner(b);
+            sharp += corner ? 1 : 0;
+            EXPECT_EQ(type, corner ? At::kFixed : At::kBorder);
+            // The triangle's plane and the ghost plane standing on the border.
+            EXPECT_GT(EdgeQuadric(e).Evaluate(a->Position() + znVector(0, 0, 1)), 0.0);
+        } else if (onBorder(a) && onBorder(b)) {
+            ++between;
+            EXPECT_EQ(type, At::kFixed);
+        } else {
+            EXPECT_EQ(type, At::kInterior);
         }
     }
-    // Every edge touching the border is marked; in this ring the spread reaches further.
-    int touching = 0;
-    for (const znEdge* e : ring) {
-        // Inside the grid every vertex has six edges.
-        const bool onBorder = topology.CountEOnV(e->FirstHalfEdge()->Vertex()) < 6 ||
-                              topology.CountEOnV(e->SecondHalfEdge()->Vertex()) < 6;
-        touching += onBorder ? 1 : 0;
-    }
-    EXPECT_GT(static_cast<int>(marked.size()), touching);
-    for (const znVertex* v = shell->VertexRing(); v != nullptr; v = v->Next()) EXPECT_EQ(at_.GetVType(v, At::kVType), At::kFree);
+    EXPECT_EQ(border, 14);
+    // Both edges at each corner, where the border turns.
+    EXPECT_EQ(sharp, 8);
+    // The diagonals of the two corner squares whose diagonal joins two border vertices.
+    EXPECT_EQ(between, 2);
+    for (const znVertex* v = shell->VertexRing(); v != nullptr; v = v->Next())
+        EXPECT_EQ(at_.GetVType(v, At::kVType), onBorder(v) ? At::kFixedVertex : At::kFree);
 }
 
 TEST_F(InitQemTest, ARegionWeightsOnlyWhatLiesStrictlyInsideIt) {

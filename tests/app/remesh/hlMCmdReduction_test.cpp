@@ -136,10 +136,15 @@ TEST_F(ReductionTest, TheCollapseTestRefusesAndMarksExcluded) {
     znShell* grid = Build(Moved(remeshkit::TriangleGrid(3, 3), {10, 0, 0}));
     znShell* sphere = Build(Moved(remeshkit::Icosphere(1), {20, 0, 0}));
     ASSERT_EQ(Initialise({tetra, grid, sphere}), 0);
-    // Every edge collapsible by its type, before each case sets its own.
+    // Every edge collapsible by its type, its ends going to its midpoint, before each case
+    // sets its own.
     const auto reset = [&] {
         for (znShell* shell : {tetra, grid, sphere})
-            for (znEdge* e = shell->EdgeRing(); e != nullptr; e = e->Next()) at_.SetIntAttr(e, At::kEType, At::kInterior);
+            for (znEdge* e = shell->EdgeRing(); e != nullptr; e = e->Next()) {
+                at_.SetIntAttr(e, At::kEType, At::kInterior);
+                at_.SetVectorAttr(e, At::kEMinV,
+                                  (e->FirstHalfEdge()->Vertex()->Position() + e->SecondHalfEdge()->Vertex()->Position()) / 2.0);
+            }
     };
     znEdge* sphereEdge = sphere->EdgeRing();
     const struct {
@@ -159,6 +164,13 @@ TEST_F(ReductionTest, TheCollapseTestRefusesAndMarksExcluded) {
         {"a fixed edge",
          [&] {
              at_.SetIntAttr(sphereEdge, At::kEType, At::kFixed);
+             return sphereEdge;
+         },
+         false},
+        {"a move through the sphere, which turns the triangles round it over",
+         [&] {
+             const znVector mid = at_.GetVectorAttr(sphereEdge, At::kEMinV);
+             at_.SetVectorAttr(sphereEdge, At::kEMinV, znVector(40, 0, 0) - mid);
              return sphereEdge;
          },
          false},
@@ -216,11 +228,12 @@ TEST_F(ReductionTest, ACollapseRemovesItsTrianglesAndDropsTheirKeys) {
 }
 
 TEST_F(ReductionTest, ADryQueueFindsNoEdgeAndTheStepStillCloses) {
-    // A grid whose border is no triangle: every edge touches it and none is queued.
-    znShell* grid = Build(remeshkit::TriangleGrid(2, 2));
+    // A square of two triangles: its border turns by 90 degrees at every corner, and its
+    // diagonal joins two border vertices, so every edge is fixed.
+    znShell* grid = Build(remeshkit::TriangleGrid(1, 1));
     Prepare({grid});
-    EXPECT_EQ(reduction_.LiveCount(), 0);
-    EXPECT_EQ(reduction_.TopKey(), 0.0);
+    EXPECT_EQ(reduction_.LiveCount(), 5);
+    EXPECT_EQ(reduction_.TopKey(), hlEdgeHeap::kFixed);
     const int nodes = cmdkit::NodeCount(Model()->History());
     std::ostringstream lines;
     bool collapsed = true;
@@ -232,6 +245,26 @@ TEST_F(ReductionTest, ADryQueueFindsNoEdgeAndTheStepStillCloses) {
     EXPECT_EQ(lines.str(), "Can't Find MinEdge !!\n");
     EXPECT_EQ(cmdkit::NodeCount(Model()->History()), nodes + 1);
     EXPECT_EQ(Model()->History()->State(), znHistory::kClosed);
+}
+
+// An edge refused once, and gone from the queue, comes back when the costs round one of its
+// ends are made again after a collapse: what refused it may hold no more.
+TEST_F(ReductionTest, ARefusedEdgeComesBackWhenItsNeighbourhoodChanges) {
+    znShell* sphere = Build(remeshkit::Icosphere(2));
+    Prepare({sphere});
+    znEdge* e = sphere->EdgeRing();
+    const int k = at_.GetIntAttr(e, At::kEId);
+    hlEdgeHeap& heap = reduction_.Queue().heap;
+    at_.SetIntAttr(e, At::kEType, At::kExcluded);
+    heap.SetKey(k, hlEdgeHeap::kDropped);
+    ASSERT_NE(reduction_.GetMinEdge(), nullptr);
+    ASSERT_EQ(heap.Position(k), hlEdgeHeap::kNone);
+    EXPECT_TRUE(reduction_.update(e->FirstHalfEdge()->Vertex()));
+    EXPECT_EQ(at_.GetEType(e, At::kEType), At::kInterior);
+    EXPECT_NE(heap.Position(k), hlEdgeHeap::kNone);
+    EXPECT_GT(heap.Key(k), 0.0);
+    const std::vector<int> order = heap.Order();
+    EXPECT_NE(std::find(order.begin(), order.end(), k), order.end());
 }
 
 // The edges at a pole of 128 triangles cannot be walked round: they leave the queue, and
@@ -250,7 +283,9 @@ TEST_F(ReductionTest, APoleTooLargeToWalkRoundIsLeftAndTheRestReduces) {
     for (const znEdge* e = sphere->EdgeRing(); e != nullptr; e = e->Next()) {
         const int valence = std::max(topology_.CountEOnV(e->FirstHalfEdge()->Vertex()),
                                      topology_.CountEOnV(e->SecondHalfEdge()->Vertex()));
-        if (valence > 100) EXPECT_EQ(at_.GetEType(e, At::kEType), At::kExcluded);
+        if (valence > 100) {
+            EXPECT_EQ(at_.GetEType(e, At::kEType), At::kExcluded);
+        }
     }
     EXPECT_NE(lines.str().find("Error in CalcEdge1, 1\n"), std::string::npos);
     EXPECT_TRUE(TakeShown().empty());
@@ -323,6 +358,36 @@ TEST_F(ReductionTest, ParametersThatCannotBeReadFailTheRunAndKeepTheModel) {
     EXPECT_EQ(Model()->History()->State(), znHistory::kClosed);
     EXPECT_EQ(reduction_.LiveCount(), 0);
     EXPECT_EQ(topo::CheckInvariants(*Model()), "");
+}
+
+// A pass that fails half way, on a vertex whose type was taken away: the model comes back
+// exactly as it was before the pass, the parameters it had changed on the way included.
+TEST_F(ReductionTest, APassThatFailsHalfWayGivesBackTheExactModel) {
+    znShell* sphere = Build(remeshkit::Icosphere(3));
+    Prepare({sphere});
+    ASSERT_EQ(Reduce(20), 20);
+    // The vertex at the bottom of the sphere: not among the first collapses.
+    znVertex* bottom = nullptr;
+    for (znVertex* v = sphere->VertexRing(); v != nullptr; v = v->Next())
+        if (bottom == nullptr || v->Position()[2] < bottom->Position()[2]) bottom = v;
+    bottom->RemoveAttr(At::kVType);
+    const std::string before = topo::DumpModel(*Model());
+    const int nodes = cmdkit::NodeCount(Model()->History());
+    int done = 0;
+    EXPECT_EQ(reduction_.RunPass([&] {
+        while (done < 600 && reduction_.CollapseMinEdge()) ++done;
+    }),
+              hlMCmdReduction::kFailure);
+    EXPECT_GT(done, 0);
+    EXPECT_EQ(TakeShown(), std::vector<std::string>{hlErrParam::kUndefined});
+    const std::string after = topo::DumpModel(*Model());
+    // The first line that differs, rather than two dumps of the whole sphere.
+    std::size_t at = 0;
+    while (at < after.size() && at < before.size() && after[at] == before[at]) ++at;
+    const std::size_t line = before.rfind('\n', at) == std::string::npos ? 0 : before.rfind('\n', at) + 1;
+    EXPECT_EQ(after.substr(line, 300), before.substr(line, 300));
+    EXPECT_EQ(cmdkit::NodeCount(Model()->History()), nodes);
+    EXPECT_EQ(reduction_.LiveCount(), 0);
 }
 
 TEST_F(ReductionTest, NoSelectionOrAnElementThatIsNotAShellFails) {
@@ -405,3 +470,45 @@ TEST_F(ReductionTest, NoEdgeBesideALargerFaceIsHandedOut) {
 }
 
 }  // namespace
+
+// An open height field: its hole is as large as its border, and the border collapses
+// along itself. The field comes down to any count as one exact step; the outline stays
+// on the square, its corners where they were, and every triangle still faces up.
+TEST_F(ReductionTest, AnOpenHeightFieldReachesTheTargetAsOneExactStep) {
+    const int n = 16;
+    znShell* field = Build(remeshkit::HeightField(n));
+    Prepare({field});
+    EXPECT_EQ(reduction_.GetVertexCount(), n * n);
+    EXPECT_EQ(reduction_.GetFaceCount(), 2 * (n - 1) * (n - 1));
+    const std::string before = remeshkit::DumpWithoutParams();
+    const int target = 60;
+    EXPECT_EQ(Reduce(n * n - target), n * n - target);
+    EXPECT_EQ(CountsOf(field).vertices, target);
+    EXPECT_EQ(reduction_.GetFaceCount(), CountsOf(field).faces - 1);
+    EXPECT_TRUE(AllFinite(field));
+    EXPECT_EQ(topo::CheckInvariants(*Model()), "");
+    const double side = n - 1;
+    int corners = 0;
+    for (const znVertex* v = field->VertexRing(); v != nullptr; v = v->Next()) {
+        const znVector& p = v->Position();
+        const bool x = p[0] == 0.0 || p[0] == side, y = p[1] == 0.0 || p[1] == side;
+        corners += x && y ? 1 : 0;
+    }
+    EXPECT_EQ(corners, 4);
+    for (const znFace* f = field->FaceRing(); f != nullptr; f = f->Next()) {
+        if (f->Surface() != nullptr) {
+            EXPECT_EQ(hlRefTopology::CountHOnL(f->OuterLoop()), 3);
+        }
+    }
+    EXPECT_EQ(remeshkit::TrianglesFacingDown(field), 0);
+    for (const znEdge* e = field->EdgeRing(); e != nullptr; e = e->Next()) {
+        if (hlRefTopology::GetEdgeClass(e) != hlRefTopology::kBorder) continue;
+        // The border keeps to the square.
+        for (const znVertex* v : {e->FirstHalfEdge()->Vertex(), e->SecondHalfEdge()->Vertex()}) {
+            const znVector& p = v->Position();
+            EXPECT_TRUE(p[0] == 0.0 || p[0] == side || p[1] == 0.0 || p[1] == side);
+        }
+    }
+    zn_World->HistoryOps()->Undo(Model());
+    EXPECT_EQ(remeshkit::DumpWithoutParams(), before);
+}

@@ -118,6 +118,8 @@ TEST_F(QemCostTest, AFoldedTentTakesItsHandComputedOptimum) {
     Prepare(tent, [&] {
         ZeroAll(tent);
         for (znVertex* v = tent->VertexRing(); v != nullptr; v = v->Next()) at_.SetIntAttr(v, At::kVType, At::kFree);
+        // The ridge alone is queued.
+        for (znEdge* e = tent->EdgeRing(); e != nullptr; e = e->Next()) at_.SetIntAttr(e, At::kEType, At::kUnqueued);
         at_.SetIntAttr(ridge, At::kEType, At::kInterior);
         at_.SetVertexParams(h1->Vertex(), Plane({1, 0, 0}, 0));
         hlQuadric wing1 = Plane({0, 1, 0}, 0);

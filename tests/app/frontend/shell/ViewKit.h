@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "CQortexDoc.h"
 #include "CQortexView.h"
@@ -18,9 +19,11 @@ namespace viewkit {
 
 class CountingWindow : public ktViewWindow {
   public:
-    void SetStatusText(const char*) override {}
+    void SetStatusText(const char* text) override { status = text != nullptr ? text : ""; }
     void Invalidate() override { ++invalidated; }
     int invalidated = 0;
+    // The last status text set.
+    std::string status;
 };
 
 class ViewTest : public cmdkit::CommandTest {

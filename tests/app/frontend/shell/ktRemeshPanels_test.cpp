@@ -14,6 +14,9 @@
 #include "CommandKit.h"
 #include "CommandRegistry.h"
 #include "FakeRoles.h"
+#include "FileBytes.h"
+#include "Invariants.h"
+#include "ModelDump.h"
 #include "RemeshMeshes.h"
 #include "awMCmdQuadrilateral.h"
 #include "hlDiagnostics.h"
@@ -37,6 +40,7 @@ using roundtest::Moved;
 class RemeshPanelsTest : public viewkit::ViewTest {
   protected:
     ktPanelRoles Roles() { return {messages_, fakes_.wait, window_}; }
+    cmdkit::TempDir dir_;
     // The panel as the view opens it, on the mode's selection.
     template <class Panel>
     void Open(Panel& panel, int mode = CQortexView::kShell) {
@@ -67,7 +71,8 @@ TEST_F(RemeshPanelsTest, ReductionInitializesAndReducesAsTheUserAsks) {
     Select(CQortexView::kShell, {sphere});
     ktReductionPanel panel(Roles());
     Open(panel);
-    EXPECT_EQ(panel.fields, ktReductionPanel::Fields{});
+    // The selected shell's counts before anything is run.
+    EXPECT_EQ(panel.fields, (ktReductionPanel::Fields{642, 642, 1280}));
     EXPECT_TRUE(panel.initializeEnabled);
     EXPECT_FALSE(panel.startEnabled);
     EXPECT_FALSE(panel.targetEnabled);
@@ -284,9 +289,11 @@ TEST_F(RemeshPanelsTest, AnUndoOrAnEditAfterInitializeTurnsTheQueueButtonsOff) {
     }
 }
 
-TEST_F(RemeshPanelsTest, AnEmptyQueueShowsZero) {
-    // Every edge of the grid touches its border, which is no triangle: none is queued.
-    znShell* grid = Build(remeshkit::TriangleGrid(2, 2));
+// A square of two triangles has every edge fixed: Fitting finds nothing to collapse. It
+// is no failure: the step stands, the status text says where and why it stopped, and the
+// empty queue shows zero.
+TEST_F(RemeshPanelsTest, APassWithNothingLeftToCollapseStopsAndSaysWhy) {
+    znShell* grid = Build(remeshkit::TriangleGrid(1, 1));
     Select(CQortexView::kShell, {grid});
     ktRemodelingPanel panel(Roles());
     Open(panel);
@@ -294,15 +301,95 @@ TEST_F(RemeshPanelsTest, AnEmptyQueueShowsZero) {
     const hlremesh::DiagnosticsRedirect redirect(lines);
     panel.OnInitialize();
     EXPECT_TRUE(TakeShown().empty());
-    EXPECT_EQ(panel.fields.currentMinQem, 0.0);
-    EXPECT_EQ(panel.fields.debugInfo, 0.0);
+    EXPECT_EQ(panel.fields.currentMinQem, hlEdgeHeap::kFixed);
+    EXPECT_EQ(panel.fields.debugInfo, 5.0);
+    const int nodes = Nodes();
     panel.fields.vertexAfter = panel.fields.vertexPrev - 1;
     panel.OnFitting();
-    EXPECT_EQ(TakeShown(), std::vector<std::string>{"リダクションに失敗しました"});
+    EXPECT_TRUE(TakeShown().empty());
+    EXPECT_EQ(window_.status, "縮約できる辺が残っていないため、頂点数 4 で止まりました");
+    EXPECT_EQ(Nodes(), nodes + 1);
+    EXPECT_TRUE(panel.fittingEnabled);
+    EXPECT_EQ(panel.fields.vertexPrev, 4);
     EXPECT_EQ(panel.fields.currentMinQem, 0.0);
     EXPECT_EQ(panel.fields.minQemThreshold, 0.0);
     EXPECT_EQ(panel.fields.debugInfo, 0.0);
     EXPECT_EQ(lines.str(), "Can't Find MinEdge !!\n");
+}
+
+// The text of a VRML97 file holding the mesh as one indexed face set, as other programs
+// write height fields.
+std::string VrmlText(const roundtest::Mesh& mesh) {
+    std::ostringstream text;
+    text << "#VRML V2.0 utf8\nShape {\n geometry IndexedFaceSet {\n  coord Coordinate { point [\n";
+    for (const znVector& p : mesh.points) text << "   " << p[0] << ' ' << p[1] << ' ' << p[2] << ",\n";
+    text << "  ] }\n  coordIndex [\n";
+    for (const std::vector<int>& face : mesh.faces) {
+        text << "  ";
+        for (int i : face) text << ' ' << i;
+        text << " -1\n";
+    }
+    text << "  ]\n }\n}\n";
+    return text.str();
+}
+
+// A 40 x 40 height field with a hump, opened from a VRML97 file as the user opens it: the
+// dialog shows its counts, holes not counted, before and after Initialize, and Start
+// takes it to 1,200 and then to 400 vertices, each pass one step; Fitting goes to 800.
+TEST_F(RemeshPanelsTest, AnOpenedHeightFieldReducesToAnyTarget) {
+    const roundtest::Mesh mesh = remeshkit::HeightField(40);
+    const std::string path = dir_.File("field.wrl");
+    testfiles::Spit(path, VrmlText(mesh));
+    ASSERT_TRUE(doc_.OnOpenDocument(path));
+    const znArray<znShell*> shells = Model()->GetShells();
+    ASSERT_EQ(shells.Size(), 1);
+    znShell* field = shells[0];
+    ASSERT_EQ(remeshkit::CountsOf(field).vertices, 1600);
+    const auto shown = [&] {
+        const remeshkit::Counts counts = remeshkit::CountsOf(field);
+        // One face of the shell is the hole inside its border.
+        return ktReductionPanel::Fields{counts.vertices, counts.vertices, counts.faces - 1};
+    };
+    Select(CQortexView::kShell, {field});
+    ktReductionPanel panel(Roles());
+    Open(panel);
+    EXPECT_EQ(panel.fields, (ktReductionPanel::Fields{1600, 1600, 3042}));
+    panel.OnInitialize();
+    EXPECT_EQ(panel.fields, (ktReductionPanel::Fields{1600, 1600, 3042}));
+    for (int target : {1200, 400}) {
+        SCOPED_TRACE(target);
+        const int nodes = Nodes();
+        window_.status.clear();
+        panel.fields.targetVertices = target;
+        panel.OnStart();
+        EXPECT_TRUE(TakeShown().empty());
+        // It went all the way: no word of a stop.
+        EXPECT_EQ(window_.status, "");
+        EXPECT_EQ(panel.fields.currentVertices, target);
+        EXPECT_EQ(panel.fields, shown());
+        EXPECT_EQ(Nodes(), nodes + 1);
+        EXPECT_TRUE(panel.startEnabled);
+    }
+    EXPECT_EQ(topo::CheckInvariants(*Model()), "");
+    // No triangle folded over the hump.
+    EXPECT_EQ(remeshkit::TrianglesFacingDown(field), 0);
+
+    // Back to the field as it was opened, and the Remodeling dialog's Fitting.
+    ASSERT_TRUE(registry_.Run(ktCmd::EditUndo));
+    ASSERT_TRUE(registry_.Run(ktCmd::EditUndo));
+    ASSERT_EQ(remeshkit::CountsOf(field).vertices, 1600);
+    Select(CQortexView::kShell, {field});
+    ktRemodelingPanel remodeling(Roles());
+    Open(remodeling);
+    EXPECT_EQ(remodeling.fields.vertexPrev, 1600);
+    EXPECT_EQ(remodeling.fields.faceAfter, 3042);
+    remodeling.OnInitialize();
+    remodeling.fields.vertexAfter = 800;
+    remodeling.OnFitting();
+    EXPECT_TRUE(TakeShown().empty());
+    EXPECT_EQ(remodeling.fields.vertexPrev, 800);
+    EXPECT_EQ(remodeling.fields.faceAfter, shown().currentPolygons);
+    EXPECT_EQ(remeshkit::CountsOf(field).vertices, 800);
 }
 
 // A pass that fails on the way is taken back whole; its queue went with it, so only
@@ -315,12 +402,13 @@ TEST_F(RemeshPanelsTest, AFailedPassIsTakenBackAndAsksForInitialize) {
     panel.OnInitialize();
     ASSERT_TRUE(panel.startEnabled);
     for (znVertex* v = sphere->VertexRing(); v != nullptr; v = v->Next()) v->RemoveAttr(At::kVType);
-    const std::string before = remeshkit::DumpWithoutParams();
+    const std::string before = topo::DumpModel(*Model());
     const int nodes = Nodes();
     panel.fields.targetVertices = 100;
     panel.OnStart();
     EXPECT_EQ(TakeShown(), (std::vector<std::string>{hlErrParam::kUndefined, "ポリゴンリダクションに失敗しました"}));
-    EXPECT_EQ(remeshkit::DumpWithoutParams(), before);
+    // Exactly as before: no undo is needed.
+    EXPECT_EQ(topo::DumpModel(*Model()), before);
     EXPECT_EQ(Nodes(), nodes);
     EXPECT_EQ(panel.fields.currentVertices, 162);
     EXPECT_FALSE(panel.startEnabled);

@@ -112,12 +112,13 @@ TEST_F(RemeshDialogWindow, EachRowOpensItsDialogWithItsControlsAndDefaults) {
     } cases[] = {
         {ktCmd::Reduction, false, [this] { return static_cast<QDialog*>(View()->ReductionDlg()); }, "リダクションの設定", true,
          {"現在の頂点数", "削減後の頂点数", "現在のポリゴン数", "Initialize", "Start", "Close"},
-         {{1036, "0"}, {1016, "0"}, {1017, "0"}}},
+         // The picked sphere's counts.
+         {{1036, "642"}, {1016, "642"}, {1017, "1280"}}},
         {ktCmd::Remodel, false, [this] { return static_cast<QDialog*>(View()->RemodelingDlg()); }, "Remodeling", false,
          {"Vertex Num. Prev.", "Vertex Num. After", "Face Num. After", "残存三角形数", "debug info.", "カレント最小QEM",
           "最小QEMの閾値", "直角近似の閾値", "鋭角回避の閾値", "Surface Fitting", "Initialize", "Fitting", "Quadrilateral",
           "四角形化", "閾値", "maxTNum", "0", "ｷｬﾝｾﾙ"},
-         {{1016, "0"}, {1017, "0"}, {1018, "0"}, {1021, "0"}, {1015, "0"}, {1019, "0"}, {1020, "0"}, {1049, "1"}, {1051, "1"}}},
+         {{1016, "642"}, {1017, "642"}, {1018, "1280"}, {1021, "0"}, {1015, "0"}, {1019, "0"}, {1020, "0"}, {1049, "1"}, {1051, "1"}}},
         {ktCmd::SetPrecision, false, [this] { return static_cast<QDialog*>(View()->PrecisionDlg()); }, "領域内の精度設定", true,
          {"設定", "ｷｬﾝｾﾙ"},
          {{1015, "0"}}},
@@ -155,7 +156,10 @@ TEST_F(RemeshDialogWindow, EachRowOpensItsDialogWithItsControlsAndDefaults) {
     EXPECT_TRUE(reduction->InitializeButton()->isEnabled());
     EXPECT_FALSE(reduction->StartButton()->isEnabled());
     EXPECT_FALSE(reduction->TargetEdit()->isEnabled());
+    // Only the target is an input, and only once Initialize has built the queue.
+    EXPECT_TRUE(reduction->TargetEdit()->isReadOnly());
     EXPECT_TRUE(reduction->CurrentEdit()->isReadOnly());
+    EXPECT_TRUE(reduction->PolygonsEdit()->isReadOnly());
     CRemodelingDlg* remodeling = View()->RemodelingDlg();
     EXPECT_TRUE(remodeling->QemRadio()->isChecked());
     EXPECT_FALSE(remodeling->TrianglesRadio()->isChecked());
@@ -215,6 +219,7 @@ TEST_F(RemeshDialogWindow, ReducingTheSphereFromTheDialogRedrawsIt) {
     EXPECT_EQ(dialog->CurrentEdit()->text(), QStringLiteral("642"));
     EXPECT_EQ(dialog->PolygonsEdit()->text(), QStringLiteral("1280"));
     EXPECT_FALSE(dialog->InitializeButton()->isEnabled());
+    EXPECT_FALSE(dialog->TargetEdit()->isReadOnly());
     dialog->TargetEdit()->selectAll();
     QTest::keyClicks(dialog->TargetEdit(), QStringLiteral("60"));
     Press(dialog->StartButton());
@@ -240,7 +245,8 @@ TEST_F(RemeshDialogWindow, ReducingTheSphereFromTheDialogRedrawsIt) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
     EXPECT_TRUE(dialog->InitializeButton()->isEnabled());
     EXPECT_FALSE(dialog->StartButton()->isEnabled());
-    EXPECT_EQ(dialog->CurrentEdit()->text(), QStringLiteral("0"));
+    EXPECT_EQ(dialog->CurrentEdit()->text(), QStringLiteral("642"));
+    EXPECT_EQ(dialog->PolygonsEdit()->text(), QStringLiteral("1280"));
     Press(dialog->CloseButton());
 }
 
