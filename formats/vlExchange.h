@@ -10,6 +10,7 @@
 #include "znArray.h"
 
 class VlPartition;
+class znError;
 class znModel;
 class znShell;
 struct znReadReport;
@@ -27,6 +28,11 @@ bool vlHasVrmlHeader(std::span<const char> bytes);
 // problem.
 bool vlParseScene(VlPartition& partition, std::span<const char> bytes, const char* path,
                   znReadReport* report);
+
+// The reason, in one line for a user, of a failure that a reader's own checks of the file
+// threw; null for any other error.
+const char* vlReadKWFReason(const znError& error);
+const char* vlImportVRMLReason(const znError& error);
 
 // ---- KWF version 1 --------------------------------------------------------------------
 

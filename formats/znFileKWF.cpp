@@ -40,8 +40,9 @@ std::string ReasonOf(const znError& error) {
     if (dynamic_cast<const znErrFileNoRead*>(&error) != nullptr)
         return "The file cannot be read: its gzip data is damaged or cut short, or it is too large";
     if (dynamic_cast<const znErrNoMemory*>(&error) != nullptr) return "Not enough memory";
-    if (dynamic_cast<const znErrNoModule*>(&error) != nullptr)
-        return "The file holds spline edges or patches, which cannot be read";
+    for (const char* reason : {vlReadKWFReason(error), vlImportVRMLReason(error)}) {
+        if (reason != nullptr) return reason;
+    }
     // The kernel names no message; the class and the check are what a report can give.
     return std::string(error.Name() != nullptr ? error.Name() : "znError") + " at " +
            (error.File() != nullptr ? error.File() : "") + " " + std::to_string(error.Line());

@@ -226,7 +226,7 @@ TEST_F(EntryTest, FilesThatAreNoSceneOfTheirFormatAreRefusedWithTheirReason) {
         {"beyond.wrl",
          header + "\nShape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0 ] } "
                   "coordIndex [ 0 1 2 -1 ] } }\n",
-         "znErrInvFormat at vlImportVRML 110"},
+         "A face or line set names a point its Coordinate does not have"},
         {"image.kwf", ImageBytes(), noScene},
         {"badgz.kwf", gzipkit::GzipOf(gzipkit::RandomBytes(4000), File("scratch")), noScene},
         {"empty.kwf", "", noScene},
@@ -236,6 +236,14 @@ TEST_F(EntryTest, FilesThatAreNoSceneOfTheirFormatAreRefusedWithTheirReason) {
          noMarker},
         {"words.kwf", header + "\nthese words are no scene\n",
          "Unknown Node Identifier these at 2"},
+        {"beyond.kwf",
+         header + "\nGroup { children [\n"
+                  " Group { children [ Shape { geometry IndexedFaceSet { coord Coordinate {"
+                  " point [ 0 0 0, 1 0 0, 1 1 0 ] } coordIndex [ 0 1 7 -1 ] } } ] }\n"
+                  " Switch { whichChoice -1 choice [ Shape { geometry Text {"
+                  " string [ \"KWF_VERSION_1\" \"KWF_POLYGON\" ] } } ] }\n"
+                  "] }\n",
+         "A shell group names a point its Coordinate does not have"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
