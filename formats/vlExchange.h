@@ -31,6 +31,13 @@ bool vlParseScene(VlPartition& partition, std::span<const char> bytes, const cha
 
 // The reason, in one line for a user, of a failure that a reader's own checks of the file
 // threw; null for any other error.
+struct vlCheckReason {
+    int line;  // the line the check throws with
+    const char* text;
+};
+// The text of the error's line when the error was thrown by unit; null otherwise.
+const char* vlReasonOf(const znError& error, const char* unit,
+                       std::span<const vlCheckReason> reasons);
 const char* vlReadKWFReason(const znError& error);
 const char* vlImportVRMLReason(const znError& error);
 

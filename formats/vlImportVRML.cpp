@@ -508,14 +508,13 @@ Parts PartsOf(VlNode* node, std::unordered_map<const VlNode*, Parts>& counted) {
 }  // namespace
 
 const char* vlImportVRMLReason(const znError& error) {
-    if (error.File() == nullptr || std::string_view(error.File()) != kUnit) return nullptr;
-    switch (error.Line()) {
-        case kLineIndexBeyondPoints: return "A face or line set names a point its Coordinate does not have";
-        case kLineNonFinitePoint: return "A point or texture coordinate is not a finite number";
-        case kLineNonFiniteMatrix: return "A Transform gives no finite matrix";
-        case kLineTooManyParts: return "The scene makes more groups or Shapes than can be read";
-        default: return nullptr;
-    }
+    static constexpr vlCheckReason kReasons[] = {
+        {kLineIndexBeyondPoints, "A face or line set names a point its Coordinate does not have"},
+        {kLineNonFinitePoint, "A point or texture coordinate is not a finite number"},
+        {kLineNonFiniteMatrix, "A Transform gives no finite matrix"},
+        {kLineTooManyParts, "The scene makes more groups or Shapes than can be read"},
+    };
+    return vlReasonOf(error, kUnit, kReasons);
 }
 
 znModel* vlImportVRMLFile(znModel* target, std::span<const char> bytes, const char* path,

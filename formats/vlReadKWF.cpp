@@ -599,17 +599,16 @@ znModel* vlReadKWFPartition(znModel* target, VlPartition& partition, int mode) {
 }
 
 const char* vlReadKWFReason(const znError& error) {
-    if (error.File() == nullptr || std::string_view(error.File()) != kUnit) return nullptr;
-    switch (error.Line()) {
-        case kLineIndexOutside: return "A shell group names a point its Coordinate does not have";
-        case kLineBadPoint: return "A shell group holds a point that is not a finite number";
-        case kLineNoEdgeBetween: return "An edge marker names two vertices that no edge joins";
-        case kLineTangentIndex: return "A Bezier edge marker names tangents the file does not have";
-        case kLineInsertedVertex: return "The list of inserted vertices does not fit the shell";
-        case kLineSplineEdge: return "The file holds spline edges, which cannot be read";
-        case kLinePatch: return "The file holds free-form patches, which cannot be read";
-        default: return nullptr;
-    }
+    static constexpr vlCheckReason kReasons[] = {
+        {kLineIndexOutside, "A shell group names a point its Coordinate does not have"},
+        {kLineBadPoint, "A shell group holds a point that is not a finite number"},
+        {kLineNoEdgeBetween, "An edge marker names two vertices that no edge joins"},
+        {kLineTangentIndex, "A Bezier edge marker names tangents the file does not have"},
+        {kLineInsertedVertex, "The list of inserted vertices does not fit the shell"},
+        {kLineSplineEdge, "The file holds spline edges, which cannot be read"},
+        {kLinePatch, "The file holds free-form patches, which cannot be read"},
+    };
+    return vlReasonOf(error, kUnit, kReasons);
 }
 
 znModel* vlReadKWFFile(znModel* model, std::span<const char> bytes, const char* path, int mode,
