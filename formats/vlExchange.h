@@ -10,14 +10,45 @@
 #include "znArray.h"
 
 class VlPartition;
+class znError;
 class znModel;
 class znShell;
+struct znReadReport;
+
+// ---- reading ------------------------------------------------------------------------------
+
+// Whether the bytes begin with the VRML97 header line "#VRML V2.0 utf8" (the line may go
+// on after a blank).
+bool vlHasVrmlHeader(std::span<const char> bytes);
+// Parses the bytes of a file (decompressed), path its location, into partition, as the
+// readers of both formats do before they make anything. False, with the reason in report
+// (when given), for bytes without the header line, a text cut short (an open bracket,
+// brace or string) and a text of which the parser could make no node at all; otherwise
+// report gets the parser's count of skipped statements and, as its reason, its first
+// problem.
+bool vlParseScene(VlPartition& partition, std::span<const char> bytes, const char* path,
+                  znReadReport* report);
+
+// The reason, in one line for a user, of a failure that a reader's own checks of the file
+// threw; null for any other error.
+struct vlCheckReason {
+    int line;  // the line the check throws with
+    const char* text;
+};
+// The text of the error's line when the error was thrown by unit; null otherwise.
+const char* vlReasonOf(const znError& error, const char* unit,
+                       std::span<const vlCheckReason> reasons);
+const char* vlReadKWFReason(const znError& error);
+const char* vlImportVRMLReason(const znError& error);
 
 // ---- KWF version 1 --------------------------------------------------------------------
 
 // The file's bytes, path its location, read into model (null: a new model) in the read
-// mode. The model read into, or null when the text is no scene.
-znModel* vlReadKWFFile(znModel* model, std::span<const char> bytes, const char* path, int mode);
+// mode. The model read into, or null when the text is no scene (vlParseScene) or holds no
+// shell group with a version marker; report, when given, is told why, or what the parser
+// stepped over.
+znModel* vlReadKWFFile(znModel* model, std::span<const char> bytes, const char* path, int mode,
+                       znReadReport* report = nullptr);
 // The scene of a KWF version 1 file of the shells, all of the current model.
 std::unique_ptr<VlPartition> vlWriteKWFFile(const znArray<znShell*>& shells);
 
@@ -27,12 +58,13 @@ std::unique_ptr<VlPartition> vlWriteKWFFile(const znArray<znShell*>& shells);
 // given a history) as polygon and curve shells, with its grouping nodes as groups,
 // Transforms as group matrices, DEF names as user ids, crease angles, materials and
 // textures. Face shells are merged within tolerance unless mergeMode is 2 (0 merges with
-// a second pass). The model read into, or null when the text cannot be parsed (a scene
-// whose braces, brackets or strings do not close). A failure of the kernel, and a scene
-// that names points it does not have or non-finite ones, throws a znError with every
-// model as it was.
+// a second pass). The model read into, or null when the text is no scene (vlParseScene).
+// A failure of the kernel, and a scene that names points it does not have or non-finite
+// ones, throws a znError with every model as it was. report, when given, is told why a
+// text is no scene, or what the parser stepped over and the Shapes whose geometry makes
+// no shell (no face or line set, or one without points).
 znModel* vlImportVRMLFile(znModel* model, std::span<const char> bytes, const char* path,
-                          double tolerance, int mergeMode);
+                          double tolerance, int mergeMode, znReadReport* report = nullptr);
 
 // The scene of the shells as tessellated VRML97: one Shape with its own points per face
 // of a surface shell, one IndexedLineSet per edge of a curve shell, each shell once per

@@ -29,6 +29,7 @@
 #include "znModel.h"
 #include "znPolygon.h"
 #include "znPolyline.h"
+#include "znReadReport.h"
 #include "znSceneAttrModule.h"
 #include "znSceneRecord.h"
 #include "znShape.h"
@@ -466,20 +467,34 @@ class Importer {
 
 // The groups and Shapes the import of a node makes, each use of a shared node counted
 // again, each count no more than one past its limit: counted once per node, before
-// anything is made.
+// anything is made. Beside them, the nodes whose content the import leaves: Shapes whose
+// geometry makes no shell, and Switches and LODs, which it never enters.
 struct Parts {
     long groups = 0;
     long shapes = 0;
+    long left = 0;
 
     bool Over() const { return groups > kMaxGroups || shapes > kMaxShapes; }
     void Add(const Parts& other) {
         groups = std::min(groups + other.groups, kMaxGroups + 1);
         shapes = std::min(shapes + other.shapes, kMaxShapes + 1);
+        left = std::min(left + other.left, kMaxShapes + 1);
     }
 };
 
+// Whether the import makes shells of the Shape's geometry: a face or line set with points.
+bool TakesGeometry(VlShape& shape) {
+    VlNode* geometry = shape.geometry.GetValue();
+    if (auto* faces = As<VlIndexedFaceSet>(geometry))
+        return As<VlCoordinate>(faces->coord.GetValue()) != nullptr;
+    if (auto* lines = As<VlIndexedLineSet>(geometry))
+        return As<VlCoordinate>(lines->coord.GetValue()) != nullptr;
+    return false;
+}
+
 Parts PartsOf(VlNode* node, std::unordered_map<const VlNode*, Parts>& counted) {
-    if (As<VlShape>(node) != nullptr) return Parts{0, 1};
+    if (auto* shape = As<VlShape>(node)) return Parts{0, 1, TakesGeometry(*shape) ? 0 : 1};
+    if (As<VlSwitch>(node) != nullptr || As<VlLOD>(node) != nullptr) return Parts{0, 0, 1};
     auto* group = As<VlGroup>(node);
     if (group == nullptr) return Parts{};
     if (const auto found = counted.find(node); found != counted.end()) return found->second;
@@ -492,17 +507,28 @@ Parts PartsOf(VlNode* node, std::unordered_map<const VlNode*, Parts>& counted) {
 
 }  // namespace
 
+const char* vlImportVRMLReason(const znError& error) {
+    static constexpr vlCheckReason kReasons[] = {
+        {kLineIndexBeyondPoints, "A face or line set names a point its Coordinate does not have"},
+        {kLineNonFinitePoint, "A point or texture coordinate is not a finite number"},
+        {kLineNonFiniteMatrix, "A Transform gives no finite matrix"},
+        {kLineTooManyParts, "The scene makes more groups or Shapes than can be read"},
+    };
+    return vlReasonOf(error, kUnit, kReasons);
+}
+
 znModel* vlImportVRMLFile(znModel* target, std::span<const char> bytes, const char* path,
-                          double tolerance, int mergeMode) {
+                          double tolerance, int mergeMode, znReadReport* report) {
     if (path == nullptr) return nullptr;
     VlPartition partition;
-    if (partition.ReadFile(bytes, path) != 0) return nullptr;
+    if (!vlParseScene(partition, bytes, path, report)) return nullptr;
 
     std::unordered_map<const VlNode*, Parts> counted;
     Parts parts;
     for (int i = 0; i < partition.GetNodeCount() && !parts.Over(); ++i)
         parts.Add(PartsOf(partition.GetNode(i), counted));
     if (parts.Over()) throw znErrInvFormat(kUnit, kLineTooManyParts);
+    if (report != nullptr) report->skipped += static_cast<int>(parts.left);
 
     znReadGuard guard;
     znModel* model = guard.Begin(target, 0.0);

@@ -42,6 +42,7 @@
 #include "znModel.h"
 #include "znPoint.h"
 #include "znPolygon.h"
+#include "znReadReport.h"
 #include "znSceneAttrModule.h"
 #include "znShape.h"
 #include "znShell.h"
@@ -575,6 +576,42 @@ class ShellGroupReader {
     std::vector<int> removal_;
 };
 
+// Visits the nodes depth first from the roots through every Group, each node once;
+// visit(node) returns true when it took the node, whose children are then not visited,
+// and the walk stops once stop() holds.
+template <class Visit, class Stop>
+void WalkGroups(VlPartition& partition, Visit&& visit, Stop&& stop) {
+    std::vector<VlNode*> open;
+    for (int i = partition.GetNodeCount() - 1; i >= 0; --i)
+        open.push_back(partition.GetNode(i));
+    std::unordered_set<const VlNode*> met;
+    while (!open.empty() && !stop()) {
+        VlNode* node = open.back();
+        open.pop_back();
+        if (node == nullptr || !met.insert(node).second) continue;
+        if (visit(node)) continue;
+        if (auto* group = dynamic_cast<VlGroup*>(node)) {
+            for (int i = group->children.GetCount() - 1; i >= 0; --i)
+                open.push_back(group->children.GetNode(i));
+        }
+    }
+}
+
+// Whether the scene holds a shell group whose marker names a version and a kind: what
+// makes a scene a KWF version 1 file and not any VRML97 text.
+bool HasShellGroup(VlPartition& partition) {
+    bool found = false;
+    WalkGroups(
+        partition,
+        [&](VlNode* node) {
+            ShellGroupNodes parts;
+            found = ParseMarker(node, &parts).version >= 0;
+            return found;
+        },
+        [&] { return found; });
+    return found;
+}
+
 }  // namespace
 
 bool vlKWFPatchCorners(znFace* face, znArray<znVector>& corners) {
@@ -600,29 +637,19 @@ znModel* vlReadKWFPartition(znModel* target, VlPartition& partition, int mode) {
     const int shellCounter = model->IdCounter(ZN_KIND_SHELL);
 
     // Depth first from the roots through every Group; a node met twice is read once.
-    std::vector<VlNode*> open;
-    for (int i = partition.GetNodeCount() - 1; i >= 0; --i)
-        open.push_back(partition.GetNode(i));
-    std::unordered_set<const VlNode*> met;
     std::vector<znShell*> zentrac;
-    while (!open.empty()) {
-        VlNode* node = open.back();
-        open.pop_back();
-        if (node == nullptr || !met.insert(node).second) continue;
-        ShellGroupNodes parts;
-        const Marker marker = ParseMarker(node, &parts);
-        if (marker.version >= 0) {
+    WalkGroups(
+        partition,
+        [&](VlNode* node) {
+            ShellGroupNodes parts;
+            const Marker marker = ParseMarker(node, &parts);
+            if (marker.version < 0) return false;
             ShellGroupReader reader(parts, marker, model, shiftJis);
-            if (znShell* shell = reader.Read()) {
-                if (reader.IsZentrac()) zentrac.push_back(shell);
-                continue;
-            }
-        }
-        if (auto* group = dynamic_cast<VlGroup*>(node)) {
-            for (int i = group->children.GetCount() - 1; i >= 0; --i)
-                open.push_back(group->children.GetNode(i));
-        }
-    }
+            znShell* shell = reader.Read();
+            if (shell != nullptr && reader.IsZentrac()) zentrac.push_back(shell);
+            return shell != nullptr;
+        },
+        [] { return false; });
     for (znShell* shell : zentrac)
         znExchange::RoundZentracShell(shell, mode);
 
@@ -649,11 +676,31 @@ znModel* vlReadKWFPartition(znModel* target, VlPartition& partition, int mode) {
     return model;
 }
 
-znModel* vlReadKWFFile(znModel* model, std::span<const char> bytes, const char* path, int mode) {
+const char* vlReadKWFReason(const znError& error) {
+    static constexpr vlCheckReason kReasons[] = {
+        {kLineIndexOutside, "A shell group names a point its Coordinate does not have"},
+        {kLineBadPoint, "A shell group holds a point that is not a finite number"},
+        {kLineNoEdgeBetween, "An edge marker names two vertices that no edge joins"},
+        {kLineTangentIndex, "A Bezier edge marker names tangents the file does not have"},
+        {kLineInsertedVertex, "The list of inserted vertices does not fit the shell"},
+        {kLineSplineEdge, "The file holds spline edges, which cannot be read"},
+        {kLinePatch, "The file holds free-form patches, which cannot be read"},
+    };
+    return vlReasonOf(error, kUnit, kReasons);
+}
+
+znModel* vlReadKWFFile(znModel* model, std::span<const char> bytes, const char* path, int mode,
+                       znReadReport* report) {
     if (mode == 2 && model != nullptr && model->History() != nullptr)
         throw znErrInvModel(kUnit, kLineModeWithHistory);
     if (path == nullptr) return nullptr;
     VlPartition partition;
-    if (partition.ReadFile(bytes, path) != 0) return nullptr;
+    if (!vlParseScene(partition, bytes, path, report)) return nullptr;
+    // Any VRML97 text parses; without a marked shell group it would read as an empty model.
+    if (!HasShellGroup(partition)) {
+        if (report != nullptr)
+            report->reason = "No shell group marked \"KWF_VERSION_1\" in the file";
+        return nullptr;
+    }
     return vlReadKWFPartition(model, partition, mode);
 }

@@ -17,6 +17,7 @@
 #include "znEuler.h"
 #include "znFileBytes.h"
 #include "znModel.h"
+#include "znReadReport.h"
 #include "znShell.h"
 #include "znWorld.h"
 
@@ -32,30 +33,61 @@ constexpr int kLineNoText = 240;
 constexpr int kLineNoWrite = 250;
 constexpr int kLineNoCommit = 260;
 
+// The reason a read failed with the error, for a report whose reader gave none.
+std::string ReasonOf(const znError& error) {
+    if (dynamic_cast<const znErrFileNoOpen*>(&error) != nullptr)
+        return "The file cannot be opened";
+    if (dynamic_cast<const znErrFileNoRead*>(&error) != nullptr)
+        return "The file cannot be read: its gzip data is damaged or cut short, or it is too large";
+    if (dynamic_cast<const znErrNoMemory*>(&error) != nullptr) return "Not enough memory";
+    for (const char* reason : {vlReadKWFReason(error), vlImportVRMLReason(error)}) {
+        if (reason != nullptr) return reason;
+    }
+    // The kernel names no message; the class and the check are what a report can give.
+    return std::string(error.Name() != nullptr ? error.Name() : "znError") + " at " +
+           (error.File() != nullptr ? error.File() : "") + " " + std::to_string(error.Line());
+}
+
 // Reads the file whole (plain or gzip, a regular file under the size limit) and runs the
 // reader over its bytes; newShells gets the shells of the model read whose ids pass the
-// target's counter, and only when the read succeeds.
+// target's counter, and only when the read succeeds. The report starts empty: a failure
+// leaves its reason there, a success what was stepped over and the shells made.
 template <class Reader>
 znModel* ReadWith(znModel* model, const char* path, znArray<znShell*>* newShells, int* plainOut,
-                  Reader&& reader) {
-    if (path == nullptr) throw znErrFileNoOpen(kUnit, kLineReadNoPath);
-    int plain = 1;
-    const int counter = model != nullptr ? model->IdCounter(ZN_KIND_SHELL) : 0;
-    znModel* read = nullptr;
-    {
-        const std::vector<char> bytes = znReadFileBytes(path, &plain);
-        read = reader(std::span<const char>(bytes.data(), bytes.size()));
-    }
-    if (read == nullptr) throw znErrInvFormat(kUnit, kLineNoScene);
-    if (newShells != nullptr) {
+                  znReadReport* report, Reader&& reader) {
+    znReadReport notes;
+    bool refused = false;
+    try {
+        if (path == nullptr) throw znErrFileNoOpen(kUnit, kLineReadNoPath);
+        int plain = 1;
+        const int counter = model != nullptr ? model->IdCounter(ZN_KIND_SHELL) : 0;
+        znModel* read = nullptr;
+        {
+            const std::vector<char> bytes = znReadFileBytes(path, &plain);
+            read = reader(std::span<const char>(bytes.data(), bytes.size()), &notes);
+        }
+        if (read == nullptr) {
+            refused = true;
+            throw znErrInvFormat(kUnit, kLineNoScene);
+        }
         znArray<znShell*> made;
         for (znShell* s = read->FirstShell(); s != nullptr; s = s->Next()) {
             if (s->Id() > counter) made.Append(s);
         }
-        *newShells = made;
+        notes.shells = made.Size();
+        if (newShells != nullptr) *newShells = made;
+        if (plainOut != nullptr) *plainOut = plain;
+        if (report != nullptr) *report = notes;
+        return read;
+    } catch (const znError& error) {
+        if (report != nullptr) {
+            // A reader that refused the text said why; anything thrown is its own reason.
+            if (!refused || notes.reason.empty()) notes.reason = ReasonOf(error);
+            notes.shells = -1;
+            *report = notes;
+        }
+        throw;
     }
-    if (plainOut != nullptr) *plainOut = plain;
-    return read;
 }
 
 // The shells' model current for as long as it lives, the previous one after.
@@ -125,17 +157,20 @@ class ExportOptionsScope {
 }  // namespace
 
 znModel* znFileKWF::Read(znModel* model, const char* path, int mode,
-                         znArray<znShell*>* newShells, int* plainOut) {
-    return ReadWith(model, path, newShells, plainOut, [&](std::span<const char> bytes) {
-        return vlReadKWFFile(model, bytes, path, mode);
-    });
+                         znArray<znShell*>* newShells, int* plainOut, znReadReport* report) {
+    return ReadWith(model, path, newShells, plainOut, report,
+                    [&](std::span<const char> bytes, znReadReport* notes) {
+                        return vlReadKWFFile(model, bytes, path, mode, notes);
+                    });
 }
 
 znModel* znFileKWF::ImportVRML(znModel* model, const char* path, double tolerance,
-                               int mergeMode, znArray<znShell*>* newShells, int* plainOut) {
-    return ReadWith(model, path, newShells, plainOut, [&](std::span<const char> bytes) {
-        return vlImportVRMLFile(model, bytes, path, tolerance, mergeMode);
-    });
+                               int mergeMode, znArray<znShell*>* newShells, int* plainOut,
+                               znReadReport* report) {
+    return ReadWith(model, path, newShells, plainOut, report,
+                    [&](std::span<const char> bytes, znReadReport* notes) {
+                        return vlImportVRMLFile(model, bytes, path, tolerance, mergeMode, notes);
+                    });
 }
 
 void znFileKWF::Write(const znArray<znShell*>& shells, const char* path, int plainFlag) {

@@ -1,20 +1,23 @@
 // The entry points of the exchange formats built on VRML97: KWF version 1 (".kwf") and
 // plain VRML97 (".wrl"). Readers return the model read into and report the shells they
 // made in newShells; writers take the shells to write, all of one model. Every failure
-// is a znError.
+// is a znError. A reader given a report tells it why a read failed, or what a read that
+// succeeded stepped over, and how many shells it made.
 #pragma once
 
 #include "znArray.h"
 
 class znModel;
 class znShell;
+struct znReadReport;
 
 class znFileKWF {
   public:
     static znModel* Read(znModel* model, const char* path, int mode, znArray<znShell*>* newShells,
-                         int* plainOut);
+                         int* plainOut, znReadReport* report = nullptr);
     static znModel* ImportVRML(znModel* model, const char* path, double tolerance, int mergeMode,
-                               znArray<znShell*>* newShells, int* plainOut);
+                               znArray<znShell*>* newShells, int* plainOut,
+                               znReadReport* report = nullptr);
     static void Write(const znArray<znShell*>& shells, const char* path, int plainFlag);
     static void ExportVRML(const znArray<znShell*>& shells, const char* path, int divisionCount,
                            int normalsMode, int tessType, double tolerance, int plainFlag,

@@ -19,6 +19,11 @@ class MessageSink {
   public:
     virtual ~MessageSink() = default;
     virtual void Show(const std::string& text, MessageIcon icon) = 0;
+    // The box with a detail under its text: what the failure was, say. An empty detail
+    // shows the text alone; a sink with no place for one shows it under the text.
+    virtual void ShowDetailed(const std::string& text, const std::string& detail, MessageIcon icon) {
+        Show(detail.empty() ? text : text + "\n\n" + detail, icon);
+    }
     // Asks whether the changes to the named document are to be saved.
     virtual SaveChoice AskSave(const std::string& documentName) = 0;
 };

@@ -28,18 +28,35 @@ void VlReport(VlChannel channel, std::string_view text) {
     std::fflush(stream);
 }
 
-void VlReportf(VlChannel channel, const char* format, ...) {
-    std::va_list args;
-    va_start(args, format);
+namespace {
+
+std::string FormatList(const char* format, std::va_list args) {
     std::va_list again;
     va_copy(again, args);
     const int length = std::vsnprintf(nullptr, 0, format, args);
-    va_end(args);
     std::string text;
     if (length > 0) {
         text.resize(static_cast<std::size_t>(length));
         std::vsnprintf(text.data(), text.size() + 1, format, again);
     }
     va_end(again);
+    return text;
+}
+
+}  // namespace
+
+void VlReportf(VlChannel channel, const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    const std::string text = FormatList(format, args);
+    va_end(args);
     VlReport(channel, text);
+}
+
+std::string VlFormat(const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    std::string text = FormatList(format, args);
+    va_end(args);
+    return text;
 }

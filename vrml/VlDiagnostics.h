@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <string_view>
 
 enum class VlChannel {
@@ -23,3 +24,6 @@ void VlReport(VlChannel channel, std::string_view text);
 // Formats as printf does (integers, texts, and the fractions the interpolators report)
 // and passes the result to the sink; the text has no length limit.
 void VlReportf(VlChannel channel, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// The text printf would print (integers, texts and fractions), without a length limit.
+std::string VlFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -26,6 +26,8 @@ int VlRealizeContext::IsLookUp(VlNode* node, const char* memberName, const char*
     return 1;
 }
 
+void VlRealizeContext::NoteProblem(std::string_view) {}
+
 int VlField::Realize(VlRealizeContext&, VlToken& cursor) {
     VlReport(VlChannel::kError, "VlField::Realize is called.\n");
     VlReport(VlChannel::kError, "This function must not called.\n");

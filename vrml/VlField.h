@@ -10,6 +10,8 @@
 // destroyed.
 #pragma once
 
+#include <string_view>
+
 #include "VlObject.h"
 #include "VlToken.h"
 
@@ -34,6 +36,10 @@ class VlRealizeContext {
     // interfaceName. 0, or 1 when there is no such declaration (reported); the base holds
     // no interface.
     virtual int IsLookUp(VlNode* node, const char* memberName, const char* interfaceName);
+    // A piece of the text that could not be taken, told in one line for a user (what it
+    // is and the line where it stands), besides the report on the error stream. The base
+    // keeps nothing.
+    virtual void NoteProblem(std::string_view text);
 
   protected:
     ~VlRealizeContext() = default;

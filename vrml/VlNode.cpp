@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -311,6 +312,10 @@ int VlNode::RealizeMember(VlToken& cursor, VlRealizeContext& context) {
             VlReport(VlChannel::kError, "VlNode::RealizeMember\n");
             VlReportf(VlChannel::kError, "  Unknown Tag %s\n", cursor.Text());
             VlReportf(VlChannel::kError, "  Class = %s\n", GetClassName());
+            const std::string_view name = GetClassName();
+            context.NoteProblem(VlFormat("Unknown Tag %s in %s at %d", cursor.Text(),
+                                         std::string(name.substr(name.size() > 2 ? 2 : 0)).c_str(),
+                                         cursor.Line()));
             return 1;
         }
         cursor = next;

@@ -111,6 +111,7 @@ int VlPartition::ReadSource(YsReadChar& source, const char* location) {
     encoding_ = pass.GetEncoding();
     int result = 0;
     if (*pass.GetMessage() != '\0') {
+        NoteProblem(pass.GetMessage());
         VlReport(VlChannel::kError, "VlPartition::ReadFile()\n");
         VlReportf(VlChannel::kError, "  %s\n", pass.GetMessage());
         VlReportf(VlChannel::kError, "  File = %s\n", basePath_.c_str());
@@ -175,6 +176,7 @@ VlNode* VlPartition::RealizeNode(VlToken& cursor) {
         return nullptr;
     }
     if (IsWord(cursor, "PROTO") || IsWord(cursor, "EXTERNPROTO")) {
+        NoteProblem(VlFormat("%s at %d is not read", cursor.Text(), cursor.Line()));
         cursor = cursor.Next();
         ReportErrorTail(cursor);
         return nullptr;
@@ -191,9 +193,12 @@ VlNode* VlPartition::RealizeNode(VlToken& cursor) {
 VlNode* VlPartition::RealizeNewNode(VlToken& cursor) {
     std::vector<std::string> labels;
     labels.swap(pendingLabels_);
+    const VlToken at = cursor;
     VlNode* node = CreateNode(cursor.Text());
     cursor = cursor.Next();
     if (node == nullptr) {
+        NoteProblem(VlFormat("Unknown Node Identifier %s at %d", at.Text(), at.Line()));
+        ++skipped_;
         VlReport(VlChannel::kError, "Skipping Unknown Node.\n");
         if (cursor && cursor.Kind() == VlTokenKind::kBlock) cursor = cursor.Next();
         return nullptr;
@@ -214,6 +219,8 @@ VlNode* VlPartition::RealizeNewNode(VlToken& cursor) {
         throw;
     }
     if (failed == 0) return node;
+    NoteProblem(VlFormat("%s at %d is not read", at.Text(), at.Line()));
+    ++skipped_;
     VlReport(VlChannel::kError, "Failed to Realize Member.\n");
     ReportErrorTail(cursor);
     // Destroying it takes the labels and routes of the nodes made inside it along.
@@ -235,6 +242,7 @@ VlNode* VlPartition::RealizeDef(VlToken& cursor) {
         const int line = cursor.Line();
         const VlToken label = cursor.Next();
         if (!label) {
+            NoteProblem(VlFormat("DEF without a label at %d", line));
             VlReport(VlChannel::kError, "VlPartition::RealizeDef()\n");
             VlReport(VlChannel::kError, "  Failed to fetch label for DEF.\n");
             VlReportf(VlChannel::kError, "  Line number = %d\n", line);
@@ -272,6 +280,7 @@ VlNode* VlPartition::RealizeUse(VlToken& cursor) {
     const int line = cursor.Line();
     const VlToken label = cursor.Next();
     if (!label) {
+        NoteProblem(VlFormat("USE without a label at %d", line));
         VlReport(VlChannel::kError, "No label is defined for USE directive.\n");
         VlReport(VlChannel::kError, "VlPartition::RealizeUse()\n");
         VlReportf(VlChannel::kError, "  Error at line number %d\n", line);
@@ -283,6 +292,8 @@ VlNode* VlPartition::RealizeUse(VlToken& cursor) {
         cursor = label.Next();
         return node;
     }
+    // The label is read next as a statement of its own, and counted there.
+    NoteProblem(VlFormat("Failed to USE %s at %d", name.c_str(), line));
     VlReportf(VlChannel::kError, "Failed to USE %s\n", name.c_str());
     VlReport(VlChannel::kError, "VlPartition::RealizeUse()\n");
     VlReportf(VlChannel::kError, "  Error at line number %d\n", line);
@@ -339,6 +350,10 @@ int VlPartition::RealizeMemberTable(VlToken& cursor) {
         }
     }
     return 0;
+}
+
+void VlPartition::NoteProblem(std::string_view text) {
+    if (firstProblem_.empty()) firstProblem_ = text;
 }
 
 int VlPartition::RealizeRoute(VlToken& cursor) {

@@ -105,6 +105,16 @@ class VlPartition : public VlObject, public VlRealizeContext, private VlNodeWatc
     // How the bytes of 128 and more in the last text read were taken: Shift_JIS files keep
     // their texts in Shift_JIS, which their readers convert.
     YsEncoding GetEncoding() const { return encoding_; }
+    // What the reads so far could not take, for a reader that tells its user: the first
+    // problem in one line (a syntax error as the first pass words it, a node class or
+    // field the library does not know, a USE of no label; empty when there was none), and
+    // the number of node statements that gave no node for a fault (a node of an unknown
+    // class, a body that failed; the label of a USE that names none reads as a node of
+    // an unknown class, and so do the words of a PROTO).
+    const std::string& GetFirstProblem() const { return firstProblem_; }
+    int GetSkippedCount() const { return skipped_; }
+    // Keeps the first problem.
+    void NoteProblem(std::string_view text) override;
 
     // Realizes the statements from the cursor to the end of its list: a leading bracketed
     // list as the interface, a braced block as the body (nothing after it is read), any
@@ -316,6 +326,8 @@ class VlPartition : public VlObject, public VlRealizeContext, private VlNodeWatc
     std::string basePath_;
     int reading_ = 0;  // reads under way
     YsEncoding encoding_ = YsEncoding::kUtf8;
+    std::string firstProblem_;
+    int skipped_ = 0;
 
     static inline VlClassInfo* classInfo_ = nullptr;
 };

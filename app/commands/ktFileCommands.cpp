@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "znAtData.h"
 #include "znEps.h"
@@ -127,9 +128,13 @@ znModel* ktMCmdReadModel::ReadFile(int kind, znModel* model, znArray<znShell*>& 
     switch (kind) {
         case 1:
             return ktExchange().importVRML(model, path, znEps::Current().AngleTol(), 0, &shells,
-                                           nullptr);
-        case 2: return ktExchange().readKWF(model, path, 0, &shells, nullptr);
-        case 3: return ktExchange().readKWF3(model, path, 0, &shells, nullptr, nullptr);
+                                           nullptr, &report_);
+        case 2: return ktExchange().readKWF(model, path, 0, &shells, nullptr, &report_);
+        case 3: {
+            znModel* read = ktExchange().readKWF3(model, path, 0, &shells, nullptr, nullptr);
+            report_.shells = shells.Size();
+            return read;
+        }
         // A native file is read as a model of its own; inserted, it goes through
         // LoadShellsOnly.
         default:
@@ -148,7 +153,8 @@ void ktMCmdReadModel::PairShells() {
 int ktMCmdReadModel::Execute() {
     if (!fileName_) return status_ = 8;
     if (zn_World == nullptr || zn_World->Euler() == nullptr) return status_ = 16;
-    return RunGuarded(16, [this] {
+    report_ = znReadReport();
+    const int status = RunGuarded(16, [this] {
         selection_.reset();
         const int kind = ktFileKind(fileName_->c_str());
         const int result = insert_ != 0 ? Insert(kind) : Replace(kind);
@@ -158,6 +164,18 @@ int ktMCmdReadModel::Execute() {
         status_ = 0;
         return 0;
     });
+    // What failed after the read was not the file's doing: its notes would mislead.
+    if (status != 0 && report_.shells >= 0) report_ = znReadReport();
+    return status;
+}
+
+std::string ktReadNotice(const znReadReport& report) {
+    std::string notice;
+    if (report.skipped > 0)
+        notice = std::to_string(report.skipped) + (report.skipped == 1 ? " node" : " nodes") +
+                 " skipped";
+    if (report.shells == 0) notice += notice.empty() ? "no shapes" : ", no shapes";
+    return notice;
 }
 
 int ktMCmdReadModel::Replace(int kind) {

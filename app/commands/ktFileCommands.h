@@ -13,6 +13,7 @@
 
 #include "ktModelingCommand.h"
 #include "znArray.h"
+#include "znReadReport.h"
 
 class znModel;
 class znShell;
@@ -23,9 +24,11 @@ int ktFileKind(const char* name);
 // The exchange-format entry points the file commands call, one table for all of them, so
 // that the formats can be swapped for recorders in tests.
 struct ktExchangeEntries {
-    std::function<znModel*(znModel*, const char*, double, int, znArray<znShell*>*, int*)>
+    std::function<znModel*(znModel*, const char*, double, int, znArray<znShell*>*, int*,
+                           znReadReport*)>
         importVRML;
-    std::function<znModel*(znModel*, const char*, int, znArray<znShell*>*, int*)> readKWF;
+    std::function<znModel*(znModel*, const char*, int, znArray<znShell*>*, int*, znReadReport*)>
+        readKWF;
     std::function<znModel*(znModel*, const char*, int, znArray<znShell*>*, int*, int*)> readKWF3;
     std::function<void(const znArray<znShell*>&, const char*, int, int, int, double, int, int)>
         exportVRML;
@@ -68,6 +71,10 @@ class ktMCmdReadModel : public ktFileCommand {
     int Init() override;
     int Execute() override;
     int SetInsertMode(int insert);
+    // What the last Execute's read of an exchange file had to say: why it failed, or
+    // what it stepped over and the shells it made. Empty (shells -1) for a native file,
+    // and for a failure that came after the read.
+    const znReadReport& ReadReport() const { return report_; }
 
   private:
     // Reads an exchange file into model, or a native file as a model of its own (model
@@ -78,7 +85,12 @@ class ktMCmdReadModel : public ktFileCommand {
     void PairShells();
 
     int insert_ = 0;
+    znReadReport report_;
 };
+
+// The status-bar line of a read that succeeded: the nodes it stepped over and "no shapes"
+// when it made no shell; empty when there is nothing to tell.
+std::string ktReadNotice(const znReadReport& report);
 
 // Writes the current model. Rounded partners and the temporary frame are taken off for a
 // native file, rounded shells stand for their control shells in an exchange file; the

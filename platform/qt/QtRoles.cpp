@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QInputDevice>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QSettings>
 
@@ -13,11 +14,20 @@ QString ToQt(const std::string& text) { return QString::fromUtf8(text.data(), st
 
 std::string FromQt(const QString& text) { return text.toUtf8().toStdString(); }
 
-void QtMessageSink::Show(const std::string& text, MessageIcon icon) {
+void QtMessageSink::Show(const std::string& text, MessageIcon icon) { ShowDetailed(text, {}, icon); }
+
+void QtMessageSink::ShowDetailed(const std::string& text, const std::string& detail, MessageIcon icon) {
     QMessageBox::Icon qicon = QMessageBox::Critical;
     if (icon == MessageIcon::Warning) qicon = QMessageBox::Warning;
     if (icon == MessageIcon::Information) qicon = QMessageBox::Information;
     QMessageBox box(qicon, QApplication::applicationName(), ToQt(text), QMessageBox::Ok, owner_);
+    // Plain text: a reason quotes the file, which may hold anything.
+    box.setTextFormat(Qt::PlainText);
+    if (!detail.empty()) {
+        box.setInformativeText(ToQt(detail));
+        if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+            label->setTextFormat(Qt::PlainText);
+    }
     box.exec();
 }
 

@@ -22,6 +22,8 @@ class QtMessageSink : public MessageSink {
   public:
     void SetOwner(QWidget* owner) { owner_ = owner; }
     void Show(const std::string& text, MessageIcon icon) override;
+    // The detail as the box's informative text, under its main text.
+    void ShowDetailed(const std::string& text, const std::string& detail, MessageIcon icon) override;
     SaveChoice AskSave(const std::string& documentName) override;
 
   private:

@@ -1,7 +1,7 @@
 // The four entry points of KWF version 1 and VRML97: what they check before a reader or
-// writer runs, plain and gzip files, the shells a read reports, and that a refused or
-// failed call leaves the file, the folder, the models, the current model and the export
-// options as they were.
+// writer runs, plain and gzip files, the shells a read reports, that a refused or failed
+// call leaves the file, the folder, the models, the current model and the export options
+// as they were, and what a read tells of a file it refused or read only in part.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -18,6 +18,7 @@
 #include "znError.h"
 #include "znEuler.h"
 #include "znFileKWF.h"
+#include "znReadReport.h"
 #include "znShell.h"
 
 namespace {
@@ -190,6 +191,164 @@ TEST_F(EntryTest, AnExportIsPlainTextAndLeavesTheOptionsAndTheCurrentModel) {
     // Compressed when asked for.
     znFileKWF::ExportVRML(ArrayOf({cube}), path.c_str(), 4, 2, 1, 0.0, 0, 1);
     EXPECT_EQ(gzipkit::InflatedFile(path), text);
+}
+
+// Bytes as an image file begins, then what no scene holds.
+std::string ImageBytes() {
+    return std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10", 20) +
+           gzipkit::RandomBytes(300);
+}
+
+TEST_F(EntryTest, FilesThatAreNoSceneOfTheirFormatAreRefusedWithTheirReason) {
+    znShell* cube = Build(roundtest::Cube());
+    (void)cube;
+    const std::string noHeader = "Shape { geometry IndexedFaceSet { coord Coordinate { point "
+                                 "[ 0 0 0, 1 0 0, 1 1 0 ] } coordIndex [ 0 1 2 -1 ] } }\n";
+    const std::string header = "#VRML V2.0 utf8";
+    const std::string noScene = "The file does not begin with \"#VRML V2.0 utf8\"";
+    const std::string noMarker = "No shell group marked \"KWF_VERSION_1\" in the file";
+    struct Case {
+        const char* name;  // the file's name, whose extension picks the reader
+        std::string bytes;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"notawrl.wrl", ImageBytes(), noScene},
+        {"badgz.wrl", gzipkit::GzipOf(gzipkit::RandomBytes(4000), File("scratch")), noScene},
+        {"empty.wrl", "", noScene},
+        {"empty-gzip.wrl", gzipkit::GzipOf("", File("scratch")), noScene},
+        {"noheader.wrl", noHeader, noScene},
+        {"version1.wrl", "#VRML V1.0 ascii\nSeparator { }\n", noScene},
+        {"header-in-a-word.wrl", header + "x\n" + noHeader, noScene},
+        {"words.wrl", header + "\nthese words are no scene\n",
+         "Unknown Node Identifier these at 2"},
+        {"cut.wrl", header + "\nGroup {\n children [\n  Shape {\n", "'}' is missing for '{' at 2"},
+        {"beyond.wrl",
+         header + "\nShape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0 ] } "
+                  "coordIndex [ 0 1 2 -1 ] } }\n",
+         "A face or line set names a point its Coordinate does not have"},
+        {"image.kwf", ImageBytes(), noScene},
+        {"badgz.kwf", gzipkit::GzipOf(gzipkit::RandomBytes(4000), File("scratch")), noScene},
+        {"empty.kwf", "", noScene},
+        {"noheader.kwf", noHeader, noScene},
+        {"plain-scene.kwf", header + "\n" + noHeader, noMarker},
+        {"plain-scene-gzip.kwf", gzipkit::GzipOf(header + "\n" + noHeader, File("scratch")),
+         noMarker},
+        {"words.kwf", header + "\nthese words are no scene\n",
+         "Unknown Node Identifier these at 2"},
+        {"beyond.kwf",
+         header + "\nGroup { children [\n"
+                  " Group { children [ Shape { geometry IndexedFaceSet { coord Coordinate {"
+                  " point [ 0 0 0, 1 0 0, 1 1 0 ] } coordIndex [ 0 1 7 -1 ] } } ] }\n"
+                  " Switch { whichChoice -1 choice [ Shape { geometry Text {"
+                  " string [ \"KWF_VERSION_1\" \"KWF_POLYGON\" ] } } ] }\n"
+                  "] }\n",
+         "A shell group names a point its Coordinate does not have"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = File(c.name);
+        Spit(path, c.bytes);
+        const bool wrl = std::string(c.name).ends_with(".wrl");
+        // Into the current model (Insert) and into none (Open): nothing changes either way.
+        for (znModel* target : {Model(), static_cast<znModel*>(nullptr)}) {
+            const std::vector<std::string> names = Names();
+            const std::string before = State();
+            znArray<znShell*> untouched = ArrayOf({cube});
+            znReadReport report;
+            report.skipped = 5;
+            try {
+                if (wrl)
+                    znFileKWF::ImportVRML(target, path.c_str(), 0.001, 0, &untouched, nullptr,
+                                          &report);
+                else
+                    znFileKWF::Read(target, path.c_str(), 0, &untouched, nullptr, &report);
+                ADD_FAILURE() << "read";
+            } catch (const znErrInvFormat&) {
+            }
+            EXPECT_EQ(State(), before);
+            EXPECT_EQ(Names(), names);
+            ASSERT_EQ(untouched.Size(), 1);
+            EXPECT_EQ(untouched[0], cube);
+            EXPECT_EQ(report.reason, c.reason);
+            EXPECT_EQ(report.shells, -1);
+        }
+    }
+    // The entry points' own refusals come with theirs.
+    znReadReport report;
+    EXPECT_THROW(znFileKWF::Read(nullptr, File("missing.kwf").c_str(), 0, nullptr, nullptr,
+                                 &report),
+                 znErrFileNoOpen);
+    EXPECT_EQ(report.reason, "The file cannot be opened");
+    Spit(File("broken.wrl"), gzipkit::GzipOf(kSquare, File("scratch")).substr(0, 30));
+    EXPECT_THROW(znFileKWF::ImportVRML(nullptr, File("broken.wrl").c_str(), 0.001, 0, nullptr,
+                                       nullptr, &report),
+                 znErrFileNoRead);
+    EXPECT_EQ(report.reason.rfind("The file cannot be read", 0), 0u) << report.reason;
+}
+
+TEST_F(EntryTest, AReadTellsWhatItSteppedOverAndHowManyShellsItMade) {
+    const std::string square =
+        "Shape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 1 1 0, 0 1 "
+        "0 ] } coordIndex [ 0 1 2 3 -1 ] } }\n";
+    struct Case {
+        const char* what;
+        std::string body;
+        int skipped;
+        int shells;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"a square", square, 0, 1, ""},
+        {"a Box beside the square", "Shape { geometry Box { } }\n" + square, 1, 1, ""},
+        {"a face set without points, a sphere in a group",
+         "Shape { geometry IndexedFaceSet { coordIndex [ 0 1 2 -1 ] } }\n"
+         "Transform { children [ Shape { geometry Sphere { } } ] }\n" + square,
+         2, 1, ""},
+        {"a Switch and a LOD, never entered",
+         "Switch { choice [ " + square + " ] }\nLOD { level [ " + square + " ] }\n" + square, 2,
+         1, ""},
+        {"a field of a later standard drops its Shape",
+         "Shape {\n metadata NULL\n geometry Box { } }\n" + square, 1, 1,
+         "Unknown Tag metadata in Shape at 3"},
+        {"a node the parser does not know", "Foo { }\n" + square, 1, 1,
+         "Unknown Node Identifier Foo at 2"},
+        {"no face set at all", "Viewpoint { position 0 0 10 }\nDirectionalLight { }\n", 0, 0,
+         ""},
+        {"only a header", "", 0, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = File("part.wrl");
+        Spit(path, Scene(c.body));
+        znReadReport report;
+        made_.push_back(
+            znFileKWF::ImportVRML(nullptr, path.c_str(), 0.001, 0, nullptr, nullptr, &report));
+        EXPECT_EQ(report.skipped, c.skipped);
+        EXPECT_EQ(report.shells, c.shells);
+        EXPECT_EQ(report.reason, c.reason);
+    }
+    // The program's own files step over nothing, in either format; each report starts
+    // afresh.
+    znShell* cube = Build(roundtest::Cube());
+    for (const char* name : {"own.wrl", "own.kwf"}) {
+        SCOPED_TRACE(name);
+        const std::string path = File(name);
+        znReadReport report;
+        report.skipped = 9;
+        report.reason = "old";
+        if (std::string(name).ends_with(".wrl")) {
+            znFileKWF::ExportVRML(ArrayOf({cube}), path.c_str(), 4, 2, 1, 0.0, 1, 1);
+            made_.push_back(
+                znFileKWF::ImportVRML(nullptr, path.c_str(), 0.001, 0, nullptr, nullptr, &report));
+        } else {
+            znFileKWF::Write(ArrayOf({cube}), path.c_str(), 0);
+            made_.push_back(znFileKWF::Read(nullptr, path.c_str(), 0, nullptr, nullptr, &report));
+        }
+        EXPECT_EQ(report.skipped, 0);
+        EXPECT_GE(report.shells, 1);
+        EXPECT_EQ(report.reason, "");
+    }
 }
 
 }  // namespace

@@ -18,8 +18,12 @@ class Messages : public platform::MessageSink {
     struct Shown {
         std::string text;
         platform::MessageIcon icon;
+        std::string detail;
     };
-    void Show(const std::string& text, platform::MessageIcon icon) override { shown.push_back({text, icon}); }
+    void Show(const std::string& text, platform::MessageIcon icon) override { shown.push_back({text, icon, {}}); }
+    void ShowDetailed(const std::string& text, const std::string& detail, platform::MessageIcon icon) override {
+        shown.push_back({text, icon, detail});
+    }
     platform::SaveChoice AskSave(const std::string& name) override {
         asked.push_back(name);
         return answer;

@@ -60,6 +60,8 @@ TEST(PartitionRead, StatementsAndTheirReports) {
         int result;
         std::string error;
         const char* roots;
+        const char* problem = "";  // the first problem, as a reader tells its user
+        int skipped = 0;           // the node statements that gave no node
     };
     const std::string unknownTag = "VlNode::RealizeMember\n  Unknown Tag bogus\n";
     const Row rows[] = {
@@ -69,35 +71,37 @@ TEST(PartitionRead, StatementsAndTheirReports) {
         {"USE before DEF", "USE B\nDEF B Group { }\n", 0,
          "Failed to USE B\nVlPartition::RealizeUse()\n  Error at line number 1\n"
          "Unknown Node Identifier B\nSkipping Unknown Node.\n",
-         "Group"},
+         "Group", "Failed to USE B at 1", 1},
         {"an unknown node and its braces", "Foo { bar 1 }\nGroup { }\n", 0,
-         "Unknown Node Identifier Foo\nSkipping Unknown Node.\n", "Group"},
+         "Unknown Node Identifier Foo\nSkipping Unknown Node.\n", "Group",
+         "Unknown Node Identifier Foo at 1", 1},
         {"a sensor is a node like any", "TimeSensor { loop TRUE }\nGroup { }\n", 0, "",
          "TimeSensor Group"},
         {"a member error drops its node", "Shape { bogus 1 }\nGroup { }\n", 0,
-         unknownTag + "  Class = VlShape\nFailed to Realize Member.\n" + ErrorTail(2), "Group"},
+         unknownTag + "  Class = VlShape\nFailed to Realize Member.\n" + ErrorTail(2), "Group",
+         "Unknown Tag bogus in Shape at 1", 1},
         {"NULL at the top level", "NULL\nGroup { }\n", 0, "", "Group"},
         {"a PROTO statement", "PROTO Thing [ field SFFloat f 1 ] { Group { } }\nThing { }\n", 0,
          ErrorTail(1) +
              "Unknown Node Identifier Thing\nSkipping Unknown Node.\n"
              "Unknown Node Identifier []\nSkipping Unknown Node.\n"
              "Unknown Node Identifier Thing\nSkipping Unknown Node.\n",
-         ""},
+         "", "PROTO at 1 is not read", 3},
         {"a PROTO whose body uses it", "PROTO A [ ] { A { } }\nA { }\n", 0,
          ErrorTail(1) +
              "Unknown Node Identifier A\nSkipping Unknown Node.\n"
              "Unknown Node Identifier []\nSkipping Unknown Node.\n"
              "Unknown Node Identifier A\nSkipping Unknown Node.\n",
-         ""},
+         "", "PROTO at 1 is not read", 3},
         {"DEF inside DEF", "DEF A DEF B Group { }\nTransform { children [ USE B USE A ] }", 0, "",
          "Group Transform(Group Group)"},
         {"DEF as the last token", "Group { }\nDEF", 0,
          "VlPartition::RealizeDef()\n  Failed to fetch label for DEF.\n  Line number = 2\n",
-         "Group"},
+         "Group", "DEF without a label at 2"},
         {"USE as the last token", "Group { }\nUSE", 0,
          "No label is defined for USE directive.\nVlPartition::RealizeUse()\n"
          "  Error at line number 2\n",
-         "Group"},
+         "Group", "USE without a label at 2"},
         {"DEF and a label as the last tokens", "Group { }\nDEF A", 0, ErrorTail(0), "Group"},
         {"a node that fails after DEFs inside it, then USE and ROUTE of those names",
          "Group { children [ DEF M Transform { } ] bogus 1 }\nUSE M\nDEF T Transform { }\n"
@@ -109,7 +113,7 @@ TEST(PartitionRead, StatementsAndTheirReports) {
              "VlRouter::Realize()\n  Failed to look up M\n  LineNumber 4\n"
              "Failed to realize route.\n" +
              ErrorTail(0),
-         "Transform"},
+         "Transform", "Unknown Tag bogus in Group at 1", 2},
         {"a quoted label", "DEF \"a \\\"b\\\"\" Group { }\nTransform { children USE \"a \\\"b\\\"\" }",
          0, "", "Group Transform(Group)"},
         // The writer puts a label out byte for byte; one ending in a byte that starts no
@@ -121,13 +125,13 @@ TEST(PartitionRead, StatementsAndTheirReports) {
         {"a keyword without a body", "Group", 0, "", "Group"},
         {"an open brace", "Group { }\nGroup { children [ Shape { } ]\n", 1,
          "VlPartition::ReadFile()\n  '}' is missing for '{' at 2\n  File = /base/scenes/a.wrl\n",
-         "Group Group"},
+         "Group Group", "'}' is missing for '{' at 2"},
         {"an open string", "Group { }\n\"abc } ]\n", 1,
          "VlPartition::ReadFile()\n  Open String at 2\n  File = /base/scenes/a.wrl\n",
-         "Group"},
+         "Group", "Open String at 2"},
         {"a stray closer keeps what came before it", "Group { } } Shape { }\n", 0,
          "VlPartition::ReadFile()\n  Parentheses No Match at 1\n  File = /base/scenes/a.wrl\n",
-         "Group"},
+         "Group", "Parentheses No Match at 1"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -137,6 +141,8 @@ TEST(PartitionRead, StatementsAndTheirReports) {
         EXPECT_EQ(diagnostics.Error(), row.error);
         EXPECT_EQ(diagnostics.Output(), "");
         EXPECT_EQ(Outline(partition), row.roots);
+        EXPECT_EQ(partition.GetFirstProblem(), row.problem);
+        EXPECT_EQ(partition.GetSkippedCount(), row.skipped);
     }
 }
 

@@ -55,6 +55,7 @@ CQortexFrm::CQortexFrm(CQortexApp& app, CQortexDoc& doc, platform::FileDialogs& 
     setCentralWidget(view_);
     doc_.SetTitleChangedHook([this] { UpdateTitle(); });
     doc_.SetRedrawHook([this] { view_->update(); });
+    doc_.SetStatusTextHook([this](const std::string& text) { SetStatusText(ToQt(text)); });
 
     RegisterCommands();
     ktRegisterViewCommands(commands_, view_->View());
@@ -80,6 +81,7 @@ CQortexFrm::~CQortexFrm() {
     view_->SetHooks({});
     doc_.SetTitleChangedHook(nullptr);
     doc_.SetRedrawHook(nullptr);
+    doc_.SetStatusTextHook(nullptr);
 }
 
 void CQortexFrm::RegisterCommands() {

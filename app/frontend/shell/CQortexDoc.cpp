@@ -8,8 +8,8 @@
 
 CQortexDoc::CQortexDoc(ktDocumentRoles roles) : roles_(roles) {}
 
-void CQortexDoc::ReportStatus(int status) {
-    roles_.messages.Show(ktStatusMessage(status), platform::MessageIcon::Stop);
+void CQortexDoc::ReportStatus(int status, const std::string& detail) {
+    roles_.messages.ShowDetailed(ktStatusMessage(status), detail, platform::MessageIcon::Stop);
 }
 
 void CQortexDoc::RequestRedraw(int kind) {
@@ -40,11 +40,12 @@ void CQortexDoc::SetPathName(const std::string& path) {
     TitleChanged();
 }
 
-bool CQortexDoc::RunFileCommand(ktModelingCommand& command, int redrawKind, bool always) {
+bool CQortexDoc::RunFileCommand(ktModelingCommand& command, int redrawKind, bool always,
+                                const std::string* detail) {
     platform::WaitCursorScope wait(roles_.wait);
     const int status = command.Execute();
     if (status != 0) {
-        ReportStatus(status);
+        ReportStatus(status, detail != nullptr ? *detail : std::string());
         return false;
     }
     // A read that left the model as it was asks for nothing.
@@ -62,7 +63,11 @@ bool CQortexDoc::OnOpenDocument(const std::string& path) {
     ktMCmdReadModel command;
     command.Init();
     command.SetFileName(path.c_str());
-    return RunFileCommand(command, -1, false);
+    if (!RunFileCommand(command, -1, false, &command.ReadReport().reason)) return false;
+    // A file read only in part, or read without a shape, opens with a word on it.
+    const std::string notice = ktReadNotice(command.ReadReport());
+    if (!notice.empty() && statusText_) statusText_(notice);
+    return true;
 }
 
 bool CQortexDoc::OnSaveDocument(const std::string& path) {

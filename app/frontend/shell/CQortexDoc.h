@@ -56,6 +56,8 @@ class CQortexDoc {
     // Before New, Open, Save, Save As and the save prompt: the view ends what is under way
     // in the model (a drag inside its step), so they read and replace a settled model.
     void SetCommandStartHook(std::function<void()> hook) { commandStart_ = std::move(hook); }
+    // A line for the status bar: what an Open stepped over in the file it read.
+    void SetStatusTextHook(std::function<void(const std::string&)> hook) { statusText_ = std::move(hook); }
 
     // ---- the document's own steps: command runs ----
     virtual bool OnNewDocument();
@@ -85,8 +87,9 @@ class CQortexDoc {
     std::string WindowTitle() const;
 
   protected:
-    // The stop-icon box with the status text of a failed command.
-    void ReportStatus(int status);
+    // The stop-icon box with the status text of a failed command, and the detail (why it
+    // failed) under it when there is one.
+    void ReportStatus(int status, const std::string& detail = {});
 
     ktDocumentRoles roles_;
     ktCommand* m_pSelectCommand = nullptr;
@@ -95,8 +98,10 @@ class CQortexDoc {
   private:
     // Runs the initialised command under the wait cursor; a failure shows its status
     // text. On success the scene is asked for a redraw of the kind when the command
-    // changed the model, or always.
-    bool RunFileCommand(ktModelingCommand& command, int redrawKind, bool always);
+    // changed the model, or always. detail, when given, is read after the run for the
+    // failure box.
+    bool RunFileCommand(ktModelingCommand& command, int redrawKind, bool always,
+                        const std::string* detail = nullptr);
     void SetPathName(const std::string& path);
     void RequestRedraw(int kind);
     void TitleChanged();
@@ -109,4 +114,5 @@ class CQortexDoc {
     std::function<void()> titleChanged_;
     std::function<void()> redraw_;
     std::function<void()> commandStart_;
+    std::function<void(const std::string&)> statusText_;
 };

@@ -338,6 +338,95 @@ TEST_F(FileCommandTest, FailedOpenLeavesTheCurrentModel) {
     }
 }
 
+// Files named for an exchange format that hold no scene of it: Open and Insert both fail,
+// the model stays as it was, and the command holds the reader's reason for the box.
+TEST_F(FileCommandTest, JunkNamedAsAnExchangeFileIsRefusedWithItsReason) {
+    TwoPairs();
+    const std::string noHeader = "The file does not begin with \"#VRML V2.0 utf8\"";
+    const std::string square =
+        "Shape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 1 1 0 ] } "
+        "coordIndex [ 0 1 2 -1 ] } }\n";
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string reason;
+    } cases[] = {
+        {"image.wrl", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), noHeader},
+        {"empty.wrl", "", noHeader},
+        {"text.wrl", square, noHeader},
+        {"cut.wrl", "#VRML V2.0 utf8\nGroup { children [\n" + square, "'}' is missing for '{' at 2"},
+        {"image.kwf", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), noHeader},
+        {"scene.kwf", "#VRML V2.0 utf8\n" + square,
+         "No shell group marked \"KWF_VERSION_1\" in the file"},
+    };
+    znModel* model = Model();
+    const std::string before = topo::DumpModel(*model);
+    for (const auto& c : cases) {
+        const std::string path = dir_.File(c.name);
+        std::ofstream(path, std::ios::binary) << c.bytes;
+        for (const int insert : {0, 1}) {
+            SCOPED_TRACE(std::string(c.name) + (insert != 0 ? " inserted" : " opened"));
+            ktMCmdReadModel read;
+            read.Init();
+            read.SetFileName(path.c_str());
+            read.SetInsertMode(insert);
+            EXPECT_EQ(read.Execute(), 16);
+            EXPECT_EQ(read.ReadReport().reason, c.reason);
+            EXPECT_EQ(Model(), model);
+            EXPECT_EQ(topo::DumpModel(*Model()), before);
+            EXPECT_EQ(ModelCount(), 1);
+        }
+    }
+}
+
+// A read that stepped over part of the file, or made nothing, says so beside its success.
+TEST_F(FileCommandTest, AnOpenTellsWhatItSteppedOver) {
+    const std::string square =
+        "Shape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 1 1 0 ] } "
+        "coordIndex [ 0 1 2 -1 ] } }\n";
+    const struct {
+        const char* body;
+        const char* notice;
+    } cases[] = {
+        {"", "no shapes"},
+        {"Shape { geometry Box { } }\n", "1 node skipped, no shapes"},
+        {"Shape { geometry Box { } }\nShape { geometry Cone { } }\nFoo { }\n",
+         "3 nodes skipped, no shapes"},
+        {"Foo { }\n", nullptr},  // nothing the parser made: refused
+    };
+    for (const auto& c : cases) {
+        for (const bool withSquare : {false, true}) {
+            SCOPED_TRACE(std::string(c.body) + (withSquare ? " and a square" : ""));
+            const std::string path = dir_.File("part.wrl");
+            std::ofstream(path, std::ios::binary)
+                << "#VRML V2.0 utf8\n" << c.body << (withSquare ? square : "");
+            ktMCmdReadModel read;
+            read.Init();
+            read.SetFileName(path.c_str());
+            if (c.notice == nullptr && !withSquare) {
+                EXPECT_EQ(read.Execute(), 16);
+                EXPECT_EQ(read.ReadReport().reason, "Unknown Node Identifier Foo at 2");
+                continue;
+            }
+            ASSERT_EQ(read.Execute(), 0);
+            std::string notice = c.notice != nullptr ? c.notice : "1 node skipped";
+            if (withSquare) notice = notice.substr(0, notice.find(", no shapes"));
+            if (withSquare && notice == "no shapes") notice.clear();
+            EXPECT_EQ(ktReadNotice(read.ReadReport()), notice);
+            EXPECT_EQ(read.ReadReport().shells, withSquare ? 1 : 0);
+        }
+    }
+    // A native file tells nothing.
+    Build(roundtest::Cube());
+    ASSERT_EQ(Save(dir_.File("cube.dmd")), 0);
+    ktMCmdReadModel read;
+    read.Init();
+    read.SetFileName(dir_.File("cube.dmd").c_str());
+    ASSERT_EQ(read.Execute(), 0);
+    EXPECT_EQ(read.ReadReport().shells, -1);
+    EXPECT_EQ(ktReadNotice(read.ReadReport()), "");
+}
+
 TEST_F(FileCommandTest, AnEmptyDocumentOpensAsAnEmptyModel) {
     Build(roundtest::Cube());
     const std::string path = dir_.File("empty.kw3");

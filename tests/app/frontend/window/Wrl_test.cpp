@@ -2,10 +2,14 @@
 // (groups, a transform, a material defined once and used again, an image texture) and a
 // height field as other programs write them open and show; Save As under a ".wrl" name
 // writes a scene that, opened after New, covers the same surface; a file that cannot be
-// read shows the failure box and leaves the model.
+// read shows the failure box with the reader's reason and leaves the model; a file read
+// only in part says so in the status bar.
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 
 #include <cmath>
 #include <cstdio>
@@ -14,6 +18,7 @@
 #include "CubeWindow.h"
 #include "FileBytes.h"
 #include "ModelerSession.h"
+#include "QtRoles.h"
 #include "VrmlKit.h"
 #include "ktFileCommands.h"
 #include "ktGlWidget.h"
@@ -185,9 +190,84 @@ TEST_F(WrlWindow, AHandWrittenSceneAndAHeightFieldOpenSaveAndOpenAgain) {
     Menu(ktCmd::FileOpen);
     ASSERT_EQ(s_.messages.shown.size(), 1u);
     EXPECT_EQ(s_.messages.shown[0].text, ktStatusMessage(16));
+    // The reader's reason under it: the brace of the Group on line 3 never closes.
+    EXPECT_EQ(s_.messages.shown[0].detail, "'}' is missing for '{' at 3");
     EXPECT_EQ(Frame().windowTitle(), Title("b.wrl"));
     const QImage kept = s_.GrabFrame();
     EXPECT_EQ(kept, opened);
+}
+
+TEST_F(WrlWindow, JunkIsRefusedWithItsReasonAndAPartialReadSaysWhatItSkipped) {
+    const std::string hand = s_.File("hand.wrl");
+    testfiles::Spit(hand, kHandScene);
+    s_.dialogs.openPath = hand;
+    Menu(ktCmd::FileOpen);
+    ASSERT_EQ(ShellCount(), 2);
+    ASSERT_TRUE(s_.messages.shown.empty());
+    const QImage opened = s_.GrabFrame();
+
+    // Image bytes under a VRML97 name: refused, the model and the title as they were.
+    const std::string image = s_.File("notawrl.wrl");
+    testfiles::Spit(image, std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+    s_.dialogs.openPath = image;
+    Menu(ktCmd::FileOpen);
+    ASSERT_EQ(s_.messages.shown.size(), 1u);
+    EXPECT_EQ(s_.messages.shown[0].text, ktStatusMessage(16));
+    EXPECT_EQ(s_.messages.shown[0].detail, "The file does not begin with \"#VRML V2.0 utf8\"");
+    EXPECT_EQ(Frame().windowTitle(), Title("hand.wrl"));
+    EXPECT_EQ(ShellCount(), 2);
+    EXPECT_EQ(s_.GrabFrame(), opened);
+
+    // Two Shapes the import does not take and one the parser drops beside a square: it
+    // opens, and the status bar counts what was left out.
+    const std::string part = s_.File("part.wrl");
+    testfiles::Spit(part,
+                    "#VRML V2.0 utf8\n"
+                    "Shape { geometry Box { } }\n"
+                    "Transform { translation 3 0 0 children Shape { geometry Sphere { } } }\n"
+                    "Shape { metadata NULL geometry Cone { } }\n"
+                    "Shape { geometry IndexedFaceSet { coord Coordinate { point "
+                    "[ 0 0 0, 1 0 0, 1 1 0, 0 1 0 ] } coordIndex [ 0 1 2 3 -1 ] } }\n");
+    s_.dialogs.openPath = part;
+    Menu(ktCmd::FileOpen);
+    EXPECT_EQ(s_.messages.shown.size(), 1u);
+    EXPECT_EQ(Frame().windowTitle(), Title("part.wrl"));
+    EXPECT_EQ(ShellCount(), 1);
+    EXPECT_EQ(Frame().MessagePane()->text(), QString::fromUtf8("3 nodes skipped"));
+
+    // A scene without a face set opens empty and says so.
+    const std::string none = s_.File("none.wrl");
+    testfiles::Spit(none, "#VRML V2.0 utf8\nViewpoint { position 0 0 10 }\n");
+    s_.dialogs.openPath = none;
+    Menu(ktCmd::FileOpen);
+    EXPECT_EQ(Frame().windowTitle(), Title("none.wrl"));
+    EXPECT_EQ(ShellCount(), 0);
+    EXPECT_EQ(Frame().MessagePane()->text(), QString::fromUtf8("no shapes"));
+}
+
+// The program's own box shows the detail as its informative text, as plain text.
+TEST(WrlMessageBox, TheDetailIsTheInformativeText) {
+    platform::QtMessageSink sink;
+    QString text;
+    QString informative;
+    Qt::TextFormat format = Qt::AutoText;
+    Qt::TextFormat informativeFormat = Qt::AutoText;
+    QTimer::singleShot(0, [&] {
+        if (auto* box = dynamic_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            text = box->text();
+            informative = box->informativeText();
+            format = box->textFormat();
+            if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+                informativeFormat = label->textFormat();
+            box->close();
+        }
+    });
+    sink.ShowDetailed(ktStatusMessage(16), "<b>Unknown Node Identifier</b> at 9",
+                      platform::MessageIcon::Stop);
+    EXPECT_EQ(text, QString::fromUtf8(ktStatusMessage(16)));
+    EXPECT_EQ(informative, QString::fromUtf8("<b>Unknown Node Identifier</b> at 9"));
+    EXPECT_EQ(format, Qt::PlainText);
+    EXPECT_EQ(informativeFormat, Qt::PlainText);
 }
 
 }  // namespace

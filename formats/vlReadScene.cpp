@@ -1,0 +1,57 @@
+// The scene of a VRML97-based file, as both readers take it: the header line first, then the
+// parser, whose problems become the read's reason and skipped count.
+#include <span>
+#include <string_view>
+
+#include "VlPartition.h"
+#include "vlExchange.h"
+#include "znError.h"
+#include "znReadReport.h"
+
+namespace {
+
+constexpr std::string_view kHeader = "#VRML V2.0 utf8";
+
+void Refuse(znReadReport* report, std::string_view reason) {
+    if (report != nullptr && report->reason.empty()) report->reason = reason;
+}
+
+}  // namespace
+
+const char* vlReasonOf(const znError& error, const char* unit,
+                       std::span<const vlCheckReason> reasons) {
+    if (error.File() == nullptr || std::string_view(error.File()) != unit) return nullptr;
+    for (const vlCheckReason& reason : reasons) {
+        if (reason.line == error.Line()) return reason.text;
+    }
+    return nullptr;
+}
+
+bool vlHasVrmlHeader(std::span<const char> bytes) {
+    const std::string_view text(bytes.data(), bytes.size());
+    if (text.substr(0, kHeader.size()) != kHeader) return false;
+    // The line may go on with a comment after a blank; "utf8" must end a word.
+    if (text.size() == kHeader.size()) return true;
+    const char next = text[kHeader.size()];
+    return next == ' ' || next == '\t' || next == '\r' || next == '\n';
+}
+
+bool vlParseScene(VlPartition& partition, std::span<const char> bytes, const char* path,
+                  znReadReport* report) {
+    if (!vlHasVrmlHeader(bytes)) {
+        Refuse(report, "The file does not begin with \"#VRML V2.0 utf8\"");
+        return false;
+    }
+    const int failed = partition.ReadFile(bytes, path);
+    const std::string& problem = partition.GetFirstProblem();
+    // A text whose every statement was stepped over is no scene, whatever it is.
+    if (failed != 0 || (partition.GetNodeCount() == 0 && partition.GetSkippedCount() > 0)) {
+        Refuse(report, problem.empty() ? "Nothing in the file could be read" : problem);
+        return false;
+    }
+    if (report != nullptr) {
+        report->skipped += partition.GetSkippedCount();
+        if (report->reason.empty()) report->reason = problem;
+    }
+    return true;
+}
