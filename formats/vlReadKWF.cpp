@@ -684,7 +684,7 @@ const char* vlReadKWFReason(const znError& error) {
         {kLineTangentIndex, "A Bezier edge marker names tangents the file does not have"},
         {kLineInsertedVertex, "The list of inserted vertices does not fit the shell"},
         {kLineSplineEdge, "The file holds spline edges, which cannot be read"},
-        {kLinePatch, "The file holds free-form patches, which cannot be read"},
+        {kLinePatchFace, "A patch marker names a face the file does not hold"},
     };
     return vlReasonOf(error, kUnit, kReasons);
 }
