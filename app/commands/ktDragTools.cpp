@@ -139,8 +139,8 @@ void ktDragTool::MoveSeen(znPoint* point, const std::function<znVector(const znV
         return;
     }
     const znVector p = point->Position();
-    const znVector seen = map(ktPlacePoint(p, placement.matrix));
-    ShapeOps().MoveVertex(point, ktPlacePoint(seen, placement.inverse) - p, 0);
+    const znVector seen = map(p * placement.matrix);
+    ShapeOps().MoveVertex(point, seen * placement.inverse - p, 0);
 }
 
 const ktElemList& ktDragTool::Vertices() {

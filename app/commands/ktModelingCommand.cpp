@@ -611,20 +611,9 @@ int ktModelingCommand::ElementFrame(const znElem* elem, znMatrix& frame, znMatri
     }
     // Unplaced, everything stays as it is computed.
     const bool placed = placement.IsIdentity(0.0) == 0;
-    const auto place = [&](const znVector& p) {
-        if (!placed) return p;
-        znVector out;
-        for (int k = 0; k < 3; ++k)
-            out[k] = p[0] * placement.Element(0, k) + p[1] * placement.Element(1, k) + p[2] * placement.Element(2, k) +
-                     placement.Element(3, k);
-        return out;
-    };
+    const auto place = [&](const znVector& p) { return placed ? p * placement : p; };
     const auto placeDirection = [&](const znVector& d) {
-        if (!placed) return d;
-        znVector out;
-        for (int k = 0; k < 3; ++k)
-            out[k] = d[0] * placement.Element(0, k) + d[1] * placement.Element(1, k) + d[2] * placement.Element(2, k);
-        return out;
+        return placed ? d * placement - znVector(0.0, 0.0, 0.0) * placement : d;
     };
     // Normals go through the inverse's transpose, so they stay square to what was placed.
     const auto placeNormal = [&](const znVector& n) {

@@ -285,9 +285,9 @@ std::vector<znVector> PlacedPoints(const znModel& model) {
     std::vector<znVector> points;
     for (znShell* s = model.FirstShell(); s != nullptr; s = s->Next()) {
         if (s->VertexRing() == nullptr) continue;
-        for (const ktPlacement& p : ktPlacements(s))
+        for (const ktPlacement& p : ktScene::DrawnPlacements(s))
             for (znVertex* v = s->VertexRing(); v != nullptr; v = v->Next())
-                points.push_back(ktPlacePoint(v->Position(), p.matrix));
+                points.push_back(v->Position() * p.matrix);
     }
     return points;
 }

@@ -56,7 +56,7 @@ struct ktSceneTexture {
 };
 
 // Where one path of groups puts a shell: matrix maps the shell's own coordinates to the
-// model's (points as row vectors, as the kernel has them), inverse maps back.
+// model's (p * matrix, points as row vectors, as the kernel has them), inverse maps back.
 struct ktPlacement {
     znMatrix matrix;
     znMatrix inverse;
@@ -65,9 +65,6 @@ struct ktPlacement {
 // Every placement of the shell, the first placement of its group chain first, then each
 // further path of groups up to a root; a shell without a group has one, the identity.
 std::vector<ktPlacement> ktPlacements(const znShell* shell);
-// A point and a direction of a shell's own coordinates carried through a matrix.
-znVector ktPlacePoint(const znVector& p, const znMatrix& m);
-znVector ktPlaceDirection(const znVector& d, const znMatrix& m);
 // The scene's material record of a material table entry: the ambient colour is the
 // diffuse colour scaled by the ambient intensity, the shininess scaled to GL's 0 to 128.
 ktSceneMaterial ktTableMaterial(const znMaterial& entry);
@@ -195,6 +192,9 @@ class ktScene {
 
     // The role value of the shell's pair record (0 without one) and its partner.
     static int GetPairShell(const znShell* shell, znShell** partner);
+    // Where the shell is drawn: its placements; a rounded shell outside every group,
+    // made from a placed polygon shell, is drawn where its polygon shell is.
+    static std::vector<ktPlacement> DrawnPlacements(const znShell* shell);
 
     // Display lists compiled so far, and how many of them in selection mode: a test hook.
     struct ListCount {

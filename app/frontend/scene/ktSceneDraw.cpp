@@ -640,7 +640,7 @@ void ktScene::DrawFamily(Family family, bool blend) {
         for (std::size_t i = 0; i < shells.size(); ++i) {
             if (passOf[i] != pass) continue;
             ShellLists& l = shellLists_[shells[i]->Id()];
-            l.placements = ktPlacements(shells[i]);
+            l.placements = DrawnPlacements(shells[i]);
             if (l.list[family] != 0 && l.key[family] == keys[i]) {
                 const unsigned list = l.list[family];
                 DrawPlaced(l.placements, true, [list] { glCallList(list); });
@@ -822,7 +822,7 @@ long ktScene::NamesDrawn(int kind) const {
                 for (const znEdge* e = s->EdgeRing(); e != nullptr; e = e->Next()) ++k;
             else
                 for (const znFace* f = s->FaceRing(); f != nullptr; f = f->Next()) ++k;
-            n += k * static_cast<long>(ktPlacements(s).size());
+            n += k * static_cast<long>(DrawnPlacements(s).size());
         }
     return n;
 }

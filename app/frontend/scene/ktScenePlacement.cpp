@@ -96,17 +96,11 @@ std::vector<ktPlacement> ktPlacements(const znShell* shell) {
     return out;
 }
 
-znVector ktPlacePoint(const znVector& p, const znMatrix& m) {
-    znVector out;
-    for (int k = 0; k < 3; ++k)
-        out[k] = p[0] * m.Element(0, k) + p[1] * m.Element(1, k) + p[2] * m.Element(2, k) + m.Element(3, k);
-    return out;
-}
-
-znVector ktPlaceDirection(const znVector& d, const znMatrix& m) {
-    znVector out;
-    for (int k = 0; k < 3; ++k) out[k] = d[0] * m.Element(0, k) + d[1] * m.Element(1, k) + d[2] * m.Element(2, k);
-    return out;
+std::vector<ktPlacement> ktScene::DrawnPlacements(const znShell* shell) {
+    znShell* partner = nullptr;
+    if (shell != nullptr && shell->Group() == nullptr && GetPairShell(shell, &partner) != 0 && partner != nullptr)
+        return ktPlacements(partner);
+    return ktPlacements(shell);
 }
 
 void ktScene::DrawPlaced(const std::vector<ktPlacement>& placements, bool named,
