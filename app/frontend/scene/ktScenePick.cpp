@@ -134,6 +134,9 @@ znArray<znElem*>* ktScene::Pick(int kind, int x, int y, int width, int height) {
         OffsetGuard() { ktScene::polygonOffset = 0; }
         ~OffsetGuard() { ktScene::polygonOffset = 1; }
     } offsetGuard;
+    // A change not painted yet must not be picked from the lists of the model before it;
+    // the lists of unchanged shells are replayed, so the next paint compiles nothing twice.
+    if (redrawPending_ != 0) rebuild_[0] = rebuild_[1] = rebuild_[2] = 1;
     try {
         std::vector<unsigned> buffer(kBufferSize);
         int hits = 0;

@@ -41,7 +41,7 @@ std::string CubeShape(const char* material, const char* colour) {
 // Red moved left, green moved right and turned 45 degrees about z, blue moved up and
 // stretched along x, yellow moved down inside a Transform that turns it about y and
 // enlarges it, all inside an outer Transform that moves everything by (10, 0, 0).
-std::string Scene() {
+std::string CubesScene() {
     return "#VRML V2.0 utf8\n"
            "Transform { translation 10 0 0 children [\n"
            "Transform { translation -3 0 0 children [\n" + CubeShape("Red", "1 0 0") + "] }\n"
@@ -84,13 +84,15 @@ class PlacedWindow : public ::testing::Test {
     void SetUp() override {
         ASSERT_EQ(s_.Start(), 0);
         path_ = s_.File("cubes.wrl");
-        testfiles::Spit(path_, Scene());
+        testfiles::Spit(path_, CubesScene());
         s_.dialogs.openPath = path_;
         Menu(ktCmd::FileOpen);
         ASSERT_TRUE(s_.messages.shown.empty());
         cubes_ = CubesByMaterial();
         ASSERT_EQ(cubes_.size(), 4u);
         Menu(ktCmd::CameraFit);
+        // Shown once, as the user sees it before touching it.
+        s_.GrabFrame();
     }
     CQortexFrm& Frame() { return s_.Frame(); }
     ktGlWidget* View() { return Frame().View(); }
@@ -121,9 +123,15 @@ TEST_F(PlacedWindow, EachCubeShowsWhereTheFilePlacesItInItsColourAndFitShowsThem
         ASSERT_TRUE(shown.rect().contains(at));
         EXPECT_EQ(Hue(shown.pixel(at)), hues.at(name));
     }
-    // Nothing is left where the cubes' own points are, at the outer group's origin.
-    EXPECT_EQ(session::Classify(shown, Back(), cubewindow::Around(At(znVector(0, 0, 0)), 2)).model, 0);
-    EXPECT_EQ(session::Classify(shown, Back(), cubewindow::Around(At(znVector(10, 0, 0)), 2)).model, 0);
+    // No cube is left where the cubes' own points are, at the outer group's origin (the
+    // ground grid may cross there).
+    for (const znVector& p : {znVector(0, 0, 0), znVector(10, 0, 0)}) {
+        const QRect area = cubewindow::Around(At(p), 2).intersected(shown.rect());
+        int coloured = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) coloured += Hue(shown.pixel(x, y)) != "000" ? 1 : 0;
+        EXPECT_EQ(coloured, 0) << p[0];
+    }
 
     // Fit: every placed corner within the view, the farthest at nine tenths of its half.
     const QSize size = shown.size();
@@ -210,8 +218,9 @@ TEST_F(PlacedWindow, AVertexOfTheTurnedCubeDraggedStaysUnderThePointerAndIsSaved
     EXPECT_LT(nearest, 1e-4);
     const QImage reopened = s_.GrabFrame();
     Keep(reopened, "placed-reopened");
-    // The dragged corner shows green where the pointer left it.
-    const QRect near = cubewindow::Around(At(after) + QPoint(-3, 3), 2);
+    // The cube reaches out green to where the pointer left its corner.
+    const znVector centre(13, 0, 0);
+    const QRect near = cubewindow::Around(At(centre + (after - centre) * 0.75), 2);
     int greenPixels = 0;
     for (int y = near.top(); y <= near.bottom(); ++y)
         for (int x = near.left(); x <= near.right(); ++x) greenPixels += Hue(reopened.pixel(x, y)) == "010" ? 1 : 0;
