@@ -201,13 +201,8 @@ TEST_F(FrameCommandTest, APlacedElementStandsWhereItsGroupsPutIt) {
         EXPECT_TRUE(NearVector(got.z, want.z));
     }
 
-    // Aligned on the frame of its placed top face, the cube is seen as its twin is.
-    InStep([&] {
-        znAtDataPtr frame(new znAtMatrix(ktModelingCommand::kFrameMatrix));
-        const znMatrix identity;
-        frame->SetValues(&identity, 1);
-        Model()->SetAttr(frame.Get(), 0);
-    });
+    // Aligned from the frame of its placed top face onto the model's axes (no temporary
+    // frame), the cube is seen as its twin is.
     for (znShell* s : {cube, twin}) {
         hcMCmdAlignShell align;
         align.Init();
