@@ -279,22 +279,18 @@ TEST_F(SceneTableMaterial, FacesAndShellsDrawTheEntriesTheyNameTheFacesFirst) {
 TEST(SceneTableMaterialRecord, TheEntryMapsOntoTheSceneRecord) {
     const znVector diffuse(0.5, 1.0, 0.25), emissive(0.1, 0, 0), specular(0, 0.3, 0);
     const ktSceneMaterial m = ktTableMaterial(znMaterial("m", 0.4, &diffuse, &emissive, 0.5, &specular, 0.25));
-    EXPECT_DOUBLE_EQ(m.ambient[0], 0.2);
-    EXPECT_DOUBLE_EQ(m.ambient[1], 0.4);
-    EXPECT_DOUBLE_EQ(m.diffuse[2], 0.25);
-    EXPECT_DOUBLE_EQ(m.emission[0], 0.1);
-    EXPECT_DOUBLE_EQ(m.specular[1], 0.3);
-    EXPECT_DOUBLE_EQ(m.shininess, 64.0);
-    EXPECT_DOUBLE_EQ(m.transparency[1], 0.25);
     // Values out of range, or not numbers, from a file are held to [0, 1].
     const znVector wild(2.0, -1.0, std::nan(""));
     const ktSceneMaterial held = ktTableMaterial(znMaterial("w", 3.0, &wild, &wild, -2.0, &wild, 7.0));
-    EXPECT_DOUBLE_EQ(held.diffuse[0], 1.0);
-    EXPECT_DOUBLE_EQ(held.diffuse[1], 0.0);
-    EXPECT_DOUBLE_EQ(held.diffuse[2], 0.0);
-    EXPECT_DOUBLE_EQ(held.ambient[0], 1.0);
-    EXPECT_DOUBLE_EQ(held.shininess, 0.0);
-    EXPECT_DOUBLE_EQ(held.transparency[0], 1.0);
+    const struct {
+        double got, want;
+    } cases[] = {
+        {m.ambient[0], 0.2},      {m.ambient[1], 0.4},      {m.diffuse[2], 0.25},   {m.emission[0], 0.1},
+        {m.specular[1], 0.3},     {m.shininess, 64.0},      {m.transparency[1], 0.25},
+        {held.diffuse[0], 1.0},   {held.diffuse[1], 0.0},   {held.diffuse[2], 0.0}, {held.ambient[0], 1.0},
+        {held.shininess, 0.0},    {held.transparency[0], 1.0},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) EXPECT_DOUBLE_EQ(cases[i].got, cases[i].want) << i;
 }
 
 }  // namespace
