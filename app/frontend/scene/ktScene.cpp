@@ -423,6 +423,8 @@ int ktScene::RequestRedraw(int pending, int kind) {
     const int old = redrawPending_;
     redrawPending_ = pending;
     redrawKind_ = kind;
+    // A replaced model: the placements picked on the old one mean nothing.
+    if (kind == -1) pickedPlacement_.clear();
     return old;
 }
 

@@ -19,6 +19,7 @@ class znPolygon;
 class znShell;
 class ktSceneDrawable;
 class znMaterial;
+class znModel;
 
 // ---- records of drawing ------------------------------------------------------------------
 
@@ -281,7 +282,8 @@ class ktScene {
     int textureTile_ = 64;
     int textureChanges_ = 0;  // lists bind texture names: a new texture compiles them again
     std::vector<ktSceneDrawable*> drawables_;
-    std::map<int, unsigned> pickedPlacement_;  // by shell id
+    std::map<int, unsigned> pickedPlacement_;  // by shell id, of the model below
+    const znModel* pickedModel_ = nullptr;
     // The clipping distances in force before a fit moved the eye, given back by a reset.
     bool depthMoved_ = false;
     double depthBefore_[2] = {0.0, 0.0};

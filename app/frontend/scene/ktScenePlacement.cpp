@@ -9,6 +9,7 @@
 #include "znGroup.h"
 #include "znShell.h"
 #include "znVertex.h"
+#include "znWorld.h"
 #include "znEdge.h"
 
 namespace {
@@ -120,6 +121,10 @@ void ktScene::DrawPlacedElement(const znElem* elem, const std::function<void()>&
 }
 
 void ktScene::RememberPlacements(const std::vector<std::pair<znElem*, unsigned>>& hits) {
+    // Ids are the model's own: another model starts afresh.
+    const znModel* model = zn_World != nullptr ? zn_World->CurrentModel() : nullptr;
+    if (model != pickedModel_) pickedPlacement_.clear();
+    pickedModel_ = model;
     std::map<int, unsigned> seen;
     for (const auto& [elem, placement] : hits) {
         const znShell* shell = OwnerShell(elem);
@@ -132,7 +137,8 @@ ktPlacement ktScene::ActivePlacement(const znElem* elem) const {
     const znShell* shell = OwnerShell(elem);
     const std::vector<ktPlacement> all = ktPlacements(shell);
     if (all.empty()) return ktPlacement();
-    const auto it = shell != nullptr ? pickedPlacement_.find(shell->Id()) : pickedPlacement_.end();
+    const bool sameModel = zn_World != nullptr && zn_World->CurrentModel() == pickedModel_;
+    const auto it = shell != nullptr && sameModel ? pickedPlacement_.find(shell->Id()) : pickedPlacement_.end();
     if (it != pickedPlacement_.end() && it->second < all.size()) return all[it->second];
     return all.front();
 }
