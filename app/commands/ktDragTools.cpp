@@ -131,6 +131,18 @@ void ktDragTool::Rows(const znMatrix& frame, znVector& x, znVector& y, znVector&
     frame.GetFrame(x, y, z, origin);
 }
 
+void ktDragTool::MoveSeen(znPoint* point, const std::function<znVector(const znVector&)>& map,
+                          const std::function<void()>& plain) {
+    const ktPlacement placement = scene_->ActivePlacement(point->Link());
+    if (placement.matrix.IsIdentity(0.0) != 0) {
+        plain();
+        return;
+    }
+    const znVector p = point->Position();
+    const znVector seen = map(p * placement.matrix);
+    ShapeOps().MoveVertex(point, seen * placement.inverse - p, 0);
+}
+
 const ktElemList& ktDragTool::Vertices() {
     if (!result_) CollectVertices();
     return *result_;
@@ -184,7 +196,8 @@ int hcMCmdMoveElem::Drag(int x, int y, int flags) {
         else if ((flags & (kKeyY | kShift)) != 0)
             d = ay * (d * ay);
         for (znElem* p : Vertices())
-            ShapeOps().MoveVertex(PointOf(p), d, 0);
+            MoveSeen(PointOf(p), [&](const znVector& q) { return q + d; },
+                     [&] { ShapeOps().MoveVertex(PointOf(p), d, 0); });
         ReroundPairShells();
         previous_ = located;
         return 0;
@@ -228,7 +241,16 @@ int hcMCmdRotateElem::Drag(int x, int, int flags) {
                                : (flags & kKeyX) != 0           ? axisX_
                                                                 : axisZ_;
         for (znElem* p : Vertices())
-            ShapeOps().RotateVertex(PointOf(p), origin_, axis, angle, 0);
+            MoveSeen(
+                PointOf(p),
+                [&](const znVector& q) {
+                    znVector turned = q;
+                    znVector unit = axis;
+                    unit.Normalize();
+                    turned.RotateAbout(origin_, unit, angle);
+                    return turned;
+                },
+                [&] { ShapeOps().RotateVertex(PointOf(p), origin_, axis, angle, 0); });
         ReroundPairShells();
         previousX_ = x;
         return 0;
@@ -275,11 +297,22 @@ int hcMCmdZoomElem::Drag(int x, int, int flags) {
                                                                  : nullptr;
         for (znElem* p : Vertices()) {
             znPoint* point = PointOf(p);
-            const znVector before = point->Position();
-            ShapeOps().ScaleVertex(point, origin, factor, 0);
-            if (keep == nullptr) continue;
-            const znVector v = point->Position() - before;
-            ShapeOps().MoveVertex(point, *keep * (v * *keep) - v, 0);
+            MoveSeen(
+                point,
+                [&](const znVector& q) {
+                    znVector scaled = q;
+                    scaled.ScaleAbout(origin, factor);
+                    if (keep == nullptr) return scaled;
+                    const znVector v = scaled - q;
+                    return q + *keep * (v * *keep);
+                },
+                [&] {
+                    const znVector before = point->Position();
+                    ShapeOps().ScaleVertex(point, origin, factor, 0);
+                    if (keep == nullptr) return;
+                    const znVector v = point->Position() - before;
+                    ShapeOps().MoveVertex(point, *keep * (v * *keep) - v, 0);
+                });
         }
         changed_ = 1;
         ReroundPairShells();

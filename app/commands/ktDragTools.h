@@ -10,6 +10,8 @@
 #include "znMatrix.h"
 #include "znVector.h"
 
+class znPoint;
+
 // What the four tools share: the refusals of a press and a drag step, the release and
 // cancel that close the step, and the firewall around every step. A kernel failure inside
 // a step takes the whole drag back (the model is as before the press), ends the drag and
@@ -37,6 +39,12 @@ class ktDragTool : public ktModelingCommand {
     // The vertex list, built at the first step.
     const ktElemList& Vertices();
     int Guarded(const std::function<int()>& work);
+    // Changes the point by the map, given where the user sees it. A shell placed by its
+    // groups keeps its points in its own frame: the point is carried out through the
+    // placement the user acts on, mapped, and carried back by the inverse placement. An
+    // unplaced point goes to the plain change instead, unaltered.
+    void MoveSeen(znPoint* point, const std::function<znVector(const znVector&)>& map,
+                  const std::function<void()>& plain);
     // Ready status, drag state 2: the press is under way.
     void Pressing();
     // Opens the drag's step with every pair linked; drag state 3.

@@ -4,6 +4,7 @@
 
 #include "ktCommandText.h"
 #include "znAtValues.h"
+#include "znGroup.h"
 #include "znModel.h"
 #include "znShell.h"
 #include "znSsOp.h"
@@ -117,8 +118,20 @@ int hcMCmdAlignShell::Execute() {
         znVector axisX, axisY, axisZ, origin;
         target.GetFrame(axisX, axisY, axisZ, origin);
         znSsOp& ops = *zn_World->SurfaceShapeOps();
+        // The element's frame is where the user sees it: a shell in groups is moved there
+        // and back into its own frame through its placement.
+        znArray<znGroup*> path;
+        znMatrix placement, unplace;
+        shell_->GetTransform(path, &placement, &unplace);
+        const bool placed = placement.IsIdentity(0.0) == 0;
         for (znVertex* v = shell_->VertexRing(); v != nullptr; v = v->Next()) {
             const znVector p = v->Position();
+            if (placed) {
+                znVector seen = p * placement * map;
+                if (kind_ == kFace) seen.RotateAbout(origin, axisX, std::numbers::pi);
+                ops.MoveVertex(v->Point(), seen * unplace - p, 0);
+                continue;
+            }
             ops.MoveVertex(v->Point(), p * map - p, 0);
             // Turned over the frame's x axis, a face lies on the frame facing -z with its
             // shell above it.

@@ -17,6 +17,7 @@
 #include "znError.h"
 #include "znEuler.h"
 #include "znFace.h"
+#include "znGroup.h"
 #include "znHalfEdge.h"
 #include "znHistory.h"
 #include "znHistoryNode.h"
@@ -600,11 +601,43 @@ int ktModelingCommand::ElementFrame(const znElem* elem, znMatrix& frame, znMatri
     frame.SetIdentity();
     inverse.SetIdentity();
     if (elem == nullptr) return 0;
+    // The frame stands where the user sees the element: a shell in groups keeps its points
+    // in its group's frame, and its first placement puts them in the model.
+    const znShell* shell = ShellOf(const_cast<znElem*>(elem));
+    znMatrix placement, unplace;
+    if (shell != nullptr) {
+        znArray<znGroup*> path;
+        shell->GetTransform(path, &placement, &unplace);
+    }
+    // Unplaced, everything stays as it is computed.
+    const bool placed = placement.IsIdentity(0.0) == 0;
+    const auto place = [&](const znVector& p) { return placed ? p * placement : p; };
+    const auto placeDirection = [&](const znVector& d) {
+        return placed ? d * placement - znVector(0.0, 0.0, 0.0) * placement : d;
+    };
+    // Normals go through the inverse's transpose, so they stay square to what was placed.
+    const auto placeNormal = [&](const znVector& n) {
+        if (!placed) return n;
+        znVector out;
+        for (int k = 0; k < 3; ++k)
+            out[k] = unplace.Element(k, 0) * n[0] + unplace.Element(k, 1) * n[1] + unplace.Element(k, 2) * n[2];
+        out.Normalize();
+        return out;
+    };
     znVector origin, x = kWorldX, y = kWorldY, z = kWorldZ;
     switch (elem->Type()) {
         case ZN_KIND_SHELL: {
             znBox box;
-            static_cast<const znShell*>(elem)->GetBox(box, 0);
+            bool any = false;
+            if (placed) {
+                for (const znVertex* v = shell->VertexRing(); v != nullptr; v = v->Next()) {
+                    const znVector p = place(v->Position());
+                    if (!any) box = znBox::FromPoints(p, p, znBox::kSpace3D);
+                    box.Add(p);
+                    any = true;
+                }
+            }
+            if (!any) shell->GetBox(box, 0);
             origin = box.Center();
             break;
         }
@@ -615,6 +648,8 @@ int ktModelingCommand::ElementFrame(const znElem* elem, znMatrix& frame, znMatri
                 bounds[0].VertexCentroid(origin);
                 bounds[0].AreaNormal(z);
             }
+            origin = place(origin);
+            if (!z.IsZero()) z = placeNormal(z);
             if (z.IsZero()) z = kWorldZ;
             AxesAroundNormal(z, x, y);
             break;
@@ -628,20 +663,21 @@ int ktModelingCommand::ElementFrame(const znElem* elem, znMatrix& frame, znMatri
                 curve->StartPoint(&start);
                 curve->EndPoint(&end);
             }
-            origin = (start + end) * 0.5;
-            znVector e = end - start;
+            origin = place((start + end) * 0.5);
+            znVector e = placeDirection(end - start);
             e.Normalize();
             if (e.IsZero()) e = kWorldZ;
             z = znVector();
             AddFaceNormal(edge->FirstHalfEdge()->Face(), z);
             AddFaceNormal(edge->SecondHalfEdge()->Face(), z);
+            z = placeNormal(z);
             z.Normalize();
             EdgeAxes(e, z, x, y);
             break;
         }
         case ZN_KIND_VERTEX: {
             const auto* vertex = static_cast<const znVertex*>(elem);
-            origin = vertex->Position();
+            origin = place(vertex->Position());
             z = znVector();
             // Round the vertex: from each leaving half-edge to the next through its mate.
             znHalfEdge* const first = vertex->HalfEdge();
@@ -650,6 +686,7 @@ int ktModelingCommand::ElementFrame(const znElem* elem, znMatrix& frame, znMatri
                 h = h->Mate()->Next();
                 if (h == first) break;
             }
+            z = placeNormal(z);
             z.Normalize();
             AxesAroundNormal(z, x, y);
             break;

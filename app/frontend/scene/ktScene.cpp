@@ -198,6 +198,7 @@ int ktScene::GetViewport(int& x, int& y, int& width, int& height) const {
 int ktScene::SetPerspective(double fovy, double aspect, double zNear, double zFar) {
     if (!(fovy > 0.0) || !(aspect > 0.0) || !(zFar >= zNear)) return 4;
     perspective_ = {fovy, aspect, zNear, zFar};
+    depthMoved_ = false;
     return 0;
 }
 
@@ -268,34 +269,54 @@ int ktScene::ResetCamera() {
     angles_[2] = 0.0;
     distance_ = 10.0;
     zoom_ = 1.0;
+    // Back at the default distance, the clipping planes a fit moved come back too.
+    if (depthMoved_) {
+        perspective_[2] = depthBefore_[0];
+        perspective_[3] = depthBefore_[1];
+        depthMoved_ = false;
+    }
     return 0;
 }
+
+namespace {
+
+// Every vertex of the model where its shell's placements put it.
+std::vector<znVector> PlacedPoints(const znModel& model) {
+    std::vector<znVector> points;
+    for (znShell* s = model.FirstShell(); s != nullptr; s = s->Next()) {
+        if (s->VertexRing() == nullptr) continue;
+        for (const ktPlacement& p : ktScene::DrawnPlacements(s))
+            for (znVertex* v = s->VertexRing(); v != nullptr; v = v->Next())
+                points.push_back(v->Position() * p.matrix);
+    }
+    return points;
+}
+
+}  // namespace
 
 int ktScene::FitView() {
     znModel* model = CurrentModel();
     if (model == nullptr) return 0;
+    const std::vector<znVector> points = PlacedPoints(*model);
+    if (points.empty()) return ResetCamera();
     const double inf = std::numeric_limits<double>::infinity();
     znVector lo(inf, inf, inf), hi(-inf, -inf, -inf);
-    bool any = false;
-    for (znShell* s = model->FirstShell(); s != nullptr; s = s->Next())
-        for (znVertex* v = s->VertexRing(); v != nullptr; v = v->Next()) {
-            const znVector& p = v->Position();
-            for (int k = 0; k < 3; ++k) {
-                lo[k] = std::min(lo[k], p[k]);
-                hi[k] = std::max(hi[k], p[k]);
-            }
-            any = true;
+    for (const znVector& p : points)
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = std::min(lo[k], p[k]);
+            hi[k] = std::max(hi[k], p[k]);
         }
-    if (!any) return ResetCamera();
     gaze_ = (lo + hi) * 0.5;
+    const double radius = (hi - lo).Length() * 0.5;
 
-    const Matrix pm = Multiply(ProjectionMatrix(), ModelViewMatrix());
+    // The zoom that puts the farthest point at nine tenths of the half viewport; 0 when
+    // every point projects onto the centre.
     const int w = viewport_[2], h = viewport_[3];
-    int minX = std::numeric_limits<int>::max(), maxX = std::numeric_limits<int>::min();
-    int minY = minX, maxY = maxX;
-    for (znShell* s = model->FirstShell(); s != nullptr; s = s->Next())
-        for (znVertex* v = s->VertexRing(); v != nullptr; v = v->Next()) {
-            const znVector& p = v->Position();
+    const auto fitting = [&] {
+        const Matrix pm = Multiply(ProjectionMatrix(), ModelViewMatrix());
+        int minX = std::numeric_limits<int>::max(), maxX = std::numeric_limits<int>::min();
+        int minY = minX, maxY = maxX;
+        for (const znVector& p : points) {
             double ndc[3];
             if (!Transform(pm, p[0], p[1], p[2], ndc)) continue;
             const int x = static_cast<int>(viewport_[0] + w * (ndc[0] + 1.0) / 2.0);
@@ -305,12 +326,36 @@ int ktScene::FitView() {
             minY = std::min(minY, y);
             maxY = std::max(maxY, y);
         }
-    if (minX > maxX) return 0;
-    const double rx = std::max(std::abs(minX - w / 2), std::abs(maxX - w / 2)) / (w / 2.0);
-    const double ry = std::max(std::abs(minY - h / 2), std::abs(maxY - h / 2)) / (h / 2.0);
-    const double r = std::max(rx, ry);
-    // Every vertex on the centre pixel: the largest zoom, not a division by zero.
-    SetZoom(r > 0.0 ? zoom_ * 0.9 / r : 10.0);
+        if (minX > maxX) return 0.0;
+        const double rx = std::max(std::abs(minX - w / 2), std::abs(maxX - w / 2)) / (w / 2.0);
+        const double ry = std::max(std::abs(minY - h / 2), std::abs(maxY - h / 2)) / (h / 2.0);
+        const double r = std::max(rx, ry);
+        return r > 0.0 ? zoom_ * 0.9 / r : 0.0;
+    };
+    if (!(radius > 0.0)) {
+        // Every vertex on one point: the largest zoom.
+        SetZoom(10.0);
+        return 0;
+    }
+    double zoom = 0.0;
+    // From where the eye is, the model must lie between the clipping planes and the zoom
+    // it needs within the zoom's range; otherwise the eye moves to where a zoom near 1
+    // frames it, the clipping planes keeping their proportions to the distance.
+    const bool inDepth = distance_ - radius > perspective_[2] && distance_ + radius < perspective_[3];
+    if (inDepth) zoom = fitting();
+    if (!inDepth || !(zoom >= 0.1 && zoom <= 10.0)) {
+        if (!depthMoved_) {
+            depthBefore_[0] = perspective_[2];
+            depthBefore_[1] = perspective_[3];
+            depthMoved_ = true;
+        }
+        distance_ = 8.0 * radius;
+        perspective_[2] = distance_ / 100.0;
+        perspective_[3] = distance_ * 10.0;
+        zoom_ = 1.0;
+        zoom = fitting();
+    }
+    SetZoom(zoom > 0.0 ? zoom : 10.0);
     return 0;
 }
 
@@ -378,6 +423,8 @@ int ktScene::RequestRedraw(int pending, int kind) {
     const int old = redrawPending_;
     redrawPending_ = pending;
     redrawKind_ = kind;
+    // A replaced model: the placements picked on the old one mean nothing.
+    if (kind == -1) pickedPlacement_.clear();
     return old;
 }
 

@@ -2,12 +2,14 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "BmpImage.h"
 #include "znArray.h"
+#include "znMatrix.h"
 #include "znVector.h"
 
 class GlSurface;
@@ -16,6 +18,8 @@ class znFace;
 class znPolygon;
 class znShell;
 class ktSceneDrawable;
+class znMaterial;
+class znModel;
 
 // ---- records of drawing ------------------------------------------------------------------
 
@@ -51,6 +55,20 @@ struct ktSceneTexture {
     ktImage image;  // emptied once uploaded
     bool held = false;
 };
+
+// Where one path of groups puts a shell: matrix maps the shell's own coordinates to the
+// model's (p * matrix, points as row vectors, as the kernel has them), inverse maps back.
+struct ktPlacement {
+    znMatrix matrix;
+    znMatrix inverse;
+};
+
+// Every placement of the shell, the first placement of its group chain first, then each
+// further path of groups up to a root; a shell without a group has one, the identity.
+std::vector<ktPlacement> ktPlacements(const znShell* shell);
+// The scene's material record of a material table entry: the ambient colour is the
+// diffuse colour scaled by the ambient intensity, the shininess scaled to GL's 0 to 128.
+ktSceneMaterial ktTableMaterial(const znMaterial& entry);
 
 // Reduces each side to the largest power of two not above it, keeping the top rows' first
 // pixels: GL 1.1 takes no other texture sizes.
@@ -95,6 +113,9 @@ class ktScene {
     int SetZoom(double z);
     int GetZoom(double& z) const;
     int ResetCamera();
+    // Centres the camera on the box of the placed model and zooms so that its farthest
+    // point lies at nine tenths of the half viewport; a model the zoom range cannot frame
+    // from the current distance moves the eye (and the clipping planes with it) instead.
     int FitView();
     int GetEyePoint(znVector& p) const;
     int GetUpVector(znVector& v) const;
@@ -151,6 +172,10 @@ class ktScene {
     static void FaceDisplayMesh(const znFace& face, znPolygon& out);
 
     int GetMaterial(const znShell* shell, ktSceneMaterial& out) const;
+    // The material a face is drawn with when the shell carries no "S$Material": the
+    // material table entry the face's index names, else the shell's; 1 then, else 0 and
+    // out unchanged.
+    int GetTableMaterial(const znShell* shell, const znFace* face, ktSceneMaterial& out) const;
     int DefaultMaterial(ktSceneMaterial& out, int textured) const;
     int ApplyMaterial(const ktSceneMaterial& m) const;
     int DefaultLight(ktSceneLight& out) const;
@@ -168,6 +193,9 @@ class ktScene {
 
     // The role value of the shell's pair record (0 without one) and its partner.
     static int GetPairShell(const znShell* shell, znShell** partner);
+    // Where the shell is drawn: its placements; a rounded shell outside every group,
+    // made from a placed polygon shell, is drawn where its polygon shell is.
+    static std::vector<ktPlacement> DrawnPlacements(const znShell* shell);
 
     // Display lists compiled so far, and how many of them in selection mode: a test hook.
     struct ListCount {
@@ -178,8 +206,13 @@ class ktScene {
 
     // ---- picking --------------------------------------------------------------------------
     int SetPickMatrix(int x, int y, int width, int height);
-    // A new list owned by the caller, nearest first, or null.
+    // A new list owned by the caller, nearest first, or null. An element drawn in several
+    // placements is listed once, at its nearest; the placement hit is remembered for its
+    // shell.
     znArray<znElem*>* Pick(int kind, int x, int y, int width, int height);
+    // The placement the user acts on for the element's shell: the one the last pick that
+    // hit the shell found, else the shell's first.
+    ktPlacement ActivePlacement(const znElem* elem) const;
 
   private:
     // One shell's compiled lists, one a family; a list whose key no longer matches the
@@ -190,9 +223,10 @@ class ktScene {
         unsigned list[3] = {0, 0, 0};  // GL names, 0 none
         long names[3] = {0, 0, 0};     // element names the list pushes
         bool blended = false;          // the faces go to the second pass
+        std::vector<ktPlacement> placements;  // as of the last rebuild
     };
 
-    std::uint64_t ShellKey(const znShell* shell) const;
+    std::uint64_t ShellKey(const znShell* shell, std::uint64_t sceneKey) const;
     std::uint64_t SceneKey() const;
     void ReleaseLists();
     void ReleaseTextures();
@@ -206,8 +240,19 @@ class ktScene {
     long DrawShellEdges(const znShell* shell) const;
     long DrawShellVertices(const znShell* shell) const;
     int ShellPass(const znShell* shell) const;
+    // The material of the shell as a whole: its "S$Material" or the model's default, or
+    // without the former the table entry of its own index or of its first face's.
+    void ShellMaterial(const znShell* source, ktSceneMaterial& out) const;
     void Blending(bool on) const;
     long NamesDrawn(int kind) const;
+    // Draws once per placement, each under its matrix and, when named, with its index
+    // pushed as a name.
+    void DrawPlaced(const std::vector<ktPlacement>& placements, bool named,
+                    const std::function<void()>& draw) const;
+    // Draws once per placement of the element's shell.
+    void DrawPlacedElement(const znElem* elem, const std::function<void()>& draw) const;
+    // The shell and placement index of the nearest hit of each shell in the list.
+    void RememberPlacements(const std::vector<std::pair<znElem*, unsigned>>& hits);
     znArray<znElem*>* PickOnce(int kind, int x, int y, int width, int height, std::vector<unsigned>& buffer,
                                int& hits);
 
@@ -237,6 +282,11 @@ class ktScene {
     int textureTile_ = 64;
     int textureChanges_ = 0;  // lists bind texture names: a new texture compiles them again
     std::vector<ktSceneDrawable*> drawables_;
+    std::map<int, unsigned> pickedPlacement_;  // by shell id, of the model below
+    const znModel* pickedModel_ = nullptr;
+    // The clipping distances in force before a fit moved the eye, given back by a reset.
+    bool depthMoved_ = false;
+    double depthBefore_[2] = {0.0, 0.0};
 };
 
 // ---- overlays ----------------------------------------------------------------------------

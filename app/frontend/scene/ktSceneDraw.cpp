@@ -22,6 +22,8 @@
 #include "znModel.h"
 #include "znPolygon.h"
 #include "znPolyline.h"
+#include "znSceneAttrModule.h"
+#include "znSceneRecord.h"
 #include "znShell.h"
 #include "znSurface.h"
 #include "znVertex.h"
@@ -217,6 +219,61 @@ int ktScene::GetMaterial(const znShell* shell, ktSceneMaterial& out) const {
         return 1;
     }
     return 0;
+}
+
+namespace {
+
+znSceneAttrModule* SceneTables() {
+    return zn_World != nullptr ? dynamic_cast<znSceneAttrModule*>(zn_World->Module(0)) : nullptr;
+}
+
+bool HasOwnMaterial(const znShell* shell) { return Reals(shell, "S$Material", 17) != nullptr; }
+
+// The live material table entry of the index, or null.
+bool TableEntry(int index, znMaterial& out) {
+    znSceneAttrModule* tables = SceneTables();
+    const znModel* model = Current();
+    if (tables == nullptr || model == nullptr || index <= 0) return false;
+    if (index > tables->GetMaterialCount(model, nullptr)) return false;
+    out = tables->GetMaterial(model, index);
+    return out.FreeNext() == 0;
+}
+
+int MaterialIndex(const znElem* elem) {
+    znSceneAttrModule* tables = SceneTables();
+    return tables != nullptr && elem != nullptr ? tables->GetMaterialIndex(elem) : 0;
+}
+
+// A file's colour component held to [0, 1]; not a number gives 0.
+double Unit(double v) { return v >= 0.0 ? (v <= 1.0 ? v : 1.0) : 0.0; }
+
+}  // namespace
+
+ktSceneMaterial ktTableMaterial(const znMaterial& entry) {
+    ktSceneMaterial m;
+    const double a = Unit(entry.ambientIntensity);
+    for (int i = 0; i < 3; ++i) {
+        m.diffuse[i] = Unit(entry.diffuseColor[i]);
+        m.ambient[i] = m.diffuse[i] * a;
+        m.specular[i] = Unit(entry.specularColor[i]);
+        m.emission[i] = Unit(entry.emissiveColor[i]);
+        m.transparency[i] = Unit(entry.transparency);
+    }
+    m.shininess = Unit(entry.shininess) * 128.0;
+    return m;
+}
+
+int ktScene::GetTableMaterial(const znShell* shell, const znFace* face, ktSceneMaterial& out) const {
+    znMaterial entry;
+    if (!TableEntry(MaterialIndex(face), entry) && !TableEntry(MaterialIndex(shell), entry)) return 0;
+    out = ktTableMaterial(entry);
+    return 1;
+}
+
+void ktScene::ShellMaterial(const znShell* source, ktSceneMaterial& out) const {
+    GetMaterial(source, out);
+    if (source == nullptr || HasOwnMaterial(source)) return;
+    if (GetTableMaterial(source, nullptr, out) == 0) GetTableMaterial(source, source->FaceRing(), out);
 }
 
 int ktScene::ApplyMaterial(const ktSceneMaterial& m) const {
@@ -444,7 +501,7 @@ int ktScene::ShellPass(const znShell* shell) const {
     const znShell* source = role != 0 && partner != nullptr ? partner : shell;
     if (GetTextureId(source) != 0) return 1;
     ktSceneMaterial m;
-    GetMaterial(source, m);
+    ShellMaterial(source, m);
     return m.transparency[0] != 0.0 || m.transparency[1] != 0.0 || m.transparency[2] != 0.0 ? 2 : 1;
 }
 
@@ -456,12 +513,30 @@ std::uint64_t ktScene::SceneKey() const {
     h.Add(model);
     h.AddAttr(model, "M#DefMaterial");
     h.AddAttr(model, "M#LineColor");
+    // The material table: the lists hold the colours of its entries.
+    if (znSceneAttrModule* tables = SceneTables(); tables != nullptr && model != nullptr) {
+        const int count = tables->GetMaterialCount(model, nullptr);
+        h.Add(count);
+        for (int i = 1; i <= count; ++i) {
+            const znMaterial entry = tables->GetMaterial(model, i);
+            h.Add(entry.FreeNext());
+            const ktSceneMaterial m = ktTableMaterial(entry);
+            for (int k = 0; k < 3; ++k) {
+                h.Add(m.ambient[k]);
+                h.Add(m.diffuse[k]);
+                h.Add(m.specular[k]);
+                h.Add(m.emission[k]);
+                h.Add(m.transparency[k]);
+            }
+            h.Add(m.shininess);
+        }
+    }
     return h.Value();
 }
 
-std::uint64_t ktScene::ShellKey(const znShell* shell) const {
+std::uint64_t ktScene::ShellKey(const znShell* shell, std::uint64_t sceneKey) const {
     KeyHash h;
-    h.Add(SceneKey());
+    h.Add(sceneKey);
     h.Add(shell);
     h.Add(shell->Id());
     znShell* partner = nullptr;
@@ -470,10 +545,12 @@ std::uint64_t ktScene::ShellKey(const znShell* shell) const {
     for (const znShell* s : {shell, static_cast<const znShell*>(partner)}) {
         h.AddAttr(s, "S$Material");
         h.AddAttr(s, "S$TextureID");
+        h.Add(MaterialIndex(s));
     }
     for (const znFace* f = shell->FaceRing(); f != nullptr; f = f->Next()) {
         h.Add(f);
         h.Add(f->Id());
+        h.Add(MaterialIndex(f));
         const znSurface* surface = f->Surface();
         h.Add(surface);
         h.Add(surface != nullptr ? static_cast<const void*>(surface->GeomData()) : nullptr);
@@ -519,7 +596,8 @@ void ktScene::DrawFamily(Family family, bool blend) {
                 const auto it = shellLists_.find(id);
                 if (it == shellLists_.end() || it->second.list[family] == 0) continue;
                 if (family == kFaces && (it->second.blended ? 2 : 1) != pass) continue;
-                glCallList(it->second.list[family]);
+                const unsigned list = it->second.list[family];
+                DrawPlaced(it->second.placements, true, [list] { glCallList(list); });
             }
             if (pass == 2 && blend) Blending(false);
         }
@@ -549,8 +627,9 @@ void ktScene::DrawFamily(Family family, bool blend) {
     std::vector<int> order;
     std::vector<int> passOf(shells.size(), 1);
     std::vector<std::uint64_t> keys(shells.size());
+    const std::uint64_t sceneKey = SceneKey();
     for (std::size_t i = 0; i < shells.size(); ++i) {
-        keys[i] = ShellKey(shells[i]);
+        keys[i] = ShellKey(shells[i], sceneKey);
         if (family == kFaces) passOf[i] = ShellPass(shells[i]);
         order.push_back(shells[i]->Id());
     }
@@ -561,14 +640,16 @@ void ktScene::DrawFamily(Family family, bool blend) {
         for (std::size_t i = 0; i < shells.size(); ++i) {
             if (passOf[i] != pass) continue;
             ShellLists& l = shellLists_[shells[i]->Id()];
+            l.placements = DrawnPlacements(shells[i]);
             if (l.list[family] != 0 && l.key[family] == keys[i]) {
-                glCallList(l.list[family]);
+                const unsigned list = l.list[family];
+                DrawPlaced(l.placements, true, [list] { glCallList(list); });
                 continue;
             }
             if (l.list[family] == 0) l.list[family] = glGenLists(1);
             if (l.list[family] == 0) {
                 complete = false;
-                DrawShell(family, shells[i]);
+                DrawPlaced(l.placements, true, [&] { DrawShell(family, shells[i]); });
                 continue;
             }
             // A list left open by a throw would swallow every later GL call.
@@ -576,13 +657,16 @@ void ktScene::DrawFamily(Family family, bool blend) {
                 ~ListGuard() { glEndList(); }
             };
             {
-                glNewList(l.list[family], GL_COMPILE_AND_EXECUTE);
+                glNewList(l.list[family], GL_COMPILE);
                 const ListGuard guard;
                 ++listCount.compiled;
                 if (mode == GL_SELECT) ++listCount.inSelection;
                 l.key[family] = keys[i];
                 l.names[family] = DrawShell(family, shells[i]);
             }
+            // Drawn once per placement, each under its own matrix.
+            const unsigned list = l.list[family];
+            DrawPlaced(l.placements, true, [list] { glCallList(list); });
             if (family == kFaces) l.blended = pass == 2;
         }
         if (pass == 2 && blend) Blending(false);
@@ -609,8 +693,10 @@ long ktScene::DrawShellFaces(const znShell* shell) const {
     const bool rounded = role != 0;
     const znShell* source = rounded && partner != nullptr ? partner : shell;
     ktSceneMaterial m;
-    GetMaterial(source, m);
+    ShellMaterial(source, m);
     const int texture = GetTextureId(source);
+    // Without a material of the shell's own, a face may name a table entry of its own.
+    const bool faceMaterials = texture == 0 && !HasOwnMaterial(source);
     // A control shell under its rounded partner stays pickable but is never seen.
     const bool hidden = !rounded && partner != nullptr;
     glPushName(rounded ? 0 : 38);
@@ -622,11 +708,22 @@ long ktScene::DrawShellFaces(const znShell* shell) const {
     ApplyMaterial(m);
     const_cast<ktScene*>(this)->BindTexture(texture);
     long names = 0;
+    bool applied = false;  // a face's own material is in force
     for (const znFace* f = shell->FaceRing(); f != nullptr; f = f->Next()) {
         const znSurface* surface = f->Surface();
         if (surface == nullptr) continue;
         glPushName(rounded ? 0 : Name(f));
         ++names;
+        if (faceMaterials) {
+            ktSceneMaterial fm = m;
+            if (MaterialIndex(f) > 0 && GetTableMaterial(source, f, fm) != 0) {
+                ApplyMaterial(fm);
+                applied = true;
+            } else if (applied) {
+                ApplyMaterial(m);
+                applied = false;
+            }
+        }
         // A face the kernel cannot mesh is skipped like a degenerate one.
         try {
             if (DrawableBoundary(f)) {
@@ -713,7 +810,8 @@ void ktScene::ReleaseLists() {
 long ktScene::NamesDrawn(int kind) const {
     const int family = kind == 33 ? kVertices : kind == 36 ? kEdges : kFaces;
     long n = 0;
-    for (const auto& [id, l] : shellLists_) n += l.names[family];
+    for (const auto& [id, l] : shellLists_)
+        n += l.names[family] * static_cast<long>(std::max<std::size_t>(1, l.placements.size()));
     // Shells drawn without a list, or not yet compiled, count by the model.
     if (const znModel* model = Current())
         for (const znShell* s = model->FirstShell(); s != nullptr; s = s->Next()) {
@@ -724,12 +822,50 @@ long ktScene::NamesDrawn(int kind) const {
                 for (const znEdge* e = s->EdgeRing(); e != nullptr; e = e->Next()) ++k;
             else
                 for (const znFace* f = s->FaceRing(); f != nullptr; f = f->Next()) ++k;
-            n += k;
+            n += k * static_cast<long>(DrawnPlacements(s).size());
         }
     return n;
 }
 
 // ---- selection and overlays ---------------------------------------------------------------
+
+namespace {
+
+void HighlightLoop(const znLoop* l) {
+    const znHalfEdge* first = l != nullptr ? l->FirstHalfEdge() : nullptr;
+    const znHalfEdge* he = first;
+    while (he != nullptr) {
+        if (he->Edge() != nullptr) DrawPolyline(he->Edge());
+        he = he->Next();
+        if (he == first) break;
+    }
+}
+
+void Highlight(const znElem* e) {
+    switch (e->Type()) {
+        case 33: {
+            const znVector& p = static_cast<const znVertex*>(e)->Position();
+            glBegin(GL_POINTS);
+            glVertex3d(p[0], p[1], p[2]);
+            glEnd();
+            break;
+        }
+        case 36:
+            DrawPolyline(static_cast<const znEdge*>(e));
+            break;
+        case 38:
+            HighlightLoop(static_cast<const znFace*>(e)->OuterLoop());
+            break;
+        case 40:
+            for (const znEdge* ed = static_cast<const znShell*>(e)->EdgeRing(); ed != nullptr; ed = ed->Next())
+                DrawPolyline(ed);
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
 
 int ktScene::DrawSelection(const znArray<znElem*>* list) {
     if (list == nullptr) return 0;
@@ -739,41 +875,12 @@ int ktScene::DrawSelection(const znArray<znElem*>* list) {
     glLineWidth(2.0f);
     glPointSize(4.0f);
     glColor3d(1.0, 0.0, 0.0);
-    const auto loopEdges = [](const znLoop* l) {
-        const znHalfEdge* first = l != nullptr ? l->FirstHalfEdge() : nullptr;
-        const znHalfEdge* he = first;
-        while (he != nullptr) {
-            if (he->Edge() != nullptr) DrawPolyline(he->Edge());
-            he = he->Next();
-            if (he == first) break;
-        }
-    };
     for (int i = list->Size() - 1; i >= 0; --i) {
         const znElem* e = (*list)[i];
         if (e == nullptr) continue;
         try {
-            switch (e->Type()) {
-                case 33: {
-                    const znVector& p = static_cast<const znVertex*>(e)->Position();
-                    glBegin(GL_POINTS);
-                    glVertex3d(p[0], p[1], p[2]);
-                    glEnd();
-                    break;
-                }
-                case 36:
-                    DrawPolyline(static_cast<const znEdge*>(e));
-                    break;
-                case 38:
-                    loopEdges(static_cast<const znFace*>(e)->OuterLoop());
-                    break;
-                case 40:
-                    for (const znEdge* ed = static_cast<const znShell*>(e)->EdgeRing(); ed != nullptr;
-                         ed = ed->Next())
-                        DrawPolyline(ed);
-                    break;
-                default:
-                    break;
-            }
+            // Where the user sees it: under every placement of its shell.
+            DrawPlacedElement(e, [e] { Highlight(e); });
         } catch (const znError&) {
         }
     }

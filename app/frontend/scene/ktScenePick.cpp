@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <new>
+#include <unordered_set>
 #include <vector>
 
 #include "ktScene.h"
@@ -21,6 +22,7 @@ constexpr int kBufferSize = 512;
 struct Hit {
     unsigned key;
     znElem* elem;
+    unsigned placement;
 };
 
 // The mean of two unsigned depths without overflow.
@@ -93,9 +95,11 @@ znArray<znElem*>* ktScene::PickOnce(int kind, int x, int y, int width, int heigh
         if (at + 3 + count > buffer.size()) break;
         const unsigned* names = &buffer[at + 3];
         at += 3 + count;
-        if (count != 3) continue;
-        const int element = static_cast<int>(names[2]);
-        const int recordKind = element == 0 ? 0 : static_cast<int>(names[1]);
+        // [-1, placement, kind, element]
+        if (count != 4) continue;
+        const unsigned placement = names[1];
+        const int element = static_cast<int>(names[3]);
+        const int recordKind = element == 0 ? 0 : static_cast<int>(names[2]);
         const int wanted = kind == 40 ? 38 : kind;
         if (recordKind != wanted) continue;
         znElem* elem = table->Find(recordKind, element);
@@ -104,15 +108,23 @@ znArray<znElem*>* ktScene::PickOnce(int kind, int x, int y, int width, int heigh
             znElem* shell = elem->Type() == 38 ? static_cast<znElem*>(static_cast<znFace*>(elem)->Shell()) : nullptr;
             if (shell == nullptr) continue;
             if (std::none_of(entries.begin(), entries.end(), [&](const Hit& e) { return e.elem == shell; }))
-                entries.push_back({DepthKey(lo, hi), shell});
+                entries.push_back({DepthKey(lo, hi), shell, placement});
         } else {
-            entries.push_back({DepthKey(lo, hi), elem});
+            entries.push_back({DepthKey(lo, hi), elem, placement});
         }
     }
     if (entries.empty()) return nullptr;
     std::stable_sort(entries.begin(), entries.end(), [](const Hit& a, const Hit& b) { return a.key < b.key; });
+    // An element drawn in several placements counts once, where it lies nearest.
+    std::vector<std::pair<znElem*, unsigned>> nearest;
+    std::unordered_set<const znElem*> listed;
     auto* list = new znArray<znElem*>();
-    for (const Hit& e : entries) list->Append(e.elem);
+    for (const Hit& e : entries) {
+        if (!listed.insert(e.elem).second) continue;
+        nearest.emplace_back(e.elem, e.placement);
+        list->Append(e.elem);
+    }
+    RememberPlacements(nearest);
     return list;
 }
 
@@ -122,13 +134,16 @@ znArray<znElem*>* ktScene::Pick(int kind, int x, int y, int width, int height) {
         OffsetGuard() { ktScene::polygonOffset = 0; }
         ~OffsetGuard() { ktScene::polygonOffset = 1; }
     } offsetGuard;
+    // A change not painted yet must not be picked from the lists of the model before it;
+    // the lists of unchanged shells are replayed, so the next paint compiles nothing twice.
+    if (redrawPending_ != 0) rebuild_[0] = rebuild_[1] = rebuild_[2] = 1;
     try {
         std::vector<unsigned> buffer(kBufferSize);
         int hits = 0;
         znArray<znElem*>* list = PickOnce(kind, x, y, width, height, buffer, hits);
         if (hits >= 0) return list;
         // Overflow: never walk a partial buffer; draw again into room for every name.
-        buffer.assign(static_cast<std::size_t>(NamesDrawn(kind)) * 6 + 16, 0u);
+        buffer.assign(static_cast<std::size_t>(NamesDrawn(kind)) * 7 + 16, 0u);
         list = PickOnce(kind, x, y, width, height, buffer, hits);
         if (hits >= 0) return list;
         delete list;

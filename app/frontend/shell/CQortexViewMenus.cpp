@@ -22,6 +22,7 @@
 #include "znShape.h"
 #include "znSsOp.h"
 #include "znSurface.h"
+#include "znVertex.h"
 #include "znWorld.h"
 
 namespace {
@@ -153,15 +154,26 @@ void CQortexView::FitShellsToBox(const ktElemList* shells, double size) {
     EndToolDrag();
     CloseOpenStep();
     if (shells == nullptr || shells->empty()) return;
+    // The box the user sees: a shell in groups where its placement puts it.
     znBox box;
+    bool any = false;
     for (std::size_t i = 0; i < shells->size(); ++i) {
-        znBox one;
-        static_cast<znShell*>((*shells)[i])->GetBox(one, 0);
-        if (i == 0) {
-            box = one;
-        } else {
+        const auto* shell = static_cast<const znShell*>((*shells)[i]);
+        const ktPlacement placed = ktPlacements(shell).front();
+        if (placed.matrix.IsIdentity(0.0) != 0 || shell->VertexRing() == nullptr) {
+            znBox one;
+            shell->GetBox(one, 0);
+            if (!any) box = one;
             box.Add(one.Min());
             box.Add(one.Max());
+            any = true;
+            continue;
+        }
+        for (const znVertex* v = shell->VertexRing(); v != nullptr; v = v->Next()) {
+            const znVector p = v->Position() * placed.matrix;
+            if (!any) box = znBox::FromPoints(p, p, znBox::kSpace3D);
+            box.Add(p);
+            any = true;
         }
     }
     const znVector lo = box.Min();
@@ -176,7 +188,17 @@ void CQortexView::FitShellsToBox(const ktElemList* shells, double size) {
         znSsOp& ops = *zn_World->SurfaceShapeOps();
         for (znElem* elem : *shells) {
             znSs* shape = static_cast<znShell*>(elem)->SurfaceSet();
-            ops.MoveShell(shape, offset);
+            // (p M + offset) factor, carried back by the inverse placement, is p scaled by
+            // the factor after a move of ((t + offset) - t / factor) through the inverse's
+            // linear part, t the placement's translation.
+            const ktPlacement placed = ktPlacements(static_cast<znShell*>(elem)).front();
+            znVector move = offset;
+            if (placed.matrix.IsIdentity(0.0) == 0) {
+                const znVector origin(0.0, 0.0, 0.0);
+                const znVector t = origin * placed.matrix;
+                move = (t + offset - t * (1.0 / factor)) * placed.inverse - origin * placed.inverse;
+            }
+            ops.MoveShell(shape, move);
             ops.ScaleShell(shape, znVector(0.0, 0.0, 0.0), factor);
         }
     });

@@ -1,6 +1,7 @@
 // Element frames, the temporary frame command and the alignment of a shell onto the frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -14,6 +15,8 @@
 #include "znAtValues.h"
 #include "znBox.h"
 #include "znError.h"
+#include "znGroup.h"
+#include "znGrpOp.h"
 #include "znEuler.h"
 #include "znHistory.h"
 #include "znHstOp.h"
@@ -155,6 +158,64 @@ TEST_F(FrameCommandTest, ElementFrames) {
         EXPECT_TRUE(NearVector(znVector::Cross(r.x, r.y), r.z));
         EXPECT_TRUE((inverse * frame).IsIdentity(1e-9));
     }
+}
+
+TEST_F(FrameCommandTest, APlacedElementStandsWhereItsGroupsPutIt) {
+    // A cube in a group that turns it about z, doubles it and moves it, and its twin built
+    // where the group shows it: their elements have the same frames.
+    znMatrix place;
+    place.Rotate(znVector(0, 0, 1), 0.5);
+    place.Scale(2.0);
+    place.Translate(znVector(5, 1, -1));
+    znShell* cube = Build(roundtest::Cube());
+    roundtest::Mesh seen = roundtest::Cube();
+    for (znVector& p : seen.points) p = p * place;
+    znShell* twin = Build(seen);
+    InStep([&] {
+        znGroup* group = zn_World->GroupOps()->CreateGroup();
+        zn_World->GroupOps()->TransformGroup(group, place);
+        zn_World->GroupOps()->AddShell(group, cube);
+    });
+    const auto placed = [&](const znVector& p) { return p * place; };
+    const znVector up = placed(znVector(0, 1, 0)) - placed(znVector(0, 0, 0));
+    const struct {
+        const char* what;
+        const znElem* elem;
+        const znElem* twin;
+    } cases[] = {
+        {"shell", cube, twin},
+        {"face", framekit::FaceFacing(cube, {0, 1, 0}), framekit::FaceFacing(twin, up * (1.0 / up.Length()))},
+        {"edge", framekit::EdgeJoining(cube, {-1, 1, 1}, {1, 1, 1}),
+         framekit::EdgeJoining(twin, placed({-1, 1, 1}), placed({1, 1, 1}))},
+        {"vertex", framekit::VertexAt(cube, {1, 1, 1}), framekit::VertexAt(twin, placed({1, 1, 1}))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.elem, nullptr);
+        ASSERT_NE(c.twin, nullptr);
+        const framekit::Rows got = framekit::RowsOf(FrameOf(c.elem));
+        const framekit::Rows want = framekit::RowsOf(FrameOf(c.twin));
+        EXPECT_TRUE(NearVector(got.origin, want.origin));
+        EXPECT_TRUE(NearVector(got.x, want.x));
+        EXPECT_TRUE(NearVector(got.y, want.y));
+        EXPECT_TRUE(NearVector(got.z, want.z));
+    }
+
+    // Aligned from the frame of its placed top face onto the model's axes (no temporary
+    // frame), the cube is seen as its twin is.
+    for (znShell* s : {cube, twin}) {
+        hcMCmdAlignShell align;
+        align.Init();
+        const ktElemList selection{framekit::FaceFacing(s, s == cube ? znVector(0, 1, 0) : up * (1.0 / up.Length()))};
+        ASSERT_EQ(align.SetSelection(&selection), 0);
+        ASSERT_EQ(align.Execute(), 0);
+    }
+    std::vector<znVector> cubeSeen;
+    for (const znVector& p : framekit::PositionsOf(cube)) cubeSeen.push_back(p * place);
+    const std::vector<znVector> twinSeen = framekit::PositionsOf(twin);
+    ASSERT_EQ(cubeSeen.size(), twinSeen.size());
+    for (const znVector& p : twinSeen)
+        EXPECT_TRUE(std::any_of(cubeSeen.begin(), cubeSeen.end(), [&](const znVector& q) { return framekit::Near(p, q, 1e-7); }));
 }
 
 TEST_F(FrameCommandTest, OpenSheetBorderEdgeFacesItsSurface) {

@@ -25,6 +25,10 @@
 #include "znEdge.h"
 #include "znEuler.h"
 #include "znFace.h"
+#include "znGroup.h"
+#include "znGrpOp.h"
+#include "znHstOp.h"
+#include "znMatrix.h"
 #include "znHalfEdge.h"
 #include "znHistory.h"
 #include "znLoop.h"
@@ -354,6 +358,36 @@ TEST_F(MenuCommandsTest, SpaceWithADigitFitsEveryPolygonShellIntoTheCube) {
     EXPECT_EQ(view_->Scene().GetRedrawPending(), 1);
     Undo();
     EXPECT_EQ(Dump(), before);
+}
+
+TEST_F(MenuCommandsTest, SpaceWithADigitFitsAPlacedShellWhereItIsSeen) {
+    // A cube in a group that turns it a quarter round z, doubles it and moves it away: it
+    // is seen from (8, 3, 3) to (12, 7, 7), and fitted as it is seen.
+    znShell* shell = Build(roundtest::Cube());
+    znMatrix place;
+    place.Rotate(znVector(0, 0, 1), 1.5707963267948966);
+    place.Scale(2.0);
+    place.Translate(znVector(10, 5, 5));
+    zn_World->HistoryOps()->Open(Model(), 0);
+    znGroup* group = zn_World->GroupOps()->CreateGroup();
+    zn_World->GroupOps()->TransformGroup(group, place);
+    zn_World->GroupOps()->AddShell(group, shell);
+    zn_World->HistoryOps()->Close(Model());
+    Unlock();
+    keys_.Press(platform::KeyState::Space, false);
+    view_->OnKeyDown('2');
+    znVector lo(1e300, 1e300, 1e300), hi(-1e300, -1e300, -1e300);
+    for (znVertex* v = shell->VertexRing(); v != nullptr; v = v->Next()) {
+        const znVector seen = v->Position() * place;
+        for (int i = 0; i < 3; ++i) {
+            lo[i] = std::min(lo[i], seen[i]);
+            hi[i] = std::max(hi[i], seen[i]);
+        }
+    }
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(lo[i], i < 2 ? -1.0 : 0.0, 1e-9) << i;
+        EXPECT_NEAR(hi[i], i < 2 ? 1.0 : 2.0, 1e-9) << i;
+    }
 }
 
 TEST_F(MenuCommandsTest, ABoxOfNoExtentIsLeftAsItIs) {

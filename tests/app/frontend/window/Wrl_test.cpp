@@ -134,10 +134,8 @@ TEST_F(WrlWindow, AHandWrittenSceneAndAHeightFieldOpenSaveAndOpenAgain) {
     const QImage shown = s_.GrabFrame();
     Keep(shown, "wrl-opened");
     ktScene& scene = View()->Scene();
-    // The squares and the field are drawn. The view draws shells where their own points
-    // are, without the placements of their groups: the second square, whose Transform
-    // moves it in the file, shows over the first until a file places it.
-    for (const znVector& p : {znVector(-2, 1, 0), znVector(0, 5, 0)})
+    // The squares and the field are drawn, the second square where its Transform moves it.
+    for (const znVector& p : {znVector(-2, 1, 0), znVector(2, 1, 0), znVector(0, 5, 0)})
         EXPECT_EQ(session::Classify(shown, Back(), cubewindow::Around(cubewindow::At(scene, p), 3))
                       .background,
                   0);
