@@ -370,6 +370,13 @@ TEST_F(KWF3ReadTest, BadInputIsRefusedWithoutHarm) {
     for (int i = 0; i < 5000; ++i)
         many += "<Shell Type=\"SS_POLYGON\" Id=\"s" + std::to_string(i) + "\"/>";
     many += "</KWF3>";
+    // Elements of that many attributes, unknown ones, on a Shell.
+    const auto wide = [](std::size_t count) {
+        std::string text = "<KWF3><Shell Type=\"SS_POLYGON\"";
+        for (std::size_t i = 1; i < count; ++i)
+            text += " a" + std::to_string(i) + "=\"\"";
+        return text + "/></KWF3>";
+    };
     const std::string fifo = File("fifo.kw3");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     fs::create_directory(File("folder.kw3"));
@@ -417,6 +424,10 @@ TEST_F(KWF3ReadTest, BadInputIsRefusedWithoutHarm) {
          typeid(znErrFileNoRead)},
         {"the parser out of memory", Document("many.kw3", many), typeid(znErrNoMemory),
          64 * 1024},
+        {"an element one attribute too wide",
+         Document("wider.kw3", wide(znKWF3::kMostAttributes + 1)), typeid(znErrFileNoRead)},
+        {"an element of 200,000 attributes", Document("widest.kw3", Gzip(wide(200000))),
+         typeid(znErrFileNoRead)},
     };
     for (znModel* target : {Model(), static_cast<znModel*>(nullptr)}) {
         for (const Case& c : cases) {
@@ -438,6 +449,10 @@ TEST_F(KWF3ReadTest, BadInputIsRefusedWithoutHarm) {
     // Under the limit the same document reads.
     znModel* read = znFileKWF3::Read(nullptr, File("many.kw3").c_str(), 0, nullptr, nullptr,
                                      nullptr);
+    DeleteModel(read);
+    // As wide as the bound allows, the element reads.
+    read = znFileKWF3::Read(nullptr, Document("wide.kw3", wide(znKWF3::kMostAttributes)).c_str(),
+                            0, nullptr, nullptr, nullptr);
     DeleteModel(read);
 }
 
