@@ -34,6 +34,7 @@
 #include "znShape.h"
 #include "znShell.h"
 #include "znSsOp.h"
+#include "vlSceneNumbers.h"
 #include "znWorld.h"
 #include "znXmlText.h"
 
@@ -44,6 +45,7 @@ constexpr int kLineIndexBeyondPoints = 110;
 constexpr int kLineNonFinitePoint = 120;
 constexpr int kLineNonFiniteMatrix = 130;
 constexpr int kLineTooManyParts = 140;
+constexpr int kLineNumberBeyondRange = 150;
 
 // Groups and Shapes a scene may make, every use of a shared node counted: a scene that
 // shares its groups at every level of its nesting would otherwise make twice as many for
@@ -496,7 +498,8 @@ znModel* vlImportVRMLFile(znModel* target, std::span<const char> bytes, const ch
                           double tolerance, int mergeMode) {
     if (path == nullptr) return nullptr;
     VlPartition partition;
-    if (partition.ReadFile(bytes, path) != 0) return nullptr;
+    if (vlReadSceneNumbers(partition, bytes, path, kUnit, kLineNumberBeyondRange) != 0)
+        return nullptr;
 
     std::unordered_map<const VlNode*, Parts> counted;
     Parts parts;

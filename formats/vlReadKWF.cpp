@@ -50,6 +50,7 @@
 #include "znVertex.h"
 #include "znWorld.h"
 #include "znXmlText.h"
+#include "vlSceneNumbers.h"
 
 namespace {
 
@@ -62,6 +63,7 @@ constexpr int kLineTangentIndex = 4050;
 constexpr int kLineInsertedVertex = 4060;
 constexpr int kLineSplineEdge = 4070;
 constexpr int kLinePatch = 4080;
+constexpr int kLineNumberBeyondRange = 4090;
 
 znEuler& Euler() {
     return *zn_World->Euler();
@@ -576,6 +578,7 @@ znModel* vlReadKWFFile(znModel* model, std::span<const char> bytes, const char* 
         throw znErrInvModel(kUnit, kLineModeWithHistory);
     if (path == nullptr) return nullptr;
     VlPartition partition;
-    if (partition.ReadFile(bytes, path) != 0) return nullptr;
+    if (vlReadSceneNumbers(partition, bytes, path, kUnit, kLineNumberBeyondRange) != 0)
+        return nullptr;
     return vlReadKWFPartition(model, partition, mode);
 }
