@@ -287,6 +287,12 @@ TEST_F(VrmlTest, ARefusedSceneLeavesEveryModelAsItWas) {
         std::string square = Square(0);
         return square.replace(square.find("1 0 0.0"), 3, "1 " + number);
     };
+    const auto Repeated = [](const std::string& text, int times) {
+        std::string out;
+        for (int i = 0; i < times; ++i)
+            out += text;
+        return out;
+    };
     const Row rows[] = {
         {"a truncated file", good.substr(0, good.size() / 2), "", typeid(znErrInvFormat)},
         {"an open brace", Wrl("Group { children [ " + Square(0) + " ] "), "",
@@ -340,6 +346,10 @@ TEST_F(VrmlTest, ARefusedSceneLeavesEveryModelAsItWas) {
         {"a Transform translation 1e999",
          Wrl("Transform { translation 1e999 0 0 children [ " + Square(0) + " ] }"), "",
          typeid(znErrInvFormat)},
+        {"a face of 30,000 corners repeating four points",
+         Wrl("Shape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 1 1 0, "
+             "0 1 0 ] } coordIndex [ " + Repeated("0 1 2 3 ", 7500) + "-1 ] } }"),
+         "", typeid(znErrInvFormat)},
         {"/dev/zero", "", "/dev/zero", typeid(znErrFileNoOpen)},
         {"a FIFO", "", File("fifo.wrl"), typeid(znErrFileNoOpen)},
     };

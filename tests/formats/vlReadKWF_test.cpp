@@ -240,7 +240,14 @@ TEST_F(KwfTest, BadFilesAreRefusedWithEveryModelAsItWas) {
     beyond.replace(beyond.find("4 6 7 5"), 7, "4 6 99 5");
     std::string negative = CubeGroup(kPolygon);
     negative.replace(negative.find("4 6 7 5"), 7, "4 6 -2 5");
+    std::string repeated = CubeGroup(kPolygon);
+    std::string corners;
+    for (int i = 0; i < 25000; ++i)
+        corners += "0 2 6 4 ";
+    repeated.replace(repeated.find("0 2 6 4"), 7, corners);
     const Case cases[] = {
+        {"a face of 100,000 corners repeating four points", Scene(repeated),
+         typeid(znErrInvFormat)},
         {"a face set beyond the Coordinate", Scene(beyond), typeid(znErrInvFormat)},
         {"an index below -1", Scene(negative), typeid(znErrInvFormat)},
         {"a line marker beyond the points", Scene(CubeGroup(kPolygon + LineMarker("0 99 -1"))),

@@ -256,6 +256,15 @@ TEST_F(KWF3ReadTest, RefusalsLeaveEverythingAsItWas) {
     zn_World->Euler()->SetCurrentModel(model);
 
     const std::string good = Document("good.kw3", "<KWF3/>");
+    // A polygon shell of four points and one face of the corners given.
+    const auto Square = [](const std::string& ix) {
+        return "<KWF3><Shell Type=\"SS_POLYGON\"><XYZ>0 0 0 1 0 0 1 1 0 0 1 0</XYZ><Faces>"
+               "<Face ix=\"" + ix + "\"/></Faces></Shell></KWF3>";
+    };
+    std::string corners = "0 1 2 3";
+    for (int i = 1; i < 25000; ++i)
+        corners += " 0 1 2 3";
+    const std::string repeated = Document("repeated.kw3", Gzip(Square(corners)));
     auto failingPass = [&](const char* at, std::function<void()> fail) {
         return [=] {
             znFileKWF3Read::SetPassHook([=](znFileKWF3Read&, std::string_view pass) {
@@ -285,6 +294,10 @@ TEST_F(KWF3ReadTest, RefusalsLeaveEverythingAsItWas) {
          typeid(znErrInvFormat)},
         {"scale nan", Document("nan.kw3", "<KWF3 scale=\"nan\"/>"), 0, {}, typeid(znErrInvFormat)},
         {"scale 1e999", Document("huge.kw3", "<KWF3 scale=\"1e999\"/>"), 0, {},
+         typeid(znErrInvFormat)},
+        {"a face of 100,000 corners repeating four points", repeated, 0, {},
+         typeid(znErrInvFormat)},
+        {"a face passing one side twice", Document("twice.kw3", Square("0 1 2 0 1 3")), 0, {},
          typeid(znErrInvFormat)},
         {"a pass refuses", good, 0,
          failingPass("ReadGroup", [] { throw znErrInvFormat("test", 1); }), typeid(znErrInvFormat)},
