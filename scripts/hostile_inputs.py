@@ -73,9 +73,14 @@ def main():
     for corners in (10000, 30000):
         put("corners-%dk.wrl" % (corners // 1000), VRML + face_set(SQUARE, repeated(corners)))
     put("corners-100k.kwf", KWF + kwf_group(SQUARE, repeated(100000)))
-    path = comb(1000)
-    put("grid-1m.wrl", VRML + face_set(", ".join("%d %d 0" % p for p in path),
-                                       " ".join(str(i) for i in range(len(path)))))
+    # On the plane z = 0, and on x + y + z = 0, where every edge has the same sort key.
+    for n, name in ((1000, "1m"), (316, "100k"), (100, "10k")):
+        path = comb(n)
+        index = " ".join(str(i) for i in range(len(path)))
+        if n == 1000:
+            put("grid-%s.wrl" % name, VRML + face_set(", ".join("%d %d 0" % p for p in path), index))
+        put("grid-tilted-%s.wrl" % name,
+            VRML + face_set(", ".join("%d %d %d" % (x, y, -x - y) for x, y in path), index))
     # 2. One element of 200,000 attributes.
     put("wide.kw3", '<KWF3><Shell Type="SS_POLYGON"' +
         "".join(' a%d="0"' % i for i in range(200000)) + "/></KWF3>\n")
