@@ -23,7 +23,9 @@ bool vlHasVrmlHeader(std::span<const char> bytes);
 // Parses the bytes of a file (decompressed), path its location, into partition, as the
 // readers of both formats do before they make anything. False, with the reason in report
 // (when given), for bytes without the header line, a text cut short (an open bracket,
-// brace or string) and a text of which the parser could make no node at all; otherwise
+// brace or string), a text of which the parser could make no node at all, and a point,
+// normal, texture coordinate, colour or placement that is no finite float (the reason
+// names its node, field and line); otherwise
 // report gets the parser's count of skipped statements and, as its reason, its first
 // problem.
 bool vlParseScene(VlPartition& partition, std::span<const char> bytes, const char* path,

@@ -34,6 +34,7 @@
 #include "znSceneRecord.h"
 #include "znShape.h"
 #include "znShell.h"
+#include "znShellExchange.h"
 #include "znSsOp.h"
 #include "znWorld.h"
 #include "znXmlText.h"
@@ -45,6 +46,7 @@ constexpr int kLineIndexBeyondPoints = 110;
 constexpr int kLineNonFinitePoint = 120;
 constexpr int kLineNonFiniteMatrix = 130;
 constexpr int kLineTooManyParts = 140;
+constexpr int kLineRepeatedSide = 160;
 
 // Groups and Shapes a scene may make, every use of a shared node counted: a scene that
 // shares its groups at every level of its nesting would otherwise make twice as many for
@@ -277,6 +279,7 @@ class Importer {
         set.Points() = Points(*coordinate);
         set.PointRuns() = Runs(faceSet->coordIndex, set.Points().Size());
         if (!AnyIndex(set.PointRuns())) return {};
+        znExchange::RefuseRepeatedSides(set.PointRuns(), kUnit, kLineRepeatedSide);
         int eachFace = 0;
         if (auto* texCoord = As<VlTextureCoordinate>(faceSet->texCoord.GetValue())) {
             znArray<znVector> uv;

@@ -64,6 +64,7 @@ constexpr int kLineTangentIndex = 4050;
 constexpr int kLineInsertedVertex = 4060;
 constexpr int kLineSplineEdge = 4070;
 constexpr int kLinePatchFace = 4080;
+constexpr int kLineRepeatedSide = 4100;
 
 znEuler& Euler() {
     return *zn_World->Euler();
@@ -289,6 +290,7 @@ class ShellGroupReader {
             AddRuns(Checked(set->coordIndex.Values()));
         }
         if (runs_.Size() == 0) return nullptr;
+        znExchange::RefuseRepeatedSides(runs_, kUnit, kLineRepeatedSide);
 
         znPolygon set;
         const std::span<const VlVec3f> all = coordinates->point.Values();

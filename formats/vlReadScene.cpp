@@ -1,8 +1,11 @@
 // The scene of a VRML97-based file, as both readers take it: the header line first, then the
 // parser, whose problems become the read's reason and skipped count.
 #include <span>
+#include <string>
 #include <string_view>
 
+#include "VlDiagnostics.h"
+#include "VlNumbers.h"
 #include "VlPartition.h"
 #include "vlExchange.h"
 #include "znError.h"
@@ -42,7 +45,25 @@ bool vlParseScene(VlPartition& partition, std::span<const char> bytes, const cha
         Refuse(report, "The file does not begin with \"#VRML V2.0 utf8\"");
         return false;
     }
+    // The library reads a number no float holds as 0; a model built from that would differ
+    // from the file without a word, so the readers refuse it in the fields that make the
+    // model: points, normals, texture coordinates, colours and placements.
+    const VlFloatWatch watch({"point", "vector", "color", "diffuseColor", "emissiveColor",
+                              "specularColor", "translation", "rotation", "scale",
+                              "scaleOrientation", "center"});
     const int failed = partition.ReadFile(bytes, path);
+    if (const VlFloatWatch::Fault* fault = watch.First()) {
+        // Node classes are the VRML names after the library's prefix.
+        const std::string_view node = fault->node;
+        const std::string_view name = node.starts_with("Vl") ? node.substr(2) : node;
+        const std::string reason = std::string(name) + " " + fault->field + " at line " +
+                                   std::to_string(fault->line) + ": \"" + fault->text +
+                                   "\" is no finite number";
+        VlReport(VlChannel::kError, "vlParseScene\n");
+        VlReportf(VlChannel::kError, "  %s\n", reason.c_str());
+        Refuse(report, reason);
+        return false;
+    }
     const std::string& problem = partition.GetFirstProblem();
     // A text whose every statement was stepped over is no scene, whatever it is.
     if (failed != 0 || (partition.GetNodeCount() == 0 && partition.GetSkippedCount() > 0)) {

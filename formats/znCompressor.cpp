@@ -77,11 +77,12 @@ void Feed(z_stream& z, const char*& next, std::size_t& left) {
     left -= n;
 }
 
-enum class Sunk { kMore, kFull, kFailed };
+enum class Sunk { kMore, kFull, kTooDense, kFailed };
 
-// Inflates every member of bytes and hands each piece of text to sink, which answers
-// whether to go on. kOverLimit when the sink is full, kCorrupt when it failed or the
-// input is not a complete set of members.
+// Inflates every member of bytes and hands each piece of text to sink, with the count of
+// compressed bytes consumed so far, and the sink answers whether to go on. kOverLimit when
+// the sink is full, kOverRatio when the text outgrows its compressed bytes, kCorrupt when
+// the sink failed or the input is not a complete set of members.
 template <class Sink>
 znCompressor::Inflated InflateInto(const char* bytes, std::size_t size, Sink&& sink) {
     z_stream z{};
@@ -100,8 +101,10 @@ znCompressor::Inflated InflateInto(const char* bytes, std::size_t size, Sink&& s
         const int status = inflate(&z, Z_NO_FLUSH);
         const std::size_t produced = sizeof piece - z.avail_out;
         if (produced > 0) {
-            const Sunk taken = sink(reinterpret_cast<const char*>(piece), produced);
+            const auto consumed = static_cast<std::size_t>(next - bytes) - z.avail_in;
+            const Sunk taken = sink(reinterpret_cast<const char*>(piece), produced, consumed);
             if (taken == Sunk::kFull) return znCompressor::Inflated::kOverLimit;
+            if (taken == Sunk::kTooDense) return znCompressor::Inflated::kOverRatio;
             if (taken == Sunk::kFailed) return znCompressor::Inflated::kCorrupt;
         }
         if (status == Z_STREAM_END) {
@@ -199,7 +202,7 @@ int GzDecompressFile(const char* source, const char* destination) {
     }
     bool writeFailed = false;
     const znCompressor::Inflated result =
-        InflateInto(bytes.data(), bytes.size(), [&](const char* text, std::size_t n) {
+        InflateInto(bytes.data(), bytes.size(), [&](const char* text, std::size_t n, std::size_t) {
             if (WriteAll(fd, text, n)) return Sunk::kMore;
             writeFailed = true;
             return Sunk::kFailed;
@@ -248,8 +251,10 @@ bool znCompressor::IsGzip(const char* bytes, std::size_t size) {
 znCompressor::Inflated znCompressor::Inflate(const char* bytes, std::size_t size,
                                              std::size_t limit, std::vector<char>& out) {
     try {
-        return InflateInto(bytes, size, [&](const char* text, std::size_t n) {
+        return InflateInto(bytes, size, [&](const char* text, std::size_t n, std::size_t consumed) {
             if (n > limit || out.size() > limit - n) return Sunk::kFull;
+            // consumed is below the file's size, which is held in memory: no overflow.
+            if (out.size() + n > kRatioFreeBytes + kMostRatio * consumed) return Sunk::kTooDense;
             const std::size_t need = out.size() + n;
             // Grown by doubling, but never to more room than the limit allows.
             if (need > out.capacity())

@@ -39,11 +39,20 @@ class znCompressor {
     // Whether bytes begin a gzip member, by the rule of ReadHeader.
     static bool IsGzip(const char* bytes, std::size_t size);
 
-    enum class Inflated { kDone, kCorrupt, kOverLimit, kNoMemory };
+    enum class Inflated { kDone, kCorrupt, kOverLimit, kOverRatio, kNoMemory };
+
+    // How far the text of a member may outgrow the compressed bytes read so far, beyond a
+    // first kRatioFreeBytes of text. The writers' files come to about 5 (VRML97 meshes) to
+    // 25 (a regular grid's XYZ text) bytes of text per compressed byte; deflate reaches
+    // about 1,030 only on long runs of one byte, which is what a bomb is made of.
+    static constexpr std::size_t kMostRatio = 200;
+    static constexpr std::size_t kRatioFreeBytes = std::size_t{4} << 20;
 
     // Appends the text of the gzip members in bytes to out, never letting out grow past
-    // limit bytes: kOverLimit as soon as the text would. Bytes after the last member that
-    // do not begin another are ignored, as gzip streams ignore them. Holds no lock.
+    // limit bytes: kOverLimit as soon as the text would, kOverRatio as soon as it passes
+    // kRatioFreeBytes plus kMostRatio times the compressed bytes consumed, so that a bomb
+    // stops after a few megabytes whatever the limit. Bytes after the last member that do
+    // not begin another are ignored, as gzip streams ignore them. Holds no lock.
     static Inflated Inflate(const char* bytes, std::size_t size, std::size_t limit,
                             std::vector<char>& out);
 };

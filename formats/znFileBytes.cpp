@@ -17,6 +17,7 @@ constexpr int kLineNoRead = 50;
 constexpr int kLineCorrupt = 60;
 constexpr int kLineTextOverLimit = 70;
 constexpr int kLineNoTextBuffer = 80;
+constexpr int kLineTextTooDense = 90;
 
 constexpr std::size_t kDefaultLimit = std::size_t{1} << 30;
 
@@ -54,6 +55,7 @@ std::vector<char> znReadFileBytes(const char* path, int* plainOut) {
         case znCompressor::Inflated::kDone: break;
         case znCompressor::Inflated::kCorrupt: throw znErrFileNoRead(kUnit, kLineCorrupt);
         case znCompressor::Inflated::kOverLimit: throw znErrFileNoRead(kUnit, kLineTextOverLimit);
+        case znCompressor::Inflated::kOverRatio: throw znErrFileNoRead(kUnit, kLineTextTooDense);
         case znCompressor::Inflated::kNoMemory: throw znErrNoMemory(kUnit, kLineNoTextBuffer);
     }
     if (plainOut != nullptr) *plainOut = 0;

@@ -5,7 +5,8 @@
 // Only regular files are read: a device (/dev/zero), a FIFO, a socket or a folder is
 // refused before anything is read from it. A file, or the text of its gzip members, larger
 // than the limit is refused before it is held whole, so a small crafted member cannot
-// take the process's memory.
+// take the process's memory; so is a member whose text outgrows its compressed bytes far
+// beyond what any writer's file does (znCompressor::Inflate), as soon as it does.
 #pragma once
 
 #include <cstddef>
@@ -13,8 +14,8 @@
 
 // The file's text. plainOut, when given, becomes 1 for a plain file and 0 for a gzip one.
 // znErrFileNoOpen when path names nothing readable or no regular file; znErrFileNoRead
-// when it cannot be read, its gzip member is corrupt or cut short, or it is over the
-// limit; znErrNoMemory when the text does not fit in memory.
+// when it cannot be read, its gzip member is corrupt or cut short, over the limit or
+// too dense; znErrNoMemory when the text does not fit in memory.
 std::vector<char> znReadFileBytes(const char* path, int* plainOut);
 
 // The largest text, in bytes, that znReadFileBytes holds: 1 GiB unless changed. Tests

@@ -39,6 +39,7 @@ namespace {
 constexpr const char* kUnit = "znFileKWF3Read";
 constexpr int kLineIndexBeyondPoints = 1510;
 constexpr int kLineTemporaryVertex = 1520;
+constexpr int kLineRepeatedSide = 1550;
 
 // The world's mode bit of polygon-mesh editing, in which polygon and polyline shells are
 // read light.
@@ -155,6 +156,7 @@ znShell* BuildSurfaceShell(znFileKWF3Read& reader, const xercesc::DOMElement* sh
     if (!faces.anyIndex) return nullptr;
     // An index must name a point: the builder would read past the list.
     if (faces.largest >= xyz.Size()) throw znErrInvFormat(kUnit, kLineIndexBeyondPoints);
+    znExchange::RefuseRepeatedSides(faces.runs, kUnit, kLineRepeatedSide);
 
     znFileKWF3Read::ShellState& state = reader.shellState;
     const int vertexPoints = faces.largest + 1;

@@ -29,12 +29,15 @@ constexpr int kLineParseError = 1210;
 constexpr int kLineDoctype = 1212;
 constexpr int kLineParseException = 1214;
 constexpr int kLineParseNoMemory = 1216;
+constexpr int kLineWideElement = 1218;
 constexpr int kLineCreateNoMemory = 1220;
 
 std::atomic<std::size_t> g_memoryLimit{std::numeric_limits<std::size_t>::max()};
 
 // Thrown out of the parser where a document type declaration begins.
 struct DoctypeRefused {};
+// Thrown out of the parser at an element with more than kMostAttributes attributes.
+struct WideElementRefused {};
 
 // The parser for KWF3 documents: no validation, no namespaces or schemas, no external
 // DTD, no entity resolution, and no document type declaration at all. Refusing the
@@ -60,6 +63,18 @@ class SafeParser : public xercesc::XercesDOMParser {
     void doctypeDecl(const xercesc::DTDElementDecl&, const XMLCh* const, const XMLCh* const,
                      const bool, const bool) override {
         throw DoctypeRefused();
+    }
+
+    // The tree keeps an element's attributes in a list it searches at every insert: an
+    // element of hundreds of thousands would take the parse quadratic time, so it is
+    // refused before any of them enters the tree.
+    void startElement(const xercesc::XMLElementDecl& decl, const unsigned int urlId,
+                      const XMLCh* const prefix,
+                      const xercesc::RefVectorOf<xercesc::XMLAttr>& attributes,
+                      const XMLSize_t count, const bool isEmpty, const bool isRoot) override {
+        if (count > kMostAttributes) throw WideElementRefused();
+        xercesc::XercesDOMParser::startElement(decl, urlId, prefix, attributes, count, isEmpty,
+                                               isRoot);
     }
 };
 
@@ -144,6 +159,8 @@ std::unique_ptr<Document> Document::Parse(std::string_view bytes) {
         });
     } catch (const DoctypeRefused&) {
         throw znErrFileNoRead(kReadUnit, kLineDoctype);
+    } catch (const WideElementRefused&) {
+        throw znErrFileNoRead(kReadUnit, kLineWideElement);
     }
     if (document->dom_ == nullptr) throw znErrFileNoRead(kReadUnit, kLineParseError);
     return document;

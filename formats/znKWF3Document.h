@@ -66,6 +66,11 @@ inline constexpr char16_t kYAxisAttr[] = u"y-axis";
 inline constexpr char16_t kZAxisAttr[] = u"z-axis";
 inline constexpr char16_t kProjectionAttr[] = u"prjType";
 
+// The most attributes one element of a document may carry. No element of the format has
+// more than about twenty (the whole format names fewer than eighty); a document with a
+// wider element is refused while it is parsed.
+inline constexpr std::size_t kMostAttributes = 64;
+
 // ---- the library's exceptions -----------------------------------------------------------
 
 // Runs work and turns what the XML library throws into znErrors: running out of memory
@@ -101,8 +106,9 @@ class Document {
   public:
     // The document in bytes, in the encoding it declares (UTF-8 without a declaration,
     // UTF-16 after its byte-order mark). znErrFileNoRead when the bytes are not one
-    // well-formed document, hold a document type declaration or do not follow their
-    // encoding; znErrNoMemory when the parse runs out of memory.
+    // well-formed document, hold a document type declaration or an element of more than
+    // kMostAttributes attributes, or do not follow their encoding; znErrNoMemory when the
+    // parse runs out of memory.
     static std::unique_ptr<Document> Parse(std::string_view bytes);
     // A document without any node, for a writer to build.
     static std::unique_ptr<Document> Create();

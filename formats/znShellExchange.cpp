@@ -2,6 +2,8 @@
 #include "znShellExchange.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <utility>
 #include <unordered_set>
 
 #include "znAtValues.h"
@@ -121,6 +123,35 @@ znFace* FindLoopFace(const znArray<int>& ix, int position, const znArray<znPoint
     if (MatchLoopOrder(candidates[1], ix, position, points)) return candidates[1];
     if (MatchLoopOrder(candidates[0], ix, position, points)) return candidates[0];
     return nullptr;
+}
+
+void RefuseRepeatedSides(const znArray<int>& runs, const char* unit, int line) {
+    std::vector<std::pair<int, int>> sides;
+    const auto check = [&] {
+        std::sort(sides.begin(), sides.end());
+        if (std::adjacent_find(sides.begin(), sides.end()) != sides.end())
+            throw znErrInvFormat(unit, line);
+        sides.clear();
+    };
+    int first = -1;
+    int previous = -1;
+    for (std::int32_t i = 0; i < runs.Size(); ++i) {
+        const int index = runs[i];
+        if (index < 0) {
+            if (first >= 0) sides.emplace_back(previous, first);
+            check();
+            first = -1;
+            continue;
+        }
+        if (first < 0) {
+            first = index;
+        } else {
+            sides.emplace_back(previous, index);
+        }
+        previous = index;
+    }
+    if (first >= 0) sides.emplace_back(previous, first);
+    check();
 }
 
 void RemoveInsertedVertices(const std::vector<int>& indices, const znArray<znPoint*>& points,

@@ -32,6 +32,13 @@ znFace* FindLoopFace(const znArray<int>& ix, int position, const znArray<znPoint
 void RemoveInsertedVertices(const std::vector<int>& indices, const znArray<znPoint*>& points,
                             const char* unit, int line);
 
+// Refuses (znErrInvFormat with unit and line) index runs (ended by a negative value) of
+// which one passes along the same side twice in the same direction, its closing side
+// included. No loop of a shell does: a writer keeps every two edges between one pair of
+// points apart. Such a face, a few points named over and over, would leave the sewing
+// thousands of coinciding edges to tell apart.
+void RefuseRepeatedSides(const znArray<int>& runs, const char* unit, int line);
+
 // The loops of a face, its outer loop first, then the others in the face's order.
 template <class Fn>
 void ForEachLoop(const znFace* face, Fn&& fn) {

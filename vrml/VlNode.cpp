@@ -12,6 +12,7 @@
 #include "VlField.h"
 #include "VlIsTable.h"
 #include "VlMFields.h"
+#include "VlNumbers.h"
 #include "VlRoute.h"
 #include "VlSFields.h"
 #include "VlStream.h"
@@ -302,9 +303,11 @@ int VlNode::RealizeMember(VlToken& cursor, VlRealizeContext& context) {
             continue;
         }
         VlField* field = nullptr;
+        const char* fieldName = nullptr;
         for (const VlMemberTable& member : members_) {
             if (std::strcmp(member.name, cursor.Text()) == 0) {
                 field = member.field;
+                fieldName = member.name;
                 break;
             }
         }
@@ -319,6 +322,7 @@ int VlNode::RealizeMember(VlToken& cursor, VlRealizeContext& context) {
             return 1;
         }
         cursor = next;
+        const VlFloatWatch::FieldScope reading(GetClassName(), fieldName);
         field->Realize(context, cursor);
     }
     return 0;

@@ -40,6 +40,8 @@ inline float Float(VlToken& cursor) {
     cursor = SkipCommas(cursor);
     if (!cursor) return 0.0f;
     const float value = VlStrToFloat(cursor.Text());
+    // Every number the library cannot hold reads as 0; a watch may want to know.
+    if (value == 0.0f) VlFloatWatch::NoteZero(cursor);
     cursor = cursor.Next();
     return value;
 }

@@ -294,6 +294,7 @@ bool SplitAtJunctions(std::vector<znEdge*>& list, double tolerance) {
 // A curve's box, widened by its tolerance and the sewing tolerance on every side.
 struct Reach {
     znVector low, high;
+    double margin = 0.0;
     bool known = false;
 
     Reach() = default;
@@ -301,7 +302,7 @@ struct Reach {
         znBox box;
         c.Box(box, 1);
         if (c.Data() == nullptr) return;
-        const double margin = 2.0 * (box.Tolerance() + c.Tolerance() + tolerance);
+        margin = 2.0 * (box.Tolerance() + c.Tolerance() + tolerance);
         const znVector m(margin, margin, margin);
         low = box.Min() - m;
         high = box.Max() + m;
@@ -314,6 +315,171 @@ struct Reach {
         }
         return true;
     }
+};
+
+// Where the window of each edge of the sorted list ends: the first later edge whose key
+// lies more than the window from the edge's own. Keys come sorted only up to the distance
+// tolerance, so the end is searched for, over a tree of the keys' least and greatest
+// values, rather than found by bisection: the same end a walk from the edge would meet.
+class WindowEnds {
+  public:
+    WindowEnds(const std::vector<double>& keys, double window) : keys_(keys), window_(window) {
+        n_ = keys.size();
+        while (size_ < n_)
+            size_ *= 2;
+        // Places past the list hold no key: their nodes are passed over by place.
+        low_.assign(2 * size_, HUGE_VAL);
+        high_.assign(2 * size_, -HUGE_VAL);
+        for (std::size_t i = 0; i < n_; ++i) {
+            low_[size_ + i] = keys[i];
+            high_[size_ + i] = keys[i];
+        }
+        for (std::size_t v = size_ - 1; v >= 1; --v) {
+            low_[v] = std::min(low_[2 * v], low_[2 * v + 1]);
+            high_[v] = std::max(high_[2 * v], high_[2 * v + 1]);
+        }
+    }
+
+    // The end of edge g's window: the list's size when no later key leaves it.
+    std::size_t End(std::size_t g) const { return First(1, 0, size_, g + 1, keys_[g]); }
+
+  private:
+    bool Leaves(double key, double own) const { return std::fabs(key - own) > window_; }
+
+    // The first place at or after from within node v (covering [begin, end)) whose key
+    // leaves the window about own; n_ when none.
+    std::size_t First(std::size_t v, std::size_t begin, std::size_t end, std::size_t from,
+                      double own) const {
+        if (end <= from || begin >= n_) return n_;
+        if (end - begin == 1) return Leaves(keys_[begin], own) ? begin : n_;
+        // Every key of the node lies between its least and greatest.
+        if (!Leaves(low_[v], own) && !Leaves(high_[v], own)) {
+            if (begin >= from) return n_;
+        }
+        const std::size_t middle = begin + (end - begin) / 2;
+        const std::size_t left = First(2 * v, begin, middle, from, own);
+        if (left != n_) return left;
+        return First(2 * v + 1, middle, end, from, own);
+    }
+
+    const std::vector<double>& keys_;
+    double window_;
+    std::size_t n_ = 0;
+    std::size_t size_ = 1;
+    std::vector<double> low_;
+    std::vector<double> high_;
+};
+
+// The later edges of the sorted list that may pair with an edge, ascending: by index,
+// those whose free side runs between the same two input points the other way round; by
+// curve, those whose box centre lies in the cell of the edge's own or a neighbouring one,
+// the cells as wide as the widest reach margin (curves the same within their tolerance
+// have boxes that far apart at most), and every edge whose curve gives no box. A map of
+// edge ends instead of a search of every pair of the window: a face of a million corners
+// on a plane has thousands of edges of one key.
+class PairIndex {
+  public:
+    // By index: each edge's free side.
+    explicit PairIndex(const std::vector<znHalfEdge*>& freeSides) {
+        for (std::size_t j = 0; j < freeSides.size(); ++j) {
+            const znHalfEdge* l = freeSides[j];
+            byEnds_[{PointData(l->Vertex()), PointData(l->Next()->Vertex())}].push_back(j);
+        }
+    }
+    // By curve: each edge's reach.
+    explicit PairIndex(const std::vector<Reach>& reach) {
+        for (const Reach& r : reach) {
+            if (r.known) cell_ = std::max(cell_, r.margin);
+        }
+        if (!(cell_ > 0.0) || !std::isfinite(cell_)) cell_ = 1.0;
+        for (std::size_t j = 0; j < reach.size(); ++j) {
+            if (!reach[j].known) {
+                unknown_.push_back(j);
+                continue;
+            }
+            byCell_[CellOf(reach[j])].push_back(j);
+        }
+    }
+
+    // The candidates after g by index for a free side k.
+    const std::vector<std::size_t>& ByIndex(const znHalfEdge* k, std::size_t g) {
+        found_.clear();
+        const auto at = byEnds_.find({PointData(k->Next()->Vertex()), PointData(k->Vertex())});
+        if (at != byEnds_.end()) Later(at->second, g);
+        return found_;
+    }
+
+    // The candidates after g by curve.
+    const std::vector<std::size_t>& ByCurve(const Reach& r, std::size_t g) {
+        found_.clear();
+        if (!r.known) {
+            // An edge without a box meets every other.
+            for (const auto& cell : byCell_)
+                Later(cell.second, g);
+        } else {
+            const Cell c = CellOf(r);
+            for (std::int64_t i = -1; i <= 1; ++i) {
+                for (std::int64_t j = -1; j <= 1; ++j) {
+                    for (std::int64_t k = -1; k <= 1; ++k) {
+                        const auto at = byCell_.find(Cell{c.x + i, c.y + j, c.z + k});
+                        if (at != byCell_.end()) Later(at->second, g);
+                    }
+                }
+            }
+        }
+        Later(unknown_, g);
+        std::sort(found_.begin(), found_.end());
+        return found_;
+    }
+
+  private:
+    struct Ends {
+        const znPtData* from;
+        const znPtData* to;
+        bool operator==(const Ends& o) const { return from == o.from && to == o.to; }
+    };
+    struct EndsHash {
+        std::size_t operator()(const Ends& e) const {
+            const std::hash<const void*> h;
+            return h(e.from) * 0x9E3779B97F4A7C15ull ^ h(e.to);
+        }
+    };
+    struct Cell {
+        std::int64_t x, y, z;
+        bool operator==(const Cell& o) const { return x == o.x && y == o.y && z == o.z; }
+    };
+    struct CellHash {
+        std::size_t operator()(const Cell& c) const {
+            return static_cast<std::size_t>(c.x) * 0x9E3779B97F4A7C15ull ^
+                   static_cast<std::size_t>(c.y) * 0xC2B2AE3D27D4EB4Full ^
+                   static_cast<std::size_t>(c.z);
+        }
+    };
+
+    std::int64_t Axis(double centre) const {
+        // Far places share the outermost cells: they are compared, never lost.
+        constexpr double kMost = 4.0e18;
+        const double c = std::floor(centre / cell_);
+        if (!(c > -kMost)) return static_cast<std::int64_t>(-kMost);
+        if (!(c < kMost)) return static_cast<std::int64_t>(kMost);
+        return static_cast<std::int64_t>(c);
+    }
+    Cell CellOf(const Reach& r) const {
+        return Cell{Axis(0.5 * (r.low[0] + r.high[0])), Axis(0.5 * (r.low[1] + r.high[1])),
+                    Axis(0.5 * (r.low[2] + r.high[2]))};
+    }
+
+    // Appends the entries of an ascending list that come after g.
+    void Later(const std::vector<std::size_t>& list, std::size_t g) {
+        auto from = std::upper_bound(list.begin(), list.end(), g);
+        found_.insert(found_.end(), from, list.end());
+    }
+
+    std::unordered_map<Ends, std::vector<std::size_t>, EndsHash> byEnds_;
+    std::unordered_map<Cell, std::vector<std::size_t>, CellHash> byCell_;
+    std::vector<std::size_t> unknown_;
+    double cell_ = 0.0;
+    std::vector<std::size_t> found_;
 };
 
 // The pair lists handed to the join, filled edge by edge.
@@ -449,6 +615,16 @@ znArray<znShell*> znSsOp0::SewShells(const znArray<znShell*>& shells, double tol
     Groups groups(shells);
     const double window = 6.0 * tolerance;
 
+    // The edges each edge is compared with: the later ones within its window of keys
+    // that the index offers, in list order.
+    const WindowEnds ends(keys, window);
+    std::vector<znHalfEdge*> freeSides;
+    if (byIndex) {
+        for (znEdge* e : list)
+            freeSides.push_back(FreeSide(e));
+    }
+    PairIndex index = byIndex ? PairIndex(freeSides) : PairIndex(reach);
+
     for (std::int32_t g = 0; g < n; ++g) {
         if (present[g] == 0) continue;
         znEdge* v = list[g];
@@ -456,9 +632,12 @@ znArray<znShell*> znSsOp0::SewShells(const znArray<znShell*>& shells, double tol
         const std::int32_t base = pairs.firsts.Size();
         std::vector<std::int32_t> candidates;
         bool taken = false;
-        for (std::int32_t j = g + 1; j < n && !taken; ++j) {
+        const auto gi = static_cast<std::size_t>(g);
+        const std::size_t end = ends.End(gi);
+        for (const std::size_t ji : byIndex ? index.ByIndex(k, gi) : index.ByCurve(reach[gi], gi)) {
+            if (ji >= end || taken) break;
+            const auto j = static_cast<std::int32_t>(ji);
             if (present[j] == 0) continue;
-            if (std::fabs(keys[j] - keys[g]) > window) break;
             znEdge* y = list[j];
             znHalfEdge* l = FreeSide(y);
             if (byIndex) {

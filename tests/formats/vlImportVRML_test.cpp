@@ -282,6 +282,17 @@ TEST_F(VrmlTest, ARefusedSceneLeavesEveryModelAsItWas) {
         const std::type_info& error;
     };
     const std::string good = Wrl(Square(0));
+    // A square whose second point has a coordinate of that text.
+    const auto Beyond = [](const std::string& number) {
+        std::string square = Square(0);
+        return square.replace(square.find("1 0 0.0"), 3, "1 " + number);
+    };
+    const auto Repeated = [](const std::string& text, int times) {
+        std::string out;
+        for (int i = 0; i < times; ++i)
+            out += text;
+        return out;
+    };
     const Row rows[] = {
         {"a truncated file", good.substr(0, good.size() / 2), "", typeid(znErrInvFormat)},
         {"an open brace", Wrl("Group { children [ " + Square(0) + " ] "), "",
@@ -318,6 +329,27 @@ TEST_F(VrmlTest, ARefusedSceneLeavesEveryModelAsItWas) {
              return packed.substr(0, packed.size() - 12);
          }(),
          "", typeid(znErrFileNoRead)},
+        {"a coordinate nan", Wrl(Beyond("nan")), "", typeid(znErrInvFormat)},
+        {"a coordinate inf", Wrl(Beyond("inf")), "", typeid(znErrInvFormat)},
+        {"a coordinate 1e999", Wrl(Beyond("1e999")), "", typeid(znErrInvFormat)},
+        {"a coordinate 1e300, beyond a float", Wrl(Beyond("1e300")), "", typeid(znErrInvFormat)},
+        {"a normal inf", Wrl(Square(0, "", "", "normal Normal { vector [ 0 0 inf ] }")), "",
+         typeid(znErrInvFormat)},
+        {"a texture coordinate 1e300",
+         Wrl(Square(0, "", "", "texCoord TextureCoordinate { point [ 0 1e300 ] }")), "",
+         typeid(znErrInvFormat)},
+        {"a colour nan", Wrl(Square(0, "", "", "color Color { color [ nan 0 0 ] }")), "",
+         typeid(znErrInvFormat)},
+        {"a material colour 1e999",
+         Wrl(Square(0, "appearance Appearance { material Material { diffuseColor 1e999 0 0 } }")),
+         "", typeid(znErrInvFormat)},
+        {"a Transform translation 1e999",
+         Wrl("Transform { translation 1e999 0 0 children [ " + Square(0) + " ] }"), "",
+         typeid(znErrInvFormat)},
+        {"a face of 30,000 corners repeating four points",
+         Wrl("Shape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 1 1 0, "
+             "0 1 0 ] } coordIndex [ " + Repeated("0 1 2 3 ", 7500) + "-1 ] } }"),
+         "", typeid(znErrInvFormat)},
         {"/dev/zero", "", "/dev/zero", typeid(znErrFileNoOpen)},
         {"a FIFO", "", File("fifo.wrl"), typeid(znErrFileNoOpen)},
     };

@@ -240,7 +240,14 @@ TEST_F(KwfTest, BadFilesAreRefusedWithEveryModelAsItWas) {
     beyond.replace(beyond.find("4 6 7 5"), 7, "4 6 99 5");
     std::string negative = CubeGroup(kPolygon);
     negative.replace(negative.find("4 6 7 5"), 7, "4 6 -2 5");
+    std::string repeated = CubeGroup(kPolygon);
+    std::string corners;
+    for (int i = 0; i < 25000; ++i)
+        corners += "0 2 6 4 ";
+    repeated.replace(repeated.find("0 2 6 4"), 7, corners);
     const Case cases[] = {
+        {"a face of 100,000 corners repeating four points", Scene(repeated),
+         typeid(znErrInvFormat)},
         {"a face set beyond the Coordinate", Scene(beyond), typeid(znErrInvFormat)},
         {"an index below -1", Scene(negative), typeid(znErrInvFormat)},
         {"a line marker beyond the points", Scene(CubeGroup(kPolygon + LineMarker("0 99 -1"))),
@@ -542,8 +549,20 @@ TEST_F(KwfTest, BadFilesThroughOpenLeaveEverythingAsItWas) {
         const std::type_info& error;
     };
     const std::string good = Scene(CubeGroup(kPolygon));
+    // The cube with one coordinate of its first corner written as that text.
+    const auto Beyond = [](const std::string& number) {
+        std::string cube = CubeGroup(kPolygon);
+        return Scene(cube.replace(cube.find("-1 -1 -1"), 8, "-1 " + number + " -1"));
+    };
     const Row rows[] = {
         {"a file cut short", good.substr(0, good.size() / 2), "", typeid(znErrInvFormat)},
+        {"a coordinate nan", Beyond("nan"), "", typeid(znErrInvFormat)},
+        {"a coordinate inf", Beyond("inf"), "", typeid(znErrInvFormat)},
+        {"a coordinate 1e999", Beyond("1e999"), "", typeid(znErrInvFormat)},
+        {"a coordinate 1e300, beyond a float", Beyond("1e300"), "", typeid(znErrInvFormat)},
+        {"a Transform scale nan",
+         Scene("Transform { scale nan 1 1 children [ " + CubeGroup(kPolygon) + " ] }"), "",
+         typeid(znErrInvFormat)},
         {"a gzip member cut short",
          gzipkit::GzipOf(good, File("scratch")).substr(0, 40), "", typeid(znErrFileNoRead)},
         {"a gzip bomb", gzipkit::GzipOf(std::string(std::size_t{8} << 20, ' '), File("scratch")),

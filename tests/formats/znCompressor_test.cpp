@@ -280,4 +280,24 @@ TEST(CompressorInflateTest, TextStopsAtTheLimit) {
     }
 }
 
+TEST(CompressorInflateTest, TextFarDenserThanAnyWritersStopsEarly) {
+    const gzipkit::TempFolder folder;
+    // Spaces compress about 1,000 to 1; a grid's numbers and repeated elements far less.
+    const std::string bomb = GzipOf(std::string(std::size_t{64} << 20, ' '), folder.File("bomb"));
+    std::string grid;
+    for (int i = 0; grid.size() < (std::size_t{12} << 20); ++i)
+        grid += std::to_string(i % 1000) + " " + std::to_string(i / 1000) + " 0.000000000000000e+00\n";
+    const std::string member = GzipOf(grid, folder.File("grid"));
+    std::vector<char> out;
+    EXPECT_EQ(znCompressor::Inflate(bomb.data(), bomb.size(), std::size_t{1} << 30, out),
+              znCompressor::Inflated::kOverRatio);
+    // Stopped within a step of the allowance, not at the limit.
+    EXPECT_LE(out.size(), znCompressor::kRatioFreeBytes + znCompressor::kMostRatio * bomb.size());
+    EXPECT_LT(out.capacity(), std::size_t{16} << 20);
+    out.clear();
+    ASSERT_EQ(znCompressor::Inflate(member.data(), member.size(), std::size_t{1} << 30, out),
+              znCompressor::Inflated::kDone);
+    EXPECT_EQ(std::string(out.begin(), out.end()), grid);
+}
+
 }  // namespace

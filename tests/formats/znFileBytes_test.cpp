@@ -123,6 +123,11 @@ TEST_F(FileBytesTest, RefusalsAreClearErrorsAndPlainOutStaysUnset) {
         EXPECT_EQ(plain, 7);
     }
     EXPECT_THROW(znReadFileBytes(nullptr, nullptr), znErrFileNoOpen);
+
+    // Under the default limit a bomb is refused by its density alone.
+    const LimitScope wide(std::size_t{1} << 30);
+    Spit(File("wide.kw3"), Gzip(std::string(std::size_t{64} << 20, '\0')));
+    EXPECT_THROW(znReadFileBytes(File("wide.kw3").c_str(), nullptr), znErrFileNoRead);
 }
 
 }  // namespace

@@ -256,6 +256,15 @@ TEST_F(KWF3ReadTest, RefusalsLeaveEverythingAsItWas) {
     zn_World->Euler()->SetCurrentModel(model);
 
     const std::string good = Document("good.kw3", "<KWF3/>");
+    // A polygon shell of four points and one face of the corners given.
+    const auto Square = [](const std::string& ix) {
+        return "<KWF3><Shell Type=\"SS_POLYGON\"><XYZ>0 0 0 1 0 0 1 1 0 0 1 0</XYZ><Faces>"
+               "<Face ix=\"" + ix + "\"/></Faces></Shell></KWF3>";
+    };
+    std::string corners = "0 1 2 3";
+    for (int i = 1; i < 25000; ++i)
+        corners += " 0 1 2 3";
+    const std::string repeated = Document("repeated.kw3", Gzip(Square(corners)));
     auto failingPass = [&](const char* at, std::function<void()> fail) {
         return [=] {
             znFileKWF3Read::SetPassHook([=](znFileKWF3Read&, std::string_view pass) {
@@ -285,6 +294,10 @@ TEST_F(KWF3ReadTest, RefusalsLeaveEverythingAsItWas) {
          typeid(znErrInvFormat)},
         {"scale nan", Document("nan.kw3", "<KWF3 scale=\"nan\"/>"), 0, {}, typeid(znErrInvFormat)},
         {"scale 1e999", Document("huge.kw3", "<KWF3 scale=\"1e999\"/>"), 0, {},
+         typeid(znErrInvFormat)},
+        {"a face of 100,000 corners repeating four points", repeated, 0, {},
+         typeid(znErrInvFormat)},
+        {"a face passing one side twice", Document("twice.kw3", Square("0 1 2 0 1 3")), 0, {},
          typeid(znErrInvFormat)},
         {"a pass refuses", good, 0,
          failingPass("ReadGroup", [] { throw znErrInvFormat("test", 1); }), typeid(znErrInvFormat)},
@@ -370,6 +383,13 @@ TEST_F(KWF3ReadTest, BadInputIsRefusedWithoutHarm) {
     for (int i = 0; i < 5000; ++i)
         many += "<Shell Type=\"SS_POLYGON\" Id=\"s" + std::to_string(i) + "\"/>";
     many += "</KWF3>";
+    // Elements of that many attributes, unknown ones, on a Shell.
+    const auto wide = [](std::size_t count) {
+        std::string text = "<KWF3><Shell Type=\"SS_POLYGON\"";
+        for (std::size_t i = 1; i < count; ++i)
+            text += " a" + std::to_string(i) + "=\"\"";
+        return text + "/></KWF3>";
+    };
     const std::string fifo = File("fifo.kw3");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     fs::create_directory(File("folder.kw3"));
@@ -417,6 +437,10 @@ TEST_F(KWF3ReadTest, BadInputIsRefusedWithoutHarm) {
          typeid(znErrFileNoRead)},
         {"the parser out of memory", Document("many.kw3", many), typeid(znErrNoMemory),
          64 * 1024},
+        {"an element one attribute too wide",
+         Document("wider.kw3", wide(znKWF3::kMostAttributes + 1)), typeid(znErrFileNoRead)},
+        {"an element of 200,000 attributes", Document("widest.kw3", Gzip(wide(200000))),
+         typeid(znErrFileNoRead)},
     };
     for (znModel* target : {Model(), static_cast<znModel*>(nullptr)}) {
         for (const Case& c : cases) {
@@ -438,6 +462,10 @@ TEST_F(KWF3ReadTest, BadInputIsRefusedWithoutHarm) {
     // Under the limit the same document reads.
     znModel* read = znFileKWF3::Read(nullptr, File("many.kw3").c_str(), 0, nullptr, nullptr,
                                      nullptr);
+    DeleteModel(read);
+    // As wide as the bound allows, the element reads.
+    read = znFileKWF3::Read(nullptr, Document("wide.kw3", wide(znKWF3::kMostAttributes)).c_str(),
+                            0, nullptr, nullptr, nullptr);
     DeleteModel(read);
 }
 

@@ -227,6 +227,13 @@ TEST_F(EntryTest, FilesThatAreNoSceneOfTheirFormatAreRefusedWithTheirReason) {
          header + "\nShape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0 ] } "
                   "coordIndex [ 0 1 2 -1 ] } }\n",
          "A face or line set names a point its Coordinate does not have"},
+        {"nan.wrl",
+         header + "\nShape { geometry IndexedFaceSet { coord Coordinate {\n"
+                  "point [ 0 0 0, 1 nan 0, 1 1 0 ] } coordIndex [ 0 1 2 -1 ] } }\n",
+         "Coordinate point at line 3: \"nan\" is no finite number"},
+        {"huge-translation.wrl",
+         header + "\nTransform {\ntranslation 1e999 0 0 children [ " + noHeader + " ] }\n",
+         "Transform translation at line 3: \"1e999\" is no finite number"},
         {"image.kwf", ImageBytes(), noScene},
         {"badgz.kwf", gzipkit::GzipOf(gzipkit::RandomBytes(4000), File("scratch")), noScene},
         {"empty.kwf", "", noScene},
@@ -234,6 +241,14 @@ TEST_F(EntryTest, FilesThatAreNoSceneOfTheirFormatAreRefusedWithTheirReason) {
         {"plain-scene.kwf", header + "\n" + noHeader, noMarker},
         {"plain-scene-gzip.kwf", gzipkit::GzipOf(header + "\n" + noHeader, File("scratch")),
          noMarker},
+        {"inf.kwf",
+         header + "\nGroup { children [\n"
+                  " Group { children [ Shape { geometry IndexedFaceSet { coord Coordinate {"
+                  " point [ 0 0 0, 1 0 0, inf 1 0 ] } coordIndex [ 0 1 2 -1 ] } } ] }\n"
+                  " Switch { whichChoice -1 choice [ Shape { geometry Text {"
+                  " string [ \"KWF_VERSION_1\" \"KWF_POLYGON\" ] } } ] }\n"
+                  "] }\n",
+         "Coordinate point at line 3: \"inf\" is no finite number"},
         {"words.kwf", header + "\nthese words are no scene\n",
          "Unknown Node Identifier these at 2"},
         {"beyond.kwf",

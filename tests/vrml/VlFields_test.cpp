@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "FieldTestSupport.h"
+#include "PartitionTestSupport.h"
+#include "VlNumbers.h"
+#include "VlPartition.h"
 #include "VlFieldFactory.h"
 #include "VlMFields.h"
 #include "VlSFields.h"
@@ -165,6 +168,50 @@ TEST(FieldTable, TheSameUnderADecimalCommaLocale) {
     ASSERT_STREQ(printed, "1,5");
     for (const FieldRow& row : kFieldRows)
         CheckRow(row);
+}
+
+TEST(FloatWatch, NumbersNoFloatHoldsAreSeenWithTheirFieldAndLine) {
+    struct Row {
+        const char* text;
+        bool beyond;
+    };
+    // Too small for a float is not beyond it: 0 is the nearest float.
+    const Row rows[] = {{"inf", true},    {"-INF", true},   {"nan", true},    {"1e999", true},
+                        {"1e300", true},  {"-3.5e38", true}, {"+1e39", true}, {"3.4e38", false},
+                        {"1e-300", false}, {"0", false},     {"abc", false},  {"0.5", false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(VlIsFloatBeyondRange(row.text), row.beyond);
+        // The library's reading rule stays.
+        if (row.beyond) EXPECT_EQ(VlStrToFloat(row.text), 0.0f);
+    }
+
+    const std::string scene = "#VRML V2.0 utf8\nShape { appearance Appearance { material "
+                              "Material { shininess 1e99 } }\n"
+                              "geometry IndexedFaceSet { coord Coordinate {\npoint [ 0 0 0, 1 nan 0 ] } } }\n";
+    {
+        const VlFloatWatch everything;
+        VlPartition partition;
+        ASSERT_EQ(vrmltest::ReadScene(partition, scene), 0);
+        ASSERT_NE(everything.First(), nullptr);
+        EXPECT_EQ(everything.First()->field, "shininess");
+    }
+    const VlFloatWatch points({"point"});
+    {
+        // The innermost watch watches.
+        const VlFloatWatch inner({"vector"});
+        VlPartition partition;
+        ASSERT_EQ(vrmltest::ReadScene(partition, scene), 0);
+        EXPECT_EQ(inner.First(), nullptr);
+    }
+    EXPECT_EQ(points.First(), nullptr);
+    VlPartition partition;
+    ASSERT_EQ(vrmltest::ReadScene(partition, scene), 0);
+    ASSERT_NE(points.First(), nullptr);
+    EXPECT_EQ(points.First()->node, "VlCoordinate");
+    EXPECT_EQ(points.First()->field, "point");
+    EXPECT_EQ(points.First()->text, "nan");
+    EXPECT_EQ(points.First()->line, 4);
 }
 
 TEST(SingleFields, StringsJoinTheirPiecesAtAnyLength) {

@@ -1,0 +1,53 @@
+// Reads one exchange file through the entry point of its format, as Open and Insert do,
+// and prints how long the read took and how it ended. The hostile inputs come from
+// scripts/hostile_inputs.py; run under /usr/bin/time -v for the peak memory:
+//     zn_hostile_read kw3|kwf|wrl FILE
+#include <cstdio>
+#include <cstring>
+#include <exception>
+
+#include "BenchSupport.h"
+#include "XmlEnvironment.h"
+#include "znError.h"
+#include "znEuler.h"
+#include "znFileKWF.h"
+#include "znFileKWF3.h"
+#include "znLibProvider0.h"
+#include "znModel.h"
+#include "znOp0Registry.h"
+#include "znSceneAttrModule.h"
+#include "znWorld.h"
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s kw3|kwf|wrl FILE\n", argv[0]);
+        return 2;
+    }
+    static znOp0Registry registry;
+    znWorld::Initialize(zn_LibProvider0, &registry);
+    znInstallSceneAttrModule(zn_World);
+    zn_World->RegisterModule(new XmlEnvironment());
+    const char* format = argv[1];
+    const char* path = argv[2];
+    znModel* read = nullptr;
+    const char* outcome = "read";
+    const double start = bench::ThreadSeconds();
+    try {
+        if (std::strcmp(format, "kw3") == 0) {
+            read = znFileKWF3::Read(nullptr, path, 0, nullptr, nullptr, nullptr);
+        } else if (std::strcmp(format, "kwf") == 0) {
+            read = znFileKWF::Read(nullptr, path, 0, nullptr, nullptr);
+        } else {
+            read = znFileKWF::ImportVRML(nullptr, path, 0.001, 0, nullptr, nullptr);
+        }
+        if (read == nullptr) outcome = "no scene";
+    } catch (const znError& e) {
+        std::printf("refused: %s %s %d\n", e.Name() != nullptr ? e.Name() : "?", e.File(),
+                    e.Line());
+        outcome = "refused";
+    }
+    std::printf("%s %s: %s in %.3f s\n", format, path, outcome, bench::ThreadSeconds() - start);
+    if (read != nullptr) zn_World->Euler()->DeleteModel(read, nullptr);
+    znWorld::Release();
+    return 0;
+}

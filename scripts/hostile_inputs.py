@@ -1,0 +1,111 @@
+#!/usr/bin/env python3
+"""Writes the hostile exchange files that bench/hostile_read.cpp reads, into a folder.
+
+    scripts/hostile_inputs.py FOLDER
+
+Each file name says its format and its case; run each through zn_hostile_read under
+/usr/bin/time -v for the time and the peak memory.
+"""
+import gzip
+import os
+import sys
+import zlib
+
+VRML = "#VRML V2.0 utf8\n"
+KWF = VRML
+KIND = 'Shape { geometry Text { string [ "KWF_VERSION_1" "KWF_POLYGON" ] } }\n'
+
+
+def face_set(points, index):
+    return ("Shape { geometry IndexedFaceSet { coord Coordinate { point [ " + points +
+            " ] } coordIndex [ " + index + " -1 ] } }\n")
+
+
+def kwf_group(points, index):
+    # A shell group: its faces, then the marker choice with the kind.
+    return ("Group { children [\n Group { children [\n" + face_set(points, index) +
+            "] }\n Switch { choice [\n" + KIND + "] }\n] }\n")
+
+
+def kw3_shell(xyz, ix):
+    return ('<KWF3><Shell Type="SS_POLYGON"><XYZ>' + xyz + '</XYZ><Faces><Face ix="' + ix +
+            '"/></Faces></Shell></KWF3>\n')
+
+
+SQUARE = "0 0 0, 1 0 0, 1 1 0, 0 1 0"
+
+
+def repeated(corners):
+    return " ".join(["0 1 2 3"] * (corners // 4))
+
+
+def comb(n):
+    """A simple polygon through every point of an n x n grid on the plane z = 0: up and
+    down the columns above the first row, back along the first row."""
+    path = []
+    for x in range(n):
+        ys = range(1, n) if x % 2 == 0 else range(n - 1, 0, -1)
+        path.extend((x, y) for y in ys)
+    path.extend((x, 0) for x in range(n - 1, -1, -1))
+    return path
+
+
+def bomb(out, inflated):
+    """A gzip member of that many zero bytes, written in pieces."""
+    z = zlib.compressobj(9, zlib.DEFLATED, 31)
+    piece = bytes(1 << 24)
+    for _ in range(inflated // len(piece)):
+        out.write(z.compress(piece))
+    out.write(z.flush())
+
+
+def main():
+    folder = sys.argv[1]
+    os.makedirs(folder, exist_ok=True)
+
+    def put(name, text, packed=False):
+        data = text.encode()
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(gzip.compress(data, 6) if packed else data)
+
+    # 1. Faces of repeated corners, and a face of a million distinct points on a grid.
+    put("corners-100k.kw3", kw3_shell("0 0 0 1 0 0 1 1 0 0 1 0", repeated(100000)), True)
+    for corners in (10000, 30000):
+        put("corners-%dk.wrl" % (corners // 1000), VRML + face_set(SQUARE, repeated(corners)))
+    put("corners-100k.kwf", KWF + kwf_group(SQUARE, repeated(100000)))
+    # On the plane z = 0, and on x + y + z = 0, where every edge has the same sort key.
+    for n, name in ((1000, "1m"), (316, "100k"), (100, "10k")):
+        path = comb(n)
+        index = " ".join(str(i) for i in range(len(path)))
+        if n == 1000:
+            put("grid-%s.wrl" % name, VRML + face_set(", ".join("%d %d 0" % p for p in path), index))
+        put("grid-tilted-%s.wrl" % name,
+            VRML + face_set(", ".join("%d %d %d" % (x, y, -x - y) for x, y in path), index))
+    # 2. One element of 200,000 attributes.
+    put("wide.kw3", '<KWF3><Shell Type="SS_POLYGON"' +
+        "".join(' a%d="0"' % i for i in range(200000)) + "/></KWF3>\n")
+    # 3. A million materials; 64 MB of XYZ text.
+    put("materials-1m.kw3", "<KWF3><Materials>\n" + "".join(
+        '<Material Id="m%d" diffuseColor="0.5 0.5 0.5"/>\n' % i for i in range(1000000)) +
+        "</Materials></KWF3>\n")
+    xyz = []
+    size = 0
+    i = 0
+    while size < 64 << 20:
+        line = "%.15e %.15e %.15e\n" % (i % 1000, i // 1000, 0.0)
+        xyz.append(line)
+        size += len(line)
+        i += 1
+    put("xyz-64mb.kw3", kw3_shell("".join(xyz), "0 1 1001"))
+    # 4. Bombs: a few megabytes of gzip that inflate to 4 GB.
+    for name in ("bomb.kw3", "bomb.kwf", "bomb.wrl"):
+        with open(os.path.join(folder, name), "wb") as f:
+            bomb(f, 4 << 30)
+    # 5. Numbers no float holds.
+    for number in ("nan", "inf", "1e999", "1e300"):
+        put("number-%s.wrl" % number, VRML + face_set("0 0 0, 1 %s 0, 1 1 0" % number, "0 1 2"))
+        put("number-%s.kwf" % number, KWF + kwf_group("0 0 0, 1 %s 0, 1 1 0" % number, "0 1 2"))
+
+
+if __name__ == "__main__":
+    main()
