@@ -42,6 +42,7 @@ void CQortexDoc::SetPathName(const std::string& path) {
 
 bool CQortexDoc::RunFileCommand(ktModelingCommand& command, int redrawKind, bool always) {
     platform::WaitCursorScope wait(roles_.wait);
+    if (longCommand_) longCommand_();
     const int status = command.Execute();
     if (status != 0) {
         ReportStatus(status);

@@ -56,6 +56,10 @@ class CQortexDoc {
     // Before New, Open, Save, Save As and the save prompt: the view ends what is under way
     // in the model (a drag inside its step), so they read and replace a settled model.
     void SetCommandStartHook(std::function<void()> hook) { commandStart_ = std::move(hook); }
+    // Once the wait cursor is up and before a file command runs: a read or a write holds the
+    // event loop for as long as it takes, so the window brings the cursor and its painting
+    // (of what a closed dialog uncovered, say) to the screen first.
+    void SetLongCommandHook(std::function<void()> hook) { longCommand_ = std::move(hook); }
 
     // ---- the document's own steps: command runs ----
     virtual bool OnNewDocument();
@@ -109,4 +113,5 @@ class CQortexDoc {
     std::function<void()> titleChanged_;
     std::function<void()> redraw_;
     std::function<void()> commandStart_;
+    std::function<void()> longCommand_;
 };
