@@ -1,6 +1,7 @@
 // Small-object pools: the pool mechanism and the kernel pools.
 #include "znMemory.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
 #include <sys/sysinfo.h>
 
@@ -329,6 +330,10 @@ std::size_t znPoolIdleBytes() {
 
 std::size_t znPoolIdleFloorBytes() {
     return SlabRange::ReserveBytes();
+}
+
+void znReturnFreeHeap() {
+    ::malloc_trim(0);
 }
 
 void znPoolKeepArena() {

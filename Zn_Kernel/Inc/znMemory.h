@@ -148,6 +148,12 @@ std::size_t znPoolResidentBytes();
 std::size_t znPoolIdleBytes();
 std::size_t znPoolIdleFloorBytes();
 
+// Hands the free pages of the C library's heap back to the system. Objects outside the pools
+// (arrays, attribute values, the writers' documents) leave free heap behind when a large
+// model goes, which the library would keep for the process: the program calls this once a
+// file command has replaced or written a model.
+void znReturnFreeHeap();
+
 // From now on no idle stretch of the range goes back to the system: for a process that keeps
 // its heap as it grew (see mallopt M_TRIM_THRESHOLD), so that a rebuild finds its pages.
 void znPoolKeepArena();
