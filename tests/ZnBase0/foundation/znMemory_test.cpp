@@ -612,13 +612,14 @@ TEST(znMemoryKernelPools, ADeletedModelLeavesABoundedReserve) {
     if (!kPoolsOn) GTEST_SKIP() << "the kernel's pools are plain new and delete in this build";
     ASSERT_EQ(realworld::Start(), 0);
     const std::size_t before = znPoolResidentBytes();
+    const std::size_t heldBefore = znPoolArenaBytes();
     znModel* model = zn_World->Euler()->CreateModel(0);
     znArray<znPoint*> points;
     // 490,000 quads: several times the reserve.
     const znPolygon sheet = QuadSheet(700);
     EXPECT_EQ(zn_World->Basic()->BuildFromPolygonSet(sheet, 0, &points, model).Size(), 1);
     const std::size_t built = znPoolResidentBytes();
-    EXPECT_GE(built, before + 3 * znPoolIdleFloorBytes()) << "before " << before;
+    EXPECT_GE(znPoolArenaBytes() - heldBefore, 3 * znPoolIdleFloorBytes());
     zn_World->Euler()->DeleteModel(model, nullptr);
     // Each cache keeps its objects' blocks; at most a block of 128 cells of 512 bytes per
     // cached object, and far fewer in practice, since objects are freed in runs.
