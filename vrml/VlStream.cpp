@@ -81,7 +81,6 @@ VlFileOutStream::VlFileOutStream() {
 
 VlFileOutStream::~VlFileOutStream() {
     if (file_ != nullptr) std::fclose(file_);
-    std::free(memory_);
 }
 
 std::unique_ptr<VlStream> VlFileOutStream::NewInstance() const {
@@ -89,7 +88,7 @@ std::unique_ptr<VlStream> VlFileOutStream::NewInstance() const {
 }
 
 int VlFileOutStream::Open(const char* path) {
-    if (file_ != nullptr) Close();
+    if (IsOpen()) Close();
     file_ = path != nullptr ? std::fopen(path, "w") : nullptr;
     if (file_ == nullptr) {
         VlReport(VlChannel::kOutput, "VlFileOutStream::Open()\n");
@@ -105,10 +104,11 @@ int VlFileOutStream::Open(const char* path) {
 }
 
 int VlFileOutStream::OpenMemory(const char* path) {
-    if (file_ != nullptr) Close();
+    if (IsOpen()) Close();
+    // The text grows in place: a stream in memory would copy all of it at every doubling
+    // and once more at the close, which cost a large scene more than its printing.
     text_.clear();
-    file_ = open_memstream(&memory_, &memorySize_);
-    if (file_ == nullptr) return 1;
+    inMemory_ = true;
     path_ = path != nullptr ? path : "";
     indent_ = 0;
     atLineStart_ = false;
@@ -117,34 +117,40 @@ int VlFileOutStream::OpenMemory(const char* path) {
 }
 
 int VlFileOutStream::Close() {
+    if (inMemory_) {
+        inMemory_ = false;
+        return 0;
+    }
     if (file_ == nullptr) return 1;
     int result = failed_ || std::ferror(file_) != 0 ? 1 : 0;
     if (std::fclose(file_) != 0) result = 1;
     file_ = nullptr;
-    if (memory_ != nullptr) {
-        if (result == 0) text_.assign(memory_, memorySize_);
-        std::free(memory_);
-        memory_ = nullptr;
-        memorySize_ = 0;
-    }
     return result;
 }
 
+void VlFileOutStream::Put(const char* data, std::size_t size) {
+    if (inMemory_) {
+        text_.append(data, size);
+    } else if (std::fwrite(data, 1, size, file_) != size) {
+        failed_ = true;
+    }
+}
+
 int VlFileOutStream::Write(std::string_view text) {
-    if (file_ == nullptr) return 1;
+    if (!IsOpen()) return 1;
     if (text.empty()) return 0;
     if (EndsWithEither(text, ']', '}') && indent_ > 0) --indent_;
     if (atLineStart_ && text.front() != '\n') {
         static constexpr char kTabs[] = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
         for (int tabs = indent_ / 4; tabs > 0; tabs -= 16) {
             const auto count = static_cast<std::size_t>(tabs < 16 ? tabs : 16);
-            if (std::fwrite(kTabs, 1, count, file_) != count) failed_ = true;
+            Put(kTabs, count);
         }
         for (int pairs = indent_ % 4; pairs > 0; --pairs) {
-            if (std::fwrite("  ", 1, 2, file_) != 2) failed_ = true;
+            Put("  ", 2);
         }
     }
-    if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) failed_ = true;
+    Put(text.data(), text.size());
     atLineStart_ = text.back() == '\n';
     if (EndsWithEither(text, '[', '{')) ++indent_;
     return 0;

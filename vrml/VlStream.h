@@ -113,8 +113,7 @@ class VlFileOutStream : public VlOutStream {
     // opened, reported on the standard output stream.
     int Open(const char* path);
     // Opens a file in memory that stands for path: urls are written relative to path,
-    // which is not opened. Text() holds what was written once Close has succeeded. 0; 1
-    // when no memory could be had.
+    // which is not opened. Text() holds what was written once Close has succeeded. 0.
     int OpenMemory(const char* path);
     // What a file in memory received up to its Close.
     const std::string& Text() const { return text_; }
@@ -131,12 +130,14 @@ class VlFileOutStream : public VlOutStream {
     int Write(std::string_view text) override;
 
   private:
+    bool IsOpen() const { return file_ != nullptr || inMemory_; }
+    void Put(const char* data, std::size_t size);
+
     std::FILE* file_ = nullptr;
+    bool inMemory_ = false;  // a file in memory, open: the text is text_
     int indent_ = 0;
     bool atLineStart_ = false;
     bool failed_ = false;  // a write came short
-    char* memory_ = nullptr;  // the buffer of a file in memory, until its close
-    std::size_t memorySize_ = 0;
     std::string text_;
 
     static inline VlClassInfo* classInfo_ = nullptr;

@@ -1,6 +1,7 @@
 // Small-object pools: the pool mechanism and the kernel pools.
 #include "znMemory.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
 #include <sys/sysinfo.h>
 
@@ -100,9 +101,9 @@ bool HasRoom(const SlabHeader* header) {
 // The reserved range of slabs. It is committed in steps as the pools grow, each step's pages
 // made present at once. A slab given back waits on a stack for the next pool that needs one,
 // whatever its cell size. The stack lies outside the slabs, so a 2 MiB stretch without live
-// slabs may be handed back to the system: that happens once more stretches are idle than hold
-// live slabs (and more than a floor that spares a modeller's rebuilds the cost of fresh pages),
-// unless the process keeps them all. A slab reused from a stretch handed back reads as fresh
+// slabs may be handed back to the system: that happens once more stretches are idle than the
+// live blocks would fill (and more than a floor that spares a modeller's rebuilds the cost of
+// fresh pages), unless the process keeps them all. A slab reused from a stretch handed back reads as fresh
 // memory, which the pools never assume anything about.
 //
 // A step is advised for huge pages only while the system has ample free memory, checked at
@@ -128,12 +129,10 @@ class SlabRange {
         Stretch& stretch = stretches_[index];
         if (stretch.live++ == 0) {
             ++busyStretches_;
-            if (stretch.idle) {
-                stretch.idle = false;
-                --idleStretches_;
-            }
+            if (stretch.idle) UnlinkIdle(index);
             if (stretch.handedBack) {
                 stretch.handedBack = false;
+                --handedBackStretches_;
                 Advise(base_ + index * kStretch, kStretch, true);
                 Populate(base_ + index * kStretch, kStretch);
             }
@@ -149,18 +148,18 @@ class SlabRange {
         Stretch& stretch = stretches_[index];
         if (--stretch.live > 0) return;
         --busyStretches_;
-        if (keep_ || idleStretches_ < std::max(kIdleFloor, busyStretches_)) {
-            stretch.idle = true;
-            ++idleStretches_;
-            return;
-        }
-        stretch.handedBack = true;
-        ::madvise(base_ + index * kStretch, kStretch, MADV_DONTNEED);
+        LinkIdle(index);
+        Trim();
     }
 
     void Keep() { keep_ = true; }
     void Carve(std::size_t bytes) { held_ += bytes; }
     std::size_t Held() const { return held_; }
+    // Committed bytes whose pages the range has not handed back: live and idle stretches,
+    // and the rest of the last commit step.
+    std::size_t Resident() const { return committed_ - handedBackStretches_ * kStretch; }
+    std::size_t IdleBytes() const { return idleStretches_ * kStretch; }
+    static constexpr std::size_t ReserveBytes() { return kIdleFloor * kStretch; }
 
   private:
     static constexpr std::size_t kReserve = std::size_t{1} << 36;
@@ -168,6 +167,57 @@ class SlabRange {
     static constexpr std::size_t kStretches = kReserve / kStretch;
     static constexpr std::size_t kSlabs = kReserve / kRangeSlab;
     static constexpr std::size_t kIdleFloor = 64;  // 128 MiB
+
+    // Idle stretches are listed newest first. A slab given back is the first one taken
+    // again, so the newest idle stretch is the likeliest to be busy again soon and the
+    // oldest goes back first. The bound is checked whenever a stretch falls idle, so the
+    // stretches that a large model's removal leaves idle go back as soon as they
+    // outnumber those still in use, not only those that fall idle after that point.
+    void LinkIdle(std::size_t index) {
+        Stretch& stretch = stretches_[index];
+        stretch.idle = true;
+        stretch.older = newestIdle_;
+        stretch.newer = 0;
+        if (newestIdle_ != 0) {
+            stretches_[newestIdle_ - 1].newer = static_cast<std::uint32_t>(index + 1);
+        } else {
+            oldestIdle_ = static_cast<std::uint32_t>(index + 1);
+        }
+        newestIdle_ = static_cast<std::uint32_t>(index + 1);
+        ++idleStretches_;
+    }
+
+    void UnlinkIdle(std::size_t index) {
+        Stretch& stretch = stretches_[index];
+        if (stretch.older != 0) {
+            stretches_[stretch.older - 1].newer = stretch.newer;
+        } else {
+            oldestIdle_ = stretch.newer;
+        }
+        if (stretch.newer != 0) {
+            stretches_[stretch.newer - 1].older = stretch.older;
+        } else {
+            newestIdle_ = stretch.older;
+        }
+        stretch.older = stretch.newer = 0;
+        stretch.idle = false;
+        --idleStretches_;
+    }
+
+    // Hands back the oldest idle stretches while more are idle than the floor and than the
+    // stretches the live blocks would fill. Not the stretches that hold live slabs: after a
+    // model goes, the objects the pools' caches keep may hold a slab in many stretches.
+    void Trim() {
+        if (keep_) return;
+        const std::size_t inUse = (held_ + kStretch - 1) / kStretch;
+        while (idleStretches_ > std::max(kIdleFloor, inUse)) {
+            const std::size_t index = oldestIdle_ - 1;
+            UnlinkIdle(index);
+            stretches_[index].handedBack = true;
+            ++handedBackStretches_;
+            ::madvise(base_ + index * kStretch, kStretch, MADV_DONTNEED);
+        }
+    }
 
     bool Reserve() {
         if (base_ != nullptr) return true;
@@ -233,6 +283,9 @@ class SlabRange {
         std::uint16_t live = 0;   // slabs handed out
         bool idle = false;        // no live slabs, pages kept
         bool handedBack = false;  // no live slabs, pages given to the system
+        // Neighbours in the list of idle stretches, as index + 1; 0: none.
+        std::uint32_t older = 0;
+        std::uint32_t newer = 0;
     };
 
     std::byte* base_ = nullptr;
@@ -244,6 +297,9 @@ class SlabRange {
     std::size_t freeCount_ = 0;
     std::size_t busyStretches_ = 0;
     std::size_t idleStretches_ = 0;
+    std::size_t handedBackStretches_ = 0;
+    std::uint32_t newestIdle_ = 0;  // index + 1; 0: none
+    std::uint32_t oldestIdle_ = 0;
     std::array<std::uint32_t, kSlabs> freeSlabs_{};
     std::array<Stretch, kStretches> stretches_{};
 };
@@ -262,6 +318,22 @@ znPoolHeapAllocFn znSetPoolHeapAlloc(znPoolHeapAllocFn fn) {
 
 std::size_t znPoolArenaBytes() {
     return slabRange.Held();
+}
+
+std::size_t znPoolResidentBytes() {
+    return slabRange.Resident();
+}
+
+std::size_t znPoolIdleBytes() {
+    return slabRange.IdleBytes();
+}
+
+std::size_t znPoolIdleFloorBytes() {
+    return SlabRange::ReserveBytes();
+}
+
+void znReturnFreeHeap() {
+    ::malloc_trim(0);
 }
 
 void znPoolKeepArena() {

@@ -17,7 +17,8 @@
 // pages are made present in one system call each, rather than one fault per 4 KiB page at
 // the objects' first writes. A slab whose blocks are all free goes back to that range for any
 // pool to reuse, and 2 MiB stretches of the range without live slabs go back to the system
-// once they outnumber those in use.
+// once they outnumber both a floor and the stretches the live blocks would fill: whatever a
+// removed model leaves, the pools keep what is in use and a bounded reserve of idle pages.
 // znPoolArenaBytes counts what the pools hold there, which the C library's statistics miss.
 
 // Built with ZN_NO_POOLS, every kernel pool below has enable word 0 and plain new/delete
@@ -137,6 +138,21 @@ znPoolHeapAllocFn znSetPoolHeapAlloc(znPoolHeapAllocFn fn);
 // Bytes the pools hold now in the reserved range of slabs (slab headers and the blocks
 // carved so far in live slabs), for memory figures beside the C library's own.
 std::size_t znPoolArenaBytes();
+
+// Bytes of the reserved range whose pages the pools have not handed back to the system: the
+// stretches holding live slabs, the idle ones kept in reserve and the unused rest of the last
+// commit step. The idle part never exceeds the larger of znPoolArenaBytes and
+// znPoolIdleFloorBytes, unless the process keeps its arena (znPoolKeepArena).
+std::size_t znPoolResidentBytes();
+// Of those, the idle stretches: pages kept for the next model, none of them holding a slab.
+std::size_t znPoolIdleBytes();
+std::size_t znPoolIdleFloorBytes();
+
+// Hands the free pages of the C library's heap back to the system. Objects outside the pools
+// (arrays, attribute values, the writers' documents) leave free heap behind when a large
+// model goes, which the library would keep for the process: the program calls this once a
+// file command has replaced or written a model.
+void znReturnFreeHeap();
 
 // From now on no idle stretch of the range goes back to the system: for a process that keeps
 // its heap as it grew (see mallopt M_TRIM_THRESHOLD), so that a rebuild finds its pages.

@@ -3,6 +3,7 @@
 // there.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,6 +47,8 @@ class Dialogs : public platform::FileDialogs {
     std::optional<std::string> AskOpenPath(const std::vector<std::string>& filters,
                                            const std::string&) override {
         lastFilters = filters;
+        // A real dialog is closed by now; what it left on the screen is the window's to mend.
+        if (beforeOpenReturns) beforeOpenReturns();
         return openPath;
     }
     std::optional<std::string> AskSavePath(const std::string& initialName,
@@ -56,6 +59,7 @@ class Dialogs : public platform::FileDialogs {
         return savePath;
     }
     std::optional<std::string> openPath;
+    std::function<void()> beforeOpenReturns;
     std::optional<std::string> savePath;
     std::string lastInitialName;
     std::vector<std::string> lastFilters;

@@ -1,6 +1,8 @@
 #include "CQortexFrm.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QGuiApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -56,6 +58,7 @@ CQortexFrm::CQortexFrm(CQortexApp& app, CQortexDoc& doc, platform::FileDialogs& 
     doc_.SetTitleChangedHook([this] { UpdateTitle(); });
     doc_.SetRedrawHook([this] { view_->update(); });
     doc_.SetStatusTextHook([this](const std::string& text) { SetStatusText(ToQt(text)); });
+    doc_.SetLongCommandHook([this] { ShowBeforeLongCommand(); });
 
     RegisterCommands();
     ktRegisterViewCommands(commands_, view_->View());
@@ -78,10 +81,26 @@ CQortexFrm::CQortexFrm(CQortexApp& app, CQortexDoc& doc, platform::FileDialogs& 
 }
 
 CQortexFrm::~CQortexFrm() {
+    // The bars go with the base, which hides them first: their signals must not reach
+    // this frame's members any more.
+    disconnect(operationBar_, nullptr, this, nullptr);
+    disconnect(standardBar_, nullptr, this, nullptr);
     view_->SetHooks({});
     doc_.SetTitleChangedHook(nullptr);
     doc_.SetRedrawHook(nullptr);
     doc_.SetStatusTextHook(nullptr);
+    doc_.SetLongCommandHook(nullptr);
+}
+
+void CQortexFrm::ShowBeforeLongCommand() {
+    if (!isVisible()) return;
+    // The server's exposures (where the open or save dialog was) and the cursor change
+    // reach the window first; the paints they ask for are made now, not after the command.
+    // User input waits, so no command can start inside this one.
+    QGuiApplication::sync();
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    repaint();
+    QGuiApplication::sync();
 }
 
 void CQortexFrm::RegisterCommands() {

@@ -81,6 +81,9 @@ class CQortexFrm : public QMainWindow {
     void UpdateToolButtonImages();
     void UpdateRecentMenu();
     void UpdateTitle();
+    // The wait cursor and the window's pending paints brought to the screen before a long
+    // file command holds the event loop.
+    void ShowBeforeLongCommand();
 
     CQortexApp& app_;
     CQortexDoc& doc_;

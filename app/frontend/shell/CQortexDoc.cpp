@@ -5,6 +5,7 @@
 #include "ktModelState.h"
 #include "ktScene.h"
 #include "ktStatus.h"
+#include "znMemory.h"
 
 CQortexDoc::CQortexDoc(ktDocumentRoles roles) : roles_(roles) {}
 
@@ -43,7 +44,10 @@ void CQortexDoc::SetPathName(const std::string& path) {
 bool CQortexDoc::RunFileCommand(ktModelingCommand& command, int redrawKind, bool always,
                                 const std::string* detail) {
     platform::WaitCursorScope wait(roles_.wait);
+    if (longCommand_) longCommand_();
     const int status = command.Execute();
+    // A model replaced, or a file written, leaves free heap that the system may have back.
+    znReturnFreeHeap();
     if (status != 0) {
         ReportStatus(status, detail != nullptr ? *detail : std::string());
         return false;

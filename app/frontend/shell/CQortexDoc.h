@@ -58,6 +58,10 @@ class CQortexDoc {
     void SetCommandStartHook(std::function<void()> hook) { commandStart_ = std::move(hook); }
     // A line for the status bar: what an Open stepped over in the file it read.
     void SetStatusTextHook(std::function<void(const std::string&)> hook) { statusText_ = std::move(hook); }
+    // Once the wait cursor is up and before a file command runs: a read or a write holds the
+    // event loop for as long as it takes, so the window brings the cursor and its painting
+    // (of what a closed dialog uncovered, say) to the screen first.
+    void SetLongCommandHook(std::function<void()> hook) { longCommand_ = std::move(hook); }
 
     // ---- the document's own steps: command runs ----
     virtual bool OnNewDocument();
@@ -115,4 +119,5 @@ class CQortexDoc {
     std::function<void()> redraw_;
     std::function<void()> commandStart_;
     std::function<void(const std::string&)> statusText_;
+    std::function<void()> longCommand_;
 };

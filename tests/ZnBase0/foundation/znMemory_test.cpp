@@ -14,10 +14,30 @@
 #include <string>
 #include <vector>
 
+#include "RealWorld.h"
+#include "znBasic.h"
 #include "znCounter.h"
 #include "znError.h"
+#include "znEuler.h"
+#include "znModel.h"
+#include "znPoint.h"
+#include "znPolygon.h"
+#include "znWorld.h"
 
 namespace {
+
+// A flat sheet of n x n quads, one open shell.
+znPolygon QuadSheet(int n) {
+    znPolygon g;
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i) g.Points().Append(znVector(i, j, 0));
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const int a = j * (n + 1) + i;
+            for (int v : {a, a + 1, a + n + 2, a + n + 1, -1}) g.PointRuns().Append(v);
+        }
+    return g;
+}
 
 #ifdef ZN_NO_POOLS
 constexpr bool kPoolsOn = false;
@@ -391,6 +411,49 @@ TEST(znMemoryPool, RangeBytesFollowTheBlocks) {
     pool.Free(a);
 }
 
+// A model's worth of objects freed leaves the pools holding no more idle pages than their
+// floor (or than the pages still in use, when those are more): the stretches the objects
+// leave idle go back to the system, not only those that fall idle once the idle ones
+// outnumber the busy. Objects are freed every other one first, as a model's elements go in
+// an order unrelated to their making, then the rest.
+TEST(znMemoryPool, PagesLeftIdleByAModelGoBackBeyondAReserve) {
+    const std::size_t floor = znPoolIdleFloorBytes();
+    ASSERT_GT(floor, 0u);
+    const std::size_t before = znPoolResidentBytes();
+    znPool small(znPool::kCacheAndBlocks, 128, 0);
+    znPool large(znPool::kCacheAndBlocks, 128, 0);
+    // Three times the floor, in two pools of different cells sharing the range.
+    const std::size_t bytes = 3 * floor;
+    std::vector<void*> objects;
+    objects.reserve(2 * bytes / (768 + 1024) + 2);
+    for (std::size_t held = 0; held < bytes; held += 768 + 1024) {
+        objects.push_back(small.Alloc(768));
+        objects.push_back(large.Alloc(1024));
+    }
+    const std::size_t peak = znPoolResidentBytes();
+    EXPECT_GE(peak, before + bytes);
+    // objects[2p] is small's, objects[2p + 1] large's.
+    for (std::size_t pass = 0; pass < 2; ++pass) {
+        for (std::size_t p = pass; 2 * p < objects.size(); p += 2) {
+            small.Free(objects[2 * p]);
+            large.Free(objects[2 * p + 1]);
+        }
+    }
+    EXPECT_EQ(small.LiveBlocks(), 0u);
+    EXPECT_EQ(large.LiveBlocks(), 0u);
+    EXPECT_LE(znPoolIdleBytes(), floor);
+    // The floor, and the rest of the commit step the last slab came from.
+    EXPECT_LE(znPoolResidentBytes(), before + floor + (std::size_t{8} << 20))
+        << "peak " << peak << ", before " << before;
+
+    // The pages handed back come again for the next model, and go again with it.
+    std::vector<void*> again = AllocMany(large, static_cast<int>(bytes / 2 / 1024), 1024);
+    EXPECT_GE(znPoolResidentBytes(), before + bytes / 2);
+    FreeAll(large, again);
+    EXPECT_LE(znPoolIdleBytes(), floor);
+    EXPECT_LE(znPoolResidentBytes(), before + floor + (std::size_t{8} << 20));
+}
+
 // ---- failures: the documented unit and line, and nothing changed -----------------------------
 
 TEST(znMemoryPool, DisabledPoolHeapFailure) {
@@ -540,6 +603,30 @@ TEST(znMemoryKernelPools, CountersComeFromTheCounterPool) {
     } else {
         EXPECT_EQ(returned, 0u);
     }
+}
+
+// A large model built and deleted leaves the pools holding what they held before, a bounded
+// reserve of idle pages and the pages that their caches of freed objects keep; with plain
+// new and delete the pools hold nothing of it in the first place.
+TEST(znMemoryKernelPools, ADeletedModelLeavesABoundedReserve) {
+    if (!kPoolsOn) GTEST_SKIP() << "the kernel's pools are plain new and delete in this build";
+    ASSERT_EQ(realworld::Start(), 0);
+    const std::size_t before = znPoolResidentBytes();
+    const std::size_t heldBefore = znPoolArenaBytes();
+    znModel* model = zn_World->Euler()->CreateModel(0);
+    znArray<znPoint*> points;
+    // 490,000 quads: several times the reserve.
+    const znPolygon sheet = QuadSheet(700);
+    EXPECT_EQ(zn_World->Basic()->BuildFromPolygonSet(sheet, 0, &points, model).Size(), 1);
+    const std::size_t built = znPoolResidentBytes();
+    EXPECT_GE(znPoolArenaBytes() - heldBefore, 3 * znPoolIdleFloorBytes());
+    zn_World->Euler()->DeleteModel(model, nullptr);
+    // Each cache keeps its objects' blocks; at most a block of 128 cells of 512 bytes per
+    // cached object, and far fewer in practice, since objects are freed in runs.
+    EXPECT_LE(znPoolIdleBytes(), znPoolIdleFloorBytes());
+    EXPECT_LE(znPoolResidentBytes(), before + znPoolIdleFloorBytes() + (std::size_t{64} << 20))
+        << "built " << built << ", before " << before;
+    znWorld::Release();
 }
 
 // Flushing the kernel's pools ends their caches for the rest of the process, as world

@@ -8,6 +8,9 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QCursor>
+#include <QPalette>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -266,6 +269,72 @@ TEST(WrlMessageBox, TheDetailIsTheInformativeText) {
     EXPECT_EQ(informative, QString::fromUtf8("<b>Unknown Node Identifier</b> at 9"));
     EXPECT_EQ(format, Qt::PlainText);
     EXPECT_EQ(informativeFormat, Qt::PlainText);
+}
+
+// What the screen shows of the view, as the X server holds it: no paint is forced, so a
+// view that was never repainted shows what was there before.
+QImage ScreenOf(QWidget* widget) {
+    return widget->screen()->grabWindow(widget->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// A long read, as the user sees it: the open dialog goes from over the view, and while the
+// file is read the window shows the wait cursor and the model it held before, repainted;
+// once the read ends, the screen shows the model read without anything else asking for a
+// paint.
+TEST_F(WrlWindow, TheViewStaysPaintedThroughALongReadAndShowsTheModelAfterIt) {
+    const std::string field = s_.File("field.wrl");
+    testfiles::Spit(field, HeightField(40));
+    ASSERT_TRUE(s_.Open(field));
+    Menu(ktCmd::CameraFit);
+    QTest::qWait(50);
+    const QImage before = ScreenOf(View());
+    ASSERT_GT(session::Classify(before, Back()).model, 0);
+
+    struct DuringRead {
+        bool called = false;
+        bool waitCursor = false;
+        QImage screen;
+    } during;
+    ktExchange().importVRML = [&](znModel* model, const char* path, double tolerance, int merge,
+                                  znArray<znShell*>* shells, int* plain, znReadReport* report) {
+        during.called = true;
+        const QCursor* cursor = QApplication::overrideCursor();
+        during.waitCursor = cursor != nullptr && cursor->shape() == Qt::WaitCursor;
+        during.screen = ScreenOf(View());
+        return ktDefaultExchange().importVRML(model, path, tolerance, merge, shells, plain,
+                                              report);
+    };
+    // The same surface more coarsely: the same place on the screen, other lines.
+    const std::string coarse = s_.File("coarse.wrl");
+    testfiles::Spit(coarse, HeightField(20));
+    s_.dialogs.openPath = coarse;
+    s_.dialogs.beforeOpenReturns = [this] {
+        QWidget cover;
+        cover.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+        cover.setAutoFillBackground(true);
+        cover.setPalette(QPalette(Qt::black));
+        cover.setGeometry(QRect(View()->mapToGlobal(QPoint(0, 0)), View()->size()));
+        cover.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&cover));
+        QApplication::processEvents();
+    };
+    Menu(ktCmd::FileOpen);
+    ktExchange() = ktDefaultExchange();
+    s_.dialogs.beforeOpenReturns = nullptr;
+    ASSERT_TRUE(during.called);
+    EXPECT_TRUE(during.waitCursor);
+    Keep(during.screen, "wrl-during-read");
+    EXPECT_EQ(during.screen, before) << "the view was not repainted before the read";
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    // Only the event loop runs now.
+    QTest::qWait(50);
+    const QImage after = ScreenOf(View());
+    Keep(after, "wrl-after-read");
+    EXPECT_NE(after, before) << "the screen still shows the model before the read";
+    const session::PixelCensus middle = session::Classify(
+        after, Back(), cubewindow::Around(QPoint(after.width() / 2, after.height() / 2), 20));
+    EXPECT_EQ(middle.background, 0) << "the view was left blank after the read";
 }
 
 }  // namespace
