@@ -169,6 +169,12 @@ class znEuler {
                                                 znArray<znPoint*>* pointsOut);
     virtual znArray<znSs*> BuildFromPolygonSet(const znPolygon& mesh, int kind,
                                                znArray<znPoint*>* pointsOut);
+    // The same shells on the current model whatever its history: with one, made through
+    // recorded operations (a few records per face, znBasic0::BuildFromPolygonSetRecorded)
+    // inside a mark of the open step, which takes back what was made when the build
+    // fails; without one, as BuildFromPolygonSet makes them. Empty for refused input.
+    virtual znArray<znSs*> BuildFromPolygonSetRecorded(const znPolygon& mesh, int kind,
+                                                       znArray<znPoint*>* pointsOut);
     // Forwarded to the basic module's slots of the same names.
     virtual void UpdateSegmentFlags(znShell* shell);
     virtual void BuildSegments(znShell* shell);
