@@ -384,6 +384,25 @@ bool PairEdges(Plan& p, Index points) {
     p.slotEdge.assign(p.neighbour.size(), kNone);
     p.slotSide.assign(p.neighbour.size(), 0);
     p.edgeSlot.reserve(p.neighbour.size() / 2 + 1);
+    // The slots of a vertex with many neighbours, sorted by neighbour (slot order among
+    // equals): the way back to a fan's centre is found by search, not by walking the fan.
+    constexpr Index kScanned = 32;
+    Table<Index> byNeighbour;
+    bool anyLarge = false;
+    for (Index v = 0; v < points && !anyLarge; ++v)
+        anyLarge = p.slotCount[static_cast<std::size_t>(v)] > kScanned;
+    if (anyLarge) {
+        byNeighbour.resize(p.neighbour.size());
+        std::iota(byNeighbour.begin(), byNeighbour.end(), 0);
+        for (Index v = 0; v < points; ++v) {
+            const auto first = byNeighbour.begin() + p.slotStart[static_cast<std::size_t>(v)];
+            const Index m = p.slotCount[static_cast<std::size_t>(v)];
+            if (m > kScanned)
+                std::stable_sort(first, first + m, [&](Index x, Index y) {
+                    return p.neighbour[static_cast<std::size_t>(x)] < p.neighbour[static_cast<std::size_t>(y)];
+                });
+        }
+    }
     for (Index v = 0; v < points; ++v) {
         const Index b = p.slotStart[static_cast<std::size_t>(v)];
         for (Index s = b; s < b + p.slotCount[static_cast<std::size_t>(v)]; ++s) {
@@ -392,8 +411,17 @@ bool PairEdges(Plan& p, Index points) {
             const Index wb = p.slotStart[static_cast<std::size_t>(w)];
             const Index we = wb + p.slotCount[static_cast<std::size_t>(w)];
             Index back = wb;
-            while (back < we && p.neighbour[static_cast<std::size_t>(back)] != v)
-                ++back;
+            if (we - wb > kScanned) {
+                const auto found = std::lower_bound(
+                    byNeighbour.begin() + wb, byNeighbour.begin() + we, v,
+                    [&](Index slot, Index value) { return p.neighbour[static_cast<std::size_t>(slot)] < value; });
+                back = found != byNeighbour.begin() + we && p.neighbour[static_cast<std::size_t>(*found)] == v
+                           ? *found
+                           : we;
+            } else {
+                while (back < we && p.neighbour[static_cast<std::size_t>(back)] != v)
+                    ++back;
+            }
             if (back == we || back == s || p.slotEdge[static_cast<std::size_t>(back)] != kNone) return false;
             const Index e = static_cast<Index>(p.edgeSlot.size());
             p.edgeSlot.push_back(s);

@@ -396,6 +396,19 @@ znPolygon Grid(int n) {
     return g;
 }
 
+// A disc of n triangles round a centre that is the last point: a fan wider than a scan.
+znPolygon Fan(int n) {
+    znPolygon g;
+    for (int i = 0; i < n; ++i)
+        g.Points().Append(znVector(std::cos(2.0 * M_PI * i / n), std::sin(2.0 * M_PI * i / n), 0.0));
+    g.Points().Append(znVector(0.0, 0.0, 0.0));
+    for (int i = 0; i < n; ++i) {
+        for (int k : {i, (i + 1) % n, n, -1})
+            g.PointRuns().Append(k);
+    }
+    return g;
+}
+
 // The recorded build on a model with a history: the shells the one-pass builder makes, in one
 // step that undoes to the model before and redoes to the model after, with a few records per
 // face.
@@ -423,6 +436,7 @@ TEST_F(RecordedPolygonSetTest, ShellsMatchTheOnePassBuildAndUndoExactly) {
         {"height field", Grid(12)},
         {"torus", Torus(7, 5)},
         {"thin torus", Torus(3, 3)},
+        {"wide fan", Fan(100)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
