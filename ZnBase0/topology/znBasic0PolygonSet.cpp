@@ -818,6 +818,11 @@ class RecordedBuild {
     znArray<znSs*> Run(znArray<znPoint*>& pointsOut) {
         Prepare();
         const Index points = static_cast<Index>(p_.slotStart.size());
+        // Room in the element table for everything at once, as the one-pass build makes it.
+        const std::int64_t loops = static_cast<std::int64_t>(p_.loopStart.size());
+        const std::int64_t edges = static_cast<std::int64_t>(p_.edgeSlot.size());
+        model_->ElementTable()->Resize(
+            0, nullptr, nullptr, CheckedCount(4 * std::int64_t{points} + 2 * loops + 5 * edges));
         znArray<znSs*> result;
         for (Index v = 0; v < points; ++v) {
             if (vertex_[static_cast<std::size_t>(v)] == nullptr) result.Append(Tree(v));

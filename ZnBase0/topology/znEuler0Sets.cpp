@@ -3,7 +3,6 @@
 #include "znBasic.h"
 #include "znBasic0.h"
 #include "znError.h"
-#include "znHstOp.h"
 #include "znEuler0.h"
 #include "znHalfEdge.h"
 #include "znModel.h"
@@ -109,21 +108,8 @@ znArray<znSs*> znEuler0::BuildFromPolygonSetRecorded(const znPolygon& mesh, int 
     znArray<znPoint*> scratch;
     znArray<znPoint*>& points = pointsOut != nullptr ? *pointsOut : scratch;
     const znAtDataPtr type = TexCoordType(mesh);
-    znHstOp& history = *zn_World->HistoryOps();
-    const int mark = history.NewMark();
-    znArray<znSs*> result;
-    try {
-        result = basic->BuildFromPolygonSetRecorded(mesh, kind, &points, model);
-        if (result.Size() > 0) SetCornerTexCoords(mesh, points, type);
-    } catch (...) {
-        history.DropMark(mark);
-        throw;
-    }
-    // A refused mesh leaves not even the mark behind.
-    if (result.Size() == 0)
-        history.DropMark(mark);
-    else
-        history.EndMark(mark);
+    const znArray<znSs*> result = basic->BuildFromPolygonSetRecorded(mesh, kind, &points, model);
+    if (result.Size() > 0) SetCornerTexCoords(mesh, points, type);
     return result;
 }
 
