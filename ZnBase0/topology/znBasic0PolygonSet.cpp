@@ -1034,6 +1034,12 @@ class RecordedBuild {
             znFace* fa = a->Face();
             znFace* fb = b->Face();
             if (fb->LoopRing()->Next() != nullptr) std::swap(fa, fb);
+            // With rings on both, those of the face that goes move over first.
+            while (fb->LoopRing()->Next() != nullptr) {
+                znLoop* ring = fb->LoopRing() != fb->OuterLoop() ? fb->LoopRing() : fb->LoopRing()->Next();
+                b_.Mrklp(ring);
+                b_.Ringmv(ring, fa, nullptr);
+            }
             b_.Mrkfc(fb, 0);
             b_.Kfmrh(fa, fb->OuterLoop());
         }

@@ -409,6 +409,43 @@ znPolygon Fan(int n) {
     return g;
 }
 
+// A slab of 5 x 3 unit cells with the cells (1, 1) and (3, 1) cut through: a closed shell
+// with two handles, top and bottom faces and walls round the rim and both holes.
+znPolygon HoledSlab() {
+    constexpr int nx = 5, ny = 3;
+    const auto kept = [](int i, int j) {
+        return i >= 0 && i < nx && j >= 0 && j < ny && !(j == 1 && (i == 1 || i == 3));
+    };
+    const auto at = [](int i, int j, int z) { return (j * (nx + 1) + i) * 2 + z; };
+    znPolygon g;
+    for (int j = 0; j <= ny; ++j)
+        for (int i = 0; i <= nx; ++i)
+            for (int z = 0; z < 2; ++z)
+                g.Points().Append(znVector(i, j, z));
+    const auto face = [&](std::initializer_list<int> corners) {
+        for (int k : corners)
+            g.PointRuns().Append(k);
+        g.PointRuns().Append(-1);
+    };
+    for (int j = 0; j < ny; ++j) {
+        for (int i = 0; i < nx; ++i) {
+            if (!kept(i, j)) continue;
+            face({at(i, j, 1), at(i + 1, j, 1), at(i + 1, j + 1, 1), at(i, j + 1, 1)});
+            face({at(i, j, 0), at(i, j + 1, 0), at(i + 1, j + 1, 0), at(i + 1, j, 0)});
+            // Each side p -> q of the cell that borders no kept cell gets a wall.
+            const int sides[4][6] = {{i, j, i + 1, j, i, j - 1},
+                                     {i + 1, j, i + 1, j + 1, i + 1, j},
+                                     {i + 1, j + 1, i, j + 1, i, j + 1},
+                                     {i, j + 1, i, j, i - 1, j}};
+            for (const auto& s : sides) {
+                if (kept(s[4], s[5])) continue;
+                face({at(s[2], s[3], 1), at(s[0], s[1], 1), at(s[0], s[1], 0), at(s[2], s[3], 0)});
+            }
+        }
+    }
+    return g;
+}
+
 // The recorded build on a model with a history: the shells the one-pass builder makes, in one
 // step that undoes to the model before and redoes to the model after, with a few records per
 // face.
@@ -437,6 +474,7 @@ TEST_F(RecordedPolygonSetTest, ShellsMatchTheOnePassBuildAndUndoExactly) {
         {"torus", Torus(7, 5)},
         {"thin torus", Torus(3, 3)},
         {"wide fan", Fan(100)},
+        {"slab with two holes", HoledSlab()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
