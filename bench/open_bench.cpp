@@ -6,7 +6,9 @@
 // opened as a new document, beside Coin3D's read of the same file (aim: at most 2x), the
 // time per triangle (aim: the same at every size, 2 million triangles at n = 1000), and the
 // peak memory of the Open above the program before it, per triangle (aim: at most 1.2 KB),
-// measured in a child process so that no earlier run's heap hides it.
+// measured in a child process before the runs grow the heap. The child inherits the heap
+// earlier benchmarks of the same process grew, which hides part of the figure: run one size
+// alone (--benchmark_filter=BM_OpenAgainstCoin/600) for its exact peak.
 //
 // BM_InsertAgainstOpen/n: the same file inserted into a model with a history, one undo step
 // (aim: at most 1.5x the Open), with the records that step holds per triangle.
