@@ -4,6 +4,12 @@
 // bytes).
 #pragma once
 
+#include <benchmark/benchmark.h>
+#include <xercesc/dom/DOMDocument.hpp>
+#include <xercesc/dom/DOMElement.hpp>
+#include <xercesc/dom/DOMNode.hpp>
+#include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/parsers/XercesDOMParser.hpp>
 #include <unistd.h>
 
 #include <array>
@@ -197,6 +203,51 @@ inline std::uint64_t Base64Of(const char16_t* text) {
         }
     }
     return sum;
+}
+
+// ---- the baseline ---------------------------------------------------------------------
+
+// Walks the elements below node: the text of each XYZ and UV, the ix and tx of each Face,
+// the indices and factors of each Edge and Vtx.
+inline void Walk(const xercesc::DOMNode* node, double& points, long long& indices) {
+    for (const xercesc::DOMNode* child = node->getFirstChild(); child != nullptr;
+         child = child->getNextSibling()) {
+        if (child->getNodeType() != xercesc::DOMNode::ELEMENT_NODE) continue;
+        const auto* element = static_cast<const xercesc::DOMElement*>(child);
+        const std::u16string_view name = element->getTagName();
+        if (name == u"XYZ") {
+            if (const xercesc::DOMNode* text = element->getFirstChild())
+                points += NumbersOf<double>(text->getNodeValue());
+        } else if (name == u"UV") {
+            if (const xercesc::DOMNode* text = element->getFirstChild())
+                points += NumbersOf<double>(text->getNodeValue());
+        } else if (name == u"Face") {
+            indices += NumbersOf<long long>(element->getAttribute(u"ix"));
+            indices += NumbersOf<long long>(element->getAttribute(u"tx"));
+        } else if (name == u"Edge" || name == u"Vtx") {
+            indices += NumbersOf<long long>(element->getAttribute(u"ix"));
+            indices += NumbersOf<long long>(element->getAttribute(u"vec"));
+            for (const char16_t* factor : {u"WRnd", u"SRnd", u"ERnd", u"VRnd"})
+                points += NumbersOf<double>(element->getAttribute(factor));
+        } else {
+            Walk(element, points, indices);
+        }
+    }
+}
+
+inline double TimedBaseline(const std::string& bytes) {
+    double points = 0.0;
+    long long indices = 0;
+    const double seconds = Timed([&] {
+        xercesc::XercesDOMParser parser;
+        const xercesc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(bytes.data()),
+                                                bytes.size(), "torus");
+        parser.parse(source);
+        Walk(parser.getDocument(), points, indices);
+    });
+    benchmark::DoNotOptimize(points);
+    benchmark::DoNotOptimize(indices);
+    return seconds;
 }
 
 enum class TorusKind { kPolygon, kRounded, kTextured };

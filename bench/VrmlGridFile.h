@@ -25,38 +25,45 @@ inline double ThreadCpuSeconds() {
     return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
-// The grid file, written once per process: a header, the points (j outer, i inner, x =
-// i/999, y = j/999, z = 0.05 sin 6x cos 5y) and two triangles per cell.
+// Writes a height field of n x n points as one IndexedFaceSet: a header, the points (j
+// outer, i inner, x = i/(n-1), y = j/(n-1), z = 0.05 sin 6x cos 5y) and two triangles per
+// cell, 2 (n-1)^2 in all. False when the file cannot be written.
+inline bool WriteGridFile(const std::string& name, int n) {
+    std::FILE* f = std::fopen(name.c_str(), "wb");
+    if (f == nullptr) return false;
+    std::fprintf(f,
+                 "#VRML V2.0 utf8\n"
+                 "# %d x %d grid points, z = 0.05 sin 6x cos 5y\n"
+                 "Shape {\n  geometry IndexedFaceSet {\n    coord Coordinate {\n"
+                 "      point [\n",
+                 n, n);
+    const double last = n - 1;
+    for (int j = 0; j < n; ++j) {
+        for (int i = 0; i < n; ++i) {
+            const double x = i / last, y = j / last;
+            std::fprintf(f, "        %.6f %.6f %.6f,\n", x, y,
+                         0.05 * std::sin(6 * x) * std::cos(5 * y));
+        }
+    }
+    std::fputs("      ]\n    }\n    coordIndex [\n", f);
+    for (int j = 0; j + 1 < n; ++j) {
+        for (int i = 0; i + 1 < n; ++i) {
+            const int a = n * j + i;
+            std::fprintf(f, "      %d %d %d -1, %d %d %d -1,\n", a, a + 1, a + n + 1, a,
+                         a + n + 1, a + n);
+        }
+    }
+    std::fputs("    ]\n  }\n}\n", f);
+    return std::fclose(f) == 0;
+}
+
+// The 1000 x 1000 grid file (1,996,002 triangles), written once per process.
 inline const std::string& GridFile() {
     static const std::string path = [] {
         const char* dir = std::getenv("TMPDIR");
         std::string name = (dir != nullptr && *dir != '\0') ? dir : "/tmp";
         name += "/qortex_vrml_grid_" + std::to_string(::getpid()) + ".wrl";
-        std::FILE* f = std::fopen(name.c_str(), "wb");
-        if (f == nullptr) return std::string();
-        std::fputs(
-            "#VRML V2.0 utf8\n"
-            "# 1000 x 1000 grid points, z = 0.05 sin 6x cos 5y\n"
-            "Shape {\n  geometry IndexedFaceSet {\n    coord Coordinate {\n"
-            "      point [\n",
-            f);
-        for (int j = 0; j < 1000; ++j) {
-            for (int i = 0; i < 1000; ++i) {
-                const double x = i / 999.0, y = j / 999.0;
-                std::fprintf(f, "        %.6f %.6f %.6f,\n", x, y,
-                             0.05 * std::sin(6 * x) * std::cos(5 * y));
-            }
-        }
-        std::fputs("      ]\n    }\n    coordIndex [\n", f);
-        for (int j = 0; j < 999; ++j) {
-            for (int i = 0; i < 999; ++i) {
-                const int a = 1000 * j + i;
-                std::fprintf(f, "      %d %d %d -1, %d %d %d -1,\n", a, a + 1, a + 1001, a,
-                             a + 1001, a + 1000);
-            }
-        }
-        std::fputs("    ]\n  }\n}\n", f);
-        std::fclose(f);
+        if (!WriteGridFile(name, 1000)) return std::string();
         std::atexit([] { std::remove(GridFile().c_str()); });
         return name;
     }();

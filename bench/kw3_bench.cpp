@@ -137,50 +137,7 @@ double TimedRead(const std::string& path, znModel* current, ReadStages* stages =
     return end - start;
 }
 
-// ---- the baseline ---------------------------------------------------------------------
-
-// Walks the elements below node: the text of each XYZ and UV, the ix and tx of each Face,
-// the indices and factors of each Edge and Vtx.
-void Walk(const xercesc::DOMNode* node, double& points, long long& indices) {
-    for (const xercesc::DOMNode* child = node->getFirstChild(); child != nullptr;
-         child = child->getNextSibling()) {
-        if (child->getNodeType() != xercesc::DOMNode::ELEMENT_NODE) continue;
-        const auto* element = static_cast<const xercesc::DOMElement*>(child);
-        const std::u16string_view name = element->getTagName();
-        if (name == u"XYZ") {
-            if (const xercesc::DOMNode* text = element->getFirstChild())
-                points += NumbersOf<double>(text->getNodeValue());
-        } else if (name == u"UV") {
-            if (const xercesc::DOMNode* text = element->getFirstChild())
-                points += NumbersOf<double>(text->getNodeValue());
-        } else if (name == u"Face") {
-            indices += NumbersOf<long long>(element->getAttribute(u"ix"));
-            indices += NumbersOf<long long>(element->getAttribute(u"tx"));
-        } else if (name == u"Edge" || name == u"Vtx") {
-            indices += NumbersOf<long long>(element->getAttribute(u"ix"));
-            indices += NumbersOf<long long>(element->getAttribute(u"vec"));
-            for (const char16_t* factor : {u"WRnd", u"SRnd", u"ERnd", u"VRnd"})
-                points += NumbersOf<double>(element->getAttribute(factor));
-        } else {
-            Walk(element, points, indices);
-        }
-    }
-}
-
-double TimedBaseline(const std::string& bytes) {
-    double points = 0.0;
-    long long indices = 0;
-    const double seconds = Timed([&] {
-        xercesc::XercesDOMParser parser;
-        const xercesc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(bytes.data()),
-                                                bytes.size(), "torus");
-        parser.parse(source);
-        Walk(parser.getDocument(), points, indices);
-    });
-    benchmark::DoNotOptimize(points);
-    benchmark::DoNotOptimize(indices);
-    return seconds;
-}
+using bench::TimedBaseline;
 
 void RunTorus(benchmark::State& state, TorusKind kind) {
     TorusWorld world(kind, kAroundTube, kAroundRing);

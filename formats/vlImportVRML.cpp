@@ -302,7 +302,9 @@ class Importer {
         }
         set.SetFlags(znPolygon::kOrientation | znPolygon::kTriangles);
 
-        znArray<znSs*> built = Euler().BuildFromPolygonSet(set, 0, nullptr);
+        // Built in one pass: directly in a new model, through a few records per face in
+        // one with a history. The generator sews what the builder refuses.
+        znArray<znSs*> built = Euler().BuildFromPolygonSetRecorded(set, 0, nullptr);
         if (built.Size() == 0)
             built = zn_World->SurfaceShapeOps()->GenerateSsFromPolygons(set, 0.0, 0,
                                                                         znIndexOut::None());

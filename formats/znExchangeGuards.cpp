@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "znAtData.h"
+#include "znBasic.h"
 #include "znCurve.h"
 #include "znEps.h"
 #include "znError.h"
 #include "znEuler.h"
+#include "znGroup.h"
 #include "znHistory.h"
 #include "znHstOp.h"
 #include "znModel.h"
@@ -95,6 +97,8 @@ class znReadGuard::State {
         if (target != nullptr) {
             model_ = target;
             scene_.Take(*model_);
+            fresh_ = target->History() == nullptr && target->FirstShell() == nullptr &&
+                     target->FirstGroup() == nullptr;
         } else {
             model_ = Euler().CreateModel(0);
             if (model_ == nullptr) throw std::bad_alloc();
@@ -109,12 +113,17 @@ class znReadGuard::State {
             model_->SetTolerance(wanted);
             if (zn_Eps != nullptr) zn_Eps->SetElemTol(wanted);
         }
-        zn_World->HistoryOps()->Open(model_, 1);
-        stepOpen_ = true;
+        // A new model has nothing a step would have to give back: every record would only
+        // cost time and memory in a read of a million faces.
+        if (!made_ && !fresh_) {
+            zn_World->HistoryOps()->Open(model_, 1);
+            stepOpen_ = true;
+        }
         return model_;
     }
 
     void CloseStep() {
+        if (!stepOpen_) return;
         zn_World->HistoryOps()->Close(model_);
         stepOpen_ = false;
     }
@@ -141,6 +150,7 @@ class znReadGuard::State {
                 Euler().SetCurrentModel(previous_);
                 Euler().DeleteModel(model_, nullptr);
             } else {
+                if (fresh_) DropEverything();
                 scene_.Restore(*model_);
                 model_->SetTolerance(tolerance_);
                 model_->SetScale(scale_);
@@ -151,9 +161,20 @@ class znReadGuard::State {
         if (zn_Eps != nullptr) zn_Eps->SetElemTol(elemTolerance_);
     }
 
+    // The shells and groups a failed read left in an empty model handed in; the model
+    // has no history, so nothing is recorded.
+    void DropEverything() {
+        znBasic& basic = *zn_World->Basic();
+        while (znGroup* group = model_->FirstGroup())
+            basic.DeleteWithLinks(group);
+        while (znShell* shell = model_->FirstShell())
+            basic.DeleteShell(shell);
+    }
+
     znModel* model_ = nullptr;
     znModel* previous_ = nullptr;
     bool made_ = false;
+    bool fresh_ = false;
     bool stepOpen_ = false;
     bool committed_ = false;
     double tolerance_ = 0.0;

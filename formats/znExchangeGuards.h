@@ -21,9 +21,12 @@ void znCheckShellsToWrite(const znArray<znShell*>& shells, const char* unit, int
 // copy, as are the model's tolerance and scale, the previous current model current again,
 // and a model the read made deleted.
 //
-// While the read runs, the model read into is the world's current model and keeps a
-// history (its own, or a temporary one for a model without) with an open, cancellable
-// step: every builder that asks whether the model has a history finds one.
+// While the read runs, the model read into is the world's current model. A model that
+// holds something, or has a history, is read into inside an open, cancellable step (of
+// its own history, or of a temporary one). A new model (one the read makes, or an empty
+// one without a history handed in) is read into directly: nothing is recorded, so the
+// builders make its shells in one pass, and a failed read takes back what it made by
+// deleting it, not by replaying records.
 class znReadGuard {
   public:
     znReadGuard();
@@ -32,8 +35,8 @@ class znReadGuard {
     znReadGuard& operator=(const znReadGuard&) = delete;
 
     // Takes the target, or makes a model without a history, makes it current, raises its
-    // tolerance to at least tolerance for the read and opens a cancellable step. The
-    // model read into.
+    // tolerance to at least tolerance for the read and, unless the model is new, opens a
+    // cancellable step. The model read into.
     znModel* Begin(znModel* target, double tolerance);
     void CloseStep();
     // After the step: a model the read made keeps a history from here on unless

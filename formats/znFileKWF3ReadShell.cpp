@@ -165,8 +165,7 @@ znShell* BuildSurfaceShell(znFileKWF3Read& reader, const xercesc::DOMElement* sh
     set.PointRuns() = faces.runs;
     if (xyz.Size() > vertexPoints)
         state.extraPoints = znArray<znVector>(xyz.Data() + vertexPoints, xyz.Size() - vertexPoints);
-    const znArray<znSs*> built = zn_World->SurfaceShapeOps()->GenerateSsFromPolygons(
-        set, 0.0, kind, znIndexOut::Into(state.points));
+    const znArray<znSs*> built = znExchange::BuildIndexedShells(set, kind, state.points);
 
     for (const FaceRuns::Span& face : faces.holed) {
         znFace* outer = reader.FindLoopFace(faces.runs, face.start);

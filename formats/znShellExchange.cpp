@@ -15,6 +15,7 @@
 #include "znHalfEdge.h"
 #include "znLoop.h"
 #include "znPoint.h"
+#include "znPolygon.h"
 #include "znSceneAttrModule.h"
 #include "znShape.h"
 #include "znShell.h"
@@ -92,6 +93,14 @@ bool JoinsTwoEdges(const znVertex* v) {
 }
 
 }  // namespace
+
+znArray<znSs*> BuildIndexedShells(const znPolygon& set, int kind, znArray<znPoint*>& points) {
+    znArray<znSs*> built = Euler().BuildFromPolygonSetRecorded(set, kind, &points);
+    if (built.Size() == 0)
+        built = zn_World->SurfaceShapeOps()->GenerateSsFromPolygons(set, 0.0, kind,
+                                                                    znIndexOut::Into(points));
+    return built;
+}
 
 znFace* FindLoopFace(const znArray<int>& ix, int position, const znArray<znPoint*>& points) {
     const auto pointAt = [&](int i) -> znPoint* {

@@ -15,10 +15,18 @@
 class znElem;
 class znFace;
 class znPoint;
+class znPolygon;
+class znSs;
 class znShell;
 class znVertex;
 
 namespace znExchange {
+
+// The shells of an indexed polygon set as the exchange files write them, with points
+// receiving the point of every index: built in one pass where the builder takes the set
+// (directly in a model without a history, through a few records per face in one with);
+// sewn by the surface generator where it does not (non-manifold sets, unused points).
+znArray<znSs*> BuildIndexedShells(const znPolygon& set, int kind, znArray<znPoint*>& points);
 
 // The face a shell's builder made for the loop of ix (indices into points, loops ended by
 // a negative value) that starts at position, among the faces with a surface; null when no

@@ -12,7 +12,10 @@
 #include <cstdlib>
 #include <new>
 #include <limits>
+#include <map>
+#include <memory>
 #include <numeric>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -381,6 +384,25 @@ bool PairEdges(Plan& p, Index points) {
     p.slotEdge.assign(p.neighbour.size(), kNone);
     p.slotSide.assign(p.neighbour.size(), 0);
     p.edgeSlot.reserve(p.neighbour.size() / 2 + 1);
+    // The slots of a vertex with many neighbours, sorted by neighbour (slot order among
+    // equals): the way back to a fan's centre is found by search, not by walking the fan.
+    constexpr Index kScanned = 32;
+    Table<Index> byNeighbour;
+    bool anyLarge = false;
+    for (Index v = 0; v < points && !anyLarge; ++v)
+        anyLarge = p.slotCount[static_cast<std::size_t>(v)] > kScanned;
+    if (anyLarge) {
+        byNeighbour.resize(p.neighbour.size());
+        std::iota(byNeighbour.begin(), byNeighbour.end(), 0);
+        for (Index v = 0; v < points; ++v) {
+            const auto first = byNeighbour.begin() + p.slotStart[static_cast<std::size_t>(v)];
+            const Index m = p.slotCount[static_cast<std::size_t>(v)];
+            if (m > kScanned)
+                std::stable_sort(first, first + m, [&](Index x, Index y) {
+                    return p.neighbour[static_cast<std::size_t>(x)] < p.neighbour[static_cast<std::size_t>(y)];
+                });
+        }
+    }
     for (Index v = 0; v < points; ++v) {
         const Index b = p.slotStart[static_cast<std::size_t>(v)];
         for (Index s = b; s < b + p.slotCount[static_cast<std::size_t>(v)]; ++s) {
@@ -389,8 +411,17 @@ bool PairEdges(Plan& p, Index points) {
             const Index wb = p.slotStart[static_cast<std::size_t>(w)];
             const Index we = wb + p.slotCount[static_cast<std::size_t>(w)];
             Index back = wb;
-            while (back < we && p.neighbour[static_cast<std::size_t>(back)] != v)
-                ++back;
+            if (we - wb > kScanned) {
+                const auto found = std::lower_bound(
+                    byNeighbour.begin() + wb, byNeighbour.begin() + we, v,
+                    [&](Index slot, Index value) { return p.neighbour[static_cast<std::size_t>(slot)] < value; });
+                back = found != byNeighbour.begin() + we && p.neighbour[static_cast<std::size_t>(*found)] == v
+                           ? *found
+                           : we;
+            } else {
+                while (back < we && p.neighbour[static_cast<std::size_t>(back)] != v)
+                    ++back;
+            }
             if (back == we || back == s || p.slotEdge[static_cast<std::size_t>(back)] != kNone) return false;
             const Index e = static_cast<Index>(p.edgeSlot.size());
             p.edgeSlot.push_back(s);
@@ -593,14 +624,9 @@ class BulkNumbering {
     int counter_[64] = {};
 };
 
-}  // namespace
-
-znArray<znSs*> znBasic0::BuildFromPolygonSet(const znPolygon& mesh, int kind,
-                                            znArray<znPoint*>* pointsOut, znModel* model) {
-    znArray<znSs*> result;
-    if (model == nullptr || pointsOut == nullptr) return result;
+// Stages 1 and 2: the plan of the shells, or false when the mesh is refused.
+bool PlanShells(const znPolygon& mesh, Plan& p) {
     const Index points = mesh.Points().Size();
-    Plan p;
     SplitFaces(mesh.PointRuns(), points, p);
     Table<Index> uses(static_cast<std::size_t>(points), 0);
     for (Index v : p.corners)
@@ -609,14 +635,26 @@ znArray<znSs*> znBasic0::BuildFromPolygonSet(const znPolygon& mesh, int kind,
     // Room for a neighbour block of twice the corners and for the loops' corners.
     CheckedCount(2 * static_cast<std::int64_t>(p.corners.size()) + points);
 
-    if (points < 3) return result;
-    if (std::find(uses.begin(), uses.end(), 0) != uses.end()) return result;
-    if (!DistinctCorners(p, points)) return result;
-    if (!OrderFans(p, points, uses)) return result;
+    if (points < 3) return false;
+    if (std::find(uses.begin(), uses.end(), 0) != uses.end()) return false;
+    if (!DistinctCorners(p, points)) return false;
+    if (!OrderFans(p, points, uses)) return false;
     Drop(uses);
-    if (!TraceLoops(p, points)) return result;
-    if (!PairEdges(p, points)) return result;
+    if (!TraceLoops(p, points)) return false;
+    if (!PairEdges(p, points)) return false;
     FindShells(p, points);
+    return true;
+}
+
+}  // namespace
+
+znArray<znSs*> znBasic0::BuildFromPolygonSet(const znPolygon& mesh, int kind,
+                                            znArray<znPoint*>* pointsOut, znModel* model) {
+    znArray<znSs*> result;
+    if (model == nullptr || pointsOut == nullptr) return result;
+    const Index points = mesh.Points().Size();
+    Plan p;
+    if (!PlanShells(mesh, p)) return result;
     CondenseForLinks(p, points);
 
     const Index loops = static_cast<Index>(p.loopStart.size());
@@ -751,4 +789,314 @@ znArray<znSs*> znBasic0::BuildFromPolygonSet(const znPolygon& mesh, int kind,
     }
     *pointsOut = pointsMade;
     return out;
+}
+
+// ---- the recorded build -----------------------------------------------------------------------
+//
+// The same shells made through the recorded Euler operations, for a model whose history must be
+// able to take them back and bring them again. The plan fixes every vertex's fan, so each new
+// edge goes into the corner between the edges it lies between in the finished shell; the order
+// keeps every operation's own walk short:
+//   1. per shell one vertex (MVFS), and a spanning tree of its vertices, each vertex's edges
+//      made in the order of its fan (MEV);
+//   2. the edges that close handles (those neither in the tree nor in a spanning tree of the
+//      loops across the other edges), each splitting a loop (MEF) or joining two (MEKR);
+//   3. the other edges, loops farthest from the spanning tree's root first, each cutting off
+//      exactly its loop (MEF), so that the walk of the operation is that loop's length;
+//   4. any loop still sharing a face becomes a face of its own (MFKRH), and the faces of the
+//      mesh's polygons get their surfaces.
+// Points, curves and surfaces are new elements tied to their owners (MPT/TPT3, MCV/TCV3,
+// MSF/TSF3); the shape element as the Euler module makes one (MSS, TTYSS, TSS).
+
+namespace {
+
+class RecordedBuild {
+  public:
+    RecordedBuild(znBasic0& basic, znModel* model, const Plan& p, const znPolygon& mesh, int kind)
+        : b_(basic), model_(model), p_(p), mesh_(mesh), kind_(kind) {}
+
+    znArray<znSs*> Run(znArray<znPoint*>& pointsOut) {
+        Prepare();
+        const Index points = static_cast<Index>(p_.slotStart.size());
+        // Room in the element table for everything at once, as the one-pass build makes it.
+        const std::int64_t loops = static_cast<std::int64_t>(p_.loopStart.size());
+        const std::int64_t edges = static_cast<std::int64_t>(p_.edgeSlot.size());
+        model_->ElementTable()->Resize(
+            0, nullptr, nullptr, CheckedCount(4 * std::int64_t{points} + 2 * loops + 5 * edges));
+        znArray<znSs*> result;
+        for (Index v = 0; v < points; ++v) {
+            if (vertex_[static_cast<std::size_t>(v)] == nullptr) result.Append(Tree(v));
+        }
+        PlanLoops();
+        for (Index e = 0; e < static_cast<Index>(p_.edgeSlot.size()); ++e) {
+            if (kindOf_[static_cast<std::size_t>(e)] == kHandle) Join(p_.edgeSlot[static_cast<std::size_t>(e)]);
+        }
+        for (auto it = loopOrder_.rbegin(); it != loopOrder_.rend(); ++it) {
+            const Index slot = parentSlot_[static_cast<std::size_t>(*it)];
+            if (slot != kNone) CutOff(slot);
+        }
+        Finish(result);
+        znArray<znPoint*> made(points);
+        for (Index v = 0; v < points; ++v)
+            made[v] = vertex_[static_cast<std::size_t>(v)]->Point();
+        pointsOut = made;
+        return result;
+    }
+
+  private:
+    static constexpr char kTree = 1, kDual = 2, kHandle = 3;
+    // Fans of more slots than this find their made neighbours through an ordered set.
+    static constexpr Index kScanned = 32;
+
+    void Prepare() {
+        const std::size_t slots = p_.neighbour.size();
+        const auto points = p_.slotStart.size();
+        out_.assign(slots, nullptr);
+        vertex_.assign(points, nullptr);
+        slotVertex_.resize(slots);
+        for (std::size_t v = 0; v < points; ++v) {
+            for (Index s = p_.slotStart[v]; s < p_.slotStart[v] + p_.slotCount[v]; ++s)
+                slotVertex_[static_cast<std::size_t>(s)] = static_cast<Index>(v);
+        }
+        otherSide_.assign(p_.edgeSlot.size(), kNone);
+        for (std::size_t s = 0; s < slots; ++s) {
+            if (p_.slotSide[s] != 0) otherSide_[static_cast<std::size_t>(p_.slotEdge[s])] = static_cast<Index>(s);
+        }
+        kindOf_.assign(p_.edgeSlot.size(), 0);
+    }
+
+    Index Mate(Index slot) const {
+        const auto e = static_cast<std::size_t>(p_.slotEdge[static_cast<std::size_t>(slot)]);
+        return p_.slotSide[static_cast<std::size_t>(slot)] == 0 ? otherSide_[e] : p_.edgeSlot[e];
+    }
+
+    // The half-edge leaving the slot's vertex in the corner the slot's edge goes into: that of
+    // the nearest made slot before it in the fan, or the vertex's lone half-edge.
+    znHalfEdge* Before(Index slot) const {
+        const auto v = static_cast<std::size_t>(slotVertex_[static_cast<std::size_t>(slot)]);
+        const Index b = p_.slotStart[v], m = p_.slotCount[v];
+        const Index i = slot - b;
+        if (m > kScanned) {
+            const auto found = made_.find(static_cast<Index>(v));
+            if (found == made_.end() || found->second.empty()) return lone_;
+            const std::set<Index>& set = found->second;
+            auto it = set.lower_bound(i);
+            const Index j = it == set.begin() ? *set.rbegin() : *--it;
+            return out_[static_cast<std::size_t>(b + j)];
+        }
+        for (Index k = 1; k < m; ++k) {
+            const Index j = i - k >= 0 ? i - k : i - k + m;
+            if (znHalfEdge* h = out_[static_cast<std::size_t>(b + j)]) return h;
+        }
+        return lone_;
+    }
+
+    void SetOut(Index slot, znHalfEdge* h) {
+        out_[static_cast<std::size_t>(slot)] = h;
+        const auto v = static_cast<std::size_t>(slotVertex_[static_cast<std::size_t>(slot)]);
+        if (p_.slotCount[v] > kScanned) made_[static_cast<Index>(v)].insert(slot - p_.slotStart[v]);
+    }
+
+    void TiePoint(znVertex* vertex, Index v) {
+        auto pt = std::make_unique<znPoint>(new znPtData(mesh_.Points()[v]), model_->Tolerance());
+        b_.Mpt(pt.get(), model_);
+        b_.Tpt3(vertex, pt.release());
+        vertex_[static_cast<std::size_t>(v)] = vertex;
+    }
+
+    void TieCurve(znEdge* edge) {
+        auto cv = std::make_unique<znCurve>();
+        b_.Mcv(cv.get(), model_);
+        b_.Tcv3(edge, cv.release());
+    }
+
+    // Step 1 for the shell of vertex root: its shape element.
+    znSs* Tree(Index root) {
+        znHalfEdge* he = b_.Mvfs(model_);
+        TiePoint(he->Vertex(), root);
+        znSs* ss = b_.Mss(model_);
+        b_.Ttyss(ss, kind_);
+        b_.Tss(he->Vertex()->Shell(), ss);
+        lone_ = he;
+        std::vector<Index> queue{root};
+        for (std::size_t q = 0; q < queue.size(); ++q) {
+            const Index u = queue[q];
+            const Index b = p_.slotStart[static_cast<std::size_t>(u)];
+            const Index m = p_.slotCount[static_cast<std::size_t>(u)];
+            // From the edge that reached u, so that each new edge follows the one made before.
+            Index start = 0;
+            while (start < m && out_[static_cast<std::size_t>(b + start)] == nullptr)
+                ++start;
+            if (start == m) start = 0;
+            for (Index k = 0; k < m; ++k) {
+                const Index s = b + (start + k) % m;
+                const Index w = p_.neighbour[static_cast<std::size_t>(s)];
+                if (vertex_[static_cast<std::size_t>(w)] != nullptr) continue;
+                znHalfEdge* at = Before(s);
+                b_.Mrkhflp(at);
+                b_.Mrkhfvx(at);
+                b_.Mev(at);
+                znVertex* uv = vertex_[static_cast<std::size_t>(u)];
+                znHalfEdge* h1 = uv->HalfEdge();
+                znHalfEdge* h2 = at->Loop()->FirstHalfEdge();
+                SetOut(s, h1);
+                SetOut(Mate(s), h2);
+                kindOf_[static_cast<std::size_t>(p_.slotEdge[static_cast<std::size_t>(s)])] = kTree;
+                TiePoint(h2->Vertex(), w);
+                TieCurve(h1->Edge());
+                queue.push_back(w);
+            }
+            lone_ = nullptr;
+        }
+        return ss;
+    }
+
+    // The spanning tree of the loops across the edges outside the vertex tree, from the
+    // first loop of each shell; edges outside both trees close handles.
+    void PlanLoops() {
+        const std::size_t loops = p_.loopStart.size();
+        loopOfSlot_.assign(p_.neighbour.size(), kNone);
+        for (std::size_t l = 0; l < loops; ++l) {
+            for (Index c = p_.loopStart[l]; c < p_.loopStart[l] + p_.loopCount[l]; ++c)
+                loopOfSlot_[static_cast<std::size_t>(p_.loopSlot[static_cast<std::size_t>(c)])] = static_cast<Index>(l);
+        }
+        parentSlot_.assign(loops, kNone);
+        Table<char> seen(loops, 0);
+        for (std::size_t root = 0; root < loops; ++root) {
+            if (seen[root]) continue;
+            seen[root] = 1;
+            std::size_t q = loopOrder_.size();
+            loopOrder_.push_back(static_cast<Index>(root));
+            for (; q < loopOrder_.size(); ++q) {
+                const auto f = static_cast<std::size_t>(loopOrder_[q]);
+                for (Index c = p_.loopStart[f]; c < p_.loopStart[f] + p_.loopCount[f]; ++c) {
+                    const Index s = p_.loopSlot[static_cast<std::size_t>(c)];
+                    const auto e = static_cast<std::size_t>(p_.slotEdge[static_cast<std::size_t>(s)]);
+                    if (kindOf_[e] != 0) continue;
+                    const Index across = Mate(s);
+                    const auto g = static_cast<std::size_t>(loopOfSlot_[static_cast<std::size_t>(across)]);
+                    if (seen[g]) continue;
+                    seen[g] = 1;
+                    kindOf_[e] = kDual;
+                    parentSlot_[g] = across;
+                    loopOrder_.push_back(static_cast<Index>(g));
+                }
+            }
+        }
+        for (char& k : kindOf_) {
+            if (k == 0) k = kHandle;
+        }
+    }
+
+    // Step 3: the edge of the slot closes the slot's loop, whose other edges are all made.
+    void CutOff(Index slot) {
+        const Index mate = Mate(slot);
+        znHalfEdge* a = Before(mate);
+        znHalfEdge* b = Before(slot);
+        if (a->Loop() != b->Loop()) {
+            Join(slot);
+            return;
+        }
+        Split(a, b, mate, slot);
+    }
+
+    // A new edge between the corners of a and b, made by make (MEF or MEKR) once a leads its
+    // loop and both lead their vertices.
+    template <class Make>
+    void Connect(znHalfEdge* a, znHalfEdge* b, Index slotA, Index slotB, Make make) {
+        b_.Mrkhflp(a);
+        b_.Mrkhfvx(a);
+        b_.Mrkhfvx(b);
+        znVertex* va = a->Vertex();
+        znVertex* vb = b->Vertex();
+        make(a, b);
+        SetOut(slotA, va->HalfEdge());
+        SetOut(slotB, vb->HalfEdge());
+        TieCurve(va->HalfEdge()->Edge());
+    }
+
+    // MEF from the corner of a to that of b: the loop from a to b is the new one.
+    void Split(znHalfEdge* a, znHalfEdge* b, Index slotA, Index slotB) {
+        Connect(a, b, slotA, slotB, [&](znHalfEdge* x, znHalfEdge* y) { b_.Mef(x, y); });
+    }
+
+    // The edge of the slot wherever its corners lie: in one loop it splits it, in two loops
+    // of one face it joins them, and two faces become one first.
+    void Join(Index slot) {
+        const Index mate = Mate(slot);
+        znHalfEdge* a = Before(slot);
+        znHalfEdge* b = Before(mate);
+        if (a->Loop() == b->Loop()) {
+            Split(a, b, slot, mate);
+            return;
+        }
+        if (a->Face() != b->Face()) {
+            znFace* fa = a->Face();
+            znFace* fb = b->Face();
+            if (fb->LoopRing()->Next() != nullptr) std::swap(fa, fb);
+            // With rings on both, those of the face that goes move over first.
+            while (fb->LoopRing()->Next() != nullptr) {
+                znLoop* ring = fb->LoopRing() != fb->OuterLoop() ? fb->LoopRing() : fb->LoopRing()->Next();
+                b_.Mrklp(ring);
+                b_.Ringmv(ring, fa, nullptr);
+            }
+            b_.Mrkfc(fb, 0);
+            b_.Kfmrh(fa, fb->OuterLoop());
+        }
+        // The loop that goes must not be the face's outer one, and must head the face's ring.
+        Index pSlot = slot, qSlot = mate;
+        if (b->Loop() == b->Face()->OuterLoop()) {
+            std::swap(a, b);
+            std::swap(pSlot, qSlot);
+        }
+        b_.Mrklp(b->Loop());
+        b_.Mrkhflp(b);
+        Connect(a, b, pSlot, qSlot, [&](znHalfEdge* x, znHalfEdge* y) { b_.Mekr(x, y); });
+    }
+
+    // Step 4.
+    void Finish(const znArray<znSs*>& shells) {
+        for (int i = 0; i < shells.Size(); ++i) {
+            std::vector<znFace*> faces;
+            for (znFace* f = shells[i]->Shell()->FaceRing(); f != nullptr; f = f->Next())
+                faces.push_back(f);
+            for (znFace* f : faces) {
+                while (f->LoopRing()->Next() != nullptr) {
+                    znLoop* ring = f->LoopRing() != f->OuterLoop() ? f->LoopRing()
+                                                                   : f->LoopRing()->Next();
+                    b_.Mrklp(ring);
+                    b_.Mfkrh(ring);
+                }
+            }
+        }
+        for (Index l = 0; l < p_.faceLoops; ++l) {
+            const Index slot = p_.loopSlot[static_cast<std::size_t>(p_.loopStart[static_cast<std::size_t>(l)])];
+            znFace* face = out_[static_cast<std::size_t>(slot)]->Face();
+            auto sf = std::make_unique<znSurface>();
+            b_.Msf(sf.get(), model_);
+            b_.Tsf3(face, sf.release());
+        }
+    }
+
+    znBasic0& b_;
+    znModel* model_;
+    const Plan& p_;
+    const znPolygon& mesh_;
+    int kind_;
+    Table<znHalfEdge*> out_;
+    Table<znVertex*> vertex_;
+    Table<Index> slotVertex_, otherSide_, loopOfSlot_, parentSlot_, loopOrder_;
+    Table<char> kindOf_;
+    std::map<Index, std::set<Index>> made_;
+    znHalfEdge* lone_ = nullptr;
+};
+
+}  // namespace
+
+znArray<znSs*> znBasic0::BuildFromPolygonSetRecorded(const znPolygon& mesh, int kind,
+                                                    znArray<znPoint*>* pointsOut, znModel* model) {
+    if (model == nullptr || pointsOut == nullptr) return {};
+    Plan p;
+    if (!PlanShells(mesh, p)) return {};
+    return RecordedBuild(*this, model, p, mesh, kind).Run(*pointsOut);
 }

@@ -1,6 +1,8 @@
 // The validating module's entries to the set builders and the face segments.
 #include "znAtData.h"
 #include "znBasic.h"
+#include "znBasic0.h"
+#include "znError.h"
 #include "znEuler0.h"
 #include "znHalfEdge.h"
 #include "znModel.h"
@@ -39,28 +41,15 @@ znHalfEdge* CornerAt(znVertex* u, const znVertex* v, const znVertex* w) {
     return first;
 }
 
-}  // namespace
-
-znArray<znCs*> znEuler0::BuildFromPolylineSet(const znPolyline& set, int kind,
-                                              znArray<znPoint*>* pointsOut) {
-    znModel* model = BuildTarget();
-    if (model == nullptr) return {};
-    znArray<znPoint*> scratch;
-    return Basic().BuildFromPolylineSet(set, kind, pointsOut != nullptr ? pointsOut : &scratch,
-                                        model);
+// The attribute type of corner texture coordinates when the mesh has some to give.
+znAtDataPtr TexCoordType(const znPolygon& mesh) {
+    return mesh.TexCoords().Size() > 0 ? zn_World->FindAttrType("H@TxtCrd") : znAtDataPtr();
 }
 
-znArray<znSs*> znEuler0::BuildFromPolygonSet(const znPolygon& mesh, int kind,
-                                             znArray<znPoint*>* pointsOut) {
-    znModel* model = BuildTarget();
-    if (model == nullptr) return {};
-    znArray<znPoint*> scratch;
-    znArray<znPoint*>& points = pointsOut != nullptr ? *pointsOut : scratch;
-    const znAtDataPtr type = mesh.TexCoords().Size() > 0 ? zn_World->FindAttrType("H@TxtCrd")
-                                                         : znAtDataPtr();
-    znArray<znSs*> result = Basic().BuildFromPolygonSet(mesh, kind, &points, model);
-    if (result.Size() == 0 || type.Get() == nullptr) return result;
-
+// Every corner of the new faces (those of three corners or more) gets its texture coordinate.
+void SetCornerTexCoords(const znPolygon& mesh, const znArray<znPoint*>& points,
+                        const znAtDataPtr& type) {
+    if (type.Get() == nullptr) return;
     const znArray<std::int32_t>& corners = mesh.PointRuns();
     const bool ownRuns = mesh.TexRuns().Size() == corners.Size();
     const znArray<std::int32_t>& tex = ownRuns ? mesh.TexRuns() : corners;
@@ -84,6 +73,43 @@ znArray<znSs*> znEuler0::BuildFromPolygonSet(const znPolygon& mesh, int kind,
             ++k;
         } while (h != first);
     }
+}
+
+}  // namespace
+
+znArray<znCs*> znEuler0::BuildFromPolylineSet(const znPolyline& set, int kind,
+                                              znArray<znPoint*>* pointsOut) {
+    znModel* model = BuildTarget();
+    if (model == nullptr) return {};
+    znArray<znPoint*> scratch;
+    return Basic().BuildFromPolylineSet(set, kind, pointsOut != nullptr ? pointsOut : &scratch,
+                                        model);
+}
+
+znArray<znSs*> znEuler0::BuildFromPolygonSet(const znPolygon& mesh, int kind,
+                                             znArray<znPoint*>* pointsOut) {
+    znModel* model = BuildTarget();
+    if (model == nullptr) return {};
+    znArray<znPoint*> scratch;
+    znArray<znPoint*>& points = pointsOut != nullptr ? *pointsOut : scratch;
+    const znAtDataPtr type = TexCoordType(mesh);
+    znArray<znSs*> result = Basic().BuildFromPolygonSet(mesh, kind, &points, model);
+    if (result.Size() > 0) SetCornerTexCoords(mesh, points, type);
+    return result;
+}
+
+znArray<znSs*> znEuler0::BuildFromPolygonSetRecorded(const znPolygon& mesh, int kind,
+                                                     znArray<znPoint*>* pointsOut) {
+    znModel* model = zn_World != nullptr ? zn_World->CurrentModel() : nullptr;
+    if (model == nullptr) return {};
+    if (model->History() == nullptr) return BuildFromPolygonSet(mesh, kind, pointsOut);
+    auto* basic = dynamic_cast<znBasic0*>(&Basic());
+    if (basic == nullptr) throw znErrNoModule(kSets, 41);
+    znArray<znPoint*> scratch;
+    znArray<znPoint*>& points = pointsOut != nullptr ? *pointsOut : scratch;
+    const znAtDataPtr type = TexCoordType(mesh);
+    const znArray<znSs*> result = basic->BuildFromPolygonSetRecorded(mesh, kind, &points, model);
+    if (result.Size() > 0) SetCornerTexCoords(mesh, points, type);
     return result;
 }
 

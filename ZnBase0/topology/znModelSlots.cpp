@@ -107,6 +107,9 @@ znArray<znCs*> znEuler::BuildFromPolylineSet(const znPolyline&, int, znArray<znP
 znArray<znSs*> znEuler::BuildFromPolygonSet(const znPolygon&, int, znArray<znPoint*>*) {
     NoEuler(561);
 }
+znArray<znSs*> znEuler::BuildFromPolygonSetRecorded(const znPolygon&, int, znArray<znPoint*>*) {
+    NoEuler(564);
+}
 void znEuler::UpdateSegmentFlags(znShell*) {
     NoEuler(562);
 }

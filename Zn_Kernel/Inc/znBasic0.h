@@ -201,6 +201,13 @@ class znBasic0 : public znBasic, public znOpExec {
                                         znArray<znPoint*>* pointsOut, znModel* model) override;
     znArray<znSs*> BuildFromPolygonSet(const znPolygon& mesh, int kind,
                                        znArray<znPoint*>* pointsOut, znModel* model) override;
+    // The shells BuildFromPolygonSet makes, made instead through the recorded operations of
+    // this module, so that a model's history takes them back and brings them again: a few
+    // records per face (the shell's vertex, a spanning tree of edges made with their vertices,
+    // the edges that close each face, and the elements of their points, curves and surfaces).
+    // The same refusals; a failure part-way leaves what was made to the caller's step.
+    znArray<znSs*> BuildFromPolygonSetRecorded(const znPolygon& mesh, int kind,
+                                               znArray<znPoint*>* pointsOut, znModel* model);
     void UpdateSegmentFlags(znShell* shell) override;
     void BuildSegments(znShell* shell) override;
 

@@ -169,6 +169,13 @@ class znEuler {
                                                 znArray<znPoint*>* pointsOut);
     virtual znArray<znSs*> BuildFromPolygonSet(const znPolygon& mesh, int kind,
                                                znArray<znPoint*>* pointsOut);
+    // The same shells on the current model whatever its history: with one, made through
+    // recorded operations in its open step (a few records per face,
+    // znBasic0::BuildFromPolygonSetRecorded), so that cancelling the step takes back what a
+    // failed build made; without one, as BuildFromPolygonSet makes them. Empty, with
+    // nothing recorded, for refused input.
+    virtual znArray<znSs*> BuildFromPolygonSetRecorded(const znPolygon& mesh, int kind,
+                                                       znArray<znPoint*>* pointsOut);
     // Forwarded to the basic module's slots of the same names.
     virtual void UpdateSegmentFlags(znShell* shell);
     virtual void BuildSegments(znShell* shell);

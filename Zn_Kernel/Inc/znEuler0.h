@@ -157,6 +157,8 @@ class znEuler0 : public znEuler {
                                         znArray<znPoint*>* pointsOut) override;
     znArray<znSs*> BuildFromPolygonSet(const znPolygon& mesh, int kind,
                                        znArray<znPoint*>* pointsOut) override;
+    znArray<znSs*> BuildFromPolygonSetRecorded(const znPolygon& mesh, int kind,
+                                               znArray<znPoint*>* pointsOut) override;
     void UpdateSegmentFlags(znShell* shell) override;
     void BuildSegments(znShell* shell) override;
     void SetFacePolygon(znFace* face, const znPolygon& mesh) override;

@@ -188,7 +188,9 @@ int ktMCmdReadModel::Replace(int kind) {
         if (kind == 0) {
             model = ReadFile(kind, nullptr, shells);
         } else {
-            model = Euler().CreateModel(1);
+            // Read without a history: the document starts at the model read, so the read
+            // is built in one pass and nothing records how.
+            model = Euler().CreateModel(0);
             if (model == nullptr) throw std::bad_alloc();
             znModel* read = ReadFile(kind, model, shells);
             // A reader that finds nothing to read leaves the empty model as the result.
@@ -201,6 +203,12 @@ int ktMCmdReadModel::Replace(int kind) {
         Euler().SetCurrentModel(model);
         selection_ = AllShells(*model);
         PairShells();
+        // The partners an exchange file's shells get belong to the document as opened: no
+        // Undo takes them, or the read, apart. A native file brings its own history.
+        if (kind != 0) {
+            Euler().DeleteHistory(model);
+            Euler().CreateHistory(model);
+        }
     } catch (...) {
         if (model != nullptr) {
             if (StepId() != -1) {

@@ -351,3 +351,195 @@ TEST_F(PolygonSetEntryTest, ModelWithHistoryGetsNothing) {
 }
 
 }  // namespace
+
+#include "znHistory.h"
+#include "znHistoryNode.h"
+#include "znHstOp.h"
+
+namespace {
+
+// A torus of n x m quadrilaterals: one handle, no rim.
+znPolygon Torus(int n, int m) {
+    znPolygon g;
+    for (int j = 0; j < m; ++j) {
+        for (int i = 0; i < n; ++i) {
+            const double u = 2.0 * M_PI * i / n, v = 2.0 * M_PI * j / m;
+            g.Points().Append(znVector((3.0 + std::cos(v)) * std::cos(u),
+                                       (3.0 + std::cos(v)) * std::sin(u), std::sin(v)));
+        }
+    }
+    for (int j = 0; j < m; ++j) {
+        for (int i = 0; i < n; ++i) {
+            const int a = j * n + i, b = j * n + (i + 1) % n;
+            const int c = ((j + 1) % m) * n + (i + 1) % n, d = ((j + 1) % m) * n + i;
+            for (int k : {a, b, c, d})
+                g.PointRuns().Append(k);
+            g.PointRuns().Append(-1);
+        }
+    }
+    return g;
+}
+
+// A height field of n x n squares, each cut into two triangles.
+znPolygon Grid(int n) {
+    znPolygon g;
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i)
+            g.Points().Append(znVector(i, j, 0.25 * ((i * 7 + j * 3) % 5)));
+    for (int j = 0; j < n; ++j) {
+        for (int i = 0; i < n; ++i) {
+            const int a = j * (n + 1) + i;
+            for (int k : {a, a + 1, a + n + 2, -1, a, a + n + 2, a + n + 1, -1})
+                g.PointRuns().Append(k);
+        }
+    }
+    return g;
+}
+
+// A disc of n triangles round a centre that is the last point: a fan wider than a scan.
+znPolygon Fan(int n) {
+    znPolygon g;
+    for (int i = 0; i < n; ++i)
+        g.Points().Append(znVector(std::cos(2.0 * M_PI * i / n), std::sin(2.0 * M_PI * i / n), 0.0));
+    g.Points().Append(znVector(0.0, 0.0, 0.0));
+    for (int i = 0; i < n; ++i) {
+        for (int k : {i, (i + 1) % n, n, -1})
+            g.PointRuns().Append(k);
+    }
+    return g;
+}
+
+// A slab of 5 x 3 unit cells with the cells (1, 1) and (3, 1) cut through: a closed shell
+// with two handles, top and bottom faces and walls round the rim and both holes.
+znPolygon HoledSlab() {
+    constexpr int nx = 5, ny = 3;
+    const auto kept = [](int i, int j) {
+        return i >= 0 && i < nx && j >= 0 && j < ny && !(j == 1 && (i == 1 || i == 3));
+    };
+    const auto at = [](int i, int j, int z) { return (j * (nx + 1) + i) * 2 + z; };
+    znPolygon g;
+    for (int j = 0; j <= ny; ++j)
+        for (int i = 0; i <= nx; ++i)
+            for (int z = 0; z < 2; ++z)
+                g.Points().Append(znVector(i, j, z));
+    const auto face = [&](std::initializer_list<int> corners) {
+        for (int k : corners)
+            g.PointRuns().Append(k);
+        g.PointRuns().Append(-1);
+    };
+    for (int j = 0; j < ny; ++j) {
+        for (int i = 0; i < nx; ++i) {
+            if (!kept(i, j)) continue;
+            face({at(i, j, 1), at(i + 1, j, 1), at(i + 1, j + 1, 1), at(i, j + 1, 1)});
+            face({at(i, j, 0), at(i, j + 1, 0), at(i + 1, j + 1, 0), at(i + 1, j, 0)});
+            // Each side p -> q of the cell that borders no kept cell gets a wall.
+            const int sides[4][6] = {{i, j, i + 1, j, i, j - 1},
+                                     {i + 1, j, i + 1, j + 1, i + 1, j},
+                                     {i + 1, j + 1, i, j + 1, i, j + 1},
+                                     {i, j + 1, i, j, i - 1, j}};
+            for (const auto& s : sides) {
+                if (kept(s[4], s[5])) continue;
+                face({at(s[2], s[3], 1), at(s[0], s[1], 1), at(s[0], s[1], 0), at(s[2], s[3], 0)});
+            }
+        }
+    }
+    return g;
+}
+
+// The recorded build on a model with a history: the shells the one-pass builder makes, in one
+// step that undoes to the model before and redoes to the model after, with a few records per
+// face.
+class RecordedPolygonSetTest : public PolygonSetTest {
+  protected:
+    void SetUp() override {
+        PolygonSetTest::SetUp();
+        zn_World->Basic()->CreateHistory(model_);
+    }
+    static znHstOp& H() { return *zn_World->HistoryOps(); }
+};
+
+TEST_F(RecordedPolygonSetTest, ShellsMatchTheOnePassBuildAndUndoExactly) {
+    const struct {
+        const char* name;
+        znPolygon mesh;
+    } cases[] = {
+        {"triangle", Mesh({kTetra[0], kTetra[1], kTetra[2]}, {0, 1, 2})},
+        {"tetrahedron", Mesh(kTetra, {0, 2, 1, -1, 0, 1, 3, -1, 1, 2, 3, -1, 0, 3, 2})},
+        {"two disjoint triangles", Mesh(kSix, {3, 4, 5, -1, 0, 1, 2})},
+        {"two-corner faces", Mesh({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}, {0, 1, -1, 2, 3})},
+        {"ring of faces",
+         Mesh(Square(4), {0, 1, 5, 4, -1, 1, 2, 6, 5, -1, 2, 3, 7, 6, -1, 4, 5, 9, 8, -1,
+                          6, 7, 11, 10, -1, 8, 9, 13, 12, -1, 9, 10, 14, 13, -1, 10, 11, 15, 14})},
+        {"height field", Grid(12)},
+        {"torus", Torus(7, 5)},
+        {"thin torus", Torus(3, 3)},
+        {"wide fan", Fan(100)},
+        {"slab with two holes", HoledSlab()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // What the one-pass builder gives on a model without a history.
+        std::vector<Counts> expected;
+        {
+            znModel* plain = new znModel(zn_World);
+            znArray<znPoint*> out;
+            const znArray<znSs*> built = B().BuildFromPolygonSet(c.mesh, 0, &out, plain);
+            for (int i = 0; i < built.Size(); ++i)
+                expected.push_back(CountShell(built[i]->Shell()));
+            topo::DeleteShells(plain);
+            delete plain;
+            zn_World->SetCurrentModel(model_);
+        }
+        ASSERT_FALSE(expected.empty());
+
+        const std::string before = topo::DumpModel(*model_);
+        H().Open(model_, 0);
+        znArray<znPoint*> out;
+        const znArray<znSs*> built = zn_World->Euler()->BuildFromPolygonSetRecorded(c.mesh, 0, &out);
+        H().Close(model_);
+        ASSERT_EQ(built.Size(), static_cast<int>(expected.size()));
+        int edges = 0;
+        for (int i = 0; i < built.Size(); ++i) {
+            EXPECT_EQ(CountShell(built[i]->Shell()), expected[static_cast<std::size_t>(i)]);
+            EXPECT_EQ(built[i]->Shell()->Shape(), built[i]);
+            edges += expected[static_cast<std::size_t>(i)].edges;
+        }
+        ASSERT_EQ(out.Size(), c.mesh.Points().Size());
+        for (int i = 0; i < out.Size(); ++i) {
+            ASSERT_NE(out[i], nullptr);
+            EXPECT_EQ(out[i]->Position()[0], c.mesh.Points()[i][0]);
+            EXPECT_EQ(out[i]->Position()[2], c.mesh.Points()[i][2]);
+        }
+        EXPECT_EQ(topo::CheckStructure(*model_), "");
+        EXPECT_EQ(topo::CheckInvariants(*model_), "");
+        const int records = model_->History()->Current()->RecordCount();
+        // About 4.5 an edge: its Euler operation with the marks that set it up, and its curve;
+        // the points and surfaces come on top (the old lamina sewing took some 64 an edge).
+        const int shells = built.Size();
+        EXPECT_LE(records, 16 * shells + 7 * edges) << records << " records for " << edges << " edges";
+
+        const std::string after = topo::DumpModel(*model_);
+        H().Undo(model_);
+        EXPECT_EQ(topo::DumpModel(*model_), before);
+        H().Redo(model_);
+        EXPECT_EQ(topo::DumpModel(*model_), after);
+        H().Undo(model_);
+    }
+}
+
+TEST_F(RecordedPolygonSetTest, RefusedMeshesRecordNothing) {
+    H().Open(model_, 0);
+    const std::string before = topo::DumpModel(*model_);
+    znArray<znPoint*> out;
+    EXPECT_EQ(zn_World->Euler()->BuildFromPolygonSetRecorded(Mesh(kTetra, {0, 1, 2, -1, 0, 1, 3}), 0, &out).Size(), 0);
+    // A face whose corners run round the same four points again and again.
+    std::vector<std::int32_t> repeated;
+    for (int i = 0; i < 4000; ++i)
+        repeated.push_back(i % 4);
+    EXPECT_EQ(zn_World->Euler()->BuildFromPolygonSetRecorded(Mesh(kTetra, repeated), 0, &out).Size(), 0);
+    EXPECT_EQ(model_->History()->Current()->RecordCount(), 0);
+    EXPECT_EQ(topo::DumpModel(*model_), before);
+    H().Close(model_);
+}
+
+}  // namespace

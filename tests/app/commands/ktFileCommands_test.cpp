@@ -16,6 +16,8 @@
 #include "ktFileCommands.h"
 #include "znAtValues.h"
 #include "znEuler.h"
+#include "znFace.h"
+#include "znHistoryNode.h"
 #include "znHistory.h"
 #include "znHstOp.h"
 #include "znMatrix.h"
@@ -466,6 +468,118 @@ TEST_F(FileCommandTest, SaveKwf3WritesACompressedDocumentAndTakesItsStepBack) {
     EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 0x1F);
     EXPECT_EQ(static_cast<unsigned char>(bytes[1]), 0x8B);
     EXPECT_EQ(Open(path.c_str()), 0);
+    EXPECT_EQ(ModelCount(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A VRML97 height field of n x n squares, two triangles each, as one IndexedFaceSet.
+std::string HeightField(int n) {
+    std::string text = "#VRML V2.0 utf8\nShape { geometry IndexedFaceSet { coord Coordinate { point [\n";
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i)
+            text += std::to_string(i) + " " + std::to_string(j) + " " + std::to_string((i * j) % 3) + ",\n";
+    text += "] } coordIndex [\n";
+    for (int j = 0; j < n; ++j) {
+        for (int i = 0; i < n; ++i) {
+            const int a = j * (n + 1) + i;
+            for (int k : {a, a + 1, a + n + 2, -1, a, a + n + 2, a + n + 1, -1})
+                text += std::to_string(k) + " ";
+            text += "\n";
+        }
+    }
+    return text + "] } }\n";
+}
+
+class ExchangeOpenTest : public FileCommandTest {
+  protected:
+    std::string WriteFile(const char* name, const std::string& text) {
+        const std::string path = dir_.File(name);
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+    static int Insert(const std::string& path) {
+        ktMCmdReadModel c;
+        c.Init();
+        c.SetFileName(path.c_str());
+        c.SetInsertMode(1);
+        return c.Execute();
+    }
+    static int FaceCount(const znModel& model) {
+        int n = 0;
+        for (znShell* s = model.FirstShell(); s != nullptr; s = s->Next())
+            for (znFace* f = s->FaceRing(); f != nullptr; f = f->Next())
+                n += f->Surface() != nullptr ? 1 : 0;
+        return n;
+    }
+};
+
+// The document starts at the model read: nothing to undo, and no Undo takes the read apart.
+TEST_F(ExchangeOpenTest, OpenLeavesNoUndoStep) {
+    Build(roundtest::Cube());
+    const std::string path = WriteFile("field.wrl", HeightField(6));
+    ASSERT_EQ(Open(path.c_str()), 0);
+    ASSERT_NE(Model()->History(), nullptr);
+    EXPECT_EQ(cmdkit::NodeCount(Model()->History()), 1);
+    EXPECT_EQ(cmdkit::Shells(Model()).size(), 1u);
+    EXPECT_EQ(FaceCount(*Model()), 72);
+    const std::string opened = topo::DumpModel(*Model());
+    cmdsteps::Undo();
+    EXPECT_EQ(topo::DumpModel(*Model()), opened);
+    EXPECT_EQ(topo::CheckStructure(*Model()), "");
+}
+
+// One step: Undo gives the model before, Redo the inserted shells, and the model saved with
+// its history reads back and replays the same way.
+TEST_F(ExchangeOpenTest, InsertIsOneStepThatUndoesAndReplaysExactly) {
+    Build(roundtest::Cube());
+    const std::string path = WriteFile("field.wrl", HeightField(6));
+    const std::string before = topo::DumpModel(*Model());
+    const int nodes = cmdkit::NodeCount(Model()->History());
+    ASSERT_EQ(Insert(path), 0);
+    EXPECT_EQ(cmdkit::NodeCount(Model()->History()), nodes + 1);
+    EXPECT_EQ(cmdkit::Shells(Model()).size(), 2u);
+    EXPECT_EQ(FaceCount(*Model()), 6 + 72);
+    EXPECT_EQ(topo::CheckStructure(*Model()), "");
+    // Far fewer records than a lamina per triangle sewn in (some 96 a triangle).
+    EXPECT_LT(Model()->History()->Current()->RecordCount(), 15 * 72);
+    const std::string after = topo::DumpModel(*Model());
+
+    ASSERT_EQ(cmdsteps::Undo(), 0);
+    EXPECT_EQ(topo::DumpModel(*Model()), before);
+    ASSERT_EQ(cmdsteps::Run<miMCmdRedo>(), 0);
+    EXPECT_EQ(topo::DumpModel(*Model()), after);
+
+    const std::string saved = dir_.File("inserted.dmd");
+    zn_World->Euler()->SaveModel(Model(), saved.c_str(), 0, 1, 1);
+    ASSERT_TRUE(fs::exists(saved));
+    znModel* read = zn_World->Euler()->LoadModel(saved.c_str(), nullptr, nullptr);
+    ASSERT_NE(read, nullptr);
+    ASSERT_NE(read->History(), nullptr);
+    EXPECT_EQ(topo::DumpModel(*read), after);
+    znModel* current = Model();
+    zn_World->Euler()->SetCurrentModel(read);
+    zn_World->HistoryOps()->Undo(read);
+    EXPECT_EQ(topo::DumpModel(*read), before);
+    zn_World->HistoryOps()->Redo(read);
+    EXPECT_EQ(topo::DumpModel(*read), after);
+    zn_World->Euler()->SetCurrentModel(current);
+    zn_World->Euler()->DeleteModel(read, nullptr);
+}
+
+TEST_F(ExchangeOpenTest, RefusedFilesChangeNothing) {
+    Build(roundtest::Cube());
+    const std::string before = topo::DumpModel(*Model());
+    const int nodes = cmdkit::NodeCount(Model()->History());
+    const std::string bad = WriteFile("bad.wrl",
+                                      "#VRML V2.0 utf8\nShape { geometry IndexedFaceSet { coord "
+                                      "Coordinate { point [0 0 0, 1 0 0, 0 1 0] } coordIndex [0 1 7] } }\n");
+    EXPECT_EQ(Open(bad.c_str()), 16);
+    EXPECT_EQ(Insert(bad), 16);
+    EXPECT_EQ(topo::DumpModel(*Model()), before);
+    EXPECT_EQ(cmdkit::NodeCount(Model()->History()), nodes);
     EXPECT_EQ(ModelCount(), 1);
 }
 
