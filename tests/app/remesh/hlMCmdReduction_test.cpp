@@ -250,7 +250,9 @@ TEST_F(ReductionTest, APoleTooLargeToWalkRoundIsLeftAndTheRestReduces) {
     for (const znEdge* e = sphere->EdgeRing(); e != nullptr; e = e->Next()) {
         const int valence = std::max(topology_.CountEOnV(e->FirstHalfEdge()->Vertex()),
                                      topology_.CountEOnV(e->SecondHalfEdge()->Vertex()));
-        if (valence > 100) EXPECT_EQ(at_.GetEType(e, At::kEType), At::kExcluded);
+        if (valence > 100) {
+            EXPECT_EQ(at_.GetEType(e, At::kEType), At::kExcluded);
+        }
     }
     EXPECT_NE(lines.str().find("Error in CalcEdge1, 1\n"), std::string::npos);
     EXPECT_TRUE(TakeShown().empty());
