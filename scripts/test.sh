@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the test configuration (AddressSanitizer and
-# UndefinedBehaviorSanitizer, pools switched to plain new/delete) and runs every test.
+# UndefinedBehaviorSanitizer, pools switched to plain new/delete) and runs every test, runs
+# the fuzz targets, then builds the release configuration with the system's compiler and
+# runs every test again in it.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 bash "$root/scripts/install-deps.sh"
@@ -89,3 +91,18 @@ fuzz zn_fuzz_kw3 20 kw3- "$build/kw3_corpus" -dict="$root/fuzz/kw3.dict"
 rm -rf "$build/kwf_corpus"
 cp -r "$root/fuzz/kwf_corpus" "$build/kwf_corpus"
 fuzz zn_fuzz_kwf 20 kwf- "$build/kwf_corpus"
+
+# The release configuration that scripts/run.sh and the benchmarks use, built as a user
+# builds it from the README: the system's compiler (GCC on Debian), optimised, the pools
+# on, and every target, tests and benchmarks included, with warnings as errors. GCC warns
+# where clang does not, and the tests run again without sanitizers, so faults that only
+# the optimiser brings out fail here. The fuzz targets need clang and stay out.
+# CC and CXX are dropped so that a compiler chosen for the shell does not stand in for the
+# system's on the first configure; later runs keep the compiler the cache holds.
+release="$root/build/release"
+env -u CC -u CXX cmake -S "$root" -B "$release" -G Ninja \
+  -DCMAKE_BUILD_TYPE=Release \
+  -DQORTEX_BUILD_TESTS=ON \
+  -DQORTEX_BUILD_BENCH=ON
+cmake --build "$release"
+ctest --test-dir "$release" --output-on-failure -j "$(nproc)"

@@ -317,8 +317,9 @@ TEST_F(KWF3FaceAttributesTest, CornersTakeTheirUVEntries) {
         for (const znVector& at : corners)
             read.push_back(CornerText(CornerValue(face, at)));
         EXPECT_EQ(read, c.expected);
-        if (c.firstTwoShare)
+        if (c.firstTwoShare) {
             EXPECT_EQ(CornerValue(face, corners[0]), CornerValue(face, corners[1]));
+        }
         // The corners of the neighbours at those vertices are the neighbours' own.
         EXPECT_EQ(CornerValue(FaceAt(model->FirstShell(), kFaceCentres[2]), corners[0]),
                   nullptr);

@@ -160,7 +160,9 @@ TEST_F(KWF3ReadTest, ScaleAndToleranceByTarget) {
         EXPECT_EQ(read == target, c.target);
         EXPECT_EQ(read->Scale(), c.scale);
         EXPECT_EQ(read->Tolerance(), c.toleranceAfter);
-        if (target != nullptr) EXPECT_EQ(cmdkit::NodeCount(target->History()), nodes + 1);
+        if (target != nullptr) {
+            EXPECT_EQ(cmdkit::NodeCount(target->History()), nodes + 1);
+        }
         EXPECT_EQ(topo::CheckStructure(*read), "");
         DeleteModel(read);
     }

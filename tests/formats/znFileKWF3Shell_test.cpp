@@ -219,7 +219,9 @@ TEST_F(KWF3ShellTest, TheTypeNamesTheShapeAndUnknownTypesAreIgnored) {
         std::vector<znShell*> shells = cmdkit::Shells(model);
         ASSERT_EQ(shells.size(), *c.settings != '\0' ? 2u : 1u);
         EXPECT_STREQ(Scene().GetUserID(shells[0]), "after");
-        if (shells.size() == 2) EXPECT_EQ(Settings(shells[1]), c.settings);
+        if (shells.size() == 2) {
+            EXPECT_EQ(Settings(shells[1]), c.settings);
+        }
         EXPECT_EQ(topo::CheckStructure(*model), "");
     }
 }

@@ -227,7 +227,9 @@ TEST(NodeDefaults, EveryClassHasTheMembersAndDefaultsOfItsVrmlNode) {
         const CapturedDiagnostics diagnostics;
         const VlNodeRef copy(node->NewInstance());
         EXPECT_EQ(static_cast<bool>(copy), expected->second.first);
-        if (copy) EXPECT_STREQ(copy->GetClassName(), node->GetClassName());
+        if (copy) {
+            EXPECT_STREQ(copy->GetClassName(), node->GetClassName());
+        }
     }
     EXPECT_EQ(seen.size(), kDefaults.size());
     EXPECT_EQ(VlCreateBuiltInNode("group"), nullptr);

@@ -175,11 +175,14 @@ void Degenerate(Mesh& m, Draw& d, int count) {
     auto faces = m.Faces();
     for (int k = 0; k < count && !faces.empty(); ++k) {
         const auto& f = faces[static_cast<std::size_t>(d.Below(static_cast<int>(faces.size())))];
+        // Faces this loop added may have fewer than three corners; they stand in for the
+        // corners they lack with their last.
         const std::int32_t a = f[0];
-        const std::int32_t b = f[1];
+        const std::int32_t b = f[std::min<std::size_t>(1, f.size() - 1)];
+        const std::int32_t c = f[std::min<std::size_t>(2, f.size() - 1)];
         switch (d.Below(5)) {
             case 0:
-                faces.push_back({a, a, b, f[2]});
+                faces.push_back({a, a, b, c});
                 break;
             case 1:
                 faces.push_back({a});
@@ -196,7 +199,7 @@ void Degenerate(Mesh& m, Draw& d, int count) {
                 faces.push_back(f);
                 break;
             default:
-                faces.push_back({b, a, f[2]});
+                faces.push_back({b, a, c});
                 break;
         }
     }
@@ -517,7 +520,11 @@ TEST_F(GenPolygonsSameTest, RandomMeshesComeOutAsBefore) {
         }
         if (d.OneIn(2)) Holes(m, d, 3 + d.Below(6));
         if (d.OneIn(2)) Turn(m, d, 2 + d.Below(8));
-        if (d.OneIn(2)) Repeat(m, d, 3 + d.Below(8), d.OneIn(2) ? 0.0 : 3e-7);
+        if (d.OneIn(2)) {
+            const int oneIn = 3 + d.Below(8);
+            const double nudge = d.OneIn(2) ? 0.0 : 3e-7;
+            Repeat(m, d, oneIn, nudge);
+        }
         if (d.OneIn(3)) Degenerate(m, d, 1 + d.Below(6));
         if (d.OneIn(3)) Fins(m, d, 1 + d.Below(3));
         cases.push_back(

@@ -280,7 +280,9 @@ class CommandStormTest : public cmdkit::CommandTest,
              [&] {
                  name = "align";
                  ktElemList one = Pick(kKinds[Below(4)]);
-                 if (one.size() > 1 && Chance(0.8)) one.resize(1);
+                 // Cut back by erasing: resize(1) would carry a growing path that GCC 12
+                 // cannot rule out and reports as a write past a one-element block.
+                 if (one.size() > 1 && Chance(0.8)) one.erase(one.begin() + 1, one.end());
                  return Do<hcMCmdAlignShell>(one);
              }},
             {8,

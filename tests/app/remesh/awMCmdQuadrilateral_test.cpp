@@ -58,9 +58,13 @@ class QuadTest : public cmdkit::CommandTest {
         const int status = c.Execute();
         EXPECT_EQ(c.GetStatus(), status);
         EXPECT_EQ(c.IsChanged(), status == 0 ? 1 : 0);
-        if (Model() != nullptr) EXPECT_FALSE(cmdkit::AnyLinked(Model()));
+        if (Model() != nullptr) {
+            EXPECT_FALSE(cmdkit::AnyLinked(Model()));
+        }
         // A refused run leaves the selection to the user.
-        if (status != 0) EXPECT_FALSE(c.GetSelection().has_value());
+        if (status != 0) {
+            EXPECT_FALSE(c.GetSelection().has_value());
+        }
         if (kept != nullptr) *kept = c.GetSelection().value_or(ktElemList{});
         return status;
     }

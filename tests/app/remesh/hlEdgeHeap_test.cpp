@@ -80,7 +80,9 @@ TEST(EdgeHeap, BuildsAndMovesKeysInTheirFixedOrder) {
         heap.Build(c.keys);
         if (c.then) c.then(heap);
         EXPECT_EQ(heap.Order(), c.order);
-        if (c.ordered) EXPECT_EQ(Fault(heap), "");
+        if (c.ordered) {
+            EXPECT_EQ(Fault(heap), "");
+        }
     }
 }
 

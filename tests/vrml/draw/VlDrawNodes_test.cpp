@@ -297,7 +297,9 @@ TEST_F(VlDrawNodesTest, PixelTexturesUploadTheirOwnComponentsOrNothing) {
         EXPECT_EQ(scene.Root(0)->ExecTraverse(VlMatrix()), 0);
         ASSERT_EQ(log.Count("gluBuild2DMipmaps"), c.uploads) << c.image;
         EXPECT_EQ(glIsEnabled(GL_TEXTURE_2D) == GL_TRUE, c.uploads == 1) << c.image;
-        if (c.uploads == 1) EXPECT_EQ(log.Calls("gluBuild2DMipmaps")[0].args[3], c.format);
+        if (c.uploads == 1) {
+            EXPECT_EQ(log.Calls("gluBuild2DMipmaps")[0].args[3], c.format);
+        }
     }
 }
 

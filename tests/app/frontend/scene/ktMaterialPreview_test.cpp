@@ -98,8 +98,12 @@ TEST_F(Preview, ItsOwnLightsLightTheSpheres) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ktMaterialPreviewDrawable preview(&scene_);
-        if (c.index >= 0) EXPECT_EQ(preview.SetLight(c.index, c.light), 1);
-        if (c.redRight) EXPECT_EQ(preview.SetLight(0, off), 1);
+        if (c.index >= 0) {
+            EXPECT_EQ(preview.SetLight(c.index, c.light), 1);
+        }
+        if (c.redRight) {
+            EXPECT_EQ(preview.SetLight(0, off), 1);
+        }
         Show(preview);
         const Rgb centre = Under(0, 0), right = Under(0.3, 0), left = Under(-0.3, 0);
         if (c.redRight) {

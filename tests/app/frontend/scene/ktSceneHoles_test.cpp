@@ -107,15 +107,18 @@ TEST_F(SceneHoles, EveryModeThatFillsFacesFillsTheRingAndLeavesTheHoleOpen) {
         for (const bool replay : {false, true}) {
             const long compiled = ktScene::listCount.compiled;
             Frame(c.bits);
-            if (replay) EXPECT_EQ(ktScene::listCount.compiled, compiled) << "replayed";
+            if (replay) {
+                EXPECT_EQ(ktScene::listCount.compiled, compiled) << "replayed";
+            }
             if (!replay) scenekit::Keep(kSize, kSize, c.what);
             for (const znVector& p : kOnRing) {
                 const auto at = At(p);
                 const Rgb colour = Pixel(at[0], at[1]);
                 // The blended pass writes no depth.
-                if (c.ring != Case::kBlend)
+                if (c.ring != Case::kBlend) {
                     EXPECT_LT(Depth(at[0], at[1]), 1.0f)
                         << replay << " over the ring at " << p[0] << " " << p[1];
+                }
                 switch (c.ring) {
                     case Case::kLit:
                         EXPECT_TRUE(Close(colour, reference, 3))
