@@ -7,6 +7,12 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 bash "$root/scripts/install-deps.sh"
 
+# ccache keys on paths relative to the checkout, so every clone of it shares one cache and
+# a second run, in whatever folder, compiles only what changed. The test framework's
+# precompiled header needs the two sloppiness settings to be cached at all.
+export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+
 # One clang build serves the tests and the fuzz targets: clang compiles the sanitized
 # test code about twice as fast as GCC here and lld links it about three times as fast,
 # which keeps the run short on a two-core machine. The kernel alone carries the fuzzer's
