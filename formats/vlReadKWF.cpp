@@ -305,8 +305,7 @@ class ShellGroupReader {
                 extra_.Append(v);
         }
         set.PointRuns() = runs_;
-        const znArray<znSs*> built =
-            Ops().GenerateSsFromPolygons(set, 0.0, marker_.kind, znIndexOut::Into(points_));
+        const znArray<znSs*> built = znExchange::BuildIndexedShells(set, marker_.kind, points_);
         for (int i = 0; i < points_.Size(); ++i) {
             if (const znVertex* v = VertexAt(i)) return v->Shell();
         }
@@ -464,7 +463,9 @@ class ShellGroupReader {
             curve.SetBezier(controls, model_->Tolerance());
             if (!forward) curve = curve.ReversedCopy();
             Euler().TieCurve(edge, &curve);
-            SetEdgeFactors(edge, material, 1);
+            // Tying the reversed curve leaves the edge's half-edges as they were, so the
+            // factors still follow the direction of the edge.
+            SetEdgeFactors(edge, material, forward ? 1 : 0);
         } else if (leading == 2 && ends == 3) {
             // The curve libraries of this level cannot make a spline edge.
             throw znErrNoModule(kUnit, kLineSplineEdge);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <optional>
 #include <string>
@@ -488,8 +489,18 @@ TEST_F(KwfTest, ScaleAndPlacementsOfWrittenShells) {
             ->coord.GetValue();
     EXPECT_EQ(VlNode::GetMFVec3f(const_cast<VlNode*>(coordinate))->Get(0)->x, -2.0f);
     znModel* unscaled = Read(text);
-    EXPECT_EQ(unscaled->FirstShell()->VertexRing()->Position()[0] * 0.5,
-              cube->VertexRing()->Position()[0]);
+    // Compared as sorted positions: which vertex a shell's ring starts with is the
+    // builder's choice, not something the file says.
+    const auto positions = [](znShell* shell, double factor) {
+        std::vector<std::array<double, 3>> all;
+        for (znVertex* v = shell->VertexRing(); v != nullptr; v = v->Next()) {
+            const znVector& p = v->Position();
+            all.push_back({p[0] * factor, p[1] * factor, p[2] * factor});
+        }
+        std::sort(all.begin(), all.end());
+        return all;
+    };
+    EXPECT_EQ(positions(unscaled->FirstShell(), 0.5), positions(cube, 1.0));
     const int before = static_cast<int>(cmdkit::Shells(Model()).size());
     Read(text, Model());
     ASSERT_EQ(static_cast<int>(cmdkit::Shells(Model()).size()), before + 1);
@@ -538,6 +549,62 @@ TEST_F(KwfTest, MarkersWithoutAMaterialCarryNoFactor) {
         LineMarker("0 1 -1", "appearance Appearance { material Material { ambientIntensity 0.9 } }")));
     const std::string plain = Scene(CubeGroup(kPolygon));
     EXPECT_EQ(kwfkit::DumpWithoutGroups(*Read(bare)), kwfkit::DumpWithoutGroups(*Read(plain)));
+}
+
+TEST_F(KwfTest, HalfEdgeFactorsGoToTheHalfEdgeAtTheMarkersFirstPoint) {
+    // The edge between corners 0 and 4, named either way, straight and Bezier: the first
+    // factor belongs to the half-edge that starts at the marker's first point, whichever
+    // half-edge of the edge the builder made first. Read into a new model and inserted
+    // into one with a history, which build their shells in different ways.
+    const std::string appearance =
+        "appearance Appearance { material Material { specularColor 0 1 1 "
+        "diffuseColor 0.25 0.5 0.25 emissiveColor 0.125 0.75 0.125 } }";
+    const std::string tangents = ", 2 0.5 0, 2 -0.5 0";
+    struct Case {
+        const char* name;
+        const char* index;
+        double firstX;  // x of the corner the marker names first
+    };
+    const Case cases[] = {
+        {"straight, 0 to 4", "0 4 -1", -1.0},
+        {"straight, 4 to 0", "4 0 -1", 1.0},
+        {"Bezier, 0 to 4", "0 4 -1 8 9 -1", -1.0},
+        {"Bezier, 4 to 0", "4 0 -1 9 8 -1", 1.0},
+    };
+    using Triple = std::array<double, 3>;
+    const Triple first = {0.25, 0.5, 0.25};
+    const Triple second = {0.125, 0.75, 0.125};
+    const auto factorAt = [](znEdge* edge, int side, int* present) {
+        const znVector f = Ops().ReadHalfEdgeRoundFactor(edge->Curve(), side, present);
+        return Triple{f[0], f[1], f[2]};
+    };
+    for (const Case& c : cases) {
+        const std::string text = Scene(CubeGroup(
+            KindText("\"KWF_VERSION_1\" \"KWF_GREGORY\"") + LineMarker(c.index, appearance),
+            tangents));
+        for (const bool insert : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (insert ? ", inserted" : ", new model"));
+            const std::vector<znShell*> before = cmdkit::Shells(Model());
+            znModel* model = insert ? Read(text, Model()) : Read(text);
+            znEdge* edge = nullptr;
+            for (znShell* s : cmdkit::Shells(model)) {
+                if (std::find(before.begin(), before.end(), s) != before.end()) continue;
+                for (znEdge* e = s->EdgeRing(); e != nullptr; e = e->Next()) {
+                    const znVector& a = e->FirstHalfEdge()->Vertex()->Position();
+                    const znVector& b = e->SecondHalfEdge()->Vertex()->Position();
+                    if (a[1] == -1.0 && a[2] == -1.0 && b[1] == -1.0 && b[2] == -1.0) edge = e;
+                }
+            }
+            ASSERT_NE(edge, nullptr);
+            const int side = edge->FirstHalfEdge()->Vertex()->Position()[0] == c.firstX ? 1 : 2;
+            int present = 0;
+            EXPECT_EQ(factorAt(edge, side, &present), first);
+            EXPECT_EQ(present, 1);
+            EXPECT_EQ(factorAt(edge, 3 - side, &present), second);
+            EXPECT_EQ(present, 1);
+            EXPECT_EQ(topo::CheckStructure(*model), "");
+        }
+    }
 }
 
 TEST_F(KwfTest, BadFilesThroughOpenLeaveEverythingAsItWas) {
