@@ -1,7 +1,6 @@
-// The height fields the peers read, at any size: n x n points (j outer, i inner, x =
-// i/(n-1), y = j/(n-1), z = 0.05 sin 6x cos 5y), every grid square two triangles, written
-// once per process and size as VRML97 (laid out as the 1000 x 1000 grid file of the VRML97
-// benchmarks) and as OFF with the same points and triangles in the same order.
+// The height fields the peers read, at any size: the grid of the VRML97 benchmarks
+// (WriteGridFile), written once per process and size as VRML97 and as OFF with the same
+// points and triangles in the same order.
 #pragma once
 
 #include <unistd.h>
@@ -12,10 +11,33 @@
 #include <map>
 #include <string>
 
+#include "VrmlGridFile.h"
+
 namespace bench {
 
 inline long long HeightFieldTriangles(int n) {
     return 2LL * (n - 1) * (n - 1);
+}
+
+// The field of WriteGridFile as OFF: the same points and triangles in the same order.
+inline bool WriteOffField(const std::string& name, int n) {
+    std::FILE* f = std::fopen(name.c_str(), "wb");
+    if (f == nullptr) return false;
+    std::fprintf(f, "OFF\n%d %lld 0\n", n * n, HeightFieldTriangles(n));
+    const double last = n - 1;
+    for (int j = 0; j < n; ++j) {
+        for (int i = 0; i < n; ++i) {
+            const double x = i / last, y = j / last;
+            std::fprintf(f, "%.6f %.6f %.6f\n", x, y, 0.05 * std::sin(6 * x) * std::cos(5 * y));
+        }
+    }
+    for (int j = 0; j + 1 < n; ++j) {
+        for (int i = 0; i + 1 < n; ++i) {
+            const int a = n * j + i;
+            std::fprintf(f, "3 %d %d %d\n3 %d %d %d\n", a, a + 1, a + n + 1, a, a + n + 1, a + n);
+        }
+    }
+    return std::fclose(f) == 0;
 }
 
 // The file of the size and kind (".wrl" or ".off"); empty when it could not be written.
@@ -28,36 +50,7 @@ inline const std::string& HeightFieldFile(int n, const char* suffix) {
     const char* dir = std::getenv("TMPDIR");
     std::string name = (dir != nullptr && *dir != '\0') ? dir : "/tmp";
     name += "/qortex_peer_field_" + std::to_string(::getpid()) + "_" + key;
-    std::FILE* f = std::fopen(name.c_str(), "wb");
-    if (f == nullptr) return files[key];
-    if (off) {
-        std::fprintf(f, "OFF\n%d %lld 0\n", n * n, HeightFieldTriangles(n));
-    } else {
-        std::fprintf(f,
-                     "#VRML V2.0 utf8\n"
-                     "# %d x %d grid points, z = 0.05 sin 6x cos 5y\n"
-                     "Shape {\n  geometry IndexedFaceSet {\n    coord Coordinate {\n"
-                     "      point [\n",
-                     n, n);
-    }
-    const double step = 1.0 / (n - 1);
-    for (int j = 0; j < n; ++j) {
-        for (int i = 0; i < n; ++i) {
-            const double x = i * step, y = j * step;
-            std::fprintf(f, off ? "%.6f %.6f %.6f\n" : "        %.6f %.6f %.6f,\n", x, y,
-                         0.05 * std::sin(6 * x) * std::cos(5 * y));
-        }
-    }
-    if (!off) std::fputs("      ]\n    }\n    coordIndex [\n", f);
-    for (int j = 0; j + 1 < n; ++j) {
-        for (int i = 0; i + 1 < n; ++i) {
-            const int a = n * j + i;
-            std::fprintf(f, off ? "3 %d %d %d\n3 %d %d %d\n" : "      %d %d %d -1, %d %d %d -1,\n",
-                         a, a + 1, a + n + 1, a, a + n + 1, a + n);
-        }
-    }
-    if (!off) std::fputs("    ]\n  }\n}\n", f);
-    const bool written = std::fclose(f) == 0;
+    const bool written = off ? WriteOffField(name, n) : WriteGridFile(name, n);
     static const bool cleanup = (std::atexit([] {
                                      for (const auto& file : files) std::remove(file.second.c_str());
                                  }),
