@@ -199,6 +199,9 @@ class ktScene {
     // file or its embedded bytes; null when the face names none or the picture cannot be
     // read here (only BMP can), and the face then shows its colour alone.
     ktSceneTexture* TableTexture(const znFace* face) const;
+    // Table pictures are drawn with the texture option, and in plain mode, which locks the
+    // option but shows what the model's tables say, colours and pictures alike.
+    bool TablePictures() const { return options_[4] != 0 || plainMode_ != 0; }
 
     // The role value of the shell's pair record (0 without one) and its partner.
     static int GetPairShell(const znShell* shell, znShell** partner);

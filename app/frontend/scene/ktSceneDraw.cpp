@@ -434,12 +434,13 @@ int ktScene::DrawFaces(int fill) {
     if (fill != 0) {
         glShadeModel(GL_FLAT);
         glDisable(GL_LIGHTING);
+        glDisable(GL_TEXTURE_2D);
         double r, g, b, a;
         GetBackColor(r, g, b, a);
         glColor3d(r, g, b);
     } else {
         glShadeModel(options_[1] != 0 ? GL_SMOOTH : GL_FLAT);
-        if (options_[4] != 0)
+        if (TablePictures())
             glEnable(GL_TEXTURE_2D);
         else
             glDisable(GL_TEXTURE_2D);
@@ -455,7 +456,7 @@ int ktScene::DrawFaces(int fill) {
     const bool blend = fill == 0 && options_[5] != 0;
     DrawFamily(kFaces, blend);
     if (offset) glDisable(GL_POLYGON_OFFSET_FILL);
-    if (options_[4] != 0) glDisable(GL_TEXTURE_2D);
+    glDisable(GL_TEXTURE_2D);
     if (fill == 0) glDisable(GL_LIGHTING);
     return 1;
 }
@@ -518,6 +519,7 @@ int ktScene::ShellPass(const znShell* shell) const {
 std::uint64_t ktScene::SceneKey() const {
     KeyHash h;
     h.Add(plainMode_);
+    h.Add(TablePictures());
     h.Add(textureChanges_);
     const znModel* model = Current();
     h.Add(model);
@@ -735,7 +737,8 @@ long ktScene::DrawShellFaces(const znShell* shell) const {
     }
     if (texture != 0) DefaultMaterial(m, 1);
     ApplyMaterial(m);
-    const_cast<ktScene*>(this)->BindTexture(texture);
+    // Texturing may be on for table pictures alone: a shell's texture keeps to its option.
+    const_cast<ktScene*>(this)->BindTexture(options_[4] != 0 ? texture : 0);
     long names = 0;
     bool applied = false;  // a face's own material is in force
     for (const znFace* f = shell->FaceRing(); f != nullptr; f = f->Next()) {
@@ -743,7 +746,7 @@ long ktScene::DrawShellFaces(const znShell* shell) const {
         if (surface == nullptr) continue;
         glPushName(rounded ? 0 : Name(f));
         ++names;
-        ktSceneTexture* picture = faceMaterials ? TableTexture(f) : nullptr;
+        ktSceneTexture* picture = faceMaterials && TablePictures() ? TableTexture(f) : nullptr;
         if (faceMaterials) {
             ktSceneMaterial fm = m;
             if (picture != nullptr) {

@@ -336,22 +336,39 @@ TEST_F(SceneTableTexture, ReadableBmpPicturesAreDrawnWithTheFacesCoordinatesOthe
     };
     const double xs[] = {-0.9, -0.3, 0.3, 0.9};
     for (std::size_t i = 0; i < std::size(cases); ++i) Textured(xs[i], green, cases[i].texture);
-    scene_.SetOption(5, 1);
-    scene_.RequestRedraw(1, -1);
-    Frame(ktScene::kShade);
-    scenekit::Keep(kSize, kSize, "table-textures");
-    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-    for (std::size_t i = 0; i < std::size(cases); ++i) {
-        if (cases[i].drawn) {
-            EXPECT_EQ(Channel(Colour(xs[i] - 0.1)), (Rgb{1, 0, 0})) << cases[i].what;
-            EXPECT_EQ(Channel(Colour(xs[i] + 0.1)), (Rgb{0, 0, 1})) << cases[i].what;
-        } else {
-            EXPECT_EQ(Channel(Colour(xs[i] - 0.1)), (Rgb{0, 1, 0})) << cases[i].what;
-            EXPECT_EQ(Channel(Colour(xs[i] + 0.1)), (Rgb{0, 1, 0})) << cases[i].what;
+    // A shell with a texture of its own, above: it keeps to the texture option.
+    znShell* own = Build(Square(0, 0.6, 0.2));
+    ASSERT_EQ(scene_.AddTexture(4, bmp), 1);
+    znAtDataPtr id(new znAtInt("S$TextureID"));
+    const std::int32_t four = 4;
+    id->SetValues(&four, 1);
+    InStep([&] { own->SetAttr(id.Get(), 0); });
+    const struct {
+        const char* what;
+        int plain, option;
+        bool pictures;
+    } modes[] = {{"texture option", 0, 1, true}, {"plain mode", 1, 0, true}, {"neither", 0, 0, false}};
+    for (const auto& mode : modes) {
+        scene_.SetPlainMode(0);
+        scene_.SetOption(5, mode.option);
+        scene_.SetPlainMode(mode.plain);
+        scene_.RequestRedraw(1, -1);
+        Frame(ktScene::kShade);
+        scenekit::Keep(kSize, kSize, mode.what);
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            const bool drawn = cases[i].drawn && mode.pictures;
+            EXPECT_EQ(Channel(Colour(xs[i] - 0.1)), drawn ? (Rgb{1, 0, 0}) : (Rgb{0, 1, 0})) << mode.what << cases[i].what;
+            EXPECT_EQ(Channel(Colour(xs[i] + 0.1)), drawn ? (Rgb{0, 0, 1}) : (Rgb{0, 1, 0})) << mode.what << cases[i].what;
+        }
+        if (mode.option == 0) {
+            const auto at = At(znVector(-0.1, 0.6, 0));
+            EXPECT_EQ(Channel(Pixel(at[0], at[1])), (Rgb{0, 0, 0})) << mode.what;
         }
     }
 
-    // An entry that comes to name a readable picture is drawn with it at the next request.
+    // An entry that comes to name a readable picture is drawn with it at the next frame.
+    scene_.SetOption(5, 1);
     Tables().SetTexture(Model(), znTexture("gone", 0x103, 3, bmp.c_str(), -1, 1.0), cases[2].texture);
     scene_.RequestRedraw(1, 1);
     Frame(ktScene::kShade);
