@@ -78,6 +78,9 @@ void ktRepeatNearestTexels();
 // Modulated texturing with s and t along the model's x and y, scaled: eye-linear planes
 // given under the camera alone, or object-linear ones.
 void ktGenerateTextureCoordinates(bool eyeLinear, float scale);
+// Binds a texture table picture; with ownCoordinates the mesh's coordinates are used as
+// they are, else they are generated as for a shell's texture.
+void ktBindTableTexture(ktSceneTexture& entry, bool ownCoordinates);
 
 // The OpenGL scene manager of the single view: camera, viewport, display options and
 // the redraw request. The camera maths runs on the CPU in double precision, so every
@@ -168,8 +171,10 @@ class ktScene {
 
     // The mesh a face is drawn with: points, a normal for each and index runs each ended by
     // -1. A face with holes is cut into triangles around them; any other takes its
-    // surface's face mesh. Empty for a face without a surface; kernel errors pass.
-    static void FaceDisplayMesh(const znFace& face, znPolygon& out);
+    // surface's face mesh. Empty for a face without a surface; kernel errors pass. With
+    // texture, a face that names a texture table entry also gets its texture coordinates
+    // (a face with holes never does).
+    static void FaceDisplayMesh(const znFace& face, znPolygon& out, int texture = 0);
 
     int GetMaterial(const znShell* shell, ktSceneMaterial& out) const;
     // The material a face is drawn with when the shell carries no "S$Material": the
@@ -190,6 +195,13 @@ class ktScene {
     int GetTextureImage(int id, int& width, int& height, std::vector<unsigned char>& pixels,
                         float& scale) const;
     int TextureCount() const { return static_cast<int>(textures_.size()); }
+    // The picture of the texture table entry the face names, read on first use from its
+    // file or its embedded bytes; null when the face names none or the picture cannot be
+    // read here (only BMP can), and the face then shows its colour alone.
+    ktSceneTexture* TableTexture(const znFace* face) const;
+    // Table pictures are drawn with the texture option, and in plain mode, which locks the
+    // option but shows what the model's tables say, colours and pictures alike.
+    bool TablePictures() const { return options_[4] != 0 || plainMode_ != 0; }
 
     // The role value of the shell's pair record (0 without one) and its partner.
     static int GetPairShell(const znShell* shell, znShell** partner);
@@ -279,6 +291,13 @@ class ktScene {
     std::map<int, ShellLists> shellLists_;  // by shell id
     std::vector<int> order_[3];              // shell ids in the order last drawn
     std::vector<ktSceneTexture> textures_;
+    // The pictures of texture table entries by table index, each beside the source it was
+    // read from, so a changed entry is read again; id -1 marks one that could not be read.
+    struct TableTextureSlot {
+        std::string source;
+        ktSceneTexture entry;
+    };
+    mutable std::vector<TableTextureSlot> tableTextures_;
     int textureTile_ = 64;
     int textureChanges_ = 0;  // lists bind texture names: a new texture compiles them again
     std::vector<ktSceneDrawable*> drawables_;

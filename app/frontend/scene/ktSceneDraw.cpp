@@ -117,13 +117,16 @@ bool DrawableBoundary(const znFace* face) {
     return true;
 }
 
-// The face's display mesh as GL polygons.
+// The face's display mesh as GL polygons, with its texture coordinates when it has them.
 void DrawMesh(const znPolygon& mesh) {
     const znArray<znVector>& points = mesh.Points();
     const znArray<std::int32_t>& runs = mesh.PointRuns();
     const znArray<znVector>& normals = mesh.Normals();
     const znArray<std::int32_t>& normalRuns = mesh.NormalRuns();
     const bool separate = normalRuns.Size() == runs.Size() && normalRuns.Size() > 0;
+    const znArray<znVector>& coords = mesh.TexCoords();
+    const znArray<std::int32_t>& texRuns = mesh.TexRuns();
+    const bool texSeparate = texRuns.Size() == runs.Size() && texRuns.Size() > 0;
     bool open = false;
     for (int k = 0; k < runs.Size(); ++k) {
         const int i = runs[k];
@@ -136,6 +139,8 @@ void DrawMesh(const znPolygon& mesh) {
         open = true;
         const int n = separate ? normalRuns[k] : i;
         if (n >= 0 && n < normals.Size()) glNormal3d(normals[n][0], normals[n][1], normals[n][2]);
+        const int t = texSeparate ? texRuns[k] : i;
+        if (t >= 0 && t < coords.Size()) glTexCoord2d(coords[t][0], coords[t][1]);
         glVertex3d(points[i][0], points[i][1], points[i][2]);
     }
     if (open) glEnd();
@@ -242,6 +247,11 @@ bool TableEntry(int index, znMaterial& out) {
 int MaterialIndex(const znElem* elem) {
     znSceneAttrModule* tables = SceneTables();
     return tables != nullptr && elem != nullptr ? tables->GetMaterialIndex(elem) : 0;
+}
+
+int TextureIndex(const znFace* face) {
+    znSceneAttrModule* tables = SceneTables();
+    return tables != nullptr && face != nullptr ? tables->GetTextureIndex(face, nullptr) : 0;
 }
 
 // A file's colour component held to [0, 1]; not a number gives 0.
@@ -424,12 +434,13 @@ int ktScene::DrawFaces(int fill) {
     if (fill != 0) {
         glShadeModel(GL_FLAT);
         glDisable(GL_LIGHTING);
+        glDisable(GL_TEXTURE_2D);
         double r, g, b, a;
         GetBackColor(r, g, b, a);
         glColor3d(r, g, b);
     } else {
         glShadeModel(options_[1] != 0 ? GL_SMOOTH : GL_FLAT);
-        if (options_[4] != 0)
+        if (TablePictures())
             glEnable(GL_TEXTURE_2D);
         else
             glDisable(GL_TEXTURE_2D);
@@ -445,7 +456,7 @@ int ktScene::DrawFaces(int fill) {
     const bool blend = fill == 0 && options_[5] != 0;
     DrawFamily(kFaces, blend);
     if (offset) glDisable(GL_POLYGON_OFFSET_FILL);
-    if (options_[4] != 0) glDisable(GL_TEXTURE_2D);
+    glDisable(GL_TEXTURE_2D);
     if (fill == 0) glDisable(GL_LIGHTING);
     return 1;
 }
@@ -508,6 +519,7 @@ int ktScene::ShellPass(const znShell* shell) const {
 std::uint64_t ktScene::SceneKey() const {
     KeyHash h;
     h.Add(plainMode_);
+    h.Add(TablePictures());
     h.Add(textureChanges_);
     const znModel* model = Current();
     h.Add(model);
@@ -530,6 +542,17 @@ std::uint64_t ktScene::SceneKey() const {
             }
             h.Add(m.shininess);
         }
+        // And its textures: a changed picture is read again and its faces drawn anew.
+        const int textures = tables->GetTextureCount(model, nullptr);
+        h.Add(textures);
+        for (int i = 1; i <= textures; ++i) {
+            const znTexture entry = tables->GetTexture(model, i);
+            h.Add(entry.FreeNext());
+            h.Add(entry.format);
+            const znByteArray& bytes = entry.Pixels();
+            h.Add(bytes.Size());
+            for (int k = 0; k < bytes.Size(); ++k) h.Add(bytes[k]);
+        }
     }
     return h.Value();
 }
@@ -551,6 +574,9 @@ std::uint64_t ktScene::ShellKey(const znShell* shell, std::uint64_t sceneKey) co
         h.Add(f);
         h.Add(f->Id());
         h.Add(MaterialIndex(f));
+        // Texture coordinates count only on faces that name a texture.
+        const int texture = TextureIndex(f);
+        h.Add(texture);
         const znSurface* surface = f->Surface();
         h.Add(surface);
         h.Add(surface != nullptr ? static_cast<const void*>(surface->GeomData()) : nullptr);
@@ -561,6 +587,11 @@ std::uint64_t ktScene::ShellKey(const znShell* shell, std::uint64_t sceneKey) co
             do {
                 if (he == nullptr) break;
                 h.Add(he->Edge());
+                if (texture > 0) {
+                    znVector uv;
+                    SceneTables()->GetTexCoord(uv, he);
+                    h.Add(uv);
+                }
                 he = he->Next();
             } while (he != first && ++guard < 1000000);
         }
@@ -706,7 +737,8 @@ long ktScene::DrawShellFaces(const znShell* shell) const {
     }
     if (texture != 0) DefaultMaterial(m, 1);
     ApplyMaterial(m);
-    const_cast<ktScene*>(this)->BindTexture(texture);
+    // Texturing may be on for table pictures alone: a shell's texture keeps to its option.
+    const_cast<ktScene*>(this)->BindTexture(options_[4] != 0 ? texture : 0);
     long names = 0;
     bool applied = false;  // a face's own material is in force
     for (const znFace* f = shell->FaceRing(); f != nullptr; f = f->Next()) {
@@ -714,9 +746,16 @@ long ktScene::DrawShellFaces(const znShell* shell) const {
         if (surface == nullptr) continue;
         glPushName(rounded ? 0 : Name(f));
         ++names;
+        ktSceneTexture* picture = faceMaterials && TablePictures() ? TableTexture(f) : nullptr;
         if (faceMaterials) {
             ktSceneMaterial fm = m;
-            if (MaterialIndex(f) > 0 && GetTableMaterial(source, f, fm) != 0) {
+            if (picture != nullptr) {
+                // The picture's colours take the place of the diffuse colour.
+                GetTableMaterial(source, f, fm);
+                fm.diffuse[0] = fm.diffuse[1] = fm.diffuse[2] = 1.0;
+                ApplyMaterial(fm);
+                applied = true;
+            } else if (MaterialIndex(f) > 0 && GetTableMaterial(source, f, fm) != 0) {
                 ApplyMaterial(fm);
                 applied = true;
             } else if (applied) {
@@ -728,12 +767,14 @@ long ktScene::DrawShellFaces(const znShell* shell) const {
         try {
             if (DrawableBoundary(f)) {
                 znPolygon mesh;
-                FaceDisplayMesh(*f, mesh);
+                FaceDisplayMesh(*f, mesh, picture != nullptr ? 1 : 0);
+                if (picture != nullptr) ktBindTableTexture(*picture, mesh.TexCoords().Size() > 0);
                 DrawMesh(mesh);
             }
         } catch (const znError&) {
         } catch (const std::bad_alloc&) {
         }
+        if (picture != nullptr) glBindTexture(GL_TEXTURE_2D, 0);
         glPopName();
     }
     if (hidden) {

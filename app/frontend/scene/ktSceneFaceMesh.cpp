@@ -114,7 +114,7 @@ void HoledFaceMesh(const znFace& face, znPolygon& out) {
 
 }  // namespace
 
-void ktScene::FaceDisplayMesh(const znFace& face, znPolygon& out) {
+void ktScene::FaceDisplayMesh(const znFace& face, znPolygon& out, int texture) {
     const znSurface* surface = face.Surface();
     if (surface == nullptr) {
         out = znPolygon();
@@ -124,5 +124,5 @@ void ktScene::FaceDisplayMesh(const znFace& face, znPolygon& out) {
         HoledFaceMesh(face, out);
         return;
     }
-    surface->FaceMesh(out, 1, 1, 1, 4, 0, 0.0);
+    surface->FaceMesh(out, 1, 1, 1, 4, texture, 0.0);
 }

@@ -1,7 +1,16 @@
 // Textures of the scene; their images come from the shared BMP reader.
 #include <GL/gl.h>
 
+#include <cstring>
+#include <filesystem>
+
 #include "ktScene.h"
+#include "znFace.h"
+#include "znModel.h"
+#include "znSceneAttrModule.h"
+#include "znSceneRecord.h"
+#include "znShell.h"
+#include "znWorld.h"
 
 namespace {
 
@@ -11,7 +20,15 @@ int PowerOfTwoBelow(int n) {
     return p;
 }
 
-// Reads the file, reduces it to powers of two keeping the top rows, and sets the scale.
+// Takes the picture, reduced to powers of two keeping the top rows, and sets the scale.
+void HoldImage(ktImage image, int tile, ktSceneTexture& entry) {
+    ktCropToPowerOfTwo(image);
+    entry.scale = static_cast<float>(tile) / static_cast<float>(std::max(image.width, image.height));
+    entry.image = std::move(image);
+    entry.held = true;
+}
+
+// Reads the file into the entry.
 bool LoadTextureFile(const std::string& file, int id, int tile, ktSceneTexture& entry) {
     entry.id = id;
     entry.file = file;
@@ -19,11 +36,46 @@ bool LoadTextureFile(const std::string& file, int id, int tile, ktSceneTexture& 
     entry.scale = 1.0f;
     ktImage image;
     if (!ktReadBmp(file, image)) return false;
-    ktCropToPowerOfTwo(image);
-    entry.scale = static_cast<float>(tile) / static_cast<float>(std::max(image.width, image.height));
-    entry.image = std::move(image);
-    entry.held = true;
+    HoldImage(std::move(image), tile, entry);
     return true;
+}
+
+// Uploads the held picture on first use, binds it and sets the generated coordinates.
+void BindEntry(ktSceneTexture& entry) {
+    if (entry.name == 0 && entry.held) {
+        GLuint name = 0;
+        glGenTextures(1, &name);
+        entry.name = name;
+        glBindTexture(GL_TEXTURE_2D, name);
+        ktRepeatNearestTexels();
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, 3, entry.image.width, entry.image.height, 0, GL_RGB,
+                     GL_UNSIGNED_BYTE, entry.image.pixels.data());
+        entry.image = ktImage();
+        entry.held = false;
+    }
+    glBindTexture(GL_TEXTURE_2D, entry.name);
+    ktGenerateTextureCoordinates(false, entry.scale);
+}
+
+void ReleaseEntry(ktSceneTexture& t) {
+    if (t.name != 0) {
+        const GLuint name = t.name;
+        glDeleteTextures(1, &name);
+        t.name = 0;
+    }
+    t.image = ktImage();
+    t.held = false;
+}
+
+// The file a url entry names: as written, else beside the table's base location (a
+// folder, or a file whose folder is meant).
+std::string TextureFile(const std::string& url, const char* base) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (url.empty() || url.front() == '/' || base == nullptr || *base == '\0' || fs::exists(url, error)) return url;
+    const fs::path at(base);
+    return ((fs::is_directory(at, error) ? at : at.parent_path()) / url).string();
 }
 
 }  // namespace
@@ -67,6 +119,16 @@ void ktGenerateTextureCoordinates(bool eyeLinear, float scale) {
     glMatrixMode(GL_MODELVIEW);
 }
 
+void ktBindTableTexture(ktSceneTexture& entry, bool ownCoordinates) {
+    BindEntry(entry);
+    if (!ownCoordinates) return;
+    glDisable(GL_TEXTURE_GEN_S);
+    glDisable(GL_TEXTURE_GEN_T);
+    glMatrixMode(GL_TEXTURE);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+}
+
 int ktScene::AddTexture(int id, const std::string& file) {
     if (id <= 0) return 0;
     ktSceneTexture entry;
@@ -99,20 +161,7 @@ int ktScene::BindTexture(int id) {
             break;
         }
     if (entry == nullptr) return 0;
-    if (entry->name == 0 && entry->held) {
-        GLuint name = 0;
-        glGenTextures(1, &name);
-        entry->name = name;
-        glBindTexture(GL_TEXTURE_2D, name);
-        ktRepeatNearestTexels();
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, 3, entry->image.width, entry->image.height, 0, GL_RGB,
-                     GL_UNSIGNED_BYTE, entry->image.pixels.data());
-        entry->image = ktImage();
-        entry->held = false;
-    }
-    glBindTexture(GL_TEXTURE_2D, entry->name);
-    ktGenerateTextureCoordinates(false, entry->scale);
+    BindEntry(*entry);
     return 1;
 }
 
@@ -138,13 +187,47 @@ int ktScene::GetTextureImage(int id, int& width, int& height, std::vector<unsign
 }
 
 void ktScene::ReleaseTextures() {
-    for (ktSceneTexture& t : textures_) {
-        if (t.name != 0) {
-            const GLuint name = t.name;
-            glDeleteTextures(1, &name);
-            t.name = 0;
+    for (ktSceneTexture& t : textures_) ReleaseEntry(t);
+    // Table pictures are read again from their entries when next drawn.
+    for (TableTextureSlot& slot : tableTextures_) ReleaseEntry(slot.entry);
+    tableTextures_.clear();
+}
+
+ktSceneTexture* ktScene::TableTexture(const znFace* face) const {
+    auto* tables = zn_World != nullptr ? dynamic_cast<znSceneAttrModule*>(zn_World->Module(0)) : nullptr;
+    const znShell* shell = face != nullptr ? face->Shell() : nullptr;
+    const znModel* model = shell != nullptr ? shell->Model() : nullptr;
+    if (tables == nullptr || model == nullptr) return nullptr;
+    const int index = tables->GetTextureIndex(face, nullptr);
+    if (index <= 0 || index > tables->GetTextureCount(model, nullptr)) return nullptr;
+    const znTexture record = tables->GetTexture(model, index);
+    if (record.FreeNext() != 0) return nullptr;
+    const znByteArray& bytes = record.Pixels();
+    const auto* data = bytes.Size() > 0 ? &bytes[0] : nullptr;
+    const auto size = static_cast<std::size_t>(bytes.Size());
+    const bool isUrl = (record.format & znTexture::kUrlMask) != 0;
+    // The source: the file for a url, else the embedded bytes themselves.
+    const char* text = reinterpret_cast<const char*>(data);
+    std::string source = isUrl ? "u" : "b";
+    if (isUrl && data != nullptr)
+        source += TextureFile(std::string(text, strnlen(text, size)), tables->GetTextureTableName(model));
+    else if (data != nullptr)
+        source.append(text, size);
+    if (tableTextures_.size() <= static_cast<std::size_t>(index))
+        tableTextures_.resize(static_cast<std::size_t>(index) + 1);
+    TableTextureSlot& slot = tableTextures_[static_cast<std::size_t>(index)];
+    if (slot.source != source) {
+        ReleaseEntry(slot.entry);
+        slot.source = source;
+        slot.entry = ktSceneTexture();
+        ktImage image;
+        // Only BMP pictures are read here; any other keeps id -1 and the face its colour.
+        const bool read = isUrl ? ktReadBmp(source.substr(1), image) : data != nullptr && ktDecodeBmp(data, size, image);
+        if (read && image.width > 0 && image.height > 0) {
+            slot.entry.id = index;
+            slot.entry.file = isUrl ? source.substr(1) : std::string();
+            HoldImage(std::move(image), textureTile_, slot.entry);
         }
-        t.image = ktImage();
-        t.held = false;
     }
+    return slot.entry.id == -1 ? nullptr : &slot.entry;
 }

@@ -1,5 +1,5 @@
 // Shells in groups drawn, picked, highlighted and fitted where their placements put them,
-// and faces and shells drawn in the colours of the material table entries they name.
+// and faces and shells drawn in the colours and pictures of the table entries they name.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +13,8 @@
 #include "znFace.h"
 #include "znGroup.h"
 #include "znGrpOp.h"
+#include "znHalfEdge.h"
+#include "znLoop.h"
 #include "znMatrix.h"
 #include "znModel.h"
 #include "znSceneAttrModule.h"
@@ -274,6 +276,104 @@ TEST_F(SceneTableMaterial, FacesAndShellsDrawTheEntriesTheyNameTheFacesFirst) {
     const Rgb now = colour(-0.9);
     EXPECT_GT(now[1], 150);
     EXPECT_LT(now[2], 60);
+}
+
+// ---- textures of the table -------------------------------------------------------------
+
+class SceneTableTexture : public SceneTableMaterial {
+  protected:
+    // A square at (cx, 0) whose faces name the entries, the picture spanning it once: its
+    // left column on the left half, its right column on the right.
+    znShell* Textured(double cx, int material, int texture) {
+        znShell* s = Build(Square(cx, 0, 0.2));
+        InStep([&] {
+            for (znFace* f = s->FaceRing(); f != nullptr; f = f->Next()) {
+                Tables().SetMaterialIndex(f, material);
+                Tables().SetTextureIndex(f, texture, 0);
+                znHalfEdge* first = f->OuterLoop()->FirstHalfEdge();
+                znHalfEdge* h = first;
+                do {
+                    const znVector p = h->Vertex()->Position();
+                    Tables().SetTexCoord(h, znVector((p[0] - cx + 0.2) / 0.4, (p[1] + 0.2) / 0.4, 0));
+                    h = h->Next();
+                } while (h != first);
+            }
+        });
+        return s;
+    }
+    static int Texture(const char* name, int format, const std::vector<unsigned char>& bytes) {
+        return Tables().SetTexture(Model(), znTexture(name, format, 3, bytes.data(), static_cast<int>(bytes.size()), 1.0), 0);
+    }
+    static int Url(const char* name, int kind, const std::string& file) {
+        return Tables().SetTexture(Model(), znTexture(name, 0x100 | kind, 3, file.c_str(), -1, 1.0), 0);
+    }
+    Rgb Colour(double x) {
+        const auto at = At(znVector(x, 0, 0));
+        return Pixel(at[0], at[1]);
+    }
+};
+
+TEST_F(SceneTableTexture, ReadableBmpPicturesAreDrawnWithTheFacesCoordinatesOthersShowTheColour) {
+    cmdkit::TempDir dir;
+    const std::vector<unsigned char> picture = scenekit::Bmp(2, 2, false, [](int x, int) {
+        return x == 0 ? std::array<unsigned char, 3>{255, 0, 0} : std::array<unsigned char, 3>{0, 0, 255};
+    });
+    const std::string bmp = dir.File("left-right.bmp");
+    scenekit::WriteFile(bmp, picture);
+    // Image bytes the scene cannot read: a PNG signature.
+    const std::string png = dir.File("other.png");
+    scenekit::WriteFile(png, {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13});
+    const int green = Entry("Green", znVector(0, 1, 0));
+    const struct {
+        const char* what;
+        int texture;
+        bool drawn;  // the picture shows, else the material's colour
+    } cases[] = {
+        {"bmp file", Url("file", 3, bmp), true},
+        {"embedded bmp", Texture("embedded", 3, picture), true},
+        {"missing file", Url("gone", 3, dir.File("gone.bmp")), false},
+        {"png file", Url("png", 2, png), false},
+    };
+    const double xs[] = {-0.9, -0.3, 0.3, 0.9};
+    for (std::size_t i = 0; i < std::size(cases); ++i) Textured(xs[i], green, cases[i].texture);
+    // A shell with a texture of its own, above: it keeps to the texture option.
+    znShell* own = Build(Square(0, 0.6, 0.2));
+    ASSERT_EQ(scene_.AddTexture(4, bmp), 1);
+    znAtDataPtr id(new znAtInt("S$TextureID"));
+    const std::int32_t four = 4;
+    id->SetValues(&four, 1);
+    InStep([&] { own->SetAttr(id.Get(), 0); });
+    const struct {
+        const char* what;
+        int plain, option;
+        bool pictures;
+    } modes[] = {{"texture option", 0, 1, true}, {"plain mode", 1, 0, true}, {"neither", 0, 0, false}};
+    for (const auto& mode : modes) {
+        scene_.SetPlainMode(0);
+        scene_.SetOption(5, mode.option);
+        scene_.SetPlainMode(mode.plain);
+        scene_.RequestRedraw(1, -1);
+        Frame(ktScene::kShade);
+        scenekit::Keep(kSize, kSize, mode.what);
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            const bool drawn = cases[i].drawn && mode.pictures;
+            EXPECT_EQ(Channel(Colour(xs[i] - 0.1)), drawn ? (Rgb{1, 0, 0}) : (Rgb{0, 1, 0})) << mode.what << cases[i].what;
+            EXPECT_EQ(Channel(Colour(xs[i] + 0.1)), drawn ? (Rgb{0, 0, 1}) : (Rgb{0, 1, 0})) << mode.what << cases[i].what;
+        }
+        if (mode.option == 0) {
+            const auto at = At(znVector(-0.1, 0.6, 0));
+            EXPECT_EQ(Channel(Pixel(at[0], at[1])), (Rgb{0, 0, 0})) << mode.what;
+        }
+    }
+
+    // An entry that comes to name a readable picture is drawn with it at the next frame.
+    scene_.SetOption(5, 1);
+    Tables().SetTexture(Model(), znTexture("gone", 0x103, 3, bmp.c_str(), -1, 1.0), cases[2].texture);
+    scene_.RequestRedraw(1, 1);
+    Frame(ktScene::kShade);
+    EXPECT_EQ(Channel(Colour(0.2)), (Rgb{1, 0, 0}));
+    EXPECT_EQ(Channel(Colour(0.4)), (Rgb{0, 0, 1}));
 }
 
 TEST(SceneTableMaterialRecord, TheEntryMapsOntoTheSceneRecord) {
