@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BmpImage.h"
@@ -190,6 +191,15 @@ class ktScene {
 
     int GetTextureId(const znShell* shell) const;
     int AddTexture(int id, const std::string& file);
+    // The folder of the file the model was opened from ("" for none): a relative url of
+    // the model's texture table that neither the current folder nor the table's own base
+    // location resolves is looked up there, where the file that named it lies.
+    void SetDocumentFolder(std::string folder) {
+        if (folder == documentFolder_) return;
+        documentFolder_ = std::move(folder);
+        // Pictures found or missed through the old folder are looked up again.
+        ++textureChanges_;
+    }
     int HasTexture(int id) const;
     int BindTexture(int id);
     int GetTextureImage(int id, int& width, int& height, std::vector<unsigned char>& pixels,
@@ -298,6 +308,7 @@ class ktScene {
         ktSceneTexture entry;
     };
     mutable std::vector<TableTextureSlot> tableTextures_;
+    std::string documentFolder_;
     int textureTile_ = 64;
     int textureChanges_ = 0;  // lists bind texture names: a new texture compiles them again
     std::vector<ktSceneDrawable*> drawables_;

@@ -69,13 +69,23 @@ void ReleaseEntry(ktSceneTexture& t) {
 }
 
 // The file a url entry names: as written, else beside the table's base location (a
-// folder, or a file whose folder is meant).
-std::string TextureFile(const std::string& url, const char* base) {
+// folder, or a file whose folder is meant), else in the folder of the document that was
+// opened; the first that exists, or the first candidate when none does.
+std::string TextureFile(const std::string& url, const char* base, const std::string& folder) {
     namespace fs = std::filesystem;
     std::error_code error;
-    if (url.empty() || url.front() == '/' || base == nullptr || *base == '\0' || fs::exists(url, error)) return url;
-    const fs::path at(base);
-    return ((fs::is_directory(at, error) ? at : at.parent_path()) / url).string();
+    if (url.empty() || url.front() == '/' || fs::exists(url, error)) return url;
+    std::string first = url;
+    if (base != nullptr && *base != '\0') {
+        const fs::path at(base);
+        first = ((fs::is_directory(at, error) ? at : at.parent_path()) / url).string();
+        if (fs::exists(first, error)) return first;
+    }
+    if (!folder.empty()) {
+        const std::string beside = (fs::path(folder) / url).string();
+        if (fs::exists(beside, error)) return beside;
+    }
+    return first;
 }
 
 }  // namespace
@@ -210,7 +220,8 @@ ktSceneTexture* ktScene::TableTexture(const znFace* face) const {
     const char* text = reinterpret_cast<const char*>(data);
     std::string source = isUrl ? "u" : "b";
     if (isUrl && data != nullptr)
-        source += TextureFile(std::string(text, strnlen(text, size)), tables->GetTextureTableName(model));
+        source += TextureFile(std::string(text, strnlen(text, size)), tables->GetTextureTableName(model),
+                              documentFolder_);
     else if (data != nullptr)
         source.append(text, size);
     if (tableTextures_.size() <= static_cast<std::size_t>(index))

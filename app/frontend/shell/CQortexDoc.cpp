@@ -1,5 +1,7 @@
 #include "CQortexDoc.h"
 
+#include <filesystem>
+
 #include "ProgramPaths.h"
 #include "ktFileCommands.h"
 #include "ktModelState.h"
@@ -104,6 +106,7 @@ bool CQortexDoc::FileNew() {
     if (!SaveModified()) return false;
     if (!OnNewDocument()) return false;
     path_.clear();
+    if (m_pScene != nullptr) m_pScene->SetDocumentFolder(std::string());
     title_ = kUntitled;
     modified_ = false;
     TitleChanged();
@@ -116,6 +119,7 @@ bool CQortexDoc::OpenDocumentFile(const std::string& path) {
     if (!OnOpenDocument(path)) return false;
     modified_ = false;
     SetPathName(path);
+    if (m_pScene != nullptr) m_pScene->SetDocumentFolder(std::filesystem::path(path).parent_path().string());
     if (modelReplaced_) modelReplaced_();
     return true;
 }

@@ -374,6 +374,18 @@ TEST_F(SceneTableTexture, ReadableBmpPicturesAreDrawnWithTheFacesCoordinatesOthe
     Frame(ktScene::kShade);
     EXPECT_EQ(Channel(Colour(0.2)), (Rgb{1, 0, 0}));
     EXPECT_EQ(Channel(Colour(0.4)), (Rgb{0, 0, 1}));
+
+    // A relative url, as a VRML97 file names a picture beside itself: looked up in the folder
+    // of the document opened when the current folder does not hold it.
+    Tables().SetTexture(Model(), znTexture("beside", 0x103, 3, "left-right.bmp", -1, 1.0), cases[2].texture);
+    scene_.RequestRedraw(1, -1);
+    Frame(ktScene::kShade);
+    EXPECT_EQ(Channel(Colour(0.2)), (Rgb{0, 1, 0}));
+    scene_.SetDocumentFolder(dir.Path());
+    scene_.RequestRedraw(1, -1);
+    Frame(ktScene::kShade);
+    EXPECT_EQ(Channel(Colour(0.2)), (Rgb{1, 0, 0}));
+    EXPECT_EQ(Channel(Colour(0.4)), (Rgb{0, 0, 1}));
 }
 
 TEST(SceneTableMaterialRecord, TheEntryMapsOntoTheSceneRecord) {
