@@ -183,7 +183,9 @@ TEST(FloatWatch, NumbersNoFloatHoldsAreSeenWithTheirFieldAndLine) {
         SCOPED_TRACE(row.text);
         EXPECT_EQ(VlIsFloatBeyondRange(row.text), row.beyond);
         // The library's reading rule stays.
-        if (row.beyond) EXPECT_EQ(VlStrToFloat(row.text), 0.0f);
+        if (row.beyond) {
+            EXPECT_EQ(VlStrToFloat(row.text), 0.0f);
+        }
     }
 
     const std::string scene = "#VRML V2.0 utf8\nShape { appearance Appearance { material "
