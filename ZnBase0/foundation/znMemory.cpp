@@ -371,15 +371,19 @@ void znPool::Free(void* object) {
     Release(storage);
 }
 
-void znPool::Flush() {
-    // A disabled pool has nothing cached; its limit drops too, so every pool reads the same
-    // after a flush.
+void znPool::Drain() {
     while (cacheHead_ != nullptr) {
         std::byte* object = cacheHead_;
         cacheHead_ = LoadLink(object);
         --cacheCount_;
         Release(object);
     }
+}
+
+void znPool::Flush() {
+    // A disabled pool has nothing cached; its limit drops too, so every pool reads the same
+    // after a flush.
+    Drain();
     cacheLimit_ = 0;
 }
 
@@ -627,6 +631,12 @@ void znElemPoolFree(void* object, std::size_t size) {
 void znElemPoolFlush() {
     for (znPool& pool : elemPools)
         pool.Flush();
+}
+
+void znDrainModelPools() {
+    for (znPool& pool : elemPools)
+        pool.Drain();
+    atHashPool.Drain();
 }
 
 znPool& znElemPool(std::size_t sizeClass) {

@@ -10,6 +10,7 @@
 #include "znEps.h"
 #include "znError.h"
 #include "znEuler0.h"
+#include "znMemory.h"
 #include "znGeomElem.h"
 #include "znHalfEdge.h"
 #include "znHistory.h"
@@ -119,6 +120,7 @@ znModel* znEuler0::CreateModel(int historyMode) {
 void znEuler0::DeleteModel(znModel* model, int* historyMode) {
     Check(model != nullptr && model->Parent() == zn_World, 180);
     const int mode = Basic().DeleteModel(model);
+    znDrainModelPools();
     if (historyMode != nullptr) *historyMode = mode;
 }
 

@@ -67,8 +67,10 @@ class znPool {
     // Takes back an object from Alloc of this pool; null does nothing.
     void Free(void* object);
 
-    // Empties the cache (each object back to its block or to the heap) and sets the cache
-    // limit to 0: from then on the pool works without a cache.
+    // Empties the cache (each object back to its block or to the heap); the limit stays.
+    void Drain();
+    // Empties the cache and sets the cache limit to 0: from then on the pool works without
+    // a cache.
     void Flush();
 
     // State, for tests and diagnostics.
@@ -176,6 +178,10 @@ constexpr std::size_t znElemClassBytes(std::size_t sizeClass) {
 void* znElemPoolAlloc(std::size_t size);
 void znElemPoolFree(void* object, std::size_t size);
 void znElemPoolFlush();                     // znElem::FlushPools: all 128 classes
+// After a model is deleted: the element and attribute-table pools give their cached objects
+// back to their blocks. A cached object holds its whole block, and with it the pages of its
+// stretch, so caches filled by a large model kept much of its memory after it was gone.
+void znDrainModelPools();
 znPool& znElemPool(std::size_t sizeClass);  // sizeClass < znElemClassCount
 
 // The other pools of this subsystem; the class of each forwards its Alloc, Free and flush.

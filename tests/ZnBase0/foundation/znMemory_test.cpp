@@ -606,8 +606,9 @@ TEST(znMemoryKernelPools, CountersComeFromTheCounterPool) {
 }
 
 // A large model built and deleted leaves the pools holding what they held before, a bounded
-// reserve of idle pages and the pages that their caches of freed objects keep; with plain
-// new and delete the pools hold nothing of it in the first place.
+// reserve of idle pages and little more: the deletion drains the element caches, whose
+// objects would otherwise hold their blocks' stretches; with plain new and delete the pools
+// hold nothing of it in the first place.
 TEST(znMemoryKernelPools, ADeletedModelLeavesABoundedReserve) {
     if (!kPoolsOn) GTEST_SKIP() << "the kernel's pools are plain new and delete in this build";
     ASSERT_EQ(realworld::Start(), 0);
@@ -621,8 +622,7 @@ TEST(znMemoryKernelPools, ADeletedModelLeavesABoundedReserve) {
     const std::size_t built = znPoolResidentBytes();
     EXPECT_GE(znPoolArenaBytes() - heldBefore, 3 * znPoolIdleFloorBytes());
     zn_World->Euler()->DeleteModel(model, nullptr);
-    // Each cache keeps its objects' blocks; at most a block of 128 cells of 512 bytes per
-    // cached object, and far fewer in practice, since objects are freed in runs.
+    // The pools of other units (history records, attribute values) keep their caches.
     EXPECT_LE(znPoolIdleBytes(), znPoolIdleFloorBytes());
     EXPECT_LE(znPoolResidentBytes(), before + znPoolIdleFloorBytes() + (std::size_t{64} << 20))
         << "built " << built << ", before " << before;
