@@ -295,14 +295,13 @@ TEST_F(WrlWindow, TheViewStaysPaintedThroughALongReadAndShowsTheModelAfterIt) {
         bool waitCursor = false;
         QImage screen;
     } during;
-    ktExchange().importVRML = [&](znModel* model, const char* path, double tolerance, int merge,
-                                  znArray<znShell*>* shells, int* plain, znReadReport* report) {
+    ktFormats().vrml97.read = [&](znModel* model, const char* path, const ktReadOptions& options,
+                                  znArray<znShell*>& shells, znReadReport& report) {
         during.called = true;
         const QCursor* cursor = QApplication::overrideCursor();
         during.waitCursor = cursor != nullptr && cursor->shape() == Qt::WaitCursor;
         during.screen = ScreenOf(View());
-        return ktDefaultExchange().importVRML(model, path, tolerance, merge, shells, plain,
-                                              report);
+        return ktDefaultFormats().vrml97.read(model, path, options, shells, report);
     };
     // The same surface more coarsely: the same place on the screen, other lines.
     const std::string coarse = s_.File("coarse.wrl");
@@ -319,7 +318,7 @@ TEST_F(WrlWindow, TheViewStaysPaintedThroughALongReadAndShowsTheModelAfterIt) {
         QApplication::processEvents();
     };
     Menu(ktCmd::FileOpen);
-    ktExchange() = ktDefaultExchange();
+    ktFormats() = ktDefaultFormats();
     s_.dialogs.beforeOpenReturns = nullptr;
     ASSERT_TRUE(during.called);
     EXPECT_TRUE(during.waitCursor);
