@@ -596,8 +596,11 @@ TEST_F(ExchangeOpenTest, GzipVrml97OpensUnderItsNames) {
         EXPECT_EQ(Open(path.c_str()), c.status);
         EXPECT_EQ(ModelCount(), 1);
         EXPECT_EQ(FaceCount(*Model()), c.status == 0 ? 72 : faces);
-        for (const int insert : {0, 1})
-            if (c.status == 0) EXPECT_EQ(insert != 0 ? Insert(path) : Open(path.c_str()), 0);
+        if (c.status != 0) continue;
+        // Opened again over itself, and inserted beside itself.
+        EXPECT_EQ(Open(path.c_str()), 0);
+        EXPECT_EQ(Insert(path), 0);
+        EXPECT_EQ(FaceCount(*Model()), 2 * 72);
     }
 }
 

@@ -47,7 +47,9 @@ TEST(FormatTableTest, ANameChoosesItsRowByItsEnding) {
         const ktNamedFormat named = t.ForName(c.name);
         EXPECT_EQ(named.format, c.row) << named.format->name;
         EXPECT_EQ(&t.Of(c.name), c.row);
-        if (c.row != &t.native) EXPECT_EQ(named.writeOptions.plainFlag, c.plainFlag);
+        if (c.row != &t.native) {
+            EXPECT_EQ(named.writeOptions.plainFlag, c.plainFlag);
+        }
     }
 }
 
