@@ -8,11 +8,8 @@
 #include <string>
 
 #include "znAtData.h"
-#include "znEps.h"
 #include "znError.h"
 #include "znEuler.h"
-#include "znFileKWF.h"
-#include "znFileKWF3.h"
 #include "znHistory.h"
 #include "znHstOp.h"
 #include "znModel.h"
@@ -33,32 +30,6 @@ ktElemList AllShells(const znModel& model) {
 }
 
 }  // namespace
-
-int ktFileKind(const char* name) {
-    if (name == nullptr) return 0;
-    const std::size_t length = std::strlen(name);
-    if (length <= 4) return 0;
-    const char* end = name + length - 4;
-    const struct {
-        const char* lower;
-        const char* upper;
-        int kind;
-    } kinds[] = {{".wrl", ".WRL", 1}, {".kwf", ".KWF", 2}, {".kw3", ".KW3", 3}};
-    for (const auto& k : kinds) {
-        if (std::strcmp(end, k.lower) == 0 || std::strcmp(end, k.upper) == 0) return k.kind;
-    }
-    return 0;
-}
-
-ktExchangeEntries ktDefaultExchange() {
-    return {znFileKWF::ImportVRML, znFileKWF::Read,  znFileKWF3::Read,
-            znFileKWF::ExportVRML, znFileKWF::Write, znFileKWF3::Write};
-}
-
-ktExchangeEntries& ktExchange() {
-    static ktExchangeEntries entries = ktDefaultExchange();
-    return entries;
-}
 
 // ---- New ---------------------------------------------------------------------------------
 
@@ -123,23 +94,9 @@ int ktMCmdReadModel::SetInsertMode(int insert) {
     return 0;
 }
 
-znModel* ktMCmdReadModel::ReadFile(int kind, znModel* model, znArray<znShell*>& shells) {
-    const char* path = fileName_->c_str();
-    switch (kind) {
-        case 1:
-            return ktExchange().importVRML(model, path, znEps::Current().AngleTol(), 0, &shells,
-                                           nullptr, &report_);
-        case 2: return ktExchange().readKWF(model, path, 0, &shells, nullptr, &report_);
-        case 3: {
-            znModel* read = ktExchange().readKWF3(model, path, 0, &shells, nullptr, nullptr);
-            report_.shells = shells.Size();
-            return read;
-        }
-        // A native file is read as a model of its own; inserted, it goes through
-        // LoadShellsOnly.
-        default:
-            return Euler().LoadModel(path, nullptr, nullptr);
-    }
+znModel* ktMCmdReadModel::ReadFile(const ktFormat& format, znModel* model,
+                                   znArray<znShell*>& shells) {
+    return format.read(model, fileName_->c_str(), format.readOptions, shells, report_);
 }
 
 void ktMCmdReadModel::PairShells() {
@@ -156,8 +113,8 @@ int ktMCmdReadModel::Execute() {
     report_ = znReadReport();
     const int status = RunGuarded(16, [this] {
         selection_.reset();
-        const int kind = ktFileKind(fileName_->c_str());
-        const int result = insert_ != 0 ? Insert(kind) : Replace(kind);
+        const ktFormat& format = ktFormats().Of(fileName_->c_str());
+        const int result = insert_ != 0 ? Insert(format) : Replace(format);
         selection_.reset();
         if (result != 0) return result;
         changed_ = 1;
@@ -178,21 +135,22 @@ std::string ktReadNotice(const znReadReport& report) {
     return notice;
 }
 
-int ktMCmdReadModel::Replace(int kind) {
+int ktMCmdReadModel::Replace(const ktFormat& format) {
     // The model read stays apart until it is paired: any failure before deletes it and
     // leaves the old model current.
     znModel* model = nullptr;
     znModel* previous = zn_World->CurrentModel();
     try {
         znArray<znShell*> shells;
-        if (kind == 0) {
-            model = ReadFile(kind, nullptr, shells);
+        if (format.native) {
+            // A native file is read as a model of its own.
+            model = ReadFile(format, nullptr, shells);
         } else {
             // Read without a history: the document starts at the model read, so the read
             // is built in one pass and nothing records how.
             model = Euler().CreateModel(0);
             if (model == nullptr) throw std::bad_alloc();
-            znModel* read = ReadFile(kind, model, shells);
+            znModel* read = ReadFile(format, model, shells);
             // A reader that finds nothing to read leaves the empty model as the result.
             if (read != nullptr && read != model) {
                 Euler().DeleteModel(model, nullptr);
@@ -205,7 +163,7 @@ int ktMCmdReadModel::Replace(int kind) {
         PairShells();
         // The partners an exchange file's shells get belong to the document as opened: no
         // Undo takes them, or the read, apart. A native file brings its own history.
-        if (kind != 0) {
+        if (!format.native) {
             Euler().DeleteHistory(model);
             Euler().CreateHistory(model);
         }
@@ -229,7 +187,7 @@ int ktMCmdReadModel::Replace(int kind) {
     return 0;
 }
 
-int ktMCmdReadModel::Insert(int kind) {
+int ktMCmdReadModel::Insert(const ktFormat& format) {
     if (zn_World->CurrentModel() == nullptr) {
         znModel* model = Euler().CreateModel(1);
         if (model == nullptr) throw std::bad_alloc();
@@ -241,9 +199,9 @@ int ktMCmdReadModel::Insert(int kind) {
     return LoadAndPair(
         16,
         [&] {
-            if (kind == 0) return LoadShellsOnly(model, fileName_->c_str());
+            if (format.native) return LoadShellsOnly(model, fileName_->c_str());
             znArray<znShell*> shells;
-            ReadFile(kind, model, shells);
+            ReadFile(format, model, shells);
             return ktElemList(shells.Data(), shells.Data() + shells.Size());
         },
         [&](const ktElemList& read) {
@@ -266,7 +224,7 @@ int hmMCmdWriteModel::Execute() {
             Euler().CreateHistory(model);
             borrowed = true;
         }
-        return Write(model, ktFileKind(fileName_->c_str()));
+        return Write(model);
     });
     if (borrowed && model->History() != nullptr) {
         try {
@@ -279,14 +237,17 @@ int hmMCmdWriteModel::Execute() {
     return result;
 }
 
-int hmMCmdWriteModel::Write(znModel* model, int kind) {
+int hmMCmdWriteModel::Write(znModel* model) {
+    const char* path = fileName_->c_str();
+    const ktNamedFormat named = ktFormats().ForName(path);
+    const ktFormat& format = *named.format;
     selection_.reset();
     targets_.reset();
     OpenHistoryStep();
     if (model->GetAttr(kFrameMatrix)) model->RemoveAttr(kFrameMatrix, 0);
 
     znArray<znShell*> list;
-    if (kind != 0) {
+    if (!format.native) {
         const znArray<znShell*> shells = model->GetShells();
         for (int i = 0; i < shells.Size(); ++i) {
             znShell* shell = shells[i];
@@ -319,14 +280,8 @@ int hmMCmdWriteModel::Write(znModel* model, int kind) {
     }
 
     bool failed = false;
-    const char* path = fileName_->c_str();
     try {
-        switch (kind) {
-            case 1: ktExchange().exportVRML(list, path, 4, 2, 1, 0.0, 1, 1); break;
-            case 2: ktExchange().writeKWF(list, path, 0); break;
-            case 3: ktExchange().writeKWF3(list, path, 0, 0); break;
-            default: Euler().SaveModel(model, path, 0, 1, 0); break;
-        }
+        format.write(*model, list, path, named.writeOptions);
     } catch (const znError&) {
         failed = true;
     }

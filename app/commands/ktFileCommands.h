@@ -1,43 +1,21 @@
 // New, Open and Save: the commands that replace, read and write the current model.
 //
-// The file kind comes from the last four characters of the name: ".wrl"/".WRL" VRML97,
-// ".kwf"/".KWF" KWF version 1, ".kw3"/".KW3" KWF version 3; every other name (mixed case
-// and names of four characters or fewer included) is a native model file. Native files
-// hold polygon shells only, rounded ones marked {0, -1} so that opening rebuilds their
-// partners; exchange files hold the rounded shells in place of their control shells.
+// The format of a file comes from its name, by the table of formats (ktFormatTable.h).
+// Native files hold polygon shells only, rounded ones marked {0, -1} so that opening
+// rebuilds their partners; exchange files hold the rounded shells in place of their
+// control shells.
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 
+#include "ktFormatTable.h"
 #include "ktModelingCommand.h"
 #include "znArray.h"
 #include "znReadReport.h"
 
 class znModel;
 class znShell;
-
-// 0 native, 1 VRML97, 2 KWF version 1, 3 KWF version 3.
-int ktFileKind(const char* name);
-
-// The exchange-format entry points the file commands call, one table for all of them, so
-// that the formats can be swapped for recorders in tests.
-struct ktExchangeEntries {
-    std::function<znModel*(znModel*, const char*, double, int, znArray<znShell*>*, int*,
-                           znReadReport*)>
-        importVRML;
-    std::function<znModel*(znModel*, const char*, int, znArray<znShell*>*, int*, znReadReport*)>
-        readKWF;
-    std::function<znModel*(znModel*, const char*, int, znArray<znShell*>*, int*, int*)> readKWF3;
-    std::function<void(const znArray<znShell*>&, const char*, int, int, int, double, int, int)>
-        exportVRML;
-    std::function<void(const znArray<znShell*>&, const char*, int)> writeKWF;
-    std::function<void(const znArray<znShell*>&, const char*, int, int)> writeKWF3;
-};
-ktExchangeEntries& ktExchange();
-// The table as the formats provide it.
-ktExchangeEntries ktDefaultExchange();
 
 // Replaces the current model by an empty one with a history. 0, or 44.
 class hcMCmdInitModel : public ktModelingCommand {
@@ -79,9 +57,9 @@ class ktMCmdReadModel : public ktFileCommand {
   private:
     // Reads an exchange file into model, or a native file as a model of its own (model
     // null); returns the model read into, the shells made going to shells.
-    znModel* ReadFile(int kind, znModel* model, znArray<znShell*>& shells);
-    int Replace(int kind);
-    int Insert(int kind);
+    znModel* ReadFile(const ktFormat& format, znModel* model, znArray<znShell*>& shells);
+    int Replace(const ktFormat& format);
+    int Insert(const ktFormat& format);
     void PairShells();
 
     int insert_ = 0;
@@ -102,5 +80,5 @@ class hmMCmdWriteModel : public ktFileCommand {
     int Execute() override;
 
   private:
-    int Write(znModel* model, int kind);
+    int Write(znModel* model);
 };

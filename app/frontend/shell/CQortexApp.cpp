@@ -4,6 +4,7 @@
 
 #include "CQortexDoc.h"
 #include "ProgramPaths.h"
+#include "ktFormatTable.h"
 #include "ktStatus.h"
 #include "ktSystemCommands.h"
 
@@ -51,7 +52,7 @@ bool CQortexApp::ProbeTablet(platform::TabletProbe& probe) {
 }
 
 bool CQortexApp::OnFileOpen(CQortexDoc& doc, platform::FileDialogs& dialogs) {
-    const auto chosen = dialogs.AskOpenPath(platform::QtFilterList(kOpenFilter), kDefaultSuffix);
+    const auto chosen = dialogs.AskOpenPath(platform::QtFilterList(ktFormats().OpenFilter()), kDefaultSuffix);
     if (!chosen || chosen->empty()) return false;
     return doc.OpenDocumentFile(*chosen);
 }

@@ -4,6 +4,7 @@
 
 #include "ProgramPaths.h"
 #include "ktFileCommands.h"
+#include "ktFormatTable.h"
 #include "ktModelState.h"
 #include "ktScene.h"
 #include "ktStatus.h"
@@ -132,8 +133,8 @@ bool CQortexDoc::FileSave() {
 
 bool CQortexDoc::OnFileSaveAs() {
     CommandStart();
-    const auto chosen = roles_.dialogs.AskSavePath(title_, platform::QtFilterList(kSaveAsFilter),
-                                                   kDefaultSuffix);
+    const auto chosen = roles_.dialogs.AskSavePath(
+        title_, platform::QtFilterList(ktFormats().SaveAsFilter()), kDefaultSuffix);
     if (!chosen || chosen->empty()) return false;
     if (!OnSaveDocument(*chosen)) return false;
     SetPathName(*chosen);

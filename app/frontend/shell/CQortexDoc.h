@@ -18,14 +18,7 @@ class ktScene;
 inline constexpr const char* kAppTitle = "Velmor Modeler";
 inline constexpr const char* kUntitled = "無題";
 
-// The Open and Save As dialogs' filters, written as '|'-separated pairs.
-inline constexpr const char* kOpenFilter =
-    "ﾓﾃﾞﾗｰ&ﾚﾝﾀﾞﾗｰ ﾌｧｲﾙ (*.dmd;*.drd)|*.dmd;*.drd|ﾓﾃﾞﾗｰ ﾌｧｲﾙ (*.dmd)|*.dmd|ﾚﾝﾀﾞﾗｰ ﾌｧｲﾙ "
-    "(*.drd)|*.drd|VRML ﾌｧｲﾙ (*.wrl)|*.wrl|KWF ﾌｧｲﾙ (*.kwf)|*.kwf|KW3 ﾌｧｲﾙ (*.kw3)|*.kw3|"
-    "すべてのﾌｧｲﾙ (*.*)|*.*||";
-inline constexpr const char* kSaveAsFilter =
-    "ﾓﾃﾞﾗｰ ﾌｧｲﾙ (*.dmd)|*.dmd|VRML ﾌｧｲﾙ (*.wrl)|*.wrl|KWF ﾌｧｲﾙ (*.kwf)|*.kwf|KW3 ﾌｧｲﾙ "
-    "(*.kw3)|*.kw3|すべてのﾌｧｲﾙ (*.*)|*.*||";
+// The dialogs' filters come from the table of formats (ktFormatTable.h).
 inline constexpr const char* kDefaultSuffix = "dmd";
 
 struct ktDocumentRoles {

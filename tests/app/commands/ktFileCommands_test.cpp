@@ -11,10 +11,12 @@
 
 #include "CommandKit.h"
 #include "CommandSteps.h"
+#include "FileBytes.h"
 #include "ModelDump.h"
 #include "ktEditCommands.h"
 #include "ktFileCommands.h"
 #include "znAtValues.h"
+#include "znCompressor.h"
 #include "znEuler.h"
 #include "znFace.h"
 #include "znHistoryNode.h"
@@ -31,18 +33,6 @@ namespace {
 namespace fs = std::filesystem;
 using cmdkit::CommandTest;
 using cmdkit::PairOf;
-
-TEST(FileKindTest, LastFourCharactersExactly) {
-    const struct {
-        const char* name;
-        int kind;
-    } cases[] = {
-        {"a.wrl", 1}, {"a.WRL", 1}, {"a.Wrl", 0}, {".wrl", 0}, {"a.kwf", 2}, {"a.KWF", 2},
-        {"a.kw3", 3}, {"a.KW3", 3}, {"a.dmd", 0}, {"a.drd", 0}, {"x", 0},     {"", 0},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(ktFileKind(c.name), c.kind) << c.name;
-}
 
 TEST(FileCommandTextTest, DebugStringsNameTheFile) {
     ktMCmdReadModel read;
@@ -62,7 +52,7 @@ int ModelCount() {
 class FileCommandTest : public CommandTest {
   protected:
     void TearDown() override {
-        ktExchange() = ktDefaultExchange();
+        ktFormats() = ktDefaultFormats();
         CommandTest::TearDown();
     }
     static int Save(const std::string& path) {
@@ -198,9 +188,10 @@ TEST_F(FileCommandTest, SaveExchangeHandsRoundedShellsWithTheirMaterial) {
     std::set<znShell*> written;
     bool materialCarried = false;
     int calls = 0;
-    ktExchange().writeKWF = [&](const znArray<znShell*>& shells, const char*, int plain) {
+    ktFormats().kwf.write = [&](znModel&, const znArray<znShell*>& shells, const char*,
+                                const ktWriteOptions& options) {
         ++calls;
-        EXPECT_EQ(plain, 0);
+        EXPECT_EQ(options.plainFlag, 0);
         for (int i = 0; i < shells.Size(); ++i)
             written.insert(shells[i]);
         const znAtDataPtr m = partner->GetAttr("S$Material");
@@ -360,6 +351,8 @@ TEST_F(FileCommandTest, JunkNamedAsAnExchangeFileIsRefusedWithItsReason) {
         {"image.kwf", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), noHeader},
         {"scene.kwf", "#VRML V2.0 utf8\n" + square,
          "No shell group marked \"KWF_VERSION_1\" in the file"},
+        {"text.wrz", square, noHeader},
+        {"image.wrl.gz", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), noHeader},
     };
     znModel* model = Model();
     const std::string before = topo::DumpModel(*model);
@@ -581,6 +574,59 @@ TEST_F(ExchangeOpenTest, RefusedFilesChangeNothing) {
     EXPECT_EQ(topo::DumpModel(*Model()), before);
     EXPECT_EQ(cmdkit::NodeCount(Model()->History()), nodes);
     EXPECT_EQ(ModelCount(), 1);
+}
+
+// A gzip VRML97 file opens under the names it goes by, whatever their case as the other
+// endings allow; a name of no format is read as a native file and refused as before.
+TEST_F(ExchangeOpenTest, GzipVrml97OpensUnderItsNames) {
+    const std::string plain = WriteFile("field.txt", HeightField(6));
+    const struct {
+        const char* name;
+        int status;
+    } cases[] = {
+        {"field.wrl.gz", 0}, {"field.WRL.GZ", 0}, {"field.wrz", 0}, {"field.WRZ", 0},
+        {"field.wrl", 0},    {"field.gz", 16},    {"field.Wrz", 16}, {"field.wrl.bz2", 16},
+    };
+    Build(roundtest::Cube());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir_.File(c.name);
+        ASSERT_EQ(znCompressor::CompressFile(plain.c_str(), path.c_str()), 0);
+        const int faces = FaceCount(*Model());
+        EXPECT_EQ(Open(path.c_str()), c.status);
+        EXPECT_EQ(ModelCount(), 1);
+        EXPECT_EQ(FaceCount(*Model()), c.status == 0 ? 72 : faces);
+        if (c.status != 0) continue;
+        // Opened again over itself, and inserted beside itself.
+        EXPECT_EQ(Open(path.c_str()), 0);
+        EXPECT_EQ(Insert(path), 0);
+        EXPECT_EQ(FaceCount(*Model()), 2 * 72);
+    }
+}
+
+// Saved under a gzip name, a model is the text a ".wrl" name gets, in one gzip member,
+// and reads back; the other exchange endings keep their own form.
+TEST_F(ExchangeOpenTest, SaveUnderAGzipNameWritesTheCompressedText) {
+    Build(roundtest::Cube());
+    const std::string text = dir_.File("cube.wrl");
+    ASSERT_EQ(Save(text), 0);
+    const std::string plainBytes = testfiles::Slurp(text);
+    ASSERT_EQ(plainBytes.rfind("#VRML V2.0 utf8", 0), 0u);
+    const char* const names[] = {"cube.wrl.gz", "cube.wrz", "cube.WRZ"};
+    for (const char* name : names) ASSERT_EQ(Save(dir_.File(name)), 0);
+
+    ASSERT_EQ(Open(text.c_str()), 0);
+    const int faces = FaceCount(*Model());
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        const std::string path = dir_.File(name);
+        EXPECT_EQ(znCompressor::ReadHeader(path.c_str()), 1);
+        const std::string inflated = path + ".txt";
+        ASSERT_EQ(znCompressor::DecompressFile(path.c_str(), inflated.c_str()), 0);
+        EXPECT_EQ(testfiles::Slurp(inflated), plainBytes);
+        ASSERT_EQ(Open(path.c_str()), 0);
+        EXPECT_EQ(FaceCount(*Model()), faces);
+    }
 }
 
 }  // namespace

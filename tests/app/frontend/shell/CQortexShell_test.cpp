@@ -9,6 +9,7 @@
 #include "ProgramPaths.h"
 #include "ShellFixture.h"
 #include "ktDisplayCommands.h"
+#include "ktFormatTable.h"
 #include "ktStatus.h"
 #include "znAtData.h"
 #include "znModel.h"
@@ -21,11 +22,11 @@ using platform::MessageIcon;
 using platform::SaveChoice;
 
 TEST(ShellFilters, OpenHasSevenEntriesAndSaveAsFive) {
-    const auto open = platform::QtFilterList(kOpenFilter);
+    const auto open = platform::QtFilterList(ktFormats().OpenFilter());
     ASSERT_EQ(open.size(), 7u);
     EXPECT_EQ(open.front(), "ﾓﾃﾞﾗｰ&ﾚﾝﾀﾞﾗｰ ﾌｧｲﾙ (*.dmd *.drd)");
     EXPECT_EQ(open.back(), "すべてのﾌｧｲﾙ (*.*)");
-    const auto saveAs = platform::QtFilterList(kSaveAsFilter);
+    const auto saveAs = platform::QtFilterList(ktFormats().SaveAsFilter());
     ASSERT_EQ(saveAs.size(), 5u);
     EXPECT_EQ(saveAs.front(), "ﾓﾃﾞﾗｰ ﾌｧｲﾙ (*.dmd)");
     EXPECT_EQ(saveAs[3], "KW3 ﾌｧｲﾙ (*.kw3)");

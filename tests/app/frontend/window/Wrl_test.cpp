@@ -8,15 +8,19 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QDropEvent>
 #include <QCursor>
 #include <QPalette>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "CubeWindow.h"
 #include "FileBytes.h"
@@ -27,6 +31,7 @@
 #include "ktGlWidget.h"
 #include "ktMenuTable.h"
 #include "ktStatus.h"
+#include "znCompressor.h"
 #include "znGroup.h"
 #include "znMatrix.h"
 #include "znModel.h"
@@ -295,14 +300,13 @@ TEST_F(WrlWindow, TheViewStaysPaintedThroughALongReadAndShowsTheModelAfterIt) {
         bool waitCursor = false;
         QImage screen;
     } during;
-    ktExchange().importVRML = [&](znModel* model, const char* path, double tolerance, int merge,
-                                  znArray<znShell*>* shells, int* plain, znReadReport* report) {
+    ktFormats().vrml97.read = [&](znModel* model, const char* path, const ktReadOptions& options,
+                                  znArray<znShell*>& shells, znReadReport& report) {
         during.called = true;
         const QCursor* cursor = QApplication::overrideCursor();
         during.waitCursor = cursor != nullptr && cursor->shape() == Qt::WaitCursor;
         during.screen = ScreenOf(View());
-        return ktDefaultExchange().importVRML(model, path, tolerance, merge, shells, plain,
-                                              report);
+        return ktDefaultFormats().vrml97.read(model, path, options, shells, report);
     };
     // The same surface more coarsely: the same place on the screen, other lines.
     const std::string coarse = s_.File("coarse.wrl");
@@ -319,7 +323,7 @@ TEST_F(WrlWindow, TheViewStaysPaintedThroughALongReadAndShowsTheModelAfterIt) {
         QApplication::processEvents();
     };
     Menu(ktCmd::FileOpen);
-    ktExchange() = ktDefaultExchange();
+    ktFormats() = ktDefaultFormats();
     s_.dialogs.beforeOpenReturns = nullptr;
     ASSERT_TRUE(during.called);
     EXPECT_TRUE(during.waitCursor);
@@ -335,6 +339,79 @@ TEST_F(WrlWindow, TheViewStaysPaintedThroughALongReadAndShowsTheModelAfterIt) {
     const session::PixelCensus middle = session::Classify(
         after, Back(), cubewindow::Around(QPoint(after.width() / 2, after.height() / 2), 20));
     EXPECT_EQ(middle.background, 0) << "the view was left blank after the read";
+}
+
+}  // namespace
+
+namespace {
+
+// A VRML97 file as one gzip member under the names such files go by: the Open dialog
+// offers them among VRML files, Open, a drop and the recent list bring the scene onto the
+// screen with the name in the title, and Save As under such a name writes a file of the
+// same form that opens again.
+TEST_F(WrlWindow, GzipFilesOpenUnderTheirOwnNames) {
+    const std::string plain = s_.File("hand.txt");
+    testfiles::Spit(plain, kHandScene);
+    const std::string wrlGz = s_.File("hand.wrl.gz");
+    const std::string wrz = s_.File("hand.wrz");
+    for (const std::string& packed : {wrlGz, wrz})
+        ASSERT_EQ(znCompressor::CompressFile(plain.c_str(), packed.c_str()), 0);
+
+    // Both squares drawn where the scene puts them, and what is drawn kept to look at.
+    const auto expectShown = [&](const char* grabName) {
+        ASSERT_EQ(ShellCount(), 2);
+        Menu(ktCmd::CameraFit);
+        const QImage shown = s_.GrabFrame();
+        Keep(shown, grabName);
+        ktScene& scene = View()->Scene();
+        EXPECT_GT(session::Classify(shown, Back()).model, 0);
+        for (const znVector& p : {znVector(-2, 1, 0), znVector(2, 1, 0)})
+            EXPECT_EQ(session::Classify(shown, Back(),
+                                        cubewindow::Around(cubewindow::At(scene, p), 3))
+                          .background,
+                      0);
+    };
+
+    s_.dialogs.openPath = wrlGz;
+    Menu(ktCmd::FileOpen);
+    const std::vector<std::string>& filters = s_.dialogs.lastFilters;
+    EXPECT_NE(std::find(filters.begin(), filters.end(), "VRML ﾌｧｲﾙ (*.wrl *.wrl.gz *.wrz)"),
+              filters.end());
+    EXPECT_EQ(Frame().windowTitle(), Title("hand.wrl.gz"));
+    expectShown("wrl-gz-opened");
+
+    Menu(ktCmd::FileNew);
+    ASSERT_EQ(ShellCount(), 0);
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromUtf8(wrz.c_str()))});
+    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&Frame(), &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&Frame(), &drop);
+    EXPECT_EQ(Frame().windowTitle(), Title("hand.wrz"));
+    expectShown("wrz-dropped");
+
+    // The recent list holds both; the older entry opens the ".wrl.gz" file again.
+    Menu(ktCmd::FileNew);
+    QAction* second = Frame().MenuAction(ktCmd::FileMru1 + 1);
+    Frame().UpdateCommandUi();
+    ASSERT_TRUE(second->isVisible());
+    second->trigger();
+    EXPECT_EQ(Frame().windowTitle(), Title("hand.wrl.gz"));
+    expectShown("wrl-gz-recent");
+
+    const std::string saved = s_.File("saved.wrz");
+    s_.dialogs.savePath = saved;
+    Menu(ktCmd::FileSaveAs);
+    EXPECT_EQ(Frame().windowTitle(), Title("saved.wrz"));
+    EXPECT_EQ(znCompressor::ReadHeader(saved.c_str()), 1);
+    Menu(ktCmd::FileNew);
+    s_.dialogs.openPath = saved;
+    Menu(ktCmd::FileOpen);
+    EXPECT_EQ(Frame().windowTitle(), Title("saved.wrz"));
+    expectShown("wrz-saved-reopened");
+    EXPECT_TRUE(s_.messages.shown.empty());
 }
 
 }  // namespace
