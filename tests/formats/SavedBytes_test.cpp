@@ -1,0 +1,207 @@
+// What Save As writes, byte for byte: four small models saved as .kw3, .kwf and .wrl and
+// compared with the files kept in tests/formats/pinned. Any change to a writer's output,
+// however small, shows here first; a deliberate change is pinned again by running the
+// test with QORTEX_REPIN=1 and committing the new files beside the change.
+//
+// .kw3 and .kwf are saved compressed; the kept files hold their text, since the
+// compressed bytes are zlib's business and the text is what a reader (and a reviewer of
+// a re-pin) looks at.
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "FileBytes.h"
+#include "GzipKit.h"
+#include "Kwf3Kit.h"
+#include "ktFileCommands.h"
+#include "znFace.h"
+#include "znGroup.h"
+#include "znGrpOp.h"
+#include "znMatrix.h"
+#include "znSceneAttrModule.h"
+#include "znShell.h"
+
+#ifndef QORTEX_PINNED_DIR
+#error "QORTEX_PINNED_DIR names the folder of the kept files"
+#endif
+
+namespace {
+
+using kw3kit::Scene;
+
+// nu x nv quads around a torus of radii 3 and 1, each counter-clockwise seen from
+// outside.
+roundtest::Mesh TorusMesh(int nu, int nv) {
+    roundtest::Mesh m;
+    const double pi = std::acos(-1.0);
+    for (int i = 0; i < nu; ++i) {
+        const double a = 2 * pi * i / nu;
+        for (int j = 0; j < nv; ++j) {
+            const double b = 2 * pi * j / nv;
+            const double r = 3.0 + std::cos(b);
+            m.points.emplace_back(r * std::cos(a), r * std::sin(a), std::sin(b));
+        }
+    }
+    const auto at = [nu, nv](int i, int j) { return (i % nu) * nv + j % nv; };
+    for (int i = 0; i < nu; ++i)
+        for (int j = 0; j < nv; ++j)
+            m.faces.push_back({at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)});
+    return m;
+}
+
+std::vector<znFace*> Faces(const znShell* shell) {
+    std::vector<znFace*> faces;
+    for (znFace* f = shell->FaceRing(); f != nullptr; f = f->Next())
+        faces.push_back(f);
+    return faces;
+}
+
+int AddMaterial(const char* name, const znVector& diffuse) {
+    const znVector specular(0.5, 0.5, 0.5);
+    const znVector black(0, 0, 0);
+    return Scene().SetMaterial(zn_World->CurrentModel(),
+                               znMaterial(name, 0.25, &diffuse, &specular, 0.3, &black, 0.125),
+                               0);
+}
+
+int AddTexture(const char* name, int format, int repeat, const std::string& bytes) {
+    return Scene().SetTexture(zn_World->CurrentModel(),
+                              znTexture(name, format, repeat, bytes.data(),
+                                        static_cast<int>(bytes.size()), 1.0),
+                              0);
+}
+
+// The first line where the two texts part, with both versions of it.
+std::string FirstDifference(const std::string& kept, const std::string& written) {
+    std::size_t start = 0;
+    for (int line = 1;; ++line) {
+        const std::size_t keptEnd = kept.find('\n', start);
+        const std::size_t writtenEnd = written.find('\n', start);
+        const std::string a = kept.substr(start, keptEnd == std::string::npos ? keptEnd : keptEnd - start);
+        const std::string b =
+            written.substr(start, writtenEnd == std::string::npos ? writtenEnd : writtenEnd - start);
+        if (a != b || keptEnd != writtenEnd) {
+            const auto shown = [](const std::string& s, std::size_t end) {
+                if (end == std::string::npos && s.empty()) return std::string("(end of file)");
+                return "\"" + (s.size() > 200 ? s.substr(0, 200) + "..." : s) + "\"";
+            };
+            return "line " + std::to_string(line) + ": kept " + shown(a, keptEnd) +
+                   ", written " + shown(b, writtenEnd);
+        }
+        if (keptEnd == std::string::npos) return "";
+        start = keptEnd + 1;
+    }
+}
+
+class SavedBytesTest : public kw3kit::Kwf3Test {
+  public:
+    // The four models, each built into the current model.
+    static void Cube() { Build(roundtest::Cube()); }
+
+    static void RoundedTorus() { RoundedCube(TorusMesh(6, 4)); }
+
+    static void TexturedTorus() {
+        znShell* torus = Build(TorusMesh(6, 3));
+        InStep([&] {
+            const int url = AddTexture("Brick", 257, 3, std::string("tex/brick.png") + '\0');
+            const int pixels =
+                AddTexture("Check", 0, 0,
+                           std::string("2 2 3 ") +
+                               "\x10\x20\x30\x40\x50\x60\x70\x80\x90\xa0\xb0\xc0");
+            const std::vector<znFace*> faces = Faces(torus);
+            for (std::size_t i = 0; i < faces.size(); ++i)
+                Scene().SetTextureIndex(faces[i], i % 3 == 2 ? pixels : url, 0);
+        });
+    }
+
+    // Two cubes with materials by face, one in a group inside a placed group that also
+    // holds the other.
+    static void GroupedScene() {
+        znShell* first = Build(roundtest::Cube());
+        znShell* second = Build(roundtest::Moved(roundtest::Cube(), znVector(4, 0, 0)));
+        InStep([&] {
+            const int red = AddMaterial("Red", znVector(1, 0, 0));
+            const int blue = AddMaterial("Blue", znVector(0, 0, 1));
+            const int plain = AddMaterial(nullptr, znVector(0.5, 0.75, 0.25));
+            const std::vector<znFace*> a = Faces(first);
+            const std::vector<znFace*> b = Faces(second);
+            for (std::size_t i = 0; i < a.size(); ++i)
+                Scene().SetMaterialIndex(a[i], i < 3 ? red : blue);
+            Scene().SetMaterialIndex(b[0], plain);
+            Scene().SetMaterialIndex(b[1], red);
+
+            znGrpOp& ops = *zn_World->GroupOps();
+            znGroup* inner = ops.CreateGroup();
+            ops.AddShell(inner, first);
+            znGroup* outer = ops.CreateGroup();
+            ops.AddGroup(outer, inner);
+            ops.AddShell(outer, second);
+            znMatrix m;
+            m.Translate(znVector(0, 2, 0.5));
+            ops.TransformGroup(outer, m);
+        });
+    }
+
+  protected:
+    // The text Save As writes for the current model under the ending, saved under a
+    // locale with a decimal comma where the machine has one: numbers must not follow it.
+    std::string Saved(const std::string& ending) {
+        const std::string path = File("model" + ending);
+        const std::string before = std::setlocale(LC_ALL, nullptr);
+        std::setlocale(LC_ALL, "de_DE.UTF-8");
+        hmMCmdWriteModel save;
+        save.Init();
+        save.SetFileName(path.c_str());
+        const int status = save.Execute();
+        std::setlocale(LC_ALL, before.c_str());
+        EXPECT_EQ(status, 0) << ending;
+        if (ending == ".wrl") return testfiles::Slurp(path);
+        const std::string bytes = testfiles::Slurp(path);
+        EXPECT_EQ(bytes.substr(0, 2), "\x1f\x8b") << ending << " is saved compressed";
+        return gzipkit::InflatedFile(path).value_or("(does not inflate)");
+    }
+};
+
+struct PinnedModel {
+    const char* name;
+    void (*build)();
+};
+
+// Each model in a world of its own, so that no table of one reaches another's files.
+class PinnedModelTest : public SavedBytesTest, public ::testing::WithParamInterface<PinnedModel> {};
+
+TEST_P(PinnedModelTest, EveryWriterKeepsItsBytes) {
+    const char* repinValue = std::getenv("QORTEX_REPIN");
+    const bool repin = repinValue != nullptr && std::string(repinValue) == "1";
+    GetParam().build();
+    for (const char* ending : {".kw3", ".kwf", ".wrl"}) {
+        const std::string kept = std::string(QORTEX_PINNED_DIR) + "/" + GetParam().name + ending;
+        SCOPED_TRACE(kept);
+        const std::string written = Saved(ending);
+        ASSERT_FALSE(written.empty());
+        if (repin) {
+            testfiles::Spit(kept, written);
+            continue;
+        }
+        const std::string keptText = testfiles::Slurp(kept);
+        ASSERT_FALSE(keptText.empty()) << "no kept file; QORTEX_REPIN=1 writes it";
+        EXPECT_EQ(FirstDifference(keptText, written), "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Models, PinnedModelTest,
+    ::testing::Values(
+        PinnedModel{"cube", &SavedBytesTest::Cube},
+        // Save As writes the rounded partner in place of its control shell.
+        PinnedModel{"rounded_torus", &SavedBytesTest::RoundedTorus},
+        PinnedModel{"textured_torus", &SavedBytesTest::TexturedTorus},
+        PinnedModel{"grouped_scene", &SavedBytesTest::GroupedScene}),
+    [](const ::testing::TestParamInfo<PinnedModel>& info) { return std::string(info.param.name); });
+
+}  // namespace
