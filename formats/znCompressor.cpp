@@ -133,31 +133,6 @@ int GzReadHeader(const char* path) {
     return znCompressor::IsGzip(head.data(), head.size()) ? 1 : 0;
 }
 
-// Deflates bytes into the descriptor; false on a write error.
-bool Deflate(const char* bytes, std::size_t size, int fd) {
-    z_stream z{};
-    if (deflateInit2(&z, kLevel, Z_DEFLATED, kGzipWindow, kMemLevel, Z_DEFAULT_STRATEGY) != Z_OK)
-        return false;
-    struct End {
-        z_stream& z;
-        ~End() { deflateEnd(&z); }
-    } end{z};
-    unsigned char piece[kStep];
-    const char* next = bytes;
-    std::size_t left = size;
-    for (;;) {
-        Feed(z, next, left);
-        const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
-        z.next_out = piece;
-        z.avail_out = sizeof piece;
-        const int status = deflate(&z, flush);
-        if (status == Z_STREAM_ERROR) return false;
-        const std::size_t produced = sizeof piece - z.avail_out;
-        if (!WriteAll(fd, reinterpret_cast<const char*>(piece), produced)) return false;
-        if (status == Z_STREAM_END) return true;
-    }
-}
-
 // The source whole and the replacement of destination, open for writing; false after
 // the message when either fails.
 bool Begin(const char* source, const char* destination, std::vector<char>& bytes,
@@ -180,7 +155,7 @@ int GzCompressFile(const char* source, const char* destination) {
     std::vector<char> bytes;
     platform::ReplacementFile out;
     if (!Begin(source, destination, bytes, out)) return -1;
-    if (!Deflate(bytes.data(), bytes.size(), out.Descriptor())) {
+    if (!znCompressor::WriteTo(out.Descriptor(), bytes.data(), bytes.size(), true)) {
         Report("write", destination);
         return -1;
     }
@@ -241,7 +216,57 @@ int znCompressor::DecompressFile(const char* source, const char* destination) {
 }
 
 bool znCompressor::WriteTo(int fd, const char* bytes, std::size_t size, bool compress) {
-    return compress ? Deflate(bytes, size, fd) : WriteAll(fd, bytes, size);
+    Writer writer(fd, compress);
+    return writer.Put(bytes, size) && writer.Finish();
+}
+
+znCompressor::Writer::Writer(int fd, bool compress) : fd_(fd), compress_(compress) {
+    if (!compress_) return;
+    z_ = std::make_unique<z_stream>();
+    if (deflateInit2(z_.get(), kLevel, Z_DEFLATED, kGzipWindow, kMemLevel, Z_DEFAULT_STRATEGY) !=
+        Z_OK) {
+        z_.reset();
+        failed_ = true;
+    }
+}
+
+znCompressor::Writer::~Writer() {
+    if (z_) deflateEnd(z_.get());
+}
+
+bool znCompressor::Writer::Put(const char* bytes, std::size_t size) {
+    if (failed_) return false;
+    failed_ = compress_ ? !Deflate(bytes, size, false) : !WriteAll(fd_, bytes, size);
+    return !failed_;
+}
+
+bool znCompressor::Writer::Finish() {
+    if (failed_) return false;
+    if (compress_) failed_ = !Deflate(nullptr, 0, true);
+    return !failed_;
+}
+
+// Deflates bytes into the descriptor, ending the member when last is set; false on a
+// write error. Without a flush between pieces the member is the one a single call on
+// all of them makes.
+bool znCompressor::Writer::Deflate(const char* bytes, std::size_t size, bool last) {
+    z_stream& z = *z_;
+    unsigned char piece[kStep];
+    const char* next = bytes;
+    std::size_t left = size;
+    for (;;) {
+        Feed(z, next, left);
+        const int flush = last && left == 0 ? Z_FINISH : Z_NO_FLUSH;
+        z.next_out = piece;
+        z.avail_out = sizeof piece;
+        const int status = deflate(&z, flush);
+        if (status == Z_STREAM_ERROR) return false;
+        const std::size_t produced = sizeof piece - z.avail_out;
+        if (!WriteAll(fd_, reinterpret_cast<const char*>(piece), produced)) return false;
+        if (status == Z_STREAM_END) return true;
+        // Without the end, deflate has taken all it was given once it leaves room.
+        if (!last && left == 0 && z.avail_in == 0 && z.avail_out > 0) return true;
+    }
 }
 
 bool znCompressor::IsGzip(const char* bytes, std::size_t size) {

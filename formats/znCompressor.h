@@ -10,8 +10,11 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <mutex>
 #include <vector>
+
+struct z_stream_s;
 
 class znCompressor {
   public:
@@ -35,6 +38,28 @@ class znCompressor {
     // Writes bytes to the open descriptor, as one gzip member (level 6) when compress is
     // set; false when a write fails. Holds no lock: the descriptor is the caller's own.
     static bool WriteTo(int fd, const char* bytes, std::size_t size, bool compress);
+
+    // The same as WriteTo for text that comes in pieces: each Put goes out as it comes
+    // (through one gzip member when compress is set), and Finish ends the member. The
+    // bytes are those WriteTo writes for the pieces joined. Put and Finish answer false
+    // once a write has failed; a Writer that is not finished writes nothing more.
+    class Writer {
+      public:
+        Writer(int fd, bool compress);
+        ~Writer();
+        Writer(const Writer&) = delete;
+        Writer& operator=(const Writer&) = delete;
+        bool Put(const char* bytes, std::size_t size);
+        bool Finish();
+
+      private:
+        bool Deflate(const char* bytes, std::size_t size, bool last);
+
+        int fd_;
+        bool compress_;
+        bool failed_ = false;
+        std::unique_ptr<z_stream_s> z_;
+    };
 
     // Whether bytes begin a gzip member, by the rule of ReadHeader.
     static bool IsGzip(const char* bytes, std::size_t size);

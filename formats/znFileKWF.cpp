@@ -117,15 +117,20 @@ void WriteWith(const znArray<znShell*>& shells, const char* path, bool compress,
         const CurrentModelScope current(shells[0]->Model());
         scene = build();
     }
-    // Written as for the user's path, against which urls are made relative.
+    // Written as for the user's path, against which urls are made relative, and into the
+    // file piece by piece: the text of a large mesh is many times the size of its model.
+    znCompressor::Writer writer(out.Descriptor(), compress);
+    bool writeFailed = false;
     VlFileOutStream stream;
-    if (stream.OpenMemory(path) != 0) throw znErrFileNoWrite(kUnit, kLineNoText);
+    stream.OpenSink(path, [&](std::string_view text) {
+        writeFailed = !writer.Put(text.data(), text.size());
+        return !writeFailed;
+    });
     const int written = scene->WriteVrml(stream);
-    if ((stream.Close() | written) != 0) throw znErrFileNoWrite(kUnit, kLineNoText);
-    scene.reset();
-    const std::string& text = stream.Text();
-    if (!znCompressor::WriteTo(out.Descriptor(), text.data(), text.size(), compress))
-        throw znErrFileNoWrite(kUnit, kLineNoWrite);
+    const int closed = stream.Close();
+    if (writeFailed) throw znErrFileNoWrite(kUnit, kLineNoWrite);
+    if ((closed | written) != 0) throw znErrFileNoWrite(kUnit, kLineNoText);
+    if (!writer.Finish()) throw znErrFileNoWrite(kUnit, kLineNoWrite);
     if (!out.Commit()) throw znErrFileNoWrite(kUnit, kLineNoCommit);
 }
 

@@ -105,8 +105,12 @@ void VlPartition::CollectNames() {
     automaticTaken_.assign(kMaxAutomaticNames, false);
     automaticMade_.assign(kMaxAutomaticNames, false);
     reachedOrder_ = ReachNodes();
-    // Room for every name first: each node then keeps where its name is counted.
-    names_.Reserve(protos_.size() + reachedOrder_.size());
+    // Room for every name first: each node then keeps where its name is counted. Room for
+    // the named nodes only: an exported mesh has a node per face and hardly a name.
+    std::size_t named = 0;
+    for (const VlNode* node : reachedOrder_)
+        named += *node->GetDefineName() != '\0' ? 1 : 0;
+    names_.Reserve(protos_.size() + named);
     const auto collect = [this](std::string_view name, int count) {
         const std::size_t at = names_.Enter(name, 0);
         names_.ValueAt(at) += static_cast<VlNameIndex::Value>(count);

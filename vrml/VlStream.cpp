@@ -108,6 +108,7 @@ int VlFileOutStream::OpenMemory(const char* path) {
     // The text grows in place: a stream in memory would copy all of it at every doubling
     // and once more at the close, which cost a large scene more than its printing.
     text_.clear();
+    sink_ = nullptr;
     inMemory_ = true;
     path_ = path != nullptr ? path : "";
     indent_ = 0;
@@ -116,10 +117,25 @@ int VlFileOutStream::OpenMemory(const char* path) {
     return 0;
 }
 
+int VlFileOutStream::OpenSink(const char* path, Sink sink) {
+    OpenMemory(path);
+    sink_ = std::move(sink);
+    text_.reserve(kPieceBytes + kPieceBytes / 4);
+    return 0;
+}
+
+void VlFileOutStream::Drain() {
+    if (!failed_ && !sink_(text_)) failed_ = true;
+    text_.clear();
+}
+
 int VlFileOutStream::Close() {
     if (inMemory_) {
         inMemory_ = false;
-        return 0;
+        if (!sink_) return 0;
+        Drain();
+        sink_ = nullptr;
+        return failed_ ? 1 : 0;
     }
     if (file_ == nullptr) return 1;
     int result = failed_ || std::ferror(file_) != 0 ? 1 : 0;
@@ -131,6 +147,7 @@ int VlFileOutStream::Close() {
 void VlFileOutStream::Put(const char* data, std::size_t size) {
     if (inMemory_) {
         text_.append(data, size);
+        if (sink_ && text_.size() >= kPieceBytes) Drain();
     } else if (std::fwrite(data, 1, size, file_) != size) {
         failed_ = true;
     }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -115,6 +116,13 @@ class VlFileOutStream : public VlOutStream {
     // Opens a file in memory that stands for path: urls are written relative to path,
     // which is not opened. Text() holds what was written once Close has succeeded. 0.
     int OpenMemory(const char* path);
+    // Opens a file in memory as OpenMemory does, whose text is handed to sink in pieces of
+    // about kPieceBytes while it is written and the rest at Close, so that a large scene
+    // is never held whole; Text() stays short. A sink answering false fails the stream:
+    // Close then answers 1. 0.
+    using Sink = std::function<bool(std::string_view)>;
+    static constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
+    int OpenSink(const char* path, Sink sink);
     // What a file in memory received up to its Close.
     const std::string& Text() const { return text_; }
     // 0 when the file was written and closed without an error; 1 when a write or the
@@ -132,6 +140,8 @@ class VlFileOutStream : public VlOutStream {
   private:
     bool IsOpen() const { return file_ != nullptr || inMemory_; }
     void Put(const char* data, std::size_t size);
+    // Hands the text held to the sink and empties it.
+    void Drain();
 
     std::FILE* file_ = nullptr;
     bool inMemory_ = false;  // a file in memory, open: the text is text_
@@ -139,6 +149,7 @@ class VlFileOutStream : public VlOutStream {
     bool atLineStart_ = false;
     bool failed_ = false;  // a write came short
     std::string text_;
+    Sink sink_;  // where a file in memory hands its text, if anywhere
 
     static inline VlClassInfo* classInfo_ = nullptr;
 };

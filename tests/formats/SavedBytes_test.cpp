@@ -65,15 +65,13 @@ int AddMaterial(const char* name, const znVector& diffuse) {
     const znVector specular(0.5, 0.5, 0.5);
     const znVector black(0, 0, 0);
     return Scene().SetMaterial(zn_World->CurrentModel(),
-                               znMaterial(name, 0.25, &diffuse, &specular, 0.3, &black, 0.125),
-                               0);
+                               znMaterial(name, 0.25, &diffuse, &specular, 0.3, &black, 0.125), 0);
 }
 
 int AddTexture(const char* name, int format, int repeat, const std::string& bytes) {
-    return Scene().SetTexture(zn_World->CurrentModel(),
-                              znTexture(name, format, repeat, bytes.data(),
-                                        static_cast<int>(bytes.size()), 1.0),
-                              0);
+    return Scene().SetTexture(
+        zn_World->CurrentModel(),
+        znTexture(name, format, repeat, bytes.data(), static_cast<int>(bytes.size()), 1.0), 0);
 }
 
 // The first line where the two texts part, with both versions of it.
@@ -82,16 +80,17 @@ std::string FirstDifference(const std::string& kept, const std::string& written)
     for (int line = 1;; ++line) {
         const std::size_t keptEnd = kept.find('\n', start);
         const std::size_t writtenEnd = written.find('\n', start);
-        const std::string a = kept.substr(start, keptEnd == std::string::npos ? keptEnd : keptEnd - start);
-        const std::string b =
-            written.substr(start, writtenEnd == std::string::npos ? writtenEnd : writtenEnd - start);
+        const std::string a =
+            kept.substr(start, keptEnd == std::string::npos ? keptEnd : keptEnd - start);
+        const std::string b = written.substr(
+            start, writtenEnd == std::string::npos ? writtenEnd : writtenEnd - start);
         if (a != b || keptEnd != writtenEnd) {
             const auto shown = [](const std::string& s, std::size_t end) {
                 if (end == std::string::npos && s.empty()) return std::string("(end of file)");
                 return "\"" + (s.size() > 200 ? s.substr(0, 200) + "..." : s) + "\"";
             };
-            return "line " + std::to_string(line) + ": kept " + shown(a, keptEnd) +
-                   ", written " + shown(b, writtenEnd);
+            return "line " + std::to_string(line) + ": kept " + shown(a, keptEnd) + ", written " +
+                   shown(b, writtenEnd);
         }
         if (keptEnd == std::string::npos) return "";
         start = keptEnd + 1;
@@ -109,10 +108,9 @@ class SavedBytesTest : public kw3kit::Kwf3Test {
         znShell* torus = Build(TorusMesh(6, 3));
         InStep([&] {
             const int url = AddTexture("Brick", 257, 3, std::string("tex/brick.png") + '\0');
-            const int pixels =
-                AddTexture("Check", 0, 0,
-                           std::string("2 2 3 ") +
-                               "\x10\x20\x30\x40\x50\x60\x70\x80\x90\xa0\xb0\xc0");
+            const int pixels = AddTexture(
+                "Check", 0, 0,
+                std::string("2 2 3 ") + "\x10\x20\x30\x40\x50\x60\x70\x80\x90\xa0\xb0\xc0");
             const std::vector<znFace*> faces = Faces(torus);
             for (std::size_t i = 0; i < faces.size(); ++i)
                 Scene().SetTextureIndex(faces[i], i % 3 == 2 ? pixels : url, 0);
@@ -196,12 +194,11 @@ TEST_P(PinnedModelTest, EveryWriterKeepsItsBytes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Models, PinnedModelTest,
-    ::testing::Values(
-        PinnedModel{"cube", &SavedBytesTest::Cube},
-        // Save As writes the rounded partner in place of its control shell.
-        PinnedModel{"rounded_torus", &SavedBytesTest::RoundedTorus},
-        PinnedModel{"textured_torus", &SavedBytesTest::TexturedTorus},
-        PinnedModel{"grouped_scene", &SavedBytesTest::GroupedScene}),
+    ::testing::Values(PinnedModel{"cube", &SavedBytesTest::Cube},
+                      // Save As writes the rounded partner in place of its control shell.
+                      PinnedModel{"rounded_torus", &SavedBytesTest::RoundedTorus},
+                      PinnedModel{"textured_torus", &SavedBytesTest::TexturedTorus},
+                      PinnedModel{"grouped_scene", &SavedBytesTest::GroupedScene}),
     [](const ::testing::TestParamInfo<PinnedModel>& info) { return std::string(info.param.name); });
 
 }  // namespace

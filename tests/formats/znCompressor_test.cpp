@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -20,6 +22,7 @@
 #include "FileBytes.h"
 #include "FileFaults.h"
 #include "GzipKit.h"
+#include "SafeFiles.h"
 
 namespace {
 
@@ -257,6 +260,58 @@ TEST_F(CompressorTest, OperationsRunOneAfterTheOther) {
     EXPECT_EQ(results[1], 0);
     EXPECT_EQ(InflatedFile(first), one);
     EXPECT_EQ(InflatedFile(second), two);
+}
+
+// Text handed over in pieces of any size comes out as the bytes of one call: the same
+// plain text, the same gzip member.
+TEST_F(CompressorTest, AWriterInPiecesWritesWhatOneCallWrites) {
+    std::string text;
+    for (int i = 0; text.size() < 300000; ++i)
+        text += std::to_string(i % 977) + " 0.25 " + std::to_string(i) + ",\n";
+    for (const bool compress : {false, true}) {
+        const std::string whole = File(compress ? "whole.gz" : "whole.txt");
+        {
+            platform::ReplacementFile out;
+            ASSERT_TRUE(out.Open(whole.c_str()));
+            ASSERT_TRUE(
+                znCompressor::WriteTo(out.Descriptor(), text.data(), text.size(), compress));
+            ASSERT_TRUE(out.Commit());
+        }
+        for (const std::size_t step : {std::size_t{1}, std::size_t{7}, std::size_t{16384},
+                                       std::size_t{100000}, text.size()}) {
+            SCOPED_TRACE(std::to_string(compress) + " " + std::to_string(step));
+            const std::string pieces = File("pieces");
+            platform::ReplacementFile out;
+            ASSERT_TRUE(out.Open(pieces.c_str()));
+            znCompressor::Writer writer(out.Descriptor(), compress);
+            for (std::size_t at = 0; at < text.size(); at += step)
+                ASSERT_TRUE(writer.Put(text.data() + at, std::min(step, text.size() - at)));
+            ASSERT_TRUE(writer.Finish());
+            ASSERT_TRUE(out.Commit());
+            EXPECT_EQ(Slurp(pieces), Slurp(whole));
+        }
+    }
+    EXPECT_EQ(InflatedFile(File("whole.gz")), text);
+}
+
+TEST_F(CompressorTest, AWriterOnAFullDiskFailsAndStaysFailed) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    const std::string text(200000, 'q');
+    for (const bool compress : {false, true}) {
+        SCOPED_TRACE(compress);
+        const int fd = ::open("/dev/full", O_WRONLY);
+        ASSERT_GE(fd, 0);
+        {
+            znCompressor::Writer writer(fd, compress);
+            const bool put = writer.Put(text.data(), text.size());
+            // A compressed member may still be held by zlib until the end.
+            if (!compress) EXPECT_FALSE(put);
+            EXPECT_FALSE(writer.Finish());
+            EXPECT_FALSE(writer.Put("x", 1));
+            EXPECT_FALSE(writer.Finish());
+        }
+        ::close(fd);
+    }
 }
 
 TEST(CompressorInflateTest, TextStopsAtTheLimit) {

@@ -137,6 +137,49 @@ TEST(FileOutStream, AFullDiskFailsTheClose) {
     EXPECT_EQ(stream.Close(), 1);
 }
 
+// A stream with a sink hands on the same bytes as one in memory, in pieces no smaller
+// than kPieceBytes but the last, and stops handing on once the sink refuses one.
+TEST(FileOutStream, ASinkReceivesTheTextInPiecesUntilItRefusesOne) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < 300000; ++i)
+        lines.push_back(i % 7 == 0   ? "Group {\n"
+                        : i % 7 == 6 ? "}\n"
+                                     : std::to_string(i) + " 0.5 1\n");
+    VlFileOutStream memory;
+    ASSERT_EQ(memory.OpenMemory("/tmp/a.wrl"), 0);
+    for (const std::string& line : lines)
+        memory.Write(line);
+    ASSERT_EQ(memory.Close(), 0);
+    ASSERT_GT(memory.Text().size(), 2 * VlFileOutStream::kPieceBytes);
+
+    for (const int refused : {-1, 0, 1}) {
+        SCOPED_TRACE(refused);
+        std::vector<std::string> pieces;
+        VlFileOutStream stream;
+        ASSERT_EQ(stream.OpenSink("/tmp/a.wrl",
+                                  [&](std::string_view piece) {
+                                      pieces.emplace_back(piece);
+                                      return static_cast<int>(pieces.size()) - 1 != refused;
+                                  }),
+                  0);
+        EXPECT_EQ(stream.GetPath(), "/tmp/a.wrl");
+        for (const std::string& line : lines)
+            EXPECT_EQ(stream.Write(line), 0);
+        EXPECT_EQ(stream.Close(), refused == -1 ? 0 : 1);
+        if (refused != -1) {
+            EXPECT_EQ(static_cast<int>(pieces.size()), refused + 1);
+            continue;
+        }
+        std::string joined;
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            if (i + 1 < pieces.size()) EXPECT_GE(pieces[i].size(), VlFileOutStream::kPieceBytes);
+            joined += pieces[i];
+        }
+        EXPECT_EQ(joined, memory.Text());
+        EXPECT_TRUE(stream.Text().size() < VlFileOutStream::kPieceBytes);
+    }
+}
+
 TEST(OutStream, KeepsWrittenNodesAndClasses) {
     VlOutStream stream;
     EXPECT_EQ(stream.Write("discarded"), 0);
