@@ -11,12 +11,18 @@
 #include <xercesc/sax/ErrorHandler.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <deque>
 #include <limits>
 #include <new>
 
 #include "znError.h"
 #include "znKWF3Numbers.h"
+#include "znKWF3SceneNames.h"
 #include "znXmlText.h"
 
 namespace znKWF3 {
@@ -39,15 +45,197 @@ struct DoctypeRefused {};
 // Thrown out of the parser at an element with more than kMostAttributes attributes.
 struct WideElementRefused {};
 
+// The names of the elements that may be set aside, as the names they are kept under.
+const char16_t* TableName(const XMLCh* name) {
+    for (const char16_t* table : {kMaterialElement, kTextureElement, kLinkElement}) {
+        if (std::u16string_view(name) == table) return table;
+    }
+    return nullptr;
+}
+
+// Whether node is a Materials, Textures or Links element: the children of those are read
+// for their attributes alone. A definition elsewhere is also the reference of the element
+// it is in, which looks for it among its children.
+bool IsTableSection(const xercesc::DOMNode* node) {
+    if (node == nullptr || node->getNodeType() != xercesc::DOMNode::ELEMENT_NODE) return false;
+    const std::u16string_view name(node->getNodeName());
+    return name == kMaterialsElement || name == kTexturesElement || name == kLinksElement;
+}
+
+bool HasAttribute(const xercesc::RefVectorOf<xercesc::XMLAttr>& attributes, XMLSize_t count,
+                  const char16_t* name) {
+    for (XMLSize_t i = 0; i < count; ++i) {
+        if (std::u16string_view(attributes.elementAt(i)->getQName()) == name) return true;
+    }
+    return false;
+}
+
+bool IsWhiteSpace(const XMLCh* chars, XMLSize_t length) {
+    for (XMLSize_t i = 0; i < length; ++i) {
+        const XMLCh c = chars[i];
+        if (c != u' ' && c != u'\t' && c != u'\n' && c != u'\r') return false;
+    }
+    return true;
+}
+
+// An attribute of an element set aside.
+struct AsideAttribute {
+    const char16_t* name;
+    const char16_t* value;
+};
+
+// Containers of a document's bookkeeping, in the document's counted memory.
+template <class T>
+class CountedAllocator {
+  public:
+    using value_type = T;
+
+    explicit CountedAllocator(xercesc::MemoryManager* memory) : memory_(memory) {}
+    template <class U>
+    CountedAllocator(const CountedAllocator<U>& other) : memory_(other.Memory()) {}
+
+    T* allocate(std::size_t n) {
+        if (n > std::numeric_limits<std::size_t>::max() / sizeof(T))
+            throw xercesc::OutOfMemoryException();
+        return static_cast<T*>(memory_->allocate(n * sizeof(T)));
+    }
+    void deallocate(T* p, std::size_t) { memory_->deallocate(p); }
+
+    xercesc::MemoryManager* Memory() const { return memory_; }
+    template <class U>
+    bool operator==(const CountedAllocator<U>& other) const {
+        return memory_ == other.Memory();
+    }
+
+  private:
+    xercesc::MemoryManager* memory_;
+};
+
+}  // namespace
+
+// An element set aside: its name, its stamp and its attributes, which follow it.
+struct TableElement::Aside {
+    const char16_t* name;
+    int index;
+    std::uint32_t count;
+
+    const AsideAttribute* Attributes() const {
+        return reinterpret_cast<const AsideAttribute*>(this + 1);
+    }
+};
+
+namespace {
+
+// The table elements of one parse: the list in document order and the elements set aside,
+// packed into large blocks of the document's counted memory. A tree element with two
+// attributes costs several hundred bytes; one set aside costs its text and a few words.
+class TableStore {
+  public:
+    explicit TableStore(xercesc::MemoryManager* memory)
+        : memory_(memory), elements_(CountedAllocator<TableElement>(memory)) {}
+    ~TableStore() {
+        while (blocks_ != nullptr) {
+            void* next = *static_cast<void**>(blocks_);
+            memory_->deallocate(blocks_);
+            blocks_ = next;
+        }
+    }
+    TableStore(const TableStore&) = delete;
+    TableStore& operator=(const TableStore&) = delete;
+
+    void AddInTree(xercesc::DOMElement* element) { elements_.emplace_back(element); }
+
+    void AddAside(const char16_t* name, const xercesc::RefVectorOf<xercesc::XMLAttr>& attributes,
+                  XMLSize_t count) {
+        // The stamps a file carries would pass for the reader's own.
+        XMLSize_t kept = 0;
+        for (XMLSize_t i = 0; i < count; ++i)
+            kept += IsBookkeeping(attributes.elementAt(i)->getQName()) ? 0 : 1;
+        auto* aside = static_cast<TableElement::Aside*>(
+            Take(sizeof(TableElement::Aside) + kept * sizeof(AsideAttribute)));
+        auto* out = reinterpret_cast<AsideAttribute*>(aside + 1);
+        aside->name = name;
+        aside->index = 0;
+        aside->count = static_cast<std::uint32_t>(kept);
+        for (XMLSize_t i = 0; i < count; ++i) {
+            const xercesc::XMLAttr* attribute = attributes.elementAt(i);
+            if (IsBookkeeping(attribute->getQName())) continue;
+            out->name = Interned(attribute->getQName());
+            out->value = Copy(attribute->getValue());
+            ++out;
+        }
+        elements_.emplace_back(aside);
+    }
+
+    std::size_t Count() const { return elements_.size(); }
+    TableElement At(std::size_t i) const { return elements_[i]; }
+
+  private:
+    // Blocks hold the link to the next one in front of what they keep.
+    static constexpr std::size_t kBlockBytes = std::size_t{1} << 16;
+    static constexpr std::size_t kAlign = alignof(void*);
+
+    static bool IsBookkeeping(const XMLCh* name) {
+        const std::u16string_view view(name);
+        return view == kZnIDAttr || view == kZnIXAttr;
+    }
+
+    void* Take(std::size_t bytes) {
+        bytes = (bytes + kAlign - 1) / kAlign * kAlign;
+        if (bytes > left_) {
+            const std::size_t size = std::max(kBlockBytes, bytes + kAlign);
+            void* block = memory_->allocate(size);
+            *static_cast<void**>(block) = blocks_;
+            blocks_ = block;
+            at_ = static_cast<char*>(block) + kAlign;
+            left_ = size - kAlign;
+        }
+        void* taken = at_;
+        at_ += bytes;
+        left_ -= bytes;
+        return taken;
+    }
+
+    const char16_t* Copy(const XMLCh* text) {
+        const std::size_t length = std::char_traits<char16_t>::length(text);
+        if (length >= std::numeric_limits<std::size_t>::max() / sizeof(char16_t) - kBlockBytes)
+            throw xercesc::OutOfMemoryException();
+        auto* copy = static_cast<char16_t*>(Take((length + 1) * sizeof(char16_t)));
+        std::memcpy(copy, text, (length + 1) * sizeof(char16_t));
+        return copy;
+    }
+
+    // Attribute names recur on nearly every element: the recent ones are kept once.
+    const char16_t* Interned(const XMLCh* name) {
+        const std::u16string_view view(name);
+        for (const char16_t* known : names_) {
+            if (known != nullptr && view == known) return known;
+        }
+        const char16_t* copy = Copy(name);
+        names_[nextName_] = copy;
+        nextName_ = (nextName_ + 1) % names_.size();
+        return copy;
+    }
+
+    xercesc::MemoryManager* memory_;
+    void* blocks_ = nullptr;
+    char* at_ = nullptr;
+    std::size_t left_ = 0;
+    std::array<const char16_t*, 32> names_{};
+    std::size_t nextName_ = 0;
+    std::deque<TableElement, CountedAllocator<TableElement>> elements_;
+};
+
 // The parser for KWF3 documents: no validation, no namespaces or schemas, no external
 // DTD, no entity resolution, and no document type declaration at all. Refusing the
 // declaration where it starts stops every entity expansion attack before any entity
 // exists; the other switches keep the parser from reaching outside the bytes it is given
-// whatever a later version defaults to.
+// whatever a later version defaults to. With a table store, table elements go to it as
+// Document::TableMode::kAside says.
 class SafeParser : public xercesc::XercesDOMParser {
   public:
-    explicit SafeParser(xercesc::MemoryManager* memory)
-        : xercesc::XercesDOMParser(nullptr, memory) {
+    SafeParser(xercesc::MemoryManager* memory, TableStore* tables)
+        : xercesc::XercesDOMParser(nullptr, memory), tables_(tables) {
         setValidationScheme(Val_Never);
         setDoNamespaces(false);
         setDoSchema(false);
@@ -73,9 +261,34 @@ class SafeParser : public xercesc::XercesDOMParser {
                       const xercesc::RefVectorOf<xercesc::XMLAttr>& attributes,
                       const XMLSize_t count, const bool isEmpty, const bool isRoot) override {
         if (count > kMostAttributes) throw WideElementRefused();
+        const char16_t* table =
+            tables_ != nullptr && !isRoot ? TableName(decl.getFullName()) : nullptr;
+        if (table != nullptr && isEmpty && IsTableSection(fCurrentParent) &&
+            !HasAttribute(attributes, count, kRefAttr)) {
+            tables_->AddAside(table, attributes, count);
+            // Text after it begins a node of its own, as after an element of the tree.
+            setCurrentNode(fCurrentParent);
+            return;
+        }
         xercesc::XercesDOMParser::startElement(decl, urlId, prefix, attributes, count, isEmpty,
                                                isRoot);
+        if (table != nullptr)
+            tables_->AddInTree(static_cast<xercesc::DOMElement*>(getCurrentNode()));
     }
+
+    // Each text node costs a few hundred bytes; a file of one table entry a line would
+    // hold more of them in its line ends than in its entries.
+    void docCharacters(const XMLCh* const chars, const XMLSize_t length,
+                       const bool cdataSection) override {
+        const xercesc::DOMNode* current = getCurrentNode();
+        if (tables_ != nullptr && !cdataSection && current != nullptr &&
+            current->getNodeType() != xercesc::DOMNode::TEXT_NODE && IsWhiteSpace(chars, length))
+            return;
+        xercesc::XercesDOMParser::docCharacters(chars, length, cdataSection);
+    }
+
+  private:
+    TableStore* tables_;
 };
 
 // Counts the errors of a parse; the first fatal one also ends it.
@@ -128,6 +341,11 @@ class Document::Memory : public xercesc::MemoryManager {
     std::size_t used_ = 0;
 };
 
+class Document::TablesAside : public TableStore {
+  public:
+    using TableStore::TableStore;
+};
+
 std::size_t XmlMemoryLimit() {
     return g_memoryLimit.load();
 }
@@ -142,11 +360,13 @@ Document::~Document() {
     if (dom_ != nullptr) dom_->release();
 }
 
-std::unique_ptr<Document> Document::Parse(std::string_view bytes) {
+std::unique_ptr<Document> Document::Parse(std::string_view bytes, TableMode tables) {
     std::unique_ptr<Document> document(new Document());
     try {
         CatchXmlErrors<znErrFileNoRead>(kReadUnit, kLineParseException, kLineParseNoMemory, [&] {
-            SafeParser parser(document->memory_.get());
+            if (tables == TableMode::kAside)
+                document->aside_ = std::make_unique<TablesAside>(document->memory_.get());
+            SafeParser parser(document->memory_.get(), document->aside_.get());
             CountingErrors errors;
             parser.setErrorHandler(&errors);
             const xercesc::MemBufInputSource source(
@@ -206,6 +426,14 @@ void Document::RemoveBookkeeping() {
     }
 }
 
+std::size_t Document::TableElementCount() const {
+    return aside_ != nullptr ? aside_->Count() : 0;
+}
+
+TableElement Document::TableElementAt(std::size_t i) const {
+    return aside_->At(i);
+}
+
 xercesc::DOMElement* Document::GroupById(std::u16string_view id) {
     if (!groupsListed_) {
         groupsListed_ = true;
@@ -220,6 +448,36 @@ xercesc::DOMElement* Document::GroupById(std::u16string_view id) {
     }
     const auto found = groupsById_.find(std::u16string(id));
     return found != groupsById_.end() ? found->second : nullptr;
+}
+
+// ---- table elements -----------------------------------------------------------------------
+
+const char16_t* TableElement::Name() const {
+    return element_ != nullptr ? element_->getTagName() : aside_->name;
+}
+
+const char16_t* TableElement::Find(const char16_t* name) const {
+    if (element_ != nullptr) return FindAttribute(element_, name);
+    const AsideAttribute* attributes = aside_->Attributes();
+    for (std::uint32_t i = 0; i < aside_->count; ++i) {
+        if (std::u16string_view(attributes[i].name) == name) return attributes[i].value;
+    }
+    return nullptr;
+}
+
+int TableElement::Index() const {
+    if (element_ == nullptr) return aside_->index;
+    int value = 0;
+    ReadIntList(Attribute(element_, kZnIXAttr), nullptr, &value, 1);
+    return value;
+}
+
+void TableElement::SetIndex(int index) {
+    if (element_ != nullptr) {
+        SetIntAttribute(element_, kZnIXAttr, index);
+    } else {
+        aside_->index = index;
+    }
 }
 
 // ---- helpers on elements ----------------------------------------------------------------
@@ -260,7 +518,16 @@ std::u16string_view Attribute(const xercesc::DOMElement* element, const char16_t
     return value != nullptr ? std::u16string_view(value) : std::u16string_view();
 }
 
+std::u16string_view Attribute(const TableElement& element, const char16_t* name) {
+    const char16_t* value = element.Find(name);
+    return value != nullptr ? std::u16string_view(value) : std::u16string_view();
+}
+
 std::string AttributeUtf8(const xercesc::DOMElement* element, const char16_t* name) {
+    return znUtf16ToUtf8(Attribute(element, name));
+}
+
+std::string AttributeUtf8(const TableElement& element, const char16_t* name) {
     return znUtf16ToUtf8(Attribute(element, name));
 }
 
