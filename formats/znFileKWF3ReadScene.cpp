@@ -199,7 +199,13 @@ class TableNames {
         entry.live = true;
         if (name != nullptr) {
             entry.name = name;
-            byName_[*entry.name].insert(index);
+            const auto [first, added] = firstByName_.try_emplace(*entry.name, index);
+            if (!added) {
+                std::set<int>& all = repeated_[*entry.name];
+                if (all.empty()) all.insert(first->second);
+                all.insert(index);
+                first->second = *all.begin();
+            }
             ForEachSuffix(*entry.name, [&](const std::string& base, std::int64_t k) {
                 suffixes_[base].insert(k);
             });
@@ -213,8 +219,8 @@ class TableNames {
 
     // The lowest index of a live entry of that name, 0 for none.
     int FirstNamed(const std::string& name) const {
-        const auto found = byName_.find(name);
-        return found != byName_.end() && !found->second.empty() ? *found->second.begin() : 0;
+        const auto found = firstByName_.find(name);
+        return found != firstByName_.end() ? found->second : 0;
     }
     // The largest n among the live names of the form name + " %" + n, 0 when none.
     std::int64_t LargestSuffix(const std::string& name) const {
@@ -241,7 +247,19 @@ class TableNames {
     void Forget(int index) {
         Entry& entry = entries_[static_cast<std::size_t>(index)];
         if (entry.name) {
-            byName_[*entry.name].erase(index);
+            const std::string& name = *entry.name;
+            if (const auto all = repeated_.find(name); all != repeated_.end()) {
+                all->second.erase(index);
+                if (all->second.empty()) {
+                    firstByName_.erase(name);
+                    repeated_.erase(all);
+                } else {
+                    firstByName_[name] = *all->second.begin();
+                }
+            } else if (const auto first = firstByName_.find(name);
+                       first != firstByName_.end() && first->second == index) {
+                firstByName_.erase(first);
+            }
             ForEachSuffix(*entry.name, [&](const std::string& base, std::int64_t k) {
                 auto& numbers = suffixes_[base];
                 const auto one = numbers.find(k);
@@ -252,7 +270,11 @@ class TableNames {
     }
 
     std::vector<Entry> entries_{1};
-    std::unordered_map<std::string, std::set<int>> byName_;
+    // The lowest index of a live entry of each name, and every live index of each name
+    // that more than one entry has had at once: a set for every name would cost a table
+    // of a million names a hundred bytes an entry.
+    std::unordered_map<std::string, int> firstByName_;
+    std::unordered_map<std::string, std::set<int>> repeated_;
     std::unordered_map<std::string, std::multiset<std::int64_t>> suffixes_;
 };
 
