@@ -7,6 +7,7 @@
 #include <xercesc/dom/DOMText.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/framework/MemoryManager.hpp>
+#include <xercesc/framework/XMLEntityDecl.hpp>
 #include <xercesc/parsers/XercesDOMParser.hpp>
 #include <xercesc/sax/ErrorHandler.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
@@ -19,6 +20,7 @@
 #include <deque>
 #include <limits>
 #include <new>
+#include <vector>
 
 #include "znError.h"
 #include "znKWF3Numbers.h"
@@ -226,16 +228,85 @@ class TableStore {
     std::deque<TableElement, CountedAllocator<TableElement>> elements_;
 };
 
+// One text as the scanner hands it over in pieces, kept in blocks of the document's
+// counted memory that double in size, and given to the tree when the text ends. The tree
+// grows a text by a quarter whenever a piece does not fit, copying it whole: fed the
+// scanner's pieces of a million characters, a text of many megabytes took seconds; fed
+// the blocks, it grows a few times only.
+class PendingText {
+  public:
+    explicit PendingText(xercesc::MemoryManager* memory)
+        : memory_(memory), pieces_(CountedAllocator<Piece>(memory)) {}
+    ~PendingText() { Clear(); }
+    PendingText(const PendingText&) = delete;
+    PendingText& operator=(const PendingText&) = delete;
+
+    bool Empty() const { return pieces_.empty(); }
+
+    void Add(const XMLCh* chars, XMLSize_t length) {
+        if (length > std::numeric_limits<std::size_t>::max() / sizeof(XMLCh) / 2 - length_ - 1)
+            throw xercesc::OutOfMemoryException();
+        while (length > 0) {
+            if (pieces_.empty() || pieces_.back().length == pieces_.back().capacity) {
+                const XMLSize_t capacity = std::max({kFirstBlock, length_, length});
+                pieces_.push_back(Piece{nullptr, 0, capacity});
+                pieces_.back().chars =
+                    static_cast<XMLCh*>(memory_->allocate(capacity * sizeof(XMLCh)));
+            }
+            Piece& last = pieces_.back();
+            const XMLSize_t n = std::min(length, last.capacity - last.length);
+            std::memcpy(last.chars + last.length, chars, n * sizeof(XMLCh));
+            last.length += n;
+            length_ += n;
+            chars += n;
+            length -= n;
+        }
+    }
+
+    // Hands the text to take(chars, length) block by block, each block freed once taken,
+    // and forgets it.
+    template <class Take>
+    void Flush(Take&& take) {
+        for (Piece& piece : pieces_) {
+            take(piece.chars, piece.length);
+            memory_->deallocate(piece.chars);
+            piece.chars = nullptr;
+        }
+        Clear();
+    }
+
+  private:
+    static constexpr XMLSize_t kFirstBlock = 4096;
+
+    struct Piece {
+        XMLCh* chars;
+        XMLSize_t length;
+        XMLSize_t capacity;
+    };
+
+    void Clear() {
+        for (const Piece& piece : pieces_) {
+            if (piece.chars != nullptr) memory_->deallocate(piece.chars);
+        }
+        pieces_.clear();
+        length_ = 0;
+    }
+
+    xercesc::MemoryManager* memory_;
+    std::vector<Piece, CountedAllocator<Piece>> pieces_;
+    XMLSize_t length_ = 0;
+};
+
 // The parser for KWF3 documents: no validation, no namespaces or schemas, no external
 // DTD, no entity resolution, and no document type declaration at all. Refusing the
 // declaration where it starts stops every entity expansion attack before any entity
 // exists; the other switches keep the parser from reaching outside the bytes it is given
 // whatever a later version defaults to. With a table store, table elements go to it as
-// Document::TableMode::kAside says.
+// Document::TableMode::kAside says, and each text goes to the tree in one piece.
 class SafeParser : public xercesc::XercesDOMParser {
   public:
     SafeParser(xercesc::MemoryManager* memory, TableStore* tables)
-        : xercesc::XercesDOMParser(nullptr, memory), tables_(tables) {
+        : xercesc::XercesDOMParser(nullptr, memory), tables_(tables), text_(memory) {
         setValidationScheme(Val_Never);
         setDoNamespaces(false);
         setDoSchema(false);
@@ -261,6 +332,7 @@ class SafeParser : public xercesc::XercesDOMParser {
                       const xercesc::RefVectorOf<xercesc::XMLAttr>& attributes,
                       const XMLSize_t count, const bool isEmpty, const bool isRoot) override {
         if (count > kMostAttributes) throw WideElementRefused();
+        FlushText();
         const char16_t* table =
             tables_ != nullptr && !isRoot ? TableName(decl.getFullName()) : nullptr;
         if (table != nullptr && isEmpty && IsTableSection(fCurrentParent) &&
@@ -280,15 +352,63 @@ class SafeParser : public xercesc::XercesDOMParser {
     // hold more of them in its line ends than in its entries.
     void docCharacters(const XMLCh* const chars, const XMLSize_t length,
                        const bool cdataSection) override {
+        if (tables_ == nullptr) {
+            xercesc::XercesDOMParser::docCharacters(chars, length, cdataSection);
+            return;
+        }
+        if (cdataSection) {
+            FlushText();
+            xercesc::XercesDOMParser::docCharacters(chars, length, true);
+            return;
+        }
         const xercesc::DOMNode* current = getCurrentNode();
-        if (tables_ != nullptr && !cdataSection && current != nullptr &&
+        if (text_.Empty() && current != nullptr &&
             current->getNodeType() != xercesc::DOMNode::TEXT_NODE && IsWhiteSpace(chars, length))
             return;
-        xercesc::XercesDOMParser::docCharacters(chars, length, cdataSection);
+        text_.Add(chars, length);
+    }
+
+    // Every other event of the content ends the text before it.
+    void endElement(const xercesc::XMLElementDecl& decl, const unsigned int urlId,
+                    const bool isRoot, const XMLCh* const prefix) override {
+        FlushText();
+        xercesc::XercesDOMParser::endElement(decl, urlId, isRoot, prefix);
+    }
+    void docComment(const XMLCh* const comment) override {
+        FlushText();
+        xercesc::XercesDOMParser::docComment(comment);
+    }
+    void docPI(const XMLCh* const target, const XMLCh* const data) override {
+        FlushText();
+        xercesc::XercesDOMParser::docPI(target, data);
+    }
+    void ignorableWhitespace(const XMLCh* const chars, const XMLSize_t length,
+                             const bool cdataSection) override {
+        FlushText();
+        xercesc::XercesDOMParser::ignorableWhitespace(chars, length, cdataSection);
+    }
+    void startEntityReference(const xercesc::XMLEntityDecl& decl) override {
+        FlushText();
+        xercesc::XercesDOMParser::startEntityReference(decl);
+    }
+    void endEntityReference(const xercesc::XMLEntityDecl& decl) override {
+        FlushText();
+        xercesc::XercesDOMParser::endEntityReference(decl);
+    }
+    void endDocument() override {
+        FlushText();
+        xercesc::XercesDOMParser::endDocument();
     }
 
   private:
+    void FlushText() {
+        text_.Flush([this](const XMLCh* chars, XMLSize_t length) {
+            xercesc::XercesDOMParser::docCharacters(chars, length, false);
+        });
+    }
+
     TableStore* tables_;
+    PendingText text_;
 };
 
 // Counts the errors of a parse; the first fatal one also ends it.

@@ -183,12 +183,34 @@ TEST(KWF3DocumentTest, WhiteSpaceIsDroppedOnlyWhereItWouldBeginAText) {
         {"entries aside between texts", "<Materials>1<Material Id=\"a\"/>2</Materials>",
          "'1' '2'", "'1' Material '2'"},
         {"white space in CDATA", "<XYZ> <![CDATA[ ]]></XYZ>", "[ ]", "' ' [ ]"},
+        // Whatever ends a text ends it in its place.
+        {"an instruction inside a text", "<XYZ>1 <?p d?> 2</XYZ>", "'1 ' p ' 2'", "'1 ' p ' 2'"},
+        {"a comment inside a text", "<XYZ>1 <!--c--> 2</XYZ>", "'1  2'", "'1  2'"},
+        {"CDATA inside a text", "<XYZ>1 <![CDATA[x]]> 2</XYZ>", "'1 ' [x] ' 2'",
+         "'1 ' [x] ' 2'"},
+        {"an element inside a text", "<XYZ>1 <Y/> 2<Z>3</Z></XYZ>", "'1 ' Y ' 2' Z",
+         "'1 ' Y ' 2' Z"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string text = std::string("<KWF3>") + c.body + "</KWF3>";
         EXPECT_EQ(Children(*ParseAside(text)), c.aside);
         EXPECT_EQ(Children(*Parse(text)), c.inTree);
+    }
+}
+
+// The scanner hands a long text over in pieces of about a million characters.
+TEST(KWF3DocumentTest, ALongTextIsKeptWhole) {
+    std::string numbers;
+    for (int i = 0; numbers.size() < 2500000; ++i)
+        numbers += std::to_string(i) + (i % 3 == 2 ? "\n" : " ");
+    const std::string text = "<KWF3><XYZ>" + numbers + "</XYZ><XYZ>1</XYZ></KWF3>";
+    for (const auto mode : {Document::TableMode::kInTree, Document::TableMode::kAside}) {
+        const std::unique_ptr<Document> document = Document::Parse(text, mode);
+        const xercesc::DOMElement* xyz = znKWF3::FirstChildElement(document->Root());
+        EXPECT_EQ(znUtf16ToUtf8(znKWF3::FirstChildText(xyz)), numbers);
+        EXPECT_EQ(xyz->getFirstChild()->getNextSibling(), nullptr);
+        EXPECT_EQ(znKWF3::FirstChildText(znKWF3::NextSiblingElement(xyz)), u"1");
     }
 }
 
