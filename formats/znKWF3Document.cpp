@@ -153,18 +153,14 @@ class TableStore {
         XMLSize_t kept = 0;
         for (XMLSize_t i = 0; i < count; ++i)
             kept += IsBookkeeping(attributes.elementAt(i)->getQName()) ? 0 : 1;
-        auto* aside = static_cast<TableElement::Aside*>(
-            Take(sizeof(TableElement::Aside) + kept * sizeof(AsideAttribute)));
+        void* room = Take(sizeof(TableElement::Aside) + kept * sizeof(AsideAttribute));
+        auto* aside = new (room) TableElement::Aside{name, 0, static_cast<std::uint32_t>(kept)};
         auto* out = reinterpret_cast<AsideAttribute*>(aside + 1);
-        aside->name = name;
-        aside->index = 0;
-        aside->count = static_cast<std::uint32_t>(kept);
         for (XMLSize_t i = 0; i < count; ++i) {
             const xercesc::XMLAttr* attribute = attributes.elementAt(i);
             if (IsBookkeeping(attribute->getQName())) continue;
-            out->name = Interned(attribute->getQName());
-            out->value = Copy(attribute->getValue());
-            ++out;
+            const char16_t* attributeName = Interned(attribute->getQName());
+            new (out++) AsideAttribute{attributeName, Copy(attribute->getValue())};
         }
         elements_.emplace_back(aside);
     }
