@@ -1,10 +1,16 @@
 // Reads one exchange file through the entry point of its format, as Open and Insert do,
-// and prints how long the read took and how it ended. The hostile inputs come from
-// scripts/hostile_inputs.py; run under /usr/bin/time -v for the peak memory:
+// and prints how long the read took and how it ended; for KWF3 also the memory in use as
+// the table passes begin and end, with the process's time then, which tells the parse's
+// share from the tables'. The
+// hostile inputs come from scripts/hostile_inputs.py; run under /usr/bin/time -v for the
+// peak memory:
 //     zn_hostile_read kw3|kwf|wrl FILE
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <fstream>
+#include <string>
+#include <string_view>
 
 #include "BenchSupport.h"
 #include "XmlEnvironment.h"
@@ -12,11 +18,28 @@
 #include "znEuler.h"
 #include "znFileKWF.h"
 #include "znFileKWF3.h"
+#include "znFileKWF3Read.h"
 #include "znLibProvider0.h"
 #include "znModel.h"
 #include "znOp0Registry.h"
 #include "znSceneAttrModule.h"
 #include "znWorld.h"
+
+namespace {
+
+// The process's resident and peak resident memory, as the kernel reports them.
+void PrintMemory(std::string_view when) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    std::string memory;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0 || line.rfind("VmHWM:", 0) == 0) memory += " " + line;
+    }
+    std::printf("%.*s at %.3f s:%s\n", static_cast<int>(when.size()), when.data(),
+                bench::ThreadSeconds(), memory.c_str());
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3) {
@@ -34,7 +57,12 @@ int main(int argc, char** argv) {
     const double start = bench::ThreadSeconds();
     try {
         if (std::strcmp(format, "kw3") == 0) {
+            znFileKWF3Read::SetPassHook([](znFileKWF3Read&, std::string_view pass) {
+                if (pass == "ReadMaterials" || pass == "ReadTextures" || pass == "ReadGroup")
+                    PrintMemory(pass);
+            });
             read = znFileKWF3::Read(nullptr, path, 0, nullptr, nullptr, nullptr);
+            znFileKWF3Read::SetPassHook(nullptr);
         } else if (std::strcmp(format, "kwf") == 0) {
             read = znFileKWF::Read(nullptr, path, 0, nullptr, nullptr);
         } else {

@@ -79,6 +79,12 @@ void Feed(z_stream& z, const char*& next, std::size_t& left) {
 
 enum class Sunk { kMore, kFull, kTooDense, kFailed };
 
+// Whether text bytes of a member are more than its compressed bytes consumed so far can
+// sensibly hold. consumed is below the size of a file held in memory: no overflow.
+bool TooDense(std::size_t text, std::size_t consumed) {
+    return text > znCompressor::kRatioFreeBytes + znCompressor::kMostRatio * consumed;
+}
+
 // Inflates every member of bytes and hands each piece of text to sink, with the count of
 // compressed bytes consumed so far, and the sink answers whether to go on. kOverLimit when
 // the sink is full, kOverRatio when the text outgrows its compressed bytes, kCorrupt when
@@ -176,8 +182,13 @@ int GzDecompressFile(const char* source, const char* destination) {
         return Commit(out, destination);
     }
     bool writeFailed = false;
-    const znCompressor::Inflated result =
-        InflateInto(bytes.data(), bytes.size(), [&](const char* text, std::size_t n, std::size_t) {
+    std::size_t written = 0;
+    // A bomb is refused as soon as its text outgrows what its bytes can hold, before it
+    // fills the disk.
+    const znCompressor::Inflated result = InflateInto(
+        bytes.data(), bytes.size(), [&](const char* text, std::size_t n, std::size_t consumed) {
+            written += n;
+            if (TooDense(written, consumed)) return Sunk::kTooDense;
             if (WriteAll(fd, text, n)) return Sunk::kMore;
             writeFailed = true;
             return Sunk::kFailed;
@@ -278,8 +289,7 @@ znCompressor::Inflated znCompressor::Inflate(const char* bytes, std::size_t size
     try {
         return InflateInto(bytes, size, [&](const char* text, std::size_t n, std::size_t consumed) {
             if (n > limit || out.size() > limit - n) return Sunk::kFull;
-            // consumed is below the file's size, which is held in memory: no overflow.
-            if (out.size() + n > kRatioFreeBytes + kMostRatio * consumed) return Sunk::kTooDense;
+            if (TooDense(out.size() + n, consumed)) return Sunk::kTooDense;
             const std::size_t need = out.size() + n;
             // Grown by doubling, but never to more room than the limit allows.
             if (need > out.capacity())

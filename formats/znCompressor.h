@@ -27,8 +27,9 @@ class znCompressor {
     static int CompressFile(const char* source, const char* destination);
 
     // Writes the text of source's gzip members to destination; a file that does not begin
-    // with the magic is copied as it is. A corrupt or cut member is a read error. 0, or -1
-    // with destination unchanged.
+    // with the magic is copied as it is. A corrupt or cut member, and text that passes
+    // kRatioFreeBytes plus kMostRatio times the compressed bytes read (a bomb), are a read
+    // error. 0, or -1 with destination unchanged.
     static int DecompressFile(const char* source, const char* destination);
 
     // The lock every operation above holds from before it opens its first file until it

@@ -65,7 +65,8 @@ znModel* znFileKWF3Read::Read(znModel* target, const char* path, int mode,
     int plain = 0;
     {
         const std::vector<char> bytes = znReadFileBytes(path, &plain);
-        document_ = znKWF3::Document::Parse(std::string_view(bytes.data(), bytes.size()));
+        document_ = znKWF3::Document::Parse(std::string_view(bytes.data(), bytes.size()),
+                                            znKWF3::Document::TableMode::kAside);
     }
     xercesc::DOMElement* root = document_->Root();
     if (root == nullptr) throw znErrInvFormat(kUnit, kLineNoRoot);

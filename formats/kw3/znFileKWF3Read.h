@@ -210,8 +210,8 @@ class znFileKWF3Read {
     static void SetPassHook(PassHook hook);
 
   private:
-    // What the scene-table passes keep between them for one read: the document's table
-    // elements and binaries, listed once, and how each table stood before the read
+    // What the scene-table passes keep between them for one read: the document's
+    // binaries, listed once; the table elements come listed by the parse
     // (znFileKWF3ReadScene.cpp).
     struct SceneState;
     SceneState& Tables();

@@ -11,8 +11,9 @@
 // readers take the stamps through GetSceneRefs.
 //
 // Names are looked up through maps kept beside each table for the read, never by walking
-// the table, and the document's table elements and binaries are listed in one walk: a
-// document with many entries of one name reads in time proportional to its size.
+// the table; the table elements come listed by the parse (most definitions set aside from
+// the tree, see znKWF3::Document::TableMode) and the binaries in one walk: a document with
+// many entries of one name reads in time and memory proportional to its size.
 #include <xercesc/dom/DOMElement.hpp>
 #include <xercesc/dom/DOMNode.hpp>
 #include <xercesc/dom/DOMText.hpp>
@@ -46,6 +47,7 @@ constexpr const char* kUnit = "znFileKWF3Read";
 constexpr int kLineBinaryTooLong = 2310;
 
 using xercesc::DOMElement;
+using znKWF3::TableElement;
 
 // How many removed entries a read may leave in one table for each definition of the
 // table in the document. Generated Ids place their entries past those of removed ones;
@@ -197,7 +199,13 @@ class TableNames {
         entry.live = true;
         if (name != nullptr) {
             entry.name = name;
-            byName_[*entry.name].insert(index);
+            const auto [first, added] = firstByName_.try_emplace(*entry.name, index);
+            if (!added) {
+                std::set<int>& all = repeated_[*entry.name];
+                if (all.empty()) all.insert(first->second);
+                all.insert(index);
+                first->second = *all.begin();
+            }
             ForEachSuffix(*entry.name, [&](const std::string& base, std::int64_t k) {
                 suffixes_[base].insert(k);
             });
@@ -211,8 +219,8 @@ class TableNames {
 
     // The lowest index of a live entry of that name, 0 for none.
     int FirstNamed(const std::string& name) const {
-        const auto found = byName_.find(name);
-        return found != byName_.end() && !found->second.empty() ? *found->second.begin() : 0;
+        const auto found = firstByName_.find(name);
+        return found != firstByName_.end() ? found->second : 0;
     }
     // The largest n among the live names of the form name + " %" + n, 0 when none.
     std::int64_t LargestSuffix(const std::string& name) const {
@@ -239,7 +247,19 @@ class TableNames {
     void Forget(int index) {
         Entry& entry = entries_[static_cast<std::size_t>(index)];
         if (entry.name) {
-            byName_[*entry.name].erase(index);
+            const std::string& name = *entry.name;
+            if (const auto all = repeated_.find(name); all != repeated_.end()) {
+                all->second.erase(index);
+                if (all->second.empty()) {
+                    firstByName_.erase(name);
+                    repeated_.erase(all);
+                } else {
+                    firstByName_[name] = *all->second.begin();
+                }
+            } else if (const auto first = firstByName_.find(name);
+                       first != firstByName_.end() && first->second == index) {
+                firstByName_.erase(first);
+            }
             ForEachSuffix(*entry.name, [&](const std::string& base, std::int64_t k) {
                 auto& numbers = suffixes_[base];
                 const auto one = numbers.find(k);
@@ -250,7 +270,11 @@ class TableNames {
     }
 
     std::vector<Entry> entries_{1};
-    std::unordered_map<std::string, std::set<int>> byName_;
+    // The lowest index of a live entry of each name, and every live index of each name
+    // that more than one entry has had at once: a set for every name would cost a table
+    // of a million names a hundred bytes an entry.
+    std::unordered_map<std::string, int> firstByName_;
+    std::unordered_map<std::string, std::set<int>> repeated_;
     std::unordered_map<std::string, std::multiset<std::int64_t>> suffixes_;
 };
 
@@ -291,7 +315,7 @@ class TablePlacer {
 
     // Places the definition element and stamps it with its index. build makes the record
     // of the element with the name it is to have (null for none).
-    void Define(DOMElement* element, const std::function<Rec(const char* name)>& build) {
+    void Define(TableElement element, const std::function<Rec(const char* name)>& build) {
         std::optional<std::string> name;
         std::int64_t generated = 0;
         if (const char16_t* id = znKWF3::FindAttribute(element, znKWF3::kIdAttr)) {
@@ -320,13 +344,13 @@ class TablePlacer {
             index = generated > 0 ? PlaceGenerated(record, static_cast<int>(generated))
                                   : PlaceNew(record);
         }
-        znFileKWF3Read::SetZnIX(element, index);
+        element.SetIndex(index);
         if (index > before_ || mode_ == 8) indexMap_.push_back(index);
     }
 
     // Stamps each reference element with the index its Ref names, once every definition is
     // placed; a Ref that names nothing leaves its element without a stamp.
-    void Resolve(const std::vector<DOMElement*>& references) {
+    void Resolve(const std::vector<TableElement>& references) {
         if (references.empty()) return;
         const int n = names_.Count();
         // The first entry of the index map for each name it may be referred to by.
@@ -339,7 +363,7 @@ class TablePlacer {
                 if (const auto base = NumberedBase(name)) firstByName.emplace(*base, index);
             }
         }
-        for (DOMElement* element : references) {
+        for (TableElement element : references) {
             const std::string ref = znKWF3::AttributeUtf8(element, znKWF3::kRefAttr);
             std::int64_t index = 0;
             if (const std::int64_t v = GeneratedNumber(ref, Ops::kPrefix); v > 0) {
@@ -347,7 +371,7 @@ class TablePlacer {
             } else if (const auto found = firstByName.find(ref); found != firstByName.end()) {
                 index = found->second;
             }
-            if (index >= 1 && index <= n) znFileKWF3Read::SetZnIX(element, static_cast<int>(index));
+            if (index >= 1 && index <= n) element.SetIndex(static_cast<int>(index));
         }
     }
 
@@ -414,15 +438,26 @@ bool IsNamed(const xercesc::DOMNode* node, const char16_t* name) {
     return std::u16string_view(node->getNodeName()) == name;
 }
 
-// The definitions and the references among elements.
-void SplitByRef(const std::vector<DOMElement*>& elements, std::vector<DOMElement*>& definitions,
-                std::vector<DOMElement*>& references) {
-    for (DOMElement* element : elements) {
-        if (znKWF3::FindAttribute(element, znKWF3::kRefAttr) != nullptr) {
-            references.push_back(element);
-        } else {
-            definitions.push_back(element);
-        }
+// The definitions and the references among the document's table elements of that name,
+// in document order.
+void SplitByRef(const znKWF3::Document& document, const char16_t* name,
+                std::vector<TableElement>& definitions, std::vector<TableElement>& references) {
+    const std::size_t n = document.TableElementCount();
+    std::size_t refs = 0;
+    std::size_t defs = 0;
+    const auto isRef = [](const TableElement& e) { return e.Find(znKWF3::kRefAttr) != nullptr; };
+    // Counted first, so that a million entries are not copied while the lists double.
+    for (std::size_t i = 0; i < n; ++i) {
+        const TableElement element = document.TableElementAt(i);
+        if (std::u16string_view(element.Name()) != name) continue;
+        ++(isRef(element) ? refs : defs);
+    }
+    definitions.reserve(defs);
+    references.reserve(refs);
+    for (std::size_t i = 0; i < n; ++i) {
+        const TableElement element = document.TableElementAt(i);
+        if (std::u16string_view(element.Name()) != name) continue;
+        (isRef(element) ? references : definitions).push_back(element);
     }
 }
 
@@ -441,13 +476,16 @@ int ByteLength(const std::vector<unsigned char>& bytes) {
     return static_cast<int>(bytes.size());
 }
 
-double NumberOr(const DOMElement* element, const char16_t* name, double value) {
+// Of an element of the tree or a table element.
+template <class Element>
+double NumberOr(const Element& element, const char16_t* name, double value) {
     if (const char16_t* text = znKWF3::FindAttribute(element, name))
         return znKWF3::ParseDouble(std::u16string_view(text));
     return value;
 }
 
-znVector VectorOr(const DOMElement* element, const char16_t* name, const znVector& value) {
+template <class Element>
+znVector VectorOr(const Element& element, const char16_t* name, const znVector& value) {
     const char16_t* text = znKWF3::FindAttribute(element, name);
     if (text == nullptr) return value;
     double x = 0.0;
@@ -458,7 +496,8 @@ znVector VectorOr(const DOMElement* element, const char16_t* name, const znVecto
 }
 
 // An orientation: axis and angle, as four numbers.
-void OrientationOr(const DOMElement* element, znVector& axis, double& angle) {
+template <class Element>
+void OrientationOr(const Element& element, znVector& axis, double& angle) {
     const char16_t* text = znKWF3::FindAttribute(element, znKWF3::kOrientationAttr);
     if (text == nullptr) return;
     double x = 0.0;
@@ -471,10 +510,6 @@ void OrientationOr(const DOMElement* element, znVector& axis, double& angle) {
 }  // namespace
 
 struct znFileKWF3Read::SceneState {
-    // The Material, Texture and Link elements below the root, in document order.
-    std::vector<DOMElement*> materials;
-    std::vector<DOMElement*> textures;
-    std::vector<DOMElement*> links;
     // The first Binary element of each Id.
     std::unordered_map<std::u16string, DOMElement*> binaries;
 
@@ -510,13 +545,7 @@ znFileKWF3Read::SceneState& znFileKWF3Read::Tables() {
     while (node != nullptr) {
         if (node->getNodeType() == xercesc::DOMNode::ELEMENT_NODE) {
             auto* element = static_cast<DOMElement*>(node);
-            if (IsNamed(node, znKWF3::kMaterialElement)) {
-                state.materials.push_back(element);
-            } else if (IsNamed(node, znKWF3::kTextureElement)) {
-                state.textures.push_back(element);
-            } else if (IsNamed(node, znKWF3::kLinkElement)) {
-                state.links.push_back(element);
-            } else if (IsNamed(node, znKWF3::kBinaryElement)) {
+            if (IsNamed(node, znKWF3::kBinaryElement)) {
                 if (const char16_t* id = znKWF3::FindAttribute(element, znKWF3::kIdAttr))
                     state.binaries.emplace(id, element);
             }
@@ -536,19 +565,18 @@ namespace {
 
 // Definitions placed, then references resolved, for one of the tables with references.
 template <class Rec>
-void ReadTable(znSceneAttrModule& scene, const znFileKWF3Read& reader,
-               const std::vector<DOMElement*>& elements,
-               const std::function<Rec(DOMElement*, const char*)>& build) {
-    std::vector<DOMElement*> definitions;
-    std::vector<DOMElement*> references;
-    SplitByRef(elements, definitions, references);
+void ReadTable(znSceneAttrModule& scene, const znFileKWF3Read& reader, const char16_t* name,
+               const std::function<Rec(const TableElement&, const char*)>& build) {
+    std::vector<TableElement> definitions;
+    std::vector<TableElement> references;
+    SplitByRef(reader.Document(), name, definitions, references);
     if (definitions.empty() && references.empty()) return;
     // The caller's own target is matched against even when it is empty.
     const bool matching = !reader.BasePath().empty();
     TablePlacer<Rec> table(scene, reader.Model(), reader.NameConflictMode() & 12, matching,
                            static_cast<int>(definitions.size()));
-    for (DOMElement* element : definitions)
-        table.Define(element, [&](const char* name) { return build(element, name); });
+    for (const TableElement& element : definitions)
+        table.Define(element, [&](const char* entry) { return build(element, entry); });
     table.Resolve(references);
 }
 
@@ -557,7 +585,8 @@ void ReadTable(znSceneAttrModule& scene, const znFileKWF3Read& reader,
 void znFileKWF3Read::ReadMaterials(DOMElement*) {
     znSceneAttrModule* scene = Scene();
     if (scene == nullptr) return;
-    ReadTable<znMaterial>(*scene, *this, Tables().materials, [](DOMElement* e, const char* name) {
+    ReadTable<znMaterial>(*scene, *this, znKWF3::kMaterialElement,
+                          [](const TableElement& e, const char* name) {
         const znVector diffuse(0.8, 0.8, 0.8);
         const znVector black(0.0, 0.0, 0.0);
         const znVector diffuseColor = VectorOr(e, znKWF3::kDiffuseColorAttr, diffuse);
@@ -573,7 +602,8 @@ void znFileKWF3Read::ReadTextures(DOMElement*) {
     znSceneAttrModule* scene = Scene();
     if (scene == nullptr) return;
     const SceneState& state = Tables();
-    ReadTable<znTexture>(*scene, *this, state.textures, [&](DOMElement* e, const char* name) {
+    ReadTable<znTexture>(*scene, *this, znKWF3::kTextureElement,
+                         [&](const TableElement& e, const char* name) {
         // Built in place: a record copies its bytes whenever it is copied.
         znTexture texture;
         const int repeat = (znKWF3::Attribute(e, znKWF3::kRepeatSAttr) != znKWF3::kFalseValue ? 1 : 0) |
@@ -609,7 +639,8 @@ void znFileKWF3Read::ReadLinks(DOMElement*) {
     znSceneAttrModule* scene = Scene();
     if (scene == nullptr) return;
     const SceneState& state = Tables();
-    ReadTable<znXmlLink>(*scene, *this, state.links, [&](DOMElement* e, const char* name) {
+    ReadTable<znXmlLink>(*scene, *this, znKWF3::kLinkElement,
+                         [&](const TableElement& e, const char* name) {
         znXmlLink link;
         link.SetName(name);
         if (const char16_t* href = znKWF3::FindAttribute(e, znKWF3::kHrefAttr))
@@ -654,7 +685,7 @@ void znFileKWF3Read::ReadEnvironment(DOMElement* root) {
     TablePlacer<znLight> lightTable(*scene, Model(), mode, matching, lights);
     for (DOMElement* e : children) {
         if (IsNamed(e, znKWF3::kViewpointElement)) {
-            cameras.Define(e, [e](const char* name) {
+            cameras.Define(TableElement(e), [e](const char* name) {
                 znCamera camera;
                 camera.SetName(name);
                 camera.fieldOfView = NumberOr(e, znKWF3::kFieldOfViewAttr, camera.fieldOfView);
@@ -670,7 +701,7 @@ void znFileKWF3Read::ReadEnvironment(DOMElement* root) {
                 scene->SetCurrentCamera(Model(), GetZnIX(e));
             continue;
         }
-        lightTable.Define(e, [e](const char* name) {
+        lightTable.Define(TableElement(e), [e](const char* name) {
             znLight light;
             light.SetName(name);
             const std::u16string_view type = znKWF3::Attribute(e, znKWF3::kTypeAttrOfLight);

@@ -7,16 +7,24 @@
 #include <xercesc/dom/DOMText.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/framework/MemoryManager.hpp>
+#include <xercesc/framework/XMLEntityDecl.hpp>
 #include <xercesc/parsers/XercesDOMParser.hpp>
 #include <xercesc/sax/ErrorHandler.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <deque>
 #include <limits>
 #include <new>
+#include <vector>
 
 #include "znError.h"
 #include "znKWF3Numbers.h"
+#include "znKWF3SceneNames.h"
 #include "znXmlText.h"
 
 namespace znKWF3 {
@@ -39,15 +47,262 @@ struct DoctypeRefused {};
 // Thrown out of the parser at an element with more than kMostAttributes attributes.
 struct WideElementRefused {};
 
+// The names of the elements that may be set aside, as the names they are kept under.
+const char16_t* TableName(const XMLCh* name) {
+    for (const char16_t* table : {kMaterialElement, kTextureElement, kLinkElement}) {
+        if (std::u16string_view(name) == table) return table;
+    }
+    return nullptr;
+}
+
+// Whether node is a Materials, Textures or Links element: the children of those are read
+// for their attributes alone. A definition elsewhere is also the reference of the element
+// it is in, which looks for it among its children.
+bool IsTableSection(const xercesc::DOMNode* node) {
+    if (node == nullptr || node->getNodeType() != xercesc::DOMNode::ELEMENT_NODE) return false;
+    const std::u16string_view name(node->getNodeName());
+    return name == kMaterialsElement || name == kTexturesElement || name == kLinksElement;
+}
+
+bool HasAttribute(const xercesc::RefVectorOf<xercesc::XMLAttr>& attributes, XMLSize_t count,
+                  const char16_t* name) {
+    for (XMLSize_t i = 0; i < count; ++i) {
+        if (std::u16string_view(attributes.elementAt(i)->getQName()) == name) return true;
+    }
+    return false;
+}
+
+bool IsWhiteSpace(const XMLCh* chars, XMLSize_t length) {
+    for (XMLSize_t i = 0; i < length; ++i) {
+        const XMLCh c = chars[i];
+        if (c != u' ' && c != u'\t' && c != u'\n' && c != u'\r') return false;
+    }
+    return true;
+}
+
+// An attribute of an element set aside.
+struct AsideAttribute {
+    const char16_t* name;
+    const char16_t* value;
+};
+
+// Containers of a document's bookkeeping, in the document's counted memory.
+template <class T>
+class CountedAllocator {
+  public:
+    using value_type = T;
+
+    explicit CountedAllocator(xercesc::MemoryManager* memory) : memory_(memory) {}
+    template <class U>
+    CountedAllocator(const CountedAllocator<U>& other) : memory_(other.Memory()) {}
+
+    T* allocate(std::size_t n) {
+        if (n > std::numeric_limits<std::size_t>::max() / sizeof(T))
+            throw xercesc::OutOfMemoryException();
+        return static_cast<T*>(memory_->allocate(n * sizeof(T)));
+    }
+    void deallocate(T* p, std::size_t) { memory_->deallocate(p); }
+
+    xercesc::MemoryManager* Memory() const { return memory_; }
+    template <class U>
+    bool operator==(const CountedAllocator<U>& other) const {
+        return memory_ == other.Memory();
+    }
+
+  private:
+    xercesc::MemoryManager* memory_;
+};
+
+}  // namespace
+
+// An element set aside: its name, its stamp and its attributes, which follow it.
+struct TableElement::Aside {
+    const char16_t* name;
+    int index;
+    std::uint32_t count;
+
+    const AsideAttribute* Attributes() const {
+        return reinterpret_cast<const AsideAttribute*>(this + 1);
+    }
+};
+
+namespace {
+
+// The table elements of one parse: the list in document order and the elements set aside,
+// packed into large blocks of the document's counted memory. A tree element with two
+// attributes costs several hundred bytes; one set aside costs its text and a few words.
+class TableStore {
+  public:
+    explicit TableStore(xercesc::MemoryManager* memory)
+        : memory_(memory), elements_(CountedAllocator<TableElement>(memory)) {}
+    ~TableStore() {
+        while (blocks_ != nullptr) {
+            void* next = *static_cast<void**>(blocks_);
+            memory_->deallocate(blocks_);
+            blocks_ = next;
+        }
+    }
+    TableStore(const TableStore&) = delete;
+    TableStore& operator=(const TableStore&) = delete;
+
+    void AddInTree(xercesc::DOMElement* element) { elements_.emplace_back(element); }
+
+    void AddAside(const char16_t* name, const xercesc::RefVectorOf<xercesc::XMLAttr>& attributes,
+                  XMLSize_t count) {
+        // The stamps a file carries would pass for the reader's own.
+        XMLSize_t kept = 0;
+        for (XMLSize_t i = 0; i < count; ++i)
+            kept += IsBookkeeping(attributes.elementAt(i)->getQName()) ? 0 : 1;
+        void* room = Take(sizeof(TableElement::Aside) + kept * sizeof(AsideAttribute));
+        auto* aside = new (room) TableElement::Aside{name, 0, static_cast<std::uint32_t>(kept)};
+        auto* out = reinterpret_cast<AsideAttribute*>(aside + 1);
+        for (XMLSize_t i = 0; i < count; ++i) {
+            const xercesc::XMLAttr* attribute = attributes.elementAt(i);
+            if (IsBookkeeping(attribute->getQName())) continue;
+            const char16_t* attributeName = Interned(attribute->getQName());
+            new (out++) AsideAttribute{attributeName, Copy(attribute->getValue())};
+        }
+        elements_.emplace_back(aside);
+    }
+
+    std::size_t Count() const { return elements_.size(); }
+    TableElement At(std::size_t i) const { return elements_[i]; }
+
+  private:
+    // Blocks hold the link to the next one in front of what they keep.
+    static constexpr std::size_t kBlockBytes = std::size_t{1} << 16;
+    static constexpr std::size_t kAlign = alignof(void*);
+
+    static bool IsBookkeeping(const XMLCh* name) {
+        const std::u16string_view view(name);
+        return view == kZnIDAttr || view == kZnIXAttr;
+    }
+
+    void* Take(std::size_t bytes) {
+        bytes = (bytes + kAlign - 1) / kAlign * kAlign;
+        if (bytes > left_) {
+            const std::size_t size = std::max(kBlockBytes, bytes + kAlign);
+            void* block = memory_->allocate(size);
+            *static_cast<void**>(block) = blocks_;
+            blocks_ = block;
+            at_ = static_cast<char*>(block) + kAlign;
+            left_ = size - kAlign;
+        }
+        void* taken = at_;
+        at_ += bytes;
+        left_ -= bytes;
+        return taken;
+    }
+
+    const char16_t* Copy(const XMLCh* text) {
+        const std::size_t length = std::char_traits<char16_t>::length(text);
+        if (length >= std::numeric_limits<std::size_t>::max() / sizeof(char16_t) - kBlockBytes)
+            throw xercesc::OutOfMemoryException();
+        auto* copy = static_cast<char16_t*>(Take((length + 1) * sizeof(char16_t)));
+        std::memcpy(copy, text, (length + 1) * sizeof(char16_t));
+        return copy;
+    }
+
+    // Attribute names recur on nearly every element: the recent ones are kept once.
+    const char16_t* Interned(const XMLCh* name) {
+        const std::u16string_view view(name);
+        for (const char16_t* known : names_) {
+            if (known != nullptr && view == known) return known;
+        }
+        const char16_t* copy = Copy(name);
+        names_[nextName_] = copy;
+        nextName_ = (nextName_ + 1) % names_.size();
+        return copy;
+    }
+
+    xercesc::MemoryManager* memory_;
+    void* blocks_ = nullptr;
+    char* at_ = nullptr;
+    std::size_t left_ = 0;
+    std::array<const char16_t*, 32> names_{};
+    std::size_t nextName_ = 0;
+    std::deque<TableElement, CountedAllocator<TableElement>> elements_;
+};
+
+// One text as the scanner hands it over in pieces, kept in blocks of the document's
+// counted memory that double in size, and given to the tree when the text ends. The tree
+// grows a text by a quarter whenever a piece does not fit, copying it whole: fed the
+// scanner's pieces of a million characters, a text of many megabytes took seconds; fed
+// the blocks, it grows a few times only.
+class PendingText {
+  public:
+    explicit PendingText(xercesc::MemoryManager* memory)
+        : memory_(memory), pieces_(CountedAllocator<Piece>(memory)) {}
+    ~PendingText() { Clear(); }
+    PendingText(const PendingText&) = delete;
+    PendingText& operator=(const PendingText&) = delete;
+
+    bool Empty() const { return pieces_.empty(); }
+
+    void Add(const XMLCh* chars, XMLSize_t length) {
+        if (length > std::numeric_limits<std::size_t>::max() / sizeof(XMLCh) / 2 - length_ - 1)
+            throw xercesc::OutOfMemoryException();
+        while (length > 0) {
+            if (pieces_.empty() || pieces_.back().length == pieces_.back().capacity) {
+                const XMLSize_t capacity = std::max({kFirstBlock, length_, length});
+                pieces_.push_back(Piece{nullptr, 0, capacity});
+                pieces_.back().chars =
+                    static_cast<XMLCh*>(memory_->allocate(capacity * sizeof(XMLCh)));
+            }
+            Piece& last = pieces_.back();
+            const XMLSize_t n = std::min(length, last.capacity - last.length);
+            std::memcpy(last.chars + last.length, chars, n * sizeof(XMLCh));
+            last.length += n;
+            length_ += n;
+            chars += n;
+            length -= n;
+        }
+    }
+
+    // Hands the text to take(chars, length) block by block, each block freed once taken,
+    // and forgets it.
+    template <class Take>
+    void Flush(Take&& take) {
+        for (Piece& piece : pieces_) {
+            take(piece.chars, piece.length);
+            memory_->deallocate(piece.chars);
+            piece.chars = nullptr;
+        }
+        Clear();
+    }
+
+  private:
+    static constexpr XMLSize_t kFirstBlock = 4096;
+
+    struct Piece {
+        XMLCh* chars;
+        XMLSize_t length;
+        XMLSize_t capacity;
+    };
+
+    void Clear() {
+        for (const Piece& piece : pieces_) {
+            if (piece.chars != nullptr) memory_->deallocate(piece.chars);
+        }
+        pieces_.clear();
+        length_ = 0;
+    }
+
+    xercesc::MemoryManager* memory_;
+    std::vector<Piece, CountedAllocator<Piece>> pieces_;
+    XMLSize_t length_ = 0;
+};
+
 // The parser for KWF3 documents: no validation, no namespaces or schemas, no external
 // DTD, no entity resolution, and no document type declaration at all. Refusing the
 // declaration where it starts stops every entity expansion attack before any entity
 // exists; the other switches keep the parser from reaching outside the bytes it is given
-// whatever a later version defaults to.
+// whatever a later version defaults to. With a table store, table elements go to it as
+// Document::TableMode::kAside says, and each text goes to the tree in one piece.
 class SafeParser : public xercesc::XercesDOMParser {
   public:
-    explicit SafeParser(xercesc::MemoryManager* memory)
-        : xercesc::XercesDOMParser(nullptr, memory) {
+    SafeParser(xercesc::MemoryManager* memory, TableStore* tables)
+        : xercesc::XercesDOMParser(nullptr, memory), tables_(tables), text_(memory) {
         setValidationScheme(Val_Never);
         setDoNamespaces(false);
         setDoSchema(false);
@@ -73,9 +328,83 @@ class SafeParser : public xercesc::XercesDOMParser {
                       const xercesc::RefVectorOf<xercesc::XMLAttr>& attributes,
                       const XMLSize_t count, const bool isEmpty, const bool isRoot) override {
         if (count > kMostAttributes) throw WideElementRefused();
+        FlushText();
+        const char16_t* table =
+            tables_ != nullptr && !isRoot ? TableName(decl.getFullName()) : nullptr;
+        if (table != nullptr && isEmpty && IsTableSection(fCurrentParent) &&
+            !HasAttribute(attributes, count, kRefAttr)) {
+            tables_->AddAside(table, attributes, count);
+            // Text after it begins a node of its own, as after an element of the tree.
+            setCurrentNode(fCurrentParent);
+            return;
+        }
         xercesc::XercesDOMParser::startElement(decl, urlId, prefix, attributes, count, isEmpty,
                                                isRoot);
+        if (table != nullptr)
+            tables_->AddInTree(static_cast<xercesc::DOMElement*>(getCurrentNode()));
     }
+
+    // Each text node costs a few hundred bytes; a file of one table entry a line would
+    // hold more of them in its line ends than in its entries.
+    void docCharacters(const XMLCh* const chars, const XMLSize_t length,
+                       const bool cdataSection) override {
+        if (tables_ == nullptr) {
+            xercesc::XercesDOMParser::docCharacters(chars, length, cdataSection);
+            return;
+        }
+        if (cdataSection) {
+            FlushText();
+            xercesc::XercesDOMParser::docCharacters(chars, length, true);
+            return;
+        }
+        const xercesc::DOMNode* current = getCurrentNode();
+        if (text_.Empty() && current != nullptr &&
+            current->getNodeType() != xercesc::DOMNode::TEXT_NODE && IsWhiteSpace(chars, length))
+            return;
+        text_.Add(chars, length);
+    }
+
+    // Every other event of the content ends the text before it.
+    void endElement(const xercesc::XMLElementDecl& decl, const unsigned int urlId,
+                    const bool isRoot, const XMLCh* const prefix) override {
+        FlushText();
+        xercesc::XercesDOMParser::endElement(decl, urlId, isRoot, prefix);
+    }
+    void docComment(const XMLCh* const comment) override {
+        FlushText();
+        xercesc::XercesDOMParser::docComment(comment);
+    }
+    void docPI(const XMLCh* const target, const XMLCh* const data) override {
+        FlushText();
+        xercesc::XercesDOMParser::docPI(target, data);
+    }
+    void ignorableWhitespace(const XMLCh* const chars, const XMLSize_t length,
+                             const bool cdataSection) override {
+        FlushText();
+        xercesc::XercesDOMParser::ignorableWhitespace(chars, length, cdataSection);
+    }
+    void startEntityReference(const xercesc::XMLEntityDecl& decl) override {
+        FlushText();
+        xercesc::XercesDOMParser::startEntityReference(decl);
+    }
+    void endEntityReference(const xercesc::XMLEntityDecl& decl) override {
+        FlushText();
+        xercesc::XercesDOMParser::endEntityReference(decl);
+    }
+    void endDocument() override {
+        FlushText();
+        xercesc::XercesDOMParser::endDocument();
+    }
+
+  private:
+    void FlushText() {
+        text_.Flush([this](const XMLCh* chars, XMLSize_t length) {
+            xercesc::XercesDOMParser::docCharacters(chars, length, false);
+        });
+    }
+
+    TableStore* tables_;
+    PendingText text_;
 };
 
 // Counts the errors of a parse; the first fatal one also ends it.
@@ -128,6 +457,11 @@ class Document::Memory : public xercesc::MemoryManager {
     std::size_t used_ = 0;
 };
 
+class Document::TablesAside : public TableStore {
+  public:
+    using TableStore::TableStore;
+};
+
 std::size_t XmlMemoryLimit() {
     return g_memoryLimit.load();
 }
@@ -142,11 +476,13 @@ Document::~Document() {
     if (dom_ != nullptr) dom_->release();
 }
 
-std::unique_ptr<Document> Document::Parse(std::string_view bytes) {
+std::unique_ptr<Document> Document::Parse(std::string_view bytes, TableMode tables) {
     std::unique_ptr<Document> document(new Document());
     try {
         CatchXmlErrors<znErrFileNoRead>(kReadUnit, kLineParseException, kLineParseNoMemory, [&] {
-            SafeParser parser(document->memory_.get());
+            if (tables == TableMode::kAside)
+                document->aside_ = std::make_unique<TablesAside>(document->memory_.get());
+            SafeParser parser(document->memory_.get(), document->aside_.get());
             CountingErrors errors;
             parser.setErrorHandler(&errors);
             const xercesc::MemBufInputSource source(
@@ -206,6 +542,14 @@ void Document::RemoveBookkeeping() {
     }
 }
 
+std::size_t Document::TableElementCount() const {
+    return aside_ != nullptr ? aside_->Count() : 0;
+}
+
+TableElement Document::TableElementAt(std::size_t i) const {
+    return aside_->At(i);
+}
+
 xercesc::DOMElement* Document::GroupById(std::u16string_view id) {
     if (!groupsListed_) {
         groupsListed_ = true;
@@ -220,6 +564,36 @@ xercesc::DOMElement* Document::GroupById(std::u16string_view id) {
     }
     const auto found = groupsById_.find(std::u16string(id));
     return found != groupsById_.end() ? found->second : nullptr;
+}
+
+// ---- table elements -----------------------------------------------------------------------
+
+const char16_t* TableElement::Name() const {
+    return element_ != nullptr ? element_->getTagName() : aside_->name;
+}
+
+const char16_t* TableElement::Find(const char16_t* name) const {
+    if (element_ != nullptr) return FindAttribute(element_, name);
+    const AsideAttribute* attributes = aside_->Attributes();
+    for (std::uint32_t i = 0; i < aside_->count; ++i) {
+        if (std::u16string_view(attributes[i].name) == name) return attributes[i].value;
+    }
+    return nullptr;
+}
+
+int TableElement::Index() const {
+    if (element_ == nullptr) return aside_->index;
+    int value = 0;
+    ReadIntList(Attribute(element_, kZnIXAttr), nullptr, &value, 1);
+    return value;
+}
+
+void TableElement::SetIndex(int index) {
+    if (element_ != nullptr) {
+        SetIntAttribute(element_, kZnIXAttr, index);
+    } else {
+        aside_->index = index;
+    }
 }
 
 // ---- helpers on elements ----------------------------------------------------------------
@@ -260,7 +634,16 @@ std::u16string_view Attribute(const xercesc::DOMElement* element, const char16_t
     return value != nullptr ? std::u16string_view(value) : std::u16string_view();
 }
 
+std::u16string_view Attribute(const TableElement& element, const char16_t* name) {
+    const char16_t* value = element.Find(name);
+    return value != nullptr ? std::u16string_view(value) : std::u16string_view();
+}
+
 std::string AttributeUtf8(const xercesc::DOMElement* element, const char16_t* name) {
+    return znUtf16ToUtf8(Attribute(element, name));
+}
+
+std::string AttributeUtf8(const TableElement& element, const char16_t* name) {
     return znUtf16ToUtf8(Attribute(element, name));
 }
 

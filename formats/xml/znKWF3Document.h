@@ -100,16 +100,55 @@ auto CatchXmlErrors(const char* unit, int line, int noMemoryLine, Work&& work)
 std::size_t XmlMemoryLimit();
 void SetXmlMemoryLimit(std::size_t bytes);
 
+// ---- table elements ---------------------------------------------------------------------
+
+// A Material, Texture or Link element of a document, as the scene-table passes read it:
+// an element of the tree, or one the parse set aside (an empty definition, which the
+// tree would hold at several times its size; see Document::TableMode). Its index is
+// the reader's ZnIX stamp: an attribute on an element of the tree, a number beside the
+// attributes of one set aside. A handle, copied freely while its document lives.
+class TableElement {
+  public:
+    struct Aside;
+
+    explicit TableElement(xercesc::DOMElement* element) : element_(element) {}
+    explicit TableElement(Aside* aside) : aside_(aside) {}
+
+    // The element's name (Material, Texture or Link for one set aside).
+    const char16_t* Name() const;
+    // The value of the attribute, or null when the element does not have it.
+    const char16_t* Find(const char16_t* name) const;
+    // The index stamped on the element, 0 when none; the stamp.
+    int Index() const;
+    void SetIndex(int index);
+    // The element in the tree; null for one set aside.
+    xercesc::DOMElement* InTree() const { return element_; }
+
+  private:
+    xercesc::DOMElement* element_ = nullptr;
+    Aside* aside_ = nullptr;
+};
+
 // ---- documents --------------------------------------------------------------------------
 
 class Document {
   public:
+    // What a parse does with the table elements. kInTree: every element is in the tree.
+    // kAside: a Material, Texture or Link element that is empty, has no Ref and is a child
+    // of a Materials, Textures or Links element is kept aside (with its attributes, less
+    // ZnID and ZnIX) instead of in the tree, every table element is listed (see
+    // TableElementAt), and a text of nothing but white space that would begin a text node
+    // is not kept: between elements it is layout, and no reader of a text tells a text of
+    // white space from none.
+    enum class TableMode { kInTree, kAside };
+
     // The document in bytes, in the encoding it declares (UTF-8 without a declaration,
     // UTF-16 after its byte-order mark). znErrFileNoRead when the bytes are not one
     // well-formed document, hold a document type declaration or an element of more than
     // kMostAttributes attributes, or do not follow their encoding; znErrNoMemory when the
-    // parse runs out of memory.
-    static std::unique_ptr<Document> Parse(std::string_view bytes);
+    // parse runs out of memory (what is kept aside counts against the limit too).
+    static std::unique_ptr<Document> Parse(std::string_view bytes,
+                                           TableMode tables = TableMode::kInTree);
     // A document without any node, for a writer to build.
     static std::unique_ptr<Document> Create();
 
@@ -125,6 +164,11 @@ class Document {
     // Takes ZnID and ZnIX off every element: the stamps of a read are the reader's own.
     void RemoveBookkeeping();
 
+    // Parsed with TableMode::kAside: the Material, Texture and Link elements below the
+    // document's element, in document order, in the tree or aside. None otherwise.
+    std::size_t TableElementCount() const;
+    TableElement TableElementAt(std::size_t i) const;
+
     // The first Group element in document order whose Id is exactly id, or null. The
     // Group elements are listed once, when this is first asked; later changes to the
     // document are not seen.
@@ -132,12 +176,14 @@ class Document {
 
   private:
     class Memory;
+    class TablesAside;
 
     Document();
 
-    // The library outlives everything below.
+    // The library outlives everything below, and the memory what is kept in it.
     XmlPlatformUse use_;
     std::unique_ptr<Memory> memory_;
+    std::unique_ptr<TablesAside> aside_;
     xercesc::DOMDocument* dom_ = nullptr;
     std::unordered_map<std::u16string, xercesc::DOMElement*> groupsById_;
     bool groupsListed_ = false;
@@ -157,10 +203,15 @@ xercesc::DOMElement* NextSiblingElement(const xercesc::DOMNode* node,
 
 // The value of the attribute, or null when the element does not have it.
 const char16_t* FindAttribute(const xercesc::DOMElement* element, const char16_t* name);
+inline const char16_t* FindAttribute(const TableElement& element, const char16_t* name) {
+    return element.Find(name);
+}
 // The value of the attribute; empty when the element does not have it.
 std::u16string_view Attribute(const xercesc::DOMElement* element, const char16_t* name);
+std::u16string_view Attribute(const TableElement& element, const char16_t* name);
 // The same as UTF-8 text.
 std::string AttributeUtf8(const xercesc::DOMElement* element, const char16_t* name);
+std::string AttributeUtf8(const TableElement& element, const char16_t* name);
 
 // The text of the element's first child when that is a text, else empty.
 std::u16string_view FirstChildText(const xercesc::DOMElement* element);

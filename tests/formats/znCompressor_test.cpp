@@ -162,6 +162,8 @@ TEST_F(CompressorTest, AFailureKeepsTheFileAndLeavesNoTemporary) {
     std::string corrupt = member;
     for (std::size_t i = 20; i < 60; ++i) corrupt[i] = static_cast<char>(~corrupt[i]);
     const std::string truncated = member.substr(0, member.size() / 2);
+    // Spaces inflate about 1,000 to 1: refused long before the disk fills.
+    const std::string bomb = GzipOf(std::string(std::size_t{32} << 20, ' '), File("bomb"));
 
     const std::string locked = File("locked");
     fs::create_directory(locked);
@@ -181,6 +183,7 @@ TEST_F(CompressorTest, AFailureKeepsTheFileAndLeavesNoTemporary) {
         {"decompress with a write error", root_, member, false, "write", false, true},
         {"corrupt member", root_, corrupt, false, "read", false, false},
         {"truncated member", root_, truncated, false, "read", false, false},
+        {"member far denser than any writer's", root_, bomb, false, "read", false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -59,7 +59,8 @@ class KWF3TablesTest : public Kwf3Test {
 
     // Reads path into target (null: a new model) in the mode. Once the tables are read,
     // refs gets what GetSceneRefs finds on each tagged element (as a face unless kinds
-    // says otherwise), and each tagged Material element's own index goes in front.
+    // says otherwise), and each tagged Material element's own index goes in front; the
+    // parse keeps most definitions out of the tree, and their indices beside them.
     static znModel* Read(znModel* target, const std::string& path, int mode,
                          std::map<std::string, std::string>* refs = nullptr,
                          const std::map<std::string, int>& kinds = {}) {
@@ -73,6 +74,14 @@ class KWF3TablesTest : public Kwf3Test {
                 const auto kind = kinds.find(tag);
                 (*refs)[tag] = kw3kit::SceneRefs(reader, element,
                                                  kind != kinds.end() ? kind->second : ZN_KIND_FACE);
+            }
+            const znKWF3::Document& document = reader.Document();
+            for (std::size_t i = 0; i < document.TableElementCount(); ++i) {
+                const znKWF3::TableElement element = document.TableElementAt(i);
+                const char16_t* tag = element.Find(u"t");
+                if (element.InTree() == nullptr && tag != nullptr &&
+                    std::u16string_view(element.Name()) == u"Material")
+                    (*refs)[znUtf16ToUtf8(tag)] = "#" + std::to_string(element.Index());
             }
         });
         znModel* read = znFileKWF3::Read(target, path.c_str(), mode, nullptr, nullptr, nullptr);
