@@ -30,7 +30,8 @@
 #include "znHstOp.h"
 #include "znKWF3Document.h"
 #include "znKWF3Numbers.h"
-#include "znKWF3PointMerge.h"
+#include "znKWF3IndexRemap.h"
+#include "znPointMerge.h"
 #include "znKWF3ShellNames.h"
 #include "znLoop.h"
 #include "znModel.h"
@@ -369,7 +370,7 @@ int znFileKWF3Write::WriteShell(znShell* shell, int zentrac, xercesc::DOMElement
     WriteEdges(shell, element, xyz);
     WriteVertices(shell, element, xyz);
 
-    const std::vector<int> moved = znKWF3::MergePoints(xyz, shellState.vertexCount);
+    const std::vector<int> moved = znExchange::MergePoints(xyz, shellState.vertexCount);
     znKWF3::RemapIndexAttributes(shellState.pendingIndexAttributes, shellState.vertexCount, moved);
     shellState.pendingIndexAttributes.clear();
     if (xyz.Size() > 0)
@@ -377,7 +378,7 @@ int znFileKWF3Write::WriteShell(znShell* shell, int zentrac, xercesc::DOMElement
             xyzElement, znKWF3::VectorListText(std::span<const znVector>(xyz.Data(), xyz.Size()), 3,
                                                doublePrecision_));
     if (uv.Size() > 0) {
-        RemapFaceTexIndices(element, znKWF3::MergePoints(uv, 0));
+        RemapFaceTexIndices(element, znExchange::MergePoints(uv, 0));
         znKWF3::AppendText(
             uvElement, znKWF3::VectorListText(std::span<const znVector>(uv.Data(), uv.Size()), 2,
                                               doublePrecision_));

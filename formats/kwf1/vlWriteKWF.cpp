@@ -28,7 +28,7 @@
 #include "znEuler.h"
 #include "znFace.h"
 #include "znHalfEdge.h"
-#include "znKWF3PointMerge.h"
+#include "znPointMerge.h"
 #include "znLoop.h"
 #include "znMatrix.h"
 #include "znModel.h"
@@ -395,7 +395,7 @@ class ShellWriter {
     // sorted order, and the markers name where theirs went.
     void MergeExtraPoints(std::vector<VlVec3f>& points) {
         if (extra_.Size() == 0) return;
-        const std::vector<int> moved = znKWF3::MergePoints(extra_, 0);
+        const std::vector<int> moved = znExchange::MergePoints(extra_, 0);
         for (int i = 0; i < extra_.Size(); ++i)
             points.push_back(VlVec3f(static_cast<float>(extra_[i][0]),
                                      static_cast<float>(extra_[i][1]),

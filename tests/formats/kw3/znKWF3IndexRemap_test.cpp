@@ -1,7 +1,8 @@
 // Merging the points a shell's parts append after its vertex points: sorted, points
 // within 1e-6 of the one that starts their run taken as one, and every index list that
 // names them moved along; the vertex points and their indices stay.
-#include "znKWF3PointMerge.h"
+#include "znKWF3IndexRemap.h"
+#include "znPointMerge.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +53,7 @@ TEST(KWF3PointMergeTest, NearPointsMergeAndFarOnesStay) {
         std::vector<znVector> all = {{9, 9, 9}, {-9, -9, -9}};
         all.insert(all.end(), c.extra.begin(), c.extra.end());
         znArray<znVector> points = ArrayOf(all);
-        const std::vector<int> moved = znKWF3::MergePoints(points, 2);
+        const std::vector<int> moved = znExchange::MergePoints(points, 2);
         EXPECT_EQ(moved, c.moved);
         const std::string head = "9 9 9, -9 -9 -9";
         EXPECT_EQ(Points(points), c.merged.empty() ? head : head + ", " + c.merged);
@@ -77,7 +78,7 @@ TEST(KWF3PointMergeTest, EveryPendingAttributeFollowsItsPoint) {
                                         {0.5, 0.5, 0.5},
                                         {2 + 5e-7, 2 - 5e-7, 2},
                                         {2 + 2e-6, 2, 2}});
-    const std::vector<int> moved = znKWF3::MergePoints(points, 2);
+    const std::vector<int> moved = znExchange::MergePoints(points, 2);
     znKWF3::RemapIndexAttributes(pending, 2, moved);
     EXPECT_EQ(Points(points), "0 0 0, 1 0 0, 0.5 0.5 0.5, 2 2 2, 2.000002 2 2");
     EXPECT_EQ(znKWF3::AttributeUtf8(edge, u"vec"), "2 3");
