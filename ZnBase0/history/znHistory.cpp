@@ -26,8 +26,6 @@ constexpr int kLinePruneOpened = 1530;
 constexpr int kLinePruneLocked = 1532;
 constexpr int kLineMergeOpened = 1589;
 constexpr int kLineMergeLocked = 1591;
-// Steps that together hold more records than a list counts.
-constexpr int kLineJoinTooLong = 1607;
 constexpr int kLineBackOpened = 1655;
 constexpr int kLineBackLocked = 1657;
 constexpr int kLineBackRoot = 1662;
@@ -443,7 +441,8 @@ void znHistory::Join(znHistoryNode* from, znHistoryNode* to) {
             seams.push_back(seam);
         }
         total += n->RecordCount();
-        if (total > INT32_MAX) throw znErrNoMemory(kUnit, kLineJoinTooLong);
+        // What the list itself throws for more records than it counts.
+        if (total > INT32_MAX) throw znErrNoMemory("znRecordList", 74);
         if (n == to) break;
     }
     // The oldest step's storage is grown rather than a new one filled: it is usually the
