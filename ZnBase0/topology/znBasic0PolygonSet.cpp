@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <new>
 #include <limits>
 #include <map>
@@ -1081,12 +1082,13 @@ class RecordedBuild {
             const Index slot = p_.loopSlot[static_cast<std::size_t>(p_.loopStart[static_cast<std::size_t>(l)])];
             holes.push_back(out_[static_cast<std::size_t>(slot)]->Face());
         }
-        std::sort(holes.begin(), holes.end());
+        const std::less<znFace*> byAddress;
+        std::sort(holes.begin(), holes.end(), byAddress);
         std::vector<znFace*> faces;
         faces.reserve(static_cast<std::size_t>(p_.faceLoops));
         for (int i = 0; i < shells.Size(); ++i) {
             for (znFace* f = shells[i]->Shell()->FaceRing(); f != nullptr; f = f->Next()) {
-                if (!std::binary_search(holes.begin(), holes.end(), f)) faces.push_back(f);
+                if (!std::binary_search(holes.begin(), holes.end(), f, byAddress)) faces.push_back(f);
             }
         }
         for (znFace* face : faces) {
