@@ -11,7 +11,9 @@
 // alone (--benchmark_filter=BM_OpenAgainstCoin/600) for its exact peak.
 //
 // BM_InsertAgainstOpen/n: the same file inserted into a model with a history, one undo step
-// (aim: at most 1.5x the Open), with the records that step holds per triangle.
+// (aim: at most 1.5x the Open), with the records that step holds per triangle and the bytes
+// the inserted shell and its step hold per triangle once the Insert is done. More runs than
+// the Open's: the two reads are timed in turn and their ratio is what counts.
 //
 // BM_Kw3OpenAgainstDom/n: the same mesh written as a plain KWF3 file and opened, beside a
 // bare Xerces DOM parse of the same bytes with a walk turning its numbers into numbers
@@ -170,13 +172,15 @@ void BM_InsertAgainstOpen(benchmark::State& state) {
     Read(path, 0);
     New();
     Read(path, 1);
-    double open = 0.0, insert = 0.0, records = 0.0;
+    double open = 0.0, insert = 0.0, records = 0.0, held = 0.0;
     for (auto _ : state) {
         New();
         int opened = 0, inserted = 0;
         open += Timed([&] { opened = Read(path, 0); });
         New();
+        const double before = bench::HeapBytes();
         const double seconds = Timed([&] { inserted = Read(path, 1); });
+        held += bench::HeapBytes() - before;
         if (opened != 0 || inserted != 0) {
             state.SkipWithError("a read failed");
             return;
@@ -191,9 +195,10 @@ void BM_InsertAgainstOpen(benchmark::State& state) {
     state.counters["insert_ms"] = 1e3 * insert / runs;
     state.counters["insert_per_open"] = insert / open;
     state.counters["records_per_triangle"] = records / runs / Triangles(n);
+    state.counters["held_bytes_per_triangle"] = held / runs / Triangles(n);
     std::remove(path.c_str());
 }
-BENCHMARK(BM_InsertAgainstOpen)->Arg(300)->Arg(600)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_InsertAgainstOpen)->Arg(300)->Arg(600)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
 
 void BM_Kw3OpenAgainstDom(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));

@@ -422,12 +422,13 @@ void znHistory::Merge(int count) {
 }
 
 void znHistory::Join(znHistoryNode* from, znHistoryNode* to) {
-    // The joined records and seams are assembled before any node goes, so that running out
-    // of memory here leaves the chain as it was.
-    znArray<znRefPtr> joined;
+    // The seams and the room for the joined records are had before any record moves, so
+    // that running out of memory here leaves the chain as it was. The records then change
+    // hands without their counts being touched: an Insert's step holds millions.
+    std::int64_t total = 0;
     std::vector<znHistoryNode::Seam> seams;
     for (znHistoryNode* n = from; n != nullptr; n = n->Next()) {
-        const int at = joined.Size();
+        const int at = static_cast<int>(total);
         if (n != from) {
             znHistoryNode::Seam seam;
             seam.at = at;
@@ -439,7 +440,23 @@ void znHistory::Join(znHistoryNode* from, znHistoryNode* to) {
             seam.at += at;
             seams.push_back(seam);
         }
-        joined.Insert(n->Records().Data(), n->RecordCount(), -1);
+        total += n->RecordCount();
+        // What the list itself throws for more records than it counts.
+        if (total > INT32_MAX) throw znErrNoMemory("znRecordList", 74);
+        if (n == to) break;
+    }
+    // The oldest step's storage is grown rather than a new one filled: it is usually the
+    // large one (a read before its pairing).
+    znRecordList joined;
+    joined.Swap(from->Records());
+    try {
+        joined.ReserveExactly(static_cast<std::int32_t>(total));
+    } catch (...) {
+        joined.Swap(from->Records());
+        throw;
+    }
+    for (znHistoryNode* n = from != to ? from->Next() : nullptr; n != nullptr; n = n->Next()) {
+        joined.TakeAll(n->Records());
         if (n == to) break;
     }
 
@@ -454,7 +471,7 @@ void znHistory::Join(znHistoryNode* from, znHistoryNode* to) {
     }
     if (before != nullptr) before->SetNext(to);
     to->SetPrev(before);
-    to->Records() = joined;
+    to->Records().Swap(joined);
     to->Records().ShrinkToFit();
     to->Seams() = std::move(seams);
 }

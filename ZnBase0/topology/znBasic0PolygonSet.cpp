@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <new>
 #include <limits>
 #include <map>
@@ -831,10 +832,8 @@ class RecordedBuild {
         for (Index e = 0; e < static_cast<Index>(p_.edgeSlot.size()); ++e) {
             if (kindOf_[static_cast<std::size_t>(e)] == kHandle) Join(p_.edgeSlot[static_cast<std::size_t>(e)]);
         }
-        for (auto it = loopOrder_.rbegin(); it != loopOrder_.rend(); ++it) {
-            const Index slot = parentSlot_[static_cast<std::size_t>(*it)];
-            if (slot != kNone) CutOff(slot);
-        }
+        for (auto it = cutSlots_.rbegin(); it != cutSlots_.rend(); ++it)
+            CutOff(*it);
         Finish(result);
         znArray<znPoint*> made(points);
         for (Index v = 0; v < points; ++v)
@@ -897,17 +896,20 @@ class RecordedBuild {
         if (p_.slotCount[v] > kScanned) made_[static_cast<Index>(v)].insert(slot - p_.slotStart[v]);
     }
 
+    // The ties skip the refresh of the faces around: none of the shell's faces has a
+    // surface before step 4 and nothing has cached geometry of them, so there is nothing
+    // to drop, only millions of faces to walk.
     void TiePoint(znVertex* vertex, Index v) {
         auto pt = std::make_unique<znPoint>(new znPtData(mesh_.Points()[v]), model_->Tolerance());
         b_.Mpt(pt.get(), model_);
-        b_.Tpt3(vertex, pt.release());
+        b_.Tpt3AfterDetach(vertex, pt.release());
         vertex_[static_cast<std::size_t>(v)] = vertex;
     }
 
     void TieCurve(znEdge* edge) {
         auto cv = std::make_unique<znCurve>();
         b_.Mcv(cv.get(), model_);
-        b_.Tcv3(edge, cv.release());
+        b_.Tcv3AfterDetach(edge, cv.release());
     }
 
     // Step 1 for the shell of vertex root: its shape element.
@@ -960,8 +962,9 @@ class RecordedBuild {
             for (Index c = p_.loopStart[l]; c < p_.loopStart[l] + p_.loopCount[l]; ++c)
                 loopOfSlot_[static_cast<std::size_t>(p_.loopSlot[static_cast<std::size_t>(c)])] = static_cast<Index>(l);
         }
-        parentSlot_.assign(loops, kNone);
         Table<char> seen(loops, 0);
+        loopOrder_.reserve(loops);
+        cutSlots_.reserve(loops);
         for (std::size_t root = 0; root < loops; ++root) {
             if (seen[root]) continue;
             seen[root] = 1;
@@ -978,7 +981,7 @@ class RecordedBuild {
                     if (seen[g]) continue;
                     seen[g] = 1;
                     kindOf_[e] = kDual;
-                    parentSlot_[g] = across;
+                    cutSlots_.push_back(across);
                     loopOrder_.push_back(static_cast<Index>(g));
                 }
             }
@@ -1042,6 +1045,7 @@ class RecordedBuild {
             }
             b_.Mrkfc(fb, 0);
             b_.Kfmrh(fa, fb->OuterLoop());
+            ringsMade_ = true;
         }
         // The loop that goes must not be the face's outer one, and must head the face's ring.
         Index pSlot = slot, qSlot = mate;
@@ -1056,7 +1060,8 @@ class RecordedBuild {
 
     // Step 4.
     void Finish(const znArray<znSs*>& shells) {
-        for (int i = 0; i < shells.Size(); ++i) {
+        // Only KFMRH leaves a face with more than one loop.
+        for (int i = 0; ringsMade_ && i < shells.Size(); ++i) {
             std::vector<znFace*> faces;
             for (znFace* f = shells[i]->Shell()->FaceRing(); f != nullptr; f = f->Next())
                 faces.push_back(f);
@@ -1069,9 +1074,24 @@ class RecordedBuild {
                 }
             }
         }
-        for (Index l = 0; l < p_.faceLoops; ++l) {
+        // The faces of the boundary loops are the ones left without a surface. The others
+        // get theirs in the order of their shells' rings, which is nearly the order they lie
+        // in memory, rather than in the polygons' order, which sends every step elsewhere.
+        std::vector<znFace*> holes;
+        for (Index l = p_.faceLoops; l < static_cast<Index>(p_.loopStart.size()); ++l) {
             const Index slot = p_.loopSlot[static_cast<std::size_t>(p_.loopStart[static_cast<std::size_t>(l)])];
-            znFace* face = out_[static_cast<std::size_t>(slot)]->Face();
+            holes.push_back(out_[static_cast<std::size_t>(slot)]->Face());
+        }
+        const std::less<znFace*> byAddress;
+        std::sort(holes.begin(), holes.end(), byAddress);
+        std::vector<znFace*> faces;
+        faces.reserve(static_cast<std::size_t>(p_.faceLoops));
+        for (int i = 0; i < shells.Size(); ++i) {
+            for (znFace* f = shells[i]->Shell()->FaceRing(); f != nullptr; f = f->Next()) {
+                if (!std::binary_search(holes.begin(), holes.end(), f, byAddress)) faces.push_back(f);
+            }
+        }
+        for (znFace* face : faces) {
             auto sf = std::make_unique<znSurface>();
             b_.Msf(sf.get(), model_);
             b_.Tsf3(face, sf.release());
@@ -1085,10 +1105,14 @@ class RecordedBuild {
     int kind_;
     Table<znHalfEdge*> out_;
     Table<znVertex*> vertex_;
-    Table<Index> slotVertex_, otherSide_, loopOfSlot_, parentSlot_, loopOrder_;
+    Table<Index> slotVertex_, otherSide_, loopOfSlot_, loopOrder_;
+    // The slot across which each loop but a shell's first was reached, in the order the
+    // loops were reached: step 3 walks it backwards, one table in its own order.
+    Table<Index> cutSlots_;
     Table<char> kindOf_;
     std::map<Index, std::set<Index>> made_;
     znHalfEdge* lone_ = nullptr;
+    bool ringsMade_ = false;
 };
 
 }  // namespace

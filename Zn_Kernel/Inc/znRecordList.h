@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -108,6 +109,24 @@ class znRecordList {
     }
 
     std::int32_t Capacity() const { return capacity_; }
+
+    // Room for capacity records without a further move; never shrinks.
+    void ReserveExactly(std::int32_t capacity) {
+        if (capacity > capacity_) Reserve(capacity);
+    }
+
+    // Appends the records of other in their order and leaves other empty (its storage
+    // kept). The records change hands without their counts being touched, so that joining
+    // the steps of a large edit does not visit every record. The room must be there
+    // (ReserveExactly): nothing here can fail.
+    void TakeAll(znRecordList& other) noexcept {
+        ZN_ASSERT(&other != this && capacity_ - size_ >= other.size_, "znRecordList", 133);
+        if (other.size_ == 0) return;
+        std::memcpy(static_cast<void*>(data_ + size_), static_cast<const void*>(other.data_),
+                    sizeof(znRefPtr) * static_cast<std::size_t>(other.size_));
+        size_ += other.size_;
+        other.size_ = 0;
+    }
 
     // Releases every record and the storage.
     void Release() {

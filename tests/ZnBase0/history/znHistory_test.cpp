@@ -328,6 +328,9 @@ TEST_F(znHistoryTest, Merge) {
         EXPECT_EQ(Chain(), c.chain);
         EXPECT_EQ(history_->Current()->Id(), 4);
         EXPECT_EQ(Texts(history_->Current()), c.records);
+        // The records changed hands: the joined step holds the one reference each had.
+        for (int i = 0; i < history_->Current()->RecordCount(); ++i)
+            EXPECT_EQ(history_->Current()->Record(i)->RefCount(), 1u) << i;
         // The joined step undoes as one.
         TakeLog();
         history_->Back();

@@ -116,4 +116,38 @@ TEST(znRecordList, InsertAndAssignTakeReferencesOfTheirOwn) {
     EXPECT_EQ(replaced.RefCnt(), 1u);
 }
 
+// Joining steps hands the records of one list over to another: the order is kept, the
+// giving list is left empty, and no count changes, whether a record is held elsewhere too
+// or not. An empty list on either side is the edge a join of a step without records meets.
+TEST(znRecordList, TakeAllMovesRecordsWithoutTouchingCounts) {
+    const struct Case {
+        int have, give;
+    } cases[] = {{0, 0}, {0, 5}, {4, 0}, {3, 4}, {1000, 70000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.have << " + " << c.give);
+        znRecordList list, other;
+        std::vector<znRefPtr> held;  // a second reference on every third record given
+        for (int i = 0; i < c.have; ++i)
+            list.Append(znRefPtr(new znOpNop(i)));
+        for (int i = 0; i < c.give; ++i) {
+            other.Append(znRefPtr(new znOpNop(c.have + i)));
+            if (i % 3 == 0) held.push_back(other[i]);
+        }
+        list.ReserveExactly(c.have + c.give);
+        const znRefPtr* storage = list.Data();
+        list.TakeAll(other);
+        EXPECT_EQ(list.Data(), storage);  // the room was there: nothing moved
+        EXPECT_EQ(other.Size(), 0);
+        ASSERT_EQ(list.Size(), c.have + c.give);
+        for (int i = 0; i < list.Size(); ++i) {
+            ASSERT_EQ(Value(list[i]), i);
+            const bool second = i >= c.have && (i - c.have) % 3 == 0;
+            ASSERT_EQ(list[i].RefCnt(), second ? 2u : 1u);
+        }
+        list.Release();
+        for (const znRefPtr& r : held)
+            EXPECT_EQ(r.RefCnt(), 1u);
+    }
+}
+
 }  // namespace
