@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <deque>
+#include <span>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "znAtValues.h"
@@ -370,6 +373,99 @@ class WindowEnds {
     std::vector<double> high_;
 };
 
+// Ascending lists of places under keys, all in two blocks: the keys numbered through a
+// table of open addressing, each key's places one stretch of a single array. A map of a
+// few bits per key, read before the table, turns away most questions about a key that
+// no place has: an edge asks about 27 cells and nearly all of them are empty. The hash
+// gives a key's slot in the table and, apart, its bit in the map, where keys a question
+// asks about together should lie in one cache line.
+template <class Key, class Hash>
+class PlaceLists {
+  public:
+    // Place j goes under keys[j], unless skip[j] is set.
+    void Build(const std::vector<Key>& keys, const std::vector<char>& skip) {
+        std::size_t wanted = 0;
+        for (const char s : skip)
+            wanted += s == 0 ? 1 : 0;
+        std::size_t slots = 16;
+        while (slots < 2 * wanted)
+            slots *= 2;
+        mask_ = slots - 1;
+        slots_.assign(slots, kEmpty);
+        // Sixteen bits a key: about one question in sixteen about an absent key gets past.
+        bitMask_ = 8 * slots - 1;
+        bits_.assign(8 * slots / 64, 0);
+        ids_.assign(keys.size(), kEmpty);
+        std::vector<std::uint32_t> counts;
+        for (std::size_t j = 0; j < keys.size(); ++j) {
+            if (skip[j] != 0) continue;
+            const std::uint64_t h = Hash::Slot(keys[j]);
+            std::size_t at = h & mask_;
+            while (slots_[at] != kEmpty && !(keys_[slots_[at]] == keys[j]))
+                at = (at + 1) & mask_;
+            if (slots_[at] == kEmpty) {
+                slots_[at] = static_cast<std::uint32_t>(keys_.size());
+                keys_.push_back(keys[j]);
+                counts.push_back(0);
+                const std::uint64_t bit = Hash::Bit(keys[j]) & bitMask_;
+                bits_[bit / 64] |= std::uint64_t{1} << (bit % 64);
+            }
+            ids_[j] = slots_[at];
+            ++counts[slots_[at]];
+        }
+        begins_.assign(keys_.size() + 1, 0);
+        for (std::size_t id = 0; id < keys_.size(); ++id)
+            begins_[id + 1] = begins_[id] + counts[id];
+        places_.resize(begins_.back());
+        std::vector<std::uint32_t> next(begins_.begin(), begins_.end() - 1);
+        for (std::size_t j = 0; j < keys.size(); ++j) {
+            if (ids_[j] != kEmpty) places_[next[ids_[j]]++] = static_cast<std::uint32_t>(j);
+        }
+    }
+
+    // The places under the key, ascending; none when no place has it.
+    std::span<const std::uint32_t> Find(const Key& key) const {
+        if (slots_.empty()) return {};
+        const std::uint64_t bit = Hash::Bit(key) & bitMask_;
+        if ((bits_[bit / 64] & (std::uint64_t{1} << (bit % 64))) == 0) return {};
+        for (std::size_t at = Hash::Slot(key) & mask_; slots_[at] != kEmpty;
+             at = (at + 1) & mask_) {
+            if (keys_[slots_[at]] == key) return At(slots_[at]);
+        }
+        return {};
+    }
+
+    // The places under place j's own key, j among them.
+    std::span<const std::uint32_t> Beside(std::size_t j) const { return At(ids_[j]); }
+
+    std::size_t KeyCount() const { return keys_.size(); }
+    std::span<const std::uint32_t> At(std::size_t id) const {
+        return {places_.data() + begins_[id], places_.data() + begins_[id + 1]};
+    }
+
+  private:
+    static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
+
+    std::vector<std::uint32_t> slots_;
+    std::size_t mask_ = 0;
+    std::vector<std::uint64_t> bits_;
+    std::uint64_t bitMask_ = 0;
+    std::vector<Key> keys_;
+    std::vector<std::uint32_t> begins_;
+    std::vector<std::uint32_t> places_;
+    std::vector<std::uint32_t> ids_;
+};
+
+// A finaliser that spreads every bit of its argument over the whole value.
+std::uint64_t Spread(std::uint64_t x) {
+    x ^= x >> 30;
+    x *= 0xBF58476D1CE4E5B9ull;
+    x ^= x >> 27;
+    x *= 0x94D049BB133111EBull;
+    x ^= x >> 31;
+    return x;
+}
+
 // The later edges of the sorted list that may pair with an edge, ascending: by index,
 // those whose free side runs between the same two input points the other way round; by
 // curve, those whose box centre lies in the cell of the edge's own or a neighbouring one,
@@ -381,10 +477,11 @@ class PairIndex {
   public:
     // By index: each edge's free side.
     explicit PairIndex(const std::vector<znHalfEdge*>& freeSides) {
-        for (std::size_t j = 0; j < freeSides.size(); ++j) {
-            const znHalfEdge* l = freeSides[j];
-            byEnds_[{PointData(l->Vertex()), PointData(l->Next()->Vertex())}].push_back(j);
-        }
+        std::vector<Ends> ends;
+        ends.reserve(freeSides.size());
+        for (const znHalfEdge* l : freeSides)
+            ends.push_back({PointData(l->Vertex()), PointData(l->Next()->Vertex())});
+        byEnds_.Build(ends, std::vector<char>(ends.size(), 0));
     }
     // By curve: each edge's reach.
     explicit PairIndex(const std::vector<Reach>& reach) {
@@ -392,20 +489,23 @@ class PairIndex {
             if (r.known) cell_ = std::max(cell_, r.margin);
         }
         if (!(cell_ > 0.0) || !std::isfinite(cell_)) cell_ = 1.0;
+        std::vector<Cell> cells(reach.size());
+        std::vector<char> skip(reach.size(), 0);
         for (std::size_t j = 0; j < reach.size(); ++j) {
             if (!reach[j].known) {
-                unknown_.push_back(j);
+                unknown_.push_back(static_cast<std::uint32_t>(j));
+                skip[j] = 1;
                 continue;
             }
-            byCell_[CellOf(reach[j])].push_back(j);
+            cells[j] = CellOf(reach[j]);
         }
+        byCell_.Build(cells, skip);
     }
 
     // The candidates after g by index for a free side k.
     const std::vector<std::size_t>& ByIndex(const znHalfEdge* k, std::size_t g) {
         found_.clear();
-        const auto at = byEnds_.find({PointData(k->Next()->Vertex()), PointData(k->Vertex())});
-        if (at != byEnds_.end()) Later(at->second, g);
+        Later(byEnds_.Find({PointData(k->Next()->Vertex()), PointData(k->Vertex())}), g);
         return found_;
     }
 
@@ -414,15 +514,17 @@ class PairIndex {
         found_.clear();
         if (!r.known) {
             // An edge without a box meets every other.
-            for (const auto& cell : byCell_)
-                Later(cell.second, g);
+            for (std::size_t id = 0; id < byCell_.KeyCount(); ++id)
+                Later(byCell_.At(id), g);
         } else {
             const Cell c = CellOf(r);
             for (std::int64_t i = -1; i <= 1; ++i) {
                 for (std::int64_t j = -1; j <= 1; ++j) {
                     for (std::int64_t k = -1; k <= 1; ++k) {
-                        const auto at = byCell_.find(Cell{c.x + i, c.y + j, c.z + k});
-                        if (at != byCell_.end()) Later(at->second, g);
+                        // The edge's own cell needs no search.
+                        Later(i == 0 && j == 0 && k == 0 ? byCell_.Beside(g)
+                                                         : byCell_.Find(Cell{c.x + i, c.y + j, c.z + k}),
+                              g);
                     }
                 }
             }
@@ -434,25 +536,37 @@ class PairIndex {
 
   private:
     struct Ends {
-        const znPtData* from;
-        const znPtData* to;
+        const znPtData* from = nullptr;
+        const znPtData* to = nullptr;
         bool operator==(const Ends& o) const { return from == o.from && to == o.to; }
     };
     struct EndsHash {
-        std::size_t operator()(const Ends& e) const {
-            const std::hash<const void*> h;
-            return h(e.from) * 0x9E3779B97F4A7C15ull ^ h(e.to);
+        static std::uint64_t Slot(const Ends& e) {
+            return Spread(Spread(reinterpret_cast<std::uintptr_t>(e.from)) ^
+                          reinterpret_cast<std::uintptr_t>(e.to));
         }
+        static std::uint64_t Bit(const Ends& e) { return Slot(e) >> 32; }
     };
     struct Cell {
-        std::int64_t x, y, z;
+        std::int64_t x = 0, y = 0, z = 0;
         bool operator==(const Cell& o) const { return x == o.x && y == o.y && z == o.z; }
     };
     struct CellHash {
-        std::size_t operator()(const Cell& c) const {
-            return static_cast<std::size_t>(c.x) * 0x9E3779B97F4A7C15ull ^
-                   static_cast<std::size_t>(c.y) * 0xC2B2AE3D27D4EB4Full ^
-                   static_cast<std::size_t>(c.z);
+        static std::uint64_t Slot(const Cell& c) {
+            return Spread(Spread(Spread(static_cast<std::uint64_t>(c.x)) ^
+                                 static_cast<std::uint64_t>(c.y)) ^
+                          static_cast<std::uint64_t>(c.z));
+        }
+        // The 27 cells about one fall in three lines of 512 bits, one for each y, or six
+        // where x crosses a multiple of eight: x's low three bits and z's low six pick
+        // the bit in the line, turned by the line's own hash so that the many keys that
+        // share a line (all of one z on a plane) do not all take the same few bits.
+        static std::uint64_t Bit(const Cell& c) {
+            const auto x = static_cast<std::uint64_t>(c.x);
+            const std::uint64_t line = Spread(Spread(x >> 3) ^ static_cast<std::uint64_t>(c.y));
+            const std::uint64_t inLine =
+                (((x & 7) << 6) + (static_cast<std::uint64_t>(c.z) & 63) + (line >> 55)) & 511;
+            return (line << 9) | inLine;
         }
     };
 
@@ -470,16 +584,49 @@ class PairIndex {
     }
 
     // Appends the entries of an ascending list that come after g.
-    void Later(const std::vector<std::size_t>& list, std::size_t g) {
-        auto from = std::upper_bound(list.begin(), list.end(), g);
+    void Later(std::span<const std::uint32_t> list, std::size_t g) {
+        const auto from = std::upper_bound(list.begin(), list.end(), g);
         found_.insert(found_.end(), from, list.end());
     }
 
-    std::unordered_map<Ends, std::vector<std::size_t>, EndsHash> byEnds_;
-    std::unordered_map<Cell, std::vector<std::size_t>, CellHash> byCell_;
-    std::vector<std::size_t> unknown_;
+    PlaceLists<Ends, EndsHash> byEnds_;
+    PlaceLists<Cell, CellHash> byCell_;
+    std::vector<std::uint32_t> unknown_;
     double cell_ = 0.0;
     std::vector<std::size_t> found_;
+};
+
+// Each edge's curve, raised to the sewing tolerance, along its free side and along its
+// surfaced side: made when the edge is first compared, then kept. Most edges of a large
+// open shell meet no other, and two curves for every edge were most of what sewing
+// such a shell held.
+class EdgeCurves {
+  public:
+    EdgeCurves(const std::vector<znEdge*>& list, double tolerance)
+        : list_(list), tolerance_(tolerance), slot_(list.size(), kNone) {}
+
+    const znCurve& AlongFree(std::size_t i) { return Made(i).first; }
+    const znCurve& AlongSurface(std::size_t i) { return Made(i).second; }
+
+  private:
+    static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+
+    const std::pair<znCurve, znCurve>& Made(std::size_t i) {
+        if (slot_[i] == kNone) {
+            const znCurve c = LooseCopy(list_[i], tolerance_);
+            const znCurve r = c.ReversedCopy();
+            const bool firstIsFree = FreeSide(list_[i]) == list_[i]->FirstHalfEdge();
+            slot_[i] = static_cast<std::uint32_t>(made_.size());
+            made_.emplace_back(firstIsFree ? c : r, firstIsFree ? r : c);
+        }
+        return made_[slot_[i]];
+    }
+
+    const std::vector<znEdge*>& list_;
+    double tolerance_;
+    std::vector<std::uint32_t> slot_;
+    // A deque keeps every curve where it is while more are made.
+    std::deque<std::pair<znCurve, znCurve>> made_;
 };
 
 // The pair lists handed to the join, filled edge by edge.
@@ -591,21 +738,14 @@ znArray<znShell*> znSsOp0::SewShells(const znArray<znShell*>& shells, double tol
     std::vector<char> present(list.size(), 1);
     const bool plain = mode == 0 && indexMode == 0;
     const bool byIndex = mode == 0 && indexMode != 0;
-    // Each edge's curve, raised to the sewing tolerance, along its free side and along
-    // the surfaced side: made once, compared many times in the window. Pairing by input
+    // Each edge's reach; its curves are made when it is first compared. Pairing by input
     // points looks at no curve.
     const std::size_t curves = byIndex ? 0 : list.size();
-    std::vector<znCurve> alongFree(curves);
-    std::vector<znCurve> alongSurface(curves);
-    std::vector<Reach> reach(curves);
-    for (std::size_t i = 0; i < curves; ++i) {
-        znCurve c = LooseCopy(list[i], tolerance);
-        znCurve r = c.ReversedCopy();
-        const bool firstIsFree = FreeSide(list[i]) == list[i]->FirstHalfEdge();
-        alongFree[i] = firstIsFree ? c : r;
-        alongSurface[i] = firstIsFree ? r : c;
-        reach[i] = Reach(c, tolerance);
-    }
+    EdgeCurves along(list, tolerance);
+    std::vector<Reach> reach;
+    reach.reserve(curves);
+    for (std::size_t i = 0; i < curves; ++i)
+        reach.emplace_back(LooseCopy(list[i], tolerance), tolerance);
 
     int reversed = 0;
     int unsure = 0;
@@ -651,13 +791,13 @@ znArray<znShell*> znSsOp0::SewShells(const znArray<znShell*>& shells, double tol
                 }
                 continue;
             }
-            const znCurve& iv = alongFree[static_cast<std::size_t>(g)];
             // Curves whose boxes lie apart cannot be the same curve either way round.
-            if (!reach[static_cast<std::size_t>(g)].Meets(reach[static_cast<std::size_t>(j)])) continue;
-            if (iv.IsSame(alongSurface[static_cast<std::size_t>(j)], 1) != 0) {
+            if (!reach[gi].Meets(reach[ji])) continue;
+            const znCurve& iv = along.AlongFree(gi);
+            if (iv.IsSame(along.AlongSurface(ji), 1) != 0) {
                 pairs.Add(k, l, 0);
                 candidates.push_back(j);
-            } else if (mode == 0 && iv.IsSame(alongFree[static_cast<std::size_t>(j)], 1) != 0) {
+            } else if (mode == 0 && iv.IsSame(along.AlongFree(ji), 1) != 0) {
                 reversed = 1;
                 pairs.Add(k, l, 1);
                 candidates.push_back(j);
