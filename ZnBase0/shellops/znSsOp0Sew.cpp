@@ -207,6 +207,9 @@ class JunctionIndex {
         always_.clear();
         std::vector<std::size_t> straight;
         std::vector<znVector> lows, highs;
+        straight.reserve(list_.size());
+        lows.reserve(list_.size());
+        highs.reserve(list_.size());
         double extent = 0.0;
         for (std::size_t i = 0; i < list_.size(); ++i) {
             if (!IsStraight(list_[i])) {
@@ -240,15 +243,24 @@ class JunctionIndex {
             size_ = std::max(size_, (top_[k] - origin_[k]) / (kAxisCells / 2));
         if (!(size_ > 0.0) || !std::isfinite(size_)) size_ = 1.0;
 
+        // Counted first: the entries of a large list are one block, written once.
+        std::vector<std::int64_t> counts(straight.size());
+        std::size_t entries = 0;
+        for (std::size_t s = 0; s < straight.size(); ++s) {
+            std::int64_t count = 1;
+            for (int k = 0; k < 3; ++k)
+                count *= CellOf(highs[s], k) - CellOf(lows[s], k) + 1;
+            counts[s] = count;
+            if (count <= kMostCells) entries += static_cast<std::size_t>(count);
+        }
+        cells_.reserve(entries);
         for (std::size_t s = 0; s < straight.size(); ++s) {
             std::int64_t lo[3], hi[3];
-            std::int64_t count = 1;
             for (int k = 0; k < 3; ++k) {
                 lo[k] = CellOf(lows[s], k);
                 hi[k] = CellOf(highs[s], k);
-                count *= hi[k] - lo[k] + 1;
             }
-            if (count > kMostCells) {
+            if (counts[s] > kMostCells) {
                 always_.push_back(straight[s]);
                 continue;
             }
@@ -377,8 +389,8 @@ class WindowEnds {
 // table of open addressing, each key's places one stretch of a single array. A map of a
 // few bits per key, read before the table, turns away most questions about a key that
 // no place has: an edge asks about 27 cells and nearly all of them are empty. The hash
-// gives a key's slot in the table and, apart, its bit in the map, where keys a question
-// asks about together should lie in one cache line.
+// gives a key's slot in the table and, apart, its two bits in the map, where keys a
+// question asks about together should lie in one cache line.
 template <class Key, class Hash>
 class PlaceLists {
   public:
@@ -392,11 +404,14 @@ class PlaceLists {
             slots *= 2;
         mask_ = slots - 1;
         slots_.assign(slots, kEmpty);
-        // Sixteen bits a key: about one question in sixteen about an absent key gets past.
+        // Two bits set of sixteen a key: about one question in seventy about an absent key
+        // gets past.
         bitMask_ = 8 * slots - 1;
         bits_.assign(8 * slots / 64, 0);
         ids_.assign(keys.size(), kEmpty);
         std::vector<std::uint32_t> counts;
+        keys_.reserve(wanted);
+        counts.reserve(wanted);
         for (std::size_t j = 0; j < keys.size(); ++j) {
             if (skip[j] != 0) continue;
             const std::uint64_t h = Hash::Slot(keys[j]);
@@ -407,8 +422,9 @@ class PlaceLists {
                 slots_[at] = static_cast<std::uint32_t>(keys_.size());
                 keys_.push_back(keys[j]);
                 counts.push_back(0);
-                const std::uint64_t bit = Hash::Bit(keys[j]) & bitMask_;
-                bits_[bit / 64] |= std::uint64_t{1} << (bit % 64);
+                const auto [one, two] = Hash::Bits(keys[j]);
+                Set(one & bitMask_);
+                Set(two & bitMask_);
             }
             ids_[j] = slots_[at];
             ++counts[slots_[at]];
@@ -426,8 +442,8 @@ class PlaceLists {
     // The places under the key, ascending; none when no place has it.
     std::span<const std::uint32_t> Find(const Key& key) const {
         if (slots_.empty()) return {};
-        const std::uint64_t bit = Hash::Bit(key) & bitMask_;
-        if ((bits_[bit / 64] & (std::uint64_t{1} << (bit % 64))) == 0) return {};
+        const auto [one, two] = Hash::Bits(key);
+        if (!IsSet(one & bitMask_) || !IsSet(two & bitMask_)) return {};
         for (std::size_t at = Hash::Slot(key) & mask_; slots_[at] != kEmpty;
              at = (at + 1) & mask_) {
             if (keys_[slots_[at]] == key) return At(slots_[at]);
@@ -445,6 +461,9 @@ class PlaceLists {
 
   private:
     static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
+
+    void Set(std::uint64_t bit) { bits_[bit / 64] |= std::uint64_t{1} << (bit % 64); }
+    bool IsSet(std::uint64_t bit) const { return (bits_[bit / 64] >> (bit % 64) & 1) != 0; }
 
     std::vector<std::uint32_t> slots_;
     std::size_t mask_ = 0;
@@ -545,7 +564,10 @@ class PairIndex {
             return Spread(Spread(reinterpret_cast<std::uintptr_t>(e.from)) ^
                           reinterpret_cast<std::uintptr_t>(e.to));
         }
-        static std::uint64_t Bit(const Ends& e) { return Slot(e) >> 32; }
+        static std::pair<std::uint64_t, std::uint64_t> Bits(const Ends& e) {
+            const std::uint64_t h = Spread(Slot(e));
+            return {h, h >> 32};
+        }
     };
     struct Cell {
         std::int64_t x = 0, y = 0, z = 0;
@@ -559,14 +581,16 @@ class PairIndex {
         }
         // The 27 cells about one fall in three lines of 512 bits, one for each y, or six
         // where x crosses a multiple of eight: x's low three bits and z's low six pick
-        // the bit in the line, turned by the line's own hash so that the many keys that
+        // the bits in the line, turned by the line's own hash so that the many keys that
         // share a line (all of one z on a plane) do not all take the same few bits.
-        static std::uint64_t Bit(const Cell& c) {
+        static std::pair<std::uint64_t, std::uint64_t> Bits(const Cell& c) {
             const auto x = static_cast<std::uint64_t>(c.x);
             const std::uint64_t line = Spread(Spread(x >> 3) ^ static_cast<std::uint64_t>(c.y));
             const std::uint64_t inLine =
                 (((x & 7) << 6) + (static_cast<std::uint64_t>(c.z) & 63) + (line >> 55)) & 511;
-            return (line << 9) | inLine;
+            // A second bit in the same line, never the first.
+            const std::uint64_t other = (inLine + 1 + (line >> 40) % 511) & 511;
+            return {(line << 9) | inLine, (line << 9) | other};
         }
     };
 
