@@ -53,7 +53,9 @@ znCurve LooseCopy(const znEdge* e, double tolerance) {
     const znCurve* c = e->Curve();
     if (c == nullptr) return znCurve();
     znCurve copy = c->Copy(-1.0);
-    if (copy.Tolerance() < tolerance) copy = c->Copy(tolerance);
+    // Raised from the copy, which already holds the line a straight edge makes on each
+    // use: the edge's own curve would make it again.
+    if (copy.Tolerance() < tolerance) copy = copy.Copy(tolerance);
     return copy;
 }
 
