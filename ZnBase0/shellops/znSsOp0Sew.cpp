@@ -131,6 +131,105 @@ bool TryJunction(znVertex* w, znEdge* e, double tolerance, std::vector<znEdge*>&
     return true;
 }
 
+// Ascending lists of places under keys, all in two blocks: the keys numbered through a
+// table of open addressing, each key's places one stretch of a single array. A map of a
+// few bits per key, read before the table, turns away most questions about a key that
+// no place has: an edge asks about 27 cells and nearly all of them are empty. The hash
+// gives a key's slot in the table and, apart, its two bits in the map, where keys a
+// question asks about together should lie in one cache line.
+template <class Key, class Hash>
+class PlaceLists {
+  public:
+    // Each entry puts its place under its key; the entries come in ascending order of
+    // place, and a place may come under several keys.
+    void Build(const std::vector<std::pair<Key, std::uint32_t>>& entries, std::size_t places) {
+        std::size_t slots = 16;
+        while (slots < 2 * entries.size())
+            slots *= 2;
+        mask_ = slots - 1;
+        slots_.assign(slots, kEmpty);
+        // Two bits set of sixteen a key: about one question in seventy about an absent key
+        // gets past.
+        bitMask_ = 8 * slots - 1;
+        bits_.assign(8 * slots / 64, 0);
+        keys_.clear();
+        keys_.reserve(entries.size());
+        ids_.assign(places, kEmpty);
+        std::vector<std::uint32_t> counts;
+        counts.reserve(entries.size());
+        std::vector<std::uint32_t> entryIds(entries.size());
+        for (std::size_t e = 0; e < entries.size(); ++e) {
+            const Key& key = entries[e].first;
+            std::size_t at = Hash::Slot(key) & mask_;
+            while (slots_[at] != kEmpty && !(keys_[slots_[at]] == key))
+                at = (at + 1) & mask_;
+            if (slots_[at] == kEmpty) {
+                slots_[at] = static_cast<std::uint32_t>(keys_.size());
+                keys_.push_back(key);
+                counts.push_back(0);
+                const auto [one, two] = Hash::Bits(key);
+                Set(one & bitMask_);
+                Set(two & bitMask_);
+            }
+            entryIds[e] = slots_[at];
+            ids_[entries[e].second] = slots_[at];
+            ++counts[slots_[at]];
+        }
+        begins_.assign(keys_.size() + 1, 0);
+        for (std::size_t id = 0; id < keys_.size(); ++id)
+            begins_[id + 1] = begins_[id] + counts[id];
+        places_.resize(entries.size());
+        std::vector<std::uint32_t> next(begins_.begin(), begins_.end() - 1);
+        for (std::size_t e = 0; e < entries.size(); ++e)
+            places_[next[entryIds[e]]++] = entries[e].second;
+    }
+
+    // The places under the key, ascending; none when no place has it.
+    std::span<const std::uint32_t> Find(const Key& key) const {
+        if (slots_.empty()) return {};
+        const auto [one, two] = Hash::Bits(key);
+        if (!IsSet(one & bitMask_) || !IsSet(two & bitMask_)) return {};
+        for (std::size_t at = Hash::Slot(key) & mask_; slots_[at] != kEmpty;
+             at = (at + 1) & mask_) {
+            if (keys_[slots_[at]] == key) return At(slots_[at]);
+        }
+        return {};
+    }
+
+    // The places under the key place j came under last, j among them.
+    std::span<const std::uint32_t> Beside(std::size_t j) const { return At(ids_[j]); }
+
+    std::size_t KeyCount() const { return keys_.size(); }
+    std::span<const std::uint32_t> At(std::size_t id) const {
+        return {places_.data() + begins_[id], places_.data() + begins_[id + 1]};
+    }
+
+  private:
+    static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
+
+    void Set(std::uint64_t bit) { bits_[bit / 64] |= std::uint64_t{1} << (bit % 64); }
+    bool IsSet(std::uint64_t bit) const { return (bits_[bit / 64] >> (bit % 64) & 1) != 0; }
+
+    std::vector<std::uint32_t> slots_;
+    std::size_t mask_ = 0;
+    std::vector<std::uint64_t> bits_;
+    std::uint64_t bitMask_ = 0;
+    std::vector<Key> keys_;
+    std::vector<std::uint32_t> begins_;
+    std::vector<std::uint32_t> places_;
+    std::vector<std::uint32_t> ids_;
+};
+
+// A finaliser that spreads every bit of its argument over the whole value.
+std::uint64_t Spread(std::uint64_t x) {
+    x ^= x >> 30;
+    x *= 0xBF58476D1CE4E5B9ull;
+    x ^= x >> 27;
+    x *= 0x94D049BB133111EBull;
+    x ^= x >> 31;
+    return x;
+}
+
 // The edges of the list that TryJunction may act on for a vertex at a given place, in list
 // order: every edge with a curve of its own, and the straight edges whose box, widened by
 // the tolerance, holds the place (TryJunction turns the others down unseen). The straight
@@ -150,25 +249,24 @@ class JunctionIndex {
         if (!built_) Build();
         found_.clear();
         const std::uint64_t key = KeyOf(CellOf(p, 0), CellOf(p, 1), CellOf(p, 2));
-        const auto from = std::lower_bound(cells_.begin(), cells_.end(), Entry{key, 0});
-        auto at = from;
         auto curved = always_.begin();
         // Both runs are ascending and share no edge.
-        while (at != cells_.end() && at->key == key) {
-            while (curved != always_.end() && *curved < at->edge)
+        for (const std::uint32_t edge : cells_.Find(key)) {
+            while (curved != always_.end() && *curved < edge)
                 found_.push_back(*curved++);
-            found_.push_back(at->edge);
-            ++at;
+            found_.push_back(edge);
         }
         found_.insert(found_.end(), curved, always_.end());
         return found_;
     }
 
   private:
-    struct Entry {
-        std::uint64_t key;
-        std::size_t edge;
-        bool operator<(const Entry& o) const { return key != o.key ? key < o.key : edge < o.edge; }
+    struct KeyHash {
+        static std::uint64_t Slot(std::uint64_t key) { return Spread(key); }
+        static std::pair<std::uint64_t, std::uint64_t> Bits(std::uint64_t key) {
+            const std::uint64_t h = Spread(key ^ 0x9E3779B97F4A7C15ull);
+            return {h, h >> 32};
+        }
     };
     static constexpr int kAxisCells = 1 << 20;
     // An edge whose box meets more cells than this is asked about for every vertex.
@@ -205,7 +303,7 @@ class JunctionIndex {
 
     void Build() {
         built_ = true;
-        cells_.clear();
+        std::vector<std::pair<std::uint64_t, std::uint32_t>> entries;
         always_.clear();
         std::vector<std::size_t> straight;
         std::vector<znVector> lows, highs;
@@ -233,7 +331,10 @@ class JunctionIndex {
             lows.push_back(low);
             highs.push_back(high);
         }
-        if (straight.empty()) return;
+        if (straight.empty()) {
+            cells_.Build(entries, list_.size());
+            return;
+        }
         // Cells about the size of the edges, and few enough along each axis to number.
         double mean = 0.0;
         for (std::size_t s = 0; s < straight.size(); ++s) {
@@ -247,15 +348,15 @@ class JunctionIndex {
 
         // Counted first: the entries of a large list are one block, written once.
         std::vector<std::int64_t> counts(straight.size());
-        std::size_t entries = 0;
+        std::size_t counted = 0;
         for (std::size_t s = 0; s < straight.size(); ++s) {
             std::int64_t count = 1;
             for (int k = 0; k < 3; ++k)
                 count *= CellOf(highs[s], k) - CellOf(lows[s], k) + 1;
             counts[s] = count;
-            if (count <= kMostCells) entries += static_cast<std::size_t>(count);
+            if (count <= kMostCells) counted += static_cast<std::size_t>(count);
         }
-        cells_.reserve(entries);
+        entries.reserve(counted);
         for (std::size_t s = 0; s < straight.size(); ++s) {
             std::int64_t lo[3], hi[3];
             for (int k = 0; k < 3; ++k) {
@@ -269,11 +370,11 @@ class JunctionIndex {
             for (std::int64_t i = lo[0]; i <= hi[0]; ++i) {
                 for (std::int64_t j = lo[1]; j <= hi[1]; ++j) {
                     for (std::int64_t k = lo[2]; k <= hi[2]; ++k)
-                        cells_.push_back(Entry{KeyOf(i, j, k), straight[s]});
+                        entries.push_back({KeyOf(i, j, k), static_cast<std::uint32_t>(straight[s])});
                 }
             }
         }
-        std::sort(cells_.begin(), cells_.end());
+        cells_.Build(entries, list_.size());
         std::sort(always_.begin(), always_.end());
     }
 
@@ -282,7 +383,7 @@ class JunctionIndex {
     bool built_ = false;
     znVector origin_, top_;
     double size_ = 1.0;
-    std::vector<Entry> cells_;
+    PlaceLists<std::uint64_t, KeyHash> cells_;
     std::vector<std::size_t> always_;
     std::vector<std::size_t> found_;
 };
@@ -387,106 +488,6 @@ class WindowEnds {
     std::vector<double> high_;
 };
 
-// Ascending lists of places under keys, all in two blocks: the keys numbered through a
-// table of open addressing, each key's places one stretch of a single array. A map of a
-// few bits per key, read before the table, turns away most questions about a key that
-// no place has: an edge asks about 27 cells and nearly all of them are empty. The hash
-// gives a key's slot in the table and, apart, its two bits in the map, where keys a
-// question asks about together should lie in one cache line.
-template <class Key, class Hash>
-class PlaceLists {
-  public:
-    // Place j goes under keys[j], unless skip[j] is set.
-    void Build(const std::vector<Key>& keys, const std::vector<char>& skip) {
-        std::size_t wanted = 0;
-        for (const char s : skip)
-            wanted += s == 0 ? 1 : 0;
-        std::size_t slots = 16;
-        while (slots < 2 * wanted)
-            slots *= 2;
-        mask_ = slots - 1;
-        slots_.assign(slots, kEmpty);
-        // Two bits set of sixteen a key: about one question in seventy about an absent key
-        // gets past.
-        bitMask_ = 8 * slots - 1;
-        bits_.assign(8 * slots / 64, 0);
-        ids_.assign(keys.size(), kEmpty);
-        std::vector<std::uint32_t> counts;
-        keys_.reserve(wanted);
-        counts.reserve(wanted);
-        for (std::size_t j = 0; j < keys.size(); ++j) {
-            if (skip[j] != 0) continue;
-            const std::uint64_t h = Hash::Slot(keys[j]);
-            std::size_t at = h & mask_;
-            while (slots_[at] != kEmpty && !(keys_[slots_[at]] == keys[j]))
-                at = (at + 1) & mask_;
-            if (slots_[at] == kEmpty) {
-                slots_[at] = static_cast<std::uint32_t>(keys_.size());
-                keys_.push_back(keys[j]);
-                counts.push_back(0);
-                const auto [one, two] = Hash::Bits(keys[j]);
-                Set(one & bitMask_);
-                Set(two & bitMask_);
-            }
-            ids_[j] = slots_[at];
-            ++counts[slots_[at]];
-        }
-        begins_.assign(keys_.size() + 1, 0);
-        for (std::size_t id = 0; id < keys_.size(); ++id)
-            begins_[id + 1] = begins_[id] + counts[id];
-        places_.resize(begins_.back());
-        std::vector<std::uint32_t> next(begins_.begin(), begins_.end() - 1);
-        for (std::size_t j = 0; j < keys.size(); ++j) {
-            if (ids_[j] != kEmpty) places_[next[ids_[j]]++] = static_cast<std::uint32_t>(j);
-        }
-    }
-
-    // The places under the key, ascending; none when no place has it.
-    std::span<const std::uint32_t> Find(const Key& key) const {
-        if (slots_.empty()) return {};
-        const auto [one, two] = Hash::Bits(key);
-        if (!IsSet(one & bitMask_) || !IsSet(two & bitMask_)) return {};
-        for (std::size_t at = Hash::Slot(key) & mask_; slots_[at] != kEmpty;
-             at = (at + 1) & mask_) {
-            if (keys_[slots_[at]] == key) return At(slots_[at]);
-        }
-        return {};
-    }
-
-    // The places under place j's own key, j among them.
-    std::span<const std::uint32_t> Beside(std::size_t j) const { return At(ids_[j]); }
-
-    std::size_t KeyCount() const { return keys_.size(); }
-    std::span<const std::uint32_t> At(std::size_t id) const {
-        return {places_.data() + begins_[id], places_.data() + begins_[id + 1]};
-    }
-
-  private:
-    static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
-
-    void Set(std::uint64_t bit) { bits_[bit / 64] |= std::uint64_t{1} << (bit % 64); }
-    bool IsSet(std::uint64_t bit) const { return (bits_[bit / 64] >> (bit % 64) & 1) != 0; }
-
-    std::vector<std::uint32_t> slots_;
-    std::size_t mask_ = 0;
-    std::vector<std::uint64_t> bits_;
-    std::uint64_t bitMask_ = 0;
-    std::vector<Key> keys_;
-    std::vector<std::uint32_t> begins_;
-    std::vector<std::uint32_t> places_;
-    std::vector<std::uint32_t> ids_;
-};
-
-// A finaliser that spreads every bit of its argument over the whole value.
-std::uint64_t Spread(std::uint64_t x) {
-    x ^= x >> 30;
-    x *= 0xBF58476D1CE4E5B9ull;
-    x ^= x >> 27;
-    x *= 0x94D049BB133111EBull;
-    x ^= x >> 31;
-    return x;
-}
-
 // The later edges of the sorted list that may pair with an edge, ascending: by index,
 // those whose free side runs between the same two input points the other way round; by
 // curve, those whose box centre lies in the cell of the edge's own or a neighbouring one,
@@ -498,11 +499,14 @@ class PairIndex {
   public:
     // By index: each edge's free side.
     explicit PairIndex(const std::vector<znHalfEdge*>& freeSides) {
-        std::vector<Ends> ends;
+        std::vector<std::pair<Ends, std::uint32_t>> ends;
         ends.reserve(freeSides.size());
-        for (const znHalfEdge* l : freeSides)
-            ends.push_back({PointData(l->Vertex()), PointData(l->Next()->Vertex())});
-        byEnds_.Build(ends, std::vector<char>(ends.size(), 0));
+        for (std::size_t j = 0; j < freeSides.size(); ++j) {
+            const znHalfEdge* l = freeSides[j];
+            ends.push_back({{PointData(l->Vertex()), PointData(l->Next()->Vertex())},
+                            static_cast<std::uint32_t>(j)});
+        }
+        byEnds_.Build(ends, freeSides.size());
     }
     // By curve: each edge's reach.
     explicit PairIndex(const std::vector<Reach>& reach) {
@@ -510,17 +514,16 @@ class PairIndex {
             if (r.known) cell_ = std::max(cell_, r.margin);
         }
         if (!(cell_ > 0.0) || !std::isfinite(cell_)) cell_ = 1.0;
-        std::vector<Cell> cells(reach.size());
-        std::vector<char> skip(reach.size(), 0);
+        std::vector<std::pair<Cell, std::uint32_t>> cells;
+        cells.reserve(reach.size());
         for (std::size_t j = 0; j < reach.size(); ++j) {
             if (!reach[j].known) {
                 unknown_.push_back(static_cast<std::uint32_t>(j));
-                skip[j] = 1;
                 continue;
             }
-            cells[j] = CellOf(reach[j]);
+            cells.push_back({CellOf(reach[j]), static_cast<std::uint32_t>(j)});
         }
-        byCell_.Build(cells, skip);
+        byCell_.Build(cells, reach.size());
     }
 
     // The candidates after g by index for a free side k.
@@ -794,7 +797,8 @@ znArray<znShell*> znSsOp0::SewShells(const znArray<znShell*>& shells, double tol
     for (std::int32_t g = 0; g < n; ++g) {
         if (present[g] == 0) continue;
         znEdge* v = list[g];
-        znHalfEdge* k = FreeSide(v);
+        // Found when first wanted: most edges of a large shell are compared with none.
+        znHalfEdge* k = byIndex ? FreeSide(v) : nullptr;
         const std::int32_t base = pairs.firsts.Size();
         std::vector<std::int32_t> candidates;
         bool taken = false;
@@ -805,8 +809,8 @@ znArray<znShell*> znSsOp0::SewShells(const znArray<znShell*>& shells, double tol
             const auto j = static_cast<std::int32_t>(ji);
             if (present[j] == 0) continue;
             znEdge* y = list[j];
-            znHalfEdge* l = FreeSide(y);
             if (byIndex) {
+                znHalfEdge* l = FreeSide(y);
                 // Edges made from the same input points pair without looking at curves.
                 if (PointData(k->Vertex()) == PointData(l->Next()->Vertex()) &&
                     PointData(k->Next()->Vertex()) == PointData(l->Vertex())) {
@@ -820,14 +824,17 @@ znArray<znShell*> znSsOp0::SewShells(const znArray<znShell*>& shells, double tol
             // Curves whose boxes lie apart cannot be the same curve either way round.
             if (!reach[gi].Meets(reach[ji])) continue;
             const znCurve& iv = along.AlongFree(gi);
+            int orientation = -1;
             if (iv.IsSame(along.AlongSurface(ji), 1) != 0) {
-                pairs.Add(k, l, 0);
-                candidates.push_back(j);
+                orientation = 0;
             } else if (mode == 0 && iv.IsSame(along.AlongFree(ji), 1) != 0) {
                 reversed = 1;
-                pairs.Add(k, l, 1);
-                candidates.push_back(j);
+                orientation = 1;
             }
+            if (orientation < 0) continue;
+            if (k == nullptr) k = FreeSide(v);
+            pairs.Add(k, FreeSide(y), orientation);
+            candidates.push_back(j);
         }
 
         if (!taken) {
