@@ -686,13 +686,18 @@ struct Pairs {
 // second's size: putting the larger group first keeps sewing many small shells linear.
 class Groups {
   public:
-    explicit Groups(const znArray<znShell*>& shells) {
+    // With the shells' edge counts when the caller has them, else counted here.
+    Groups(const znArray<znShell*>& shells, const std::vector<double>* counted) {
         for (std::int32_t s = 0; s < shells.Size(); ++s) {
             index_.emplace(shells[s], s);
             parent_.push_back(s);
             double edges = 0.0;
-            for (const znEdge* e = shells[s]->EdgeRing(); e != nullptr; e = e->Next())
-                edges += 1.0;
+            if (counted != nullptr) {
+                edges = (*counted)[static_cast<std::size_t>(s)];
+            } else {
+                for (const znEdge* e = shells[s]->EdgeRing(); e != nullptr; e = e->Next())
+                    edges += 1.0;
+            }
             size_.push_back(edges);
         }
     }
@@ -735,10 +740,15 @@ znArray<znShell*> znSsOp0::SewShells(const znArray<znShell*>& shells, double tol
         ids.Append(shells[s]->Id());
 
     std::vector<znEdge*> list;
+    // Every shell's edges, counted on the way for the groups below.
+    std::vector<double> edgeCounts;
     for (std::int32_t s = 0; s < shells.Size(); ++s) {
+        double edges = 0.0;
         for (znEdge* e = shells[s]->EdgeRing(); e != nullptr; e = e->Next()) {
+            edges += 1.0;
             if (IsOpen(e)) list.push_back(e);
         }
+        edgeCounts.push_back(edges);
     }
     if (list.empty()) return shells.Detach();
     if (mode == 1 && !SplitAtJunctions(list, tolerance)) return shells.Detach();
@@ -781,7 +791,8 @@ znArray<znShell*> znSsOp0::SewShells(const znArray<znShell*>& shells, double tol
     Pairs pairs;
     pairs.withOrientations = mode == 0;
     const znShell* firstShell = shells[0];
-    Groups groups(shells);
+    // Junctions split edges: the shells are counted again after them.
+    Groups groups(shells, mode == 1 ? nullptr : &edgeCounts);
     const double window = 6.0 * tolerance;
 
     // The edges each edge is compared with: the later ones within its window of keys
