@@ -252,6 +252,9 @@ class JunctionIndex {
         auto curved = always_.begin();
         // Both runs are ascending and share no edge.
         for (const std::uint32_t edge : cells_.Find(key)) {
+            // A cell is wider than most boxes in it: an edge whose box leaves out the place
+            // is one TryJunction would turn down.
+            if (!Holds(edge, p)) continue;
             while (curved != always_.end() && *curved < edge)
                 found_.push_back(*curved++);
             found_.push_back(edge);
@@ -306,17 +309,17 @@ class JunctionIndex {
         std::vector<std::pair<std::uint64_t, std::uint32_t>> entries;
         always_.clear();
         std::vector<std::size_t> straight;
-        std::vector<znVector> lows, highs;
         straight.reserve(list_.size());
-        lows.reserve(list_.size());
-        highs.reserve(list_.size());
+        lows_.resize(list_.size());
+        highs_.resize(list_.size());
         double extent = 0.0;
         for (std::size_t i = 0; i < list_.size(); ++i) {
             if (!IsStraight(list_[i])) {
                 always_.push_back(i);
                 continue;
             }
-            znVector low, high;
+            znVector& low = lows_[i];
+            znVector& high = highs_[i];
             BoxOf(list_[i], low, high);
             if (straight.empty()) {
                 origin_ = low;
@@ -328,8 +331,6 @@ class JunctionIndex {
                 extent = std::max(extent, high[k] - low[k]);
             }
             straight.push_back(i);
-            lows.push_back(low);
-            highs.push_back(high);
         }
         if (straight.empty()) {
             cells_.Build(entries, list_.size());
@@ -338,7 +339,7 @@ class JunctionIndex {
         // Cells about the size of the edges, and few enough along each axis to number.
         double mean = 0.0;
         for (std::size_t s = 0; s < straight.size(); ++s) {
-            const znVector d = highs[s] - lows[s];
+            const znVector d = highs_[straight[s]] - lows_[straight[s]];
             mean += std::max({d[0], d[1], d[2]});
         }
         size_ = mean / static_cast<double>(straight.size());
@@ -352,7 +353,7 @@ class JunctionIndex {
         for (std::size_t s = 0; s < straight.size(); ++s) {
             std::int64_t count = 1;
             for (int k = 0; k < 3; ++k)
-                count *= CellOf(highs[s], k) - CellOf(lows[s], k) + 1;
+                count *= CellOf(highs_[straight[s]], k) - CellOf(lows_[straight[s]], k) + 1;
             counts[s] = count;
             if (count <= kMostCells) counted += static_cast<std::size_t>(count);
         }
@@ -360,8 +361,8 @@ class JunctionIndex {
         for (std::size_t s = 0; s < straight.size(); ++s) {
             std::int64_t lo[3], hi[3];
             for (int k = 0; k < 3; ++k) {
-                lo[k] = CellOf(lows[s], k);
-                hi[k] = CellOf(highs[s], k);
+                lo[k] = CellOf(lows_[straight[s]], k);
+                hi[k] = CellOf(highs_[straight[s]], k);
             }
             if (counts[s] > kMostCells) {
                 always_.push_back(straight[s]);
@@ -378,9 +379,18 @@ class JunctionIndex {
         std::sort(always_.begin(), always_.end());
     }
 
+    bool Holds(std::size_t edge, const znVector& p) const {
+        for (int k = 0; k < 3; ++k) {
+            if (p[k] < lows_[edge][k] || p[k] > highs_[edge][k]) return false;
+        }
+        return true;
+    }
+
     const std::vector<znEdge*>& list_;
     double tolerance_;
     bool built_ = false;
+    // The widened boxes of the straight edges, by place in the list.
+    std::vector<znVector> lows_, highs_;
     znVector origin_, top_;
     double size_ = 1.0;
     PlaceLists<std::uint64_t, KeyHash> cells_;
