@@ -1,10 +1,13 @@
 // Reads one exchange file through the entry point of its format, as Open and Insert do,
 // and prints how long the read took and how it ended; for KWF3 also the memory in use as
 // the table passes begin and end, with the process's time then, which tells the parse's
-// share from the tables'. The
-// hostile inputs come from scripts/hostile_inputs.py; run under /usr/bin/time -v for the
+// share from the tables'. The hostile inputs come from scripts/hostile_inputs.py; run under /usr/bin/time -v for the
 // peak memory:
 //     zn_hostile_read kw3|kwf|wrl FILE
+//     zn_hostile_read open|insert FILE
+// The second form goes through the read command as the File menu does: Open as a new
+// document, or Insert into a new model with a history as one undo step. The command
+// tells the format by the file's name and reports a refusal as its status.
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -14,6 +17,8 @@
 
 #include "BenchSupport.h"
 #include "XmlEnvironment.h"
+#include "ktFileCommands.h"
+#include "ktSystemCommands.h"
 #include "znError.h"
 #include "znEuler.h"
 #include "znFileKWF.h"
@@ -39,13 +44,46 @@ void PrintMemory(std::string_view when) {
                 bench::ThreadSeconds(), memory.c_str());
 }
 
+// The read through the command, in a system as start-up makes it.
+int ReadByCommand(const char* path, bool insert) {
+    ktMCmdInitSystem init;
+    init.Init();
+    if (init.Execute() != 0) {
+        std::fprintf(stderr, "the system did not start\n");
+        return 1;
+    }
+    int status = 0;
+    if (insert) {
+        hcMCmdInitModel blank;
+        blank.Init();
+        status = blank.Execute();
+    }
+    double seconds = 0.0;
+    if (status == 0) {
+        ktMCmdReadModel read;
+        read.Init();
+        read.SetFileName(path);
+        read.SetInsertMode(insert ? 1 : 0);
+        const double start = bench::ThreadSeconds();
+        status = read.Execute();
+        seconds = bench::ThreadSeconds() - start;
+    }
+    std::printf("%s %s: %s (status %d) in %.3f s\n", insert ? "insert" : "open", path,
+                status == 0 ? "read" : "refused", status, seconds);
+    ktMCmdTermSystem term;
+    term.Execute();
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: %s kw3|kwf|wrl FILE\n", argv[0]);
+        std::fprintf(stderr, "usage: %s kw3|kwf|wrl|open|insert FILE\n", argv[0]);
         return 2;
     }
+    if (std::strcmp(argv[1], "open") == 0 || std::strcmp(argv[1], "insert") == 0)
+        return ReadByCommand(argv[2], std::strcmp(argv[1], "insert") == 0);
     static znOp0Registry registry;
     znWorld::Initialize(zn_LibProvider0, &registry);
     znInstallSceneAttrModule(zn_World);

@@ -77,10 +77,21 @@ def main():
     for n, name in ((1000, "1m"), (316, "100k"), (100, "10k")):
         path = comb(n)
         index = " ".join(str(i) for i in range(len(path)))
+        flat = ["%d %d 0" % p for p in path]
+        tilted = ["%d %d %d" % (x, y, -x - y) for x, y in path]
         if n == 1000:
-            put("grid-%s.wrl" % name, VRML + face_set(", ".join("%d %d 0" % p for p in path), index))
-        put("grid-tilted-%s.wrl" % name,
-            VRML + face_set(", ".join("%d %d %d" % (x, y, -x - y) for x, y in path), index))
+            put("grid-%s.wrl" % name, VRML + face_set(", ".join(flat), index))
+            # The million-point face in the other two formats, on both planes.
+            for plane, points in (("", flat), ("tilted-", tilted)):
+                put("grid-%s%s.kwf" % (plane, name), KWF + kwf_group(", ".join(points), index))
+                put("grid-%s%s.kw3" % (plane, name), kw3_shell(" ".join(points), index))
+            # Three triangles on one edge beside it: the builder refuses the set, and the
+            # face is sewn by the generator and merged after.
+            fan = ["-5 -5 0", "-5 -6 0", "-6 -5 1", "-6 -5 -1", "-7 -7 0"]
+            a, b, c, d, e = range(len(path), len(path) + 5)
+            put("grid-fan-%s.wrl" % name, VRML + face_set(", ".join(flat + fan), index + (
+                " -1 %d %d %d -1 %d %d %d -1 %d %d %d" % (a, b, c, b, a, d, a, b, e))))
+        put("grid-tilted-%s.wrl" % name, VRML + face_set(", ".join(tilted), index))
     # 2. One element of 200,000 attributes.
     put("wide.kw3", '<KWF3><Shell Type="SS_POLYGON"' +
         "".join(' a%d="0"' % i for i in range(200000)) + "/></KWF3>\n")

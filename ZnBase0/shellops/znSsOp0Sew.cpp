@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <deque>
+#include <span>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "znAtValues.h"
@@ -50,7 +53,9 @@ znCurve LooseCopy(const znEdge* e, double tolerance) {
     const znCurve* c = e->Curve();
     if (c == nullptr) return znCurve();
     znCurve copy = c->Copy(-1.0);
-    if (copy.Tolerance() < tolerance) copy = c->Copy(tolerance);
+    // Raised from the copy, which already holds the line a straight edge makes on each
+    // use: the edge's own curve would make it again.
+    if (copy.Tolerance() < tolerance) copy = copy.Copy(tolerance);
     return copy;
 }
 
@@ -126,6 +131,105 @@ bool TryJunction(znVertex* w, znEdge* e, double tolerance, std::vector<znEdge*>&
     return true;
 }
 
+// Ascending lists of places under keys, all in two blocks: the keys numbered through a
+// table of open addressing, each key's places one stretch of a single array. A map of a
+// few bits per key, read before the table, turns away most questions about a key that
+// no place has: an edge asks about 27 cells and nearly all of them are empty. The hash
+// gives a key's slot in the table and, apart, its two bits in the map, where keys a
+// question asks about together should lie in one cache line.
+template <class Key, class Hash>
+class PlaceLists {
+  public:
+    // Each entry puts its place under its key; the entries come in ascending order of
+    // place, and a place may come under several keys.
+    void Build(const std::vector<std::pair<Key, std::uint32_t>>& entries, std::size_t places) {
+        std::size_t slots = 16;
+        while (slots < 2 * entries.size())
+            slots *= 2;
+        mask_ = slots - 1;
+        slots_.assign(slots, kEmpty);
+        // Two bits set of sixteen a key: about one question in seventy about an absent key
+        // gets past.
+        bitMask_ = 8 * slots - 1;
+        bits_.assign(8 * slots / 64, 0);
+        keys_.clear();
+        keys_.reserve(entries.size());
+        ids_.assign(places, kEmpty);
+        std::vector<std::uint32_t> counts;
+        counts.reserve(entries.size());
+        std::vector<std::uint32_t> entryIds(entries.size());
+        for (std::size_t e = 0; e < entries.size(); ++e) {
+            const Key& key = entries[e].first;
+            std::size_t at = Hash::Slot(key) & mask_;
+            while (slots_[at] != kEmpty && !(keys_[slots_[at]] == key))
+                at = (at + 1) & mask_;
+            if (slots_[at] == kEmpty) {
+                slots_[at] = static_cast<std::uint32_t>(keys_.size());
+                keys_.push_back(key);
+                counts.push_back(0);
+                const auto [one, two] = Hash::Bits(key);
+                Set(one & bitMask_);
+                Set(two & bitMask_);
+            }
+            entryIds[e] = slots_[at];
+            ids_[entries[e].second] = slots_[at];
+            ++counts[slots_[at]];
+        }
+        begins_.assign(keys_.size() + 1, 0);
+        for (std::size_t id = 0; id < keys_.size(); ++id)
+            begins_[id + 1] = begins_[id] + counts[id];
+        places_.resize(entries.size());
+        std::vector<std::uint32_t> next(begins_.begin(), begins_.end() - 1);
+        for (std::size_t e = 0; e < entries.size(); ++e)
+            places_[next[entryIds[e]]++] = entries[e].second;
+    }
+
+    // The places under the key, ascending; none when no place has it.
+    std::span<const std::uint32_t> Find(const Key& key) const {
+        if (slots_.empty()) return {};
+        const auto [one, two] = Hash::Bits(key);
+        if (!IsSet(one & bitMask_) || !IsSet(two & bitMask_)) return {};
+        for (std::size_t at = Hash::Slot(key) & mask_; slots_[at] != kEmpty;
+             at = (at + 1) & mask_) {
+            if (keys_[slots_[at]] == key) return At(slots_[at]);
+        }
+        return {};
+    }
+
+    // The places under the key place j came under last, j among them.
+    std::span<const std::uint32_t> Beside(std::size_t j) const { return At(ids_[j]); }
+
+    std::size_t KeyCount() const { return keys_.size(); }
+    std::span<const std::uint32_t> At(std::size_t id) const {
+        return {places_.data() + begins_[id], places_.data() + begins_[id + 1]};
+    }
+
+  private:
+    static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
+
+    void Set(std::uint64_t bit) { bits_[bit / 64] |= std::uint64_t{1} << (bit % 64); }
+    bool IsSet(std::uint64_t bit) const { return (bits_[bit / 64] >> (bit % 64) & 1) != 0; }
+
+    std::vector<std::uint32_t> slots_;
+    std::size_t mask_ = 0;
+    std::vector<std::uint64_t> bits_;
+    std::uint64_t bitMask_ = 0;
+    std::vector<Key> keys_;
+    std::vector<std::uint32_t> begins_;
+    std::vector<std::uint32_t> places_;
+    std::vector<std::uint32_t> ids_;
+};
+
+// A finaliser that spreads every bit of its argument over the whole value.
+std::uint64_t Spread(std::uint64_t x) {
+    x ^= x >> 30;
+    x *= 0xBF58476D1CE4E5B9ull;
+    x ^= x >> 27;
+    x *= 0x94D049BB133111EBull;
+    x ^= x >> 31;
+    return x;
+}
+
 // The edges of the list that TryJunction may act on for a vertex at a given place, in list
 // order: every edge with a curve of its own, and the straight edges whose box, widened by
 // the tolerance, holds the place (TryJunction turns the others down unseen). The straight
@@ -145,25 +249,27 @@ class JunctionIndex {
         if (!built_) Build();
         found_.clear();
         const std::uint64_t key = KeyOf(CellOf(p, 0), CellOf(p, 1), CellOf(p, 2));
-        const auto from = std::lower_bound(cells_.begin(), cells_.end(), Entry{key, 0});
-        auto at = from;
         auto curved = always_.begin();
         // Both runs are ascending and share no edge.
-        while (at != cells_.end() && at->key == key) {
-            while (curved != always_.end() && *curved < at->edge)
+        for (const std::uint32_t edge : cells_.Find(key)) {
+            // A cell is wider than most boxes in it: an edge whose box leaves out the place
+            // is one TryJunction would turn down.
+            if (!Holds(edge, p)) continue;
+            while (curved != always_.end() && *curved < edge)
                 found_.push_back(*curved++);
-            found_.push_back(at->edge);
-            ++at;
+            found_.push_back(edge);
         }
         found_.insert(found_.end(), curved, always_.end());
         return found_;
     }
 
   private:
-    struct Entry {
-        std::uint64_t key;
-        std::size_t edge;
-        bool operator<(const Entry& o) const { return key != o.key ? key < o.key : edge < o.edge; }
+    struct KeyHash {
+        static std::uint64_t Slot(std::uint64_t key) { return Spread(key); }
+        static std::pair<std::uint64_t, std::uint64_t> Bits(std::uint64_t key) {
+            const std::uint64_t h = Spread(key ^ 0x9E3779B97F4A7C15ull);
+            return {h, h >> 32};
+        }
     };
     static constexpr int kAxisCells = 1 << 20;
     // An edge whose box meets more cells than this is asked about for every vertex.
@@ -200,17 +306,20 @@ class JunctionIndex {
 
     void Build() {
         built_ = true;
-        cells_.clear();
+        std::vector<std::pair<std::uint64_t, std::uint32_t>> entries;
         always_.clear();
         std::vector<std::size_t> straight;
-        std::vector<znVector> lows, highs;
+        straight.reserve(list_.size());
+        lows_.resize(list_.size());
+        highs_.resize(list_.size());
         double extent = 0.0;
         for (std::size_t i = 0; i < list_.size(); ++i) {
             if (!IsStraight(list_[i])) {
                 always_.push_back(i);
                 continue;
             }
-            znVector low, high;
+            znVector& low = lows_[i];
+            znVector& high = highs_[i];
             BoxOf(list_[i], low, high);
             if (straight.empty()) {
                 origin_ = low;
@@ -222,14 +331,15 @@ class JunctionIndex {
                 extent = std::max(extent, high[k] - low[k]);
             }
             straight.push_back(i);
-            lows.push_back(low);
-            highs.push_back(high);
         }
-        if (straight.empty()) return;
+        if (straight.empty()) {
+            cells_.Build(entries, list_.size());
+            return;
+        }
         // Cells about the size of the edges, and few enough along each axis to number.
         double mean = 0.0;
         for (std::size_t s = 0; s < straight.size(); ++s) {
-            const znVector d = highs[s] - lows[s];
+            const znVector d = highs_[straight[s]] - lows_[straight[s]];
             mean += std::max({d[0], d[1], d[2]});
         }
         size_ = mean / static_cast<double>(straight.size());
@@ -237,35 +347,53 @@ class JunctionIndex {
             size_ = std::max(size_, (top_[k] - origin_[k]) / (kAxisCells / 2));
         if (!(size_ > 0.0) || !std::isfinite(size_)) size_ = 1.0;
 
+        // Counted first: the entries of a large list are one block, written once.
+        std::vector<std::int64_t> counts(straight.size());
+        std::size_t counted = 0;
+        for (std::size_t s = 0; s < straight.size(); ++s) {
+            std::int64_t count = 1;
+            for (int k = 0; k < 3; ++k)
+                count *= CellOf(highs_[straight[s]], k) - CellOf(lows_[straight[s]], k) + 1;
+            counts[s] = count;
+            if (count <= kMostCells) counted += static_cast<std::size_t>(count);
+        }
+        entries.reserve(counted);
         for (std::size_t s = 0; s < straight.size(); ++s) {
             std::int64_t lo[3], hi[3];
-            std::int64_t count = 1;
             for (int k = 0; k < 3; ++k) {
-                lo[k] = CellOf(lows[s], k);
-                hi[k] = CellOf(highs[s], k);
-                count *= hi[k] - lo[k] + 1;
+                lo[k] = CellOf(lows_[straight[s]], k);
+                hi[k] = CellOf(highs_[straight[s]], k);
             }
-            if (count > kMostCells) {
+            if (counts[s] > kMostCells) {
                 always_.push_back(straight[s]);
                 continue;
             }
             for (std::int64_t i = lo[0]; i <= hi[0]; ++i) {
                 for (std::int64_t j = lo[1]; j <= hi[1]; ++j) {
                     for (std::int64_t k = lo[2]; k <= hi[2]; ++k)
-                        cells_.push_back(Entry{KeyOf(i, j, k), straight[s]});
+                        entries.push_back({KeyOf(i, j, k), static_cast<std::uint32_t>(straight[s])});
                 }
             }
         }
-        std::sort(cells_.begin(), cells_.end());
+        cells_.Build(entries, list_.size());
         std::sort(always_.begin(), always_.end());
+    }
+
+    bool Holds(std::size_t edge, const znVector& p) const {
+        for (int k = 0; k < 3; ++k) {
+            if (p[k] < lows_[edge][k] || p[k] > highs_[edge][k]) return false;
+        }
+        return true;
     }
 
     const std::vector<znEdge*>& list_;
     double tolerance_;
     bool built_ = false;
+    // The widened boxes of the straight edges, by place in the list.
+    std::vector<znVector> lows_, highs_;
     znVector origin_, top_;
     double size_ = 1.0;
-    std::vector<Entry> cells_;
+    PlaceLists<std::uint64_t, KeyHash> cells_;
     std::vector<std::size_t> always_;
     std::vector<std::size_t> found_;
 };
@@ -381,10 +509,14 @@ class PairIndex {
   public:
     // By index: each edge's free side.
     explicit PairIndex(const std::vector<znHalfEdge*>& freeSides) {
+        std::vector<std::pair<Ends, std::uint32_t>> ends;
+        ends.reserve(freeSides.size());
         for (std::size_t j = 0; j < freeSides.size(); ++j) {
             const znHalfEdge* l = freeSides[j];
-            byEnds_[{PointData(l->Vertex()), PointData(l->Next()->Vertex())}].push_back(j);
+            ends.push_back({{PointData(l->Vertex()), PointData(l->Next()->Vertex())},
+                            static_cast<std::uint32_t>(j)});
         }
+        byEnds_.Build(ends, freeSides.size());
     }
     // By curve: each edge's reach.
     explicit PairIndex(const std::vector<Reach>& reach) {
@@ -392,20 +524,22 @@ class PairIndex {
             if (r.known) cell_ = std::max(cell_, r.margin);
         }
         if (!(cell_ > 0.0) || !std::isfinite(cell_)) cell_ = 1.0;
+        std::vector<std::pair<Cell, std::uint32_t>> cells;
+        cells.reserve(reach.size());
         for (std::size_t j = 0; j < reach.size(); ++j) {
             if (!reach[j].known) {
-                unknown_.push_back(j);
+                unknown_.push_back(static_cast<std::uint32_t>(j));
                 continue;
             }
-            byCell_[CellOf(reach[j])].push_back(j);
+            cells.push_back({CellOf(reach[j]), static_cast<std::uint32_t>(j)});
         }
+        byCell_.Build(cells, reach.size());
     }
 
     // The candidates after g by index for a free side k.
     const std::vector<std::size_t>& ByIndex(const znHalfEdge* k, std::size_t g) {
         found_.clear();
-        const auto at = byEnds_.find({PointData(k->Next()->Vertex()), PointData(k->Vertex())});
-        if (at != byEnds_.end()) Later(at->second, g);
+        Later(byEnds_.Find({PointData(k->Next()->Vertex()), PointData(k->Vertex())}), g);
         return found_;
     }
 
@@ -414,15 +548,17 @@ class PairIndex {
         found_.clear();
         if (!r.known) {
             // An edge without a box meets every other.
-            for (const auto& cell : byCell_)
-                Later(cell.second, g);
+            for (std::size_t id = 0; id < byCell_.KeyCount(); ++id)
+                Later(byCell_.At(id), g);
         } else {
             const Cell c = CellOf(r);
             for (std::int64_t i = -1; i <= 1; ++i) {
                 for (std::int64_t j = -1; j <= 1; ++j) {
                     for (std::int64_t k = -1; k <= 1; ++k) {
-                        const auto at = byCell_.find(Cell{c.x + i, c.y + j, c.z + k});
-                        if (at != byCell_.end()) Later(at->second, g);
+                        // The edge's own cell needs no search.
+                        Later(i == 0 && j == 0 && k == 0 ? byCell_.Beside(g)
+                                                         : byCell_.Find(Cell{c.x + i, c.y + j, c.z + k}),
+                              g);
                     }
                 }
             }
@@ -434,25 +570,42 @@ class PairIndex {
 
   private:
     struct Ends {
-        const znPtData* from;
-        const znPtData* to;
+        const znPtData* from = nullptr;
+        const znPtData* to = nullptr;
         bool operator==(const Ends& o) const { return from == o.from && to == o.to; }
     };
     struct EndsHash {
-        std::size_t operator()(const Ends& e) const {
-            const std::hash<const void*> h;
-            return h(e.from) * 0x9E3779B97F4A7C15ull ^ h(e.to);
+        static std::uint64_t Slot(const Ends& e) {
+            return Spread(Spread(reinterpret_cast<std::uintptr_t>(e.from)) ^
+                          reinterpret_cast<std::uintptr_t>(e.to));
+        }
+        static std::pair<std::uint64_t, std::uint64_t> Bits(const Ends& e) {
+            const std::uint64_t h = Spread(Slot(e));
+            return {h, h >> 32};
         }
     };
     struct Cell {
-        std::int64_t x, y, z;
+        std::int64_t x = 0, y = 0, z = 0;
         bool operator==(const Cell& o) const { return x == o.x && y == o.y && z == o.z; }
     };
     struct CellHash {
-        std::size_t operator()(const Cell& c) const {
-            return static_cast<std::size_t>(c.x) * 0x9E3779B97F4A7C15ull ^
-                   static_cast<std::size_t>(c.y) * 0xC2B2AE3D27D4EB4Full ^
-                   static_cast<std::size_t>(c.z);
+        static std::uint64_t Slot(const Cell& c) {
+            return Spread(Spread(Spread(static_cast<std::uint64_t>(c.x)) ^
+                                 static_cast<std::uint64_t>(c.y)) ^
+                          static_cast<std::uint64_t>(c.z));
+        }
+        // The 27 cells about one fall in three lines of 512 bits, one for each y, or six
+        // where x crosses a multiple of eight: x's low three bits and z's low six pick
+        // the bits in the line, turned by the line's own hash so that the many keys that
+        // share a line (all of one z on a plane) do not all take the same few bits.
+        static std::pair<std::uint64_t, std::uint64_t> Bits(const Cell& c) {
+            const auto x = static_cast<std::uint64_t>(c.x);
+            const std::uint64_t line = Spread(Spread(x >> 3) ^ static_cast<std::uint64_t>(c.y));
+            const std::uint64_t inLine =
+                (((x & 7) << 6) + (static_cast<std::uint64_t>(c.z) & 63) + (line >> 55)) & 511;
+            // A second bit in the same line, never the first.
+            const std::uint64_t other = (inLine + 1 + (line >> 40) % 511) & 511;
+            return {(line << 9) | inLine, (line << 9) | other};
         }
     };
 
@@ -470,16 +623,49 @@ class PairIndex {
     }
 
     // Appends the entries of an ascending list that come after g.
-    void Later(const std::vector<std::size_t>& list, std::size_t g) {
-        auto from = std::upper_bound(list.begin(), list.end(), g);
+    void Later(std::span<const std::uint32_t> list, std::size_t g) {
+        const auto from = std::upper_bound(list.begin(), list.end(), g);
         found_.insert(found_.end(), from, list.end());
     }
 
-    std::unordered_map<Ends, std::vector<std::size_t>, EndsHash> byEnds_;
-    std::unordered_map<Cell, std::vector<std::size_t>, CellHash> byCell_;
-    std::vector<std::size_t> unknown_;
+    PlaceLists<Ends, EndsHash> byEnds_;
+    PlaceLists<Cell, CellHash> byCell_;
+    std::vector<std::uint32_t> unknown_;
     double cell_ = 0.0;
     std::vector<std::size_t> found_;
+};
+
+// Each edge's curve, raised to the sewing tolerance, along its free side and along its
+// surfaced side: made when the edge is first compared, then kept. Most edges of a large
+// open shell meet no other, and two curves for every edge were most of what sewing
+// such a shell held.
+class EdgeCurves {
+  public:
+    EdgeCurves(const std::vector<znEdge*>& list, double tolerance)
+        : list_(list), tolerance_(tolerance), slot_(list.size(), kNone) {}
+
+    const znCurve& AlongFree(std::size_t i) { return Made(i).first; }
+    const znCurve& AlongSurface(std::size_t i) { return Made(i).second; }
+
+  private:
+    static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+
+    const std::pair<znCurve, znCurve>& Made(std::size_t i) {
+        if (slot_[i] == kNone) {
+            const znCurve c = LooseCopy(list_[i], tolerance_);
+            const znCurve r = c.ReversedCopy();
+            const bool firstIsFree = FreeSide(list_[i]) == list_[i]->FirstHalfEdge();
+            slot_[i] = static_cast<std::uint32_t>(made_.size());
+            made_.emplace_back(firstIsFree ? c : r, firstIsFree ? r : c);
+        }
+        return made_[slot_[i]];
+    }
+
+    const std::vector<znEdge*>& list_;
+    double tolerance_;
+    std::vector<std::uint32_t> slot_;
+    // A deque keeps every curve where it is while more are made.
+    std::deque<std::pair<znCurve, znCurve>> made_;
 };
 
 // The pair lists handed to the join, filled edge by edge.
@@ -510,13 +696,18 @@ struct Pairs {
 // second's size: putting the larger group first keeps sewing many small shells linear.
 class Groups {
   public:
-    explicit Groups(const znArray<znShell*>& shells) {
+    // With the shells' edge counts when the caller has them, else counted here.
+    Groups(const znArray<znShell*>& shells, const std::vector<double>* counted) {
         for (std::int32_t s = 0; s < shells.Size(); ++s) {
             index_.emplace(shells[s], s);
             parent_.push_back(s);
             double edges = 0.0;
-            for (const znEdge* e = shells[s]->EdgeRing(); e != nullptr; e = e->Next())
-                edges += 1.0;
+            if (counted != nullptr) {
+                edges = (*counted)[static_cast<std::size_t>(s)];
+            } else {
+                for (const znEdge* e = shells[s]->EdgeRing(); e != nullptr; e = e->Next())
+                    edges += 1.0;
+            }
             size_.push_back(edges);
         }
     }
@@ -559,10 +750,15 @@ znArray<znShell*> znSsOp0::SewShells(const znArray<znShell*>& shells, double tol
         ids.Append(shells[s]->Id());
 
     std::vector<znEdge*> list;
+    // Every shell's edges, counted on the way for the groups below.
+    std::vector<double> edgeCounts;
     for (std::int32_t s = 0; s < shells.Size(); ++s) {
+        double edges = 0.0;
         for (znEdge* e = shells[s]->EdgeRing(); e != nullptr; e = e->Next()) {
+            edges += 1.0;
             if (IsOpen(e)) list.push_back(e);
         }
+        edgeCounts.push_back(edges);
     }
     if (list.empty()) return shells.Detach();
     if (mode == 1 && !SplitAtJunctions(list, tolerance)) return shells.Detach();
@@ -591,28 +787,22 @@ znArray<znShell*> znSsOp0::SewShells(const znArray<znShell*>& shells, double tol
     std::vector<char> present(list.size(), 1);
     const bool plain = mode == 0 && indexMode == 0;
     const bool byIndex = mode == 0 && indexMode != 0;
-    // Each edge's curve, raised to the sewing tolerance, along its free side and along
-    // the surfaced side: made once, compared many times in the window. Pairing by input
+    // Each edge's reach; its curves are made when it is first compared. Pairing by input
     // points looks at no curve.
     const std::size_t curves = byIndex ? 0 : list.size();
-    std::vector<znCurve> alongFree(curves);
-    std::vector<znCurve> alongSurface(curves);
-    std::vector<Reach> reach(curves);
-    for (std::size_t i = 0; i < curves; ++i) {
-        znCurve c = LooseCopy(list[i], tolerance);
-        znCurve r = c.ReversedCopy();
-        const bool firstIsFree = FreeSide(list[i]) == list[i]->FirstHalfEdge();
-        alongFree[i] = firstIsFree ? c : r;
-        alongSurface[i] = firstIsFree ? r : c;
-        reach[i] = Reach(c, tolerance);
-    }
+    EdgeCurves along(list, tolerance);
+    std::vector<Reach> reach;
+    reach.reserve(curves);
+    for (std::size_t i = 0; i < curves; ++i)
+        reach.emplace_back(LooseCopy(list[i], tolerance), tolerance);
 
     int reversed = 0;
     int unsure = 0;
     Pairs pairs;
     pairs.withOrientations = mode == 0;
     const znShell* firstShell = shells[0];
-    Groups groups(shells);
+    // Junctions split edges: the shells are counted again after them.
+    Groups groups(shells, mode == 1 ? nullptr : &edgeCounts);
     const double window = 6.0 * tolerance;
 
     // The edges each edge is compared with: the later ones within its window of keys
@@ -628,7 +818,8 @@ znArray<znShell*> znSsOp0::SewShells(const znArray<znShell*>& shells, double tol
     for (std::int32_t g = 0; g < n; ++g) {
         if (present[g] == 0) continue;
         znEdge* v = list[g];
-        znHalfEdge* k = FreeSide(v);
+        // Found when first wanted: most edges of a large shell are compared with none.
+        znHalfEdge* k = byIndex ? FreeSide(v) : nullptr;
         const std::int32_t base = pairs.firsts.Size();
         std::vector<std::int32_t> candidates;
         bool taken = false;
@@ -639,8 +830,8 @@ znArray<znShell*> znSsOp0::SewShells(const znArray<znShell*>& shells, double tol
             const auto j = static_cast<std::int32_t>(ji);
             if (present[j] == 0) continue;
             znEdge* y = list[j];
-            znHalfEdge* l = FreeSide(y);
             if (byIndex) {
+                znHalfEdge* l = FreeSide(y);
                 // Edges made from the same input points pair without looking at curves.
                 if (PointData(k->Vertex()) == PointData(l->Next()->Vertex()) &&
                     PointData(k->Next()->Vertex()) == PointData(l->Vertex())) {
@@ -651,17 +842,20 @@ znArray<znShell*> znSsOp0::SewShells(const znArray<znShell*>& shells, double tol
                 }
                 continue;
             }
-            const znCurve& iv = alongFree[static_cast<std::size_t>(g)];
             // Curves whose boxes lie apart cannot be the same curve either way round.
-            if (!reach[static_cast<std::size_t>(g)].Meets(reach[static_cast<std::size_t>(j)])) continue;
-            if (iv.IsSame(alongSurface[static_cast<std::size_t>(j)], 1) != 0) {
-                pairs.Add(k, l, 0);
-                candidates.push_back(j);
-            } else if (mode == 0 && iv.IsSame(alongFree[static_cast<std::size_t>(j)], 1) != 0) {
+            if (!reach[gi].Meets(reach[ji])) continue;
+            const znCurve& iv = along.AlongFree(gi);
+            int orientation = -1;
+            if (iv.IsSame(along.AlongSurface(ji), 1) != 0) {
+                orientation = 0;
+            } else if (mode == 0 && iv.IsSame(along.AlongFree(ji), 1) != 0) {
                 reversed = 1;
-                pairs.Add(k, l, 1);
-                candidates.push_back(j);
+                orientation = 1;
             }
+            if (orientation < 0) continue;
+            if (k == nullptr) k = FreeSide(v);
+            pairs.Add(k, FreeSide(y), orientation);
+            candidates.push_back(j);
         }
 
         if (!taken) {

@@ -240,11 +240,15 @@ class Importer {
 
     // The points of a Coordinate node, each finite.
     static znArray<znVector> Points(const VlCoordinate& coordinate) {
+        // Sized once: appending grows a large array step by step, each step a copy.
+        const std::span<const VlVec3f> values = coordinate.point.Values();
         znArray<znVector> points;
-        for (const VlVec3f& p : coordinate.point.Values()) {
+        points.SetSize(static_cast<std::int32_t>(values.size()));
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const VlVec3f& p = values[i];
             if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
                 throw znErrInvFormat(kUnit, kLineNonFinitePoint);
-            points.Append(Vector(p));
+            points[static_cast<std::int32_t>(i)] = Vector(p);
         }
         return points;
     }

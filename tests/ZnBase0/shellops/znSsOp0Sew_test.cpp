@@ -171,6 +171,57 @@ TEST_F(SewTest, IndexModePairsByPointDataAndComparesNoCurves) {
     }
 }
 
+// A sheet of n x n unit squares, each a lamina of its own, sews into one shell open only
+// along its rim: every inner edge finds its partner wherever it lies, with corners moved
+// apart within the tolerance (so the two copies of an edge lie a little apart), far from
+// the origin on the negative side, and on a slanted plane where every edge has the same
+// sort key.
+TEST_F(SewTest, SheetOfLaminasSewsEveryInnerEdge) {
+    constexpr int n = 5;
+    const struct Case {
+        const char* label;
+        znVector origin;
+        double slant;   // z rises by this much per unit of x + y
+        double jitter;  // each lamina's corners moved up to this far along each axis
+    } cases[] = {
+        {"at the origin", {0, 0, 0}, 0.0, 0.0},
+        {"corners apart within the tolerance", {0, 0, 0}, 0.0, 0.3 * kTol},
+        {"far on the negative side", {-1e5, -2e5, -3e4}, 0.0, 0.3 * kTol},
+        {"every edge of one sort key", {0, 0, 0}, -1.0, 0.3 * kTol},
+    };
+    unsigned seed = 12345;
+    const auto wobble = [&](double size) {
+        seed = seed * 1103515245u + 12345u;
+        return size * (static_cast<double>((seed >> 8) % 2001) / 1000.0 - 1.0);
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.label);
+        std::vector<znShell*> pieces;
+        for (int i = 0; i < n; ++i) {
+            for (int j = 0; j < n; ++j) {
+                std::vector<znVector> corners = Square(0.0, false, i, j);
+                for (znVector& c : corners) {
+                    c = znVector(c.GetX() + wobble(k.jitter), c.GetY() + wobble(k.jitter),
+                                 k.slant * (c.GetX() + c.GetY()) + wobble(k.jitter)) +
+                        k.origin;
+                }
+                pieces.push_back(Lamina(corners));
+            }
+        }
+        UndoneAfter([&] {
+            int ambiguous = -1;
+            const znArray<znShell*> sewn =
+                znSsOp0::SewShells(Shells(pieces), kTol, 0, 0, nullptr, &ambiguous);
+            ASSERT_EQ(sewn.Size(), 1);
+            EXPECT_EQ(OpenEdges(sewn[0]), 4 * n);
+            EXPECT_EQ(BareFaces(sewn[0]), 1);
+            EXPECT_EQ(ambiguous, 0);
+        });
+        for (znShell* s : topo::ShellsOf(model_))
+            E().KillShell(s);
+    }
+}
+
 TEST_F(SewTest, NothingToSewAnswersTheInput) {
     EXPECT_EQ(znSsOp0::SewShells(znArray<znShell*>(), kTol, 0, 0, nullptr, nullptr).Size(), 0);
     // Every face of a sewn pillow has a surface: no open edge.
