@@ -1,8 +1,8 @@
 // Reads one exchange file through the entry point of its format, as Open and Insert do,
 // and prints how long the read took and how it ended; for KWF3 also the memory in use as
 // the table passes begin and end, with the process's time then, which tells the parse's
-// share from the tables'. The hostile inputs come from scripts/hostile_inputs.py; run under /usr/bin/time -v for the
-// peak memory:
+// share from the tables'. The hostile inputs come from scripts/hostile_inputs.py; run
+// under /usr/bin/time -v for the peak memory:
 //     zn_hostile_read kw3|kwf|wrl FILE
 //     zn_hostile_read open|insert FILE
 // The second form goes through the read command as the File menu does: Open as a new
