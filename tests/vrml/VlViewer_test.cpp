@@ -261,7 +261,9 @@ TEST(ViewerDrawing, EveryPushIsPoppedAndNamesFollowTheMode) {
         EXPECT_EQ(std::vector<unsigned>(viewer.pushedNames.begin(),
                                         viewer.pushedNames.begin() + static_cast<std::ptrdiff_t>(row.firstNames.size())),
                   row.firstNames);
-        if (row.pickMode == 0) EXPECT_TRUE(viewer.pushedNames.empty());
+        if (row.pickMode == 0) {
+            EXPECT_TRUE(viewer.pushedNames.empty());
+        }
     }
     VlResetNodeDrawingState();
 }

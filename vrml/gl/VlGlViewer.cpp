@@ -73,27 +73,12 @@ void SetSolidCulling(bool solid) {
     glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, solid ? GL_FALSE : GL_TRUE);
 }
 
+// Whether GL draws into the frame buffer rather than into feedback or selection.
 bool RenderMode() {
     GLint renderMode = GL_RENDER;
     glGetIntegerv(GL_RENDER_MODE, &renderMode);
     return renderMode == GL_RENDER;
 }
-
-// A pick name pushed for a scope, when there is one.
-class NameScope {
-  public:
-    explicit NameScope(const std::optional<unsigned>& name) : pushed_(name.has_value()) {
-        if (pushed_) glPushName(*name);
-    }
-    ~NameScope() {
-        if (pushed_) glPopName();
-    }
-    NameScope(const NameScope&) = delete;
-    NameScope& operator=(const NameScope&) = delete;
-
-  private:
-    bool pushed_;
-};
 
 }  // namespace
 
@@ -430,8 +415,9 @@ void VlGlViewer::InsertFaceSet(const VlFaceSetArrays& faces) {
         std::size_t at = 0;
         for (int n : faces.faceSizes) {
             if (n > 0) {
-                const NameScope name(faces.pickName);
+                if (faces.pickName) glPushName(*faces.pickName);
                 glDrawElements(GL_POLYGON, n, GL_UNSIGNED_INT, corners.data() + at);
+                if (faces.pickName) glPopName();
             }
             at += static_cast<std::size_t>(n);
         }
@@ -458,9 +444,12 @@ void VlGlViewer::InsertTriangleSet(const VlTriangleArrays& triangles) {
     const bool render = RenderMode();
     if (render) SetSolidCulling(triangles.solid);
     if (!triangles.corners.empty()) {
-        const NameScope name(render ? std::nullopt : triangles.pickName);
+        // Shown output goes as it is; picked output under the batch's name.
+        const bool named = !render && triangles.pickName.has_value();
+        if (named) glPushName(*triangles.pickName);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(triangles.corners.size()), GL_UNSIGNED_INT,
                        triangles.corners.data());
+        if (named) glPopName();
     }
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
