@@ -1,8 +1,8 @@
 // What the drawing of a VRML97 scene shares beyond the nodes: pick names around the
 // output, the projection the current viewpoint asks for, the emissive colour that
 // uncoloured points and lines take, the loader of texture images, and a test-only reset
-// of the state the nodes keep while drawing. All of it goes through the current viewer
-// (VlViewer.h): the library issues no graphics calls itself.
+// of the state the nodes keep while drawing. None of it issues graphics calls: names and
+// the viewport go through the current viewer (VlViewer.h).
 #pragma once
 
 #include <optional>
