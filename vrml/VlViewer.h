@@ -5,8 +5,8 @@
 // as a context without a viewport would, so that reading, routing and writing scenes need
 // no graphics library at all. The OpenGL viewer lives in a library of its own.
 //
-// The calls come in the order the old immediate-mode drawing made them, and a viewer
-// keeps whatever state it likes between them (the current transform, material, colour,
+// The calls come in drawing order, as an immediate-mode drawing would make them, and a
+// viewer keeps its state between them (the current transform, material, colour,
 // lighting, texture): a node relies on what the calls before it left.
 #pragma once
 
