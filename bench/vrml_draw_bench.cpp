@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "OsMesaSurface.h"
-#include "VlDraw.h"
+#include "VlGlViewer.h"
 #include "VlGeometryNodes.h"
 #include "VlMFields.h"
 #include "VlPartition.h"
@@ -101,6 +101,7 @@ void BM_DrawGridAgainstBare(benchmark::State& state) {
         state.SkipWithError("no OSMesa context");
         return;
     }
+    VlResetDrawingState();
     SetUpView();
     const BareGrid bare = MakeBareGrid(*faces);
     // One frame of each first, so that neither pays for the GL's first use.

@@ -32,9 +32,9 @@ class VlDirectionalLight : public VlNode {
 
     VlDirectionalLight();
     VlNode* NewInstance() const override { return new VlDirectionalLight; }
-    // GL light 1: off when "on" is FALSE; else its colour as diffuse, ambientIntensity as
-    // its ambient grey, no specular, and the direction (normalised in place with a report
-    // when it is not of unit length). 0.
+    // The viewer's directional light: off when "on" is FALSE; else its colour,
+    // ambientIntensity and the direction (normalised in place with a report when it is
+    // not of unit length). 0.
     int ExecTraverse(const VlMatrix& matrix) override;
 
     VlSFFloat ambientIntensity;  // exposed, 0
@@ -49,9 +49,8 @@ class VlMaterial : public VlNode {
 
     VlMaterial();
     VlNode* NewInstance() const override { return new VlMaterial; }
-    // Blending by transparency, the four colours with alpha 1 - transparency for both
-    // sides, shininess times 128 (clamped to GL's 0 to 128); the emissive colour is
-    // remembered for uncoloured points and lines. 0.
+    // The viewer's material from the six fields; the emissive colour is remembered for
+    // uncoloured points and lines. 0.
     int ExecTraverse(const VlMatrix& matrix) override;
     // Leaves out the members that hold exactly their single-precision defaults.
     int WriteMembers(VlOutStream& stream, VlIsTableSet* context) const override;

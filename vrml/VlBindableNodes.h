@@ -39,9 +39,9 @@ class VlViewpoint : public VlNode {
     // Identity, translated by position, then rotated by orientation: eye coordinates to
     // scene coordinates.
     void GetViewMatrix(VlMatrix* matrix) const;
-    // The ray from the eye through window pixel (x, y) of the current GL viewport (y down
-    // from the top), in scene coordinates: the eye point and an unnormalised direction,
-    // for the field of view and aspect of VlGetProjection. 0.
+    // The ray from the eye through window pixel (x, y) of the current viewer's viewport
+    // (y down from the top), in scene coordinates: the eye point and an unnormalised
+    // direction, for the field of view and aspect of VlGetProjection. 0.
     int GetPickRay(VlVec3f* eye, VlVec3f* direction, int x, int y) const;
 
     // The bound viewpoint: the default one unless another was bound.

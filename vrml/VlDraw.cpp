@@ -1,7 +1,5 @@
 #include "VlDraw.h"
 
-#include <GL/gl.h>
-
 #include <cmath>
 #include <cstring>
 #include <strings.h>
@@ -9,9 +7,9 @@
 #include "VlBindableNodes.h"
 #include "VlDrawScratch.h"
 #include "VlNode.h"
-#include "VlOGLControl.h"
 #include "VlSensorNodes.h"
 #include "VlTraversal.h"
+#include "VlViewer.h"
 
 namespace {
 
@@ -48,20 +46,26 @@ bool PickModeNames() {
 int VlPushPickName() {
     const int name = PickName();
     if (!PickModeNames() || name < 0) return name;
-    glPushName(static_cast<GLuint>(name));
+    VlViewer::GetCurrent().PushName(static_cast<unsigned>(name));
     return 0;
 }
 
 int VlPopPickName() {
     const int name = PickName();
     if (!PickModeNames() || name < 0) return name;
-    glPopName();
+    VlViewer::GetCurrent().PopName();
     return 0;
 }
 
+std::optional<unsigned> VlCurrentPickName() {
+    const int name = PickName();
+    if (!PickModeNames() || name < 0) return std::nullopt;
+    return static_cast<unsigned>(name);
+}
+
 int VlGetProjection(float* fieldOfView, float* aspect, float* nearPlane, float* farPlane) {
-    GLint viewport[4] = {0, 0, 0, 0};
-    glGetIntegerv(GL_VIEWPORT, viewport);
+    int viewport[4] = {0, 0, 0, 0};
+    VlViewer::GetCurrent().GetViewport(viewport);
     *fieldOfView = VlViewpoint::GetCurrent()->fieldOfView.GetValue() * 180.0f / kPi;
     *aspect = viewport[3] > 0 ? static_cast<float>(viewport[2]) / static_cast<float>(viewport[3])
                               : 1.0f;
@@ -80,8 +84,8 @@ int VlViewpoint::GetPickRay(VlVec3f* eye, VlVec3f* direction, int x, int y) cons
     // the pixel the projection put there.
     const float top = std::tan(fieldOfView * kPi / 360.0f);
     const float right = top * aspect;
-    GLint viewport[4] = {0, 0, 0, 0};
-    glGetIntegerv(GL_VIEWPORT, viewport);
+    int viewport[4] = {0, 0, 0, 0};
+    VlViewer::GetCurrent().GetViewport(viewport);
     const float u = viewport[2] > 0 ? static_cast<float>(x) / static_cast<float>(viewport[2]) : 0.5f;
     const float v = viewport[3] > 0 ? static_cast<float>(y) / static_cast<float>(viewport[3]) : 0.5f;
     const VlVec3f local((1.0f - u) * -right + u * right, (1.0f - v) * top + v * -top, -1.0f);
@@ -130,14 +134,10 @@ VlTextureImageLoader VlSetTextureImageLoader(VlTextureImageLoader loader) {
     return previous;
 }
 
-void VlResetDrawingState() {
+void VlResetNodeDrawingState() {
     VlNode::ResetTraverseWarnings();
     State() = DrawingState();
     VlTraversal::Reset();
     VlDragSensor::ResetActive();
     VlResetFaceSetScratch();
-    if (VlOGLControl* control = VlOGLControl::GetCurrent(); control != nullptr) control->Shutdown();
-    VlOGLControl::GetProcessInstance()->Shutdown();
-    VlOGLControl::SetCurrent(VlOGLControl::GetProcessInstance());
-    VlOGLControl::SetContextToken(nullptr);
 }

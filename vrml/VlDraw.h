@@ -1,10 +1,8 @@
-// What the OpenGL drawing of a VRML97 scene shares beyond the nodes: pick names around
-// the GL output, the projection the current viewpoint asks for, the emissive colour that
+// What the drawing of a VRML97 scene shares beyond the nodes: pick names around the
+// output, the projection the current viewpoint asks for, the emissive colour that
 // uncoloured points and lines take, the loader of texture images, and a test-only reset
-// of all the process-wide drawing state.
-//
-// The drawing issues OpenGL 1.1 into whatever context is current: the caller owns the
-// context, the projection and the camera, and the drawing sets none of them.
+// of the state the nodes keep while drawing. None of it issues graphics calls: names and
+// the viewport go through the current viewer (VlViewer.h).
 #pragma once
 
 #include <optional>
@@ -13,11 +11,13 @@
 
 // Pick names. In pick mode 1 the name is the current sensor (VlTraversal), in pick mode 2
 // the child index on top of the drawing's path. A name that is not negative is pushed on
-// (popped off) the GL name stack with 0; a negative name is returned, nothing pushed. In
-// any other mode nothing is pushed and the mode minus 2 is returned: the drawing then
-// brackets its output with names that do nothing.
+// (popped off) the current viewer's name stack with 0; a negative name is returned,
+// nothing pushed. In any other mode nothing is pushed and the mode minus 2 is returned:
+// the drawing then brackets its output with names that do nothing.
 int VlPushPickName();
 int VlPopPickName();
+// The name VlPushPickName would push now, if any.
+std::optional<unsigned> VlCurrentPickName();
 
 // A pick name pushed for a scope, when asked to.
 class VlPickNameScope {
@@ -36,8 +36,8 @@ class VlPickNameScope {
 };
 
 // The perspective the current viewpoint asks for: its field of view in degrees, the
-// aspect of the current GL viewport (1 for a viewport without height), and the near and
-// far planes 0.5 and 10000. 0.
+// aspect of the current viewer's viewport (1 for a viewport without height), and the
+// near and far planes 0.5 and 10000. 0.
 int VlGetProjection(float* fieldOfView, float* aspect, float* nearPlane, float* farPlane);
 
 // The emissive colour of the last material drawn, alpha 0; all 0 until one is.
@@ -56,8 +56,8 @@ using VlTextureImageLoader = std::optional<ktImage> (*)(const char* fileName, in
 VlTextureImageLoader VlGetTextureImageLoader();
 VlTextureImageLoader VlSetTextureImageLoader(VlTextureImageLoader loader);
 
-// Puts the process-wide drawing state back as at start (tests): the base drawing warning's
-// budget, the emissive colour, the loader, the drawing's path and pick mode, the active
-// drag sensor, the face sets' scratch arrays, and the resource manager, whose GL objects
-// are deleted in the context current now.
-void VlResetDrawingState();
+// Puts the state the nodes keep while drawing back as at start (tests): the base drawing
+// warning's budget, the emissive colour, the loader, the drawing's path and pick mode,
+// the active drag sensor and the face sets' scratch arrays. The viewer's own state is
+// the viewer's to reset.
+void VlResetNodeDrawingState();

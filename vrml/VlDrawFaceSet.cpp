@@ -1,11 +1,8 @@
-// The drawing of indexed face sets from client-side vertex arrays.
-#include <GL/gl.h>
-
+// The drawing of indexed face sets: the faces kept and the client-side arrays they are
+// drawn from, gathered for the viewer.
 #include <algorithm>
 #include <cstddef>
-#include <memory>
 #include <span>
-#include <utility>
 #include <vector>
 
 #include "VlDiagnostics.h"
@@ -13,60 +10,27 @@
 #include "VlDrawScratch.h"
 #include "VlExportFaceSet.h"
 #include "VlGeometryNodes.h"
+#include "VlViewer.h"
 
 namespace {
 
-// Scratch kept between drawings, so that a typical face set draws without allocating; a
-// drawing that needs more than kScratchEntries entries lets its arrays go afterwards.
-constexpr std::size_t kScratchEntries = 640;
-
-// Leaves the elements of a resized vector uninitialised: every one is written before it
-// is read, and a face set of millions of corners should not pay for zeroing them first.
-template <typename T>
-struct UninitialisedAllocator : std::allocator<T> {
-    template <typename U>
-    struct rebind {
-        using other = UninitialisedAllocator<U>;
-    };
-    UninitialisedAllocator() = default;
-    template <typename U>
-    UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
-    template <typename U>
-    void construct(U* p) noexcept {
-        ::new (static_cast<void*>(p)) U;
-    }
-    template <typename U, typename... Args>
-    void construct(U* p, Args&&... args) {
-        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-    }
-};
-template <typename T>
-using ScratchVector = std::vector<T, UninitialisedAllocator<T>>;
-
+// Scratch kept between drawings, so that a typical face set draws without allocating.
 struct FaceSetScratch {
     std::vector<int> faceStart;  // where each face starts in coordIndex
     std::vector<int> faceSize;   // its corners kept, 0 for a face left out
-    ScratchVector<float> vertices, normals, colours, texture;
-    ScratchVector<GLuint> elements;  // per face, the array entries of its corners
-    ScratchVector<GLuint> triangles, quads;
+    VlScratchVector<float> vertices, normals, colours, texture;
+    VlScratchVector<unsigned> elements;  // per face, the array entries of its corners
 
     void Clear() {
         for (auto* v : {&vertices, &normals, &colours, &texture}) v->clear();
-        for (auto* v : {&elements, &triangles, &quads}) v->clear();
+        elements.clear();
         faceStart.clear();
         faceSize.clear();
     }
-    // Lets arrays grown past the scratch size go, keeping the scratch size.
     void Trim() {
-        auto trim = [](auto& v) {
-            if (v.capacity() > kScratchEntries * 3) {
-                std::remove_reference_t<decltype(v)> fresh;
-                fresh.reserve(kScratchEntries);
-                v.swap(fresh);
-            }
-        };
-        trim(faceStart), trim(faceSize), trim(vertices), trim(normals), trim(colours);
-        trim(texture), trim(elements), trim(triangles), trim(quads);
+        VlTrimScratch(faceStart), VlTrimScratch(faceSize), VlTrimScratch(vertices);
+        VlTrimScratch(normals), VlTrimScratch(colours), VlTrimScratch(texture);
+        VlTrimScratch(elements);
     }
 };
 
@@ -83,14 +47,6 @@ const T* At(std::span<const T> list, int index) {
 }
 
 }  // namespace
-
-void VlSetSolidCulling(bool solid) {
-    glCullFace(GL_FRONT);
-    glDisable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    if (solid) glEnable(GL_CULL_FACE);
-    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, solid ? GL_FALSE : GL_TRUE);
-}
 
 void VlResetFaceSetScratch() {
     Scratch() = FaceSetScratch();
@@ -183,7 +139,7 @@ int VlIndexedFaceSet::ExecTraverse(const VlMatrix&) {
                 continue;
             }
             for (int k = 0; k < n; ++k)
-                s.elements.push_back(static_cast<GLuint>(index[static_cast<std::size_t>(start + k)]));
+                s.elements.push_back(static_cast<unsigned>(index[static_cast<std::size_t>(start + k)]));
         }
         for (const VlCol& c : colours) s.colours.insert(s.colours.end(), {c.r, c.g, c.b});
     } else {
@@ -214,7 +170,7 @@ int VlIndexedFaceSet::ExecTraverse(const VlMatrix&) {
         float* normalAt = s.normals.data();
         float* colourAt = s.colours.data();
         float* textureAt = s.texture.data();
-        GLuint running = 0;
+        unsigned running = 0;
         for (std::size_t f = 0; f < s.faceSize.size(); ++f) {
             const int start = s.faceStart[f], n = s.faceSize[f];
             const int face = static_cast<int>(f);
@@ -258,84 +214,18 @@ int VlIndexedFaceSet::ExecTraverse(const VlMatrix&) {
         VlReportf(VlChannel::kError, "  %d faces name an entry outside its list: not drawn.\n", leftOut);
     }
 
-    const bool unlit = !hasNormals && hasColours;
-    const bool wasLit = glIsEnabled(GL_LIGHTING) == GL_TRUE;
-    if (unlit) glDisable(GL_LIGHTING);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_NORMAL_ARRAY);
-    glVertexPointer(3, GL_FLOAT, 0, shared ? static_cast<const void*>(points.data()) : s.vertices.data());
-    glNormalPointer(GL_FLOAT, 0, shared ? static_cast<const void*>(normals.data()) : s.normals.data());
-    if (hasColours) {
-        glEnableClientState(GL_COLOR_ARRAY);
-        glColorPointer(3, GL_FLOAT, 0, s.colours.data());
-    }
-    if (hasTexture) {
-        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        glTexCoordPointer(2, GL_FLOAT, 0,
-                          shared ? static_cast<const void*>(textures.data()) : s.texture.data());
-        glDisable(GL_TEXTURE_GEN_S);
-        glDisable(GL_TEXTURE_GEN_T);
-    } else {
-        glEnable(GL_TEXTURE_GEN_S);
-        glEnable(GL_TEXTURE_GEN_T);
-    }
-    if (glIsEnabled(GL_TEXTURE_2D) == GL_TRUE) {
-        const GLfloat white[4] = {1, 1, 1, 1};
-        glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, white);
-    }
-    GLint renderMode = GL_RENDER;
-    glGetIntegerv(GL_RENDER_MODE, &renderMode);
-    if (renderMode == GL_RENDER) {
-        VlSetSolidCulling(solid.IsTrue());
-        // Faces all of one kind need no batch of their own: the corners are one already.
-        bool onlyTriangles = true, onlyQuads = true;
-        for (int n : s.faceSize) {
-            onlyTriangles = onlyTriangles && (n == 3 || n == 0);
-            onlyQuads = onlyQuads && (n == 4 || n == 0);
-        }
-        const bool oneKind = onlyTriangles || onlyQuads;
-        if (oneKind && !shared) {
-            // Per-corner arrays of one kind of face are the batch itself, in order.
-            glDrawArrays(onlyTriangles ? GL_TRIANGLES : GL_QUADS, 0, static_cast<GLsizei>(s.elements.size()));
-        } else if (onlyTriangles) {
-            s.triangles.swap(s.elements);
-        } else if (onlyQuads) {
-            s.quads.swap(s.elements);
-        }
-        std::size_t at = 0;
-        for (std::size_t f = 0; f < s.faceSize.size() && !oneKind; ++f) {
-            const int n = s.faceSize[f];
-            const GLuint* corners = s.elements.data() + at;
-            if (n == 3) s.triangles.insert(s.triangles.end(), corners, corners + 3);
-            else if (n == 4) s.quads.insert(s.quads.end(), corners, corners + 4);
-            at += static_cast<std::size_t>(n);
-        }
-        if (!s.triangles.empty())
-            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(s.triangles.size()), GL_UNSIGNED_INT, s.triangles.data());
-        if (!s.quads.empty())
-            glDrawElements(GL_QUADS, static_cast<GLsizei>(s.quads.size()), GL_UNSIGNED_INT, s.quads.data());
-        at = 0;
-        for (std::size_t f = 0; f < s.faceSize.size() && !oneKind; ++f) {
-            const int n = s.faceSize[f];
-            if (n != 3 && n != 4 && n > 0)
-                glDrawElements(GL_POLYGON, n, GL_UNSIGNED_INT, s.elements.data() + at);
-            at += static_cast<std::size_t>(n);
-        }
-    } else {
-        std::size_t at = 0;
-        for (int n : s.faceSize) {
-            if (n > 0) {
-                const VlPickNameScope name;
-                glDrawElements(GL_POLYGON, n, GL_UNSIGNED_INT, s.elements.data() + at);
-            }
-            at += static_cast<std::size_t>(n);
-        }
-    }
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glDisableClientState(GL_NORMAL_ARRAY);
-    glDisableClientState(GL_COLOR_ARRAY);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    if (unlit && wasLit) glEnable(GL_LIGHTING);
+    VlFaceSetArrays arrays;
+    arrays.vertices = shared ? static_cast<const void*>(points.data()) : s.vertices.data();
+    arrays.normals = shared ? static_cast<const void*>(normals.data()) : s.normals.data();
+    arrays.colours = hasColours ? s.colours.data() : nullptr;
+    if (hasTexture) arrays.texture = shared ? static_cast<const void*>(textures.data()) : s.texture.data();
+    arrays.faceSizes = s.faceSize;
+    arrays.corners = s.elements;
+    arrays.cornersInOrder = !shared;
+    arrays.lit = hasNormals || !hasColours;
+    arrays.solid = solid.IsTrue();
+    arrays.pickName = VlCurrentPickName();
+    VlViewer::GetCurrent().InsertFaceSet(arrays);
     s.Trim();
     return 0;
 }
@@ -372,30 +262,13 @@ int VlExportFaceSet::ExecTraverse(const VlMatrix& matrix) {
     const int* list = inside ? triangles_.data() : kept.data();
     const std::size_t count = inside ? whole : kept.size();
 
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(3, GL_FLOAT, 0, coordList->Values().data());
-    if (normalList != nullptr) {
-        glEnableClientState(GL_NORMAL_ARRAY);
-        glNormalPointer(GL_FLOAT, 0, normalList->Values().data());
-    }
-    if (textured) {
-        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        glTexCoordPointer(2, GL_FLOAT, 0, textureList->Values().data());
-        glDisable(GL_TEXTURE_GEN_S);
-        glDisable(GL_TEXTURE_GEN_T);
-    } else {
-        glEnable(GL_TEXTURE_GEN_S);
-        glEnable(GL_TEXTURE_GEN_T);
-    }
-    GLint renderMode = GL_RENDER;
-    glGetIntegerv(GL_RENDER_MODE, &renderMode);
-    if (renderMode == GL_RENDER) VlSetSolidCulling(solid.IsTrue());
-    if (count > 0) {
-        const VlPickNameScope name(renderMode != GL_RENDER);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT, list);
-    }
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glDisableClientState(GL_NORMAL_ARRAY);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    VlTriangleArrays arrays;
+    arrays.vertices = coordList->Values().data();
+    if (normalList != nullptr) arrays.normals = normalList->Values().data();
+    if (textured) arrays.texture = textureList->Values().data();
+    arrays.corners = std::span(list, count);
+    arrays.solid = solid.IsTrue();
+    arrays.pickName = VlCurrentPickName();
+    VlViewer::GetCurrent().InsertTriangleSet(arrays);
     return 0;
 }

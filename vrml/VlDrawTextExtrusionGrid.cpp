@@ -1,31 +1,26 @@
 // The drawing of texts, extrusions and elevation grids.
-#include <GL/gl.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string>
 
 #include "VlDiagnostics.h"
 #include "VlDraw.h"
-#include "VlOGLControl.h"
 #include "VlPropertyNodes.h"
 #include "VlTextExtrusionGrid.h"
+#include "VlViewer.h"
 
 namespace {
 
 constexpr std::size_t kMaxTextLength = 255;
 
-void Vertex(const VlVec3f& v) { glVertex3f(v.x, v.y, v.z); }
-void Normal(const VlVec3f& v) { glNormal3f(v.x, v.y, v.z); }
-
 }  // namespace
 
 int VlText::ExecTraverse(const VlMatrix&) {
-    VlOGLControl* control = VlOGLControl::GetCurrent();
-    if (control == nullptr) return 0;
-    if (control->NeedsFonts()) control->BuildFonts();
+    VlViewer& viewer = VlViewer::GetCurrent();
+    if (!viewer.Prepare(VlViewer::Need::kFont)) return 0;
     if (string.GetCount() == 0) return 0;
     std::string joined;
     for (const VlString& text : string.Values()) {
@@ -33,18 +28,12 @@ int VlText::ExecTraverse(const VlMatrix&) {
         if (joined.size() + std::strlen(part) >= kMaxTextLength) break;
         joined += part;
     }
-    glDisable(GL_LIGHTING);
+    viewer.SetLighting(false);
     {
         const VlPickNameScope name;
-        // The node's own origin under the modelview, which holds the enclosing transforms.
-        glRasterPos3f(0.0f, 0.0f, 0.0f);
-        glPushAttrib(GL_LIST_BIT);
-        glListBase(static_cast<GLuint>(control->GetFontListBase()));
-        if (!joined.empty())
-            glCallLists(static_cast<GLsizei>(joined.size()), GL_UNSIGNED_BYTE, joined.data());
-        glPopAttrib();
+        viewer.InsertText(joined);
     }
-    glEnable(GL_LIGHTING);
+    viewer.SetLighting(true);
     return 0;
 }
 
@@ -57,7 +46,7 @@ int VlExtrusion::ExecTraverse(const VlMatrix&) {
                   scale.GetCount(), spineCount);
     }
     // The rings of the current and the next spine point, kept for the process.
-    static std::array<VlVec3f, kMaxRingPoints> ringA, ringB;
+    static std::array<VlVec3f, kMaxRingPoints> ringA, ringB, reversed;
     VlVec3f* a = ringA.data();
     VlVec3f* b = ringB.data();
     int n = 0;
@@ -65,32 +54,28 @@ int VlExtrusion::ExecTraverse(const VlMatrix&) {
     int placed = PlaceCrossSection(a, &n, start);
     while (placed != 0 && start + 1 < spineCount - 1) placed = PlaceCrossSection(a, &n, ++start);
     if (placed != 0) return 0;  // every spine point coincides: no direction to sweep along
+    VlViewer& viewer = VlViewer::GetCurrent();
     const VlPickNameScope name;
     for (int s = start; s <= spineCount - 2; ++s) {
         int m = 0;
         PlaceCrossSection(b, &m, s + 1);
         n = std::min(n, m);
+        const auto ring = static_cast<std::size_t>(n);
         for (int j = 1; j <= n; ++j) {
             const int k = j % n;
-            glBegin(GL_POLYGON);
-            Normal(VlVec3f::Cross(a[j - 1] - b[j - 1], a[k] - a[j - 1]));
-            Vertex(b[j - 1]);
-            Vertex(b[k]);
-            Vertex(a[k]);
-            Vertex(a[j - 1]);
-            glEnd();
+            const VlVec3f normal = VlVec3f::Cross(a[j - 1] - b[j - 1], a[k] - a[j - 1]);
+            const VlVec3f side[4] = {b[j - 1], b[k], a[k], a[j - 1]};
+            viewer.InsertPolygon(side, &normal, {});
         }
         if (n > 0 && s == start && beginCap.IsTrue()) {
-            glBegin(GL_POLYGON);
-            Normal(b[0] - a[0]);
-            for (int k = 0; k < n; ++k) Vertex(a[k]);
-            glEnd();
+            const VlVec3f normal = b[0] - a[0];
+            viewer.InsertPolygon(std::span(a, ring), &normal, {});
         }
         if (n > 0 && s == spineCount - 2 && endCap.IsTrue()) {
-            glBegin(GL_POLYGON);
-            Normal(b[0] - a[0]);
-            for (int k = n - 1; k >= 0; --k) Vertex(b[k]);
-            glEnd();
+            // The end cap faces the other way: its corners go round backwards.
+            const VlVec3f normal = b[0] - a[0];
+            std::reverse_copy(b, b + n, reversed.begin());
+            viewer.InsertPolygon(std::span(reversed.data(), ring), &normal, {});
         }
         std::swap(a, b);
     }
@@ -115,32 +100,37 @@ int VlElevationGrid::ExecTraverse(const VlMatrix&) {
                                    : nullptr;
     const bool perVertex = colorPerVertex.IsTrue();
     bool colourMissing = false;
-    // Sets the colour of corner or cell (i, j) when the list holds it.
-    auto setColour = [&](int i, int j) {
-        if (colours == nullptr) return;
+    // The colour of corner or cell (i, j) into *colour when the list holds it.
+    auto colourOf = [&](int i, int j, VlCol* colour) -> const VlCol* {
+        if (colours == nullptr) return nullptr;
         const std::int64_t at = perVertex ? i + static_cast<std::int64_t>(j) * columns
                                           : i + static_cast<std::int64_t>(j) * (columns - 1);
-        VlCol colour;
-        if (at >= colours->GetCount() || GetColor(i, j, &colour) != 0) {
+        if (at >= colours->GetCount() || GetColor(i, j, colour) != 0) {
             colourMissing = true;
-            return;
+            return nullptr;
         }
-        glColor3f(colour.r, colour.g, colour.b);
+        return colour;
     };
+    VlViewer& viewer = VlViewer::GetCurrent();
     const VlPickNameScope name;
     for (int j = 0; j + 1 < drawnRows; ++j) {
         for (int i = 0; i + 1 < columns; ++i) {
             const int corner[4][2] = {{i, j}, {i + 1, j}, {i + 1, j + 1}, {i, j + 1}};
             VlVec3f p[4];
             for (int c = 0; c < 4; ++c) GetGridPoint(corner[c][0], corner[c][1], &p[c]);
-            if (!perVertex) setColour(i, j);
+            VlCol colour[4];
+            const VlCol* cornerColours[4] = {nullptr, nullptr, nullptr, nullptr};
+            if (perVertex) {
+                for (int c = 0; c < 4; ++c)
+                    cornerColours[c] = colourOf(corner[c][0], corner[c][1], &colour[c]);
+            } else if (colourOf(i, j, &colour[0]) != nullptr) {
+                viewer.SetColour(colour[0]);
+            }
             for (const auto& triangle : {std::array{0, 1, 3}, std::array{1, 2, 3}}) {
-                glBegin(GL_POLYGON);
-                for (int c : triangle) {
-                    if (perVertex) setColour(corner[c][0], corner[c][1]);
-                    Vertex(p[c]);
-                }
-                glEnd();
+                const VlVec3f points[3] = {p[triangle[0]], p[triangle[1]], p[triangle[2]]};
+                const VlCol* const triangleColours[3] = {cornerColours[triangle[0]], cornerColours[triangle[1]],
+                                                  cornerColours[triangle[2]]};
+                viewer.InsertPolygon(points, nullptr, triangleColours);
             }
         }
     }

@@ -17,8 +17,8 @@ class VlExportFaceSet : public VlIndexedFaceSet {
     // With a triangle list and more than 2 coordIndex entries: the triangles as one
     // batch over the Coordinate's points, the Normal's vectors and the
     // TextureCoordinate's points (texture coordinates generated without them), culled by
-    // "solid" in GL's render mode; triangles naming an entry outside a list are left out
-    // with one report. Without a list, as an IndexedFaceSet. 0.
+    // "solid" when shown; triangles naming an entry outside a list are left out with one
+    // report. Without a list, as an IndexedFaceSet. 0.
     int ExecTraverse(const VlMatrix& matrix) override;
 
     // Empty unless the mesh was one of triangles.

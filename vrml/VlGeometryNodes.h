@@ -17,8 +17,7 @@ class VlSphere : public VlNode {
 
     VlSphere();
     VlNode* NewInstance() const override { return new VlSphere; }
-    // A GLU sphere of 32 slices and 32 stacks on the resource manager's quadric; nothing
-    // without a manager. 0.
+    // The viewer's sphere; nothing when the viewer has no quadric to give. 0.
     int ExecTraverse(const VlMatrix& matrix) override;
     // -radius to radius on every axis. 0.
     int GetBoundingBox(VlVec3f* min, VlVec3f* max) override;
@@ -144,9 +143,8 @@ class VlIndexedFaceSet : public VlNode {
     // entries, each face keeps its first kMaxFaceCorners corners. Shared arrays indexed by
     // coordIndex when every attribute follows the coordinates (CanShareArrays), one entry
     // per corner otherwise; a corner without a normal takes the normalised normal of the
-    // face at it. In GL's render mode triangles and quadrilaterals go as two batches and
-    // other faces one by one, culled by "solid"; in selection and feedback each face is a
-    // polygon under its own pick name. A face naming a point, normal, colour or texture
+    // face at it. The viewer draws the faces culled by "solid" and, when picking, each
+    // under its own pick name. A face naming a point, normal, colour or texture
     // coordinate outside its list is left out, with one report a drawing. Nothing for 3
     // coordIndex entries or fewer. 0.
     int ExecTraverse(const VlMatrix& matrix) override;

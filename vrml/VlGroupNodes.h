@@ -69,8 +69,8 @@ class VlTransform : public VlGroup {
 
     VlTransform();
     VlNode* NewInstance() const override { return new VlTransform; }
-    // The children under the local matrix, in GL and in the matrix handed on; 0 whatever
-    // they return.
+    // The children under the local matrix, in the viewer and in the matrix handed on; 0
+    // whatever they return.
     int ExecTraverse(const VlMatrix& matrix) override;
     // The box of the eight corners of the group box carried through the local matrix.
     int GetBoundingBox(VlVec3f* min, VlVec3f* max) override;

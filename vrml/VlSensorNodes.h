@@ -177,8 +177,8 @@ class VlPlaneSensor : public VlDragSensor {
     // set like any change so that it travels along routes.
     int PointerRelease() override;
 
-    // Where the current viewpoint's ray through window point (x, y) of the current GL
-    // viewport meets the plane, in the sensor's coordinates: false without a viewpoint,
+    // Where the current viewpoint's ray through window point (x, y) of the current
+    // viewer's viewport meets the plane, in the sensor's coordinates: false without a viewpoint,
     // with a drag matrix whose inverse was lost (a scale by 0) or a ray (nearly) parallel
     // to the plane.
     bool ProjectToPlane(int x, int y, VlVec3f* local) const;

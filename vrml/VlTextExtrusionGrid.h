@@ -17,8 +17,8 @@ class VlText : public VlNode {
     VlText();
     VlNode* NewInstance() const override { return new VlText; }
     // The strings joined, up to the first whose addition would make 255 characters or
-    // more, as the resource manager's bitmap font at the local origin, unlit; nothing
-    // without a manager. 0.
+    // more, in the viewer's font at the local origin, unlit; nothing when the viewer has
+    // no font to give. 0.
     int ExecTraverse(const VlMatrix& matrix) override;
     // Both corners at the origin. 0.
     int GetBoundingBox(VlVec3f* min, VlVec3f* max) override;

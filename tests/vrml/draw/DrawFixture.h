@@ -1,7 +1,7 @@
 // A drawing test's surroundings: an off-screen context of 800 x 600 made current, an
 // orthographic view in which 50 pixels make one scene unit (x from -8 to 8, y from -6 to
-// 6, z from -100 to 100), the library's drawing state reset before and after, and what
-// a drawing gave in GL feedback and selection.
+// 6, z from -100 to 100), the library's drawing state reset before and after with the GL
+// viewer current, and what a drawing gave in GL feedback and selection.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "OsMesaSurface.h"
+#include "VlGlViewer.h"
 #include "VlVector.h"
 
 namespace vrmltest {
