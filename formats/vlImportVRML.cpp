@@ -27,6 +27,7 @@
 #include "znGrpOp.h"
 #include "znMatrix.h"
 #include "znModel.h"
+#include "znModuleAccess.h"
 #include "znPolygon.h"
 #include "znPolyline.h"
 #include "znReadReport.h"
@@ -54,14 +55,6 @@ constexpr int kLineRepeatedSide = 160;
 // every group of the model.
 constexpr long kMaxGroups = 20000;
 constexpr long kMaxShapes = 2000000;
-
-znEuler& Euler() {
-    return *zn_World->Euler();
-}
-
-znSceneAttrModule* Scene() {
-    return dynamic_cast<znSceneAttrModule*>(zn_World->Module(0));
-}
 
 // A node of the class, or null.
 template <class Node>

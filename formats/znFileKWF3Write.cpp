@@ -206,10 +206,6 @@ const char* znFileKWF3Write::Encoding() const {
     return allAscii_ ? "UTF-8" : XmlEnvironment::EncodingOf(zn_World);
 }
 
-znSceneAttrModule* znFileKWF3Write::Scene() {
-    return zn_World != nullptr ? dynamic_cast<znSceneAttrModule*>(zn_World->Module(0)) : nullptr;
-}
-
 // ---- marks ------------------------------------------------------------------------------
 
 void znFileKWF3Write::MarkForWrite(const znArray<znShell*>& shells) {

@@ -34,6 +34,7 @@
 #include "znKWF3ShellNames.h"
 #include "znLoop.h"
 #include "znModel.h"
+#include "znModuleAccess.h"
 #include "znPoint.h"
 #include "znSceneAttrModule.h"
 #include "znShape.h"
@@ -50,10 +51,6 @@ namespace {
 constexpr double kGridSteps = 1e6;
 // Beyond this many grid steps a double has no fraction left to round.
 constexpr double kWholeSteps = 4503599627370496.0;  // 2^52
-
-znSsOp& Ops() {
-    return *zn_World->SurfaceShapeOps();
-}
 
 // The Type of a shell of that shape; null for a kind no name stands for.
 const char16_t* SurfaceTypeName(int kind, int zentrac) {
@@ -87,7 +84,7 @@ const char16_t* CurveTypeName(int kind) {
 bool Unround(znSs* ss) {
     const int mark = zn_World->HistoryOps()->NewMark();
     try {
-        Ops().UpdateRoundShell(ss);
+        ShapeOps().UpdateRoundShell(ss);
         zn_World->HistoryOps()->EndMark(mark);
         return true;
     } catch (const znError&) {
@@ -161,7 +158,7 @@ namespace {
 // builder could not make them again (classification 2), with their outer loop.
 void WriteFaces(znFileKWF3Write& writer, znShell* shell, xercesc::DOMElement* shellElement,
                 znArray<znVector>& xyz, int classification, znArray<znVector>& uv) {
-    znSceneAttrModule* scene = znFileKWF3Write::Scene();
+    znSceneAttrModule* scene = Scene();
     znModel* model = writer.Model();
     const int materials = scene != nullptr ? scene->GetMaterialCount(model, nullptr) : 0;
     const int textures = scene != nullptr ? scene->GetTextureCount(model, nullptr) : 0;
@@ -288,7 +285,7 @@ int znFileKWF3Write::WriteShell(znShell* shell, int zentrac, xercesc::DOMElement
         classification = ss->ClassifyBoundary(nullptr);
         if (classification < 0) return 0;
         const int kind = ss->ShapeKind();
-        if (kind == 1 && Ops().GetRoundLinkShell(ss) != nullptr) return 0;
+        if (kind == 1 && ShapeOps().GetRoundLinkShell(ss) != nullptr) return 0;
         type = SurfaceTypeName(kind, zentrac);
         // A rounded Zentrac shell goes out as the control mesh it rounds from, when the
         // kernel can find one.
@@ -303,7 +300,7 @@ int znFileKWF3Write::WriteShell(znShell* shell, int zentrac, xercesc::DOMElement
     znKWF3::SetAttribute(element, znKWF3::kTypeAttr, type);
     WriteId(shell->Id(), ZN_KIND_SHELL, element);
     if (ss != nullptr) {
-        const double factor = Ops().ReadShellRoundFactor(ss, nullptr, nullptr);
+        const double factor = ShapeOps().ReadShellRoundFactor(ss, nullptr, nullptr);
         if (factor != 0.0)
             znKWF3::SetDoubleAttribute(element, znKWF3::kRoundFactorAttr, factor, doublePrecision_);
     }

@@ -14,6 +14,7 @@
 #include "znFace.h"
 #include "znHalfEdge.h"
 #include "znLoop.h"
+#include "znModuleAccess.h"
 #include "znPoint.h"
 #include "znPolygon.h"
 #include "znSceneAttrModule.h"
@@ -25,14 +26,6 @@
 #include "znWorld.h"
 
 namespace znExchange {
-
-namespace {
-
-znEuler& Euler() {
-    return *zn_World->Euler();
-}
-
-}  // namespace
 
 // ---- rebuilding shells --------------------------------------------------------------------
 
@@ -191,9 +184,7 @@ void RoundZentracShell(znShell* shell, int mode) {
     znSs* copy = ops.CopyShell(ss);
     ops.RoundShell(copy);
     ops.LinkRoundShell(ss, copy);
-    auto* scene =
-        zn_World != nullptr ? dynamic_cast<znSceneAttrModule*>(zn_World->Module(0)) : nullptr;
-    if (scene != nullptr) {
+    if (znSceneAttrModule* scene = Scene()) {
         const int hidden = scene->GetVisibilityOff(shell);
         scene->SetVisibilityOff(shell, 1);
         scene->SetVisibilityOff(copy->Shell(), hidden);
