@@ -35,6 +35,7 @@
 #include "znModuleAccess.h"
 #include "znPoint.h"
 #include "znSceneAttrModule.h"
+#include "znScratchMarks.h"
 #include "znShape.h"
 #include "znShell.h"
 #include "znShellExchange.h"
@@ -176,19 +177,6 @@ class MaterialNodes {
     std::vector<VlNodeRef> made_;
 };
 
-// Takes the named attributes off every vertex of the shell when it goes.
-struct TemporaryAttributes {
-    znShell* shell;
-    std::vector<const char*> names;
-    ~TemporaryAttributes() {
-        for (znVertex* v = shell->VertexRing(); v != nullptr; v = v->Next()) {
-            for (const char* name : names) {
-                if (v->GetAttr(name)) v->RemoveAttr(name, 0);
-            }
-        }
-    }
-};
-
 // Builds the shell Group of one shell placement, the shell already in place.
 class ShellWriter {
   public:
@@ -203,7 +191,7 @@ class ShellWriter {
         zn_World->MakeTempAttrName("_%", vertexIndexAttr_);
         zn_World->MakeTempAttrName("_%", splitAttr_);
         // The history takes back the split, but not the temporary attributes.
-        const TemporaryAttributes cleanUp{shell, {vertexIndexAttr_, splitAttr_}};
+        const znScratchAttrScope cleanUp(shell, {vertexIndexAttr_, splitAttr_});
         while (znExchange::SplitAmbiguousEdges(shell, splitAttr_) > 0) {
         }
 

@@ -37,6 +37,7 @@
 #include "znModuleAccess.h"
 #include "znPoint.h"
 #include "znSceneAttrModule.h"
+#include "znScratchMarks.h"
 #include "znShape.h"
 #include "znShell.h"
 #include "znShellExchange.h"
@@ -340,16 +341,8 @@ int znFileKWF3Write::WriteShell(znShell* shell, int zentrac, xercesc::DOMElement
     const std::vector<znVertex*> vertices = znExchange::VerticesByPosition(shell);
     // The vertices lose the writer's marks again however the writing of the shell ends:
     // the history takes back what the write changed, not what it marked.
-    struct Unmark {
-        const std::vector<znVertex*>& vertices;
-        const ShellState& state;
-        ~Unmark() {
-            for (znVertex* v : vertices) {
-                v->RemoveAttr(state.vertexIndexAttr, 0);
-                v->RemoveAttr(state.tmpVertexAttr, 0);
-            }
-        }
-    } unmark{vertices, shellState};
+    const znScratchAttrScope unmark(vertices,
+                                    {shellState.vertexIndexAttr, shellState.tmpVertexAttr});
     znArray<znVector> xyz;
     std::vector<znVector> positions;
     positions.reserve(vertices.size());
