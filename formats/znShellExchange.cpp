@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "znAtValues.h"
+#include "znCsOp.h"
 #include "znCurve.h"
 #include "znEdge.h"
 #include "znError.h"
@@ -14,9 +15,11 @@
 #include "znFace.h"
 #include "znHalfEdge.h"
 #include "znLoop.h"
+#include "znModel.h"
 #include "znModuleAccess.h"
 #include "znPoint.h"
 #include "znPolygon.h"
+#include "znPolyline.h"
 #include "znSceneAttrModule.h"
 #include "znShape.h"
 #include "znShell.h"
@@ -263,5 +266,29 @@ int SplitAmbiguousEdges(znShell* shell, const char* markName) {
     return inserted;
 }
 
+// ---- shells a reader makes without a point list ---------------------------------------------
+
+znArray<znSs*> BuildIndexedShells(const znPolygon& set, int kind) {
+    znArray<znSs*> built = Euler().BuildFromPolygonSetRecorded(set, kind, nullptr);
+    if (built.Size() == 0)
+        built = zn_World->SurfaceShapeOps()->GenerateSsFromPolygons(set, 0.0, kind,
+                                                                    znIndexOut::None());
+    return built;
+}
+
+znArray<znCs*> BuildIndexedCurveShells(const znPolyline& set, int kind,
+                                       znArray<znPoint*>& points) {
+    znArray<znCs*> built = Euler().BuildFromPolylineSet(set, kind, &points);
+    if (built.Size() == 0)
+        built = zn_World->CurveShapeOps()->MakeCsFromPolylines(set, 0.0, kind, &points);
+    return built;
+}
+
+void ScaleShellsMadeAfter(znModel* model, int counter, double factor) {
+    if (factor == 1.0) return;
+    for (znShell* s = model->FirstShell(); s != nullptr; s = s->Next()) {
+        if (s->Id() > counter) Euler().ScaleShell(s, znVector(0.0, 0.0, 0.0), factor);
+    }
+}
 
 }  // namespace znExchange
