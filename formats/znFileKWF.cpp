@@ -15,7 +15,6 @@
 #include "znCurrentModelScope.h"
 #include "znError.h"
 #include "znExchangeGuards.h"
-#include "znEuler.h"
 #include "znFileBytes.h"
 #include "znModel.h"
 #include "znReadReport.h"

@@ -17,7 +17,6 @@
 #include "znFace.h"
 #include "znFileBytes.h"
 #include "znHistory.h"
-#include "znHstOp.h"
 #include "znKWF3Document.h"
 #include "znKWF3Numbers.h"
 #include "znModel.h"
@@ -27,7 +26,6 @@
 #include "znShape.h"
 #include "znShell.h"
 #include "znShellExchange.h"
-#include "znSsOp.h"
 #include "znWorld.h"
 #include "znXmlText.h"
 

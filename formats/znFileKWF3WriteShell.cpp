@@ -23,7 +23,6 @@
 #include "znCurve.h"
 #include "znEdge.h"
 #include "znError.h"
-#include "znEuler.h"
 #include "znFace.h"
 #include "znFileKWF3Write.h"
 #include "znHalfEdge.h"
