@@ -10,6 +10,7 @@
 #include "znHalfEdge.h"
 #include "znLoop.h"
 #include "znModel.h"
+#include "znModuleAccess.h"
 #include "znSceneAttrModule.h"
 #include "znShell.h"
 #include "znSurface.h"
@@ -51,7 +52,7 @@ const char* const kUserID = "_@UserID";
 
 // The module's reserved word as the element flag bits it stands for.
 std::uint32_t ReservedBits() {
-    const auto* module = dynamic_cast<const znSceneAttrModule*>(zn_World->Module(0));
+    const znSceneAttrModule* module = Scene();
     return module != nullptr ? module->Reserved() << 16 : 0;
 }
 
@@ -214,7 +215,7 @@ znAtTxtCoordMap::Repair znAtTxtCoordMap::SetRepair(Repair repair) {
 }
 
 void znAtTxtCrd::OnHistoryClose() {
-    const auto* module = dynamic_cast<const znSceneAttrModule*>(zn_World->Module(0));
+    const znSceneAttrModule* module = Scene();
     const std::uint32_t mark = module != nullptr ? module->Mark() : 0;
     znModel* model = zn_World->CurrentModel();
     if (model == nullptr) return;

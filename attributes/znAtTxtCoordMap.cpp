@@ -30,6 +30,7 @@
 #include "znHalfEdge.h"
 #include "znLoop.h"
 #include "znMatrix.h"
+#include "znModuleAccess.h"
 #include "znSceneAttrModule.h"
 #include "znShell.h"
 #include "znSparMat.h"
@@ -662,14 +663,10 @@ void RepairRegion(znSceneAttrModule& m, std::vector<znFace*> region, int shellFa
     if (cut != nullptr && !CopyIntoCutOut(m, cut)) DropComputed(m, all);
 }
 
-znSceneAttrModule* Module() {
-    return zn_World != nullptr ? dynamic_cast<znSceneAttrModule*>(zn_World->Module(0)) : nullptr;
-}
-
 }  // namespace
 
 void znAtTxtCoordMap::Update(znShell* shell) {
-    znSceneAttrModule* module = Module();
+    znSceneAttrModule* module = Scene();
     if (shell == nullptr || module == nullptr) return;
     // Everything the walk below changes is texture data: it strips what faces and corners
     // carry, and sets corners only in regions of faces with a texture index. Without a

@@ -35,6 +35,7 @@
 #include "znHalfEdge.h"
 #include "znLibProvider0.h"
 #include "znModel.h"
+#include "znModuleAccess.h"
 #include "znOp0Registry.h"
 #include "znPoint.h"
 #include "znPolygon.h"
@@ -305,7 +306,7 @@ class TorusWorld {
 
 
     void Texture(int faces) {
-        znSceneAttrModule& scene = *dynamic_cast<znSceneAttrModule*>(zn_World->Module(0));
+        znSceneAttrModule& scene = *Scene();
         const znVector grey(0.5, 0.5, 0.5);
         const znVector black(0, 0, 0);
         const int materials[2] = {

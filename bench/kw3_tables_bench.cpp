@@ -42,6 +42,7 @@
 #include "znHstOp.h"
 #include "znLibProvider0.h"
 #include "znModel.h"
+#include "znModuleAccess.h"
 #include "znPoint.h"
 #include "znPolygon.h"
 #include "znSceneAttrModule.h"
@@ -59,10 +60,6 @@ constexpr int kMaterials = kAroundTube * kAroundRing / kFacesPerMaterial;
 constexpr int kImages = 100;
 constexpr int kImageBytes = 1 << 20;
 
-znSceneAttrModule& Scene() {
-    return *dynamic_cast<znSceneAttrModule*>(zn_World->Module(0));
-}
-
 std::string Name(const char* prefix, int i) {
     char text[32];
     std::snprintf(text, sizeof text, "%s%05d", prefix, i);
@@ -76,7 +73,7 @@ void FillTables(znModel* model, bool small) {
         const znVector diffuse((i % 7) / 7.0, (i % 11) / 11.0, (i % 13) / 13.0);
         const znVector black(0.0, 0.0, 0.0);
         const znMaterial material(Name("mtl", i).c_str(), 0.2, &diffuse, &black, 0.2, &black, 0.0);
-        Scene().SetMaterial(model, material, 0);
+        Scene()->SetMaterial(model, material, 0);
     }
     std::vector<unsigned char> image(small ? 16 : kImageBytes);
     std::uint32_t state = 2463534242u;
@@ -89,7 +86,7 @@ void FillTables(znModel* model, bool small) {
         }
         const znTexture texture(Name("img", i).c_str(), 3, 3, image.data(),
                                 static_cast<int>(image.size()), 1.0);
-        Scene().SetTexture(model, texture, 0);
+        Scene()->SetTexture(model, texture, 0);
     }
 }
 
@@ -121,7 +118,7 @@ class TablesWorld {
         zn_World->HistoryOps()->Open(model_, 0);
         int n = 0;
         for (znFace* f = model_->FirstShell()->FaceRing(); f != nullptr; f = f->Next())
-            Scene().SetMaterialIndex(f, n++ / kFacesPerMaterial + 1);
+            Scene()->SetMaterialIndex(f, n++ / kFacesPerMaterial + 1);
         zn_World->HistoryOps()->Close(model_);
     }
     ~TablesWorld() {

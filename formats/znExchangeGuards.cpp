@@ -16,6 +16,7 @@
 #include "znHistory.h"
 #include "znHstOp.h"
 #include "znModel.h"
+#include "znModuleAccess.h"
 #include "znPoint.h"
 #include "znSceneAttrModule.h"
 #include "znShell.h"
@@ -25,10 +26,6 @@ namespace {
 
 // The world's mode bit of polygon-mesh editing, in which nothing is written.
 constexpr std::uint32_t kPolygonMeshMode = 0x8000;
-
-znEuler& Euler() {
-    return *zn_World->Euler();
-}
 
 // The model attributes a read may change that no history step records: the scene tables
 // and the current camera. A failed read puts back the copies.

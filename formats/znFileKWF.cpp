@@ -12,9 +12,9 @@
 #include "VlStream.h"
 #include "vlExchange.h"
 #include "znCompressor.h"
+#include "znCurrentModelScope.h"
 #include "znError.h"
 #include "znExchangeGuards.h"
-#include "znEuler.h"
 #include "znFileBytes.h"
 #include "znModel.h"
 #include "znReadReport.h"
@@ -90,20 +90,6 @@ znModel* ReadWith(znModel* model, const char* path, znArray<znShell*>* newShells
     }
 }
 
-// The shells' model current for as long as it lives, the previous one after.
-class CurrentModelScope {
-  public:
-    explicit CurrentModelScope(znModel* model) : previous_(zn_World->CurrentModel()) {
-        zn_World->Euler()->SetCurrentModel(model);
-    }
-    ~CurrentModelScope() { zn_World->Euler()->SetCurrentModel(previous_); }
-    CurrentModelScope(const CurrentModelScope&) = delete;
-    CurrentModelScope& operator=(const CurrentModelScope&) = delete;
-
-  private:
-    znModel* previous_;
-};
-
 // The folder must take the new file before the scene is built; the file is replaced only
 // once every byte is written, so a failed save keeps the old one.
 template <class Builder>
@@ -114,7 +100,8 @@ void WriteWith(const znArray<znShell*>& shells, const char* path, bool compress,
     if (path == nullptr || !out.Open(path)) throw znErrFileNoOpen(kUnit, kLineWriteNoPath);
     std::unique_ptr<VlPartition> scene;
     {
-        const CurrentModelScope current(shells[0]->Model());
+        const znCurrentModelScope current(*zn_World, shells[0]->Model(),
+                                      znCurrentModelScope::kThroughEuler);
         scene = build();
     }
     // Written as for the user's path, against which urls are made relative, and into the

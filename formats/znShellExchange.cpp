@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "znAtValues.h"
+#include "znCsOp.h"
 #include "znCurve.h"
 #include "znEdge.h"
 #include "znError.h"
@@ -14,8 +15,11 @@
 #include "znFace.h"
 #include "znHalfEdge.h"
 #include "znLoop.h"
+#include "znModel.h"
+#include "znModuleAccess.h"
 #include "znPoint.h"
 #include "znPolygon.h"
+#include "znPolyline.h"
 #include "znSceneAttrModule.h"
 #include "znShape.h"
 #include "znShell.h"
@@ -25,14 +29,6 @@
 #include "znWorld.h"
 
 namespace znExchange {
-
-namespace {
-
-znEuler& Euler() {
-    return *zn_World->Euler();
-}
-
-}  // namespace
 
 // ---- rebuilding shells --------------------------------------------------------------------
 
@@ -191,9 +187,7 @@ void RoundZentracShell(znShell* shell, int mode) {
     znSs* copy = ops.CopyShell(ss);
     ops.RoundShell(copy);
     ops.LinkRoundShell(ss, copy);
-    auto* scene =
-        zn_World != nullptr ? dynamic_cast<znSceneAttrModule*>(zn_World->Module(0)) : nullptr;
-    if (scene != nullptr) {
+    if (znSceneAttrModule* scene = Scene()) {
         const int hidden = scene->GetVisibilityOff(shell);
         scene->SetVisibilityOff(shell, 1);
         scene->SetVisibilityOff(copy->Shell(), hidden);
@@ -272,5 +266,29 @@ int SplitAmbiguousEdges(znShell* shell, const char* markName) {
     return inserted;
 }
 
+// ---- shells a reader makes without a point list ---------------------------------------------
+
+znArray<znSs*> BuildIndexedShells(const znPolygon& set, int kind) {
+    znArray<znSs*> built = Euler().BuildFromPolygonSetRecorded(set, kind, nullptr);
+    if (built.Size() == 0)
+        built = zn_World->SurfaceShapeOps()->GenerateSsFromPolygons(set, 0.0, kind,
+                                                                    znIndexOut::None());
+    return built;
+}
+
+znArray<znCs*> BuildIndexedCurveShells(const znPolyline& set, int kind,
+                                       znArray<znPoint*>& points) {
+    znArray<znCs*> built = Euler().BuildFromPolylineSet(set, kind, &points);
+    if (built.Size() == 0)
+        built = zn_World->CurveShapeOps()->MakeCsFromPolylines(set, 0.0, kind, &points);
+    return built;
+}
+
+void ScaleShellsMadeAfter(znModel* model, int counter, double factor) {
+    if (factor == 1.0) return;
+    for (znShell* s = model->FirstShell(); s != nullptr; s = s->Next()) {
+        if (s->Id() > counter) Euler().ScaleShell(s, znVector(0.0, 0.0, 0.0), factor);
+    }
+}
 
 }  // namespace znExchange

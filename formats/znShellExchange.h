@@ -12,10 +12,13 @@
 #include "znFace.h"
 #include "znLoop.h"
 
+class znCs;
 class znElem;
 class znFace;
+class znModel;
 class znPoint;
 class znPolygon;
+class znPolyline;
 class znSs;
 class znShell;
 class znVertex;
@@ -74,5 +77,17 @@ int SplitAmbiguousEdges(znShell* shell, const char* markName);
 // Rounds a Zentrac polygon shell as read mode 1 (in place) or 2 (a linked copy beside the
 // hidden polygon shell) asks; other modes leave it.
 void RoundZentracShell(znShell* shell, int mode);
+
+// BuildIndexedShells for a reader that finds nothing by index afterwards: no point list.
+znArray<znSs*> BuildIndexedShells(const znPolygon& set, int kind);
+
+// The curve shells of an indexed polyline set, with points receiving the point of every
+// index: built in one pass where the builder takes the set, made by the curve generator
+// where it does not.
+znArray<znCs*> BuildIndexedCurveShells(const znPolyline& set, int kind, znArray<znPoint*>& points);
+
+// Scales the shells a read made (those of the model with ids above counter, the model's
+// shell id counter before the read) about the origin by factor; a factor of 1 leaves them.
+void ScaleShellsMadeAfter(znModel* model, int counter, double factor);
 
 }  // namespace znExchange

@@ -14,6 +14,7 @@
 #include "znHistory.h"
 #include "znHistoryNode.h"
 #include "znModel.h"
+#include "znModuleAccess.h"
 #include "znPoint.h"
 #include "znPolygon.h"
 #include "znSceneAttrModule.h"
@@ -26,14 +27,10 @@ inline int ModelCount() {
     return static_cast<int>(znRingNode::Members(zn_World->OwnedHead()).size());
 }
 
-inline znSceneAttrModule& Scene() {
-    return *dynamic_cast<znSceneAttrModule*>(zn_World->Module(0));
-}
-
 // The names of a model's scene tables, "-" for removed entries, and its current camera:
 // what a refused read, which no step records, must put back.
 inline std::string TablesOf(const znModel* model) {
-    const znSceneAttrModule& scene = Scene();
+    const znSceneAttrModule& scene = *Scene();
     std::string out;
     auto entries = [&](int count, const auto& get) {
         for (int i = 1; i <= count; ++i) {
@@ -73,14 +70,14 @@ inline znModel* CubeModel() {
     znHistory::CountersToTable(*model, model->History()->Current()->IdTable());
     for (const char* name : {"steel", "gone", "wood"}) {
         const znMaterial material(name, 0.2, nullptr, nullptr, 0.2, nullptr, 0.0);
-        Scene().SetMaterial(model, material, 0);
+        Scene()->SetMaterial(model, material, 0);
     }
-    Scene().RemoveMaterial(model, 2);
-    Scene().SetTexture(model, znTexture("wood", 0x100, 3, "wood.png", -1, 1.0), 0);
+    Scene()->RemoveMaterial(model, 2);
+    Scene()->SetTexture(model, znTexture("wood", 0x100, 3, "wood.png", -1, 1.0), 0);
     znCamera camera;
     camera.SetName("front");
-    Scene().SetCamera(model, camera, 0);
-    Scene().SetCurrentCamera(model, 1);
+    Scene()->SetCamera(model, camera, 0);
+    Scene()->SetCurrentCamera(model, 1);
     return model;
 }
 

@@ -36,6 +36,7 @@
 #include "znLoop.h"
 #include "znMatrix.h"
 #include "znModel.h"
+#include "znModuleAccess.h"
 #include "znOp0Registry.h"
 #include "znPoint.h"
 #include "znPolygon.h"
@@ -49,10 +50,6 @@
 namespace {
 
 using Faces = std::vector<std::vector<int>>;
-
-znSceneAttrModule& Scene() {
-    return *dynamic_cast<znSceneAttrModule*>(zn_World->Module(0));
-}
 
 // A shell of the current model from corner positions and loops, counter-clockwise seen
 // from outside; inside the open step.
@@ -179,14 +176,14 @@ int main(int argc, char** argv) {
 
         failures += WriteSeed(dir + "/cube.kw3", 0, 1.0, [](znModel*) {
             znShell* cube = Cube(znVector(0, 0, 0));
-            Scene().SetUserID(cube, "cube");
-            Scene().SetCreaseAngle(cube, 0.5);
-            Scene().SetTessMode(cube, 2, 4, 0.01);
+            Scene()->SetUserID(cube, "cube");
+            Scene()->SetCreaseAngle(cube, 0.5);
+            Scene()->SetTessMode(cube, 2, 4, 0.01);
         });
         failures += WriteSeed(dir + "/zentrac_gregory_double.kw3", 1, 2.0, [&](znModel*) {
             znShell* zentrac = Cube(znVector(0, 0, 0));
             ops.SetShellRoundFactor(zentrac->SurfaceSet(), 0.4, 1);
-            Scene().SetVisibilityOff(zentrac, 1);
+            Scene()->SetVisibilityOff(zentrac, 1);
             znShell* gregory = Cube(znVector(2, 0, 0.1234567));
             ops.SetShellRoundFactor(gregory->SurfaceSet(), -0.25, 0);
             ops.RoundShell(gregory->SurfaceSet());
@@ -203,17 +200,17 @@ int main(int argc, char** argv) {
                                                    {1, 2, 5},
                                                    {3, 1, 5},
                                                    {0, 3, 5}});
-            Scene().SetUserID(shell, "\xE7\xAB\x8B\xE6\x96\xB9\xE4\xBD\x93");
+            Scene()->SetUserID(shell, "\xE7\xAB\x8B\xE6\x96\xB9\xE4\xBD\x93");
             std::vector<znFace*> faces;
             for (znFace* f = shell->FaceRing(); f != nullptr; f = f->Next())
                 faces.push_back(f);
             const znTexture texture("wood", 0x100, 0, "wood.png", -1, 1.0);
-            const int index = Scene().SetTexture(model, texture, 0);
-            Scene().SetTextureIndex(faces[0], index, 0);
+            const int index = Scene()->SetTexture(model, texture, 0);
+            Scene()->SetTextureIndex(faces[0], index, 0);
             znHalfEdge* h = faces[0]->OuterLoop()->FirstHalfEdge();
             const double uv[3][2] = {{0, 0}, {1, 0}, {0.5, 1}};
             for (const auto& c : uv) {
-                Scene().SetTexCoord(h, znVector(c[0], c[1], 0.0));
+                Scene()->SetTexCoord(h, znVector(c[0], c[1], 0.0));
                 h = h->Next();
             }
             // Two faces opposite at the top vertex lose their surfaces: the border passes
@@ -258,23 +255,23 @@ int main(int argc, char** argv) {
             const znVector red(1, 0, 0);
             const znVector black(0, 0, 0);
             const int steel =
-                Scene().SetMaterial(model, znMaterial("steel", 0.2, &red, &black, 0.2, &black, 0), 0);
+                Scene()->SetMaterial(model, znMaterial("steel", 0.2, &red, &black, 0.2, &black, 0), 0);
             const int wood =
-                Scene().SetTexture(model, znTexture("wood", 0x100, 0, "wood.png", -1, 1.0), 0);
+                Scene()->SetTexture(model, znTexture("wood", 0x100, 0, "wood.png", -1, 1.0), 0);
             const int stone =
-                Scene().SetTexture(model, znTexture("stone", 0x100, 0, "stone.png", -1, 1.0), 0);
+                Scene()->SetTexture(model, znTexture("stone", 0x100, 0, "stone.png", -1, 1.0), 0);
             std::vector<znFace*> faces;
             for (znFace* f = cube->FaceRing(); f != nullptr; f = f->Next())
                 faces.push_back(f);
             // Three faces with coordinates at their corners, one of them each-face with a
             // transform of its own; two with a projection; one bare of texture.
             for (std::size_t k = 0; k < 3; ++k) {
-                Scene().SetMaterialIndex(faces[k], steel);
-                Scene().SetTextureIndex(faces[k], wood, k == 2 ? 1 : 0);
+                Scene()->SetMaterialIndex(faces[k], steel);
+                Scene()->SetTextureIndex(faces[k], wood, k == 2 ? 1 : 0);
                 const double uv[4][2] = {{0, 0}, {0.5, 0}, {0.5, 0.5}, {0, 0.5}};
                 znHalfEdge* h = faces[k]->OuterLoop()->FirstHalfEdge();
                 for (const auto& c : uv) {
-                    Scene().SetTexCoord(h, znVector(c[0] + 0.5 * static_cast<double>(k & 1),
+                    Scene()->SetTexCoord(h, znVector(c[0] + 0.5 * static_cast<double>(k & 1),
                                                     c[1], 0.0));
                     h = h->Next();
                 }
@@ -286,14 +283,14 @@ int main(int argc, char** argv) {
             own.Translate(znVector(0.5, 0.5, 0));
             own.Translate(znVector(0.1, 0.2, 0));
             const znVector centre(0.5, 0.5, 0);
-            Scene().SetTextureTransform(faces[2], own, &centre);
+            Scene()->SetTextureTransform(faces[2], own, &centre);
             znMatrix cylinder;
             cylinder.Rotate(znVector(1, 0, 0), 0.5);
             cylinder.Translate(znVector(0.5, 0.5, 0));
             cylinder.SetKind(3);
             for (std::size_t k = 3; k < 5; ++k) {
-                Scene().SetTextureIndex(faces[k], stone, 0);
-                Scene().SetTextureProjection(faces[k], cylinder);
+                Scene()->SetTextureIndex(faces[k], stone, 0);
+                Scene()->SetTextureProjection(faces[k], cylinder);
             }
         });
         failures += WriteSeed(dir + "/tables.kw3", 0, 1.0, [](znModel* model) {
@@ -301,41 +298,41 @@ int main(int argc, char** argv) {
             const znVector red(1, 0, 0);
             const znVector black(0, 0, 0);
             // "鋼"
-            Scene().SetMaterial(model, znMaterial("\xE9\x8B\xBC", 0.5, &red, &black, 0.2, &black, 0.1),
+            Scene()->SetMaterial(model, znMaterial("\xE9\x8B\xBC", 0.5, &red, &black, 0.2, &black, 0.1),
                                 0);
-            Scene().SetMaterial(model, znMaterial("gone", 0.2, &red, &black, 0.2, &black, 0.0), 0);
-            Scene().SetMaterial(model, znMaterial(nullptr, 0.2, &red, &red, 0.2, &black, 0.0), 0);
-            Scene().RemoveMaterial(model, 2);
+            Scene()->SetMaterial(model, znMaterial("gone", 0.2, &red, &black, 0.2, &black, 0.0), 0);
+            Scene()->SetMaterial(model, znMaterial(nullptr, 0.2, &red, &red, 0.2, &black, 0.0), 0);
+            Scene()->RemoveMaterial(model, 2);
             const unsigned char image[] = {'B', 'M', 0, 1, 2, 3, 250, 251, 252};
-            Scene().SetTexture(model, znTexture("wood", 0x2103, 1, "img/wood.bmp", -1, 0.5), 0);
-            Scene().SetTexture(model, znTexture("bmp", 3, 2, image, 9, 1.0), 0);
+            Scene()->SetTexture(model, znTexture("wood", 0x2103, 1, "img/wood.bmp", -1, 0.5), 0);
+            Scene()->SetTexture(model, znTexture("bmp", 3, 2, image, 9, 1.0), 0);
             const std::string note("two\nlines\0", 11);
-            Scene().SetLink(model, znXmlLink("help", 3, "http://host/help", note.data(), -1, 11), 0);
-            Scene().SetLink(model, znXmlLink(nullptr, 2, "page.html", nullptr, -1, 0), 0);
+            Scene()->SetLink(model, znXmlLink("help", 3, "http://host/help", note.data(), -1, 11), 0);
+            Scene()->SetLink(model, znXmlLink(nullptr, 2, "page.html", nullptr, -1, 0), 0);
             znCamera camera;
             camera.SetName("front");
             camera.position = znVector(0, -5, 1);
-            Scene().SetCamera(model, camera, 0);
-            Scene().SetCamera(model, znCamera(), 0);
-            Scene().SetCamera(model, znCamera(), 0);
-            Scene().RemoveCamera(model, 2);
-            Scene().SetCurrentCamera(model, 3);
+            Scene()->SetCamera(model, camera, 0);
+            Scene()->SetCamera(model, znCamera(), 0);
+            Scene()->SetCamera(model, znCamera(), 0);
+            Scene()->RemoveCamera(model, 2);
+            Scene()->SetCurrentCamera(model, 3);
             const znVector at(1, 2, 3);
             const znVector axis(0, 1, 0);
-            Scene().SetLight(model, znLight("sun", 0x100, nullptr, &axis, 0.5, 0.1, nullptr, 0.8,
+            Scene()->SetLight(model, znLight("sun", 0x100, nullptr, &axis, 0.5, 0.1, nullptr, 0.8,
                                             nullptr, 100, 1.5, 0.75), 0);
-            Scene().SetLight(model, znLight("spot", 0x102, &at, &axis, 1, 0, nullptr, 1, nullptr,
+            Scene()->SetLight(model, znLight("spot", 0x102, &at, &axis, 1, 0, nullptr, 1, nullptr,
                                             50, 0.5, 0.25), 0);
-            Scene().SetLinkIndex(cube, 1);
-            Scene().SetLinkPos(cube, znVector(0.5, 0.5, 1));
+            Scene()->SetLinkIndex(cube, 1);
+            Scene()->SetLinkPos(cube, znVector(0.5, 0.5, 1));
             znGroup* group = zn_World->GroupOps()->CreateGroup();
             zn_World->GroupOps()->AddShell(group, cube);
-            Scene().SetLinkIndex(group, 2);
-            Scene().SetMaterialIndex(cube->EdgeRing(), 3);
-            Scene().SetLinkIndex(cube->VertexRing(), 1);
+            Scene()->SetLinkIndex(group, 2);
+            Scene()->SetMaterialIndex(cube->EdgeRing(), 3);
+            Scene()->SetLinkIndex(cube->VertexRing(), 1);
             for (znFace* f = cube->FaceRing(); f != nullptr; f = f->Next()) {
-                Scene().SetMaterialIndex(f, 1);
-                Scene().SetTextureIndex(f, 2, 0);
+                Scene()->SetMaterialIndex(f, 1);
+                Scene()->SetTextureIndex(f, 2, 0);
             }
         });
     }

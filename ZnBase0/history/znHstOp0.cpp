@@ -5,6 +5,7 @@
 
 #include "znAtData.h"
 #include "znAtHash.h"
+#include "znCurrentModelScope.h"
 #include "znElHash.h"
 #include "znError.h"
 #include "znHistory.h"
@@ -38,22 +39,6 @@ znModel& Checked(znModel* model) {
     if (model == nullptr) throw znErrInvModel(kUnit, kLineNoModel);
     return *model;
 }
-
-// Makes a model the world's current model for the life of the scope and restores the
-// previous one however the scope is left.
-class CurrentModelScope {
-  public:
-    explicit CurrentModelScope(znModel* model) : world_(World()), previous_(world_.CurrentModel()) {
-        world_.SetCurrentModel(model);
-    }
-    ~CurrentModelScope() { world_.SetCurrentModel(previous_); }
-    CurrentModelScope(const CurrentModelScope&) = delete;
-    CurrentModelScope& operator=(const CurrentModelScope&) = delete;
-
-  private:
-    znWorld& world_;
-    znModel* previous_;
-};
 
 // The handler types, taken before any hook runs: a hook may change the registry.
 znArray<znAtDataPtr> HandlerTypes() {
@@ -138,7 +123,7 @@ void znHstOp0::Open(znModel* model, int keep) {
     if (history != nullptr && keep) history->SetCancellable(true);
 
     try {
-        const CurrentModelScope current(&m);
+        const znCurrentModelScope current(World(), &m, znCurrentModelScope::kWorldOnly);
         RunOpenHooks();
     } catch (...) {
         // A step whose opening failed is no step: take back what the hooks recorded.
@@ -164,7 +149,7 @@ void znHstOp0::Close(znModel* model) {
     znModel& m = Checked(model);
     znHistory* history = m.History();
     {
-        const CurrentModelScope current(&m);
+        const znCurrentModelScope current(World(), &m, znCurrentModelScope::kWorldOnly);
         RunCloseHooks();
         // Only an open step's table is refilled: a committed node keeps the ids it was
         // closed with even when the history's Close then refuses.
@@ -191,7 +176,7 @@ void znHstOp0::Cancel(znModel* model) {
     // A history that is not open refuses before the clean-up changes anything.
     if (history->State() != znHistory::kOpen) history->Cancel();
     {
-        const CurrentModelScope current(&m);
+        const znCurrentModelScope current(World(), &m, znCurrentModelScope::kWorldOnly);
         m.ElementTable()->Resize(0, nullptr, nullptr, 0);
         ClearModelTemporaries(m);
         UnregisterTemporaryTypes();

@@ -18,6 +18,7 @@
 #include "znAtData.h"
 #include "znAtValues.h"
 #include "znBasic0.h"
+#include "znCurrentModelScope.h"
 #include "znCurve.h"
 #include "znElHash.h"
 #include "znEps.h"
@@ -384,20 +385,6 @@ class Parser {
     TypeRegistrations& types_;
 };
 
-// Puts the previous current model back however the read is left.
-class CurrentModelScope {
-  public:
-    explicit CurrentModelScope(znModel* model) : previous_(zn_World->CurrentModel()) {
-        zn_World->SetCurrentModel(model);
-    }
-    ~CurrentModelScope() { zn_World->SetCurrentModel(previous_); }
-    CurrentModelScope(const CurrentModelScope&) = delete;
-    CurrentModelScope& operator=(const CurrentModelScope&) = delete;
-
-  private:
-    znModel* previous_;
-};
-
 void AppendAll(znHistoryNode* node, std::vector<znRefPtr>& records) {
     for (znRefPtr& r : records)
         node->AppendRecord(r.Get());
@@ -611,7 +598,7 @@ znModel* ReadModelFile(const char* path, int* text, int* option) {
     znBasic* basic = zn_World->Basic();
     znModel* model = basic->CreateModel(1);
     try {
-        CurrentModelScope current(model);
+        const znCurrentModelScope current(*zn_World, model, znCurrentModelScope::kWorldOnly);
         bool found = false;
         ReadInto(*model, bytes, top, 0, &found);
         if (top.history == 0) basic->DeleteHistory(model);
@@ -634,7 +621,7 @@ znArray<znShell*> ReadModelsFile(znModel* target, const char* path, int* text, i
     if (target == nullptr) throw znErrInvModel(kUnit, kLineNoOpenInto);
 
     znBasic* basic = zn_World->Basic();
-    CurrentModelScope current(target);
+    const znCurrentModelScope current(*zn_World, target, znCurrentModelScope::kWorldOnly);
     const bool ownHistory = target->History() == nullptr;
     if (ownHistory) basic->CreateHistory(target);
     znArray<znShell*> shells;

@@ -17,6 +17,7 @@
 #include "znFace.h"
 #include "znHalfEdge.h"
 #include "znLoop.h"
+#include "znModuleAccess.h"
 #include "znShape.h"
 #include "znShell.h"
 #include "znVertex.h"
@@ -31,10 +32,6 @@ constexpr int kLineCurveOwner = 1433;
 constexpr int kLineCurveShape = 1434;
 constexpr int kLineCurveKind = 1435;
 constexpr int kLineCurveTwice = 1436;
-
-znEuler& Euler() {
-    return *zn_World->Euler();
-}
 
 // The next half-edge leaving the same vertex.
 znHalfEdge* Around(const znHalfEdge* h) {

@@ -16,6 +16,7 @@
 #include "znError.h"
 #include "znEuler.h"
 #include "znHalfEdge.h"
+#include "znModuleAccess.h"
 #include "znPoint.h"
 #include "znPolyline.h"
 #include "znShape.h"
@@ -32,10 +33,6 @@ constexpr int kLineCurveClass = 1423;
 constexpr int kLineCurveLevel = 1424;
 constexpr int kLineCurveKind = 1425;
 constexpr int kLineCurveGap = 1426;
-
-znEuler& Euler() {
-    return *zn_World->Euler();
-}
 
 znPoint PointAt(const znVector& at) {
     znPoint p;

@@ -7,6 +7,7 @@
 
 #include "znEps.h"
 #include "znEuler.h"
+#include "znModuleAccess.h"
 #include "znPoint.h"
 #include "znQEMImpl.h"
 #include "znQEMReduce.h"
@@ -17,10 +18,6 @@
 namespace {
 
 const znVector kNoCoord(0.0, 0.0, 1.0);
-
-znEuler& Euler() {
-    return *zn_World->Euler();
-}
 
 bool Valid(const znVector& t) {
     return t.GetZ() == 0.0;

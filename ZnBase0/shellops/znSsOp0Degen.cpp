@@ -13,6 +13,7 @@
 #include "znHalfEdge.h"
 #include "znLoop.h"
 #include "znModel.h"
+#include "znModuleAccess.h"
 #include "znPoint.h"
 #include "znShell.h"
 #include "znSsOp0.h"
@@ -21,10 +22,6 @@
 #include "znWorld.h"
 
 namespace {
-
-znEuler& Euler() {
-    return *zn_World->Euler();
-}
 
 // The faces around the vertex, from the face of h on: h, then the successor of h's mate,
 // until h comes round again. A half-edge without edge (a lone vertex) is its own round.

@@ -24,7 +24,6 @@
 #include "znVertex.h"
 #include "znWorld.h"
 
-using znSsOp0Edit::Euler;
 using znSsOp0Edit::Mark;
 using znSsOp0Walk::FaceOf;
 using znSsOp0Walk::VertexOf;

@@ -26,7 +26,6 @@
 #include "znWorld.h"
 
 using znSsOp0Edit::DropBareVertexLoop;
-using znSsOp0Edit::Euler;
 using znSsOp0Edit::Find;
 using znSsOp0Walk::EdgeOf;
 using znSsOp0Walk::FaceOf;

@@ -13,13 +13,10 @@
 #include "znHalfEdge.h"
 #include "znLoop.h"
 #include "znModel.h"
+#include "znModuleAccess.h"
 #include "znWorld.h"
 
 namespace znSsOp0Edit {
-
-inline znEuler& Euler() {
-    return *zn_World->Euler();
-}
 
 // The element of that kind and id in the current model, or null when it is gone.
 inline znElem* Find(int kind, int id) {

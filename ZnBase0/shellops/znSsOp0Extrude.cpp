@@ -9,6 +9,7 @@
 #include "znFace.h"
 #include "znHalfEdge.h"
 #include "znLoop.h"
+#include "znModuleAccess.h"
 #include "znPoint.h"
 #include "znShape.h"
 #include "znShell.h"
@@ -33,10 +34,6 @@ void CheckMoveInReach(const znShell* shell, const znVector& offset) {
     for (const znVertex* v = shell->VertexRing(); v != nullptr && inReach; v = v->Next())
         inReach = znSsOp0Reach::InReach(v->Position() + offset);
     if (!inReach) throw znErrInvVector(kUnit, kLineOutOfReach);
-}
-
-znEuler& Euler() {
-    return *zn_World->Euler();
 }
 
 // A free point at the start of h moved by the offset.

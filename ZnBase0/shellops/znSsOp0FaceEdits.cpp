@@ -22,7 +22,6 @@
 #include "znSurface.h"
 #include "znWorld.h"
 
-using znSsOp0Edit::Euler;
 using znSsOp0Edit::Mark;
 using znSsOp0Walk::CheckAll;
 using znSsOp0Walk::EdgeOf;

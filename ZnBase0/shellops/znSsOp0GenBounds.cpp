@@ -13,6 +13,7 @@
 #include "znFace.h"
 #include "znHalfEdge.h"
 #include "znLoop.h"
+#include "znModuleAccess.h"
 #include "znPoint.h"
 #include "znShell.h"
 #include "znSsOp0.h"
@@ -32,10 +33,6 @@ constexpr int kLineNoEntries = 2405;
 constexpr int kLineOuterCount = 2406;
 constexpr int kLineOuterIndex = 2407;
 constexpr int kLineCurve = 2408;
-
-znEuler& Euler() {
-    return *zn_World->Euler();
-}
 
 // A curve the build makes no curve of: the edge runs straight between its vertices.
 bool IsStraight(const znCurve& c) {

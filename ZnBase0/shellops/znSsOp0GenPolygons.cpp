@@ -11,6 +11,7 @@
 #include "znEuler.h"
 #include "znFace.h"
 #include "znHalfEdge.h"
+#include "znModuleAccess.h"
 #include "znPoint.h"
 #include "znPolygon.h"
 #include "znPtData.h"
@@ -27,10 +28,6 @@ constexpr const char* kUnit = "znSsOp0Gen";
 constexpr int kLineIndexRange = 2201;
 constexpr int kLineTexRunsShort = 2202;
 constexpr int kLineNotFinite = 2203;
-
-znEuler& Euler() {
-    return *zn_World->Euler();
-}
 
 bool IsFinite(const znVector& v) {
     return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);

@@ -17,6 +17,7 @@
 #include "znHalfEdge.h"
 #include "znLoop.h"
 #include "znModel.h"
+#include "znModuleAccess.h"
 #include "znPoint.h"
 #include "znShell.h"
 #include "znSsOp0.h"
@@ -28,10 +29,6 @@ namespace {
 constexpr const char* kUnit = "znSsOp0Gen";
 constexpr int kLinePairSizes = 2301;
 constexpr int kLinePairTwice = 2302;
-
-znEuler& Euler() {
-    return *zn_World->Euler();
-}
 
 znShell* ShellOf(const znHalfEdge* h) {
     return h->Vertex()->Shell();

@@ -11,6 +11,7 @@
 #include "znFace.h"
 #include "znHalfEdge.h"
 #include "znLoop.h"
+#include "znModuleAccess.h"
 #include "znPoint.h"
 #include "znSsOp0.h"
 #include "znVertex.h"
@@ -29,10 +30,6 @@ constexpr int kLineNoStart = 1301;
 constexpr int kLineSeamApart = 1302;
 constexpr int kLineOneOwned = 1303;
 constexpr int kLineCurvesApart = 1304;
-
-znEuler& Euler() {
-    return *zn_World->Euler();
-}
 
 // The end of a chain: the loop turns back at the start vertex, a free end of the wire.
 bool IsChainEnd(const znHalfEdge* h) {

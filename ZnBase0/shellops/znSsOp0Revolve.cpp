@@ -12,6 +12,7 @@
 #include "znFace.h"
 #include "znHalfEdge.h"
 #include "znLoop.h"
+#include "znModuleAccess.h"
 #include "znShape.h"
 #include "znShell.h"
 #include "znShellForward.h"
@@ -35,10 +36,6 @@ constexpr int kLineAxisReach = 2215;
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 // The largest step an arc edge may span: a quarter turn, with room for rounding.
 constexpr double kQuarterTurn = std::numbers::pi / 2.0 + 1e-6;
-
-znEuler& Euler() {
-    return *zn_World->Euler();
-}
 
 // The foot of p on the axis through point along the unit direction.
 znVector Foot(const znVector& p, const znVector& point, const znVector& axis) {

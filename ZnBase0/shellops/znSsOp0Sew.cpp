@@ -21,6 +21,7 @@
 #include "znHalfEdge.h"
 #include "znLoop.h"
 #include "znMergeSort.h"
+#include "znModuleAccess.h"
 #include "znPoint.h"
 #include "znShell.h"
 #include "znSsOp0.h"
@@ -29,10 +30,6 @@
 #include "znWorld.h"
 
 namespace {
-
-znEuler& Euler() {
-    return *zn_World->Euler();
-}
 
 bool HasSurface(const znHalfEdge* h) {
     return h->Face()->Surface() != nullptr;

@@ -12,6 +12,7 @@
 #include "znFace.h"
 #include "znHalfEdge.h"
 #include "znLoop.h"
+#include "znModuleAccess.h"
 #include "znPoint.h"
 #include "znShell.h"
 #include "znSsOp0.h"
@@ -20,10 +21,6 @@
 #include "znWorld.h"
 
 namespace {
-
-znEuler& Euler() {
-    return *zn_World->Euler();
-}
 
 // Of an edge's two half-edges, the one in the bare face; the second when the first's face
 // has a surface, whatever the second's carries.

@@ -21,7 +21,6 @@
 #include "znWorld.h"
 
 using znSsOp0Edit::DropBareVertexLoop;
-using znSsOp0Edit::Euler;
 
 namespace {
 

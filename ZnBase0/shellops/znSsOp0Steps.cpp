@@ -6,6 +6,7 @@
 #include "znError.h"
 #include "znEuler.h"
 #include "znLoop.h"
+#include "znModuleAccess.h"
 #include "znWorld.h"
 
 namespace {
@@ -15,10 +16,6 @@ constexpr const char* kUnit = "znSsOp0Gen";
 constexpr int kLineCsKind = 2221;
 constexpr int kLineFaces = 2222;
 constexpr int kLineCapFill = 2223;
-
-znEuler& Euler() {
-    return *zn_World->Euler();
-}
 
 // Adds the edge from h's start vertex to its place, unless a pole may stay there and
 // does; answers whether it stayed.

@@ -7,6 +7,7 @@
 #include "znFace.h"
 #include "znHalfEdge.h"
 #include "znLoop.h"
+#include "znModuleAccess.h"
 #include "znPoint.h"
 #include "znShape.h"
 #include "znShell.h"
@@ -27,10 +28,6 @@ constexpr int kLineStartOffCycle = 3203;
 constexpr int kLineStartOffChain = 3204;
 constexpr int kLineProfileOffPlane = 3205;
 constexpr int kLineOutOfReach = 3206;
-
-znEuler& Euler() {
-    return *zn_World->Euler();
-}
 
 // The point and the unit tangent of h's curve, taken along h, at t.
 znVector PointAt(const znHalfEdge* h, double t) {

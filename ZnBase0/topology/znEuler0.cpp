@@ -16,6 +16,7 @@
 #include "znHalfEdge.h"
 #include "znLoop.h"
 #include "znModel.h"
+#include "znModuleAccess.h"
 #include "znPoint.h"
 #include "znReach.h"
 #include "znShape.h"
@@ -36,10 +37,6 @@ znBasic& Basic() {
     znBasic* basic = zn_World != nullptr ? zn_World->Basic() : nullptr;
     if (basic == nullptr) throw znErrNoModule(kTopo, 1290);
     return *basic;
-}
-
-znModel* CurrentModel() {
-    return zn_World != nullptr ? zn_World->CurrentModel() : nullptr;
 }
 
 bool IsCurrent(const znElem* elem) {

@@ -15,6 +15,7 @@
 #include "znHistory.h"
 #include "znMatrix.h"
 #include "znModel.h"
+#include "znModuleAccess.h"
 #include "znOpData.h"
 #include "znReach.h"
 #include "znShell.h"
@@ -32,10 +33,6 @@ znBasic& Basic() {
     znBasic* basic = zn_World != nullptr ? zn_World->Basic() : nullptr;
     if (basic == nullptr) throw znErrNoModule(kGrp, 1290);
     return *basic;
-}
-
-znModel* CurrentModel() {
-    return zn_World != nullptr ? zn_World->CurrentModel() : nullptr;
 }
 
 bool IsCurrent(const znElem* elem) {

@@ -22,6 +22,7 @@
 #include "znLoop.h"
 #include "znMatrix.h"
 #include "znModel.h"
+#include "znModuleAccess.h"
 #include "znPoint.h"
 #include "znReach.h"
 #include "znShape.h"
@@ -66,10 +67,6 @@ znBasic& Basic() {
     znBasic* basic = zn_World != nullptr ? zn_World->Basic() : nullptr;
     if (basic == nullptr) throw znErrNoModule(kShl, kLineNoBasic);
     return *basic;
-}
-
-znModel* CurrentModel() {
-    return zn_World != nullptr ? zn_World->CurrentModel() : nullptr;
 }
 
 void RequireCurrent(const znShell* shell, int line) {

@@ -12,6 +12,7 @@
 #include "znHalfEdge.h"
 #include "znLoop.h"
 #include "znModel.h"
+#include "znModuleAccess.h"
 #include "znPoint.h"
 #include "znShell.h"
 #include "znSurface.h"
@@ -25,10 +26,6 @@ znBasic& Basic() {
     znBasic* basic = zn_World != nullptr ? zn_World->Basic() : nullptr;
     if (basic == nullptr) throw znErrNoModule(kUnit, 1290);
     return *basic;
-}
-
-znModel* CurrentModel() {
-    return zn_World != nullptr ? zn_World->CurrentModel() : nullptr;
 }
 
 bool IsCurrent(const znElem* elem) {

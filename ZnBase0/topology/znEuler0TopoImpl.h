@@ -6,6 +6,7 @@
 #include "znCurve.h"
 #include "znError.h"
 #include "znGeomElem.h"
+#include "znModuleAccess.h"
 
 class znBasic;
 class znEdge;
@@ -34,7 +35,6 @@ inline void RequireFinite(const znGeomElem* geometry) {
 }
 
 znBasic& Basic();
-znModel* CurrentModel();
 bool IsCurrent(const znElem* elem);
 // Removes the recorded-class values that are not handler types, unrecorded, before a kill
 // primitive takes the element away.

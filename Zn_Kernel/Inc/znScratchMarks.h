@@ -9,9 +9,14 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
+#include <span>
+#include <string>
 #include <vector>
 
 class znElem;
+class znShell;
+class znVertex;
 
 class znScratchMarks {
   public:
@@ -31,4 +36,27 @@ class znScratchMarks {
   private:
     char name_[16];
     std::vector<znElem*> watched_;
+};
+
+// Scratch attributes under names the caller made (with the world's MakeTempAttrName) and
+// put on vertices, several names at once: the scope takes each name off the vertices it
+// covers when it goes, however the routine ends. It covers either the vertices of a shell
+// as the shell is when the scope goes, so that vertices the routine made meanwhile (a
+// split) lose their marks too, or a given list, which must outlive the scope. A vertex
+// without one of the names is left as it is.
+class znScratchAttrScope {
+  public:
+    znScratchAttrScope(znShell* shell, std::initializer_list<const char*> names);
+    znScratchAttrScope(std::span<znVertex* const> vertices,
+                       std::initializer_list<const char*> names);
+    ~znScratchAttrScope();
+    znScratchAttrScope(const znScratchAttrScope&) = delete;
+    znScratchAttrScope& operator=(const znScratchAttrScope&) = delete;
+
+  private:
+    void TakeOff(znVertex* vertex) const;
+
+    znShell* shell_ = nullptr;
+    std::span<znVertex* const> vertices_;
+    std::vector<std::string> names_;
 };

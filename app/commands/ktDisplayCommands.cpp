@@ -3,6 +3,7 @@
 #include "ktCommandText.h"
 #include "znAtValues.h"
 #include "znModel.h"
+#include "znModuleAccess.h"
 #include "znShell.h"
 #include "znWorld.h"
 
@@ -10,10 +11,6 @@ namespace {
 
 constexpr const char* kDefMaterial = "M#DefMaterial";
 constexpr const char* kMaterial = "S$Material";
-
-znModel* CurrentModel() {
-    return zn_World != nullptr ? zn_World->CurrentModel() : nullptr;
-}
 
 znAtDataPtr RealValue(const char* name, const double* values, int count) {
     znAtDataPtr value(new znAtReal(name));

@@ -11,7 +11,6 @@
 #include "znPoint.h"
 #include "znVertex.h"
 
-using ktmesh::Euler;
 using ktmesh::PointAt;
 
 namespace {

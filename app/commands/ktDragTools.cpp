@@ -14,6 +14,7 @@
 #include "znFace.h"
 #include "znHalfEdge.h"
 #include "znLoop.h"
+#include "znModuleAccess.h"
 #include "znPoint.h"
 #include "znShape.h"
 #include "znShell.h"
@@ -27,8 +28,6 @@ constexpr int kShift = 0x1;
 constexpr int kKeyX = 0x4;
 constexpr int kKeyY = 0x8;
 constexpr int kKeyZ = 0x10;
-
-znSsOp& ShapeOps() { return *zn_World->SurfaceShapeOps(); }
 
 double DistTol() { return znEps::Current().DistTol(); }
 

@@ -11,20 +11,13 @@
 #include "znHistoryNode.h"
 #include "znHstOp.h"
 #include "znModel.h"
+#include "znModuleAccess.h"
 #include "znShape.h"
 #include "znShell.h"
 #include "znSsOp.h"
 #include "znWorld.h"
 
 namespace {
-
-znEuler& Euler() {
-    return *zn_World->Euler();
-}
-
-znHstOp& HistoryOps() {
-    return *zn_World->HistoryOps();
-}
 
 std::vector<int> IdsOf(const ktElemList& shells) {
     std::vector<int> ids;

@@ -13,16 +13,13 @@
 #include "znHistory.h"
 #include "znHstOp.h"
 #include "znModel.h"
+#include "znModuleAccess.h"
 #include "znShell.h"
 #include "znWorld.h"
 
 namespace {
 
 constexpr const char* kMaterial = "S$Material";
-
-znEuler& Euler() {
-    return *zn_World->Euler();
-}
 
 ktElemList AllShells(const znModel& model) {
     const znArray<znShell*> shells = model.GetShells();

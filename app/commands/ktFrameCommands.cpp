@@ -6,16 +6,13 @@
 #include "znAtValues.h"
 #include "znGroup.h"
 #include "znModel.h"
+#include "znModuleAccess.h"
 #include "znShell.h"
 #include "znSsOp.h"
 #include "znVertex.h"
 #include "znWorld.h"
 
 namespace {
-
-znModel* CurrentModel() {
-    return zn_World != nullptr ? zn_World->CurrentModel() : nullptr;
-}
 
 // The frame is a recorded attribute: its type must be known before a step sets it.
 void RegisterFrameType() {

@@ -8,16 +8,13 @@
 #include "znEuler.h"
 #include "znHalfEdge.h"
 #include "znModel.h"
+#include "znModuleAccess.h"
 #include "znPoint.h"
 #include "znPtLib.h"
 #include "znVertex.h"
 #include "znWorld.h"
 
 namespace ktmesh {
-
-znEuler& Euler() {
-    return *zn_World->Euler();
-}
 
 znPoint PointAt(const znVector& position) {
     return zn_World->PointLibrary()->MakePoint3(position.GetX(), position.GetY(), position.GetZ(),

@@ -9,16 +9,14 @@
 #include <vector>
 
 #include "ktModelingCommand.h"
+#include "znModuleAccess.h"
 
-class znEuler;
 class znHalfEdge;
 class znPoint;
 class znVector;
 class znVertex;
 
 namespace ktmesh {
-
-znEuler& Euler();
 
 // A free 3D point at the position, made by the world's point library with tolerance 0.
 znPoint PointAt(const znVector& position);

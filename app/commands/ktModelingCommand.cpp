@@ -25,6 +25,7 @@
 #include "znLoop.h"
 #include "znMatrix.h"
 #include "znModel.h"
+#include "znModuleAccess.h"
 #include "znPoint.h"
 #include "znShape.h"
 #include "znShell.h"
@@ -36,20 +37,8 @@
 
 namespace {
 
-znModel* CurrentModel() {
-    return zn_World != nullptr ? zn_World->CurrentModel() : nullptr;
-}
-
-znHstOp& HistoryOps() {
-    return *zn_World->HistoryOps();
-}
-
 constexpr const char* kUnit = "ktModelingCommand";
 constexpr int kLineNoShellsFile = 120;
-
-znSsOp& ShapeOps() {
-    return *zn_World->SurfaceShapeOps();
-}
 
 // The shells of the model in ring order, taken before anything changes the ring.
 znArray<znShell*> ShellsOf(const znModel& model) {

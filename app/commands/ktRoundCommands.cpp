@@ -6,16 +6,13 @@
 #include "znFace.h"
 #include "znHalfEdge.h"
 #include "znLoop.h"
+#include "znModuleAccess.h"
 #include "znShell.h"
 #include "znSsOp.h"
 #include "znVertex.h"
 #include "znWorld.h"
 
 namespace {
-
-znSsOp& ShapeOps() {
-    return *zn_World->SurfaceShapeOps();
-}
 
 // The factor a level gives; none for the levels that take the element's own factor away.
 bool FactorOf(int level, double& factor) {

@@ -14,13 +14,12 @@
 #include "znElHash.h"
 #include "znFace.h"
 #include "znModel.h"
+#include "znModuleAccess.h"
 #include "znShell.h"
 #include "znVertex.h"
 #include "znWorld.h"
 
 namespace {
-
-znModel* CurrentModel() { return zn_World != nullptr ? zn_World->CurrentModel() : nullptr; }
 
 // The element of that kind and id in the current model, or null.
 znElem* Resolve(int kind, int id) {

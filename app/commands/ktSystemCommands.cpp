@@ -13,6 +13,7 @@
 #include "znHstOp.h"
 #include "znLibProvider0.h"
 #include "znModel.h"
+#include "znModuleAccess.h"
 #include "znOp0Registry.h"
 #include "znSceneAttrModule.h"
 #include "znWorld.h"
@@ -101,7 +102,7 @@ int ktMCmdInitSystem::Execute() {
             xml = made.release();
         }
         xml->SetEncoding("Shift_JIS");
-        if (dynamic_cast<znSceneAttrModule*>(zn_World->Module(0)) == nullptr) return status_ = 14;
+        if (::Scene() == nullptr) return status_ = 14;
         zn_World->SetMode(kGeometryCaches, 1);
         zn_World->SetMode(kUseCounters, 1);
 

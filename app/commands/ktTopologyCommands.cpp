@@ -11,7 +11,6 @@
 #include "znLoop.h"
 #include "znVertex.h"
 
-using ktmesh::Euler;
 
 namespace {
 

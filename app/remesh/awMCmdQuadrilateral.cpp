@@ -118,7 +118,7 @@ awMCmdQuadrilateral::Refusal awMCmdQuadrilateral::WhyNotMerge(const znEdge* edge
 }
 
 void awMCmdQuadrilateral::MergeTriangles(znEdge* edge) {
-    ktmesh::Euler().Kef(edge->SecondHalfEdge(), edge->FirstHalfEdge(), nullptr);
+    Euler().Kef(edge->SecondHalfEdge(), edge->FirstHalfEdge(), nullptr);
 }
 
 awMCmdQuadrilateral::Shape awMCmdQuadrilateral::QuadShape(const znEdge* edge) {

@@ -6,7 +6,6 @@
 #include "znPoint.h"
 #include "znVertex.h"
 
-using ktmesh::Euler;
 
 namespace {
 

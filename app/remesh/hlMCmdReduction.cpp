@@ -18,7 +18,6 @@
 #include "znVertex.h"
 #include "znWorld.h"
 
-using ktmesh::Euler;
 
 namespace {
 

@@ -70,7 +70,7 @@ int hlMCmdScaleOptimizer::NormalizeShells(const std::vector<znShell*>& shells) {
     // position the two would leave, bit for bit.
     for (std::size_t i = 0; i < vertices.size(); ++i) {
         znPoint p = ktmesh::PointAt(offsets[i] * s);
-        ktmesh::Euler().TiePoint(vertices[i], &p);
+        Euler().TiePoint(vertices[i], &p);
     }
     return 0;
 }

@@ -17,16 +17,15 @@
 #include "znFace.h"
 #include "znFileBytes.h"
 #include "znHistory.h"
-#include "znHstOp.h"
 #include "znKWF3Document.h"
 #include "znKWF3Numbers.h"
 #include "znModel.h"
+#include "znModuleAccess.h"
 #include "znPoint.h"
 #include "znSceneAttrModule.h"
 #include "znShape.h"
 #include "znShell.h"
 #include "znShellExchange.h"
-#include "znSsOp.h"
 #include "znWorld.h"
 #include "znXmlText.h"
 
@@ -41,10 +40,6 @@ constexpr int kLineGroupsTooDeep = 1350;
 znFileKWF3Read::PassHook& Hook() {
     static znFileKWF3Read::PassHook hook;
     return hook;
-}
-
-znEuler& Euler() {
-    return *zn_World->Euler();
 }
 
 }  // namespace
@@ -158,10 +153,6 @@ void znFileKWF3Read::Round(const znArray<znShell*>& shells) {
 }
 
 // ---- shared services ------------------------------------------------------------------
-
-znSceneAttrModule* znFileKWF3Read::Scene() {
-    return zn_World != nullptr ? dynamic_cast<znSceneAttrModule*>(zn_World->Module(0)) : nullptr;
-}
 
 namespace {
 

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "znArray.h"
+#include "znModuleAccess.h"
 #include "znVector.h"
 
 namespace znKWF3 {
@@ -86,9 +87,6 @@ class znFileKWF3Read {
     // 0, 4, 8 or 12: how the scene tables treat a name the model has already.
     int NameConflictMode() const { return nameConflictMode_; }
     bool DoublePrecision() const { return doublePrecision_; }
-    // The world's scene-attribute module; null in a world without one, which then keeps
-    // no scene data.
-    static znSceneAttrModule* Scene();
 
     // The bookkeeping attributes: the kernel id of the shell or group an element made, and
     // the table index of a scene-table element placed or resolved. 0 when absent.

@@ -19,6 +19,7 @@
 #include "znKWF3Document.h"
 #include "znKWF3Numbers.h"
 #include "znKWF3ShellNames.h"
+#include "znModuleAccess.h"
 #include "znPoint.h"
 #include "znPolyline.h"
 #include "znSceneAttrModule.h"
@@ -32,10 +33,6 @@ namespace {
 constexpr const char* kUnit = "znFileKWF3Read";
 constexpr int kLineCurveIndex = 1530;
 constexpr int kLineMeshIndex = 1540;
-
-znEuler& Euler() {
-    return *zn_World->Euler();
-}
 
 // The two ix values of an Edge, a missing one 0; znErrInvFormat (line) when either names
 // no point of count.
@@ -176,7 +173,7 @@ znShell* ReadPolylineMeshShell(znFileKWF3Read& reader, xercesc::DOMElement* shel
     if (shell == nullptr) return nullptr;
     znFileKWF3Read::ReadId(shellElement, shell);
     if (znKWF3::Attribute(shellElement, kVisibilityAttr) == kHiddenValue) {
-        if (znSceneAttrModule* scene = znFileKWF3Read::Scene()) scene->SetVisibilityOff(shell, 1);
+        if (znSceneAttrModule* scene = Scene()) scene->SetVisibilityOff(shell, 1);
     }
     return shell;
 }

@@ -280,7 +280,7 @@ namespace {
 class FacePass {
   public:
     FacePass(znFileKWF3Read& reader, const DOMElement* shellElement)
-        : reader_(reader), scene_(znFileKWF3Read::Scene()) {
+        : reader_(reader), scene_(Scene()) {
         if (const DOMElement* uv = znKWF3::FirstChildElement(shellElement, znKWF3::kUVElement))
             znKWF3::ParseVectorList(znKWF3::FirstChildText(uv), uv_, 2);
         shared_.resize(static_cast<std::size_t>(uv_.Size()));

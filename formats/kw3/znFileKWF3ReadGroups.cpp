@@ -21,6 +21,7 @@
 #include "znKWF3ShellNames.h"
 #include "znMatrix.h"
 #include "znModel.h"
+#include "znModuleAccess.h"
 #include "znSceneAttrModule.h"
 #include "znShell.h"
 #include "znWorld.h"
@@ -37,10 +38,6 @@ constexpr double kFrameTolerance = 0.001;
 constexpr double kFrameAngleTolerance = 0.0001;
 // A rotation axis no longer than this is no axis.
 constexpr double kShortestAxis = 1e-6;
-
-znGrpOp& GroupOps() {
-    return *zn_World->GroupOps();
-}
 
 int ProjectionKind(std::u16string_view name) {
     if (name == u"plane") return 1;

@@ -21,6 +21,7 @@
 #include "znKWF3Numbers.h"
 #include "znKWF3ShellNames.h"
 #include "znMatrix.h"
+#include "znModuleAccess.h"
 #include "znPolygon.h"
 #include "znSceneAttrModule.h"
 #include "znShell.h"
@@ -39,10 +40,6 @@ constexpr double kZeroCentre = 1e-6;
 constexpr double kCreaseTolerance = 1e-6;
 
 using xercesc::DOMElement;
-
-znEuler& Euler() {
-    return *zn_World->Euler();
-}
 
 znArray<std::int32_t> Runs(const DOMElement* element, const char16_t* name) {
     znArray<int> values;

@@ -23,6 +23,7 @@
 #include "znKWF3Numbers.h"
 #include "znKWF3ShellNames.h"
 #include "znLoop.h"
+#include "znModuleAccess.h"
 #include "znPoint.h"
 #include "znPolygon.h"
 #include "znSceneAttrModule.h"
@@ -76,10 +77,6 @@ ShellKind ReadShellType(const xercesc::DOMElement* element) {
         if (type == t.name) return {t.shell, t.kind, t.zentrac};
     }
     return {};
-}
-
-znEuler& Euler() {
-    return *zn_World->Euler();
 }
 
 znVertex* VertexOf(const znPoint* point) {

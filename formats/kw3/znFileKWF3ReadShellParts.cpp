@@ -19,6 +19,7 @@
 #include "znKWF3Numbers.h"
 #include "znKWF3ShellNames.h"
 #include "znModel.h"
+#include "znModuleAccess.h"
 #include "znPoint.h"
 #include "znShape.h"
 #include "znShell.h"
@@ -32,10 +33,6 @@ constexpr const char* kUnit = "znFileKWF3Read";
 constexpr int kLineVertexIndex = 1610;
 constexpr int kLineNoEdgeBetween = 1620;
 constexpr int kLineTangentIndex = 1630;
-
-znSsOp& Ops() {
-    return *zn_World->SurfaceShapeOps();
-}
 
 // Whether the shell's elements take round factors from the file: surface shells but the
 // composite ones.
@@ -111,12 +108,12 @@ void ReadEdgeRounding(const xercesc::DOMElement* element, const FoundEdge& found
     znCurve* curve = found.edge->Curve();
     double factor = 0.0;
     if (ReadNumber(element, znKWF3::kEdgeRoundAttr, factor))
-        Ops().SetEdgeRoundFactor(curve, factor);
+        ShapeOps().SetEdgeRoundFactor(curve, factor);
     const int startSide = found.Forward() ? 1 : 2;
     if (const char16_t* text = znKWF3::FindAttribute(element, znKWF3::kStartRoundAttr))
-        Ops().SetHalfEdgeRoundFactor(curve, startSide, ReadTriple(text));
+        ShapeOps().SetHalfEdgeRoundFactor(curve, startSide, ReadTriple(text));
     if (const char16_t* text = znKWF3::FindAttribute(element, znKWF3::kEndRoundAttr))
-        Ops().SetHalfEdgeRoundFactor(curve, 3 - startSide, ReadTriple(text));
+        ShapeOps().SetHalfEdgeRoundFactor(curve, 3 - startSide, ReadTriple(text));
 }
 
 // The edge of an Edge element with the geometry and factors it carries.
@@ -127,7 +124,7 @@ znEdge* ReadEdge(znFileKWF3Read& reader, const xercesc::DOMElement* element, con
     FoundEdge found;
     found.start = VertexPointAt(state, ix[0]);
     found.end = VertexPointAt(state, ix[1]);
-    const znArray<znCurve*> between = Ops().GetEdgesBetween(found.start, found.end);
+    const znArray<znCurve*> between = ShapeOps().GetEdgesBetween(found.start, found.end);
     if (between.Size() == 0) throw znErrInvFormat(kUnit, kLineNoEdgeBetween);
     found.edge = static_cast<znEdge*>(between[0]->Link());
     znFileKWF3Read::ReadId(element, found.edge);
@@ -208,7 +205,7 @@ void znFileKWF3Read::ReadVertices(xercesc::DOMElement* shellElement, znShell* sh
             ReadId(element, vertex);
             double factor = 0.0;
             if (rounding && ReadNumber(element, znKWF3::kVertexRoundAttr, factor))
-                Ops().SetVertexRoundFactor(point, factor);
+                ShapeOps().SetVertexRoundFactor(point, factor);
             const SceneRefs refs = MemberRefs(*this, element, ZN_KIND_VERTEX, group);
             ApplySceneIndices(vertex, refs.material, refs.texture, refs.link);
             if (refs.link != 0) ReadLinkPos(element, vertex);

@@ -12,13 +12,10 @@
 #include "znEdge.h"
 #include "znEps.h"
 #include "znError.h"
-#include "znEuler.h"
 #include "znExchangeGuards.h"
 #include "znFace.h"
 #include "znGroup.h"
 #include "znGrpHash.h"
-#include "znHistory.h"
-#include "znHstOp.h"
 #include "znKWF3Document.h"
 #include "znKWF3Printer.h"
 #include "znModel.h"
@@ -204,10 +201,6 @@ std::string znFileKWF3Write::PrintDocument() const {
 
 const char* znFileKWF3Write::Encoding() const {
     return allAscii_ ? "UTF-8" : XmlEnvironment::EncodingOf(zn_World);
-}
-
-znSceneAttrModule* znFileKWF3Write::Scene() {
-    return zn_World != nullptr ? dynamic_cast<znSceneAttrModule*>(zn_World->Module(0)) : nullptr;
 }
 
 // ---- marks ------------------------------------------------------------------------------

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "znArray.h"
+#include "znModuleAccess.h"
 #include "znCountedPtr.h"
 #include "znMatrix.h"
 #include "znVector.h"
@@ -104,7 +105,6 @@ class znFileKWF3Write {
     // Whether numbers are written in double precision: asked for, and the model's
     // tolerance finer than the angle tolerance.
     bool DoublePrecision() const { return doublePrecision_; }
-    static znSceneAttrModule* Scene();
 
     // Sets the Id of what element stands for, the thing of the kind (a table kind of the
     // Id hash, znAtIDHash::kLinkKind to kLightKind, or ZN_KIND_VERTEX, _EDGE, _FACE,

@@ -23,7 +23,6 @@
 #include "znCurve.h"
 #include "znEdge.h"
 #include "znError.h"
-#include "znEuler.h"
 #include "znFace.h"
 #include "znFileKWF3Write.h"
 #include "znHalfEdge.h"
@@ -35,8 +34,10 @@
 #include "znKWF3ShellNames.h"
 #include "znLoop.h"
 #include "znModel.h"
+#include "znModuleAccess.h"
 #include "znPoint.h"
 #include "znSceneAttrModule.h"
+#include "znScratchMarks.h"
 #include "znShape.h"
 #include "znShell.h"
 #include "znShellExchange.h"
@@ -51,10 +52,6 @@ namespace {
 constexpr double kGridSteps = 1e6;
 // Beyond this many grid steps a double has no fraction left to round.
 constexpr double kWholeSteps = 4503599627370496.0;  // 2^52
-
-znSsOp& Ops() {
-    return *zn_World->SurfaceShapeOps();
-}
 
 // The Type of a shell of that shape; null for a kind no name stands for.
 const char16_t* SurfaceTypeName(int kind, int zentrac) {
@@ -88,7 +85,7 @@ const char16_t* CurveTypeName(int kind) {
 bool Unround(znSs* ss) {
     const int mark = zn_World->HistoryOps()->NewMark();
     try {
-        Ops().UpdateRoundShell(ss);
+        ShapeOps().UpdateRoundShell(ss);
         zn_World->HistoryOps()->EndMark(mark);
         return true;
     } catch (const znError&) {
@@ -162,7 +159,7 @@ namespace {
 // builder could not make them again (classification 2), with their outer loop.
 void WriteFaces(znFileKWF3Write& writer, znShell* shell, xercesc::DOMElement* shellElement,
                 znArray<znVector>& xyz, int classification, znArray<znVector>& uv) {
-    znSceneAttrModule* scene = znFileKWF3Write::Scene();
+    znSceneAttrModule* scene = Scene();
     znModel* model = writer.Model();
     const int materials = scene != nullptr ? scene->GetMaterialCount(model, nullptr) : 0;
     const int textures = scene != nullptr ? scene->GetTextureCount(model, nullptr) : 0;
@@ -289,7 +286,7 @@ int znFileKWF3Write::WriteShell(znShell* shell, int zentrac, xercesc::DOMElement
         classification = ss->ClassifyBoundary(nullptr);
         if (classification < 0) return 0;
         const int kind = ss->ShapeKind();
-        if (kind == 1 && Ops().GetRoundLinkShell(ss) != nullptr) return 0;
+        if (kind == 1 && ShapeOps().GetRoundLinkShell(ss) != nullptr) return 0;
         type = SurfaceTypeName(kind, zentrac);
         // A rounded Zentrac shell goes out as the control mesh it rounds from, when the
         // kernel can find one.
@@ -304,7 +301,7 @@ int znFileKWF3Write::WriteShell(znShell* shell, int zentrac, xercesc::DOMElement
     znKWF3::SetAttribute(element, znKWF3::kTypeAttr, type);
     WriteId(shell->Id(), ZN_KIND_SHELL, element);
     if (ss != nullptr) {
-        const double factor = Ops().ReadShellRoundFactor(ss, nullptr, nullptr);
+        const double factor = ShapeOps().ReadShellRoundFactor(ss, nullptr, nullptr);
         if (factor != 0.0)
             znKWF3::SetDoubleAttribute(element, znKWF3::kRoundFactorAttr, factor, doublePrecision_);
     }
@@ -344,16 +341,8 @@ int znFileKWF3Write::WriteShell(znShell* shell, int zentrac, xercesc::DOMElement
     const std::vector<znVertex*> vertices = znExchange::VerticesByPosition(shell);
     // The vertices lose the writer's marks again however the writing of the shell ends:
     // the history takes back what the write changed, not what it marked.
-    struct Unmark {
-        const std::vector<znVertex*>& vertices;
-        const ShellState& state;
-        ~Unmark() {
-            for (znVertex* v : vertices) {
-                v->RemoveAttr(state.vertexIndexAttr, 0);
-                v->RemoveAttr(state.tmpVertexAttr, 0);
-            }
-        }
-    } unmark{vertices, shellState};
+    const znScratchAttrScope unmark(vertices,
+                                    {shellState.vertexIndexAttr, shellState.tmpVertexAttr});
     znArray<znVector> xyz;
     std::vector<znVector> positions;
     positions.reserve(vertices.size());

@@ -25,6 +25,7 @@
 #include "znKWF3Numbers.h"
 #include "znKWF3ShellNames.h"
 #include "znModel.h"
+#include "znModuleAccess.h"
 #include "znPoint.h"
 #include "znSceneAttrModule.h"
 #include "znShape.h"
@@ -45,10 +46,6 @@ constexpr int kLineNoSurfaceComponent = 2120;
 constexpr int kStraight = 1;
 constexpr int kBezier = 2;
 constexpr int kInterpolated = 3;
-
-znSsOp& Ops() {
-    return *zn_World->SurfaceShapeOps();
-}
 
 void SetVectorAttribute(xercesc::DOMElement* element, const char16_t* name, const znVector& v,
                         bool doublePrecision) {
@@ -71,7 +68,7 @@ bool HasName(const znSceneAttrModule* scene, const znElem* element) {
 // past the model's table counting as none.
 class GroupKeys {
   public:
-    explicit GroupKeys(const znModel* model) : scene_(znFileKWF3Write::Scene()) {
+    explicit GroupKeys(const znModel* model) : scene_(Scene()) {
         if (scene_ != nullptr) {
             materials_ = scene_->GetMaterialCount(model, nullptr);
             links_ = scene_->GetLinkCount(model, nullptr);
@@ -116,9 +113,9 @@ void AddToGroup(znFileKWF3Write& writer, std::vector<ElementGroupRec>& groups, E
 // Whether a surface shell's edge carries a round factor of its own or on a half-edge.
 bool HasRoundFactor(znCurve* curve) {
     int present = 0;
-    Ops().ReadEdgeRoundFactor(curve, &present);
+    ShapeOps().ReadEdgeRoundFactor(curve, &present);
     for (int side = 1; side <= 2 && present == 0; ++side)
-        Ops().ReadHalfEdgeRoundFactor(curve, side, &present);
+        ShapeOps().ReadHalfEdgeRoundFactor(curve, side, &present);
     return present != 0;
 }
 
@@ -133,13 +130,13 @@ namespace {
 void WriteEdgeRounding(const znFileKWF3Write& writer, znCurve* curve,
                        xercesc::DOMElement* element) {
     int present = 0;
-    const double factor = Ops().ReadEdgeRoundFactor(curve, &present);
+    const double factor = ShapeOps().ReadEdgeRoundFactor(curve, &present);
     if (present != 0)
         znKWF3::SetDoubleAttribute(element, znKWF3::kEdgeRoundAttr, factor,
                                    writer.DoublePrecision());
     const char16_t* names[] = {znKWF3::kStartRoundAttr, znKWF3::kEndRoundAttr};
     for (int side = 1; side <= 2; ++side) {
-        const znVector half = Ops().ReadHalfEdgeRoundFactor(curve, side, &present);
+        const znVector half = ShapeOps().ReadHalfEdgeRoundFactor(curve, side, &present);
         if (present != 0)
             SetVectorAttribute(element, names[side - 1], half, writer.DoublePrecision());
     }
@@ -212,7 +209,7 @@ void znFileKWF3Write::WriteVertices(znShell* shell, xercesc::DOMElement* shellEl
         int present = 0;
         double factor = 0.0;
         if (!temporary && surface && vertex->Point() != nullptr)
-            factor = Ops().ReadVertexRoundFactor(vertex->Point(), &present);
+            factor = ShapeOps().ReadVertexRoundFactor(vertex->Point(), &present);
         if (!all && present == 0 && keys.material == 0 && keys.link == 0 && !temporary &&
             !HasName(scene, vertex))
             continue;

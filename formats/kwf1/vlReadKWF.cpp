@@ -40,6 +40,7 @@
 #include "znHalfEdge.h"
 #include "znHistory.h"
 #include "znModel.h"
+#include "znModuleAccess.h"
 #include "znPoint.h"
 #include "znPolygon.h"
 #include "znReadReport.h"
@@ -65,18 +66,6 @@ constexpr int kLineInsertedVertex = 4060;
 constexpr int kLineSplineEdge = 4070;
 constexpr int kLinePatchFace = 4080;
 constexpr int kLineRepeatedSide = 4100;
-
-znEuler& Euler() {
-    return *zn_World->Euler();
-}
-
-znSsOp& Ops() {
-    return *zn_World->SurfaceShapeOps();
-}
-
-znSceneAttrModule* Scene() {
-    return zn_World != nullptr ? dynamic_cast<znSceneAttrModule*>(zn_World->Module(0)) : nullptr;
-}
 
 // What the marker Text says of a shell group.
 struct Marker {
@@ -231,8 +220,8 @@ class ShellGroupReader {
         if (scale != 1.0) Euler().ScaleShell(shell, znVector(0.0, 0.0, 0.0), 1.0 / scale);
         if (ss != nullptr && marker_.kind == 0 && marker_.zentrac != 0) {
             int present = 0;
-            Ops().ReadShellRoundFactor(ss, &present, nullptr);
-            if (present == 0) Ops().SetShellRoundFactor(ss, 0.0, 1);
+            ShapeOps().ReadShellRoundFactor(ss, &present, nullptr);
+            if (present == 0) ShapeOps().SetShellRoundFactor(ss, 0.0, 1);
         }
         return shell;
     }
@@ -415,13 +404,13 @@ class ShellGroupReader {
         const VlCol& mask = material->specularColor.GetValue();
         znCurve* curve = edge->Curve();
         if (std::fabs(mask.r) > zero)
-            Ops().SetEdgeRoundFactor(curve, material->ambientIntensity.GetValue());
+            ShapeOps().SetEdgeRoundFactor(curve, material->ambientIntensity.GetValue());
         const auto vectorOf = [](const VlCol& c) { return znVector(c.r, c.g, c.b); };
         if (std::fabs(mask.g) > zero)
-            Ops().SetHalfEdgeRoundFactor(curve, direction == 1 ? 1 : 2,
+            ShapeOps().SetHalfEdgeRoundFactor(curve, direction == 1 ? 1 : 2,
                                          vectorOf(material->diffuseColor.GetValue()));
         if (std::fabs(mask.b) > zero)
-            Ops().SetHalfEdgeRoundFactor(curve, direction == 1 ? 2 : 1,
+            ShapeOps().SetHalfEdgeRoundFactor(curve, direction == 1 ? 2 : 1,
                                          vectorOf(material->emissiveColor.GetValue()));
     }
 
@@ -438,7 +427,7 @@ class ShellGroupReader {
     std::pair<znEdge*, bool> EdgeBetween(int a, int b) const {
         znPoint* start = VertexPoint(a);
         znPoint* end = VertexPoint(b);
-        const znArray<znCurve*> between = Ops().GetEdgesBetween(start, end);
+        const znArray<znCurve*> between = ShapeOps().GetEdgesBetween(start, end);
         if (between.Size() == 0) throw znErrInvFormat(kUnit, kLineNoEdgeBetween);
         auto* edge = static_cast<znEdge*>(between[0]->Link());
         return {edge, edge->FirstHalfEdge()->Vertex()->Point() == start};
@@ -472,7 +461,7 @@ class ShellGroupReader {
         } else if (leading == 1 && ends == 1) {
             znPoint* point = VertexPoint(entries[0]);
             if (material != nullptr)
-                Ops().SetVertexRoundFactor(point, material->ambientIntensity.GetValue());
+                ShapeOps().SetVertexRoundFactor(point, material->ambientIntensity.GetValue());
         } else if (leading == 1 && ends == 2) {
             VertexPoint(entries[0]);
             removal_.push_back(entries[0]);

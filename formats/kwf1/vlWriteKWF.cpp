@@ -32,8 +32,10 @@
 #include "znLoop.h"
 #include "znMatrix.h"
 #include "znModel.h"
+#include "znModuleAccess.h"
 #include "znPoint.h"
 #include "znSceneAttrModule.h"
+#include "znScratchMarks.h"
 #include "znShape.h"
 #include "znShell.h"
 #include "znShellExchange.h"
@@ -57,14 +59,6 @@ constexpr int kSpline = 3;
 // Points on this grid; beyond this many steps a double has no fraction left to round.
 constexpr double kGridSteps = 1e6;
 constexpr double kWholeSteps = 4503599627370496.0;  // 2^52
-
-znSsOp& Ops() {
-    return *zn_World->SurfaceShapeOps();
-}
-
-znSceneAttrModule* Scene() {
-    return zn_World != nullptr ? dynamic_cast<znSceneAttrModule*>(zn_World->Module(0)) : nullptr;
-}
 
 double RoundCoordinate(double v) {
     const double steps = v * kGridSteps;
@@ -183,19 +177,6 @@ class MaterialNodes {
     std::vector<VlNodeRef> made_;
 };
 
-// Takes the named attributes off every vertex of the shell when it goes.
-struct TemporaryAttributes {
-    znShell* shell;
-    std::vector<const char*> names;
-    ~TemporaryAttributes() {
-        for (znVertex* v = shell->VertexRing(); v != nullptr; v = v->Next()) {
-            for (const char* name : names) {
-                if (v->GetAttr(name)) v->RemoveAttr(name, 0);
-            }
-        }
-    }
-};
-
 // Builds the shell Group of one shell placement, the shell already in place.
 class ShellWriter {
   public:
@@ -210,7 +191,7 @@ class ShellWriter {
         zn_World->MakeTempAttrName("_%", vertexIndexAttr_);
         zn_World->MakeTempAttrName("_%", splitAttr_);
         // The history takes back the split, but not the temporary attributes.
-        const TemporaryAttributes cleanUp{shell, {vertexIndexAttr_, splitAttr_}};
+        const znScratchAttrScope cleanUp(shell, {vertexIndexAttr_, splitAttr_});
         while (znExchange::SplitAmbiguousEdges(shell, splitAttr_) > 0) {
         }
 
@@ -297,9 +278,9 @@ class ShellWriter {
         int e = 0;
         int h1 = 0;
         int h2 = 0;
-        const double factor = Ops().ReadEdgeRoundFactor(curve, &e);
-        const znVector first = Ops().ReadHalfEdgeRoundFactor(curve, 1, &h1);
-        const znVector second = Ops().ReadHalfEdgeRoundFactor(curve, 2, &h2);
+        const double factor = ShapeOps().ReadEdgeRoundFactor(curve, &e);
+        const znVector first = ShapeOps().ReadHalfEdgeRoundFactor(curve, 1, &h1);
+        const znVector second = ShapeOps().ReadHalfEdgeRoundFactor(curve, 2, &h2);
         if (e == 0 && h1 == 0 && h2 == 0) return nullptr;
         auto* material = NewNode<VlMaterial>(held_);
         material->specularColor.SetValue(e != 0 ? 1.0f : 0.0f, h1 != 0 ? 1.0f : 0.0f,
@@ -363,7 +344,7 @@ class ShellWriter {
             }
             int present = 0;
             const double factor =
-                vertex->Point() != nullptr ? Ops().ReadVertexRoundFactor(vertex->Point(), &present)
+                vertex->Point() != nullptr ? ShapeOps().ReadVertexRoundFactor(vertex->Point(), &present)
                                            : 0.0;
             if (present == 0) continue;
             auto* material = NewNode<VlMaterial>(held_);
@@ -489,7 +470,7 @@ std::unique_ptr<VlPartition> vlWriteKWFFile(const znArray<znShell*>& shells) {
         int zentrac = 0;
         if (kind == 0) {
             int present = 0;
-            Ops().ReadShellRoundFactor(ss, &present, nullptr);
+            ShapeOps().ReadShellRoundFactor(ss, &present, nullptr);
             zentrac = present != 0 ? 1 : 0;
         } else if (kind == 1 || kind == 2) {
             allPolygon = false;

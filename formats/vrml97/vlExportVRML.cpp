@@ -23,6 +23,7 @@
 #include "znGroup.h"
 #include "znMatrix.h"
 #include "znModel.h"
+#include "znModuleAccess.h"
 #include "znPolygon.h"
 #include "znPolyline.h"
 #include "znSceneAttrModule.h"
@@ -44,10 +45,6 @@ struct ExportOptions {
 ExportOptions& Options() {
     static ExportOptions options;
     return options;
-}
-
-znSceneAttrModule* Scene() {
-    return dynamic_cast<znSceneAttrModule*>(zn_World->Module(0));
 }
 
 // Nodes handed to a list field at once; until then the holders keep them, so that a

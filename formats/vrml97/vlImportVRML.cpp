@@ -19,7 +19,6 @@
 #include "znCsOp.h"
 #include "znEps.h"
 #include "znError.h"
-#include "znEuler.h"
 #include "znExchangeGuards.h"
 #include "znFace.h"
 #include "znEdge.h"
@@ -27,6 +26,7 @@
 #include "znGrpOp.h"
 #include "znMatrix.h"
 #include "znModel.h"
+#include "znModuleAccess.h"
 #include "znPolygon.h"
 #include "znPolyline.h"
 #include "znReadReport.h"
@@ -54,14 +54,6 @@ constexpr int kLineRepeatedSide = 160;
 // every group of the model.
 constexpr long kMaxGroups = 20000;
 constexpr long kMaxShapes = 2000000;
-
-znEuler& Euler() {
-    return *zn_World->Euler();
-}
-
-znSceneAttrModule* Scene() {
-    return dynamic_cast<znSceneAttrModule*>(zn_World->Module(0));
-}
 
 // A node of the class, or null.
 template <class Node>
@@ -308,10 +300,7 @@ class Importer {
 
         // Built in one pass: directly in a new model, through a few records per face in
         // one with a history. The generator sews what the builder refuses.
-        znArray<znSs*> built = Euler().BuildFromPolygonSetRecorded(set, 0, nullptr);
-        if (built.Size() == 0)
-            built = zn_World->SurfaceShapeOps()->GenerateSsFromPolygons(set, 0.0, 0,
-                                                                        znIndexOut::None());
+        const znArray<znSs*> built = znExchange::BuildIndexedShells(set, 0);
         if (scene_ == nullptr) return built;
         const float crease = faceSet->creaseAngle.GetValue();
         std::string id = UserId(faceSet->GetDefineName());
@@ -343,9 +332,7 @@ class Importer {
         set.Runs() = Runs(lineSet->coordIndex, set.Points().Size());
         if (!AnyIndex(set.Runs())) return {};
         znArray<znPoint*> points;
-        znArray<znCs*> built = Euler().BuildFromPolylineSet(set, 0, &points);
-        if (built.Size() == 0)
-            built = zn_World->CurveShapeOps()->MakeCsFromPolylines(set, 0.0, 0, &points);
+        const znArray<znCs*> built = znExchange::BuildIndexedCurveShells(set, 0, points);
         if (scene_ == nullptr) return built;
         std::string id = UserId(lineSet->GetDefineName());
         if (id.empty()) id = UserId(shape->GetDefineName());
@@ -545,11 +532,7 @@ znModel* vlImportVRMLFile(znModel* target, std::span<const char> bytes, const ch
     const int counter = model->IdCounter(ZN_KIND_SHELL);
     Importer importer(model, partition, tolerance, mergeMode);
     importer.ImportRoots(partition);
-    if (1.0 / scale != 1.0) {
-        for (znShell* s = model->FirstShell(); s != nullptr; s = s->Next()) {
-            if (s->Id() > counter) Euler().ScaleShell(s, znVector(0.0, 0.0, 0.0), 1.0 / scale);
-        }
-    }
+    znExchange::ScaleShellsMadeAfter(model, counter, 1.0 / scale);
     importer.NameEntries();
     guard.CloseStep();
     guard.Commit(true);

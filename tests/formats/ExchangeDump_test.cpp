@@ -17,6 +17,7 @@
 #include "znGrpOp.h"
 #include "znHalfEdge.h"
 #include "znMatrix.h"
+#include "znModuleAccess.h"
 #include "znSceneAttrModule.h"
 #include "znShape.h"
 #include "znShell.h"
@@ -26,10 +27,6 @@ namespace {
 
 using kw3kit::Kwf3Test;
 using roundtest::Mesh;
-
-znSceneAttrModule& Scene() {
-    return *dynamic_cast<znSceneAttrModule*>(zn_World->Module(0));
-}
 
 // The same cube with its corners renumbered and its faces listed and started elsewhere.
 Mesh Shuffled(const Mesh& m) {
@@ -84,10 +81,10 @@ TEST_F(ExchangeDumpTest, WhatAFileCarriesShows) {
 
     zn_World->Euler()->SetCurrentModel(a);
     znShell* shell = a->FirstShell();
-    InStep([&] { Scene().SetCreaseAngle(shell, 0.5); });
+    InStep([&] { Scene()->SetCreaseAngle(shell, 0.5); });
     const std::string creased = exchange::Dump(*a);
     EXPECT_NE(creased, plain);
-    InStep([&] { Scene().SetUserID(shell, "cube"); });
+    InStep([&] { Scene()->SetUserID(shell, "cube"); });
     EXPECT_NE(exchange::Dump(*a), creased);
     a->SetScale(2.0);
     EXPECT_NE(exchange::Dump(*a).find("scale 2\n"), std::string::npos);
@@ -139,19 +136,19 @@ TEST_F(ExchangeDumpTest, SceneValuesShowInFull) {
         change();
         return exchange::Dump(*model) != before;
     };
-    InStep([&] { Scene().SetLinkIndex(shell, 1); });
-    EXPECT_TRUE(changed([&] { InStep([&] { Scene().SetLinkIndex(shell, 2); }); }));
-    InStep([&] { Scene().SetCreaseAngle(shell, 0.5); });
-    EXPECT_TRUE(changed([&] { InStep([&] { Scene().SetCreaseAngle(shell, 0.25); }); }));
-    InStep([&] { Scene().SetUserID(shell, "a"); });
-    EXPECT_TRUE(changed([&] { InStep([&] { Scene().SetUserID(shell, "b"); }); }));
+    InStep([&] { Scene()->SetLinkIndex(shell, 1); });
+    EXPECT_TRUE(changed([&] { InStep([&] { Scene()->SetLinkIndex(shell, 2); }); }));
+    InStep([&] { Scene()->SetCreaseAngle(shell, 0.5); });
+    EXPECT_TRUE(changed([&] { InStep([&] { Scene()->SetCreaseAngle(shell, 0.25); }); }));
+    InStep([&] { Scene()->SetUserID(shell, "a"); });
+    EXPECT_TRUE(changed([&] { InStep([&] { Scene()->SetUserID(shell, "b"); }); }));
 
     const unsigned char image[] = {1, 0, 2};
     const unsigned char other[] = {1, 0, 3};
-    Scene().SetTexture(model, znTexture("t", 3, 0, image, 3, 1.0), 0);
-    EXPECT_TRUE(changed([&] { Scene().SetTexture(model, znTexture("t", 3, 0, other, 3, 1.0), 1); }));
-    Scene().SetLink(model, znXmlLink("l", 0, nullptr, image, 0, 3), 0);
-    EXPECT_TRUE(changed([&] { Scene().SetLink(model, znXmlLink("l", 0, nullptr, other, 0, 3), 1); }));
+    Scene()->SetTexture(model, znTexture("t", 3, 0, image, 3, 1.0), 0);
+    EXPECT_TRUE(changed([&] { Scene()->SetTexture(model, znTexture("t", 3, 0, other, 3, 1.0), 1); }));
+    Scene()->SetLink(model, znXmlLink("l", 0, nullptr, image, 0, 3), 0);
+    EXPECT_TRUE(changed([&] { Scene()->SetLink(model, znXmlLink("l", 0, nullptr, other, 0, 3), 1); }));
 }
 
 // A Bezier edge shows by its shape: stored the other way round it dumps the same, moved

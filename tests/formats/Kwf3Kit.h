@@ -26,6 +26,7 @@
 #include "znHistoryNode.h"
 #include "znKWF3Document.h"
 #include "znModel.h"
+#include "znModuleAccess.h"
 #include "znSceneAttrModule.h"
 #include "znWorld.h"
 
@@ -42,10 +43,6 @@ inline std::string HistoryPicture(const znModel& model) {
         if (node == history->Current()) out += "*";
     }
     return out + "\n";
-}
-
-inline znSceneAttrModule& Scene() {
-    return *dynamic_cast<znSceneAttrModule*>(zn_World->Module(0));
 }
 
 inline znArray<znShell*> ArrayOf(std::initializer_list<znShell*> shells) {

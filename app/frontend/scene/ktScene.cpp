@@ -11,6 +11,7 @@
 #include "GlSurface.h"
 #include "znAtData.h"
 #include "znModel.h"
+#include "znModuleAccess.h"
 #include "znShell.h"
 #include "znVertex.h"
 #include "znWorld.h"
@@ -125,8 +126,6 @@ bool LinePlane(const znVector& a, const znVector& b, const znVector& p, const zn
     out = a + d * ((u * (p - a)) / denom);
     return std::isfinite(out[0]) && std::isfinite(out[1]) && std::isfinite(out[2]);
 }
-
-znModel* CurrentModel() { return zn_World != nullptr ? zn_World->CurrentModel() : nullptr; }
 
 // The model's colour attribute of at least n doubles, or null.
 const double* ModelColor(const char* name, int n) {

@@ -20,6 +20,7 @@
 #include "znHalfEdge.h"
 #include "znLoop.h"
 #include "znModel.h"
+#include "znModuleAccess.h"
 #include "znPolygon.h"
 #include "znPolyline.h"
 #include "znSceneAttrModule.h"
@@ -34,8 +35,6 @@ ktScene::ListCount ktScene::listCount;
 namespace {
 
 constexpr double kZeroTangent = 1e-6;
-
-znModel* Current() { return zn_World != nullptr ? zn_World->CurrentModel() : nullptr; }
 
 // The element's real-array attribute of at least n values, or null; count gets its size.
 const double* Reals(const znElem* elem, const char* name, int n, int* count = nullptr) {
@@ -214,7 +213,7 @@ void FillMaterial(const double* v, int count, ktSceneMaterial& m) {
 
 int ktScene::GetMaterial(const znShell* shell, ktSceneMaterial& out) const {
     DefaultMaterial(out, 0);
-    znModel* model = Current();
+    znModel* model = CurrentModel();
     if (model == nullptr) return 0;
     int count = 0;
     if (const double* v = Reals(model, "M#DefMaterial", 17, &count)) FillMaterial(v, count, out);
@@ -228,16 +227,12 @@ int ktScene::GetMaterial(const znShell* shell, ktSceneMaterial& out) const {
 
 namespace {
 
-znSceneAttrModule* SceneTables() {
-    return zn_World != nullptr ? dynamic_cast<znSceneAttrModule*>(zn_World->Module(0)) : nullptr;
-}
-
 bool HasOwnMaterial(const znShell* shell) { return Reals(shell, "S$Material", 17) != nullptr; }
 
 // The live material table entry of the index, or null.
 bool TableEntry(int index, znMaterial& out) {
-    znSceneAttrModule* tables = SceneTables();
-    const znModel* model = Current();
+    znSceneAttrModule* tables = Scene();
+    const znModel* model = CurrentModel();
     if (tables == nullptr || model == nullptr || index <= 0) return false;
     if (index > tables->GetMaterialCount(model, nullptr)) return false;
     out = tables->GetMaterial(model, index);
@@ -245,12 +240,12 @@ bool TableEntry(int index, znMaterial& out) {
 }
 
 int MaterialIndex(const znElem* elem) {
-    znSceneAttrModule* tables = SceneTables();
+    znSceneAttrModule* tables = Scene();
     return tables != nullptr && elem != nullptr ? tables->GetMaterialIndex(elem) : 0;
 }
 
 int TextureIndex(const znFace* face) {
-    znSceneAttrModule* tables = SceneTables();
+    znSceneAttrModule* tables = Scene();
     return tables != nullptr && face != nullptr ? tables->GetTextureIndex(face, nullptr) : 0;
 }
 
@@ -321,7 +316,7 @@ int ktScene::DefaultLight(ktSceneLight& out) const {
 
 int ktScene::GetLight(int index, ktSceneLight& out) const {
     DefaultLight(out);
-    znModel* model = Current();
+    znModel* model = CurrentModel();
     if (model == nullptr) {
         if (index == 0) out.enabled = 1;
         return 0;
@@ -521,12 +516,12 @@ std::uint64_t ktScene::SceneKey() const {
     h.Add(plainMode_);
     h.Add(TablePictures());
     h.Add(textureChanges_);
-    const znModel* model = Current();
+    const znModel* model = CurrentModel();
     h.Add(model);
     h.AddAttr(model, "M#DefMaterial");
     h.AddAttr(model, "M#LineColor");
     // The material table: the lists hold the colours of its entries.
-    if (znSceneAttrModule* tables = SceneTables(); tables != nullptr && model != nullptr) {
+    if (znSceneAttrModule* tables = Scene(); tables != nullptr && model != nullptr) {
         const int count = tables->GetMaterialCount(model, nullptr);
         h.Add(count);
         for (int i = 1; i <= count; ++i) {
@@ -589,7 +584,7 @@ std::uint64_t ktScene::ShellKey(const znShell* shell, std::uint64_t sceneKey) co
                 h.Add(he->Edge());
                 if (texture > 0) {
                     znVector uv;
-                    SceneTables()->GetTexCoord(uv, he);
+                    Scene()->GetTexCoord(uv, he);
                     h.Add(uv);
                 }
                 he = he->Next();
@@ -618,7 +613,7 @@ std::uint64_t ktScene::ShellKey(const znShell* shell, std::uint64_t sceneKey) co
 }
 
 void ktScene::DrawFamily(Family family, bool blend) {
-    znModel* model = Current();
+    znModel* model = CurrentModel();
     const int passes = family == kFaces ? 2 : 1;
     if (rebuild_[family] == 0) {
         for (int pass = 1; pass <= passes; ++pass) {
@@ -854,7 +849,7 @@ long ktScene::NamesDrawn(int kind) const {
     for (const auto& [id, l] : shellLists_)
         n += l.names[family] * static_cast<long>(std::max<std::size_t>(1, l.placements.size()));
     // Shells drawn without a list, or not yet compiled, count by the model.
-    if (const znModel* model = Current())
+    if (const znModel* model = CurrentModel())
         for (const znShell* s = model->FirstShell(); s != nullptr; s = s->Next()) {
             long k = 0;
             if (family == kVertices)

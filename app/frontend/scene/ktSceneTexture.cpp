@@ -7,6 +7,7 @@
 #include "ktScene.h"
 #include "znFace.h"
 #include "znModel.h"
+#include "znModuleAccess.h"
 #include "znSceneAttrModule.h"
 #include "znSceneRecord.h"
 #include "znShell.h"
@@ -204,7 +205,7 @@ void ktScene::ReleaseTextures() {
 }
 
 ktSceneTexture* ktScene::TableTexture(const znFace* face) const {
-    auto* tables = zn_World != nullptr ? dynamic_cast<znSceneAttrModule*>(zn_World->Module(0)) : nullptr;
+    znSceneAttrModule* tables = Scene();
     const znShell* shell = face != nullptr ? face->Shell() : nullptr;
     const znModel* model = shell != nullptr ? shell->Model() : nullptr;
     if (tables == nullptr || model == nullptr) return nullptr;

@@ -18,6 +18,7 @@
 #include "znLoop.h"
 #include "znMatrix.h"
 #include "znModel.h"
+#include "znModuleAccess.h"
 #include "znShell.h"
 #include "znShape.h"
 #include "znSsOp.h"
@@ -44,8 +45,6 @@ class ktKernelStep : public ktModelingCommand {
     }
     using ktModelingCommand::GetFrameMatrix;
 };
-
-znModel* CurrentModel() { return zn_World != nullptr ? zn_World->CurrentModel() : nullptr; }
 
 }  // namespace
 

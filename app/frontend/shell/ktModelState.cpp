@@ -4,12 +4,11 @@
 #include "znHistory.h"
 #include "znHistoryNode.h"
 #include "znModel.h"
+#include "znModuleAccess.h"
 #include "znOpData.h"
 #include "znWorld.h"
 
 namespace {
-
-const znModel* CurrentModel() { return zn_World != nullptr ? zn_World->CurrentModel() : nullptr; }
 
 // Whether the node's records from the index on are marks only.
 bool OnlyMarks(const znHistoryNode& node, int from) {

@@ -162,7 +162,7 @@ znVertex* SplitEdgeAt(const TabletPoint& point) {
     }
     if (widest == nullptr) return nullptr;
     const znPoint p = ktmesh::PointAt(q);
-    ktmesh::Euler().Mve(widest, &p);
+    Euler().Mve(widest, &p);
     return widest->Vertex();
 }
 
@@ -176,7 +176,7 @@ void Fan(znVertex* v) {
             if (spoke->Loop() != spoke->Face()->OuterLoop()) continue;
             for (znHalfEdge* corner : loop) {
                 if (corner->Vertex() == v || IsNeighbour(v, corner->Vertex())) continue;
-                ktmesh::Euler().Mef(spoke, corner, nullptr);
+                Euler().Mef(spoke, corner, nullptr);
                 joined = true;
                 break;
             }
@@ -190,7 +190,7 @@ znVertex* MedianVertex(const TabletPoint& point) {
     const std::vector<znHalfEdge*> loop = LoopOf(point.Face());
     if (loop.empty()) return nullptr;
     const znPoint p = ktmesh::PointAt(PositionOf(point));
-    ktmesh::Euler().Mev(loop.front(), &p, nullptr);
+    Euler().Mev(loop.front(), &p, nullptr);
     znVertex* median = loop.front()->Prev()->Vertex();
     Fan(median);
     return median;

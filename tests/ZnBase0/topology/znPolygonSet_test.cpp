@@ -16,6 +16,7 @@
 #include "znFace.h"
 #include "znHalfEdge.h"
 #include "znLoop.h"
+#include "znModuleAccess.h"
 #include "znPoint.h"
 #include "znPolygon.h"
 #include "znPolyline.h"
@@ -254,7 +255,6 @@ class PolygonSetEntryTest : public PolygonSetTest {
         PolygonSetTest::SetUp();
         zn_World->RegisterAttrType(znAtDataPtr(new znAtVector("H@TxtCrd")).Get());
     }
-    static znEuler& Euler() { return *zn_World->Euler(); }
     // The texture coordinate's first component on each half-edge of the face whose corner
     // at the point leads to the next point; -1 where the half-edge has none.
     static std::vector<double> Coords(const znPoint* at, const znPoint* next) {

@@ -39,7 +39,6 @@
 namespace {
 
 using kw3kit::AttributesOf;
-using kw3kit::Scene;
 
 class KWF3EdgesTest : public kw3kit::Kwf3FileTest {};
 
@@ -80,17 +79,17 @@ TEST_F(KWF3EdgesTest, LinkPositionsAreWrittenButReadOnlyForALinkedElement) {
     InStep([&] {
         znGroup* group = zn_World->GroupOps()->CreateGroup();
         zn_World->GroupOps()->AddShell(group, cube);
-        Scene().SetLinkPos(group, znVector(1, 2, 3));
-        Scene().SetLinkPos(cube, znVector(4, 5, 6));
-        Scene().SetLinkPos(cube->FaceRing(), znVector(7, 8, 0.1234567));
+        Scene()->SetLinkPos(group, znVector(1, 2, 3));
+        Scene()->SetLinkPos(cube, znVector(4, 5, 6));
+        Scene()->SetLinkPos(cube->FaceRing(), znVector(7, 8, 0.1234567));
         // An edge and a vertex written for their factors; those that carry nothing else
         // stay out whatever their position.
-        Scene().SetLinkPos(cube->EdgeRing(), znVector(-1, 0, 0));
+        Scene()->SetLinkPos(cube->EdgeRing(), znVector(-1, 0, 0));
         zn_World->SurfaceShapeOps()->SetEdgeRoundFactor(cube->EdgeRing()->Curve(), 0.5);
-        Scene().SetLinkPos(cube->EdgeRing()->Next(), znVector(-2, 0, 0));
-        Scene().SetLinkPos(cube->VertexRing(), znVector(-3, 0, 0));
+        Scene()->SetLinkPos(cube->EdgeRing()->Next(), znVector(-2, 0, 0));
+        Scene()->SetLinkPos(cube->VertexRing(), znVector(-3, 0, 0));
         zn_World->SurfaceShapeOps()->SetVertexRoundFactor(cube->VertexRing()->Point(), 0.5);
-        Scene().SetLinkPos(cube->VertexRing()->Next(), znVector(-4, 0, 0));
+        Scene()->SetLinkPos(cube->VertexRing()->Next(), znVector(-4, 0, 0));
     });
     const std::string text = WriteText(Model());
     EXPECT_TRUE(Contains(kw3kit::ElementAttributes(text, u"Group"), "linkPos=\"1 2 3\""));
@@ -112,7 +111,7 @@ TEST_F(KWF3EdgesTest, LinkPositionsAreWrittenButReadOnlyForALinkedElement) {
     znFileKWF3Read reader;
     InStep([&] { reader.ReadLinkPos(document->Dom()->getDocumentElement(), cube); });
     znVector position;
-    ASSERT_EQ(Scene().GetLinkPos(cube, &position), 1);
+    ASSERT_EQ(Scene()->GetLinkPos(cube, &position), 1);
     EXPECT_EQ(kw3kit::Number(position[0]) + " " + kw3kit::Number(position[1]) + " " +
                   kw3kit::Number(position[2]),
               "0.5 2 0");
@@ -339,17 +338,17 @@ TEST_F(KWF3EdgesTest, EdgesAndVerticesGroupByMaterialAndLink) {
     InStep([&] {
         const znVector grey(0.5, 0.5, 0.5);
         for (const char* name : {"red", "blue"})
-            Scene().SetMaterial(Model(), znMaterial(name, 0.2, &grey, &grey, 0.2, &grey, 0.0), 0);
-        Scene().SetLink(Model(), znXmlLink("home", 0, "a.html", "", 6, 0), 0);
-        Scene().SetMaterialIndex(edges[0], 1);
-        Scene().SetMaterialIndex(edges[1], 2);
-        Scene().SetMaterialIndex(edges[2], 1);
-        Scene().SetLinkIndex(edges[3], 1);
-        Scene().SetMaterialIndex(edges[4], 3);  // past the table
-        Scene().SetLinkIndex(vertices[0], 1);
-        Scene().SetMaterialIndex(vertices[1], 2);
-        Scene().SetLinkIndex(vertices[2], 1);
-        Scene().SetLinkIndex(vertices[3], 2);  // past the table
+            Scene()->SetMaterial(Model(), znMaterial(name, 0.2, &grey, &grey, 0.2, &grey, 0.0), 0);
+        Scene()->SetLink(Model(), znXmlLink("home", 0, "a.html", "", 6, 0), 0);
+        Scene()->SetMaterialIndex(edges[0], 1);
+        Scene()->SetMaterialIndex(edges[1], 2);
+        Scene()->SetMaterialIndex(edges[2], 1);
+        Scene()->SetLinkIndex(edges[3], 1);
+        Scene()->SetMaterialIndex(edges[4], 3);  // past the table
+        Scene()->SetLinkIndex(vertices[0], 1);
+        Scene()->SetMaterialIndex(vertices[1], 2);
+        Scene()->SetLinkIndex(vertices[2], 1);
+        Scene()->SetLinkIndex(vertices[3], 2);  // past the table
     });
     const std::vector<std::string> expected = {
         "XYZ",

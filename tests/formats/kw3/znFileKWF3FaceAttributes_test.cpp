@@ -37,7 +37,6 @@
 
 namespace {
 
-using kw3kit::Scene;
 
 class KWF3FaceAttributesTest : public kw3kit::Kwf3FileTest {
   protected:
@@ -119,17 +118,17 @@ std::string Text(const znVector& v) {
 // projection's kind and translation.
 std::string Mapping(const znFace* face) {
     int each = 0;
-    const int index = Scene().GetTextureIndex(face, &each);
+    const int index = Scene()->GetTextureIndex(face, &each);
     std::string out = "tex " + std::to_string(index) + (each != 0 ? " each" : "");
     if (face->GetAttr("F@TxtTrs")) {
         znMatrix m;
         znVector centre;
-        Scene().GetTextureTransform(m, face, &centre);
+        Scene()->GetTextureTransform(m, face, &centre);
         out += " trs " + Text(znVector(1, 0.5, 0) * m);
     }
     if (face->GetAttr("F@TxtPrj")) {
         znMatrix m;
-        Scene().GetTextureProjection(m, face);
+        Scene()->GetTextureProjection(m, face);
         out += " prj " + std::to_string(m.Kind()) + " at " +
                Text(znVector(m.Element(3, 0), m.Element(3, 1), 0));
     }
@@ -151,24 +150,24 @@ const znFace* KWF3FaceAttributesTest::TexturedFaceWith(const std::string& childr
 TEST_F(KWF3FaceAttributesTest, ATexturedCubeComesBackTextured) {
     znShell* cube = Build(roundtest::Cube());
     InStep([&] {
-        const int red = Scene().SetMaterial(
+        const int red = Scene()->SetMaterial(
             Model(), znMaterial("red", 0.2, nullptr, nullptr, 0.2, nullptr, 0.0), 0);
-        const int blue = Scene().SetMaterial(
+        const int blue = Scene()->SetMaterial(
             Model(), znMaterial("blue", 0.3, nullptr, nullptr, 0.2, nullptr, 0.0), 0);
-        const int wood = Scene().SetTexture(Model(), znTexture("wood", 0x100, 0, "wood.png", -1, 1.0), 0);
+        const int wood = Scene()->SetTexture(Model(), znTexture("wood", 0x100, 0, "wood.png", -1, 1.0), 0);
         const int stone =
-            Scene().SetTexture(Model(), znTexture("stone", 0x100, 0, "stone.png", -1, 1.0), 0);
+            Scene()->SetTexture(Model(), znTexture("stone", 0x100, 0, "stone.png", -1, 1.0), 0);
         std::vector<znFace*> faces;
         for (znFace* f = cube->FaceRing(); f != nullptr; f = f->Next())
             faces.push_back(f);
         ASSERT_EQ(faces.size(), 6u);
         for (std::size_t k = 0; k < 3; ++k) {
-            Scene().SetMaterialIndex(faces[k], red);
-            Scene().SetTextureIndex(faces[k], wood, k == 2 ? 1 : 0);
+            Scene()->SetMaterialIndex(faces[k], red);
+            Scene()->SetTextureIndex(faces[k], wood, k == 2 ? 1 : 0);
             const double uv[4][2] = {{0, 0}, {0.25, 0}, {0.25, 0.5}, {0, 0.5}};
             znHalfEdge* h = faces[k]->OuterLoop()->FirstHalfEdge();
             for (const auto& c : uv) {
-                Scene().SetTexCoord(h, znVector(c[0] + 0.25 * static_cast<double>(k), c[1], 0));
+                Scene()->SetTexCoord(h, znVector(c[0] + 0.25 * static_cast<double>(k), c[1], 0));
                 h = h->Next();
             }
         }
@@ -179,16 +178,16 @@ TEST_F(KWF3FaceAttributesTest, ATexturedCubeComesBackTextured) {
         own.Translate(znVector(0.5, 0.5, 0));
         own.Translate(znVector(0.25, 0, 0));
         const znVector centre(0.5, 0.5, 0);
-        Scene().SetTextureTransform(faces[2], own, &centre);
+        Scene()->SetTextureTransform(faces[2], own, &centre);
         znMatrix sphere;
         sphere.Translate(znVector(1, 2, 3));
         sphere.SetKind(2);
         for (std::size_t k = 3; k < 5; ++k) {
-            Scene().SetMaterialIndex(faces[k], blue);
-            Scene().SetTextureIndex(faces[k], stone, 0);
-            Scene().SetTextureProjection(faces[k], sphere);
+            Scene()->SetMaterialIndex(faces[k], blue);
+            Scene()->SetTextureIndex(faces[k], stone, 0);
+            Scene()->SetTextureProjection(faces[k], sphere);
         }
-        Scene().SetMaterialIndex(faces[5], blue);
+        Scene()->SetMaterialIndex(faces[5], blue);
     });
     const std::string before = exchange::Dump(*Model(), exchange::SinglePrecision());
     ASSERT_NE(before.find("F@TxtTrs"), std::string::npos) << before;
@@ -257,8 +256,8 @@ TEST_F(KWF3FaceAttributesTest, FacesTakeTheirGroupsMaterial) {
         "<Faces><Material Ref=\"red\"/>" + CubeFaces({{0, "><Material Ref=\"blue\"/>"}}) +
         "</Faces>"));
     const znShell* shell = model->FirstShell();
-    EXPECT_EQ(Scene().GetMaterialIndex(FaceAt(shell, kFaceCentres[0])), 2);
-    EXPECT_EQ(Scene().GetMaterialIndex(FaceAt(shell, kFaceCentres[1])), 1);
+    EXPECT_EQ(Scene()->GetMaterialIndex(FaceAt(shell, kFaceCentres[0])), 2);
+    EXPECT_EQ(Scene()->GetMaterialIndex(FaceAt(shell, kFaceCentres[1])), 1);
 }
 
 // ---- corners ------------------------------------------------------------------------------
@@ -343,7 +342,7 @@ TEST_F(KWF3FaceAttributesTest, TheCornersOfAHoleTakeTheirEntries) {
     znModel* model = ReadText(text);
     std::vector<std::string> corners;
     for (const znFace* f = model->FirstShell()->FaceRing(); f != nullptr; f = f->Next()) {
-        if (Scene().GetTextureIndex(f, nullptr) == 0) continue;
+        if (Scene()->GetTextureIndex(f, nullptr) == 0) continue;
         for (const znLoop* l = f->LoopRing(); l != nullptr; l = l->Next()) {
             const znHalfEdge* h = l->FirstHalfEdge();
             do {
@@ -369,8 +368,8 @@ TEST_F(KWF3FaceAttributesTest, AFaceWithoutASurfaceTakesNothing) {
         "<Faces>" + CubeFaces({{5, "NG=\"1\" Id=\"top\"><Material Ref=\"red\"/>"}}) +
         "</Faces>"));
     for (const znFace* f = model->FirstShell()->FaceRing(); f != nullptr; f = f->Next()) {
-        EXPECT_EQ(Scene().GetUserID(f), nullptr);
-        EXPECT_EQ(Scene().GetMaterialIndex(f), 0);
+        EXPECT_EQ(Scene()->GetUserID(f), nullptr);
+        EXPECT_EQ(Scene()->GetMaterialIndex(f), 0);
     }
 }
 
@@ -422,8 +421,8 @@ TEST_F(KWF3FaceAttributesTest, TextureTransformsReadAndWriteBack) {
         znModel* again = ReadText(text);
         znMatrix first;
         znMatrix second;
-        Scene().GetTextureTransform(first, face, nullptr);
-        Scene().GetTextureTransform(second, FaceAt(again->FirstShell(), kFaceCentres[0]),
+        Scene()->GetTextureTransform(first, face, nullptr);
+        Scene()->GetTextureTransform(second, FaceAt(again->FirstShell(), kFaceCentres[0]),
                                     nullptr);
         EXPECT_TRUE(first.IsEqual(second, c.backTolerance)) << text;
     }
@@ -465,12 +464,12 @@ TEST_F(KWF3FaceAttributesTest, AProjectionOfAnUnnamedKindIsWrittenWithoutAType) 
     znShell* cube = Build(roundtest::Cube());
     InStep([&] {
         const int wood =
-            Scene().SetTexture(Model(), znTexture("wood", 0x100, 0, "wood.png", -1, 1.0), 0);
-        Scene().SetTextureIndex(cube->FaceRing(), wood, 0);
+            Scene()->SetTexture(Model(), znTexture("wood", 0x100, 0, "wood.png", -1, 1.0), 0);
+        Scene()->SetTextureIndex(cube->FaceRing(), wood, 0);
         znMatrix m;
         m.Translate(znVector(0, 0, 5));
         m.SetKind(7);
-        Scene().SetTextureProjection(cube->FaceRing(), m);
+        Scene()->SetTextureProjection(cube->FaceRing(), m);
     });
     EXPECT_EQ(kw3kit::ElementAttributes(WriteText(Model()), u"TextureProjection"),
               std::vector<std::string>{"translation=\"0 0 5\""});

@@ -41,7 +41,6 @@ namespace {
 using kw3kit::ArrayOf;
 using kw3kit::AttributesOf;
 using kw3kit::Kwf3Test;
-using kw3kit::Scene;
 using testfiles::Slurp;
 using testfiles::Spit;
 
@@ -85,7 +84,7 @@ znMatrix CoordSystemOf(znModel* model) {
     znModel* previous = zn_World->CurrentModel();
     zn_World->Euler()->SetCurrentModel(model);
     znMatrix m;
-    Scene().GetCoordSystem(m, 0);
+    Scene()->GetCoordSystem(m, 0);
     zn_World->Euler()->SetCurrentModel(previous);
     return m;
 }
@@ -93,7 +92,7 @@ znMatrix CoordSystemOf(znModel* model) {
 // The groups of a model as a forest: each group by its user id, its child groups in
 // brackets; trees and children sorted. A group with two parents shows under both.
 std::string TreeOf(const znGroup* group) {
-    const char* name = Scene().GetUserID(group);
+    const char* name = Scene()->GetUserID(group);
     std::string out = name != nullptr ? name : "?";
     const znArray<znGroup*> children = group->GetChildGroups();
     std::vector<std::string> parts;
@@ -127,7 +126,7 @@ int GroupCount(const znModel* model) {
 // The first group of the model with the user id.
 znGroup* GroupNamed(const znModel* model, const std::string& name) {
     for (znGroup* g = model->FirstGroup(); g != nullptr; g = g->Next()) {
-        const char* id = Scene().GetUserID(g);
+        const char* id = Scene()->GetUserID(g);
         if (id != nullptr && name == id) return g;
     }
     return nullptr;
@@ -310,7 +309,7 @@ TEST_F(KWF3GroupsTest, TransformAttributesWrittenAndReadBack) {
     for (const Case& c : cases) {
         for (const int precision : {0, 1}) {
             SCOPED_TRACE(std::string(c.name) + (precision ? " (double)" : ""));
-            InStep([&] { Scene().SetCoordSystem(c.matrix, 0); });
+            InStep([&] { Scene()->SetCoordSystem(c.matrix, 0); });
             znFileKWF3::Write(ArrayOf({cube}), path.c_str(), 1, precision);
             const auto document = znKWF3::Document::Parse(Slurp(path));
             const xercesc::DOMElement* element =
@@ -369,8 +368,8 @@ TEST_F(KWF3GroupsTest, GroupsAndTheirInstancesRead) {
     moved.Translate(znVector(1, 0, 0));
     ExpectMatrix(*a->Transform(), moved, 0.0);
     EXPECT_EQ(GroupNamed(read, "P1")->Transform(), nullptr);
-    EXPECT_EQ(Scene().GetVisibilityOff(a), 1);
-    EXPECT_EQ(Scene().GetVisibilityOff(GroupNamed(read, "P2")), 0);
+    EXPECT_EQ(Scene()->GetVisibilityOff(a), 1);
+    EXPECT_EQ(Scene()->GetVisibilityOff(GroupNamed(read, "P2")), 0);
     DeleteModel(read);
 }
 
@@ -500,9 +499,9 @@ SharedTree MakeSharedTree(znShell* cube) {
     znMatrix turned;
     turned.Rotate(znVector(0, 0, 1), 0.5);
     groups.TransformGroup(t.a, turned);
-    Scene().SetUserID(t.p1, "P1");
-    Scene().SetUserID(t.p2, "P2");
-    Scene().SetUserID(t.a, "A");
+    Scene()->SetUserID(t.p1, "P1");
+    Scene()->SetUserID(t.p2, "P2");
+    Scene()->SetUserID(t.a, "A");
     return t;
 }
 
@@ -577,7 +576,7 @@ TEST_F(KWF3GroupsTest, GroupsWithoutAWrittenShellAreLeftOut) {
         znGrpOp& groups = *zn_World->GroupOps();
         auto named = [&](const char* name) {
             znGroup* g = groups.CreateGroup();
-            Scene().SetUserID(g, name);
+            Scene()->SetUserID(g, name);
             return g;
         };
         znGroup* holder = named("holder");

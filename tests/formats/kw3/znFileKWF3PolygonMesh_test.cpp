@@ -24,7 +24,6 @@
 
 namespace {
 
-using kw3kit::Scene;
 
 // The world's mode bit of polygon-mesh editing; nothing in the program sets it.
 constexpr std::uint32_t kPolygonMeshMode = 0x8000;
@@ -179,12 +178,12 @@ TEST_F(KWF3PolygonMeshTest, AGroupsSceneSettingsGoToItsFace) {
         ASSERT_EQ(MeshFaces(shell).size(), 1u);
         znFace* face = const_cast<znFace*>(MeshFaces(shell)[0]);
         int each = 0;
-        EXPECT_EQ(Scene().GetTextureIndex(face, &each), 1);
+        EXPECT_EQ(Scene()->GetTextureIndex(face, &each), 1);
         znMatrix transform;
-        Scene().GetTextureTransform(transform, face, nullptr);
+        Scene()->GetTextureTransform(transform, face, nullptr);
         EXPECT_EQ(transform.Element(0, 0), 2.0);
         znMatrix projection;
-        Scene().GetTextureProjection(projection, face);
+        Scene()->GetTextureProjection(projection, face);
         EXPECT_EQ(projection.Kind(), 2);
         EXPECT_EQ(static_cast<bool>(face->GetAttr("F@PgmCrd")), c.coordinates);
     }

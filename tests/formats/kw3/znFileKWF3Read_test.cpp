@@ -24,6 +24,7 @@
 #include "znFileKWF3.h"
 #include "znHstOp.h"
 #include "znMatrix.h"
+#include "znModuleAccess.h"
 #include "znSceneAttrModule.h"
 #include "znShape.h"
 #include "znShell.h"
@@ -35,10 +36,6 @@ namespace {
 namespace fs = std::filesystem;
 using kw3kit::Kwf3Test;
 using testfiles::Spit;
-
-znSceneAttrModule& Scene() {
-    return *dynamic_cast<znSceneAttrModule*>(zn_World->Module(0));
-}
 
 // A cube made in the current model through recorded operations, as an element reader
 // makes its shells.
@@ -223,8 +220,8 @@ TEST_F(KWF3ReadTest, ReadModesRoundTheMarkedShells) {
             znSs* partner = zn_World->SurfaceShapeOps()->GetRoundLinkShell(marked->SurfaceSet());
             ASSERT_NE(partner, nullptr);
             EXPECT_EQ(partner->ShapeKind(), 1);
-            EXPECT_EQ(Scene().GetVisibilityOff(marked), 1);
-            EXPECT_EQ(Scene().GetVisibilityOff(partner->Shell()), 0);
+            EXPECT_EQ(Scene()->GetVisibilityOff(marked), 1);
+            EXPECT_EQ(Scene()->GetVisibilityOff(partner->Shell()), 0);
         }
         EXPECT_EQ(topo::CheckStructure(*read), "");
         DeleteModel(read);
@@ -237,21 +234,21 @@ TEST_F(KWF3ReadTest, ReadModesRoundTheMarkedShells) {
 void ChangeAsAPassWould() {
     GenerateCube(znVector(9, 0, 0));
     if (znShell* first = zn_World->CurrentModel()->FirstShell())
-        Scene().SetUserID(first, "renamed");
+        Scene()->SetUserID(first, "renamed");
     const znMaterial material("read", 0.1, nullptr, nullptr, 0.2, nullptr, 0.0);
-    Scene().SetMaterial(zn_World->CurrentModel(), material, 0);
-    Scene().SetCurrentCamera(zn_World->CurrentModel(), 3);
+    Scene()->SetMaterial(zn_World->CurrentModel(), material, 0);
+    Scene()->SetCurrentCamera(zn_World->CurrentModel(), 3);
     znMatrix m;
     m.Element(3, 2) = 5.0;
-    Scene().SetCoordSystem(m, 0);
+    Scene()->SetCoordSystem(m, 0);
 }
 
 TEST_F(KWF3ReadTest, RefusalsLeaveEverythingAsItWas) {
     znModel* model = Model();
     znShell* cube = Build(roundtest::Cube());
     const znMaterial material("kept", 0.3, nullptr, nullptr, 0.4, nullptr, 0.0);
-    Scene().SetMaterial(model, material, 0);
-    Scene().SetCurrentCamera(model, 1);
+    Scene()->SetMaterial(model, material, 0);
+    Scene()->SetCurrentCamera(model, 1);
     znModel* bare = zn_World->Euler()->CreateModel(0);
     zn_World->Euler()->SetCurrentModel(bare);
     Build(roundtest::Cube());

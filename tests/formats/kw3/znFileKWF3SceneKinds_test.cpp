@@ -43,7 +43,6 @@ namespace {
 
 using kw3kit::PrintedAttributesOf;
 using kw3kit::Kwf3Test;
-using kw3kit::Scene;
 using testfiles::Slurp;
 using testfiles::Spit;
 
@@ -152,13 +151,13 @@ TEST_F(KWF3SceneKindsTest, TexturesByUrlAndEmbedded) {
         // Neither url nor bin: an empty record, its repeat flags not taken.
         {0x000, 0, 1.0, ""},
     };
-    ASSERT_EQ(Scene().GetTextureCount(read, nullptr), 10);
+    ASSERT_EQ(Scene()->GetTextureCount(read, nullptr), 10);
     EXPECT_EQ(kw3kit::Textures(*read),
               "1 s, 2 t, 3 reflection, 4 environment, 5 unmapped, 6 pixels, 7 odd, 8 both, "
               "9 gif, 10 10");
     for (int i = 1; i <= 10; ++i) {
         SCOPED_TRACE(i);
-        const znTexture t = Scene().GetTexture(read, i);
+        const znTexture t = Scene()->GetTexture(read, i);
         const Entry& e = expected[i - 1];
         EXPECT_EQ(t.format, e.format);
         EXPECT_EQ(t.repeat, e.repeat);
@@ -205,15 +204,15 @@ TEST_F(KWF3SceneKindsTest, TextureUrlsResolveAgainstTheBaseLocation) {
                                     "<Texture Id=\"h\" url=\"http://host/h.png\"/></Textures>"));
     auto urls = [](const znModel& model) {
         std::string out;
-        for (int i = 1; i <= Scene().GetTextureCount(&model, nullptr); ++i)
+        for (int i = 1; i <= Scene()->GetTextureCount(&model, nullptr); ++i)
             out += std::string(i > 1 ? " " : "") +
-                   reinterpret_cast<const char*>(Scene().GetTexture(&model, i).Pixels().Data());
+                   reinterpret_cast<const char*>(Scene()->GetTexture(&model, i).Pixels().Data());
         return out;
     };
     kw3kit::SetTextureBase(Model(), ("file://" + folder + "tex/").c_str());
     znFileKWF3::Read(Model(), path.c_str(), 0, nullptr, nullptr, nullptr);
     EXPECT_EQ(urls(*Model()), "../img/w.bmp http://host/h.png");
-    EXPECT_STREQ(Scene().GetTextureTableName(Model()), ("file://" + folder + "tex/").c_str());
+    EXPECT_STREQ(Scene()->GetTextureTableName(Model()), ("file://" + folder + "tex/").c_str());
 
     // A model of the read's own has no base location, nor does it know the path.
     znModel* read = ReadNew(path);
@@ -232,9 +231,9 @@ TEST_F(KWF3SceneKindsTest, BinariesAreNamedAndPlacedInWriteOrder) {
     const std::vector<unsigned char> full = Image(54, 7);
     const std::vector<unsigned char> over = Image(55, 13);
     const std::string note("see\0more", 9);
-    Scene().SetLink(Model(), znXmlLink("l", 3, nullptr, note.data(), 0, 9), 0);
-    Scene().SetTexture(Model(), znTexture("a", 3, 0, full.data(), 54, 1.0), 0);
-    Scene().SetTexture(Model(), znTexture("b", 2, 0, over.data(), 55, 1.0), 0);
+    Scene()->SetLink(Model(), znXmlLink("l", 3, nullptr, note.data(), 0, 9), 0);
+    Scene()->SetTexture(Model(), znTexture("a", 3, 0, full.data(), 54, 1.0), 0);
+    Scene()->SetTexture(Model(), znTexture("b", 2, 0, over.data(), 55, 1.0), 0);
     znFileKWF3Write& writer = Written();
     std::vector<std::string> order;
     for (xercesc::DOMElement* e = znKWF3::FirstChildElement(writer.RootElement()); e != nullptr;
@@ -263,8 +262,8 @@ TEST_F(KWF3SceneKindsTest, BinariesAreNamedAndPlacedInWriteOrder) {
         << text.substr(0, 600);
 
     // Only a link embeds: Binaries comes after Links.
-    Scene().RemoveTexture(Model(), 2);
-    Scene().RemoveTexture(Model(), 1);
+    Scene()->RemoveTexture(Model(), 2);
+    Scene()->RemoveTexture(Model(), 1);
     order.clear();
     for (xercesc::DOMElement* e = znKWF3::FirstChildElement(Written().RootElement());
          e != nullptr; e = znKWF3::NextSiblingElement(e))
@@ -296,10 +295,10 @@ TEST_F(KWF3SceneKindsTest, LinksWithTheirStrings) {
         {1, "", ""},
         {0, "", ""},
     };
-    ASSERT_EQ(Scene().GetLinkCount(read, nullptr), 5);
+    ASSERT_EQ(Scene()->GetLinkCount(read, nullptr), 5);
     for (int i = 1; i <= 5; ++i) {
         SCOPED_TRACE(i);
-        const znXmlLink link = Scene().GetLink(read, i);
+        const znXmlLink link = Scene()->GetLink(read, i);
         const Entry& e = expected[i - 1];
         EXPECT_EQ(link.show, e.show);
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(link.Url().Data()),
@@ -312,7 +311,7 @@ TEST_F(KWF3SceneKindsTest, LinksWithTheirStrings) {
 
     // A show kind no reader makes is written without show.
     const znXmlLink odd("odd", 7, "u", nullptr, -1, 0);
-    Scene().SetLink(read, odd, 0);
+    Scene()->SetLink(read, odd, 0);
     Rewritten(read);
     const auto links = Elements(znKWF3::kLinksElement, u"Link");
     ASSERT_EQ(links.size(), 6u);
@@ -345,16 +344,16 @@ TEST_F(KWF3SceneKindsTest, ViewpointsAndLightsReadWhatBelongsToTheirKind) {
     znModel* read = ReadNew(path);
     EXPECT_EQ(kw3kit::Cameras(*read), "1 front");
     EXPECT_EQ(kw3kit::Lights(*read), "1 spot, 2 point, 3 sun");
-    const znCamera front = Scene().GetCamera(read, 1);
+    const znCamera front = Scene()->GetCamera(read, 1);
     EXPECT_EQ(Text(front.position), "(0 -10 0)");
     EXPECT_EQ(Text(front.orientationAxis), "(1 0 0)");
     EXPECT_EQ(front.orientationAngle, 1.5);
     EXPECT_EQ(front.fieldOfView, 0.5);
     EXPECT_EQ(front.nearClip, 0.1);
     EXPECT_EQ(front.farClip, 100.0);
-    EXPECT_EQ(Scene().GetCurrentCamera(read), 0);
+    EXPECT_EQ(Scene()->GetCurrentCamera(read), 0);
 
-    const znLight spot = Scene().GetLight(read, 1);
+    const znLight spot = Scene()->GetLight(read, 1);
     EXPECT_EQ(spot.kind, 0x102);
     EXPECT_EQ(Text(spot.position), "(1 2 3)");
     EXPECT_EQ(Text(spot.orientationAxis), "(1 0 0)");
@@ -363,14 +362,14 @@ TEST_F(KWF3SceneKindsTest, ViewpointsAndLightsReadWhatBelongsToTheirKind) {
     EXPECT_EQ(spot.cutOffAngle, 0.125);
     EXPECT_EQ(Text(spot.attenuation), "(0 1 0)");
     EXPECT_EQ(spot.radius, 5.0);
-    const znLight point = Scene().GetLight(read, 2);
+    const znLight point = Scene()->GetLight(read, 2);
     EXPECT_EQ(point.kind, 0x101);
     EXPECT_EQ(Text(point.orientationAxis), "(0 0 1)");
     EXPECT_EQ(point.orientationAngle, 0.0);
     EXPECT_EQ(point.beamWidth, kPi / 2);
     EXPECT_EQ(Text(point.color), "(1 0 0)");
     // An unknown type is a directional light, without position, radius or attenuation.
-    const znLight sun = Scene().GetLight(read, 3);
+    const znLight sun = Scene()->GetLight(read, 3);
     EXPECT_EQ(sun.kind, 0);
     EXPECT_EQ(Text(sun.position), "(0 0 0)");
     EXPECT_EQ(sun.radius, 100.0);
@@ -396,14 +395,14 @@ TEST_F(KWF3SceneKindsTest, ViewpointsAndLightsReadWhatBelongsToTheirKind) {
 TEST_F(KWF3SceneKindsTest, DefaultLightsAndBoundViewpointsAreWrittenShort) {
     znLight spot;
     spot.kind = 0x102;
-    Scene().SetLight(Model(), spot, 0);
+    Scene()->SetLight(Model(), spot, 0);
     znLight off;
     off.kind = 0;
-    Scene().SetLight(Model(), off, 0);
+    Scene()->SetLight(Model(), off, 0);
     for (int i = 0; i < 3; ++i)
-        Scene().SetCamera(Model(), znCamera(), 0);
-    Scene().RemoveCamera(Model(), 2);
-    Scene().SetCurrentCamera(Model(), 3);
+        Scene()->SetCamera(Model(), znCamera(), 0);
+    Scene()->RemoveCamera(Model(), 2);
+    Scene()->SetCurrentCamera(Model(), 3);
     Written();
     const auto lights = Elements(znKWF3::kEnvironmentElement, u"Light");
     ASSERT_EQ(lights.size(), 2u);
@@ -419,8 +418,8 @@ TEST_F(KWF3SceneKindsTest, DefaultLightsAndBoundViewpointsAreWrittenShort) {
                                   u"Viewpoint"));
 
     // Only lights: an Environment of lights alone.
-    Scene().RemoveCamera(Model(), 3);
-    Scene().RemoveCamera(Model(), 1);
+    Scene()->RemoveCamera(Model(), 3);
+    Scene()->RemoveCamera(Model(), 1);
     Written();
     EXPECT_EQ(Elements(znKWF3::kEnvironmentElement, u"Viewpoint").size(), 0u);
     EXPECT_EQ(Elements(znKWF3::kEnvironmentElement, u"Light").size(), 2u);
@@ -433,19 +432,19 @@ TEST_F(KWF3SceneKindsTest, TheBoundViewpointBecomesCurrentOnOpenOnly) {
         "<Environment><Viewpoint Id=\"a\"/><Viewpoint Id=\"b\" bind=\"true\"/>"
         "<Viewpoint Id=\"c\" bind=\"TRUE\"/></Environment>");
     znModel* read = ReadNew(path);
-    EXPECT_EQ(Scene().GetCurrentCamera(read), 2);
+    EXPECT_EQ(Scene()->GetCurrentCamera(read), 2);
     Discard(read);
     // Open reads into a new empty model.
     znModel* opened = zn_World->Euler()->CreateModel(0);
     znFileKWF3::Read(opened, path.c_str(), 0, nullptr, nullptr, nullptr);
-    EXPECT_EQ(Scene().GetCurrentCamera(opened), 2);
+    EXPECT_EQ(Scene()->GetCurrentCamera(opened), 2);
     Discard(opened);
 
-    Scene().SetCamera(Model(), znCamera(), 0);
-    Scene().SetCurrentCamera(Model(), 1);
+    Scene()->SetCamera(Model(), znCamera(), 0);
+    Scene()->SetCurrentCamera(Model(), 1);
     znFileKWF3::Read(Model(), path.c_str(), 0, nullptr, nullptr, nullptr);
     EXPECT_EQ(kw3kit::Cameras(*Model()), "1 (none), 2 a, 3 b, 4 c");
-    EXPECT_EQ(Scene().GetCurrentCamera(Model()), 1);
+    EXPECT_EQ(Scene()->GetCurrentCamera(Model()), 1);
 }
 
 // A model with all five tables, names in Japanese among them, removed entries, embedded
@@ -456,65 +455,65 @@ TEST_F(KWF3SceneKindsTest, AllTablesReadBackAsWritten) {
     const znVector red(1, 0, 0);
     const znVector dim(0.1, 0.2, 0.3);
     const znVector black(0, 0, 0);
-    Scene().SetMaterial(model, znMaterial(kCube.c_str(), 0.5, &red, &dim, 0.75, &dim, 0.25), 0);
+    Scene()->SetMaterial(model, znMaterial(kCube.c_str(), 0.5, &red, &dim, 0.75, &dim, 0.25), 0);
     // A named entry after a removed one would be read into the removed one's place.
-    Scene().SetMaterial(model, kw3kit::NamedMaterial("steel"), 0);
-    Scene().SetMaterial(model, kw3kit::NamedMaterial("gone"), 0);
-    Scene().SetMaterial(model, znMaterial("4", 0.2, &dim, &black, 0.2, &black, 0.0), 0);
-    Scene().RemoveMaterial(model, 3);
+    Scene()->SetMaterial(model, kw3kit::NamedMaterial("steel"), 0);
+    Scene()->SetMaterial(model, kw3kit::NamedMaterial("gone"), 0);
+    Scene()->SetMaterial(model, znMaterial("4", 0.2, &dim, &black, 0.2, &black, 0.0), 0);
+    Scene()->RemoveMaterial(model, 3);
 
     const std::vector<unsigned char> image = Image(1000, 31);
     const std::string url = kGrain + "/wood.png";
-    Scene().SetTexture(model, znTexture(kGrain.c_str(), 0x1102, 1, url.c_str(), -1, 0.5), 0);
-    Scene().SetTexture(model, znTexture("embedded", 3, 2, image.data(), 1000, 1.0), 0);
+    Scene()->SetTexture(model, znTexture(kGrain.c_str(), 0x1102, 1, url.c_str(), -1, 0.5), 0);
+    Scene()->SetTexture(model, znTexture("embedded", 3, 2, image.data(), 1000, 1.0), 0);
     const std::string pixels = "2 1 3 " + std::string("\x01\x02\x03\x04\x05\x06", 6);
-    Scene().SetTexture(model, znTexture("pixels", 0, 3, pixels.data(),
+    Scene()->SetTexture(model, znTexture("pixels", 0, 3, pixels.data(),
                                         static_cast<int>(pixels.size()), 1.0), 0);
 
     const std::string note("line one\nline two\0tail", 23);
-    Scene().SetLink(model, znXmlLink("help", 3, "http://host/help", note.data(), -1, 23), 0);
-    Scene().SetLink(model, znXmlLink("2", 2, (kFront + ".html").c_str(), nullptr, -1, 0), 0);
+    Scene()->SetLink(model, znXmlLink("help", 3, "http://host/help", note.data(), -1, 23), 0);
+    Scene()->SetLink(model, znXmlLink("2", 2, (kFront + ".html").c_str(), nullptr, -1, 0), 0);
 
     znCamera camera;
     camera.SetName(kFront.c_str());
     camera.position = znVector(0, -5, 1);
     camera.orientationAxis = znVector(1, 0, 0);
     camera.orientationAngle = 1.25;
-    Scene().SetCamera(model, camera, 0);
-    Scene().SetCamera(model, znCamera(), 0);
+    Scene()->SetCamera(model, camera, 0);
+    Scene()->SetCamera(model, znCamera(), 0);
     camera.SetName("3");
     camera.fieldOfView = 0.5;
-    Scene().SetCamera(model, camera, 0);
-    Scene().RemoveCamera(model, 2);
-    Scene().SetCurrentCamera(model, 3);
+    Scene()->SetCamera(model, camera, 0);
+    Scene()->RemoveCamera(model, 2);
+    Scene()->SetCurrentCamera(model, 3);
     const znVector at(1, 2, 3);
     const znVector axis(0, 1, 0);
     const znVector colour(1, 0.5, 0.25);
     const znVector fade(1, 0.5, 0);
-    Scene().SetLight(model, znLight("sun", 0x100, nullptr, &axis, 0.5, 0.1, &colour, 0.8,
+    Scene()->SetLight(model, znLight("sun", 0x100, nullptr, &axis, 0.5, 0.1, &colour, 0.8,
                                     nullptr, 100, kPi / 2, kPi / 4), 0);
-    Scene().SetLight(model, znLight("lamp", 1, &at, nullptr, 0, 0, nullptr, 1, &fade, 20,
+    Scene()->SetLight(model, znLight("lamp", 1, &at, nullptr, 0, 0, nullptr, 1, &fade, 20,
                                     kPi / 2, kPi / 4), 0);
-    Scene().SetLight(model, znLight("spot", 0x102, &at, &axis, 1, 0, nullptr, 1, nullptr, 100,
+    Scene()->SetLight(model, znLight("spot", 0x102, &at, &axis, 1, 0, nullptr, 1, nullptr, 100,
                                     0.5, 0.25), 0);
 
     // References into the tables from every kind of element that a file lets carry them,
     // with link anchors.
     znShell* shell = model->FirstShell();
     InStep([&] {
-        Scene().SetLinkIndex(shell, 1);
-        Scene().SetLinkPos(shell, znVector(0.5, 0.25, 1));
+        Scene()->SetLinkIndex(shell, 1);
+        Scene()->SetLinkPos(shell, znVector(0.5, 0.25, 1));
         znGroup* group = zn_World->GroupOps()->CreateGroup();
         zn_World->GroupOps()->AddShell(group, shell);
-        Scene().SetLinkIndex(group, 2);
-        Scene().SetLinkPos(group, znVector(-1, 0, 2));
+        Scene()->SetLinkIndex(group, 2);
+        Scene()->SetLinkPos(group, znVector(-1, 0, 2));
         znEdge* edge = shell->EdgeRing();
-        Scene().SetMaterialIndex(edge, 4);
-        Scene().SetLinkIndex(edge, 1);
-        Scene().SetLinkPos(edge, znVector(0, 0, 0.125));
+        Scene()->SetMaterialIndex(edge, 4);
+        Scene()->SetLinkIndex(edge, 1);
+        Scene()->SetLinkPos(edge, znVector(0, 0, 0.125));
         znVertex* vertex = shell->VertexRing();
-        Scene().SetMaterialIndex(vertex, 1);
-        Scene().SetLinkIndex(vertex, 2);
+        Scene()->SetMaterialIndex(vertex, 1);
+        Scene()->SetLinkIndex(vertex, 2);
     });
 
     const std::string path = File("tables.kw3");

@@ -35,7 +35,6 @@
 namespace {
 
 using kw3kit::ArrayOf;
-using kw3kit::Scene;
 using remeshkit::Counts;
 using remeshkit::CountsOf;
 using testfiles::Slurp;
@@ -81,15 +80,15 @@ std::string Settings(znShell* shell) {
         for (int i = 0; i < factor->Count(); ++i)
             out += " " + kw3kit::Number(static_cast<const double*>(factor->Data())[i]);
     }
-    if (const double crease = Scene().GetCreaseAngle(shell); crease != 0.0)
+    if (const double crease = Scene()->GetCreaseAngle(shell); crease != 0.0)
         out += " crease " + kw3kit::Number(crease);
     int mode = 0;
     int divisions = 0;
     double tolerance = 0.0;
-    if (Scene().GetTessMode(shell, &mode, &divisions, &tolerance) != 0)
+    if (Scene()->GetTessMode(shell, &mode, &divisions, &tolerance) != 0)
         out += " tess " + std::to_string(mode) + " " + std::to_string(divisions) + " " +
                kw3kit::Number(tolerance);
-    if (Scene().GetVisibilityOff(shell) != 0) out += " hidden";
+    if (Scene()->GetVisibilityOff(shell) != 0) out += " hidden";
     return out;
 }
 
@@ -218,7 +217,7 @@ TEST_F(KWF3ShellTest, TheTypeNamesTheShapeAndUnknownTypesAreIgnored) {
         znModel* model = ReadText(text);
         std::vector<znShell*> shells = cmdkit::Shells(model);
         ASSERT_EQ(shells.size(), *c.settings != '\0' ? 2u : 1u);
-        EXPECT_STREQ(Scene().GetUserID(shells[0]), "after");
+        EXPECT_STREQ(Scene()->GetUserID(shells[0]), "after");
         if (shells.size() == 2) {
             EXPECT_EQ(Settings(shells[1]), c.settings);
         }
@@ -270,9 +269,9 @@ TEST_F(KWF3ShellTest, ShellSettingsAreWrittenOnlyWhereTheyAreNotTheDefault) {
     znSsOp& ops = *zn_World->SurfaceShapeOps();
     const Case cases[] = {
         {"nothing", [](znShell*) {}, "Type=SS_POLYGON"},
-        {"a crease angle", [](znShell* s) { Scene().SetCreaseAngle(s, 0.5); },
+        {"a crease angle", [](znShell* s) { Scene()->SetCreaseAngle(s, 0.5); },
          "Type=SS_POLYGON creaseAngle=0.5"},
-        {"a crease angle of 0", [](znShell* s) { Scene().SetCreaseAngle(s, 0.0); },
+        {"a crease angle of 0", [](znShell* s) { Scene()->SetCreaseAngle(s, 0.0); },
          "Type=SS_POLYGON"},
         {"a round factor", [&](znShell* s) { ops.SetShellRoundFactor(s->SurfaceSet(), 0.25, 0); },
          "ORnd=0.25 Type=SS_POLYGON"},
@@ -281,18 +280,18 @@ TEST_F(KWF3ShellTest, ShellSettingsAreWrittenOnlyWhereTheyAreNotTheDefault) {
         {"a Zentrac shell with a crease angle",
          [&](znShell* s) {
              ops.SetShellRoundFactor(s->SurfaceSet(), 0.25, 1);
-             Scene().SetCreaseAngle(s, 0.5);
+             Scene()->SetCreaseAngle(s, 0.5);
          },
          "ORnd=0.25 Type=SS_ZENTRAC"},
         {"a Zentrac shell of factor 0",
          [&](znShell* s) { ops.SetShellRoundFactor(s->SurfaceSet(), 0.0, 1); }, "Type=SS_ZENTRAC"},
-        {"a tessellation setting", [](znShell* s) { Scene().SetTessMode(s, 1, 4, 0.01); },
+        {"a tessellation setting", [](znShell* s) { Scene()->SetTessMode(s, 1, 4, 0.01); },
          "Type=SS_POLYGON divNum=4 divTol=0.01 tsType=default"},
-        {"a mode without a name", [](znShell* s) { Scene().SetTessMode(s, 7, -1, 0.5); },
+        {"a mode without a name", [](znShell* s) { Scene()->SetTessMode(s, 7, -1, 0.5); },
          "Type=SS_POLYGON divTol=0.5"},
-        {"a division number alone", [](znShell* s) { Scene().SetTessMode(s, -1, 4, -1.0); },
+        {"a division number alone", [](znShell* s) { Scene()->SetTessMode(s, -1, 4, -1.0); },
          "Type=SS_POLYGON divNum=4"},
-        {"hidden", [](znShell* s) { Scene().SetVisibilityOff(s, 1); },
+        {"hidden", [](znShell* s) { Scene()->SetVisibilityOff(s, 1); },
          "Type=SS_POLYGON visibility=false"},
     };
     for (const Case& c : cases) {
@@ -544,11 +543,11 @@ TEST_F(KWF3ShellTest, TextureCoordinatesAreMergedIntoUV) {
     znFace* face = cube->FaceRing();
     InStep([&] {
         const znTexture texture("wood", 0x100, 0, "wood.png", -1, 1.0);
-        Scene().SetTextureIndex(face, Scene().SetTexture(Model(), texture, 0), 0);
+        Scene()->SetTextureIndex(face, Scene()->SetTexture(Model(), texture, 0), 0);
         const double uv[4][2] = {{0.5, 0.5}, {0.25, 0}, {0.5, 0.5}, {0.5 + 4e-7, 0.5}};
         znHalfEdge* h = face->OuterLoop()->FirstHalfEdge();
         for (const auto& c : uv) {
-            Scene().SetTexCoord(h, znVector(c[0], c[1], 0.0));
+            Scene()->SetTexCoord(h, znVector(c[0], c[1], 0.0));
             h = h->Next();
         }
     });
@@ -592,7 +591,7 @@ TEST_F(KWF3ShellTest, SeveralPiecesStayInTheRead) {
     int named = 0;
     for (int i = 0; i < shells.Size(); ++i) {
         EXPECT_EQ(CountsOf(shells[i]), (Counts{8, 12, 6}));
-        const char* id = Scene().GetUserID(shells[i]);
+        const char* id = Scene()->GetUserID(shells[i]);
         if (id == nullptr) {
             EXPECT_EQ(Settings(shells[i]), "SS 0");
             continue;

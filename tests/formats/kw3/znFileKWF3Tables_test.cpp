@@ -33,7 +33,6 @@ namespace {
 using kw3kit::Kwf3Test;
 using kw3kit::Materials;
 using kw3kit::NamedMaterial;
-using kw3kit::Scene;
 using testfiles::Slurp;
 using testfiles::Spit;
 
@@ -53,7 +52,7 @@ class KWF3TablesTest : public Kwf3Test {
         zn_World->Euler()->SetCurrentModel(model);
         Build(roundtest::Cube());
         for (const char* name : names)
-            Scene().SetMaterial(model, NamedMaterial(name), 0);
+            Scene()->SetMaterial(model, NamedMaterial(name), 0);
         return model;
     }
 
@@ -90,7 +89,7 @@ class KWF3TablesTest : public Kwf3Test {
     }
 
     static std::string Diffuse(const znModel& model, int index) {
-        const znVector c = Scene().GetMaterial(&model, index).diffuseColor;
+        const znVector c = Scene()->GetMaterial(&model, index).diffuseColor;
         return std::to_string(c[0]).substr(0, 3) + " " + std::to_string(c[1]).substr(0, 3) + " " +
                std::to_string(c[2]).substr(0, 3);
     }
@@ -101,10 +100,10 @@ class KWF3TablesTest : public Kwf3Test {
 // name-conflict mode.
 TEST_F(KWF3TablesTest, GeneratedAndNamedIdsArePlacedByTheRules) {
     znModel* source = ModelWith({"steel", nullptr, nullptr});
-    Scene().RemoveMaterial(source, 2);
+    Scene()->RemoveMaterial(source, 2);
     InStep([&] {
         for (znFace* f = source->FirstShell()->FaceRing(); f != nullptr; f = f->Next())
-            Scene().SetMaterialIndex(f, 3);
+            Scene()->SetMaterialIndex(f, 3);
     });
     znFileKWF3Write writer;
     writer.BuildDocument(source->GetShells(), 0);
@@ -191,7 +190,7 @@ TEST_F(KWF3TablesTest, RepeatedIdsFollowTheNameConflictMode) {
         znModel* read = Read(target, path, c.mode, &refs);
         EXPECT_EQ(Materials(*read), c.entries);
         std::string colours;
-        for (int i = 1; i <= Scene().GetMaterialCount(read, nullptr); ++i)
+        for (int i = 1; i <= Scene()->GetMaterialCount(read, nullptr); ++i)
             colours += (i > 1 ? "|" : "") + Diffuse(*read, i);
         EXPECT_EQ(colours, c.colours);
         std::string stamps;
@@ -277,10 +276,10 @@ TEST_F(KWF3TablesTest, ReferencesResolveAndTheFirstResolvedOneHolds) {
         EXPECT_EQ(refs, c.refs);
         // The group and the shell read take their link; the target's cube has none.
         for (const znGroup* g = read->FirstGroup(); g != nullptr; g = g->Next())
-            EXPECT_EQ(Scene().GetLinkIndex(g), 1);
+            EXPECT_EQ(Scene()->GetLinkIndex(g), 1);
         int linked = 0;
         for (const znShell* s = read->FirstShell(); s != nullptr; s = s->Next())
-            linked += Scene().GetLinkIndex(s) == 1 ? 1 : 0;
+            linked += Scene()->GetLinkIndex(s) == 1 ? 1 : 0;
         EXPECT_EQ(linked, 1);
         zn_World->Euler()->DeleteModel(read, nullptr);
     }
@@ -295,11 +294,11 @@ TEST_F(KWF3TablesTest, MaterialsWriteWhatDiffersFromTheDefaults) {
     const znVector nearlyGrey(0.8, 0.8, 0.8000005);
     const znVector red(1.0, 0.0, 0.0);
     const znVector dim(0.1, 0.2, 0.3);
-    Scene().SetMaterial(model, znMaterial("plain", 0.2, &grey, &black, 0.2, &black, 0.0), 0);
-    Scene().SetMaterial(model, znMaterial("close", 0.2000005, &nearlyGrey, &black, 0.2, &black, 0.0),
+    Scene()->SetMaterial(model, znMaterial("plain", 0.2, &grey, &black, 0.2, &black, 0.0), 0);
+    Scene()->SetMaterial(model, znMaterial("close", 0.2000005, &nearlyGrey, &black, 0.2, &black, 0.0),
                         0);
-    Scene().SetMaterial(model, znMaterial("all", 0.5, &red, &dim, 0.75, &dim, 0.25), 0);
-    Scene().SetMaterial(model, znMaterial("7", 0.2, &grey, &black, 0.2, &black, 0.0), 0);
+    Scene()->SetMaterial(model, znMaterial("all", 0.5, &red, &dim, 0.75, &dim, 0.25), 0);
+    Scene()->SetMaterial(model, znMaterial("7", 0.2, &grey, &black, 0.2, &black, 0.0), 0);
     znFileKWF3Write writer;
     writer.BuildDocument(model->GetShells(), 0);
     const std::string text = writer.PrintDocument();
@@ -319,20 +318,20 @@ TEST_F(KWF3TablesTest, MaterialsWriteWhatDiffersFromTheDefaults) {
 // their removed-entry chains and its current camera exactly as they were.
 TEST_F(KWF3TablesTest, AFailedReadPutsTheTablesBack) {
     znModel* model = ModelWith({"a", "b", "c", "d"});
-    Scene().RemoveMaterial(model, 2);
-    Scene().RemoveMaterial(model, 3);
-    Scene().SetTexture(model, znTexture("t", 0x100, 3, "t.png", -1, 1.0), 0);
-    Scene().SetLink(model, znXmlLink("l", 2, "http://h/", nullptr, -1, 0), 0);
+    Scene()->RemoveMaterial(model, 2);
+    Scene()->RemoveMaterial(model, 3);
+    Scene()->SetTexture(model, znTexture("t", 0x100, 3, "t.png", -1, 1.0), 0);
+    Scene()->SetLink(model, znXmlLink("l", 2, "http://h/", nullptr, -1, 0), 0);
     for (const char* name : {"front", "side", "top"}) {
         znCamera camera;
         camera.SetName(name);
-        Scene().SetCamera(model, camera, 0);
+        Scene()->SetCamera(model, camera, 0);
     }
-    Scene().RemoveCamera(model, 2);
-    Scene().SetCurrentCamera(model, 3);
+    Scene()->RemoveCamera(model, 2);
+    Scene()->SetCurrentCamera(model, 3);
     znLight light;
     light.SetName("sun");
-    Scene().SetLight(model, light, 0);
+    Scene()->SetLight(model, light, 0);
     const std::string chains = kw3kit::TableChains(*model);
     const std::string dump = exchange::Dump(*model);
 
@@ -395,15 +394,15 @@ TEST_F(KWF3TablesTest, BadTablesReadWithinBounds) {
         zn_World->Euler()->DeleteModel(read, nullptr);
         znModel* target = ModelWith({"x"});
         znFileKWF3::Read(target, path.c_str(), 0, nullptr, nullptr, nullptr);
-        EXPECT_LE(Scene().GetMaterialCount(target, nullptr), 4);
+        EXPECT_LE(Scene()->GetMaterialCount(target, nullptr), 4);
     }
 
     // Generated Ids whose numbers climb by the table's size: the removed entries they
     // leave stay within a few for each definition.
     const std::string path = Document(materials(climbing));
     znModel* read = znFileKWF3::Read(nullptr, path.c_str(), 0, nullptr, nullptr, nullptr);
-    EXPECT_GE(Scene().GetMaterialCount(read, nullptr), 100);
-    EXPECT_LE(Scene().GetMaterialCount(read, nullptr), 100 + 8 * 100);
+    EXPECT_GE(Scene()->GetMaterialCount(read, nullptr), 100);
+    EXPECT_LE(Scene()->GetMaterialCount(read, nullptr), 100 + 8 * 100);
     zn_World->Euler()->DeleteModel(read, nullptr);
 
     // Payloads that name nothing, lack what decoding needs or are malformed: the entry is
@@ -447,15 +446,15 @@ TEST_F(KWF3TablesTest, BadTablesReadWithinBounds) {
         znModel* model = znFileKWF3::Read(nullptr, Document(c.body).c_str(), 0, nullptr, nullptr,
                                           nullptr);
         if (c.format >= 0) {
-            ASSERT_EQ(Scene().GetTextureCount(model, nullptr), 1);
-            const znTexture t = Scene().GetTexture(model, 1);
+            ASSERT_EQ(Scene()->GetTextureCount(model, nullptr), 1);
+            const znTexture t = Scene()->GetTexture(model, 1);
             EXPECT_EQ(t.format, c.format);
             EXPECT_EQ(std::string(reinterpret_cast<const char*>(t.Pixels().Data()),
                                   static_cast<std::size_t>(t.Pixels().Size())),
                       c.bytes);
         } else {
-            ASSERT_EQ(Scene().GetLinkCount(model, nullptr), 1);
-            const znXmlLink l = Scene().GetLink(model, 1);
+            ASSERT_EQ(Scene()->GetLinkCount(model, nullptr), 1);
+            const znXmlLink l = Scene()->GetLink(model, 1);
             EXPECT_EQ(std::string(reinterpret_cast<const char*>(l.String().Data()),
                                   static_cast<std::size_t>(l.String().Size())),
                       c.bytes);
@@ -483,9 +482,9 @@ TEST_F(KWF3TablesTest, ManyDefinitionsOfOneNameInModeEight) {
     znModel* target = ModelWith({"steel"});
     std::map<std::string, std::string> refs;
     Read(target, path, 8, &refs);
-    ASSERT_EQ(Scene().GetMaterialCount(target, nullptr), kCount + 1);
-    EXPECT_STREQ(Scene().GetMaterial(target, 2).Name(), "steel %1");
-    EXPECT_STREQ(Scene().GetMaterial(target, kCount + 1).Name(),
+    ASSERT_EQ(Scene()->GetMaterialCount(target, nullptr), kCount + 1);
+    EXPECT_STREQ(Scene()->GetMaterial(target, 2).Name(), "steel %1");
+    EXPECT_STREQ(Scene()->GetMaterial(target, kCount + 1).Name(),
                  ("steel %" + std::to_string(kCount)).c_str());
     // Mode 8 looks only at what the read placed: the first of them.
     EXPECT_EQ(refs["ref"], "2 0 0");

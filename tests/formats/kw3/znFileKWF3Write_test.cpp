@@ -34,7 +34,6 @@ namespace {
 namespace fs = std::filesystem;
 using kw3kit::ArrayOf;
 using kw3kit::Kwf3Test;
-using kw3kit::Scene;
 using testfiles::Slurp;
 using testfiles::Spit;
 
@@ -59,12 +58,12 @@ class KWF3WriteTest : public Kwf3Test {
     // anew.
     static void ChangeTheModel(int written, int other) {
         znModel* model = zn_World->CurrentModel();
-        Scene().SetUserID(model->FindShell(written), "renamed");
-        Scene().SetCreaseAngle(model->FindShell(written), 0.5);
+        Scene()->SetUserID(model->FindShell(written), "renamed");
+        Scene()->SetCreaseAngle(model->FindShell(written), 0.5);
         zn_World->Euler()->KillShell(model->FindShell(other));
         znMatrix m;
         m.Element(3, 0) = 7.0;
-        Scene().SetCoordSystem(m, 0);
+        Scene()->SetCoordSystem(m, 0);
     }
 };
 
@@ -109,43 +108,43 @@ TEST_F(KWF3WriteTest, TheDeclarationFollowsTheNamesOfTheDocument) {
         const char* declared;
     };
     const Case cases[] = {
-        {"ASCII names", [](znShell* s, znShell*) { Scene().SetUserID(s, "cube_1 {a} |b|"); },
+        {"ASCII names", [](znShell* s, znShell*) { Scene()->SetUserID(s, "cube_1 {a} |b|"); },
          "Shift_JIS", "UTF-8"},
         {"a shell named in Japanese",
-         [&](znShell* s, znShell*) { Scene().SetUserID(s, japanese.c_str()); }, "Shift_JIS",
+         [&](znShell* s, znShell*) { Scene()->SetUserID(s, japanese.c_str()); }, "Shift_JIS",
          "Shift_JIS"},
-        {"a tilde", [](znShell* s, znShell*) { Scene().SetUserID(s, "a~b"); }, "Shift_JIS",
+        {"a tilde", [](znShell* s, znShell*) { Scene()->SetUserID(s, "a~b"); }, "Shift_JIS",
          "Shift_JIS"},
         {"a face named with an accent",
-         [](znShell* s, znShell*) { Scene().SetUserID(s->FaceRing(), "caf\xC3\xA9"); }, "Shift_JIS",
+         [](znShell* s, znShell*) { Scene()->SetUserID(s->FaceRing(), "caf\xC3\xA9"); }, "Shift_JIS",
          "Shift_JIS"},
-        {"a vertex", [](znShell* s, znShell*) { Scene().SetUserID(s->VertexRing(), "~"); },
+        {"a vertex", [](znShell* s, znShell*) { Scene()->SetUserID(s->VertexRing(), "~"); },
          "Shift_JIS", "Shift_JIS"},
         {"a material",
          [&](znShell*, znShell*) {
              const znMaterial m(japanese.c_str(), 0.2, nullptr, nullptr, 0.5, nullptr, 0.0);
-             Scene().SetMaterial(Model(), m, 0);
+             Scene()->SetMaterial(Model(), m, 0);
          },
          "Shift_JIS", "Shift_JIS"},
         {"a texture location",
          [&](znShell*, znShell*) {
              const std::string url = "tex/" + japanese + ".png";
              const znTexture t("wood", 0x100, 0, url.c_str(), -1, 1.0);
-             Scene().SetTexture(Model(), t, 0);
+             Scene()->SetTexture(Model(), t, 0);
          },
          "Shift_JIS", "Shift_JIS"},
         {"a link target",
          [](znShell*, znShell*) {
              const znXmlLink l("home", 0, "http://host/~user", nullptr, -1, 0);
-             Scene().SetLink(Model(), l, 0);
+             Scene()->SetLink(Model(), l, 0);
          },
          "Shift_JIS", "Shift_JIS"},
         {"a shell that is not written",
-         [&](znShell*, znShell* outside) { Scene().SetUserID(outside, japanese.c_str()); },
+         [&](znShell*, znShell* outside) { Scene()->SetUserID(outside, japanese.c_str()); },
          "Shift_JIS", "UTF-8"},
         {"no encoding in the environment",
-         [&](znShell* s, znShell*) { Scene().SetUserID(s, japanese.c_str()); }, "", "UTF-8"},
-        {"EUC-JP", [&](znShell* s, znShell*) { Scene().SetUserID(s, japanese.c_str()); }, "EUC-JP",
+         [&](znShell* s, znShell*) { Scene()->SetUserID(s, japanese.c_str()); }, "", "UTF-8"},
+        {"EUC-JP", [&](znShell* s, znShell*) { Scene()->SetUserID(s, japanese.c_str()); }, "EUC-JP",
          "EUC-JP"},
     };
     auto* environment = XmlEnvironment::Of(zn_World);
@@ -174,7 +173,7 @@ TEST_F(KWF3WriteTest, ACoordinateSystemWritesItsElement) {
     EXPECT_EQ(RootOf(ArrayOf({cube}), 0).find("CrdSys"), std::string::npos);
     znMatrix m;
     m.Element(3, 1) = 2.0;
-    InStep([&] { Scene().SetCoordSystem(m, 0); });
+    InStep([&] { Scene()->SetCoordSystem(m, 0); });
     EXPECT_NE(RootOf(ArrayOf({cube}), 0).find("\t<CrdSys"), std::string::npos);
 }
 
@@ -321,7 +320,7 @@ TEST_F(KWF3WriteTest, TheWritersChangesAreTakenBack) {
         if (history == History::kNone) zn_World->Euler()->DeleteHistory(model);
         if (history == History::kOpenStep) {
             zn_World->HistoryOps()->Open(model, 0);
-            Scene().SetUserID(model->FindShell(otherId), "before the save");
+            Scene()->SetUserID(model->FindShell(otherId), "before the save");
         }
         zn_World->Euler()->SetCurrentModel(bystander);
         const std::string before = State();
@@ -330,9 +329,9 @@ TEST_F(KWF3WriteTest, TheWritersChangesAreTakenBack) {
         if (history == History::kOpenStep) {
             zn_World->Euler()->SetCurrentModel(model);
             zn_World->HistoryOps()->Close(model);
-            ASSERT_EQ(Scene().GetUserID(model->FindShell(otherId)), std::string("before the save"));
+            ASSERT_EQ(Scene()->GetUserID(model->FindShell(otherId)), std::string("before the save"));
             zn_World->HistoryOps()->Undo(model);
-            EXPECT_EQ(Scene().GetUserID(model->FindShell(otherId)), nullptr);
+            EXPECT_EQ(Scene()->GetUserID(model->FindShell(otherId)), nullptr);
         }
         if (history == History::kNone) zn_World->Euler()->CreateHistory(model);
     }

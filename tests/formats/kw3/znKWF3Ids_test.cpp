@@ -18,6 +18,7 @@
 #include "znFileKWF3.h"
 #include "znGroup.h"
 #include "znGrpOp.h"
+#include "znModuleAccess.h"
 #include "znSceneAttrModule.h"
 #include "znShell.h"
 #include "znVertex.h"
@@ -26,13 +27,9 @@ namespace {
 
 using kw3kit::Kwf3Test;
 
-znSceneAttrModule& Scene() {
-    return *dynamic_cast<znSceneAttrModule*>(zn_World->Module(0));
-}
-
 void AddMaterial(const char* name) {
     const znMaterial material(name, 0.2, nullptr, nullptr, 0.5, nullptr, 0.0);
-    Scene().SetMaterial(zn_World->CurrentModel(), material, 0);
+    Scene()->SetMaterial(zn_World->CurrentModel(), material, 0);
 }
 
 class KWF3IdsTest : public Kwf3Test {
@@ -78,17 +75,17 @@ TEST_F(KWF3IdsTest, NamesGeneratedNamesAndNone) {
     znGroup* seven = nullptr;
     InStep([&] {
         for (znShell* s : {first, second, outside})
-            Scene().SetUserID(s, "cube");
-        Scene().SetUserID(digits, "42");
-        Scene().SetUserID(top, "top");
-        Scene().SetUserID(numbered, "12");
-        Scene().SetUserID(edge, "rim");
+            Scene()->SetUserID(s, "cube");
+        Scene()->SetUserID(digits, "42");
+        Scene()->SetUserID(top, "top");
+        Scene()->SetUserID(numbered, "12");
+        Scene()->SetUserID(edge, "rim");
         frame = zn_World->GroupOps()->CreateGroup();
         seven = zn_World->GroupOps()->CreateGroup();
         zn_World->GroupOps()->AddShell(frame, first);
         zn_World->GroupOps()->AddShell(seven, second);
-        Scene().SetUserID(frame, "frame");
-        Scene().SetUserID(seven, "7");
+        Scene()->SetUserID(frame, "frame");
+        Scene()->SetUserID(seven, "7");
     });
     AddMaterial("123");
     AddMaterial(nullptr);
@@ -98,7 +95,7 @@ TEST_F(KWF3IdsTest, NamesGeneratedNamesAndNone) {
     AddMaterial("wood");
     AddMaterial("last");
     // Entry 5 is removed: its name counts no more.
-    Scene().RemoveMaterial(Model(), 5);
+    Scene()->RemoveMaterial(Model(), 5);
 
     const std::string before = State();
     const std::vector<Ask> asks = {

@@ -45,7 +45,6 @@
 namespace {
 
 using kw3kit::Kwf3Test;
-using kw3kit::Scene;
 using testfiles::Slurp;
 using testfiles::Spit;
 
@@ -80,14 +79,14 @@ TEST_F(KWF3RoundTripTest, WrittenShellsReadBackAsTheSameModel) {
     znShell* named = Build(roundtest::Moved(roundtest::Cube(), znVector(0, 4, 0.1234567)));
     InStep([&] {
         znSsOp& ops = *zn_World->SurfaceShapeOps();
-        Scene().SetUserID(cube, "cube");
-        Scene().SetCreaseAngle(cube, 0.5);
+        Scene()->SetUserID(cube, "cube");
+        Scene()->SetCreaseAngle(cube, 0.5);
         ops.SetShellRoundFactor(zentrac->SurfaceSet(), 0.4, 1);
         ops.SetShellRoundFactor(gregory->SurfaceSet(), -0.25, 0);
         ops.RoundShell(gregory->SurfaceSet());
-        Scene().SetUserID(named, kJapanese.c_str());
-        Scene().SetTessMode(named, 2, 8, 0.01);
-        Scene().SetVisibilityOff(named, 1);
+        Scene()->SetUserID(named, kJapanese.c_str());
+        Scene()->SetTessMode(named, 2, 8, 0.01);
+        Scene()->SetVisibilityOff(named, 1);
     });
     ASSERT_EQ(cmdkit::Shells(Model()).size(), 5u);
 

@@ -25,6 +25,7 @@
 #include "znMatrix.h"
 #include "znEuler.h"
 #include "znHalfEdge.h"
+#include "znModuleAccess.h"
 #include "znPoint.h"
 #include "znSceneAttrModule.h"
 #include "znShape.h"
@@ -33,12 +34,8 @@
 
 namespace {
 
-using kw3kit::Scene;
+using ::Scene;
 using kwfkit::KwfTest;
-
-znSsOp& Ops() {
-    return *zn_World->SurfaceShapeOps();
-}
 
 // The cube of the writer: corners numbered by x, then y, then z.
 constexpr char kCubePoints[] =
@@ -128,7 +125,7 @@ TEST_F(KwfTest, WhichGroupsAreShellGroups) {
         znSs* ss = shells[0]->SurfaceSet();
         EXPECT_EQ(ss->ShapeKind(), c.kind);
         int present = 0;
-        const double factor = Ops().ReadShellRoundFactor(ss, &present, nullptr);
+        const double factor = ShapeOps().ReadShellRoundFactor(ss, &present, nullptr);
         EXPECT_EQ(present, c.zentrac);
         EXPECT_EQ(factor, 0.0);
         EXPECT_EQ(topo::CheckStructure(*model), "");
@@ -141,7 +138,7 @@ TEST_F(KwfTest, MaterialsAreFoundOrMadeOnce) {
     const znVector black(0, 0, 0);
     InStep([&] {
         for (const char* name : {"One", "Two", "Three"})
-            Scene().SetMaterial(Model(), znMaterial(name, 0.2, &grey, &black, 0.2, &black, 0), 0);
+            Scene()->SetMaterial(Model(), znMaterial(name, 0.2, &grey, &black, 0.2, &black, 0), 0);
     });
     struct Case {
         const char* name;
@@ -168,21 +165,21 @@ TEST_F(KwfTest, MaterialsAreFoundOrMadeOnce) {
         InStep([&] {
             for (znShell* s : cmdkit::Shells(Model()))
                 zn_World->Euler()->KillShell(s);
-            while (Scene().GetMaterialCount(Model(), nullptr) > 3)
-                Scene().RemoveMaterial(Model(), Scene().GetMaterialCount(Model(), nullptr));
+            while (Scene()->GetMaterialCount(Model(), nullptr) > 3)
+                Scene()->RemoveMaterial(Model(), Scene()->GetMaterialCount(Model(), nullptr));
         });
         Read(Scene(CubeGroup(kPolygon, "", c.first, c.others)), Model());
         std::vector<std::string> added;
-        for (int i = 4; i <= Scene().GetMaterialCount(Model(), nullptr); ++i) {
-            if (Scene().GetMaterial(Model(), i).FreeNext() == 0)
-                added.push_back(Scene().GetMaterial(Model(), i).Name());
+        for (int i = 4; i <= Scene()->GetMaterialCount(Model(), nullptr); ++i) {
+            if (Scene()->GetMaterial(Model(), i).FreeNext() == 0)
+                added.push_back(Scene()->GetMaterial(Model(), i).Name());
         }
         EXPECT_EQ(added, c.added);
         const std::vector<znShell*> shells = cmdkit::Shells(Model());
         ASSERT_EQ(shells.size(), 1u);
         std::vector<int> indices;
         for (znFace* f = shells[0]->FaceRing(); f != nullptr; f = f->Next())
-            indices.push_back(Scene().GetMaterialIndex(f));
+            indices.push_back(Scene()->GetMaterialIndex(f));
         std::sort(indices.begin(), indices.end());
         EXPECT_EQ(indices.back(), c.index);
         EXPECT_EQ(indices.front(), c.others.empty() ? 0 : c.index);
@@ -206,7 +203,7 @@ TEST_F(KwfTest, ReadModesRoundZentracShells) {
         std::vector<int> kinds;
         for (znShell* s : cmdkit::Shells(model)) {
             kinds.push_back(s->SurfaceSet()->ShapeKind());
-            EXPECT_EQ(Scene().GetVisibilityOff(s), kinds.back() == 0 ? 1 : 0);
+            EXPECT_EQ(Scene()->GetVisibilityOff(s), kinds.back() == 0 ? 1 : 0);
         }
         std::sort(kinds.begin(), kinds.end());
         EXPECT_EQ(kinds, (std::vector<int>{0, 1}));
@@ -226,8 +223,8 @@ TEST_F(KwfTest, NamesOfAShiftJisFileReadAsUtf8) {
     const std::string text = Scene(CubeGroup(
         kPolygon, "", "appearance Appearance { material DEF \x90\xD4 Material {} }"));
     znModel* model = Read(text);
-    ASSERT_EQ(Scene().GetMaterialCount(model, nullptr), 1);
-    EXPECT_STREQ(Scene().GetMaterial(model, 1).Name(), "\xE8\xB5\xA4");
+    ASSERT_EQ(Scene()->GetMaterialCount(model, nullptr), 1);
+    EXPECT_STREQ(Scene()->GetMaterial(model, 1).Name(), "\xE8\xB5\xA4");
 }
 
 TEST_F(KwfTest, BadFilesAreRefusedWithEveryModelAsItWas) {
@@ -428,7 +425,7 @@ TEST_F(KwfTest, APatchWithoutControlPointsTakesTheCornersOfItsFace) {
 TEST_F(KwfTest, FilesWrittenAndOpenedThroughTheEntryPoints) {
     znShell* box = Build(roundtest::Cube());
     InStep([&] {
-        znSsOp& ops = Ops();
+        znSsOp& ops = ShapeOps();
         ops.SetShellRoundFactor(box->SurfaceSet(), 0.0, 1);
         znEdge* edge = box->EdgeRing();
         ops.SetEdgeRoundFactor(edge->Curve(), 0.3);
@@ -459,7 +456,7 @@ TEST_F(KwfTest, FilesWrittenAndOpenedThroughTheEntryPoints) {
     const auto rounded = [](znModel* model) {
         znEuler& euler = *zn_World->Euler();
         znModel* previous = euler.SetCurrentModel(model);
-        InStep([&] { Ops().RoundShell(model->FirstShell()->SurfaceSet()); });
+        InStep([&] { ShapeOps().RoundShell(model->FirstShell()->SurfaceSet()); });
         euler.SetCurrentModel(previous);
         return kwfkit::DumpWithoutGroups(*model);
     };
@@ -575,7 +572,7 @@ TEST_F(KwfTest, HalfEdgeFactorsGoToTheHalfEdgeAtTheMarkersFirstPoint) {
     const Triple first = {0.25, 0.5, 0.25};
     const Triple second = {0.125, 0.75, 0.125};
     const auto factorAt = [](znEdge* edge, int side, int* present) {
-        const znVector f = Ops().ReadHalfEdgeRoundFactor(edge->Curve(), side, present);
+        const znVector f = ShapeOps().ReadHalfEdgeRoundFactor(edge->Curve(), side, present);
         return Triple{f[0], f[1], f[2]};
     };
     for (const Case& c : cases) {

@@ -18,6 +18,7 @@
 #include "znFace.h"
 #include "znHalfEdge.h"
 #include "znLoop.h"
+#include "znModuleAccess.h"
 #include "znPoint.h"
 #include "znSceneAttrModule.h"
 #include "znShape.h"
@@ -27,12 +28,7 @@
 
 namespace {
 
-using kw3kit::Scene;
 using kwfkit::KwfTest;
-
-znSsOp& Ops() {
-    return *zn_World->SurfaceShapeOps();
-}
 
 znVertex* VertexAt(const znShell* shell, const znVector& p) {
     for (znVertex* v = shell->VertexRing(); v != nullptr; v = v->Next()) {
@@ -44,7 +40,7 @@ znVertex* VertexAt(const znShell* shell, const znVector& p) {
 // The edge between the cube's corners at a and b.
 znEdge* EdgeAt(const znShell* shell, const znVector& a, const znVector& b) {
     const znArray<znCurve*> between =
-        Ops().GetEdgesBetween(VertexAt(shell, a)->Point(), VertexAt(shell, b)->Point());
+        ShapeOps().GetEdgesBetween(VertexAt(shell, a)->Point(), VertexAt(shell, b)->Point());
     return between.Size() > 0 ? static_cast<znEdge*>(between[0]->Link()) : nullptr;
 }
 
@@ -138,9 +134,9 @@ TEST_F(KwfTest, KindsOfShellsAndTheMaterialSwitch) {
     const Case cases[] = {
         {"polygon", [](znShell*) {}, "KWF_POLYGON", true},
         {"polygon with a shell factor of 0",
-         [](znShell* s) { InStep([&] { Ops().SetShellRoundFactor(s->SurfaceSet(), 0.0, 1); }); },
+         [](znShell* s) { InStep([&] { ShapeOps().SetShellRoundFactor(s->SurfaceSet(), 0.0, 1); }); },
          "KWF_ZENTRAC", true},
-        {"rounded", [](znShell* s) { InStep([&] { Ops().RoundShell(s->SurfaceSet()); }); },
+        {"rounded", [](znShell* s) { InStep([&] { ShapeOps().RoundShell(s->SurfaceSet()); }); },
          "KWF_GREGORY", false},
     };
     for (const Case& c : cases) {
@@ -171,27 +167,27 @@ TEST_F(KwfTest, MarkersCarryWhatFacesCannotAndReadBack) {
         {"an edge factor",
          [](znShell* s) {
              znEdge* e = EdgeAt(s, kA, kB);
-             InStep([&] { Ops().SetEdgeRoundFactor(e->Curve(), 0.5); });
+             InStep([&] { ShapeOps().SetEdgeRoundFactor(e->Curve(), 0.5); });
              return std::vector<std::string>{"LINE " + EdgeEnds(e) +
                                              " -1 | spec 1 0 0 amb 0.5 tr 0 dif 0.8 0.8 0.8 emi 0 0 0"};
          }},
         {"a half-edge factor on the first side",
          [](znShell* s) {
              znEdge* e = EdgeAt(s, kA, kB);
-             InStep([&] { Ops().SetHalfEdgeRoundFactor(e->Curve(), 1, znVector(0.25, 0.5, 0.75)); });
+             InStep([&] { ShapeOps().SetHalfEdgeRoundFactor(e->Curve(), 1, znVector(0.25, 0.5, 0.75)); });
              return std::vector<std::string>{
                  "LINE " + EdgeEnds(e) + " -1 | spec 0 1 0 amb 0.2 tr 0 dif 0.25 0.5 0.75 emi 0 0 0"};
          }},
         {"a half-edge factor on the second side",
          [](znShell* s) {
              znEdge* e = EdgeAt(s, kA, kB);
-             InStep([&] { Ops().SetHalfEdgeRoundFactor(e->Curve(), 2, znVector(-0.5, 0, 2)); });
+             InStep([&] { ShapeOps().SetHalfEdgeRoundFactor(e->Curve(), 2, znVector(-0.5, 0, 2)); });
              return std::vector<std::string>{
                  "LINE " + EdgeEnds(e) + " -1 | spec 0 0 1 amb 0.2 tr 0 dif 0.8 0.8 0.8 emi -0.5 0 2"};
          }},
         {"a vertex factor",
          [](znShell* s) {
-             InStep([&] { Ops().SetVertexRoundFactor(VertexAt(s, kC)->Point(), 0.25); });
+             InStep([&] { ShapeOps().SetVertexRoundFactor(VertexAt(s, kC)->Point(), 0.25); });
              return std::vector<std::string>{"LINE 6 -1 | spec 0 0 0 amb 0.25 tr 1 dif 0.8 0.8 0.8 emi 0 0 0"};
          }},
         {"a Bezier edge with factors",
@@ -199,7 +195,7 @@ TEST_F(KwfTest, MarkersCarryWhatFacesCannotAndReadBack) {
              znEdge* e = EdgeAt(s, kA, kB);
              InStep([&] {
                  TieArch(e, znVector(0, 0, 0.5));
-                 Ops().SetEdgeRoundFactor(e->Curve(), 0.75);
+                 ShapeOps().SetEdgeRoundFactor(e->Curve(), 0.75);
              });
              return std::vector<std::string>{"LINE " + EdgeEnds(e) +
                                              " -1 9 8 -1 | spec 1 0 0 amb 0.75 tr 0 dif 0.8 0.8 0.8 emi 0 0 0"};
@@ -423,12 +419,12 @@ TEST_F(KwfTest, FaceMaterialsAreSharedAndNamedInTheSwitch) {
     const znVector red(1, 0, 0);
     const znVector black(0, 0, 0);
     InStep([&] {
-        Scene().SetMaterial(Model(), znMaterial("Red", 0.3, &red, &black, 0.1, &black, 0.0), 0);
-        Scene().SetMaterial(Model(), znMaterial("Red", 0.3, &red, &black, 0.1, &black, 0.0), 0);
-        Scene().SetMaterial(Model(), znMaterial(nullptr, 0.3, &red, &black, 0.1, &black, 0.0), 0);
+        Scene()->SetMaterial(Model(), znMaterial("Red", 0.3, &red, &black, 0.1, &black, 0.0), 0);
+        Scene()->SetMaterial(Model(), znMaterial("Red", 0.3, &red, &black, 0.1, &black, 0.0), 0);
+        Scene()->SetMaterial(Model(), znMaterial(nullptr, 0.3, &red, &black, 0.1, &black, 0.0), 0);
         int i = 0;
         for (znFace* f = cube->FaceRing(); f != nullptr; f = f->Next(), ++i)
-            Scene().SetMaterialIndex(f, i < 2 ? 1 : 2);
+            Scene()->SetMaterialIndex(f, i < 2 ? 1 : 2);
     });
     const auto partition = Written(Model());
     std::vector<std::string> faceMaterials;
@@ -456,8 +452,8 @@ TEST_F(KwfTest, FaceMaterialsAreSharedAndNamedInTheSwitch) {
     // Read back: the faces' two entries under the names the file gives them.
     znModel* back = Read(text);
     std::vector<std::string> entries;
-    for (int i = 1; i <= Scene().GetMaterialCount(back, nullptr); ++i)
-        entries.push_back(Scene().GetMaterial(back, i).Name());
+    for (int i = 1; i <= Scene()->GetMaterialCount(back, nullptr); ++i)
+        entries.push_back(Scene()->GetMaterial(back, i).Name());
     std::sort(entries.begin(), entries.end());
     EXPECT_EQ(entries, (std::vector<std::string>{"VUR_2", "VUR_Red"}));
 }

@@ -24,7 +24,6 @@
 namespace {
 
 using kw3kit::ArrayOf;
-using kw3kit::Scene;
 
 // Coin's nodes by class (without its "VRML" prefix), each node once, through the nodes
 // that node-valued fields hold.
@@ -118,20 +117,20 @@ TEST_F(CoinExportTest, CoinReadsWhatTheExportWrites) {
          [&] {
              znShell* cube = Build(roundtest::Cube());
              InStep([&] {
-                 const int first = Scene().SetMaterial(Model(), red(), 0);
-                 const int second = Scene().SetMaterial(Model(), red(), 0);
+                 const int first = Scene()->SetMaterial(Model(), red(), 0);
+                 const int second = Scene()->SetMaterial(Model(), red(), 0);
                  const std::string url = std::string("a.png") + '\0';
-                 const int image = Scene().SetTexture(
+                 const int image = Scene()->SetTexture(
                      Model(), znTexture("Red \"x\"", 257, 1, url.data(), -1, 1.0), 0);
                  const std::string bytes = std::string("1 1 3 ") + "\x10\x20\x30";
-                 const int pixels = Scene().SetTexture(
+                 const int pixels = Scene()->SetTexture(
                      Model(), znTexture("", 0, 2, bytes.data(), 9, 1.0), 0);
                  int i = 0;
                  for (znFace* f = cube->FaceRing(); f != nullptr; f = f->Next(), ++i) {
                      // Named nodes used once keep their names, as labels.
-                     Scene().SetMaterialIndex(f, i == 0 ? first : second);
-                     if (i == 0) Scene().SetTextureIndex(f, image, 0);
-                     if (i == 1) Scene().SetTextureIndex(f, pixels, 0);
+                     Scene()->SetMaterialIndex(f, i == 0 ? first : second);
+                     if (i == 0) Scene()->SetTextureIndex(f, image, 0);
+                     if (i == 1) Scene()->SetTextureIndex(f, pixels, 0);
                  }
              });
              return ArrayOf({cube});

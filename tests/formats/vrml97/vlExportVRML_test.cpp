@@ -26,7 +26,6 @@
 namespace {
 
 using kw3kit::ArrayOf;
-using kw3kit::Scene;
 using testfiles::Slurp;
 using testfiles::Spit;
 using vrmlkit::VrmlTest;
@@ -75,12 +74,12 @@ std::vector<znFace*> Faces(znShell* shell) {
 
 int AddMaterial(const char* name) {
     const znVector red(1, 0, 0);
-    return Scene().SetMaterial(zn_World->CurrentModel(),
+    return Scene()->SetMaterial(zn_World->CurrentModel(),
                                znMaterial(name, 0.2, &red, &red, 0.1, &red, 0.0), 0);
 }
 
 int AddTexture(const char* name, int format, int repeat, const std::string& bytes) {
-    return Scene().SetTexture(zn_World->CurrentModel(),
+    return Scene()->SetTexture(zn_World->CurrentModel(),
                               znTexture(name, format, repeat, bytes.data(),
                                         static_cast<int>(bytes.size()), 1.0),
                               0);
@@ -139,8 +138,8 @@ TEST_F(ExportTest, ShapesMaterialsTexturesAndPlacements) {
              znShell* cube = Build(roundtest::Cube());
              InStep([&] {
                  const std::vector<znFace*> faces = Faces(cube);
-                 Scene().SetMaterialIndex(faces[0], 1 << 30);
-                 Scene().SetTextureIndex(faces[1], 1 << 30, 0);
+                 Scene()->SetMaterialIndex(faces[0], 1 << 30);
+                 Scene()->SetTextureIndex(faces[1], 1 << 30, 0);
              });
              return ArrayOf({cube});
          },
@@ -169,9 +168,9 @@ TEST_F(ExportTest, ShapesMaterialsTexturesAndPlacements) {
                  const int red = AddMaterial("Red");
                  const int blue = AddMaterial("Blue");
                  const std::vector<znFace*> faces = Faces(cube);
-                 Scene().SetMaterialIndex(faces[0], red);
-                 Scene().SetMaterialIndex(faces[1], red);
-                 Scene().SetMaterialIndex(faces[2], blue);
+                 Scene()->SetMaterialIndex(faces[0], red);
+                 Scene()->SetMaterialIndex(faces[1], red);
+                 Scene()->SetMaterialIndex(faces[2], blue);
              });
              return ArrayOf({cube});
          },
@@ -196,12 +195,12 @@ TEST_F(ExportTest, ShapesMaterialsTexturesAndPlacements) {
                  const int shortPixels = AddTexture("", 0, 0, "2 2 3 \x01\x02\x03");
                  const int badHeader = AddTexture("", 0, 0, "2 x 3 \x01\x02\x03");
                  const int jpeg = AddTexture("", 1, 0, "abc");
-                 Scene().SetTextureIndex(faces[0], url, 0);
-                 Scene().SetTextureIndex(faces[1], url, 0);
-                 Scene().SetTextureIndex(faces[2], pixels, 0);
-                 Scene().SetTextureIndex(faces[3], shortPixels, 0);
-                 Scene().SetTextureIndex(faces[4], badHeader, 0);
-                 Scene().SetTextureIndex(faces[5], jpeg, 0);
+                 Scene()->SetTextureIndex(faces[0], url, 0);
+                 Scene()->SetTextureIndex(faces[1], url, 0);
+                 Scene()->SetTextureIndex(faces[2], pixels, 0);
+                 Scene()->SetTextureIndex(faces[3], shortPixels, 0);
+                 Scene()->SetTextureIndex(faces[4], badHeader, 0);
+                 Scene()->SetTextureIndex(faces[5], jpeg, 0);
              });
              return ArrayOf({cube});
          },
@@ -220,12 +219,12 @@ TEST_F(ExportTest, ShapesMaterialsTexturesAndPlacements) {
              znShell* cube = Build(roundtest::Cube());
              InStep([&] {
                  const std::vector<znFace*> faces = Faces(cube);
-                 Scene().SetMaterialIndex(faces[0], AddMaterial("Red"));
-                 Scene().SetMaterialIndex(faces[1], AddMaterial("Red"));
-                 Scene().SetMaterialIndex(faces[2], AddMaterial("a \"b\" c"));
-                 Scene().SetMaterialIndex(faces[3], AddMaterial("12"));
-                 Scene().SetMaterialIndex(faces[4], AddMaterial("3d"));
-                 Scene().SetTextureIndex(faces[5],
+                 Scene()->SetMaterialIndex(faces[0], AddMaterial("Red"));
+                 Scene()->SetMaterialIndex(faces[1], AddMaterial("Red"));
+                 Scene()->SetMaterialIndex(faces[2], AddMaterial("a \"b\" c"));
+                 Scene()->SetMaterialIndex(faces[3], AddMaterial("12"));
+                 Scene()->SetMaterialIndex(faces[4], AddMaterial("3d"));
+                 Scene()->SetTextureIndex(faces[5],
                                          AddTexture("Red", 257, 3, std::string("x.png") + '\0'), 0);
              });
              return ArrayOf({cube});

@@ -28,7 +28,6 @@
 
 namespace {
 
-using kw3kit::Scene;
 using testfiles::Spit;
 using vrmlkit::Shells;
 using vrmlkit::VrmlTest;
@@ -53,7 +52,7 @@ std::string Outline(const znModel& model) {
     std::vector<std::string> lines;
     const auto number = [](double v) { return std::round(v * 1e6) / 1e6 + 0.0; };
     const auto id = [](const znElem* e) {
-        const char* text = Scene().GetUserID(e);
+        const char* text = Scene()->GetUserID(e);
         return std::string(text != nullptr ? text : "-");
     };
     for (znGroup* g = model.FirstGroup(); g != nullptr; g = g->Next()) {
@@ -82,7 +81,7 @@ std::string Outline(const znModel& model) {
 
 int MaterialOf(const znShell& shell) {
     for (znFace* f = shell.FaceRing(); f != nullptr; f = f->Next()) {
-        if (f->Surface() != nullptr) return Scene().GetMaterialIndex(f);
+        if (f->Surface() != nullptr) return Scene()->GetMaterialIndex(f);
     }
     return -1;
 }
@@ -91,7 +90,7 @@ int TextureOf(const znShell& shell, int* eachFace = nullptr) {
     int each = 0;
     for (znFace* f = shell.FaceRing(); f != nullptr; f = f->Next()) {
         if (f->Surface() != nullptr) {
-            const int index = Scene().GetTextureIndex(f, &each);
+            const int index = Scene()->GetTextureIndex(f, &each);
             if (eachFace != nullptr) *eachFace = each;
             return index;
         }
@@ -101,13 +100,13 @@ int TextureOf(const znShell& shell, int* eachFace = nullptr) {
 
 std::string EntryNames(const znModel& model) {
     std::string out = "materials";
-    for (int i = 1; i <= Scene().GetMaterialCount(&model, nullptr); ++i) {
-        const znMaterial entry = Scene().GetMaterial(&model, i);
+    for (int i = 1; i <= Scene()->GetMaterialCount(&model, nullptr); ++i) {
+        const znMaterial entry = Scene()->GetMaterial(&model, i);
         out += std::string(" ") + (entry.Name() != nullptr ? entry.Name() : "(none)");
     }
     out += " textures";
-    for (int i = 1; i <= Scene().GetTextureCount(&model, nullptr); ++i) {
-        const znTexture entry = Scene().GetTexture(&model, i);
+    for (int i = 1; i <= Scene()->GetTextureCount(&model, nullptr); ++i) {
+        const znTexture entry = Scene()->GetTexture(&model, i);
         out += std::string(" ") + (entry.Name() != nullptr ? entry.Name() : "(none)");
     }
     return out;
@@ -152,7 +151,7 @@ TEST_F(VrmlTest, ScenesBecomeShellsGroupsAndTableEntries) {
              EXPECT_EQ(EntryNames(model), "materials Red textures");
              for (znShell* s : Shells(model))
                  EXPECT_EQ(MaterialOf(*s), 1);
-             const znMaterial red = Scene().GetMaterial(&model, 1);
+             const znMaterial red = Scene()->GetMaterial(&model, 1);
              EXPECT_DOUBLE_EQ(red.diffuseColor[0], 1.0);
              EXPECT_DOUBLE_EQ(red.diffuseColor[1], 0.0);
          }},
@@ -162,8 +161,8 @@ TEST_F(VrmlTest, ScenesBecomeShellsGroupsAndTableEntries) {
              Square(3, "appearance Appearance { texture USE P }")),
          "shell -\nshell -\n",
          [](znModel& model) {
-             ASSERT_EQ(Scene().GetTextureCount(&model, nullptr), 1);
-             const znTexture t = Scene().GetTexture(&model, 1);
+             ASSERT_EQ(Scene()->GetTextureCount(&model, nullptr), 1);
+             const znTexture t = Scene()->GetTexture(&model, 1);
              EXPECT_EQ(t.format, 0);
              EXPECT_EQ(t.repeat, 2);
              ASSERT_EQ(t.Pixels().Size(), 18);
@@ -176,7 +175,7 @@ TEST_F(VrmlTest, ScenesBecomeShellsGroupsAndTableEntries) {
          Wrl(Square(0, "appearance Appearance { texture ImageTexture { url \"tex/a b.png\" } }")),
          "shell -\n",
          [](znModel& model) {
-             const znTexture t = Scene().GetTexture(&model, 1);
+             const znTexture t = Scene()->GetTexture(&model, 1);
              EXPECT_EQ(t.format, 257);
              EXPECT_EQ(t.repeat, 3);
              EXPECT_STREQ(reinterpret_cast<const char*>(t.Pixels().Data()), "tex/a b.png");
@@ -187,7 +186,7 @@ TEST_F(VrmlTest, ScenesBecomeShellsGroupsAndTableEntries) {
              Square(3, "appearance Appearance { texture PixelTexture { } }")),
          "shell -\nshell -\n",
          [](znModel& model) {
-             EXPECT_EQ(Scene().GetTextureCount(&model, nullptr), 0);
+             EXPECT_EQ(Scene()->GetTextureCount(&model, nullptr), 0);
              for (znShell* s : Shells(model))
                  EXPECT_EQ(TextureOf(*s), 0);
          }},
@@ -214,7 +213,7 @@ TEST_F(VrmlTest, ScenesBecomeShellsGroupsAndTableEntries) {
         {"creaseAngle goes to every shell of the face set",
          Wrl(Square(0, "", "", "creaseAngle 0.5")), "shell -\n",
          [](znModel& model) {
-             EXPECT_FLOAT_EQ(static_cast<float>(Scene().GetCreaseAngle(Shells(model)[0])), 0.5f);
+             EXPECT_FLOAT_EQ(static_cast<float>(Scene()->GetCreaseAngle(Shells(model)[0])), 0.5f);
          }},
         {"a Shift_JIS DEF name becomes the same UTF-8 user id",
          Wrl(Square(0, "", "DEF \x96\xbc\x91\x4f ")), "shell \xe5\x90\x8d\xe5\x89\x8d\n", nullptr},
@@ -234,7 +233,7 @@ TEST_F(VrmlTest, ScenesBecomeShellsGroupsAndTableEntries) {
              ASSERT_NE(shell->EdgeRing(), nullptr);
              EXPECT_EQ(shell->FaceRing() == nullptr || shell->FaceRing()->Surface() == nullptr,
                        true);
-             EXPECT_EQ(Scene().GetMaterialIndex(shell->EdgeRing()), 1);
+             EXPECT_EQ(Scene()->GetMaterialIndex(shell->EdgeRing()), 1);
          }},
         {"nodes of other kinds and face sets without points are skipped",
          Wrl("Viewpoint { } Shape { geometry Box { } } Shape { geometry IndexedFaceSet { "

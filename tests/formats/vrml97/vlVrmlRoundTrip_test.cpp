@@ -20,7 +20,6 @@
 namespace {
 
 using kw3kit::ArrayOf;
-using kw3kit::Scene;
 using vrmlkit::Shells;
 using vrmlkit::VrmlTest;
 
@@ -48,7 +47,7 @@ std::vector<std::pair<int, int>> Appearances(const znModel& model) {
         for (znFace* f = shell->FaceRing(); f != nullptr; f = f->Next()) {
             if (f->Surface() == nullptr) continue;
             int each = 0;
-            out.emplace_back(Scene().GetMaterialIndex(f), Scene().GetTextureIndex(f, &each));
+            out.emplace_back(Scene()->GetMaterialIndex(f), Scene()->GetTextureIndex(f, &each));
         }
     }
     std::sort(out.begin(), out.end());
@@ -99,16 +98,16 @@ TEST_F(VrmlTest, APolygonModelComesBackOverTheSameSurfaceWithItsAppearance) {
     Build(roundtest::Moved(roundtest::Grid(3, 2), znVector(3, 0, 0)));
     InStep([&] {
         const znVector red(1, 0, 0);
-        const int material = Scene().SetMaterial(
+        const int material = Scene()->SetMaterial(
             Model(), znMaterial("Red", 0.2, &red, &red, 0.1, &red, 0.0), 0);
         const std::string url = std::string("a.png") + '\0';
-        const int texture = Scene().SetTexture(
+        const int texture = Scene()->SetTexture(
             Model(), znTexture("Brick", 257, 3, url.data(), static_cast<int>(url.size()), 1.0),
             0);
         int i = 0;
         for (znFace* f = cube->FaceRing(); f != nullptr; f = f->Next(), ++i) {
-            if (i % 2 == 0) Scene().SetMaterialIndex(f, material);
-            if (i % 3 == 0) Scene().SetTextureIndex(f, texture, 0);
+            if (i % 2 == 0) Scene()->SetMaterialIndex(f, material);
+            if (i % 3 == 0) Scene()->SetTextureIndex(f, texture, 0);
         }
     });
     const std::string text = Export(Model()->GetShells());
@@ -124,9 +123,9 @@ TEST_F(VrmlTest, APolygonModelComesBackOverTheSameSurfaceWithItsAppearance) {
     std::vector<std::pair<int, int>> used = Appearances(*back);
     used.erase(std::unique(used.begin(), used.end()), used.end());
     EXPECT_EQ(used, (std::vector<std::pair<int, int>>{{0, 0}, {0, 1}, {1, 0}, {1, 1}}));
-    EXPECT_EQ(Scene().GetMaterialCount(back, nullptr), 1);
-    ASSERT_EQ(Scene().GetTextureCount(back, nullptr), 1);
-    const znTexture texture = Scene().GetTexture(back, 1);
+    EXPECT_EQ(Scene()->GetMaterialCount(back, nullptr), 1);
+    ASSERT_EQ(Scene()->GetTextureCount(back, nullptr), 1);
+    const znTexture texture = Scene()->GetTexture(back, 1);
     EXPECT_EQ(texture.format, 257);
     EXPECT_STREQ(reinterpret_cast<const char*>(texture.Pixels().Data()), "a.png");
 }

@@ -150,7 +150,7 @@ TEST_F(WrlWindow, AHandWrittenSceneAndAHeightFieldOpenSaveAndOpenAgain) {
     // The model holds the scene: the Transform as its group's matrix, one material
     // entry for both squares, the texture with its url.
     znModel* model = zn_World->CurrentModel();
-    znSceneAttrModule& sceneTables = kw3kit::Scene();
+    znSceneAttrModule& sceneTables = *Scene();
     EXPECT_EQ(sceneTables.GetMaterialCount(model, nullptr), 2);
     EXPECT_STREQ(sceneTables.GetMaterial(model, 1).Name(), "Red");
     EXPECT_EQ(sceneTables.GetTextureCount(model, nullptr), 1);
