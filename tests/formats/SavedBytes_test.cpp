@@ -23,6 +23,7 @@
 #include "znGroup.h"
 #include "znGrpOp.h"
 #include "znMatrix.h"
+#include "znModuleAccess.h"
 #include "znSceneAttrModule.h"
 #include "znShell.h"
 
@@ -31,8 +32,6 @@
 #endif
 
 namespace {
-
-using kw3kit::Scene;
 
 // nu x nv quads around a torus of radii 3 and 1, each counter-clockwise seen from
 // outside.
@@ -64,12 +63,12 @@ std::vector<znFace*> Faces(const znShell* shell) {
 int AddMaterial(const char* name, const znVector& diffuse) {
     const znVector specular(0.5, 0.5, 0.5);
     const znVector black(0, 0, 0);
-    return Scene().SetMaterial(zn_World->CurrentModel(),
+    return Scene()->SetMaterial(zn_World->CurrentModel(),
                                znMaterial(name, 0.25, &diffuse, &specular, 0.3, &black, 0.125), 0);
 }
 
 int AddTexture(const char* name, int format, int repeat, const std::string& bytes) {
-    return Scene().SetTexture(
+    return Scene()->SetTexture(
         zn_World->CurrentModel(),
         znTexture(name, format, repeat, bytes.data(), static_cast<int>(bytes.size()), 1.0), 0);
 }
@@ -113,7 +112,7 @@ class SavedBytesTest : public kw3kit::Kwf3Test {
                 std::string("2 2 3 ") + "\x10\x20\x30\x40\x50\x60\x70\x80\x90\xa0\xb0\xc0");
             const std::vector<znFace*> faces = Faces(torus);
             for (std::size_t i = 0; i < faces.size(); ++i)
-                Scene().SetTextureIndex(faces[i], i % 3 == 2 ? pixels : url, 0);
+                Scene()->SetTextureIndex(faces[i], i % 3 == 2 ? pixels : url, 0);
         });
     }
 
@@ -129,9 +128,9 @@ class SavedBytesTest : public kw3kit::Kwf3Test {
             const std::vector<znFace*> a = Faces(first);
             const std::vector<znFace*> b = Faces(second);
             for (std::size_t i = 0; i < a.size(); ++i)
-                Scene().SetMaterialIndex(a[i], i < 3 ? red : blue);
-            Scene().SetMaterialIndex(b[0], plain);
-            Scene().SetMaterialIndex(b[1], red);
+                Scene()->SetMaterialIndex(a[i], i < 3 ? red : blue);
+            Scene()->SetMaterialIndex(b[0], plain);
+            Scene()->SetMaterialIndex(b[1], red);
 
             znGrpOp& ops = *zn_World->GroupOps();
             znGroup* inner = ops.CreateGroup();
