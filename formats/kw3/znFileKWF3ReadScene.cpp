@@ -312,6 +312,8 @@ class TablePlacer {
                 }
             }
         }
+        indexMap_.reserve(static_cast<std::size_t>(mode_ != 8 ? before_ : 0) +
+                          static_cast<std::size_t>(definitions));
         if (mode_ != 8) {
             for (int i = 1; i <= before_; ++i)
                 indexMap_.push_back(i);
