@@ -1,6 +1,8 @@
 // The scene-attribute module: type registration and the model's scene tables.
 #include "znSceneAttrModule.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <type_traits>
 
 #include "znAtScene.h"
@@ -15,6 +17,7 @@ namespace {
 constexpr const char* kUnit = "znSceneAttrModule";
 constexpr int kLineSetIndex = 412;
 constexpr int kLineRemoveIndex = 468;
+constexpr int kLineGrow = 486;
 
 template <class Value>
 znAtData* Make(const char* name) {
@@ -151,6 +154,42 @@ class TableOps {
         return c > 0 ? c - 1 : 0;
     }
 
+    void Grow(znModel* model, int extra) const {
+        if (extra == 0) return;
+        znAtDataPtr held = model->GetAttr(name_);
+        const Table* table = dynamic_cast<const Table*>(held.Get());
+        const int c = table != nullptr ? table->Count() : 0;
+        if (c < 2 || (extra < 0 && -std::int64_t{extra} >= c - 1))
+            throw znErrInvAttr(kUnit, kLineGrow);
+        for (int i = c + std::min(extra, 0); i < c; ++i) {
+            const Rec& dropped = table->At(i);
+            if (dropped.FreeNext() != 0 || dropped.Name() != nullptr)
+                throw znErrInvAttr(kUnit, kLineGrow);
+        }
+        const znAtDataPtr none = table->NewSame();
+        held = znAtDataPtr();
+        model->ReplaceAttr(none.Get(), 0, extra);
+    }
+
+    void SetRange(znModel* model, const Rec* records, int n, int index) const {
+        if (n <= 0) return;
+        znAtDataPtr held = model->GetAttr(name_);
+        const Table* table = dynamic_cast<const Table*>(held.Get());
+        const int c = table != nullptr ? table->Count() : 0;
+        if (index < 1 || std::int64_t{index} + n > c) throw znErrInvAttr(kUnit, kLineSetIndex);
+        for (int i = index; i < index + n; ++i) {
+            if (table->At(i).FreeNext() != 0) {
+                // A cleared entry leaves the chain as Set takes it off: one at a time.
+                held = znAtDataPtr();
+                for (int k = 0; k < n; ++k)
+                    Set(model, records[k], index + k);
+                return;
+            }
+        }
+        held = znAtDataPtr();
+        Write(model, records, index, 0, n);
+    }
+
     const Rec* Header(const znModel* model) const {
         const znAtDataPtr held = model->GetAttr(name_);
         const Table* table = dynamic_cast<const Table*>(held.Get());
@@ -159,10 +198,10 @@ class TableOps {
     }
 
   private:
-    // Writes one record at index after growing the table by grow entries.
-    void Write(znModel* model, const Rec* record, int index, int grow) const {
+    // Writes n records from index on after growing the table by grow entries.
+    void Write(znModel* model, const Rec* record, int index, int grow, int n = 1) const {
         znAtDataPtr value(new Table(name_));
-        value->SetValues(record, 1);
+        value->SetValues(record, n);
         model->ReplaceAttr(value.Get(), index, grow);
     }
 
@@ -201,7 +240,45 @@ const TableOps<znAtTexture> kTextures(znSceneAttrModule::kTextureTable);
 const TableOps<znAtCamera> kCameras(znSceneAttrModule::kCameraTable);
 const TableOps<znAtLight> kLights(znSceneAttrModule::kLightTable);
 
+// The table of a record class.
+template <class Rec>
+const auto& OpsOf() {
+    if constexpr (std::is_same_v<Rec, znXmlLink>) {
+        return kLinks;
+    } else if constexpr (std::is_same_v<Rec, znMaterial>) {
+        return kMaterials;
+    } else if constexpr (std::is_same_v<Rec, znTexture>) {
+        return kTextures;
+    } else if constexpr (std::is_same_v<Rec, znCamera>) {
+        return kCameras;
+    } else {
+        static_assert(std::is_same_v<Rec, znLight>);
+        return kLights;
+    }
+}
+
 }  // namespace
+
+template <class Rec>
+void znSceneAttrModule::GrowTable(znModel* model, int extra) {
+    OpsOf<Rec>().Grow(model, extra);
+}
+
+template <class Rec>
+void znSceneAttrModule::SetEntries(znModel* model, const Rec* records, int n, int index) {
+    OpsOf<Rec>().SetRange(model, records, n, index);
+}
+
+template void znSceneAttrModule::GrowTable<znXmlLink>(znModel*, int);
+template void znSceneAttrModule::SetEntries<znXmlLink>(znModel*, const znXmlLink*, int, int);
+template void znSceneAttrModule::GrowTable<znMaterial>(znModel*, int);
+template void znSceneAttrModule::SetEntries<znMaterial>(znModel*, const znMaterial*, int, int);
+template void znSceneAttrModule::GrowTable<znTexture>(znModel*, int);
+template void znSceneAttrModule::SetEntries<znTexture>(znModel*, const znTexture*, int, int);
+template void znSceneAttrModule::GrowTable<znCamera>(znModel*, int);
+template void znSceneAttrModule::SetEntries<znCamera>(znModel*, const znCamera*, int, int);
+template void znSceneAttrModule::GrowTable<znLight>(znModel*, int);
+template void znSceneAttrModule::SetEntries<znLight>(znModel*, const znLight*, int, int);
 
 constinit const char* const znSceneAttrModule::kTypeNames[kTypeCount + 1] = {
     kTypes[0].name,  kTypes[1].name,  kTypes[2].name,  kTypes[3].name,  kTypes[4].name,

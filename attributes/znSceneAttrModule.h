@@ -86,6 +86,19 @@ class znSceneAttrModule : public znWorldModule {
     znLight GetLight(const znModel* model, int index) const;
     int GetLightCount(const znModel* model, int* next) const;
 
+    // For readers that add many entries at once, for any of the five record classes.
+    // GrowTable adds extra default entries at the end of the record class's table, which
+    // must hold at least one entry; a reader that knows how many entries it may add grows
+    // the table once instead of once per entry. A negative extra takes that many entries
+    // off the end again, which must be live and unnamed, as GrowTable left them, and
+    // leaves at least one. SetEntries sets the n entries from index on, all inside 1 .. n,
+    // as Set at each of those indices would, in one change of the table. Both refuse
+    // anything else with znErrInvAttr before anything changes.
+    template <class Rec>
+    void GrowTable(znModel* model, int extra);
+    template <class Rec>
+    void SetEntries(znModel* model, const Rec* records, int n, int index);
+
     // The texture table's base location (its header's name), valid while the table is
     // unchanged; null without a table.
     const char* GetTextureTableName(const znModel* model) const;

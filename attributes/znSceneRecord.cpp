@@ -2,6 +2,7 @@
 #include "znSceneRecord.h"
 
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -12,11 +13,13 @@ namespace {
 
 constexpr int kLineName = 87;
 
-constexpr const char* kLinkUnit = "znXmlLink";
-constexpr const char* kMaterialUnit = "znMaterial";
-constexpr const char* kTextureUnit = "znTexture";
-constexpr const char* kCameraUnit = "znCamera";
-constexpr const char* kLightUnit = "znLight";
+// The record classes by the number each record keeps of its class.
+constexpr const char* kUnits[] = {"znXmlLink", "znMaterial", "znTexture", "znCamera", "znLight"};
+constexpr std::uint8_t kLinkUnit = 0;
+constexpr std::uint8_t kMaterialUnit = 1;
+constexpr std::uint8_t kTextureUnit = 2;
+constexpr std::uint8_t kCameraUnit = 3;
+constexpr std::uint8_t kLightUnit = 4;
 
 const znVector& Or(const znVector* v, const znVector& fallback) {
     return v != nullptr ? *v : fallback;
@@ -27,7 +30,7 @@ const znVector& Or(const znVector* v, const znVector& fallback) {
 // ---- head ---------------------------------------------------------------------------------
 
 znSceneRecordHead::znSceneRecordHead(const znSceneRecordHead& other)
-    : unit_(other.unit_), freeNext_(other.freeNext_) {
+    : freeNext_(other.freeNext_), unit_(other.unit_) {
     SetName(other.Name());
 }
 
@@ -46,7 +49,7 @@ void znSceneRecordHead::SetName(const char* name) {
     // The copy is made before the old name goes: the text may be the old name itself.
     const std::size_t size = std::strlen(name) + 1;
     std::unique_ptr<char[]> copy(new (std::nothrow) char[size]);
-    if (!copy) throw znErrNoMemory(unit_, kLineName);
+    if (!copy) throw znErrNoMemory(kUnits[unit_], kLineName);
     std::memcpy(copy.get(), name, size);
     name_ = std::move(copy);
 }

@@ -34,16 +34,18 @@ class znSceneRecordHead {
     void SetName(const char* name);
 
   protected:
-    // unit names the record class in its allocation failures.
-    explicit znSceneRecordHead(const char* unit) : unit_(unit) {}
+    // unit numbers the record class, named in its allocation failures.
+    explicit znSceneRecordHead(std::uint8_t unit) : unit_(unit) {}
     znSceneRecordHead(const znSceneRecordHead& other);
     // Assignment to itself keeps everything.
     znSceneRecordHead& operator=(const znSceneRecordHead& other);
     ~znSceneRecordHead() = default;
 
   private:
-    const char* unit_;
+    // The class number sits beside freeNext in what would be padding: a table of a
+    // million entries keeps a word less for each.
     std::int32_t freeNext_ = 0;
+    std::uint8_t unit_;
     std::unique_ptr<char[]> name_;
 };
 

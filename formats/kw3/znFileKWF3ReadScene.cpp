@@ -176,45 +176,51 @@ std::optional<std::string_view> NumberedBase(std::string_view name) {
     return name.substr(0, at);
 }
 
-// The names of one table's entries while a read places them, kept beside the table: the
-// entries by index, which name each has, and for each name the numbers of the " %n"
-// forms taken from it.
+// The entries of one table while a read places them, kept beside the table: which are
+// live and, when names are looked up, which name each has, the lowest index of each name
+// and the numbers of the " %n" forms taken from it. The names themselves are the table's.
 class TableNames {
   public:
-    void Resize(int count) {
-        entries_.resize(static_cast<std::size_t>(count) + 1);
-    }
-    int Count() const { return static_cast<int>(entries_.size()) - 1; }
+    // indexed: names are looked up (FirstNamed, LargestSuffix). Without, only a byte an
+    // entry is kept: a read into a new model keeps no second copy of a million names.
+    explicit TableNames(bool indexed) : indexed_(indexed) {}
 
-    bool IsLive(int index) const { return entries_[static_cast<std::size_t>(index)].live; }
-    const std::optional<std::string>& Name(int index) const {
-        return entries_[static_cast<std::size_t>(index)].name;
+    void Resize(int count) {
+        live_.resize(static_cast<std::size_t>(count) + 1);
+        if (indexed_) names_.resize(live_.size());
     }
+    // Room for entries up to count, so that a run of new entries does not move them.
+    void Reserve(int count) {
+        live_.reserve(static_cast<std::size_t>(count) + 1);
+        if (indexed_) names_.reserve(live_.size());
+    }
+    int Count() const { return static_cast<int>(live_.size()) - 1; }
+
+    bool IsLive(int index) const { return live_[static_cast<std::size_t>(index)] != 0; }
 
     // Entry index now holds a live record of that name (null for none).
     void SetLive(int index, const char* name) {
         if (index > Count()) Resize(index);
         Forget(index);
-        Entry& entry = entries_[static_cast<std::size_t>(index)];
-        entry.live = true;
-        if (name != nullptr) {
-            entry.name = name;
-            const auto [first, added] = firstByName_.try_emplace(*entry.name, index);
-            if (!added) {
-                std::set<int>& all = repeated_[*entry.name];
-                if (all.empty()) all.insert(first->second);
-                all.insert(index);
-                first->second = *all.begin();
-            }
-            ForEachSuffix(*entry.name, [&](const std::string& base, std::int64_t k) {
-                suffixes_[base].insert(k);
-            });
+        live_[static_cast<std::size_t>(index)] = 1;
+        if (name == nullptr || !indexed_) return;
+        std::optional<std::string>& entry = names_[static_cast<std::size_t>(index)];
+        entry = name;
+        const auto [first, added] = firstByName_.try_emplace(*entry, index);
+        if (!added) {
+            std::set<int>& all = repeated_[*entry];
+            if (all.empty()) all.insert(first->second);
+            all.insert(index);
+            first->second = *all.begin();
         }
+        ForEachSuffix(*entry, [&](const std::string& base, std::int64_t k) {
+            suffixes_[base].insert(k);
+        });
     }
     void SetRemoved(int index) {
         if (index > Count()) Resize(index);
         Forget(index);
-        entries_[static_cast<std::size_t>(index)].live = false;
+        live_[static_cast<std::size_t>(index)] = 0;
     }
 
     // The lowest index of a live entry of that name, 0 for none.
@@ -229,11 +235,6 @@ class TableNames {
     }
 
   private:
-    struct Entry {
-        bool live = false;
-        std::optional<std::string> name;
-    };
-
     // Every split of name into a base, " %" and a number read as "%ld" reads one.
     template <class Visit>
     static void ForEachSuffix(const std::string& name, Visit visit) {
@@ -245,31 +246,34 @@ class TableNames {
     }
 
     void Forget(int index) {
-        Entry& entry = entries_[static_cast<std::size_t>(index)];
-        if (entry.name) {
-            const std::string& name = *entry.name;
-            if (const auto all = repeated_.find(name); all != repeated_.end()) {
-                all->second.erase(index);
-                if (all->second.empty()) {
-                    firstByName_.erase(name);
-                    repeated_.erase(all);
-                } else {
-                    firstByName_[name] = *all->second.begin();
-                }
-            } else if (const auto first = firstByName_.find(name);
-                       first != firstByName_.end() && first->second == index) {
-                firstByName_.erase(first);
+        if (!indexed_) return;
+        std::optional<std::string>& entry = names_[static_cast<std::size_t>(index)];
+        if (!entry) return;
+        const std::string& name = *entry;
+        if (const auto all = repeated_.find(name); all != repeated_.end()) {
+            all->second.erase(index);
+            if (all->second.empty()) {
+                firstByName_.erase(name);
+                repeated_.erase(all);
+            } else {
+                firstByName_[name] = *all->second.begin();
             }
-            ForEachSuffix(*entry.name, [&](const std::string& base, std::int64_t k) {
-                auto& numbers = suffixes_[base];
-                const auto one = numbers.find(k);
-                if (one != numbers.end()) numbers.erase(one);
-            });
-            entry.name.reset();
+        } else if (const auto first = firstByName_.find(name);
+                   first != firstByName_.end() && first->second == index) {
+            firstByName_.erase(first);
         }
+        ForEachSuffix(name, [&](const std::string& base, std::int64_t k) {
+            auto& numbers = suffixes_[base];
+            const auto one = numbers.find(k);
+            if (one != numbers.end()) numbers.erase(one);
+        });
+        entry.reset();
     }
 
-    std::vector<Entry> entries_{1};
+    bool indexed_;
+    std::vector<char> live_ = std::vector<char>(1);
+    // Indexed only: the name of each entry, as the maps know it.
+    std::vector<std::optional<std::string>> names_ = std::vector<std::optional<std::string>>(1);
     // The lowest index of a live entry of each name, and every live index of each name
     // that more than one entry has had at once: a set for every name would cost a table
     // of a million names a hundred bytes an entry.
@@ -294,7 +298,8 @@ class TablePlacer {
           mode_(mode),
           matching_(matching),
           definitions_(definitions),
-          before_(Ops::Count(scene, model, nullptr)) {
+          before_(Ops::Count(scene, model, nullptr)),
+          names_(matching) {
         names_.Resize(before_);
         const znAtDataPtr held = model->GetAttr(Ops::kAttr);
         if (const auto* table = dynamic_cast<const typename Ops::Value*>(held.Get())) {
@@ -307,6 +312,8 @@ class TablePlacer {
                 }
             }
         }
+        indexMap_.reserve(static_cast<std::size_t>(mode_ != 8 ? before_ : 0) +
+                          static_cast<std::size_t>(definitions));
         if (mode_ != 8) {
             for (int i = 1; i <= before_; ++i)
                 indexMap_.push_back(i);
@@ -316,6 +323,7 @@ class TablePlacer {
     // Places the definition element and stamps it with its index. build makes the record
     // of the element with the name it is to have (null for none).
     void Define(TableElement element, const std::function<Rec(const char* name)>& build) {
+        ++defined_;
         std::optional<std::string> name;
         std::int64_t generated = 0;
         if (const char16_t* id = znKWF3::FindAttribute(element, znKWF3::kIdAttr)) {
@@ -331,6 +339,7 @@ class TablePlacer {
 
         int index = 0;
         if (existing > 0 && mode_ == 4) {
+            Flush();
             index = Store(build(name->c_str()), existing);
         } else if (existing > 0 && mode_ != 8) {
             // The entry of that name stands for the definition, which defines nothing.
@@ -348,16 +357,32 @@ class TablePlacer {
         if (index > before_ || mode_ == 8) indexMap_.push_back(index);
     }
 
+    // Ends the placing: the entries set aside are written and the room grown for
+    // definitions that added none is given back.
+    void Finish() {
+        Flush();
+        if (reserved_ > 0) {
+            scene_.template GrowTable<Rec>(model_, -reserved_);
+            reserved_ = 0;
+        }
+    }
+
     // Stamps each reference element with the index its Ref names, once every definition is
     // placed; a Ref that names nothing leaves its element without a stamp.
     void Resolve(const std::vector<TableElement>& references) {
         if (references.empty()) return;
         const int n = names_.Count();
-        // The first entry of the index map for each name it may be referred to by.
+        const znAtDataPtr held = model_->GetAttr(Ops::kAttr);
+        const auto* table = dynamic_cast<const typename Ops::Value*>(held.Get());
+        const int stored = table != nullptr ? table->Count() : 0;
+        // The first entry of the index map for each name it may be referred to by; the
+        // names are the table's own, which the handle keeps.
         std::unordered_map<std::string_view, int> firstByName;
         for (const int index : indexMap_) {
-            if (index < 1 || index > n || !names_.IsLive(index) || !names_.Name(index)) continue;
-            const std::string& name = *names_.Name(index);
+            if (index < 1 || index > n || index >= stored || !names_.IsLive(index)) continue;
+            const char* named = table->At(index).Name();
+            if (named == nullptr) continue;
+            const std::string_view name(named);
             firstByName.emplace(name, index);
             if (mode_ == 8) {
                 if (const auto base = NumberedBase(name)) firstByName.emplace(*base, index);
@@ -394,21 +419,51 @@ class TablePlacer {
     }
 
     // At the table's next free index; an entry without a name is named by it.
+    //
+    // A run of entries at the table's end goes into room grown once for all the
+    // definitions still to come, and is written a batch at a time: a table grown and
+    // written entry by entry copies itself over and over as it grows.
     int PlaceNew(Rec& record) {
-        if (record.Name() == nullptr) {
-            int next = 0;
-            Ops::Count(scene_, model_, &next);
-            record.SetName(std::to_string(next).c_str());
+        int next = 0;
+        if (pending_.empty()) {
+            int count = Ops::Count(scene_, model_, &next);
+            const bool atEnd = next == count + 1;
+            if (atEnd && reserved_ == 0) {
+                Reserve(count);
+                count += reserved_;
+            }
+            if (!atEnd || reserved_ == 0) {
+                if (record.Name() == nullptr) record.SetName(std::to_string(next).c_str());
+                return Store(record, 0);
+            }
+            next = count - reserved_ + 1;
+            pendingAt_ = next;
+        } else {
+            next = pendingAt_ + static_cast<int>(pending_.size());
         }
-        return Store(record, 0);
+        if (record.Name() == nullptr) record.SetName(std::to_string(next).c_str());
+        names_.SetLive(next, record.Name());
+        pending_.push_back(record);
+        --reserved_;
+        if (pending_.size() == kBatch || reserved_ == 0) Flush();
+        return next;
     }
 
     // At index, the entries from the table's end up to it left removed; an entry without
     // a name is named by its index.
     int PlaceGenerated(Rec& record, int index) {
+        Flush();
         const int count = names_.Count();
-        for (int i = count + 1; i < index; ++i)
-            Ops::Set(scene_, model_, Rec(), i);
+        if (reserved_ == 0) Reserve(Ops::Count(scene_, model_, nullptr));
+        if (index > count + reserved_) {
+            // Past the room: the table grows entry by entry as before.
+            Finish();
+            for (int i = count + 1; i < index; ++i)
+                Ops::Set(scene_, model_, Rec(), i);
+        } else if (index > count) {
+            // The room's entries up to index are default entries already.
+            reserved_ -= index - count;
+        }
         if (record.Name() == nullptr) record.SetName(std::to_string(index).c_str());
         const int used = Store(record, index);
         for (int i = index - 1; i > count; --i) {
@@ -419,13 +474,42 @@ class TablePlacer {
         return used;
     }
 
+    // Grows the table, which holds count entries, by one entry for each definition still
+    // to be placed; nothing for a table that does not hold an entry yet, or for the last
+    // definition.
+    void Reserve(int count) {
+        const std::int64_t left = definitions_ - defined_ + 1;
+        if (count < 1 || left < 2) return;
+        scene_.template GrowTable<Rec>(model_, static_cast<int>(left));
+        reserved_ = static_cast<int>(left);
+        names_.Reserve(count + reserved_);
+    }
+
+    // Writes the entries set aside for the room's start.
+    void Flush() {
+        if (pending_.empty()) return;
+        scene_.SetEntries(model_, pending_.data(), static_cast<int>(pending_.size()),
+                          pendingAt_);
+        pending_.clear();
+    }
+
+    // How many entries of a run at the table's end are written at once: few enough that
+    // the batch and the copy the change returns cost little beside the table.
+    static constexpr std::size_t kBatch = 1024;
+
     znSceneAttrModule& scene_;
     znModel* model_;
     int mode_;
     bool matching_;
     std::int64_t definitions_;
+    std::int64_t defined_ = 0;
     int before_;
     std::int64_t removedSoFar_ = 0;
+    // Default entries at the table's end that the read grew it by and has not used yet.
+    int reserved_ = 0;
+    // Entries of a run at the table's end, not yet written, from index pendingAt_ on.
+    std::vector<Rec> pending_;
+    int pendingAt_ = 0;
     TableNames names_;
     // The indices references may name, in the order they are looked at: the entries the
     // table had before the read (not in mode 8), then those the read placed.
@@ -577,6 +661,7 @@ void ReadTable(znSceneAttrModule& scene, const znFileKWF3Read& reader, const cha
                            static_cast<int>(definitions.size()));
     for (const TableElement& element : definitions)
         table.Define(element, [&](const char* entry) { return build(element, entry); });
+    table.Finish();
     table.Resolve(references);
 }
 
@@ -729,6 +814,8 @@ void znFileKWF3Read::ReadEnvironment(DOMElement* root) {
             return light;
         });
     }
+    cameras.Finish();
+    lightTable.Finish();
 }
 
 void znFileKWF3Read::GetSceneRefs(const DOMElement* element, int kind, int* material,

@@ -262,6 +262,62 @@ TYPED_TEST(SceneTablesTest, SettingAClearedEntryTakesItOffTheChain) {
     EXPECT_EQ(this->Set("five", 0), 5);
 }
 
+// Growing a table for many entries at once and setting a range of them: the grown
+// entries are live and unnamed until set, setting over a cleared entry takes it off the
+// chain as Set does, and what would drop a set entry, reach outside the table or leave
+// it without entries is refused and changes nothing.
+TYPED_TEST(SceneTablesTest, GrowAndSetEntriesInOneChange) {
+    znSceneAttrModule& module = *this->module_;
+    znModel* model = this->model_;
+    EXPECT_THROW(module.GrowTable<TypeParam>(model, 2), znErrInvAttr);  // no table
+    for (const char* name : {"a", "b", "c"})
+        this->Set(name, 0);
+    this->Remove(2);  // chain: 2
+    module.GrowTable<TypeParam>(model, 3);
+    EXPECT_EQ(this->Count(nullptr), 6);
+    EXPECT_EQ(this->Next(), 2);
+    for (const int index : {4, 5, 6}) {
+        EXPECT_EQ(this->Get(index).FreeNext(), 0) << index;
+        EXPECT_EQ(this->Get(index).Name(), nullptr) << index;
+    }
+
+    std::vector<TypeParam> records(3);
+    records[0].SetName("x");
+    records[1].SetName("y");
+    records[2].SetName("z");
+    const std::string grown = this->Form();
+    const struct {
+        int n;
+        int index;
+    } outside[] = {{3, 5}, {1, 0}, {2, -1}, {1, 7}};
+    for (const auto& o : outside) {
+        EXPECT_THROW(module.SetEntries(model, records.data(), o.n, o.index), znErrInvAttr)
+            << o.n << " at " << o.index;
+    }
+    const struct {
+        int extra;
+    } refused[] = {{-4}, {-5}, {-6}};  // would drop c, or leave no entry
+    for (const auto& r : refused)
+        EXPECT_THROW(module.GrowTable<TypeParam>(model, r.extra), znErrInvAttr) << r.extra;
+    EXPECT_EQ(this->Form(), grown);
+
+    module.SetEntries(model, records.data(), 2, 4);
+    EXPECT_EQ(NameOf(this->Get(4)), "x");
+    EXPECT_EQ(NameOf(this->Get(5)), "y");
+    EXPECT_THROW(module.GrowTable<TypeParam>(model, -2), znErrInvAttr);  // would drop y
+    module.GrowTable<TypeParam>(model, -1);
+    EXPECT_EQ(this->Count(nullptr), 5);
+    EXPECT_EQ(this->Next(), 2);
+
+    // Over the cleared entry: off the chain, so the next new entry goes to the end.
+    module.SetEntries(model, records.data() + 1, 2, 2);
+    EXPECT_EQ(NameOf(this->Get(2)), "y");
+    EXPECT_EQ(this->Get(2).FreeNext(), 0);
+    EXPECT_EQ(NameOf(this->Get(3)), "z");
+    EXPECT_EQ(this->Next(), 6);
+    EXPECT_EQ(this->Set("w", 0), 6);
+}
+
 // Tables are not recorded: a change inside a step survives the step's undo, and a model
 // with a history needs no open step for them.
 TYPED_TEST(SceneTablesTest, TablesAreNotRecorded) {

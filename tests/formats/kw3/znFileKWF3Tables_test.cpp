@@ -470,6 +470,64 @@ TEST_F(KWF3TablesTest, BadTablesReadWithinBounds) {
                       typeid(znErrInvFormat));
 }
 
+// A run of new entries fills room the table is grown by once and is written in batches;
+// generated Ids, cleared entries of the target and definitions that add nothing must
+// still place every entry where one entry at a time would.
+TEST_F(KWF3TablesTest, RunsOfNewEntriesPlaceAsOneAtATime) {
+    auto materials = [](const std::vector<std::string>& ids) {
+        std::string body = "<Materials>";
+        for (const std::string& id : ids)
+            body += "<Material Id=\"" + id + "\"/>";
+        return body + "</Materials>";
+    };
+    std::vector<std::string> many;
+    std::string manyEntries;
+    for (int i = 1; i <= 2100; ++i) {
+        many.push_back("m" + std::to_string(i));
+        manyEntries += (i > 1 ? ", " : "") + std::to_string(i) + " m" + std::to_string(i);
+    }
+    std::vector<std::string> manyThenFar = many;
+    manyThenFar.push_back("_Mtl2103");
+
+    struct Case {
+        const char* name;
+        std::vector<const char*> target;  // none: a new model
+        std::vector<int> removed;         // entries of the target removed, in order
+        int mode;
+        std::vector<std::string> ids;
+        std::string entries;
+    };
+    const Case cases[] = {
+        {"past two batches", {}, {}, 0, many, manyEntries},
+        // The generated Id lies inside the room: the entries it leaves removed are the
+        // ones the next names take.
+        {"generated inside the room", {}, {}, 0, {"a", "_Mtl4", "b", "c", "d"},
+         "1 a, 2 b, 3 c, 4 4, 5 d"},
+        // Past the room: the table grows entry by entry from there.
+        {"generated past the room", {}, {}, 0, {"a", "b", "_Mtl5"}, "1 a, 2 b, 3 -, 4 -, 5 5"},
+        {"past two batches, then past the room", {}, {}, 0, manyThenFar,
+         manyEntries + ", 2101 -, 2102 -, 2103 2103"},
+        // The target's cleared entry is taken first, then the table's end.
+        {"cleared entry of the target", {"red", "x", "blue"}, {2}, 0, {"p", "q", "r"},
+         "1 red, 2 p, 3 blue, 4 q, 5 r"},
+        // Reused names add nothing: the room left over is given back.
+        {"room given back", {"steel"}, {}, 0, {"new", "steel", "steel", "steel"},
+         "1 steel, 2 new"},
+        {"room given back, replaced", {"steel"}, {}, 4, {"new", "steel", "steel"},
+         "1 steel, 2 new"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        znModel* target = c.target.empty() ? nullptr : ModelWith(c.target);
+        for (const int index : c.removed)
+            Scene().RemoveMaterial(target, index);
+        znModel* read = Read(target, Document(materials(c.ids)), c.mode);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(Materials(*read), c.entries);
+        zn_World->Euler()->DeleteModel(read, nullptr);
+    }
+}
+
 // Many definitions of one name added under new names: every one placed, each name
 // numbered one above the last, in time proportional to their number.
 TEST_F(KWF3TablesTest, ManyDefinitionsOfOneNameInModeEight) {
