@@ -520,7 +520,7 @@ TEST_F(KWF3TablesTest, RunsOfNewEntriesPlaceAsOneAtATime) {
         SCOPED_TRACE(c.name);
         znModel* target = c.target.empty() ? nullptr : ModelWith(c.target);
         for (const int index : c.removed)
-            Scene().RemoveMaterial(target, index);
+            Scene()->RemoveMaterial(target, index);
         znModel* read = Read(target, Document(materials(c.ids)), c.mode);
         ASSERT_NE(read, nullptr);
         EXPECT_EQ(Materials(*read), c.entries);
