@@ -27,7 +27,7 @@
 #include "znShell.h"
 #include "znShellExchange.h"
 #include "znWorld.h"
-#include "znXmlText.h"
+#include "znTextCodec.h"
 
 namespace {
 

@@ -39,7 +39,7 @@
 #include "znKWF3TextureUrl.h"
 #include "znModel.h"
 #include "znSceneAttrModule.h"
-#include "znXmlText.h"
+#include "znTextCodec.h"
 
 namespace {
 

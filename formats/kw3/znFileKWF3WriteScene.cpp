@@ -23,7 +23,7 @@
 #include "znMatrix.h"
 #include "znModel.h"
 #include "znSceneAttrModule.h"
-#include "znXmlText.h"
+#include "znTextCodec.h"
 
 namespace {
 

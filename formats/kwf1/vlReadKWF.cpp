@@ -52,7 +52,7 @@
 #include "znSurface.h"
 #include "znVertex.h"
 #include "znWorld.h"
-#include "znXmlText.h"
+#include "znTextCodec.h"
 
 namespace {
 

@@ -43,7 +43,7 @@
 #include "znSurface.h"
 #include "znVertex.h"
 #include "znWorld.h"
-#include "znXmlText.h"
+#include "znTextCodec.h"
 
 namespace {
 

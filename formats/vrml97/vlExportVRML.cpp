@@ -31,8 +31,8 @@
 #include "znShape.h"
 #include "znShell.h"
 #include "znSurface.h"
+#include "znTextCodec.h"
 #include "znWorld.h"
-#include "znXmlText.h"
 
 namespace {
 

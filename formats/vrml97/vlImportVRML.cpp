@@ -37,7 +37,7 @@
 #include "znShellExchange.h"
 #include "znSsOp.h"
 #include "znWorld.h"
-#include "znXmlText.h"
+#include "znTextCodec.h"
 
 namespace {
 

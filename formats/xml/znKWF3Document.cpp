@@ -25,7 +25,7 @@
 #include "znError.h"
 #include "znKWF3Numbers.h"
 #include "znKWF3SceneNames.h"
-#include "znXmlText.h"
+#include "znTextCodec.h"
 
 namespace znKWF3 {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "znKWF3Document.h"
-#include "znXmlText.h"
+#include "znTextCodec.h"
 
 namespace znKWF3 {
 
@@ -205,7 +205,7 @@ bool IsUtf8Name(std::string_view name) {
 
 // Whether the converter writes the characters of markup as their ASCII bytes, so that
 // the declaration and the converted text make one file.
-bool WritesAsciiAsItself(znXmlCodec& codec) {
+bool WritesAsciiAsItself(znTextCodec& codec) {
     std::u16string ascii;
     for (char16_t c = 0x20; c < 0x7F; ++c)
         ascii += c;
@@ -232,7 +232,7 @@ std::string PrintDocument(const xercesc::DOMNode* document, const char* encoding
     printer.Children(document, 0);
     const std::string_view name = encoding != nullptr ? encoding : "";
     if (!IsUtf8Name(name)) {
-        znXmlCodec codec(encoding);
+        znTextCodec codec(encoding);
         if (codec.IsOpen() && WritesAsciiAsItself(codec)) {
             std::string bytes = Declaration(name);
             codec.Encode(printer.Text(), bytes);

@@ -21,8 +21,8 @@
 #include "znKWF3Document.h"
 #include "znModel.h"
 #include "znSceneAttrModule.h"
+#include "znTextCodec.h"
 #include "znWorld.h"
-#include "znXmlText.h"
 
 namespace kw3kit {
 

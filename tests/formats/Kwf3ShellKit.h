@@ -22,7 +22,7 @@
 #include "znKWF3Numbers.h"
 #include "XmlPlatform.h"
 #include "znVector.h"
-#include "znXmlText.h"
+#include "znTextCodec.h"
 
 namespace kw3kit {
 

@@ -33,8 +33,8 @@
 #include "znShape.h"
 #include "znShell.h"
 #include "znSsOp.h"
+#include "znTextCodec.h"
 #include "znVertex.h"
-#include "znXmlText.h"
 
 namespace {
 

@@ -34,7 +34,7 @@
 #include "znShape.h"
 #include "znShell.h"
 #include "znSsOp.h"
-#include "znXmlText.h"
+#include "znTextCodec.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "znFileKWF3Write.h"
 #include "znKWF3Document.h"
 #include "znKWF3Numbers.h"
-#include "znXmlText.h"
+#include "znTextCodec.h"
 
 namespace {
 

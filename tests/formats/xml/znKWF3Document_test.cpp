@@ -14,7 +14,7 @@
 
 #include "znError.h"
 #include "znFileKWF3Read.h"
-#include "znXmlText.h"
+#include "znTextCodec.h"
 
 namespace {
 

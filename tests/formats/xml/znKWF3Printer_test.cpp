@@ -15,7 +15,7 @@
 #include <string>
 
 #include "znKWF3Document.h"
-#include "znXmlText.h"
+#include "znTextCodec.h"
 
 namespace {
 

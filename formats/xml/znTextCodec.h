@@ -1,6 +1,7 @@
-// Text between the program and XML documents. Inside the program text is UTF-8; the XML
-// library hands over and takes UTF-16 (its XMLCh is char16_t); a document's bytes are in
-// the encoding it declares. The converters are ICU's, chosen by the encoding's name.
+// Text between the program and the files it exchanges. Inside the program text is UTF-8;
+// the XML library hands over and takes UTF-16 (its XMLCh is char16_t); a file's bytes are
+// in the encoding it declares (an XML document) or names in its header (Shift_JIS for a
+// VRML97 file that says so). The converters are ICU's, chosen by the encoding's name.
 #pragma once
 
 #include <string>
@@ -9,14 +10,14 @@
 struct UConverter;
 
 // One document encoding. Not shared between threads.
-class znXmlCodec {
+class znTextCodec {
   public:
     // The converter for an encoding name ("UTF-8", "Shift_JIS", "EUC-JP", ...); IsOpen
     // tells whether there is one.
-    explicit znXmlCodec(const char* encoding);
-    ~znXmlCodec();
-    znXmlCodec(const znXmlCodec&) = delete;
-    znXmlCodec& operator=(const znXmlCodec&) = delete;
+    explicit znTextCodec(const char* encoding);
+    ~znTextCodec();
+    znTextCodec(const znTextCodec&) = delete;
+    znTextCodec& operator=(const znTextCodec&) = delete;
 
     bool IsOpen() const { return converter_ != nullptr; }
     // The converter's own name ("ibm-943_P15A-2003" for Shift_JIS); empty when not open.

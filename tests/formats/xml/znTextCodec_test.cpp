@@ -1,7 +1,7 @@
 // Text between the program's UTF-8 and a document's encoding: Shift_JIS as measured
 // through ICU, characters it lacks written as character references, bytes that are no
 // text in the encoding refused, and names of older writers taken as Shift_JIS.
-#include "znXmlText.h"
+#include "znTextCodec.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,7 @@ TEST(XmlTextTest, ShiftJisBothWays) {
         {"ab€", std::nullopt},
         {"", std::string()},
     };
-    znXmlCodec codec("Shift_JIS");
+    znTextCodec codec("Shift_JIS");
     ASSERT_TRUE(codec.IsOpen());
     EXPECT_STREQ(codec.Name(), "ibm-943_P15A-2003");
     for (const Case& c : cases) {
@@ -61,7 +61,7 @@ TEST(XmlTextTest, MissingCharactersBecomeReferences) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.encoding) + " " + c.text);
-        znXmlCodec codec(c.encoding);
+        znTextCodec codec(c.encoding);
         ASSERT_TRUE(codec.IsOpen());
         std::string out;
         codec.Encode(U16(c.text), out);
@@ -70,7 +70,7 @@ TEST(XmlTextTest, MissingCharactersBecomeReferences) {
 }
 
 TEST(XmlTextTest, AStatefulEncodingComesBackWhole) {
-    znXmlCodec codec("ISO-2022-JP");
+    znTextCodec codec("ISO-2022-JP");
     ASSERT_TRUE(codec.IsOpen());
     std::string bytes;
     codec.Encode(U16("a立方体b"), bytes);
@@ -94,7 +94,7 @@ TEST(XmlTextTest, BytesThatAreNoTextAreRefused) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        znXmlCodec codec(c.encoding);
+        znTextCodec codec(c.encoding);
         std::u16string out = u"kept";
         EXPECT_FALSE(codec.Decode(c.bytes, out));
         EXPECT_EQ(out, u"kept");
@@ -102,7 +102,7 @@ TEST(XmlTextTest, BytesThatAreNoTextAreRefused) {
 }
 
 TEST(XmlTextTest, AnUnknownEncodingHasNoCodec) {
-    znXmlCodec codec("no-such-encoding");
+    znTextCodec codec("no-such-encoding");
     EXPECT_FALSE(codec.IsOpen());
     EXPECT_STREQ(codec.Name(), "");
     std::string out;

@@ -1,4 +1,4 @@
-#include "znXmlText.h"
+#include "znTextCodec.h"
 
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_err.h>
@@ -35,24 +35,24 @@ constexpr const char* kLegacyEncoding = "Shift_JIS";
 
 }  // namespace
 
-znXmlCodec::znXmlCodec(const char* encoding) {
+znTextCodec::znTextCodec(const char* encoding) {
     UErrorCode status = U_ZERO_ERROR;
     UConverter* converter = ucnv_open(encoding != nullptr ? encoding : "", &status);
     if (U_SUCCESS(status)) converter_ = converter;
 }
 
-znXmlCodec::~znXmlCodec() {
+znTextCodec::~znTextCodec() {
     if (converter_ != nullptr) ucnv_close(converter_);
 }
 
-const char* znXmlCodec::Name() const {
+const char* znTextCodec::Name() const {
     if (converter_ == nullptr) return "";
     UErrorCode status = U_ZERO_ERROR;
     const char* name = ucnv_getName(converter_, &status);
     return U_SUCCESS(status) && name != nullptr ? name : "";
 }
 
-bool znXmlCodec::Convert(std::u16string_view text, std::string& out) {
+bool znTextCodec::Convert(std::u16string_view text, std::string& out) {
     if (converter_ == nullptr) return false;
     ucnv_resetFromUnicode(converter_);
     // An escaped unit takes up to eight bytes ("&#xFFFF;").
@@ -64,7 +64,7 @@ bool znXmlCodec::Convert(std::u16string_view text, std::string& out) {
                      });
 }
 
-void znXmlCodec::Encode(std::u16string_view text, std::string& out) {
+void znTextCodec::Encode(std::u16string_view text, std::string& out) {
     if (converter_ == nullptr) return;
     UErrorCode status = U_ZERO_ERROR;
     ucnv_setFromUCallBack(converter_, UCNV_FROM_U_CALLBACK_ESCAPE, UCNV_ESCAPE_XML_HEX, nullptr,
@@ -72,7 +72,7 @@ void znXmlCodec::Encode(std::u16string_view text, std::string& out) {
     Convert(text, out);
 }
 
-bool znXmlCodec::EncodeExact(std::u16string_view text, std::string& out) {
+bool znTextCodec::EncodeExact(std::u16string_view text, std::string& out) {
     if (converter_ == nullptr) return false;
     UErrorCode status = U_ZERO_ERROR;
     ucnv_setFromUCallBack(converter_, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
@@ -80,7 +80,7 @@ bool znXmlCodec::EncodeExact(std::u16string_view text, std::string& out) {
     return Convert(text, out);
 }
 
-bool znXmlCodec::Decode(std::string_view bytes, std::u16string& out) {
+bool znTextCodec::Decode(std::string_view bytes, std::u16string& out) {
     if (converter_ == nullptr) return false;
     UErrorCode status = U_ZERO_ERROR;
     ucnv_setToUCallBack(converter_, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
