@@ -308,7 +308,9 @@ TEST_F(CompressorTest, AWriterOnAFullDiskFailsAndStaysFailed) {
             znCompressor::Writer writer(fd, compress);
             const bool put = writer.Put(text.data(), text.size());
             // A compressed member may still be held by zlib until the end.
-            if (!compress) EXPECT_FALSE(put);
+            if (!compress) {
+                EXPECT_FALSE(put);
+            }
             EXPECT_FALSE(writer.Finish());
             EXPECT_FALSE(writer.Put("x", 1));
             EXPECT_FALSE(writer.Finish());

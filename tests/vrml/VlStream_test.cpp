@@ -172,7 +172,9 @@ TEST(FileOutStream, ASinkReceivesTheTextInPiecesUntilItRefusesOne) {
         }
         std::string joined;
         for (std::size_t i = 0; i < pieces.size(); ++i) {
-            if (i + 1 < pieces.size()) EXPECT_GE(pieces[i].size(), VlFileOutStream::kPieceBytes);
+            if (i + 1 < pieces.size()) {
+                EXPECT_GE(pieces[i].size(), VlFileOutStream::kPieceBytes);
+            }
             joined += pieces[i];
         }
         EXPECT_EQ(joined, memory.Text());
