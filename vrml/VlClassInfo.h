@@ -16,6 +16,11 @@ class VlClassInfo {
     VlClassInfo* nextSibling = nullptr;  // the next child of the same parent
     VlClassInfo* firstChild = nullptr;
     const char* name = nullptr;  // the class's own name string, not owned
+    // The sizes of the member and event-in tables the class's last constructor ended
+    // with: a node of a class seen before makes each table at its size at once instead of
+    // growing it entry by entry (a save makes several nodes per face).
+    int memberCount = 0;
+    int eventInCount = 0;
 
     // Sets the parent and appends this descriptor at the end of the parent's children.
     void LinkToParent(VlClassInfo* parentInfo);

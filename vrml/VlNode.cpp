@@ -222,6 +222,19 @@ void VlNode::KeepWalkBox(int result, const VlVec3f* min, const VlVec3f* max) con
     WalkBoxes().emplace(this, box);
 }
 
+namespace {
+
+// A full table grows to the size the constructing class's tables ended with before, when
+// that is larger; otherwise as a vector grows.
+template <typename Table>
+void GrowToKnownSize(Table& table, const VlClassInfo* info, int VlClassInfo::*count) {
+    if (info == nullptr || table.size() != table.capacity()) return;
+    const auto known = static_cast<std::size_t>(info->*count);
+    if (known > table.size()) table.reserve(known);
+}
+
+}  // namespace
+
 int VlNode::RegisterMember(const char* name, VlField* field, int isField) {
     if (GetMemberCount() >= kMaxMembers) {
         VlReport(VlChannel::kError, "VlNode::RegisterMember\n");
@@ -235,6 +248,7 @@ int VlNode::RegisterMember(const char* name, VlField* field, int isField) {
     for (const VlMemberTable& member : members_)
         again = again || member.field == field;
     if (!again) field->Bind(this, flag, name);
+    GrowToKnownSize(members_, GetClassInfo(), &VlClassInfo::memberCount);
     members_.emplace_back(name, this, field, flag);
     return 0;
 }
@@ -248,6 +262,7 @@ int VlNode::RegisterEventIn(const char* name) {
         VlReport(VlChannel::kError, "  Event Table Overflow.\n");
         return 1;
     }
+    GrowToKnownSize(eventIns_, GetClassInfo(), &VlClassInfo::eventInCount);
     eventIns_.emplace_back(name);
     return 0;
 }
@@ -255,6 +270,11 @@ int VlNode::RegisterEventIn(const char* name) {
 int VlNode::RegisterDone() {
     members_.shrink_to_fit();
     eventIns_.shrink_to_fit();
+    // During a constructor the class info is the constructing class's.
+    if (VlClassInfo* info = GetClassInfo()) {
+        info->memberCount = GetMemberCount();
+        info->eventInCount = GetEventInCount();
+    }
     return 0;
 }
 

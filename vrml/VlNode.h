@@ -344,7 +344,7 @@ class VlNode : public VlObject {
     // then).
     int RegisterEventIn(const char* name);
     // Ends a constructor's registrations. The tables are built as entries come, so there
-    // is nothing left to copy; 0.
+    // is nothing left to copy; their sizes are kept for the class's next node. 0.
     int RegisterDone();
 
     // WriteMembers for classes that leave members out: the base loop, skipping the
