@@ -253,13 +253,14 @@ class ShellWriter {
 
     VlGroup* WriteFaces(znShell* shell) {
         std::vector<VlNode*> shapes;
+        std::vector<int> coordIndex;  // one list reused, the face sets copy it
         for (znFace* face = shell->FaceRing(); face != nullptr; face = face->Next()) {
             const znSurface* surface = face->Surface();
             if (surface == nullptr) continue;
             // The trimmed form needs the surface's spline data, which no surface class of
             // this level gives.
             if (!surface->IsOwned()) throw znErrNoModule(kUnit, kLineSurfaceNotOwn);
-            std::vector<int> coordIndex;
+            coordIndex.clear();
             znExchange::ForEachLoop(face, [&](const znLoop* loop) { AppendLoop(loop, coordIndex); });
             VlIndexedFaceSet* set = NewFaceSet(coordIndex);
             set->convex.SetValue(kVlFalse);

@@ -175,6 +175,7 @@ class Exporter {
                 auto* normal = new VlNormal;
                 faceSet->normal.SetValue(normal);
                 std::vector<VlVec3f> vectors;
+                vectors.reserve(static_cast<std::size_t>(mesh.Normals().Size()));
                 for (int i = 0; i < mesh.Normals().Size(); ++i) {
                     const znVector& n = mesh.Normals()[i];
                     vectors.emplace_back(static_cast<float>(n[0]), static_cast<float>(n[1]),
@@ -188,6 +189,7 @@ class Exporter {
             SetIndices(faceSet->coordIndex, mesh.PointRuns());
             if (triangles) {
                 std::vector<int> list;
+                list.reserve(static_cast<std::size_t>(mesh.PointRuns().Size()));
                 for (int i = 0; i < mesh.PointRuns().Size(); ++i) {
                     if (mesh.PointRuns()[i] != -1) list.push_back(mesh.PointRuns()[i]);
                 }
@@ -197,6 +199,7 @@ class Exporter {
                 auto* texCoord = new VlTextureCoordinate;
                 faceSet->texCoord.SetValue(texCoord);
                 std::vector<VlVec2f> uv;
+                uv.reserve(static_cast<std::size_t>(mesh.TexCoords().Size()));
                 for (int i = 0; i < mesh.TexCoords().Size(); ++i) {
                     const znVector& t = mesh.TexCoords()[i];
                     VlVec2f value;
