@@ -36,6 +36,11 @@ class VlMFieldOf : public VlField {
     // Replaces the list by copies of count values (none for a count not above 0 or no
     // values): BeforeSet, store, AfterSet, ValueChanged. 0.
     int SetValues(int count, const T* values);
+    // The same, taking the list over instead of copying it. 0.
+    int SetValues(std::vector<T>&& values) {
+        Replace(std::move(values));
+        return 0;
+    }
     // Starts an edit list holding copies of the present values.
     void BeginEdit() { edit_ = std::make_unique<std::vector<T>>(values_); }
     // Appends a copy to the edit list (a new empty one when no edit was begun). 0.

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "VlAppearanceNodes.h"
@@ -151,7 +152,7 @@ class Exporter {
             values.emplace_back(static_cast<float>(p[0] * scale), static_cast<float>(p[1] * scale),
                                 static_cast<float>(p[2] * scale));
         }
-        coordinate->point.SetValues(static_cast<int>(values.size()), values.data());
+        coordinate->point.SetValues(std::move(values));
         return coordinate;
     }
 
@@ -181,7 +182,7 @@ class Exporter {
                     vectors.emplace_back(static_cast<float>(n[0]), static_cast<float>(n[1]),
                                          static_cast<float>(n[2]));
                 }
-                normal->vector.SetValues(static_cast<int>(vectors.size()), vectors.data());
+                normal->vector.SetValues(std::move(vectors));
             }
             const bool triangles = (mesh.Flags() & znPolygon::kTriangles) != 0;
             faceSet->convex.SetValue(triangles ? kVlTrue : kVlFalse);
@@ -207,7 +208,7 @@ class Exporter {
                     value.y = static_cast<float>(t[1]);
                     uv.push_back(value);
                 }
-                texCoord->point.SetValues(static_cast<int>(uv.size()), uv.data());
+                texCoord->point.SetValues(std::move(uv));
             }
             VlNode* material = nullptr;
             VlNode* texture = nullptr;
