@@ -5,10 +5,12 @@
 // url fields that keep the file they were read from.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FieldTestSupport.h"
@@ -513,6 +515,37 @@ TEST(ListFields, EmptyBracketsAnnounceTheChangeTwice) {
     EXPECT_EQ(field.GetCount(), 0);
     EXPECT_EQ(owner.log, (std::vector<std::string>{"Invalidate", "OwnerMemberChanged index",
                                                    "Invalidate", "OwnerMemberChanged index"}));
+}
+
+TEST(ListFields, SettingTheWholeListAnnouncesOneChange) {
+    const std::vector<VlVec3f> three = {{1, 1, 1}, {2, 2, 2}, {3, 3, 3}};
+    const std::vector<VlVec3f> none;
+    struct Case {
+        const char* name;
+        bool takeOver;
+        const std::vector<VlVec3f>* values;
+    };
+    const Case cases[] = {{"copied", false, &three},
+                          {"taken over", true, &three},
+                          {"copied empty", false, &none},
+                          {"taken over empty", true, &none}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VlMFVec3f field;
+        const VlVec3f before[] = {{9, 9, 9}};
+        field.SetValues(1, before);
+        SpyNode owner;
+        field.Bind(&owner, 1, "point");
+        std::vector<VlVec3f> list = *c.values;
+        if (c.takeOver) {
+            EXPECT_EQ(field.SetValues(std::move(list)), 0);
+        } else {
+            EXPECT_EQ(field.SetValues(static_cast<int>(list.size()), list.data()), 0);
+        }
+        EXPECT_TRUE(std::equal(field.Values().begin(), field.Values().end(), c.values->begin(),
+                               c.values->end()));
+        EXPECT_EQ(owner.log, (std::vector<std::string>{"Invalidate", "OwnerMemberChanged point"}));
+    }
 }
 
 TEST(ListFields, GetOutsideTheListReportsAndGivesNull) {
