@@ -707,6 +707,13 @@ znElHash::Vacancy znElHash::Seek(int kind, int id, const znElem* elem) const {
     v.id_ = id;
     v.elem_ = elem;
     if (direct_ != nullptr) {
+        // A new element's id lies above every id of its entry: nothing is stored under it,
+        // the element itself included, and the page cell it will take need not be read
+        // twice.
+        if (id > 0 && ids_->Above(kind, id)) {
+            if (!HasEmptySlot()) throw znErrOverflow("znElHash", 168);
+            return v;
+        }
         if (direct_->Find(kind, id) != nullptr) {
             v.taken_ = true;
             return v;

@@ -316,6 +316,15 @@ znSurface& znSurface::ReversedCopy(znSurface& out) const {
 }
 
 znSurface& znSurface::Copy(znSurface& out) const {
+    if (&out != this && out.Id() == 0 && out.AttrTable() == nullptr) {
+        // A free surface without attributes takes the copy in place, as the assignment of
+        // the temporary below would leave it: every record of a new surface keeps one, and
+        // the two temporaries are most of its cost.
+        out.Release();
+        out.Assign(*this);
+        if (out.Data() != nullptr) out.HoldData(out.Data()->Clone().release());
+        return out;
+    }
     znSurface copy;
     copy.Assign(*this);
     if (copy.Data() != nullptr) copy.HoldData(copy.Data()->Clone().release());
