@@ -204,16 +204,25 @@ void SetTemporaryInt(znElem* element, const char* name, int value) {
 }
 
 std::vector<znVertex*> VerticesByPosition(znShell* shell) {
-    std::vector<znVertex*> vertices;
+    // The sort compares each vertex many times: its position is fetched from the kernel
+    // once and sorted beside it.
+    struct Placed {
+        znVector position;
+        znVertex* vertex;
+    };
+    std::vector<Placed> placed;
     for (znVertex* v = shell->VertexRing(); v != nullptr; v = v->Next())
-        vertices.push_back(v);
-    std::stable_sort(vertices.begin(), vertices.end(), [](const znVertex* a, const znVertex* b) {
-        const znVector& p = a->Position();
-        const znVector& q = b->Position();
+        placed.push_back({v->Position(), v});
+    std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+        const znVector& p = a.position;
+        const znVector& q = b.position;
         if (p[0] != q[0]) return p[0] < q[0];
         if (p[1] != q[1]) return p[1] < q[1];
         return p[2] < q[2];
     });
+    std::vector<znVertex*> vertices;
+    vertices.reserve(placed.size());
+    for (const Placed& p : placed) vertices.push_back(p.vertex);
     return vertices;
 }
 

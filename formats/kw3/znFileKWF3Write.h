@@ -134,11 +134,14 @@ class znFileKWF3Write {
     std::vector<std::string> textureIds;
     std::vector<std::string> linkIds;
 
-    // The per-shell state of the shell writer: the temporary attribute names numbering
-    // the vertices and marking the vertices it inserts, the number of vertex points at
-    // the head of XYZ, and the attributes to rewrite once the extra points are merged.
+    // The per-shell state of the shell writer: each vertex's place among the vertex
+    // points, the temporary attribute name marking the vertices it inserts, the number of
+    // vertex points at the head of XYZ, and the attributes to rewrite once the extra
+    // points are merged. The places are kept beside the model rather than on it: every
+    // corner of every face asks for one, and a look-up by pointer costs a fraction of an
+    // attribute look-up by name.
     struct ShellState {
-        char vertexIndexAttr[16] = {};
+        std::unordered_map<const znVertex*, int> vertexIndex;
         char tmpVertexAttr[16] = {};
         int vertexCount = 0;
         std::vector<DomElementText> pendingIndexAttributes;

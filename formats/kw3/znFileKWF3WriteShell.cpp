@@ -139,9 +139,8 @@ znVector znFileKWF3Write::RoundVector(const znVector& v) const {
 }
 
 int znFileKWF3Write::VertexIndex(const znVertex* vertex) const {
-    const znAtDataPtr value = vertex->GetAttr(shellState.vertexIndexAttr);
-    if (!value || value->Count() < 1) return -1;
-    return static_cast<const std::int32_t*>(value->Data())[0];
+    const auto found = shellState.vertexIndex.find(vertex);
+    return found != shellState.vertexIndex.end() ? found->second : -1;
 }
 
 // ---- ambiguous edges ----------------------------------------------------------------------
@@ -166,6 +165,9 @@ void WriteFaces(znFileKWF3Write& writer, znShell* shell, xercesc::DOMElement* sh
     const int links = scene != nullptr ? scene->GetLinkCount(model, nullptr) : 0;
     xercesc::DOMDocument* dom = writer.Document().Dom();
     std::vector<ElementGroupRec> groups;
+    // Nothing else appends to the shell while its faces go out; asking the tree for its
+    // last child each face costs more than remembering it.
+    xercesc::DOMNode* lastChild = shellElement->getLastChild();
 
     const auto loopText = [&](const znLoop* loop, std::u16string& text) {
         bool first = true;
@@ -246,8 +248,10 @@ void WriteFaces(znFileKWF3Write& writer, znShell* shell, xercesc::DOMElement* sh
         }
         // Last behind the shell's other children: groups come in the order of their last
         // faces.
-        if (shellElement->getLastChild() != group->element)
+        if (lastChild != group->element) {
             shellElement->appendChild(group->element);
+            lastChild = group->element;
+        }
         group->element->appendChild(element);
         znFileKWF3Write::WriteZnID(face, element);
     }
@@ -328,7 +332,6 @@ int znFileKWF3Write::WriteShell(znShell* shell, int zentrac, xercesc::DOMElement
             znKWF3::SetAttribute(element, znKWF3::kVisibilityAttr, znKWF3::kHiddenValue);
     }
 
-    zn_World->MakeTempAttrName("_%", shellState.vertexIndexAttr);
     zn_World->MakeTempAttrName("_%", shellState.tmpVertexAttr);
     while (SplitAmbiguousEdges(shell) > 0) {
     }
@@ -341,13 +344,14 @@ int znFileKWF3Write::WriteShell(znShell* shell, int zentrac, xercesc::DOMElement
     const std::vector<znVertex*> vertices = znExchange::VerticesByPosition(shell);
     // The vertices lose the writer's marks again however the writing of the shell ends:
     // the history takes back what the write changed, not what it marked.
-    const znScratchAttrScope unmark(vertices,
-                                    {shellState.vertexIndexAttr, shellState.tmpVertexAttr});
+    const znScratchAttrScope unmark(vertices, {shellState.tmpVertexAttr});
     znArray<znVector> xyz;
     std::vector<znVector> positions;
     positions.reserve(vertices.size());
+    shellState.vertexIndex.clear();
+    shellState.vertexIndex.reserve(vertices.size());
     for (std::size_t i = 0; i < vertices.size(); ++i) {
-        znExchange::SetTemporaryInt(vertices[i], shellState.vertexIndexAttr, static_cast<int>(i));
+        shellState.vertexIndex.emplace(vertices[i], static_cast<int>(i));
         positions.push_back(RoundVector(vertices[i]->Position()));
     }
     xyz.Insert(positions.data(), static_cast<std::int32_t>(positions.size()), -1);

@@ -674,6 +674,15 @@ void SetAttribute(xercesc::DOMElement* element, const char16_t* name,
     element->setAttribute(name, terminated.c_str());
 }
 
+void SetAttribute(xercesc::DOMElement* element, const char16_t* name,
+                  const std::u16string& value) {
+    element->setAttribute(name, value.c_str());
+}
+
+void SetAttribute(xercesc::DOMElement* element, const char16_t* name, const char16_t* value) {
+    element->setAttribute(name, value);
+}
+
 void SetAttributeUtf8(xercesc::DOMElement* element, const char16_t* name,
                       std::string_view text) {
     element->setAttribute(name, znTextToUtf16(text).c_str());

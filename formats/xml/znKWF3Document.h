@@ -220,8 +220,11 @@ std::u16string_view FirstChildText(const xercesc::DOMElement* element);
 xercesc::DOMElement* AppendElement(xercesc::DOMNode* parent, const char16_t* name);
 // A text appended to element.
 void AppendText(xercesc::DOMElement* element, std::u16string_view text);
-// Sets the attribute, replacing an earlier value; UTF-8 text is converted.
+// Sets the attribute, replacing an earlier value; UTF-8 text is converted. A value that
+// is already terminated goes to the tree without a copy of its own.
 void SetAttribute(xercesc::DOMElement* element, const char16_t* name, std::u16string_view value);
+void SetAttribute(xercesc::DOMElement* element, const char16_t* name, const std::u16string& value);
+void SetAttribute(xercesc::DOMElement* element, const char16_t* name, const char16_t* value);
 void SetAttributeUtf8(xercesc::DOMElement* element, const char16_t* name, std::string_view text);
 // The decimal text of value.
 void SetIntAttribute(xercesc::DOMElement* element, const char16_t* name, int value);
