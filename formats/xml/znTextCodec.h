@@ -1,7 +1,7 @@
 // Text between the program and the files it exchanges. Inside the program text is UTF-8;
-// the XML library hands over and takes UTF-16 (its XMLCh is char16_t); a file's bytes are
-// in the encoding it declares (an XML document) or names in its header (Shift_JIS for a
-// VRML97 file that says so). The converters are ICU's, chosen by the encoding's name.
+// the XML library hands over and takes UTF-16 (its XMLCh is char16_t); an XML document's
+// bytes are in the encoding it declares, and a VRML97 file whose bytes are not valid UTF-8
+// is read as Shift_JIS. The converters are ICU's, chosen by the encoding's name.
 #pragma once
 
 #include <string>
