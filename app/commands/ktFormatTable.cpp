@@ -6,7 +6,7 @@
 #include "znEuler.h"
 #include "znFileKWF.h"
 #include "znFileKWF3.h"
-#include "znWorld.h"
+#include "znModuleAccess.h"
 
 namespace {
 
@@ -36,12 +36,12 @@ std::string AllEndings(const ktFormat& format) {
 
 znModel* ReadNative(znModel*, const char* path, const ktReadOptions&, znArray<znShell*>&,
                     znReadReport&) {
-    return zn_World->Euler()->LoadModel(path, nullptr, nullptr);
+    return Euler().LoadModel(path, nullptr, nullptr);
 }
 
 void WriteNative(znModel& model, const znArray<znShell*>&, const char* path,
                  const ktWriteOptions& o) {
-    zn_World->Euler()->SaveModel(&model, path, o.text, o.option, o.history);
+    Euler().SaveModel(&model, path, o.text, o.option, o.history);
 }
 
 znModel* ReadVrml97(znModel* model, const char* path, const ktReadOptions& o,
