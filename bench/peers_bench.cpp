@@ -9,7 +9,10 @@
 // BM_SaveAsAgainstCoin/n: the field read into a model once, then written with Save As's
 // settings as KWF3 (".kw3"), KWF version 1 (".kwf") and VRML97 (".wrl"), beside Coin3D
 // writing the scene it read from the same file (SoWriteAction); each writer's ratio to
-// Coin's write (aim: at most 2).
+// Coin's write (aim: at most 2). These are the wall-clock times a user waits (the
+// compressing writers deflate on a second thread while they print, and a save ends with
+// the file synced to disk, which Coin's write does not), each beside the processor time
+// of all the process's threads (the *_cpu_ms counters).
 //
 // BM_MemoryAfterModel/n: the field read into a new model, which is then deleted, twice:
 // the resident bytes of the process at each stage (after the deletion, and once the free
@@ -27,8 +30,10 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "BenchSupport.h"
 #include "PeerMeshFiles.h"
@@ -56,6 +61,26 @@ double Timed(const auto& work) {
     work();
     return ThreadSeconds() - start;
 }
+
+double ProcessSeconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// Wall-clock and whole-process processor seconds of work, added to a running total.
+struct Spent {
+    double wall = 0.0;
+    double processor = 0.0;
+    template <class Work>
+    void Add(const Work& work) {
+        const auto start = std::chrono::steady_clock::now();
+        const double processorStart = ProcessSeconds();
+        work();
+        processor += ProcessSeconds() - processorStart;
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+};
 
 // Bytes of the C library's heap in use.
 double HeapInUse() {
@@ -153,17 +178,18 @@ void BM_PeerReads(benchmark::State& state) {
 }
 BENCHMARK(BM_PeerReads)->Arg(300)->Arg(600)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Coin's write of a scene to a file, in thread seconds.
-double CoinWrite(SoNode* scene, const std::string& path) {
+// Coin's write of a scene to a file, its file closed (and so flushed) in the time; false
+// when the file cannot be opened.
+bool CoinWrite(SoNode* scene, const std::string& path, Spent& spent) {
     SoOutput output;
-    if (!output.openFile(path.c_str())) return -1.0;
+    if (!output.openFile(path.c_str())) return false;
     output.setHeaderString("#VRML V2.0 utf8");
-    const double seconds = Timed([&] {
+    spent.Add([&] {
         SoWriteAction write(&output);
         write.apply(scene);
+        output.closeFile();
     });
-    output.closeFile();
-    return seconds;
+    return true;
 }
 
 void BM_SaveAsAgainstCoin(benchmark::State& state) {
@@ -187,30 +213,28 @@ void BM_SaveAsAgainstCoin(benchmark::State& state) {
         return;
     }
     const std::string base = "/tmp/qortex_peer_save_" + std::to_string(::getpid());
-    double kw3 = 0.0, kwf = 0.0, vrml = 0.0, coin = 0.0;
+    Spent kw3, kwf, vrml, coin;
     int k = 0;
     for (auto _ : state) {
         ++k;
-        kw3 += Timed([&] { znFileKWF3::Write(shells, (base + ".kw3").c_str(), 0, 0); });
-        kwf += Timed([&] { znFileKWF::Write(shells, (base + ".kwf").c_str(), 0); });
-        vrml += Timed([&] { znFileKWF::ExportVRML(shells, (base + ".wrl").c_str(), 4, 2, 1, 0.0, 1, 1); });
-        const double written = CoinWrite(scene, base + ".iv");
-        if (written < 0.0) {
+        kw3.Add([&] { znFileKWF3::Write(shells, (base + ".kw3").c_str(), 0, 0); });
+        kwf.Add([&] { znFileKWF::Write(shells, (base + ".kwf").c_str(), 0); });
+        vrml.Add([&] { znFileKWF::ExportVRML(shells, (base + ".wrl").c_str(), 4, 2, 1, 0.0, 1, 1); });
+        if (!CoinWrite(scene, base + ".iv", coin)) {
             state.SkipWithError("Coin could not write");
             break;
         }
-        coin += written;
     }
     for (const char* suffix : {".kw3", ".kwf", ".wrl", ".iv"}) std::remove((base + suffix).c_str());
     scene->unref();
     DeleteModel(model);
-    state.counters["kw3_ms"] = 1e3 * kw3 / k;
-    state.counters["kwf_ms"] = 1e3 * kwf / k;
-    state.counters["wrl_ms"] = 1e3 * vrml / k;
-    state.counters["coin_write_ms"] = 1e3 * coin / k;
-    state.counters["kw3_to_coin"] = kw3 / coin;
-    state.counters["kwf_to_coin"] = kwf / coin;
-    state.counters["wrl_to_coin"] = vrml / coin;
+    const std::pair<const char*, const Spent*> writers[] = {
+        {"kw3", &kw3}, {"kwf", &kwf}, {"wrl", &vrml}, {"coin_write", &coin}};
+    for (const auto& [name, spent] : writers) {
+        state.counters[std::string(name) + "_ms"] = 1e3 * spent->wall / k;
+        state.counters[std::string(name) + "_cpu_ms"] = 1e3 * spent->processor / k;
+        if (spent != &coin) state.counters[std::string(name) + "_to_coin"] = spent->wall / coin.wall;
+    }
 }
 BENCHMARK(BM_SaveAsAgainstCoin)->Arg(300)->Unit(benchmark::kMillisecond)->Iterations(2);
 

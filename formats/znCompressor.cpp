@@ -6,8 +6,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <new>
+#include <system_error>
+#include <thread>
 
 #include "SafeFiles.h"
 
@@ -231,6 +235,111 @@ bool znCompressor::WriteTo(int fd, const char* bytes, std::size_t size, bool com
     return writer.Put(bytes, size) && writer.Finish();
 }
 
+// The deflating thread of a compressing Writer and the pieces waiting for it. Only that
+// thread calls the Writer's Deflate once the pipe exists.
+class znCompressor::Writer::Pipe {
+  public:
+    explicit Pipe(Writer& writer) : writer_(writer), thread_([this] { Run(); }) {}
+    ~Pipe() {
+        if (thread_.joinable()) Close(false);
+    }
+    Pipe(const Pipe&) = delete;
+    Pipe& operator=(const Pipe&) = delete;
+
+    // Queues a copy of bytes; false once the deflating side has failed.
+    bool Push(const char* bytes, std::size_t size) {
+        while (size > 0) {
+            const std::size_t n = std::min(size, kPiece);
+            std::vector<char> piece;
+            {
+                std::unique_lock<std::mutex> hold(lock_);
+                changed_.wait(hold, [&] { return queued_ < kMostQueued || failed_; });
+                if (failed_) return false;
+                if (!spare_.empty()) {
+                    piece = std::move(spare_.back());
+                    spare_.pop_back();
+                }
+            }
+            piece.assign(bytes, bytes + n);
+            {
+                const std::lock_guard<std::mutex> hold(lock_);
+                queued_ += n;
+                queue_.push_back(std::move(piece));
+            }
+            changed_.notify_all();
+            bytes += n;
+            size -= n;
+        }
+        return true;
+    }
+
+    // Ends the thread: after deflating every queued piece and ending the member when
+    // finish is set, at once otherwise. Whether everything went out.
+    bool Close(bool finish) {
+        {
+            const std::lock_guard<std::mutex> hold(lock_);
+            closing_ = true;
+            finishing_ = finish;
+            if (!finish) queue_.clear();
+        }
+        changed_.notify_all();
+        thread_.join();
+        return !failed_;
+    }
+
+  private:
+    // Pieces as they are queued; a larger Put is queued in pieces of this size so that
+    // deflating starts before the copy ends.
+    static constexpr std::size_t kPiece = std::size_t{1} << 20;
+    static constexpr std::size_t kMostSpare = 2;
+
+    void Run() {
+        for (;;) {
+            std::vector<char> piece;
+            {
+                std::unique_lock<std::mutex> hold(lock_);
+                changed_.wait(hold, [&] { return !queue_.empty() || closing_; });
+                if (queue_.empty()) break;
+                piece = std::move(queue_.front());
+                queue_.pop_front();
+            }
+            const bool written = writer_.Deflate(piece.data(), piece.size(), false);
+            {
+                const std::lock_guard<std::mutex> hold(lock_);
+                queued_ -= piece.size();
+                if (!written) {
+                    failed_ = true;
+                    queue_.clear();
+                    queued_ = 0;
+                }
+                if (spare_.size() < kMostSpare) spare_.push_back(std::move(piece));
+            }
+            changed_.notify_all();
+        }
+        bool last = false;
+        {
+            const std::lock_guard<std::mutex> hold(lock_);
+            last = finishing_ && !failed_;
+        }
+        if (last && !writer_.Deflate(nullptr, 0, true)) {
+            const std::lock_guard<std::mutex> hold(lock_);
+            failed_ = true;
+        }
+    }
+
+    Writer& writer_;
+    std::mutex lock_;
+    std::condition_variable changed_;
+    std::deque<std::vector<char>> queue_;
+    std::vector<std::vector<char>> spare_;
+    std::size_t queued_ = 0;
+    bool closing_ = false;
+    bool finishing_ = false;
+    bool failed_ = false;
+    // Last, so that it starts once everything it uses exists.
+    std::thread thread_;
+};
+
 znCompressor::Writer::Writer(int fd, bool compress) : fd_(fd), compress_(compress) {
     if (!compress_) return;
     z_ = std::make_unique<z_stream>();
@@ -238,22 +347,43 @@ znCompressor::Writer::Writer(int fd, bool compress) : fd_(fd), compress_(compres
         Z_OK) {
         z_.reset();
         failed_ = true;
+        return;
+    }
+    try {
+        pipe_ = std::make_unique<Pipe>(*this);
+    } catch (const std::system_error&) {
+        // No thread to be had: this thread deflates as it puts.
     }
 }
 
 znCompressor::Writer::~Writer() {
+    // The thread stops before the stream it deflates into goes.
+    pipe_.reset();
     if (z_) deflateEnd(z_.get());
 }
 
 bool znCompressor::Writer::Put(const char* bytes, std::size_t size) {
     if (failed_) return false;
-    failed_ = compress_ ? !Deflate(bytes, size, false) : !WriteAll(fd_, bytes, size);
+    if (pipe_) {
+        try {
+            failed_ = !pipe_->Push(bytes, size);
+        } catch (const std::bad_alloc&) {
+            failed_ = true;
+        }
+    } else {
+        failed_ = compress_ ? !Deflate(bytes, size, false) : !WriteAll(fd_, bytes, size);
+    }
     return !failed_;
 }
 
 bool znCompressor::Writer::Finish() {
     if (failed_) return false;
-    if (compress_) failed_ = !Deflate(nullptr, 0, true);
+    if (pipe_) {
+        failed_ = !pipe_->Close(true);
+        pipe_.reset();
+    } else if (compress_) {
+        failed_ = !Deflate(nullptr, 0, true);
+    }
     return !failed_;
 }
 

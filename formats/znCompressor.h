@@ -44,6 +44,12 @@ class znCompressor {
     // (through one gzip member when compress is set), and Finish ends the member. The
     // bytes are those WriteTo writes for the pieces joined. Put and Finish answer false
     // once a write has failed; a Writer that is not finished writes nothing more.
+    //
+    // A compressing Writer deflates on a thread of its own while the caller prints the
+    // next pieces (deflate takes about as long as printing the text does): Put copies the
+    // piece and returns at once, unless kMostQueued bytes already wait, so the copies stay
+    // bounded. A failed write shows at a later Put or at Finish. Where no thread can be
+    // started, the caller's thread deflates.
     class Writer {
       public:
         Writer(int fd, bool compress);
@@ -53,13 +59,17 @@ class znCompressor {
         bool Put(const char* bytes, std::size_t size);
         bool Finish();
 
+        static constexpr std::size_t kMostQueued = std::size_t{8} << 20;
+
       private:
+        class Pipe;
         bool Deflate(const char* bytes, std::size_t size, bool last);
 
         int fd_;
         bool compress_;
         bool failed_ = false;
         std::unique_ptr<z_stream_s> z_;
+        std::unique_ptr<Pipe> pipe_;
     };
 
     // Whether bytes begin a gzip member, by the rule of ReadHeader.

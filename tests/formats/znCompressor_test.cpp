@@ -297,6 +297,31 @@ TEST_F(CompressorTest, AWriterInPiecesWritesWhatOneCallWrites) {
     EXPECT_EQ(InflatedFile(File("whole.gz")), text);
 }
 
+// A compressing writer deflates behind the caller: each piece must be its own copy by the
+// time Put returns (callers print the next piece into the same buffer), in order, also
+// when more is put than the writer lets wait.
+TEST_F(CompressorTest, AWriterKeepsEveryPieceAsItWasPutWhileTheCallerReusesItsBuffer) {
+    const std::size_t total = 3 * znCompressor::Writer::kMostQueued + 12345;
+    std::string text;
+    text.reserve(total);
+    for (std::size_t i = 0; text.size() < total; ++i) text += std::to_string(i * 7919 % 100003) + ",";
+    const std::string path = File("reused.gz");
+    platform::ReplacementFile out;
+    ASSERT_TRUE(out.Open(path.c_str()));
+    {
+        znCompressor::Writer writer(out.Descriptor(), true);
+        std::string buffer;
+        for (std::size_t at = 0; at < text.size(); at += 300000) {
+            buffer.assign(text, at, 300000);
+            ASSERT_TRUE(writer.Put(buffer.data(), buffer.size()));
+            buffer.assign(buffer.size(), '#');
+        }
+        ASSERT_TRUE(writer.Finish());
+    }
+    ASSERT_TRUE(out.Commit());
+    EXPECT_TRUE(InflatedFile(path) == text);
+}
+
 TEST_F(CompressorTest, AWriterOnAFullDiskFailsAndStaysFailed) {
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     const std::string text(200000, 'q');
