@@ -320,6 +320,12 @@ TEST_F(CompressorTest, AWriterKeepsEveryPieceAsItWasPutWhileTheCallerReusesItsBu
     }
     ASSERT_TRUE(out.Commit());
     EXPECT_TRUE(InflatedFile(path) == text);
+
+    // Dropped with pieces still waiting, it stops without deflating them.
+    platform::ReplacementFile dropped;
+    ASSERT_TRUE(dropped.Open(File("dropped.gz").c_str()));
+    znCompressor::Writer writer(dropped.Descriptor(), true);
+    ASSERT_TRUE(writer.Put(text.data(), text.size()));
 }
 
 TEST_F(CompressorTest, AWriterOnAFullDiskFailsAndStaysFailed) {
