@@ -49,7 +49,8 @@ class znCompressor {
     // next pieces (deflate takes about as long as printing the text does): Put copies the
     // piece and returns at once, unless kMostQueued bytes already wait, so the copies stay
     // bounded. A failed write shows at a later Put or at Finish. Where no thread can be
-    // started, the caller's thread deflates.
+    // started, the caller's thread deflates. The descriptor must stay open as long as the
+    // Writer lives.
     class Writer {
       public:
         Writer(int fd, bool compress);
