@@ -1,28 +1,127 @@
-// The printer of KWF3 documents: the exact bytes of a file.
+// The KWF3 writer's document and its printer: the exact bytes of a file.
+//
+// The writer builds its document once, top down, and prints it; nothing reads it back,
+// so the tree is a small one of its own rather than the XML library's: names are the
+// format's constants, values and texts are UTF-8 and printed straight to a sink in
+// pieces, so that compression can run while the rest is printed.
 //
 // The declaration "<?xml version="1.0" encoding="<name>" ?>" comes first. Every line ends
 // with CR LF. An element stands on a line of its own, indented by one TAB per level (the
-// root at level 0), its attributes in the order the tree keeps them (by name), closed by
-// "/>" when it has no children; otherwise its children follow one level deeper and its
-// end tag closes at its own indentation. A text is indented like its element's children
-// and, after every line feed inside it but a last one, indented again.
+// root at level 0), its attributes in the order of their names (as UTF-16 code units, as
+// XML libraries keep them), closed by "/>" when it has no children; otherwise its
+// children follow one level deeper and its end tag closes at its own indentation. A text
+// is indented like its element's children and, after every line feed inside it but a
+// last one, indented again.
 //
 // Escapes: "&", "<" and ">" everywhere; in attribute values also '"', TAB, LF and CR, which
 // a reader would otherwise end or fold the value at; a CR in a text, which a reader would
 // fold into the line feed. A character the encoding has no bytes for is written as a
-// character reference. A character XML does not allow at all (a control character, a
-// lone surrogate, U+FFFE, U+FFFF) becomes U+FFFD, so that the file always reads back.
-// The bookkeeping attributes ZnID and ZnIX are never printed.
+// character reference. A character XML does not allow at all (a control character,
+// U+FFFE, U+FFFF, or bytes that are not UTF-8) becomes U+FFFD, so that the file always
+// reads back.
 #pragma once
 
-#include <xercesc/dom/DOMNode.hpp>
-
+#include <cstddef>
+#include <deque>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace znKWF3 {
 
-// The file of the document declared in encoding. An encoding no converter knows, or one
-// that does not write plain ASCII as itself, gives a file declared "UTF-8".
-std::string PrintDocument(const xercesc::DOMNode* document, const char* encoding);
+class OutDocument;
+
+// An element, or a text (no name) among an element's children. Made by its document,
+// which owns it; names must outlive the document (the format's constants do).
+class OutElement {
+  public:
+    const char16_t* Name() const { return name_; }
+    bool IsText() const { return name_ == nullptr; }
+    // The element holding this one; null at the top and once removed.
+    OutElement* Parent() const { return parent_; }
+    const std::vector<OutElement*>& Children() const { return children_; }
+    // A text's UTF-8 content.
+    const std::string& Text() const { return text_; }
+
+    // The value of the attribute, or null when the element does not have it.
+    const std::string* Find(const char16_t* name) const;
+    // Sets the attribute (valid UTF-8), replacing an earlier value.
+    void Set(const char16_t* name, std::string value);
+    void Set(const char16_t* name, std::string_view value) { Set(name, std::string(value)); }
+    void Set(const char16_t* name, const char* value) { Set(name, std::string(value)); }
+    void Set(const char16_t* name, std::u16string_view value);
+    void Set(const char16_t* name, const char16_t* value) { Set(name, std::u16string_view(value)); }
+    // A text of the program: valid UTF-8 as it is, anything else decoded as Shift_JIS (a
+    // name from an older writer), up to a first NUL.
+    void SetText(const char16_t* name, std::string_view text);
+    // The decimal text of value.
+    void SetInt(const char16_t* name, int value);
+    // A number in the document's precision.
+    void SetDouble(const char16_t* name, double value, bool doublePrecision);
+
+    // A new element appended to this one.
+    OutElement* Append(const char16_t* name);
+    // A text (UTF-8) appended to this element.
+    void AppendText(std::string text);
+    // Makes child the last child of this element, taking it from where it was.
+    void AppendChild(OutElement* child);
+    // Takes child out; it is kept by the document, without a parent.
+    void Remove(OutElement* child);
+
+    // The first child element with that name (any name for null) and the next element
+    // after this one among its parent's children; null when there is none.
+    OutElement* FirstChild(const char16_t* name = nullptr) const;
+    OutElement* NextSibling(const char16_t* name = nullptr) const;
+
+    struct Attribute {
+        const char16_t* name;
+        std::string value;
+    };
+    // In the order of their names.
+    const std::vector<Attribute>& Attributes() const { return attributes_; }
+
+  private:
+    friend class OutDocument;
+
+    OutElement(OutDocument* document, const char16_t* name) : document_(document), name_(name) {}
+    void Detach();
+
+    OutDocument* document_;
+    const char16_t* name_;
+    OutElement* parent_ = nullptr;
+    std::vector<Attribute> attributes_;
+    std::vector<OutElement*> children_;
+    std::string text_;
+};
+
+class OutDocument {
+  public:
+    OutDocument() = default;
+    OutDocument(const OutDocument&) = delete;
+    OutDocument& operator=(const OutDocument&) = delete;
+
+    // An element of the document that is not in the tree yet.
+    OutElement* NewElement(const char16_t* name);
+    // The element at the top, made the first time it is asked for.
+    OutElement* Root(const char16_t* name);
+    // The element at the top, or null.
+    OutElement* Root() const { return root_; }
+
+  private:
+    friend class OutElement;
+    std::deque<OutElement> elements_;
+    OutElement* root_ = nullptr;
+};
+
+// Receives the file piece by piece; false stops the printing.
+using PrintSink = std::function<bool(std::string_view bytes)>;
+
+// Prints the document declared in encoding to sink; false when the sink stopped it. An
+// encoding no converter knows, or one that does not write plain ASCII as itself, gives
+// a file declared "UTF-8".
+bool PrintDocument(const OutDocument& document, const char* encoding, const PrintSink& sink);
+// The same into one string.
+std::string PrintDocument(const OutDocument& document, const char* encoding);
 
 }  // namespace znKWF3
