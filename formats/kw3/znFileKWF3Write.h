@@ -135,14 +135,42 @@ class znFileKWF3Write {
     std::vector<std::string> textureIds;
     std::vector<std::string> linkIds;
 
+    // Each vertex's place among a shell's vertex points, kept beside the model rather than
+    // on it: every corner of every face asks for one, and a look-up by pointer costs a
+    // fraction of an attribute look-up by name. Open addressing keeps the table in one
+    // block, and slots in the order of the vertices' addresses keep the corners of
+    // neighbouring faces, whose vertices the pools made together, in neighbouring slots.
+    class VertexPlaces {
+      public:
+        // Each vertex's place is its index in vertices.
+        void Assign(const std::vector<znVertex*>& vertices);
+        // The vertex's place; -1 for one not assigned.
+        int Find(const znVertex* vertex) const {
+            if (slots_.empty()) return -1;
+            for (std::size_t i = Start(vertex);; i = (i + 1) & mask_) {
+                if (slots_[i].vertex == vertex) return slots_[i].place;
+                if (slots_[i].vertex == nullptr) return -1;
+            }
+        }
+
+      private:
+        struct Slot {
+            const znVertex* vertex = nullptr;
+            int place = -1;
+        };
+        std::size_t Start(const znVertex* vertex) const {
+            return static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(vertex) >> 4) & mask_;
+        }
+        std::vector<Slot> slots_;
+        std::size_t mask_ = 0;
+    };
+
     // The per-shell state of the shell writer: each vertex's place among the vertex
     // points, the temporary attribute name marking the vertices it inserts, the number of
     // vertex points at the head of XYZ, and the attributes to rewrite once the extra
-    // points are merged. The places are kept beside the model rather than on it: every
-    // corner of every face asks for one, and a look-up by pointer costs a fraction of an
-    // attribute look-up by name.
+    // points are merged.
     struct ShellState {
-        std::unordered_map<const znVertex*, int> vertexIndex;
+        VertexPlaces vertexIndex;
         char tmpVertexAttr[16] = {};
         int vertexCount = 0;
         std::vector<IndexAttributeText> pendingIndexAttributes;

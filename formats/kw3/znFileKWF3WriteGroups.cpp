@@ -54,8 +54,7 @@ void znFileKWF3Write::WriteGroup(znGroup* group, znKWF3::OutElement* parent) {
         // A full element taken out again held nothing, and neither does an instance of it.
         if (full->Parent() == nullptr) return;
         znKWF3::OutElement* element = parent->Append(znKWF3::kGroupElement);
-        const std::string* id = full->Find(znKWF3::kIdAttr);
-        element->Set(znKWF3::kRefAttr, id != nullptr ? *id : std::string());
+        element->Set(znKWF3::kRefAttr, full->Find(znKWF3::kIdAttr).value_or(std::string_view()));
         return;
     }
 

@@ -136,8 +136,22 @@ znVector znFileKWF3Write::RoundVector(const znVector& v) const {
 }
 
 int znFileKWF3Write::VertexIndex(const znVertex* vertex) const {
-    const auto found = shellState.vertexIndex.find(vertex);
-    return found != shellState.vertexIndex.end() ? found->second : -1;
+    return shellState.vertexIndex.Find(vertex);
+}
+
+void znFileKWF3Write::VertexPlaces::Assign(const std::vector<znVertex*>& vertices) {
+    std::size_t size = 16;
+    while (size < 2 * vertices.size())
+        size *= 2;
+    slots_.assign(size, Slot());
+    mask_ = size - 1;
+    for (std::size_t place = 0; place < vertices.size(); ++place) {
+        std::size_t i = Start(vertices[place]);
+        while (slots_[i].vertex != nullptr && slots_[i].vertex != vertices[place])
+            i = (i + 1) & mask_;
+        // A vertex listed twice keeps its first place.
+        if (slots_[i].vertex == nullptr) slots_[i] = {vertices[place], static_cast<int>(place)};
+    }
 }
 
 // ---- ambiguous edges ----------------------------------------------------------------------
@@ -254,8 +268,8 @@ void RemapFaceTexIndices(const znKWF3::OutElement* shellElement, const std::vect
         if (faces->IsText() || std::u16string_view(faces->Name()) != znKWF3::kFacesElement)
             continue;
         for (znKWF3::OutElement* face : faces->Children()) {
-            const std::string* tx = face->Find(znKWF3::kTexIndexAttr);
-            if (tx != nullptr) face->Set(znKWF3::kTexIndexAttr, znKWF3::RemapIndexText(*tx, 0, moved));
+            if (const auto tx = face->Find(znKWF3::kTexIndexAttr))
+                face->Set(znKWF3::kTexIndexAttr, znKWF3::RemapIndexText(*tx, 0, moved));
         }
     }
 }
@@ -328,15 +342,10 @@ int znFileKWF3Write::WriteShell(znShell* shell, int zentrac, znKWF3::OutElement*
     // the history takes back what the write changed, not what it marked.
     const znScratchAttrScope unmark(vertices, {shellState.tmpVertexAttr});
     znArray<znVector> xyz;
-    std::vector<znVector> positions;
-    positions.reserve(vertices.size());
-    shellState.vertexIndex.clear();
-    shellState.vertexIndex.reserve(vertices.size());
-    for (std::size_t i = 0; i < vertices.size(); ++i) {
-        shellState.vertexIndex.emplace(vertices[i], static_cast<int>(i));
-        positions.push_back(RoundVector(vertices[i]->Position()));
-    }
-    xyz.Insert(positions.data(), static_cast<std::int32_t>(positions.size()), -1);
+    xyz.SetSize(static_cast<std::int32_t>(vertices.size()));
+    for (std::size_t i = 0; i < vertices.size(); ++i)
+        xyz[static_cast<std::int32_t>(i)] = RoundVector(vertices[i]->Position());
+    shellState.vertexIndex.Assign(vertices);
     shellState.vertexCount = xyz.Size();
 
     shellState.pendingIndexAttributes.clear();

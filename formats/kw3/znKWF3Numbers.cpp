@@ -358,7 +358,8 @@ std::string DoubleListText(std::span<const double> values, bool doublePrecision)
 
 std::string VectorListText(std::span<const znVector> vectors, int count, bool doublePrecision) {
     std::string text;
-    text.reserve(vectors.size() * static_cast<std::size_t>(count) * 10);
+    // About what six digits, a sign, a point and a separator take.
+    text.reserve(vectors.size() * static_cast<std::size_t>(count) * 11 + 1);
     char line[kVectorChars];
     for (std::size_t i = 0; i < vectors.size(); ++i) {
         text.append(line, static_cast<std::size_t>(FormatVector(line, vectors[i], count, doublePrecision)));

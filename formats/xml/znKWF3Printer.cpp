@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 #include <utility>
 
 #include "znKWF3Numbers.h"
@@ -17,38 +18,53 @@ constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 // that a piece costs the sink little, small enough to stay in the cache.
 constexpr std::size_t kPieceBytes = std::size_t{64} << 10;
 
-// Orders names as UTF-16 code units.
-bool NameBefore(const char16_t* a, const char16_t* b) {
-    return std::u16string_view(a) < std::u16string_view(b);
-}
-
 }  // namespace
 
 // ---- the tree ---------------------------------------------------------------------------
 
-const std::string* OutElement::Find(const char16_t* name) const {
+namespace {
+
+// Elements and bytes are taken from blocks of these sizes; a value larger than a block
+// has one of its own.
+constexpr std::size_t kElementBlock = 4096;
+constexpr std::size_t kByteBlock = std::size_t{1} << 20;
+
+}  // namespace
+
+std::optional<std::string_view> OutElement::Find(const char16_t* name) const {
     const std::u16string_view key(name);
-    for (const Attribute& attribute : attributes_) {
-        if (key == attribute.name) return &attribute.value;
+    for (std::uint32_t at = attributes_; at != kNone;) {
+        const OutDocument::Attribute& attribute = document_->attributes_[at];
+        if (key == attribute.name) return attribute.value;
+        at = attribute.next;
     }
-    return nullptr;
+    return std::nullopt;
 }
 
-void OutElement::Set(const char16_t* name, std::string value) {
-    // Elements carry a handful of attributes, most set in name order: the place is found
-    // from the back.
-    auto at = attributes_.end();
-    while (at != attributes_.begin() && NameBefore(name, (at - 1)->name))
-        --at;
-    if (at != attributes_.begin() && std::u16string_view((at - 1)->name) == name) {
-        (at - 1)->value = std::move(value);
+void OutElement::Set(const char16_t* name, std::string_view value) {
+    std::vector<OutDocument::Attribute>& all = document_->attributes_;
+    const std::u16string_view key(name);
+    // The list stays in name order: the new one goes after before, ahead of at.
+    std::uint32_t before = kNone;
+    std::uint32_t at = attributes_;
+    // Names are the format's constants: the same name is usually the same pointer.
+    while (at != kNone && all[at].name != name && std::u16string_view(all[at].name) < key) {
+        before = at;
+        at = all[at].next;
+    }
+    const std::string_view kept = document_->Keep(value);
+    if (at != kNone && (all[at].name == name || key == all[at].name)) {
+        all[at].value = kept;
         return;
     }
-    attributes_.insert(at, Attribute{name, std::move(value)});
+    if (all.size() >= kNone) throw std::length_error("too many attributes");
+    const auto added = static_cast<std::uint32_t>(all.size());
+    all.push_back(OutDocument::Attribute{name, kept, at});
+    (before == kNone ? attributes_ : all[before].next) = added;
 }
 
 void OutElement::Set(const char16_t* name, std::u16string_view value) {
-    Set(name, znUtf16ToUtf8(value.substr(0, value.find(u'\0'))));
+    Set(name, std::string_view(znUtf16ToUtf8(value.substr(0, value.find(u'\0')))));
 }
 
 void OutElement::SetText(const char16_t* name, std::string_view text) {
@@ -58,12 +74,13 @@ void OutElement::SetText(const char16_t* name, std::string_view text) {
 
 void OutElement::SetInt(const char16_t* name, int value) {
     char text[kNumberChars];
-    Set(name, std::string(text, static_cast<std::size_t>(FormatInt(text, value))));
+    Set(name, std::string_view(text, static_cast<std::size_t>(FormatInt(text, value))));
 }
 
 void OutElement::SetDouble(const char16_t* name, double value, bool doublePrecision) {
     char text[kNumberChars];
-    Set(name, std::string(text, static_cast<std::size_t>(FormatDouble(text, value, doublePrecision))));
+    Set(name, std::string_view(text, static_cast<std::size_t>(
+                                         FormatDouble(text, value, doublePrecision))));
 }
 
 OutElement* OutElement::Append(const char16_t* name) {
@@ -74,8 +91,8 @@ OutElement* OutElement::Append(const char16_t* name) {
 }
 
 void OutElement::AppendText(std::string text) {
-    OutElement* node = Append(nullptr);
-    node->text_ = std::move(text);
+    document_->texts_.push_back(std::move(text));
+    Append(nullptr)->text_ = document_->texts_.back();
 }
 
 void OutElement::AppendChild(OutElement* child) {
@@ -98,39 +115,48 @@ void OutElement::Detach() {
     parent_ = nullptr;
 }
 
-namespace {
-
-bool Named(const OutElement* element, const char16_t* name) {
-    return !element->IsText() && (name == nullptr || std::u16string_view(element->Name()) == name);
-}
-
-}  // namespace
-
 OutElement* OutElement::FirstChild(const char16_t* name) const {
     for (OutElement* child : children_) {
-        if (Named(child, name)) return child;
+        if (!child->IsText() && (name == nullptr || std::u16string_view(child->Name()) == name))
+            return child;
     }
     return nullptr;
 }
 
-OutElement* OutElement::NextSibling(const char16_t* name) const {
-    if (parent_ == nullptr) return nullptr;
-    const std::vector<OutElement*>& siblings = parent_->children_;
-    auto at = std::find(siblings.begin(), siblings.end(), this);
-    for (++at; at < siblings.end(); ++at) {
-        if (Named(*at, name)) return *at;
-    }
-    return nullptr;
-}
+OutDocument::OutDocument() = default;
+OutDocument::~OutDocument() = default;
 
 OutElement* OutDocument::NewElement(const char16_t* name) {
-    elements_.push_back(OutElement(this, name));
-    return &elements_.back();
+    if (elements_.empty() || elements_.back().size() == kElementBlock) {
+        elements_.emplace_back();
+        elements_.back().reserve(kElementBlock);
+    }
+    // Within the block's room: the elements never move.
+    return &elements_.back().emplace_back(this, name);
 }
 
 OutElement* OutDocument::Root(const char16_t* name) {
     if (root_ == nullptr) root_ = NewElement(name);
     return root_;
+}
+
+std::string_view OutDocument::Keep(std::string_view bytes) {
+    if (bytes.empty()) return {};
+    if (bytes.size() > left_) {
+        if (bytes.size() > kByteBlock / 4) {
+            bytes_.push_back(std::unique_ptr<char[]>(new char[bytes.size()]));
+            std::memcpy(bytes_.back().get(), bytes.data(), bytes.size());
+            return std::string_view(bytes_.back().get(), bytes.size());
+        }
+        bytes_.push_back(std::unique_ptr<char[]>(new char[kByteBlock]));
+        free_ = bytes_.back().get();
+        left_ = kByteBlock;
+    }
+    std::memcpy(free_, bytes.data(), bytes.size());
+    const std::string_view kept(free_, bytes.size());
+    free_ += bytes.size();
+    left_ -= bytes.size();
+    return kept;
 }
 
 // ---- printing -----------------------------------------------------------------------------
@@ -183,13 +209,13 @@ class Printer {
         Tabs(depth);
         out_ += '<';
         Name(element->Name());
-        for (const OutElement::Attribute& attribute : element->Attributes()) {
+        element->ForEachAttribute([this](const char16_t* name, std::string_view value) {
             out_ += ' ';
-            Name(attribute.name);
+            Name(name);
             out_ += "=\"";
-            PrintText(attribute.value, 0, true);
+            PrintText(value, 0, true);
             out_ += '"';
-        }
+        });
         if (element->Children().empty()) {
             out_ += "/>";
             out_ += kLineEnd;

@@ -22,8 +22,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,7 +36,8 @@ namespace znKWF3 {
 class OutDocument;
 
 // An element, or a text (no name) among an element's children. Made by its document,
-// which owns it; names must outlive the document (the format's constants do).
+// which owns it and the bytes of its values; names must outlive the document (the
+// format's constants do).
 class OutElement {
   public:
     const char16_t* Name() const { return name_; }
@@ -42,16 +46,13 @@ class OutElement {
     OutElement* Parent() const { return parent_; }
     const std::vector<OutElement*>& Children() const { return children_; }
     // A text's UTF-8 content.
-    const std::string& Text() const { return text_; }
+    std::string_view Text() const { return text_; }
 
-    // The value of the attribute, or null when the element does not have it.
-    const std::string* Find(const char16_t* name) const;
+    // The value of the attribute, or nothing when the element does not have it.
+    std::optional<std::string_view> Find(const char16_t* name) const;
     // Sets the attribute (valid UTF-8), replacing an earlier value.
-    void Set(const char16_t* name, std::string value);
-    void Set(const char16_t* name, std::string_view value) { Set(name, std::string(value)); }
-    void Set(const char16_t* name, const char* value) { Set(name, std::string(value)); }
+    void Set(const char16_t* name, std::string_view value);
     void Set(const char16_t* name, std::u16string_view value);
-    void Set(const char16_t* name, const char16_t* value) { Set(name, std::u16string_view(value)); }
     // A text of the program: valid UTF-8 as it is, anything else decoded as Shift_JIS (a
     // name from an older writer), up to a first NUL.
     void SetText(const char16_t* name, std::string_view text);
@@ -59,6 +60,9 @@ class OutElement {
     void SetInt(const char16_t* name, int value);
     // A number in the document's precision.
     void SetDouble(const char16_t* name, double value, bool doublePrecision);
+    // Calls fn(name, value) for each attribute, in the order of their names.
+    template <class Fn>
+    void ForEachAttribute(Fn&& fn) const;
 
     // A new element appended to this one.
     OutElement* Append(const char16_t* name);
@@ -69,35 +73,31 @@ class OutElement {
     // Takes child out; it is kept by the document, without a parent.
     void Remove(OutElement* child);
 
-    // The first child element with that name (any name for null) and the next element
-    // after this one among its parent's children; null when there is none.
+    // The first child element with that name (any name for null); null when there is
+    // none.
     OutElement* FirstChild(const char16_t* name = nullptr) const;
-    OutElement* NextSibling(const char16_t* name = nullptr) const;
 
-    struct Attribute {
-        const char16_t* name;
-        std::string value;
-    };
-    // In the order of their names.
-    const std::vector<Attribute>& Attributes() const { return attributes_; }
+    OutElement(OutDocument* document, const char16_t* name) : document_(document), name_(name) {}
 
   private:
     friend class OutDocument;
+    static constexpr std::uint32_t kNone = 0xFFFFFFFF;
 
-    OutElement(OutDocument* document, const char16_t* name) : document_(document), name_(name) {}
     void Detach();
 
     OutDocument* document_;
     const char16_t* name_;
     OutElement* parent_ = nullptr;
-    std::vector<Attribute> attributes_;
     std::vector<OutElement*> children_;
-    std::string text_;
+    // The first of the element's attributes in its document's list; kNone for none.
+    std::uint32_t attributes_ = kNone;
+    std::string_view text_;
 };
 
 class OutDocument {
   public:
-    OutDocument() = default;
+    OutDocument();
+    ~OutDocument();
     OutDocument(const OutDocument&) = delete;
     OutDocument& operator=(const OutDocument&) = delete;
 
@@ -110,9 +110,36 @@ class OutDocument {
 
   private:
     friend class OutElement;
-    std::deque<OutElement> elements_;
+    // The attributes of all elements, each element's a list in the order of their names.
+    struct Attribute {
+        const char16_t* name;
+        std::string_view value;
+        std::uint32_t next;
+    };
+
+    // A copy of bytes that lives as long as the document.
+    std::string_view Keep(std::string_view bytes);
+
+    // Every element and value is one of many small ones made together and dropped
+    // together: they are taken from blocks rather than one by one.
+    std::vector<std::vector<OutElement>> elements_;
+    std::vector<Attribute> attributes_;
+    std::vector<std::unique_ptr<char[]>> bytes_;
+    // Texts are few and long: each is kept as it was made.
+    std::deque<std::string> texts_;
+    char* free_ = nullptr;
+    std::size_t left_ = 0;
     OutElement* root_ = nullptr;
 };
+
+template <class Fn>
+void OutElement::ForEachAttribute(Fn&& fn) const {
+    for (std::uint32_t at = attributes_; at != kNone;) {
+        const OutDocument::Attribute& attribute = document_->attributes_[at];
+        fn(attribute.name, attribute.value);
+        at = attribute.next;
+    }
+}
 
 // Receives the file piece by piece; false stops the printing.
 using PrintSink = std::function<bool(std::string_view bytes)>;

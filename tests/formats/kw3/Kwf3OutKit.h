@@ -26,16 +26,16 @@ inline std::vector<znKWF3::OutElement*> Named(const znKWF3::OutElement* node,
 // The attributes of an element as the printer puts them out: name="value", in order.
 inline std::string PrintedAttributesOf(const znKWF3::OutElement* element) {
     std::string out;
-    for (const znKWF3::OutElement::Attribute& attribute : element->Attributes())
-        out += (out.empty() ? "" : " ") + znUtf16ToUtf8(attribute.name) + "=\"" +
-               attribute.value + "\"";
+    element->ForEachAttribute([&](const char16_t* name, std::string_view value) {
+        out += (out.empty() ? "" : " ") + znUtf16ToUtf8(name) + "=\"" + std::string(value) + "\"";
+    });
     return out;
 }
 
 // The text of the element's first child when that is a text, else empty.
 inline std::string FirstText(const znKWF3::OutElement* element) {
     const auto& children = element->Children();
-    return !children.empty() && children.front()->IsText() ? children.front()->Text()
+    return !children.empty() && children.front()->IsText() ? std::string(children.front()->Text())
                                                            : std::string();
 }
 

@@ -23,6 +23,7 @@
 #include "FileBytes.h"
 #include "GzipKit.h"
 #include "Kwf3Kit.h"
+#include "Kwf3OutKit.h"
 #include "Kwf3ShellKit.h"
 #include "znEuler.h"
 #include "znFileKWF3.h"
@@ -330,7 +331,7 @@ TEST_F(KWF3GroupsTest, TransformAttributesWrittenAndReadBack) {
     znMatrix nearly;
     nearly.Element(3, 0) = 1e-10;
     writer.WriteTransform(element, nearly);
-    EXPECT_TRUE(element->Attributes().empty());
+    EXPECT_EQ(kw3kit::PrintedAttributesOf(element), "");
 }
 
 // The root's CrdSys children are read in order, the last holding; one elsewhere is not a

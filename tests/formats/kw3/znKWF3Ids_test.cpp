@@ -49,9 +49,9 @@ class KWF3IdsTest : public Kwf3Test {
             for (const Ask& ask : asks) {
                 znKWF3::OutElement* element = writer.RootElement()->Append(u"X");
                 const std::string id = writer.WriteId(ask.number, ask.kind, element);
-                const std::string* written = element->Find(znKWF3::kIdAttr);
-                EXPECT_EQ(written != nullptr ? *written : std::string(), id) << ask.what;
-                EXPECT_EQ(written != nullptr, !id.empty());
+                const auto written = element->Find(znKWF3::kIdAttr);
+                EXPECT_EQ(written.value_or(""), id) << ask.what;
+                EXPECT_EQ(written.has_value(), !id.empty());
                 ids.push_back(id);
             }
             EXPECT_EQ(writer.MakeName("_Bin"), "_Bin1");
