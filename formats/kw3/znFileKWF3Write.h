@@ -140,6 +140,8 @@ class znFileKWF3Write {
     // fraction of an attribute look-up by name. Open addressing keeps the table in one
     // block, and slots in the order of the vertices' addresses keep the corners of
     // neighbouring faces, whose vertices the pools made together, in neighbouring slots.
+    // The table's size is odd: addresses a fixed stride apart, which wrap around it, then
+    // fall on every slot rather than on one in every few.
     class VertexPlaces {
       public:
         // Each vertex's place is its index in vertices.
@@ -147,7 +149,7 @@ class znFileKWF3Write {
         // The vertex's place; -1 for one not assigned.
         int Find(const znVertex* vertex) const {
             if (slots_.empty()) return -1;
-            for (std::size_t i = Start(vertex);; i = (i + 1) & mask_) {
+            for (std::size_t i = Start(vertex);; i = Next(i)) {
                 if (slots_[i].vertex == vertex) return slots_[i].place;
                 if (slots_[i].vertex == nullptr) return -1;
             }
@@ -159,10 +161,11 @@ class znFileKWF3Write {
             int place = -1;
         };
         std::size_t Start(const znVertex* vertex) const {
-            return static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(vertex) >> 4) & mask_;
+            return static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(vertex) >> 4) %
+                   slots_.size();
         }
+        std::size_t Next(std::size_t i) const { return i + 1 < slots_.size() ? i + 1 : 0; }
         std::vector<Slot> slots_;
-        std::size_t mask_ = 0;
     };
 
     // The per-shell state of the shell writer: each vertex's place among the vertex

@@ -140,15 +140,11 @@ int znFileKWF3Write::VertexIndex(const znVertex* vertex) const {
 }
 
 void znFileKWF3Write::VertexPlaces::Assign(const std::vector<znVertex*>& vertices) {
-    std::size_t size = 16;
-    while (size < 2 * vertices.size())
-        size *= 2;
-    slots_.assign(size, Slot());
-    mask_ = size - 1;
+    slots_.assign(2 * vertices.size() + 17, Slot());
     for (std::size_t place = 0; place < vertices.size(); ++place) {
         std::size_t i = Start(vertices[place]);
         while (slots_[i].vertex != nullptr && slots_[i].vertex != vertices[place])
-            i = (i + 1) & mask_;
+            i = Next(i);
         // A vertex listed twice keeps its first place.
         if (slots_[i].vertex == nullptr) slots_[i] = {vertices[place], static_cast<int>(place)};
     }

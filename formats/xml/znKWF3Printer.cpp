@@ -1,8 +1,8 @@
 #include "znKWF3Printer.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
-#include <stdexcept>
 #include <utility>
 
 #include "znKWF3Numbers.h"
@@ -24,43 +24,33 @@ constexpr std::size_t kPieceBytes = std::size_t{64} << 10;
 
 namespace {
 
-// Elements and bytes are taken from blocks of these sizes; a value larger than a block
-// has one of its own.
-constexpr std::size_t kElementBlock = 4096;
+// Values are taken from blocks of this size; one larger than a quarter of a block has
+// one of its own.
 constexpr std::size_t kByteBlock = std::size_t{1} << 20;
 
 }  // namespace
 
 std::optional<std::string_view> OutElement::Find(const char16_t* name) const {
     const std::u16string_view key(name);
-    for (std::uint32_t at = attributes_; at != kNone;) {
-        const OutDocument::Attribute& attribute = document_->attributes_[at];
-        if (key == attribute.name) return attribute.value;
-        at = attribute.next;
+    for (const OutAttribute* at = attributes_; at != nullptr; at = at->next) {
+        if (at->name == name || key == at->name) return at->value;
     }
     return std::nullopt;
 }
 
 void OutElement::Set(const char16_t* name, std::string_view value) {
-    std::vector<OutDocument::Attribute>& all = document_->attributes_;
     const std::u16string_view key(name);
-    // The list stays in name order: the new one goes after before, ahead of at.
-    std::uint32_t before = kNone;
-    std::uint32_t at = attributes_;
+    // The list stays in name order: the new one goes where link points.
+    OutAttribute** link = &attributes_;
     // Names are the format's constants: the same name is usually the same pointer.
-    while (at != kNone && all[at].name != name && std::u16string_view(all[at].name) < key) {
-        before = at;
-        at = all[at].next;
-    }
+    while (*link != nullptr && (*link)->name != name && std::u16string_view((*link)->name) < key)
+        link = &(*link)->next;
     const std::string_view kept = document_->Keep(value);
-    if (at != kNone && (all[at].name == name || key == all[at].name)) {
-        all[at].value = kept;
+    if (*link != nullptr && ((*link)->name == name || key == (*link)->name)) {
+        (*link)->value = kept;
         return;
     }
-    if (all.size() >= kNone) throw std::length_error("too many attributes");
-    const auto added = static_cast<std::uint32_t>(all.size());
-    all.push_back(OutDocument::Attribute{name, kept, at});
-    (before == kNone ? attributes_ : all[before].next) = added;
+    *link = document_->attributes_.Make(OutAttribute{name, kept, *link});
 }
 
 void OutElement::Set(const char16_t* name, std::u16string_view value) {
@@ -127,12 +117,7 @@ OutDocument::OutDocument() = default;
 OutDocument::~OutDocument() = default;
 
 OutElement* OutDocument::NewElement(const char16_t* name) {
-    if (elements_.empty() || elements_.back().size() == kElementBlock) {
-        elements_.emplace_back();
-        elements_.back().reserve(kElementBlock);
-    }
-    // Within the block's room: the elements never move.
-    return &elements_.back().emplace_back(this, name);
+    return elements_.Make(this, name);
 }
 
 OutElement* OutDocument::Root(const char16_t* name) {
@@ -280,8 +265,16 @@ class Printer {
         }
     }
 
+    // The bytes printed as they are wherever they stand: ASCII but for control characters
+    // and what markup escapes. Asked for every byte of the file, so a table answers.
     static bool IsPlain(unsigned char c) {
-        return c >= 0x20 && c < 0x80 && c != '&' && c != '<' && c != '>' && c != '"';
+        static constexpr auto kPlain = [] {
+            std::array<bool, 256> plain{};
+            for (int b = 0x20; b < 0x80; ++b)
+                plain[static_cast<std::size_t>(b)] = b != '&' && b != '<' && b != '>' && b != '"';
+            return plain;
+        }();
+        return kPlain[c];
     }
 
     // Appends the UTF-8 character at i, or U+FFFD for one XML does not allow and for

@@ -29,11 +29,31 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace znKWF3 {
 
 class OutDocument;
+struct OutAttribute;
+
+// Things made one by one and dropped together, taken from blocks that never move.
+template <class T>
+class OutBlocks {
+  public:
+    template <class... Args>
+    T* Make(Args&&... args) {
+        if (blocks_.empty() || blocks_.back().size() == kBlock) {
+            blocks_.emplace_back();
+            blocks_.back().reserve(kBlock);
+        }
+        return &blocks_.back().emplace_back(std::forward<Args>(args)...);
+    }
+
+  private:
+    static constexpr std::size_t kBlock = 4096;
+    std::vector<std::vector<T>> blocks_;
+};
 
 // An element, or a text (no name) among an element's children. Made by its document,
 // which owns it and the bytes of its values; names must outlive the document (the
@@ -80,17 +100,14 @@ class OutElement {
     OutElement(OutDocument* document, const char16_t* name) : document_(document), name_(name) {}
 
   private:
-    friend class OutDocument;
-    static constexpr std::uint32_t kNone = 0xFFFFFFFF;
-
     void Detach();
 
     OutDocument* document_;
     const char16_t* name_;
     OutElement* parent_ = nullptr;
     std::vector<OutElement*> children_;
-    // The first of the element's attributes in its document's list; kNone for none.
-    std::uint32_t attributes_ = kNone;
+    // The first of the element's attributes, which are in the order of their names.
+    OutAttribute* attributes_ = nullptr;
     std::string_view text_;
 };
 
@@ -110,20 +127,14 @@ class OutDocument {
 
   private:
     friend class OutElement;
-    // The attributes of all elements, each element's a list in the order of their names.
-    struct Attribute {
-        const char16_t* name;
-        std::string_view value;
-        std::uint32_t next;
-    };
 
     // A copy of bytes that lives as long as the document.
     std::string_view Keep(std::string_view bytes);
 
-    // Every element and value is one of many small ones made together and dropped
-    // together: they are taken from blocks rather than one by one.
-    std::vector<std::vector<OutElement>> elements_;
-    std::vector<Attribute> attributes_;
+    // Every element, attribute and value is one of many small ones made together and
+    // dropped together: they are taken from blocks rather than one by one.
+    OutBlocks<OutElement> elements_;
+    OutBlocks<OutAttribute> attributes_;
     std::vector<std::unique_ptr<char[]>> bytes_;
     // Texts are few and long: each is kept as it was made.
     std::deque<std::string> texts_;
@@ -132,13 +143,16 @@ class OutDocument {
     OutElement* root_ = nullptr;
 };
 
+struct OutAttribute {
+    const char16_t* name;
+    std::string_view value;
+    OutAttribute* next;
+};
+
 template <class Fn>
 void OutElement::ForEachAttribute(Fn&& fn) const {
-    for (std::uint32_t at = attributes_; at != kNone;) {
-        const OutDocument::Attribute& attribute = document_->attributes_[at];
-        fn(attribute.name, attribute.value);
-        at = attribute.next;
-    }
+    for (const OutAttribute* at = attributes_; at != nullptr; at = at->next)
+        fn(at->name, at->value);
 }
 
 // Receives the file piece by piece; false stops the printing.

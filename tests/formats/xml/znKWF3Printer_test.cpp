@@ -173,4 +173,35 @@ TEST(KWF3PrinterTest, EncodingsAndTheirBytes) {
     }
 }
 
+// A large document reaches the sink in several pieces that join into the whole file, in
+// every encoding; a sink that refuses a piece ends the printing, reported as a failure.
+TEST(KWF3PrinterTest, PiecesMakeTheWholeAndARefusalStops) {
+    OutDocument document;
+    OutElement* faces = document.Root(u"KWF3")->Append(u"Faces");
+    for (int i = 0; i < 20000; ++i) {
+        OutElement* face = faces->Append(u"Face");
+        face->SetInt(u"ix", i);
+        face->SetText(u"Id", "\xE7\xAB\x8B");
+    }
+    for (const char* encoding : {"UTF-8", "Shift_JIS"}) {
+        SCOPED_TRACE(encoding);
+        const std::string whole = znKWF3::PrintDocument(document, encoding);
+        std::string joined;
+        int pieces = 0;
+        EXPECT_TRUE(znKWF3::PrintDocument(document, encoding, [&](std::string_view piece) {
+            joined += piece;
+            ++pieces;
+            return true;
+        }));
+        EXPECT_EQ(joined, whole);
+        EXPECT_GT(pieces, 2);
+
+        int calls = 0;
+        EXPECT_FALSE(znKWF3::PrintDocument(document, encoding, [&](std::string_view) {
+            return ++calls < 2;
+        }));
+        EXPECT_EQ(calls, 2);
+    }
+}
+
 }  // namespace
