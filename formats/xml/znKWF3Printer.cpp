@@ -17,18 +17,13 @@ constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 // How much text the printer gathers before it hands a piece to the sink: large enough
 // that a piece costs the sink little, small enough to stay in the cache.
 constexpr std::size_t kPieceBytes = std::size_t{64} << 10;
-
-}  // namespace
-
-// ---- the tree ---------------------------------------------------------------------------
-
-namespace {
-
 // Values are taken from blocks of this size; one larger than a quarter of a block has
 // one of its own.
 constexpr std::size_t kByteBlock = std::size_t{1} << 20;
 
 }  // namespace
+
+// ---- the tree ---------------------------------------------------------------------------
 
 std::optional<std::string_view> OutElement::Find(const char16_t* name) const {
     const std::u16string_view key(name);
@@ -153,7 +148,7 @@ class Printer {
   public:
     explicit Printer(const PrintSink& sink) : sink_(sink) { out_.reserve(kPieceBytes + 4096); }
 
-    // The element and everything below it, at depth.
+    // The element, at the top, and everything below it.
     void Tree(const OutElement* top) {
         // Without recursion: a tree may be deeper than the stack.
         struct Open {

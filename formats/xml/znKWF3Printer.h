@@ -35,7 +35,13 @@
 namespace znKWF3 {
 
 class OutDocument;
-struct OutAttribute;
+
+// An attribute of an element, one of a list in the order of their names.
+struct OutAttribute {
+    const char16_t* name;
+    std::string_view value;
+    OutAttribute* next;
+};
 
 // Things made one by one and dropped together, taken from blocks that never move.
 template <class T>
@@ -97,6 +103,7 @@ class OutElement {
     // none.
     OutElement* FirstChild(const char16_t* name = nullptr) const;
 
+    // For the document's blocks; elements are made through their document.
     OutElement(OutDocument* document, const char16_t* name) : document_(document), name_(name) {}
 
   private:
@@ -141,12 +148,6 @@ class OutDocument {
     char* free_ = nullptr;
     std::size_t left_ = 0;
     OutElement* root_ = nullptr;
-};
-
-struct OutAttribute {
-    const char16_t* name;
-    std::string_view value;
-    OutAttribute* next;
 };
 
 template <class Fn>
