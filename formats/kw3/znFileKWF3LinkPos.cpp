@@ -10,6 +10,7 @@
 #include "znFileKWF3Write.h"
 #include "znKWF3Document.h"
 #include "znKWF3Numbers.h"
+#include "znKWF3Printer.h"
 #include "znKWF3ShellNames.h"
 #include "znSceneAttrModule.h"
 #include "znVector.h"
@@ -26,11 +27,11 @@ void znFileKWF3Read::ReadLinkPos(const xercesc::DOMElement* element, znElem* ker
     scene->SetLinkPos(kernelElement, znVector(x, y, z));
 }
 
-void znFileKWF3Write::WriteLinkPos(const znElem* kernelElement, xercesc::DOMElement* element) {
+void znFileKWF3Write::WriteLinkPos(const znElem* kernelElement, znKWF3::OutElement* element) {
     znSceneAttrModule* scene = Scene();
     znVector position;
     if (scene == nullptr || scene->GetLinkPos(kernelElement, &position) == 0) return;
     char text[znKWF3::kVectorChars];
     const int n = znKWF3::FormatVector(text, position, 3, DoublePrecision());
-    znKWF3::SetAttribute(element, znKWF3::kLinkPosAttr, std::u16string(text, text + n));
+    element->Set(znKWF3::kLinkPosAttr, std::string_view(text, static_cast<std::size_t>(n)));
 }

@@ -121,11 +121,14 @@ void znFileKWF3Write::Write(const znArray<znShell*>& shells, const char* path, i
     platform::ReplacementFile out;
     if (path == nullptr || !out.Open(path)) throw znErrFileNoOpen(kUnit, kLineNoFolder);
     BuildDocument(shells, doublePrecision);
-    const std::string bytes = PrintDocument();
+    // Into the file as it is printed: the text of a large mesh is many times the size of
+    // its tree.
+    znCompressor::Writer writer(out.Descriptor(), plainFlag == 0);
+    const bool printed = PrintDocument(
+        [&](std::string_view bytes) { return writer.Put(bytes.data(), bytes.size()); });
     root_ = nullptr;
     document_.reset();
-    if (!znCompressor::WriteTo(out.Descriptor(), bytes.data(), bytes.size(), plainFlag == 0))
-        throw znErrFileNoWrite(kUnit, kLineNoWrite);
+    if (!printed || !writer.Finish()) throw znErrFileNoWrite(kUnit, kLineNoWrite);
     if (!out.Commit()) throw znErrFileNoWrite(kUnit, kLineNoCommit);
 }
 
@@ -134,7 +137,7 @@ void znFileKWF3Write::BuildDocument(const znArray<znShell*>& shells, int doubleP
     const znEps& eps = znEps::Current();
     // A model as coarse as the angle tolerance has nothing for double precision to keep.
     doublePrecision_ = doublePrecision != 0 && model_->Tolerance() < eps.AngleTol() - znEps::kE0;
-    document_ = znKWF3::Document::Create();
+    document_ = std::make_unique<znKWF3::OutDocument>();
     znWriteBracket bracket(model_);
     WriteRoot(shells);
     bracket.TakeBack();
@@ -144,17 +147,16 @@ void znFileKWF3Write::WriteRoot(const znArray<znShell*>& shells) {
     MarkForWrite(shells);
     RegisterNames();
 
-    root_ = znKWF3::AppendElement(document_->Dom(), znKWF3::kRootElement);
-    if (doublePrecision_) znKWF3::SetAttribute(root_, znKWF3::kPrecisionAttr, znKWF3::kDoubleValue);
-    if (model_->Scale() != 1.0)
-        znKWF3::SetDoubleAttribute(root_, znKWF3::kScaleAttr, model_->Scale(), doublePrecision_);
+    root_ = document_->Root(znKWF3::kRootElement);
+    if (doublePrecision_) root_->Set(znKWF3::kPrecisionAttr, znKWF3::kDoubleValue);
+    if (model_->Scale() != 1.0) root_->SetDouble(znKWF3::kScaleAttr, model_->Scale(), doublePrecision_);
 
     znSceneAttrModule* scene = Scene();
     if (scene != nullptr) {
         znMatrix coordinates;
         scene->GetCoordSystem(coordinates, 0);
         if (!coordinates.IsIdentity(kIdentityTolerance)) {
-            xercesc::DOMElement* element = znKWF3::AppendElement(root_, znKWF3::kCrdSysElement);
+            znKWF3::OutElement* element = root_->Append(znKWF3::kCrdSysElement);
             Pass("WriteTransform");
             WriteTransform(element, coordinates);
         }
@@ -167,8 +169,7 @@ void znFileKWF3Write::WriteRoot(const znArray<znShell*>& shells) {
     WriteLinks(root_);
     if (HasCamerasOrLights()) {
         Pass("WriteEnvironment");
-        xercesc::DOMElement* environment =
-            znKWF3::AppendElement(root_, znKWF3::kEnvironmentElement);
+        znKWF3::OutElement* environment = root_->Append(znKWF3::kEnvironmentElement);
         WriteViewpoints(environment);
         WriteLights(environment);
     }
@@ -196,7 +197,11 @@ bool znFileKWF3Write::HasCamerasOrLights() const {
 }
 
 std::string znFileKWF3Write::PrintDocument() const {
-    return znKWF3::PrintDocument(document_->Dom(), Encoding());
+    return znKWF3::PrintDocument(*document_, Encoding());
+}
+
+bool znFileKWF3Write::PrintDocument(const std::function<bool(std::string_view bytes)>& sink) const {
+    return znKWF3::PrintDocument(*document_, Encoding(), sink);
 }
 
 const char* znFileKWF3Write::Encoding() const {
@@ -231,11 +236,11 @@ bool znFileKWF3Write::IsMarkedForWrite(const znGroup* group) const {
     return writeGroups_.count(group->Id()) != 0;
 }
 
-void znFileKWF3Write::SetWrittenInFull(const znGroup* group, xercesc::DOMElement* element) {
+void znFileKWF3Write::SetWrittenInFull(const znGroup* group, znKWF3::OutElement* element) {
     fullGroups_.emplace(group->Id(), element);
 }
 
-xercesc::DOMElement* znFileKWF3Write::FullGroupElement(const znGroup* group) const {
+znKWF3::OutElement* znFileKWF3Write::FullGroupElement(const znGroup* group) const {
     const auto found = fullGroups_.find(group->Id());
     return found != fullGroups_.end() ? found->second : nullptr;
 }
@@ -295,7 +300,7 @@ void znFileKWF3Write::RegisterNames() {
     }
 }
 
-std::string znFileKWF3Write::WriteId(int number, int kind, xercesc::DOMElement* element) {
+std::string znFileKWF3Write::WriteId(int number, int kind, znKWF3::OutElement* element) {
     const char* prefix = IdPrefix(kind);
     if (prefix == nullptr) return {};
     const std::int32_t key = znAtIDHash::Key(kind, number);
@@ -310,14 +315,8 @@ std::string znFileKWF3Write::WriteId(int number, int kind, xercesc::DOMElement* 
     } else {
         return {};
     }
-    znKWF3::SetAttributeUtf8(element, znKWF3::kIdAttr, id);
+    element->SetText(znKWF3::kIdAttr, id);
     return id;
-}
-
-void znFileKWF3Write::WriteZnID(const znElem* kernelElement, xercesc::DOMElement* element) {
-    const int kind = kernelElement->Type();
-    if (kind == ZN_KIND_SHELL || kind == ZN_KIND_GROUP)
-        znKWF3::SetIntAttribute(element, znKWF3::kZnIDAttr, kernelElement->Id());
 }
 
 std::string znFileKWF3Write::MakeName(const char* prefix) {

@@ -3,16 +3,15 @@
 // The driver (znFileKWF3Write.cpp) checks that the file's folder takes a new file, builds
 // the document of a list of shells inside a history bracket that takes back every change
 // the element writers make to the model (a mark inside a step that is open already, else
-// a cancellable step, under a temporary history when the model has none), prints it,
-// compresses it unless a plain file is asked for, and only then replaces the file: a
-// failed save keeps the old one. The element writers live in files of their own: groups
-// and transforms in znFileKWF3WriteGroups.cpp, shells and their faces in
-// znFileKWF3WriteShell.cpp, the scene tables in znFileKWF3WriteScene.cpp. They build the
-// tree through the helpers of znKWF3Document.h and share what this object offers: the
-// Ids of what they write, the marks of what is to be written, and the lists below.
+// a cancellable step, under a temporary history when the model has none), prints it
+// piece by piece into the compressor (or a plain file when one is asked for), and only
+// then replaces the file: a failed save keeps the old one. The element writers live in
+// files of their own: groups and transforms in znFileKWF3WriteGroups.cpp, shells and
+// their faces in znFileKWF3WriteShell.cpp, the scene tables in znFileKWF3WriteScene.cpp.
+// They build the printer's tree (znKWF3Printer.h) with the format's names
+// (znKWF3Document.h and the name headers) and share what this object offers: the Ids of
+// what they write, the marks of what is to be written, and the lists below.
 #pragma once
-
-#include <xercesc/dom/DOMElement.hpp>
 
 #include <cstdint>
 #include <functional>
@@ -30,7 +29,8 @@
 #include "znVector.h"
 
 namespace znKWF3 {
-class Document;
+class OutDocument;
+class OutElement;
 }
 
 class znAtIDHash;
@@ -44,17 +44,18 @@ class znShell;
 class znVertex;
 
 // An attribute whose text holds XYZ indices that change once a shell's extra points are
-// merged: the element, the attribute's name and its text as first written.
-struct DomElementText {
-    xercesc::DOMElement* element = nullptr;
-    std::u16string name;
-    std::u16string text;
+// merged: the element, the attribute's name (one of the format's) and its text as first
+// written.
+struct IndexAttributeText {
+    znKWF3::OutElement* element = nullptr;
+    const char16_t* name = nullptr;
+    std::string text;
 };
 
 // One Faces, Edges or Vertices element being filled, with the scene keys its members
 // share.
 struct ElementGroupRec {
-    xercesc::DOMElement* element = nullptr;
+    znKWF3::OutElement* element = nullptr;
     int material = 0;
     int texture = 0;
     int link = 0;
@@ -94,12 +95,14 @@ class znFileKWF3Write {
     // The bytes of the built document, declared "UTF-8" when every name in it is plain
     // ASCII below "~", else in the XML environment's encoding.
     std::string PrintDocument() const;
+    // The same handed to sink piece by piece; false when the sink stopped it.
+    bool PrintDocument(const std::function<bool(std::string_view bytes)>& sink) const;
     const char* Encoding() const;
 
     // ---- what the element writers share -------------------------------------------------
 
-    znKWF3::Document& Document() const { return *document_; }
-    xercesc::DOMElement* RootElement() const { return root_; }
+    znKWF3::OutDocument& Document() const { return *document_; }
+    znKWF3::OutElement* RootElement() const { return root_; }
     // The model written, current while the document is built.
     znModel* Model() const { return model_; }
     // Whether numbers are written in double precision: asked for, and the model's
@@ -113,9 +116,7 @@ class znFileKWF3Write {
     // unless that is empty or all digits; then "_<prefix><number>" for tables, shells and
     // groups, and nothing for vertices, edges and faces. Returns the Id written (UTF-8),
     // empty when none.
-    std::string WriteId(int number, int kind, xercesc::DOMElement* element);
-    // The kernel id of a shell or group as element's ZnID; nothing for other kinds.
-    static void WriteZnID(const znElem* kernelElement, xercesc::DOMElement* element);
+    std::string WriteId(int number, int kind, znKWF3::OutElement* element);
     // prefix and the next running number of the document (from 1): "_Bin1", "_Bin2".
     std::string MakeName(const char* prefix);
 
@@ -124,9 +125,9 @@ class znFileKWF3Write {
     bool IsMarkedForWrite(const znShell* shell) const;
     bool IsMarkedForWrite(const znGroup* group) const;
     // A group is written in full once; its other parents write an instance naming it.
-    void SetWrittenInFull(const znGroup* group, xercesc::DOMElement* element);
+    void SetWrittenInFull(const znGroup* group, znKWF3::OutElement* element);
     // The full Group element of a group, or null while it has none.
-    xercesc::DOMElement* FullGroupElement(const znGroup* group) const;
+    znKWF3::OutElement* FullGroupElement(const znGroup* group) const;
 
     // The Id written for each entry of the material, texture and link tables, by index
     // (entry 0 unused), for the reference writers.
@@ -134,17 +135,48 @@ class znFileKWF3Write {
     std::vector<std::string> textureIds;
     std::vector<std::string> linkIds;
 
+    // Each vertex's place among a shell's vertex points, kept beside the model rather than
+    // on it: every corner of every face asks for one, and a look-up by pointer costs a
+    // fraction of an attribute look-up by name. Open addressing keeps the table in one
+    // block, and slots in the order of the vertices' addresses keep the corners of
+    // neighbouring faces, whose vertices the pools made together, in neighbouring slots.
+    // The table's size is odd: addresses a fixed stride apart, which wrap around it, then
+    // fall on every slot rather than on one in every few.
+    class VertexPlaces {
+      public:
+        // Each vertex's place is its index in vertices.
+        void Assign(const std::vector<znVertex*>& vertices);
+        // The vertex's place; -1 for one not assigned.
+        int Find(const znVertex* vertex) const {
+            if (slots_.empty()) return -1;
+            for (std::size_t i = Start(vertex);; i = Next(i)) {
+                if (slots_[i].vertex == vertex) return slots_[i].place;
+                if (slots_[i].vertex == nullptr) return -1;
+            }
+        }
+
+      private:
+        struct Slot {
+            const znVertex* vertex = nullptr;
+            int place = -1;
+        };
+        std::size_t Start(const znVertex* vertex) const {
+            return static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(vertex) >> 4) %
+                   slots_.size();
+        }
+        std::size_t Next(std::size_t i) const { return i + 1 < slots_.size() ? i + 1 : 0; }
+        std::vector<Slot> slots_;
+    };
+
     // The per-shell state of the shell writer: each vertex's place among the vertex
     // points, the temporary attribute name marking the vertices it inserts, the number of
     // vertex points at the head of XYZ, and the attributes to rewrite once the extra
-    // points are merged. The places are kept beside the model rather than on it: every
-    // corner of every face asks for one, and a look-up by pointer costs a fraction of an
-    // attribute look-up by name.
+    // points are merged.
     struct ShellState {
-        std::unordered_map<const znVertex*, int> vertexIndex;
+        VertexPlaces vertexIndex;
         char tmpVertexAttr[16] = {};
         int vertexCount = 0;
-        std::vector<DomElementText> pendingIndexAttributes;
+        std::vector<IndexAttributeText> pendingIndexAttributes;
     };
     ShellState shellState;
 
@@ -152,13 +184,13 @@ class znFileKWF3Write {
 
     // Groups and transforms (znFileKWF3WriteGroups.cpp). A group marked for writing below
     // parent: in full the first time, as an instance afterwards.
-    void WriteGroup(znGroup* group, xercesc::DOMElement* parent);
+    void WriteGroup(znGroup* group, znKWF3::OutElement* parent);
     // The transform attributes of matrix on element; nothing for the identity.
-    void WriteTransform(xercesc::DOMElement* element, const znMatrix& matrix);
+    void WriteTransform(znKWF3::OutElement* element, const znMatrix& matrix);
 
     // Shells (znFileKWF3WriteShell.cpp). 1 when a Shell element was appended to parent, 0
     // when the shell is not written.
-    int WriteShell(znShell* shell, int zentrac, xercesc::DOMElement* parent);
+    int WriteShell(znShell* shell, int zentrac, znKWF3::OutElement* parent);
     // 1 for a polygon or rounded shell whose round factor is in the Zentrac form.
     static int IsZentracShell(const znShell* shell);
     // Inserts vertices, marked under shellState.tmpVertexAttr, so that no edge of the
@@ -175,37 +207,37 @@ class znFileKWF3Write {
     // The parts of a shell written after its faces (znFileKWF3WriteShellParts.cpp): its
     // edges and vertices, and the surface component of a face whose surface is not its
     // own implicit one; each may append extra points to xyz, the shell's point list.
-    void WriteEdges(znShell* shell, xercesc::DOMElement* shellElement, znArray<znVector>& xyz);
-    void WriteVertices(znShell* shell, xercesc::DOMElement* shellElement,
+    void WriteEdges(znShell* shell, znKWF3::OutElement* shellElement, znArray<znVector>& xyz);
+    void WriteVertices(znShell* shell, znKWF3::OutElement* shellElement,
                        znArray<znVector>& xyz);
     // The CvCmp of an edge whose curve is interpolated, below its Edge element.
     // znErrNoModule from the curve libraries of this level, which give no such data.
-    void WriteCurveComponent(znEdge* edge, xercesc::DOMElement* edgeElement,
+    void WriteCurveComponent(znEdge* edge, znKWF3::OutElement* edgeElement,
                              znArray<znVector>& xyz);
-    void WriteSurfaceComponent(znFace* face, xercesc::DOMElement* faceElement,
+    void WriteSurfaceComponent(znFace* face, znKWF3::OutElement* faceElement,
                                znArray<znVector>& xyz);
 
     // Scene tables (znFileKWF3WriteScene.cpp): each appends its element to root only when
     // its table has entries; the viewpoints and lights go into Environment.
-    void WriteMaterials(xercesc::DOMElement* root);
-    void WriteTextures(xercesc::DOMElement* root);
-    void WriteLinks(xercesc::DOMElement* root);
-    void WriteViewpoints(xercesc::DOMElement* environment);
-    void WriteLights(xercesc::DOMElement* environment);
+    void WriteMaterials(znKWF3::OutElement* root);
+    void WriteTextures(znKWF3::OutElement* root);
+    void WriteLinks(znKWF3::OutElement* root);
+    void WriteViewpoints(znKWF3::OutElement* environment);
+    void WriteLights(znKWF3::OutElement* environment);
     // References to table entries appended to parent (nothing for index 0), a face's
     // texture transform and projection (nothing for the identity), and the link position
     // of a kernel element on its element.
-    void WriteMaterialRef(xercesc::DOMElement* parent, int index);
-    void WriteTextureRef(xercesc::DOMElement* parent, int index);
-    void WriteLinkRef(xercesc::DOMElement* parent, int index);
-    void WriteTextureTransform(xercesc::DOMElement* parent, const znMatrix& matrix,
+    void WriteMaterialRef(znKWF3::OutElement* parent, int index);
+    void WriteTextureRef(znKWF3::OutElement* parent, int index);
+    void WriteLinkRef(znKWF3::OutElement* parent, int index);
+    void WriteTextureTransform(znKWF3::OutElement* parent, const znMatrix& matrix,
                                const znVector& centre);
-    void WriteTextureProjection(xercesc::DOMElement* parent, const znMatrix& projection);
-    void WriteLinkPos(const znElem* kernelElement, xercesc::DOMElement* element);
+    void WriteTextureProjection(znKWF3::OutElement* parent, const znMatrix& projection);
+    void WriteLinkPos(const znElem* kernelElement, znKWF3::OutElement* element);
     // The bytes as a BASE64 Binary of the format in the document's Binaries (appended to
     // the root when the document has none yet), named by the next running name ("_Bin1"),
     // which referrer's attribute takes. Returns the name.
-    std::string WriteBinary(xercesc::DOMElement* referrer, const char16_t* attribute,
+    std::string WriteBinary(znKWF3::OutElement* referrer, const char16_t* attribute,
                             const char16_t* format, const znArray<unsigned char>& bytes);
 
     // ---- tests -------------------------------------------------------------------------
@@ -225,8 +257,8 @@ class znFileKWF3Write {
     void Register(int kind, int number);
     bool HasCamerasOrLights() const;
 
-    std::unique_ptr<znKWF3::Document> document_;
-    xercesc::DOMElement* root_ = nullptr;
+    std::unique_ptr<znKWF3::OutDocument> document_;
+    znKWF3::OutElement* root_ = nullptr;
     znModel* model_ = nullptr;
     bool doublePrecision_ = false;
     bool allAscii_ = true;
@@ -234,5 +266,5 @@ class znFileKWF3Write {
     znAtDataPtr idHash_;
     std::unordered_set<int> writeShells_;
     std::unordered_set<int> writeGroups_;
-    std::unordered_map<int, xercesc::DOMElement*> fullGroups_;
+    std::unordered_map<int, znKWF3::OutElement*> fullGroups_;
 };

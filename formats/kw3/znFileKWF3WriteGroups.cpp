@@ -4,8 +4,6 @@
 // naming that element's Id under every later one. A group under which no shell came to
 // be written is taken out of the document again, and so are its instances: an empty
 // Group would read back as a group the model did not have around the shells written.
-#include <xercesc/dom/DOMElement.hpp>
-
 #include <string>
 #include <utility>
 
@@ -13,6 +11,7 @@
 #include "znGroup.h"
 #include "znKWF3Document.h"
 #include "znKWF3Numbers.h"
+#include "znKWF3Printer.h"
 #include "znKWF3ShellNames.h"
 #include "znMatrix.h"
 #include "znSceneAttrModule.h"
@@ -42,37 +41,30 @@ std::string NumberText(double value, bool doublePrecision) {
 }
 
 // Whether the element holds a Shell or a Group: a group written around something.
-bool HoldsContent(const xercesc::DOMElement* element) {
-    for (const xercesc::DOMElement* child = znKWF3::FirstChildElement(element); child != nullptr;
-         child = znKWF3::NextSiblingElement(child)) {
-        if (znKWF3::IsElement(child, znKWF3::kShellElement) ||
-            znKWF3::IsElement(child, znKWF3::kGroupElement))
-            return true;
-    }
-    return false;
+bool HoldsContent(const znKWF3::OutElement* element) {
+    return element->FirstChild(znKWF3::kShellElement) != nullptr ||
+           element->FirstChild(znKWF3::kGroupElement) != nullptr;
 }
 
 }  // namespace
 
-void znFileKWF3Write::WriteGroup(znGroup* group, xercesc::DOMElement* parent) {
+void znFileKWF3Write::WriteGroup(znGroup* group, znKWF3::OutElement* parent) {
     if (!IsMarkedForWrite(group)) return;
-    if (const xercesc::DOMElement* full = FullGroupElement(group)) {
+    if (const znKWF3::OutElement* full = FullGroupElement(group)) {
         // A full element taken out again held nothing, and neither does an instance of it.
-        if (full->getParentNode() == nullptr) return;
-        xercesc::DOMElement* element = znKWF3::AppendElement(parent, znKWF3::kGroupElement);
-        WriteZnID(group, element);
-        znKWF3::SetAttribute(element, znKWF3::kRefAttr, znKWF3::Attribute(full, znKWF3::kIdAttr));
+        if (full->Parent() == nullptr) return;
+        znKWF3::OutElement* element = parent->Append(znKWF3::kGroupElement);
+        element->Set(znKWF3::kRefAttr, full->Find(znKWF3::kIdAttr).value_or(std::string_view()));
         return;
     }
 
-    xercesc::DOMElement* element = znKWF3::AppendElement(parent, znKWF3::kGroupElement);
-    WriteZnID(group, element);
+    znKWF3::OutElement* element = parent->Append(znKWF3::kGroupElement);
     SetWrittenInFull(group, element);
     WriteId(group->Id(), ZN_KIND_GROUP, element);
     if (const znMatrix* transform = group->Transform()) WriteTransform(element, *transform);
     znSceneAttrModule* scene = Scene();
     if (scene != nullptr && scene->GetVisibilityOff(group) != 0)
-        znKWF3::SetAttribute(element, znKWF3::kVisibilityAttr, znKWF3::kHiddenValue);
+        element->Set(znKWF3::kVisibilityAttr, znKWF3::kHiddenValue);
     WriteLinkRef(element, scene != nullptr ? scene->GetLinkIndex(group) : 0);
     WriteLinkPos(group, element);
 
@@ -83,10 +75,10 @@ void znFileKWF3Write::WriteGroup(znGroup* group, xercesc::DOMElement* parent) {
     for (int i = 0; i < shells.Size(); ++i) {
         if (IsMarkedForWrite(shells[i])) WriteShell(shells[i], IsZentracShell(shells[i]), element);
     }
-    if (!HoldsContent(element)) parent->removeChild(element);
+    if (!HoldsContent(element)) parent->Remove(element);
 }
 
-void znFileKWF3Write::WriteTransform(xercesc::DOMElement* element, const znMatrix& matrix) {
+void znFileKWF3Write::WriteTransform(znKWF3::OutElement* element, const znMatrix& matrix) {
     if (matrix.IsIdentity(kIdentityTolerance)) return;
     const bool precision = DoublePrecision();
     znVector scale;
@@ -98,13 +90,12 @@ void znFileKWF3Write::WriteTransform(xercesc::DOMElement* element, const znMatri
         // A part whose text reads back as its default is left out: a scale computed as
         // 0.9999999999999999 is written as "1" and means none.
         const std::string moved = VectorText(translation, precision);
-        if (moved != "0 0 0") znKWF3::SetAttributeUtf8(element, znKWF3::kTranslationAttr, moved);
+        if (moved != "0 0 0") element->Set(znKWF3::kTranslationAttr, moved);
         const std::string turned = NumberText(angle, precision);
         if (turned != "0")
-            znKWF3::SetAttributeUtf8(element, znKWF3::kRotationAttr,
-                                     VectorText(axis, precision) + " " + turned);
+            element->Set(znKWF3::kRotationAttr, VectorText(axis, precision) + " " + turned);
         const std::string scaled = VectorText(scale, precision);
-        if (scaled != "1 1 1") znKWF3::SetAttributeUtf8(element, znKWF3::kScaleAttr, scaled);
+        if (scaled != "1 1 1") element->Set(znKWF3::kScaleAttr, scaled);
         return;
     }
     znVector x;
@@ -118,6 +109,6 @@ void znFileKWF3Write::WriteTransform(xercesc::DOMElement* element, const znMatri
                                                                 {znKWF3::kZAxisAttr, &z}};
     for (const auto& [name, row] : rows) {
         if (!row->IsZero(kZeroRow))
-            znKWF3::SetAttributeUtf8(element, name, VectorText(*row, precision));
+            element->Set(name, VectorText(*row, precision));
     }
 }

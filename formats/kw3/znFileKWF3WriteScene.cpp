@@ -6,18 +6,16 @@
 // removed entries are left out and keep their indices only through the generated Ids of
 // the entries after them. Attributes holding their default are left out. The Ids of the
 // material, texture and link entries are kept by index for the reference writers.
-#include <xercesc/dom/DOMElement.hpp>
-
 #include <cmath>
 #include <string>
 
 #include "znAtIDHash.h"
 #include "znEps.h"
-#include "znFileKWF3Read.h"
 #include "znFileKWF3Write.h"
 #include "znKWF3Base64.h"
 #include "znKWF3Document.h"
 #include "znKWF3Numbers.h"
+#include "znKWF3Printer.h"
 #include "znKWF3SceneNames.h"
 #include "znKWF3ShellNames.h"
 #include "znMatrix.h"
@@ -27,12 +25,7 @@
 
 namespace {
 
-using xercesc::DOMElement;
-
-// Attributes hold ASCII numbers and names.
-void SetAsciiAttribute(DOMElement* element, const char16_t* name, std::string_view text) {
-    znKWF3::SetAttribute(element, name, std::u16string(text.begin(), text.end()));
-}
+using znKWF3::OutElement;
 
 bool Differs(double value, double standard) {
     return std::fabs(value - standard) > znEps::Current().DistTol();
@@ -45,17 +38,17 @@ bool Differs(const znVector& value, const znVector& standard) {
 // Single values and vectors, each only where it is not the default.
 class NumberWriter {
   public:
-    NumberWriter(DOMElement* element, bool doublePrecision)
+    NumberWriter(OutElement* element, bool doublePrecision)
         : element_(element), double_(doublePrecision) {}
 
     void Number(const char16_t* name, double value, double standard) const {
-        if (Differs(value, standard)) znKWF3::SetDoubleAttribute(element_, name, value, double_);
+        if (Differs(value, standard)) element_->SetDouble(name, value, double_);
     }
     void Vector(const char16_t* name, const znVector& value, const znVector& standard) const {
         if (!Differs(value, standard)) return;
         char text[znKWF3::kVectorChars];
-        SetAsciiAttribute(element_, name,
-                          std::string_view(text, znKWF3::FormatVector(text, value, 3, double_)));
+        element_->Set(name, std::string_view(text, static_cast<std::size_t>(
+                                                  znKWF3::FormatVector(text, value, 3, double_))));
     }
     // The axis and the angle, when either is not (0, 0, 1) and 0.
     void Orientation(const znVector& axis, double angle) const {
@@ -64,11 +57,12 @@ class NumberWriter {
         int length = znKWF3::FormatVector(text, axis, 3, double_);
         text[length++] = ' ';
         length += znKWF3::FormatDouble(text + length, angle, double_);
-        SetAsciiAttribute(element_, znKWF3::kOrientationAttr, std::string_view(text, length));
+        element_->Set(znKWF3::kOrientationAttr,
+                      std::string_view(text, static_cast<std::size_t>(length)));
     }
 
   private:
-    DOMElement* element_;
+    OutElement* element_;
     bool double_;
 };
 
@@ -82,47 +76,43 @@ std::string_view TextOf(const znByteArray& bytes) {
 }
 
 // Appends a reference to the entry of ids at index, when one was written.
-void WriteRef(DOMElement* parent, const char16_t* name, const std::vector<std::string>& ids,
+void WriteRef(OutElement* parent, const char16_t* name, const std::vector<std::string>& ids,
               int index) {
     if (index < 1 || static_cast<std::size_t>(index) >= ids.size() ||
         ids[static_cast<std::size_t>(index)].empty())
         return;
-    DOMElement* element = znKWF3::AppendElement(parent, name);
-    znKWF3::SetAttributeUtf8(element, znKWF3::kRefAttr, ids[static_cast<std::size_t>(index)]);
+    parent->Append(name)->SetText(znKWF3::kRefAttr, ids[static_cast<std::size_t>(index)]);
 }
 
 }  // namespace
 
 // The container is made when the first payload is written, after the Textures element:
 // it follows Textures, or Links when only link strings are embedded.
-std::string znFileKWF3Write::WriteBinary(DOMElement* referrer, const char16_t* attribute,
+std::string znFileKWF3Write::WriteBinary(OutElement* referrer, const char16_t* attribute,
                                          const char16_t* format, const znByteArray& bytes) {
-    DOMElement* binaries = znKWF3::FirstChildElement(RootElement(), znKWF3::kBinariesElement);
-    if (binaries == nullptr) binaries = znKWF3::AppendElement(RootElement(), znKWF3::kBinariesElement);
-    DOMElement* binary = znKWF3::AppendElement(binaries, znKWF3::kBinaryElement);
+    OutElement* binaries = RootElement()->FirstChild(znKWF3::kBinariesElement);
+    if (binaries == nullptr) binaries = RootElement()->Append(znKWF3::kBinariesElement);
+    OutElement* binary = binaries->Append(znKWF3::kBinaryElement);
     const std::string id = MakeName("_Bin");
-    SetAsciiAttribute(binary, znKWF3::kIdAttr, id);
-    znKWF3::SetAttribute(binary, znKWF3::kEncodeAttr, znKWF3::kBase64Value);
-    znKWF3::SetAttribute(binary, znKWF3::kFormatAttr, format);
-    const std::string text =
-        znKWF3::EncodeBase64(bytes.Data(), static_cast<std::size_t>(bytes.Size()));
-    znKWF3::AppendText(binary, std::u16string(text.begin(), text.end()));
-    SetAsciiAttribute(referrer, attribute, id);
+    binary->Set(znKWF3::kIdAttr, id);
+    binary->Set(znKWF3::kEncodeAttr, znKWF3::kBase64Value);
+    binary->Set(znKWF3::kFormatAttr, format);
+    binary->AppendText(znKWF3::EncodeBase64(bytes.Data(), static_cast<std::size_t>(bytes.Size())));
+    referrer->Set(attribute, id);
     return id;
 }
 
-void znFileKWF3Write::WriteMaterials(DOMElement* root) {
+void znFileKWF3Write::WriteMaterials(OutElement* root) {
     const znSceneAttrModule* scene = Scene();
     const int n = scene != nullptr ? scene->GetMaterialCount(Model(), nullptr) : 0;
     if (n == 0) return;
-    DOMElement* materials = znKWF3::AppendElement(root, znKWF3::kMaterialsElement);
+    OutElement* materials = root->Append(znKWF3::kMaterialsElement);
     materialIds.assign(static_cast<std::size_t>(n) + 1, std::string());
     const znVector black(0.0, 0.0, 0.0);
     for (int i = 1; i <= n; ++i) {
         const znMaterial material = scene->GetMaterial(Model(), i);
         if (material.FreeNext() != 0) continue;
-        DOMElement* element = znKWF3::AppendElement(materials, znKWF3::kMaterialElement);
-        znFileKWF3Read::SetZnIX(element, i);
+        OutElement* element = materials->Append(znKWF3::kMaterialElement);
         materialIds[static_cast<std::size_t>(i)] = WriteId(i, znAtIDHash::kMaterialKind, element);
         const NumberWriter out(element, DoublePrecision());
         out.Number(znKWF3::kAmbientIntensityAttr, material.ambientIntensity, 0.2);
@@ -134,35 +124,34 @@ void znFileKWF3Write::WriteMaterials(DOMElement* root) {
     }
 }
 
-void znFileKWF3Write::WriteTextures(DOMElement* root) {
+void znFileKWF3Write::WriteTextures(OutElement* root) {
     const znSceneAttrModule* scene = Scene();
     const int n = scene != nullptr ? scene->GetTextureCount(Model(), nullptr) : 0;
     if (n == 0) return;
-    DOMElement* textures = znKWF3::AppendElement(root, znKWF3::kTexturesElement);
+    OutElement* textures = root->Append(znKWF3::kTexturesElement);
     textureIds.assign(static_cast<std::size_t>(n) + 1, std::string());
     for (int i = 1; i <= n; ++i) {
         const znTexture texture = scene->GetTexture(Model(), i);
         if (texture.FreeNext() != 0) continue;
-        DOMElement* element = znKWF3::AppendElement(textures, znKWF3::kTextureElement);
-        znFileKWF3Read::SetZnIX(element, i);
+        OutElement* element = textures->Append(znKWF3::kTextureElement);
         textureIds[static_cast<std::size_t>(i)] = WriteId(i, znAtIDHash::kTextureKind, element);
         if (texture.repeat != 1 && texture.repeat != 3)
-            znKWF3::SetAttribute(element, znKWF3::kRepeatSAttr, znKWF3::kFalseValue);
+            element->Set(znKWF3::kRepeatSAttr, znKWF3::kFalseValue);
         if (texture.repeat != 2 && texture.repeat != 3)
-            znKWF3::SetAttribute(element, znKWF3::kRepeatTAttr, znKWF3::kFalseValue);
+            element->Set(znKWF3::kRepeatTAttr, znKWF3::kFalseValue);
         const int mapping = texture.format & znTexture::kMappingMask;
         if (mapping != 0) {
-            znKWF3::SetAttribute(element, znKWF3::kMappingAttr,
+            element->Set(znKWF3::kMappingAttr,
                                  mapping == 0x1000 ? znKWF3::kEnvironmentMapping
                                                    : znKWF3::kReflectionMapping);
             NumberWriter(element, DoublePrecision()).Number(znKWF3::kBlendAttr, texture.blend, 1.0);
         }
         const int kind = texture.format & ~znTexture::kMappingMask;
         if ((texture.format & znTexture::kUrlMask) == 0x100) {
-            znKWF3::SetAttributeUtf8(element, znKWF3::kUrlAttr, TextOf(texture.Pixels()));
+            element->SetText(znKWF3::kUrlAttr, TextOf(texture.Pixels()));
             // Kind 1 is what a reader takes without a file.
             if (kind == 0x100 || kind == 0x102 || kind == 0x103)
-                znKWF3::SetAttribute(element, znKWF3::kFileAttr, znKWF3::kImageKinds[kind & 3]);
+                element->Set(znKWF3::kFileAttr, znKWF3::kImageKinds[kind & 3]);
         } else {
             const char16_t* format =
                 kind == 0 || kind == 2 || kind == 3 ? znKWF3::kImageKinds[kind] : znKWF3::kImageKinds[1];
@@ -171,32 +160,31 @@ void znFileKWF3Write::WriteTextures(DOMElement* root) {
     }
 }
 
-void znFileKWF3Write::WriteLinks(DOMElement* root) {
+void znFileKWF3Write::WriteLinks(OutElement* root) {
     const znSceneAttrModule* scene = Scene();
     const int n = scene != nullptr ? scene->GetLinkCount(Model(), nullptr) : 0;
     if (n == 0) return;
-    DOMElement* links = znKWF3::AppendElement(root, znKWF3::kLinksElement);
+    OutElement* links = root->Append(znKWF3::kLinksElement);
     linkIds.assign(static_cast<std::size_t>(n) + 1, std::string());
     for (int i = 1; i <= n; ++i) {
         const znXmlLink link = scene->GetLink(Model(), i);
         if (link.FreeNext() != 0) continue;
-        DOMElement* element = znKWF3::AppendElement(links, znKWF3::kLinkElement);
-        znFileKWF3Read::SetZnIX(element, i);
+        OutElement* element = links->Append(znKWF3::kLinkElement);
         linkIds[static_cast<std::size_t>(i)] = WriteId(i, znAtIDHash::kLinkKind, element);
         const std::string_view url = TextOf(link.Url());
         if (!url.empty()) {
-            znKWF3::SetAttribute(element, znKWF3::kXmlLinkAttr, znKWF3::kSimpleValue);
-            znKWF3::SetAttributeUtf8(element, znKWF3::kHrefAttr, url);
+            element->Set(znKWF3::kXmlLinkAttr, znKWF3::kSimpleValue);
+            element->SetText(znKWF3::kHrefAttr, url);
         }
         if (link.String().Size() > 0 && link.String()[0] != 0)
             WriteBinary(element, znKWF3::kStrBinAttr, znKWF3::kTextFormat, link.String());
         // A kind no reader makes is not written.
         if (link.show >= 1 && link.show <= 3)
-            znKWF3::SetAttribute(element, znKWF3::kShowAttr, znKWF3::kShowKinds[link.show]);
+            element->Set(znKWF3::kShowAttr, znKWF3::kShowKinds[link.show]);
     }
 }
 
-void znFileKWF3Write::WriteViewpoints(DOMElement* environment) {
+void znFileKWF3Write::WriteViewpoints(OutElement* environment) {
     const znSceneAttrModule* scene = Scene();
     const int n = scene != nullptr ? scene->GetCameraCount(Model(), nullptr) : 0;
     if (n == 0) return;
@@ -205,7 +193,7 @@ void znFileKWF3Write::WriteViewpoints(DOMElement* environment) {
     for (int i = 1; i <= n; ++i) {
         const znCamera camera = scene->GetCamera(Model(), i);
         if (camera.FreeNext() != 0) continue;
-        DOMElement* element = znKWF3::AppendElement(environment, znKWF3::kViewpointElement);
+        OutElement* element = environment->Append(znKWF3::kViewpointElement);
         WriteId(i, znAtIDHash::kCameraKind, element);
         const NumberWriter out(element, DoublePrecision());
         out.Number(znKWF3::kFieldOfViewAttr, camera.fieldOfView, standard.fieldOfView);
@@ -214,22 +202,22 @@ void znFileKWF3Write::WriteViewpoints(DOMElement* environment) {
         out.Number(znKWF3::kDistanceAttr, camera.distance, standard.distance);
         out.Number(znKWF3::kNearClipAttr, camera.nearClip, standard.nearClip);
         out.Number(znKWF3::kFarClipAttr, camera.farClip, standard.farClip);
-        if (i == current) znKWF3::SetAttribute(element, znKWF3::kBindAttr, znKWF3::kTrueValue);
+        if (i == current) element->Set(znKWF3::kBindAttr, znKWF3::kTrueValue);
     }
 }
 
-void znFileKWF3Write::WriteLights(DOMElement* environment) {
+void znFileKWF3Write::WriteLights(OutElement* environment) {
     const znSceneAttrModule* scene = Scene();
     const int n = scene != nullptr ? scene->GetLightCount(Model(), nullptr) : 0;
     const znLight standard;
     for (int i = 1; i <= n; ++i) {
         const znLight light = scene->GetLight(Model(), i);
         if (light.FreeNext() != 0) continue;
-        DOMElement* element = znKWF3::AppendElement(environment, znKWF3::kLightElement);
+        OutElement* element = environment->Append(znKWF3::kLightElement);
         WriteId(i, znAtIDHash::kLightKind, element);
         const int kind = light.kind & znLight::kTypeMask;
         if (kind == 1 || kind == 2)
-            znKWF3::SetAttribute(element, znKWF3::kTypeAttrOfLight, znKWF3::kLightKinds[kind]);
+            element->Set(znKWF3::kTypeAttrOfLight, znKWF3::kLightKinds[kind]);
         // Only what belongs to the kind.
         const NumberWriter out(element, DoublePrecision());
         if (kind == 1 || kind == 2)
@@ -246,19 +234,19 @@ void znFileKWF3Write::WriteLights(DOMElement* environment) {
             out.Number(znKWF3::kBeamWidthAttr, light.beamWidth, standard.beamWidth);
             out.Number(znKWF3::kCutOffAngleAttr, light.cutOffAngle, standard.cutOffAngle);
         }
-        if (!light.IsOn()) znKWF3::SetAttribute(element, znKWF3::kOnAttr, znKWF3::kFalseValue);
+        if (!light.IsOn()) element->Set(znKWF3::kOnAttr, znKWF3::kFalseValue);
     }
 }
 
-void znFileKWF3Write::WriteMaterialRef(DOMElement* parent, int index) {
+void znFileKWF3Write::WriteMaterialRef(OutElement* parent, int index) {
     WriteRef(parent, znKWF3::kMaterialElement, materialIds, index);
 }
 
-void znFileKWF3Write::WriteTextureRef(DOMElement* parent, int index) {
+void znFileKWF3Write::WriteTextureRef(OutElement* parent, int index) {
     WriteRef(parent, znKWF3::kTextureElement, textureIds, index);
 }
 
-void znFileKWF3Write::WriteLinkRef(DOMElement* parent, int index) {
+void znFileKWF3Write::WriteLinkRef(OutElement* parent, int index) {
     WriteRef(parent, znKWF3::kLinkElement, linkIds, index);
 }
 
@@ -289,7 +277,7 @@ znVector TurnedOrigin(const znVector& c, double su, double sv, double angle) {
 
 }  // namespace
 
-void znFileKWF3Write::WriteTextureTransform(DOMElement* parent, const znMatrix& matrix,
+void znFileKWF3Write::WriteTextureTransform(OutElement* parent, const znMatrix& matrix,
                                             const znVector& centre) {
     const bool noCentre = centre.IsZero(kTextureZeroCentre) != 0;
     if (matrix.IsIdentity(kTextureIdentity) != 0 && noCentre) return;
@@ -312,26 +300,26 @@ void znFileKWF3Write::WriteTextureTransform(DOMElement* parent, const znMatrix& 
                                0.0);
     }
     const bool precision = DoublePrecision();
-    DOMElement* element = znKWF3::AppendElement(parent, znKWF3::kTextureTransformElement);
+    OutElement* element = parent->Append(znKWF3::kTextureTransformElement);
     // A part whose text reads back as its default is left out.
     const std::string moved = PairText(translation[0], translation[1], precision);
-    if (moved != "0 0") znKWF3::SetAttributeUtf8(element, znKWF3::kTranslationAttr, moved);
+    if (moved != "0 0") element->Set(znKWF3::kTranslationAttr, moved);
     char number[znKWF3::kNumberChars];
     const std::string turned(number, znKWF3::FormatDouble(number, angle + 0.0, precision));
-    if (turned != "0") znKWF3::SetAttributeUtf8(element, znKWF3::kRotationAttr, turned);
+    if (turned != "0") element->Set(znKWF3::kRotationAttr, turned);
     const std::string scaled = PairText(scale[0], scale[1], precision);
-    if (scaled != "1 1") znKWF3::SetAttributeUtf8(element, znKWF3::kScaleAttr, scaled);
+    if (scaled != "1 1") element->Set(znKWF3::kScaleAttr, scaled);
     if (!noCentre)
-        znKWF3::SetAttributeUtf8(element, znKWF3::kCenterAttr,
+        element->Set(znKWF3::kCenterAttr,
                                  PairText(centre[0], centre[1], precision));
 }
 
-void znFileKWF3Write::WriteTextureProjection(DOMElement* parent, const znMatrix& projection) {
+void znFileKWF3Write::WriteTextureProjection(OutElement* parent, const znMatrix& projection) {
     const int kind = projection.Kind();
     if (projection.IsIdentity(kTextureIdentity) != 0 && kind == 0) return;
-    DOMElement* element = znKWF3::AppendElement(parent, znKWF3::kTextureProjectionElement);
+    OutElement* element = parent->Append(znKWF3::kTextureProjectionElement);
     WriteTransform(element, projection);
     // Another kind has no name: a reader takes the absent type as none.
     if (kind >= 1 && kind <= 3)
-        znKWF3::SetAttributeUtf8(element, znKWF3::kProjectionAttr, kProjectionNames[kind]);
+        element->SetText(znKWF3::kProjectionAttr, kProjectionNames[kind]);
 }

@@ -9,9 +9,6 @@
 // Writing may change the model: a file names an edge by its two vertices, so edges that
 // would be ambiguous are split first, and a rounded Zentrac shell goes out as its control
 // mesh. The driver takes every such change back once the document is built.
-#include <xercesc/dom/DOMDocument.hpp>
-#include <xercesc/dom/DOMElement.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <iterator>
@@ -29,6 +26,7 @@
 #include "znHstOp.h"
 #include "znKWF3Document.h"
 #include "znKWF3Numbers.h"
+#include "znKWF3Printer.h"
 #include "znKWF3IndexRemap.h"
 #include "znPointMerge.h"
 #include "znKWF3ShellNames.h"
@@ -106,10 +104,9 @@ void ForEachCorner(const znLoop* loop, Fn&& fn) {
     } while (h != first);
 }
 
-void AppendInt(std::u16string& text, int value) {
+void AppendInt(std::string& text, int value) {
     char number[znKWF3::kNumberChars];
-    const int n = znKWF3::FormatInt(number, value);
-    text.append(number, number + n);
+    text.append(number, static_cast<std::size_t>(znKWF3::FormatInt(number, value)));
 }
 
 // A table index a face refers to, or 0 when the table has no such entry.
@@ -139,8 +136,18 @@ znVector znFileKWF3Write::RoundVector(const znVector& v) const {
 }
 
 int znFileKWF3Write::VertexIndex(const znVertex* vertex) const {
-    const auto found = shellState.vertexIndex.find(vertex);
-    return found != shellState.vertexIndex.end() ? found->second : -1;
+    return shellState.vertexIndex.Find(vertex);
+}
+
+void znFileKWF3Write::VertexPlaces::Assign(const std::vector<znVertex*>& vertices) {
+    slots_.assign(2 * vertices.size() + 17, Slot());
+    for (std::size_t place = 0; place < vertices.size(); ++place) {
+        std::size_t i = Start(vertices[place]);
+        while (slots_[i].vertex != nullptr && slots_[i].vertex != vertices[place])
+            i = Next(i);
+        // A vertex listed twice keeps its first place.
+        if (slots_[i].vertex == nullptr) slots_[i] = {vertices[place], static_cast<int>(place)};
+    }
 }
 
 // ---- ambiguous edges ----------------------------------------------------------------------
@@ -156,23 +163,20 @@ namespace {
 // Writes the faces of the shell into Faces groups below shellElement, their corners'
 // texture coordinates appended to uv. Faces without a surface go out only where the
 // builder could not make them again (classification 2), with their outer loop.
-void WriteFaces(znFileKWF3Write& writer, znShell* shell, xercesc::DOMElement* shellElement,
+void WriteFaces(znFileKWF3Write& writer, znShell* shell, znKWF3::OutElement* shellElement,
                 znArray<znVector>& xyz, int classification, znArray<znVector>& uv) {
     znSceneAttrModule* scene = Scene();
     znModel* model = writer.Model();
     const int materials = scene != nullptr ? scene->GetMaterialCount(model, nullptr) : 0;
     const int textures = scene != nullptr ? scene->GetTextureCount(model, nullptr) : 0;
     const int links = scene != nullptr ? scene->GetLinkCount(model, nullptr) : 0;
-    xercesc::DOMDocument* dom = writer.Document().Dom();
+    znKWF3::OutDocument& document = writer.Document();
     std::vector<ElementGroupRec> groups;
-    // Nothing else appends to the shell while its faces go out; asking the tree for its
-    // last child each face costs more than remembering it.
-    xercesc::DOMNode* lastChild = shellElement->getLastChild();
 
-    const auto loopText = [&](const znLoop* loop, std::u16string& text) {
+    const auto loopText = [&](const znLoop* loop, std::string& text) {
         bool first = true;
         ForEachCorner(loop, [&](const znHalfEdge* h) {
-            if (!first) text.push_back(u' ');
+            if (!first) text.push_back(' ');
             first = false;
             AppendInt(text, writer.VertexIndex(h->Vertex()));
         });
@@ -191,31 +195,31 @@ void WriteFaces(znFileKWF3Write& writer, znShell* shell, xercesc::DOMElement* sh
             scene->GetTextureProjection(keys.projection, face);
         }
 
-        xercesc::DOMElement* element = dom->createElement(znKWF3::kFaceElement);
-        std::u16string ix;
+        znKWF3::OutElement* element = document.NewElement(znKWF3::kFaceElement);
+        std::string ix;
         if (surface == nullptr) {
             if (face->OuterLoop() != nullptr) loopText(face->OuterLoop(), ix);
-            znKWF3::SetAttribute(element, znKWF3::kIndexAttr, ix);
-            znKWF3::SetAttribute(element, znKWF3::kNoGeometryAttr, u"1");
+            element->Set(znKWF3::kIndexAttr, std::move(ix));
+            element->Set(znKWF3::kNoGeometryAttr, "1");
         } else {
             bool first = true;
             znExchange::ForEachLoop(face, [&](const znLoop* loop) {
-                if (!first) ix += u" -1 ";
+                if (!first) ix += " -1 ";
                 first = false;
                 loopText(loop, ix);
             });
-            znKWF3::SetAttribute(element, znKWF3::kIndexAttr, ix);
+            element->Set(znKWF3::kIndexAttr, std::move(ix));
             if (!surface->IsOwned()) writer.WriteSurfaceComponent(face, element, xyz);
 
             // Every corner with a coordinate gets an entry of its own; the merge shares them.
             if (scene != nullptr) {
-                std::u16string tx;
+                std::string tx;
                 bool anyCoordinate = false;
                 bool firstLoop = true;
                 znExchange::ForEachLoop(face, [&](const znLoop* loop) {
-                    if (!firstLoop) tx += u" -1";
+                    if (!firstLoop) tx += " -1";
                     ForEachCorner(loop, [&](const znHalfEdge* h) {
-                        if (!tx.empty()) tx.push_back(u' ');
+                        if (!tx.empty()) tx.push_back(' ');
                         znVector uvw;
                         scene->GetTexCoord(uvw, h);
                         if (uvw[2] == 0.0) {
@@ -223,21 +227,21 @@ void WriteFaces(znFileKWF3Write& writer, znShell* shell, xercesc::DOMElement* sh
                             uv.Append(znVector(uvw[0], uvw[1], 0.0));
                             anyCoordinate = true;
                         } else {
-                            tx += u"-1";
+                            tx += "-1";
                         }
                     });
                     firstLoop = false;
                 });
-                if (anyCoordinate) znKWF3::SetAttribute(element, znKWF3::kTexIndexAttr, tx);
+                if (anyCoordinate) element->Set(znKWF3::kTexIndexAttr, std::move(tx));
             }
-            if (eachFace != 0) znKWF3::SetAttribute(element, znKWF3::kEachFaceAttr, u"1");
+            if (eachFace != 0) element->Set(znKWF3::kEachFaceAttr, "1");
             writer.WriteLinkPos(face, element);
         }
         writer.WriteId(face->Id(), ZN_KIND_FACE, element);
 
         ElementGroupRec* group = FindElementGroup(groups, keys, true);
         if (group == nullptr) {
-            keys.element = dom->createElement(znKWF3::kFacesElement);
+            keys.element = document.NewElement(znKWF3::kFacesElement);
             writer.WriteMaterialRef(keys.element, keys.material);
             writer.WriteTextureRef(keys.element, keys.texture);
             writer.WriteLinkRef(keys.element, keys.link);
@@ -248,27 +252,20 @@ void WriteFaces(znFileKWF3Write& writer, znShell* shell, xercesc::DOMElement* sh
         }
         // Last behind the shell's other children: groups come in the order of their last
         // faces.
-        if (lastChild != group->element) {
-            shellElement->appendChild(group->element);
-            lastChild = group->element;
-        }
-        group->element->appendChild(element);
-        znFileKWF3Write::WriteZnID(face, element);
+        shellElement->AppendChild(group->element);
+        group->element->AppendChild(element);
     }
 }
 
 // The tx lists of the shell's faces with each coordinate's index moved where the merge
 // put it.
-void RemapFaceTexIndices(xercesc::DOMElement* shellElement, const std::vector<int>& moved) {
-    for (xercesc::DOMElement* faces =
-             znKWF3::FirstChildElement(shellElement, znKWF3::kFacesElement);
-         faces != nullptr; faces = znKWF3::NextSiblingElement(faces, znKWF3::kFacesElement)) {
-        for (xercesc::DOMElement* face = znKWF3::FirstChildElement(faces, znKWF3::kFaceElement);
-             face != nullptr; face = znKWF3::NextSiblingElement(face, znKWF3::kFaceElement)) {
-            const char16_t* tx = znKWF3::FindAttribute(face, znKWF3::kTexIndexAttr);
-            if (tx == nullptr) continue;
-            znKWF3::SetAttribute(face, znKWF3::kTexIndexAttr,
-                                 znKWF3::RemapIndexText(std::u16string_view(tx), 0, moved));
+void RemapFaceTexIndices(const znKWF3::OutElement* shellElement, const std::vector<int>& moved) {
+    for (const znKWF3::OutElement* faces : shellElement->Children()) {
+        if (faces->IsText() || std::u16string_view(faces->Name()) != znKWF3::kFacesElement)
+            continue;
+        for (znKWF3::OutElement* face : faces->Children()) {
+            if (const auto tx = face->Find(znKWF3::kTexIndexAttr))
+                face->Set(znKWF3::kTexIndexAttr, znKWF3::RemapIndexText(*tx, 0, moved));
         }
     }
 }
@@ -277,7 +274,7 @@ void RemapFaceTexIndices(xercesc::DOMElement* shellElement, const std::vector<in
 
 // ---- the shell ----------------------------------------------------------------------------
 
-int znFileKWF3Write::WriteShell(znShell* shell, int zentrac, xercesc::DOMElement* parent) {
+int znFileKWF3Write::WriteShell(znShell* shell, int zentrac, znKWF3::OutElement* parent) {
     // A shell without a shape is neither kind of shell a file knows.
     if (shell->Shape() == nullptr) return 0;
     znSs* ss = shell->SurfaceSet();
@@ -301,35 +298,30 @@ int znFileKWF3Write::WriteShell(znShell* shell, int zentrac, xercesc::DOMElement
     }
     if (type == nullptr) return 0;
 
-    xercesc::DOMElement* element = znKWF3::AppendElement(parent, znKWF3::kShellElement);
-    znKWF3::SetAttribute(element, znKWF3::kTypeAttr, type);
+    znKWF3::OutElement* element = parent->Append(znKWF3::kShellElement);
+    element->Set(znKWF3::kTypeAttr, type);
     WriteId(shell->Id(), ZN_KIND_SHELL, element);
     if (ss != nullptr) {
         const double factor = ShapeOps().ReadShellRoundFactor(ss, nullptr, nullptr);
-        if (factor != 0.0)
-            znKWF3::SetDoubleAttribute(element, znKWF3::kRoundFactorAttr, factor, doublePrecision_);
+        if (factor != 0.0) element->SetDouble(znKWF3::kRoundFactorAttr, factor, doublePrecision_);
     }
     znSceneAttrModule* scene = Scene();
     if (scene != nullptr) {
         if (ss != nullptr && ss->ShapeKind() == 0 && zentrac == 0) {
             const double crease = scene->GetCreaseAngle(shell);
-            if (crease != 0.0)
-                znKWF3::SetDoubleAttribute(element, znKWF3::kCreaseAngleAttr, crease,
-                                           doublePrecision_);
+            if (crease != 0.0) element->SetDouble(znKWF3::kCreaseAngleAttr, crease, doublePrecision_);
         }
         int mode = -1;
         int divisions = -1;
         double tolerance = -1.0;
         if (scene->GetTessMode(shell, &mode, &divisions, &tolerance) != 0) {
             if (mode >= 0 && mode < static_cast<int>(std::size(znKWF3::kTessTypes)))
-                znKWF3::SetAttribute(element, znKWF3::kTessTypeAttr, znKWF3::kTessTypes[mode]);
-            if (divisions >= 0) znKWF3::SetIntAttribute(element, znKWF3::kDivNumAttr, divisions);
-            if (tolerance >= 0.0)
-                znKWF3::SetDoubleAttribute(element, znKWF3::kDivTolAttr, tolerance,
-                                           doublePrecision_);
+                element->Set(znKWF3::kTessTypeAttr, znKWF3::kTessTypes[mode]);
+            if (divisions >= 0) element->SetInt(znKWF3::kDivNumAttr, divisions);
+            if (tolerance >= 0.0) element->SetDouble(znKWF3::kDivTolAttr, tolerance, doublePrecision_);
         }
         if (scene->GetVisibilityOff(shell) != 0)
-            znKWF3::SetAttribute(element, znKWF3::kVisibilityAttr, znKWF3::kHiddenValue);
+            element->Set(znKWF3::kVisibilityAttr, znKWF3::kHiddenValue);
     }
 
     zn_World->MakeTempAttrName("_%", shellState.tmpVertexAttr);
@@ -339,22 +331,17 @@ int znFileKWF3Write::WriteShell(znShell* shell, int zentrac, xercesc::DOMElement
     WriteLinkPos(shell, element);
 
     // The vertex points, by position; a vertex's place is its name in the file.
-    xercesc::DOMElement* xyzElement = znKWF3::AppendElement(element, znKWF3::kXYZElement);
-    xercesc::DOMElement* uvElement = znKWF3::AppendElement(element, znKWF3::kUVElement);
+    znKWF3::OutElement* xyzElement = element->Append(znKWF3::kXYZElement);
+    znKWF3::OutElement* uvElement = element->Append(znKWF3::kUVElement);
     const std::vector<znVertex*> vertices = znExchange::VerticesByPosition(shell);
     // The vertices lose the writer's marks again however the writing of the shell ends:
     // the history takes back what the write changed, not what it marked.
     const znScratchAttrScope unmark(vertices, {shellState.tmpVertexAttr});
     znArray<znVector> xyz;
-    std::vector<znVector> positions;
-    positions.reserve(vertices.size());
-    shellState.vertexIndex.clear();
-    shellState.vertexIndex.reserve(vertices.size());
-    for (std::size_t i = 0; i < vertices.size(); ++i) {
-        shellState.vertexIndex.emplace(vertices[i], static_cast<int>(i));
-        positions.push_back(RoundVector(vertices[i]->Position()));
-    }
-    xyz.Insert(positions.data(), static_cast<std::int32_t>(positions.size()), -1);
+    xyz.SetSize(static_cast<std::int32_t>(vertices.size()));
+    for (std::size_t i = 0; i < vertices.size(); ++i)
+        xyz[static_cast<std::int32_t>(i)] = RoundVector(vertices[i]->Position());
+    shellState.vertexIndex.Assign(vertices);
     shellState.vertexCount = xyz.Size();
 
     shellState.pendingIndexAttributes.clear();
@@ -367,17 +354,14 @@ int znFileKWF3Write::WriteShell(znShell* shell, int zentrac, xercesc::DOMElement
     znKWF3::RemapIndexAttributes(shellState.pendingIndexAttributes, shellState.vertexCount, moved);
     shellState.pendingIndexAttributes.clear();
     if (xyz.Size() > 0)
-        znKWF3::AppendText(
-            xyzElement, znKWF3::VectorListText(std::span<const znVector>(xyz.Data(), xyz.Size()), 3,
-                                               doublePrecision_));
+        xyzElement->AppendText(znKWF3::VectorListText(
+            std::span<const znVector>(xyz.Data(), xyz.Size()), 3, doublePrecision_));
     if (uv.Size() > 0) {
         RemapFaceTexIndices(element, znExchange::MergePoints(uv, 0));
-        znKWF3::AppendText(
-            uvElement, znKWF3::VectorListText(std::span<const znVector>(uv.Data(), uv.Size()), 2,
-                                              doublePrecision_));
+        uvElement->AppendText(znKWF3::VectorListText(
+            std::span<const znVector>(uv.Data(), uv.Size()), 2, doublePrecision_));
     } else {
-        element->removeChild(uvElement)->release();
+        element->Remove(uvElement);
     }
-    WriteZnID(shell, element);
     return 1;
 }

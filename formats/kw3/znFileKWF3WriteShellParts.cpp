@@ -7,9 +7,6 @@
 // Bezier edge names its two end tangents among the extra points of XYZ, and the round
 // factors travel where they are set. Edges and vertices are grouped by the material and
 // link they refer to, each group moving to the end of the Shell as it takes a member.
-#include <xercesc/dom/DOMDocument.hpp>
-#include <xercesc/dom/DOMElement.hpp>
-
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,6 +20,7 @@
 #include "znHalfEdge.h"
 #include "znKWF3Document.h"
 #include "znKWF3Numbers.h"
+#include "znKWF3Printer.h"
 #include "znKWF3ShellNames.h"
 #include "znModel.h"
 #include "znModuleAccess.h"
@@ -47,14 +45,14 @@ constexpr int kStraight = 1;
 constexpr int kBezier = 2;
 constexpr int kInterpolated = 3;
 
-void SetVectorAttribute(xercesc::DOMElement* element, const char16_t* name, const znVector& v,
+void SetVectorAttribute(znKWF3::OutElement* element, const char16_t* name, const znVector& v,
                         bool doublePrecision) {
     char text[znKWF3::kVectorChars];
-    const int n = znKWF3::FormatVector(text, v, 3, doublePrecision);
-    znKWF3::SetAttribute(element, name, std::u16string(text, text + n));
+    element->Set(name, std::string_view(text, static_cast<std::size_t>(
+                                                  znKWF3::FormatVector(text, v, 3, doublePrecision))));
 }
 
-std::u16string IndexPair(int first, int second) {
+std::string IndexPair(int first, int second) {
     const int pair[] = {first, second};
     return znKWF3::IntListText(pair);
 }
@@ -96,18 +94,18 @@ class GroupKeys {
 // there is none: a group element with the references of the keys, which the members take
 // as theirs. The group moves behind the shell's other children each time it takes one.
 void AddToGroup(znFileKWF3Write& writer, std::vector<ElementGroupRec>& groups, ElementGroupRec keys,
-                const char16_t* groupName, xercesc::DOMElement* shellElement,
-                xercesc::DOMElement* element) {
+                const char16_t* groupName, znKWF3::OutElement* shellElement,
+                znKWF3::OutElement* element) {
     ElementGroupRec* group = FindElementGroup(groups, keys, false);
     if (group == nullptr) {
-        keys.element = writer.Document().Dom()->createElement(groupName);
+        keys.element = writer.Document().NewElement(groupName);
         writer.WriteMaterialRef(keys.element, keys.material);
         writer.WriteLinkRef(keys.element, keys.link);
         groups.push_back(keys);
         group = &groups.back();
     }
-    if (shellElement->getLastChild() != group->element) shellElement->appendChild(group->element);
-    group->element->appendChild(element);
+    shellElement->AppendChild(group->element);
+    group->element->AppendChild(element);
 }
 
 // Whether a surface shell's edge carries a round factor of its own or on a half-edge.
@@ -128,12 +126,10 @@ namespace {
 // The round factors of an edge of a surface shell, each where it is set: the edge's own,
 // and those of its half-edges at the first and at the second ix vertex.
 void WriteEdgeRounding(const znFileKWF3Write& writer, znCurve* curve,
-                       xercesc::DOMElement* element) {
+                       znKWF3::OutElement* element) {
     int present = 0;
     const double factor = ShapeOps().ReadEdgeRoundFactor(curve, &present);
-    if (present != 0)
-        znKWF3::SetDoubleAttribute(element, znKWF3::kEdgeRoundAttr, factor,
-                                   writer.DoublePrecision());
+    if (present != 0) element->SetDouble(znKWF3::kEdgeRoundAttr, factor, writer.DoublePrecision());
     const char16_t* names[] = {znKWF3::kStartRoundAttr, znKWF3::kEndRoundAttr};
     for (int side = 1; side <= 2; ++side) {
         const znVector half = ShapeOps().ReadHalfEdgeRoundFactor(curve, side, &present);
@@ -144,7 +140,7 @@ void WriteEdgeRounding(const znFileKWF3Write& writer, znCurve* curve,
 
 }  // namespace
 
-void znFileKWF3Write::WriteEdges(znShell* shell, xercesc::DOMElement* shellElement,
+void znFileKWF3Write::WriteEdges(znShell* shell, znKWF3::OutElement* shellElement,
                                  znArray<znVector>& xyz) {
     // Curve shells carry no rounding data.
     const bool surface = shell->SurfaceSet() != nullptr;
@@ -167,11 +163,10 @@ void znFileKWF3Write::WriteEdges(znShell* shell, xercesc::DOMElement* shellEleme
         if (curveClass != kStraight && curveClass != kBezier && curveClass != kInterpolated)
             continue;
 
-        xercesc::DOMElement* element = Document().Dom()->createElement(znKWF3::kEdgeElement);
+        znKWF3::OutElement* element = Document().NewElement(znKWF3::kEdgeElement);
         WriteId(edge->Id(), ZN_KIND_EDGE, element);
-        znKWF3::SetAttribute(
-            element, znKWF3::kIndexAttr,
-            IndexPair(VertexIndex(first->Vertex()), VertexIndex(second->Vertex())));
+        element->Set(znKWF3::kIndexAttr,
+                     IndexPair(VertexIndex(first->Vertex()), VertexIndex(second->Vertex())));
         if (curveClass == kBezier) {
             // The tangents as the edge runs, among the points the merge renumbers.
             znVector start;
@@ -181,8 +176,8 @@ void znFileKWF3Write::WriteEdges(znShell* shell, xercesc::DOMElement* shellEleme
             const int at = xyz.Size();
             xyz.Append(RoundVector(start));
             xyz.Append(RoundVector(end));
-            const std::u16string vec = IndexPair(at, at + 1);
-            znKWF3::SetAttribute(element, znKWF3::kTangentsAttr, vec);
+            const std::string vec = IndexPair(at, at + 1);
+            element->Set(znKWF3::kTangentsAttr, vec);
             shellState.pendingIndexAttributes.push_back({element, znKWF3::kTangentsAttr, vec});
         }
         if (rounding && curve != nullptr) WriteEdgeRounding(*this, curve, element);
@@ -194,7 +189,7 @@ void znFileKWF3Write::WriteEdges(znShell* shell, xercesc::DOMElement* shellEleme
 
 // ---- vertices -----------------------------------------------------------------------------
 
-void znFileKWF3Write::WriteVertices(znShell* shell, xercesc::DOMElement* shellElement,
+void znFileKWF3Write::WriteVertices(znShell* shell, znKWF3::OutElement* shellElement,
                                     znArray<znVector>&) {
     const bool surface = shell->SurfaceSet() != nullptr;
     // Without edges the faces and edges give no vertex: every one goes out.
@@ -214,14 +209,13 @@ void znFileKWF3Write::WriteVertices(znShell* shell, xercesc::DOMElement* shellEl
             !HasName(scene, vertex))
             continue;
 
-        xercesc::DOMElement* element = Document().Dom()->createElement(znKWF3::kVtxElement);
+        znKWF3::OutElement* element = Document().NewElement(znKWF3::kVtxElement);
         WriteId(vertex->Id(), ZN_KIND_VERTEX, element);
-        znKWF3::SetIntAttribute(element, znKWF3::kIndexAttr, VertexIndex(vertex));
+        element->SetInt(znKWF3::kIndexAttr, VertexIndex(vertex));
         if (temporary)
-            znKWF3::SetAttribute(element, znKWF3::kTemporaryAttr, u"1");
+            element->Set(znKWF3::kTemporaryAttr, "1");
         else if (present != 0)
-            znKWF3::SetDoubleAttribute(element, znKWF3::kVertexRoundAttr, factor,
-                                       DoublePrecision());
+            element->SetDouble(znKWF3::kVertexRoundAttr, factor, DoublePrecision());
         WriteLinkPos(vertex, element);
         AddToGroup(*this, groups, keys, znKWF3::kVerticesElement, shellElement, element);
     }
@@ -232,9 +226,9 @@ void znFileKWF3Write::WriteVertices(znShell* shell, xercesc::DOMElement* shellEl
 // and give no interpolation data: asking for it ends the write. A library level that
 // gives it would say here how its data is laid out in the element.
 
-void znFileKWF3Write::WriteCurveComponent(znEdge* edge, xercesc::DOMElement* edgeElement,
+void znFileKWF3Write::WriteCurveComponent(znEdge* edge, znKWF3::OutElement* edgeElement,
                                           znArray<znVector>&) {
-    znKWF3::AppendElement(edgeElement, znKWF3::kCurveComponentElement);
+    edgeElement->Append(znKWF3::kCurveComponentElement);
     znArray<double> parameters;
     znArray<znVector> points;
     znArray<znVector> tangents;
@@ -244,9 +238,9 @@ void znFileKWF3Write::WriteCurveComponent(znEdge* edge, xercesc::DOMElement* edg
     throw znErrNoModule(kUnit, kLineNoCurveComponent);
 }
 
-void znFileKWF3Write::WriteSurfaceComponent(znFace* face, xercesc::DOMElement* faceElement,
+void znFileKWF3Write::WriteSurfaceComponent(znFace* face, znKWF3::OutElement* faceElement,
                                             znArray<znVector>&) {
-    znKWF3::AppendElement(faceElement, znKWF3::kSurfaceComponentElement);
+    faceElement->Append(znKWF3::kSurfaceComponentElement);
     const znSurface copy(*face->Surface());
     znArray<double> u;
     znArray<double> v;

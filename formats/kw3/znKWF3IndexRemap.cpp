@@ -1,12 +1,12 @@
 #include "znKWF3IndexRemap.h"
 
 #include "znFileKWF3Write.h"
-#include "znKWF3Document.h"
+#include "znKWF3Printer.h"
 #include "znKWF3Numbers.h"
 
 namespace znKWF3 {
 
-std::u16string RemapIndexText(std::u16string_view text, int first, std::span<const int> moved) {
+std::string RemapIndexText(std::string_view text, int first, std::span<const int> moved) {
     znArray<int> values;
     ReadIntList(text, &values, nullptr, 0);
     for (int i = 0; i < values.Size(); ++i) {
@@ -18,11 +18,10 @@ std::u16string RemapIndexText(std::u16string_view text, int first, std::span<con
         std::span<const int>(values.Data(), static_cast<std::size_t>(values.Size())));
 }
 
-void RemapIndexAttributes(const std::vector<DomElementText>& attributes, int first,
+void RemapIndexAttributes(const std::vector<IndexAttributeText>& attributes, int first,
                           std::span<const int> moved) {
-    for (const DomElementText& attribute : attributes)
-        SetAttribute(attribute.element, attribute.name.c_str(),
-                     RemapIndexText(attribute.text, first, moved));
+    for (const IndexAttributeText& attribute : attributes)
+        attribute.element->Set(attribute.name, RemapIndexText(attribute.text, first, moved));
 }
 
 }  // namespace znKWF3

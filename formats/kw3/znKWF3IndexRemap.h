@@ -7,16 +7,16 @@
 #include <string_view>
 #include <vector>
 
-struct DomElementText;
+struct IndexAttributeText;
 
 namespace znKWF3 {
 
 // An index list with each value at or above first, other than -1, moved to first plus its
 // new position (values the merge did not see stay).
-std::u16string RemapIndexText(std::u16string_view text, int first, std::span<const int> moved);
+std::string RemapIndexText(std::string_view text, int first, std::span<const int> moved);
 
 // The same for each attribute's text as first written, set on its element again.
-void RemapIndexAttributes(const std::vector<DomElementText>& attributes, int first,
+void RemapIndexAttributes(const std::vector<IndexAttributeText>& attributes, int first,
                           std::span<const int> moved);
 
 }  // namespace znKWF3

@@ -95,10 +95,6 @@ int FormatGeneral(char* buffer, double value, int digits) {
     return static_cast<int>(end - buffer);
 }
 
-void AppendAscii(std::u16string& out, const char* text, int n) {
-    out.append(text, text + n);
-}
-
 // ---- reading -------------------------------------------------------------------------
 
 bool IsSpace(char16_t c) {
@@ -338,37 +334,37 @@ int FormatVector(char* buffer, const znVector& vector, int count, bool doublePre
     return n;
 }
 
-std::u16string IntListText(std::span<const int> values) {
-    std::u16string text;
+std::string IntListText(std::span<const int> values) {
+    std::string text;
     text.reserve(values.size() * 4);
     char number[kNumberChars];
     for (std::size_t i = 0; i < values.size(); ++i) {
-        if (i > 0) text.push_back(u' ');
-        AppendAscii(text, number, FormatInt(number, values[i]));
+        if (i > 0) text.push_back(' ');
+        text.append(number, static_cast<std::size_t>(FormatInt(number, values[i])));
     }
     return text;
 }
 
-std::u16string DoubleListText(std::span<const double> values, bool doublePrecision) {
-    std::u16string text;
+std::string DoubleListText(std::span<const double> values, bool doublePrecision) {
+    std::string text;
     text.reserve(values.size() * 10);
     char number[kNumberChars];
     for (std::size_t i = 0; i < values.size(); ++i) {
-        if (i > 0) text.push_back(u' ');
-        AppendAscii(text, number, FormatDouble(number, values[i], doublePrecision));
+        if (i > 0) text.push_back(' ');
+        text.append(number, static_cast<std::size_t>(FormatDouble(number, values[i], doublePrecision)));
     }
     return text;
 }
 
-std::u16string VectorListText(std::span<const znVector> vectors, int count,
-                              bool doublePrecision) {
-    std::u16string text;
-    text.reserve(vectors.size() * static_cast<std::size_t>(count) * 10);
+std::string VectorListText(std::span<const znVector> vectors, int count, bool doublePrecision) {
+    std::string text;
+    // About what six digits, a sign, a point and a separator take.
+    text.reserve(vectors.size() * static_cast<std::size_t>(count) * 11 + 1);
     char line[kVectorChars];
     for (std::size_t i = 0; i < vectors.size(); ++i) {
-        AppendAscii(text, line, FormatVector(line, vectors[i], count, doublePrecision));
-        if (i + 1 < vectors.size()) text.push_back(u',');
-        text.push_back(u'\n');
+        text.append(line, static_cast<std::size_t>(FormatVector(line, vectors[i], count, doublePrecision)));
+        if (i + 1 < vectors.size()) text.push_back(',');
+        text.push_back('\n');
     }
     return text;
 }

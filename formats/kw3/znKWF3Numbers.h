@@ -38,12 +38,11 @@ int FormatDouble(char* buffer, double value, bool doublePrecision);
 int FormatVector(char* buffer, const znVector& vector, int count, bool doublePrecision);
 
 // The values separated by single blanks; empty for no values.
-std::u16string IntListText(std::span<const int> values);
-std::u16string DoubleListText(std::span<const double> values, bool doublePrecision);
+std::string IntListText(std::span<const int> values);
+std::string DoubleListText(std::span<const double> values, bool doublePrecision);
 // One vector a line, each line ending in a line feed, every one but the last after a
 // comma; empty for no vectors.
-std::u16string VectorListText(std::span<const znVector> vectors, int count,
-                              bool doublePrecision);
+std::string VectorListText(std::span<const znVector> vectors, int count, bool doublePrecision);
 
 // ---- reading -------------------------------------------------------------------------
 

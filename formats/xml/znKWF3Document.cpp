@@ -1,7 +1,5 @@
 #include "znKWF3Document.h"
 
-#include <xercesc/dom/DOMImplementation.hpp>
-#include <xercesc/dom/DOMImplementationRegistry.hpp>
 #include <xercesc/dom/DOMAttr.hpp>
 #include <xercesc/dom/DOMNodeList.hpp>
 #include <xercesc/dom/DOMText.hpp>
@@ -32,13 +30,11 @@ namespace znKWF3 {
 namespace {
 
 constexpr const char* kReadUnit = "znFileKWF3Read";
-constexpr const char* kWriteUnit = "znFileKWF3Write";
 constexpr int kLineParseError = 1210;
 constexpr int kLineDoctype = 1212;
 constexpr int kLineParseException = 1214;
 constexpr int kLineParseNoMemory = 1216;
 constexpr int kLineWideElement = 1218;
-constexpr int kLineCreateNoMemory = 1220;
 
 std::atomic<std::size_t> g_memoryLimit{std::numeric_limits<std::size_t>::max()};
 
@@ -502,19 +498,6 @@ std::unique_ptr<Document> Document::Parse(std::string_view bytes, TableMode tabl
     return document;
 }
 
-std::unique_ptr<Document> Document::Create() {
-    std::unique_ptr<Document> document(new Document());
-    static constexpr char16_t kCore[] = u"Core";
-    CatchXmlErrors<znErrNoMemory>(kWriteUnit, kLineCreateNoMemory, kLineCreateNoMemory, [&] {
-        xercesc::DOMImplementation* implementation =
-            xercesc::DOMImplementationRegistry::getDOMImplementation(kCore);
-        if (implementation != nullptr)
-            document->dom_ = implementation->createDocument(document->memory_.get());
-    });
-    if (document->dom_ == nullptr) throw znErrNoMemory(kWriteUnit, kLineCreateNoMemory);
-    return document;
-}
-
 xercesc::DOMElement* Document::Root() const {
     for (xercesc::DOMNode* node = dom_->getFirstChild(); node != nullptr;
          node = node->getNextSibling()) {
@@ -654,62 +637,14 @@ std::u16string_view FirstChildText(const xercesc::DOMElement* element) {
     return text != nullptr ? std::u16string_view(text) : std::u16string_view();
 }
 
-xercesc::DOMElement* AppendElement(xercesc::DOMNode* parent, const char16_t* name) {
-    xercesc::DOMDocument* document = parent->getNodeType() == xercesc::DOMNode::DOCUMENT_NODE
-                                         ? static_cast<xercesc::DOMDocument*>(parent)
-                                         : parent->getOwnerDocument();
-    xercesc::DOMElement* element = document->createElement(name);
-    parent->appendChild(element);
-    return element;
-}
-
-void AppendText(xercesc::DOMElement* element, std::u16string_view text) {
-    const std::u16string terminated(text);
-    element->appendChild(element->getOwnerDocument()->createTextNode(terminated.c_str()));
-}
-
-void SetAttribute(xercesc::DOMElement* element, const char16_t* name,
-                  std::u16string_view value) {
-    const std::u16string terminated(value);
-    element->setAttribute(name, terminated.c_str());
-}
-
-void SetAttribute(xercesc::DOMElement* element, const char16_t* name,
-                  const std::u16string& value) {
-    element->setAttribute(name, value.c_str());
-}
-
-void SetAttribute(xercesc::DOMElement* element, const char16_t* name, const char16_t* value) {
-    element->setAttribute(name, value);
-}
-
-void SetAttributeUtf8(xercesc::DOMElement* element, const char16_t* name,
-                      std::string_view text) {
-    element->setAttribute(name, znTextToUtf16(text).c_str());
-}
-
-namespace {
-
-void SetAsciiAttribute(xercesc::DOMElement* element, const char16_t* name, const char* text,
-                       int length) {
-    char16_t value[kNumberChars];
-    for (int i = 0; i < length; ++i)
-        value[i] = static_cast<unsigned char>(text[i]);
-    value[length] = u'\0';
-    element->setAttribute(name, value);
-}
-
-}  // namespace
-
 void SetIntAttribute(xercesc::DOMElement* element, const char16_t* name, int value) {
     char text[kNumberChars];
-    SetAsciiAttribute(element, name, text, FormatInt(text, value));
-}
-
-void SetDoubleAttribute(xercesc::DOMElement* element, const char16_t* name, double value,
-                        bool doublePrecision) {
-    char text[kNumberChars];
-    SetAsciiAttribute(element, name, text, FormatDouble(text, value, doublePrecision));
+    const int length = FormatInt(text, value);
+    char16_t wide[kNumberChars];
+    for (int i = 0; i < length; ++i)
+        wide[i] = static_cast<unsigned char>(text[i]);
+    wide[length] = u'\0';
+    element->setAttribute(name, wide);
 }
 
 }  // namespace znKWF3

@@ -1,6 +1,6 @@
-// KWF3 documents in memory: the XML tree that the reader takes apart and the writer builds,
-// with the names of the format's elements and attributes and the small helpers every
-// element reader and writer uses on it.
+// KWF3 documents in memory: the XML tree that the reader takes apart, with the names of
+// the format's elements and attributes (the writer's tree, znKWF3Printer.h, uses them too)
+// and the small helpers every element reader uses on it.
 //
 // A document is read from bytes in memory, never from a name: the parser loads no
 // external DTD, resolves no entity and refuses any document type declaration where it
@@ -51,8 +51,8 @@ inline constexpr char16_t kDoubleValue[] = u"double";
 inline constexpr char16_t kScaleAttr[] = u"scale";
 inline constexpr char16_t kIdAttr[] = u"Id";
 inline constexpr char16_t kRefAttr[] = u"Ref";
-// Bookkeeping of one read or write: never printed, and removed from a document read
-// before the reader stamps its own.
+// Bookkeeping of one read: never written, and removed from a document read before the
+// reader stamps its own.
 inline constexpr char16_t kZnIDAttr[] = u"ZnID";
 inline constexpr char16_t kZnIXAttr[] = u"ZnIX";
 // Transform attributes, of groups, the coordinate system and texture projections; a
@@ -149,8 +149,6 @@ class Document {
     // parse runs out of memory (what is kept aside counts against the limit too).
     static std::unique_ptr<Document> Parse(std::string_view bytes,
                                            TableMode tables = TableMode::kInTree);
-    // A document without any node, for a writer to build.
-    static std::unique_ptr<Document> Create();
 
     ~Document();
     Document(const Document&) = delete;
@@ -216,20 +214,8 @@ std::string AttributeUtf8(const TableElement& element, const char16_t* name);
 // The text of the element's first child when that is a text, else empty.
 std::u16string_view FirstChildText(const xercesc::DOMElement* element);
 
-// A new element appended to parent.
-xercesc::DOMElement* AppendElement(xercesc::DOMNode* parent, const char16_t* name);
-// A text appended to element.
-void AppendText(xercesc::DOMElement* element, std::u16string_view text);
-// Sets the attribute, replacing an earlier value; UTF-8 text is converted. A value that
-// is already terminated goes to the tree without a copy of its own.
-void SetAttribute(xercesc::DOMElement* element, const char16_t* name, std::u16string_view value);
-void SetAttribute(xercesc::DOMElement* element, const char16_t* name, const std::u16string& value);
-void SetAttribute(xercesc::DOMElement* element, const char16_t* name, const char16_t* value);
-void SetAttributeUtf8(xercesc::DOMElement* element, const char16_t* name, std::string_view text);
-// The decimal text of value.
+// Sets the attribute to the decimal text of value, replacing an earlier value: the
+// reader's stamps.
 void SetIntAttribute(xercesc::DOMElement* element, const char16_t* name, int value);
-// A number in the document's precision.
-void SetDoubleAttribute(xercesc::DOMElement* element, const char16_t* name, double value,
-                        bool doublePrecision);
 
 }  // namespace znKWF3

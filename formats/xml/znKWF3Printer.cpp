@@ -1,195 +1,306 @@
 #include "znKWF3Printer.h"
 
-#include <xercesc/dom/DOMAttr.hpp>
-#include <xercesc/dom/DOMElement.hpp>
-#include <xercesc/dom/DOMNamedNodeMap.hpp>
-#include <xercesc/dom/DOMProcessingInstruction.hpp>
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <utility>
 
-#include <string_view>
-
-#include "znKWF3Document.h"
+#include "znKWF3Numbers.h"
 #include "znTextCodec.h"
 
 namespace znKWF3 {
 
 namespace {
 
-constexpr std::u16string_view kLineEnd = u"\r\n";
-constexpr char16_t kReplacement = u'\xFFFD';
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+// How much text the printer gathers before it hands a piece to the sink: large enough
+// that a piece costs the sink little, small enough to stay in the cache.
+constexpr std::size_t kPieceBytes = std::size_t{64} << 10;
+// Values are taken from blocks of this size; one larger than a quarter of a block has
+// one of its own.
+constexpr std::size_t kByteBlock = std::size_t{1} << 20;
 
-bool IsHighSurrogate(char16_t c) {
-    return c >= 0xD800 && c <= 0xDBFF;
+}  // namespace
+
+// ---- the tree ---------------------------------------------------------------------------
+
+std::optional<std::string_view> OutElement::Find(const char16_t* name) const {
+    const std::u16string_view key(name);
+    for (const OutAttribute* at = attributes_; at != nullptr; at = at->next) {
+        if (at->name == name || key == at->name) return at->value;
+    }
+    return std::nullopt;
 }
 
-bool IsLowSurrogate(char16_t c) {
-    return c >= 0xDC00 && c <= 0xDFFF;
+void OutElement::Set(const char16_t* name, std::string_view value) {
+    const std::u16string_view key(name);
+    // The list stays in name order: the new one goes where link points.
+    OutAttribute** link = &attributes_;
+    // Names are the format's constants: the same name is usually the same pointer.
+    while (*link != nullptr && (*link)->name != name && std::u16string_view((*link)->name) < key)
+        link = &(*link)->next;
+    const std::string_view kept = document_->Keep(value);
+    if (*link != nullptr && ((*link)->name == name || key == (*link)->name)) {
+        (*link)->value = kept;
+        return;
+    }
+    *link = document_->attributes_.Make(OutAttribute{name, kept, *link});
 }
 
-std::u16string_view Value(const XMLCh* text) {
-    return text != nullptr ? std::u16string_view(text) : std::u16string_view();
+void OutElement::Set(const char16_t* name, std::u16string_view value) {
+    Set(name, std::string_view(znUtf16ToUtf8(value.substr(0, value.find(u'\0')))));
 }
 
-// The document as UTF-16 text after its declaration; converted to the encoding at the end.
+void OutElement::SetText(const char16_t* name, std::string_view text) {
+    // Valid UTF-8 comes through as it is; anything else as the codec reads it.
+    Set(name, std::u16string_view(znTextToUtf16(text)));
+}
+
+void OutElement::SetInt(const char16_t* name, int value) {
+    char text[kNumberChars];
+    Set(name, std::string_view(text, static_cast<std::size_t>(FormatInt(text, value))));
+}
+
+void OutElement::SetDouble(const char16_t* name, double value, bool doublePrecision) {
+    char text[kNumberChars];
+    Set(name, std::string_view(text, static_cast<std::size_t>(
+                                         FormatDouble(text, value, doublePrecision))));
+}
+
+OutElement* OutElement::Append(const char16_t* name) {
+    OutElement* element = document_->NewElement(name);
+    element->parent_ = this;
+    children_.push_back(element);
+    return element;
+}
+
+void OutElement::AppendText(std::string text) {
+    document_->texts_.push_back(std::move(text));
+    Append(nullptr)->text_ = document_->texts_.back();
+}
+
+void OutElement::AppendChild(OutElement* child) {
+    if (child->parent_ == this && !children_.empty() && children_.back() == child) return;
+    child->Detach();
+    child->parent_ = this;
+    children_.push_back(child);
+}
+
+void OutElement::Remove(OutElement* child) {
+    if (child->parent_ == this) child->Detach();
+}
+
+void OutElement::Detach() {
+    if (parent_ == nullptr) return;
+    std::vector<OutElement*>& siblings = parent_->children_;
+    // A moved element is usually one of the last.
+    const auto at = std::find(siblings.rbegin(), siblings.rend(), this);
+    if (at != siblings.rend()) siblings.erase(std::next(at).base());
+    parent_ = nullptr;
+}
+
+OutElement* OutElement::FirstChild(const char16_t* name) const {
+    for (OutElement* child : children_) {
+        if (!child->IsText() && (name == nullptr || std::u16string_view(child->Name()) == name))
+            return child;
+    }
+    return nullptr;
+}
+
+OutDocument::OutDocument() = default;
+OutDocument::~OutDocument() = default;
+
+OutElement* OutDocument::NewElement(const char16_t* name) {
+    return elements_.Make(this, name);
+}
+
+OutElement* OutDocument::Root(const char16_t* name) {
+    if (root_ == nullptr) root_ = NewElement(name);
+    return root_;
+}
+
+std::string_view OutDocument::Keep(std::string_view bytes) {
+    if (bytes.empty()) return {};
+    if (bytes.size() > left_) {
+        if (bytes.size() > kByteBlock / 4) {
+            bytes_.push_back(std::unique_ptr<char[]>(new char[bytes.size()]));
+            std::memcpy(bytes_.back().get(), bytes.data(), bytes.size());
+            return std::string_view(bytes_.back().get(), bytes.size());
+        }
+        bytes_.push_back(std::unique_ptr<char[]>(new char[kByteBlock]));
+        free_ = bytes_.back().get();
+        left_ = kByteBlock;
+    }
+    std::memcpy(free_, bytes.data(), bytes.size());
+    const std::string_view kept(free_, bytes.size());
+    free_ += bytes.size();
+    left_ -= bytes.size();
+    return kept;
+}
+
+// ---- printing -----------------------------------------------------------------------------
+
+namespace {
+
+// The document as UTF-8 after its declaration, handed on in pieces.
 class Printer {
   public:
-    // The children of top (a document or an element), at depth.
-    void Children(const xercesc::DOMNode* top, int depth) {
-        const xercesc::DOMNode* node = top->getFirstChild();
+    explicit Printer(const PrintSink& sink) : sink_(sink) { out_.reserve(kPieceBytes + 4096); }
+
+    // The element, at the top, and everything below it.
+    void Tree(const OutElement* top) {
         // Without recursion: a tree may be deeper than the stack.
-        while (node != nullptr) {
-            if (Open(node, depth)) {
-                node = node->getFirstChild();
-                ++depth;
+        struct Open {
+            const OutElement* element;
+            std::size_t next;
+        };
+        std::vector<Open> path;
+        if (!Start(top, 0)) return;
+        path.push_back({top, 0});
+        while (!path.empty() && !stopped_) {
+            Open& open = path.back();
+            const int depth = static_cast<int>(path.size());
+            if (open.next == open.element->Children().size()) {
+                End(open.element, depth - 1);
+                path.pop_back();
                 continue;
             }
-            while (node->getNextSibling() == nullptr) {
-                node = node->getParentNode();
-                --depth;
-                if (node == top) return;
-                Close(node, depth);
+            const OutElement* child = open.element->Children()[open.next++];
+            if (child->IsText()) {
+                PrintText(child->Text(), depth, false);
+            } else if (Start(child, depth)) {
+                path.push_back({child, 0});
             }
-            node = node->getNextSibling();
+            if (out_.size() >= kPieceBytes) Flush();
         }
     }
 
-    const std::u16string& Text() const { return out_; }
+    // Hands what is gathered to the sink; false once the sink has stopped the printing.
+    bool Flush() {
+        if (!stopped_ && !out_.empty()) stopped_ = !sink_(out_);
+        out_.clear();
+        return !stopped_;
+    }
 
   private:
-    // Prints a node, or the start of one whose children come next (then true).
-    bool Open(const xercesc::DOMNode* node, int depth) {
-        switch (node->getNodeType()) {
-            case xercesc::DOMNode::ELEMENT_NODE: {
-                Tabs(depth);
-                out_ += u'<';
-                out_ += Value(node->getNodeName());
-                Attributes(static_cast<const xercesc::DOMElement*>(node));
-                if (node->hasChildNodes()) {
-                    out_ += u'>';
-                    out_ += kLineEnd;
-                    return true;
-                }
-                out_ += u"/>";
-                out_ += kLineEnd;
-                return false;
-            }
-            case xercesc::DOMNode::TEXT_NODE:
-                PrintText(Value(node->getNodeValue()), depth, false);
-                return false;
-            case xercesc::DOMNode::CDATA_SECTION_NODE:
-                out_ += u"<![CDATA[";
-                Sanitized(Value(node->getNodeValue()));
-                out_ += u"]]>";
-                out_ += kLineEnd;
-                return false;
-            case xercesc::DOMNode::ENTITY_REFERENCE_NODE:
-                return node->hasChildNodes();
-            case xercesc::DOMNode::PROCESSING_INSTRUCTION_NODE: {
-                const auto* pi = static_cast<const xercesc::DOMProcessingInstruction*>(node);
-                out_ += u"<?";
-                out_ += Value(pi->getTarget());
-                out_ += u' ';
-                PrintText(Value(pi->getData()), 0, false);
-                out_ += u"?>";
-                out_ += kLineEnd;
-                return false;
-            }
-            case xercesc::DOMNode::COMMENT_NODE:
-                out_ += u"<!--";
-                Sanitized(Value(node->getNodeValue()));
-                out_ += u"-->";
-                out_ += kLineEnd;
-                return false;
-            default:
-                return false;
+    // The start of an element: true when its children come next.
+    bool Start(const OutElement* element, int depth) {
+        Tabs(depth);
+        out_ += '<';
+        Name(element->Name());
+        element->ForEachAttribute([this](const char16_t* name, std::string_view value) {
+            out_ += ' ';
+            Name(name);
+            out_ += "=\"";
+            PrintText(value, 0, true);
+            out_ += '"';
+        });
+        if (element->Children().empty()) {
+            out_ += "/>";
+            out_ += kLineEnd;
+            return false;
         }
+        out_ += '>';
+        out_ += kLineEnd;
+        return true;
     }
 
-    // Ends a node whose children have been printed.
-    void Close(const xercesc::DOMNode* node, int depth) {
-        if (node->getNodeType() != xercesc::DOMNode::ELEMENT_NODE) return;
+    void End(const OutElement* element, int depth) {
         Tabs(depth);
-        out_ += u"</";
-        out_ += Value(node->getNodeName());
-        out_ += u'>';
+        out_ += "</";
+        Name(element->Name());
+        out_ += '>';
         out_ += kLineEnd;
     }
 
-    void Attributes(const xercesc::DOMElement* element) {
-        const xercesc::DOMNamedNodeMap* attributes = element->getAttributes();
-        if (attributes == nullptr) return;
-        const XMLSize_t n = attributes->getLength();
-        for (XMLSize_t i = 0; i < n; ++i) {
-            const xercesc::DOMNode* attribute = attributes->item(i);
-            const std::u16string_view name = Value(attribute->getNodeName());
-            if (name == kZnIDAttr || name == kZnIXAttr) continue;
-            out_ += u' ';
-            out_ += name;
-            out_ += u"=\"";
-            PrintText(Value(attribute->getNodeValue()), 0, true);
-            out_ += u'"';
-        }
+    // The format's names are ASCII.
+    void Name(const char16_t* name) {
+        for (; *name != u'\0'; ++name)
+            out_ += static_cast<char>(*name);
     }
 
-    void Tabs(int depth) { out_.append(static_cast<std::size_t>(depth), u'\t'); }
+    void Tabs(int depth) { out_.append(static_cast<std::size_t>(depth), '\t'); }
 
     // A text at depth, or an attribute value.
-    void PrintText(std::u16string_view text, int depth, bool attribute) {
+    void PrintText(std::string_view text, int depth, bool attribute) {
         Tabs(depth);
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            const char16_t c = text[i];
+        std::size_t i = 0;
+        while (i < text.size()) {
+            // The run of bytes printed as they are.
+            std::size_t plain = i;
+            while (plain < text.size() && IsPlain(static_cast<unsigned char>(text[plain])))
+                ++plain;
+            out_.append(text.data() + i, plain - i);
+            i = plain;
+            if (i == text.size()) break;
+            const unsigned char c = static_cast<unsigned char>(text[i]);
+            if (c >= 0x80) {
+                i = Character(text, i);
+                continue;
+            }
             switch (c) {
-                case u'&': out_ += u"&amp;"; continue;
-                case u'<': out_ += u"&lt;"; continue;
-                case u'>': out_ += u"&gt;"; continue;
-                case u'\r': out_ += u"&#13;"; continue;
-                case u'"':
+                case '&': out_ += "&amp;"; break;
+                case '<': out_ += "&lt;"; break;
+                case '>': out_ += "&gt;"; break;
+                case '\r': out_ += "&#13;"; break;
+                case '"': out_ += attribute ? "&quot;" : "\""; break;
+                case '\t': out_ += attribute ? "&#9;" : "\t"; break;
+                case '\n':
                     if (attribute) {
-                        out_ += u"&quot;";
-                        continue;
-                    }
-                    break;
-                case u'\t':
-                    if (attribute) {
-                        out_ += u"&#9;";
-                        continue;
-                    }
-                    break;
-                case u'\n':
-                    if (attribute) {
-                        out_ += u"&#10;";
-                        continue;
+                        out_ += "&#10;";
+                        break;
                     }
                     out_ += kLineEnd;
                     if (i + 1 < text.size()) Tabs(depth);
-                    continue;
-                default: break;
+                    break;
+                default: out_ += kReplacement; break;
             }
-            i = Character(text, i);
+            ++i;
         }
     }
 
-    // Text that is printed as it is, but for characters XML does not allow.
-    void Sanitized(std::u16string_view text) {
-        for (std::size_t i = 0; i < text.size(); ++i)
-            i = Character(text, i);
+    // The bytes printed as they are wherever they stand: ASCII but for control characters
+    // and what markup escapes. Asked for every byte of the file, so a table answers.
+    static bool IsPlain(unsigned char c) {
+        static constexpr auto kPlain = [] {
+            std::array<bool, 256> plain{};
+            for (int b = 0x20; b < 0x80; ++b)
+                plain[static_cast<std::size_t>(b)] = b != '&' && b != '<' && b != '>' && b != '"';
+            return plain;
+        }();
+        return kPlain[c];
     }
 
-    // Appends the character at i (a surrogate pair whole) and returns the index of its
-    // last unit.
-    std::size_t Character(std::u16string_view text, std::size_t i) {
-        const char16_t c = text[i];
-        if (IsHighSurrogate(c) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
-            out_ += c;
-            out_ += text[i + 1];
+    // Appends the UTF-8 character at i, or U+FFFD for one XML does not allow and for
+    // bytes that are not UTF-8; returns the index after it.
+    std::size_t Character(std::string_view text, std::size_t i) {
+        const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+        const unsigned char lead = byte(i);
+        const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        char32_t code = lead & (0x7F >> length);
+        bool valid = length > 1 && lead < 0xF5 && i + length <= text.size();
+        for (std::size_t k = 1; valid && k < length; ++k) {
+            valid = (byte(i + k) & 0xC0) == 0x80;
+            code = (code << 6) | (byte(i + k) & 0x3F);
+        }
+        constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+        valid = valid && code >= kLeast[length] && code <= 0x10FFFF &&
+                !(code >= 0xD800 && code <= 0xDFFF);
+        if (!valid) {
+            out_ += kReplacement;
             return i + 1;
         }
-        const bool allowed = c == u'\t' || c == u'\n' || c == u'\r' ||
-                             (c >= 0x20 && c < 0xD800) || (c >= 0xE000 && c <= 0xFFFD);
-        out_ += allowed ? c : kReplacement;
-        return i;
+        if (code == 0xFFFE || code == 0xFFFF)
+            out_ += kReplacement;
+        else
+            out_.append(text.data() + i, length);
+        return i + length;
     }
 
-    std::u16string out_;
+    const PrintSink& sink_;
+    std::string out_;
+    bool stopped_ = false;
 };
 
 bool IsUtf8Name(std::string_view name) {
@@ -225,22 +336,49 @@ std::string Declaration(std::string_view encoding) {
     return line;
 }
 
+// The whole UTF-8 text of the tree.
+std::string Utf8Text(const OutDocument& document) {
+    std::string text;
+    const PrintSink gather = [&](std::string_view piece) {
+        text += piece;
+        return true;
+    };
+    Printer printer(gather);
+    if (document.Root() != nullptr) printer.Tree(document.Root());
+    printer.Flush();
+    return text;
+}
+
 }  // namespace
 
-std::string PrintDocument(const xercesc::DOMNode* document, const char* encoding) {
-    Printer printer;
-    printer.Children(document, 0);
+bool PrintDocument(const OutDocument& document, const char* encoding, const PrintSink& sink) {
     const std::string_view name = encoding != nullptr ? encoding : "";
     if (!IsUtf8Name(name)) {
         znTextCodec codec(encoding);
         if (codec.IsOpen() && WritesAsciiAsItself(codec)) {
+            // Converted whole: a converter with shift states would write other bytes for
+            // the text in pieces. Only names outside ASCII bring a file here.
             std::string bytes = Declaration(name);
-            codec.Encode(printer.Text(), bytes);
-            return bytes;
+            codec.Encode(znTextToUtf16(Utf8Text(document)), bytes);
+            for (std::size_t at = 0; at < bytes.size(); at += kPieceBytes) {
+                if (!sink(std::string_view(bytes).substr(at, kPieceBytes))) return false;
+            }
+            return true;
         }
     }
-    const char* const utf8 = IsUtf8Name(name) ? encoding : "UTF-8";
-    return Declaration(utf8) + znUtf16ToUtf8(printer.Text());
+    if (!sink(Declaration(IsUtf8Name(name) ? name : "UTF-8"))) return false;
+    Printer printer(sink);
+    if (document.Root() != nullptr) printer.Tree(document.Root());
+    return printer.Flush();
+}
+
+std::string PrintDocument(const OutDocument& document, const char* encoding) {
+    std::string bytes;
+    PrintDocument(document, encoding, [&](std::string_view piece) {
+        bytes += piece;
+        return true;
+    });
+    return bytes;
 }
 
 }  // namespace znKWF3

@@ -23,12 +23,14 @@
 #include "FileBytes.h"
 #include "GzipKit.h"
 #include "Kwf3Kit.h"
+#include "Kwf3OutKit.h"
 #include "Kwf3ShellKit.h"
 #include "znEuler.h"
 #include "znFileKWF3.h"
 #include "znGroup.h"
 #include "znGrpHash.h"
 #include "znGrpOp.h"
+#include "znKWF3Printer.h"
 #include "znMatrix.h"
 #include "znSceneAttrModule.h"
 #include "znShape.h"
@@ -324,12 +326,12 @@ TEST_F(KWF3GroupsTest, TransformAttributesWrittenAndReadBack) {
     }
     // The identity, which no coordinate system writes.
     znFileKWF3Write writer;
-    const auto document = znKWF3::Document::Parse("<T/>");
-    xercesc::DOMElement* element = document->Dom()->getDocumentElement();
+    znKWF3::OutDocument document;
+    znKWF3::OutElement* element = document.Root(u"T");
     znMatrix nearly;
     nearly.Element(3, 0) = 1e-10;
     writer.WriteTransform(element, nearly);
-    EXPECT_EQ(AttributesOf(element), "");
+    EXPECT_EQ(kw3kit::PrintedAttributesOf(element), "");
 }
 
 // The root's CrdSys children are read in order, the last holding; one elsewhere is not a

@@ -26,6 +26,7 @@
 #include "FileBytes.h"
 #include "GzipKit.h"
 #include "Kwf3Kit.h"
+#include "Kwf3OutKit.h"
 #include "Kwf3SceneKit.h"
 #include "Kwf3ShellKit.h"
 #include "XmlPlatform.h"
@@ -106,8 +107,8 @@ class KWF3SceneKindsTest : public Kwf3Test {
     }
 
     // The elements below the root's child container named by the element name.
-    std::vector<xercesc::DOMElement*> Elements(const char16_t* container, const char16_t* name) {
-        return kw3kit::Named(znKWF3::FirstChildElement(writer_->RootElement(), container), name);
+    std::vector<znKWF3::OutElement*> Elements(const char16_t* container, const char16_t* name) {
+        return kw3kit::Named(writer_->RootElement()->FirstChild(container), name);
     }
 
     std::unique_ptr<znFileKWF3Write> writer_;
@@ -188,10 +189,10 @@ TEST_F(KWF3SceneKindsTest, TexturesByUrlAndEmbedded) {
     const auto binaries = Elements(znKWF3::kBinariesElement, u"Binary");
     ASSERT_EQ(binaries.size(), 3u);
     EXPECT_EQ(PrintedAttributesOf(binaries[0]), "Id=\"_Bin1\" encode=\"BASE64\" format=\"BMP\"");
-    EXPECT_EQ(znUtf16ToUtf8(znKWF3::FirstChildText(binaries[0])), "AAECAw==\n");
+    EXPECT_EQ(kw3kit::FirstText(binaries[0]), "AAECAw==\n");
     EXPECT_EQ(PrintedAttributesOf(binaries[1]), "Id=\"_Bin2\" encode=\"BASE64\" format=\"JPEG\"");
     EXPECT_EQ(PrintedAttributesOf(binaries[2]), "Id=\"_Bin3\" encode=\"BASE64\" format=\"PIXEL\"");
-    EXPECT_EQ(znUtf16ToUtf8(znKWF3::FirstChildText(binaries[2])), "\n");
+    EXPECT_EQ(kw3kit::FirstText(binaries[2]), "\n");
     Discard(read);
 }
 
@@ -235,17 +236,14 @@ TEST_F(KWF3SceneKindsTest, BinariesAreNamedAndPlacedInWriteOrder) {
     Scene()->SetTexture(Model(), znTexture("a", 3, 0, full.data(), 54, 1.0), 0);
     Scene()->SetTexture(Model(), znTexture("b", 2, 0, over.data(), 55, 1.0), 0);
     znFileKWF3Write& writer = Written();
-    std::vector<std::string> order;
-    for (xercesc::DOMElement* e = znKWF3::FirstChildElement(writer.RootElement()); e != nullptr;
-         e = znKWF3::NextSiblingElement(e))
-        order.push_back(znUtf16ToUtf8(e->getTagName()));
-    EXPECT_EQ(order, (std::vector<std::string>{"Textures", "Binaries", "Links", "Shell"}));
+    EXPECT_EQ(kw3kit::ChildNames(writer.RootElement()),
+              (std::vector<std::string>{"Textures", "Binaries", "Links", "Shell"}));
     const auto binaries = Elements(znKWF3::kBinariesElement, u"Binary");
     ASSERT_EQ(binaries.size(), 3u);
-    const std::string first = znUtf16ToUtf8(znKWF3::FirstChildText(binaries[0]));
+    const std::string first = kw3kit::FirstText(binaries[0]);
     EXPECT_EQ(first.size(), 73u);
     EXPECT_EQ(first.find('\n'), 72u);
-    const std::string second = znUtf16ToUtf8(znKWF3::FirstChildText(binaries[1]));
+    const std::string second = kw3kit::FirstText(binaries[1]);
     EXPECT_EQ(second.size(), 78u);
     EXPECT_EQ(second[72], '\n');
     EXPECT_EQ(second.substr(75), "==\n");
@@ -264,11 +262,8 @@ TEST_F(KWF3SceneKindsTest, BinariesAreNamedAndPlacedInWriteOrder) {
     // Only a link embeds: Binaries comes after Links.
     Scene()->RemoveTexture(Model(), 2);
     Scene()->RemoveTexture(Model(), 1);
-    order.clear();
-    for (xercesc::DOMElement* e = znKWF3::FirstChildElement(Written().RootElement());
-         e != nullptr; e = znKWF3::NextSiblingElement(e))
-        order.push_back(znUtf16ToUtf8(e->getTagName()));
-    EXPECT_EQ(order, (std::vector<std::string>{"Links", "Binaries", "Shell"}));
+    EXPECT_EQ(kw3kit::ChildNames(Written().RootElement()),
+              (std::vector<std::string>{"Links", "Binaries", "Shell"}));
 }
 
 TEST_F(KWF3SceneKindsTest, LinksWithTheirStrings) {
@@ -323,7 +318,7 @@ TEST_F(KWF3SceneKindsTest, LinksWithTheirStrings) {
     EXPECT_EQ(PrintedAttributesOf(links[5]), "Id=\"odd\" href=\"u\" xml:link=\"simple\"");
     const auto binaries = Elements(znKWF3::kBinariesElement, u"Binary");
     ASSERT_EQ(binaries.size(), 1u);
-    EXPECT_EQ(znUtf16ToUtf8(znKWF3::FirstChildText(binaries[0])), "aGkAdGhlcmUA\n");
+    EXPECT_EQ(kw3kit::FirstText(binaries[0]), "aGkAdGhlcmUA\n");
     Discard(read);
 }
 
@@ -413,9 +408,9 @@ TEST_F(KWF3SceneKindsTest, DefaultLightsAndBoundViewpointsAreWrittenShort) {
     EXPECT_EQ(PrintedAttributesOf(viewpoints[0]), "Id=\"_Cam1\"");
     EXPECT_EQ(PrintedAttributesOf(viewpoints[1]), "Id=\"_Cam3\" bind=\"true\"");
     // Viewpoints first, then lights.
-    EXPECT_TRUE(znKWF3::IsElement(znKWF3::FirstChildElement(znKWF3::FirstChildElement(
-                                      writer_->RootElement(), znKWF3::kEnvironmentElement)),
-                                  u"Viewpoint"));
+    EXPECT_EQ(kw3kit::ChildNames(writer_->RootElement()->FirstChild(znKWF3::kEnvironmentElement))
+                  .front(),
+              "Viewpoint");
 
     // Only lights: an Environment of lights alone.
     Scene()->RemoveCamera(Model(), 3);

@@ -18,6 +18,7 @@
 #include "ExchangeDump.h"
 #include "FileBytes.h"
 #include "Kwf3Kit.h"
+#include "Kwf3OutKit.h"
 #include "Kwf3SceneKit.h"
 #include "Kwf3ShellKit.h"
 #include "znEuler.h"
@@ -107,14 +108,14 @@ TEST_F(KWF3TablesTest, GeneratedAndNamedIdsArePlacedByTheRules) {
     });
     znFileKWF3Write writer;
     writer.BuildDocument(source->GetShells(), 0);
-    const auto definitions = kw3kit::Named(
-        znKWF3::FirstChildElement(writer.RootElement(), znKWF3::kMaterialsElement), u"Material");
+    const auto definitions =
+        kw3kit::Named(writer.RootElement()->FirstChild(znKWF3::kMaterialsElement), u"Material");
     ASSERT_EQ(definitions.size(), 2u);
     EXPECT_EQ(kw3kit::PrintedAttributesOf(definitions[0]), "Id=\"steel\"");
     EXPECT_EQ(kw3kit::PrintedAttributesOf(definitions[1]), "Id=\"_Mtl3\"");
-    const std::vector<xercesc::DOMElement*> faces = kw3kit::Named(writer.RootElement(), u"Faces");
+    const std::vector<znKWF3::OutElement*> faces = kw3kit::Named(writer.RootElement(), u"Faces");
     ASSERT_EQ(faces.size(), 1u);
-    EXPECT_EQ(kw3kit::PrintedAttributesOf(znKWF3::FirstChildElement(faces[0], u"Material")),
+    EXPECT_EQ(kw3kit::PrintedAttributesOf(faces[0]->FirstChild(u"Material")),
               "Ref=\"_Mtl3\"");
 
     // The written file with the Faces tagged, so that its references can be looked at.

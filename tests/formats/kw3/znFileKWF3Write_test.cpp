@@ -264,15 +264,6 @@ TEST_F(KWF3WriteTest, RefusedAndFailedWritesLeaveEverythingAsItWas) {
          typeid(znErrFileNoWrite), folder_.Path()},
         {"a standard exception", failing([](znFileKWF3Write&) { throw std::runtime_error("no"); }),
          typeid(znErrFileNoWrite), folder_.Path()},
-        {"the document's memory runs out",
-         [&] {
-             znKWF3::SetXmlMemoryLimit(1 << 20);
-             failing([](znFileKWF3Write& writer) {
-                 for (int i = 0; i < 100000; ++i)
-                     znKWF3::AppendElement(writer.RootElement(), u"Shell");
-             })();
-         },
-         typeid(znErrNoMemory), folder_.Path()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

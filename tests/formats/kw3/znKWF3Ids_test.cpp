@@ -5,7 +5,6 @@
 // outside the list do not count. Running names "_Bin1", "_Bin2".
 #include <gtest/gtest.h>
 
-#include <xercesc/dom/DOMElement.hpp>
 
 #include <set>
 #include <string>
@@ -18,6 +17,7 @@
 #include "znFileKWF3.h"
 #include "znGroup.h"
 #include "znGrpOp.h"
+#include "znKWF3Printer.h"
 #include "znModuleAccess.h"
 #include "znSceneAttrModule.h"
 #include "znShell.h"
@@ -47,10 +47,11 @@ class KWF3IdsTest : public Kwf3Test {
         znFileKWF3Write::SetPassHook([&](znFileKWF3Write& writer, std::string_view pass) {
             if (pass != "WriteMaterials") return;
             for (const Ask& ask : asks) {
-                xercesc::DOMElement* element = znKWF3::AppendElement(writer.RootElement(), u"X");
+                znKWF3::OutElement* element = writer.RootElement()->Append(u"X");
                 const std::string id = writer.WriteId(ask.number, ask.kind, element);
-                EXPECT_EQ(znKWF3::AttributeUtf8(element, znKWF3::kIdAttr), id) << ask.what;
-                EXPECT_EQ(znKWF3::FindAttribute(element, znKWF3::kIdAttr) != nullptr, !id.empty());
+                const auto written = element->Find(znKWF3::kIdAttr);
+                EXPECT_EQ(written.value_or(""), id) << ask.what;
+                EXPECT_EQ(written.has_value(), !id.empty());
                 ids.push_back(id);
             }
             EXPECT_EQ(writer.MakeName("_Bin"), "_Bin1");

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "znFileKWF3Write.h"
-#include "znKWF3Document.h"
+#include "znKWF3Printer.h"
 #include "znKWF3Numbers.h"
 #include "znTextCodec.h"
 
@@ -63,14 +63,14 @@ TEST(KWF3PointMergeTest, NearPointsMergeAndFarOnesStay) {
 // Every attribute that named a merged point names the point it went into; vertex
 // indices and -1 stay, as do values the merge never saw.
 TEST(KWF3PointMergeTest, EveryPendingAttributeFollowsItsPoint) {
-    const auto document = znKWF3::Document::Create();
-    xercesc::DOMElement* root = znKWF3::AppendElement(document->Dom(), u"KWF3");
-    xercesc::DOMElement* edge = znKWF3::AppendElement(root, u"Edge");
-    xercesc::DOMElement* component = znKWF3::AppendElement(root, u"CvCmp");
-    const std::vector<DomElementText> pending = {
-        {edge, u"vec", u"3 4"},
-        {component, u"P", u"2 3 -1 4 1"},
-        {component, u"dPdt", u"5 9"},
+    znKWF3::OutDocument document;
+    znKWF3::OutElement* root = document.Root(u"KWF3");
+    znKWF3::OutElement* edge = root->Append(u"Edge");
+    znKWF3::OutElement* component = root->Append(u"CvCmp");
+    const std::vector<IndexAttributeText> pending = {
+        {edge, u"vec", "3 4"},
+        {component, u"P", "2 3 -1 4 1"},
+        {component, u"dPdt", "5 9"},
     };
     znArray<znVector> points = ArrayOf({{0, 0, 0},
                                         {1, 0, 0},
@@ -81,9 +81,9 @@ TEST(KWF3PointMergeTest, EveryPendingAttributeFollowsItsPoint) {
     const std::vector<int> moved = znExchange::MergePoints(points, 2);
     znKWF3::RemapIndexAttributes(pending, 2, moved);
     EXPECT_EQ(Points(points), "0 0 0, 1 0 0, 0.5 0.5 0.5, 2 2 2, 2.000002 2 2");
-    EXPECT_EQ(znKWF3::AttributeUtf8(edge, u"vec"), "2 3");
-    EXPECT_EQ(znKWF3::AttributeUtf8(component, u"P"), "3 2 -1 3 1");
-    EXPECT_EQ(znKWF3::AttributeUtf8(component, u"dPdt"), "4 9");
+    EXPECT_EQ(*edge->Find(u"vec"), "2 3");
+    EXPECT_EQ(*component->Find(u"P"), "3 2 -1 3 1");
+    EXPECT_EQ(*component->Find(u"dPdt"), "4 9");
 }
 
 }  // namespace

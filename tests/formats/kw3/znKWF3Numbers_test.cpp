@@ -25,12 +25,6 @@ std::u16string Wide(const std::string& ascii) {
     return std::u16string(ascii.begin(), ascii.end());
 }
 
-std::string Narrow(const std::u16string& text) {
-    std::string ascii;
-    for (const char16_t c : text) ascii.push_back(c < 0x80 ? static_cast<char>(c) : '?');
-    return ascii;
-}
-
 std::string Formatted(double value, bool doublePrecision) {
     char buffer[znKWF3::kNumberChars];
     const int n = FormatDouble(buffer, value, doublePrecision);
@@ -86,15 +80,15 @@ void CheckFormatTable() {
               "1 0.5");
 
     const std::vector<znVector> vectors = {znVector(0, 0.5, 1), znVector(1.0 / 3.0, 2, 3)};
-    EXPECT_EQ(Narrow(znKWF3::VectorListText(vectors, 3, false)), "0 0.5 1,\n0.333333 2 3\n");
-    EXPECT_EQ(Narrow(znKWF3::VectorListText(vectors, 2, true)), "0 0.5,\n0.333333333333333 2\n");
-    EXPECT_EQ(Narrow(znKWF3::VectorListText({}, 3, false)), "");
+    EXPECT_EQ(znKWF3::VectorListText(vectors, 3, false), "0 0.5 1,\n0.333333 2 3\n");
+    EXPECT_EQ(znKWF3::VectorListText(vectors, 2, true), "0 0.5,\n0.333333333333333 2\n");
+    EXPECT_EQ(znKWF3::VectorListText({}, 3, false), "");
     const std::vector<int> ints = {3, -1, 7};
-    EXPECT_EQ(Narrow(znKWF3::IntListText(ints)), "3 -1 7");
-    EXPECT_EQ(Narrow(znKWF3::IntListText({})), "");
+    EXPECT_EQ(znKWF3::IntListText(ints), "3 -1 7");
+    EXPECT_EQ(znKWF3::IntListText({}), "");
     const std::vector<double> doubles = {0.25, 12345.678, -1};
-    EXPECT_EQ(Narrow(znKWF3::DoubleListText(doubles, false)), "0.25 12345.7 -1");
-    EXPECT_EQ(Narrow(znKWF3::DoubleListText({}, false)), "");
+    EXPECT_EQ(znKWF3::DoubleListText(doubles, false), "0.25 12345.7 -1");
+    EXPECT_EQ(znKWF3::DoubleListText({}, false), "");
 }
 
 std::vector<znVector> Vectors(const znArray<znVector>& array) {

@@ -7,9 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <xercesc/dom/DOMDocument.hpp>
-#include <xercesc/dom/DOMElement.hpp>
-
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,44 +16,43 @@
 
 namespace {
 
-using znKWF3::AppendElement;
-using znKWF3::AppendText;
 using znKWF3::Document;
-using znKWF3::SetAttribute;
+using znKWF3::OutDocument;
+using znKWF3::OutElement;
 
 const std::string kUtf8Declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n";
 
-std::string Print(const std::function<void(xercesc::DOMDocument*)>& build,
+std::string Print(const std::function<void(OutDocument&)>& build,
                   const char* encoding = "UTF-8") {
-    const std::unique_ptr<Document> document = Document::Create();
-    build(document->Dom());
-    return znKWF3::PrintDocument(document->Dom(), encoding);
+    OutDocument document;
+    build(document);
+    return znKWF3::PrintDocument(document, encoding);
 }
 
 TEST(KWF3PrinterTest, ExactBytes) {
     struct Case {
         const char* name;
-        std::function<void(xercesc::DOMDocument*)> build;
+        std::function<void(OutDocument&)> build;
         std::string body;  // after the declaration
     };
     const Case cases[] = {
-        {"no element", [](xercesc::DOMDocument*) {}, ""},
-        {"childless root", [](xercesc::DOMDocument* d) { AppendElement(d, u"KWF3"); },
-         "<KWF3/>\r\n"},
-        {"attributes in name order",
-         [](xercesc::DOMDocument* d) {
-             xercesc::DOMElement* root = AppendElement(d, u"KWF3");
-             SetAttribute(root, u"scale", u"2");
-             SetAttribute(root, u"precision", u"double");
+        {"no element", [](OutDocument&) {}, ""},
+        {"childless root", [](OutDocument& d) { d.Root(u"KWF3"); }, "<KWF3/>\r\n"},
+        {"attributes in name order, a later value replacing an earlier",
+         [](OutDocument& d) {
+             OutElement* root = d.Root(u"KWF3");
+             root->Set(u"scale", "3");
+             root->Set(u"precision", "double");
+             root->Set(u"Id", "a");
+             root->Set(u"scale", "2");
          },
-         "<KWF3 precision=\"double\" scale=\"2\"/>\r\n"},
+         "<KWF3 Id=\"a\" precision=\"double\" scale=\"2\"/>\r\n"},
         {"a TAB per level, texts one deeper",
-         [](xercesc::DOMDocument* d) {
-             xercesc::DOMElement* root = AppendElement(d, u"KWF3");
-             xercesc::DOMElement* shell = AppendElement(root, u"Shell");
-             SetAttribute(shell, u"Type", u"SS_POLYGON");
-             AppendText(AppendElement(shell, u"XYZ"), u"0 0 0,\n1 0 0,\n1 1 0\n");
-             AppendElement(AppendElement(shell, u"Faces"), u"Face");
+         [](OutDocument& d) {
+             OutElement* shell = d.Root(u"KWF3")->Append(u"Shell");
+             shell->Set(u"Type", "SS_POLYGON");
+             shell->Append(u"XYZ")->AppendText("0 0 0,\n1 0 0,\n1 1 0\n");
+             shell->Append(u"Faces")->Append(u"Face");
          },
          "<KWF3>\r\n"
          "\t<Shell Type=\"SS_POLYGON\">\r\n"
@@ -71,29 +67,44 @@ TEST(KWF3PrinterTest, ExactBytes) {
          "\t</Shell>\r\n"
          "</KWF3>\r\n"},
         {"a text without a last line feed",
-         [](xercesc::DOMDocument* d) { AppendText(AppendElement(d, u"A"), u"abc"); },
-         "<A>\r\n\tabc</A>\r\n"},
-        {"bookkeeping left out",
-         [](xercesc::DOMDocument* d) {
-             xercesc::DOMElement* group = AppendElement(d, u"Group");
-             SetAttribute(group, u"ZnID", u"4");
-             SetAttribute(group, u"Id", u"a");
-             SetAttribute(group, u"ZnIX", u"2");
+         [](OutDocument& d) { d.Root(u"A")->AppendText("abc"); }, "<A>\r\n\tabc</A>\r\n"},
+        {"an empty text",
+         [](OutDocument& d) { d.Root(u"A")->AppendText(""); }, "<A>\r\n\t</A>\r\n"},
+        {"a child moved last and one taken out",
+         [](OutDocument& d) {
+             OutElement* root = d.Root(u"R");
+             OutElement* a = root->Append(u"A");
+             OutElement* b = root->Append(u"B");
+             OutElement* c = d.NewElement(u"C");
+             root->AppendChild(c);
+             root->AppendChild(a);
+             root->Remove(b);
+             c->Append(u"D");
          },
-         "<Group Id=\"a\"/>\r\n"},
+         "<R>\r\n\t<C>\r\n\t\t<D/>\r\n\t</C>\r\n\t<A/>\r\n</R>\r\n"},
         {"attribute escapes",
-         [](xercesc::DOMDocument* d) {
-             SetAttribute(AppendElement(d, u"A"), u"v", u"a&b<c>\"d\te\nf\rg'h");
-         },
+         [](OutDocument& d) { d.Root(u"A")->Set(u"v", "a&b<c>\"d\te\nf\rg'h"); },
          "<A v=\"a&amp;b&lt;c&gt;&quot;d&#9;e&#10;f&#13;g'h\"/>\r\n"},
         {"text escapes",
-         [](xercesc::DOMDocument* d) { AppendText(AppendElement(d, u"A"), u"a&b<c>\"d\re\n"); },
+         [](OutDocument& d) { d.Root(u"A")->AppendText("a&b<c>\"d\re\n"); },
          "<A>\r\n\ta&amp;b&lt;c&gt;\"d&#13;e\r\n</A>\r\n"},
         {"characters XML has no place for",
-         [](xercesc::DOMDocument* d) {
-             SetAttribute(AppendElement(d, u"A"), u"v", std::u16string(u"a\x01z\xD800q\xFFFF"));
+         [](OutDocument& d) {
+             d.Root(u"A")->Set(u"v", std::u16string(u"a\x01z\xD800q\xFFFF"));
          },
          "<A v=\"a\xEF\xBF\xBDz\xEF\xBF\xBDq\xEF\xBF\xBD\"/>\r\n"},
+        {"bytes that are not UTF-8, and a character beyond 16 bits",
+         [](OutDocument& d) {
+             d.Root(u"A")->Set(u"v", std::string("\xC3(\xED\xA0\x80\xF0\x9F\x98\x80\xE9"));
+         },
+         "<A v=\"\xEF\xBF\xBD(\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xF0\x9F\x98\x80\xEF\xBF\xBD\"/>\r\n"},
+        {"a name of the program, as UTF-8 or as an older writer's Shift_JIS",
+         [](OutDocument& d) {
+             OutElement* root = d.Root(u"A");
+             root->SetText(u"u", "\xC3\xA9");
+             root->SetText(u"v", "\x97\xA7\x95\xFB");
+         },
+         "<A u=\"\xC3\xA9\" v=\"\xE7\xAB\x8B\xE6\x96\xB9\"/>\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -111,10 +122,10 @@ TEST(KWF3PrinterTest, EscapedValuesReadBack) {
         for (const std::u16string& value : values) {
             SCOPED_TRACE(encoding + (" " + znUtf16ToUtf8(value)));
             const std::string bytes = Print(
-                [&](xercesc::DOMDocument* d) {
-                    xercesc::DOMElement* root = AppendElement(d, u"KWF3");
-                    SetAttribute(root, u"v", value);
-                    AppendText(AppendElement(root, u"T"), value + u"\n");
+                [&](OutDocument& d) {
+                    OutElement* root = d.Root(u"KWF3");
+                    root->Set(u"v", value);
+                    root->Append(u"T")->AppendText(znUtf16ToUtf8(value + u"\n"));
                 },
                 encoding);
             const std::unique_ptr<Document> read = Document::Parse(bytes);
@@ -153,13 +164,43 @@ TEST(KWF3PrinterTest, EncodingsAndTheirBytes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.encoding) + " " + znUtf16ToUtf8(c.value));
-        const std::string bytes = Print(
-            [&](xercesc::DOMDocument* d) { SetAttribute(AppendElement(d, u"KWF3"), u"v", c.value); },
-            c.encoding);
+        const std::string bytes =
+            Print([&](OutDocument& d) { d.Root(u"KWF3")->Set(u"v", c.value); }, c.encoding);
         EXPECT_EQ(bytes, "<?xml version=\"1.0\" encoding=\"" + c.declared + "\" ?>\r\n<KWF3 v=\"" +
                              c.bytes + "\"/>\r\n");
         const std::unique_ptr<Document> read = Document::Parse(bytes);
         EXPECT_EQ(znKWF3::Attribute(read->Root(), u"v"), c.value);
+    }
+}
+
+// A large document reaches the sink in several pieces that join into the whole file, in
+// every encoding; a sink that refuses a piece ends the printing, reported as a failure.
+TEST(KWF3PrinterTest, PiecesMakeTheWholeAndARefusalStops) {
+    OutDocument document;
+    OutElement* faces = document.Root(u"KWF3")->Append(u"Faces");
+    for (int i = 0; i < 20000; ++i) {
+        OutElement* face = faces->Append(u"Face");
+        face->SetInt(u"ix", i);
+        face->SetText(u"Id", "\xE7\xAB\x8B");
+    }
+    for (const char* encoding : {"UTF-8", "Shift_JIS"}) {
+        SCOPED_TRACE(encoding);
+        const std::string whole = znKWF3::PrintDocument(document, encoding);
+        std::string joined;
+        int pieces = 0;
+        EXPECT_TRUE(znKWF3::PrintDocument(document, encoding, [&](std::string_view piece) {
+            joined += piece;
+            ++pieces;
+            return true;
+        }));
+        EXPECT_EQ(joined, whole);
+        EXPECT_GT(pieces, 2);
+
+        int calls = 0;
+        EXPECT_FALSE(znKWF3::PrintDocument(document, encoding, [&](std::string_view) {
+            return ++calls < 2;
+        }));
+        EXPECT_EQ(calls, 2);
     }
 }
 
