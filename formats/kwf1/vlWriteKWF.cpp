@@ -8,8 +8,12 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "VlAppearanceNodes.h"
@@ -188,21 +192,21 @@ class ShellWriter {
         if (ss == nullptr) return nullptr;
         const int classification = ss->ClassifyBoundary(nullptr);
         if (classification < 0) return nullptr;
-        zn_World->MakeTempAttrName("_%", vertexIndexAttr_);
-        zn_World->MakeTempAttrName("_%", splitAttr_);
-        // The history takes back the split, but not the temporary attributes.
-        const znScratchAttrScope cleanUp(shell, {vertexIndexAttr_, splitAttr_});
-        while (znExchange::SplitAmbiguousEdges(shell, splitAttr_) > 0) {
+        std::vector<znVertex*> vertices = NumberVertices(shell);
+        // The history takes back the split, but not the marks of the vertices it made.
+        std::optional<znScratchAttrScope> unmark;
+        if (MayHaveAmbiguousEdges(shell)) {
+            zn_World->MakeTempAttrName("_%", splitAttr_);
+            unmark.emplace(shell, std::initializer_list<const char*>{splitAttr_});
+            split_ = true;
+            while (znExchange::SplitAmbiguousEdges(shell, splitAttr_) > 0) {
+            }
+            vertices = NumberVertices(shell);
         }
-
-        const std::vector<znVertex*> vertices = znExchange::VerticesByPosition(shell);
-        vertexCount_ = static_cast<int>(vertices.size());
         std::vector<VlVec3f> points;
         points.reserve(vertices.size());
-        for (std::size_t i = 0; i < vertices.size(); ++i) {
-            znExchange::SetTemporaryInt(vertices[i], vertexIndexAttr_, static_cast<int>(i));
-            points.push_back(ToKWFPoint(vertices[i]->Position() * scale_));
-        }
+        for (const znVertex* vertex : vertices)
+            points.push_back(ToKWFPoint(vertex->Position() * scale_));
         coordinate_ = NewNode<VlCoordinate>(held_);
 
         VlGroup* faces = WriteFaces(shell);
@@ -218,10 +222,55 @@ class ShellWriter {
     }
 
   private:
+    // The vertices by position, each numbered by its place.
+    std::vector<znVertex*> NumberVertices(znShell* shell) {
+        std::vector<znVertex*> vertices = znExchange::VerticesByPosition(shell);
+        vertexCount_ = static_cast<int>(vertices.size());
+        numbers_.clear();
+        numbers_.reserve(vertices.size());
+        for (std::size_t i = 0; i < vertices.size(); ++i)
+            numbers_.emplace(vertices[i], static_cast<int>(i));
+        return vertices;
+    }
+
     int IndexOf(const znVertex* vertex) const {
-        const znAtDataPtr value = vertex->GetAttr(vertexIndexAttr_);
-        if (!value || value->Count() < 1) return -1;
-        return static_cast<const std::int32_t*>(value->Data())[0];
+        const auto found = numbers_.find(vertex);
+        return found != numbers_.end() ? found->second : -1;
+    }
+
+    // Whether splitting could find an edge to split. It walks around both ends of every
+    // edge, many times the cost of this look at each edge's own two vertices: none of
+    // them closes on one vertex or makes a loop on its own, and no two join the same two
+    // vertices. An edge or vertex the walk itself would refuse is left to the walk.
+    bool MayHaveAmbiguousEdges(znShell* shell) const {
+        // The higher-numbered end of every edge, in runs by the lower-numbered one.
+        std::vector<int> start(static_cast<std::size_t>(vertexCount_) + 1, 0);
+        std::vector<std::pair<int, int>> ends;
+        for (const znEdge* edge = shell->EdgeRing(); edge != nullptr; edge = edge->Next()) {
+            const znHalfEdge* a = edge->FirstHalfEdge();
+            const znHalfEdge* b = edge->SecondHalfEdge();
+            if (a == nullptr || b == nullptr || (a->Next() == b && b->Next() == a)) return true;
+            if (a->Vertex()->Point() == nullptr || b->Vertex()->Point() == nullptr) return true;
+            const int i = IndexOf(a->Vertex());
+            const int j = IndexOf(b->Vertex());
+            if (i == j || i < 0 || j < 0) return true;
+            ends.emplace_back(std::min(i, j), std::max(i, j));
+            ++start[static_cast<std::size_t>(std::min(i, j)) + 1];
+        }
+        for (std::size_t v = 1; v < start.size(); ++v)
+            start[v] += start[v - 1];
+        std::vector<int> higher(ends.size());
+        std::vector<int> next(start.begin(), start.end() - 1);
+        for (const auto& [low, high] : ends)
+            higher[static_cast<std::size_t>(next[static_cast<std::size_t>(low)]++)] = high;
+        for (std::size_t v = 0; v + 1 < start.size(); ++v) {
+            const auto first = higher.begin() + start[v];
+            const auto last = higher.begin() + start[v + 1];
+            for (auto k = first; k != last; ++k) {
+                if (std::find(first, k, *k) != k) return true;
+            }
+        }
+        return false;
     }
 
     void AppendLoop(const znLoop* loop, std::vector<int>& out) const {
@@ -339,7 +388,7 @@ class ShellWriter {
 
         for (znVertex* vertex = shell->VertexRing(); vertex != nullptr; vertex = vertex->Next()) {
             const int index = IndexOf(vertex);
-            if (vertex->GetAttr(splitAttr_)) {
+            if (split_ && vertex->GetAttr(splitAttr_)) {
                 choices.push_back(NewShape(held_, nullptr, NewLineSet({index, -1, -1})));
                 continue;
             }
@@ -404,8 +453,9 @@ class ShellWriter {
     MaterialNodes& materials_;
     std::vector<VlNodeRef>& held_;
     double scale_;
-    char vertexIndexAttr_[16] = {};
+    std::unordered_map<const znVertex*, int> numbers_;
     char splitAttr_[16] = {};
+    bool split_ = false;
     int vertexCount_ = 0;
     VlCoordinate* coordinate_ = nullptr;
     znArray<znVector> extra_;

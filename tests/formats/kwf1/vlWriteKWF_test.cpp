@@ -245,6 +245,31 @@ TEST_F(KwfTest, MarkersCarryWhatFacesCannotAndReadBack) {
              return std::vector<std::string>{"LINE * -1 -1", "LINE * -1 -1"};
          },
          10},
+        {"an edge that makes a loop of a face on its own",
+         [](znShell* s) {
+             // A strut into a face, made a ring of its own by killing its edge, then an
+             // edge out of that lone vertex: the ring's two half-edges follow each other.
+             InStep([&] {
+                 znFace* face = s->FaceRing();
+                 znHalfEdge* h = face->OuterLoop()->FirstHalfEdge();
+                 const znVector v = h->Vertex()->Position();
+                 const znVector across = h->Next()->Next()->Vertex()->Position();
+                 znPoint tip;
+                 tip.SetPosition((v + across) / 2.0, 0.0);
+                 zn_World->Euler()->Mev(h, &tip, nullptr);
+                 zn_World->Euler()->Kemr(h->Prev(), h->Prev()->Mate(), nullptr);
+                 znHalfEdge* lone = nullptr;
+                 for (znLoop* l = face->LoopRing(); l != nullptr && lone == nullptr; l = l->Next()) {
+                     if (l->FirstHalfEdge()->Edge() == nullptr) lone = l->FirstHalfEdge();
+                 }
+                 ASSERT_NE(lone, nullptr);
+                 znPoint end;
+                 end.SetPosition((v * 3.0 + across) / 4.0, 0.0);
+                 zn_World->Euler()->Mev(lone, &end, nullptr);
+             });
+             return std::vector<std::string>{"LINE * -1 -1"};
+         },
+         11},
         {"a face without a surface beside faces with one",
          [](znShell* s) {
              InStep([&] { zn_World->Euler()->DetachSurface(s->FaceRing()); });
