@@ -11,7 +11,6 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -181,6 +180,67 @@ class MaterialNodes {
     std::vector<VlNodeRef> made_;
 };
 
+// The number of each vertex of a shell in its file, asked for at every corner of every
+// face: open addressing keeps the numbers of hundreds of thousands of vertices in one
+// block. A vertex's place starts at its id: a shell built in one go has its vertices'
+// ids in the order its faces are walked, so that the walk reads the block in step
+// instead of all over it. Ids that crowd one stretch of the block (a shell pieced
+// together from many others) start from the vertex's address, spread, instead.
+class VertexNumbers {
+  public:
+    // The vertices' numbers are their places in the list; no other vertex has one.
+    void Assign(const std::vector<znVertex*>& vertices) {
+        std::size_t size = 16;
+        while (size < 2 * vertices.size())
+            size *= 2;
+        spread_ = false;
+        if (!Fill(vertices, size)) {
+            spread_ = true;
+            Fill(vertices, size);
+        }
+    }
+    // -1 for a vertex without a number.
+    int Of(const znVertex* vertex) const { return slots_[Place(vertex).first].number; }
+
+  private:
+    struct Slot {
+        const znVertex* key = nullptr;
+        int number = -1;
+    };
+
+    // False when the places started from ids took more than a few steps each on average.
+    bool Fill(const std::vector<znVertex*>& vertices, std::size_t size) {
+        slots_.assign(size, Slot{});
+        std::size_t steps = 0;
+        for (std::size_t i = 0; i < vertices.size(); ++i) {
+            const auto [place, taken] = Place(vertices[i]);
+            steps += taken;
+            if (!spread_ && steps > 4 * vertices.size()) return false;
+            slots_[place] = {vertices[i], static_cast<int>(i)};
+        }
+        return true;
+    }
+
+    // The vertex's slot, or the empty one where it would go, and the steps taken to it.
+    std::pair<std::size_t, std::size_t> Place(const znVertex* vertex) const {
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t i =
+            (spread_ ? static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(vertex) >> 4) *
+                                                    0x9E3779B97F4A7C15ull >> 32)
+                     : static_cast<std::size_t>(vertex->Id())) &
+            mask;
+        std::size_t steps = 0;
+        while (slots_[i].key != nullptr && slots_[i].key != vertex) {
+            i = (i + 1) & mask;
+            ++steps;
+        }
+        return {i, steps};
+    }
+
+    std::vector<Slot> slots_ = std::vector<Slot>(1);
+    bool spread_ = false;
+};
+
 // Builds the shell Group of one shell placement, the shell already in place.
 class ShellWriter {
   public:
@@ -226,17 +286,11 @@ class ShellWriter {
     std::vector<znVertex*> NumberVertices(znShell* shell) {
         std::vector<znVertex*> vertices = znExchange::VerticesByPosition(shell);
         vertexCount_ = static_cast<int>(vertices.size());
-        numbers_.clear();
-        numbers_.reserve(vertices.size());
-        for (std::size_t i = 0; i < vertices.size(); ++i)
-            numbers_.emplace(vertices[i], static_cast<int>(i));
+        numbers_.Assign(vertices);
         return vertices;
     }
 
-    int IndexOf(const znVertex* vertex) const {
-        const auto found = numbers_.find(vertex);
-        return found != numbers_.end() ? found->second : -1;
-    }
+    int IndexOf(const znVertex* vertex) const { return numbers_.Of(vertex); }
 
     // Whether splitting could find an edge to split. It walks around both ends of every
     // edge, many times the cost of this look at each edge's own two vertices: none of
@@ -453,7 +507,7 @@ class ShellWriter {
     MaterialNodes& materials_;
     std::vector<VlNodeRef>& held_;
     double scale_;
-    std::unordered_map<const znVertex*, int> numbers_;
+    VertexNumbers numbers_;
     char splitAttr_[16] = {};
     bool split_ = false;
     int vertexCount_ = 0;

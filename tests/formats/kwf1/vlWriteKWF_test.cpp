@@ -306,6 +306,41 @@ TEST_F(KwfTest, MarkersCarryWhatFacesCannotAndReadBack) {
     }
 }
 
+TEST_F(KwfTest, VerticesAreNumberedByPositionWhateverTheirIds) {
+    // The writer finds a vertex's number from where its id points; ids that run against
+    // the positions, or that all point at a few places, give the same file.
+    znShell* grid = Build(roundtest::Grid(16, 16));
+    std::vector<znVertex*> vertices;
+    for (znVertex* v = grid->VertexRing(); v != nullptr; v = v->Next())
+        vertices.push_back(v);
+    std::vector<int> ids;
+    for (const znVertex* v : vertices)
+        ids.push_back(v->Id());
+    struct Restore {
+        std::vector<znVertex*>& vertices;
+        std::vector<int>& ids;
+        ~Restore() {
+            for (std::size_t k = 0; k < vertices.size(); ++k)
+                vertices[k]->SetId(ids[k]);
+        }
+    } restore{vertices, ids};
+    const std::string expected = kwfkit::TextOf(*Written(Model()));
+    const int count = static_cast<int>(vertices.size());
+    const struct {
+        const char* name;
+        std::function<int(int)> id;  // of the k-th vertex of the ring
+    } cases[] = {
+        {"ids against the ring", [&](int k) { return count - k; }},
+        {"ids that share their low bits", [](int k) { return (k + 1) * 65536; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int k = 0; k < count; ++k)
+            vertices[static_cast<std::size_t>(k)]->SetId(c.id(k));
+        EXPECT_EQ(kwfkit::TextOf(*Written(Model())), expected);
+    }
+}
+
 TEST_F(KwfTest, BezierTangentsAreThreeTimesTheControlLegs) {
     znShell* cube = nullptr;
     InStep([&] { cube = MakeGregoryCube(); });
