@@ -87,17 +87,25 @@ Node* NewNode(std::vector<VlNodeRef>& held) {
     return node;
 }
 
-VlShape* NewShape(std::vector<VlNodeRef>& held, VlNode* appearance, VlNode* geometry) {
+// A new node straight into a field of a node that is held already, and from then on held
+// by it: the parts of a Shape, one or more for every face, cost the holder nothing.
+template <class Node, class Field>
+Node* NewIn(Field& field) {
+    auto* node = new Node;
+    field.SetValue(node);
+    return node;
+}
+
+// A new Shape, held; with a material, an Appearance that shows it.
+VlShape* NewShape(std::vector<VlNodeRef>& held, VlMaterial* material) {
     auto* shape = NewNode<VlShape>(held);
-    if (appearance != nullptr) shape->appearance.SetValue(appearance);
-    shape->geometry.SetValue(geometry);
+    if (material != nullptr) NewIn<VlAppearance>(shape->appearance)->material.SetValue(material);
     return shape;
 }
 
-VlAppearance* NewAppearance(std::vector<VlNodeRef>& held, VlNode* material) {
-    auto* appearance = NewNode<VlAppearance>(held);
-    appearance->material.SetValue(material);
-    return appearance;
+// A new Material in a new Appearance of the shape.
+VlMaterial* NewMaterialIn(VlShape* shape) {
+    return NewIn<VlMaterial>(NewIn<VlAppearance>(shape->appearance)->material);
 }
 
 void SetNodes(VlMFNode& field, const std::vector<VlNode*>& nodes) {
@@ -340,15 +348,9 @@ class ShellWriter {
         out.push_back(-1);
     }
 
-    VlIndexedFaceSet* NewFaceSet(const std::vector<int>& coordIndex) {
-        auto* set = NewNode<VlIndexedFaceSet>(held_);
-        set->coord.SetValue(coordinate_);
-        SetInts(set->coordIndex, coordIndex);
-        return set;
-    }
-
-    VlIndexedLineSet* NewLineSet(const std::vector<int>& coordIndex) {
-        auto* set = NewNode<VlIndexedLineSet>(held_);
+    template <class Set>
+    Set* NewSetIn(VlShape* shape, const std::vector<int>& coordIndex) {
+        auto* set = NewIn<Set>(shape->geometry);
         set->coord.SetValue(coordinate_);
         SetInts(set->coordIndex, coordIndex);
         return set;
@@ -365,35 +367,38 @@ class ShellWriter {
             if (!surface->IsOwned()) throw znErrNoModule(kUnit, kLineSurfaceNotOwn);
             coordIndex.clear();
             znExchange::ForEachLoop(face, [&](const znLoop* loop) { AppendLoop(loop, coordIndex); });
-            VlIndexedFaceSet* set = NewFaceSet(coordIndex);
-            set->convex.SetValue(kVlFalse);
-            VlNode* appearance = nullptr;
-            if (VlMaterial* material = materials_.OfFace(face))
-                appearance = NewAppearance(held_, material);
-            shapes.push_back(NewShape(held_, appearance, set));
+            VlShape* shape = NewShape(held_, materials_.OfFace(face));
+            NewSetIn<VlIndexedFaceSet>(shape, coordIndex)->convex.SetValue(kVlFalse);
+            shapes.push_back(shape);
         }
         auto* group = NewNode<VlGroup>(held_);
         SetNodes(group->children, shapes);
         return group;
     }
 
-    // The Material of an edge's factors, or null when it has none.
-    VlNode* EdgeAppearance(znCurve* curve) {
+    // The round factors of an edge and of its two sides, which the Material of its marker
+    // carries.
+    struct EdgeFactors {
         int e = 0;
         int h1 = 0;
         int h2 = 0;
-        const double factor = ShapeOps().ReadEdgeRoundFactor(curve, &e);
-        const znVector first = ShapeOps().ReadHalfEdgeRoundFactor(curve, 1, &h1);
-        const znVector second = ShapeOps().ReadHalfEdgeRoundFactor(curve, 2, &h2);
-        if (e == 0 && h1 == 0 && h2 == 0) return nullptr;
-        auto* material = NewNode<VlMaterial>(held_);
-        material->specularColor.SetValue(e != 0 ? 1.0f : 0.0f, h1 != 0 ? 1.0f : 0.0f,
-                                         h2 != 0 ? 1.0f : 0.0f);
-        if (e != 0) material->ambientIntensity.SetValue(static_cast<float>(factor));
-        if (h1 != 0) material->diffuseColor.SetValue(ToColour(first));
-        if (h2 != 0) material->emissiveColor.SetValue(ToColour(second));
-        return NewAppearance(held_, material);
-    }
+        double factor = 0.0;
+        znVector first;
+        znVector second;
+
+        explicit EdgeFactors(znCurve* curve)
+            : factor(ShapeOps().ReadEdgeRoundFactor(curve, &e)),
+              first(ShapeOps().ReadHalfEdgeRoundFactor(curve, 1, &h1)),
+              second(ShapeOps().ReadHalfEdgeRoundFactor(curve, 2, &h2)) {}
+        bool Any() const { return e != 0 || h1 != 0 || h2 != 0; }
+        void SetIn(VlMaterial* material) const {
+            material->specularColor.SetValue(e != 0 ? 1.0f : 0.0f, h1 != 0 ? 1.0f : 0.0f,
+                                             h2 != 0 ? 1.0f : 0.0f);
+            if (e != 0) material->ambientIntensity.SetValue(static_cast<float>(factor));
+            if (h1 != 0) material->diffuseColor.SetValue(ToColour(first));
+            if (h2 != 0) material->emissiveColor.SetValue(ToColour(second));
+        }
+    };
 
     int AppendExtraPoint(const znVector& v) {
         extra_.Append(znVector(RoundCoordinate(v[0]), RoundCoordinate(v[1]), RoundCoordinate(v[2])));
@@ -402,10 +407,10 @@ class ShellWriter {
 
     VlSwitch* WriteMarkers(znShell* shell, int zentrac, int classification) {
         std::vector<VlNode*> choices;
-        auto* text = NewNode<VlText>(held_);
+        VlShape* kind = NewShape(held_, nullptr);
         const VlString strings[] = {VlString(vlkwf::kVersion1), VlString(KindName(shell, zentrac))};
-        text->string.SetValues(2, strings);
-        choices.push_back(NewShape(held_, nullptr, text));
+        NewIn<VlText>(kind->geometry)->string.SetValues(2, strings);
+        choices.push_back(kind);
 
         if (classification == 2) {
             for (znFace* face = shell->FaceRing(); face != nullptr; face = face->Next()) {
@@ -413,7 +418,9 @@ class ShellWriter {
                 std::vector<int> coordIndex;
                 AppendLoop(face->OuterLoop(), coordIndex);
                 coordIndex.push_back(-1);
-                choices.push_back(NewShape(held_, nullptr, NewFaceSet(coordIndex)));
+                VlShape* shape = NewShape(held_, nullptr);
+                NewSetIn<VlIndexedFaceSet>(shape, coordIndex);
+                choices.push_back(shape);
             }
         }
 
@@ -425,8 +432,8 @@ class ShellWriter {
             const int curveClass = curve->DataClass();
             if (curveClass == kSpline) throw znErrNoModule(kUnit, kLineSplineEdge);
             if (curveClass != kStraight && curveClass != kBezier) continue;
-            VlNode* appearance = EdgeAppearance(curve);
-            if (curveClass == kStraight && appearance == nullptr) continue;
+            const EdgeFactors factors(curve);
+            if (curveClass == kStraight && !factors.Any()) continue;
             std::vector<int> coordIndex = {IndexOf(first->Vertex()), IndexOf(second->Vertex()), -1};
             if (curveClass == kBezier) {
                 znVector start;
@@ -437,13 +444,18 @@ class ShellWriter {
                 coordIndex.push_back(AppendExtraPoint(end * scale_));
                 coordIndex.push_back(-1);
             }
-            choices.push_back(NewShape(held_, appearance, NewLineSet(coordIndex)));
+            VlShape* shape = NewShape(held_, nullptr);
+            if (factors.Any()) factors.SetIn(NewMaterialIn(shape));
+            NewSetIn<VlIndexedLineSet>(shape, coordIndex);
+            choices.push_back(shape);
         }
 
         for (znVertex* vertex = shell->VertexRing(); vertex != nullptr; vertex = vertex->Next()) {
             const int index = IndexOf(vertex);
             if (split_ && vertex->GetAttr(splitAttr_)) {
-                choices.push_back(NewShape(held_, nullptr, NewLineSet({index, -1, -1})));
+                VlShape* shape = NewShape(held_, nullptr);
+                NewSetIn<VlIndexedLineSet>(shape, {index, -1, -1});
+                choices.push_back(shape);
                 continue;
             }
             int present = 0;
@@ -451,11 +463,12 @@ class ShellWriter {
                 vertex->Point() != nullptr ? ShapeOps().ReadVertexRoundFactor(vertex->Point(), &present)
                                            : 0.0;
             if (present == 0) continue;
-            auto* material = NewNode<VlMaterial>(held_);
+            VlShape* shape = NewShape(held_, nullptr);
+            VlMaterial* material = NewMaterialIn(shape);
             material->ambientIntensity.SetValue(static_cast<float>(factor));
             material->transparency.SetValue(1.0f);
-            choices.push_back(
-                NewShape(held_, NewAppearance(held_, material), NewLineSet({index, -1})));
+            NewSetIn<VlIndexedLineSet>(shape, {index, -1});
+            choices.push_back(shape);
         }
 
         auto* markers = NewNode<VlSwitch>(held_);
@@ -525,13 +538,16 @@ VlSwitch* MaterialSwitch(MaterialNodes& materials, std::vector<VlNodeRef>& held)
         VlMaterial* node = materials.OfEntry(i, true);
         if (node == nullptr) continue;
         if (std::string(node->GetDefineName()) == vlkwf::kDefaultMaterial) defaultNamed = true;
-        choices.push_back(NewShape(held, NewAppearance(held, node), NewNode<VlBox>(held)));
+        VlShape* shape = NewShape(held, node);
+        NewIn<VlBox>(shape->geometry);
+        choices.push_back(shape);
     }
     if (!defaultNamed) {
         auto* node = NewNode<VlMaterial>(held);
         node->SetDefineName(vlkwf::kDefaultMaterial);
-        choices.insert(choices.begin(),
-                       NewShape(held, NewAppearance(held, node), NewNode<VlBox>(held)));
+        VlShape* shape = NewShape(held, node);
+        NewIn<VlBox>(shape->geometry);
+        choices.insert(choices.begin(), shape);
     }
     auto* materialSwitch = NewNode<VlSwitch>(held);
     materialSwitch->SetDefineName(vlkwf::kMaterialGroup);
