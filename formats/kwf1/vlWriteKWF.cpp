@@ -229,14 +229,18 @@ class VertexNumbers {
         return true;
     }
 
+    // Where the search for the vertex's slot starts, before it wraps round the block.
+    std::size_t Start(const znVertex* vertex) const {
+        if (!spread_) return static_cast<std::size_t>(vertex->Id());
+        // Elements come from pools in address order: the multiplier spreads neighbours.
+        const auto address = reinterpret_cast<std::uintptr_t>(vertex) >> 4;
+        return static_cast<std::size_t>(address * 0x9E3779B97F4A7C15ull >> 32);
+    }
+
     // The vertex's slot, or the empty one where it would go, and the steps taken to it.
     std::pair<std::size_t, std::size_t> Place(const znVertex* vertex) const {
         const std::size_t mask = slots_.size() - 1;
-        std::size_t i =
-            (spread_ ? static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(vertex) >> 4) *
-                                                    0x9E3779B97F4A7C15ull >> 32)
-                     : static_cast<std::size_t>(vertex->Id())) &
-            mask;
+        std::size_t i = Start(vertex) & mask;
         std::size_t steps = 0;
         while (slots_[i].key != nullptr && slots_[i].key != vertex) {
             i = (i + 1) & mask;
@@ -446,7 +450,8 @@ class ShellWriter {
             }
             VlShape* shape = NewShape(held_, nullptr);
             if (factors.Any()) factors.SetIn(NewMaterialIn(shape));
-            NewSetIn<VlIndexedLineSet>(shape, coordIndex);
+            auto* set = NewSetIn<VlIndexedLineSet>(shape, coordIndex);
+            if (curveClass == kBezier) withExtraPoints_.push_back(&set->coordIndex);
             choices.push_back(shape);
         }
 
@@ -474,7 +479,6 @@ class ShellWriter {
         auto* markers = NewNode<VlSwitch>(held_);
         SetNodes(markers->choice, choices);
         markers->whichChoice.SetValue(-1);
-        markerChoices_ = choices;
         return markers;
     }
 
@@ -490,7 +494,8 @@ class ShellWriter {
     }
 
     // Extra points within 1e-6 of each other become one, after the vertex points in
-    // sorted order, and the markers name where theirs went.
+    // sorted order, and the markers of Bezier edges, the only ones that name extra
+    // points, name where theirs went.
     void MergeExtraPoints(std::vector<VlVec3f>& points) {
         if (extra_.Size() == 0) return;
         const std::vector<int> moved = znExchange::MergePoints(extra_, 0);
@@ -498,22 +503,13 @@ class ShellWriter {
             points.push_back(VlVec3f(static_cast<float>(extra_[i][0]),
                                      static_cast<float>(extra_[i][1]),
                                      static_cast<float>(extra_[i][2])));
-        for (VlNode* choice : markerChoices_) {
-            VlNode* geometry = static_cast<VlShape*>(choice)->geometry.GetValue();
-            VlMFInt* coordIndex = nullptr;
-            if (auto* lines = dynamic_cast<VlIndexedLineSet*>(geometry))
-                coordIndex = &lines->coordIndex;
-            else if (auto* faces = dynamic_cast<VlIndexedFaceSet*>(geometry))
-                coordIndex = &faces->coordIndex;
-            if (coordIndex == nullptr) continue;
+        for (VlMFInt* coordIndex : withExtraPoints_) {
             std::vector<int> values(coordIndex->Values().begin(), coordIndex->Values().end());
-            bool changed = false;
             for (int& v : values) {
-                if (v < vertexCount_) continue;
-                v = vertexCount_ + moved[static_cast<std::size_t>(v - vertexCount_)];
-                changed = true;
+                if (v >= vertexCount_)
+                    v = vertexCount_ + moved[static_cast<std::size_t>(v - vertexCount_)];
             }
-            if (changed) SetInts(*coordIndex, values);
+            SetInts(*coordIndex, values);
         }
     }
 
@@ -526,7 +522,7 @@ class ShellWriter {
     int vertexCount_ = 0;
     VlCoordinate* coordinate_ = nullptr;
     znArray<znVector> extra_;
-    std::vector<VlNode*> markerChoices_;
+    std::vector<VlMFInt*> withExtraPoints_;
 };
 
 // The material Switch: the default material unless a table material is named like it,
