@@ -10,6 +10,11 @@
 // vertices, storing its factor, tying its curve), and the ratios the format aims at: the
 // read without the kernel's building against Coin (aim: at most 1.5), the same without
 // the edge calls too, and the plain write against the plain read (aim: below 1).
+//
+// BM_KwfHeightFieldParts/n: the n x n height field the peers read, opened as a new model,
+// then written as Save As writes it (gzip) and in its three parts: the scene tree of the
+// shells (vlWriteKWFFile), its text printed into a sink that keeps nothing, and the
+// tree's release.
 #include <benchmark/benchmark.h>
 
 #include <Inventor/SoDB.h>
@@ -21,9 +26,15 @@
 
 #include "BenchSupport.h"
 #include "Kw3BenchKit.h"
+#include "PeerMeshFiles.h"
+#include "VlPartition.h"
+#include "VlStream.h"
+#include "vlExchange.h"
 #include "znEuler.h"
 #include "znFileKWF.h"
 #include "znModel.h"
+#include "znOp0Registry.h"
+#include "znSceneAttrModule.h"
 #include "znShell.h"
 #include "znWorld.h"
 
@@ -117,5 +128,52 @@ void BM_KwfRoundedTorus(benchmark::State& state) {
 }
 
 BENCHMARK(BM_KwfRoundedTorus)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_KwfHeightFieldParts(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const std::string& wrl = bench::HeightFieldFile(n, ".wrl");
+    if (wrl.empty()) {
+        state.SkipWithError("the height field could not be written");
+        return;
+    }
+    znWorld::Initialize(zn_LibProvider0, zn_Op0Registry);
+    znInstallSceneAttrModule(zn_World);
+    znModel* model = nullptr;
+    try {
+        model = znFileKWF::ImportVRML(nullptr, wrl.c_str(), 0.001, 0, nullptr, nullptr);
+    } catch (...) {
+    }
+    if (model == nullptr) {
+        state.SkipWithError("the field could not be read");
+        znWorld::Release();
+        return;
+    }
+    zn_World->Euler()->SetCurrentModel(model);
+    const znArray<znShell*> shells = model->GetShells();
+    const std::string path = ScratchPath("field");
+    double whole = 0.0, tree = 0.0, print = 0.0, release = 0.0;
+    for (auto _ : state) {
+        whole += Timed([&] { znFileKWF::Write(shells, path.c_str(), 0); });
+        std::unique_ptr<VlPartition> scene;
+        tree += Timed([&] { scene = vlWriteKWFFile(shells); });
+        print += Timed([&] {
+            VlFileOutStream stream;
+            stream.OpenSink(path.c_str(), [](std::string_view) { return true; });
+            scene->WriteVrml(stream);
+            stream.Close();
+        });
+        release += Timed([&] { scene.reset(); });
+    }
+    std::remove(path.c_str());
+    zn_World->Euler()->SetCurrentModel(nullptr);
+    zn_World->Euler()->DeleteModel(model, nullptr);
+    znWorld::Release();
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["write_gzip_ms"] = 1e3 * whole / runs;
+    state.counters["tree_ms"] = 1e3 * tree / runs;
+    state.counters["print_ms"] = 1e3 * print / runs;
+    state.counters["release_ms"] = 1e3 * release / runs;
+}
+BENCHMARK(BM_KwfHeightFieldParts)->Arg(300)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace

@@ -8,8 +8,11 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
+#include <optional>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "VlAppearanceNodes.h"
@@ -84,17 +87,25 @@ Node* NewNode(std::vector<VlNodeRef>& held) {
     return node;
 }
 
-VlShape* NewShape(std::vector<VlNodeRef>& held, VlNode* appearance, VlNode* geometry) {
+// A new node straight into a field of a node that is held already, and from then on held
+// by it: the parts of a Shape, one or more for every face, cost the holder nothing.
+template <class Node, class Field>
+Node* NewIn(Field& field) {
+    auto* node = new Node;
+    field.SetValue(node);
+    return node;
+}
+
+// A new Shape, held; with a material, an Appearance that shows it.
+VlShape* NewShape(std::vector<VlNodeRef>& held, VlMaterial* material) {
     auto* shape = NewNode<VlShape>(held);
-    if (appearance != nullptr) shape->appearance.SetValue(appearance);
-    shape->geometry.SetValue(geometry);
+    if (material != nullptr) NewIn<VlAppearance>(shape->appearance)->material.SetValue(material);
     return shape;
 }
 
-VlAppearance* NewAppearance(std::vector<VlNodeRef>& held, VlNode* material) {
-    auto* appearance = NewNode<VlAppearance>(held);
-    appearance->material.SetValue(material);
-    return appearance;
+// A new Material in a new Appearance of the shape.
+VlMaterial* NewMaterialIn(VlShape* shape) {
+    return NewIn<VlMaterial>(NewIn<VlAppearance>(shape->appearance)->material);
 }
 
 void SetNodes(VlMFNode& field, const std::vector<VlNode*>& nodes) {
@@ -177,6 +188,71 @@ class MaterialNodes {
     std::vector<VlNodeRef> made_;
 };
 
+// The number of each vertex of a shell in its file, asked for at every corner of every
+// face: open addressing keeps the numbers of hundreds of thousands of vertices in one
+// block. A vertex's place starts at its id: a shell built in one go has its vertices'
+// ids in the order its faces are walked, so that the walk reads the block in step
+// instead of all over it. Ids that crowd one stretch of the block (a shell pieced
+// together from many others) start from the vertex's address, spread, instead.
+class VertexNumbers {
+  public:
+    // The vertices' numbers are their places in the list; no other vertex has one.
+    void Assign(const std::vector<znVertex*>& vertices) {
+        std::size_t size = 16;
+        while (size < 2 * vertices.size())
+            size *= 2;
+        spread_ = false;
+        if (!Fill(vertices, size)) {
+            spread_ = true;
+            Fill(vertices, size);
+        }
+    }
+    // -1 for a vertex without a number.
+    int Of(const znVertex* vertex) const { return slots_[Place(vertex).first].number; }
+
+  private:
+    struct Slot {
+        const znVertex* key = nullptr;
+        int number = -1;
+    };
+
+    // False when the places started from ids took more than a few steps each on average.
+    bool Fill(const std::vector<znVertex*>& vertices, std::size_t size) {
+        slots_.assign(size, Slot{});
+        std::size_t steps = 0;
+        for (std::size_t i = 0; i < vertices.size(); ++i) {
+            const auto [place, taken] = Place(vertices[i]);
+            steps += taken;
+            if (!spread_ && steps > 4 * vertices.size()) return false;
+            slots_[place] = {vertices[i], static_cast<int>(i)};
+        }
+        return true;
+    }
+
+    // Where the search for the vertex's slot starts, before it wraps round the block.
+    std::size_t Start(const znVertex* vertex) const {
+        if (!spread_) return static_cast<std::size_t>(vertex->Id());
+        // Elements come from pools in address order: the multiplier spreads neighbours.
+        const auto address = reinterpret_cast<std::uintptr_t>(vertex) >> 4;
+        return static_cast<std::size_t>(address * 0x9E3779B97F4A7C15ull >> 32);
+    }
+
+    // The vertex's slot, or the empty one where it would go, and the steps taken to it.
+    std::pair<std::size_t, std::size_t> Place(const znVertex* vertex) const {
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t i = Start(vertex) & mask;
+        std::size_t steps = 0;
+        while (slots_[i].key != nullptr && slots_[i].key != vertex) {
+            i = (i + 1) & mask;
+            ++steps;
+        }
+        return {i, steps};
+    }
+
+    std::vector<Slot> slots_ = std::vector<Slot>(1);
+    bool spread_ = false;
+};
+
 // Builds the shell Group of one shell placement, the shell already in place.
 class ShellWriter {
   public:
@@ -188,21 +264,21 @@ class ShellWriter {
         if (ss == nullptr) return nullptr;
         const int classification = ss->ClassifyBoundary(nullptr);
         if (classification < 0) return nullptr;
-        zn_World->MakeTempAttrName("_%", vertexIndexAttr_);
-        zn_World->MakeTempAttrName("_%", splitAttr_);
-        // The history takes back the split, but not the temporary attributes.
-        const znScratchAttrScope cleanUp(shell, {vertexIndexAttr_, splitAttr_});
-        while (znExchange::SplitAmbiguousEdges(shell, splitAttr_) > 0) {
+        std::vector<znVertex*> vertices = NumberVertices(shell);
+        // The history takes back the split, but not the marks of the vertices it made.
+        std::optional<znScratchAttrScope> unmark;
+        if (MayHaveAmbiguousEdges(shell)) {
+            zn_World->MakeTempAttrName("_%", splitAttr_);
+            unmark.emplace(shell, std::initializer_list<const char*>{splitAttr_});
+            split_ = true;
+            while (znExchange::SplitAmbiguousEdges(shell, splitAttr_) > 0) {
+            }
+            vertices = NumberVertices(shell);
         }
-
-        const std::vector<znVertex*> vertices = znExchange::VerticesByPosition(shell);
-        vertexCount_ = static_cast<int>(vertices.size());
         std::vector<VlVec3f> points;
         points.reserve(vertices.size());
-        for (std::size_t i = 0; i < vertices.size(); ++i) {
-            znExchange::SetTemporaryInt(vertices[i], vertexIndexAttr_, static_cast<int>(i));
-            points.push_back(ToKWFPoint(vertices[i]->Position() * scale_));
-        }
+        for (const znVertex* vertex : vertices)
+            points.push_back(ToKWFPoint(vertex->Position() * scale_));
         coordinate_ = NewNode<VlCoordinate>(held_);
 
         VlGroup* faces = WriteFaces(shell);
@@ -218,10 +294,49 @@ class ShellWriter {
     }
 
   private:
-    int IndexOf(const znVertex* vertex) const {
-        const znAtDataPtr value = vertex->GetAttr(vertexIndexAttr_);
-        if (!value || value->Count() < 1) return -1;
-        return static_cast<const std::int32_t*>(value->Data())[0];
+    // The vertices by position, each numbered by its place.
+    std::vector<znVertex*> NumberVertices(znShell* shell) {
+        std::vector<znVertex*> vertices = znExchange::VerticesByPosition(shell);
+        vertexCount_ = static_cast<int>(vertices.size());
+        numbers_.Assign(vertices);
+        return vertices;
+    }
+
+    int IndexOf(const znVertex* vertex) const { return numbers_.Of(vertex); }
+
+    // Whether splitting could find an edge to split. It walks around both ends of every
+    // edge, many times the cost of this look at each edge's own two vertices: none of
+    // them closes on one vertex or makes a loop on its own, and no two join the same two
+    // vertices. An edge or vertex the walk itself would refuse is left to the walk.
+    bool MayHaveAmbiguousEdges(znShell* shell) const {
+        // The higher-numbered end of every edge, in runs by the lower-numbered one.
+        std::vector<int> start(static_cast<std::size_t>(vertexCount_) + 1, 0);
+        std::vector<std::pair<int, int>> ends;
+        for (const znEdge* edge = shell->EdgeRing(); edge != nullptr; edge = edge->Next()) {
+            const znHalfEdge* a = edge->FirstHalfEdge();
+            const znHalfEdge* b = edge->SecondHalfEdge();
+            if (a == nullptr || b == nullptr || (a->Next() == b && b->Next() == a)) return true;
+            if (a->Vertex()->Point() == nullptr || b->Vertex()->Point() == nullptr) return true;
+            const int i = IndexOf(a->Vertex());
+            const int j = IndexOf(b->Vertex());
+            if (i == j || i < 0 || j < 0) return true;
+            ends.emplace_back(std::min(i, j), std::max(i, j));
+            ++start[static_cast<std::size_t>(std::min(i, j)) + 1];
+        }
+        for (std::size_t v = 1; v < start.size(); ++v)
+            start[v] += start[v - 1];
+        std::vector<int> higher(ends.size());
+        std::vector<int> next(start.begin(), start.end() - 1);
+        for (const auto& [low, high] : ends)
+            higher[static_cast<std::size_t>(next[static_cast<std::size_t>(low)]++)] = high;
+        for (std::size_t v = 0; v + 1 < start.size(); ++v) {
+            const auto first = higher.begin() + start[v];
+            const auto last = higher.begin() + start[v + 1];
+            for (auto k = first; k != last; ++k) {
+                if (std::find(first, k, *k) != k) return true;
+            }
+        }
+        return false;
     }
 
     void AppendLoop(const znLoop* loop, std::vector<int>& out) const {
@@ -237,15 +352,9 @@ class ShellWriter {
         out.push_back(-1);
     }
 
-    VlIndexedFaceSet* NewFaceSet(const std::vector<int>& coordIndex) {
-        auto* set = NewNode<VlIndexedFaceSet>(held_);
-        set->coord.SetValue(coordinate_);
-        SetInts(set->coordIndex, coordIndex);
-        return set;
-    }
-
-    VlIndexedLineSet* NewLineSet(const std::vector<int>& coordIndex) {
-        auto* set = NewNode<VlIndexedLineSet>(held_);
+    template <class Set>
+    Set* NewSetIn(VlShape* shape, const std::vector<int>& coordIndex) {
+        auto* set = NewIn<Set>(shape->geometry);
         set->coord.SetValue(coordinate_);
         SetInts(set->coordIndex, coordIndex);
         return set;
@@ -262,35 +371,38 @@ class ShellWriter {
             if (!surface->IsOwned()) throw znErrNoModule(kUnit, kLineSurfaceNotOwn);
             coordIndex.clear();
             znExchange::ForEachLoop(face, [&](const znLoop* loop) { AppendLoop(loop, coordIndex); });
-            VlIndexedFaceSet* set = NewFaceSet(coordIndex);
-            set->convex.SetValue(kVlFalse);
-            VlNode* appearance = nullptr;
-            if (VlMaterial* material = materials_.OfFace(face))
-                appearance = NewAppearance(held_, material);
-            shapes.push_back(NewShape(held_, appearance, set));
+            VlShape* shape = NewShape(held_, materials_.OfFace(face));
+            NewSetIn<VlIndexedFaceSet>(shape, coordIndex)->convex.SetValue(kVlFalse);
+            shapes.push_back(shape);
         }
         auto* group = NewNode<VlGroup>(held_);
         SetNodes(group->children, shapes);
         return group;
     }
 
-    // The Material of an edge's factors, or null when it has none.
-    VlNode* EdgeAppearance(znCurve* curve) {
+    // The round factors of an edge and of its two sides, which the Material of its marker
+    // carries.
+    struct EdgeFactors {
         int e = 0;
         int h1 = 0;
         int h2 = 0;
-        const double factor = ShapeOps().ReadEdgeRoundFactor(curve, &e);
-        const znVector first = ShapeOps().ReadHalfEdgeRoundFactor(curve, 1, &h1);
-        const znVector second = ShapeOps().ReadHalfEdgeRoundFactor(curve, 2, &h2);
-        if (e == 0 && h1 == 0 && h2 == 0) return nullptr;
-        auto* material = NewNode<VlMaterial>(held_);
-        material->specularColor.SetValue(e != 0 ? 1.0f : 0.0f, h1 != 0 ? 1.0f : 0.0f,
-                                         h2 != 0 ? 1.0f : 0.0f);
-        if (e != 0) material->ambientIntensity.SetValue(static_cast<float>(factor));
-        if (h1 != 0) material->diffuseColor.SetValue(ToColour(first));
-        if (h2 != 0) material->emissiveColor.SetValue(ToColour(second));
-        return NewAppearance(held_, material);
-    }
+        double factor = 0.0;
+        znVector first;
+        znVector second;
+
+        explicit EdgeFactors(znCurve* curve)
+            : factor(ShapeOps().ReadEdgeRoundFactor(curve, &e)),
+              first(ShapeOps().ReadHalfEdgeRoundFactor(curve, 1, &h1)),
+              second(ShapeOps().ReadHalfEdgeRoundFactor(curve, 2, &h2)) {}
+        bool Any() const { return e != 0 || h1 != 0 || h2 != 0; }
+        void SetIn(VlMaterial* material) const {
+            material->specularColor.SetValue(e != 0 ? 1.0f : 0.0f, h1 != 0 ? 1.0f : 0.0f,
+                                             h2 != 0 ? 1.0f : 0.0f);
+            if (e != 0) material->ambientIntensity.SetValue(static_cast<float>(factor));
+            if (h1 != 0) material->diffuseColor.SetValue(ToColour(first));
+            if (h2 != 0) material->emissiveColor.SetValue(ToColour(second));
+        }
+    };
 
     int AppendExtraPoint(const znVector& v) {
         extra_.Append(znVector(RoundCoordinate(v[0]), RoundCoordinate(v[1]), RoundCoordinate(v[2])));
@@ -299,10 +411,10 @@ class ShellWriter {
 
     VlSwitch* WriteMarkers(znShell* shell, int zentrac, int classification) {
         std::vector<VlNode*> choices;
-        auto* text = NewNode<VlText>(held_);
+        VlShape* kind = NewShape(held_, nullptr);
         const VlString strings[] = {VlString(vlkwf::kVersion1), VlString(KindName(shell, zentrac))};
-        text->string.SetValues(2, strings);
-        choices.push_back(NewShape(held_, nullptr, text));
+        NewIn<VlText>(kind->geometry)->string.SetValues(2, strings);
+        choices.push_back(kind);
 
         if (classification == 2) {
             for (znFace* face = shell->FaceRing(); face != nullptr; face = face->Next()) {
@@ -310,7 +422,9 @@ class ShellWriter {
                 std::vector<int> coordIndex;
                 AppendLoop(face->OuterLoop(), coordIndex);
                 coordIndex.push_back(-1);
-                choices.push_back(NewShape(held_, nullptr, NewFaceSet(coordIndex)));
+                VlShape* shape = NewShape(held_, nullptr);
+                NewSetIn<VlIndexedFaceSet>(shape, coordIndex);
+                choices.push_back(shape);
             }
         }
 
@@ -322,8 +436,8 @@ class ShellWriter {
             const int curveClass = curve->DataClass();
             if (curveClass == kSpline) throw znErrNoModule(kUnit, kLineSplineEdge);
             if (curveClass != kStraight && curveClass != kBezier) continue;
-            VlNode* appearance = EdgeAppearance(curve);
-            if (curveClass == kStraight && appearance == nullptr) continue;
+            const EdgeFactors factors(curve);
+            if (curveClass == kStraight && !factors.Any()) continue;
             std::vector<int> coordIndex = {IndexOf(first->Vertex()), IndexOf(second->Vertex()), -1};
             if (curveClass == kBezier) {
                 znVector start;
@@ -334,13 +448,19 @@ class ShellWriter {
                 coordIndex.push_back(AppendExtraPoint(end * scale_));
                 coordIndex.push_back(-1);
             }
-            choices.push_back(NewShape(held_, appearance, NewLineSet(coordIndex)));
+            VlShape* shape = NewShape(held_, nullptr);
+            if (factors.Any()) factors.SetIn(NewMaterialIn(shape));
+            auto* set = NewSetIn<VlIndexedLineSet>(shape, coordIndex);
+            if (curveClass == kBezier) withExtraPoints_.push_back(&set->coordIndex);
+            choices.push_back(shape);
         }
 
         for (znVertex* vertex = shell->VertexRing(); vertex != nullptr; vertex = vertex->Next()) {
             const int index = IndexOf(vertex);
-            if (vertex->GetAttr(splitAttr_)) {
-                choices.push_back(NewShape(held_, nullptr, NewLineSet({index, -1, -1})));
+            if (split_ && vertex->GetAttr(splitAttr_)) {
+                VlShape* shape = NewShape(held_, nullptr);
+                NewSetIn<VlIndexedLineSet>(shape, {index, -1, -1});
+                choices.push_back(shape);
                 continue;
             }
             int present = 0;
@@ -348,17 +468,17 @@ class ShellWriter {
                 vertex->Point() != nullptr ? ShapeOps().ReadVertexRoundFactor(vertex->Point(), &present)
                                            : 0.0;
             if (present == 0) continue;
-            auto* material = NewNode<VlMaterial>(held_);
+            VlShape* shape = NewShape(held_, nullptr);
+            VlMaterial* material = NewMaterialIn(shape);
             material->ambientIntensity.SetValue(static_cast<float>(factor));
             material->transparency.SetValue(1.0f);
-            choices.push_back(
-                NewShape(held_, NewAppearance(held_, material), NewLineSet({index, -1})));
+            NewSetIn<VlIndexedLineSet>(shape, {index, -1});
+            choices.push_back(shape);
         }
 
         auto* markers = NewNode<VlSwitch>(held_);
         SetNodes(markers->choice, choices);
         markers->whichChoice.SetValue(-1);
-        markerChoices_ = choices;
         return markers;
     }
 
@@ -374,7 +494,8 @@ class ShellWriter {
     }
 
     // Extra points within 1e-6 of each other become one, after the vertex points in
-    // sorted order, and the markers name where theirs went.
+    // sorted order, and the markers of Bezier edges, the only ones that name extra
+    // points, name where theirs went.
     void MergeExtraPoints(std::vector<VlVec3f>& points) {
         if (extra_.Size() == 0) return;
         const std::vector<int> moved = znExchange::MergePoints(extra_, 0);
@@ -382,34 +503,26 @@ class ShellWriter {
             points.push_back(VlVec3f(static_cast<float>(extra_[i][0]),
                                      static_cast<float>(extra_[i][1]),
                                      static_cast<float>(extra_[i][2])));
-        for (VlNode* choice : markerChoices_) {
-            VlNode* geometry = static_cast<VlShape*>(choice)->geometry.GetValue();
-            VlMFInt* coordIndex = nullptr;
-            if (auto* lines = dynamic_cast<VlIndexedLineSet*>(geometry))
-                coordIndex = &lines->coordIndex;
-            else if (auto* faces = dynamic_cast<VlIndexedFaceSet*>(geometry))
-                coordIndex = &faces->coordIndex;
-            if (coordIndex == nullptr) continue;
+        for (VlMFInt* coordIndex : withExtraPoints_) {
             std::vector<int> values(coordIndex->Values().begin(), coordIndex->Values().end());
-            bool changed = false;
             for (int& v : values) {
-                if (v < vertexCount_) continue;
-                v = vertexCount_ + moved[static_cast<std::size_t>(v - vertexCount_)];
-                changed = true;
+                if (v >= vertexCount_)
+                    v = vertexCount_ + moved[static_cast<std::size_t>(v - vertexCount_)];
             }
-            if (changed) SetInts(*coordIndex, values);
+            SetInts(*coordIndex, values);
         }
     }
 
     MaterialNodes& materials_;
     std::vector<VlNodeRef>& held_;
     double scale_;
-    char vertexIndexAttr_[16] = {};
+    VertexNumbers numbers_;
     char splitAttr_[16] = {};
+    bool split_ = false;
     int vertexCount_ = 0;
     VlCoordinate* coordinate_ = nullptr;
     znArray<znVector> extra_;
-    std::vector<VlNode*> markerChoices_;
+    std::vector<VlMFInt*> withExtraPoints_;
 };
 
 // The material Switch: the default material unless a table material is named like it,
@@ -421,13 +534,16 @@ VlSwitch* MaterialSwitch(MaterialNodes& materials, std::vector<VlNodeRef>& held)
         VlMaterial* node = materials.OfEntry(i, true);
         if (node == nullptr) continue;
         if (std::string(node->GetDefineName()) == vlkwf::kDefaultMaterial) defaultNamed = true;
-        choices.push_back(NewShape(held, NewAppearance(held, node), NewNode<VlBox>(held)));
+        VlShape* shape = NewShape(held, node);
+        NewIn<VlBox>(shape->geometry);
+        choices.push_back(shape);
     }
     if (!defaultNamed) {
         auto* node = NewNode<VlMaterial>(held);
         node->SetDefineName(vlkwf::kDefaultMaterial);
-        choices.insert(choices.begin(),
-                       NewShape(held, NewAppearance(held, node), NewNode<VlBox>(held)));
+        VlShape* shape = NewShape(held, node);
+        NewIn<VlBox>(shape->geometry);
+        choices.insert(choices.begin(), shape);
     }
     auto* materialSwitch = NewNode<VlSwitch>(held);
     materialSwitch->SetDefineName(vlkwf::kMaterialGroup);

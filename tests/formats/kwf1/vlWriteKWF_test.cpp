@@ -245,6 +245,31 @@ TEST_F(KwfTest, MarkersCarryWhatFacesCannotAndReadBack) {
              return std::vector<std::string>{"LINE * -1 -1", "LINE * -1 -1"};
          },
          10},
+        {"an edge that makes a loop of a face on its own",
+         [](znShell* s) {
+             // A strut into a face, made a ring of its own by killing its edge, then an
+             // edge out of that lone vertex: the ring's two half-edges follow each other.
+             InStep([&] {
+                 znFace* face = s->FaceRing();
+                 znHalfEdge* h = face->OuterLoop()->FirstHalfEdge();
+                 const znVector v = h->Vertex()->Position();
+                 const znVector across = h->Next()->Next()->Vertex()->Position();
+                 znPoint tip;
+                 tip.SetPosition((v + across) / 2.0, 0.0);
+                 zn_World->Euler()->Mev(h, &tip, nullptr);
+                 zn_World->Euler()->Kemr(h->Prev(), h->Prev()->Mate(), nullptr);
+                 znHalfEdge* lone = nullptr;
+                 for (znLoop* l = face->LoopRing(); l != nullptr && lone == nullptr; l = l->Next()) {
+                     if (l->FirstHalfEdge()->Edge() == nullptr) lone = l->FirstHalfEdge();
+                 }
+                 ASSERT_NE(lone, nullptr);
+                 znPoint end;
+                 end.SetPosition((v * 3.0 + across) / 4.0, 0.0);
+                 zn_World->Euler()->Mev(lone, &end, nullptr);
+             });
+             return std::vector<std::string>{"LINE * -1 -1"};
+         },
+         11},
         {"a face without a surface beside faces with one",
          [](znShell* s) {
              InStep([&] { zn_World->Euler()->DetachSurface(s->FaceRing()); });
@@ -278,6 +303,41 @@ TEST_F(KwfTest, MarkersCarryWhatFacesCannotAndReadBack) {
         znModel* back = Read(kwfkit::TextOf(*partition));
         EXPECT_EQ(kwfkit::DumpWithoutGroups(*back), kwfkit::DumpWithoutGroups(*Model()));
         EXPECT_EQ(topo::CheckStructure(*back), "");
+    }
+}
+
+TEST_F(KwfTest, VerticesAreNumberedByPositionWhateverTheirIds) {
+    // The writer finds a vertex's number from where its id points; ids that run against
+    // the positions, or that all point at a few places, give the same file.
+    znShell* grid = Build(roundtest::Grid(16, 16));
+    std::vector<znVertex*> vertices;
+    for (znVertex* v = grid->VertexRing(); v != nullptr; v = v->Next())
+        vertices.push_back(v);
+    std::vector<int> ids;
+    for (const znVertex* v : vertices)
+        ids.push_back(v->Id());
+    struct Restore {
+        std::vector<znVertex*>& vertices;
+        std::vector<int>& ids;
+        ~Restore() {
+            for (std::size_t k = 0; k < vertices.size(); ++k)
+                vertices[k]->SetId(ids[k]);
+        }
+    } restore{vertices, ids};
+    const std::string expected = kwfkit::TextOf(*Written(Model()));
+    const int count = static_cast<int>(vertices.size());
+    const struct {
+        const char* name;
+        std::function<int(int)> id;  // of the k-th vertex of the ring
+    } cases[] = {
+        {"ids against the ring", [&](int k) { return count - k; }},
+        {"ids that share their low bits", [](int k) { return (k + 1) * 65536; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int k = 0; k < count; ++k)
+            vertices[static_cast<std::size_t>(k)]->SetId(c.id(k));
+        EXPECT_EQ(kwfkit::TextOf(*Written(Model())), expected);
     }
 }
 
