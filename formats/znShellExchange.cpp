@@ -3,8 +3,9 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <utility>
+#include <functional>
 #include <unordered_set>
+#include <utility>
 
 #include "znAtValues.h"
 #include "znCsOp.h"
@@ -250,6 +251,24 @@ bool IsLoneLoop(const znEdge* edge) {
 }
 
 }  // namespace
+
+bool MayHaveAmbiguousEdges(const znShell* shell) {
+    std::vector<std::pair<const znVertex*, const znVertex*>> ends;
+    const std::less<const znVertex*> before;
+    for (const znEdge* edge = shell->EdgeRing(); edge != nullptr; edge = edge->Next()) {
+        const znHalfEdge* a = edge->FirstHalfEdge();
+        const znHalfEdge* b = edge->SecondHalfEdge();
+        if (a == nullptr || b == nullptr || (a->Next() == b && b->Next() == a)) return true;
+        const znVertex* u = a->Vertex();
+        const znVertex* v = b->Vertex();
+        if (u == v || u->Point() == nullptr || v->Point() == nullptr) return true;
+        ends.emplace_back(std::min(u, v, before), std::max(u, v, before));
+    }
+    std::sort(ends.begin(), ends.end(), [&](const auto& p, const auto& q) {
+        return before(p.first, q.first) || (p.first == q.first && before(p.second, q.second));
+    });
+    return std::adjacent_find(ends.begin(), ends.end()) != ends.end();
+}
 
 int SplitAmbiguousEdges(znShell* shell, const char* markName) {
     std::vector<znEdge*> edges;

@@ -67,6 +67,12 @@ void SetTemporaryInt(znElem* element, const char* name, int value);
 // the order in which files number them.
 std::vector<znVertex*> VerticesByPosition(znShell* shell);
 
+// Whether SplitAmbiguousEdges could find anything to split: an edge closing on one
+// vertex or making a loop on its own, two edges joining the same two vertices, or an
+// edge or end the split's walk itself would refuse. A look at each edge's own ends,
+// a fraction of the walk's cost, which most shells need not pay at all.
+bool MayHaveAmbiguousEdges(const znShell* shell);
+
 // One pass of splitting the edges a file could not tell apart by their two end vertices:
 // an edge closing on one vertex is split at both ends, and every edge of a pair of
 // vertices that more than one edge joins (or one edge that makes a loop on its own) at

@@ -325,7 +325,9 @@ int znFileKWF3Write::WriteShell(znShell* shell, int zentrac, znKWF3::OutElement*
     }
 
     zn_World->MakeTempAttrName("_%", shellState.tmpVertexAttr);
-    while (SplitAmbiguousEdges(shell) > 0) {
+    if (znExchange::MayHaveAmbiguousEdges(shell)) {
+        while (SplitAmbiguousEdges(shell) > 0) {
+        }
     }
     WriteLinkRef(element, scene != nullptr ? scene->GetLinkIndex(shell) : 0);
     WriteLinkPos(shell, element);
