@@ -321,6 +321,12 @@ class znBasic0 : public znBasic, public znOpExec {
     // The model an element belongs to, found through its owners; null for elements of no
     // model (the world, histories) and for elements not linked to one yet.
     static znModel* ModelOf(const znElem* elem);
+    // The same for an element whose kind the caller knows, without asking the element: the
+    // operations look the model up through typed pointers many times per face they make.
+    static znModel* ModelOf(const znFace* face);
+    static znModel* ModelOf(const znEdge* edge);
+    static znModel* ModelOf(const znVertex* vertex);
+    static znModel* ModelOf(const znHalfEdge* he);
 
     // Tcv3, Tpt3 and Tsf3 for a tie that took the element off the same edge, vertex or face
     // through Dcv3, Dpt3 or Dsf3 just before, with only free geometry changed in between:
