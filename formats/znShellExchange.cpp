@@ -282,6 +282,11 @@ int SplitAmbiguousEdges(znShell* shell, const char* markName) {
 
 namespace {
 
+bool HasPosition(const znHalfEdge* h) {
+    const znVertex* v = h != nullptr ? h->Vertex() : nullptr;
+    return v != nullptr && v->Point() != nullptr && v->Point()->Data() != nullptr;
+}
+
 // Whether the merge's clean-up of the shell, which comes before its sewing, would find
 // nothing to do at the tolerance (the merge's own, at least the distance tolerance):
 //  - no edge it collapses: an edge without geometry of its own is tested as the line
@@ -298,7 +303,8 @@ bool NothingToClean(const znShell* shell, double tolerance) {
         if (curve != nullptr && !curve->IsOwned()) return false;
         const znHalfEdge* a = e->FirstHalfEdge();
         const znHalfEdge* b = e->SecondHalfEdge();
-        if (a == nullptr || b == nullptr) return false;
+        // An end without a position is the merge's to refuse.
+        if (!HasPosition(a) || !HasPosition(b)) return false;
         const znVector d = b->Vertex()->Position() - a->Vertex()->Position();
         if (std::fabs(d[0]) <= reach && std::fabs(d[1]) <= reach && std::fabs(d[2]) <= reach)
             return false;
@@ -327,11 +333,14 @@ bool NothingToClean(const znShell* shell, double tolerance) {
 }  // namespace
 
 znArray<znSs*> MergeFaceShells(const znArray<znSs*>& shapes, double tolerance, int secondPass) {
+    znSsOp* ops = zn_World->SurfaceShapeOps();
     znShell* shell = shapes.Size() == 1 && shapes[0] != nullptr ? shapes[0]->Shell() : nullptr;
-    // A tolerance relative to the shells' size is left to the merge, which measures them.
+    // A tolerance relative to the shells' size is left to the merge, which measures them,
+    // and so is every merge but the kernel's own.
     const double at = std::max(tolerance, zn_Eps->DistTol());
-    if (shell == nullptr || tolerance < 0.0 || !NothingToClean(shell, at))
-        return zn_World->SurfaceShapeOps()->MergeShells(shapes, tolerance, secondPass);
+    if (shell == nullptr || tolerance < 0.0 || dynamic_cast<znSsOp0*>(ops) == nullptr ||
+        !NothingToClean(shell, at))
+        return ops->MergeShells(shapes, tolerance, secondPass);
     znArray<znShell*> sewn;
     sewn.Append(shell);
     sewn = znSsOp0::SewShells(sewn, at, 0, 0, nullptr, nullptr);
