@@ -2,6 +2,7 @@
 #include "znShellExchange.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <unordered_set>
@@ -11,6 +12,7 @@
 #include "znCsOp.h"
 #include "znCurve.h"
 #include "znEdge.h"
+#include "znEps.h"
 #include "znError.h"
 #include "znEuler.h"
 #include "znFace.h"
@@ -25,6 +27,7 @@
 #include "znShape.h"
 #include "znShell.h"
 #include "znSsOp.h"
+#include "znSsOp0.h"
 #include "znSurface.h"
 #include "znVertex.h"
 #include "znWorld.h"
@@ -292,6 +295,82 @@ int SplitAmbiguousEdges(znShell* shell, const char* markName) {
         }
     }
     return inserted;
+}
+
+// ---- merging ----------------------------------------------------------------------------------
+
+namespace {
+
+bool HasPosition(const znHalfEdge* h) {
+    const znVertex* v = h != nullptr ? h->Vertex() : nullptr;
+    return v != nullptr && v->Point() != nullptr && v->Point()->Data() != nullptr;
+}
+
+// Whether the merge's clean-up of the shell, which comes before its sewing, would find
+// nothing to do at the tolerance (the merge's own, at least the distance tolerance):
+//  - no edge it collapses: an edge without geometry of its own is tested as the line
+//    between its vertices, at the tolerance or the elements' floor, whichever is larger,
+//    and is no point when it reaches farther than that along some axis. An edge with
+//    geometry of its own is not looked into: the answer is no.
+//  - no sliver it takes the surface of: a face with a surface whose one loop has two edges.
+//  - no vertex it splits: one with two half-edges or more that run along an opening (on a
+//    face without surface, against a face with one).
+bool NothingToClean(const znShell* shell, double tolerance) {
+    const double reach = std::max(tolerance, znEps::Current().ElemTol()) * (1.0 + 1e-6);
+    for (const znEdge* e = shell->EdgeRing(); e != nullptr; e = e->Next()) {
+        const znCurve* curve = e->Curve();
+        if (curve != nullptr && !curve->IsOwned()) return false;
+        const znHalfEdge* a = e->FirstHalfEdge();
+        const znHalfEdge* b = e->SecondHalfEdge();
+        // An end without a position is the merge's to refuse.
+        if (!HasPosition(a) || !HasPosition(b)) return false;
+        const znVector d = b->Vertex()->Position() - a->Vertex()->Position();
+        if (std::fabs(d[0]) <= reach && std::fabs(d[1]) <= reach && std::fabs(d[2]) <= reach)
+            return false;
+    }
+    std::unordered_set<const znVertex*> alongOpening;
+    for (const znFace* f = shell->FaceRing(); f != nullptr; f = f->Next()) {
+        const bool surfaced = f->Surface() != nullptr;
+        for (const znLoop* loop = f->LoopRing(); loop != nullptr; loop = loop->Next()) {
+            const znHalfEdge* first = loop->FirstHalfEdge();
+            if (first == nullptr) continue;
+            if (surfaced && first->Next() != first && first->Next()->Next() == first) return false;
+            if (surfaced) continue;
+            const znHalfEdge* h = first;
+            do {
+                const znHalfEdge* m = h->Mate();
+                if (m != nullptr && m->Face()->Surface() != nullptr &&
+                    !alongOpening.insert(h->Vertex()).second)
+                    return false;
+                h = h->Next();
+            } while (h != first);
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+znArray<znSs*> MergeFaceShells(const znArray<znSs*>& shapes, double tolerance, int secondPass) {
+    znSsOp* ops = zn_World->SurfaceShapeOps();
+    znShell* shell = shapes.Size() == 1 && shapes[0] != nullptr ? shapes[0]->Shell() : nullptr;
+    // A tolerance relative to the shells' size is left to the merge, which measures them,
+    // and so is every merge but the kernel's own.
+    const double at = std::max(tolerance, zn_Eps->DistTol());
+    if (shell == nullptr || tolerance < 0.0 || dynamic_cast<znSsOp0*>(ops) == nullptr ||
+        !NothingToClean(shell, at))
+        return ops->MergeShells(shapes, tolerance, secondPass);
+    znArray<znShell*> sewn;
+    sewn.Append(shell);
+    sewn = znSsOp0::SewShells(sewn, at, 0, 0, nullptr, nullptr);
+    if (secondPass != 0) sewn = znSsOp0::SewShells(sewn, at, 1, 0, nullptr, nullptr);
+    znArray<znSs*> out;
+    for (int i = 0; i < sewn.Size(); ++i) {
+        znShapeElem* shape = sewn[i]->Shape();
+        out.Append(shape != nullptr && shape->Type() == ZN_KIND_SS ? static_cast<znSs*>(shape)
+                                                                   : nullptr);
+    }
+    return out;
 }
 
 // ---- shells a reader makes without a point list ---------------------------------------------

@@ -84,6 +84,13 @@ int SplitAmbiguousEdges(znShell* shell, const char* markName);
 // hidden polygon shell) asks; other modes leave it.
 void RoundZentracShell(znShell* shell, int mode);
 
+// The kernel's merge of face shells (znSsOp::MergeShells with the same arguments). A
+// single shell with nothing for the merge's clean-up to take (no edge within the tolerance
+// of a point, no face of two edges, no vertex where an opening touches itself) is only
+// sewn, as the merge would sew it: the clean-up walks every element of a large mesh to
+// find nothing.
+znArray<znSs*> MergeFaceShells(const znArray<znSs*>& shapes, double tolerance, int secondPass);
+
 // BuildIndexedShells for a reader that finds nothing by index afterwards: no point list.
 znArray<znSs*> BuildIndexedShells(const znPolygon& set, int kind);
 

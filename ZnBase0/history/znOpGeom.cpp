@@ -42,6 +42,28 @@ znPoint* CopyOf(const znPoint& p) {
     return copy.release();
 }
 
+// Whether the element's copy would be a default element of its class: no data, neither
+// owned nor reversed, and for a curve no images. A point always has data.
+bool IsBlank(const znSurface& s) {
+    return !s.IsOwned() && !s.IsReversed() && s.Data() == nullptr;
+}
+
+bool IsBlank(const znCurve& c) {
+    return !c.IsOwned() && !c.IsReversed() && c.Data() == nullptr && c.NextTemp() == nullptr;
+}
+
+bool IsBlank(const znPoint&) {
+    return false;
+}
+
+// The blank copy the records of blank elements share. Never handed out for a change: the
+// records only write it and make fresh elements from it.
+template <class Elem>
+const Elem* SharedBlank() {
+    static const Elem blank;
+    return &blank;
+}
+
 // The copy that carries the model's tolerance, or null when the copy keeps its own: an
 // owned curve, a copy without data, or one whose tolerance is at least the model's.
 // A surface has no tolerance of its own to raise.
@@ -70,7 +92,12 @@ znPoint* WithModelTolerance(const znPoint& p, double modelTol) {
 template <class Derived, int I, class Traits>
 znOpGeomElemRecord<Derived, I, Traits>::znOpGeomElemRecord(int id, int dataId, const Elem* elem)
     : id_(id), dataId_(dataId) {
-    if (elem != nullptr) elem_ = CopyOf(*elem);
+    if (elem != nullptr) elem_ = IsBlank(*elem) ? SharedBlank<Elem>() : CopyOf(*elem);
+}
+
+template <class Derived, int I, class Traits>
+znOpGeomElemRecord<Derived, I, Traits>::~znOpGeomElemRecord() {
+    if (elem_ != SharedBlank<Elem>()) delete elem_;
 }
 
 template <class Derived, int I, class Traits>
@@ -120,7 +147,7 @@ void znOpGeomElemRecord<Derived, I, Traits>::Relocate() {
     const double modelTol = zn_World->CurrentModel()->Tolerance();
     if (elem_ == nullptr) return;
     if (Elem* raised = WithModelTolerance(*elem_, modelTol)) {
-        delete elem_;
+        if (elem_ != SharedBlank<Elem>()) delete elem_;
         elem_ = raised;
     }
 }

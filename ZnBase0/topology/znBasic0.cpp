@@ -191,22 +191,36 @@ znModel* znBasic0::ModelOf(const znElem* elem) {
                                                                       : nullptr;
         }
         case ZN_KIND_FACE:
-            return ModelOfShell(static_cast<const znFace*>(elem)->Shell());
+            return ModelOf(static_cast<const znFace*>(elem));
         case ZN_KIND_EDGE:
-            return ModelOfShell(static_cast<const znEdge*>(elem)->Shell());
+            return ModelOf(static_cast<const znEdge*>(elem));
         case ZN_KIND_VERTEX:
-            return ModelOfShell(static_cast<const znVertex*>(elem)->Shell());
+            return ModelOf(static_cast<const znVertex*>(elem));
         case ZN_KIND_LOOP: {
             const znFace* face = static_cast<const znLoop*>(elem)->Face();
             return face != nullptr ? ModelOfShell(face->Shell()) : nullptr;
         }
-        case ZN_KIND_HALF_EDGE: {
-            const znVertex* v = static_cast<const znHalfEdge*>(elem)->Vertex();
-            return v != nullptr ? ModelOfShell(v->Shell()) : nullptr;
-        }
+        case ZN_KIND_HALF_EDGE:
+            return ModelOf(static_cast<const znHalfEdge*>(elem));
         default:
             return nullptr;
     }
+}
+
+znModel* znBasic0::ModelOf(const znFace* face) {
+    return face != nullptr ? ModelOfShell(face->Shell()) : nullptr;
+}
+
+znModel* znBasic0::ModelOf(const znEdge* edge) {
+    return edge != nullptr ? ModelOfShell(edge->Shell()) : nullptr;
+}
+
+znModel* znBasic0::ModelOf(const znVertex* vertex) {
+    return vertex != nullptr ? ModelOfShell(vertex->Shell()) : nullptr;
+}
+
+znModel* znBasic0::ModelOf(const znHalfEdge* he) {
+    return he != nullptr ? ModelOf(he->Vertex()) : nullptr;
 }
 
 int znBasic0::InCurrentModel(const znElem* elem) {

@@ -344,12 +344,20 @@ znPoint* znBasic0::Upt(znPoint* x) {
 // ---- tie and detach -------------------------------------------------------------------------
 
 void znBasic0::Tsf3(znFace* face, znSurface* sf) {
+    TieSurface3(face, sf, true);
+}
+
+void znBasic0::Tsf3AfterDetach(znFace* face, znSurface* sf) {
+    TieSurface3(face, sf, false);
+}
+
+void znBasic0::TieSurface3(znFace* face, znSurface* sf, bool refresh) {
     znModel* model = ModelOf(face);
     RequireGeom(face != nullptr && sf != nullptr && model != nullptr && ModelOf(sf) == model, 460);
     RequireGeom(face->Surface() == nullptr, 465);
     RequireGeom(sf->Link() == nullptr, 470);
     CheckRecordable(model, ZN_OP_TSF3);
-    RefreshFace(face, 1);
+    if (refresh) RefreshFace(face, 1);
     // What the element carried untied must not hide behind the face's attributes.
     znClearAttributes(*sf, ZN_ATTR_UNRECORDED, 0);
     const bool owns = sf->Data() == nullptr && !sf->IsOwned();

@@ -897,8 +897,9 @@ class RecordedBuild {
     }
 
     // The ties skip the refresh of the faces around: none of the shell's faces has a
-    // surface before step 4 and nothing has cached geometry of them, so there is nothing
-    // to drop, only millions of faces to walk.
+    // surface before step 4 and nothing has cached geometry of them (the surfaces of step 4
+    // are tied as nothing looks at them), so there is nothing to drop, only millions of
+    // faces to walk.
     void TiePoint(znVertex* vertex, Index v) {
         auto pt = std::make_unique<znPoint>(new znPtData(mesh_.Points()[v]), model_->Tolerance());
         b_.Mpt(pt.get(), model_);
@@ -1094,7 +1095,7 @@ class RecordedBuild {
         for (znFace* face : faces) {
             auto sf = std::make_unique<znSurface>();
             b_.Msf(sf.get(), model_);
-            b_.Tsf3(face, sf.release());
+            b_.Tsf3AfterDetach(face, sf.release());
         }
     }
 

@@ -321,16 +321,25 @@ class znBasic0 : public znBasic, public znOpExec {
     // The model an element belongs to, found through its owners; null for elements of no
     // model (the world, histories) and for elements not linked to one yet.
     static znModel* ModelOf(const znElem* elem);
+    // The same for an element whose kind the caller knows, without asking the element: the
+    // operations look the model up through typed pointers many times per face they make.
+    static znModel* ModelOf(const znFace* face);
+    static znModel* ModelOf(const znEdge* edge);
+    static znModel* ModelOf(const znVertex* vertex);
+    static znModel* ModelOf(const znHalfEdge* he);
 
-    // Tcv3 and Tpt3 for a tie that took the element off the same edge or vertex through
-    // Dcv3 or Dpt3 just before, with only free geometry changed in between: that detach
-    // refreshed the same faces and edges, so they are not walked a second time.
+    // Tcv3, Tpt3 and Tsf3 for a tie that took the element off the same edge, vertex or face
+    // through Dcv3, Dpt3 or Dsf3 just before, with only free geometry changed in between:
+    // that detach refreshed the same faces and edges, so they are not walked a second time.
+    // The same holds for a shell being built, of which nothing has cached geometry yet.
     void Tcv3AfterDetach(znEdge* edge, znCurve* curve);
     void Tpt3AfterDetach(znVertex* vertex, znPoint* point);
+    void Tsf3AfterDetach(znFace* face, znSurface* surface);
 
   private:
     void TieCurve3(znEdge* edge, znCurve* curve, bool refresh);
     void TiePoint3(znVertex* vertex, znPoint* point, bool refresh);
+    void TieSurface3(znFace* face, znSurface* surface, bool refresh);
 
     znOpProtoTable prototypes_;
     int lastReadRelease_ = -1;

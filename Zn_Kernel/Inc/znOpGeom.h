@@ -6,7 +6,10 @@
 //
 // The making and killing records own a free copy of the element with its own clone of the
 // data, never the model's element: the replay makes the element again from a further copy,
-// so a record can be replayed any number of times. They are written as the two ids and,
+// so a record can be replayed any number of times. The records of elements without
+// geometry of their own (no data, not owned, not reversed, no images) share one blank copy
+// of the class instead: it replays, writes and reads back as each one's own would, and a
+// mesh made face by face would otherwise keep a copy for every edge and face. They are written as the two ids and,
 // after one line feed in text mode, the element's own record ("surface", "curve  ",
 // "point  "). An owned surface's geometry belongs to its face: its copy is the owned header
 // alone, as its record is.
@@ -35,7 +38,7 @@ class znOpGeomElemRecord : public znOpRecord<Derived, I> {
   public:
     using Elem = typename Traits::Elem;
 
-    ~znOpGeomElemRecord() override { delete elem_; }
+    ~znOpGeomElemRecord() override;
 
     int ElemId() const { return id_; }
     int DataId() const { return dataId_; }
@@ -47,13 +50,14 @@ class znOpGeomElemRecord : public znOpRecord<Derived, I> {
     static znRefPtr FromStream(int text, const char* buf, int length, int& consumed);
 
   protected:
-    // Copies the element with Traits::CopyOf; a null element leaves the copy null.
+    // Copies the element, or takes the shared blank copy; a null element leaves the copy
+    // null.
     znOpGeomElemRecord(int id, int dataId, const Elem* elem);
     void Relocate() override;
 
     std::int32_t id_;
     std::int32_t dataId_;
-    Elem* elem_ = nullptr;
+    const Elem* elem_ = nullptr;
 };
 
 struct znOpSurfaceTraits {

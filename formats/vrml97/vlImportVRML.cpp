@@ -144,8 +144,7 @@ class Importer {
     znArray<znShell*> Merge(znArray<znSs*> faces, znArray<znCs*> curves) {
         if (mergeMode_ != 2) {
             if (faces.Size() > 0)
-                faces = zn_World->SurfaceShapeOps()->MergeShells(faces, tolerance_,
-                                                                 mergeMode_ == 0 ? 1 : 0);
+                faces = znExchange::MergeFaceShells(faces, tolerance_, mergeMode_ == 0 ? 1 : 0);
             if (curves.Size() > 0)
                 curves = zn_World->CurveShapeOps()->MergeShells(curves, tolerance_);
         }

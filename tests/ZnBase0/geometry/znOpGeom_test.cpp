@@ -245,6 +245,46 @@ TEST_P(ElemRecordTest, EachRecordOwnsItsCopy) {
     EXPECT_EQ(copied->RefCount(), 1u);
 }
 
+// A mesh made face by face records a blank curve for every edge and a blank surface for
+// every face: those records share one copy, which writes and reads back as a copy of each
+// would, and outlives every record that goes.
+TEST_P(ElemRecordTest, RecordsOfBlankElementsShareOneCopy) {
+    const znStr::SwapScope order(*zn_Str, GetParam().swap);
+    const znCurve curve, otherCurve;
+    znCurve reversed;
+    reversed.OrFlags(znGeomElem::kReversed);
+    const znSurface surface, otherSurface;
+    const znOpMcv kept(2, 0, &otherCurve);
+    const znOpMsf keptSurface(4, 0, &otherSurface);
+    std::string before[2];
+    {
+        const znOpMcv gone(1, 0, &curve);
+        const znOpMsf goneSurface(3, 0, &surface);
+        EXPECT_EQ(gone.Element(), kept.Element());
+        EXPECT_EQ(goneSurface.Element(), keptSurface.Element());
+        before[0] = Bytes(kept, Text());
+        before[1] = Bytes(keptSurface, Text());
+    }
+    const znOpMcv turned(5, 0, &reversed);
+    ASSERT_NE(turned.Element(), nullptr);
+    EXPECT_NE(turned.Element(), kept.Element());
+    EXPECT_EQ(turned.Element()->IsReversed(), 1);
+    int i = 0;
+    for (const znOpData* rec :
+         {static_cast<const znOpData*>(&kept), static_cast<const znOpData*>(&keptSurface)}) {
+        SCOPED_TRACE(rec->Name(0));
+        const std::string bytes = Bytes(*rec, Text());
+        EXPECT_EQ(bytes, before[i++]);
+        // Read back, the record owns a copy of its own and writes the same (this world
+        // reads no surface records).
+        if (rec != &kept) continue;
+        int consumed = 0;
+        const znRefPtr back = ReadBack(*rec, Text(), 0, bytes, consumed);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(Bytes(*back, Text()), bytes);
+    }
+}
+
 TEST_P(ElemRecordTest, AnOwnedCurveIsRecordedAsItsLine) {
     const znStr::SwapScope order(*zn_Str, GetParam().swap);
     znCurve* owned = OwnedEdgeCurve(znVector(0, 0, 0), znVector(2, 0, 0));

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ExchangeDump.h"
+#include "ModelDump.h"
 #include "FileBytes.h"
 #include "GzipKit.h"
 #include "VrmlKit.h"
@@ -21,10 +22,16 @@
 #include "znFace.h"
 #include "znFileBytes.h"
 #include "znGroup.h"
+#include "znHstOp.h"
 #include "znMatrix.h"
 #include "znSceneAttrModule.h"
 #include "znSceneRecord.h"
+#include "znPolygon.h"
+#include "znShape.h"
 #include "znShell.h"
+#include "znShellExchange.h"
+#include "znSsOp.h"
+#include "znWorld.h"
 
 namespace {
 
@@ -260,6 +267,71 @@ TEST_F(VrmlTest, MergeModesJoinShapesOfOneLevelOrNone) {
     const std::string text = Wrl(twoSquares + "Group { children [ " + twoSquares + " ] }");
     EXPECT_EQ(Outline(*Import(text, 0)), "group - shells 1 groups 0\nshell -\n");
     EXPECT_EQ(Outline(*Import(text, 2)), "group - shells 2 groups 0\nshell -\nshell -\n");
+}
+
+// The import merges a single face shell by sewing it alone when the merge's clean-up would
+// find nothing in it; the model must end exactly as the kernel's whole merge leaves it,
+// with or without a history, whether the sewing joins something or the shell goes through
+// the whole merge.
+TEST_F(VrmlTest, MergingOneFaceShellEndsAsTheKernelsMergeDoes) {
+    struct Row {
+        const char* what;
+        std::vector<double> xyz;
+        std::vector<int> runs;
+        double tolerance;
+    };
+    // A grid of 4 x 4 points, each square two triangles.
+    std::vector<double> grid;
+    std::vector<int> gridRuns;
+    for (int j = 0; j < 4; ++j) {
+        for (int i = 0; i < 4; ++i)
+            grid.insert(grid.end(), {i * 0.1, j * 0.1, 0.01 * i * j});
+    }
+    for (int j = 0; j < 3; ++j) {
+        for (int i = 0; i < 3; ++i) {
+            const int a = 4 * j + i;
+            gridRuns.insert(gridRuns.end(), {a, a + 1, a + 5, -1, a, a + 5, a + 4, -1});
+        }
+    }
+    // A band of three squares round a triangular prism: its two ends lie on each other as
+    // points of their own, which the sewing joins.
+    const std::vector<double> band = {0, 0, 0, 1, 0, 0, 0.5, 1, 0, 0, 0, 0,
+                                      0, 0, 1, 1, 0, 1, 0.5, 1, 1, 0, 0, 1};
+    const std::vector<int> bandRuns = {0, 1, 5, 4, -1, 1, 2, 6, 5, -1, 2, 3, 7, 6, -1};
+    const std::vector<double> square = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 0.0004, 0, 0};
+    const Row rows[] = {
+        {"a grid with nothing to sew", grid, gridRuns, 0.001},
+        {"a band whose ends meet", band, bandRuns, 0.001},
+        {"an edge within the tolerance", square, {0, 4, 1, 2, -1, 0, 2, 3, -1}, 0.001},
+        {"two triangles on one vertex", {0, 0, 0, 1, 0, 0, 0, 1, 0, -1, 0, 0, 0, -1, 0},
+         {0, 1, 2, -1, 0, 3, 4, -1}, 0.001},
+        {"a tolerance relative to the size", grid, gridRuns, -0.3},
+    };
+    const auto merged = [](const Row& row, int history, bool importers) {
+        znModel* model = zn_World->Euler()->CreateModel(history);
+        zn_World->Euler()->SetCurrentModel(model);
+        if (history != 0) zn_World->HistoryOps()->Open(model, 0);
+        znPolygon set;
+        for (std::size_t i = 0; i < row.xyz.size(); i += 3)
+            set.Points().Append(znVector(row.xyz[i], row.xyz[i + 1], row.xyz[i + 2]));
+        for (const int index : row.runs)
+            set.PointRuns().Append(index);
+        set.SetFlags(znPolygon::kOrientation | znPolygon::kTriangles);
+        const znArray<znSs*> built = znExchange::BuildIndexedShells(set, 0);
+        const znArray<znSs*> out =
+            importers ? znExchange::MergeFaceShells(built, row.tolerance, 1)
+                      : zn_World->SurfaceShapeOps()->MergeShells(built, row.tolerance, 1);
+        std::string dump = "shells " + std::to_string(out.Size()) + "\n" + topo::DumpModel(*model);
+        if (history != 0) zn_World->HistoryOps()->Close(model);
+        zn_World->Euler()->DeleteModel(model, nullptr);
+        return dump;
+    };
+    for (const Row& row : rows) {
+        for (const int history : {0, 1}) {
+            SCOPED_TRACE(std::string(row.what) + (history != 0 ? ", with a history" : ""));
+            EXPECT_EQ(merged(row, history, true), merged(row, history, false));
+        }
+    }
 }
 
 TEST_F(VrmlTest, ARefusedSceneLeavesEveryModelAsItWas) {
