@@ -200,6 +200,13 @@ class VlMFNode : public VlMFieldOf<VlNode*> {
     int Realize(VlRealizeContext& context, VlToken& cursor) override;
     // Each node's Write, or "NULL ".
     int Print(VlOutStream& stream, VlIsTableSet* context) const override;
+    // Print's text for a list of count nodes that no field holds: write(index) writes the
+    // node at index to the stream.
+    template <typename Write>
+    static void PrintEach(VlOutStream& stream, std::size_t count, Write write) {
+        PrintWith(stream, count, true,
+                  [&write](VlOutStream&, std::string*, std::size_t i) { write(i); });
+    }
 
     // Deep duplication as VlSFNode's, element by element; an element without a duplicate
     // becomes null.
