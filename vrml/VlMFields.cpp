@@ -35,7 +35,7 @@ int VlMFInt::Realize(VlRealizeContext& context, VlToken& cursor) {
 }
 
 int VlMFInt::Print(VlOutStream& stream, VlIsTableSet*) const {
-    PrintWith(stream, values_.size(), false, [this](VlOutStream&, std::string* text, std::size_t i) {
+    PrintValuesWith(stream, values_.size(), false, [this](std::string* text, std::size_t i) {
         VlAppendInt(text, values_[i]);
     });
     return 0;
@@ -46,7 +46,7 @@ int VlMFFloat::Realize(VlRealizeContext& context, VlToken& cursor) {
 }
 
 int VlMFFloat::Print(VlOutStream& stream, VlIsTableSet*) const {
-    PrintWith(stream, values_.size(), false, [this](VlOutStream&, std::string* text, std::size_t i) {
+    PrintValuesWith(stream, values_.size(), false, [this](std::string* text, std::size_t i) {
         VlAppendG6(text, values_[i]);
     });
     return 0;
@@ -57,7 +57,7 @@ int VlMFVec2f::Realize(VlRealizeContext& context, VlToken& cursor) {
 }
 
 int VlMFVec2f::Print(VlOutStream& stream, VlIsTableSet*) const {
-    PrintWith(stream, values_.size(), true, [this](VlOutStream&, std::string* text, std::size_t i) {
+    PrintValuesWith(stream, values_.size(), true, [this](std::string* text, std::size_t i) {
         VlAppendNumbers(text, {values_[i].x, values_[i].y});
     });
     return 0;
@@ -68,7 +68,7 @@ int VlMFVec3f::Realize(VlRealizeContext& context, VlToken& cursor) {
 }
 
 int VlMFVec3f::Print(VlOutStream& stream, VlIsTableSet*) const {
-    PrintWith(stream, values_.size(), true, [this](VlOutStream&, std::string* text, std::size_t i) {
+    PrintValuesWith(stream, values_.size(), true, [this](std::string* text, std::size_t i) {
         VlAppendNumbers(text, {values_[i].x, values_[i].y, values_[i].z});
     });
     return 0;
@@ -79,7 +79,7 @@ int VlMFRotation::Realize(VlRealizeContext& context, VlToken& cursor) {
 }
 
 int VlMFRotation::Print(VlOutStream& stream, VlIsTableSet*) const {
-    PrintWith(stream, values_.size(), true, [this](VlOutStream&, std::string* text, std::size_t i) {
+    PrintValuesWith(stream, values_.size(), true, [this](std::string* text, std::size_t i) {
         const VlRotation& r = values_[i];
         VlAppendNumbers(text, {r.axis.x, r.axis.y, r.axis.z, r.angle});
     });
@@ -143,7 +143,7 @@ int VlMFTime::Realize(VlRealizeContext& context, VlToken& cursor) {
 }
 
 int VlMFTime::Print(VlOutStream& stream, VlIsTableSet*) const {
-    PrintWith(stream, values_.size(), false, [this](VlOutStream&, std::string* text, std::size_t i) {
+    PrintValuesWith(stream, values_.size(), false, [this](std::string* text, std::size_t i) {
         VlAppendG6(text, values_[i]);
     });
     return 0;
@@ -154,7 +154,7 @@ int VlMFColor::Realize(VlRealizeContext& context, VlToken& cursor) {
 }
 
 int VlMFColor::Print(VlOutStream& stream, VlIsTableSet*) const {
-    PrintWith(stream, values_.size(), true, [this](VlOutStream&, std::string* text, std::size_t i) {
+    PrintValuesWith(stream, values_.size(), true, [this](std::string* text, std::size_t i) {
         VlAppendNumbers(text, {values_[i].r, values_[i].g, values_[i].b});
     });
     return 0;
@@ -169,7 +169,7 @@ int VlMFBool::Realize(VlRealizeContext& context, VlToken& cursor) {
 }
 
 int VlMFBool::Print(VlOutStream& stream, VlIsTableSet*) const {
-    PrintWith(stream, values_.size(), false, [this](VlOutStream&, std::string* text, std::size_t i) {
+    PrintValuesWith(stream, values_.size(), false, [this](std::string* text, std::size_t i) {
         *text += values_[i] == kVlTrue ? "TRUE" : "FALSE";
     });
     return 0;

@@ -71,8 +71,26 @@ class VlMFieldOf : public VlField {
     // else every eighth and the last.
     template <typename Format>
     static void PrintWith(VlOutStream& stream, std::size_t count, bool lineEach, Format format);
+    // PrintWith for elements whose text holds no line feed, bracket or brace (numbers and
+    // Bool words): format(&text, index) appends it. The lines go to the stream together,
+    // in pieces of about kLinesBytes.
+    template <typename Format>
+    static void PrintValuesWith(VlOutStream& stream, std::size_t count, bool lineEach,
+                                Format format);
+    static constexpr std::size_t kLinesBytes = 16384;
 
     std::vector<T> values_;
+
+  private:
+    // The comma and line feed after element index of count.
+    static void AppendSeparator(std::string* text, std::size_t index, std::size_t count,
+                                bool lineEach) {
+        const bool last = index + 1 == count;
+        if (!last) text->push_back(',');
+        if (lineEach || index % 8 == 7 || last) text->push_back('\n');
+    }
+
+  protected:
     std::unique_ptr<std::vector<T>> edit_;
 };
 
@@ -316,10 +334,26 @@ void VlMFieldOf<T>::PrintWith(VlOutStream& stream, std::size_t count, bool lineE
     for (std::size_t i = 0; i < count; ++i) {
         text.clear();
         format(stream, &text, i);
-        const bool last = i + 1 == count;
-        if (!last) text += ',';
-        if (lineEach || i % 8 == 7 || last) text += '\n';
+        AppendSeparator(&text, i, count, lineEach);
         stream.Write(text);
     }
+    stream.Write("]\n");
+}
+
+template <typename T>
+template <typename Format>
+void VlMFieldOf<T>::PrintValuesWith(VlOutStream& stream, std::size_t count, bool lineEach,
+                                    Format format) {
+    stream.Write("[\n");
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) {
+        format(&text, i);
+        AppendSeparator(&text, i, count, lineEach);
+        if (text.size() >= kLinesBytes && text.back() == '\n') {
+            stream.WriteLines(text);
+            text.clear();
+        }
+    }
+    if (!text.empty()) stream.WriteLines(text);
     stream.Write("]\n");
 }
