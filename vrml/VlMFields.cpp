@@ -35,9 +35,9 @@ int VlMFInt::Realize(VlRealizeContext& context, VlToken& cursor) {
 }
 
 int VlMFInt::Print(VlOutStream& stream, VlIsTableSet*) const {
-    PrintValuesWith(stream, values_.size(), false, [this](std::string* text, std::size_t i) {
+    PrintWith(stream, values_.size(), false, [this](VlOutStream&, std::string* text, std::size_t i) {
         VlAppendInt(text, values_[i]);
-    });
+    }, true);
     return 0;
 }
 
@@ -46,9 +46,9 @@ int VlMFFloat::Realize(VlRealizeContext& context, VlToken& cursor) {
 }
 
 int VlMFFloat::Print(VlOutStream& stream, VlIsTableSet*) const {
-    PrintValuesWith(stream, values_.size(), false, [this](std::string* text, std::size_t i) {
+    PrintWith(stream, values_.size(), false, [this](VlOutStream&, std::string* text, std::size_t i) {
         VlAppendG6(text, values_[i]);
-    });
+    }, true);
     return 0;
 }
 
@@ -57,9 +57,9 @@ int VlMFVec2f::Realize(VlRealizeContext& context, VlToken& cursor) {
 }
 
 int VlMFVec2f::Print(VlOutStream& stream, VlIsTableSet*) const {
-    PrintValuesWith(stream, values_.size(), true, [this](std::string* text, std::size_t i) {
+    PrintWith(stream, values_.size(), true, [this](VlOutStream&, std::string* text, std::size_t i) {
         VlAppendNumbers(text, {values_[i].x, values_[i].y});
-    });
+    }, true);
     return 0;
 }
 
@@ -68,9 +68,9 @@ int VlMFVec3f::Realize(VlRealizeContext& context, VlToken& cursor) {
 }
 
 int VlMFVec3f::Print(VlOutStream& stream, VlIsTableSet*) const {
-    PrintValuesWith(stream, values_.size(), true, [this](std::string* text, std::size_t i) {
+    PrintWith(stream, values_.size(), true, [this](VlOutStream&, std::string* text, std::size_t i) {
         VlAppendNumbers(text, {values_[i].x, values_[i].y, values_[i].z});
-    });
+    }, true);
     return 0;
 }
 
@@ -79,10 +79,10 @@ int VlMFRotation::Realize(VlRealizeContext& context, VlToken& cursor) {
 }
 
 int VlMFRotation::Print(VlOutStream& stream, VlIsTableSet*) const {
-    PrintValuesWith(stream, values_.size(), true, [this](std::string* text, std::size_t i) {
+    PrintWith(stream, values_.size(), true, [this](VlOutStream&, std::string* text, std::size_t i) {
         const VlRotation& r = values_[i];
         VlAppendNumbers(text, {r.axis.x, r.axis.y, r.axis.z, r.angle});
-    });
+    }, true);
     return 0;
 }
 
@@ -143,9 +143,9 @@ int VlMFTime::Realize(VlRealizeContext& context, VlToken& cursor) {
 }
 
 int VlMFTime::Print(VlOutStream& stream, VlIsTableSet*) const {
-    PrintValuesWith(stream, values_.size(), false, [this](std::string* text, std::size_t i) {
+    PrintWith(stream, values_.size(), false, [this](VlOutStream&, std::string* text, std::size_t i) {
         VlAppendG6(text, values_[i]);
-    });
+    }, true);
     return 0;
 }
 
@@ -154,9 +154,9 @@ int VlMFColor::Realize(VlRealizeContext& context, VlToken& cursor) {
 }
 
 int VlMFColor::Print(VlOutStream& stream, VlIsTableSet*) const {
-    PrintValuesWith(stream, values_.size(), true, [this](std::string* text, std::size_t i) {
+    PrintWith(stream, values_.size(), true, [this](VlOutStream&, std::string* text, std::size_t i) {
         VlAppendNumbers(text, {values_[i].r, values_[i].g, values_[i].b});
-    });
+    }, true);
     return 0;
 }
 
@@ -169,9 +169,9 @@ int VlMFBool::Realize(VlRealizeContext& context, VlToken& cursor) {
 }
 
 int VlMFBool::Print(VlOutStream& stream, VlIsTableSet*) const {
-    PrintValuesWith(stream, values_.size(), false, [this](std::string* text, std::size_t i) {
+    PrintWith(stream, values_.size(), false, [this](VlOutStream&, std::string* text, std::size_t i) {
         *text += values_[i] == kVlTrue ? "TRUE" : "FALSE";
-    });
+    }, true);
     return 0;
 }
 

@@ -68,15 +68,12 @@ class VlMFieldOf : public VlField {
 
     // Print for every class: format(stream, &text, index) appends the element's text (or
     // writes it to the stream itself); a line feed follows every element when lineEach,
-    // else every eighth and the last.
+    // else every eighth and the last. Where no element's text holds a line feed, bracket
+    // or brace (numbers and Bool words) and format only appends, the lines go to the
+    // stream together (asLines), in pieces of about kLinesBytes.
     template <typename Format>
-    static void PrintWith(VlOutStream& stream, std::size_t count, bool lineEach, Format format);
-    // PrintWith for elements whose text holds no line feed, bracket or brace (numbers and
-    // Bool words): format(&text, index) appends it. The lines go to the stream together,
-    // in pieces of about kLinesBytes.
-    template <typename Format>
-    static void PrintValuesWith(VlOutStream& stream, std::size_t count, bool lineEach,
-                                Format format);
+    static void PrintWith(VlOutStream& stream, std::size_t count, bool lineEach, Format format,
+                          bool asLines = false);
     static constexpr std::size_t kLinesBytes = 16384;
 
     std::vector<T> values_;
@@ -328,32 +325,20 @@ int VlMFieldOf<T>::RealizeWith(VlRealizeContext& context, VlToken& cursor,
 template <typename T>
 template <typename Format>
 void VlMFieldOf<T>::PrintWith(VlOutStream& stream, std::size_t count, bool lineEach,
-                              Format format) {
+                              Format format, bool asLines) {
     stream.Write("[\n");
     std::string text;
     for (std::size_t i = 0; i < count; ++i) {
-        text.clear();
+        if (!asLines) text.clear();
         format(stream, &text, i);
         AppendSeparator(&text, i, count, lineEach);
-        stream.Write(text);
-    }
-    stream.Write("]\n");
-}
-
-template <typename T>
-template <typename Format>
-void VlMFieldOf<T>::PrintValuesWith(VlOutStream& stream, std::size_t count, bool lineEach,
-                                    Format format) {
-    stream.Write("[\n");
-    std::string text;
-    for (std::size_t i = 0; i < count; ++i) {
-        format(&text, i);
-        AppendSeparator(&text, i, count, lineEach);
-        if (text.size() >= kLinesBytes && text.back() == '\n') {
+        if (!asLines) {
+            stream.Write(text);
+        } else if (text.size() >= kLinesBytes && text.back() == '\n') {
             stream.WriteLines(text);
             text.clear();
         }
     }
-    if (!text.empty()) stream.WriteLines(text);
+    if (asLines && !text.empty()) stream.WriteLines(text);
     stream.Write("]\n");
 }
