@@ -155,18 +155,13 @@ bool SixDigits(double value, std::uint32_t* digits, int* exponent) {
     return false;
 }
 
-}  // namespace
-
-void VlAppendG6(std::string* text, double value) {
-    char buffer[32];
+// value as "%.6g" into buffer (32 bytes); the end of the text.
+char* FormatG6(char* buffer, double value) {
     char* out = buffer;
     std::uint32_t digits = 0;
     int exponent = 0;
     if (value == 0.0 || !SixDigits(value, &digits, &exponent) || exponent > 5) {
-        const std::to_chars_result written =
-            std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
-        text->append(buffer, written.ptr);
-        return;
+        return std::to_chars(buffer, buffer + 32, value, std::chars_format::general, 6).ptr;
     }
     if (std::signbit(value)) *out++ = '-';
     char six[6];
@@ -201,8 +196,40 @@ void VlAppendG6(std::string* text, double value) {
         *out++ = static_cast<char>('0' + magnitude / 10 % 10);
         *out++ = static_cast<char>('0' + magnitude % 10);
     }
-    text->append(buffer, out);
+    return out;
 }
+
+// The texts of values formatted lately on this thread, by the value's bits. A mesh
+// written a Shape per face prints each shared point once for every face around it and a
+// flat face's normal once for each of its corners: most values come again soon.
+struct FormattedValue {
+    std::uint64_t bits = 0;
+    std::uint8_t size = 0;  // 0: empty
+    char text[23];
+};
+constexpr int kFormattedBits = 11;
+thread_local FormattedValue t_formatted[1 << kFormattedBits];
+
+}  // namespace
+
+void VlAppendG6(std::string* text, double value) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    FormattedValue& entry = t_formatted[(bits * 0x9E3779B97F4A7C15ULL) >> (64 - kFormattedBits)];
+    if (entry.size == 0 || entry.bits != bits) {
+        char buffer[32];
+        const auto size = static_cast<std::size_t>(FormatG6(buffer, value) - buffer);
+        if (size > sizeof entry.text) {
+            text->append(buffer, size);
+            return;
+        }
+        entry.bits = bits;
+        entry.size = static_cast<std::uint8_t>(size);
+        std::memcpy(entry.text, buffer, size);
+    }
+    text->append(entry.text, entry.size);
+}
+
 
 void VlAppendInt(std::string* text, int value) {
     char buffer[16];

@@ -178,8 +178,8 @@ TEST(FieldTable, TheSameUnderADecimalCommaLocale) {
 
 // The printer's numbers are "%.6g" as the library's formatting gives it: the values where
 // rounding is decided at the last bit (ties go to the even digit), where the rounding
-// carries into a new leading digit, where the form changes from fixed to exponent, and a
-// sweep of floats and doubles over the magnitudes a scene holds.
+// carries into a new leading digit, where the form changes from fixed to exponent, a
+// sweep of floats and doubles over the magnitudes a scene holds, and values printed again.
 TEST(Numbers, SixDigitsAsTheLibraryFormatsThem) {
     const auto expected = [](double value) {
         char buffer[32];
@@ -219,6 +219,9 @@ TEST(Numbers, SixDigitsAsTheLibraryFormatsThem) {
         const double tie = n + 0.5;
         ASSERT_EQ(printed(tie), expected(tie)) << tie;
     }
+    // Printed again after many others: texts kept from before give the same.
+    for (const double value : edges)
+        EXPECT_EQ(printed(value), expected(value)) << value;
 }
 
 TEST(FloatWatch, NumbersNoFloatHoldsAreSeenWithTheirFieldAndLine) {
