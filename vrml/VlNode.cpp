@@ -140,8 +140,26 @@ bool VlGraphLevel::IsStopped(Walk walk) {
     return WalkState(walk).stopped;
 }
 
+namespace {
+
+VlMemberKind KindOf(const VlField& field) {
+    const char* type = field.GetClassName();
+    if (std::strcmp(type, VlSFNode::kClassName) == 0) return VlMemberKind::kNode;
+    if (std::strcmp(type, VlMFNode::kClassName) == 0) return VlMemberKind::kNodeList;
+    if (std::strcmp(type, VlSFString::kClassName) == 0) return VlMemberKind::kText;
+    if (std::strcmp(type, VlMFString::kClassName) == 0) return VlMemberKind::kTextList;
+    return VlMemberKind::kOther;
+}
+
+}  // namespace
+
 VlMemberTable::VlMemberTable(const char* name_, VlNode* owner_, VlField* field_, int isField_)
-    : name(name_), owner(owner_), field(field_), noEventIn(isField_), isField(isField_) {
+    : name(name_),
+      owner(owner_),
+      field(field_),
+      noEventIn(isField_),
+      isField(isField_),
+      kind(KindOf(*field_)) {
     VlClassManager::Register(classInfo_, kClassName, VlObject::ClassInfo());
 }
 
@@ -517,14 +535,13 @@ int VlNode::ScanMembers(VlNodeScanner& scanner) {
     }
     int result = 0;
     for (const VlMemberTable& member : members_) {
-        const char* type = member.field->GetClassName();
-        if (std::strcmp(type, VlSFNode::kClassName) == 0) {
+        if (member.kind == VlMemberKind::kNode) {
             VlNode* node = static_cast<const VlSFNode*>(member.field)->GetValue();
             if (node != nullptr && node->ScanMembers(scanner) != 0) {
                 result = 1;
                 break;
             }
-        } else if (std::strcmp(type, VlMFNode::kClassName) == 0) {
+        } else if (member.kind == VlMemberKind::kNodeList) {
             const auto* list = static_cast<const VlMFNode*>(member.field);
             // Indexed: a visit may change the list.
             for (int i = 0; i < list->GetCount(); ++i) {
