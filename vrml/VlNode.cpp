@@ -267,7 +267,7 @@ int VlNode::RegisterMember(const char* name, VlField* field, int isField) {
         again = again || member.field == field;
     if (!again) field->Bind(this, flag, name);
     GrowToKnownSize(members_, GetClassInfo(), &VlClassInfo::memberCount);
-    members_.emplace_back(name, this, field, flag);
+    members_.emplace_back(name, this, field, flag).repeated = again;
     return 0;
 }
 
@@ -496,14 +496,16 @@ void VlNode::WriteMemberLine(VlOutStream& stream, VlIsTableSet* context,
 }
 
 bool VlNode::HoldsEmptyDefault(const VlField& field) {
-    const std::string_view type = field.GetClassName();
-    if (type == VlSFNode::kClassName) return static_cast<const VlSFNode&>(field).GetValue() == nullptr;
-    if (type == VlSFBool::kClassName) return static_cast<const VlSFBool&>(field).IsTrue();
-    if (type == VlSFFloat::kClassName) return static_cast<const VlSFFloat&>(field).GetValue() == 0.0f;
-    if (type == VlMFInt::kClassName) return static_cast<const VlMFInt&>(field).GetCount() == 0;
-    if (type == VlMFFloat::kClassName) return static_cast<const VlMFFloat&>(field).GetCount() == 0;
-    if (type == VlMFString::kClassName) return static_cast<const VlMFString&>(field).GetCount() == 0;
-    if (type == VlMFNode::kClassName) return static_cast<const VlMFNode&>(field).GetCount() == 0;
+    // Compared as C strings: most names differ from the field's after a few characters.
+    const char* type = field.GetClassName();
+    const auto is = [type](const char* name) { return std::strcmp(type, name) == 0; };
+    if (is(VlSFNode::kClassName)) return static_cast<const VlSFNode&>(field).GetValue() == nullptr;
+    if (is(VlSFBool::kClassName)) return static_cast<const VlSFBool&>(field).IsTrue();
+    if (is(VlSFFloat::kClassName)) return static_cast<const VlSFFloat&>(field).GetValue() == 0.0f;
+    if (is(VlMFInt::kClassName)) return static_cast<const VlMFInt&>(field).GetCount() == 0;
+    if (is(VlMFFloat::kClassName)) return static_cast<const VlMFFloat&>(field).GetCount() == 0;
+    if (is(VlMFString::kClassName)) return static_cast<const VlMFString&>(field).GetCount() == 0;
+    if (is(VlMFNode::kClassName)) return static_cast<const VlMFNode&>(field).GetCount() == 0;
     return false;
 }
 
@@ -514,11 +516,7 @@ int VlNode::WriteMembersBesidesEmpty(VlOutStream& stream, VlIsTableSet* context)
 }
 
 bool VlNode::IsRepeatedField(int index) const {
-    const VlField* field = members_[static_cast<std::size_t>(index)].field;
-    for (int i = 0; i < index; ++i) {
-        if (members_[static_cast<std::size_t>(i)].field == field) return true;
-    }
-    return false;
+    return members_[static_cast<std::size_t>(index)].repeated;
 }
 
 int VlNode::ScanMembers(VlNodeScanner& scanner) {

@@ -95,6 +95,8 @@ class VlMemberTable : public VlObject {
     // The field's kind by its class, known at registration: a walk then looks at the
     // fields that hold nodes or texts only.
     VlMemberKind kind;
+    // An earlier entry of the table holds the same field.
+    bool repeated = false;
 
   private:
     static inline VlClassInfo* classInfo_ = nullptr;
