@@ -217,7 +217,8 @@ void VlAppendG6(std::string* text, double value) {
     std::memcpy(&bits, &value, sizeof bits);
     FormattedValue& entry = t_formatted[(bits * 0x9E3779B97F4A7C15ULL) >> (64 - kFormattedBits)];
     if (entry.size == 0 || entry.bits != bits) {
-        char buffer[32];
+        // Copied whole: a copy of a fixed size costs a few moves.
+        char buffer[32] = {};
         const auto size = static_cast<std::size_t>(FormatG6(buffer, value) - buffer);
         if (size > sizeof entry.text) {
             text->append(buffer, size);
@@ -225,9 +226,12 @@ void VlAppendG6(std::string* text, double value) {
         }
         entry.bits = bits;
         entry.size = static_cast<std::uint8_t>(size);
-        std::memcpy(entry.text, buffer, size);
+        std::memcpy(entry.text, buffer, sizeof entry.text);
     }
-    text->append(entry.text, entry.size);
+    // Appended at the entry's full size and cut back, for the same reason.
+    const std::size_t end = text->size() + entry.size;
+    text->append(entry.text, sizeof entry.text);
+    text->resize(end);
 }
 
 
