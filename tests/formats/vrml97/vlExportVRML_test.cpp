@@ -269,6 +269,37 @@ TEST_F(ExportTest, ShapesMaterialsTexturesAndPlacements) {
              EXPECT_NE(text.find("21 -1 -1"), std::string::npos);
              EXPECT_EQ(text.find("\n\t\t    1 -1 -1"), std::string::npos);
          }},
+        {"a Material met in two placements is shared across them: named by the writer's rule",
+         [&] {
+             znShell* cube = Build(roundtest::Cube());
+             InStep([&] {
+                 const std::vector<znFace*> faces = Faces(cube);
+                 // A name after "VUR_" is kept for a shared node, one before it is not.
+                 Scene()->SetMaterialIndex(faces[0], AddMaterial("red"));
+                 Scene()->SetMaterialIndex(faces[1], AddMaterial("Blue"));
+                 znGrpOp& ops = *zn_World->GroupOps();
+                 znGroup* group = ops.CreateGroup();
+                 ops.AddShell(group, cube);
+                 for (int k = 1; k <= 2; ++k) {
+                     znGroup* parent = ops.CreateGroup();
+                     znMatrix m;
+                     m.Translate(znVector(10.0 * k, 0, 0));
+                     ops.TransformGroup(parent, m);
+                     ops.AddGroup(parent, group);
+                 }
+             });
+             return ArrayOf({cube});
+         },
+         1,
+         "Appearance 4, Coordinate 12, Group 4, IndexedFaceSet 12, Material 2, Normal 12, "
+         "Shape 12, Transform 1, uses 2",
+         [](const std::string& text) {
+             EXPECT_EQ(Occurrences(text, "material DEF red Material"), 1);
+             EXPECT_EQ(Occurrences(text, "material USE red\n"), 1);
+             EXPECT_EQ(Occurrences(text, "material DEF _VL00000 Material"), 1);
+             EXPECT_EQ(Occurrences(text, "material USE _VL00000\n"), 1);
+             EXPECT_EQ(Occurrences(text, "Blue"), 0);
+         }},
         {"a curve shell gives one line set per edge",
          [&] {
              znModel* lines = Import(vrmlkit::Scene(
