@@ -72,6 +72,20 @@ std::vector<znFace*> Faces(znShell* shell) {
     return faces;
 }
 
+// The shell in a group placed twice, moved by 10 and by 20 along x; inside a step.
+void PlaceTwice(znShell* shell) {
+    znGrpOp& ops = *zn_World->GroupOps();
+    znGroup* group = ops.CreateGroup();
+    ops.AddShell(group, shell);
+    for (int k = 1; k <= 2; ++k) {
+        znGroup* parent = ops.CreateGroup();
+        znMatrix m;
+        m.Translate(znVector(10.0 * k, 0, 0));
+        ops.TransformGroup(parent, m);
+        ops.AddGroup(parent, group);
+    }
+}
+
 int AddMaterial(const char* name) {
     const znVector red(1, 0, 0);
     return Scene()->SetMaterial(zn_World->CurrentModel(),
@@ -249,16 +263,7 @@ TEST_F(ExportTest, ShapesMaterialsTexturesAndPlacements) {
          [&] {
              znShell* cube = Build(roundtest::Cube());
              InStep([&] {
-                 znGrpOp& ops = *zn_World->GroupOps();
-                 znGroup* group = ops.CreateGroup();
-                 ops.AddShell(group, cube);
-                 for (int k = 1; k <= 2; ++k) {
-                     znGroup* parent = ops.CreateGroup();
-                     znMatrix m;
-                     m.Translate(znVector(10.0 * k, 0, 0));
-                     ops.TransformGroup(parent, m);
-                     ops.AddGroup(parent, group);
-                 }
+                 PlaceTwice(cube);
              });
              return ArrayOf({cube});
          },
@@ -277,16 +282,7 @@ TEST_F(ExportTest, ShapesMaterialsTexturesAndPlacements) {
                  // A name after "VUR_" is kept for a shared node, one before it is not.
                  Scene()->SetMaterialIndex(faces[0], AddMaterial("red"));
                  Scene()->SetMaterialIndex(faces[1], AddMaterial("Blue"));
-                 znGrpOp& ops = *zn_World->GroupOps();
-                 znGroup* group = ops.CreateGroup();
-                 ops.AddShell(group, cube);
-                 for (int k = 1; k <= 2; ++k) {
-                     znGroup* parent = ops.CreateGroup();
-                     znMatrix m;
-                     m.Translate(znVector(10.0 * k, 0, 0));
-                     ops.TransformGroup(parent, m);
-                     ops.AddGroup(parent, group);
-                 }
+                 PlaceTwice(cube);
              });
              return ArrayOf({cube});
          },
