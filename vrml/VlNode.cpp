@@ -148,6 +148,10 @@ VlMemberKind KindOf(const VlField& field) {
     if (std::strcmp(type, VlMFNode::kClassName) == 0) return VlMemberKind::kNodeList;
     if (std::strcmp(type, VlSFString::kClassName) == 0) return VlMemberKind::kText;
     if (std::strcmp(type, VlMFString::kClassName) == 0) return VlMemberKind::kTextList;
+    if (std::strcmp(type, VlSFBool::kClassName) == 0) return VlMemberKind::kBool;
+    if (std::strcmp(type, VlSFFloat::kClassName) == 0) return VlMemberKind::kFloat;
+    if (std::strcmp(type, VlMFInt::kClassName) == 0) return VlMemberKind::kIntList;
+    if (std::strcmp(type, VlMFFloat::kClassName) == 0) return VlMemberKind::kFloatList;
     return VlMemberKind::kOther;
 }
 
@@ -495,24 +499,33 @@ void VlNode::WriteMemberLine(VlOutStream& stream, VlIsTableSet* context,
     stream.Write("\n");
 }
 
-bool VlNode::HoldsEmptyDefault(const VlField& field) {
-    // Compared as C strings: most names differ from the field's after a few characters.
-    const char* type = field.GetClassName();
-    const auto is = [type](const char* name) { return std::strcmp(type, name) == 0; };
-    if (is(VlSFNode::kClassName)) return static_cast<const VlSFNode&>(field).GetValue() == nullptr;
-    if (is(VlSFBool::kClassName)) return static_cast<const VlSFBool&>(field).IsTrue();
-    if (is(VlSFFloat::kClassName)) return static_cast<const VlSFFloat&>(field).GetValue() == 0.0f;
-    if (is(VlMFInt::kClassName)) return static_cast<const VlMFInt&>(field).GetCount() == 0;
-    if (is(VlMFFloat::kClassName)) return static_cast<const VlMFFloat&>(field).GetCount() == 0;
-    if (is(VlMFString::kClassName)) return static_cast<const VlMFString&>(field).GetCount() == 0;
-    if (is(VlMFNode::kClassName)) return static_cast<const VlMFNode&>(field).GetCount() == 0;
+bool VlNode::HoldsEmptyDefault(const VlMemberTable& member) {
+    const VlField& field = *member.field;
+    switch (member.kind) {
+        case VlMemberKind::kNode:
+            return static_cast<const VlSFNode&>(field).GetValue() == nullptr;
+        case VlMemberKind::kBool:
+            return static_cast<const VlSFBool&>(field).IsTrue();
+        case VlMemberKind::kFloat:
+            return static_cast<const VlSFFloat&>(field).GetValue() == 0.0f;
+        case VlMemberKind::kIntList:
+            return static_cast<const VlMFInt&>(field).GetCount() == 0;
+        case VlMemberKind::kFloatList:
+            return static_cast<const VlMFFloat&>(field).GetCount() == 0;
+        case VlMemberKind::kTextList:
+            return static_cast<const VlMFString&>(field).GetCount() == 0;
+        case VlMemberKind::kNodeList:
+            return static_cast<const VlMFNode&>(field).GetCount() == 0;
+        case VlMemberKind::kText:
+        case VlMemberKind::kOther:
+            break;
+    }
     return false;
 }
 
 int VlNode::WriteMembersBesidesEmpty(VlOutStream& stream, VlIsTableSet* context) const {
-    return WriteMemberLines(stream, context, [](const VlMemberTable& member) {
-        return HoldsEmptyDefault(*member.field);
-    });
+    return WriteMemberLines(stream, context,
+                            [](const VlMemberTable& member) { return HoldsEmptyDefault(member); });
 }
 
 bool VlNode::IsRepeatedField(int index) const {
