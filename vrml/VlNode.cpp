@@ -140,8 +140,30 @@ bool VlGraphLevel::IsStopped(Walk walk) {
     return WalkState(walk).stopped;
 }
 
+namespace {
+
+VlMemberKind KindOf(const VlField& field) {
+    const char* type = field.GetClassName();
+    if (std::strcmp(type, VlSFNode::kClassName) == 0) return VlMemberKind::kNode;
+    if (std::strcmp(type, VlMFNode::kClassName) == 0) return VlMemberKind::kNodeList;
+    if (std::strcmp(type, VlSFString::kClassName) == 0) return VlMemberKind::kText;
+    if (std::strcmp(type, VlMFString::kClassName) == 0) return VlMemberKind::kTextList;
+    if (std::strcmp(type, VlSFBool::kClassName) == 0) return VlMemberKind::kBool;
+    if (std::strcmp(type, VlSFFloat::kClassName) == 0) return VlMemberKind::kFloat;
+    if (std::strcmp(type, VlMFInt::kClassName) == 0) return VlMemberKind::kIntList;
+    if (std::strcmp(type, VlMFFloat::kClassName) == 0) return VlMemberKind::kFloatList;
+    return VlMemberKind::kOther;
+}
+
+}  // namespace
+
 VlMemberTable::VlMemberTable(const char* name_, VlNode* owner_, VlField* field_, int isField_)
-    : name(name_), owner(owner_), field(field_), noEventIn(isField_), isField(isField_) {
+    : name(name_),
+      owner(owner_),
+      field(field_),
+      noEventIn(isField_),
+      isField(isField_),
+      kind(KindOf(*field_)) {
     VlClassManager::Register(classInfo_, kClassName, VlObject::ClassInfo());
 }
 
@@ -249,7 +271,7 @@ int VlNode::RegisterMember(const char* name, VlField* field, int isField) {
         again = again || member.field == field;
     if (!again) field->Bind(this, flag, name);
     GrowToKnownSize(members_, GetClassInfo(), &VlClassInfo::memberCount);
-    members_.emplace_back(name, this, field, flag);
+    members_.emplace_back(name, this, field, flag).repeated = again;
     return 0;
 }
 
@@ -477,30 +499,37 @@ void VlNode::WriteMemberLine(VlOutStream& stream, VlIsTableSet* context,
     stream.Write("\n");
 }
 
-bool VlNode::HoldsEmptyDefault(const VlField& field) {
-    const std::string_view type = field.GetClassName();
-    if (type == VlSFNode::kClassName) return static_cast<const VlSFNode&>(field).GetValue() == nullptr;
-    if (type == VlSFBool::kClassName) return static_cast<const VlSFBool&>(field).IsTrue();
-    if (type == VlSFFloat::kClassName) return static_cast<const VlSFFloat&>(field).GetValue() == 0.0f;
-    if (type == VlMFInt::kClassName) return static_cast<const VlMFInt&>(field).GetCount() == 0;
-    if (type == VlMFFloat::kClassName) return static_cast<const VlMFFloat&>(field).GetCount() == 0;
-    if (type == VlMFString::kClassName) return static_cast<const VlMFString&>(field).GetCount() == 0;
-    if (type == VlMFNode::kClassName) return static_cast<const VlMFNode&>(field).GetCount() == 0;
+bool VlNode::HoldsEmptyDefault(const VlMemberTable& member) {
+    const VlField& field = *member.field;
+    switch (member.kind) {
+        case VlMemberKind::kNode:
+            return static_cast<const VlSFNode&>(field).GetValue() == nullptr;
+        case VlMemberKind::kBool:
+            return static_cast<const VlSFBool&>(field).IsTrue();
+        case VlMemberKind::kFloat:
+            return static_cast<const VlSFFloat&>(field).GetValue() == 0.0f;
+        case VlMemberKind::kIntList:
+            return static_cast<const VlMFInt&>(field).GetCount() == 0;
+        case VlMemberKind::kFloatList:
+            return static_cast<const VlMFFloat&>(field).GetCount() == 0;
+        case VlMemberKind::kTextList:
+            return static_cast<const VlMFString&>(field).GetCount() == 0;
+        case VlMemberKind::kNodeList:
+            return static_cast<const VlMFNode&>(field).GetCount() == 0;
+        case VlMemberKind::kText:
+        case VlMemberKind::kOther:
+            break;
+    }
     return false;
 }
 
 int VlNode::WriteMembersBesidesEmpty(VlOutStream& stream, VlIsTableSet* context) const {
-    return WriteMemberLines(stream, context, [](const VlMemberTable& member) {
-        return HoldsEmptyDefault(*member.field);
-    });
+    return WriteMemberLines(stream, context,
+                            [](const VlMemberTable& member) { return HoldsEmptyDefault(member); });
 }
 
 bool VlNode::IsRepeatedField(int index) const {
-    const VlField* field = members_[static_cast<std::size_t>(index)].field;
-    for (int i = 0; i < index; ++i) {
-        if (members_[static_cast<std::size_t>(i)].field == field) return true;
-    }
-    return false;
+    return members_[static_cast<std::size_t>(index)].repeated;
 }
 
 int VlNode::ScanMembers(VlNodeScanner& scanner) {
@@ -517,14 +546,13 @@ int VlNode::ScanMembers(VlNodeScanner& scanner) {
     }
     int result = 0;
     for (const VlMemberTable& member : members_) {
-        const char* type = member.field->GetClassName();
-        if (std::strcmp(type, VlSFNode::kClassName) == 0) {
+        if (member.kind == VlMemberKind::kNode) {
             VlNode* node = static_cast<const VlSFNode*>(member.field)->GetValue();
             if (node != nullptr && node->ScanMembers(scanner) != 0) {
                 result = 1;
                 break;
             }
-        } else if (std::strcmp(type, VlMFNode::kClassName) == 0) {
+        } else if (member.kind == VlMemberKind::kNodeList) {
             const auto* list = static_cast<const VlMFNode*>(member.field);
             // Indexed: a visit may change the list.
             for (int i = 0; i < list->GetCount(); ++i) {

@@ -69,6 +69,21 @@ class VlDuplicateMap;
                                                                        \
   public:
 
+// What a member's field holds, for the walks over a scene (nodes, texts) and for the
+// writers' rule on empty defaults (Bools, floats, lists of ints and floats); kOther for
+// every other class.
+enum class VlMemberKind : unsigned char {
+    kOther,
+    kNode,
+    kNodeList,
+    kText,
+    kTextList,
+    kBool,
+    kFloat,
+    kIntList,
+    kFloatList
+};
+
 // One entry of a node's member table.
 class VlMemberTable : public VlObject {
   public:
@@ -89,6 +104,12 @@ class VlMemberTable : public VlObject {
     // 1 for a VRML "field" (no events), 0 for an exposed field and for an event-out that
     // a class keeps as a member.
     int isField;
+    // The field's kind by its class, known at registration: a walk then looks at the
+    // fields that hold nodes or texts only, a writer at the fields that can hold an empty
+    // default.
+    VlMemberKind kind;
+    // An earlier entry of the table holds the same field.
+    bool repeated = false;
 
   private:
     static inline VlClassInfo* classInfo_ = nullptr;
@@ -357,7 +378,7 @@ class VlNode : public VlObject {
     // The writers' rule for members whose default is "nothing": true for a node member
     // holding no node, an empty list of ints, floats, strings or nodes, a Bool holding
     // TRUE and a float holding 0; false for any other field.
-    static bool HoldsEmptyDefault(const VlField& field);
+    static bool HoldsEmptyDefault(const VlMemberTable& member);
     // WriteMembers leaving out every member that HoldsEmptyDefault.
     int WriteMembersBesidesEmpty(VlOutStream& stream, VlIsTableSet* context) const;
     // Whether an earlier entry of the table holds the same field as entry index.

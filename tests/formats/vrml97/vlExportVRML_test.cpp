@@ -72,6 +72,20 @@ std::vector<znFace*> Faces(znShell* shell) {
     return faces;
 }
 
+// The shell in a group placed twice, moved by 10 and by 20 along x; inside a step.
+void PlaceTwice(znShell* shell) {
+    znGrpOp& ops = *zn_World->GroupOps();
+    znGroup* group = ops.CreateGroup();
+    ops.AddShell(group, shell);
+    for (int k = 1; k <= 2; ++k) {
+        znGroup* parent = ops.CreateGroup();
+        znMatrix m;
+        m.Translate(znVector(10.0 * k, 0, 0));
+        ops.TransformGroup(parent, m);
+        ops.AddGroup(parent, group);
+    }
+}
+
 int AddMaterial(const char* name) {
     const znVector red(1, 0, 0);
     return Scene()->SetMaterial(zn_World->CurrentModel(),
@@ -249,16 +263,7 @@ TEST_F(ExportTest, ShapesMaterialsTexturesAndPlacements) {
          [&] {
              znShell* cube = Build(roundtest::Cube());
              InStep([&] {
-                 znGrpOp& ops = *zn_World->GroupOps();
-                 znGroup* group = ops.CreateGroup();
-                 ops.AddShell(group, cube);
-                 for (int k = 1; k <= 2; ++k) {
-                     znGroup* parent = ops.CreateGroup();
-                     znMatrix m;
-                     m.Translate(znVector(10.0 * k, 0, 0));
-                     ops.TransformGroup(parent, m);
-                     ops.AddGroup(parent, group);
-                 }
+                 PlaceTwice(cube);
              });
              return ArrayOf({cube});
          },
@@ -268,6 +273,28 @@ TEST_F(ExportTest, ShapesMaterialsTexturesAndPlacements) {
              EXPECT_NE(text.find("11 -1 -1"), std::string::npos);
              EXPECT_NE(text.find("21 -1 -1"), std::string::npos);
              EXPECT_EQ(text.find("\n\t\t    1 -1 -1"), std::string::npos);
+         }},
+        {"a Material met in two placements is shared across them: named by the writer's rule",
+         [&] {
+             znShell* cube = Build(roundtest::Cube());
+             InStep([&] {
+                 const std::vector<znFace*> faces = Faces(cube);
+                 // A name after "VUR_" is kept for a shared node, one before it is not.
+                 Scene()->SetMaterialIndex(faces[0], AddMaterial("red"));
+                 Scene()->SetMaterialIndex(faces[1], AddMaterial("Blue"));
+                 PlaceTwice(cube);
+             });
+             return ArrayOf({cube});
+         },
+         1,
+         "Appearance 4, Coordinate 12, Group 4, IndexedFaceSet 12, Material 2, Normal 12, "
+         "Shape 12, Transform 1, uses 2",
+         [](const std::string& text) {
+             EXPECT_EQ(Occurrences(text, "material DEF red Material"), 1);
+             EXPECT_EQ(Occurrences(text, "material USE red\n"), 1);
+             EXPECT_EQ(Occurrences(text, "material DEF _VL00000 Material"), 1);
+             EXPECT_EQ(Occurrences(text, "material USE _VL00000\n"), 1);
+             EXPECT_EQ(Occurrences(text, "Blue"), 0);
          }},
         {"a curve shell gives one line set per edge",
          [&] {
