@@ -10,6 +10,10 @@
 // BM_TorusExportThenImport: the 400 x 250 quad torus exported (File Save's settings) and
 // that file imported into a new model; both times and their ratio (aim: the export
 // faster than the import).
+//
+// BM_ExportStages/n: the n x n height field of the peers' cases read once, then exported
+// as Save As writes .wrl, stage by stage: the scene built from the model, its text
+// printed (into a sink that keeps nothing), and the scene let go of; the bytes printed.
 #include <benchmark/benchmark.h>
 
 #include <sys/stat.h>
@@ -20,7 +24,10 @@
 
 #include "BenchSupport.h"
 #include "Kw3BenchKit.h"
+#include "PeerMeshFiles.h"
 #include "RoundBenchKit.h"
+#include "VlPartition.h"
+#include "VlStream.h"
 #include "VrmlGridFile.h"
 #include "znArray.h"
 #include "znBasic.h"
@@ -30,6 +37,7 @@
 #include "znModel.h"
 #include "znPoint.h"
 #include "znSceneAttrModule.h"
+#include "vlExchange.h"
 #include "znWorld.h"
 
 namespace {
@@ -126,5 +134,47 @@ void BM_TorusExportThenImport(benchmark::State& state) {
     state.counters["export_to_import"] = exported / imported;
 }
 BENCHMARK(BM_TorusExportThenImport)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_ExportStages(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const std::string& path = bench::HeightFieldFile(n, ".wrl");
+    if (path.empty()) {
+        state.SkipWithError("the height field could not be written");
+        return;
+    }
+    const WrlWorld world;
+    znModel* model = znFileKWF::ImportVRML(nullptr, path.c_str(), 0.001, 0, nullptr, nullptr);
+    if (model == nullptr) {
+        state.SkipWithError("the field could not be read");
+        return;
+    }
+    zn_World->Euler()->SetCurrentModel(model);
+    const znArray<znShell*> shells = model->GetShells();
+    double build = 0.0, print = 0.0, release = 0.0, bytes = 0.0;
+    int k = 0;
+    for (auto _ : state) {
+        ++k;
+        vlSetExportSolid(1);
+        std::unique_ptr<VlPartition> scene;
+        build += bench::Timed([&] { scene = vlExportVRMLFile(shells, 4, 1); });
+        print += bench::Timed([&] {
+            VlFileOutStream stream;
+            stream.OpenSink("/tmp/field.wrl", [&](std::string_view text) {
+                bytes += static_cast<double>(text.size());
+                return true;
+            });
+            scene->WriteVrml(stream);
+            stream.Close();
+        });
+        release += bench::Timed([&] { scene.reset(); });
+    }
+    zn_World->Euler()->SetCurrentModel(nullptr);
+    zn_World->Euler()->DeleteModel(model, nullptr);
+    state.counters["build_ms"] = 1e3 * build / k;
+    state.counters["print_ms"] = 1e3 * print / k;
+    state.counters["release_ms"] = 1e3 * release / k;
+    state.counters["MB"] = bytes / k / 1e6;
+}
+BENCHMARK(BM_ExportStages)->Arg(300)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace

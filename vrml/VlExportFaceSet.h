@@ -1,6 +1,6 @@
-// The face set the VRML97 export makes: an IndexedFaceSet in class, fields and writing,
-// which also keeps the triangles of a mesh of triangles as a list of point indices
-// (three per triangle) for drawing. The list is no VRML field and is never written; a
+// A face set for meshes made by the program: an IndexedFaceSet in class, fields and
+// writing, which also keeps the triangles of a mesh of triangles as a list of point
+// indices (three per triangle) for drawing. The list is no VRML field and is never written; a
 // copy made through NewInstance is a plain IndexedFaceSet.
 #pragma once
 

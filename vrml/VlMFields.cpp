@@ -37,7 +37,7 @@ int VlMFInt::Realize(VlRealizeContext& context, VlToken& cursor) {
 int VlMFInt::Print(VlOutStream& stream, VlIsTableSet*) const {
     PrintWith(stream, values_.size(), false, [this](VlOutStream&, std::string* text, std::size_t i) {
         VlAppendInt(text, values_[i]);
-    });
+    }, true);
     return 0;
 }
 
@@ -48,7 +48,7 @@ int VlMFFloat::Realize(VlRealizeContext& context, VlToken& cursor) {
 int VlMFFloat::Print(VlOutStream& stream, VlIsTableSet*) const {
     PrintWith(stream, values_.size(), false, [this](VlOutStream&, std::string* text, std::size_t i) {
         VlAppendG6(text, values_[i]);
-    });
+    }, true);
     return 0;
 }
 
@@ -59,7 +59,7 @@ int VlMFVec2f::Realize(VlRealizeContext& context, VlToken& cursor) {
 int VlMFVec2f::Print(VlOutStream& stream, VlIsTableSet*) const {
     PrintWith(stream, values_.size(), true, [this](VlOutStream&, std::string* text, std::size_t i) {
         VlAppendNumbers(text, {values_[i].x, values_[i].y});
-    });
+    }, true);
     return 0;
 }
 
@@ -70,7 +70,7 @@ int VlMFVec3f::Realize(VlRealizeContext& context, VlToken& cursor) {
 int VlMFVec3f::Print(VlOutStream& stream, VlIsTableSet*) const {
     PrintWith(stream, values_.size(), true, [this](VlOutStream&, std::string* text, std::size_t i) {
         VlAppendNumbers(text, {values_[i].x, values_[i].y, values_[i].z});
-    });
+    }, true);
     return 0;
 }
 
@@ -82,7 +82,7 @@ int VlMFRotation::Print(VlOutStream& stream, VlIsTableSet*) const {
     PrintWith(stream, values_.size(), true, [this](VlOutStream&, std::string* text, std::size_t i) {
         const VlRotation& r = values_[i];
         VlAppendNumbers(text, {r.axis.x, r.axis.y, r.axis.z, r.angle});
-    });
+    }, true);
     return 0;
 }
 
@@ -145,7 +145,7 @@ int VlMFTime::Realize(VlRealizeContext& context, VlToken& cursor) {
 int VlMFTime::Print(VlOutStream& stream, VlIsTableSet*) const {
     PrintWith(stream, values_.size(), false, [this](VlOutStream&, std::string* text, std::size_t i) {
         VlAppendG6(text, values_[i]);
-    });
+    }, true);
     return 0;
 }
 
@@ -156,7 +156,7 @@ int VlMFColor::Realize(VlRealizeContext& context, VlToken& cursor) {
 int VlMFColor::Print(VlOutStream& stream, VlIsTableSet*) const {
     PrintWith(stream, values_.size(), true, [this](VlOutStream&, std::string* text, std::size_t i) {
         VlAppendNumbers(text, {values_[i].r, values_[i].g, values_[i].b});
-    });
+    }, true);
     return 0;
 }
 
@@ -171,7 +171,7 @@ int VlMFBool::Realize(VlRealizeContext& context, VlToken& cursor) {
 int VlMFBool::Print(VlOutStream& stream, VlIsTableSet*) const {
     PrintWith(stream, values_.size(), false, [this](VlOutStream&, std::string* text, std::size_t i) {
         *text += values_[i] == kVlTrue ? "TRUE" : "FALSE";
-    });
+    }, true);
     return 0;
 }
 

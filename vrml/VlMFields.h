@@ -68,11 +68,26 @@ class VlMFieldOf : public VlField {
 
     // Print for every class: format(stream, &text, index) appends the element's text (or
     // writes it to the stream itself); a line feed follows every element when lineEach,
-    // else every eighth and the last.
+    // else every eighth and the last. Where no element's text holds a line feed, bracket
+    // or brace (numbers and Bool words) and format only appends, the lines go to the
+    // stream together (asLines), in pieces of about kLinesBytes.
     template <typename Format>
-    static void PrintWith(VlOutStream& stream, std::size_t count, bool lineEach, Format format);
+    static void PrintWith(VlOutStream& stream, std::size_t count, bool lineEach, Format format,
+                          bool asLines = false);
+    static constexpr std::size_t kLinesBytes = 16384;
 
     std::vector<T> values_;
+
+  private:
+    // The comma and line feed after element index of count.
+    static void AppendSeparator(std::string* text, std::size_t index, std::size_t count,
+                                bool lineEach) {
+        const bool last = index + 1 == count;
+        if (!last) text->push_back(',');
+        if (lineEach || index % 8 == 7 || last) text->push_back('\n');
+    }
+
+  protected:
     std::unique_ptr<std::vector<T>> edit_;
 };
 
@@ -200,6 +215,13 @@ class VlMFNode : public VlMFieldOf<VlNode*> {
     int Realize(VlRealizeContext& context, VlToken& cursor) override;
     // Each node's Write, or "NULL ".
     int Print(VlOutStream& stream, VlIsTableSet* context) const override;
+    // Print's text for a list of count nodes that no field holds: write(index) writes the
+    // node at index to the stream.
+    template <typename Write>
+    static void PrintEach(VlOutStream& stream, std::size_t count, Write write) {
+        PrintWith(stream, count, true,
+                  [&write](VlOutStream&, std::string*, std::size_t i) { write(i); });
+    }
 
     // Deep duplication as VlSFNode's, element by element; an element without a duplicate
     // becomes null.
@@ -303,16 +325,20 @@ int VlMFieldOf<T>::RealizeWith(VlRealizeContext& context, VlToken& cursor,
 template <typename T>
 template <typename Format>
 void VlMFieldOf<T>::PrintWith(VlOutStream& stream, std::size_t count, bool lineEach,
-                              Format format) {
+                              Format format, bool asLines) {
     stream.Write("[\n");
     std::string text;
     for (std::size_t i = 0; i < count; ++i) {
-        text.clear();
+        if (!asLines) text.clear();
         format(stream, &text, i);
-        const bool last = i + 1 == count;
-        if (!last) text += ',';
-        if (lineEach || i % 8 == 7 || last) text += '\n';
-        stream.Write(text);
+        AppendSeparator(&text, i, count, lineEach);
+        if (!asLines) {
+            stream.Write(text);
+        } else if (text.size() >= kLinesBytes && text.back() == '\n') {
+            stream.WriteLines(text);
+            text.clear();
+        }
     }
+    if (asLines && !text.empty()) stream.WriteLines(text);
     stream.Write("]\n");
 }

@@ -140,8 +140,26 @@ bool VlGraphLevel::IsStopped(Walk walk) {
     return WalkState(walk).stopped;
 }
 
+namespace {
+
+VlMemberKind KindOf(const VlField& field) {
+    const char* type = field.GetClassName();
+    if (std::strcmp(type, VlSFNode::kClassName) == 0) return VlMemberKind::kNode;
+    if (std::strcmp(type, VlMFNode::kClassName) == 0) return VlMemberKind::kNodeList;
+    if (std::strcmp(type, VlSFString::kClassName) == 0) return VlMemberKind::kText;
+    if (std::strcmp(type, VlMFString::kClassName) == 0) return VlMemberKind::kTextList;
+    return VlMemberKind::kOther;
+}
+
+}  // namespace
+
 VlMemberTable::VlMemberTable(const char* name_, VlNode* owner_, VlField* field_, int isField_)
-    : name(name_), owner(owner_), field(field_), noEventIn(isField_), isField(isField_) {
+    : name(name_),
+      owner(owner_),
+      field(field_),
+      noEventIn(isField_),
+      isField(isField_),
+      kind(KindOf(*field_)) {
     VlClassManager::Register(classInfo_, kClassName, VlObject::ClassInfo());
 }
 
@@ -249,7 +267,7 @@ int VlNode::RegisterMember(const char* name, VlField* field, int isField) {
         again = again || member.field == field;
     if (!again) field->Bind(this, flag, name);
     GrowToKnownSize(members_, GetClassInfo(), &VlClassInfo::memberCount);
-    members_.emplace_back(name, this, field, flag);
+    members_.emplace_back(name, this, field, flag).repeated = again;
     return 0;
 }
 
@@ -478,14 +496,16 @@ void VlNode::WriteMemberLine(VlOutStream& stream, VlIsTableSet* context,
 }
 
 bool VlNode::HoldsEmptyDefault(const VlField& field) {
-    const std::string_view type = field.GetClassName();
-    if (type == VlSFNode::kClassName) return static_cast<const VlSFNode&>(field).GetValue() == nullptr;
-    if (type == VlSFBool::kClassName) return static_cast<const VlSFBool&>(field).IsTrue();
-    if (type == VlSFFloat::kClassName) return static_cast<const VlSFFloat&>(field).GetValue() == 0.0f;
-    if (type == VlMFInt::kClassName) return static_cast<const VlMFInt&>(field).GetCount() == 0;
-    if (type == VlMFFloat::kClassName) return static_cast<const VlMFFloat&>(field).GetCount() == 0;
-    if (type == VlMFString::kClassName) return static_cast<const VlMFString&>(field).GetCount() == 0;
-    if (type == VlMFNode::kClassName) return static_cast<const VlMFNode&>(field).GetCount() == 0;
+    // Compared as C strings: most names differ from the field's after a few characters.
+    const char* type = field.GetClassName();
+    const auto is = [type](const char* name) { return std::strcmp(type, name) == 0; };
+    if (is(VlSFNode::kClassName)) return static_cast<const VlSFNode&>(field).GetValue() == nullptr;
+    if (is(VlSFBool::kClassName)) return static_cast<const VlSFBool&>(field).IsTrue();
+    if (is(VlSFFloat::kClassName)) return static_cast<const VlSFFloat&>(field).GetValue() == 0.0f;
+    if (is(VlMFInt::kClassName)) return static_cast<const VlMFInt&>(field).GetCount() == 0;
+    if (is(VlMFFloat::kClassName)) return static_cast<const VlMFFloat&>(field).GetCount() == 0;
+    if (is(VlMFString::kClassName)) return static_cast<const VlMFString&>(field).GetCount() == 0;
+    if (is(VlMFNode::kClassName)) return static_cast<const VlMFNode&>(field).GetCount() == 0;
     return false;
 }
 
@@ -496,11 +516,7 @@ int VlNode::WriteMembersBesidesEmpty(VlOutStream& stream, VlIsTableSet* context)
 }
 
 bool VlNode::IsRepeatedField(int index) const {
-    const VlField* field = members_[static_cast<std::size_t>(index)].field;
-    for (int i = 0; i < index; ++i) {
-        if (members_[static_cast<std::size_t>(i)].field == field) return true;
-    }
-    return false;
+    return members_[static_cast<std::size_t>(index)].repeated;
 }
 
 int VlNode::ScanMembers(VlNodeScanner& scanner) {
@@ -517,14 +533,13 @@ int VlNode::ScanMembers(VlNodeScanner& scanner) {
     }
     int result = 0;
     for (const VlMemberTable& member : members_) {
-        const char* type = member.field->GetClassName();
-        if (std::strcmp(type, VlSFNode::kClassName) == 0) {
+        if (member.kind == VlMemberKind::kNode) {
             VlNode* node = static_cast<const VlSFNode*>(member.field)->GetValue();
             if (node != nullptr && node->ScanMembers(scanner) != 0) {
                 result = 1;
                 break;
             }
-        } else if (std::strcmp(type, VlMFNode::kClassName) == 0) {
+        } else if (member.kind == VlMemberKind::kNodeList) {
             const auto* list = static_cast<const VlMFNode*>(member.field);
             // Indexed: a visit may change the list.
             for (int i = 0; i < list->GetCount(); ++i) {

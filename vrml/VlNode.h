@@ -69,6 +69,9 @@ class VlDuplicateMap;
                                                                        \
   public:
 
+// What a member's field holds, for the walks over a scene: nodes, texts, or neither.
+enum class VlMemberKind : unsigned char { kOther, kNode, kNodeList, kText, kTextList };
+
 // One entry of a node's member table.
 class VlMemberTable : public VlObject {
   public:
@@ -89,6 +92,11 @@ class VlMemberTable : public VlObject {
     // 1 for a VRML "field" (no events), 0 for an exposed field and for an event-out that
     // a class keeps as a member.
     int isField;
+    // The field's kind by its class, known at registration: a walk then looks at the
+    // fields that hold nodes or texts only.
+    VlMemberKind kind;
+    // An earlier entry of the table holds the same field.
+    bool repeated = false;
 
   private:
     static inline VlClassInfo* classInfo_ = nullptr;

@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "VlToken.h"
@@ -78,12 +79,161 @@ VlFloatWatch::FieldScope::~FieldScope() {
     t_field = field_;
 }
 
-void VlAppendG6(std::string* text, double value) {
-    char buffer[32];
-    const std::to_chars_result written =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
-    text->append(buffer, written.ptr);
+namespace {
+
+constexpr std::uint64_t kPowersOf10[] = {1ULL,
+                                         10ULL,
+                                         100ULL,
+                                         1000ULL,
+                                         10000ULL,
+                                         100000ULL,
+                                         1000000ULL,
+                                         10000000ULL,
+                                         100000000ULL,
+                                         1000000000ULL,
+                                         10000000000ULL,
+                                         100000000000ULL,
+                                         1000000000000ULL,
+                                         10000000000000ULL,
+                                         100000000000000ULL,
+                                         1000000000000000ULL,
+                                         10000000000000000ULL,
+                                         100000000000000000ULL,
+                                         1000000000000000000ULL,
+                                         10000000000000000000ULL};
+
+// The six significant digits of |value| rounded as printf rounds (to nearest, ties to
+// even, on the exact binary value), and the decimal exponent of the first; false where
+// the exact product would not fit 128 bits (magnitudes from 10^6 up or below 10^-14,
+// subnormals, infinities and NaNs), which are left to the library.
+bool SixDigits(double value, std::uint32_t* digits, int* exponent) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+    if (biased == 0 || biased == 0x7ff) return false;
+    const std::uint64_t mantissa = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+    const int shift = biased - 1075;  // |value| = mantissa * 2^shift
+    // The exponent of the leading digit, one too low at most: 2^(shift + 52) <= |value|.
+    int lead = static_cast<int>(std::floor((shift + 52) * 0.30102999566398120));
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int scale = 5 - lead;  // |value| * 10^scale holds the six digits before its point
+        if (scale < 0 || scale > 19 || shift > 20 || shift < -126) return false;
+        unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * kPowersOf10[scale];
+        std::uint64_t whole = 0;
+        bool up = false;
+        if (shift >= 0) {
+            whole = static_cast<std::uint64_t>(scaled << shift);
+        } else {
+            const unsigned __int128 one = static_cast<unsigned __int128>(1) << -shift;
+            const unsigned __int128 rest = scaled & (one - 1);
+            const unsigned __int128 half = one >> 1;
+            scaled >>= -shift;
+            if (scaled >= kPowersOf10[7]) {
+                ++lead;
+                continue;
+            }
+            whole = static_cast<std::uint64_t>(scaled);
+            up = rest > half || (rest == half && (whole & 1) != 0);
+        }
+        if (whole >= kPowersOf10[6]) {
+            ++lead;
+            continue;
+        }
+        if (whole < kPowersOf10[5]) {
+            --lead;
+            continue;
+        }
+        if (up) ++whole;
+        if (whole == kPowersOf10[6]) {
+            whole = kPowersOf10[5];
+            ++lead;
+        }
+        *digits = static_cast<std::uint32_t>(whole);
+        *exponent = lead;
+        return true;
+    }
+    return false;
 }
+
+// value as "%.6g" into buffer (32 bytes); the end of the text.
+char* FormatG6(char* buffer, double value) {
+    char* out = buffer;
+    std::uint32_t digits = 0;
+    int exponent = 0;
+    if (value == 0.0 || !SixDigits(value, &digits, &exponent) || exponent > 5) {
+        return std::to_chars(buffer, buffer + 32, value, std::chars_format::general, 6).ptr;
+    }
+    if (std::signbit(value)) *out++ = '-';
+    char six[6];
+    for (int i = 5; i >= 0; --i) {
+        six[i] = static_cast<char>('0' + digits % 10);
+        digits /= 10;
+    }
+    int kept = 6;
+    while (six[kept - 1] == '0') --kept;
+    if (exponent >= 0) {
+        const int whole = exponent + 1;
+        for (int i = 0; i < whole; ++i) *out++ = six[i];
+        if (kept > whole) {
+            *out++ = '.';
+            for (int i = whole; i < kept; ++i) *out++ = six[i];
+        }
+    } else if (exponent >= -4) {
+        *out++ = '0';
+        *out++ = '.';
+        for (int i = -1; i > exponent; --i) *out++ = '0';
+        for (int i = 0; i < kept; ++i) *out++ = six[i];
+    } else {
+        *out++ = six[0];
+        if (kept > 1) {
+            *out++ = '.';
+            for (int i = 1; i < kept; ++i) *out++ = six[i];
+        }
+        *out++ = 'e';
+        *out++ = '-';
+        const int magnitude = -exponent;
+        if (magnitude >= 100) *out++ = static_cast<char>('0' + magnitude / 100);
+        *out++ = static_cast<char>('0' + magnitude / 10 % 10);
+        *out++ = static_cast<char>('0' + magnitude % 10);
+    }
+    return out;
+}
+
+// The texts of values formatted lately on this thread, by the value's bits. A mesh
+// written a Shape per face prints each shared point once for every face around it and a
+// flat face's normal once for each of its corners: most values come again soon.
+struct FormattedValue {
+    std::uint64_t bits = 0;
+    std::uint8_t size = 0;  // 0: empty
+    char text[23];
+};
+constexpr int kFormattedBits = 11;
+thread_local FormattedValue t_formatted[1 << kFormattedBits];
+
+}  // namespace
+
+void VlAppendG6(std::string* text, double value) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    FormattedValue& entry = t_formatted[(bits * 0x9E3779B97F4A7C15ULL) >> (64 - kFormattedBits)];
+    if (entry.size == 0 || entry.bits != bits) {
+        // Copied whole: a copy of a fixed size costs a few moves.
+        char buffer[32] = {};
+        const auto size = static_cast<std::size_t>(FormatG6(buffer, value) - buffer);
+        if (size > sizeof entry.text) {
+            text->append(buffer, size);
+            return;
+        }
+        entry.bits = bits;
+        entry.size = static_cast<std::uint8_t>(size);
+        std::memcpy(entry.text, buffer, sizeof entry.text);
+    }
+    // Appended at the entry's full size and cut back, for the same reason.
+    const std::size_t end = text->size() + entry.size;
+    text->append(entry.text, sizeof entry.text);
+    text->resize(end);
+}
+
 
 void VlAppendInt(std::string* text, int value) {
     char buffer[16];

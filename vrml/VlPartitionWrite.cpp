@@ -61,8 +61,12 @@ bool VlPartition::TextsAreUtf8(const std::vector<VlNode*>& nodes) {
     }
     for (const VlNode* node : nodes) {
         if (!IsUtf8(node->GetDefineName())) return false;
-        for (int i = 0; i < node->GetMemberCount(); ++i)
-            if (!FieldIsUtf8(*node->GetMember(i).field)) return false;
+        for (int i = 0; i < node->GetMemberCount(); ++i) {
+            const VlMemberTable& member = node->GetMember(i);
+            const bool texts =
+                member.kind == VlMemberKind::kText || member.kind == VlMemberKind::kTextList;
+            if (texts && !FieldIsUtf8(*member.field)) return false;
+        }
     }
     return true;
 }
@@ -87,12 +91,11 @@ std::vector<VlNode*> VlPartition::ReachNodes() {
         node->walkCount_ = 1;
         order.push_back(node);
         for (int i = node->GetMemberCount() - 1; i >= 0; --i) {
-            const VlField& field = *node->GetMember(i).field;
-            const std::string_view type = field.GetClassName();
-            if (type == VlSFNode::kClassName) {
-                stack.push_back(static_cast<const VlSFNode&>(field).GetValue());
-            } else if (type == VlMFNode::kClassName) {
-                const auto values = static_cast<const VlMFNode&>(field).Values();
+            const VlMemberTable& member = node->GetMember(i);
+            if (member.kind == VlMemberKind::kNode) {
+                stack.push_back(static_cast<const VlSFNode&>(*member.field).GetValue());
+            } else if (member.kind == VlMemberKind::kNodeList) {
+                const auto values = static_cast<const VlMFNode&>(*member.field).Values();
                 stack.insert(stack.end(), values.rbegin(), values.rend());
             }
         }

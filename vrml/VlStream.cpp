@@ -35,6 +35,16 @@ int VlOutStream::Write(std::string_view) {
     return 0;
 }
 
+int VlOutStream::WriteLines(std::string_view lines) {
+    while (!lines.empty()) {
+        const std::size_t end = lines.find('\n');
+        const std::size_t length = end == std::string_view::npos ? lines.size() : end + 1;
+        if (Write(lines.substr(0, length)) != 0) return 1;
+        lines.remove_prefix(length);
+    }
+    return 0;
+}
+
 int VlOutStream::Printf(const char* format, ...) {
     char small[8192];
     std::va_list args;
@@ -153,22 +163,37 @@ void VlFileOutStream::Put(const char* data, std::size_t size) {
     }
 }
 
+void VlFileOutStream::Indent() {
+    // A tab for every four levels, then two blanks for each level left: the tail of one
+    // constant.
+    static constexpr char kTabsThenBlanks[] = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t      ";
+    constexpr std::size_t kTabs = 16;
+    auto tabs = static_cast<std::size_t>(indent_ / 4);
+    for (; tabs > kTabs; tabs -= kTabs)
+        Put(kTabsThenBlanks, kTabs);
+    Put(kTabsThenBlanks + kTabs - tabs, tabs + 2 * static_cast<std::size_t>(indent_ % 4));
+}
+
 int VlFileOutStream::Write(std::string_view text) {
     if (!IsOpen()) return 1;
     if (text.empty()) return 0;
     if (EndsWithEither(text, ']', '}') && indent_ > 0) --indent_;
-    if (atLineStart_ && text.front() != '\n') {
-        static constexpr char kTabs[] = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
-        for (int tabs = indent_ / 4; tabs > 0; tabs -= 16) {
-            const auto count = static_cast<std::size_t>(tabs < 16 ? tabs : 16);
-            Put(kTabs, count);
-        }
-        for (int pairs = indent_ % 4; pairs > 0; --pairs) {
-            Put("  ", 2);
-        }
-    }
+    if (atLineStart_ && text.front() != '\n') Indent();
     Put(text.data(), text.size());
     atLineStart_ = text.back() == '\n';
     if (EndsWithEither(text, '[', '{')) ++indent_;
+    return 0;
+}
+
+int VlFileOutStream::WriteLines(std::string_view lines) {
+    if (!IsOpen()) return 1;
+    while (!lines.empty()) {
+        const std::size_t end = lines.find('\n');
+        const std::size_t length = end == std::string_view::npos ? lines.size() : end + 1;
+        if (atLineStart_ && lines.front() != '\n') Indent();
+        Put(lines.data(), length);
+        atLineStart_ = lines[length - 1] == '\n';
+        lines.remove_prefix(length);
+    }
     return 0;
 }

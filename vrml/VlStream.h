@@ -55,6 +55,9 @@ class VlOutStream : public VlStream {
 
     // Takes one piece of finished text; this stream discards it. 0.
     virtual int Write(std::string_view text);
+    // Takes whole lines of finished text, each ending in a line feed and none in a bracket
+    // or brace, as if each line were written on its own; 1 as soon as a Write fails.
+    virtual int WriteLines(std::string_view lines);
 
     // Formats as printf does, at any length, and hands the text to Write; its result.
     // Numbers follow the process's locale here: field values format theirs themselves.
@@ -136,10 +139,13 @@ class VlFileOutStream : public VlOutStream {
     // level: a tab for every four levels and two blanks for each level left. 1 when no
     // file is open, else 0.
     int Write(std::string_view text) override;
+    int WriteLines(std::string_view lines) override;
 
   private:
     bool IsOpen() const { return file_ != nullptr || inMemory_; }
     void Put(const char* data, std::size_t size);
+    // The blanks that start a line at the present level.
+    void Indent();
     // Hands the text held to the sink and empties it.
     void Drain();
 

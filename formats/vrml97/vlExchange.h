@@ -71,7 +71,10 @@ znModel* vlImportVRMLFile(znModel* model, std::span<const char> bytes, const cha
 // The scene of the shells as tessellated VRML97: one Shape with its own points per face
 // of a surface shell, one IndexedLineSet per edge of a curve shell, each shell once per
 // placement. divisionCount and normals (1: written) go to the face meshes, as do the
-// options below. The model is as it was afterwards, also when a znError passes.
+// options below. The model is as it was afterwards, also when a znError passes. The scene
+// is for writing: each shell placement's Shapes are kept as their values and written one
+// at a time, so a walk over its nodes meets the Groups, Materials and textures but no node
+// of a Shape.
 std::unique_ptr<VlPartition> vlExportVRMLFile(const znArray<znShell*>& shells, int divisionCount,
                                               int normals);
 

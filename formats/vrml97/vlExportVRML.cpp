@@ -5,12 +5,12 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "VlAppearanceNodes.h"
-#include "VlExportFaceSet.h"
 #include "VlGeometryNodes.h"
 #include "VlGroupNodes.h"
 #include "VlPartition.h"
@@ -58,7 +58,6 @@ class NodeList {
         nodes_.push_back(node);
         return node;
     }
-    bool Empty() const { return nodes_.empty(); }
     void MoveTo(VlMFNode& field) {
         field.SetValues(static_cast<int>(nodes_.size()), nodes_.data());
         nodes_.clear();
@@ -68,6 +67,164 @@ class NodeList {
   private:
     std::vector<VlNodeRef> holders_;
     std::vector<VlNode*> nodes_;
+};
+
+// The Shapes of one shell placement, one per face or edge, kept as their values: a Group
+// whose children are written from them one at a time through a single set of nodes
+// refilled for each, as if each Shape were a node of its own. A large mesh has a Shape
+// per face, and nodes of their own for all of them would cost many times their text.
+//
+// The Materials and textures the Shapes use are shared nodes: a member that is never
+// written lists them in the order the Shapes meet them, twice where the Shapes use one
+// more than once, so that the scene's writer names them (DEF and USE) as it names the
+// nodes of a scene whose Shapes are nodes.
+class ShapeRun : public VlGroup {
+  public:
+    ShapeRun() {
+        // A member of this class alone: the table of VlGroup's class stays its own.
+        RegisterMember("appearanceNodes", &appearanceNodes_, 1);
+    }
+
+    struct Piece {
+        // The piece's entries of each list.
+        int points = 0;
+        int normals = 0;
+        int texCoords = 0;
+        int indices = 0;
+        bool lines = false;  // an IndexedLineSet; else an IndexedFaceSet
+        bool hasNormals = false;
+        bool convex = true;
+        bool solid = true;
+        VlNode* material = nullptr;  // held by appearanceNodes_
+        VlNode* texture = nullptr;
+    };
+
+    // A new Shape's piece; the caller appends its values.
+    Piece& Add(VlNode* material, VlNode* texture) {
+        Use(material);
+        Use(texture);
+        Piece& piece = pieces_.emplace_back();
+        piece.material = material;
+        piece.texture = texture;
+        return piece;
+    }
+    std::vector<VlVec3f>& Points() { return points_; }
+    std::vector<VlVec3f>& Normals() { return normals_; }
+    std::vector<VlVec2f>& TexCoords() { return texCoords_; }
+    std::vector<int>& Indices() { return indices_; }
+
+    // The shared nodes' list, once every Shape was added.
+    void Finish() {
+        std::vector<VlNode*> list = used_;
+        for (VlNode* node : used_)
+            if (uses_[node] > 1) list.push_back(node);
+        appearanceNodes_.SetValues(std::move(list));
+        uses_.clear();
+        used_.clear();
+    }
+
+    int WriteMembers(VlOutStream& stream, VlIsTableSet* context) const override {
+        if (!pieces_.empty()) {
+            stream.Write("children ");
+            ShapeWriter writer(*this);
+            int result = 0;
+            VlMFNode::PrintEach(stream, pieces_.size(), [&](std::size_t) {
+                if (writer.WriteNext(stream, context) != 0) result = 1;
+            });
+            stream.Write("\n");
+            if (result != 0) return 1;
+        }
+        return WriteMemberLines(stream, context, [this](const VlMemberTable& member) {
+            return member.field == &children || member.field == &appearanceNodes_ ||
+                   IsGroupDefault(member);
+        });
+    }
+
+  private:
+    void Use(VlNode* node) {
+        if (node != nullptr && ++uses_[node] == 1) used_.push_back(node);
+    }
+
+    // The nodes of one Shape, refilled for each piece in turn.
+    class ShapeWriter {
+      public:
+        explicit ShapeWriter(const ShapeRun& run) : run_(run) {}
+
+        int WriteNext(VlOutStream& stream, VlIsTableSet* context) {
+            const Piece& piece = run_.pieces_[next_++];
+            if (piece.material != nullptr || piece.texture != nullptr) {
+                appearance_.material.SetValue(piece.material);
+                appearance_.texture.SetValue(piece.texture);
+                shape_.appearance.SetValue(&appearance_);
+            } else {
+                shape_.appearance.SetValue(nullptr);
+            }
+            coordinate_.point.SetValues(piece.points, run_.points_.data() + points_);
+            const int* indices = run_.indices_.data() + indices_;
+            if (piece.lines) {
+                shape_.geometry.SetValue(&lineSet_);
+                lineSet_.coord.SetValue(&coordinate_);
+                lineSet_.coordIndex.SetValues(piece.indices, indices);
+            } else {
+                shape_.geometry.SetValue(&faceSet_);
+                faceSet_.coord.SetValue(&coordinate_);
+                if (piece.hasNormals) {
+                    normal_.vector.SetValues(piece.normals, run_.normals_.data() + normals_);
+                    faceSet_.normal.SetValue(&normal_);
+                } else {
+                    faceSet_.normal.SetValue(nullptr);
+                }
+                if (piece.texCoords > 0) {
+                    texCoord_.point.SetValues(piece.texCoords, run_.texCoords_.data() + texCoords_);
+                    faceSet_.texCoord.SetValue(&texCoord_);
+                } else {
+                    faceSet_.texCoord.SetValue(nullptr);
+                }
+                faceSet_.convex.SetValue(piece.convex ? kVlTrue : kVlFalse);
+                faceSet_.solid.SetValue(piece.solid ? kVlTrue : kVlFalse);
+                faceSet_.coordIndex.SetValues(piece.indices, indices);
+            }
+            points_ += static_cast<std::size_t>(piece.points);
+            normals_ += static_cast<std::size_t>(piece.normals);
+            texCoords_ += static_cast<std::size_t>(piece.texCoords);
+            indices_ += static_cast<std::size_t>(piece.indices);
+            return shape_.Write(stream, context);
+        }
+
+      private:
+        const ShapeRun& run_;
+        std::size_t next_ = 0;
+        // Where the next piece's values start.
+        std::size_t points_ = 0;
+        std::size_t normals_ = 0;
+        std::size_t texCoords_ = 0;
+        std::size_t indices_ = 0;
+        // Counted while they live, each held by this writer: the fields that hold them
+        // count them, and they go with the writer.
+        template <class Node>
+        Node& Held(Node* node) {
+            holders_.emplace_back(node);
+            return *node;
+        }
+        std::vector<VlNodeRef> holders_;
+        VlShape& shape_ = Held(new VlShape);
+        VlAppearance& appearance_ = Held(new VlAppearance);
+        VlIndexedFaceSet& faceSet_ = Held(new VlIndexedFaceSet);
+        VlIndexedLineSet& lineSet_ = Held(new VlIndexedLineSet);
+        VlCoordinate& coordinate_ = Held(new VlCoordinate);
+        VlNormal& normal_ = Held(new VlNormal);
+        VlTextureCoordinate& texCoord_ = Held(new VlTextureCoordinate);
+    };
+
+    std::vector<Piece> pieces_;
+    std::vector<VlVec3f> points_;
+    std::vector<VlVec3f> normals_;
+    std::vector<VlVec2f> texCoords_;
+    std::vector<int> indices_;
+    VlMFNode appearanceNodes_;
+    // While Shapes are added: the shared nodes in the order met, and their uses.
+    std::vector<VlNode*> used_;
+    std::unordered_map<VlNode*, int> uses_;
 };
 
 bool IsDecimalInteger(const char* text) {
@@ -120,21 +277,20 @@ class Exporter {
     VlGroup* ExportShell(znShell* shell, NodeList& into) {
         const znShapeElem* shape = shell->Shape();
         if (shape == nullptr) return nullptr;
-        NodeList contents;
+        NodeList only;
+        auto* content = only.Add(new ShapeRun);
         if (shape->Type() == ZN_KIND_SS) {
             if (static_cast<const znSs*>(shape)->ClassifyBoundary(nullptr) == -1) return nullptr;
-            ExportFaces(shell, contents);
+            ExportFaces(shell, *content);
         } else if (shape->Type() == ZN_KIND_CS) {
             if (static_cast<const znCs*>(shape)->ClassifyBoundary(nullptr, nullptr) == -1)
                 return nullptr;
-            ExportCurves(shell, contents);
+            ExportCurves(shell, *content);
         } else {
             return nullptr;
         }
+        content->Finish();
         auto* group = into.Add(new VlGroup);
-        NodeList only;
-        auto* content = only.Add(new VlGroup);
-        contents.MoveTo(content->children);
         only.MoveTo(group->children);
         return group;
     }
@@ -142,25 +298,21 @@ class Exporter {
   private:
     double Scale() const { return zn_World->CurrentModel()->Scale(); }
 
-    VlCoordinate* Points(const znArray<znVector>& points) const {
-        auto* coordinate = new VlCoordinate;
+    void AddPoints(const znArray<znVector>& points, ShapeRun& run) const {
         const double scale = Scale();
-        std::vector<VlVec3f> values;
-        values.reserve(static_cast<std::size_t>(points.Size()));
+        std::vector<VlVec3f>& values = run.Points();
         for (int i = 0; i < points.Size(); ++i) {
             const znVector& p = points[i];
             values.emplace_back(static_cast<float>(p[0] * scale), static_cast<float>(p[1] * scale),
                                 static_cast<float>(p[2] * scale));
         }
-        coordinate->point.SetValues(std::move(values));
-        return coordinate;
     }
 
-    static void SetIndices(VlMFInt& field, const znArray<std::int32_t>& indices) {
-        field.SetValues(indices.Size(), indices.Data());
+    static void AddIndices(const znArray<std::int32_t>& indices, ShapeRun& run) {
+        run.Indices().insert(run.Indices().end(), indices.Data(), indices.Data() + indices.Size());
     }
 
-    void ExportFaces(znShell* shell, NodeList& shapes) {
+    void ExportFaces(znShell* shell, ShapeRun& run) {
         const ExportOptions& options = Options();
         for (znFace* face = shell->FaceRing(); face != nullptr; face = face->Next()) {
             const znSurface* surface = face->Surface();
@@ -168,48 +320,6 @@ class Exporter {
             znPolygon mesh;
             surface->FaceTextureMesh(mesh, 1, 1, options.tessType, normals_, divisionCount_, 1,
                                      options.tolerance);
-            auto* shapeNode = shapes.Add(new VlShape);
-            auto* faceSet = new VlExportFaceSet;
-            shapeNode->geometry.SetValue(faceSet);
-            faceSet->coord.SetValue(Points(mesh.Points()));
-            if (normals_ == 1) {
-                auto* normal = new VlNormal;
-                faceSet->normal.SetValue(normal);
-                std::vector<VlVec3f> vectors;
-                vectors.reserve(static_cast<std::size_t>(mesh.Normals().Size()));
-                for (int i = 0; i < mesh.Normals().Size(); ++i) {
-                    const znVector& n = mesh.Normals()[i];
-                    vectors.emplace_back(static_cast<float>(n[0]), static_cast<float>(n[1]),
-                                         static_cast<float>(n[2]));
-                }
-                normal->vector.SetValues(std::move(vectors));
-            }
-            const bool triangles = (mesh.Flags() & znPolygon::kTriangles) != 0;
-            faceSet->convex.SetValue(triangles ? kVlTrue : kVlFalse);
-            if (options.solid == 1) faceSet->solid.SetValue(kVlFalse);
-            SetIndices(faceSet->coordIndex, mesh.PointRuns());
-            if (triangles) {
-                std::vector<int> list;
-                list.reserve(static_cast<std::size_t>(mesh.PointRuns().Size()));
-                for (int i = 0; i < mesh.PointRuns().Size(); ++i) {
-                    if (mesh.PointRuns()[i] != -1) list.push_back(mesh.PointRuns()[i]);
-                }
-                faceSet->SetTriangles(std::move(list));
-            }
-            if (mesh.TexCoords().Size() > 0) {
-                auto* texCoord = new VlTextureCoordinate;
-                faceSet->texCoord.SetValue(texCoord);
-                std::vector<VlVec2f> uv;
-                uv.reserve(static_cast<std::size_t>(mesh.TexCoords().Size()));
-                for (int i = 0; i < mesh.TexCoords().Size(); ++i) {
-                    const znVector& t = mesh.TexCoords()[i];
-                    VlVec2f value;
-                    value.x = static_cast<float>(t[0]);
-                    value.y = static_cast<float>(t[1]);
-                    uv.push_back(value);
-                }
-                texCoord->point.SetValues(std::move(uv));
-            }
             VlNode* material = nullptr;
             VlNode* texture = nullptr;
             if (scene_ != nullptr) {
@@ -217,33 +327,48 @@ class Exporter {
                 int eachFace = 0;
                 texture = TextureNode(scene_->GetTextureIndex(face, &eachFace));
             }
-            SetAppearance(*shapeNode, material, texture);
+            ShapeRun::Piece& piece = run.Add(material, texture);
+            piece.points = mesh.Points().Size();
+            AddPoints(mesh.Points(), run);
+            if (normals_ == 1) {
+                piece.hasNormals = true;
+                piece.normals = mesh.Normals().Size();
+                for (int i = 0; i < mesh.Normals().Size(); ++i) {
+                    const znVector& n = mesh.Normals()[i];
+                    run.Normals().emplace_back(static_cast<float>(n[0]), static_cast<float>(n[1]),
+                                               static_cast<float>(n[2]));
+                }
+            }
+            piece.convex = (mesh.Flags() & znPolygon::kTriangles) != 0;
+            piece.solid = options.solid != 1;
+            piece.indices = mesh.PointRuns().Size();
+            AddIndices(mesh.PointRuns(), run);
+            piece.texCoords = mesh.TexCoords().Size();
+            for (int i = 0; i < mesh.TexCoords().Size(); ++i) {
+                const znVector& t = mesh.TexCoords()[i];
+                VlVec2f value;
+                value.x = static_cast<float>(t[0]);
+                value.y = static_cast<float>(t[1]);
+                run.TexCoords().push_back(value);
+            }
         }
     }
 
-    void ExportCurves(znShell* shell, NodeList& shapes) {
+    void ExportCurves(znShell* shell, ShapeRun& run) {
         const ExportOptions& options = Options();
         for (znEdge* edge = shell->EdgeRing(); edge != nullptr; edge = edge->Next()) {
             const znCurve* curve = edge->Curve();
             if (curve == nullptr) continue;
             znPolyline polyline;
             curve->DisplayPolyline(polyline, options.tessType, divisionCount_, options.tolerance);
-            auto* shapeNode = shapes.Add(new VlShape);
-            auto* lineSet = new VlIndexedLineSet;
-            shapeNode->geometry.SetValue(lineSet);
-            lineSet->coord.SetValue(Points(polyline.Points()));
-            SetIndices(lineSet->coordIndex, polyline.Runs());
-            if (scene_ != nullptr)
-                SetAppearance(*shapeNode, MaterialNode(scene_->GetMaterialIndex(edge)), nullptr);
+            VlNode* material = scene_ != nullptr ? MaterialNode(scene_->GetMaterialIndex(edge)) : nullptr;
+            ShapeRun::Piece& piece = run.Add(material, nullptr);
+            piece.lines = true;
+            piece.points = polyline.Points().Size();
+            AddPoints(polyline.Points(), run);
+            piece.indices = polyline.Runs().Size();
+            AddIndices(polyline.Runs(), run);
         }
-    }
-
-    static void SetAppearance(VlShape& shape, VlNode* material, VlNode* texture) {
-        if (material == nullptr && texture == nullptr) return;
-        auto* appearance = new VlAppearance;
-        shape.appearance.SetValue(appearance);
-        if (material != nullptr) appearance->material.SetValue(material);
-        if (texture != nullptr) appearance->texture.SetValue(texture);
     }
 
     // A label unique in the file: the identifier, or with "_<index>" after it while

@@ -6,8 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <clocale>
+#include <cmath>
 #include <cstdio>
+#include <limits>
+#include <random>
 #include <memory>
 #include <string>
 #include <utility>
@@ -170,6 +174,54 @@ TEST(FieldTable, TheSameUnderADecimalCommaLocale) {
     ASSERT_STREQ(printed, "1,5");
     for (const FieldRow& row : kFieldRows)
         CheckRow(row);
+}
+
+// The printer's numbers are "%.6g" as the library's formatting gives it: the values where
+// rounding is decided at the last bit (ties go to the even digit), where the rounding
+// carries into a new leading digit, where the form changes from fixed to exponent, a
+// sweep of floats and doubles over the magnitudes a scene holds, and values printed again.
+TEST(Numbers, SixDigitsAsTheLibraryFormatsThem) {
+    const auto expected = [](double value) {
+        char buffer[32];
+        const auto written =
+            std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
+        return std::string(buffer, written.ptr);
+    };
+    const auto printed = [](double value) {
+        std::string text;
+        VlAppendG6(&text, value);
+        return text;
+    };
+    const double edges[] = {0.0,       -0.0,        1.0,         -1.0,       0.5,
+                            123456.5,  123457.5,    999999.5,    999999.4,   1234565.0,
+                            99999.95,  9.999995,    0.0001,      0.00009999995, 1e-5,
+                            1.5e-14,   1e-15,       3.0e-38,     1e6,        1e7,
+                            0.1f,      1.0f / 3.0f, 2.0f / 3.0f, 1e-45f,     3.4e38f,
+                            std::numeric_limits<double>::infinity(),
+                            -std::numeric_limits<double>::infinity(),
+                            std::numeric_limits<double>::quiet_NaN(),
+                            std::numeric_limits<double>::denorm_min(), 4.9406564584124654e-300};
+    for (const double value : edges)
+        EXPECT_EQ(printed(value), expected(value)) << value;
+    std::mt19937_64 random(84);
+    std::uniform_real_distribution<double> exponent(-20.0, 12.0);
+    std::uniform_real_distribution<double> unit(1.0, 10.0);
+    for (int i = 0; i < 200000; ++i) {
+        const double magnitude = unit(random) * std::pow(10.0, std::floor(exponent(random)));
+        const double value = (i % 2 == 0) ? magnitude : -magnitude;
+        const double single = static_cast<double>(static_cast<float>(value));
+        ASSERT_EQ(printed(single), expected(single)) << single;
+        ASSERT_EQ(printed(value), expected(value)) << value;
+    }
+    // Every float with a tie at the sixth digit in fixed form: n + 0.5 with six digits
+    // before the point.
+    for (int n = 100000; n < 1000000; n += 997) {
+        const double tie = n + 0.5;
+        ASSERT_EQ(printed(tie), expected(tie)) << tie;
+    }
+    // Printed again after many others: texts kept from before give the same.
+    for (const double value : edges)
+        EXPECT_EQ(printed(value), expected(value)) << value;
 }
 
 TEST(FloatWatch, NumbersNoFloatHoldsAreSeenWithTheirFieldAndLine) {

@@ -87,6 +87,47 @@ TEST_P(StreamTable, WritesExactBytes) {
 INSTANTIATE_TEST_SUITE_P(FileOutStream, StreamTable, ::testing::ValuesIn(Rows()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Lines handed over together are written as the same lines one at a time would be, at
+// every level (past sixteen tabs too), after a line already begun and with empty lines;
+// a stream of another class gets them as single lines through its Write.
+TEST(FileOutStream, LinesTogetherAsOneAtATime) {
+    const std::string lines = "1 2 3,\n\n4,5,6\n7\n";
+    for (const int level : {0, 1, 3, 4, 9, 70}) {
+        SCOPED_TRACE(level);
+        std::string expected;
+        std::string written;
+        for (const bool together : {false, true}) {
+            VlFileOutStream stream;
+            ASSERT_EQ(stream.OpenMemory("/never.wrl"), 0);
+            for (int i = 0; i < level; ++i)
+                stream.Write("[\n");
+            stream.Write("a ");
+            if (together) {
+                EXPECT_EQ(stream.WriteLines(lines), 0);
+            } else {
+                for (const char* line : {"1 2 3,\n", "\n", "4,5,6\n", "7\n"})
+                    stream.Write(line);
+            }
+            stream.Write("]\n");
+            ASSERT_EQ(stream.Close(), 0);
+            (together ? written : expected) = stream.Text();
+        }
+        EXPECT_EQ(written, expected);
+    }
+    VlFileOutStream closed;
+    EXPECT_EQ(closed.WriteLines(lines), 1);
+
+    struct Pieces : VlOutStream {
+        int Write(std::string_view piece) override {
+            pieces.emplace_back(piece);
+            return 0;
+        }
+        std::vector<std::string> pieces;
+    } pieces;
+    EXPECT_EQ(pieces.WriteLines(lines), 0);
+    EXPECT_EQ(pieces.pieces, (std::vector<std::string>{"1 2 3,\n", "\n", "4,5,6\n", "7\n"}));
+}
+
 TEST(FileOutStream, CloseTwiceGivesZeroThenOne) {
     const TempDirectory directory;
     const std::string path = (directory.Path() / "twice.wrl").string();
