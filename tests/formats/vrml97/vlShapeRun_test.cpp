@@ -21,7 +21,7 @@ struct ShapeSpec {
     int material = 0;
     bool shared = true;
     bool lines = false;
-    std::vector<int> indices;
+    std::vector<int> indices = {};
     bool text = false;
 };
 
