@@ -23,6 +23,7 @@
 #include "VlTextExtrusionGrid.h"
 #include "vlExchange.h"
 #include "vlKWFNames.h"
+#include "vlShapeRun.h"
 #include "znAtData.h"
 #include "znCurve.h"
 #include "znEdge.h"
@@ -88,7 +89,7 @@ Node* NewNode(std::vector<VlNodeRef>& held) {
 }
 
 // A new node straight into a field of a node that is held already, and from then on held
-// by it: the parts of a Shape, one or more for every face, cost the holder nothing.
+// by it.
 template <class Node, class Field>
 Node* NewIn(Field& field) {
     auto* node = new Node;
@@ -103,17 +104,8 @@ VlShape* NewShape(std::vector<VlNodeRef>& held, VlMaterial* material) {
     return shape;
 }
 
-// A new Material in a new Appearance of the shape.
-VlMaterial* NewMaterialIn(VlShape* shape) {
-    return NewIn<VlMaterial>(NewIn<VlAppearance>(shape->appearance)->material);
-}
-
 void SetNodes(VlMFNode& field, const std::vector<VlNode*>& nodes) {
     field.SetValues(static_cast<int>(nodes.size()), nodes.data());
-}
-
-void SetInts(VlMFInt& field, const std::vector<int>& values) {
-    field.SetValues(static_cast<int>(values.size()), values.data());
 }
 
 bool IsValid(const znMaterial& material) {
@@ -281,9 +273,9 @@ class ShellWriter {
             points.push_back(ToKWFPoint(vertex->Position() * scale_));
         coordinate_ = NewNode<VlCoordinate>(held_);
 
-        VlGroup* faces = WriteFaces(shell);
+        ShapeRun* faces = WriteFaces(shell);
         // A shell without a face with a surface would read back as nothing.
-        if (faces->children.GetCount() == 0) return nullptr;
+        if (faces->PieceCount() == 0) return nullptr;
         VlSwitch* markers = WriteMarkers(shell, zentrac, classification);
         MergeExtraPoints(points);
         coordinate_->point.SetValues(static_cast<int>(points.size()), points.data());
@@ -352,32 +344,34 @@ class ShellWriter {
         out.push_back(-1);
     }
 
-    template <class Set>
-    Set* NewSetIn(VlShape* shape, const std::vector<int>& coordIndex) {
-        auto* set = NewIn<Set>(shape->geometry);
-        set->coord.SetValue(coordinate_);
-        SetInts(set->coordIndex, coordIndex);
-        return set;
+    // A Shape of the run whose face or line set indexes the shell's points; its indices
+    // are the ones add() appends.
+    template <class Run, class AddIndices>
+    typename Run::Piece& AddPiece(Run& run, VlNode* material, bool lines, AddIndices add) {
+        typename Run::Piece& piece = run.Add(material, nullptr, coordinate_);
+        const std::size_t before = run.Indices().size();
+        add(run.Indices());
+        piece.indices = static_cast<int>(run.Indices().size() - before);
+        piece.lines = lines;
+        return piece;
     }
 
-    VlGroup* WriteFaces(znShell* shell) {
-        std::vector<VlNode*> shapes;
-        std::vector<int> coordIndex;  // one list reused, the face sets copy it
+    // A Shape per face with a surface, kept as values: a large mesh has hundreds of
+    // thousands.
+    ShapeRun* WriteFaces(znShell* shell) {
+        auto* faces = NewNode<ShapeRun>(held_);
         for (znFace* face = shell->FaceRing(); face != nullptr; face = face->Next()) {
             const znSurface* surface = face->Surface();
             if (surface == nullptr) continue;
             // The trimmed form needs the surface's spline data, which no surface class of
             // this level gives.
             if (!surface->IsOwned()) throw znErrNoModule(kUnit, kLineSurfaceNotOwn);
-            coordIndex.clear();
-            znExchange::ForEachLoop(face, [&](const znLoop* loop) { AppendLoop(loop, coordIndex); });
-            VlShape* shape = NewShape(held_, materials_.OfFace(face));
-            NewSetIn<VlIndexedFaceSet>(shape, coordIndex)->convex.SetValue(kVlFalse);
-            shapes.push_back(shape);
+            AddPiece(*faces, materials_.OfFace(face), false, [&](std::vector<int>& out) {
+                znExchange::ForEachLoop(face, [&](const znLoop* loop) { AppendLoop(loop, out); });
+            }).convex = false;
         }
-        auto* group = NewNode<VlGroup>(held_);
-        SetNodes(group->children, shapes);
-        return group;
+        faces->Finish();
+        return faces;
     }
 
     // The round factors of an edge and of its two sides, which the Material of its marker
@@ -409,22 +403,22 @@ class ShellWriter {
         return vertexCount_ + extra_.Size() - 1;
     }
 
+    // The markers are Shapes kept as values too: a rounded shell has one for every edge.
     VlSwitch* WriteMarkers(znShell* shell, int zentrac, int classification) {
-        std::vector<VlNode*> choices;
+        auto* markers = NewNode<ShapeSwitchRun>(held_);
+        markers_ = markers;
         VlShape* kind = NewShape(held_, nullptr);
         const VlString strings[] = {VlString(vlkwf::kVersion1), VlString(KindName(shell, zentrac))};
         NewIn<VlText>(kind->geometry)->string.SetValues(2, strings);
-        choices.push_back(kind);
+        markers->AddNode(kind);
 
         if (classification == 2) {
             for (znFace* face = shell->FaceRing(); face != nullptr; face = face->Next()) {
                 if (face->Surface() != nullptr || face->OuterLoop() == nullptr) continue;
-                std::vector<int> coordIndex;
-                AppendLoop(face->OuterLoop(), coordIndex);
-                coordIndex.push_back(-1);
-                VlShape* shape = NewShape(held_, nullptr);
-                NewSetIn<VlIndexedFaceSet>(shape, coordIndex);
-                choices.push_back(shape);
+                AddPiece(*markers, nullptr, false, [&](std::vector<int>& out) {
+                    AppendLoop(face->OuterLoop(), out);
+                    out.push_back(-1);
+                });
             }
         }
 
@@ -438,29 +432,27 @@ class ShellWriter {
             if (curveClass != kStraight && curveClass != kBezier) continue;
             const EdgeFactors factors(curve);
             if (curveClass == kStraight && !factors.Any()) continue;
-            std::vector<int> coordIndex = {IndexOf(first->Vertex()), IndexOf(second->Vertex()), -1};
-            if (curveClass == kBezier) {
-                znVector start;
-                znVector end;
-                curve->StartTangent(&start);
-                curve->EndTangent(&end);
-                coordIndex.push_back(AppendExtraPoint(start * scale_));
-                coordIndex.push_back(AppendExtraPoint(end * scale_));
-                coordIndex.push_back(-1);
-            }
-            VlShape* shape = NewShape(held_, nullptr);
-            if (factors.Any()) factors.SetIn(NewMaterialIn(shape));
-            auto* set = NewSetIn<VlIndexedLineSet>(shape, coordIndex);
-            if (curveClass == kBezier) withExtraPoints_.push_back(&set->coordIndex);
-            choices.push_back(shape);
+            VlMaterial* material = factors.Any() ? NewNode<VlMaterial>(held_) : nullptr;
+            if (material != nullptr) factors.SetIn(material);
+            AddPiece(*markers, material, true, [&](std::vector<int>& out) {
+                out.insert(out.end(), {IndexOf(first->Vertex()), IndexOf(second->Vertex()), -1});
+                if (curveClass == kBezier) {
+                    znVector start;
+                    znVector end;
+                    curve->StartTangent(&start);
+                    curve->EndTangent(&end);
+                    out.push_back(AppendExtraPoint(start * scale_));
+                    out.push_back(AppendExtraPoint(end * scale_));
+                    out.push_back(-1);
+                }
+            });
         }
 
         for (znVertex* vertex = shell->VertexRing(); vertex != nullptr; vertex = vertex->Next()) {
             const int index = IndexOf(vertex);
             if (split_ && vertex->GetAttr(splitAttr_)) {
-                VlShape* shape = NewShape(held_, nullptr);
-                NewSetIn<VlIndexedLineSet>(shape, {index, -1, -1});
-                choices.push_back(shape);
+                AddPiece(*markers, nullptr, true,
+                         [&](std::vector<int>& out) { out.insert(out.end(), {index, -1, -1}); });
                 continue;
             }
             int present = 0;
@@ -468,16 +460,14 @@ class ShellWriter {
                 vertex->Point() != nullptr ? ShapeOps().ReadVertexRoundFactor(vertex->Point(), &present)
                                            : 0.0;
             if (present == 0) continue;
-            VlShape* shape = NewShape(held_, nullptr);
-            VlMaterial* material = NewMaterialIn(shape);
+            auto* material = NewNode<VlMaterial>(held_);
             material->ambientIntensity.SetValue(static_cast<float>(factor));
             material->transparency.SetValue(1.0f);
-            NewSetIn<VlIndexedLineSet>(shape, {index, -1});
-            choices.push_back(shape);
+            AddPiece(*markers, material, true,
+                     [&](std::vector<int>& out) { out.insert(out.end(), {index, -1}); });
         }
 
-        auto* markers = NewNode<VlSwitch>(held_);
-        SetNodes(markers->choice, choices);
+        markers->Finish();
         markers->whichChoice.SetValue(-1);
         return markers;
     }
@@ -495,7 +485,7 @@ class ShellWriter {
 
     // Extra points within 1e-6 of each other become one, after the vertex points in
     // sorted order, and the markers of Bezier edges, the only ones that name extra
-    // points, name where theirs went.
+    // points (no vertex number reaches them), name where theirs went.
     void MergeExtraPoints(std::vector<VlVec3f>& points) {
         if (extra_.Size() == 0) return;
         const std::vector<int> moved = znExchange::MergePoints(extra_, 0);
@@ -503,13 +493,8 @@ class ShellWriter {
             points.push_back(VlVec3f(static_cast<float>(extra_[i][0]),
                                      static_cast<float>(extra_[i][1]),
                                      static_cast<float>(extra_[i][2])));
-        for (VlMFInt* coordIndex : withExtraPoints_) {
-            std::vector<int> values(coordIndex->Values().begin(), coordIndex->Values().end());
-            for (int& v : values) {
-                if (v >= vertexCount_)
-                    v = vertexCount_ + moved[static_cast<std::size_t>(v - vertexCount_)];
-            }
-            SetInts(*coordIndex, values);
+        for (int& v : markers_->Indices()) {
+            if (v >= vertexCount_) v = vertexCount_ + moved[static_cast<std::size_t>(v - vertexCount_)];
         }
     }
 
@@ -522,7 +507,7 @@ class ShellWriter {
     int vertexCount_ = 0;
     VlCoordinate* coordinate_ = nullptr;
     znArray<znVector> extra_;
-    std::vector<VlMFInt*> withExtraPoints_;
+    ShapeSwitchRun* markers_ = nullptr;
 };
 
 // The material Switch: the default material unless a table material is named like it,

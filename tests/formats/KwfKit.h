@@ -33,6 +33,14 @@ inline std::string TextOf(VlPartition& partition) {
     return vrmltest::WrittenScene(partition);
 }
 
+// The scene a reader makes of a written text: the writer keeps the Shapes of faces and
+// markers as values, which only its text shows as nodes.
+inline std::unique_ptr<VlPartition> SceneOf(const std::string& text) {
+    auto partition = std::make_unique<VlPartition>();
+    vrmltest::ReadScene(*partition, text);
+    return partition;
+}
+
 // The numbers of a list field, blank-separated.
 template <class Field>
 std::string Numbers(const Field& field) {
@@ -115,6 +123,22 @@ inline std::vector<std::string> Markers(VlGroup* shellGroup) {
 
 inline VlIndexedFaceSet* FaceSetOf(VlNode* shape) {
     return dynamic_cast<VlIndexedFaceSet*>(dynamic_cast<VlShape*>(shape)->geometry.GetValue());
+}
+
+// The Coordinate the face Shapes of a shell Group share, in a scene read or in the
+// writer's own, whose face Group keeps its Shapes as values and lists the nodes they share
+// in a member of its own.
+inline VlNode* CoordinateOf(VlGroup* shellGroup) {
+    VlGroup* faces = FacesOf(shellGroup);
+    if (faces->children.GetCount() > 0)
+        return FaceSetOf(faces->children.GetNode(0))->coord.GetValue();
+    for (int i = 0; i < faces->GetMemberCount(); ++i) {
+        const VlMemberTable& member = faces->GetMember(i);
+        if (member.kind != VlMemberKind::kNodeList) continue;
+        for (VlNode* node : static_cast<const VlMFNode&>(*member.field).Values())
+            if (dynamic_cast<VlCoordinate*>(node) != nullptr) return node;
+    }
+    return nullptr;
 }
 
 // The exchange picture of a model without its groups, which a file read back rebuilds as

@@ -163,7 +163,8 @@ TEST_F(KwfCoinTest, EveryWrittenFileLoadsInCoin) {
         c.make();
         const std::string path = File("coin.kwf");
         znFileKWF::Write(Model()->GetShells(), path.c_str(), 0);
-        const Picture ours = PartitionPicture(*vlWriteKWFFile(Model()->GetShells()));
+        const Picture ours = PartitionPicture(
+            *kwfkit::SceneOf(kwfkit::TextOf(*vlWriteKWFFile(Model()->GetShells()))));
         EXPECT_GT(ours.counts.at("IndexedFaceSet"), 0);
 
         readErrors = 0;

@@ -481,10 +481,8 @@ TEST_F(KwfTest, ScaleAndPlacementsOfWrittenShells) {
     Model()->SetScale(2.0);
     const auto scaled = vlWriteKWFFile(Model()->GetShells());
     const std::string text = kwfkit::TextOf(*scaled);
-    const VlNode* coordinate =
-        kwfkit::FaceSetOf(kwfkit::FacesOf(kwfkit::ShellGroups(*scaled)[0])->children.GetNode(0))
-            ->coord.GetValue();
-    EXPECT_EQ(VlNode::GetMFVec3f(const_cast<VlNode*>(coordinate))->Get(0)->x, -2.0f);
+    VlNode* coordinate = kwfkit::CoordinateOf(kwfkit::ShellGroups(*scaled)[0]);
+    EXPECT_EQ(VlNode::GetMFVec3f(coordinate)->Get(0)->x, -2.0f);
     znModel* unscaled = Read(text);
     // Compared as sorted positions: which vertex a shell's ring starts with is the
     // builder's choice, not something the file says.

@@ -81,8 +81,9 @@ TEST_F(KwfTest, LayoutOfAPolygonShell) {
     // A cube whose corners are off the grid: x 0.1234567 and 2.1234567, y -0.0000004 and
     // 1.9999996.
     Build(roundtest::Moved(roundtest::Cube(), znVector(1.1234567, 0.9999996, 0.0)));
-    const auto partition = Written(Model());
-    const std::string text = kwfkit::TextOf(*partition);
+    const auto written = Written(Model());
+    const std::string text = kwfkit::TextOf(*written);
+    const auto partition = kwfkit::SceneOf(text);
     EXPECT_EQ(text.rfind("#VRML V2.0 utf8\nTransform\n{\nchildren [", 0), 0u) << text;
 
     ASSERT_EQ(partition->GetNodeCount(), 2);
@@ -110,8 +111,9 @@ TEST_F(KwfTest, LayoutOfAPolygonShell) {
     EXPECT_EQ(markers->choice.GetCount(), 1);
 
     // Sorted by x, y, z; rounded to six decimals before single precision, so -0.0000004
-    // is 0 and 0.1234567 the float of 0.123457.
-    const auto* points = VlNode::GetMFVec3f(coordinate);
+    // is 0 and 0.1234567 the float of 0.123457: the writer's points, which the text
+    // prints to fewer digits.
+    const auto* points = VlNode::GetMFVec3f(kwfkit::CoordinateOf(kwfkit::ShellGroups(*written)[0]));
     ASSERT_EQ(points->GetCount(), 8);
     for (int i = 0; i < 8; ++i) {
         const VlVec3f& p = *points->Get(i);
@@ -145,7 +147,7 @@ TEST_F(KwfTest, KindsOfShellsAndTheMaterialSwitch) {
             InStep([&] { zn_World->Euler()->KillShell(s); });
         znShell* shell = Build(roundtest::Cube());
         c.make(shell);
-        const auto partition = Written(Model());
+        const auto partition = kwfkit::SceneOf(kwfkit::TextOf(*Written(Model())));
         const std::vector<VlGroup*> shells = kwfkit::ShellGroups(*partition);
         ASSERT_EQ(shells.size(), 1u);
         EXPECT_EQ(kwfkit::MarkerPicture(kwfkit::MarkersOf(shells[0])->choice.GetNode(0)),
@@ -287,7 +289,8 @@ TEST_F(KwfTest, MarkersCarryWhatFacesCannotAndReadBack) {
             cube = Build(roundtest::Cube());
         const std::vector<std::string> expected = c.make(cube);
         const std::string before = kw3kit::HistoryPicture(*Model()) + topo::DumpModel(*Model());
-        const auto partition = Written(Model());
+        const std::string text = kwfkit::TextOf(*Written(Model()));
+        const auto partition = kwfkit::SceneOf(text);
         EXPECT_EQ(kw3kit::HistoryPicture(*Model()) + topo::DumpModel(*Model()), before);
         const std::vector<VlGroup*> shells = kwfkit::ShellGroups(*partition);
         ASSERT_EQ(shells.size(), 1u);
@@ -300,7 +303,7 @@ TEST_F(KwfTest, MarkersCarryWhatFacesCannotAndReadBack) {
             kwfkit::FaceSetOf(kwfkit::FacesOf(shells[0])->children.GetNode(0))->coord.GetValue();
         EXPECT_EQ(VlNode::GetMFVec3f(const_cast<VlNode*>(coordinate))->GetCount(), c.points);
 
-        znModel* back = Read(kwfkit::TextOf(*partition));
+        znModel* back = Read(text);
         EXPECT_EQ(kwfkit::DumpWithoutGroups(*back), kwfkit::DumpWithoutGroups(*Model()));
         EXPECT_EQ(topo::CheckStructure(*back), "");
     }
@@ -346,7 +349,7 @@ TEST_F(KwfTest, BezierTangentsAreThreeTimesTheControlLegs) {
     InStep([&] { cube = MakeGregoryCube(); });
     znEdge* e = EdgeAt(cube, kA, kTop);
     InStep([&] { TieArch(e, znVector(0.5, 0.25, 0)); });
-    const auto partition = Written(Model());
+    const auto partition = kwfkit::SceneOf(kwfkit::TextOf(*Written(Model())));
     const VlGroup* shell = kwfkit::ShellGroups(*partition)[0];
     const auto* points = VlNode::GetMFVec3f(
         kwfkit::FaceSetOf(kwfkit::FacesOf(const_cast<VlGroup*>(shell))->children.GetNode(0))
@@ -394,7 +397,8 @@ TEST_F(KwfTest, FacesWithoutASurfaceGoOutWhereABorderPassesAVertexTwice) {
     });
     ASSERT_EQ(detached, 2);
     ASSERT_EQ(grid->SurfaceSet()->ClassifyBoundary(nullptr), 2);
-    const auto partition = Written(Model());
+    const std::string text = kwfkit::TextOf(*Written(Model()));
+    const auto partition = kwfkit::SceneOf(text);
     const std::vector<VlGroup*> shells = kwfkit::ShellGroups(*partition);
     ASSERT_EQ(shells.size(), 1u);
     EXPECT_EQ(kwfkit::FacesOf(shells[0])->children.GetCount(), 14);
@@ -406,7 +410,7 @@ TEST_F(KwfTest, FacesWithoutASurfaceGoOutWhereABorderPassesAVertexTwice) {
     }
     std::sort(corners.begin(), corners.end());
     EXPECT_EQ(corners, (std::vector<int>{4, 4, 16}));
-    znModel* back = Read(kwfkit::TextOf(*partition));
+    znModel* back = Read(text);
     EXPECT_EQ(kwfkit::DumpWithoutGroups(*back), kwfkit::DumpWithoutGroups(*Model()));
 }
 
@@ -425,7 +429,7 @@ TEST_F(KwfTest, AFaceWithAHoleListsItsLoopsInOneFaceSet) {
     ASSERT_EQ(cmdkit::Shells(read).size(), 1u);
     const std::string dump = exchange::Dump(*read, exchange::SinglePrecision());
     EXPECT_NE(dump.find("hole"), std::string::npos) << dump;
-    const auto partition = vlWriteKWFFile(read->GetShells());
+    const auto partition = kwfkit::SceneOf(kwfkit::TextOf(*vlWriteKWFFile(read->GetShells())));
     std::vector<std::string> loops;
     for (VlNode* shape : kwfkit::FacesOf(kwfkit::ShellGroups(*partition)[0])->children.Values())
         loops.push_back(kwfkit::Numbers(kwfkit::FaceSetOf(shape)->coordIndex));
@@ -486,7 +490,8 @@ TEST_F(KwfTest, FaceMaterialsAreSharedAndNamedInTheSwitch) {
         for (znFace* f = cube->FaceRing(); f != nullptr; f = f->Next(), ++i)
             Scene()->SetMaterialIndex(f, i < 2 ? 1 : 2);
     });
-    const auto partition = Written(Model());
+    const std::string text = kwfkit::TextOf(*Written(Model()));
+    const auto partition = kwfkit::SceneOf(text);
     std::vector<std::string> faceMaterials;
     for (VlNode* shape : kwfkit::FacesOf(kwfkit::ShellGroups(*partition)[0])->children.Values()) {
         auto* appearance =
@@ -505,7 +510,6 @@ TEST_F(KwfTest, FaceMaterialsAreSharedAndNamedInTheSwitch) {
     }
     EXPECT_EQ(names, (std::vector<std::string>{"VUR_DEF_MATERIAL", "VUR_Red", "VUR_2", "VUR_3"}));
     // Written once each, then used.
-    const std::string text = kwfkit::TextOf(*partition);
     EXPECT_EQ(kwfkit::Occurrences(text, "DEF VUR_Red "), 1);
     EXPECT_EQ(kwfkit::Occurrences(text, "USE VUR_Red"), 2);
 
