@@ -19,7 +19,9 @@ namespace {
 
 // Bytes per step of the copy loops.
 constexpr std::size_t kStep = 16384;
-constexpr int kLevel = 6;
+// Level 5: on the writers' texts (lists of decimal numbers) as small as level 6 or
+// smaller, in half its time, which a save of a large mesh waits for.
+constexpr int kLevel = 5;
 // Window bits for zlib: 15, plus 16 for the gzip wrapper instead of zlib's own.
 constexpr int kGzipWindow = 15 + 16;
 constexpr int kMemLevel = 8;

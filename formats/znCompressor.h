@@ -22,7 +22,7 @@ class znCompressor {
     // 0 otherwise, also when it cannot be read.
     static int ReadHeader(const char* path);
 
-    // Writes source compressed (level 6) to destination; source and destination may name
+    // Writes source compressed (level 5) to destination; source and destination may name
     // the same file. 0, or -1 with destination unchanged.
     static int CompressFile(const char* source, const char* destination);
 
@@ -36,7 +36,7 @@ class znCompressor {
     // has closed the last.
     static std::mutex& Lock();
 
-    // Writes bytes to the open descriptor, as one gzip member (level 6) when compress is
+    // Writes bytes to the open descriptor, as one gzip member (level 5) when compress is
     // set; false when a write fails. Holds no lock: the descriptor is the caller's own.
     static bool WriteTo(int fd, const char* bytes, std::size_t size, bool compress);
 
