@@ -259,7 +259,7 @@ class ShellWriter {
         std::vector<znVertex*> vertices = NumberVertices(shell);
         // The history takes back the split, but not the marks of the vertices it made.
         std::optional<znScratchAttrScope> unmark;
-        if (MayHaveAmbiguousEdges(shell)) {
+        if (znExchange::MayHaveAmbiguousEdges(shell)) {
             zn_World->MakeTempAttrName("_%", splitAttr_);
             unmark.emplace(shell, std::initializer_list<const char*>{splitAttr_});
             split_ = true;
@@ -295,41 +295,6 @@ class ShellWriter {
     }
 
     int IndexOf(const znVertex* vertex) const { return numbers_.Of(vertex); }
-
-    // Whether splitting could find an edge to split. It walks around both ends of every
-    // edge, many times the cost of this look at each edge's own two vertices: none of
-    // them closes on one vertex or makes a loop on its own, and no two join the same two
-    // vertices. An edge or vertex the walk itself would refuse is left to the walk.
-    bool MayHaveAmbiguousEdges(znShell* shell) const {
-        // The higher-numbered end of every edge, in runs by the lower-numbered one.
-        std::vector<int> start(static_cast<std::size_t>(vertexCount_) + 1, 0);
-        std::vector<std::pair<int, int>> ends;
-        for (const znEdge* edge = shell->EdgeRing(); edge != nullptr; edge = edge->Next()) {
-            const znHalfEdge* a = edge->FirstHalfEdge();
-            const znHalfEdge* b = edge->SecondHalfEdge();
-            if (a == nullptr || b == nullptr || (a->Next() == b && b->Next() == a)) return true;
-            if (a->Vertex()->Point() == nullptr || b->Vertex()->Point() == nullptr) return true;
-            const int i = IndexOf(a->Vertex());
-            const int j = IndexOf(b->Vertex());
-            if (i == j || i < 0 || j < 0) return true;
-            ends.emplace_back(std::min(i, j), std::max(i, j));
-            ++start[static_cast<std::size_t>(std::min(i, j)) + 1];
-        }
-        for (std::size_t v = 1; v < start.size(); ++v)
-            start[v] += start[v - 1];
-        std::vector<int> higher(ends.size());
-        std::vector<int> next(start.begin(), start.end() - 1);
-        for (const auto& [low, high] : ends)
-            higher[static_cast<std::size_t>(next[static_cast<std::size_t>(low)]++)] = high;
-        for (std::size_t v = 0; v + 1 < start.size(); ++v) {
-            const auto first = higher.begin() + start[v];
-            const auto last = higher.begin() + start[v + 1];
-            for (auto k = first; k != last; ++k) {
-                if (std::find(first, k, *k) != k) return true;
-            }
-        }
-        return false;
-    }
 
     void AppendLoop(const znLoop* loop, std::vector<int>& out) const {
         const znHalfEdge* first = loop->FirstHalfEdge();
