@@ -398,7 +398,9 @@ znPolygon znSfLib0::FillLoopToFlatMesh(const znBound& loop, int fillType, int fa
     }
     const std::int32_t m = pts.Size();
 
-    if (fillType == kStraightCuts || fillType == kCurvedCuts) {
+    // A triangle has no reflex corner to cut at and is not fanned, so the division would
+    // hand back its own corners in order: it is meshed as the plain loop below.
+    if ((fillType == kStraightCuts || fillType == kCurvedCuts) && m != 3) {
         const double lineTol = loop.Curve(0)->Tolerance();
         znBound lines(m, tex ? 1 : 0);
         for (std::int32_t k = 0; k < m; ++k) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -54,9 +55,25 @@ void znBound::InsertPair(const znCurve& curve, const znCurve& partner, std::int3
     const std::int32_t n = Count(0);
     const std::int32_t at = i < 0 ? n + 1 + i : i;
     ZN_ASSERT(0 <= at && at <= n, "znBound", 61);
-    const znCurve pair[2] = {curve, partner};
+    const auto inside = [this](const znCurve& c) {
+        const znCurve* first = curves_.Data();
+        return curves_.Size() > 0 && !std::less<const znCurve*>()(&c, first) &&
+               std::less<const znCurve*>()(&c, first + curves_.Size());
+    };
+    if (inside(curve) || inside(partner)) {
+        // Growing may move or free the block under a curve of this bound: copies go in.
+        const znCurve pair[2] = {curve, partner};
+        InsertPair(pair[0], pair[1], i);
+        return;
+    }
+    // Straight into their places: loops are built curve by curve, and a pair of copies
+    // on the way cost as much as the insertion itself.
     const bool withVectors = vectors_.Size() > 0;
-    curves_.Insert(pair, 2, 2 * at);
+    curves_.SetSize(2 * n + 2);
+    znCurve* slots = curves_.Data();
+    std::copy_backward(slots + 2 * at, slots + 2 * n, slots + 2 * n + 2);
+    slots[2 * at] = curve;
+    slots[2 * at + 1] = partner;
     if (withVectors) {
         const znVector zero[2];
         try {

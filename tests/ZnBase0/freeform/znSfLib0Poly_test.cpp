@@ -47,6 +47,7 @@ znBound Polygon(const std::vector<znVector>& corners, bool tex = false) {
 const std::vector<znVector> kSquare = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}};
 const std::vector<znVector> kPentagon = {
     {0, 0, 0}, {2, 0, 0}, {3, 1.5, 0}, {1, 3, 0}, {-1, 1.5, 0}};
+const std::vector<znVector> kTriangle = {{0, 0, 0}, {3, 0.5, 0}, {1.25, 2.75, 0}};
 const std::vector<znVector> kL = {{0, 0, 0}, {3, 0, 0}, {3, 1, 0}, {1, 1, 0}, {1, 3, 0}, {0, 3, 0}};
 
 std::vector<std::vector<std::int32_t>> Runs(const znPolygon& m) {
@@ -249,7 +250,8 @@ TEST_F(PolyTest, FlatMeshesCoverTheLoopWithThePlaneNormal) {
     } cases[] = {
         {&kSquare, 1, 0, 4.0, 1}, {&kSquare, 1, 1, 4.0, 1},   {&kSquare, 2, 0, 4.0, 1},
         {&kSquare, 2, 1, 4.0, 4}, {&kPentagon, 6, 1, 7.5, 5}, {&kL, 2, 0, 5.0, 2},
-        {&kL, 6, 1, 5.0, 8},      {&kPentagon, 0, 0, 7.5, 1},
+        {&kL, 6, 1, 5.0, 8},      {&kPentagon, 0, 0, 7.5, 1}, {&kTriangle, 2, 1, 3.8125, 1},
+        {&kTriangle, 6, 1, 3.8125, 1},
     };
     for (const Case& c : cases) {
         for (const znSurface* s : std::vector<const znSurface*>{&plane, &reversed}) {
@@ -291,6 +293,33 @@ TEST_F(PolyTest, FlatMeshesCarryInterpolatedTextureCoordinates) {
     for (std::int32_t k = 0; k < patch.Points().Size(); ++k) {
         const znVector& p = patch.Points()[k];
         EXPECT_LT((patch.TexCoords()[k] - znVector(p[0], p[1], 0)).Length(), 1e-9) << k;
+    }
+}
+
+TEST_F(PolyTest, ATriangleIsItsOwnFlatMeshWhateverTheFill) {
+    // Exports mesh every face of a triangle shell this way: the corners exactly as the
+    // loop gives them, in its order, one run, whether or not the fill type divides.
+    const auto Same = [](const znVector& a, const znVector& b) {
+        return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
+    };
+    const znSfLib0 lib;
+    const znSurface plane = lib.MakePlaneByNormal(znVector(), znVector(0, 0, 1));
+    for (int fillType : {1, 2, 6}) {
+        for (int fan : {0, 1}) {
+            const znPolygon mesh = lib.FillLoopToElementMesh(Polygon(kTriangle, true), fillType,
+                                                             fan, 1, 1, 2, plane, 0.0);
+            ASSERT_EQ(mesh.Points().Size(), 3) << fillType << " fan " << fan;
+            ASSERT_EQ(mesh.TexCoords().Size(), 3);
+            ASSERT_EQ(mesh.Normals().Size(), 3);
+            for (std::int32_t k = 0; k < 3; ++k) {
+                const znVector& p = kTriangle[static_cast<std::size_t>(k)];
+                EXPECT_TRUE(Same(mesh.Points()[k], p)) << fillType << " corner " << k;
+                EXPECT_TRUE(Same(mesh.TexCoords()[k], znVector(p[0], p[1], 0)));
+                EXPECT_TRUE(Same(mesh.Normals()[k], znVector(0, 0, 1)));
+            }
+            EXPECT_EQ(Runs(mesh), (std::vector<std::vector<std::int32_t>>{{0, 1, 2}}));
+            EXPECT_EQ(mesh.Flags(), znPolygon::kOrientation | znPolygon::kTriangles);
+        }
     }
 }
 

@@ -134,6 +134,22 @@ INSTANTIATE_TEST_SUITE_P(
                       InsertCase{"BeforeLast", -2, 1, 0}, InsertCase{"First", 0, 0, 0}),
     [](const ::testing::TestParamInfo<InsertCase>& info) { return info.param.name; });
 
+TEST_F(BoundTest, InsertingItsOwnCurvesSurvivesGrowth) {
+    // Two entries fill the first block; the third moves the curves to a larger one while
+    // the sources are still those of the old block.
+    for (std::int32_t at : {-1, 0, 1}) {
+        SCOPED_TRACE(at);
+        znBound b = Polygon({znVector(0, 0, 0), znVector(4, 0, 0)});
+        ASSERT_EQ(b.Count(0), 2);
+        b.InsertPair(*b.Curve(1), *b.Curve(0), at);
+        ASSERT_EQ(b.Count(0), 3);
+        const std::int32_t k = at < 0 ? 2 : at;
+        EXPECT_TRUE(SameBits(StartOf(*b.Curve(k)), znVector(4, 0, 0)));
+        EXPECT_TRUE(SameBits(StartOf(*b.PartnerCurve(k)), znVector(0, 0, 0)));
+        EXPECT_TRUE(SameBits(EndOf(*b.PartnerCurve(k)), znVector(4, 0, 0)));
+    }
+}
+
 TEST_F(BoundTest, ReverseKeepsCornerDataAtItsCorner) {
     const std::vector<znVector> v = {znVector(0, 0, 0), znVector(1, 0, 0), znVector(0, 1, 0)};
     znBound b;
