@@ -27,6 +27,7 @@
 #include "znCountedPtr.h"
 #include "znMatrix.h"
 #include "znVector.h"
+#include "znVertexNumbers.h"
 
 namespace znKWF3 {
 class OutDocument;
@@ -135,45 +136,12 @@ class znFileKWF3Write {
     std::vector<std::string> textureIds;
     std::vector<std::string> linkIds;
 
-    // Each vertex's place among a shell's vertex points, kept beside the model rather than
-    // on it: every corner of every face asks for one, and a look-up by pointer costs a
-    // fraction of an attribute look-up by name. Open addressing keeps the table in one
-    // block, and slots in the order of the vertices' addresses keep the corners of
-    // neighbouring faces, whose vertices the pools made together, in neighbouring slots.
-    // The table's size is odd: addresses a fixed stride apart, which wrap around it, then
-    // fall on every slot rather than on one in every few.
-    class VertexPlaces {
-      public:
-        // Each vertex's place is its index in vertices.
-        void Assign(const std::vector<znVertex*>& vertices);
-        // The vertex's place; -1 for one not assigned.
-        int Find(const znVertex* vertex) const {
-            if (slots_.empty()) return -1;
-            for (std::size_t i = Start(vertex);; i = Next(i)) {
-                if (slots_[i].vertex == vertex) return slots_[i].place;
-                if (slots_[i].vertex == nullptr) return -1;
-            }
-        }
-
-      private:
-        struct Slot {
-            const znVertex* vertex = nullptr;
-            int place = -1;
-        };
-        std::size_t Start(const znVertex* vertex) const {
-            return static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(vertex) >> 4) %
-                   slots_.size();
-        }
-        std::size_t Next(std::size_t i) const { return i + 1 < slots_.size() ? i + 1 : 0; }
-        std::vector<Slot> slots_;
-    };
-
     // The per-shell state of the shell writer: each vertex's place among the vertex
     // points, the temporary attribute name marking the vertices it inserts, the number of
     // vertex points at the head of XYZ, and the attributes to rewrite once the extra
     // points are merged.
     struct ShellState {
-        VertexPlaces vertexIndex;
+        znExchange::VertexNumbers vertexIndex;
         char tmpVertexAttr[16] = {};
         int vertexCount = 0;
         std::vector<IndexAttributeText> pendingIndexAttributes;

@@ -136,18 +136,7 @@ znVector znFileKWF3Write::RoundVector(const znVector& v) const {
 }
 
 int znFileKWF3Write::VertexIndex(const znVertex* vertex) const {
-    return shellState.vertexIndex.Find(vertex);
-}
-
-void znFileKWF3Write::VertexPlaces::Assign(const std::vector<znVertex*>& vertices) {
-    slots_.assign(2 * vertices.size() + 17, Slot());
-    for (std::size_t place = 0; place < vertices.size(); ++place) {
-        std::size_t i = Start(vertices[place]);
-        while (slots_[i].vertex != nullptr && slots_[i].vertex != vertices[place])
-            i = Next(i);
-        // A vertex listed twice keeps its first place.
-        if (slots_[i].vertex == nullptr) slots_[i] = {vertices[place], static_cast<int>(place)};
-    }
+    return shellState.vertexIndex.Of(vertex);
 }
 
 // ---- ambiguous edges ----------------------------------------------------------------------
