@@ -88,13 +88,19 @@ znVector znLoop::Normal(double* area) {
             s += (q - m).Length() + (m - p).Length();
         }
         const znHalfEdge* e1 = edge->FirstHalfEdge();
+        const znHalfEdge* e2 = edge->SecondHalfEdge();
         znVector av;
-        if (c != nullptr) {
+        if (c != nullptr && c->IsOwned() && e1 != nullptr && e2 != nullptr) {
+            // An owned curve is the line between its edge's vertices: its area vector is
+            // that segment's, without making the line.
+            const znVector& start = e1->Vertex()->Position();
+            const znVector& end = e2->Vertex()->Position();
+            av = c->IsReversed() ? SegmentAreaVector(end, start) : SegmentAreaVector(start, end);
+        } else if (c != nullptr) {
             av = c->AreaVector(0.0, 1.0);
-        } else if (e1 != nullptr && edge->SecondHalfEdge() != nullptr) {
+        } else if (e1 != nullptr && e2 != nullptr) {
             // An edge without curve is the straight segment between its vertices.
-            av = SegmentAreaVector(e1->Vertex()->Position(),
-                                   edge->SecondHalfEdge()->Vertex()->Position());
+            av = SegmentAreaVector(e1->Vertex()->Position(), e2->Vertex()->Position());
         } else {
             av = SegmentAreaVector(p, q);
             e1 = h;
@@ -186,18 +192,29 @@ znBound znLoop::GetPolygon(int refine, int texture) const {
         refine = 0;
         texture = 0;
     }
+    // The bound is sized once and each side's curve goes straight into its slot: built
+    // side by side, every side cost a copy, a reversed copy and a growth of the arrays.
+    std::int32_t sides = 0;
     for (const znHalfEdge* h = first; h != nullptr;) {
+        ++sides;
+        h = h->Next();
+        if (h == first) break;
+    }
+    out = znBound(sides, texture);
+    std::int32_t side = 0;
+    for (const znHalfEdge* h = first; h != nullptr; ++side) {
         const znEdge* edge = h->Edge();
-        znCurve along;
         if (edge != nullptr && edge->Curve() != nullptr) {
-            along = h == edge->FirstHalfEdge() ? *edge->Curve() : edge->Curve()->ReversedCopy();
+            const znCurve& curve = *edge->Curve();
+            // The copy holds the curve's data, made now when the curve is owned; the slot
+            // then takes that data without another copy.
+            const znCurve along = h == edge->FirstHalfEdge() ? znCurve(curve) : curve.ReversedCopy();
+            *out.Curve(side) = along;
         }
-        out.Insert(along, -1);
         h = h->Next();
         if (h == first) break;
     }
     if (texture != 0) {
-        out.Resize(out.Count(), 1);
         int i = 0;
         for (const znHalfEdge* h = first; h != nullptr; ++i) {
             const znAtDataPtr tc = h->GetAttr(kTexCoord);
