@@ -199,6 +199,23 @@ void RemoveMiddleVertex(znPolygon& mesh, std::int32_t k) {
     mesh.PointRuns() = runs;
 }
 
+// The mesh's points as one polygon in their order, each with the normal when normals is
+// not 0.
+void OnePolygon(znPolygon& mesh, const znVector& normal, int normals) {
+    const std::int32_t m = mesh.Points().Size();
+    znArray<std::int32_t> runs(m + 1);
+    for (std::int32_t k = 0; k < m; ++k)
+        runs[k] = k;
+    runs[m] = -1;
+    mesh.PointRuns() = runs;
+    if (normals != 0) {
+        znArray<znVector> ns(m);
+        for (std::int32_t k = 0; k < m; ++k)
+            ns[k] = normal;
+        mesh.Normals() = ns;
+    }
+}
+
 // ---- coarse fan -------------------------------------------------------------------------------
 
 znVector PatchNormal(const znArray<znSurface>& patches, std::int32_t i, double u, double v) {
@@ -418,16 +435,16 @@ znPolygon znSfLib0::FillLoopToFlatMesh(const znBound& loop, int fillType, int fa
         return flat;
     }
 
-    znArray<std::int32_t>& runs = mesh.PointRuns();
-    for (std::int32_t k = 0; k < m; ++k)
-        runs.Append(k);
-    runs.Append(-1);
-    if (normals != 0) {
-        znArray<znVector> ns(m);
-        for (std::int32_t k = 0; k < m; ++k)
-            ns[k] = normal;
-        mesh.Normals() = ns;
-    }
+    OnePolygon(mesh, normal, normals);
+    return mesh;
+}
+
+znPolygon znSfLib0::FillTriangleToElementMesh(const znVector* corners, const znVector& normal,
+                                              int normals) const {
+    znPolygon mesh;
+    mesh.SetFlags(kMeshFlags);
+    mesh.Points() = znArray<znVector>(corners, 3);
+    OnePolygon(mesh, normal, normals);
     return mesh;
 }
 

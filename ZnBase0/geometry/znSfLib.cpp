@@ -121,3 +121,7 @@ znSurface znSfLib::Reserved25(const std::intptr_t*) const {
 znSurface znSfLib::Reserved26(const std::intptr_t*) const {
     Absent(120);
 }
+
+znPolygon znSfLib::FillTriangleToElementMesh(const znVector*, const znVector&, int) const {
+    Absent(200 + 27);
+}

@@ -20,6 +20,7 @@
 #include "znLoop.h"
 #include "znMatrix.h"
 #include "znModel.h"
+#include "znPoint.h"
 #include "znPolygon.h"
 #include "znSfLib.h"
 #include "znSfMesh.h"
@@ -190,6 +191,65 @@ znVector Unit(znVector v) {
     return v;
 }
 
+// The mesh of a face whose geometry is all implicit, when it is one: a single loop of
+// three edges with owned, unreversed straight curves not made yet, under an owned plane
+// not made yet, in a polygon shell. Such a plane would be made through the first corner
+// with the loop's normal (or not at all, which this answers with false), and the lines'
+// samples are the corners themselves, so the flat fill is the library's fill of the three
+// corners, made without the plane, the lines or the loop's bound.
+bool ImplicitTriangleMesh(znPolygon& out, const znSurface& surface, const znFace* face,
+                          int normals) {
+    if (!surface.IsOwned() || surface.Data() != nullptr || WorldMode(kModeTrimmedPlanes) ||
+        ShapeKindOf(face) != 0) {
+        return false;
+    }
+    znLoop* loop = face->LoopRing();
+    if (loop == nullptr || loop->Next() != nullptr || face->OuterLoop() != loop) return false;
+    // The point of a half-edge's start vertex, null without one or without its data.
+    const auto pointAt = [](const znHalfEdge* he) -> const znPoint* {
+        const znVertex* v = he != nullptr ? he->Vertex() : nullptr;
+        const znPoint* p = v != nullptr ? v->Point() : nullptr;
+        return p != nullptr && p->Data() != nullptr ? p : nullptr;
+    };
+    const znHalfEdge* first = loop->FirstHalfEdge();
+    const znHalfEdge* h = first;
+    znVector corners[3];
+    const znPoint* points[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        const znEdge* edge = h != nullptr ? h->Edge() : nullptr;
+        const znCurve* curve = edge != nullptr ? edge->Curve() : nullptr;
+        if (curve == nullptr || !curve->IsOwned() || curve->IsReversed() ||
+            curve->Data() != nullptr) {
+            return false;
+        }
+        // An owned line needs the positions of both its ends: a side without them is left
+        // to the general route, which refuses it.
+        points[i] = pointAt(h);
+        if (points[i] == nullptr || pointAt(edge->FirstHalfEdge()) == nullptr ||
+            pointAt(edge->SecondHalfEdge()) == nullptr) {
+            return false;
+        }
+        corners[i] = points[i]->Position();
+        h = h->Next();
+    }
+    if (h != first) return false;
+
+    znVector n;
+    {
+        // Whether the plane would be made, under the tolerance it is made with: a normal,
+        // and every corner on the plane through the first with that normal.
+        const znElemTolScope tol(surface.Parent());
+        n = loop->Normal();
+        if (n.IsZero()) return false;
+        for (const znPoint* point : points) {
+            if (point->IsOnPlane(corners[0], n) == 0) return false;
+        }
+    }
+    if (surface.IsReversed() != 0) n = -n;
+    out = Library().FillTriangleToElementMesh(corners, n, normals);
+    return true;
+}
+
 }  // namespace
 
 // ---- the entries of drawing and export -----------------------------------------------------
@@ -315,6 +375,8 @@ znPolygon& znSurface::BuildMesh(znPolygon& out, int useFace, int libFlag, int mo
         out = mesh;
         return out;
     }
+
+    if (withFace && texture == 0 && ImplicitTriangleMesh(out, *this, face, normals)) return out;
 
     const Use use(*this, 1);
     const znSfData* data = Data();

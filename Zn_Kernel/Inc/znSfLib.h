@@ -81,4 +81,11 @@ class znSfLib {
     virtual znSurface Reserved24(const std::intptr_t* words) const;
     virtual znSurface Reserved25(const std::intptr_t* words) const;
     virtual znSurface Reserved26(const std::intptr_t* words) const;
+
+    // 27: the flat fill of a triangle of straight sides, as FillLoopToElementMesh gives it
+    // for the loop of those sides: the corners in order as one polygon, each with the
+    // normal when normals is not 0. A face whose plane and sides are implicit is meshed
+    // through it without making either.
+    virtual znPolygon FillTriangleToElementMesh(const znVector* corners, const znVector& normal,
+                                                int normals) const;
 };

@@ -96,6 +96,8 @@ class znSfLib0 : public znSfLib {
                                     double tol) const override {
         return FillLoopToFlatMesh(loop, fillType, libFlag, mode, normals, count, surface, tol);
     }
+    znPolygon FillTriangleToElementMesh(const znVector* corners, const znVector& normal,
+                                        int normals) const override;
     znPolygon FillSingleLoopToElementMesh(const znArray<znBound>& bounds, int fillType,
                                           int libFlag, int mode, int normals, int count,
                                           const znSurface& surface, double tol) const override {

@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <numbers>
 #include <vector>
 
@@ -661,6 +663,86 @@ TEST_F(SurfaceMeshTest, TheCornersOfATriangleAreCreaseNormals) {
         znSurface::CreaseNormal(expected, hs[i], 0.0, N);
         EXPECT_TRUE(Close(mesh.Normals()[i], expected)) << i;
         EXPECT_FALSE(Close(mesh.Normals()[i], N)) << "smoothed across the corner " << i;
+    }
+}
+
+// ---- faces of implicit geometry --------------------------------------------------------------
+
+// Whether two meshes hold the same doubles bit for bit (the sign of a zero included), the
+// same runs and the same flags.
+::testing::AssertionResult SameBits(const znPolygon& a, const znPolygon& b) {
+    const auto vectors = [](const znArray<znVector>& x, const znArray<znVector>& y) {
+        return x.Size() == y.Size() &&
+               (x.Size() == 0 ||
+                std::memcmp(x.Data(), y.Data(), sizeof(znVector) * x.Size()) == 0);
+    };
+    if (!vectors(a.Points(), b.Points())) return ::testing::AssertionFailure() << "points";
+    if (!vectors(a.Normals(), b.Normals())) return ::testing::AssertionFailure() << "normals";
+    if (!vectors(a.TexCoords(), b.TexCoords())) return ::testing::AssertionFailure() << "coords";
+    if (Runs(a) != Runs(b)) return ::testing::AssertionFailure() << "runs";
+    if (a.Flags() != b.Flags()) return ::testing::AssertionFailure() << "flags";
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(SurfaceMeshTest, AFaceOfImplicitGeometryMeshesAsItsMadePlaneAndLinesDo) {
+    constexpr std::uint32_t kModeNoSurfaceUses = 0x1;
+    const struct Case {
+        const char* name;
+        std::vector<znVector> outline;
+        int kind;
+        int mode;
+        int texture;
+        std::function<void(znFace*)> change;
+    } kCases[] = {
+        {"triangle", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, 0, 1, 0, nullptr},
+        {"slanted triangle of awkward coordinates",
+         {{0.1, 0.2, 0.3}, {1.7, -0.4, 0.9}, {0.3, 2.1, -1.3}}, 0, 1, 0, nullptr},
+        {"triangle of negative zeros", {{-0.0, -0.0, -0.0}, {1, -0.0, -0.0}, {-0.0, 1, -0.0}},
+         0, 1, 0, nullptr},
+        {"triangle in outer-loop mode", {{0, 0, 2}, {3, 1, 2}, {1, 3, 2}}, 0, 3, 0, nullptr},
+        {"triangle under a reversed surface", {{0, 0, 0}, {2, 0, 1}, {0, 2, 1}}, 0, 1, 0,
+         [](znFace* f) { f->Surface()->OrFlags(znGeomElem::kReversed); }},
+        {"triangle on a line", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, 0, 1, 0, nullptr},
+        {"triangle of a Gregory shell", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, 1, 1, 0, nullptr},
+        {"textured triangle", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, 0, 1, 1,
+         [](znFace* f) {
+             AllowTexture(f);
+             const znHalfEdge* h = f->OuterLoop()->FirstHalfEdge();
+             PutTexCoord(h, 0, 0);
+             PutTexCoord(h->Next(), 1, 0);
+             PutTexCoord(h->Next()->Next(), 0, 1);
+         }},
+        {"triangle with a hole", {{0, 0, 0}, {8, 0, 0}, {0, 8, 0}}, 0, 3, 0,
+         [this](znFace* f) { HoleThrough(f, {{1, 1, 0}, {1, 2, 0}, {2, 1, 0}}); }},
+        {"triangle with a line of its own",
+         {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, 0, 1, 0,
+         [this](znFace* f) {
+             const znHalfEdge* h = f->OuterLoop()->FirstHalfEdge();
+             znEdge* edge = h->Edge();
+             auto* line = new znCurve;
+             line->SetLine(edge->FirstHalfEdge()->Vertex()->Position(),
+                           edge->SecondHalfEdge()->Vertex()->Position(), 0.0);
+             edge->SetCurve(nullptr);
+             TieCurve(edge, line);
+         }},
+        {"quad", kRect, 0, 1, 0, nullptr},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        znFace* face = FaceThrough(NewShell(c.kind), c.outline);
+        if (c.change) c.change(face);
+        const znSurface* surface = face->Surface();
+        znPolygon implicit;
+        surface->FaceMesh(implicit, 1, c.mode, 1, 4, c.texture, 0.0);
+        // With its plane made and kept, the face takes the route of made geometry.
+        zn_World->SetMode(kModeNoSurfaceUses, 1);
+        surface->MakeOwnedData(1);
+        znPolygon made;
+        surface->FaceMesh(made, 1, c.mode, 1, 4, c.texture, 0.0);
+        const_cast<znSurface*>(surface)->DropOwnedData();
+        zn_World->SetMode(kModeNoSurfaceUses, 0);
+        ASSERT_GT(made.Points().Size(), 0);
+        EXPECT_TRUE(SameBits(implicit, made));
     }
 }
 
