@@ -82,18 +82,35 @@ void znTransformAttributes(znElem& elem, const znMatrix& m, int selector) {
     }
 }
 
-void znAddTransformedReach(znReach& reach, const znElem& elem, int selector) {
-    // The value types whose classes have a transformed form: points, normals, matrices.
+namespace {
+
+// Whether the value's class has a transformed form: points, normals, matrices.
+bool IsTransformedType(const znAtData& value) {
     constexpr int kPoints = 8;
     constexpr int kNormals = 9;
     constexpr int kMatrices = 10;
+    const int type = value.ValueType();
+    return type == kPoints || type == kNormals || type == kMatrices;
+}
+
+}  // namespace
+
+void znAddTransformedReach(znReach& reach, const znElem& elem, int selector) {
     const znArray<znAtDataPtr> values = OwnValues(elem);
     for (int i = 0; i < values.Size(); ++i) {
         const znAtData* value = values[i].Get();
         if (!znAttrSelected(value->Name(), selector)) continue;
-        const int type = value->ValueType();
-        if (type == kPoints || type == kNormals || type == kMatrices) reach.AddValue(*value);
+        if (IsTransformedType(*value)) reach.AddValue(*value);
     }
+}
+
+bool znHasTransformedValues(const znElem& elem) {
+    if (elem.AttrTable() == nullptr) return false;
+    const znArray<znAtDataPtr> values = OwnValues(elem);
+    for (int i = 0; i < values.Size(); ++i) {
+        if (IsTransformedType(*values[i])) return true;
+    }
+    return false;
 }
 
 int znStateByte(const znElem& elem) {

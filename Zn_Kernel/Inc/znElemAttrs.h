@@ -41,6 +41,8 @@ void znTransformAttributes(znElem& elem, const znMatrix& m, int selector);
 // Adds to the reach the numbers of the selected values that znTransformAttributes changes:
 // points, normals and matrices.
 void znAddTransformedReach(znReach& reach, const znElem& elem, int selector);
+// Whether the element has any value that znTransformAttributes changes.
+bool znHasTransformedValues(const znElem& elem);
 
 // The low byte of the flag word, which every constructor and assignment of a geometric
 // element keeps.

@@ -1,5 +1,6 @@
 // The VRML97 export: shells as a tessellated VRML97 scene for other programs.
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -19,13 +20,17 @@
 #include "vlShapeRun.h"
 #include "znCurve.h"
 #include "znEdge.h"
+#include "znElemAttrs.h"
 #include "znEuler.h"
 #include "znExchangeGuards.h"
 #include "znFace.h"
 #include "znGroup.h"
+#include "znHalfEdge.h"
+#include "znLoop.h"
 #include "znMatrix.h"
 #include "znModel.h"
 #include "znModuleAccess.h"
+#include "znPoint.h"
 #include "znPolygon.h"
 #include "znPolyline.h"
 #include "znSceneAttrModule.h"
@@ -34,6 +39,7 @@
 #include "znShell.h"
 #include "znSurface.h"
 #include "znTextCodec.h"
+#include "znVertex.h"
 #include "znWorld.h"
 
 namespace {
@@ -109,6 +115,57 @@ bool ReadPixelHeader(const znByteArray& data, int* sizes, std::size_t* start) {
                                 static_cast<std::size_t>(sizes[1]) *
                                     static_cast<std::size_t>(sizes[2]) &&
            bytes <= static_cast<std::size_t>(data.Size()) - *start;
+}
+
+// Whether moving the shell into the placement would change no number its scene is made
+// from but the sign of zero coordinates, so that the move and its taking back can be left
+// out: an identity placement of a shell whose geometry is its vertices' positions (no
+// curves or surfaces with data of their own, none of their derived data made yet), whose
+// elements carry no values the move rewrites and no cached normal or mesh, all of which
+// the move would rewrite or have made again.
+bool MoveOnlySignsZeros(const znShell& shell, const znMatrix& placement) {
+    if (placement.IsIdentity(0.0) == 0 || znHasTransformedValues(shell)) return false;
+    for (const znFace* face = shell.FaceRing(); face != nullptr; face = face->Next()) {
+        const znSurface* surface = face->Surface();
+        if (znHasTransformedValues(*face) || (face->Flags() & znFace::kOutNrmCached) != 0 ||
+            (surface != nullptr && (!surface->IsOwned() || surface->Data() != nullptr ||
+                                    (surface->Flags() & znSurface::kMeshCached) != 0))) {
+            return false;
+        }
+        for (const znLoop* loop = face->LoopRing(); loop != nullptr; loop = loop->Next()) {
+            if (znHasTransformedValues(*loop)) return false;
+            const znHalfEdge* first = loop->FirstHalfEdge();
+            for (const znHalfEdge* h = first; h != nullptr;) {
+                if (znHasTransformedValues(*h)) return false;
+                h = h->Next();
+                if (h == first) break;
+            }
+        }
+    }
+    for (const znEdge* edge = shell.EdgeRing(); edge != nullptr; edge = edge->Next()) {
+        const znCurve* curve = edge->Curve();
+        if (znHasTransformedValues(*edge) ||
+            (curve != nullptr && (!curve->IsOwned() || curve->Data() != nullptr))) {
+            return false;
+        }
+    }
+    for (const znVertex* vertex = shell.VertexRing(); vertex != nullptr; vertex = vertex->Next()) {
+        if (znHasTransformedValues(*vertex)) return false;
+    }
+    return true;
+}
+
+// The positions as the identity move (1 * x + 0) leaves them, and its taking back keeps
+// them: -0.0 as +0.0, every other coordinate as it is.
+void PositionsAsMoved(znShell& shell) {
+    for (znVertex* vertex = shell.VertexRing(); vertex != nullptr; vertex = vertex->Next()) {
+        znPoint* point = vertex->Point();
+        znPtData* data = point != nullptr ? point->Data() : nullptr;
+        if (data == nullptr || data->IsParametric()) continue;
+        const znVector& p = data->Position();
+        if (std::signbit(p[0]) || std::signbit(p[1]) || std::signbit(p[2]))
+            data->SetPosition(znVector(p[0] + 0.0, p[1] + 0.0, p[2] + 0.0));
+    }
 }
 
 class Exporter {
@@ -317,7 +374,11 @@ std::unique_ptr<VlPartition> vlExportVRMLFile(const znArray<znShell*>& shells, i
         shell->GetTransform(path, &placement, nullptr);
         for (;;) {
             znWriteBracket bracket(shell->Model());
-            zn_World->Euler()->TransformShell(shell, placement);
+            if (MoveOnlySignsZeros(*shell, placement)) {
+                PositionsAsMoved(*shell);
+            } else {
+                zn_World->Euler()->TransformShell(shell, placement);
+            }
             exporter.ExportShell(shell, groups);
             bracket.TakeBack();
             if (path.Size() == 0) break;

@@ -322,9 +322,29 @@ TEST_F(ExportTest, ShapesMaterialsTexturesAndPlacements) {
     }
 }
 
+TEST_F(ExportTest, AZeroCoordinatePrintsTheSameWhicheverItsSign) {
+    // Moving a shell into place, even where it already is, leaves a -0.0 coordinate as
+    // +0.0 (1 * x + 0): the points and the normals made from them print as those of +0.0.
+    roundtest::Mesh plus;
+    plus.points = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}, {2, 1, 0}};
+    plus.faces = {{0, 1, 2}, {0, 2, 3}, {1, 4, 5, 2}};
+    roundtest::Mesh minus = plus;
+    const auto negative = [](double x) { return x == 0.0 ? -0.0 : x; };
+    for (znVector& p : minus.points)
+        p = znVector(negative(p[0]), negative(p[1]), negative(p[2]));
+    const std::string expected = Export(ArrayOf({Build(plus)}));
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(expected.find("-0"), std::string::npos);
+    EXPECT_EQ(Export(ArrayOf({Build(minus)})), expected);
+}
+
 TEST_F(ExportTest, AKernelFailureHalfWayWritesNothingAndChangesNothing) {
     znShell* first = Build(roundtest::Cube());
     znShell* second = Build(roundtest::Moved(roundtest::Cube(), znVector(4, 0, 0)));
+    // Placed twice, the second shell is moved into each placement: the move fails the
+    // second time, after the first shell and one placement were exported. (A shell in
+    // place is not moved at all.)
+    InStep([&] { PlaceTwice(second); });
     const std::string path = File("a.wrl");
     Spit(path, "old file");
     ASSERT_GE(zn_World->RegisterAttrType(new FailingTransforms(1)), 0);
