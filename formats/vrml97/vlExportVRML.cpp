@@ -214,6 +214,14 @@ class Exporter {
 
     void ExportFaces(znShell* shell, ShapeRun& run) {
         const ExportOptions& options = Options();
+        // Room for a triangle per face, the common mesh: the lists of a large shell then
+        // grow once, not by doubling through fresh pages with every value copied on.
+        std::size_t faces = 0;
+        for (const znFace* face = shell->FaceRing(); face != nullptr; face = face->Next())
+            ++faces;
+        run.Points().reserve(run.Points().size() + 3 * faces);
+        if (normals_ == 1) run.Normals().reserve(run.Normals().size() + 3 * faces);
+        run.Indices().reserve(run.Indices().size() + 4 * faces);
         for (znFace* face = shell->FaceRing(); face != nullptr; face = face->Next()) {
             const znSurface* surface = face->Surface();
             if (surface == nullptr) continue;
