@@ -311,7 +311,10 @@ class VlNode : public VlObject {
     // Counting: AddRef adds the counting step, Release subtracts it and destroys the node
     // when the count reaches 0 (never while the step is 0). The static forms do nothing
     // for a null node.
-    void AddRef() { refCount_ += countingStep_; }
+    void AddRef() {
+        // Not even touched uncounted: other threads may be counting the node.
+        if (countingStep_ != 0) refCount_ += countingStep_;
+    }
     void Release();
     static void AddRef(VlNode* node) {
         if (node != nullptr) node->AddRef();

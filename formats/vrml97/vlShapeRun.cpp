@@ -286,9 +286,8 @@ class ShapeRunOf<Base>::Naming : public VlOutStream {
             const Piece& piece = run.pieces_[i];
             const VlNode* nodes[4] = {piece.node, piece.material, piece.texture, piece.coordinate};
             for (int k = 0; k < 4; ++k) {
-                const VlNode* node = std::exchange(last[k], nodes[k]);
-                if (nodes[k] != nullptr && nodes[k] != node && met.insert(nodes[k]).second)
-                    Meet(*nodes[k], context);
+                if (nodes[k] != nullptr && nodes[k] != std::exchange(last[k], nodes[k]))
+                    Meet(*nodes[k], context, met);
             }
             const std::vector<const VlNode*>& written = WrittenNodes();
             for (; settled_ < written.size(); ++settled_)
@@ -310,11 +309,15 @@ class ShapeRunOf<Base>::Naming : public VlOutStream {
     }
 
   private:
-    // A node that holds no nodes gives no name but its own: its text is not needed.
-    void Meet(const VlNode& node, VlIsTableSet* context) {
-        if (HoldsNodes(node)) {
+    // A node that holds no nodes gives no name but its own: its text is not needed, and
+    // without a name it names nothing (a rounded shell's markers have a Material each).
+    void Meet(const VlNode& node, VlIsTableSet* context, std::unordered_set<const VlNode*>& met) {
+        const bool holds = HoldsNodes(node);
+        const bool named = node.GetDefineName()[0] != '\0';
+        if ((!holds && !named) || !met.insert(&node).second) return;
+        if (holds) {
             node.Write(*this, context);
-        } else if (node.GetDefineName()[0] != '\0' && FindWrittenNode(&node) == nullptr) {
+        } else if (FindWrittenNode(&node) == nullptr) {
             AddWrittenNode(&node);
         }
     }

@@ -93,7 +93,7 @@ class ShapeRunOf : public Base {
     // The list in consecutive parts of about kPartBytes of text, a node kept as a node a
     // part of its own.
     std::vector<Part> Parts() const;
-    // The parts made on helpers threads (at most helpers); as WritePieces, and 1 as soon
+    // The parts made on at most helpers helper threads; as WritePieces, and 1 as soon
     // as the stream failed.
     int WriteInParts(VlFileOutStream& stream, VlIsTableSet* context, std::vector<Part>& parts,
                      unsigned helpers) const;
