@@ -397,7 +397,8 @@ int ShapeRunOf<Base>::WriteInParts(VlFileOutStream& stream, VlIsTableSet* contex
                                    std::vector<Part>& parts, unsigned helpers) const {
     const Naming naming(*this, stream, context);
     const int depth = VlGraphLevel::Depth(VlGraphLevel::kWrite);
-    // Declared after the parts: the helpers are gone before any part is.
+    // After the naming, and the parts are the caller's: the helpers are gone before
+    // either is.
     PartCrew crew(parts.size(), helpers, [&](std::size_t index) {
         Part& part = parts[index];
         try {
