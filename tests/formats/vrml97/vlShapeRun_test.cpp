@@ -250,9 +250,10 @@ std::string Difference(const std::string& a, const std::string& b) {
 }
 
 // count Shapes, long enough to be written in parts: many points of their own, lines and
-// faces in turn, Text Shapes kept as nodes at a third and at two thirds, and the nodes
-// the Shapes share met first near the end, where late's Shapes take them (a Material used
-// twice, the texture, the shared Coordinate).
+// faces in turn, Material 2 on every 97th from the start (named in the first part, used
+// in every other), Text Shapes kept as nodes at a third and at two thirds, then late's
+// Shapes, which may meet the other shared nodes first (Material 1, the texture, the
+// shared Coordinate).
 std::vector<ShapeSpec> LongList(int count, const std::vector<ShapeSpec>& late) {
     std::vector<ShapeSpec> list;
     for (int i = 0; i < count; ++i) {
@@ -261,7 +262,8 @@ std::vector<ShapeSpec> LongList(int count, const std::vector<ShapeSpec>& late) {
             continue;
         }
         const bool lines = i % 3 == 0;
-        list.push_back({.shared = false,
+        list.push_back({.material = i % 97 == 5 ? 2 : 0,
+                        .shared = false,
                         .lines = lines,
                         .indices = lines ? std::vector<int>{0, 1, 2, -1} : std::vector<int>{0, 1, 2, -1, 2, 1, 3, -1},
                         .points = 120});
@@ -287,12 +289,12 @@ TEST(ShapeRunTest, ALongListWrittenInPartsIsTheTextOfTheSameShapesAsNodes) {
           LongList(1400, late),
           {text, {.material = 2, .indices = {0, 1, 2, -1}, .texture = true}},
           4},
-         7},
+         22},
         {{"a long Switch after a Group that names a Material first",
           {{.material = 1, .shared = false, .indices = {0, 1, 2, -1}}},
           LongList(1400, late),
-          3},
-         5},
+          4},
+         20},
     };
     for (const LongCase& c : cases) {
         SCOPED_TRACE(c.name);
