@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <utility>
 
@@ -12,13 +13,22 @@ VlDiagnosticSink& Sink() {
     return sink;
 }
 
+// Writers make parts of a long text on several threads, and any of them may report: one
+// report at a time reaches the sink. A sink may report in turn.
+std::recursive_mutex& SinkLock() {
+    static std::recursive_mutex lock;
+    return lock;
+}
+
 }  // namespace
 
 VlDiagnosticSink VlSetDiagnosticSink(VlDiagnosticSink sink) {
+    const std::lock_guard<std::recursive_mutex> hold(SinkLock());
     return std::exchange(Sink(), std::move(sink));
 }
 
 void VlReport(VlChannel channel, std::string_view text) {
+    const std::lock_guard<std::recursive_mutex> hold(SinkLock());
     if (Sink()) {
         Sink()(channel, text);
         return;

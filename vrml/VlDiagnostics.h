@@ -1,7 +1,8 @@
 // The library's diagnostics: a line naming the operation, then indented detail lines.
 // Most go to the standard error stream; a few (the class registry's report, the output
 // streams' failures) go to the standard output stream. Both pass through one sink, which
-// tests replace to see what was reported.
+// tests replace to see what was reported. Reports from several threads reach it one at a
+// time.
 #pragma once
 
 #include <functional>

@@ -12,6 +12,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -215,12 +216,19 @@ class VlMFNode : public VlMFieldOf<VlNode*> {
     int Realize(VlRealizeContext& context, VlToken& cursor) override;
     // Each node's Write, or "NULL ".
     int Print(VlOutStream& stream, VlIsTableSet* context) const override;
-    // Print's text for a list of count nodes that no field holds: write(index) writes the
-    // node at index to the stream.
+    // Print's text for a list of nodes that no field holds, which the caller may make in
+    // parts: the brackets around write(), which writes each node followed by its
+    // ElementEnd.
     template <typename Write>
-    static void PrintEach(VlOutStream& stream, std::size_t count, Write write) {
-        PrintWith(stream, count, true,
-                  [&write](VlOutStream&, std::string*, std::size_t i) { write(i); });
+    static void PrintEach(VlOutStream& stream, Write write) {
+        stream.Write("[\n");
+        write();
+        stream.Write("]\n");
+    }
+    // What Print writes after node index of count: a comma but after the last, and a line
+    // feed.
+    static std::string_view ElementEnd(std::size_t index, std::size_t count) {
+        return index + 1 == count ? "\n" : ",\n";
     }
 
     // Deep duplication as VlSFNode's, element by element; an element without a duplicate

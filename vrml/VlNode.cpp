@@ -28,8 +28,10 @@ struct GraphWalk {
     int holds = 0;  // VlGraphWalk scopes open
 };
 
+// A walk belongs to the thread that makes it: writers hand parts of a long text to other
+// threads, each deep in a walk of its own.
 GraphWalk& WalkState(VlGraphLevel::Walk kind) {
-    static GraphWalk walks[VlGraphLevel::kWalkKinds];
+    thread_local GraphWalk walks[VlGraphLevel::kWalkKinds];
     return walks[kind];
 }
 
@@ -41,7 +43,7 @@ struct WalkBox {
 };
 
 std::unordered_map<const VlNode*, WalkBox>& WalkBoxes() {
-    static std::unordered_map<const VlNode*, WalkBox> boxes;
+    thread_local std::unordered_map<const VlNode*, WalkBox> boxes;
     return boxes;
 }
 
@@ -138,6 +140,21 @@ VlGraphWalk::~VlGraphWalk() {
 
 bool VlGraphLevel::IsStopped(Walk walk) {
     return WalkState(walk).stopped;
+}
+
+int VlGraphLevel::Depth(Walk walk) {
+    return WalkState(walk).depth;
+}
+
+VlGraphLevel::Continued::Continued(Walk walk, int depth) : walk_(walk), depth_(depth) {
+    WalkState(walk).depth += depth;
+}
+
+VlGraphLevel::Continued::~Continued() {
+    // A walk refused here stays refused for the rest of this thread's share only.
+    GraphWalk& state = WalkState(walk_);
+    state.depth -= depth_;
+    if (state.depth == 0) state.stopped = false;
 }
 
 namespace {

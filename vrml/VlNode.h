@@ -311,7 +311,10 @@ class VlNode : public VlObject {
     // Counting: AddRef adds the counting step, Release subtracts it and destroys the node
     // when the count reaches 0 (never while the step is 0). The static forms do nothing
     // for a null node.
-    void AddRef() { refCount_ += countingStep_; }
+    void AddRef() {
+        // Not even touched uncounted: other threads may be counting the node.
+        if (countingStep_ != 0) refCount_ += countingStep_;
+    }
     void Release();
     static void AddRef(VlNode* node) {
         if (node != nullptr) node->AddRef();
@@ -322,8 +325,9 @@ class VlNode : public VlObject {
     void SetRefCount(int count) { refCount_ = count; }
     int GetRefCount() const { return refCount_; }
 
-    // The process-wide counting step, 1 unless a duplication suspends counting; the
-    // setter returns the step it replaces.
+    // This thread's counting step, 1 unless a duplication suspends counting or a writer
+    // fills its own nodes with nodes that other threads count; the setter returns the step
+    // it replaces.
     static int GetCountingStep() { return countingStep_; }
     static int SetCountingStep(int step);
 
@@ -424,7 +428,7 @@ class VlNode : public VlObject {
     friend class VlPartition;
     static inline unsigned long handleDeaths_ = 0;
 
-    static inline int countingStep_ = 1;
+    static inline thread_local int countingStep_ = 1;
     static inline VlClassInfo* classInfo_ = nullptr;
 };
 
@@ -438,12 +442,30 @@ int VlNode::WriteMemberLines(VlOutStream& stream, VlIsTableSet* context, Skip sk
 }
 
 // One level of a walk over the node graph, for as long as it lives. Walks of one kind
-// count their levels together; the level past VlNode::kMaxGraphDepth is refused with a
-// report naming operation, and every later level of that walk is refused silently until
-// the walk has returned to its start.
+// count their levels together, each thread its own; the level past VlNode::kMaxGraphDepth
+// is refused with a report naming operation, and every later level of that walk is
+// refused silently until the walk has returned to its start.
 class VlGraphLevel {
   public:
     enum Walk { kRealize, kWrite, kBoundingBox, kWalkKinds };
+
+    // The levels of walk this thread is in.
+    static int Depth(Walk walk);
+
+    // Carries on, on this thread and for as long as it lives, a walk that another thread
+    // is depth levels into: a writer that has parts of its text made on other threads
+    // refuses the same levels there as it would itself.
+    class Continued {
+      public:
+        Continued(Walk walk, int depth);
+        ~Continued();
+        Continued(const Continued&) = delete;
+        Continued& operator=(const Continued&) = delete;
+
+      private:
+        Walk walk_;
+        int depth_;
+    };
 
     VlGraphLevel(Walk walk, const char* operation, const VlNode& node);
     ~VlGraphLevel();

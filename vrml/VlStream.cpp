@@ -134,6 +134,24 @@ int VlFileOutStream::OpenSink(const char* path, Sink sink) {
     return 0;
 }
 
+int VlFileOutStream::OpenPart(const VlFileOutStream& whole, std::size_t bytes) {
+    if (!whole.IsOpen()) return 1;
+    OpenMemory(whole.path_.c_str());
+    SetShiftJis(whole.IsShiftJis());
+    indent_ = whole.indent_;
+    atLineStart_ = whole.atLineStart_;
+    text_.reserve(bytes);
+    return 0;
+}
+
+int VlFileOutStream::WritePart(const VlFileOutStream& part) {
+    if (!IsOpen()) return 1;
+    Put(part.text_.data(), part.text_.size());
+    indent_ = part.indent_;
+    atLineStart_ = part.atLineStart_;
+    return 0;
+}
+
 void VlFileOutStream::Drain() {
     if (!failed_ && !sink_(text_)) failed_ = true;
     text_.clear();

@@ -65,8 +65,9 @@ class VlOutStream : public VlStream {
 
     // The nodes written so far, in order; no duplicate check.
     void AddWrittenNode(const VlNode* node);
-    // The node when it was written, else null.
-    const VlNode* FindWrittenNode(const VlNode* node) const;
+    // The node when it was written, else null. A stream that writes a part of another's
+    // text answers for the nodes the other wrote before the part too.
+    virtual const VlNode* FindWrittenNode(const VlNode* node) const;
     const std::vector<const VlNode*>& WrittenNodes() const { return writtenNodes_; }
 
     // The output file's path; empty until a file is opened.
@@ -126,6 +127,16 @@ class VlFileOutStream : public VlOutStream {
     using Sink = std::function<bool(std::string_view)>;
     static constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
     int OpenSink(const char* path, Sink sink);
+    // Opens a file in memory for a part of whole's text that another thread makes: it
+    // goes on from where whole stands (its path, Shift_JIS reading, indentation and line
+    // start), and whole takes it back with WritePart. Room for about bytes is made at
+    // once. 0; 1 when whole is not open.
+    int OpenPart(const VlFileOutStream& whole, std::size_t bytes);
+    // Writes the text of a part opened over this stream (OpenPart) as it is, indented
+    // already, and goes on from where the part ended. 1 when no file is open, else 0.
+    int WritePart(const VlFileOutStream& part);
+    // A write came short, or a sink refused a piece: Close will answer 1.
+    bool Failed() const { return failed_; }
     // What a file in memory received up to its Close.
     const std::string& Text() const { return text_; }
     // 0 when the file was written and closed without an error; 1 when a write or the
@@ -141,8 +152,10 @@ class VlFileOutStream : public VlOutStream {
     int Write(std::string_view text) override;
     int WriteLines(std::string_view lines) override;
 
-  private:
+    // A file, or a file in memory, is open.
     bool IsOpen() const { return file_ != nullptr || inMemory_; }
+
+  private:
     void Put(const char* data, std::size_t size);
     // The blanks that start a line at the present level.
     void Indent();

@@ -19,9 +19,20 @@
 // listed in a member that is never written, in the order the Shapes meet them and twice
 // where the Shapes use one more than once, so that the scene's writer names them (DEF and
 // USE) as it names the nodes of a scene whose Shapes are nodes.
+//
+// Written to a file stream, a long list is made in parts of consecutive Shapes on helper
+// threads, each part's text by the same code through its own set of nodes, while the
+// writing thread writes the parts made, in order, and the nodes kept as nodes itself.
 template <class Base>
 class ShapeRunOf : public Base {
   public:
+    // A part's text comes to about this many bytes; a list of fewer than kPartsForHelpers
+    // parts is written on the calling thread alone, and no more than kMostHelpers threads
+    // help.
+    static constexpr std::size_t kPartBytes = std::size_t{1} << 20;
+    static constexpr std::size_t kPartsForHelpers = 4;
+    static constexpr unsigned kMostHelpers = 8;
+
     ShapeRunOf();
 
     struct Piece {
@@ -58,10 +69,34 @@ class ShapeRunOf : public Base {
     int WriteMembers(VlOutStream& stream, VlIsTableSet* context) const override;
 
   private:
+    // Where a piece's values start in the lists.
+    struct Cursor {
+        std::size_t points = 0;
+        std::size_t normals = 0;
+        std::size_t texCoords = 0;
+        std::size_t indices = 0;
+
+        // To the next piece's.
+        void Pass(const Piece& piece);
+    };
+    struct Part;
     class ShapeWriter;
+    class Naming;
+    class PartStream;
 
     void Use(VlNode* node);
     const VlMFNode& List() const;
+    // Pieces first to last of the list through writer, each followed by its end. 0, or 1
+    // when a Shape could not be written (the others are written still).
+    int WritePieces(VlOutStream& stream, VlIsTableSet* context, ShapeWriter& writer,
+                    std::size_t first, std::size_t last) const;
+    // The list in consecutive parts of about kPartBytes of text, a node kept as a node a
+    // part of its own.
+    std::vector<Part> Parts() const;
+    // The parts made on at most helpers helper threads; as WritePieces, and 1 as soon
+    // as the stream failed.
+    int WriteInParts(VlFileOutStream& stream, VlIsTableSet* context, std::vector<Part>& parts,
+                     unsigned helpers) const;
 
     std::vector<Piece> pieces_;
     std::vector<VlVec3f> points_;

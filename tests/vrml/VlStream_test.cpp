@@ -223,6 +223,42 @@ TEST(FileOutStream, ASinkReceivesTheTextInPiecesUntilItRefusesOne) {
     }
 }
 
+// A part opened over a stream goes on where the stream stands, and the stream goes on
+// where the part ended: the text is the text written straight through.
+TEST(FileOutStream, WritesAPartAsIfWrittenStraightThrough) {
+    const std::vector<std::string> before = {"Group {\n", "children [\n"};
+    const std::vector<std::string> part = {"Shape {\n", "geometry ", "Box {\n", "}\n", "}\n", ",\n",
+                                           "Shape {\n", "}\n", "\n"};
+    const std::vector<std::string> after = {"]\n", "}\n"};
+    VlFileOutStream straight;
+    straight.OpenMemory("/tmp/a.wrl");
+    for (const auto* lines : {&before, &part, &after})
+        for (const std::string& line : *lines)
+            straight.Write(line);
+    ASSERT_EQ(straight.Close(), 0);
+
+    VlFileOutStream whole;
+    whole.OpenMemory("/tmp/a.wrl");
+    whole.SetShiftJis(true);
+    for (const std::string& line : before)
+        whole.Write(line);
+    VlFileOutStream made;
+    ASSERT_EQ(made.OpenPart(whole, 64), 0);
+    EXPECT_EQ(made.GetPath(), "/tmp/a.wrl");
+    EXPECT_TRUE(made.IsShiftJis());
+    for (const std::string& line : part)
+        made.Write(line);
+    EXPECT_EQ(whole.WritePart(made), 0);
+    for (const std::string& line : after)
+        whole.Write(line);
+    ASSERT_EQ(whole.Close(), 0);
+    EXPECT_EQ(whole.Text(), straight.Text());
+
+    VlFileOutStream closed;
+    EXPECT_EQ(made.OpenPart(closed, 64), 1);
+    EXPECT_EQ(closed.WritePart(made), 1);
+}
+
 TEST(OutStream, KeepsWrittenNodesAndClasses) {
     VlOutStream stream;
     EXPECT_EQ(stream.Write("discarded"), 0);
