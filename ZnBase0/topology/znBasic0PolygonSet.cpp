@@ -824,6 +824,7 @@ class RecordedBuild {
         const std::int64_t edges = static_cast<std::int64_t>(p_.edgeSlot.size());
         model_->ElementTable()->Resize(
             0, nullptr, nullptr, CheckedCount(4 * std::int64_t{points} + 2 * loops + 5 * edges));
+        ReserveRecords(edges, loops);
         znArray<znSs*> result;
         for (Index v = 0; v < points; ++v) {
             if (vertex_[static_cast<std::size_t>(v)] == nullptr) result.Append(Tree(v));
@@ -846,6 +847,25 @@ class RecordedBuild {
     static constexpr char kTree = 1, kDual = 2, kHandle = 3;
     // Fans of more slots than this find their made neighbours through an ordered set.
     static constexpr Index kScanned = 32;
+
+    // The step's record list grown once for about all the records the build makes: grown
+    // record by record it moves millions of handles several times over. An edge makes at
+    // most seven (a tree edge: two marks, MEV, its point made and tied, its curve made and
+    // tied; any other: three marks, MEF or MEKR, its curve made and tied), a loop two (its
+    // surface made and tied); handles and shells add a few, which growing takes as usual.
+    // The spare room goes back when the step closes.
+    void ReserveRecords(std::int64_t edges, std::int64_t loops) {
+        znHistory* history = model_->History();
+        if (history == nullptr || history->State() != znHistory::kOpen || history->Current() == nullptr) return;
+        znRecordList& records = history->Current()->Records();
+        const std::int64_t wanted = records.Size() + 7 * edges + 2 * loops;
+        if (wanted > std::numeric_limits<std::int32_t>::max()) return;
+        try {
+            records.ReserveExactly(static_cast<std::int32_t>(wanted));
+        } catch (const znErrNoMemory&) {
+            // Room that cannot be had at once may still come record by record.
+        }
+    }
 
     void Prepare() {
         const std::size_t slots = p_.neighbour.size();
