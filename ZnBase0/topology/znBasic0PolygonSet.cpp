@@ -372,7 +372,7 @@ bool TraceLoops(Plan& p, Index points) {
         const Index st = p.loopStart[l], n = p.loopCount[l];
         for (Index k = 0; k < n; ++k) {
             const Index slot = p.loopSlot[static_cast<std::size_t>(st + k)];
-            if (p.neighbour[static_cast<std::size_t>(slot)] != p.loopVertex[static_cast<std::size_t>(st + (k + 1) % n)])
+            if (p.neighbour[static_cast<std::size_t>(slot)] != p.loopVertex[static_cast<std::size_t>(st + (k + 1 < n ? k + 1 : 0))])
                 return false;
         }
     }
@@ -872,31 +872,30 @@ class RecordedBuild {
         const auto points = p_.slotStart.size();
         out_.assign(slots, nullptr);
         vertex_.assign(points, nullptr);
-        slotVertex_.resize(slots);
+        slot_.resize(slots);
         for (std::size_t v = 0; v < points; ++v) {
             for (Index s = p_.slotStart[v]; s < p_.slotStart[v] + p_.slotCount[v]; ++s)
-                slotVertex_[static_cast<std::size_t>(s)] = static_cast<Index>(v);
+                slot_[static_cast<std::size_t>(s)] = {kNone, p_.slotStart[v], p_.slotCount[v]};
         }
-        otherSide_.assign(p_.edgeSlot.size(), kNone);
         for (std::size_t s = 0; s < slots; ++s) {
-            if (p_.slotSide[s] != 0) otherSide_[static_cast<std::size_t>(p_.slotEdge[s])] = static_cast<Index>(s);
+            if (p_.slotSide[s] == 0) continue;
+            const Index first = p_.edgeSlot[static_cast<std::size_t>(p_.slotEdge[s])];
+            slot_[s].mate = first;
+            slot_[static_cast<std::size_t>(first)].mate = static_cast<Index>(s);
         }
         kindOf_.assign(p_.edgeSlot.size(), 0);
     }
 
-    Index Mate(Index slot) const {
-        const auto e = static_cast<std::size_t>(p_.slotEdge[static_cast<std::size_t>(slot)]);
-        return p_.slotSide[static_cast<std::size_t>(slot)] == 0 ? otherSide_[e] : p_.edgeSlot[e];
-    }
+    Index Mate(Index slot) const { return slot_[static_cast<std::size_t>(slot)].mate; }
 
     // The half-edge leaving the slot's vertex in the corner the slot's edge goes into: that of
     // the nearest made slot before it in the fan, or the vertex's lone half-edge.
     znHalfEdge* Before(Index slot) const {
-        const auto v = static_cast<std::size_t>(slotVertex_[static_cast<std::size_t>(slot)]);
-        const Index b = p_.slotStart[v], m = p_.slotCount[v];
+        const SlotFan& fan = slot_[static_cast<std::size_t>(slot)];
+        const Index b = fan.start, m = fan.count;
         const Index i = slot - b;
         if (m > kScanned) {
-            const auto found = made_.find(static_cast<Index>(v));
+            const auto found = made_.find(b);
             if (found == made_.end() || found->second.empty()) return lone_;
             const std::set<Index>& set = found->second;
             auto it = set.lower_bound(i);
@@ -912,8 +911,8 @@ class RecordedBuild {
 
     void SetOut(Index slot, znHalfEdge* h) {
         out_[static_cast<std::size_t>(slot)] = h;
-        const auto v = static_cast<std::size_t>(slotVertex_[static_cast<std::size_t>(slot)]);
-        if (p_.slotCount[v] > kScanned) made_[static_cast<Index>(v)].insert(slot - p_.slotStart[v]);
+        const SlotFan& fan = slot_[static_cast<std::size_t>(slot)];
+        if (fan.count > kScanned) made_[fan.start].insert(slot - fan.start);
     }
 
     // The ties skip the refresh of the faces around: none of the shell's faces has a
@@ -951,8 +950,8 @@ class RecordedBuild {
             while (start < m && out_[static_cast<std::size_t>(b + start)] == nullptr)
                 ++start;
             if (start == m) start = 0;
-            for (Index k = 0; k < m; ++k) {
-                const Index s = b + (start + k) % m;
+            // The fan from start round to just before it, wrapping without a division.
+            for (Index k = 0, s = b + start; k < m; ++k, s = s + 1 < b + m ? s + 1 : b) {
                 const Index w = p_.neighbour[static_cast<std::size_t>(s)];
                 if (vertex_[static_cast<std::size_t>(w)] != nullptr) continue;
                 znHalfEdge* at = Before(s);
@@ -1126,7 +1125,14 @@ class RecordedBuild {
     int kind_;
     Table<znHalfEdge*> out_;
     Table<znVertex*> vertex_;
-    Table<Index> slotVertex_, otherSide_, loopOfSlot_, loopOrder_;
+    // Per slot, in one place because the cutting order meets the slots far apart: the slot
+    // of the same edge leaving the neighbour, and the block of the slot's vertex.
+    struct SlotFan {
+        Index mate;
+        Index start, count;
+    };
+    Table<SlotFan> slot_;
+    Table<Index> loopOfSlot_, loopOrder_;
     // The slot across which each loop but a shell's first was reached, in the order the
     // loops were reached: step 3 walks it backwards, one table in its own order.
     Table<Index> cutSlots_;
