@@ -805,7 +805,7 @@ int znElHash::Place(znElem* elem, const Probe& r) {
     if (reused) {
         deleted_ -= 1;
     } else {
-        Resize(0, nullptr, nullptr, 0);
+        ResizeIfDue();
     }
     return 1;
 }
@@ -831,7 +831,7 @@ int znElHash::PlaceDirect(znElem* elem, int kind, int id, int memoryLine, bool r
     if (reused) {
         deleted_ -= 1;
     } else if (resize) {
-        Resize(0, nullptr, nullptr, 0);
+        ResizeIfDue();
     }
     return 1;
 }
@@ -849,7 +849,7 @@ bool znElHash::InsertNewest(znElem* elem, int kind, int id) {
     NoteTemporaries(elem);
     live_ += 1;
     entryLive_[EntryOf(kind)] += 1;
-    Resize(0, nullptr, nullptr, 0);
+    ResizeIfDue();
     return true;
 }
 
@@ -972,7 +972,7 @@ int znElHash::Remove(znElem* elem) {
     live_ -= 1;
     entryLive -= 1;
     deleted_ += 1;
-    Resize(0, nullptr, nullptr, 0);
+    ResizeIfDue();
     return 1;
 }
 

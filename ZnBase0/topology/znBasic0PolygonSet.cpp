@@ -875,7 +875,8 @@ class RecordedBuild {
         slot_.resize(slots);
         for (std::size_t v = 0; v < points; ++v) {
             for (Index s = p_.slotStart[v]; s < p_.slotStart[v] + p_.slotCount[v]; ++s)
-                slot_[static_cast<std::size_t>(s)] = {kNone, p_.slotStart[v], p_.slotCount[v]};
+                slot_[static_cast<std::size_t>(s)] = {kNone, p_.slotEdge[static_cast<std::size_t>(s)], kNone,
+                                                      p_.slotStart[v], p_.slotCount[v]};
         }
         for (std::size_t s = 0; s < slots; ++s) {
             if (p_.slotSide[s] == 0) continue;
@@ -932,6 +933,15 @@ class RecordedBuild {
         b_.Tcv3AfterDetach(edge, cv.release());
     }
 
+    // The marks that put a half-edge at the head of its loop or of its vertex's half-edges,
+    // made only where it is not there already (where the mark would record nothing).
+    void LeadLoop(znHalfEdge* h) {
+        if (h->Loop()->FirstHalfEdge() != h) b_.Mrkhflp(h);
+    }
+    void LeadVertex(znHalfEdge* h) {
+        if (h->Vertex()->HalfEdge() != h) b_.Mrkhfvx(h);
+    }
+
     // Step 1 for the shell of vertex root: its shape element.
     znSs* Tree(Index root) {
         znHalfEdge* he = b_.Mvfs(model_);
@@ -955,15 +965,15 @@ class RecordedBuild {
                 const Index w = p_.neighbour[static_cast<std::size_t>(s)];
                 if (vertex_[static_cast<std::size_t>(w)] != nullptr) continue;
                 znHalfEdge* at = Before(s);
-                b_.Mrkhflp(at);
-                b_.Mrkhfvx(at);
+                LeadLoop(at);
+                LeadVertex(at);
                 b_.Mev(at);
                 znVertex* uv = vertex_[static_cast<std::size_t>(u)];
                 znHalfEdge* h1 = uv->HalfEdge();
                 znHalfEdge* h2 = at->Loop()->FirstHalfEdge();
                 SetOut(s, h1);
                 SetOut(Mate(s), h2);
-                kindOf_[static_cast<std::size_t>(p_.slotEdge[static_cast<std::size_t>(s)])] = kTree;
+                kindOf_[static_cast<std::size_t>(slot_[static_cast<std::size_t>(s)].edge)] = kTree;
                 TiePoint(h2->Vertex(), w);
                 TieCurve(h1->Edge());
                 queue.push_back(w);
@@ -977,10 +987,9 @@ class RecordedBuild {
     // first loop of each shell; edges outside both trees close handles.
     void PlanLoops() {
         const std::size_t loops = p_.loopStart.size();
-        loopOfSlot_.assign(p_.neighbour.size(), kNone);
         for (std::size_t l = 0; l < loops; ++l) {
             for (Index c = p_.loopStart[l]; c < p_.loopStart[l] + p_.loopCount[l]; ++c)
-                loopOfSlot_[static_cast<std::size_t>(p_.loopSlot[static_cast<std::size_t>(c)])] = static_cast<Index>(l);
+                slot_[static_cast<std::size_t>(p_.loopSlot[static_cast<std::size_t>(c)])].loop = static_cast<Index>(l);
         }
         Table<char> seen(loops, 0);
         loopOrder_.reserve(loops);
@@ -994,10 +1003,10 @@ class RecordedBuild {
                 const auto f = static_cast<std::size_t>(loopOrder_[q]);
                 for (Index c = p_.loopStart[f]; c < p_.loopStart[f] + p_.loopCount[f]; ++c) {
                     const Index s = p_.loopSlot[static_cast<std::size_t>(c)];
-                    const auto e = static_cast<std::size_t>(p_.slotEdge[static_cast<std::size_t>(s)]);
+                    const auto e = static_cast<std::size_t>(slot_[static_cast<std::size_t>(s)].edge);
                     if (kindOf_[e] != 0) continue;
                     const Index across = Mate(s);
-                    const auto g = static_cast<std::size_t>(loopOfSlot_[static_cast<std::size_t>(across)]);
+                    const auto g = static_cast<std::size_t>(slot_[static_cast<std::size_t>(across)].loop);
                     if (seen[g]) continue;
                     seen[g] = 1;
                     kindOf_[e] = kDual;
@@ -1027,9 +1036,9 @@ class RecordedBuild {
     // loop and both lead their vertices.
     template <class Make>
     void Connect(znHalfEdge* a, znHalfEdge* b, Index slotA, Index slotB, Make make) {
-        b_.Mrkhflp(a);
-        b_.Mrkhfvx(a);
-        b_.Mrkhfvx(b);
+        LeadLoop(a);
+        LeadVertex(a);
+        LeadVertex(b);
         znVertex* va = a->Vertex();
         znVertex* vb = b->Vertex();
         make(a, b);
@@ -1074,7 +1083,7 @@ class RecordedBuild {
             std::swap(pSlot, qSlot);
         }
         b_.Mrklp(b->Loop());
-        b_.Mrkhflp(b);
+        LeadLoop(b);
         Connect(a, b, pSlot, qSlot, [&](znHalfEdge* x, znHalfEdge* y) { b_.Mekr(x, y); });
     }
 
@@ -1125,14 +1134,15 @@ class RecordedBuild {
     int kind_;
     Table<znHalfEdge*> out_;
     Table<znVertex*> vertex_;
-    // Per slot, in one place because the cutting order meets the slots far apart: the slot
-    // of the same edge leaving the neighbour, and the block of the slot's vertex.
+    // Per slot, in one place because the building and cutting orders meet the slots far
+    // apart: the slot of the same edge leaving the neighbour, the edge, the loop whose corner
+    // the slot is (once the loops are planned), and the block of the slot's vertex.
     struct SlotFan {
-        Index mate;
+        Index mate, edge, loop;
         Index start, count;
     };
     Table<SlotFan> slot_;
-    Table<Index> loopOfSlot_, loopOrder_;
+    Table<Index> loopOrder_;
     // The slot across which each loop but a shell's first was reached, in the order the
     // loops were reached: step 3 walks it backwards, one table in its own order.
     Table<Index> cutSlots_;

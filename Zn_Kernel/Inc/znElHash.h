@@ -138,6 +138,11 @@ class znElHash {
         s += stride;
         return s > last ? s - last : s;
     }
+    // Resize(0, nullptr, nullptr, 0) where the fill calls for a new slot count; elsewhere
+    // that call would change nothing, and each stored element makes it.
+    void ResizeIfDue() {
+        if (3 * (live_ + deleted_) >= 2 * size_ - 2 || 6 * live_ < size_ - 1) Resize(0, nullptr, nullptr, 0);
+    }
     // Sets the slot count and the probe values that follow from it.
     void SetSlotCount(int n);
     int Rebuild(int m, int clear, int* maxIdsGeom, int* maxIdsTopo);
