@@ -825,6 +825,7 @@ class RecordedBuild {
         model_->ElementTable()->Resize(
             0, nullptr, nullptr, CheckedCount(4 * std::int64_t{points} + 2 * loops + 5 * edges));
         ReserveRecords(edges, loops);
+        points_ = znArray<znPoint*>(points);
         znArray<znSs*> result;
         for (Index v = 0; v < points; ++v) {
             if (vertex_[static_cast<std::size_t>(v)] == nullptr) result.Append(Tree(v));
@@ -836,10 +837,7 @@ class RecordedBuild {
         for (auto it = cutSlots_.rbegin(); it != cutSlots_.rend(); ++it)
             CutOff(*it);
         Finish(result);
-        znArray<znPoint*> made(points);
-        for (Index v = 0; v < points; ++v)
-            made[v] = vertex_[static_cast<std::size_t>(v)]->Point();
-        pointsOut = made;
+        pointsOut = points_;
         return result;
     }
 
@@ -923,8 +921,10 @@ class RecordedBuild {
     void TiePoint(znVertex* vertex, Index v) {
         auto pt = std::make_unique<znPoint>(new znPtData(mesh_.Points()[v]), model_->Tolerance());
         b_.Mpt(pt.get(), model_);
-        b_.Tpt3AfterDetach(vertex, pt.release());
+        znPoint* tied = pt.release();
+        b_.Tpt3AfterDetach(vertex, tied);
         vertex_[static_cast<std::size_t>(v)] = vertex;
+        points_[v] = tied;
     }
 
     void TieCurve(znEdge* edge) {
@@ -1134,6 +1134,9 @@ class RecordedBuild {
     int kind_;
     Table<znHalfEdge*> out_;
     Table<znVertex*> vertex_;
+    // The points made, by vertex: what the build hands back, kept as they are made rather
+    // than looked up through a million vertices afterwards.
+    znArray<znPoint*> points_;
     // Per slot, in one place because the building and cutting orders meet the slots far
     // apart: the slot of the same edge leaving the neighbour, the edge, the loop whose corner
     // the slot is (once the loops are planned), and the block of the slot's vertex.
