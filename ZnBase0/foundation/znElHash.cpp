@@ -70,6 +70,12 @@ class znElHash::IdIndex {
         if (id > highest) highest = id;
     }
 
+    // Whether Add of that kind and id would find its page at hand, and so cannot fail.
+    bool PageAtHand(int kind, int id) const {
+        const Entry& e = entries_[EntryOf(kind)];
+        return e.lastPage == id >> kPageShift;
+    }
+
     // Whether no id from first to first + count - 1 (ids of one page of this index) is
     // present.
     bool SpanClear(int kind, int first, int count) const {
@@ -297,6 +303,12 @@ class znElHash::Direct {
             if (cell[k] != nullptr) return nullptr;
         }
         return cell;
+    }
+    // The free page position for that kind and id in a page the entry has already; else
+    // null. Makes nothing, so it cannot fail.
+    znElem** FreeCell(int kind, int id) {
+        znElem** cell = Cell(entries_[EntryOf(kind)], kind, id);
+        return cell != nullptr && *cell == nullptr ? cell : nullptr;
     }
     // Add of elements of that kind with the ids of cells given by SpanCells.
     void FillSpan(znElem** cell, znElem* const* elems, int kind, int first, int count) noexcept {
@@ -793,7 +805,7 @@ int znElHash::Place(znElem* elem, const Probe& r) {
     if (reused) {
         deleted_ -= 1;
     } else {
-        Resize(0, nullptr, nullptr, 0);
+        ResizeIfDue();
     }
     return 1;
 }
@@ -819,9 +831,26 @@ int znElHash::PlaceDirect(znElem* elem, int kind, int id, int memoryLine, bool r
     if (reused) {
         deleted_ -= 1;
     } else if (resize) {
-        Resize(0, nullptr, nullptr, 0);
+        ResizeIfDue();
     }
     return 1;
+}
+
+bool znElHash::InsertNewest(znElem* elem, int kind, int id) {
+    // What Seek and InsertAt would find and refuse, asked without probing: nothing is stored
+    // under an id above every id of its entry, and their refusals are left to them.
+    if (direct_ == nullptr || id <= 0 || !ids_->Above(kind, id) || !HasEmptySlot() ||
+        live_ == size_ - 1 || !ids_->PageAtHand(kind, id))
+        return false;
+    znElem** cell = direct_->FreeCell(kind, id);
+    if (cell == nullptr) return false;
+    ids_->Add(kind, id);
+    direct_->FillSpan(cell, &elem, kind, id, 1);
+    NoteTemporaries(elem);
+    live_ += 1;
+    entryLive_[EntryOf(kind)] += 1;
+    ResizeIfDue();
+    return true;
 }
 
 void znElHash::Put(znElem* elem) {
@@ -943,7 +972,7 @@ int znElHash::Remove(znElem* elem) {
     live_ -= 1;
     entryLive -= 1;
     deleted_ += 1;
-    Resize(0, nullptr, nullptr, 0);
+    ResizeIfDue();
     return 1;
 }
 

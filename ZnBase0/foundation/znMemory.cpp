@@ -694,6 +694,20 @@ void* znNewLargeRaw(std::size_t bytes) {
     return p;
 }
 
+void znAdviseHugePages(void* p, std::size_t bytes) {
+#ifdef MADV_HUGEPAGE
+    if (p == nullptr || bytes < 2 * kHugePage) return;
+    // Only whole huge pages inside the block: the advice never reaches memory beyond it.
+    const auto at = reinterpret_cast<std::uintptr_t>(p);
+    const std::uintptr_t first = (at + kHugePage - 1) / kHugePage * kHugePage;
+    const std::uintptr_t last = (at + bytes) / kHugePage * kHugePage;
+    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+    (void)p;
+    (void)bytes;
+#endif
+}
+
 void* znNewLargeArray(std::size_t bytes) {
     void* p = znNewLargeRaw(bytes);
     if (p != nullptr) std::memset(p, 0, bytes);

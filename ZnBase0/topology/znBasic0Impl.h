@@ -95,6 +95,12 @@ inline void Number(znModel* model, znElem* elem) {
     for (;;) {
         if (model->IdCounter(kind) == INT_MAX) throw znErrOverflow(kTopo, kLineNoNextId);
         const int id = model->IdCounter(kind) + 1;
+        // Ids are handed out ascending: the next one nearly always lies above every id of
+        // its kind, where the table needs no probe to take it.
+        if (table->InsertNewest(elem, kind, id)) {
+            elem->SetId(model->NextId(kind));
+            return;
+        }
         const znElHash::Vacancy at = id > 0 ? table->Seek(kind, id, elem) : znElHash::Vacancy();
         if (id <= 0 || at.Taken()) {
             if (exactIds.model == model && (exactIds.kinds & ExactIds::Bit(kind)) != 0) {

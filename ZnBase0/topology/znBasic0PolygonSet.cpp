@@ -372,7 +372,7 @@ bool TraceLoops(Plan& p, Index points) {
         const Index st = p.loopStart[l], n = p.loopCount[l];
         for (Index k = 0; k < n; ++k) {
             const Index slot = p.loopSlot[static_cast<std::size_t>(st + k)];
-            if (p.neighbour[static_cast<std::size_t>(slot)] != p.loopVertex[static_cast<std::size_t>(st + (k + 1) % n)])
+            if (p.neighbour[static_cast<std::size_t>(slot)] != p.loopVertex[static_cast<std::size_t>(st + (k + 1 < n ? k + 1 : 0))])
                 return false;
         }
     }
@@ -824,6 +824,8 @@ class RecordedBuild {
         const std::int64_t edges = static_cast<std::int64_t>(p_.edgeSlot.size());
         model_->ElementTable()->Resize(
             0, nullptr, nullptr, CheckedCount(4 * std::int64_t{points} + 2 * loops + 5 * edges));
+        ReserveRecords(edges, loops);
+        points_ = znArray<znPoint*>(points);
         znArray<znSs*> result;
         for (Index v = 0; v < points; ++v) {
             if (vertex_[static_cast<std::size_t>(v)] == nullptr) result.Append(Tree(v));
@@ -835,10 +837,7 @@ class RecordedBuild {
         for (auto it = cutSlots_.rbegin(); it != cutSlots_.rend(); ++it)
             CutOff(*it);
         Finish(result);
-        znArray<znPoint*> made(points);
-        for (Index v = 0; v < points; ++v)
-            made[v] = vertex_[static_cast<std::size_t>(v)]->Point();
-        pointsOut = made;
+        pointsOut = points_;
         return result;
     }
 
@@ -847,36 +846,55 @@ class RecordedBuild {
     // Fans of more slots than this find their made neighbours through an ordered set.
     static constexpr Index kScanned = 32;
 
+    // The step's record list grown once for about all the records the build makes: grown
+    // record by record it moves millions of handles several times over. An edge makes at
+    // most seven (a tree edge: two marks, MEV, its point made and tied, its curve made and
+    // tied; any other: three marks, MEF or MEKR, its curve made and tied), a loop two (its
+    // surface made and tied); handles and shells add a few, which growing takes as usual.
+    // The spare room goes back when the step closes.
+    void ReserveRecords(std::int64_t edges, std::int64_t loops) {
+        znHistory* history = model_->History();
+        if (history == nullptr || history->State() != znHistory::kOpen || history->Current() == nullptr) return;
+        znRecordList& records = history->Current()->Records();
+        const std::int64_t wanted = records.Size() + 7 * edges + 2 * loops;
+        if (wanted > std::numeric_limits<std::int32_t>::max()) return;
+        try {
+            records.ReserveExactly(static_cast<std::int32_t>(wanted));
+        } catch (const znErrNoMemory&) {
+            // Room that cannot be had at once may still come record by record.
+        }
+    }
+
     void Prepare() {
         const std::size_t slots = p_.neighbour.size();
         const auto points = p_.slotStart.size();
         out_.assign(slots, nullptr);
         vertex_.assign(points, nullptr);
-        slotVertex_.resize(slots);
+        slot_.resize(slots);
         for (std::size_t v = 0; v < points; ++v) {
             for (Index s = p_.slotStart[v]; s < p_.slotStart[v] + p_.slotCount[v]; ++s)
-                slotVertex_[static_cast<std::size_t>(s)] = static_cast<Index>(v);
+                slot_[static_cast<std::size_t>(s)] = {kNone, p_.slotEdge[static_cast<std::size_t>(s)], kNone,
+                                                      p_.slotStart[v], p_.slotCount[v]};
         }
-        otherSide_.assign(p_.edgeSlot.size(), kNone);
         for (std::size_t s = 0; s < slots; ++s) {
-            if (p_.slotSide[s] != 0) otherSide_[static_cast<std::size_t>(p_.slotEdge[s])] = static_cast<Index>(s);
+            if (p_.slotSide[s] == 0) continue;
+            const Index first = p_.edgeSlot[static_cast<std::size_t>(p_.slotEdge[s])];
+            slot_[s].mate = first;
+            slot_[static_cast<std::size_t>(first)].mate = static_cast<Index>(s);
         }
         kindOf_.assign(p_.edgeSlot.size(), 0);
     }
 
-    Index Mate(Index slot) const {
-        const auto e = static_cast<std::size_t>(p_.slotEdge[static_cast<std::size_t>(slot)]);
-        return p_.slotSide[static_cast<std::size_t>(slot)] == 0 ? otherSide_[e] : p_.edgeSlot[e];
-    }
+    Index Mate(Index slot) const { return slot_[static_cast<std::size_t>(slot)].mate; }
 
     // The half-edge leaving the slot's vertex in the corner the slot's edge goes into: that of
     // the nearest made slot before it in the fan, or the vertex's lone half-edge.
     znHalfEdge* Before(Index slot) const {
-        const auto v = static_cast<std::size_t>(slotVertex_[static_cast<std::size_t>(slot)]);
-        const Index b = p_.slotStart[v], m = p_.slotCount[v];
+        const SlotFan& fan = slot_[static_cast<std::size_t>(slot)];
+        const Index b = fan.start, m = fan.count;
         const Index i = slot - b;
         if (m > kScanned) {
-            const auto found = made_.find(static_cast<Index>(v));
+            const auto found = made_.find(b);
             if (found == made_.end() || found->second.empty()) return lone_;
             const std::set<Index>& set = found->second;
             auto it = set.lower_bound(i);
@@ -892,8 +910,8 @@ class RecordedBuild {
 
     void SetOut(Index slot, znHalfEdge* h) {
         out_[static_cast<std::size_t>(slot)] = h;
-        const auto v = static_cast<std::size_t>(slotVertex_[static_cast<std::size_t>(slot)]);
-        if (p_.slotCount[v] > kScanned) made_[static_cast<Index>(v)].insert(slot - p_.slotStart[v]);
+        const SlotFan& fan = slot_[static_cast<std::size_t>(slot)];
+        if (fan.count > kScanned) made_[fan.start].insert(slot - fan.start);
     }
 
     // The ties skip the refresh of the faces around: none of the shell's faces has a
@@ -903,14 +921,25 @@ class RecordedBuild {
     void TiePoint(znVertex* vertex, Index v) {
         auto pt = std::make_unique<znPoint>(new znPtData(mesh_.Points()[v]), model_->Tolerance());
         b_.Mpt(pt.get(), model_);
-        b_.Tpt3AfterDetach(vertex, pt.release());
+        znPoint* tied = pt.release();
+        b_.Tpt3AfterDetach(vertex, tied);
         vertex_[static_cast<std::size_t>(v)] = vertex;
+        points_[v] = tied;
     }
 
     void TieCurve(znEdge* edge) {
         auto cv = std::make_unique<znCurve>();
         b_.Mcv(cv.get(), model_);
         b_.Tcv3AfterDetach(edge, cv.release());
+    }
+
+    // The marks that put a half-edge at the head of its loop or of its vertex's half-edges,
+    // made only where it is not there already (where the mark would record nothing).
+    void LeadLoop(znHalfEdge* h) {
+        if (h->Loop()->FirstHalfEdge() != h) b_.Mrkhflp(h);
+    }
+    void LeadVertex(znHalfEdge* h) {
+        if (h->Vertex()->HalfEdge() != h) b_.Mrkhfvx(h);
     }
 
     // Step 1 for the shell of vertex root: its shape element.
@@ -931,20 +960,20 @@ class RecordedBuild {
             while (start < m && out_[static_cast<std::size_t>(b + start)] == nullptr)
                 ++start;
             if (start == m) start = 0;
-            for (Index k = 0; k < m; ++k) {
-                const Index s = b + (start + k) % m;
+            // The fan from start round to just before it, wrapping without a division.
+            for (Index k = 0, s = b + start; k < m; ++k, s = s + 1 < b + m ? s + 1 : b) {
                 const Index w = p_.neighbour[static_cast<std::size_t>(s)];
                 if (vertex_[static_cast<std::size_t>(w)] != nullptr) continue;
                 znHalfEdge* at = Before(s);
-                b_.Mrkhflp(at);
-                b_.Mrkhfvx(at);
+                LeadLoop(at);
+                LeadVertex(at);
                 b_.Mev(at);
                 znVertex* uv = vertex_[static_cast<std::size_t>(u)];
                 znHalfEdge* h1 = uv->HalfEdge();
                 znHalfEdge* h2 = at->Loop()->FirstHalfEdge();
                 SetOut(s, h1);
                 SetOut(Mate(s), h2);
-                kindOf_[static_cast<std::size_t>(p_.slotEdge[static_cast<std::size_t>(s)])] = kTree;
+                kindOf_[static_cast<std::size_t>(slot_[static_cast<std::size_t>(s)].edge)] = kTree;
                 TiePoint(h2->Vertex(), w);
                 TieCurve(h1->Edge());
                 queue.push_back(w);
@@ -958,10 +987,9 @@ class RecordedBuild {
     // first loop of each shell; edges outside both trees close handles.
     void PlanLoops() {
         const std::size_t loops = p_.loopStart.size();
-        loopOfSlot_.assign(p_.neighbour.size(), kNone);
         for (std::size_t l = 0; l < loops; ++l) {
             for (Index c = p_.loopStart[l]; c < p_.loopStart[l] + p_.loopCount[l]; ++c)
-                loopOfSlot_[static_cast<std::size_t>(p_.loopSlot[static_cast<std::size_t>(c)])] = static_cast<Index>(l);
+                slot_[static_cast<std::size_t>(p_.loopSlot[static_cast<std::size_t>(c)])].loop = static_cast<Index>(l);
         }
         Table<char> seen(loops, 0);
         loopOrder_.reserve(loops);
@@ -975,10 +1003,10 @@ class RecordedBuild {
                 const auto f = static_cast<std::size_t>(loopOrder_[q]);
                 for (Index c = p_.loopStart[f]; c < p_.loopStart[f] + p_.loopCount[f]; ++c) {
                     const Index s = p_.loopSlot[static_cast<std::size_t>(c)];
-                    const auto e = static_cast<std::size_t>(p_.slotEdge[static_cast<std::size_t>(s)]);
+                    const auto e = static_cast<std::size_t>(slot_[static_cast<std::size_t>(s)].edge);
                     if (kindOf_[e] != 0) continue;
                     const Index across = Mate(s);
-                    const auto g = static_cast<std::size_t>(loopOfSlot_[static_cast<std::size_t>(across)]);
+                    const auto g = static_cast<std::size_t>(slot_[static_cast<std::size_t>(across)].loop);
                     if (seen[g]) continue;
                     seen[g] = 1;
                     kindOf_[e] = kDual;
@@ -1008,9 +1036,9 @@ class RecordedBuild {
     // loop and both lead their vertices.
     template <class Make>
     void Connect(znHalfEdge* a, znHalfEdge* b, Index slotA, Index slotB, Make make) {
-        b_.Mrkhflp(a);
-        b_.Mrkhfvx(a);
-        b_.Mrkhfvx(b);
+        LeadLoop(a);
+        LeadVertex(a);
+        LeadVertex(b);
         znVertex* va = a->Vertex();
         znVertex* vb = b->Vertex();
         make(a, b);
@@ -1055,7 +1083,7 @@ class RecordedBuild {
             std::swap(pSlot, qSlot);
         }
         b_.Mrklp(b->Loop());
-        b_.Mrkhflp(b);
+        LeadLoop(b);
         Connect(a, b, pSlot, qSlot, [&](znHalfEdge* x, znHalfEdge* y) { b_.Mekr(x, y); });
     }
 
@@ -1106,7 +1134,18 @@ class RecordedBuild {
     int kind_;
     Table<znHalfEdge*> out_;
     Table<znVertex*> vertex_;
-    Table<Index> slotVertex_, otherSide_, loopOfSlot_, loopOrder_;
+    // The points made, by vertex: what the build hands back, kept as they are made rather
+    // than looked up through a million vertices afterwards.
+    znArray<znPoint*> points_;
+    // Per slot, in one place because the building and cutting orders meet the slots far
+    // apart: the slot of the same edge leaving the neighbour, the edge, the loop whose corner
+    // the slot is (once the loops are planned), and the block of the slot's vertex.
+    struct SlotFan {
+        Index mate, edge, loop;
+        Index start, count;
+    };
+    Table<SlotFan> slot_;
+    Table<Index> loopOrder_;
     // The slot across which each loop but a shell's first was reached, in the order the
     // loops were reached: step 3 walks it backwards, one table in its own order.
     Table<Index> cutSlots_;

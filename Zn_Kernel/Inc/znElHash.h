@@ -67,6 +67,11 @@ class znElHash {
     // Insert(elem) after elem took the kind and id of a vacancy that is not taken, with no
     // change to the table between: the same result and failures, without probing again.
     int InsertAt(znElem* elem, const Vacancy& at);
+    // Seek and InsertAt of an element about to take id, the next id of its kind and above
+    // every id of that kind stored, where the table has the room for it at hand: the same
+    // result, without the probe. False, with nothing changed, where it has not; the caller
+    // then probes. The caller gives the element the id straight after.
+    bool InsertNewest(znElem* elem, int kind, int id);
     // Stores without looking for the element and without resizing: for bulk loading
     // after Resize reserved room.
     void Put(znElem* elem);
@@ -132,6 +137,11 @@ class znElHash {
     static int Next(int s, int stride, int last) {
         s += stride;
         return s > last ? s - last : s;
+    }
+    // Resize(0, nullptr, nullptr, 0) where the fill calls for a new slot count; elsewhere
+    // that call would change nothing, and each stored element makes it.
+    void ResizeIfDue() {
+        if (3 * (live_ + deleted_) >= 2 * size_ - 2 || 6 * live_ < size_ - 1) Resize(0, nullptr, nullptr, 0);
     }
     // Sets the slot count and the probe values that follow from it.
     void SetSlotCount(int n);

@@ -126,6 +126,11 @@ void* znNewLargeArray(std::size_t bytes);
 // The same memory left as it comes, for tables that their owner fills itself.
 void* znNewLargeRaw(std::size_t bytes);
 void znFreeLargeArray(void* p);
+// Asks for huge pages under a large block of the heap that its owner grows and fills in
+// order (a record list of millions of records), where the system offers them: its first
+// writes then fault once per 2 MiB instead of once per 4 KiB page. Blocks below 4 MiB are
+// left as they are; the block's contents do not change.
+void znAdviseHugePages(void* p, std::size_t bytes);
 
 // Every heap request of the pools (and of the element sizes above the largest class) goes
 // through this function, by default ::operator new (size, std::nothrow); memory goes back

@@ -21,6 +21,7 @@
 #include "znAssert.h"
 #include "znCountedPtr.h"
 #include "znError.h"
+#include "znMemory.h"
 
 // Moving the storage as bytes relies on the handle being exactly its pointer.
 static_assert(sizeof(znRefPtr) == sizeof(znOpData*) && std::is_standard_layout_v<znRefPtr>);
@@ -160,6 +161,7 @@ class znRecordList {
         if (grown == nullptr) throw znErrNoMemory("znRecordList", 120);
         data_ = static_cast<znRefPtr*>(grown);
         capacity_ = capacity;
+        znAdviseHugePages(grown, bytes);
     }
 
     znRefPtr* data_ = nullptr;

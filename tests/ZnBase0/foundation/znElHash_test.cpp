@@ -851,3 +851,88 @@ TEST(znElHashPutRun, LeavesWhatPutOfEachElementLeaves) {
         ExpectSameTables(bulk, single, keys);
     }
 }
+
+// InsertNewest must leave what the probe it skips (Seek, then InsertAt) leaves, and change
+// nothing where it declines: ids numbered one after another through the growth from the
+// inline slots to the direct index and across its pages, two kinds in turn, a kind whose
+// entry another kind claimed, an id below one stored already, and a removal on the way.
+TEST(znElHashInsertNewest, LeavesWhatSeekAndInsertAtLeave) {
+    constexpr int kOther = ZN_KIND_EDGE + 64;  // shares the edges' id-array entry
+    const struct {
+        const char* name;
+        std::vector<int> before;  // edge ids stored first (negative: an element of kOther)
+        int removeAt;             // the id of the run removed again once it is stored, or 0
+    } cases[] = {
+        {"fresh", {}, 0},
+        {"entry claimed by another kind", {-5}, 0},
+        {"an id above the run's first", {2500}, 0},
+        {"a removal on the way", {}, 1800},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Elems elems;
+        std::vector<KeyElem*> keys;
+        znElHash newest, probed;
+        for (int id : c.before) {
+            KeyElem* e = id < 0 ? Make(elems, kOther, -id) : Make(elems, ZN_KIND_EDGE, id);
+            newest.Insert(e);
+            probed.Insert(e);
+            keys.push_back(e);
+        }
+        int counters[2] = {0, 0};
+        int taken = 0;
+        // Numbers as the kernel does: the next id of the kind, passed over while taken.
+        const auto number = [&](znElHash& table, KeyElem* e, bool fast) {
+            int& counter = counters[e->Type() == ZN_KIND_EDGE ? 0 : 1];
+            for (;;) {
+                const int id = counter + 1;
+                if (fast) {
+                    const int live = table.LiveCount();
+                    if (table.InsertNewest(e, e->Type(), id)) {
+                        e->SetId(++counter);
+                        ++taken;
+                        return;
+                    }
+                    EXPECT_EQ(table.LiveCount(), live);
+                }
+                const znElHash::Vacancy at = table.Seek(e->Type(), id, e);
+                ++counter;
+                if (at.Taken()) continue;
+                e->SetId(id);
+                table.InsertAt(e, at);
+                return;
+            }
+        };
+        std::vector<KeyElem*> run;
+        for (int k = 0; k < 8000; ++k) {
+            run.push_back(Make(elems, k % 3 == 0 ? ZN_KIND_FACE : ZN_KIND_EDGE, 0));
+            keys.push_back(run.back());
+        }
+        std::vector<int> fastIds;
+        for (const bool fast : {true, false}) {
+            znElHash& table = fast ? newest : probed;
+            counters[0] = counters[1] = 0;
+            KeyElem* removed = nullptr;
+            for (std::size_t k = 0; k < run.size(); ++k) {
+                KeyElem* e = run[k];
+                e->SetId(0);
+                number(table, e, fast);
+                if (fast) {
+                    fastIds.push_back(e->Id());
+                } else {
+                    ASSERT_EQ(e->Id(), fastIds[k]);
+                }
+                if (e->Type() != ZN_KIND_EDGE) continue;
+                if (e->Id() == c.removeAt) removed = e;
+                if (removed != nullptr && e->Id() == c.removeAt + 10) ASSERT_EQ(table.Remove(removed), 1);
+            }
+        }
+        // Past the inline slots, all but the first id of each page of the direct index.
+        EXPECT_GT(taken, 3000);
+        ExpectSameTables(newest, probed, keys);
+        int newestGeom[16], newestTopo[16], probedGeom[16], probedTopo[16];
+        EXPECT_EQ(newest.Resize(0, newestGeom, newestTopo, 0), probed.Resize(0, probedGeom, probedTopo, 0));
+        EXPECT_TRUE(std::equal(newestTopo, newestTopo + 16, probedTopo));
+        EXPECT_TRUE(std::equal(newestGeom, newestGeom + 16, probedGeom));
+    }
+}

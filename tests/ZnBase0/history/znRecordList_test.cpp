@@ -22,14 +22,16 @@ std::vector<int> Values(const znRecordList& list) {
     return values;
 }
 
+// Past 4 MiB of storage (600,000 handles) the list asks for huge pages under it, which
+// must leave what it holds as it is.
 TEST(znRecordList, GrowingKeepsTheOrderAndEveryCountAtOne) {
     znRecordList list;
     std::vector<znOpData*> made;
-    for (int i = 0; i < 100000; ++i) {
+    for (int i = 0; i < 600000; ++i) {
         made.push_back(new znOpNop(i));
         list.Append(znRefPtr(made.back()));
     }
-    ASSERT_EQ(list.Size(), 100000);
+    ASSERT_EQ(list.Size(), 600000);
     for (int i = 0; i < list.Size(); ++i) {
         ASSERT_EQ(list[i].Get(), made[static_cast<std::size_t>(i)]);
         ASSERT_EQ(list[i].RefCnt(), 1u);
