@@ -924,7 +924,9 @@ TEST(znElHashInsertNewest, LeavesWhatSeekAndInsertAtLeave) {
                 }
                 if (e->Type() != ZN_KIND_EDGE) continue;
                 if (e->Id() == c.removeAt) removed = e;
-                if (removed != nullptr && e->Id() == c.removeAt + 10) ASSERT_EQ(table.Remove(removed), 1);
+                if (removed != nullptr && e->Id() == c.removeAt + 10) {
+                    ASSERT_EQ(table.Remove(removed), 1);
+                }
             }
         }
         // Past the inline slots, all but the first id of each page of the direct index.
