@@ -343,6 +343,10 @@ class znCompressor::Writer::Pipe {
 };
 
 znCompressor::Writer::Writer(int fd, bool compress) : fd_(fd), compress_(compress) {
+    if (const off_t at = ::lseek(fd, 0, SEEK_CUR); at >= 0) {
+        hints_ = true;
+        written_ = handedOver_ = static_cast<std::uint64_t>(at);
+    }
     if (!compress_) return;
     z_ = std::make_unique<z_stream>();
     if (deflateInit2(z_.get(), kLevel, Z_DEFLATED, kGzipWindow, kMemLevel, Z_DEFAULT_STRATEGY) !=
@@ -373,7 +377,7 @@ bool znCompressor::Writer::Put(const char* bytes, std::size_t size) {
             failed_ = true;
         }
     } else {
-        failed_ = compress_ ? !Deflate(bytes, size, false) : !WriteAll(fd_, bytes, size);
+        failed_ = compress_ ? !Deflate(bytes, size, false) : !Write(bytes, size);
     }
     return !failed_;
 }
@@ -405,11 +409,22 @@ bool znCompressor::Writer::Deflate(const char* bytes, std::size_t size, bool las
         const int status = deflate(&z, flush);
         if (status == Z_STREAM_ERROR) return false;
         const std::size_t produced = sizeof piece - z.avail_out;
-        if (!WriteAll(fd_, reinterpret_cast<const char*>(piece), produced)) return false;
+        if (!Write(reinterpret_cast<const char*>(piece), produced)) return false;
         if (status == Z_STREAM_END) return true;
         // Without the end, deflate has taken all it was given once it leaves room.
         if (!last && left == 0 && z.avail_in == 0 && z.avail_out > 0) return true;
     }
+}
+
+// Only one thread writes at a time: the caller's, or the deflating thread once it exists.
+bool znCompressor::Writer::Write(const char* bytes, std::size_t size) {
+    if (!WriteAll(fd_, bytes, size)) return false;
+    written_ += size;
+    if (hints_ && written_ - handedOver_ >= kWriteBackStep) {
+        platform::StartWriteBack(fd_, handedOver_, written_ - handedOver_);
+        handedOver_ = written_;
+    }
+    return true;
 }
 
 bool znCompressor::IsGzip(const char* bytes, std::size_t size) {

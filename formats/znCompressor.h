@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -61,13 +62,22 @@ class znCompressor {
         bool Finish();
 
         static constexpr std::size_t kMostQueued = std::size_t{8} << 20;
+        // Every this many bytes written, the system is asked to start putting them on the
+        // device, so that the flush of a large save at its end waits for less.
+        static constexpr std::uint64_t kWriteBackStep = std::uint64_t{8} << 20;
 
       private:
         class Pipe;
         bool Deflate(const char* bytes, std::size_t size, bool last);
+        bool Write(const char* bytes, std::size_t size);
 
         int fd_;
         bool compress_;
+        // The file offsets written up to and handed over up to; no hints where the
+        // descriptor has no offset (a pipe).
+        bool hints_ = false;
+        std::uint64_t written_ = 0;
+        std::uint64_t handedOver_ = 0;
         bool failed_ = false;
         std::unique_ptr<z_stream_s> z_;
         std::unique_ptr<Pipe> pipe_;

@@ -350,4 +350,16 @@ bool InputFile::ReadHead(std::size_t max, std::vector<char>& bytes) {
     return true;
 }
 
+void StartWriteBack(int fd, std::uint64_t offset, std::uint64_t length) {
+#ifdef __linux__
+    const ErrnoKeeper keep;
+    ::sync_file_range(fd, static_cast<off_t>(offset), static_cast<off_t>(length),
+                      SYNC_FILE_RANGE_WRITE);
+#else
+    (void)fd;
+    (void)offset;
+    (void)length;
+#endif
+}
+
 }  // namespace platform

@@ -58,6 +58,11 @@ class ReplacementFile {
     bool committed_ = false;
 };
 
+// Asks the system to start putting length bytes of fd from offset, already written, on
+// the device now rather than at the next flush, so that a save's final flush has less to
+// wait for. Only a hint: where the system cannot, nothing happens.
+void StartWriteBack(int fd, std::uint64_t offset, std::uint64_t length);
+
 // Whether replacements may use unnamed temporary files where the system has them (on by
 // default). Off, they take the path of systems without them; tests use it to reach that
 // path on any system.
