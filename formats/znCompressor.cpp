@@ -237,109 +237,151 @@ bool znCompressor::WriteTo(int fd, const char* bytes, std::size_t size, bool com
     return writer.Put(bytes, size) && writer.Finish();
 }
 
-// The deflating thread of a compressing Writer and the pieces waiting for it. Only that
-// thread calls the Writer's Deflate once the pipe exists.
-class znCompressor::Writer::Pipe {
-  public:
-    explicit Pipe(Writer& writer) : writer_(writer), thread_([this] { Run(); }) {}
-    ~Pipe() {
-        if (thread_.joinable()) Close(false);
-    }
-    Pipe(const Pipe&) = delete;
-    Pipe& operator=(const Pipe&) = delete;
+namespace {
 
-    // Queues a copy of bytes; false once the deflating side has failed.
-    bool Push(const char* bytes, std::size_t size) {
-        while (size > 0) {
-            const std::size_t n = std::min(size, kPiece);
-            std::vector<char> piece;
-            {
-                std::unique_lock<std::mutex> hold(lock_);
-                changed_.wait(hold, [&] { return queued_ < kMostQueued || failed_; });
-                if (failed_) return false;
-                if (!spare_.empty()) {
-                    piece = std::move(spare_.back());
-                    spare_.pop_back();
-                }
-            }
-            piece.assign(bytes, bytes + n);
-            {
-                const std::lock_guard<std::mutex> hold(lock_);
-                queued_ += n;
-                queue_.push_back(std::move(piece));
-            }
-            changed_.notify_all();
-            bytes += n;
-            size -= n;
+// Raw deflate (no wrapper: the Writer writes the gzip header and trailer itself).
+constexpr int kRawWindow = -15;
+constexpr std::size_t kPrimerBytes = std::size_t{32} << 10;
+// What zlib writes for a level-5 member on this system: no name, no time, no extra
+// flags, Unix.
+constexpr unsigned char kGzipHeader[kHeaderBytes] = {kMagic0, kMagic1, 8, 0, 0, 0, 0, 0, 0, 3};
+constexpr unsigned kMostHelpers = 4;
+
+bool InitRaw(z_stream& z) {
+    return deflateInit2(&z, kLevel, Z_DEFLATED, kRawWindow, kMemLevel, Z_DEFAULT_STRATEGY) ==
+           Z_OK;
+}
+
+}  // namespace
+
+struct znCompressor::Writer::Block {
+    std::vector<char> text;
+    std::vector<char> primer;  // the end of the text before, at most kPrimerBytes
+    bool last = false;
+    // Made by whoever deflates the block.
+    std::vector<unsigned char> out;
+    unsigned long crc = 0;
+    bool done = false;
+    bool failed = false;
+
+    // Deflates the text with z, which is reset first. False when zlib fails.
+    bool Deflate(z_stream& z) {
+        if (deflateReset(&z) != Z_OK) return false;
+        if (!primer.empty() &&
+            deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(primer.data()),
+                                 static_cast<uInt>(primer.size())) != Z_OK) {
+            return false;
         }
+        z.next_in = reinterpret_cast<Bytef*>(text.data());
+        z.avail_in = static_cast<uInt>(text.size());
+        // A sync flush ends a block that is not the last on a byte boundary, so that the
+        // next one's output simply follows it.
+        const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
+        out.resize(deflateBound(&z, text.size()) + 64);
+        std::size_t used = 0;
+        for (;;) {
+            z.next_out = out.data() + used;
+            z.avail_out = static_cast<uInt>(out.size() - used);
+            const int status = deflate(&z, flush);
+            used = out.size() - z.avail_out;
+            if (status == Z_STREAM_ERROR) return false;
+            if (last ? status == Z_STREAM_END : z.avail_in == 0 && z.avail_out > 0) break;
+            out.resize(2 * out.size());
+        }
+        out.resize(used);
+        crc = crc32(0, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size()));
+        return true;
+    }
+};
+
+// The helper threads of a compressing Writer and the blocks in their hands, in the order
+// of the text. Each helper takes the first block nobody has taken; the Writer takes the
+// blocks back from the front once deflated.
+class znCompressor::Writer::Crew {
+  public:
+    // Throws std::system_error when not one thread can be started.
+    explicit Crew(unsigned helpers) {
+        try {
+            for (unsigned i = 0; i < helpers; ++i) threads_.emplace_back([this] { Run(); });
+        } catch (const std::system_error&) {
+            if (threads_.empty()) throw;
+        }
+    }
+    ~Crew() {
+        {
+            const std::lock_guard<std::mutex> hold(lock_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        for (std::thread& t : threads_) t.join();
+    }
+    Crew(const Crew&) = delete;
+    Crew& operator=(const Crew&) = delete;
+
+    void Hand(Block&& block) {
+        {
+            const std::lock_guard<std::mutex> hold(lock_);
+            waitingBytes_ += block.text.size();
+            blocks_.push_back(std::move(block));
+        }
+        changed_.notify_all();
+    }
+
+    // The text bytes of the blocks in hand.
+    std::size_t WaitingBytes() {
+        const std::lock_guard<std::mutex> hold(lock_);
+        return waitingBytes_;
+    }
+
+    // The front block once it is deflated, waiting for it if wait is set; false when
+    // there is none, or it is not deflated and wait is not set.
+    bool TakeFront(Block& into, bool wait) {
+        std::unique_lock<std::mutex> hold(lock_);
+        if (blocks_.empty() || (!wait && !blocks_.front().done)) return false;
+        changed_.wait(hold, [&] { return blocks_.front().done; });
+        into = std::move(blocks_.front());
+        blocks_.pop_front();
+        --taken_;
+        waitingBytes_ -= into.text.size();
         return true;
     }
 
-    // Ends the thread: after deflating every queued piece and ending the member when
-    // finish is set, at once otherwise. Whether everything went out.
-    bool Close(bool finish) {
-        {
-            const std::lock_guard<std::mutex> hold(lock_);
-            closing_ = true;
-            finishing_ = finish;
-            if (!finish) queue_.clear();
-        }
-        changed_.notify_all();
-        thread_.join();
-        return !failed_;
-    }
-
   private:
-    // Pieces as they are queued; a larger Put is queued in pieces of this size so that
-    // deflating starts before the copy ends.
-    static constexpr std::size_t kPiece = std::size_t{1} << 20;
-    static constexpr std::size_t kMostSpare = 2;
-
     void Run() {
+        z_stream z{};
+        const bool ready = InitRaw(z);
         for (;;) {
-            std::vector<char> piece;
+            Block* block = nullptr;
             {
                 std::unique_lock<std::mutex> hold(lock_);
-                changed_.wait(hold, [&] { return !queue_.empty() || closing_; });
-                if (queue_.empty()) break;
-                piece = std::move(queue_.front());
-                queue_.pop_front();
+                changed_.wait(hold, [&] { return stopping_ || taken_ < blocks_.size(); });
+                if (stopping_) break;
+                // The deque keeps the block where it is while others come and go.
+                block = &blocks_[taken_++];
             }
-            const bool written = writer_.Deflate(piece.data(), piece.size(), false);
+            bool deflated = false;
+            try {
+                deflated = ready && block->Deflate(z);
+            } catch (const std::bad_alloc&) {
+                deflated = false;
+            }
             {
                 const std::lock_guard<std::mutex> hold(lock_);
-                queued_ -= piece.size();
-                if (!written) {
-                    failed_ = true;
-                    queue_.clear();
-                    queued_ = 0;
-                }
-                if (spare_.size() < kMostSpare) spare_.push_back(std::move(piece));
+                block->failed = !deflated;
+                block->done = true;
             }
             changed_.notify_all();
         }
-        bool last = false;
-        {
-            const std::lock_guard<std::mutex> hold(lock_);
-            last = finishing_ && !failed_;
-        }
-        if (last && !writer_.Deflate(nullptr, 0, true)) {
-            const std::lock_guard<std::mutex> hold(lock_);
-            failed_ = true;
-        }
+        if (ready) deflateEnd(&z);
     }
 
-    Writer& writer_;
     std::mutex lock_;
     std::condition_variable changed_;
-    std::deque<std::vector<char>> queue_;
-    std::vector<std::vector<char>> spare_;
-    std::size_t queued_ = 0;
-    bool closing_ = false;
-    bool finishing_ = false;
-    bool failed_ = false;
-    // Last, so that it starts once everything it uses exists.
-    std::thread thread_;
+    std::deque<Block> blocks_;
+    std::size_t taken_ = 0;  // the blocks at the front that a helper has taken
+    std::size_t waitingBytes_ = 0;
+    bool stopping_ = false;
+    std::vector<std::thread> threads_;
 };
 
 znCompressor::Writer::Writer(int fd, bool compress) : fd_(fd), compress_(compress) {
@@ -348,75 +390,115 @@ znCompressor::Writer::Writer(int fd, bool compress) : fd_(fd), compress_(compres
         written_ = handedOver_ = static_cast<std::uint64_t>(at);
     }
     if (!compress_) return;
-    z_ = std::make_unique<z_stream>();
-    if (deflateInit2(z_.get(), kLevel, Z_DEFLATED, kGzipWindow, kMemLevel, Z_DEFAULT_STRATEGY) !=
-        Z_OK) {
-        z_.reset();
+    crc_ = crc32(0, nullptr, 0);
+    try {
+        gathered_.reserve(kBlock);
+        const unsigned cores = std::thread::hardware_concurrency();
+        crew_ = std::make_unique<Crew>(std::clamp(cores, 1u, kMostHelpers));
+    } catch (const std::system_error&) {
+        // No thread to be had: this thread deflates as it puts.
+    } catch (const std::bad_alloc&) {
         failed_ = true;
         return;
     }
-    try {
-        pipe_ = std::make_unique<Pipe>(*this);
-    } catch (const std::system_error&) {
-        // No thread to be had: this thread deflates as it puts.
+    if (!crew_) {
+        z_ = std::make_unique<z_stream>();
+        if (!InitRaw(*z_)) {
+            z_.reset();
+            failed_ = true;
+        }
     }
 }
 
 znCompressor::Writer::~Writer() {
-    // The thread stops before the stream it deflates into goes.
-    pipe_.reset();
+    // The helpers stop before the blocks they deflate go.
+    crew_.reset();
     if (z_) deflateEnd(z_.get());
 }
 
 bool znCompressor::Writer::Put(const char* bytes, std::size_t size) {
     if (failed_) return false;
-    if (pipe_) {
-        try {
-            failed_ = !pipe_->Push(bytes, size);
-        } catch (const std::bad_alloc&) {
-            failed_ = true;
+    if (!compress_) {
+        failed_ = !Write(bytes, size);
+        return !failed_;
+    }
+    try {
+        while (size > 0 && !failed_) {
+            const std::size_t n = std::min(size, kBlock - gathered_.size());
+            gathered_.insert(gathered_.end(), bytes, bytes + n);
+            bytes += n;
+            size -= n;
+            if (gathered_.size() == kBlock) failed_ = !Seal(false);
         }
-    } else {
-        failed_ = compress_ ? !Deflate(bytes, size, false) : !Write(bytes, size);
+    } catch (const std::bad_alloc&) {
+        failed_ = true;
     }
     return !failed_;
 }
 
 bool znCompressor::Writer::Finish() {
     if (failed_) return false;
-    if (pipe_) {
-        failed_ = !pipe_->Close(true);
-        pipe_.reset();
-    } else if (compress_) {
-        failed_ = !Deflate(nullptr, 0, true);
+    if (compress_) {
+        try {
+            failed_ = !Seal(true) || !WriteDeflated(true);
+        } catch (const std::bad_alloc&) {
+            failed_ = true;
+        }
+        if (!failed_) {
+            unsigned char trailer[8];
+            const auto length = static_cast<std::uint32_t>(length_);
+            for (int i = 0; i < 4; ++i) {
+                trailer[i] = static_cast<unsigned char>((crc_ >> (8 * i)) & 0xFF);
+                trailer[4 + i] = static_cast<unsigned char>((length >> (8 * i)) & 0xFF);
+            }
+            failed_ = !Write(reinterpret_cast<const char*>(trailer), sizeof trailer);
+        }
+        crew_.reset();
     }
     return !failed_;
 }
 
-// Deflates bytes into the descriptor, ending the member when last is set; false on a
-// write error. Without a flush between pieces the member is the one a single call on
-// all of them makes.
-bool znCompressor::Writer::Deflate(const char* bytes, std::size_t size, bool last) {
-    z_stream& z = *z_;
-    unsigned char piece[kStep];
-    const char* next = bytes;
-    std::size_t left = size;
+bool znCompressor::Writer::Seal(bool last) {
+    Block block;
+    block.text = std::move(gathered_);
+    block.primer = primer_;
+    block.last = last;
+    // Every block but the last is kBlock bytes, more than the primer takes.
+    if (!last) {
+        primer_.assign(block.text.end() - static_cast<std::ptrdiff_t>(kPrimerBytes),
+                       block.text.end());
+    }
+    gathered_ = std::vector<char>();
+    if (!last) gathered_.reserve(kBlock);
+    if (!crew_) {
+        block.failed = !block.Deflate(*z_);
+        return !block.failed && WriteBlock(block);
+    }
+    crew_->Hand(std::move(block));
+    return WriteDeflated(false);
+}
+
+bool znCompressor::Writer::WriteDeflated(bool wait) {
+    if (!crew_) return true;
+    Block block;
     for (;;) {
-        Feed(z, next, left);
-        const int flush = last && left == 0 ? Z_FINISH : Z_NO_FLUSH;
-        z.next_out = piece;
-        z.avail_out = sizeof piece;
-        const int status = deflate(&z, flush);
-        if (status == Z_STREAM_ERROR) return false;
-        const std::size_t produced = sizeof piece - z.avail_out;
-        if (!Write(reinterpret_cast<const char*>(piece), produced)) return false;
-        if (status == Z_STREAM_END) return true;
-        // Without the end, deflate has taken all it was given once it leaves room.
-        if (!last && left == 0 && z.avail_in == 0 && z.avail_out > 0) return true;
+        const bool full = crew_->WaitingBytes() > kMostQueued;
+        if (!crew_->TakeFront(block, wait || full)) return true;
+        if (block.failed || !WriteBlock(block)) return false;
     }
 }
 
-// Only one thread writes at a time: the caller's, or the deflating thread once it exists.
+bool znCompressor::Writer::WriteBlock(const Block& block) {
+    if (!headerWritten_) {
+        if (!Write(reinterpret_cast<const char*>(kGzipHeader), sizeof kGzipHeader)) return false;
+        headerWritten_ = true;
+    }
+    crc_ = crc32_combine(crc_, block.crc, static_cast<z_off_t>(block.text.size()));
+    length_ += block.text.size();
+    return Write(reinterpret_cast<const char*>(block.out.data()), block.out.size());
+}
+
+// Only the caller's thread writes.
 bool znCompressor::Writer::Write(const char* bytes, std::size_t size) {
     if (!WriteAll(fd_, bytes, size)) return false;
     written_ += size;

@@ -46,12 +46,15 @@ class znCompressor {
     // bytes are those WriteTo writes for the pieces joined. Put and Finish answer false
     // once a write has failed; a Writer that is not finished writes nothing more.
     //
-    // A compressing Writer deflates on a thread of its own while the caller prints the
-    // next pieces (deflate takes about as long as printing the text does): Put copies the
-    // piece and returns at once, unless kMostQueued bytes already wait, so the copies stay
-    // bounded. A failed write shows at a later Put or at Finish. Where no thread can be
-    // started, the caller's thread deflates. The descriptor must stay open as long as the
-    // Writer lives.
+    // A compressing Writer cuts the text into blocks of kBlock bytes, whatever pieces it
+    // comes in, and deflates each block on its own on a few helper threads while the
+    // caller prints the next pieces: each block primed with the 32 KiB of text before it
+    // and ended on a byte boundary, the last one ending the member. The blocks' output
+    // joined in order is the member's, so the bytes depend on the text alone. Put copies
+    // the piece and returns at once, unless kMostQueued bytes of blocks already wait, so
+    // the copies stay bounded. A failed write shows at a later Put or at Finish. Where no
+    // thread can be started, the caller's thread deflates the blocks, to the same bytes.
+    // The descriptor must stay open as long as the Writer lives.
     class Writer {
       public:
         Writer(int fd, bool compress);
@@ -61,14 +64,21 @@ class znCompressor {
         bool Put(const char* bytes, std::size_t size);
         bool Finish();
 
+        static constexpr std::size_t kBlock = std::size_t{1} << 20;
         static constexpr std::size_t kMostQueued = std::size_t{8} << 20;
         // Every this many bytes written, the system is asked to start putting them on the
         // device, so that the flush of a large save at its end waits for less.
         static constexpr std::uint64_t kWriteBackStep = std::uint64_t{8} << 20;
 
       private:
-        class Pipe;
-        bool Deflate(const char* bytes, std::size_t size, bool last);
+        struct Block;
+        class Crew;
+        // Hands the text gathered so far on as a block; the last one ends the member.
+        bool Seal(bool last);
+        // Writes the blocks deflated at the front of the line, all of them when wait is
+        // set, else only as many as keep kMostQueued bytes waiting.
+        bool WriteDeflated(bool wait);
+        bool WriteBlock(const Block& block);
         bool Write(const char* bytes, std::size_t size);
 
         int fd_;
@@ -79,8 +89,16 @@ class znCompressor {
         std::uint64_t written_ = 0;
         std::uint64_t handedOver_ = 0;
         bool failed_ = false;
+        bool headerWritten_ = false;
+        // The text not yet in a block, and the end of the text before it.
+        std::vector<char> gathered_;
+        std::vector<char> primer_;
+        // The member's check value and length so far.
+        unsigned long crc_ = 0;
+        std::uint64_t length_ = 0;
+        // Without helpers, the caller's stream.
         std::unique_ptr<z_stream_s> z_;
-        std::unique_ptr<Pipe> pipe_;
+        std::unique_ptr<Crew> crew_;
     };
 
     // Whether bytes begin a gzip member, by the rule of ReadHeader.

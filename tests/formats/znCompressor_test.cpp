@@ -266,35 +266,52 @@ TEST_F(CompressorTest, OperationsRunOneAfterTheOther) {
 }
 
 // Text handed over in pieces of any size comes out as the bytes of one call: the same
-// plain text, the same gzip member.
+// plain text, the same gzip member. The longer text spans several of the blocks a
+// compressing writer deflates apart, with pieces across their borders.
 TEST_F(CompressorTest, AWriterInPiecesWritesWhatOneCallWrites) {
-    std::string text;
-    for (int i = 0; text.size() < 300000; ++i)
-        text += std::to_string(i % 977) + " 0.25 " + std::to_string(i) + ",\n";
-    for (const bool compress : {false, true}) {
-        const std::string whole = File(compress ? "whole.gz" : "whole.txt");
-        {
-            platform::ReplacementFile out;
-            ASSERT_TRUE(out.Open(whole.c_str()));
-            ASSERT_TRUE(
-                znCompressor::WriteTo(out.Descriptor(), text.data(), text.size(), compress));
-            ASSERT_TRUE(out.Commit());
+    const auto numbers = [](std::size_t size) {
+        std::string text;
+        for (int i = 0; text.size() < size; ++i)
+            text += std::to_string(i % 977) + " 0.25 " + std::to_string(i) + ",\n";
+        return text;
+    };
+    const struct Case {
+        std::size_t size;
+        std::vector<std::size_t> steps;
+    } kCases[] = {
+        {300000, {1, 7, 16384, 100000}},
+        {2 * znCompressor::Writer::kBlock + 54321, {7, 16384, 100000}},
+        {2 * znCompressor::Writer::kBlock, {znCompressor::Writer::kBlock, 1000000}},
+    };
+    for (const Case& c : kCases) {
+        const std::string text = numbers(c.size);
+        for (const bool compress : {false, true}) {
+            const std::string whole = File(compress ? "whole.gz" : "whole.txt");
+            {
+                platform::ReplacementFile out;
+                ASSERT_TRUE(out.Open(whole.c_str()));
+                ASSERT_TRUE(
+                    znCompressor::WriteTo(out.Descriptor(), text.data(), text.size(), compress));
+                ASSERT_TRUE(out.Commit());
+            }
+            std::vector<std::size_t> steps = c.steps;
+            steps.push_back(text.size());
+            for (const std::size_t step : steps) {
+                SCOPED_TRACE(std::to_string(text.size()) + " " + std::to_string(compress) + " " +
+                             std::to_string(step));
+                const std::string pieces = File("pieces");
+                platform::ReplacementFile out;
+                ASSERT_TRUE(out.Open(pieces.c_str()));
+                znCompressor::Writer writer(out.Descriptor(), compress);
+                for (std::size_t at = 0; at < text.size(); at += step)
+                    ASSERT_TRUE(writer.Put(text.data() + at, std::min(step, text.size() - at)));
+                ASSERT_TRUE(writer.Finish());
+                ASSERT_TRUE(out.Commit());
+                EXPECT_TRUE(Slurp(pieces) == Slurp(whole));
+            }
         }
-        for (const std::size_t step : {std::size_t{1}, std::size_t{7}, std::size_t{16384},
-                                       std::size_t{100000}, text.size()}) {
-            SCOPED_TRACE(std::to_string(compress) + " " + std::to_string(step));
-            const std::string pieces = File("pieces");
-            platform::ReplacementFile out;
-            ASSERT_TRUE(out.Open(pieces.c_str()));
-            znCompressor::Writer writer(out.Descriptor(), compress);
-            for (std::size_t at = 0; at < text.size(); at += step)
-                ASSERT_TRUE(writer.Put(text.data() + at, std::min(step, text.size() - at)));
-            ASSERT_TRUE(writer.Finish());
-            ASSERT_TRUE(out.Commit());
-            EXPECT_EQ(Slurp(pieces), Slurp(whole));
-        }
+        EXPECT_TRUE(InflatedFile(File("whole.gz")) == text);
     }
-    EXPECT_EQ(InflatedFile(File("whole.gz")), text);
 }
 
 // A compressing writer deflates behind the caller: each piece must be its own copy by the
