@@ -10,6 +10,7 @@
 #include "znError.h"
 #include "znFace.h"
 #include "znHalfEdge.h"
+#include "znPoint.h"
 #include "znShape.h"
 #include "znShell.h"
 #include "znVertex.h"
@@ -26,6 +27,12 @@ znVector SegmentAreaVector(const znVector& a, const znVector& b) {
     return znVector((b.GetZ() - a.GetZ()) * (a.GetY() + b.GetY()) / 2.0,
                     (b.GetX() - a.GetX()) * (a.GetZ() + b.GetZ()) / 2.0,
                     (b.GetY() - a.GetY()) * (a.GetX() + b.GetX()) / 2.0);
+}
+
+// Whether the half-edge's start vertex has a point with a position.
+bool HasPoint(const znHalfEdge* h) {
+    const znVertex* v = h != nullptr ? h->Vertex() : nullptr;
+    return v != nullptr && v->Point() != nullptr && v->Point()->Data() != nullptr;
 }
 
 }  // namespace
@@ -90,9 +97,10 @@ znVector znLoop::Normal(double* area) {
         const znHalfEdge* e1 = edge->FirstHalfEdge();
         const znHalfEdge* e2 = edge->SecondHalfEdge();
         znVector av;
-        if (c != nullptr && c->IsOwned() && e1 != nullptr && e2 != nullptr) {
+        if (c != nullptr && c->IsOwned() && HasPoint(e1) && HasPoint(e2)) {
             // An owned curve is the line between its edge's vertices: its area vector is
-            // that segment's, without making the line.
+            // that segment's, without making the line. Without both points the line
+            // cannot be made, and the curve's own answer says so.
             const znVector& start = e1->Vertex()->Position();
             const znVector& end = e2->Vertex()->Position();
             av = c->IsReversed() ? SegmentAreaVector(end, start) : SegmentAreaVector(start, end);

@@ -165,6 +165,9 @@ TEST_F(CurveTest, AnOwnedCurveNeedsThePointsOfItsVertices) {
     znVector end(7, 7, 7);
     EXPECT_TRUE(ThrowsAt<znErrInvEdge>([&] { owned->EndPoint(&end); }, "znCurve", 155));
     EXPECT_TRUE(SameBits(end, znVector(7, 7, 7)));
+    // Nor does the normal of its loop take the missing point for the origin.
+    EXPECT_TRUE(ThrowsAt<znErrInvEdge>([&] { edge_->FirstHalfEdge()->Loop()->Normal(); },
+                                       "znCurve", 155));
     EXPECT_EQ(owned->UseCount(), 0);
     EXPECT_EQ(owned->Data(), nullptr);
     v->SetPoint(p);
