@@ -811,6 +811,207 @@ znArray<znSs*> znBasic0::BuildFromPolygonSet(const znPolygon& mesh, int kind,
 
 namespace {
 
+// Per slot, in one place because the building and cutting orders meet the slots far apart:
+// the slot of the same edge leaving the neighbour, the edge, the loop whose corner the slot
+// is, and the block of the slot's vertex.
+struct SlotFan {
+    Index mate, edge, loop;
+    Index start, count;
+};
+
+// The order in which the recorded build makes a mesh face by face, when it can.
+//
+// Most meshes are discs and spheres, and those are made face by face: the first face of a
+// shell from one vertex (MVFS, MEV round it, MEF to close it), every other face cut off the
+// face still open, along the edges it shares with the faces made already (an MEV for each of
+// its corners not made yet, then MEF). A face can be cut off when those edges run in one
+// piece and none of its other corners is made, so that the made part stays a disc; a face
+// that cannot waits until a neighbour's turn changes that. What is left open at the end is
+// the shell's boundary, or, for a closed shell, its last face. A shell with more than one
+// boundary, or with a handle, gets stuck on the way.
+//
+// The faces go in the mesh's own order wherever they can. Each one then mostly starts from
+// the edge the one before it made, whose half-edges are already at the heads of their loop
+// and vertex, so few marks are needed; and the elements lie in memory about as the one-pass
+// build lays them.
+class FaceOrder {
+  public:
+    FaceOrder(const Plan& p, const Table<SlotFan>& slot, const Table<Index>& corner)
+        : p_(p), slot_(slot), corner_(corner) {}
+
+    // False when some shell cannot be made face by face.
+    bool Find() {
+        const std::size_t loops = p_.loopStart.size();
+        const auto faces = static_cast<std::size_t>(p_.faceLoops);
+        Table<char> bounded(static_cast<std::size_t>(p_.shells), 0);
+        for (std::size_t l = faces; l < loops; ++l) {
+            char& b = bounded[static_cast<std::size_t>(ShellOfLoop(static_cast<Index>(l)))];
+            if (b != 0) return false;
+            b = 1;
+        }
+        // Everything below works on corners, which lie face by face as the faces are met,
+        // rather than on slots, which lie vertex by vertex.
+        const std::size_t corners = p_.loopSlot.size();
+        across_.resize(corners);
+        loopOf_.resize(corners);
+        for (std::size_t l = 0; l < loops; ++l) {
+            for (Index c = p_.loopStart[l]; c < p_.loopStart[l] + p_.loopCount[l]; ++c) {
+                const SlotFan& fan = slot_[static_cast<std::size_t>(p_.loopSlot[static_cast<std::size_t>(c)])];
+                across_[static_cast<std::size_t>(c)] = corner_[static_cast<std::size_t>(fan.mate)];
+                loopOf_[static_cast<std::size_t>(c)] = static_cast<Index>(l);
+                // An edge with both sides in one loop is no edge to cut a face off along.
+                if (slot_[static_cast<std::size_t>(fan.mate)].loop == static_cast<Index>(l)) return false;
+            }
+        }
+        built_.assign(faces, 0);
+        runs_.assign(faces, 0);
+        madeCorners_.assign(faces, 0);
+        state_.assign(faces, kPending);
+        edgeMade_.assign(corners, 0);
+        started_.assign(static_cast<std::size_t>(p_.shells), 0);
+        order_.reserve(faces);
+        for (Index l = 0; l < p_.faceLoops; ++l) {
+            if (state_[static_cast<std::size_t>(l)] == kCut) continue;
+            if (!Ready(l)) {
+                state_[static_cast<std::size_t>(l)] = kWaiting;
+                continue;
+            }
+            // On across each face's closing edge while the face there can follow, then to
+            // the faces that waited, then on in the mesh's order.
+            Index next = Cut(l);
+            for (;;) {
+                if (next != kNone && state_[static_cast<std::size_t>(next)] != kCut && Ready(next)) {
+                    next = Cut(next);
+                    continue;
+                }
+                if (waiting_.empty()) break;
+                next = waiting_.back();
+                waiting_.pop_back();
+                if (state_[static_cast<std::size_t>(next)] != kWaiting) next = kNone;
+            }
+        }
+        // Per closed shell one face is left, all of whose edges are made.
+        last_.assign(static_cast<std::size_t>(p_.shells), kNone);
+        for (Index l = 0; l < p_.faceLoops; ++l) {
+            if (state_[static_cast<std::size_t>(l)] == kCut) continue;
+            const auto s = static_cast<std::size_t>(ShellOfLoop(l));
+            if (bounded[s] != 0 || last_[s] != kNone || built_[static_cast<std::size_t>(l)] != Count(l))
+                return false;
+            last_[s] = l;
+        }
+        for (std::size_t s = 0; s < last_.size(); ++s) {
+            if (bounded[s] == 0 && last_[s] == kNone) return false;
+        }
+        return true;
+    }
+
+    // The faces in the order they are made, a shell's first face as -1 - its loop.
+    const Table<Index>& Order() const { return order_; }
+    // Per shell: the face closed last, or kNone for a shell with a boundary.
+    const Table<Index>& Last() const { return last_; }
+    // Per corner: the corner across its edge.
+    const Table<Index>& Across() const { return across_; }
+
+    Index ShellOfLoop(Index l) const {
+        return p_.shellOf[static_cast<std::size_t>(p_.loopVertex[static_cast<std::size_t>(p_.loopStart[static_cast<std::size_t>(l)])])];
+    }
+
+  private:
+    static constexpr char kPending = 0, kWaiting = 1, kCut = 2;
+
+    Index Count(Index l) const { return p_.loopCount[static_cast<std::size_t>(l)]; }
+    // A loop's corners lie one after another in the corner tables; its neighbours wrap.
+    Index Prev(Index c, Index l) const {
+        const Index st = p_.loopStart[static_cast<std::size_t>(l)];
+        return c > st ? c - 1 : st + Count(l) - 1;
+    }
+    Index Next(Index c, Index l) const {
+        const Index st = p_.loopStart[static_cast<std::size_t>(l)];
+        return c + 1 < st + Count(l) ? c + 1 : st;
+    }
+    bool EdgeMade(Index c) const { return edgeMade_[static_cast<std::size_t>(c)] != 0; }
+
+    // The made edges run in one piece, short of the whole loop, and no other corner is made.
+    bool Ready(Index l) const {
+        const auto i = static_cast<std::size_t>(l);
+        if (built_[i] == 0) return started_[static_cast<std::size_t>(ShellOfLoop(l))] == 0;
+        return built_[i] < Count(l) && runs_[i] == 1 && madeCorners_[i] == built_[i] + 1;
+    }
+
+    void Touch(Index l) {
+        if (state_[static_cast<std::size_t>(l)] == kWaiting) waiting_.push_back(l);
+    }
+
+    void MakeVertex(Index v) {
+        const Index b = p_.slotStart[static_cast<std::size_t>(v)];
+        for (Index s = b; s < b + p_.slotCount[static_cast<std::size_t>(v)]; ++s) {
+            const Index l = slot_[static_cast<std::size_t>(s)].loop;
+            if (l >= p_.faceLoops) continue;
+            ++madeCorners_[static_cast<std::size_t>(l)];
+            Touch(l);
+        }
+    }
+
+    // A made edge joins the runs of made edges on either side of it in each of its loops.
+    void MakeEdge(Index corner) {
+        const Index other = across_[static_cast<std::size_t>(corner)];
+        edgeMade_[static_cast<std::size_t>(corner)] = 1;
+        edgeMade_[static_cast<std::size_t>(other)] = 1;
+        for (const Index c : {corner, other}) {
+            const Index l = loopOf_[static_cast<std::size_t>(c)];
+            if (l >= p_.faceLoops) continue;
+            const auto i = static_cast<std::size_t>(l);
+            ++built_[i];
+            runs_[i] += 1 - (EdgeMade(Prev(c, l)) ? 1 : 0) - (EdgeMade(Next(c, l)) ? 1 : 0);
+            Touch(l);
+        }
+    }
+
+    // Cuts the face off and returns the face loop across the edge that closed it, or kNone.
+    Index Cut(Index l) {
+        state_[static_cast<std::size_t>(l)] = kCut;
+        const Index st = p_.loopStart[static_cast<std::size_t>(l)], end = st + Count(l);
+        if (built_[static_cast<std::size_t>(l)] == 0) {
+            started_[static_cast<std::size_t>(ShellOfLoop(l))] = 1;
+            order_.push_back(-1 - l);
+            for (Index c = st; c < end; ++c)
+                MakeVertex(p_.loopVertex[static_cast<std::size_t>(c)]);
+            for (Index c = st; c < end; ++c)
+                MakeEdge(c);
+            return AcrossFace(st);
+        }
+        order_.push_back(l);
+        Index i = st;
+        while (!EdgeMade(i) || EdgeMade(Prev(i, l)))
+            ++i;
+        Index j = Next(i, l);
+        while (EdgeMade(j))
+            j = Next(j, l);
+        for (Index c = Next(j, l); c != i; c = Next(c, l))
+            MakeVertex(p_.loopVertex[static_cast<std::size_t>(c)]);
+        for (Index c = j; c != i; c = Next(c, l))
+            MakeEdge(c);
+        return AcrossFace(j);
+    }
+
+    Index AcrossFace(Index c) const {
+        const Index l = loopOf_[static_cast<std::size_t>(across_[static_cast<std::size_t>(c)])];
+        return l < p_.faceLoops ? l : kNone;
+    }
+
+    const Plan& p_;
+    const Table<SlotFan>& slot_;
+    const Table<Index>& corner_;
+    Table<Index> across_, loopOf_;
+    // Per face loop: its made edges, the pieces they run in, its corners whose vertex is made.
+    Table<Index> built_, runs_, madeCorners_;
+    // Per corner: whether its edge is made.
+    Table<char> edgeMade_;
+    Table<char> state_, started_;
+    Table<Index> order_, last_;
+    std::vector<Index> waiting_;
+};
+
 class RecordedBuild {
   public:
     RecordedBuild(znBasic0& basic, znModel* model, const Plan& p, const znPolygon& mesh, int kind)
@@ -827,6 +1028,12 @@ class RecordedBuild {
         ReserveRecords(edges, loops);
         points_ = znArray<znPoint*>(points);
         znArray<znSs*> result;
+        FaceOrder order(p_, slot_, corner_);
+        if (order.Find()) {
+            FaceByFace(order, result);
+            pointsOut = points_;
+            return result;
+        }
         for (Index v = 0; v < points; ++v) {
             if (vertex_[static_cast<std::size_t>(v)] == nullptr) result.Append(Tree(v));
         }
@@ -881,6 +1088,14 @@ class RecordedBuild {
             const Index first = p_.edgeSlot[static_cast<std::size_t>(p_.slotEdge[s])];
             slot_[s].mate = first;
             slot_[static_cast<std::size_t>(first)].mate = static_cast<Index>(s);
+        }
+        corner_.resize(slots);
+        for (std::size_t l = 0; l < p_.loopStart.size(); ++l) {
+            for (Index c = p_.loopStart[l]; c < p_.loopStart[l] + p_.loopCount[l]; ++c) {
+                const auto s = static_cast<std::size_t>(p_.loopSlot[static_cast<std::size_t>(c)]);
+                slot_[s].loop = static_cast<Index>(l);
+                corner_[s] = c;
+            }
         }
         kindOf_.assign(p_.edgeSlot.size(), 0);
     }
@@ -942,6 +1157,113 @@ class RecordedBuild {
         if (h->Vertex()->HalfEdge() != h) b_.Mrkhfvx(h);
     }
 
+    // The mesh face by face, in the order found (see FaceOrder).
+    void FaceByFace(const FaceOrder& order, znArray<znSs*>& result) {
+        across_ = &order.Across();
+        cornerOut_.assign(p_.loopSlot.size(), nullptr);
+        Table<znSs*> shells(static_cast<std::size_t>(p_.shells), nullptr);
+        for (const Index entry : order.Order()) {
+            if (entry < 0) {
+                const Index l = -1 - entry;
+                TieSurface(FirstFace(l, shells[static_cast<std::size_t>(order.ShellOfLoop(l))]));
+            } else {
+                TieSurface(CutOffFace(entry));
+            }
+        }
+        // A closed shell's last face is the one left open; a shell with a boundary leaves
+        // its boundary open, and that face has no surface.
+        for (Index s = 0; s < p_.shells; ++s) {
+            const Index last = order.Last()[static_cast<std::size_t>(s)];
+            if (last != kNone) TieSurface(cornerOut_[static_cast<std::size_t>(p_.loopStart[static_cast<std::size_t>(last)])]->Face());
+            result.Append(shells[static_cast<std::size_t>(s)]);
+        }
+    }
+
+    Index CornerPrev(Index c, Index l) const {
+        const Index st = p_.loopStart[static_cast<std::size_t>(l)];
+        return c > st ? c - 1 : st + p_.loopCount[static_cast<std::size_t>(l)] - 1;
+    }
+    Index CornerNext(Index c, Index l) const {
+        const Index st = p_.loopStart[static_cast<std::size_t>(l)];
+        return c + 1 < st + p_.loopCount[static_cast<std::size_t>(l)] ? c + 1 : st;
+    }
+
+    // The half-edges of corner c's edge: h on the corner's side, m across.
+    void MadeCorner(Index c, znHalfEdge* h, znHalfEdge* m) {
+        cornerOut_[static_cast<std::size_t>(c)] = h;
+        cornerOut_[static_cast<std::size_t>((*across_)[static_cast<std::size_t>(c)])] = m;
+    }
+
+    // MEV at the head of its loop and vertex, the new vertex that of corner c, whose edge
+    // the half-edge back is the corner's: the next MEV or the MEF goes on from it.
+    znHalfEdge* MevCorner(znHalfEdge* at, Index c) {
+        LeadLoop(at);
+        LeadVertex(at);
+        znVertex* v = at->Vertex();
+        znLoop* loop = at->Loop();
+        b_.Mev(at);
+        znHalfEdge* out = v->HalfEdge();
+        znHalfEdge* back = loop->FirstHalfEdge();
+        MadeCorner(c, back, out);
+        TiePoint(back->Vertex(), p_.loopVertex[static_cast<std::size_t>(c)]);
+        TieCurve(out->Edge());
+        return back;
+    }
+
+    // MEF from a to b, the new loop's half-edge that of corner c.
+    znFace* MefCorner(znHalfEdge* a, znHalfEdge* b, Index c) {
+        LeadLoop(a);
+        LeadVertex(a);
+        LeadVertex(b);
+        znVertex* va = a->Vertex();
+        znVertex* vb = b->Vertex();
+        b_.Mef(a, b);
+        znHalfEdge* inner = vb->HalfEdge();
+        MadeCorner(c, inner, va->HalfEdge());
+        TieCurve(inner->Edge());
+        return inner->Face();
+    }
+
+    // A shell's first face: from its first corner round backwards, so that the loop MEF
+    // cuts off runs the face's way.
+    znFace* FirstFace(Index l, znSs*& ss) {
+        const Index st = p_.loopStart[static_cast<std::size_t>(l)];
+        const Index n = p_.loopCount[static_cast<std::size_t>(l)];
+        znHalfEdge* at = b_.Mvfs(model_);
+        znVertex* first = at->Vertex();
+        TiePoint(first, p_.loopVertex[static_cast<std::size_t>(st)]);
+        ss = b_.Mss(model_);
+        b_.Ttyss(ss, kind_);
+        b_.Tss(first->Shell(), ss);
+        for (Index c = st + n - 1; c > st; --c)
+            at = MevCorner(at, c);
+        return MefCorner(at, first->HalfEdge(), st);
+    }
+
+    // A face cut off the open one along its run of made edges, from corner i to corner j:
+    // the corners after j up to i are made (MEV back from i), then the edge from j closes it.
+    znFace* CutOffFace(Index l) {
+        const Index st = p_.loopStart[static_cast<std::size_t>(l)];
+        const auto made = [&](Index c) { return cornerOut_[static_cast<std::size_t>(c)] != nullptr; };
+        Index i = st;
+        while (!made(i) || made(CornerPrev(i, l)))
+            ++i;
+        Index j = CornerNext(i, l);
+        while (made(j))
+            j = CornerNext(j, l);
+        znHalfEdge* b = cornerOut_[static_cast<std::size_t>(CornerPrev(j, l))]->Next();
+        znHalfEdge* a = cornerOut_[static_cast<std::size_t>(i)];
+        for (Index c = CornerPrev(i, l); c != j; c = CornerPrev(c, l))
+            a = MevCorner(a, c);
+        return MefCorner(a, b, j);
+    }
+
+    void TieSurface(znFace* face) {
+        auto sf = std::make_unique<znSurface>();
+        b_.Msf(sf.get(), model_);
+        b_.Tsf3AfterDetach(face, sf.release());
+    }
+
     // Step 1 for the shell of vertex root: its shape element.
     znSs* Tree(Index root) {
         znHalfEdge* he = b_.Mvfs(model_);
@@ -987,10 +1309,6 @@ class RecordedBuild {
     // first loop of each shell; edges outside both trees close handles.
     void PlanLoops() {
         const std::size_t loops = p_.loopStart.size();
-        for (std::size_t l = 0; l < loops; ++l) {
-            for (Index c = p_.loopStart[l]; c < p_.loopStart[l] + p_.loopCount[l]; ++c)
-                slot_[static_cast<std::size_t>(p_.loopSlot[static_cast<std::size_t>(c)])].loop = static_cast<Index>(l);
-        }
         Table<char> seen(loops, 0);
         loopOrder_.reserve(loops);
         cutSlots_.reserve(loops);
@@ -1120,11 +1438,8 @@ class RecordedBuild {
                 if (!std::binary_search(holes.begin(), holes.end(), f, byAddress)) faces.push_back(f);
             }
         }
-        for (znFace* face : faces) {
-            auto sf = std::make_unique<znSurface>();
-            b_.Msf(sf.get(), model_);
-            b_.Tsf3AfterDetach(face, sf.release());
-        }
+        for (znFace* face : faces)
+            TieSurface(face);
     }
 
     znBasic0& b_;
@@ -1137,14 +1452,13 @@ class RecordedBuild {
     // The points made, by vertex: what the build hands back, kept as they are made rather
     // than looked up through a million vertices afterwards.
     znArray<znPoint*> points_;
-    // Per slot, in one place because the building and cutting orders meet the slots far
-    // apart: the slot of the same edge leaving the neighbour, the edge, the loop whose corner
-    // the slot is (once the loops are planned), and the block of the slot's vertex.
-    struct SlotFan {
-        Index mate, edge, loop;
-        Index start, count;
-    };
     Table<SlotFan> slot_;
+    // Per slot: the place in the loop tables of the corner it leaves from.
+    Table<Index> corner_;
+    // The face-by-face build's own: per corner, the half-edge of its edge on its side (null
+    // while the edge is not made), and the corner across each edge.
+    Table<znHalfEdge*> cornerOut_;
+    const Table<Index>* across_ = nullptr;
     Table<Index> loopOrder_;
     // The slot across which each loop but a shell's first was reached, in the order the
     // loops were reached: step 3 walks it backwards, one table in its own order.

@@ -17,6 +17,7 @@
 #include "znHalfEdge.h"
 #include "znLoop.h"
 #include "znModuleAccess.h"
+#include "znOpData.h"
 #include "znPoint.h"
 #include "znPolygon.h"
 #include "znPolyline.h"
@@ -446,6 +447,64 @@ znPolygon HoledSlab() {
     return g;
 }
 
+// The faces of a mesh in another order: each face moved to a place a fixed stride on.
+znPolygon Shuffled(const znPolygon& mesh, int stride) {
+    std::vector<std::vector<std::int32_t>> faces(1);
+    for (int i = 0; i < mesh.PointRuns().Size(); ++i) {
+        if (mesh.PointRuns()[i] < 0) {
+            faces.emplace_back();
+        } else {
+            faces.back().push_back(mesh.PointRuns()[i]);
+        }
+    }
+    if (faces.back().empty()) faces.pop_back();
+    znPolygon g;
+    for (int i = 0; i < mesh.Points().Size(); ++i)
+        g.Points().Append(mesh.Points()[i]);
+    const std::size_t n = faces.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        for (std::int32_t v : faces[k * static_cast<std::size_t>(stride) % n])
+            g.PointRuns().Append(v);
+        g.PointRuns().Append(-1);
+    }
+    return g;
+}
+
+// A disc: a polygon of n corners in a ring of 2n triangles.
+znPolygon RingedPolygon(int n) {
+    znPolygon g;
+    for (int r = 1; r <= 2; ++r) {
+        for (int i = 0; i < n; ++i)
+            g.Points().Append(znVector(r * std::cos(2.0 * M_PI * i / n), r * std::sin(2.0 * M_PI * i / n), 0.0));
+    }
+    for (int i = 0; i < n; ++i)
+        g.PointRuns().Append(i);
+    g.PointRuns().Append(-1);
+    for (int i = 0; i < n; ++i) {
+        const int j = (i + 1) % n;
+        for (int k : {i, n + i, n + j, -1, i, n + j, j, -1})
+            g.PointRuns().Append(k);
+    }
+    return g;
+}
+
+// The shells of one mesh put after those of another, its points numbered on.
+znPolygon Together(const znPolygon& a, const znPolygon& b) {
+    znPolygon g = a;
+    g.PointRuns().Append(-1);
+    for (int i = 0; i < b.Points().Size(); ++i)
+        g.Points().Append(b.Points()[i]);
+    for (int i = 0; i < b.PointRuns().Size(); ++i) {
+        const std::int32_t r = b.PointRuns()[i];
+        g.PointRuns().Append(r < 0 ? r : r + a.Points().Size());
+    }
+    return g;
+}
+
+const std::vector<znVector> kCube = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
+                                     {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+const std::vector<znVector> kOcta = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+
 // The recorded build on a model with a history: the shells the one-pass builder makes, in one
 // step that undoes to the model before and redoes to the model after, with a few records per
 // face.
@@ -462,19 +521,32 @@ TEST_F(RecordedPolygonSetTest, ShellsMatchTheOnePassBuildAndUndoExactly) {
     const struct {
         const char* name;
         znPolygon mesh;
+        bool faceByFace;  // every shell a disc or a sphere
     } cases[] = {
-        {"triangle", Mesh({kTetra[0], kTetra[1], kTetra[2]}, {0, 1, 2})},
-        {"tetrahedron", Mesh(kTetra, {0, 2, 1, -1, 0, 1, 3, -1, 1, 2, 3, -1, 0, 3, 2})},
-        {"two disjoint triangles", Mesh(kSix, {3, 4, 5, -1, 0, 1, 2})},
-        {"two-corner faces", Mesh({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}, {0, 1, -1, 2, 3})},
+        {"triangle", Mesh({kTetra[0], kTetra[1], kTetra[2]}, {0, 1, 2}), true},
+        {"tetrahedron", Mesh(kTetra, {0, 2, 1, -1, 0, 1, 3, -1, 1, 2, 3, -1, 0, 3, 2}), true},
+        {"two disjoint triangles", Mesh(kSix, {3, 4, 5, -1, 0, 1, 2}), true},
+        {"two-corner faces", Mesh({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}, {0, 1, -1, 2, 3}), false},
         {"ring of faces",
          Mesh(Square(4), {0, 1, 5, 4, -1, 1, 2, 6, 5, -1, 2, 3, 7, 6, -1, 4, 5, 9, 8, -1,
-                          6, 7, 11, 10, -1, 8, 9, 13, 12, -1, 9, 10, 14, 13, -1, 10, 11, 15, 14})},
-        {"height field", Grid(12)},
-        {"torus", Torus(7, 5)},
-        {"thin torus", Torus(3, 3)},
-        {"wide fan", Fan(100)},
-        {"slab with two holes", HoledSlab()},
+                          6, 7, 11, 10, -1, 8, 9, 13, 12, -1, 9, 10, 14, 13, -1, 10, 11, 15, 14}),
+         false},
+        {"height field", Grid(12), true},
+        // Faces that cannot follow where they are met wait for their neighbours.
+        {"height field, faces shuffled", Shuffled(Grid(12), 97), true},
+        {"cube of squares",
+         Mesh(kCube, {0, 3, 2, 1, -1, 4, 5, 6, 7, -1, 0, 1, 5, 4, -1, 1, 2, 6, 5, -1, 2, 3, 7, 6, -1, 3, 0, 4, 7}),
+         true},
+        {"octahedron",
+         Mesh(kOcta, {0, 2, 4, -1, 2, 1, 4, -1, 1, 3, 4, -1, 3, 0, 4, -1, 2, 0, 5, -1, 1, 2, 5, -1, 3, 1, 5, -1, 0, 3, 5}),
+         true},
+        {"polygon in a ring of triangles", RingedPolygon(40), true},
+        {"torus", Torus(7, 5), false},
+        {"thin torus", Torus(3, 3), false},
+        {"wide fan", Fan(100), true},
+        {"slab with two holes", HoledSlab(), false},
+        // One shell with a handle sends the whole mesh the general way.
+        {"height field and torus", Together(Grid(4), Torus(4, 3)), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -498,11 +570,12 @@ TEST_F(RecordedPolygonSetTest, ShellsMatchTheOnePassBuildAndUndoExactly) {
         const znArray<znSs*> built = zn_World->Euler()->BuildFromPolygonSetRecorded(c.mesh, 0, &out);
         H().Close(model_);
         ASSERT_EQ(built.Size(), static_cast<int>(expected.size()));
-        int edges = 0;
+        int edges = 0, surfaced = 0;
         for (int i = 0; i < built.Size(); ++i) {
             EXPECT_EQ(CountShell(built[i]->Shell()), expected[static_cast<std::size_t>(i)]);
             EXPECT_EQ(built[i]->Shell()->Shape(), built[i]);
             edges += expected[static_cast<std::size_t>(i)].edges;
+            surfaced += expected[static_cast<std::size_t>(i)].faces - expected[static_cast<std::size_t>(i)].bareFaces;
         }
         ASSERT_EQ(out.Size(), c.mesh.Points().Size());
         for (int i = 0; i < out.Size(); ++i) {
@@ -513,10 +586,20 @@ TEST_F(RecordedPolygonSetTest, ShellsMatchTheOnePassBuildAndUndoExactly) {
         EXPECT_EQ(topo::CheckStructure(*model_), "");
         EXPECT_EQ(topo::CheckInvariants(*model_), "");
         const int records = model_->History()->Current()->RecordCount();
-        // About 4.5 an edge: its Euler operation with the marks that set it up, and its curve;
-        // the points and surfaces come on top (the old lamina sewing took some 64 an edge).
+        // At most about 4.5 an edge: its Euler operation with the marks that set it up, and
+        // its curve; the points and surfaces come on top (the old lamina sewing took some 64
+        // an edge).
         const int shells = built.Size();
         EXPECT_LE(records, 16 * shells + 7 * edges) << records << " records for " << edges << " edges";
+        int marks = 0;
+        for (int i = 0; i < records; ++i) {
+            const int code = model_->History()->Current()->Record(i)->Index();
+            marks += code == ZN_OP_MRKHFLP || code == ZN_OP_MRKHFVX ? 1 : 0;
+        }
+        // Discs and spheres go face by face, each face mostly starting where the one before
+        // it ended, so that few half-edges need marking to lead their loop or vertex; the
+        // general way marks some three an edge.
+        if (c.faceByFace) EXPECT_LE(marks, surfaced) << marks << " marks for " << surfaced << " faces";
 
         const std::string after = topo::DumpModel(*model_);
         H().Undo(model_);
