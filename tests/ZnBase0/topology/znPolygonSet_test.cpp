@@ -599,7 +599,9 @@ TEST_F(RecordedPolygonSetTest, ShellsMatchTheOnePassBuildAndUndoExactly) {
         // Discs and spheres go face by face, each face mostly starting where the one before
         // it ended, so that few half-edges need marking to lead their loop or vertex; the
         // general way marks some three an edge.
-        if (c.faceByFace) EXPECT_LE(marks, surfaced) << marks << " marks for " << surfaced << " faces";
+        if (c.faceByFace) {
+            EXPECT_LE(marks, surfaced) << marks << " marks for " << surfaced << " faces";
+        }
 
         const std::string after = topo::DumpModel(*model_);
         H().Undo(model_);
