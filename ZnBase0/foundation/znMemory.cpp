@@ -598,6 +598,10 @@ constexpr std::array<znPool, sizeof...(Classes)> ElemPools(std::index_sequence<C
 // Constant-initialised, so that code running during static initialisation may use them.
 constinit std::array<znPool, znElemClassCount> elemPools =
     ElemPools(std::make_index_sequence<znElemClassCount>{});
+// Each lane set up as the class its kind would share: vertices and point data that of
+// half-edges, points and surfaces that of curves.
+constinit std::array<znPool, kElemLaneCount> elemLanes = {ElemClassPool(13), ElemClassPool(13),
+                                                          ElemClassPool(23), ElemClassPool(23)};
 constinit znPool atHashPool(kBlockPools, 128, 4096);
 constinit znPool counterPool(kCachePools, 0, 1024);
 constinit znPool grpHashPool(kCachePools, 0, 1024);
@@ -628,15 +632,43 @@ void znElemPoolFree(void* object, std::size_t size) {
     }
 }
 
+void* znElemLaneAlloc(int lane, std::size_t size) {
+    ZN_ASSERT(lane >= 0 && lane < kElemLaneCount, "znMemory", 283);
+    const std::size_t sizeClass = znElemSizeClass(size);
+    if (sizeClass < znElemClassCount) {
+        return elemLanes[static_cast<std::size_t>(lane)].Alloc(znElemClassBytes(sizeClass));
+    }
+    return HeapAlloc(znElemClassBytes(sizeClass), "znElem", 330);
+}
+
+void znElemLaneFree(int lane, void* object, std::size_t size) {
+    if (size == 0) return;
+    ZN_ASSERT(lane >= 0 && lane < kElemLaneCount, "znMemory", 284);
+    if (znElemSizeClass(size) < znElemClassCount) {
+        elemLanes[static_cast<std::size_t>(lane)].Free(object);
+    } else {
+        HeapFree(object);
+    }
+}
+
 void znElemPoolFlush() {
     for (znPool& pool : elemPools)
+        pool.Flush();
+    for (znPool& pool : elemLanes)
         pool.Flush();
 }
 
 void znDrainModelPools() {
     for (znPool& pool : elemPools)
         pool.Drain();
+    for (znPool& pool : elemLanes)
+        pool.Drain();
     atHashPool.Drain();
+}
+
+znPool& znElemLanePool(int lane) {
+    ZN_ASSERT(lane >= 0 && lane < kElemLaneCount, "znMemory", 285);
+    return elemLanes[static_cast<std::size_t>(lane)];
 }
 
 znPool& znElemPool(std::size_t sizeClass) {

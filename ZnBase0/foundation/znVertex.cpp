@@ -1,9 +1,17 @@
 #include "znVertex.h"
 
 #include "znError.h"
+#include "znMemory.h"
 #include "znPoint.h"
 #include "znPtData.h"
 #include "znShell.h"
+
+void* znVertex::operator new(std::size_t size) {
+    return znElemLaneAlloc(kElemLaneVertex, size);
+}
+void znVertex::operator delete(void* p, std::size_t size) {
+    znElemLaneFree(kElemLaneVertex, p, size);
+}
 
 namespace {
 

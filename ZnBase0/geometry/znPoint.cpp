@@ -12,12 +12,20 @@
 #include "znEps.h"
 #include "znError.h"
 #include "znGeomRecord.h"
+#include "znMemory.h"
 #include "znPtLib.h"
 #include "znSfData.h"
 #include "znShell.h"
 #include "znSurface.h"
 #include "znVertex.h"
 #include "znWorld.h"
+
+void* znPoint::operator new(std::size_t size) {
+    return znElemLaneAlloc(kElemLanePoint, size);
+}
+void znPoint::operator delete(void* p, std::size_t size) {
+    znElemLaneFree(kElemLanePoint, p, size);
+}
 
 namespace {
 

@@ -3,6 +3,14 @@
 #include <cmath>
 
 #include "znGeomRecord.h"
+#include "znMemory.h"
+
+void* znPtData::operator new(std::size_t size) {
+    return znElemLaneAlloc(kElemLanePtData, size);
+}
+void znPtData::operator delete(void* p, std::size_t size) {
+    znElemLaneFree(kElemLanePtData, p, size);
+}
 
 namespace {
 

@@ -10,12 +10,20 @@
 #include "znError.h"
 #include "znFace.h"
 #include "znGeomRecord.h"
+#include "znMemory.h"
 #include "znModel.h"
 #include "znPoint.h"
 #include "znSfLib.h"
 #include "znShell.h"
 #include "znSurfaceUse.h"
 #include "znWorld.h"
+
+void* znSurface::operator new(std::size_t size) {
+    return znElemLaneAlloc(kElemLaneSurface, size);
+}
+void znSurface::operator delete(void* p, std::size_t size) {
+    znElemLaneFree(kElemLaneSurface, p, size);
+}
 
 namespace {
 

@@ -182,12 +182,28 @@ constexpr std::size_t znElemClassBytes(std::size_t sizeClass) {
 // it allocated with; freeing with size 0 does nothing.
 void* znElemPoolAlloc(std::size_t size);
 void znElemPoolFree(void* object, std::size_t size);
-void znElemPoolFlush();                     // znElem::FlushPools: all 128 classes
+void znElemPoolFlush();                     // znElem::FlushPools: all 128 classes and the lanes
 // After a model is deleted: the element and attribute-table pools give their cached objects
 // back to their blocks. A cached object holds its whole block, and with it the pages of its
 // stretch, so caches filled by a large model kept much of its memory after it was gone.
 void znDrainModelPools();
 znPool& znElemPool(std::size_t sizeClass);  // sizeClass < znElemClassCount
+
+// Kinds that share their size class with a kind every model holds more of keep pools of their
+// own, one lane each: vertices and point data are the size of half-edges, points and surfaces
+// that of curves. A model made operation by operation makes its elements a few of each kind
+// at a time, and in a shared pool a walk over its vertices, say, would read a cache line of
+// half-edges for every vertex. Each lane serves one class, which its first request fixes.
+enum znElemLane : int {
+    kElemLaneVertex,
+    kElemLanePtData,
+    kElemLanePoint,
+    kElemLaneSurface,
+    kElemLaneCount
+};
+void* znElemLaneAlloc(int lane, std::size_t size);
+void znElemLaneFree(int lane, void* object, std::size_t size);
+znPool& znElemLanePool(int lane);  // lane < kElemLaneCount
 
 // The other pools of this subsystem; the class of each forwards its Alloc, Free and flush.
 znPool& znAtHashPool();   // znAtHash: 128 cells per block, cache 4096

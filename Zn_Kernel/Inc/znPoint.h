@@ -15,6 +15,8 @@
 // every setter throw znErrPermElem.
 #pragma once
 
+#include <cstddef>
+
 #include <memory>
 
 #include "znGeomElem.h"
@@ -30,6 +32,10 @@ class znSurface;
 
 class znPoint : public znGeomElem {
   public:
+    // From a pool of the kind's own (see znElemLane).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size);
+
     // No data, tolerance 0.
     znPoint() = default;
     // Holds the data; with data the tolerance is stored, raised to the minimum element

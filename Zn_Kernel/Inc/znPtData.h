@@ -2,6 +2,8 @@
 // which). Points share it through their data reference.
 #pragma once
 
+#include <cstddef>
+
 #include <memory>
 
 #include "znBox.h"
@@ -10,6 +12,10 @@
 
 class znPtData : public znGeomData {
   public:
+    // From a pool of the kind's own (see znElemLane).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size);
+
     explicit znPtData(const znVector& position, int spaceType = kSpace3D);
     // Reads a "data   " record. used gets the bytes taken, or 0 when the buffer ends
     // before the record does (the object is then incomplete and to be discarded).

@@ -22,6 +22,8 @@
 // in-place changes throw znErrPermElem.
 #pragma once
 
+#include <cstddef>
+
 #include <cstdint>
 #include <memory>
 
@@ -40,6 +42,10 @@ class znPolygon;
 
 class znSurface : public znGeomElem {
   public:
+    // From a pool of the kind's own (see znElemLane).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size);
+
     // Flag bits of the caches the face holds for this surface.
     static constexpr std::uint32_t kBoxCached = 0x40000;
     static constexpr std::uint32_t kMeshCached = 0x80000;

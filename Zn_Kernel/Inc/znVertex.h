@@ -2,6 +2,8 @@
 // gives it a position.
 #pragma once
 
+#include <cstddef>
+
 #include "znElem.h"
 #include "znVector.h"
 
@@ -11,6 +13,10 @@ class znShell;
 
 class znVertex : public znRingNode {
   public:
+    // From a pool of the kind's own (see znElemLane).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size);
+
     // Links the new vertex into the shell's vertex ring as its head; stamps the vertex
     // and the shell.
     explicit znVertex(znShell* shell);

@@ -22,6 +22,9 @@
 #include "znModel.h"
 #include "znPoint.h"
 #include "znPolygon.h"
+#include "znPtData.h"
+#include "znSurface.h"
+#include "znVertex.h"
 #include "znWorld.h"
 
 namespace {
@@ -522,6 +525,17 @@ TEST(znMemoryKernelPools, Configuration) {
             EXPECT_EQ(pool.CacheLimit(), c < 16 ? 4096u : c < 64 ? 1024u : 512u);
         }
     }
+    // Each lane as the class its kind would share: that of half-edges, that of curves.
+    const struct {
+        int lane;
+        std::uint32_t cache;
+    } lanes[] = {{kElemLaneVertex, 4096}, {kElemLanePtData, 4096}, {kElemLanePoint, 1024}, {kElemLaneSurface, 1024}};
+    for (const auto& l : lanes) {
+        SCOPED_TRACE(l.lane);
+        EXPECT_EQ(znElemLanePool(l.lane).Enable(), blocks);
+        EXPECT_EQ(znElemLanePool(l.lane).CellsPerBlock(), 128u);
+        EXPECT_EQ(znElemLanePool(l.lane).CacheLimit(), l.cache);
+    }
     EXPECT_EQ(znAtHashPool().Enable(), blocks);
     EXPECT_EQ(znAtHashPool().CellsPerBlock(), 128u);
     EXPECT_EQ(znAtHashPool().CacheLimit(), 4096u);
@@ -562,6 +576,30 @@ TEST(znMemoryKernelPools, ElementOf150BytesUsesClass37) {
         EXPECT_EQ(znElemPool(37).CellSize(), 0u);
     }
     znElemPoolFree(model, 150);
+}
+
+// Vertices, point data, points and surfaces come from lanes of their own, not from the
+// classes of half-edges and curves, whose blocks they would otherwise share.
+TEST(znMemoryKernelPools, SomeKindsTakeLanesOfTheirOwn) {
+    if (!kPoolsOn) GTEST_SKIP() << "the kernel's pools are plain new and delete in this build";
+    ASSERT_EQ(realworld::Start(), 0);
+    znModel* model = zn_World->Euler()->CreateModel(0);
+    znArray<znPoint*> points;
+    EXPECT_EQ(zn_World->Basic()->BuildFromPolygonSet(QuadSheet(3), 0, &points, model).Size(), 1);
+    const struct {
+        int lane;
+        std::size_t cell;
+    } lanes[] = {{kElemLaneVertex, sizeof(znVertex)},
+                 {kElemLanePtData, sizeof(znPtData)},
+                 {kElemLanePoint, sizeof(znPoint)},
+                 {kElemLaneSurface, sizeof(znSurface)}};
+    for (const auto& l : lanes) {
+        SCOPED_TRACE(l.lane);
+        EXPECT_EQ(znElemLanePool(l.lane).CellSize(), znElemClassBytes(znElemSizeClass(l.cell)));
+        EXPECT_GE(znElemLanePool(l.lane).LiveBlocks(), 1u);
+    }
+    zn_World->Euler()->DeleteModel(model, nullptr);
+    znWorld::Release();
 }
 
 TEST(znMemoryKernelPools, ElementAbove512BytesComesFromTheHeap) {
@@ -644,6 +682,9 @@ bool ElemPoolsFlushed() {
     for (std::size_t c = 0; c < znElemClassCount; ++c) {
         if (znElemPool(c).CacheLimit() != 0 || znElemPool(c).CacheCount() != 0) return false;
     }
+    for (int lane = 0; lane < kElemLaneCount; ++lane) {
+        if (znElemLanePool(lane).CacheLimit() != 0 || znElemLanePool(lane).CacheCount() != 0) return false;
+    }
     return true;
 }
 
@@ -657,6 +698,7 @@ void SlotFlush(const char* name) {
     // Something cached in every pool that has a cache in this build.
     znElemPoolFree(znElemPoolAlloc(150), 150);
     znElemPoolFree(znElemPoolAlloc(8), 8);
+    znElemLaneFree(kElemLanePoint, znElemLaneAlloc(kElemLanePoint, 96), 96);
     znAtHashPool().Free(znAtHashPool().Alloc(96));
     znCounterPool().Free(znCounterPool().Alloc(4));
     znGrpHashPool().Free(znGrpHashPool().Alloc(56));
