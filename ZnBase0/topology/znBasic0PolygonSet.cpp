@@ -795,7 +795,8 @@ znArray<znSs*> znBasic0::BuildFromPolygonSet(const znPolygon& mesh, int kind,
 // ---- the recorded build -----------------------------------------------------------------------
 //
 // The same shells made through the recorded Euler operations, for a model whose history must be
-// able to take them back and bring them again. The plan fixes every vertex's fan, so each new
+// able to take them back and bring them again. Discs and spheres go face by face (see
+// FaceOrder). Other meshes go the general way: the plan fixes every vertex's fan, so each new
 // edge goes into the corner between the edges it lies between in the finished shell; the order
 // keeps every operation's own walk short:
 //   1. per shell one vertex (MVFS), and a spanning tree of its vertices, each vertex's edges
