@@ -820,6 +820,29 @@ struct SlotFan {
     Index start, count;
 };
 
+// A loop's corners lie one after another in the corner tables; its neighbours wrap.
+Index LoopPrev(const Plan& p, Index c, Index l) {
+    const Index st = p.loopStart[static_cast<std::size_t>(l)];
+    return c > st ? c - 1 : st + p.loopCount[static_cast<std::size_t>(l)] - 1;
+}
+Index LoopNext(const Plan& p, Index c, Index l) {
+    const Index st = p.loopStart[static_cast<std::size_t>(l)];
+    return c + 1 < st + p.loopCount[static_cast<std::size_t>(l)] ? c + 1 : st;
+}
+
+// Where the made edges of loop l run, when they run in one piece short of the whole loop:
+// the corner the run starts from and the first corner after it.
+template <class Made>
+std::pair<Index, Index> MadeRun(const Plan& p, Index l, Made made) {
+    Index i = p.loopStart[static_cast<std::size_t>(l)];
+    while (!made(i) || made(LoopPrev(p, i, l)))
+        ++i;
+    Index j = LoopNext(p, i, l);
+    while (made(j))
+        j = LoopNext(p, j, l);
+    return {i, j};
+}
+
 // The order in which the recorded build makes a mesh face by face, when it can.
 //
 // Most meshes are discs and spheres, and those are made face by face: the first face of a
@@ -921,15 +944,6 @@ class FaceOrder {
     static constexpr char kPending = 0, kWaiting = 1, kCut = 2;
 
     Index Count(Index l) const { return p_.loopCount[static_cast<std::size_t>(l)]; }
-    // A loop's corners lie one after another in the corner tables; its neighbours wrap.
-    Index Prev(Index c, Index l) const {
-        const Index st = p_.loopStart[static_cast<std::size_t>(l)];
-        return c > st ? c - 1 : st + Count(l) - 1;
-    }
-    Index Next(Index c, Index l) const {
-        const Index st = p_.loopStart[static_cast<std::size_t>(l)];
-        return c + 1 < st + Count(l) ? c + 1 : st;
-    }
     bool EdgeMade(Index c) const { return edgeMade_[static_cast<std::size_t>(c)] != 0; }
 
     // The made edges run in one piece, short of the whole loop, and no other corner is made.
@@ -963,7 +977,7 @@ class FaceOrder {
             if (l >= p_.faceLoops) continue;
             const auto i = static_cast<std::size_t>(l);
             ++built_[i];
-            runs_[i] += 1 - (EdgeMade(Prev(c, l)) ? 1 : 0) - (EdgeMade(Next(c, l)) ? 1 : 0);
+            runs_[i] += 1 - (EdgeMade(LoopPrev(p_, c, l)) ? 1 : 0) - (EdgeMade(LoopNext(p_, c, l)) ? 1 : 0);
             Touch(l);
         }
     }
@@ -982,15 +996,10 @@ class FaceOrder {
             return AcrossFace(st);
         }
         order_.push_back(l);
-        Index i = st;
-        while (!EdgeMade(i) || EdgeMade(Prev(i, l)))
-            ++i;
-        Index j = Next(i, l);
-        while (EdgeMade(j))
-            j = Next(j, l);
-        for (Index c = Next(j, l); c != i; c = Next(c, l))
+        const auto [i, j] = MadeRun(p_, l, [&](Index c) { return EdgeMade(c); });
+        for (Index c = LoopNext(p_, j, l); c != i; c = LoopNext(p_, c, l))
             MakeVertex(p_.loopVertex[static_cast<std::size_t>(c)]);
-        for (Index c = j; c != i; c = Next(c, l))
+        for (Index c = j; c != i; c = LoopNext(p_, c, l))
             MakeEdge(c);
         return AcrossFace(j);
     }
@@ -1180,15 +1189,6 @@ class RecordedBuild {
         }
     }
 
-    Index CornerPrev(Index c, Index l) const {
-        const Index st = p_.loopStart[static_cast<std::size_t>(l)];
-        return c > st ? c - 1 : st + p_.loopCount[static_cast<std::size_t>(l)] - 1;
-    }
-    Index CornerNext(Index c, Index l) const {
-        const Index st = p_.loopStart[static_cast<std::size_t>(l)];
-        return c + 1 < st + p_.loopCount[static_cast<std::size_t>(l)] ? c + 1 : st;
-    }
-
     // The half-edges of corner c's edge: h on the corner's side, m across.
     void MadeCorner(Index c, znHalfEdge* h, znHalfEdge* m) {
         cornerOut_[static_cast<std::size_t>(c)] = h;
@@ -1244,17 +1244,11 @@ class RecordedBuild {
     // A face cut off the open one along its run of made edges, from corner i to corner j:
     // the corners after j up to i are made (MEV back from i), then the edge from j closes it.
     znFace* CutOffFace(Index l) {
-        const Index st = p_.loopStart[static_cast<std::size_t>(l)];
-        const auto made = [&](Index c) { return cornerOut_[static_cast<std::size_t>(c)] != nullptr; };
-        Index i = st;
-        while (!made(i) || made(CornerPrev(i, l)))
-            ++i;
-        Index j = CornerNext(i, l);
-        while (made(j))
-            j = CornerNext(j, l);
-        znHalfEdge* b = cornerOut_[static_cast<std::size_t>(CornerPrev(j, l))]->Next();
+        const auto [i, j] =
+            MadeRun(p_, l, [&](Index c) { return cornerOut_[static_cast<std::size_t>(c)] != nullptr; });
+        znHalfEdge* b = cornerOut_[static_cast<std::size_t>(LoopPrev(p_, j, l))]->Next();
         znHalfEdge* a = cornerOut_[static_cast<std::size_t>(i)];
-        for (Index c = CornerPrev(i, l); c != j; c = CornerPrev(c, l))
+        for (Index c = LoopPrev(p_, i, l); c != j; c = LoopPrev(p_, c, l))
             a = MevCorner(a, c);
         return MefCorner(a, b, j);
     }
