@@ -16,7 +16,6 @@
 #pragma once
 
 #include <cstddef>
-
 #include <memory>
 
 #include "znGeomElem.h"

@@ -598,7 +598,7 @@ TEST_F(RecordedPolygonSetTest, ShellsMatchTheOnePassBuildAndUndoExactly) {
         }
         // Discs and spheres go face by face, each face mostly starting where the one before
         // it ended, so that few half-edges need marking to lead their loop or vertex; the
-        // general way marks some three an edge.
+        // general way marks one to two an edge.
         if (c.faceByFace) {
             EXPECT_LE(marks, surfaced) << marks << " marks for " << surfaced << " faces";
         }
