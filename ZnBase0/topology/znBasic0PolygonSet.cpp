@@ -6,7 +6,8 @@
 // linked from the tables. Nothing is recorded: the builder serves imports into models
 // without a history.
 #include <algorithm>
-
+#include <array>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -27,6 +28,8 @@
 #include "znElHash.h"
 #include "znFace.h"
 #include "znHalfEdge.h"
+#include "znHistory.h"
+#include "znHistoryNode.h"
 #include "znLoop.h"
 #include "znMemory.h"
 #include "znModel.h"
@@ -601,6 +604,8 @@ class BulkNumbering {
         pendingKind_ = Kind;
         pending_[pendingCount_++] = e;
     }
+    // The id last given to the kind: the next one is one above it.
+    int Last(int kind) const { return counter_[kind]; }
     // Enters the numbered elements not in the table yet.
     void Flush() {
         const int n = pendingCount_;
@@ -624,6 +629,49 @@ class BulkNumbering {
     int maxTopo_[16] = {};
     int counter_[64] = {};
 };
+
+// A new point with its own data, not numbered yet.
+znPoint* NewPoint(const znVector& position, double tolerance) {
+    auto* data = new znPtData(position);
+    try {
+        return new znPoint(data, tolerance);
+    } catch (...) {
+        delete data;
+        throw;
+    }
+}
+
+// The geometry both builds make, as the recorded ties leave it: a surface owned by its face,
+// a curve owned by its edge, numbered and in the model's lists.
+void MakeOwnedSurface(znModel* model, BulkNumbering& numbering, znFace* face) {
+    auto* sf = new znSurface();
+    face->SetSurface(sf);
+    sf->OrFlags(znGeomElem::kOwned);
+    numbering.Number<ZN_KIND_SURFACE>(sf);
+    sf->AttachToOwner(model);
+    sf->SetLink(face);
+}
+
+void MakeOwnedCurve(znModel* model, BulkNumbering& numbering, znEdge* edge) {
+    auto* cv = new znCurve();
+    edge->SetCurve(cv);
+    cv->OrFlags(znGeomElem::kOwned);
+    numbering.Number<ZN_KIND_CURVE>(cv);
+    cv->AttachToOwner(model);
+    cv->SetLink(edge);
+}
+
+// The points made, numbered (their data first) and entered in the model's list and in their
+// data's rings.
+void NumberPoints(znModel* model, BulkNumbering& numbering, const Table<znPoint*>& points) {
+    for (znPoint* pt : points)
+        numbering.Number<ZN_KIND_PT_DATA>(pt->Data());
+    for (znPoint* pt : points) {
+        numbering.Number<ZN_KIND_POINT>(pt);
+        pt->AttachToOwner(model);
+        pt->LinkToData();
+    }
+}
 
 // Stages 1 and 2: the plan of the shells, or false when the mesh is refused.
 bool PlanShells(const znPolygon& mesh, Plan& p) {
@@ -705,38 +753,13 @@ znArray<znSs*> znBasic0::BuildFromPolygonSet(const znPolygon& mesh, int kind,
         made.vertices.push_back(new znVertex(shellOfVertex(v)));
         numbering.Number<ZN_KIND_VERTEX>(made.vertices.back());
     }
-    for (Index f = 0; f < p.faceLoops; ++f) {
-        znFace* face = made.faces[static_cast<std::size_t>(f)];
-        auto* sf = new znSurface();
-        face->SetSurface(sf);
-        sf->OrFlags(znGeomElem::kOwned);
-        numbering.Number<ZN_KIND_SURFACE>(sf);
-        sf->AttachToOwner(model);
-        sf->SetLink(face);
-    }
-    for (znEdge* edge : made.edges) {
-        auto* cv = new znCurve();
-        edge->SetCurve(cv);
-        cv->OrFlags(znGeomElem::kOwned);
-        numbering.Number<ZN_KIND_CURVE>(cv);
-        cv->AttachToOwner(model);
-        cv->SetLink(edge);
-    }
-    for (Index v = 0; v < points; ++v) {
-        auto* data = new znPtData(mesh.Points()[v]);
-        try {
-            made.points.push_back(new znPoint(data, model->Tolerance()));
-        } catch (...) {
-            delete data;
-            throw;
-        }
-        numbering.Number<ZN_KIND_PT_DATA>(data);
-    }
-    for (znPoint* pt : made.points) {
-        numbering.Number<ZN_KIND_POINT>(pt);
-        pt->AttachToOwner(model);
-        pt->LinkToData();
-    }
+    for (Index f = 0; f < p.faceLoops; ++f)
+        MakeOwnedSurface(model, numbering, made.faces[static_cast<std::size_t>(f)]);
+    for (znEdge* edge : made.edges)
+        MakeOwnedCurve(model, numbering, edge);
+    for (Index v = 0; v < points; ++v)
+        made.points.push_back(NewPoint(mesh.Points()[v], model->Tolerance()));
+    NumberPoints(model, numbering, made.points);
     numbering.Flush();
     znArray<znSs*> out(static_cast<std::int32_t>(made.ss.size()));
     znArray<znPoint*> pointsMade(points);
@@ -796,7 +819,8 @@ znArray<znSs*> znBasic0::BuildFromPolygonSet(const znPolygon& mesh, int kind,
 //
 // The same shells made through the recorded Euler operations, for a model whose history must be
 // able to take them back and bring them again. Discs and spheres go face by face (see
-// FaceOrder). Other meshes go the general way: the plan fixes every vertex's fan, so each new
+// FaceOrder), with records written as the operations would write them and elements made as
+// the one-pass build makes them (see FaceByFaceBuild). Other meshes go the general way: the plan fixes every vertex's fan, so each new
 // edge goes into the corner between the edges it lies between in the finished shell; the order
 // keeps every operation's own walk short:
 //   1. per shell one vertex (MVFS), and a spanning tree of its vertices, each vertex's edges
@@ -856,8 +880,7 @@ std::pair<Index, Index> MadeRun(const Plan& p, Index l, Made made) {
 //
 // The faces go in the mesh's own order wherever they can. Each one then mostly starts from
 // the edge the one before it made, whose half-edges are already at the heads of their loop
-// and vertex, so few marks are needed; and the elements lie in memory about as the one-pass
-// build lays them.
+// and vertex, so few marks are needed.
 class FaceOrder {
   public:
     FaceOrder(const Plan& p, const Table<SlotFan>& slot, const Table<Index>& corner)
@@ -1022,6 +1045,444 @@ class FaceOrder {
     std::vector<Index> waiting_;
 };
 
+// Room in the open step's record list for about all the records a build makes, grown once:
+// grown record by record it moves millions of handles several times over. An edge makes at
+// most seven records (a tree edge: two marks, MEV, its point made and tied, its curve made
+// and tied; any other: three marks, MEF or MEKR, its curve made and tied), a loop two (its
+// surface made and tied); handles and shells add a few, which growing takes as usual. The
+// spare room goes back when the step closes.
+void ReserveRecords(znModel* model, std::int64_t edges, std::int64_t loops) {
+    znHistory* history = model->History();
+    if (history == nullptr || history->State() != znHistory::kOpen || history->Current() == nullptr) return;
+    znRecordList& records = history->Current()->Records();
+    const std::int64_t wanted = records.Size() + 7 * edges + 2 * loops;
+    if (wanted > std::numeric_limits<std::int32_t>::max()) return;
+    try {
+        records.ReserveExactly(static_cast<std::int32_t>(wanted));
+    } catch (const znErrNoMemory&) {
+        // Room that cannot be had at once may still come record by record.
+    }
+}
+
+// Takes the records written to the open step since it was made back out again, unless the
+// build that wrote them is kept.
+class WrittenRecords {
+  public:
+    explicit WrittenRecords(znHistory* history)
+        : list_(history != nullptr && history->State() == znHistory::kOpen && history->Current() != nullptr
+                    ? &history->Current()->Records()
+                    : nullptr),
+          size_(list_ != nullptr ? list_->Size() : 0) {}
+    ~WrittenRecords() {
+        if (list_ != nullptr && !kept_) list_->SetSize(size_);
+    }
+    WrittenRecords(const WrittenRecords&) = delete;
+    WrittenRecords& operator=(const WrittenRecords&) = delete;
+
+    void Keep() { kept_ = true; }
+
+  private:
+    znRecordList* list_;
+    std::int32_t size_;
+    bool kept_ = false;
+};
+
+// The face-by-face build (see FaceOrder) without running its Euler operations one at a time.
+// The operations are followed on index tables instead, the new elements numbered in the order
+// the operations would make them, and each operation's records are written as the operation
+// itself writes them. The elements are then made kind by kind, numbered and linked as the
+// one-pass build makes them, with the links, heads and ids the operations would have left.
+// Undo runs the records' inverses on these elements, and redo makes them again through the
+// operations themselves, so the two must agree exactly; the operations' own steps are
+// mirrored below one by one for that reason. Checks the operations make are left out: the
+// face order has shown that every step finds what it needs.
+//
+// Made so, the elements lie kind by kind in memory, and the build touches each once or twice
+// rather than in every operation around it, with a check and a lookup each time: about half
+// the time the operations take.
+class FaceByFaceBuild {
+  public:
+    FaceByFaceBuild(znModel* model, const Plan& p, const FaceOrder& order, const znPolygon& mesh, int kind)
+        : model_(model), history_(model->History()), p_(p), order_(order), mesh_(mesh), kind_(kind & 7) {}
+
+    znArray<znSs*> Run(znArray<znPoint*>& pointsOut) {
+        znbasic0::CheckRecordable(model_, ZN_OP_MVFS);
+        const auto points = static_cast<Index>(p_.slotStart.size());
+        const auto loops = static_cast<Index>(p_.loopStart.size());
+        const auto edges = static_cast<Index>(p_.edgeSlot.size());
+        const std::int64_t extra = 3 * std::int64_t{points} + 2 * std::int64_t{loops} + 4 * std::int64_t{edges} +
+                                   2 * std::int64_t{p_.shells} + p_.faceLoops;
+        CheckedCount(extra);
+        ReserveRecords(model_, edges, loops);
+
+        MadeElements made(model_, p_.shells, loops, edges, points);
+        BulkNumbering numbering(model_, extra);
+        WrittenRecords written(history_);
+        // The ids the operations would give: each kind's next ones, in the order made.
+        const std::pair<int, std::int64_t> counts[] = {
+            {ZN_KIND_SHELL, p_.shells}, {ZN_KIND_SS, p_.shells},     {ZN_KIND_FACE, loops},
+            {ZN_KIND_LOOP, loops},      {ZN_KIND_EDGE, edges},       {ZN_KIND_HALF_EDGE, 2 * std::int64_t{edges}},
+            {ZN_KIND_VERTEX, points},   {ZN_KIND_SURFACE, p_.faceLoops}, {ZN_KIND_CURVE, edges},
+            {ZN_KIND_PT_DATA, points},  {ZN_KIND_POINT, points}};
+        for (const auto& [kind, count] : counts) {
+            base_[kind] = numbering.Last(kind);
+            if (base_[kind] + count > INT_MAX) throw znErrOverflow(znbasic0::kTopo, znbasic0::kLineNoNextId);
+        }
+
+        half_.reserve(2 * static_cast<std::size_t>(edges));
+        edgeShell_.reserve(static_cast<std::size_t>(edges));
+        edgeFirst_.reserve(static_cast<std::size_t>(edges));
+        edgeSecond_.reserve(static_cast<std::size_t>(edges));
+        faceShell_.reserve(static_cast<std::size_t>(loops));
+        loopHead_.reserve(static_cast<std::size_t>(loops));
+        vertexShell_.reserve(static_cast<std::size_t>(points));
+        vertexHead_.reserve(static_cast<std::size_t>(points));
+        vertexPoint_.reserve(static_cast<std::size_t>(points));
+        surfaceFace_.reserve(static_cast<std::size_t>(p_.faceLoops));
+        madeShell_.assign(static_cast<std::size_t>(p_.shells), kNone);
+        cornerHalf_.assign(p_.loopSlot.size(), kNone);
+        made_ = &made;
+
+        for (const Index entry : order_.Order()) {
+            if (entry < 0) {
+                const Index l = -1 - entry;
+                TieSurface(FirstFace(l, order_.ShellOfLoop(l)));
+            } else {
+                TieSurface(CutOffFace(entry));
+            }
+        }
+        // A closed shell's last face is the one left open; a shell with a boundary leaves
+        // its boundary open, and that face has no surface.
+        for (const Index last : order_.Last()) {
+            if (last != kNone) TieSurface(Half(cornerHalf_[static_cast<std::size_t>(p_.loopStart[static_cast<std::size_t>(last)])]).loop);
+        }
+        Drop(cornerHalf_);
+
+        znArray<znSs*> result = Make(made, numbering, pointsOut);
+        written.Keep();
+        return result;
+    }
+
+  private:
+    // A half-edge as the operations leave it: its neighbours in its loop, its loop (the
+    // index of its face, as each operation makes one face with one loop), vertex and edge.
+    struct HalfLinks {
+        Index next, prev, loop, vertex, edge;
+    };
+
+    HalfLinks& Half(Index h) { return half_[static_cast<std::size_t>(h)]; }
+    int Id(int kind, Index i) const { return base_[kind] + i + 1; }
+    int HalfId(Index h) const { return Id(ZN_KIND_HALF_EDGE, h); }
+
+    Index NewHalf() {
+        half_.push_back({kNone, kNone, kNone, kNone, kNone});
+        return static_cast<Index>(half_.size() - 1);
+    }
+    Index NewShell() { return shells_++; }
+    Index NewFace(Index shell) {
+        faceShell_.push_back(shell);
+        loopHead_.push_back(kNone);
+        return static_cast<Index>(faceShell_.size() - 1);
+    }
+    Index NewEdge(Index shell) {
+        edgeShell_.push_back(shell);
+        edgeFirst_.push_back(kNone);
+        edgeSecond_.push_back(kNone);
+        return static_cast<Index>(edgeShell_.size() - 1);
+    }
+    Index NewVertex(Index shell) {
+        vertexShell_.push_back(shell);
+        vertexHead_.push_back(kNone);
+        return static_cast<Index>(vertexShell_.size() - 1);
+    }
+
+    // The operations' insertion of a half-edge of the edge into the loop at the vertex: a new
+    // one ringing to itself when at is none, at itself when it has no edge, otherwise the
+    // spare linked in just before at.
+    Index AddHalf(Index loop, Index edge, Index vertex, Index at, bool first, Index spare) {
+        Index he = spare;
+        if (at == kNone) {
+            Half(he).next = Half(he).prev = he;
+        } else if (Half(at).edge == kNone) {
+            he = at;
+        } else {
+            const Index before = Half(at).prev;
+            Half(he).prev = before;
+            Half(he).next = at;
+            Half(before).next = he;
+            Half(at).prev = he;
+        }
+        HalfLinks& h = Half(he);
+        h.loop = loop;
+        h.edge = edge;
+        h.vertex = vertex;
+        if (edge != kNone) (first ? edgeFirst_ : edgeSecond_)[static_cast<std::size_t>(edge)] = he;
+        return he;
+    }
+
+    void ExchangeSuccessors(Index x, Index y) {
+        const Index sx = Half(x).next, sy = Half(y).next;
+        Half(x).next = sy;
+        Half(sy).prev = x;
+        Half(y).next = sx;
+        Half(sx).prev = y;
+    }
+
+    // MVFS: half-edge, shell, face with its loop and vertex, numbered in that order.
+    Index Mvfs() {
+        const Index spare = NewHalf();
+        const Index s = NewShell();
+        const Index f = NewFace(s);
+        const Index v = NewVertex(s);
+        const Index he = AddHalf(f, kNone, v, kNone, true, spare);
+        vertexHead_[static_cast<std::size_t>(v)] = he;
+        loopHead_[static_cast<std::size_t>(f)] = he;
+        history_->AddMvfs(HalfId(he), Id(ZN_KIND_SHELL, s), Id(ZN_KIND_FACE, f), Id(ZN_KIND_LOOP, f),
+                          Id(ZN_KIND_VERTEX, v));
+        return he;
+    }
+
+    // MEV at he, which heads its loop and vertex.
+    void Mev(Index he) {
+        const Index v = Half(he).vertex, loop = Half(he).loop;
+        const Index s = vertexShell_[static_cast<std::size_t>(v)];
+        const Index e = NewEdge(s);
+        const Index nv = NewVertex(s);
+        const Index spare1 = Half(he).edge != kNone ? NewHalf() : kNone;
+        const Index spare2 = NewHalf();
+        const Index h1 = AddHalf(loop, e, v, he, true, spare1);
+        const Index h2 = AddHalf(loop, e, nv, he, false, spare2);
+        loopHead_[static_cast<std::size_t>(loop)] = h2;
+        vertexHead_[static_cast<std::size_t>(v)] = h1;
+        vertexHead_[static_cast<std::size_t>(nv)] = h2;
+        history_->AddMev(HalfId(he), HalfId(h2), HalfId(h1), Id(ZN_KIND_EDGE, e), Id(ZN_KIND_VERTEX, nv));
+    }
+
+    // MEF from a, which heads its loop and vertex, to b, which heads its vertex: the
+    // half-edges from a up to b go to the new face.
+    void Mef(Index a, Index b) {
+        const Index va = Half(a).vertex, vb = Half(b).vertex, la = Half(a).loop;
+        const Index s = vertexShell_[static_cast<std::size_t>(va)];
+        const Index nf = NewFace(s);
+        const Index ne = NewEdge(s);
+        const Index spare1 = Half(a).edge != kNone ? NewHalf() : kNone;
+        const Index spare2 = Half(b).edge != kNone || b == a ? NewHalf() : kNone;
+        for (Index x = a; x != b; x = Half(x).next)
+            Half(x).loop = nf;
+        const Index h1 = AddHalf(la, ne, va, a, true, spare1);
+        const Index h2 = AddHalf(nf, ne, vb, b, false, spare2);
+        ExchangeSuccessors(h1, h2);
+        loopHead_[static_cast<std::size_t>(la)] = h1;
+        loopHead_[static_cast<std::size_t>(nf)] = h2;
+        vertexHead_[static_cast<std::size_t>(va)] = h1;
+        vertexHead_[static_cast<std::size_t>(vb)] = h2;
+        history_->AddMef(HalfId(a), HalfId(b), HalfId(h1), HalfId(h2), Id(ZN_KIND_FACE, nf), Id(ZN_KIND_LOOP, nf),
+                         Id(ZN_KIND_EDGE, ne));
+    }
+
+    // The marks that put a half-edge at the head of its loop or of its vertex's half-edges,
+    // made only where it is not there already.
+    void LeadLoop(Index h) {
+        Index& head = loopHead_[static_cast<std::size_t>(Half(h).loop)];
+        if (head == h) return;
+        history_->AddMrkhflp(HalfId(h), HalfId(head));
+        head = h;
+    }
+    void LeadVertex(Index h) {
+        Index& head = vertexHead_[static_cast<std::size_t>(Half(h).vertex)];
+        if (head == h) return;
+        history_->AddMrkhfvx(HalfId(h), HalfId(head));
+        head = h;
+    }
+
+    // The point of vertex v (each vertex gets its point as it is made, so the point has the
+    // vertex's place in the order), made now: its record keeps a copy of it.
+    void TiePoint(Index v, Index meshPoint) {
+        znPoint* pt = NewPoint(mesh_.Points()[meshPoint], model_->Tolerance());
+        made_->points.push_back(pt);
+        vertexPoint_.push_back(meshPoint);
+        history_->AddMpt(Id(ZN_KIND_POINT, v), Id(ZN_KIND_PT_DATA, v), pt);
+        history_->AddTpt3(Id(ZN_KIND_VERTEX, v), Id(ZN_KIND_POINT, v));
+    }
+    // Likewise each edge gets its curve, and the curve has the edge's place.
+    void TieCurve(Index e) {
+        history_->AddMcv(Id(ZN_KIND_CURVE, e), 0, &blankCurve_);
+        history_->AddTcv3(Id(ZN_KIND_EDGE, e), Id(ZN_KIND_CURVE, e));
+    }
+    void TieSurface(Index f) {
+        const auto sf = static_cast<Index>(surfaceFace_.size());
+        surfaceFace_.push_back(f);
+        history_->AddMsf(Id(ZN_KIND_SURFACE, sf), 0, &blankSurface_);
+        history_->AddTsf3(Id(ZN_KIND_FACE, f), Id(ZN_KIND_SURFACE, sf));
+    }
+
+    // The half-edges of corner c's edge: h on the corner's side, m across.
+    void MadeCorner(Index c, Index h, Index m) {
+        cornerHalf_[static_cast<std::size_t>(c)] = h;
+        cornerHalf_[static_cast<std::size_t>(order_.Across()[static_cast<std::size_t>(c)])] = m;
+    }
+
+    // MEV at the head of its loop and vertex, the new vertex that of corner c, whose edge
+    // the half-edge back is the corner's: the next MEV or the MEF goes on from it.
+    Index MevCorner(Index at, Index c) {
+        LeadLoop(at);
+        LeadVertex(at);
+        const Index v = Half(at).vertex, loop = Half(at).loop;
+        Mev(at);
+        const Index out = vertexHead_[static_cast<std::size_t>(v)];
+        const Index back = loopHead_[static_cast<std::size_t>(loop)];
+        MadeCorner(c, back, out);
+        TiePoint(Half(back).vertex, p_.loopVertex[static_cast<std::size_t>(c)]);
+        TieCurve(Half(out).edge);
+        return back;
+    }
+
+    // MEF from a to b, the new loop's half-edge that of corner c; returns the new face.
+    Index MefCorner(Index a, Index b, Index c) {
+        LeadLoop(a);
+        LeadVertex(a);
+        LeadVertex(b);
+        const Index va = Half(a).vertex, vb = Half(b).vertex;
+        Mef(a, b);
+        const Index inner = vertexHead_[static_cast<std::size_t>(vb)];
+        MadeCorner(c, inner, vertexHead_[static_cast<std::size_t>(va)]);
+        TieCurve(Half(inner).edge);
+        return Half(inner).loop;
+    }
+
+    // A shell's first face: from its first corner round backwards, so that the loop MEF
+    // cuts off runs the face's way. The shell's shape element comes with its first vertex.
+    Index FirstFace(Index l, Index planShell) {
+        const Index st = p_.loopStart[static_cast<std::size_t>(l)];
+        const Index n = p_.loopCount[static_cast<std::size_t>(l)];
+        Index at = Mvfs();
+        const Index s = shells_ - 1;
+        madeShell_[static_cast<std::size_t>(planShell)] = s;
+        const Index first = Half(at).vertex;
+        TiePoint(first, p_.loopVertex[static_cast<std::size_t>(st)]);
+        history_->AddMss(Id(ZN_KIND_SS, s));
+        if (kind_ != 0) history_->AddTtyss(Id(ZN_KIND_SS, s), kind_);
+        history_->AddTss(Id(ZN_KIND_SHELL, s), Id(ZN_KIND_SS, s));
+        for (Index c = st + n - 1; c > st; --c)
+            at = MevCorner(at, c);
+        return MefCorner(at, vertexHead_[static_cast<std::size_t>(first)], st);
+    }
+
+    // A face cut off the open one along its run of made edges, from corner i to corner j:
+    // the corners after j up to i are made (MEV back from i), then the edge from j closes it.
+    Index CutOffFace(Index l) {
+        const auto [i, j] =
+            MadeRun(p_, l, [&](Index c) { return cornerHalf_[static_cast<std::size_t>(c)] != kNone; });
+        const Index b = Half(cornerHalf_[static_cast<std::size_t>(LoopPrev(p_, j, l))]).next;
+        Index a = cornerHalf_[static_cast<std::size_t>(i)];
+        for (Index c = LoopPrev(p_, i, l); c != j; c = LoopPrev(p_, c, l))
+            a = MevCorner(a, c);
+        return MefCorner(a, b, j);
+    }
+
+    // The elements, kind by kind in the order the operations would make them, stamped as
+    // the operations stamp them, then linked as they left them.
+    znArray<znSs*> Make(MadeElements& made, BulkNumbering& numbering, znArray<znPoint*>& pointsOut) {
+        for (Index s = 0; s < shells_; ++s) {
+            made.shells.push_back(new znShell(model_));
+            numbering.Number<ZN_KIND_SHELL>(made.shells.back());
+            made.shells.back()->Stamp();
+        }
+        for (Index s = 0; s < shells_; ++s) {
+            made.ss.push_back(new znSs(model_));
+            made.ss.back()->SetShapeKind(kind_);
+            numbering.Number<ZN_KIND_SS>(made.ss.back());
+        }
+        for (const Index s : faceShell_) {
+            made.faces.push_back(new znFace(made.shells[static_cast<std::size_t>(s)]));
+            numbering.Number<ZN_KIND_FACE>(made.faces.back());
+            made.faces.back()->Stamp();
+        }
+        for (znFace* face : made.faces) {
+            made.loops.push_back(new znLoop(face));
+            numbering.Number<ZN_KIND_LOOP>(made.loops.back());
+        }
+        for (const Index s : edgeShell_) {
+            made.edges.push_back(new znEdge(made.shells[static_cast<std::size_t>(s)]));
+            numbering.Number<ZN_KIND_EDGE>(made.edges.back());
+            made.edges.back()->Stamp();
+        }
+        for (std::size_t h = 0; h < half_.size(); ++h) {
+            made.halves.push_back(new znHalfEdge);
+            numbering.Number<ZN_KIND_HALF_EDGE>(made.halves.back());
+        }
+        for (const Index s : vertexShell_) {
+            made.vertices.push_back(new znVertex(made.shells[static_cast<std::size_t>(s)]));
+            numbering.Number<ZN_KIND_VERTEX>(made.vertices.back());
+            made.vertices.back()->Stamp();
+        }
+        for (const Index f : surfaceFace_)
+            MakeOwnedSurface(model_, numbering, made.faces[static_cast<std::size_t>(f)]);
+        for (znEdge* edge : made.edges)
+            MakeOwnedCurve(model_, numbering, edge);
+        NumberPoints(model_, numbering, made.points);
+        numbering.Flush();
+        znArray<znSs*> out(p_.shells);
+        znArray<znPoint*> pointsMade(static_cast<std::int32_t>(p_.slotStart.size()));
+        made.Commit();
+
+        const auto halfAt = [&](Index h) { return made.halves[static_cast<std::size_t>(h)]; };
+        for (std::size_t h = 0; h < half_.size(); ++h) {
+            const HalfLinks& links = half_[h];
+            znHalfEdge* he = made.halves[h];
+            he->SetNext(halfAt(links.next));
+            he->SetPrev(halfAt(links.prev));
+            he->SetLoop(made.loops[static_cast<std::size_t>(links.loop)]);
+            he->SetVertex(made.vertices[static_cast<std::size_t>(links.vertex)]);
+            if (links.edge != kNone) he->SetEdge(made.edges[static_cast<std::size_t>(links.edge)]);
+        }
+        for (std::size_t e = 0; e < made.edges.size(); ++e)
+            made.edges[e]->SetHalfEdges(halfAt(edgeFirst_[e]), halfAt(edgeSecond_[e]));
+        for (std::size_t f = 0; f < made.faces.size(); ++f) {
+            made.loops[f]->SetFirstHalfEdge(halfAt(loopHead_[f]));
+            made.faces[f]->SetOuterLoop(made.loops[f]);
+        }
+        for (std::size_t v = 0; v < made.vertices.size(); ++v) {
+            znVertex* vertex = made.vertices[v];
+            znPoint* pt = made.points[v];
+            vertex->SetHalfEdge(halfAt(vertexHead_[v]));
+            vertex->SetPoint(pt);
+            pt->SetLink(vertex);
+            pointsMade[vertexPoint_[v]] = pt;
+        }
+        for (std::size_t s = 0; s < made.shells.size(); ++s) {
+            made.shells[s]->SetShape(made.ss[s]);
+            made.ss[s]->SetShell(made.shells[s]);
+        }
+        for (Index s = 0; s < p_.shells; ++s)
+            out[s] = made.ss[static_cast<std::size_t>(madeShell_[static_cast<std::size_t>(s)])];
+        pointsOut = pointsMade;
+        return out;
+    }
+
+    znModel* model_;
+    znHistory* history_;
+    const Plan& p_;
+    const FaceOrder& order_;
+    const znPolygon& mesh_;
+    const int kind_;
+    MadeElements* made_ = nullptr;
+    std::array<int, 64> base_{};
+    const znCurve blankCurve_;
+    const znSurface blankSurface_;
+
+    Table<HalfLinks> half_;
+    Index shells_ = 0;
+    Table<Index> faceShell_, loopHead_;
+    Table<Index> edgeShell_, edgeFirst_, edgeSecond_;
+    Table<Index> vertexShell_, vertexHead_, vertexPoint_;
+    Table<Index> surfaceFace_;
+    // Per shell of the plan, the shell in the order made.
+    Table<Index> madeShell_;
+    // Per corner: the half-edge of its edge on its side, kNone while the edge is not made.
+    Table<Index> cornerHalf_;
+};
+
 class RecordedBuild {
   public:
     RecordedBuild(znBasic0& basic, znModel* model, const Plan& p, const znPolygon& mesh, int kind)
@@ -1029,21 +1490,19 @@ class RecordedBuild {
 
     znArray<znSs*> Run(znArray<znPoint*>& pointsOut) {
         Prepare();
+        {
+            FaceOrder order(p_, slot_, corner_);
+            if (order.Find()) return FaceByFaceBuild(model_, p_, order, mesh_, kind_).Run(pointsOut);
+        }
         const Index points = static_cast<Index>(p_.slotStart.size());
         // Room in the element table for everything at once, as the one-pass build makes it.
         const std::int64_t loops = static_cast<std::int64_t>(p_.loopStart.size());
         const std::int64_t edges = static_cast<std::int64_t>(p_.edgeSlot.size());
         model_->ElementTable()->Resize(
             0, nullptr, nullptr, CheckedCount(4 * std::int64_t{points} + 2 * loops + 5 * edges));
-        ReserveRecords(edges, loops);
+        ReserveRecords(model_, edges, loops);
         points_ = znArray<znPoint*>(points);
         znArray<znSs*> result;
-        FaceOrder order(p_, slot_, corner_);
-        if (order.Find()) {
-            FaceByFace(order, result);
-            pointsOut = points_;
-            return result;
-        }
         for (Index v = 0; v < points; ++v) {
             if (vertex_[static_cast<std::size_t>(v)] == nullptr) result.Append(Tree(v));
         }
@@ -1062,25 +1521,6 @@ class RecordedBuild {
     static constexpr char kTree = 1, kDual = 2, kHandle = 3;
     // Fans of more slots than this find their made neighbours through an ordered set.
     static constexpr Index kScanned = 32;
-
-    // The step's record list grown once for about all the records the build makes: grown
-    // record by record it moves millions of handles several times over. An edge makes at
-    // most seven (a tree edge: two marks, MEV, its point made and tied, its curve made and
-    // tied; any other: three marks, MEF or MEKR, its curve made and tied), a loop two (its
-    // surface made and tied); handles and shells add a few, which growing takes as usual.
-    // The spare room goes back when the step closes.
-    void ReserveRecords(std::int64_t edges, std::int64_t loops) {
-        znHistory* history = model_->History();
-        if (history == nullptr || history->State() != znHistory::kOpen || history->Current() == nullptr) return;
-        znRecordList& records = history->Current()->Records();
-        const std::int64_t wanted = records.Size() + 7 * edges + 2 * loops;
-        if (wanted > std::numeric_limits<std::int32_t>::max()) return;
-        try {
-            records.ReserveExactly(static_cast<std::int32_t>(wanted));
-        } catch (const znErrNoMemory&) {
-            // Room that cannot be had at once may still come record by record.
-        }
-    }
 
     void Prepare() {
         const std::size_t slots = p_.neighbour.size();
@@ -1165,92 +1605,6 @@ class RecordedBuild {
     }
     void LeadVertex(znHalfEdge* h) {
         if (h->Vertex()->HalfEdge() != h) b_.Mrkhfvx(h);
-    }
-
-    // The mesh face by face, in the order found (see FaceOrder).
-    void FaceByFace(const FaceOrder& order, znArray<znSs*>& result) {
-        across_ = &order.Across();
-        cornerOut_.assign(p_.loopSlot.size(), nullptr);
-        Table<znSs*> shells(static_cast<std::size_t>(p_.shells), nullptr);
-        for (const Index entry : order.Order()) {
-            if (entry < 0) {
-                const Index l = -1 - entry;
-                TieSurface(FirstFace(l, shells[static_cast<std::size_t>(order.ShellOfLoop(l))]));
-            } else {
-                TieSurface(CutOffFace(entry));
-            }
-        }
-        // A closed shell's last face is the one left open; a shell with a boundary leaves
-        // its boundary open, and that face has no surface.
-        for (Index s = 0; s < p_.shells; ++s) {
-            const Index last = order.Last()[static_cast<std::size_t>(s)];
-            if (last != kNone) TieSurface(cornerOut_[static_cast<std::size_t>(p_.loopStart[static_cast<std::size_t>(last)])]->Face());
-            result.Append(shells[static_cast<std::size_t>(s)]);
-        }
-    }
-
-    // The half-edges of corner c's edge: h on the corner's side, m across.
-    void MadeCorner(Index c, znHalfEdge* h, znHalfEdge* m) {
-        cornerOut_[static_cast<std::size_t>(c)] = h;
-        cornerOut_[static_cast<std::size_t>((*across_)[static_cast<std::size_t>(c)])] = m;
-    }
-
-    // MEV at the head of its loop and vertex, the new vertex that of corner c, whose edge
-    // the half-edge back is the corner's: the next MEV or the MEF goes on from it.
-    znHalfEdge* MevCorner(znHalfEdge* at, Index c) {
-        LeadLoop(at);
-        LeadVertex(at);
-        znVertex* v = at->Vertex();
-        znLoop* loop = at->Loop();
-        b_.Mev(at);
-        znHalfEdge* out = v->HalfEdge();
-        znHalfEdge* back = loop->FirstHalfEdge();
-        MadeCorner(c, back, out);
-        TiePoint(back->Vertex(), p_.loopVertex[static_cast<std::size_t>(c)]);
-        TieCurve(out->Edge());
-        return back;
-    }
-
-    // MEF from a to b, the new loop's half-edge that of corner c.
-    znFace* MefCorner(znHalfEdge* a, znHalfEdge* b, Index c) {
-        LeadLoop(a);
-        LeadVertex(a);
-        LeadVertex(b);
-        znVertex* va = a->Vertex();
-        znVertex* vb = b->Vertex();
-        b_.Mef(a, b);
-        znHalfEdge* inner = vb->HalfEdge();
-        MadeCorner(c, inner, va->HalfEdge());
-        TieCurve(inner->Edge());
-        return inner->Face();
-    }
-
-    // A shell's first face: from its first corner round backwards, so that the loop MEF
-    // cuts off runs the face's way.
-    znFace* FirstFace(Index l, znSs*& ss) {
-        const Index st = p_.loopStart[static_cast<std::size_t>(l)];
-        const Index n = p_.loopCount[static_cast<std::size_t>(l)];
-        znHalfEdge* at = b_.Mvfs(model_);
-        znVertex* first = at->Vertex();
-        TiePoint(first, p_.loopVertex[static_cast<std::size_t>(st)]);
-        ss = b_.Mss(model_);
-        b_.Ttyss(ss, kind_);
-        b_.Tss(first->Shell(), ss);
-        for (Index c = st + n - 1; c > st; --c)
-            at = MevCorner(at, c);
-        return MefCorner(at, first->HalfEdge(), st);
-    }
-
-    // A face cut off the open one along its run of made edges, from corner i to corner j:
-    // the corners after j up to i are made (MEV back from i), then the edge from j closes it.
-    znFace* CutOffFace(Index l) {
-        const auto [i, j] =
-            MadeRun(p_, l, [&](Index c) { return cornerOut_[static_cast<std::size_t>(c)] != nullptr; });
-        znHalfEdge* b = cornerOut_[static_cast<std::size_t>(LoopPrev(p_, j, l))]->Next();
-        znHalfEdge* a = cornerOut_[static_cast<std::size_t>(i)];
-        for (Index c = LoopPrev(p_, i, l); c != j; c = LoopPrev(p_, c, l))
-            a = MevCorner(a, c);
-        return MefCorner(a, b, j);
     }
 
     void TieSurface(znFace* face) {
@@ -1450,10 +1804,6 @@ class RecordedBuild {
     Table<SlotFan> slot_;
     // Per slot: the place in the loop tables of the corner it leaves from.
     Table<Index> corner_;
-    // The face-by-face build's own: per corner, the half-edge of its edge on its side (null
-    // while the edge is not made), and the corner across each edge.
-    Table<znHalfEdge*> cornerOut_;
-    const Table<Index>* across_ = nullptr;
     Table<Index> loopOrder_;
     // The slot across which each loop but a shell's first was reached, in the order the
     // loops were reached: step 3 walks it backwards, one table in its own order.

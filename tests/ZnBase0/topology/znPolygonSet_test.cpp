@@ -356,6 +356,7 @@ TEST_F(PolygonSetEntryTest, ModelWithHistoryGetsNothing) {
 #include "znHistory.h"
 #include "znHistoryNode.h"
 #include "znHstOp.h"
+#include "znMemory.h"
 
 namespace {
 
@@ -610,6 +611,47 @@ TEST_F(RecordedPolygonSetTest, ShellsMatchTheOnePassBuildAndUndoExactly) {
         EXPECT_EQ(topo::DumpModel(*model_), after);
         H().Undo(model_);
     }
+}
+
+// Fails every kernel allocation after the first `allocationsLeft`. The pools reach it for
+// each object only where they take every object from the heap (a build without pools);
+// otherwise only their slabs would come through it.
+int allocationsLeft = 0;
+void* FailingAlloc(std::size_t bytes) {
+    if (allocationsLeft-- <= 0) return nullptr;
+    return ::operator new(bytes, std::nothrow);
+}
+
+// A face-by-face build that runs out of memory on the way takes back the records it wrote
+// with the elements it made: its records name elements made only at the end, so the step
+// must not keep them. (The general way makes its elements as it records them, and the
+// cancelled step takes them back.)
+TEST_F(RecordedPolygonSetTest, RunningOutOfMemoryTakesBackRecordsAndElements) {
+    const znPolygon meshes[] = {Grid(6), Mesh(kOcta, {0, 2, 4, -1, 2, 1, 4, -1, 1, 3, 4, -1, 3, 0, 4, -1, 2, 0, 5, -1,
+                                                      1, 2, 5, -1, 3, 1, 5, -1, 0, 3, 5})};
+    bool failed = false;
+    for (const znPolygon& mesh : meshes) {
+        for (const int after : {0, 40, 400, 1500}) {
+            SCOPED_TRACE(after);
+            H().Open(model_, 0);
+            const std::string before = topo::DumpModel(*model_);
+            znArray<znPoint*> out;
+            allocationsLeft = after;
+            const znPoolHeapAllocFn previous = znSetPoolHeapAlloc(&FailingAlloc);
+            try {
+                zn_World->Euler()->BuildFromPolygonSetRecorded(mesh, 0, &out);
+            } catch (const znErrNoMemory&) {
+                failed = true;
+                EXPECT_EQ(model_->History()->Current()->RecordCount(), 0);
+                EXPECT_EQ(topo::DumpModel(*model_), before);
+            }
+            znSetPoolHeapAlloc(previous);
+            H().Close(model_);
+            if (model_->History()->Current()->RecordCount() > 0) H().Undo(model_);
+            EXPECT_EQ(topo::DumpModel(*model_), before);
+        }
+    }
+    if (!failed) GTEST_SKIP() << "the pools took no object from the heap";
 }
 
 TEST_F(RecordedPolygonSetTest, RefusedMeshesRecordNothing) {
