@@ -1157,6 +1157,9 @@ class FaceByFaceBuild {
             if (last != kNone) TieSurface(Half(cornerHalf_[static_cast<std::size_t>(p_.loopStart[static_cast<std::size_t>(last)])]).loop);
         }
         Drop(cornerHalf_);
+        // Two half-edges an edge, as the ids above were checked for: the first MEV of a shell
+        // takes its lone half-edge for the new edge.
+        ZN_ASSERT(half_.size() == 2 * static_cast<std::size_t>(edges), "znBasic0Gen", 310);
 
         znArray<znSs*> result = Make(made, numbering, pointsOut);
         written.Keep();
