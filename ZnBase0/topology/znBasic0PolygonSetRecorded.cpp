@@ -1020,6 +1020,7 @@ class RecordedBuild {
 znArray<znSs*> znBasic0::BuildFromPolygonSetRecorded(const znPolygon& mesh, int kind,
                                                     znArray<znPoint*>* pointsOut, znModel* model) {
     if (model == nullptr || pointsOut == nullptr) return {};
+    if (model->History() == nullptr) return BuildFromPolygonSet(mesh, kind, pointsOut, model);
     Plan p;
     if (!PlanShells(mesh, p)) return {};
     return RecordedBuild(*this, model, p, mesh, kind).Run(*pointsOut);

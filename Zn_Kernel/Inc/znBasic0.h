@@ -203,9 +203,12 @@ class znBasic0 : public znBasic, public znOpExec {
                                        znArray<znPoint*>* pointsOut, znModel* model) override;
     // The shells BuildFromPolygonSet makes, made instead through the recorded operations of
     // this module, so that a model's history takes them back and brings them again: a few
-    // records per face (the shell's vertex, a spanning tree of edges made with their vertices,
-    // the edges that close each face, and the elements of their points, curves and surfaces).
-    // The same refusals; a failure part-way leaves what was made to the caller's step.
+    // records per face (the shell's vertex, the edges made with their vertices, the edges
+    // that close each face, and the elements of their points, curves and surfaces). The same
+    // refusals. Discs and spheres go face by face, their records written as the operations
+    // write them, and a failure part-way takes back those records with what was made; other
+    // meshes go through the operations, and a failure part-way leaves what was made to the
+    // caller's step. A model without a history gets BuildFromPolygonSet's build.
     znArray<znSs*> BuildFromPolygonSetRecorded(const znPolygon& mesh, int kind,
                                                znArray<znPoint*>* pointsOut, znModel* model);
     void UpdateSegmentFlags(znShell* shell) override;

@@ -669,4 +669,25 @@ TEST_F(RecordedPolygonSetTest, RefusedMeshesRecordNothing) {
     H().Close(model_);
 }
 
+// Without a history the recorded build has nothing to record: it makes what the one-pass
+// build makes, ids and rings alike.
+TEST_F(PolygonSetTest, RecordedBuildWithoutAHistoryIsTheOnePassBuild) {
+    const znPolygon meshes[] = {Grid(5), Torus(4, 3)};
+    for (const znPolygon& mesh : meshes) {
+        std::string dumps[2];
+        for (int recorded = 0; recorded < 2; ++recorded) {
+            znModel* plain = new znModel(zn_World);
+            znArray<znPoint*> out;
+            const znArray<znSs*> built = recorded != 0 ? B().BuildFromPolygonSetRecorded(mesh, 0, &out, plain)
+                                                       : B().BuildFromPolygonSet(mesh, 0, &out, plain);
+            EXPECT_EQ(built.Size(), 1);
+            dumps[recorded] = topo::DumpModel(*plain);
+            topo::DeleteShells(plain);
+            delete plain;
+        }
+        EXPECT_EQ(dumps[1], dumps[0]);
+    }
+    zn_World->SetCurrentModel(model_);
+}
+
 }  // namespace
