@@ -6,14 +6,17 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
 #include <new>
+#include <optional>
 #include <system_error>
 #include <thread>
 
 #include "SafeFiles.h"
+#include "znFileBytes.h"
 
 namespace {
 
@@ -26,6 +29,8 @@ constexpr int kLevel = 5;
 constexpr int kGzipWindow = 15 + 16;
 constexpr int kMemLevel = 8;
 constexpr std::size_t kHeaderBytes = 10;
+// The most text a trailer's length takes room for before the text is counted.
+constexpr std::size_t kMostTrusted = std::size_t{64} << 20;
 constexpr unsigned char kMagic0 = 0x1F;
 constexpr unsigned char kMagic1 = 0x8B;
 
@@ -36,6 +41,17 @@ void Report(const char* what, const char* name) {
 bool StartsWithMagic(const char* bytes, std::size_t size) {
     return size >= 2 && static_cast<unsigned char>(bytes[0]) == kMagic0 &&
            static_cast<unsigned char>(bytes[1]) == kMagic1;
+}
+
+// The length of text the last four bytes give, when they can end a member's trailer: a
+// gzip file's last member ends with its text's length modulo 2^32, little-endian.
+std::optional<std::size_t> TrailerLength(const char* bytes, std::size_t size) {
+    constexpr std::size_t kTrailerBytes = 8;
+    if (!znCompressor::IsGzip(bytes, size) || size < kHeaderBytes + kTrailerBytes) return {};
+    const auto* end = reinterpret_cast<const unsigned char*>(bytes + size);
+    const std::uint32_t length = std::uint32_t{end[-4]} | std::uint32_t{end[-3]} << 8 |
+                                 std::uint32_t{end[-2]} << 16 | std::uint32_t{end[-1]} << 24;
+    return std::size_t{length};
 }
 
 // False after the message when path cannot be opened.
@@ -83,18 +99,11 @@ void Feed(z_stream& z, const char*& next, std::size_t& left) {
     left -= n;
 }
 
-enum class Sunk { kMore, kFull, kTooDense, kFailed };
-
-// Whether text bytes of a member are more than its compressed bytes consumed so far can
-// sensibly hold. consumed is below the size of a file held in memory: no overflow.
-bool TooDense(std::size_t text, std::size_t consumed) {
-    return text > znCompressor::kRatioFreeBytes + znCompressor::kMostRatio * consumed;
-}
+enum class Sunk { kMore, kFull, kFailed };
 
 // Inflates every member of bytes and hands each piece of text to sink, with the count of
-// compressed bytes consumed so far, and the sink answers whether to go on. kOverLimit when
-// the sink is full, kOverRatio when the text outgrows its compressed bytes, kCorrupt when
-// the sink failed or the input is not a complete set of members.
+// the sink answers whether to go on. kOverLimit when the sink is full, kCorrupt when the
+// sink failed or the input is not a complete set of members.
 template <class Sink>
 znCompressor::Inflated InflateInto(const char* bytes, std::size_t size, Sink&& sink) {
     z_stream z{};
@@ -113,10 +122,8 @@ znCompressor::Inflated InflateInto(const char* bytes, std::size_t size, Sink&& s
         const int status = inflate(&z, Z_NO_FLUSH);
         const std::size_t produced = sizeof piece - z.avail_out;
         if (produced > 0) {
-            const auto consumed = static_cast<std::size_t>(next - bytes) - z.avail_in;
-            const Sunk taken = sink(reinterpret_cast<const char*>(piece), produced, consumed);
+            const Sunk taken = sink(reinterpret_cast<const char*>(piece), produced);
             if (taken == Sunk::kFull) return znCompressor::Inflated::kOverLimit;
-            if (taken == Sunk::kTooDense) return znCompressor::Inflated::kOverRatio;
             if (taken == Sunk::kFailed) return znCompressor::Inflated::kCorrupt;
         }
         if (status == Z_STREAM_END) {
@@ -189,12 +196,13 @@ int GzDecompressFile(const char* source, const char* destination) {
     }
     bool writeFailed = false;
     std::size_t written = 0;
-    // A bomb is refused as soon as its text outgrows what its bytes can hold, before it
-    // fills the disk.
-    const znCompressor::Inflated result = InflateInto(
-        bytes.data(), bytes.size(), [&](const char* text, std::size_t n, std::size_t consumed) {
+    const std::size_t most = znFileBytesLimit();
+    // A bomb is refused once its text passes what any reader would take, before it fills
+    // the disk.
+    const znCompressor::Inflated result =
+        InflateInto(bytes.data(), bytes.size(), [&](const char* text, std::size_t n) {
+            if (n > most - written) return Sunk::kFull;
             written += n;
-            if (TooDense(written, consumed)) return Sunk::kTooDense;
             if (WriteAll(fd, text, n)) return Sunk::kMore;
             writeFailed = true;
             return Sunk::kFailed;
@@ -515,14 +523,30 @@ bool znCompressor::IsGzip(const char* bytes, std::size_t size) {
 
 znCompressor::Inflated znCompressor::Inflate(const char* bytes, std::size_t size,
                                              std::size_t limit, std::vector<char>& out) {
+    const std::size_t kept = out.size();
+    const std::size_t room = kept <= limit ? limit - kept : 0;
     try {
-        return InflateInto(bytes, size, [&](const char* text, std::size_t n, std::size_t consumed) {
-            if (n > limit || out.size() > limit - n) return Sunk::kFull;
-            if (TooDense(out.size() + n, consumed)) return Sunk::kTooDense;
-            const std::size_t need = out.size() + n;
-            // Grown by doubling, but never to more room than the limit allows.
-            if (need > out.capacity())
-                out.reserve(std::min(limit, std::max(need, 2 * out.capacity())));
+        // The room the trailer asks for is taken at once, and the text kept while it fits;
+        // past it the text is only counted, up to the limit, and kept in a second pass in
+        // room taken for the count. So a trailer that lies costs a pass, never a copy. A
+        // large claim is counted first: filling a gigabyte of fresh pages takes several
+        // times as long as inflating it, which a bomb's lie would have cost in full.
+        const std::optional<std::size_t> told = TrailerLength(bytes, size);
+        const std::size_t first = told && *told <= std::min(room, kMostTrusted) ? *told : 0;
+        out.reserve(kept + first);
+        std::size_t length = 0;
+        const Inflated result = InflateInto(bytes, size, [&](const char* text, std::size_t n) {
+            if (n > room - length) return Sunk::kFull;
+            length += n;
+            if (length <= first) out.insert(out.end(), text, text + n);
+            return Sunk::kMore;
+        });
+        if (result != Inflated::kDone || length <= first) return result;
+        out.resize(kept);
+        out.shrink_to_fit();
+        out.reserve(kept + length);
+        return InflateInto(bytes, size, [&](const char* text, std::size_t n) {
+            if (n > kept + length - out.size()) return Sunk::kFull;
             out.insert(out.end(), text, text + n);
             return Sunk::kMore;
         });

@@ -28,8 +28,8 @@ class znCompressor {
     static int CompressFile(const char* source, const char* destination);
 
     // Writes the text of source's gzip members to destination; a file that does not begin
-    // with the magic is copied as it is. A corrupt or cut member, and text that passes
-    // kRatioFreeBytes plus kMostRatio times the compressed bytes read (a bomb), are a read
+    // with the magic is copied as it is. A corrupt or cut member, and text past the readers'
+    // limit (znFileBytesLimit: a bomb, which would otherwise fill the disk), are a read
     // error. 0, or -1 with destination unchanged.
     static int DecompressFile(const char* source, const char* destination);
 
@@ -104,20 +104,16 @@ class znCompressor {
     // Whether bytes begin a gzip member, by the rule of ReadHeader.
     static bool IsGzip(const char* bytes, std::size_t size);
 
-    enum class Inflated { kDone, kCorrupt, kOverLimit, kOverRatio, kNoMemory };
+    enum class Inflated { kDone, kCorrupt, kOverLimit, kNoMemory };
 
-    // How far the text of a member may outgrow the compressed bytes read so far, beyond a
-    // first kRatioFreeBytes of text. The writers' files come to about 5 (VRML97 meshes) to
-    // 25 (a regular grid's XYZ text) bytes of text per compressed byte; deflate reaches
-    // about 1,030 only on long runs of one byte, which is what a bomb is made of.
-    static constexpr std::size_t kMostRatio = 200;
-    static constexpr std::size_t kRatioFreeBytes = std::size_t{4} << 20;
-
-    // Appends the text of the gzip members in bytes to out, never letting out grow past
-    // limit bytes: kOverLimit as soon as the text would, kOverRatio as soon as it passes
-    // kRatioFreeBytes plus kMostRatio times the compressed bytes consumed, so that a bomb
-    // stops after a few megabytes whatever the limit. Bytes after the last member that do
-    // not begin another are ignored, as gzip streams ignore them. Holds no lock.
+    // Appends the text of the gzip members in bytes to out, never letting out hold more
+    // than limit bytes: kOverLimit as soon as the text would pass it. Room is taken for
+    // the whole text at once: the length the last member's trailer gives, up to 64 MiB and
+    // while the text bears it out; past that, the text is counted to its end and kept in a
+    // second pass.
+    // So out is never grown and copied on the way, and a bomb ends after at most limit
+    // bytes of text, whatever its trailer says. Bytes after the last member that do not
+    // begin another are ignored, as gzip streams ignore them. Holds no lock.
     static Inflated Inflate(const char* bytes, std::size_t size, std::size_t limit,
                             std::vector<char>& out);
 };

@@ -17,8 +17,12 @@ constexpr int kLineNoRead = 50;
 constexpr int kLineCorrupt = 60;
 constexpr int kLineTextOverLimit = 70;
 constexpr int kLineNoTextBuffer = 80;
-constexpr int kLineTextTooDense = 90;
 
+// A bomb is bounded by the text held, not by how densely it packs: deflate packs long runs
+// of one byte about 1,000 to 1, and the writers' own files come close wherever their text
+// repeats (a long name, a plain picture), so any ratio below deflate's own ceiling would
+// refuse files that Save wrote. The largest honest save, the .wrz of a 1,000 x 1,000
+// height field, is about 860 MB of text.
 constexpr std::size_t kDefaultLimit = std::size_t{1} << 30;
 
 std::atomic<std::size_t> g_limit{kDefaultLimit};
@@ -55,7 +59,6 @@ std::vector<char> znReadFileBytes(const char* path, int* plainOut) {
         case znCompressor::Inflated::kDone: break;
         case znCompressor::Inflated::kCorrupt: throw znErrFileNoRead(kUnit, kLineCorrupt);
         case znCompressor::Inflated::kOverLimit: throw znErrFileNoRead(kUnit, kLineTextOverLimit);
-        case znCompressor::Inflated::kOverRatio: throw znErrFileNoRead(kUnit, kLineTextTooDense);
         case znCompressor::Inflated::kNoMemory: throw znErrNoMemory(kUnit, kLineNoTextBuffer);
     }
     if (plainOut != nullptr) *plainOut = 0;

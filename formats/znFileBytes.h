@@ -5,8 +5,7 @@
 // Only regular files are read: a device (/dev/zero), a FIFO, a socket or a folder is
 // refused before anything is read from it. A file, or the text of its gzip members, larger
 // than the limit is refused before it is held whole, so a small crafted member cannot
-// take the process's memory; so is a member whose text outgrows its compressed bytes far
-// beyond what any writer's file does (znCompressor::Inflate), as soon as it does.
+// take more of the process's memory than the limit (znCompressor::Inflate).
 #pragma once
 
 #include <cstddef>
@@ -14,11 +13,11 @@
 
 // The file's text. plainOut, when given, becomes 1 for a plain file and 0 for a gzip one.
 // znErrFileNoOpen when path names nothing readable or no regular file; znErrFileNoRead
-// when it cannot be read, its gzip member is corrupt or cut short, over the limit or
-// too dense; znErrNoMemory when the text does not fit in memory.
+// when it cannot be read, its gzip member is corrupt or cut short, or over the limit;
+// znErrNoMemory when the text does not fit in memory.
 std::vector<char> znReadFileBytes(const char* path, int* plainOut);
 
-// The largest text, in bytes, that znReadFileBytes holds: 1 GiB unless changed. Tests
-// lower it to reach the limit with small files.
+// The largest text, in bytes, that znReadFileBytes holds and znCompressor::DecompressFile
+// writes: 1 GiB unless changed. Tests lower it to reach the limit with small files.
 std::size_t znFileBytesLimit();
 void znSetFileBytesLimit(std::size_t bytes);

@@ -50,10 +50,11 @@ def comb(n):
     return path
 
 
-def bomb(out, inflated):
-    """A gzip member of that many zero bytes, written in pieces."""
+def bomb(out, inflated, start=b"", fill=b"\0"):
+    """A gzip member of a start followed by that many fill bytes, written in pieces."""
     z = zlib.compressobj(9, zlib.DEFLATED, 31)
-    piece = bytes(1 << 24)
+    out.write(z.compress(start))
+    piece = fill * (1 << 24)
     for _ in range(inflated // len(piece)):
         out.write(z.compress(piece))
     out.write(z.flush())
@@ -112,6 +113,18 @@ def main():
     for name in ("bomb.kw3", "bomb.kwf", "bomb.wrl"):
         with open(os.path.join(folder, name), "wb") as f:
             bomb(f, 4 << 30)
+    # The same bomb with a trailer that says it holds just under 1 GiB of text, which a
+    # reader may take room for at once.
+    with open(os.path.join(folder, "bomb-told.kw3"), "wb") as f:
+        bomb(f, 4 << 30)
+        f.seek(-4, os.SEEK_END)
+        f.write(((1 << 30) - 1).to_bytes(4, "little"))
+    # A valid start, then 2 GB of spaces: the text reads well as far as it is held.
+    starts = {"kw3": '<?xml version="1.0"?>\n<KWF3>', "kwf": KWF + KIND, "wrl": VRML +
+              face_set(SQUARE, "0 1 2 3")}
+    for ending, start in starts.items():
+        with open(os.path.join(folder, "spaces." + ending), "wb") as f:
+            bomb(f, 2 << 30, start.encode(), b" ")
     # 5. Numbers no float holds.
     for number in ("nan", "inf", "1e999", "1e300"):
         put("number-%s.wrl" % number, VRML + face_set("0 0 0, 1 %s 0, 1 1 0" % number, "0 1 2"))

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -23,6 +24,7 @@
 #include "FileFaults.h"
 #include "GzipKit.h"
 #include "SafeFiles.h"
+#include "znFileBytes.h"
 
 namespace {
 
@@ -162,8 +164,6 @@ TEST_F(CompressorTest, AFailureKeepsTheFileAndLeavesNoTemporary) {
     std::string corrupt = member;
     for (std::size_t i = 20; i < 60; ++i) corrupt[i] = static_cast<char>(~corrupt[i]);
     const std::string truncated = member.substr(0, member.size() / 2);
-    // Spaces inflate about 1,000 to 1: refused long before the disk fills.
-    const std::string bomb = GzipOf(std::string(std::size_t{32} << 20, ' '), File("bomb"));
 
     const std::string locked = File("locked");
     fs::create_directory(locked);
@@ -183,7 +183,6 @@ TEST_F(CompressorTest, AFailureKeepsTheFileAndLeavesNoTemporary) {
         {"decompress with a write error", root_, member, false, "write", false, true},
         {"corrupt member", root_, corrupt, false, "read", false, false},
         {"truncated member", root_, truncated, false, "read", false, false},
-        {"member far denser than any writer's", root_, bomb, false, "read", false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -388,24 +387,86 @@ TEST(CompressorInflateTest, TextStopsAtTheLimit) {
     }
 }
 
-TEST(CompressorInflateTest, TextFarDenserThanAnyWritersStopsEarly) {
+// The trailer's length with its four bytes replaced: a member that says its text is
+// longer or shorter than it is.
+std::string WithTrailerLength(std::string member, std::uint32_t length) {
+    for (int k = 0; k < 4; ++k)
+        member[member.size() - 4 + k] = static_cast<char>(length >> (8 * k));
+    return member;
+}
+
+TEST(CompressorInflateTest, TextAsDenseAsDeflateMakesItReadsWholeAndBombsStopAtTheLimit) {
     const gzipkit::TempFolder folder;
-    // Spaces compress about 1,000 to 1; a grid's numbers and repeated elements far less.
-    const std::string bomb = GzipOf(std::string(std::size_t{64} << 20, ' '), folder.File("bomb"));
-    std::string grid;
-    for (int i = 0; grid.size() < (std::size_t{12} << 20); ++i)
-        grid += std::to_string(i % 1000) + " " + std::to_string(i / 1000) + " 0.000000000000000e+00\n";
-    const std::string member = GzipOf(grid, folder.File("grid"));
+    const std::size_t limit = std::size_t{12} << 20;
+    // One letter repeated packs about 1,000 to 1, as a long name or a plain picture does in
+    // a saved file; more of it than the limit is a bomb.
+    const std::string dense(std::size_t{8} << 20, 'a');
+    const std::string member = GzipOf(dense, folder.File("scratch"));
+    const std::string bomb = GzipOf(std::string(std::size_t{32} << 20, ' '), folder.File("scratch"));
+    const std::string small = GzipOf("tail", folder.File("scratch"));
+    ASSERT_GT(dense.size() / member.size(), 500u);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        znCompressor::Inflated result;
+        std::string text;  // when read
+    };
+    const Case cases[] = {
+        {"dense text", member, znCompressor::Inflated::kDone, dense},
+        // The trailer is no member's when bytes follow the last one, or the first member's
+        // when two follow each other: the text is counted first.
+        {"bytes after the member", member + std::string(8, '\0'), znCompressor::Inflated::kDone,
+         dense},
+        {"two members", member + small, znCompressor::Inflated::kDone, dense + "tail"},
+        // A trailer that lies stops at the lie's check, whichever way it lies.
+        {"trailer too short", WithTrailerLength(member, 100), znCompressor::Inflated::kCorrupt, {}},
+        {"trailer too long", WithTrailerLength(member, (10u << 20)),
+         znCompressor::Inflated::kCorrupt, {}},
+        {"bomb", bomb, znCompressor::Inflated::kOverLimit, {}},
+        {"bomb whose trailer says the limit", WithTrailerLength(bomb, limit),
+         znCompressor::Inflated::kOverLimit, {}},
+        {"bomb whose trailer says a little", WithTrailerLength(bomb, 1000),
+         znCompressor::Inflated::kOverLimit, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<char> out;
+        EXPECT_EQ(znCompressor::Inflate(c.bytes.data(), c.bytes.size(), limit, out), c.result);
+        if (c.result == znCompressor::Inflated::kDone) {
+            EXPECT_TRUE(std::string(out.begin(), out.end()) == c.text);
+            // Room taken once, for the text: never grown and copied on the way.
+            EXPECT_EQ(out.capacity(), c.text.size());
+        }
+        EXPECT_LE(out.capacity(), limit);
+    }
+    // A large claim takes no room before the text is counted: a gigabyte of fresh pages
+    // costs a lying bomb more than inflating it does.
     std::vector<char> out;
-    EXPECT_EQ(znCompressor::Inflate(bomb.data(), bomb.size(), std::size_t{1} << 30, out),
-              znCompressor::Inflated::kOverRatio);
-    // Stopped within a step of the allowance, not at the limit.
-    EXPECT_LE(out.size(), znCompressor::kRatioFreeBytes + znCompressor::kMostRatio * bomb.size());
-    EXPECT_LT(out.capacity(), std::size_t{16} << 20);
-    out.clear();
-    ASSERT_EQ(znCompressor::Inflate(member.data(), member.size(), std::size_t{1} << 30, out),
-              znCompressor::Inflated::kDone);
-    EXPECT_EQ(std::string(out.begin(), out.end()), grid);
+    const std::string claim = WithTrailerLength(member, 100u << 20);
+    EXPECT_EQ(znCompressor::Inflate(claim.data(), claim.size(), std::size_t{1} << 30, out),
+              znCompressor::Inflated::kCorrupt);
+    EXPECT_EQ(out.capacity(), 0u);
+}
+
+// Dense text is written whole, however well it packs; text past the readers' limit is a
+// bomb, refused before it fills the disk.
+TEST_F(CompressorTest, DecompressionWritesDenseTextAndRefusesWhatPassesTheLimit) {
+    const std::string dense(std::size_t{8} << 20, 'a');
+    const std::string source = File("dense.gz");
+    testfiles::Spit(source, GzipOf(dense, File("scratch")));
+    const std::string target = File("dense.txt");
+    ASSERT_EQ(znCompressor::DecompressFile(source.c_str(), target.c_str()), 0);
+    EXPECT_TRUE(Slurp(target) == dense);
+
+    const std::size_t saved = znFileBytesLimit();
+    znSetFileBytesLimit(dense.size() - 1);
+    testing::internal::CaptureStderr();
+    const std::string other = File("other.txt");
+    EXPECT_EQ(znCompressor::DecompressFile(source.c_str(), other.c_str()), -1);
+    znSetFileBytesLimit(saved);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "read error " + source + "\n");
+    EXPECT_FALSE(fs::exists(other));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"dense.gz", "dense.txt"}));
 }
 
 }  // namespace

@@ -124,10 +124,11 @@ TEST_F(FileBytesTest, RefusalsAreClearErrorsAndPlainOutStaysUnset) {
     }
     EXPECT_THROW(znReadFileBytes(nullptr, nullptr), znErrFileNoOpen);
 
-    // Under the default limit a bomb is refused by its density alone.
-    const LimitScope wide(std::size_t{1} << 30);
-    Spit(File("wide.kw3"), Gzip(std::string(std::size_t{64} << 20, '\0')));
-    EXPECT_THROW(znReadFileBytes(File("wide.kw3").c_str(), nullptr), znErrFileNoRead);
+    // Under a limit that holds it, the same text reads whole, however densely it packs:
+    // Save writes such members.
+    const LimitScope wide(std::size_t{10} << 20);
+    Spit(File("dense.kw3"), bomb);
+    EXPECT_EQ(znReadFileBytes(File("dense.kw3").c_str(), nullptr).size(), std::size_t{10} << 20);
 }
 
 }  // namespace

@@ -15,6 +15,10 @@
 #include "ModelDump.h"
 #include "ktEditCommands.h"
 #include "ktFileCommands.h"
+#include "ktFormatTable.h"
+#include "znModuleAccess.h"
+#include "znSceneAttrModule.h"
+#include "znSceneRecord.h"
 #include "znAtValues.h"
 #include "znCompressor.h"
 #include "znEuler.h"
@@ -626,6 +630,65 @@ TEST_F(ExchangeOpenTest, SaveUnderAGzipNameWritesTheCompressedText) {
         EXPECT_EQ(testfiles::Slurp(inflated), plainBytes);
         ASSERT_EQ(Open(path.c_str()), 0);
         EXPECT_EQ(FaceCount(*Model()), faces);
+    }
+}
+
+// Every compressed save opens again with what it holds, however densely its text packs:
+// a material named by megabytes of one letter, and a plain picture embedded as a pixel
+// texture, pack some 1,000 to 1, the most deflate makes of anything.
+TEST_F(ExchangeOpenTest, CompressedSavesOfDenseTextOpenAgain) {
+    znShell* cube = Build(roundtest::Cube());
+    const std::string name(std::size_t{6} << 20, 'm');
+    const int side = 1024;
+    std::string picture = std::to_string(side) + " " + std::to_string(side) + " 3 ";
+    picture.append(static_cast<std::size_t>(side) * side * 3, '\x40');
+    const znVector grey(0.5, 0.5, 0.5);
+    Scene()->SetMaterial(Model(), znMaterial(name.c_str(), 0.2, &grey, &grey, 0.2, &grey, 0.0), 0);
+    Scene()->SetTexture(Model(), znTexture("plain", 0, 3, picture.data(),
+                                           static_cast<int>(picture.size()), 1.0), 0);
+    InStep([&] {
+        for (znFace* f = cube->FaceRing(); f != nullptr; f = f->Next()) {
+            Scene()->SetMaterialIndex(f, 1);
+            Scene()->SetTextureIndex(f, 1, 0);
+        }
+    });
+    // Both VRML97-based formats keep a material's name as a label of at most 255 characters
+    // (KWF version 1 with its prefix), and KWF version 1 keeps no picture: its files are
+    // never dense, but open all the same.
+    const std::string label = name.substr(0, 255);
+    const std::string prefixed = "VUR_" + name.substr(0, 251);
+    const struct {
+        const char* ending;
+        const std::string& name;
+        bool picture;
+    } cases[] = {
+        {".kw3", name, true}, {".kwf", prefixed, false}, {".wrl.gz", label, true},
+        {".wrz", label, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ending);
+        const std::string path = dir_.File(std::string("dense") + c.ending);
+        ASSERT_EQ(Save(path), 0);
+        EXPECT_EQ(znCompressor::ReadHeader(path.c_str()), 1);
+        // Opened into a model of its own, so that the saved one stays to be saved again.
+        znArray<znShell*> shells;
+        znReadReport report;
+        const ktFormat& format = ktFormats().Of(path.c_str());
+        znModel* read = Euler().CreateModel(0);
+        ASSERT_NE(read, nullptr);
+        ASSERT_NO_THROW(format.read(read, path.c_str(), format.readOptions, shells, report))
+            << report.reason;
+        ASSERT_GE(Scene()->GetMaterialCount(read, nullptr), 1);
+        EXPECT_TRUE(Scene()->GetMaterial(read, 1).Name() == c.name);
+        ASSERT_EQ(Scene()->GetTextureCount(read, nullptr), c.picture ? 1 : 0);
+        if (c.picture) {
+            const znTexture texture = Scene()->GetTexture(read, 1);
+            const znByteArray& pixels = texture.Pixels();
+            EXPECT_TRUE(std::string(reinterpret_cast<const char*>(pixels.Data()),
+                                    static_cast<std::size_t>(pixels.Size())) == picture);
+        }
+        // VRML97 has the faces cut into triangles.
+        EXPECT_GE(FaceCount(*read), 6);
+        Euler().DeleteModel(read, nullptr);
     }
 }
 
