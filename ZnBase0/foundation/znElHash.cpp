@@ -838,9 +838,12 @@ int znElHash::PlaceDirect(znElem* elem, int kind, int id, int memoryLine, bool r
 
 bool znElHash::InsertNewest(znElem* elem, int kind, int id) {
     // What Seek and InsertAt would find and refuse, asked without probing: nothing is stored
-    // under an id above every id of its entry, and their refusals are left to them.
+    // under an id above every id of its entry, and their refusals are left to them. Nor is
+    // a resize the element would call for made here: the element carries its id only after
+    // the call, and a rebuild files every element under the id it carries (a table grown
+    // ahead of a build shrinks back with the first element while it holds few).
     if (direct_ == nullptr || id <= 0 || !ids_->Above(kind, id) || !HasEmptySlot() ||
-        live_ == size_ - 1 || !ids_->PageAtHand(kind, id))
+        live_ == size_ - 1 || !ids_->PageAtHand(kind, id) || ResizeDue(live_ + 1))
         return false;
     znElem** cell = direct_->FreeCell(kind, id);
     if (cell == nullptr) return false;
@@ -849,7 +852,6 @@ bool znElHash::InsertNewest(znElem* elem, int kind, int id) {
     NoteTemporaries(elem);
     live_ += 1;
     entryLive_[EntryOf(kind)] += 1;
-    ResizeIfDue();
     return true;
 }
 

@@ -68,9 +68,10 @@ class znElHash {
     // change to the table between: the same result and failures, without probing again.
     int InsertAt(znElem* elem, const Vacancy& at);
     // Seek and InsertAt of an element about to take id, the next id of its kind and above
-    // every id of that kind stored, where the table has the room for it at hand: the same
-    // result, without the probe. False, with nothing changed, where it has not; the caller
-    // then probes. The caller gives the element the id straight after.
+    // every id of that kind stored, where the table has the room for it at hand and keeps
+    // its slot count with it: the same result, without the probe. False, with nothing
+    // changed, where it has not; the caller then probes. The caller gives the element the
+    // id straight after.
     bool InsertNewest(znElem* elem, int kind, int id);
     // Stores without looking for the element and without resizing: for bulk loading
     // after Resize reserved room.
@@ -138,10 +139,12 @@ class znElHash {
         s += stride;
         return s > last ? s - last : s;
     }
+    // Whether a fill of `live` elements beside the deleted slots calls for a new slot count.
+    bool ResizeDue(int live) const { return 3 * (live + deleted_) >= 2 * size_ - 2 || 6 * live < size_ - 1; }
     // Resize(0, nullptr, nullptr, 0) where the fill calls for a new slot count; elsewhere
     // that call would change nothing, and each stored element makes it.
     void ResizeIfDue() {
-        if (3 * (live_ + deleted_) >= 2 * size_ - 2 || 6 * live_ < size_ - 1) Resize(0, nullptr, nullptr, 0);
+        if (ResizeDue(live_)) Resize(0, nullptr, nullptr, 0);
     }
     // Sets the slot count and the probe values that follow from it.
     void SetSlotCount(int n);

@@ -852,6 +852,34 @@ TEST(znElHashPutRun, LeavesWhatPutOfEachElementLeaves) {
     }
 }
 
+// A table grown ahead of the elements to come shrinks back when the first of them is stored
+// while it holds few. An element InsertNewest stores takes its id only after the call, so a
+// rebuild inside it would file the element under no id at all: Find of its id would miss
+// it, and so would every later probe.
+TEST(znElHashInsertNewest, ElementIsFoundWhenTheTableWouldShrinkWithIt) {
+    Elems elems;
+    znElHash table;
+    KeyElem* first = Make(elems, ZN_KIND_EDGE, 1);
+    ASSERT_EQ(table.Insert(first), 1);
+    table.Resize(0, nullptr, nullptr, 3000);
+    ASSERT_GT(table.Size(), znElHash::kInlineSlots);
+    KeyElem* e = Make(elems, ZN_KIND_EDGE, 0);
+    if (table.InsertNewest(e, ZN_KIND_EDGE, 2)) {
+        e->SetId(2);
+    } else {
+        const znElHash::Vacancy at = table.Seek(ZN_KIND_EDGE, 2, e);
+        ASSERT_FALSE(at.Taken());
+        e->SetId(2);
+        EXPECT_EQ(table.InsertAt(e, at), 1);
+    }
+    EXPECT_EQ(table.Size(), znElHash::kInlineSlots);
+    EXPECT_EQ(table.LiveCount(), 2);
+    EXPECT_EQ(table.Find(ZN_KIND_EDGE, 2), e);
+    EXPECT_EQ(table.Insert(e), 0);
+    EXPECT_EQ(table.Remove(e), 1);
+    EXPECT_EQ(table.Find(ZN_KIND_EDGE, 1), first);
+}
+
 // InsertNewest must leave what the probe it skips (Seek, then InsertAt) leaves, and change
 // nothing where it declines: ids numbered one after another through the growth from the
 // inline slots to the direct index and across its pages, two kinds in turn, a kind whose

@@ -8,6 +8,7 @@
 
 #include "Invariants.h"
 #include "ModelDump.h"
+#include "PolygonMeshes.h"
 #include "TopologyFixture.h"
 #include "znAtValues.h"
 #include "znEdge.h"
@@ -360,28 +361,6 @@ TEST_F(PolygonSetEntryTest, ModelWithHistoryGetsNothing) {
 
 namespace {
 
-// A torus of n x m quadrilaterals: one handle, no rim.
-znPolygon Torus(int n, int m) {
-    znPolygon g;
-    for (int j = 0; j < m; ++j) {
-        for (int i = 0; i < n; ++i) {
-            const double u = 2.0 * M_PI * i / n, v = 2.0 * M_PI * j / m;
-            g.Points().Append(znVector((3.0 + std::cos(v)) * std::cos(u),
-                                       (3.0 + std::cos(v)) * std::sin(u), std::sin(v)));
-        }
-    }
-    for (int j = 0; j < m; ++j) {
-        for (int i = 0; i < n; ++i) {
-            const int a = j * n + i, b = j * n + (i + 1) % n;
-            const int c = ((j + 1) % m) * n + (i + 1) % n, d = ((j + 1) % m) * n + i;
-            for (int k : {a, b, c, d})
-                g.PointRuns().Append(k);
-            g.PointRuns().Append(-1);
-        }
-    }
-    return g;
-}
-
 // A height field of n x n squares, each cut into two triangles.
 znPolygon Grid(int n) {
     znPolygon g;
@@ -394,19 +373,6 @@ znPolygon Grid(int n) {
             for (int k : {a, a + 1, a + n + 2, -1, a, a + n + 2, a + n + 1, -1})
                 g.PointRuns().Append(k);
         }
-    }
-    return g;
-}
-
-// A disc of n triangles round a centre that is the last point: a fan wider than a scan.
-znPolygon Fan(int n) {
-    znPolygon g;
-    for (int i = 0; i < n; ++i)
-        g.Points().Append(znVector(std::cos(2.0 * M_PI * i / n), std::sin(2.0 * M_PI * i / n), 0.0));
-    g.Points().Append(znVector(0.0, 0.0, 0.0));
-    for (int i = 0; i < n; ++i) {
-        for (int k : {i, (i + 1) % n, n, -1})
-            g.PointRuns().Append(k);
     }
     return g;
 }
@@ -542,12 +508,21 @@ TEST_F(RecordedPolygonSetTest, ShellsMatchTheOnePassBuildAndUndoExactly) {
          Mesh(kOcta, {0, 2, 4, -1, 2, 1, 4, -1, 1, 3, 4, -1, 3, 0, 4, -1, 2, 0, 5, -1, 1, 2, 5, -1, 3, 1, 5, -1, 0, 3, 5}),
          true},
         {"polygon in a ring of triangles", RingedPolygon(40), true},
-        {"torus", Torus(7, 5), false},
-        {"thin torus", Torus(3, 3), false},
-        {"wide fan", Fan(100), true},
+        {"torus", topo::Torus(7, 5), false},
+        {"thin torus", topo::Torus(3, 3), false},
+        {"wide fan", topo::WideFan(100), true},
         {"slab with two holes", HoledSlab(), false},
         // One shell with a handle sends the whole mesh the general way.
-        {"height field and torus", Together(Grid(4), Torus(4, 3)), false},
+        {"height field and torus", Together(Grid(4), topo::Torus(4, 3)), false},
+        // The general way through fans of more slots than it scans: the spanning tree meets
+        // them part made, and a new edge's corner is often found by wrapping round past the
+        // fan's end.
+        {"wide fan, hole at its centre", topo::WideFan(41, 2, 0), false},
+        {"wide fan, hole in the band round it", topo::WideFan(40, 3, 40, 20), false},
+        {"wider fan, hole at its centre", topo::WideFan(100, 2, 0, 50), false},
+        {"wider fan, hole in the band round it", topo::WideFan(100, 3, 100, 50), false},
+        {"torus with a fan of 42", topo::Torus(24, 4, 20), false},
+        {"torus with a fan of 82", topo::Torus(44, 3, 40), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -593,10 +568,16 @@ TEST_F(RecordedPolygonSetTest, ShellsMatchTheOnePassBuildAndUndoExactly) {
         const int shells = built.Size();
         EXPECT_LE(records, 16 * shells + 7 * edges) << records << " records for " << edges << " edges";
         int marks = 0;
+        // The general way makes every vertex (MEV) before its first face (MEF, MEKR); face by
+        // face, any face but a shell's first needs a vertex after the faces before it.
+        bool vertexAfterAFace = false, faceMade = false;
         for (int i = 0; i < records; ++i) {
             const int code = model_->History()->Current()->Record(i)->Index();
             marks += code == ZN_OP_MRKHFLP || code == ZN_OP_MRKHFVX ? 1 : 0;
+            faceMade = faceMade || code == ZN_OP_MEF || code == ZN_OP_MEKR;
+            vertexAfterAFace = vertexAfterAFace || (faceMade && code == ZN_OP_MEV);
         }
+        EXPECT_EQ(vertexAfterAFace, c.faceByFace && c.mesh.Points().Size() > 3);
         // Discs and spheres go face by face, each face mostly starting where the one before
         // it ended, so that few half-edges need marking to lead their loop or vertex; the
         // general way marks one to two an edge.
@@ -672,7 +653,7 @@ TEST_F(RecordedPolygonSetTest, RefusedMeshesRecordNothing) {
 // Without a history the recorded build has nothing to record: it makes what the one-pass
 // build makes, ids and rings alike.
 TEST_F(PolygonSetTest, RecordedBuildWithoutAHistoryIsTheOnePassBuild) {
-    const znPolygon meshes[] = {Grid(5), Torus(4, 3)};
+    const znPolygon meshes[] = {Grid(5), topo::Torus(4, 3)};
     for (const znPolygon& mesh : meshes) {
         std::string dumps[2];
         for (int recorded = 0; recorded < 2; ++recorded) {

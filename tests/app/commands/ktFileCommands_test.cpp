@@ -2,6 +2,7 @@
 // it so that the model and its history are as before.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include "CommandSteps.h"
 #include "FileBytes.h"
 #include "ModelDump.h"
+#include "PolygonMeshes.h"
 #include "ktEditCommands.h"
 #include "ktFileCommands.h"
 #include "ktFormatTable.h"
@@ -28,6 +30,7 @@
 #include "znHstOp.h"
 #include "znMatrix.h"
 #include "znModel.h"
+#include "znPolygon.h"
 #include "znShape.h"
 #include "znShell.h"
 #include "znWorld.h"
@@ -528,42 +531,88 @@ TEST_F(ExchangeOpenTest, OpenLeavesNoUndoStep) {
     EXPECT_EQ(topo::CheckStructure(*Model()), "");
 }
 
+// A VRML97 file of the mesh as one IndexedFaceSet.
+std::string VrmlText(const znPolygon& mesh) {
+    std::string text = "#VRML V2.0 utf8\nShape { geometry IndexedFaceSet { coord Coordinate { point [\n";
+    char buf[32];
+    for (int i = 0; i < mesh.Points().Size(); ++i) {
+        for (int k = 0; k < 3; ++k) {
+            const auto r = std::to_chars(buf, buf + sizeof buf, mesh.Points()[i][k]);
+            text.append(buf, r.ptr);
+            text += k < 2 ? " " : ",\n";
+        }
+    }
+    text += "] } coordIndex [\n";
+    for (int i = 0; i < mesh.PointRuns().Size(); ++i)
+        text += std::to_string(mesh.PointRuns()[i]) + (mesh.PointRuns()[i] < 0 ? "\n" : " ");
+    return text + "] } }\n";
+}
+
+struct InsertCase {
+    const char* name;
+    std::string text;
+    int faces;
+};
+
+InsertCase MeshCase(const char* name, const znPolygon& mesh) {
+    int faces = 0;
+    for (int i = 0; i < mesh.PointRuns().Size(); ++i)
+        faces += mesh.PointRuns()[i] >= 0 && (i == 0 || mesh.PointRuns()[i - 1] < 0) ? 1 : 0;
+    return {name, VrmlText(mesh), faces};
+}
+
 // One step: Undo gives the model before, Redo the inserted shells, and the model saved with
-// its history reads back and replays the same way.
+// its history reads back and replays the same way. Beside a disc, meshes that are no disc
+// or sphere, with a vertex of more neighbours than a fan is scanned for: their shells are
+// made edge by edge in the order of a spanning tree, which meets the wide fan part made.
+// Each case is inserted after the one before was undone, into the element table an undone
+// step leaves.
 TEST_F(ExchangeOpenTest, InsertIsOneStepThatUndoesAndReplaysExactly) {
+    const InsertCase cases[] = {
+        {"height field", HeightField(6), 72},
+        MeshCase("wide fan, hole at its centre", topo::WideFan(41, 2, 0)),
+        MeshCase("wider fan, hole in the band round it", topo::WideFan(100, 3, 100, 50)),
+        MeshCase("torus with a fan of 42", topo::Torus(24, 4, 20)),
+        MeshCase("torus with a fan of 82", topo::Torus(44, 3, 40)),
+    };
     Build(roundtest::Cube());
-    const std::string path = WriteFile("field.wrl", HeightField(6));
-    const std::string before = topo::DumpModel(*Model());
-    const int nodes = cmdkit::NodeCount(Model()->History());
-    ASSERT_EQ(Insert(path), 0);
-    EXPECT_EQ(cmdkit::NodeCount(Model()->History()), nodes + 1);
-    EXPECT_EQ(cmdkit::Shells(Model()).size(), 2u);
-    EXPECT_EQ(FaceCount(*Model()), 6 + 72);
-    EXPECT_EQ(topo::CheckStructure(*Model()), "");
-    // Far fewer records than a lamina per triangle sewn in (some 96 a triangle).
-    EXPECT_LT(Model()->History()->Current()->RecordCount(), 15 * 72);
-    const std::string after = topo::DumpModel(*Model());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = WriteFile("inserted.wrl", c.text);
+        const std::string before = topo::DumpModel(*Model());
+        const int current = cmdkit::CurrentIndex(Model()->History());
+        ASSERT_EQ(Insert(path), 0);
+        EXPECT_EQ(cmdkit::CurrentIndex(Model()->History()), current + 1);
+        EXPECT_EQ(cmdkit::NodeCount(Model()->History()), current + 2);
+        EXPECT_EQ(cmdkit::Shells(Model()).size(), 2u);
+        EXPECT_EQ(FaceCount(*Model()), 6 + c.faces);
+        EXPECT_EQ(topo::CheckStructure(*Model()), "");
+        // Far fewer records than a lamina per polygon sewn in (some 96 a triangle).
+        EXPECT_LT(Model()->History()->Current()->RecordCount(), 15 * c.faces);
+        const std::string after = topo::DumpModel(*Model());
 
-    ASSERT_EQ(cmdsteps::Undo(), 0);
-    EXPECT_EQ(topo::DumpModel(*Model()), before);
-    ASSERT_EQ(cmdsteps::Run<miMCmdRedo>(), 0);
-    EXPECT_EQ(topo::DumpModel(*Model()), after);
+        ASSERT_EQ(cmdsteps::Undo(), 0);
+        EXPECT_EQ(topo::DumpModel(*Model()), before);
+        ASSERT_EQ(cmdsteps::Run<miMCmdRedo>(), 0);
+        EXPECT_EQ(topo::DumpModel(*Model()), after);
 
-    const std::string saved = dir_.File("inserted.dmd");
-    zn_World->Euler()->SaveModel(Model(), saved.c_str(), 0, 1, 1);
-    ASSERT_TRUE(fs::exists(saved));
-    znModel* read = zn_World->Euler()->LoadModel(saved.c_str(), nullptr, nullptr);
-    ASSERT_NE(read, nullptr);
-    ASSERT_NE(read->History(), nullptr);
-    EXPECT_EQ(topo::DumpModel(*read), after);
-    znModel* current = Model();
-    zn_World->Euler()->SetCurrentModel(read);
-    zn_World->HistoryOps()->Undo(read);
-    EXPECT_EQ(topo::DumpModel(*read), before);
-    zn_World->HistoryOps()->Redo(read);
-    EXPECT_EQ(topo::DumpModel(*read), after);
-    zn_World->Euler()->SetCurrentModel(current);
-    zn_World->Euler()->DeleteModel(read, nullptr);
+        const std::string saved = dir_.File("inserted.dmd");
+        zn_World->Euler()->SaveModel(Model(), saved.c_str(), 0, 1, 1);
+        ASSERT_TRUE(fs::exists(saved));
+        znModel* read = zn_World->Euler()->LoadModel(saved.c_str(), nullptr, nullptr);
+        ASSERT_NE(read, nullptr);
+        ASSERT_NE(read->History(), nullptr);
+        EXPECT_EQ(topo::DumpModel(*read), after);
+        znModel* model = Model();
+        zn_World->Euler()->SetCurrentModel(read);
+        zn_World->HistoryOps()->Undo(read);
+        EXPECT_EQ(topo::DumpModel(*read), before);
+        zn_World->HistoryOps()->Redo(read);
+        EXPECT_EQ(topo::DumpModel(*read), after);
+        zn_World->Euler()->SetCurrentModel(model);
+        zn_World->Euler()->DeleteModel(read, nullptr);
+        ASSERT_EQ(cmdsteps::Undo(), 0);
+    }
 }
 
 TEST_F(ExchangeOpenTest, RefusedFilesChangeNothing) {
