@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
+#include <utility>
 
 #include "VlToken.h"
 
@@ -45,8 +47,8 @@ bool VlIsFloatBeyondRange(const char* text) {
     return !std::isfinite(strtof_l(number.c_str(), nullptr, c));
 }
 
-VlFloatWatch::VlFloatWatch(std::initializer_list<const char*> fields)
-    : fields_(fields), outer_(t_watch) {
+VlFloatWatch::VlFloatWatch(std::vector<const char*> fields)
+    : fields_(std::move(fields)), outer_(t_watch) {
     t_watch = this;
 }
 
@@ -54,12 +56,28 @@ VlFloatWatch::~VlFloatWatch() {
     t_watch = outer_;
 }
 
+namespace {
+
+// Whether the field being read is the one an entry of a watch names: "field", or
+// "Node.field" with the node's VRML name, its class name less the library's prefix.
+bool Names(std::string_view entry, const char* node, const char* field) {
+    if (field == nullptr) return false;
+    const std::size_t dot = entry.find('.');
+    if (dot == std::string_view::npos) return entry == field;
+    if (entry.substr(dot + 1) != field || node == nullptr) return false;
+    std::string_view name = node;
+    if (name.starts_with("Vl")) name.remove_prefix(2);
+    return entry.substr(0, dot) == name;
+}
+
+}  // namespace
+
 void VlFloatWatch::NoteZero(const VlToken& token) {
     VlFloatWatch* watch = t_watch;
     if (watch == nullptr || watch->seen_ || !VlIsFloatBeyondRange(token.Text())) return;
     bool named = watch->fields_.empty();
     for (const char* field : watch->fields_)
-        named = named || (t_field != nullptr && std::strcmp(field, t_field) == 0);
+        named = named || Names(field, t_node, t_field);
     if (!named) return;
     watch->seen_ = true;
     watch->first_.line = token.Line();

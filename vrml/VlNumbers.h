@@ -20,9 +20,11 @@ bool VlIsFloatBeyondRange(const char* text);
 
 // While a watch lives, the floats the readers on its thread take from a scene's text are
 // watched, and the first that VlIsFloatBeyondRange in one of the fields named (every
-// field of a node for none) is kept with its line, its field and its node's class. The
-// library reads such numbers as 0 whatever the watch sees; whoever made the watch decides
-// what to do. Watches nest: the innermost one watches.
+// field of a node for none) is kept with its line, its field and its node's class. A
+// field is named alone ("point": that field of any node) or after its node's VRML name
+// and a dot ("Material.transparency": of that node only). The library reads such numbers
+// as 0 whatever the watch sees; whoever made the watch decides what to do. Watches nest:
+// the innermost one watches.
 class VlFloatWatch {
   public:
     struct Fault {
@@ -32,7 +34,7 @@ class VlFloatWatch {
         std::string text;
     };
 
-    explicit VlFloatWatch(std::initializer_list<const char*> fields = {});
+    explicit VlFloatWatch(std::vector<const char*> fields = {});
     ~VlFloatWatch();
     VlFloatWatch(const VlFloatWatch&) = delete;
     VlFloatWatch& operator=(const VlFloatWatch&) = delete;

@@ -270,6 +270,38 @@ TEST(FloatWatch, NumbersNoFloatHoldsAreSeenWithTheirFieldAndLine) {
     EXPECT_EQ(points.First()->line, 4);
 }
 
+// A watch entry "Node.field" names the field of that node only: a light's intensity is no
+// Material's, though both fields have one name.
+TEST(FloatWatch, AFieldNamedAfterItsNodeIsWatchedInThatNodeOnly) {
+    struct Row {
+        const char* what;
+        const char* body;
+        const char* node;  // of the fault seen; null for none
+    };
+    const Row rows[] = {
+        {"a Material's", "Material { ambientIntensity nan }", "VlMaterial"},
+        {"a light's", "DirectionalLight { ambientIntensity nan }", nullptr},
+        {"a light's, then a Material's",
+         "PointLight { ambientIntensity inf } Shape { appearance Appearance { material "
+         "Material { ambientIntensity 1e999 } } }",
+         "VlMaterial"},
+        {"another field of the Material", "Material { shininess nan }", nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const VlFloatWatch watch({"Material.ambientIntensity"});
+        VlPartition partition;
+        ASSERT_EQ(vrmltest::ReadScene(partition, std::string("#VRML V2.0 utf8\n") + row.body), 0);
+        if (row.node == nullptr) {
+            EXPECT_EQ(watch.First(), nullptr);
+            continue;
+        }
+        ASSERT_NE(watch.First(), nullptr);
+        EXPECT_EQ(watch.First()->node, row.node);
+        EXPECT_EQ(watch.First()->field, "ambientIntensity");
+    }
+}
+
 TEST(SingleFields, StringsJoinTheirPiecesAtAnyLength) {
     const std::string content(5000, 'q');
     VlSFString field;

@@ -27,6 +27,7 @@
 #include "znHalfEdge.h"
 #include "znModuleAccess.h"
 #include "znPoint.h"
+#include "znReadReport.h"
 #include "znSceneAttrModule.h"
 #include "znShape.h"
 #include "znSsOp.h"
@@ -287,6 +288,72 @@ TEST_F(KwfTest, BadFilesAreRefusedWithEveryModelAsItWas) {
             EXPECT_EQ(typeid(e), c.error) << e.Name() << " " << e.File() << " " << e.Line();
         }
         EXPECT_EQ(State(), before);
+    }
+}
+
+// The numbers of Materials, of faces and of markers, which become table entries and round
+// factors, are refused through Open and Insert when no float holds them, with the node,
+// field and line, and every model as it was. Fields the reader takes nothing from (a crease
+// angle; a Transform's placement, which the writer bakes into the points) leave the file
+// readable, even a Transform that hides what it holds.
+TEST_F(KwfTest, MaterialNumbersNoFloatHoldsAreRefusedWithTheirFieldAndLine) {
+    const auto faceMaterial = [](const std::string& field) {
+        return CubeGroup(kPolygon, "", "appearance Appearance { material Material { " + field + " } }");
+    };
+    const auto markerMaterial = [](const std::string& field) {
+        return CubeGroup(kPolygon + LineMarker("0 4 -1", "appearance Appearance { material "
+                                                         "Material { specularColor 1 0 0 " +
+                                                             field + " } }"));
+    };
+    struct Row {
+        const char* field;  // as the reason names it
+        std::string text;   // the number written "@"
+    };
+    const Row rows[] = {
+        {"Material transparency", faceMaterial("transparency @")},
+        {"Material shininess", faceMaterial("shininess @")},
+        {"Material ambientIntensity", faceMaterial("ambientIntensity @")},
+        {"Material diffuseColor", faceMaterial("diffuseColor @ 0 0")},
+        {"Material ambientIntensity", markerMaterial("ambientIntensity @")},
+        {"Material emissiveColor", markerMaterial("emissiveColor 0 @ 0")},
+    };
+    Build(roundtest::Cube());
+    const std::string path = File("number.kwf");
+    for (const Row& row : rows) {
+        for (const char* number : {"nan", "inf", "1e999"}) {
+            SCOPED_TRACE(std::string(row.field) + " " + number);
+            std::string text = Scene(row.text);
+            const std::size_t at = text.find('@');
+            const auto line = 1 + std::count(text.begin(), text.begin() + static_cast<long>(at), '\n');
+            text.replace(at, 1, number);
+            testfiles::Spit(path, text);
+            for (znModel* into : {Model(), static_cast<znModel*>(nullptr)}) {
+                const std::string before = State();
+                const int models = ModelCount();
+                znReadReport report;
+                EXPECT_THROW(znFileKWF::Read(into, path.c_str(), 0, nullptr, nullptr, &report),
+                             znErrInvFormat);
+                EXPECT_EQ(report.reason, std::string(row.field) + " at line " +
+                                             std::to_string(line) + ": \"" + number +
+                                             "\" is no finite number");
+                EXPECT_EQ(State(), before);
+                EXPECT_EQ(ModelCount(), models);
+            }
+        }
+    }
+    // Read as they are.
+    std::string creased = CubeGroup(kPolygon);
+    creased.replace(creased.find("coordIndex"), 0, "creaseAngle nan ");
+    for (const std::string& text :
+         {Scene(creased), Scene("Transform { scale 0 0 0 children [ " + CubeGroup(kPolygon) + " ] }"),
+          Scene("DirectionalLight { ambientIntensity inf }\n" + CubeGroup(kPolygon))}) {
+        SCOPED_TRACE(text.substr(0, 60));
+        testfiles::Spit(path, text);
+        znReadReport report;
+        znModel* model = znFileKWF::Read(nullptr, path.c_str(), 0, nullptr, nullptr, &report);
+        made_.push_back(model);
+        EXPECT_EQ(cmdkit::Shells(model).size(), 1u);
+        EXPECT_EQ(report.reason, "");
     }
 }
 

@@ -27,6 +27,7 @@
 #include "znSceneAttrModule.h"
 #include "znSceneRecord.h"
 #include "znPolygon.h"
+#include "znReadReport.h"
 #include "znShape.h"
 #include "znShell.h"
 #include "znShellExchange.h"
@@ -257,6 +258,87 @@ TEST_F(VrmlTest, ScenesBecomeShellsGroupsAndTableEntries) {
     }
 }
 
+// A Transform whose placement cannot be inverted hides what it holds (VRML97 allows a
+// scale of 0 until an event scales it): it is skipped whole and counted, wherever it is,
+// and the rest of the file opens as it would without it.
+TEST_F(VrmlTest, TransformsThatHideTheirSubtreeAreSkippedAndCounted) {
+    struct Row {
+        const char* what;
+        std::string text;
+        std::string outline;
+        int skipped;
+    };
+    const auto hidden = [](const std::string& fields, const std::string& children) {
+        return "Transform { " + fields + " children [ " + children + " ] }\n";
+    };
+    const Row rows[] = {
+        {"scale 0 0 0 beside a Shape", Wrl(Square(0) + hidden("scale 0 0 0", Square(1))),
+         "shell -\n", 1},
+        {"a zero scale on one axis only", Wrl(Square(0) + hidden("scale 1 0 1", Square(1))),
+         "shell -\n", 1},
+        {"a zero scale along a turned scale orientation",
+         Wrl(Square(0) + hidden("scaleOrientation 0 0 1 0.5 scale 2 1 0 center 1 1 1", Square(1))),
+         "shell -\n", 1},
+        {"nested under a Transform, with Transforms and geometry of every kind below it",
+         Wrl("Transform { translation 1 0 0 children [ " + Square(0) +
+             hidden("scale 0 0 0",
+                    Square(1) + "Transform { children [ " + Square(2) +
+                        " ] } Shape { geometry Box { } } Switch { }") +
+             " ] }"),
+         "group - [1 1 1 | 1 0 0] shells 1 groups 0\n", 1},
+        {"a sibling Transform in the same Group keeps its shells",
+         Wrl("DEF _both Group { children [ " + hidden("scale 0 1 1", Square(1)) +
+             "Transform { translation 0 0 5 children [ " + Square(2) + " ] } ] }"),
+         "group - [1 1 1 | 0 0 5] shells 1 groups 0\ngroup both shells 0 groups 1\n", 1},
+        {"one hidden Transform used twice is counted twice",
+         Wrl("DEF H " + hidden("scale 0 0 0", Square(1)) + "Group { children [ USE H ] }\n" +
+             Square(0)),
+         "group - shells 0 groups 0\nshell -\n", 2},
+        {"a file of one hidden Transform opens with no shapes",
+         Wrl(hidden("scale 0 0 0", Square(1))), "", 1},
+        {"small scales that invert keep their groups, however deep",
+         Wrl(hidden("scale 0.001 0.001 0.001",
+                    hidden("scale 0.001 0.001 0.001",
+                           hidden("scale 0.001 0.001 0.001", Square(0))))),
+         "group - [0.001 0.001 0.001 | 0 0 0] shells 0 groups 1\n"
+         "group - [0.001 0.001 0.001 | 0 0 0] shells 0 groups 1\n"
+         "group - [0.001 0.001 0.001 | 0 0 0] shells 1 groups 0\n",
+         0},
+        {"a mirror hides nothing", Wrl(hidden("scale -1 1 1", Square(0))),
+         "group - [-1 1 1 | 0 0 0] shells 1 groups 0\n", 0},
+    };
+    const std::string path = File("hidden.wrl");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Spit(path, row.text);
+        znReadReport report;
+        znModel* model =
+            znFileKWF::ImportVRML(nullptr, path.c_str(), 0.001, 0, nullptr, nullptr, &report);
+        made_.push_back(model);
+        ASSERT_NE(model, nullptr);
+        EXPECT_EQ(Outline(*model), row.outline);
+        EXPECT_EQ(report.skipped, row.skipped);
+        EXPECT_EQ(report.reason, "");
+        EXPECT_EQ(topo::CheckStructure(*model), "");
+    }
+
+    // Inserted beside a cube, in one step that Undo takes back whole.
+    znShell* cube = Build(roundtest::Cube());
+    const std::string before = topo::DumpModel(*Model());
+    Spit(path, rows[3].text);
+    znReadReport report;
+    znArray<znShell*> shells;
+    ASSERT_EQ(znFileKWF::ImportVRML(Model(), path.c_str(), 0.001, 0, &shells, nullptr, &report),
+              Model());
+    EXPECT_EQ(report.skipped, 1);
+    EXPECT_EQ(shells.Size(), 1);
+    const std::vector<znShell*> all = Shells(*Model());
+    EXPECT_EQ(all.size(), 2u);
+    EXPECT_NE(std::find(all.begin(), all.end(), cube), all.end());
+    zn_World->HistoryOps()->Undo(Model());
+    EXPECT_EQ(topo::DumpModel(*Model()), before);
+}
+
 TEST_F(VrmlTest, MergeModesJoinShapesOfOneLevelOrNone) {
     // Two squares side by side at the root, and two inside a group.
     const std::string twoSquares =
@@ -387,9 +469,6 @@ TEST_F(VrmlTest, ARefusedSceneLeavesEveryModelAsItWas) {
          Wrl(Square(0, "", "", "texCoord TextureCoordinate { point [ 0 0 ] } "
                                "texCoordIndex [ 0 0 0 -1 0 0 7 -1 ]")),
          "", typeid(znErrInvFormat)},
-        {"a singular Transform after a good shape",
-         Wrl(Square(0) + "Transform { scale 0 0 0 children [ " + Square(1) + " ] }"), "",
-         typeid(znErrInvMatrix)},
         {"100,000 nested Groups", Wrl(deep), "", typeid(znErrInvFormat)},
         {"groups shared at every level", Wrl(doubling), "", typeid(znErrInvFormat)},
         {"a gzip bomb", gzipkit::GzipOf(std::string(std::size_t{8} << 20, ' '), File("scratch")),
@@ -445,6 +524,90 @@ TEST_F(VrmlTest, ARefusedSceneLeavesEveryModelAsItWas) {
             EXPECT_EQ(Names(), names);
             EXPECT_EQ(shells.Size(), 0);
         }
+    }
+}
+
+// Every number the import takes from a scene must be one: a number no float holds (which
+// the parser reads as 0) is refused with its node, field and line, and a refused Insert or
+// Open leaves every model as it was. Fields the import never reads change no model, and a
+// file that holds such a number opens as it did.
+TEST_F(VrmlTest, NumbersNoFloatHoldsAreRefusedInEveryFieldTheImportReads) {
+    Build(roundtest::Cube());
+    // Each body puts the number, written "@", on line 3 of the file.
+    const auto material = [](const std::string& field) {
+        return Square(0, "appearance Appearance { material Material {\n" + field + " } }");
+    };
+    const auto transform = [](const std::string& field) {
+        return "Transform {\n" + field + " children [ " + Square(0) + " ] }\n";
+    };
+    struct Field {
+        const char* name;  // as the reason names it
+        std::string body;
+    };
+    const Field fields[] = {
+        {"Material transparency", material("transparency @")},
+        {"Material shininess", material("shininess @")},
+        {"Material ambientIntensity", material("ambientIntensity @")},
+        {"Material diffuseColor", material("diffuseColor 1 @ 0")},
+        {"Material emissiveColor", material("emissiveColor @ 0 0")},
+        {"Material specularColor", material("specularColor 0 0 @")},
+        {"IndexedFaceSet creaseAngle", Square(0, "", "", "\ncreaseAngle @")},
+        {"Coordinate point",
+         "Shape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0,\n1 0 0, 1 @ 0 ] }"
+         " coordIndex [ 0 1 2 ] } }\n"},
+        {"TextureCoordinate point",
+         Square(0, "", "", "\ntexCoord TextureCoordinate { point [ 0 0, @ 1 ] }")},
+        {"Transform translation", transform("translation 0 @ 0")},
+        {"Transform rotation", transform("rotation 0 0 1 @")},
+        {"Transform scale", transform("scale 1 1 @")},
+        {"Transform scaleOrientation", transform("scaleOrientation @ 0 1 0")},
+        {"Transform center", transform("center @ 0 0")},
+    };
+    const std::string path = File("number.wrl");
+    for (const Field& field : fields) {
+        for (const char* number : {"nan", "inf", "-inf", "1e999", "-1e999", "NaN"}) {
+            SCOPED_TRACE(std::string(field.name) + " " + number);
+            std::string body = field.body;
+            body.replace(body.find('@'), 1, number);
+            Spit(path, Wrl(body));
+            for (znModel* into : {Model(), static_cast<znModel*>(nullptr)}) {
+                const std::string before = State();
+                const int models = ModelCount();
+                znReadReport report;
+                znArray<znShell*> shells;
+                EXPECT_THROW(znFileKWF::ImportVRML(into, path.c_str(), 0.001, 0, &shells,
+                                                   nullptr, &report),
+                             znErrInvFormat);
+                EXPECT_EQ(report.reason, std::string(field.name) + " at line 3: \"" + number +
+                                             "\" is no finite number");
+                EXPECT_EQ(State(), before);
+                EXPECT_EQ(ModelCount(), models);
+                EXPECT_EQ(shells.Size(), 0);
+            }
+        }
+    }
+
+    // Numbers of fields the import does not read: each file opens with its square.
+    const char* const unread[] = {
+        "DirectionalLight { ambientIntensity nan }",
+        "PointLight { ambientIntensity inf intensity 1e999 }",
+        "SpotLight { ambientIntensity -inf }",
+        "Shape { geometry ElevationGrid { creaseAngle nan xSpacing inf height [ 1e999 ] } }",
+        "Shape { geometry Extrusion { creaseAngle inf } }",
+        "Shape { geometry Box { size nan 1 1 } }",
+        "Shape { geometry Cylinder { radius inf height nan } }",
+        "Shape { geometry Sphere { radius 1e999 } }",
+        "Shape { geometry Cone { bottomRadius nan } }",
+        "Shape { geometry Text { string \"a\" length [ nan ] maxExtent inf "
+        "fontStyle FontStyle { size nan spacing inf } } }",
+        "Viewpoint { fieldOfView nan }",
+    };
+    for (const char* node : unread) {
+        SCOPED_TRACE(node);
+        std::string outline;
+        const std::string text = Wrl(std::string(node) + "\n" + Square(0));
+        EXPECT_NO_THROW(outline = Outline(*Import(text)));
+        EXPECT_EQ(outline, "shell -\n");
     }
 }
 
