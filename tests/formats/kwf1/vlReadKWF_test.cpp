@@ -298,12 +298,14 @@ TEST_F(KwfTest, BadFilesAreRefusedWithEveryModelAsItWas) {
 // readable, even a Transform that hides what it holds.
 TEST_F(KwfTest, MaterialNumbersNoFloatHoldsAreRefusedWithTheirFieldAndLine) {
     const auto faceMaterial = [](const std::string& field) {
-        return CubeGroup(kPolygon, "", "appearance Appearance { material Material { " + field + " } }");
+        return CubeGroup(kPolygon, "",
+                         "appearance Appearance { material Material { " + field + " } }");
     };
     const auto markerMaterial = [](const std::string& field) {
-        return CubeGroup(kPolygon + LineMarker("0 4 -1", "appearance Appearance { material "
-                                                         "Material { specularColor 1 0 0 " +
-                                                             field + " } }"));
+        return CubeGroup(kPolygon + LineMarker("0 4 -1",
+                                               "appearance Appearance { material "
+                                               "Material { specularColor 1 0 0 " +
+                                                   field + " } }"));
     };
     struct Row {
         const char* field;  // as the reason names it
@@ -324,7 +326,8 @@ TEST_F(KwfTest, MaterialNumbersNoFloatHoldsAreRefusedWithTheirFieldAndLine) {
             SCOPED_TRACE(std::string(row.field) + " " + number);
             std::string text = Scene(row.text);
             const std::size_t at = text.find('@');
-            const auto line = 1 + std::count(text.begin(), text.begin() + static_cast<long>(at), '\n');
+            const auto line =
+                1 + std::count(text.begin(), text.begin() + static_cast<long>(at), '\n');
             text.replace(at, 1, number);
             testfiles::Spit(path, text);
             for (znModel* into : {Model(), static_cast<znModel*>(nullptr)}) {
@@ -344,8 +347,9 @@ TEST_F(KwfTest, MaterialNumbersNoFloatHoldsAreRefusedWithTheirFieldAndLine) {
     // Read as they are.
     std::string creased = CubeGroup(kPolygon);
     creased.replace(creased.find("coordIndex"), 0, "creaseAngle nan ");
+    const std::string hidden = "Transform { scale 0 0 0 children [ " + CubeGroup(kPolygon) + " ] }";
     for (const std::string& text :
-         {Scene(creased), Scene("Transform { scale 0 0 0 children [ " + CubeGroup(kPolygon) + " ] }"),
+         {Scene(creased), Scene(hidden),
           Scene("DirectionalLight { ambientIntensity inf }\n" + CubeGroup(kPolygon))}) {
         SCOPED_TRACE(text.substr(0, 60));
         testfiles::Spit(path, text);

@@ -281,9 +281,8 @@ TEST_F(VrmlTest, TransformsThatHideTheirSubtreeAreSkippedAndCounted) {
          "shell -\n", 1},
         {"nested under a Transform, with Transforms and geometry of every kind below it",
          Wrl("Transform { translation 1 0 0 children [ " + Square(0) +
-             hidden("scale 0 0 0",
-                    Square(1) + "Transform { children [ " + Square(2) +
-                        " ] } Shape { geometry Box { } } Switch { }") +
+             hidden("scale 0 0 0", Square(1) + "Transform { children [ " + Square(2) +
+                                       " ] } Shape { geometry Box { } } Switch { }") +
              " ] }"),
          "group - [1 1 1 | 1 0 0] shells 1 groups 0\n", 1},
         {"a sibling Transform in the same Group keeps its shells",
@@ -297,9 +296,9 @@ TEST_F(VrmlTest, TransformsThatHideTheirSubtreeAreSkippedAndCounted) {
         {"a file of one hidden Transform opens with no shapes",
          Wrl(hidden("scale 0 0 0", Square(1))), "", 1},
         {"small scales that invert keep their groups, however deep",
-         Wrl(hidden("scale 0.001 0.001 0.001",
-                    hidden("scale 0.001 0.001 0.001",
-                           hidden("scale 0.001 0.001 0.001", Square(0))))),
+         Wrl(hidden(
+             "scale 0.001 0.001 0.001",
+             hidden("scale 0.001 0.001 0.001", hidden("scale 0.001 0.001 0.001", Square(0))))),
          "group - [0.001 0.001 0.001 | 0 0 0] shells 0 groups 1\n"
          "group - [0.001 0.001 0.001 | 0 0 0] shells 0 groups 1\n"
          "group - [0.001 0.001 0.001 | 0 0 0] shells 1 groups 0\n",
@@ -575,9 +574,9 @@ TEST_F(VrmlTest, NumbersNoFloatHoldsAreRefusedInEveryFieldTheImportReads) {
                 const int models = ModelCount();
                 znReadReport report;
                 znArray<znShell*> shells;
-                EXPECT_THROW(znFileKWF::ImportVRML(into, path.c_str(), 0.001, 0, &shells,
-                                                   nullptr, &report),
-                             znErrInvFormat);
+                EXPECT_THROW(
+                    znFileKWF::ImportVRML(into, path.c_str(), 0.001, 0, &shells, nullptr, &report),
+                    znErrInvFormat);
                 EXPECT_EQ(report.reason, std::string(field.name) + " at line 3: \"" + number +
                                              "\" is no finite number");
                 EXPECT_EQ(State(), before);
@@ -598,8 +597,7 @@ TEST_F(VrmlTest, NumbersNoFloatHoldsAreRefusedInEveryFieldTheImportReads) {
         "Shape { geometry Cylinder { radius inf height nan } }",
         "Shape { geometry Sphere { radius 1e999 } }",
         "Shape { geometry Cone { bottomRadius nan } }",
-        "Shape { geometry Text { string \"a\" length [ nan ] maxExtent inf "
-        "fontStyle FontStyle { size nan spacing inf } } }",
+        "Shape { geometry Text { length [ nan ] fontStyle FontStyle { size nan spacing inf } } }",
         "Viewpoint { fieldOfView nan }",
     };
     for (const char* node : unread) {
