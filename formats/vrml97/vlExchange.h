@@ -24,11 +24,13 @@ bool vlHasVrmlHeader(std::span<const char> bytes);
 // Parses the bytes of a file (decompressed), path its location, into partition, as the
 // readers of both formats do before they make anything. False, with the reason in report
 // (when given), for bytes without the header line, a text cut short (an open bracket,
-// brace or string), a text of which the parser could make no node at all, and a point,
+// brace or string), a text of which the parser could make no node at all, a point,
 // normal, texture coordinate, colour, placement or Material number that is no finite
-// float, nor is any field of ownFields, the fields ("field" or "Node.field") only the
-// calling reader takes (the reason names its node, field and line); otherwise report gets
-// the parser's count of skipped statements and, as its reason, its first problem.
+// float, and a coordIndex entry that the library does not read as the 32-bit integer it
+// stands for ("nan", "1.5", "1e999", 2^31); the same for the numbers of ownFields, the
+// fields ("field" or "Node.field") only the calling reader takes (the reason names its
+// node, field and line); otherwise report gets the parser's count of skipped statements
+// and, as its reason, its first problem.
 bool vlParseScene(VlPartition& partition, std::span<const char> bytes, const char* path,
                   znReadReport* report, std::initializer_list<const char*> ownFields = {});
 

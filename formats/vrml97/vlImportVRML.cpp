@@ -551,7 +551,9 @@ znModel* vlImportVRMLFile(znModel* target, std::span<const char> bytes, const ch
                           double tolerance, int mergeMode, znReadReport* report) {
     if (path == nullptr) return nullptr;
     VlPartition partition;
-    if (!vlParseScene(partition, bytes, path, report, {"IndexedFaceSet.creaseAngle"}))
+    if (!vlParseScene(
+            partition, bytes, path, report,
+            {"IndexedFaceSet.creaseAngle", "IndexedFaceSet.texCoordIndex", "PixelTexture.image"}))
         return nullptr;
 
     std::unordered_map<const VlNode*, Parts> counted;

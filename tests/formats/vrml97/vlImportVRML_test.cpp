@@ -526,11 +526,13 @@ TEST_F(VrmlTest, ARefusedSceneLeavesEveryModelAsItWas) {
     }
 }
 
-// Every number the import takes from a scene must be one: a number no float holds (which
-// the parser reads as 0) is refused with its node, field and line, and a refused Insert or
-// Open leaves every model as it was. Fields the import never reads change no model, and a
-// file that holds such a number opens as it did.
-TEST_F(VrmlTest, NumbersNoFloatHoldsAreRefusedInEveryFieldTheImportReads) {
+// Every number the import takes from a scene must be one its field holds: a number no
+// float holds (which the parser reads as 0), and an index or image number that the parser
+// reads as another integer ("nan" as 0, "1.5" as 1, 2^31 as 2^31 - 1, "0X10" as 0), is
+// refused with its node, field and line, and a refused Insert or Open leaves every model as
+// it was. Fields the import never reads change no model, and a file that holds such a
+// number opens as it did.
+TEST_F(VrmlTest, NumbersNoFieldHoldsAreRefusedInEveryFieldTheImportReads) {
     Build(roundtest::Cube());
     // Each body puts the number, written "@", on line 3 of the file.
     const auto material = [](const std::string& field) {
@@ -539,32 +541,61 @@ TEST_F(VrmlTest, NumbersNoFloatHoldsAreRefusedInEveryFieldTheImportReads) {
     const auto transform = [](const std::string& field) {
         return "Transform {\n" + field + " children [ " + Square(0) + " ] }\n";
     };
+    const auto texture = [](const std::string& image) {
+        return Square(0, "appearance Appearance { texture PixelTexture {\nimage " + image + " } }");
+    };
+    const std::string triangle = "coord Coordinate { point [ 0 0 0, 1 0 0, 1 1 0 ] }\n";
+    const std::vector<std::string> floats = {"nan", "inf", "-inf", "1e999", "-1e999", "NaN"};
+    const std::vector<std::string> integers = {
+        "nan",         "inf",         "1e999", "1.5", "-0.5", "2e1", "2147483648",
+        "-2147483649", "0x100000000", "0X2",   "0x",  "abc",  "--1"};
+    const std::vector<std::string> pixels = {"nan",        "-1",          "+255", "1.5",
+                                             "4294967296", "0x1FF0000FF", "0XFF"};
     struct Field {
         const char* name;  // as the reason names it
         std::string body;
+        const std::vector<std::string>& numbers;
+        const char* what;  // what the reason says the number is not
     };
+    const char* const finite = "finite number";
+    const char* const integer = "32-bit integer";
+    const char* const unsignedInteger = "unsigned 32-bit integer";
     const Field fields[] = {
-        {"Material transparency", material("transparency @")},
-        {"Material shininess", material("shininess @")},
-        {"Material ambientIntensity", material("ambientIntensity @")},
-        {"Material diffuseColor", material("diffuseColor 1 @ 0")},
-        {"Material emissiveColor", material("emissiveColor @ 0 0")},
-        {"Material specularColor", material("specularColor 0 0 @")},
-        {"IndexedFaceSet creaseAngle", Square(0, "", "", "\ncreaseAngle @")},
+        {"Material transparency", material("transparency @"), floats, finite},
+        {"Material shininess", material("shininess @"), floats, finite},
+        {"Material ambientIntensity", material("ambientIntensity @"), floats, finite},
+        {"Material diffuseColor", material("diffuseColor 1 @ 0"), floats, finite},
+        {"Material emissiveColor", material("emissiveColor @ 0 0"), floats, finite},
+        {"Material specularColor", material("specularColor 0 0 @"), floats, finite},
+        {"IndexedFaceSet creaseAngle", Square(0, "", "", "\ncreaseAngle @"), floats, finite},
         {"Coordinate point",
          "Shape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0,\n1 0 0, 1 @ 0 ] }"
-         " coordIndex [ 0 1 2 ] } }\n"},
+         " coordIndex [ 0 1 2 ] } }\n",
+         floats, finite},
         {"TextureCoordinate point",
-         Square(0, "", "", "\ntexCoord TextureCoordinate { point [ 0 0, @ 1 ] }")},
-        {"Transform translation", transform("translation 0 @ 0")},
-        {"Transform rotation", transform("rotation 0 0 1 @")},
-        {"Transform scale", transform("scale 1 1 @")},
-        {"Transform scaleOrientation", transform("scaleOrientation @ 0 1 0")},
-        {"Transform center", transform("center @ 0 0")},
+         Square(0, "", "", "\ntexCoord TextureCoordinate { point [ 0 0, @ 1 ] }"), floats, finite},
+        {"Transform translation", transform("translation 0 @ 0"), floats, finite},
+        {"Transform rotation", transform("rotation 0 0 1 @"), floats, finite},
+        {"Transform scale", transform("scale 1 1 @"), floats, finite},
+        {"Transform scaleOrientation", transform("scaleOrientation @ 0 1 0"), floats, finite},
+        {"Transform center", transform("center @ 0 0"), floats, finite},
+        {"IndexedFaceSet coordIndex",
+         "Shape { geometry IndexedFaceSet { " + triangle + "coordIndex [ 0 1 @ -1 ] } }\n",
+         integers, integer},
+        {"IndexedLineSet coordIndex",
+         "Shape { geometry IndexedLineSet { " + triangle + "coordIndex [ 0, @ ] } }\n", integers,
+         integer},
+        {"IndexedFaceSet texCoordIndex",
+         Square(0, "", "",
+                "texCoord TextureCoordinate { point [ 0 0, 1 0, 1 1, 0 1 ] }\n"
+                "texCoordIndex [ 0 1 2 -1 0 2 @ -1 ]"),
+         integers, integer},
+        {"PixelTexture image", texture("2 @ 3 0xFF0000 0x00FF00"), integers, integer},
+        {"PixelTexture image", texture("1 1 3 @"), pixels, unsignedInteger},
     };
     const std::string path = File("number.wrl");
     for (const Field& field : fields) {
-        for (const char* number : {"nan", "inf", "-inf", "1e999", "-1e999", "NaN"}) {
+        for (const std::string& number : field.numbers) {
             SCOPED_TRACE(std::string(field.name) + " " + number);
             std::string body = field.body;
             body.replace(body.find('@'), 1, number);
@@ -578,12 +609,32 @@ TEST_F(VrmlTest, NumbersNoFloatHoldsAreRefusedInEveryFieldTheImportReads) {
                     znFileKWF::ImportVRML(into, path.c_str(), 0.001, 0, &shells, nullptr, &report),
                     znErrInvFormat);
                 EXPECT_EQ(report.reason, std::string(field.name) + " at line 3: \"" + number +
-                                             "\" is no finite number");
+                                             "\" is no " + field.what);
                 EXPECT_EQ(State(), before);
                 EXPECT_EQ(ModelCount(), models);
                 EXPECT_EQ(shells.Size(), 0);
             }
         }
+    }
+
+    // Hexadecimal and signed indices, -1 ends written either way, a whole number written
+    // with a point, and pixels in hexadecimal and decimal up to 32 bits read as they stand.
+    {
+        const std::string text = Wrl(
+            "Shape { appearance Appearance { texture PixelTexture { image 2 1 0x4 0xFF0000FF "
+            "4294967295 } }\ngeometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, "
+            "1 1 0, 0 1 0 ] }\ncoordIndex [ 0x0, +1, 0x00000002, -1, 0 2.0 0x3 -0x1 ] } }\n");
+        znModel* model = nullptr;
+        ASSERT_NO_THROW(model = Import(text));
+        ASSERT_EQ(Outline(*model), "shell -\n");
+        int faces = 0;
+        for (znFace* f = Shells(*model)[0]->FaceRing(); f != nullptr; f = f->Next())
+            faces += f->Surface() != nullptr ? 1 : 0;
+        EXPECT_EQ(faces, 2);
+        const znTexture t = Scene()->GetTexture(model, 1);
+        ASSERT_EQ(t.Pixels().Size(), 14);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(t.Pixels().Data()), 14),
+                  std::string("2 1 4 \xFF\x00\x00\xFF\xFF\xFF\xFF\xFF", 14));
     }
 
     // Numbers of fields the import does not read: each file opens with its square.
@@ -599,6 +650,10 @@ TEST_F(VrmlTest, NumbersNoFloatHoldsAreRefusedInEveryFieldTheImportReads) {
         "Shape { geometry Cone { bottomRadius nan } }",
         "Shape { geometry Text { length [ nan ] fontStyle FontStyle { size nan spacing inf } } }",
         "Viewpoint { fieldOfView nan }",
+        "Switch { whichChoice 1.5 }",
+        "Shape { geometry ElevationGrid { xDimension 1e999 zDimension nan } }",
+        "Shape { geometry IndexedLineSet { colorIndex [ nan ] } }",
+        "Shape { geometry IndexedFaceSet { normalIndex [ nan 1.5 ] colorIndex [ 1e999 ] } }",
     };
     for (const char* node : unread) {
         SCOPED_TRACE(node);
