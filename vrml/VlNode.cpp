@@ -381,7 +381,7 @@ int VlNode::RealizeMember(VlToken& cursor, VlRealizeContext& context) {
             return 1;
         }
         cursor = next;
-        const VlFloatWatch::FieldScope reading(GetClassName(), fieldName);
+        const VlNumberWatch::FieldScope reading(GetClassName(), fieldName);
         field->Realize(context, cursor);
     }
     return 0;

@@ -7,12 +7,15 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
+#include <utility>
 
+#include "VlText.h"
 #include "VlToken.h"
 
 namespace {
 
-thread_local VlFloatWatch* t_watch = nullptr;
+thread_local VlNumberWatch* t_watch = nullptr;
 thread_local const char* t_node = nullptr;
 thread_local const char* t_field = nullptr;
 
@@ -45,36 +48,124 @@ bool VlIsFloatBeyondRange(const char* text) {
     return !std::isfinite(strtof_l(number.c_str(), nullptr, c));
 }
 
-VlFloatWatch::VlFloatWatch(std::initializer_list<const char*> fields)
-    : fields_(fields), outer_(t_watch) {
+namespace {
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool IsHexDigit(char c) {
+    return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// Whether the digits after "0x" are hexadecimal digits, at least one, of a value that 32
+// bits hold.
+bool IsHex32(const char* digits) {
+    if (*digits == '\0') return false;
+    while (*digits == '0')
+        ++digits;
+    int significant = 0;
+    for (; *digits != '\0'; ++digits, ++significant) {
+        if (!IsHexDigit(*digits)) return false;
+    }
+    return significant <= 8;
+}
+
+bool IsHexStart(const char* text) {
+    return text[0] == '0' && text[1] == 'x';
+}
+
+}  // namespace
+
+bool VlIsIntegerMisread(const char* text) {
+    if (text == nullptr) return false;
+    const char* at = text;
+    if (*at == '+' || *at == '-') ++at;
+    if (IsHexStart(at)) return !IsHex32(at + 2);
+    // One sign at most, and no word that a conversion would take for a number ("inf").
+    if (!IsDigit(*at) && *at != '.') return true;
+    const char* const first = *text == '+' ? text + 1 : text;
+    const char* const last = at + std::strlen(at);
+    // Nearly every token: digits alone.
+    std::int64_t whole = 0;
+    const std::from_chars_result integer = std::from_chars(first, last, whole);
+    if (integer.ptr == last)
+        return integer.ec != std::errc() || whole < INT32_MIN || whole > INT32_MAX;
+    double value = 0.0;
+    const std::from_chars_result number =
+        std::from_chars(first, last, value, std::chars_format::general);
+    return number.ec != std::errc() || number.ptr != last || value != VlAtoi(text);
+}
+
+bool VlIsPixelMisread(const char* text) {
+    if (text == nullptr) return false;
+    if (IsHexStart(text)) return !IsHex32(text + 2);
+    if (!IsDigit(*text)) return true;
+    const char* const last = text + std::strlen(text);
+    std::uint64_t value = 0;
+    const std::from_chars_result read = std::from_chars(text, last, value);
+    return read.ec != std::errc() || read.ptr != last || value > UINT32_MAX;
+}
+
+VlNumberWatch::VlNumberWatch(std::vector<const char*> fields)
+    : fields_(std::move(fields)), outer_(t_watch) {
     t_watch = this;
 }
 
-VlFloatWatch::~VlFloatWatch() {
+VlNumberWatch::~VlNumberWatch() {
     t_watch = outer_;
 }
 
-void VlFloatWatch::NoteZero(const VlToken& token) {
-    VlFloatWatch* watch = t_watch;
-    if (watch == nullptr || watch->seen_ || !VlIsFloatBeyondRange(token.Text())) return;
+namespace {
+
+// Whether the field being read is the one an entry of a watch names: "field", or
+// "Node.field" with the node's VRML name, its class name less the library's prefix.
+bool Names(std::string_view entry, const char* node, const char* field) {
+    if (field == nullptr) return false;
+    const std::size_t dot = entry.find('.');
+    if (dot == std::string_view::npos) return entry == field;
+    if (entry.substr(dot + 1) != field || node == nullptr) return false;
+    std::string_view name = node;
+    if (name.starts_with("Vl")) name.remove_prefix(2);
+    return entry.substr(0, dot) == name;
+}
+
+}  // namespace
+
+void VlNumberWatch::Check(const VlToken& token, Kind kind, bool (*misread)(const char*)) {
+    VlNumberWatch* watch = t_watch;
+    if (watch == nullptr || watch->seen_ || !misread(token.Text())) return;
     bool named = watch->fields_.empty();
     for (const char* field : watch->fields_)
-        named = named || (t_field != nullptr && std::strcmp(field, t_field) == 0);
+        named = named || Names(field, t_node, t_field);
     if (!named) return;
     watch->seen_ = true;
     watch->first_.line = token.Line();
     watch->first_.node = t_node != nullptr ? t_node : "";
     watch->first_.field = t_field != nullptr ? t_field : "";
     watch->first_.text = token.Text();
+    watch->first_.kind = kind;
 }
 
-VlFloatWatch::FieldScope::FieldScope(const char* node, const char* field)
+void VlNumberWatch::NoteZero(const VlToken& token) {
+    Check(token, Kind::kFloat, VlIsFloatBeyondRange);
+}
+
+void VlNumberWatch::NoteInteger(const VlToken& token) {
+    Check(token, Kind::kInteger, VlIsIntegerMisread);
+}
+
+void VlNumberWatch::NotePixel(const VlToken& token) {
+    Check(token, Kind::kPixel, VlIsPixelMisread);
+}
+
+VlNumberWatch::FieldScope::FieldScope(const char* node, const char* field)
     : node_(t_node), field_(t_field) {
     t_node = node;
     t_field = field;
 }
 
-VlFloatWatch::FieldScope::~FieldScope() {
+VlNumberWatch::FieldScope::~FieldScope() {
     t_node = node_;
     t_field = field_;
 }

@@ -41,7 +41,7 @@ inline float Float(VlToken& cursor) {
     if (!cursor) return 0.0f;
     const float value = VlStrToFloat(cursor.Text());
     // Every number the library cannot hold reads as 0; a watch may want to know.
-    if (value == 0.0f) VlFloatWatch::NoteZero(cursor);
+    if (value == 0.0f) VlNumberWatch::NoteZero(cursor);
     cursor = cursor.Next();
     return value;
 }
@@ -51,6 +51,8 @@ inline int Int(VlToken& cursor) {
     cursor = SkipCommas(cursor);
     if (!cursor) return 0;
     const int value = VlAtoi(cursor.Text());
+    // "nan" reads 0 and "1.5" 1, as VlAtoi is bound to read them; a watch may want to know.
+    VlNumberWatch::NoteInteger(cursor);
     cursor = cursor.Next();
     return value;
 }

@@ -166,6 +166,7 @@ VlImage::VlImage(VlToken& cursor) {
     for (std::uint64_t i = 0; i < pixels; ++i) {
         at = vl_read::SkipCommas(at);
         const auto value = static_cast<std::uint32_t>(VlAtou(at.Text()));
+        VlNumberWatch::NotePixel(at);
         at = at.Next();
         for (int shift = 8 * (components - 1); shift >= 0; shift -= 8)
             *out++ = static_cast<std::uint8_t>(value >> shift);

@@ -4,6 +4,7 @@
 // the shells as a partition, and the entry point writes it and replaces the file.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <span>
 
@@ -23,13 +24,15 @@ bool vlHasVrmlHeader(std::span<const char> bytes);
 // Parses the bytes of a file (decompressed), path its location, into partition, as the
 // readers of both formats do before they make anything. False, with the reason in report
 // (when given), for bytes without the header line, a text cut short (an open bracket,
-// brace or string), a text of which the parser could make no node at all, and a point,
-// normal, texture coordinate, colour or placement that is no finite float (the reason
-// names its node, field and line); otherwise
-// report gets the parser's count of skipped statements and, as its reason, its first
-// problem.
+// brace or string), a text of which the parser could make no node at all, a point,
+// normal, texture coordinate, colour, placement or Material number that is no finite
+// float, and a coordIndex entry that the library does not read as the 32-bit integer it
+// stands for ("nan", "1.5", "1e999", 2^31); the same for the numbers of ownFields, the
+// fields ("field" or "Node.field") only the calling reader takes (the reason names its
+// node, field and line); otherwise report gets the parser's count of skipped statements
+// and, as its reason, its first problem.
 bool vlParseScene(VlPartition& partition, std::span<const char> bytes, const char* path,
-                  znReadReport* report);
+                  znReadReport* report, std::initializer_list<const char*> ownFields = {});
 
 // The reason, in one line for a user, of a failure that a reader's own checks of the file
 // threw; null for any other error.
@@ -61,10 +64,12 @@ std::unique_ptr<VlPartition> vlWriteKWFFile(const znArray<znShell*>& shells);
 // Transforms as group matrices, DEF names as user ids, crease angles, materials and
 // textures. Face shells are merged within tolerance unless mergeMode is 2 (0 merges with
 // a second pass). The model read into, or null when the text is no scene (vlParseScene).
-// A failure of the kernel, and a scene that names points it does not have or non-finite
-// ones, throws a znError with every model as it was. report, when given, is told why a
-// text is no scene, or what the parser stepped over and the Shapes whose geometry makes
-// no shell (no face or line set, or one without points).
+// A Transform whose placement cannot be inverted (a scale of 0 on an axis hides its
+// subtree) is left out with everything below it. A failure of the kernel, and a scene
+// that names points it does not have or non-finite ones, throws a znError with every model
+// as it was. report, when given, is told why a text is no scene, or what the parser
+// stepped over, the Shapes whose geometry makes no shell (no face or line set, or one
+// without points), the Switches and LODs and the Transforms left out.
 znModel* vlImportVRMLFile(znModel* model, std::span<const char> bytes, const char* path,
                           double tolerance, int mergeMode, znReadReport* report = nullptr);
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -65,6 +66,62 @@ Node* As(VlNode* node) {
 bool IsDecimalInteger(const char* text) {
     int value = 0;
     return std::sscanf(text, "%d", &value) == 1;
+}
+
+znVector Vector(const VlVec3f& v) {
+    return znVector(v.x, v.y, v.z);
+}
+
+// A unit axis, or the zero vector for one too short to have a direction.
+znVector Axis(const VlRotation& rotation) {
+    const znVector axis = Vector(rotation.axis);
+    const double length2 = axis.Length2();
+    if (znEps::Current().IsZero2(length2)) return znVector(0.0, 0.0, 0.0);
+    const double length = std::sqrt(length2);
+    return znVector(axis[0] / length, axis[1] / length, axis[2] / length);
+}
+
+bool IsFinite(const znMatrix& matrix) {
+    const double* m = matrix.Data();
+    return std::all_of(m, m + 16, [](double v) { return std::isfinite(v); });
+}
+
+// The matrix of a Transform, or nothing for a placement that cannot be inverted: a scale
+// of 0 on any axis, which VRML97 allows for a subtree hidden until an event scales it, or
+// any other product the kernel could not invert both ways, as a group's matrix and its
+// undo need. The import leaves such a Transform out with everything below it, as nothing
+// of it would be seen. A matrix that is not finite is given as it is, for the caller to
+// refuse.
+std::optional<znMatrix> Placement(const VlTransform& node) {
+    const znVector center = Vector(node.center.GetValue());
+    const znVector scale = Vector(node.scale.GetValue());
+    const VlRotation& rotation = node.rotation.GetValue();
+    const VlRotation& orientation = node.scaleOrientation.GetValue();
+    const znVector orientationAxis = Axis(orientation);
+    znMatrix m;
+    try {
+        m.Translate(-center);
+        m.Rotate(orientationAxis, -orientation.angle);
+        m.Scale3(scale[0], scale[1], scale[2]);
+        m.Rotate(orientationAxis, orientation.angle);
+        m.Rotate(Axis(rotation), rotation.angle);
+        m.Translate(center);
+        m.Translate(Vector(node.translation.GetValue()));
+    } catch (const znErrInvMatrix&) {
+        return std::nullopt;
+    }
+    if (!IsFinite(m)) return m;
+    const double tolerance = znEps::Current().RelTol();
+    znMatrix inverse = m;
+    try {
+        inverse.Inverse(tolerance);
+        znMatrix back = inverse;
+        back.Inverse(tolerance);
+    } catch (const znErrInvMatrix&) {
+        return std::nullopt;
+    }
+    if (!IsFinite(inverse)) return std::nullopt;
+    return m;
 }
 
 class Importer {
@@ -161,7 +218,13 @@ class Importer {
     znGroup* ImportGroup(VlNode* node) {
         auto* grouping = As<VlGroup>(node);
         if (grouping == nullptr) return nullptr;
-        znGroup* group = MakeGroup(grouping);
+        std::optional<znMatrix> placement;
+        if (auto* transform = As<VlTransform>(node)) {
+            // Left out, and counted with the skipped nodes before the import began.
+            placement = Placement(*transform);
+            if (!placement) return nullptr;
+        }
+        znGroup* group = MakeGroup(grouping, placement);
         znGrpOp& ops = *zn_World->GroupOps();
         const znArray<znShell*> shells = ImportShapes(*grouping);
         for (int i = 0; i < shells.Size(); ++i)
@@ -187,46 +250,14 @@ class Importer {
 
     // The group of a grouping node, with its user id and, for a Transform, its matrix,
     // applied while the group is still empty.
-    znGroup* MakeGroup(VlGroup* node) {
+    znGroup* MakeGroup(VlGroup* node, const std::optional<znMatrix>& placement) {
         znGroup* group = zn_World->GroupOps()->CreateGroup();
         SetUserId(group, UserId(node->GetDefineName()));
-        if (auto* transform = As<VlTransform>(node)) {
-            const znMatrix matrix = TransformMatrix(*transform);
-            const double* m = matrix.Data();
-            for (int i = 0; i < 16; ++i) {
-                if (!std::isfinite(m[i])) throw znErrInvFormat(kUnit, kLineNonFiniteMatrix);
-            }
-            zn_World->GroupOps()->TransformGroup(group, matrix);
+        if (placement) {
+            if (!IsFinite(*placement)) throw znErrInvFormat(kUnit, kLineNonFiniteMatrix);
+            zn_World->GroupOps()->TransformGroup(group, *placement);
         }
         return group;
-    }
-
-    static znVector Vector(const VlVec3f& v) { return znVector(v.x, v.y, v.z); }
-
-    // A unit axis, or the zero vector for one too short to have a direction.
-    static znVector Axis(const VlRotation& rotation) {
-        const znVector axis = Vector(rotation.axis);
-        const double length2 = axis.Length2();
-        if (znEps::Current().IsZero2(length2)) return znVector(0.0, 0.0, 0.0);
-        const double length = std::sqrt(length2);
-        return znVector(axis[0] / length, axis[1] / length, axis[2] / length);
-    }
-
-    static znMatrix TransformMatrix(const VlTransform& node) {
-        const znVector center = Vector(node.center.GetValue());
-        const znVector scale = Vector(node.scale.GetValue());
-        const VlRotation& rotation = node.rotation.GetValue();
-        const VlRotation& orientation = node.scaleOrientation.GetValue();
-        const znVector orientationAxis = Axis(orientation);
-        znMatrix m;
-        m.Translate(-center);
-        m.Rotate(orientationAxis, -orientation.angle);
-        m.Scale3(scale[0], scale[1], scale[2]);
-        m.Rotate(orientationAxis, orientation.angle);
-        m.Rotate(Axis(rotation), rotation.angle);
-        m.Translate(center);
-        m.Translate(Vector(node.translation.GetValue()));
-        return m;
     }
 
     // The points of a Coordinate node, each finite.
@@ -463,7 +494,8 @@ class Importer {
 // The groups and Shapes the import of a node makes, each use of a shared node counted
 // again, each count no more than one past its limit: counted once per node, before
 // anything is made. Beside them, the nodes whose content the import leaves: Shapes whose
-// geometry makes no shell, and Switches and LODs, which it never enters.
+// geometry makes no shell, Switches and LODs, which it never enters, and Transforms whose
+// placement cannot be inverted.
 struct Parts {
     long groups = 0;
     long shapes = 0;
@@ -493,6 +525,9 @@ Parts PartsOf(VlNode* node, std::unordered_map<const VlNode*, Parts>& counted) {
     auto* group = As<VlGroup>(node);
     if (group == nullptr) return Parts{};
     if (const auto found = counted.find(node); found != counted.end()) return found->second;
+    // A Transform that hides its subtree for good is skipped whole, like a Switch.
+    if (auto* transform = As<VlTransform>(node); transform != nullptr && !Placement(*transform))
+        return counted.emplace(node, Parts{0, 0, 1}).first->second;
     Parts parts{1, 0};
     for (int i = 0; i < group->children.GetCount() && !parts.Over(); ++i)
         parts.Add(PartsOf(group->children.GetNode(i), counted));
@@ -516,7 +551,10 @@ znModel* vlImportVRMLFile(znModel* target, std::span<const char> bytes, const ch
                           double tolerance, int mergeMode, znReadReport* report) {
     if (path == nullptr) return nullptr;
     VlPartition partition;
-    if (!vlParseScene(partition, bytes, path, report)) return nullptr;
+    if (!vlParseScene(
+            partition, bytes, path, report,
+            {"IndexedFaceSet.creaseAngle", "IndexedFaceSet.texCoordIndex", "PixelTexture.image"}))
+        return nullptr;
 
     std::unordered_map<const VlNode*, Parts> counted;
     Parts parts;

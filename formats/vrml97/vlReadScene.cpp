@@ -1,8 +1,11 @@
 // The scene of a VRML97-based file, as both readers take it: the header line first, then the
 // parser, whose problems become the read's reason and skipped count.
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "VlDiagnostics.h"
 #include "VlNumbers.h"
@@ -40,25 +43,47 @@ bool vlHasVrmlHeader(std::span<const char> bytes) {
 }
 
 bool vlParseScene(VlPartition& partition, std::span<const char> bytes, const char* path,
-                  znReadReport* report) {
+                  znReadReport* report, std::initializer_list<const char*> ownFields) {
     if (!vlHasVrmlHeader(bytes)) {
         Refuse(report, "The file does not begin with \"#VRML V2.0 utf8\"");
         return false;
     }
-    // The library reads a number no float holds as 0; a model built from that would differ
-    // from the file without a word, so the readers refuse it in the fields that make the
-    // model: points, normals, texture coordinates, colours and placements.
-    const VlFloatWatch watch({"point", "vector", "color", "diffuseColor", "emissiveColor",
-                              "specularColor", "translation", "rotation", "scale",
-                              "scaleOrientation", "center"});
+    // The library reads a number no float holds as 0, and an integer it cannot hold ("nan",
+    // "1.5", "1e999") as some other integer; a model built from that would differ from the
+    // file without a word, so the readers refuse such numbers in the fields that make the
+    // model: points, normals, texture coordinates, colours, placements, the numbers of
+    // materials and the indices of face and line sets. Fields that no reader takes (a
+    // light's intensity, a Box's size, a Switch's choice) change no model and are left
+    // alone, so a file that holds such a number still opens.
+    std::vector<const char*> fields = {"point",
+                                       "vector",
+                                       "color",
+                                       "diffuseColor",
+                                       "emissiveColor",
+                                       "specularColor",
+                                       "Material.ambientIntensity",
+                                       "Material.shininess",
+                                       "Material.transparency",
+                                       "translation",
+                                       "rotation",
+                                       "scale",
+                                       "scaleOrientation",
+                                       "center",
+                                       "coordIndex"};
+    fields.insert(fields.end(), ownFields);
+    const VlNumberWatch watch(std::move(fields));
     const int failed = partition.ReadFile(bytes, path);
-    if (const VlFloatWatch::Fault* fault = watch.First()) {
+    if (const VlNumberWatch::Fault* fault = watch.First()) {
         // Node classes are the VRML names after the library's prefix.
         const std::string_view node = fault->node;
         const std::string_view name = node.starts_with("Vl") ? node.substr(2) : node;
+        const char* const what = fault->kind == VlNumberWatch::Kind::kFloat ? "finite number"
+                                 : fault->kind == VlNumberWatch::Kind::kInteger
+                                     ? "32-bit integer"
+                                     : "unsigned 32-bit integer";
         const std::string reason = std::string(name) + " " + fault->field + " at line " +
                                    std::to_string(fault->line) + ": \"" + fault->text +
-                                   "\" is no finite number";
+                                   "\" is no " + what;
         VlReport(VlChannel::kError, "vlParseScene\n");
         VlReportf(VlChannel::kError, "  %s\n", reason.c_str());
         Refuse(report, reason);

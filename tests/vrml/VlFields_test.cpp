@@ -19,11 +19,12 @@
 
 #include "FieldTestSupport.h"
 #include "PartitionTestSupport.h"
-#include "VlNumbers.h"
-#include "VlPartition.h"
 #include "VlFieldFactory.h"
 #include "VlMFields.h"
+#include "VlNumbers.h"
+#include "VlPartition.h"
 #include "VlSFields.h"
+#include "VlText.h"
 #include "VrmlTestSupport.h"
 
 namespace {
@@ -224,7 +225,7 @@ TEST(Numbers, SixDigitsAsTheLibraryFormatsThem) {
         EXPECT_EQ(printed(value), expected(value)) << value;
 }
 
-TEST(FloatWatch, NumbersNoFloatHoldsAreSeenWithTheirFieldAndLine) {
+TEST(NumberWatch, NumbersNoFloatHoldsAreSeenWithTheirFieldAndLine) {
     struct Row {
         const char* text;
         bool beyond;
@@ -246,16 +247,16 @@ TEST(FloatWatch, NumbersNoFloatHoldsAreSeenWithTheirFieldAndLine) {
                               "Material { shininess 1e99 } }\n"
                               "geometry IndexedFaceSet { coord Coordinate {\npoint [ 0 0 0, 1 nan 0 ] } } }\n";
     {
-        const VlFloatWatch everything;
+        const VlNumberWatch everything;
         VlPartition partition;
         ASSERT_EQ(vrmltest::ReadScene(partition, scene), 0);
         ASSERT_NE(everything.First(), nullptr);
         EXPECT_EQ(everything.First()->field, "shininess");
     }
-    const VlFloatWatch points({"point"});
+    const VlNumberWatch points({"point"});
     {
         // The innermost watch watches.
-        const VlFloatWatch inner({"vector"});
+        const VlNumberWatch inner({"vector"});
         VlPartition partition;
         ASSERT_EQ(vrmltest::ReadScene(partition, scene), 0);
         EXPECT_EQ(inner.First(), nullptr);
@@ -268,6 +269,122 @@ TEST(FloatWatch, NumbersNoFloatHoldsAreSeenWithTheirFieldAndLine) {
     EXPECT_EQ(points.First()->field, "point");
     EXPECT_EQ(points.First()->text, "nan");
     EXPECT_EQ(points.First()->line, 4);
+}
+
+// A watch entry "Node.field" names the field of that node only: a light's intensity is no
+// Material's, though both fields have one name.
+TEST(NumberWatch, AFieldNamedAfterItsNodeIsWatchedInThatNodeOnly) {
+    struct Row {
+        const char* what;
+        const char* body;
+        const char* node;  // of the fault seen; null for none
+    };
+    const Row rows[] = {
+        {"a Material's", "Material { ambientIntensity nan }", "VlMaterial"},
+        {"a light's", "DirectionalLight { ambientIntensity nan }", nullptr},
+        {"a light's, then a Material's",
+         "PointLight { ambientIntensity inf } Shape { appearance Appearance { material "
+         "Material { ambientIntensity 1e999 } } }",
+         "VlMaterial"},
+        {"another field of the Material", "Material { shininess nan }", nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const VlNumberWatch watch({"Material.ambientIntensity"});
+        VlPartition partition;
+        ASSERT_EQ(vrmltest::ReadScene(partition, std::string("#VRML V2.0 utf8\n") + row.body), 0);
+        if (row.node == nullptr) {
+            EXPECT_EQ(watch.First(), nullptr);
+            continue;
+        }
+        ASSERT_NE(watch.First(), nullptr);
+        EXPECT_EQ(watch.First()->node, row.node);
+        EXPECT_EQ(watch.First()->field, "ambientIntensity");
+    }
+}
+
+// An integer the library reads as another value is seen with its kind; the library's
+// reading stays as it was. "1.0" reads 1 and is no fault; pixels, read by their own rule,
+// take no sign and no point.
+TEST(NumberWatch, IntegersReadAsAnotherValueAreSeenWithTheirKind) {
+    struct Row {
+        const char* text;
+        bool integer;  // VlIsIntegerMisread
+        bool pixel;    // VlIsPixelMisread
+    };
+    const Row rows[] = {
+        {"0", false, false},
+        {"-1", false, true},
+        {"+7", false, true},
+        {"2147483647", false, false},
+        {"-2147483648", false, true},
+        {"2147483648", true, false},
+        {"4294967295", true, false},
+        {"4294967296", true, true},
+        {"-2147483649", true, true},
+        {"0x10", false, false},
+        {"-0x1", false, true},
+        {"0xFFFFFFFF", false, false},
+        {"0x000000001", false, false},
+        {"0x100000000", true, true},
+        {"0X10", true, true},
+        {"0x", true, true},
+        {"0x1g", true, true},
+        {"1.0", false, true},
+        {"-2.", false, true},
+        {"1.5", true, true},
+        {".5", true, true},
+        {"2e1", true, true},
+        {"1e999", true, true},
+        {"1e-999", true, true},
+        {"nan", true, true},
+        {"inf", true, true},
+        {"-inf", true, true},
+        {"12abc", true, true},
+        {"", true, true},
+        {"-", true, true},
+        {"--1", true, true},
+        {"+-1", true, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(VlIsIntegerMisread(row.text), row.integer);
+        EXPECT_EQ(VlIsPixelMisread(row.text), row.pixel);
+    }
+    EXPECT_FALSE(VlIsIntegerMisread(nullptr));
+    EXPECT_FALSE(VlIsPixelMisread(nullptr));
+    EXPECT_EQ(VlAtoi("nan"), 0);
+    EXPECT_EQ(VlAtoi("1.5"), 1);
+
+    // Indices, a Switch's choice and an image: its size by the integer rule, its pixels by
+    // their own.
+    const std::string scene =
+        "#VRML V2.0 utf8\nSwitch { whichChoice 1.5 }\n"
+        "Shape { appearance Appearance { texture PixelTexture { image 1 1 "
+        "3\n-1 } }\ngeometry IndexedFaceSet { coordIndex [ 0 1\nnan ] } }\n";
+    struct Watched {
+        std::vector<const char*> fields;
+        const char* node;  // of the fault seen
+        int line;
+        const char* text;
+        VlNumberWatch::Kind kind;
+    };
+    const Watched watches[] = {
+        {{}, "VlSwitch", 2, "1.5", VlNumberWatch::Kind::kInteger},
+        {{"image", "coordIndex"}, "VlPixelTexture", 4, "-1", VlNumberWatch::Kind::kPixel},
+        {{"coordIndex"}, "VlIndexedFaceSet", 6, "nan", VlNumberWatch::Kind::kInteger},
+    };
+    for (const Watched& row : watches) {
+        SCOPED_TRACE(row.node);
+        const VlNumberWatch watch(row.fields);
+        VlPartition partition;
+        ASSERT_EQ(vrmltest::ReadScene(partition, scene), 0);
+        ASSERT_NE(watch.First(), nullptr);
+        EXPECT_EQ(watch.First()->node, row.node);
+        EXPECT_EQ(watch.First()->line, row.line);
+        EXPECT_EQ(watch.First()->text, row.text);
+        EXPECT_EQ(watch.First()->kind, row.kind);
+    }
 }
 
 TEST(SingleFields, StringsJoinTheirPiecesAtAnyLength) {

@@ -27,6 +27,7 @@
 #include "znHalfEdge.h"
 #include "znModuleAccess.h"
 #include "znPoint.h"
+#include "znReadReport.h"
 #include "znSceneAttrModule.h"
 #include "znShape.h"
 #include "znSsOp.h"
@@ -287,6 +288,103 @@ TEST_F(KwfTest, BadFilesAreRefusedWithEveryModelAsItWas) {
             EXPECT_EQ(typeid(e), c.error) << e.Name() << " " << e.File() << " " << e.Line();
         }
         EXPECT_EQ(State(), before);
+    }
+}
+
+// The numbers of Materials, of faces and of markers, which become table entries and round
+// factors, are refused through Open and Insert when no float holds them, and so are the
+// indices of faces and markers that the parser would read as another integer ("nan" as 0,
+// "1.5" as 1, 2^31 as 2^31 - 1), with the node, field and line, and every model as it was.
+// Fields the reader takes nothing from (a crease angle; texture indices and images; the
+// marker Switch's choice; a Transform's placement, which the writer bakes into the points)
+// leave the file readable, even a Transform that hides what it holds, and indices written
+// in hexadecimal read as they stand.
+TEST_F(KwfTest, NumbersNoFieldHoldsAreRefusedWithTheirFieldAndLine) {
+    const auto faceMaterial = [](const std::string& field) {
+        return CubeGroup(kPolygon, "",
+                         "appearance Appearance { material Material { " + field + " } }");
+    };
+    const auto markerMaterial = [](const std::string& field) {
+        return CubeGroup(kPolygon + LineMarker("0 4 -1",
+                                               "appearance Appearance { material "
+                                               "Material { specularColor 1 0 0 " +
+                                                   field + " } }"));
+    };
+    // The first face of the cube, "4 6 7 5", with its last index written "@".
+    std::string face = CubeGroup(kPolygon);
+    face.replace(face.find("4 6 7 5"), 7, "4 6 7 @");
+    const std::vector<std::string> floats = {"nan", "inf", "1e999"};
+    const std::vector<std::string> integers = {"nan",        "inf", "1e999", "5.5",
+                                               "4294967301", "0X5", "five"};
+    struct Row {
+        const char* field;  // as the reason names it
+        std::string text;   // the number written "@"
+        const std::vector<std::string>& numbers;
+        const char* what;  // what the reason says the number is not
+    };
+    const Row rows[] = {
+        {"Material transparency", faceMaterial("transparency @"), floats, "finite number"},
+        {"Material shininess", faceMaterial("shininess @"), floats, "finite number"},
+        {"Material ambientIntensity", faceMaterial("ambientIntensity @"), floats, "finite number"},
+        {"Material diffuseColor", faceMaterial("diffuseColor @ 0 0"), floats, "finite number"},
+        {"Material ambientIntensity", markerMaterial("ambientIntensity @"), floats,
+         "finite number"},
+        {"Material emissiveColor", markerMaterial("emissiveColor 0 @ 0"), floats, "finite number"},
+        {"IndexedFaceSet coordIndex", face, integers, "32-bit integer"},
+        {"IndexedLineSet coordIndex", CubeGroup(kPolygon + LineMarker("0 @ -1")), integers,
+         "32-bit integer"},
+    };
+    Build(roundtest::Cube());
+    const std::string path = File("number.kwf");
+    for (const Row& row : rows) {
+        for (const std::string& number : row.numbers) {
+            SCOPED_TRACE(std::string(row.field) + " " + number);
+            std::string text = Scene(row.text);
+            const std::size_t at = text.find('@');
+            const auto line =
+                1 + std::count(text.begin(), text.begin() + static_cast<long>(at), '\n');
+            text.replace(at, 1, number);
+            testfiles::Spit(path, text);
+            for (znModel* into : {Model(), static_cast<znModel*>(nullptr)}) {
+                const std::string before = State();
+                const int models = ModelCount();
+                znReadReport report;
+                EXPECT_THROW(znFileKWF::Read(into, path.c_str(), 0, nullptr, nullptr, &report),
+                             znErrInvFormat);
+                EXPECT_EQ(report.reason, std::string(row.field) + " at line " +
+                                             std::to_string(line) + ": \"" + number + "\" is no " +
+                                             row.what);
+                EXPECT_EQ(State(), before);
+                EXPECT_EQ(ModelCount(), models);
+            }
+        }
+    }
+    // Read as they are.
+    std::string creased = CubeGroup(kPolygon);
+    creased.replace(creased.find("coordIndex"), 0,
+                    "creaseAngle nan texCoordIndex [ nan ] normalIndex [ 1.5 ] ");
+    const std::string hidden = "Transform { scale 0 0 0 children [ " + CubeGroup(kPolygon) + " ] }";
+    std::string hexadecimal = CubeGroup(kPolygon);
+    hexadecimal.replace(hexadecimal.find("4 6 7 5 -1"), 10, "0x4, +6, 0x00000007, 5.0, -0x1");
+    std::string chosen = CubeGroup(kPolygon, "",
+                                   "appearance Appearance { texture PixelTexture { image 1 1 3 "
+                                   "nan } }");
+    chosen.replace(chosen.find("Switch {"), 8, "Switch { whichChoice 1e999");
+    for (const std::string& text :
+         {Scene(creased), Scene(hidden), Scene(hexadecimal), Scene(chosen),
+          Scene("DirectionalLight { ambientIntensity inf }\n" + CubeGroup(kPolygon))}) {
+        SCOPED_TRACE(text.substr(0, 60));
+        testfiles::Spit(path, text);
+        znReadReport report;
+        znModel* model = znFileKWF::Read(nullptr, path.c_str(), 0, nullptr, nullptr, &report);
+        made_.push_back(model);
+        const std::vector<znShell*> shells = cmdkit::Shells(model);
+        ASSERT_EQ(shells.size(), 1u);
+        EXPECT_EQ(report.reason, "");
+        int faces = 0;
+        for (znFace* f = shells[0]->FaceRing(); f != nullptr; f = f->Next())
+            faces += f->Surface() != nullptr ? 1 : 0;
+        EXPECT_EQ(faces, 6);
     }
 }
 

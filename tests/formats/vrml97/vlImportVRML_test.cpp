@@ -27,6 +27,7 @@
 #include "znSceneAttrModule.h"
 #include "znSceneRecord.h"
 #include "znPolygon.h"
+#include "znReadReport.h"
 #include "znShape.h"
 #include "znShell.h"
 #include "znShellExchange.h"
@@ -257,6 +258,86 @@ TEST_F(VrmlTest, ScenesBecomeShellsGroupsAndTableEntries) {
     }
 }
 
+// A Transform whose placement cannot be inverted hides what it holds (VRML97 allows a
+// scale of 0 until an event scales it): it is skipped whole and counted, wherever it is,
+// and the rest of the file opens as it would without it.
+TEST_F(VrmlTest, TransformsThatHideTheirSubtreeAreSkippedAndCounted) {
+    struct Row {
+        const char* what;
+        std::string text;
+        std::string outline;
+        int skipped;
+    };
+    const auto hidden = [](const std::string& fields, const std::string& children) {
+        return "Transform { " + fields + " children [ " + children + " ] }\n";
+    };
+    const Row rows[] = {
+        {"scale 0 0 0 beside a Shape", Wrl(Square(0) + hidden("scale 0 0 0", Square(1))),
+         "shell -\n", 1},
+        {"a zero scale on one axis only", Wrl(Square(0) + hidden("scale 1 0 1", Square(1))),
+         "shell -\n", 1},
+        {"a zero scale along a turned scale orientation",
+         Wrl(Square(0) + hidden("scaleOrientation 0 0 1 0.5 scale 2 1 0 center 1 1 1", Square(1))),
+         "shell -\n", 1},
+        {"nested under a Transform, with Transforms and geometry of every kind below it",
+         Wrl("Transform { translation 1 0 0 children [ " + Square(0) +
+             hidden("scale 0 0 0", Square(1) + "Transform { children [ " + Square(2) +
+                                       " ] } Shape { geometry Box { } } Switch { }") +
+             " ] }"),
+         "group - [1 1 1 | 1 0 0] shells 1 groups 0\n", 1},
+        {"a sibling Transform in the same Group keeps its shells",
+         Wrl("DEF _both Group { children [ " + hidden("scale 0 1 1", Square(1)) +
+             "Transform { translation 0 0 5 children [ " + Square(2) + " ] } ] }"),
+         "group - [1 1 1 | 0 0 5] shells 1 groups 0\ngroup both shells 0 groups 1\n", 1},
+        {"one hidden Transform used twice is counted twice",
+         Wrl("DEF H " + hidden("scale 0 0 0", Square(1)) + "Group { children [ USE H ] }\n" +
+             Square(0)),
+         "group - shells 0 groups 0\nshell -\n", 2},
+        {"a file of one hidden Transform opens with no shapes",
+         Wrl(hidden("scale 0 0 0", Square(1))), "", 1},
+        {"small scales that invert keep their groups, however deep",
+         Wrl(hidden(
+             "scale 0.001 0.001 0.001",
+             hidden("scale 0.001 0.001 0.001", hidden("scale 0.001 0.001 0.001", Square(0))))),
+         "group - [0.001 0.001 0.001 | 0 0 0] shells 0 groups 1\n"
+         "group - [0.001 0.001 0.001 | 0 0 0] shells 0 groups 1\n"
+         "group - [0.001 0.001 0.001 | 0 0 0] shells 1 groups 0\n",
+         0},
+        {"a mirror hides nothing", Wrl(hidden("scale -1 1 1", Square(0))),
+         "group - [-1 1 1 | 0 0 0] shells 1 groups 0\n", 0},
+    };
+    const std::string path = File("hidden.wrl");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Spit(path, row.text);
+        znReadReport report;
+        znModel* model =
+            znFileKWF::ImportVRML(nullptr, path.c_str(), 0.001, 0, nullptr, nullptr, &report);
+        made_.push_back(model);
+        ASSERT_NE(model, nullptr);
+        EXPECT_EQ(Outline(*model), row.outline);
+        EXPECT_EQ(report.skipped, row.skipped);
+        EXPECT_EQ(report.reason, "");
+        EXPECT_EQ(topo::CheckStructure(*model), "");
+    }
+
+    // Inserted beside a cube, in one step that Undo takes back whole.
+    znShell* cube = Build(roundtest::Cube());
+    const std::string before = topo::DumpModel(*Model());
+    Spit(path, rows[3].text);
+    znReadReport report;
+    znArray<znShell*> shells;
+    ASSERT_EQ(znFileKWF::ImportVRML(Model(), path.c_str(), 0.001, 0, &shells, nullptr, &report),
+              Model());
+    EXPECT_EQ(report.skipped, 1);
+    EXPECT_EQ(shells.Size(), 1);
+    const std::vector<znShell*> all = Shells(*Model());
+    EXPECT_EQ(all.size(), 2u);
+    EXPECT_NE(std::find(all.begin(), all.end(), cube), all.end());
+    zn_World->HistoryOps()->Undo(Model());
+    EXPECT_EQ(topo::DumpModel(*Model()), before);
+}
+
 TEST_F(VrmlTest, MergeModesJoinShapesOfOneLevelOrNone) {
     // Two squares side by side at the root, and two inside a group.
     const std::string twoSquares =
@@ -387,9 +468,6 @@ TEST_F(VrmlTest, ARefusedSceneLeavesEveryModelAsItWas) {
          Wrl(Square(0, "", "", "texCoord TextureCoordinate { point [ 0 0 ] } "
                                "texCoordIndex [ 0 0 0 -1 0 0 7 -1 ]")),
          "", typeid(znErrInvFormat)},
-        {"a singular Transform after a good shape",
-         Wrl(Square(0) + "Transform { scale 0 0 0 children [ " + Square(1) + " ] }"), "",
-         typeid(znErrInvMatrix)},
         {"100,000 nested Groups", Wrl(deep), "", typeid(znErrInvFormat)},
         {"groups shared at every level", Wrl(doubling), "", typeid(znErrInvFormat)},
         {"a gzip bomb", gzipkit::GzipOf(std::string(std::size_t{8} << 20, ' '), File("scratch")),
@@ -445,6 +523,144 @@ TEST_F(VrmlTest, ARefusedSceneLeavesEveryModelAsItWas) {
             EXPECT_EQ(Names(), names);
             EXPECT_EQ(shells.Size(), 0);
         }
+    }
+}
+
+// Every number the import takes from a scene must be one its field holds: a number no
+// float holds (which the parser reads as 0), and an index or image number that the parser
+// reads as another integer ("nan" as 0, "1.5" as 1, 2^31 as 2^31 - 1, "0X10" as 0), is
+// refused with its node, field and line, and a refused Insert or Open leaves every model as
+// it was. Fields the import never reads change no model, and a file that holds such a
+// number opens as it did.
+TEST_F(VrmlTest, NumbersNoFieldHoldsAreRefusedInEveryFieldTheImportReads) {
+    Build(roundtest::Cube());
+    // Each body puts the number, written "@", on line 3 of the file.
+    const auto material = [](const std::string& field) {
+        return Square(0, "appearance Appearance { material Material {\n" + field + " } }");
+    };
+    const auto transform = [](const std::string& field) {
+        return "Transform {\n" + field + " children [ " + Square(0) + " ] }\n";
+    };
+    const auto texture = [](const std::string& image) {
+        return Square(0, "appearance Appearance { texture PixelTexture {\nimage " + image + " } }");
+    };
+    const std::string triangle = "coord Coordinate { point [ 0 0 0, 1 0 0, 1 1 0 ] }\n";
+    const std::vector<std::string> floats = {"nan", "inf", "-inf", "1e999", "-1e999", "NaN"};
+    const std::vector<std::string> integers = {
+        "nan",         "inf",         "1e999", "1.5", "-0.5", "2e1", "2147483648",
+        "-2147483649", "0x100000000", "0X2",   "0x",  "abc",  "--1"};
+    const std::vector<std::string> pixels = {"nan",        "-1",          "+255", "1.5",
+                                             "4294967296", "0x1FF0000FF", "0XFF"};
+    struct Field {
+        const char* name;  // as the reason names it
+        std::string body;
+        const std::vector<std::string>& numbers;
+        const char* what;  // what the reason says the number is not
+    };
+    const char* const finite = "finite number";
+    const char* const integer = "32-bit integer";
+    const char* const unsignedInteger = "unsigned 32-bit integer";
+    const Field fields[] = {
+        {"Material transparency", material("transparency @"), floats, finite},
+        {"Material shininess", material("shininess @"), floats, finite},
+        {"Material ambientIntensity", material("ambientIntensity @"), floats, finite},
+        {"Material diffuseColor", material("diffuseColor 1 @ 0"), floats, finite},
+        {"Material emissiveColor", material("emissiveColor @ 0 0"), floats, finite},
+        {"Material specularColor", material("specularColor 0 0 @"), floats, finite},
+        {"IndexedFaceSet creaseAngle", Square(0, "", "", "\ncreaseAngle @"), floats, finite},
+        {"Coordinate point",
+         "Shape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0,\n1 0 0, 1 @ 0 ] }"
+         " coordIndex [ 0 1 2 ] } }\n",
+         floats, finite},
+        {"TextureCoordinate point",
+         Square(0, "", "", "\ntexCoord TextureCoordinate { point [ 0 0, @ 1 ] }"), floats, finite},
+        {"Transform translation", transform("translation 0 @ 0"), floats, finite},
+        {"Transform rotation", transform("rotation 0 0 1 @"), floats, finite},
+        {"Transform scale", transform("scale 1 1 @"), floats, finite},
+        {"Transform scaleOrientation", transform("scaleOrientation @ 0 1 0"), floats, finite},
+        {"Transform center", transform("center @ 0 0"), floats, finite},
+        {"IndexedFaceSet coordIndex",
+         "Shape { geometry IndexedFaceSet { " + triangle + "coordIndex [ 0 1 @ -1 ] } }\n",
+         integers, integer},
+        {"IndexedLineSet coordIndex",
+         "Shape { geometry IndexedLineSet { " + triangle + "coordIndex [ 0, @ ] } }\n", integers,
+         integer},
+        {"IndexedFaceSet texCoordIndex",
+         Square(0, "", "",
+                "texCoord TextureCoordinate { point [ 0 0, 1 0, 1 1, 0 1 ] }\n"
+                "texCoordIndex [ 0 1 2 -1 0 2 @ -1 ]"),
+         integers, integer},
+        {"PixelTexture image", texture("2 @ 3 0xFF0000 0x00FF00"), integers, integer},
+        {"PixelTexture image", texture("1 1 3 @"), pixels, unsignedInteger},
+    };
+    const std::string path = File("number.wrl");
+    for (const Field& field : fields) {
+        for (const std::string& number : field.numbers) {
+            SCOPED_TRACE(std::string(field.name) + " " + number);
+            std::string body = field.body;
+            body.replace(body.find('@'), 1, number);
+            Spit(path, Wrl(body));
+            for (znModel* into : {Model(), static_cast<znModel*>(nullptr)}) {
+                const std::string before = State();
+                const int models = ModelCount();
+                znReadReport report;
+                znArray<znShell*> shells;
+                EXPECT_THROW(
+                    znFileKWF::ImportVRML(into, path.c_str(), 0.001, 0, &shells, nullptr, &report),
+                    znErrInvFormat);
+                EXPECT_EQ(report.reason, std::string(field.name) + " at line 3: \"" + number +
+                                             "\" is no " + field.what);
+                EXPECT_EQ(State(), before);
+                EXPECT_EQ(ModelCount(), models);
+                EXPECT_EQ(shells.Size(), 0);
+            }
+        }
+    }
+
+    // Hexadecimal and signed indices, -1 ends written either way, a whole number written
+    // with a point, and pixels in hexadecimal and decimal up to 32 bits read as they stand.
+    {
+        const std::string text = Wrl(
+            "Shape { appearance Appearance { texture PixelTexture { image 2 1 0x4 0xFF0000FF "
+            "4294967295 } }\ngeometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, "
+            "1 1 0, 0 1 0 ] }\ncoordIndex [ 0x0, +1, 0x00000002, -1, 0 2.0 0x3 -0x1 ] } }\n");
+        znModel* model = nullptr;
+        ASSERT_NO_THROW(model = Import(text));
+        ASSERT_EQ(Outline(*model), "shell -\n");
+        int faces = 0;
+        for (znFace* f = Shells(*model)[0]->FaceRing(); f != nullptr; f = f->Next())
+            faces += f->Surface() != nullptr ? 1 : 0;
+        EXPECT_EQ(faces, 2);
+        const znTexture t = Scene()->GetTexture(model, 1);
+        ASSERT_EQ(t.Pixels().Size(), 14);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(t.Pixels().Data()), 14),
+                  std::string("2 1 4 \xFF\x00\x00\xFF\xFF\xFF\xFF\xFF", 14));
+    }
+
+    // Numbers of fields the import does not read: each file opens with its square.
+    const char* const unread[] = {
+        "DirectionalLight { ambientIntensity nan }",
+        "PointLight { ambientIntensity inf intensity 1e999 }",
+        "SpotLight { ambientIntensity -inf }",
+        "Shape { geometry ElevationGrid { creaseAngle nan xSpacing inf height [ 1e999 ] } }",
+        "Shape { geometry Extrusion { creaseAngle inf } }",
+        "Shape { geometry Box { size nan 1 1 } }",
+        "Shape { geometry Cylinder { radius inf height nan } }",
+        "Shape { geometry Sphere { radius 1e999 } }",
+        "Shape { geometry Cone { bottomRadius nan } }",
+        "Shape { geometry Text { length [ nan ] fontStyle FontStyle { size nan spacing inf } } }",
+        "Viewpoint { fieldOfView nan }",
+        "Switch { whichChoice 1.5 }",
+        "Shape { geometry ElevationGrid { xDimension 1e999 zDimension nan } }",
+        "Shape { geometry IndexedLineSet { colorIndex [ nan ] } }",
+        "Shape { geometry IndexedFaceSet { normalIndex [ nan 1.5 ] colorIndex [ 1e999 ] } }",
+    };
+    for (const char* node : unread) {
+        SCOPED_TRACE(node);
+        std::string outline;
+        const std::string text = Wrl(std::string(node) + "\n" + Square(0));
+        EXPECT_NO_THROW(outline = Outline(*Import(text)));
+        EXPECT_EQ(outline, "shell -\n");
     }
 }
 
