@@ -274,6 +274,12 @@ class VlNode : public VlObject {
     // nothing had that name; else 0.
     int AcceptEvent(const char* eventName, VlField& field, VlRouter* router);
 
+    // The line of the text where the node's class word stands, for telling a user where
+    // the node is; 0 for a node that was not read from a text (a copy, a PROTO body's
+    // node in an instance, a node made by a program).
+    int GetLine() const { return line_; }
+    void SetLine(int line) { line_ = line; }
+
     // The DEF name, empty when none.
     const char* GetDefineName() const { return defineName_.c_str(); }
     // Copies name (null clears it); a name longer than kMaxDefineName characters is
@@ -411,6 +417,7 @@ class VlNode : public VlObject {
     std::vector<VlEventInTable> eventIns_;
     std::string defineName_;
     int refCount_ = 0;
+    int line_ = 0;
     bool watched_ = false;
     VlRouter* router_ = nullptr;
     VlNodeLife* life_ = nullptr;  // made for the first handle
