@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "CommandSteps.h"
 #include "FileBytes.h"
 #include "ModelDump.h"
+#include "RefusalWords.h"
 #include "ktEditCommands.h"
 #include "ktFileCommands.h"
 #include "znAtValues.h"
@@ -564,7 +564,6 @@ TEST_F(FileCommandTest, EveryRefusalOfAnExchangeFileSaysWhatIsWrongInWords) {
 
     znModel* model = Model();
     const std::string before = topo::DumpModel(*model);
-    const std::regex sourceLine(R"( at [A-Za-z]*[A-Z][A-Za-z0-9]* [0-9]+)");
     const auto expectRefused = [&](const std::string& path, const std::string& reason) {
         for (const int insert : {0, 1}) {
             SCOPED_TRACE(path + (insert != 0 ? " inserted" : " opened"));
@@ -575,8 +574,7 @@ TEST_F(FileCommandTest, EveryRefusalOfAnExchangeFileSaysWhatIsWrongInWords) {
             EXPECT_EQ(read.Execute(), 16);
             const std::string& told = read.ReadReport().reason;
             EXPECT_EQ(told, reason);
-            EXPECT_EQ(told.find("znErr"), std::string::npos) << told;
-            EXPECT_FALSE(std::regex_search(told, sourceLine)) << told;
+            EXPECT_TRUE(refusal::InWords(told));
             EXPECT_EQ(Model(), model);
             EXPECT_EQ(topo::DumpModel(*Model()), before);
         }
