@@ -35,7 +35,8 @@ std::string znFileBytesReason(const znError& error) {
         {kLineCorrupt, "the file's gzip data is damaged or cut short"},
         {kLineTextOverLimit, "the file's gzip data unpacks to more text than a read can take"},
         {kLineNoTextBuffer, "there is not enough memory to unpack the file's gzip data"},
-        {kLineTextTooDense, "the file's gzip data unpacks to far more text than any saved file holds"},
+        {kLineTextTooDense,
+         "the file's gzip data unpacks to far more text than any saved file holds"},
     };
     const char* text = znReasonOf(error, kUnit, kReasons);
     if (text == nullptr) return {};

@@ -596,6 +596,35 @@ TEST_F(FileCommandTest, EveryRefusalOfAnExchangeFileSaysWhatIsWrongInWords) {
     }
 }
 
+// A failure after the file was read is no fault of the file: the box says so, and no note
+// of the read is left to mislead.
+TEST_F(FileCommandTest, AFailureAfterTheReadSaysTheFileWasRead) {
+    Build(roundtest::Cube());
+    const std::string path = dir_.File("part.wrl");
+    std::ofstream(path, std::ios::binary)
+        << "#VRML V2.0 utf8\nShape { geometry Box { } }\nShape { geometry IndexedFaceSet { "
+           "coord Coordinate { point [ 0 0 0, 1 0 0, 1 1 0 ] } coordIndex [ 0 1 2 -1 ] } }\n";
+    // The kernel fails once the file is read, as the pairing of the shells read would.
+    ktFormats().vrml97.read = [](znModel* model, const char* file, const ktReadOptions& o,
+                                 znArray<znShell*>& shells, znReadReport& report) {
+        ktDefaultFormats().vrml97.read(model, file, o, shells, report);
+        EXPECT_EQ(report.skipped, 1);
+        throw znErrInvShell("test", 1);
+        return model;
+    };
+    znModel* model = Model();
+    const std::string before = topo::DumpModel(*model);
+    ktMCmdReadModel read;
+    read.Init();
+    read.SetFileName(path.c_str());
+    EXPECT_EQ(read.Execute(), 16);
+    EXPECT_EQ(read.ReadReport().reason,
+              "The file was read, but the model read could not be made ready for editing");
+    EXPECT_EQ(ktReadNotice(read.ReadReport()), "");
+    EXPECT_EQ(Model(), model);
+    EXPECT_EQ(topo::DumpModel(*Model()), before);
+}
+
 // A read that stepped over part of the file, or made nothing, says so beside its success.
 TEST_F(FileCommandTest, AnOpenTellsWhatItSteppedOver) {
     const std::string square =
