@@ -143,6 +143,7 @@ class Importer {
     // The face shells merged among themselves unless merging is off, then the curve
     // shells; the shells that own what is left, face shells first.
     znArray<znShell*> Merge(znArray<znSs*> faces, znArray<znCs*> curves) {
+        const znReadPlace place("joining of the Shapes");
         if (mergeMode_ != 2) {
             if (faces.Size() > 0)
                 faces = znExchange::MergeFaceShells(faces, tolerance_, mergeMode_ == 0 ? 1 : 0);
