@@ -574,7 +574,7 @@ TEST_F(FileCommandTest, EveryRefusalOfAnExchangeFileSaysWhatIsWrongInWords) {
             EXPECT_EQ(read.Execute(), 16);
             const std::string& told = read.ReadReport().reason;
             EXPECT_EQ(told, reason);
-            EXPECT_TRUE(refusal::InWords(told));
+            EXPECT_TRUE(refusal::InWords(told)) << told;
             EXPECT_EQ(Model(), model);
             EXPECT_EQ(topo::DumpModel(*Model()), before);
         }

@@ -360,7 +360,7 @@ TEST_F(KWF3ReadTest, RefusalsLeaveEverythingAsItWas) {
                 EXPECT_TRUE(refused);
                 EXPECT_EQ(typeid(e), c.error) << e.Name();
                 EXPECT_EQ(report.reason, c.reason);
-                EXPECT_TRUE(refusal::InWords(report.reason));
+                EXPECT_TRUE(refusal::InWords(report.reason)) << report.reason;
                 EXPECT_EQ(report.shells, -1);
             }
             znFileKWF3Read::SetPassHook(nullptr);
@@ -502,7 +502,7 @@ TEST_F(KWF3ReadTest, BadInputIsRefusedWithoutHarm) {
                 EXPECT_EQ(typeid(e), c.error) << e.Name();
             }
             EXPECT_EQ(report.reason, c.reason);
-            EXPECT_TRUE(refusal::InWords(report.reason));
+            EXPECT_TRUE(refusal::InWords(report.reason)) << report.reason;
             znKWF3::SetXmlMemoryLimit(static_cast<std::size_t>(-1));
             EXPECT_EQ(State(), before);
             EXPECT_EQ(Names(), names);

@@ -443,7 +443,7 @@ TEST_F(VrmlTest, ARefusedSceneLeavesEveryModelAsItWas) {
             } catch (const znError& e) {
                 EXPECT_EQ(typeid(e), row.error) << e.Name();
             }
-            EXPECT_TRUE(refusal::InWords(report.reason));
+            EXPECT_TRUE(refusal::InWords(report.reason)) << report.reason;
             EXPECT_EQ(State(), before);
             EXPECT_EQ(ModelCount(), models);
             EXPECT_EQ(Names(), names);
