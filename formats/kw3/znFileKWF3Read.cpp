@@ -75,11 +75,8 @@ znModel* znFileKWF3Read::Read(znModel* target, const char* path, int mode,
     }
     xercesc::DOMElement* root = document_->Root();
     if (root == nullptr) {
-        const xercesc::DOMElement* top = document_->TopElement();
-        const znReadPlace place(znKWF3::ElementPlace, top);
-        znRefuse<znErrInvFormat>(kUnit, kLineNoRoot,
-                                 top != nullptr ? "the document's top element must be KWF3"
-                                                : "the document holds no KWF3 element");
+        const znReadPlace place(znKWF3::ElementPlace, document_->TopElement());
+        znRefuse<znErrInvFormat>(kUnit, kLineNoRoot, "the document's top element must be KWF3");
     }
     readMode_ = mode & 3;
     nameConflictMode_ = mode & 12;

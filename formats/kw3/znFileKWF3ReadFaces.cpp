@@ -106,7 +106,9 @@ znArray<znVector> ComponentPoints(const znFileKWF3Read::ShellState& state,
         }
         if (i < n || i - n >= state.extraPoints.Size())
             znRefuse<znErrInvFormat>(kUnit, kLineComponentIndex,
-                                     "index " + std::to_string(i) + " names no point it may use");
+                                     "index " + std::to_string(i) +
+                                         " names no point of the shell's XYZ list that it "
+                                         "may use");
         points.Append(state.extraPoints[i - n]);
     }
     return points;

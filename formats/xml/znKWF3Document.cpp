@@ -16,13 +16,13 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <deque>
-#include <climits>
 #include <limits>
-#include <string>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "znError.h"
@@ -795,6 +795,7 @@ znPlace NamedPlace(const char16_t* name, int line) {
 
 znPlace ElementPlace(const void* element) {
     const auto* e = static_cast<const xercesc::DOMElement*>(element);
+    if (e == nullptr) return {};
     const Document* document = Document::Of(e);
     return NamedPlace(e->getTagName(), document != nullptr ? document->LineOf(e) : 0);
 }

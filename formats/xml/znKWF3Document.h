@@ -237,7 +237,8 @@ void SetIntAttribute(xercesc::DOMElement* element, const char16_t* name, int val
 
 // ---- places of a document in a refusal (znReadPlace) -------------------------------------
 
-// An element of a parsed document's tree (a DOMElement), "Face element" at its line.
+// An element of a parsed document's tree (a DOMElement), "Face element" at its line; no
+// place for null.
 znPlace ElementPlace(const void* element);
 // A table element (a TableElement), in the tree or set aside, the same way.
 znPlace TableElementPlace(const void* element);
