@@ -21,8 +21,10 @@
 #include <cstring>
 #include <deque>
 #include <limits>
+#include <mutex>
 #include <new>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "znError.h"
@@ -55,8 +57,13 @@ struct WideElementRefused {
     XMLFileLoc line;
 };
 
-// Where a document keeps itself among its tree's user data.
-constexpr char16_t kDocumentKey[] = u"znKWF3Document";
+// The documents alive, by their trees, for a refusal to find the lines of an element.
+// Not the tree's own user data: a tree that has any calls its handlers on every change.
+std::mutex g_documentsLock;
+std::unordered_map<const xercesc::DOMDocument*, const Document*>& Documents() {
+    static std::unordered_map<const xercesc::DOMDocument*, const Document*> documents;
+    return documents;
+}
 
 int LineNumber(XMLFileLoc line) {
     return line > static_cast<XMLFileLoc>(INT_MAX) ? INT_MAX : static_cast<int>(line);
@@ -547,7 +554,13 @@ void SetXmlMemoryLimit(std::size_t bytes) {
 Document::Document() : memory_(std::make_unique<Memory>(g_memoryLimit.load())) {}
 
 Document::~Document() {
-    if (dom_ != nullptr) dom_->release();
+    if (dom_ != nullptr) {
+        {
+            const std::lock_guard<std::mutex> hold(g_documentsLock);
+            Documents().erase(dom_);
+        }
+        dom_->release();
+    }
 }
 
 std::unique_ptr<Document> Document::Parse(std::string_view bytes, TableMode tables) {
@@ -594,7 +607,8 @@ std::unique_ptr<Document> Document::Parse(std::string_view bytes, TableMode tabl
         throw;
     }
     if (document->dom_ == nullptr) refuse("the file holds no XML document", kLineParseError);
-    document->dom_->setUserData(kDocumentKey, document.get(), nullptr);
+    const std::lock_guard<std::mutex> hold(g_documentsLock);
+    Documents().emplace(document->dom_, document.get());
     return document;
 }
 
@@ -633,7 +647,9 @@ int Document::LineOf(const xercesc::DOMNode* element) const {
 
 const Document* Document::Of(const xercesc::DOMNode* node) {
     const xercesc::DOMDocument* dom = node != nullptr ? node->getOwnerDocument() : nullptr;
-    return dom != nullptr ? static_cast<const Document*>(dom->getUserData(kDocumentKey)) : nullptr;
+    const std::lock_guard<std::mutex> hold(g_documentsLock);
+    const auto found = Documents().find(dom);
+    return found != Documents().end() ? found->second : nullptr;
 }
 
 void Document::RemoveBookkeeping() {
