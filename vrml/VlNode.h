@@ -417,7 +417,6 @@ class VlNode : public VlObject {
     std::vector<VlEventInTable> eventIns_;
     std::string defineName_;
     int refCount_ = 0;
-    int line_ = 0;
     bool watched_ = false;
     VlRouter* router_ = nullptr;
     VlNodeLife* life_ = nullptr;  // made for the first handle
@@ -425,6 +424,7 @@ class VlNode : public VlObject {
     // often it met it.
     unsigned long walkMark_ = 0;
     int walkCount_ = 0;
+    int line_ = 0;  // GetLine, in the room the walk's fields leave
     std::size_t walkName_ = 0;  // where the walk counted its DEF name
     // The duplication map that met the node last, and the node's entry there.
     unsigned long duplicateMark_ = 0;
