@@ -6,6 +6,7 @@
 #include "SafeFiles.h"
 #include "znCompressor.h"
 #include "znError.h"
+#include "znReadRefusal.h"
 
 namespace {
 
@@ -28,6 +29,28 @@ constexpr std::size_t kDefaultLimit = std::size_t{1} << 30;
 std::atomic<std::size_t> g_limit{kDefaultLimit};
 
 }  // namespace
+
+std::string znFileBytesReason(const znError& error) {
+    static constexpr znCheckReason kReasons[] = {
+        {kLineNoOpen, "the file cannot be opened: it is missing, not readable, or no regular file"},
+        {kLineFileOverLimit, "the file is larger than a read can take"},
+        {kLineNoBuffer, "there is not enough memory to hold the file"},
+        {kLineNoRead, "the file cannot be read"},
+        {kLineCorrupt, "the file's gzip data is damaged or cut short"},
+        {kLineTextOverLimit, "the file's gzip data unpacks to more text than a read can take"},
+        {kLineNoTextBuffer, "there is not enough memory to unpack the file's gzip data"},
+    };
+    const char* text = znReasonOf(error, kUnit, kReasons);
+    if (text == nullptr) return {};
+    std::string reason = text;
+    // A size limit is told with its size.
+    if (error.Line() == kLineFileOverLimit || error.Line() == kLineTextOverLimit) {
+        const std::size_t limit = g_limit.load();
+        reason += limit >= (std::size_t{1} << 20) ? " (" + std::to_string(limit >> 20) + " MB)"
+                                                   : " (" + std::to_string(limit) + " bytes)";
+    }
+    return reason;
+}
 
 std::size_t znFileBytesLimit() {
     return g_limit.load();

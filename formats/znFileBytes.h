@@ -9,13 +9,19 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <vector>
+
+class znError;
 
 // The file's text. plainOut, when given, becomes 1 for a plain file and 0 for a gzip one.
 // znErrFileNoOpen when path names nothing readable or no regular file; znErrFileNoRead
 // when it cannot be read, its gzip member is corrupt or cut short, or over the limit;
 // znErrNoMemory when the text does not fit in memory.
 std::vector<char> znReadFileBytes(const char* path, int* plainOut);
+// Why znReadFileBytes refused the file, in words for its user; empty for an error it did
+// not throw.
+std::string znFileBytesReason(const znError& error);
 
 // The largest text, in bytes, that znReadFileBytes holds and znCompressor::DecompressFile
 // writes: 1 GiB unless changed. Tests lower it to reach the limit with small files.

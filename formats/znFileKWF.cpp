@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <span>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "znFileBytes.h"
 #include "znModel.h"
 #include "znReadReport.h"
+#include "znReadRefusal.h"
 #include "znShell.h"
 #include "znWorld.h"
 
@@ -33,19 +35,24 @@ constexpr int kLineNoText = 240;
 constexpr int kLineNoWrite = 250;
 constexpr int kLineNoCommit = 260;
 
-// The reason a read failed with the error, for a report whose reader gave none.
-std::string ReasonOf(const znError& error) {
-    if (dynamic_cast<const znErrFileNoOpen*>(&error) != nullptr)
-        return "The file cannot be opened";
-    if (dynamic_cast<const znErrFileNoRead*>(&error) != nullptr)
-        return "The file cannot be read: its gzip data is damaged or cut short, or it is too large";
-    if (dynamic_cast<const znErrNoMemory*>(&error) != nullptr) return "Not enough memory";
-    for (const char* reason : {vlReadKWFReason(error), vlImportVRMLReason(error)}) {
-        if (reason != nullptr) return reason;
-    }
-    // The kernel names no message; the class and the check are what a report can give.
-    return std::string(error.Name() != nullptr ? error.Name() : "znError") + " at " +
-           (error.File() != nullptr ? error.File() : "") + " " + std::to_string(error.Line());
+// What is wrong when the entry point, the file or a reader's own check refused the read.
+std::string EntryReason(const znError& error) {
+    static constexpr znCheckReason kReasons[] = {
+        {kLineReadNoPath, "no file was named"},
+        {kLineNoScene, "nothing in the file is a scene"},
+    };
+    const char* text = znReasonOf(error, kUnit, kReasons);
+    return text != nullptr ? text : std::string();
+}
+
+std::string KWFReason(const znError& error) {
+    const char* text = vlReadKWFReason(error);
+    return text != nullptr ? text : std::string();
+}
+
+std::string VRMLReason(const znError& error) {
+    const char* text = vlImportVRMLReason(error);
+    return text != nullptr ? text : std::string();
 }
 
 // Reads the file whole (plain or gzip, a regular file under the size limit) and runs the
@@ -56,7 +63,13 @@ template <class Reader>
 znModel* ReadWith(znModel* model, const char* path, znArray<znShell*>* newShells, int* plainOut,
                   znReadReport* report, Reader&& reader) {
     znReadReport notes;
-    bool refused = false;
+    const znRefusalWatch watch;
+    const auto refuse = [&](std::string reason) {
+        if (report == nullptr) return;
+        notes.reason = std::move(reason);
+        notes.shells = -1;
+        *report = notes;
+    };
     try {
         if (path == nullptr) throw znErrFileNoOpen(kUnit, kLineReadNoPath);
         int plain = 1;
@@ -67,7 +80,8 @@ znModel* ReadWith(znModel* model, const char* path, znArray<znShell*>* newShells
             read = reader(std::span<const char>(bytes.data(), bytes.size()), &notes);
         }
         if (read == nullptr) {
-            refused = true;
+            // The reader said why the text is no scene of its format.
+            znNoteRefusal(notes.reason);
             throw znErrInvFormat(kUnit, kLineNoScene);
         }
         znArray<znShell*> made;
@@ -80,12 +94,10 @@ znModel* ReadWith(znModel* model, const char* path, znArray<znShell*>* newShells
         if (report != nullptr) *report = notes;
         return read;
     } catch (const znError& error) {
-        if (report != nullptr) {
-            // A reader that refused the text said why; anything thrown is its own reason.
-            if (!refused || notes.reason.empty()) notes.reason = ReasonOf(error);
-            notes.shells = -1;
-            *report = notes;
-        }
+        refuse(watch.Reason(error, {EntryReason, znFileBytesReason, KWFReason, VRMLReason}));
+        throw;
+    } catch (const std::bad_alloc&) {
+        refuse(watch.Reason("there is not enough memory to read the file"));
         throw;
     }
 }

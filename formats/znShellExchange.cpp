@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <unordered_set>
 #include <utility>
 
@@ -23,6 +24,7 @@
 #include "znPoint.h"
 #include "znPolygon.h"
 #include "znPolyline.h"
+#include "znReadRefusal.h"
 #include "znSceneAttrModule.h"
 #include "znShape.h"
 #include "znShell.h"
@@ -92,6 +94,13 @@ bool JoinsTwoEdges(const znVertex* v) {
            h->Prev() == around->Mate();
 }
 
+[[noreturn]] void RefuseInserted(const char* unit, int line, int index) {
+    const std::string which = index >= 0 ? "point " + std::to_string(index) : "a point";
+    znRefuse<znErrInvFormat>(unit, line,
+                             which + ", marked as a vertex the writer inserted, is no vertex "
+                                     "between two edges");
+}
+
 }  // namespace
 
 znArray<znSs*> BuildIndexedShells(const znPolygon& set, int kind, znArray<znPoint*>& points) {
@@ -138,8 +147,12 @@ void RefuseRepeatedSides(const znArray<int>& runs, const char* unit, int line) {
     std::vector<std::pair<int, int>> sides;
     const auto check = [&] {
         std::sort(sides.begin(), sides.end());
-        if (std::adjacent_find(sides.begin(), sides.end()) != sides.end())
-            throw znErrInvFormat(unit, line);
+        const auto twice = std::adjacent_find(sides.begin(), sides.end());
+        if (twice != sides.end())
+            znRefuse<znErrInvFormat>(unit, line,
+                                     "a face passes twice along its side from point " +
+                                         std::to_string(twice->first) + " to point " +
+                                         std::to_string(twice->second));
         sides.clear();
     };
     int first = -1;
@@ -169,12 +182,12 @@ void RemoveInsertedVertices(const std::vector<int>& indices, const znArray<znPoi
     std::unordered_set<const znVertex*> seen;
     for (const int index : indices) {
         znVertex* v = index >= 0 && index < points.Size() ? VertexOf(points[index]) : nullptr;
-        if (v == nullptr || !JoinsTwoEdges(v)) throw znErrInvFormat(unit, line);
+        if (v == nullptr || !JoinsTwoEdges(v)) RefuseInserted(unit, line, index);
         if (seen.insert(v).second) vertices.push_back(v);
     }
     for (znVertex* v : vertices) {
         // Removing one can leave another on an edge that closes on it.
-        if (!JoinsTwoEdges(v)) throw znErrInvFormat(unit, line);
+        if (!JoinsTwoEdges(v)) RefuseInserted(unit, line, -1);
         Euler().Kve(v->HalfEdge()->Mate()->Next(), nullptr);
     }
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ModelDump.h"
+#include "RefusalWords.h"
 
 #include "znArray.h"
 #include "znBasic.h"
@@ -17,6 +18,7 @@
 #include "znModuleAccess.h"
 #include "znPoint.h"
 #include "znPolygon.h"
+#include "znReadReport.h"
 #include "znSceneAttrModule.h"
 #include "znVector.h"
 #include "znWorld.h"
@@ -81,32 +83,41 @@ inline znModel* CubeModel() {
     return model;
 }
 
-// Runs a read into a new model (read is given no target); a read refused with a znError
-// must delete the model it made.
+// A refused read must tell its report why, in words.
+inline void RequireReason(const znReadReport& report) {
+    if (!refusal::InWords(report.reason)) std::abort();
+}
+
+// Runs a read into a new model (read is given no target and the report); a read refused
+// with a znError must delete the model it made and say why.
 template <class Read>
 void ReadIntoNewModel(Read&& read) {
     const int before = ModelCount();
     znModel* model = nullptr;
+    znReadReport report;
     try {
-        model = read(nullptr);
+        model = read(nullptr, &report);
     } catch (const znError&) {
         if (ModelCount() != before) std::abort();
+        RequireReason(report);
         return;
     }
     zn_World->Euler()->DeleteModel(model, nullptr);
 }
 
 // Runs a read that merges into a model with the cube; a read refused with a znError must
-// leave the model exactly as it was.
+// leave the model exactly as it was and say why.
 template <class Read>
 void ReadIntoCube(Read&& read) {
     znModel* target = CubeModel();
     const std::string before = topo::DumpModel(*target) + TablesOf(target);
+    znReadReport report;
     try {
-        read(target);
+        read(target, &report);
     } catch (const znError&) {
         // A failed merge takes all back.
         if (topo::DumpModel(*target) + TablesOf(target) != before) std::abort();
+        RequireReason(report);
     }
     zn_World->Euler()->SetCurrentModel(nullptr);
     zn_World->Euler()->DeleteModel(target, nullptr);

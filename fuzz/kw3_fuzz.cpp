@@ -2,8 +2,9 @@
 // into a new model, plain merged into a target model that holds a cube, plain into a new
 // model in the polygon-mesh mode, and as a gzip member into a new model. A refused file
 // throws a znError, the expected outcome for almost every input; then the target must be
-// exactly as it was, its scene tables too, and no model may be left behind. Anything else
-// (a crash, a sanitizer report, a leak, a hang, another exception) is a bug.
+// exactly as it was, its scene tables too, no model may be left behind, and the read's
+// report must say why in words. Anything else (a crash, a sanitizer report, a leak, a
+// hang, another exception) is a bug.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -41,15 +42,15 @@ namespace {
 constexpr std::uint32_t kPolygonMeshMode = 0x8000;
 
 void ReadNew(const char* path) {
-    fuzz::ReadIntoNewModel([&](znModel*) {
-        return znFileKWF3::Read(nullptr, path, 0, nullptr, nullptr, nullptr);
+    fuzz::ReadIntoNewModel([&](znModel*, znReadReport* report) {
+        return znFileKWF3::Read(nullptr, path, 0, nullptr, nullptr, nullptr, report);
     });
 }
 
 void ReadMerged(const char* path) {
-    fuzz::ReadIntoCube([&](znModel* target) {
+    fuzz::ReadIntoCube([&](znModel* target, znReadReport* report) {
         znArray<znShell*> shells;
-        znFileKWF3::Read(target, path, 0, &shells, nullptr, nullptr);
+        znFileKWF3::Read(target, path, 0, &shells, nullptr, nullptr, report);
     });
 }
 

@@ -1,7 +1,8 @@
 // libFuzzer target for the KWF version 1 reader. Each input is read as a file three ways:
 // plain into a new model, plain merged into a target model that holds a cube, and as a
 // gzip member into a new model. A refused file throws a znError; then the target must be
-// exactly as it was, its scene tables too, and no model may be left behind. Anything else
+// exactly as it was, its scene tables too, no model may be left behind, and the read's
+// report must say why in words. Anything else
 // (a crash, a sanitizer report, a leak, a hang, another exception) is a bug.
 #include <cstddef>
 #include <cstdint>
@@ -25,15 +26,15 @@
 namespace {
 
 void Read(const char* path) {
-    fuzz::ReadIntoNewModel(
-        [&](znModel*) { return znFileKWF::Read(nullptr, path, 0, nullptr, nullptr); });
-    fuzz::ReadIntoCube([&](znModel* target) {
+    const auto readNew = [&](znModel*, znReadReport* report) {
+        return znFileKWF::Read(nullptr, path, 0, nullptr, nullptr, report);
+    };
+    fuzz::ReadIntoNewModel(readNew);
+    fuzz::ReadIntoCube([&](znModel* target, znReadReport* report) {
         znArray<znShell*> shells;
-        znFileKWF::Read(target, path, 0, &shells, nullptr);
+        znFileKWF::Read(target, path, 0, &shells, nullptr, report);
     });
-    if (znCompressor::CompressFile(path, path) == 0)
-        fuzz::ReadIntoNewModel(
-            [&](znModel*) { return znFileKWF::Read(nullptr, path, 0, nullptr, nullptr); });
+    if (znCompressor::CompressFile(path, path) == 0) fuzz::ReadIntoNewModel(readNew);
 }
 
 }  // namespace

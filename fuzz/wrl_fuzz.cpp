@@ -1,8 +1,8 @@
 // libFuzzer target for the VRML97 import. Each input is read as a ".wrl" file into a new
 // model and merged into a target model that holds a cube; a model read is written back
 // with the export. A refused file throws a znError, the expected outcome for most inputs;
-// then the target must be exactly as it was, its scene tables too, and no model may be
-// left behind. Anything else (a crash, a sanitizer report, a leak, a hang, another
+// then the target must be exactly as it was, its scene tables too, no model may be left
+// behind, and the read's report must say why in words. Anything else (a crash, a sanitizer report, a leak, a hang, another
 // exception) is a bug.
 #include <cstddef>
 #include <cstdint>
@@ -26,10 +26,12 @@ using fuzz::ModelCount;
 void ReadNew(const char* path, const std::string& written) {
     const int before = ModelCount();
     znModel* read = nullptr;
+    znReadReport report;
     try {
-        read = znFileKWF::ImportVRML(nullptr, path, 0.001, 0, nullptr, nullptr);
+        read = znFileKWF::ImportVRML(nullptr, path, 0.001, 0, nullptr, nullptr, &report);
     } catch (const znError&) {
         if (ModelCount() != before) std::abort();  // a failed read deletes what it made
+        fuzz::RequireReason(report);
         return;
     }
     const znArray<znShell*> shells = read->GetShells();
@@ -44,9 +46,9 @@ void ReadNew(const char* path, const std::string& written) {
 }
 
 void ReadMerged(const char* path) {
-    fuzz::ReadIntoCube([&](znModel* target) {
+    fuzz::ReadIntoCube([&](znModel* target, znReadReport* report) {
         znArray<znShell*> shells;
-        znFileKWF::ImportVRML(target, path, 0.001, 0, &shells, nullptr);
+        znFileKWF::ImportVRML(target, path, 0.001, 0, &shells, nullptr, report);
     });
 }
 

@@ -274,6 +274,12 @@ class VlNode : public VlObject {
     // nothing had that name; else 0.
     int AcceptEvent(const char* eventName, VlField& field, VlRouter* router);
 
+    // The line of the text where the node's class word stands, for telling a user where
+    // the node is; 0 for a node that was not read from a text (a copy, a PROTO body's
+    // node in an instance, a node made by a program).
+    int GetLine() const { return line_; }
+    void SetLine(int line) { line_ = line; }
+
     // The DEF name, empty when none.
     const char* GetDefineName() const { return defineName_.c_str(); }
     // Copies name (null clears it); a name longer than kMaxDefineName characters is
@@ -418,6 +424,7 @@ class VlNode : public VlObject {
     // often it met it.
     unsigned long walkMark_ = 0;
     int walkCount_ = 0;
+    int line_ = 0;  // GetLine, in the room the walk's fields leave
     std::size_t walkName_ = 0;  // where the walk counted its DEF name
     // The duplication map that met the node last, and the node's entry there.
     unsigned long duplicateMark_ = 0;

@@ -203,6 +203,7 @@ VlNode* VlPartition::RealizeNewNode(VlToken& cursor) {
         if (cursor && cursor.Kind() == VlTokenKind::kBlock) cursor = cursor.Next();
         return nullptr;
     }
+    node->SetLine(at.Line());
     // The routes of the body may name the node by its DEF labels already.
     struct OpenDefines {
         std::vector<std::pair<std::string, VlNode*>>& list;

@@ -118,8 +118,13 @@ int ktMCmdReadModel::Execute() {
         status_ = 0;
         return 0;
     });
-    // What failed after the read was not the file's doing: its notes would mislead.
-    if (status != 0 && report_.shells >= 0) report_ = znReadReport();
+    // What failed after the read was not the file's doing: its notes would mislead, and the
+    // box still says why the file did not open.
+    if (status != 0 && report_.shells >= 0) {
+        report_ = znReadReport();
+        report_.reason =
+            "The file was read, but the model read could not be made ready for editing";
+    }
     return status;
 }
 

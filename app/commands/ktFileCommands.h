@@ -50,8 +50,8 @@ class ktMCmdReadModel : public ktFileCommand {
     int Execute() override;
     int SetInsertMode(int insert);
     // What the last Execute's read of an exchange file had to say: why it failed, or
-    // what it stepped over and the shells it made. Empty (shells -1) for a native file,
-    // and for a failure that came after the read.
+    // what it stepped over and the shells it made. Empty (shells -1) for a native file;
+    // for a failure that came after the read, only a reason that says so.
     const znReadReport& ReadReport() const { return report_; }
 
   private:

@@ -68,10 +68,7 @@ void WriteKwf(znModel&, const znArray<znShell*>& shells, const char* path,
 
 znModel* ReadKw3(znModel* model, const char* path, const ktReadOptions& o,
                  znArray<znShell*>& shells, znReadReport& report) {
-    znModel* read = znFileKWF3::Read(model, path, o.mode, &shells, nullptr, nullptr);
-    // This reader keeps no notes; the count of shells is all there is to tell.
-    report.shells = shells.Size();
-    return read;
+    return znFileKWF3::Read(model, path, o.mode, &shells, nullptr, nullptr, &report);
 }
 
 void WriteKw3(znModel&, const znArray<znShell*>& shells, const char* path,

@@ -4,14 +4,18 @@
 #include <cstdint>
 #include <exception>
 #include <new>
+#include <string>
 
 #include "XmlPlatform.h"
 #include "znError.h"
 #include "znExchangeGuards.h"
+#include "znFileBytes.h"
 #include "znFileKWF3Read.h"
 #include "znFileKWF3Write.h"
 #include "znKWF3Document.h"
 #include "znModel.h"
+#include "znReadRefusal.h"
+#include "znReadReport.h"
 #include "znShell.h"
 #include "znWorld.h"
 
@@ -43,15 +47,49 @@ auto Translated(int line, Work&& work) -> decltype(work()) {
     }
 }
 
+// What is wrong when the entry point refused the read.
+std::string EntryReason(const znError& error) {
+    static constexpr znCheckReason kReasons[] = {
+        {kLineReadNoPath, "no file was named"},
+        {kLineReadFailure, "the document could not be read"},
+        {kLineNoMemory, "there is not enough memory to read the file"},
+    };
+    const char* text = znReasonOf(error, kUnit, kReasons);
+    return text != nullptr ? text : std::string();
+}
+
 }  // namespace
 
 znModel* znFileKWF3::Read(znModel* model, const char* path, int mode,
-                          znArray<znShell*>* newShells, int* plainOut, int* doubleOut) {
-    if (path == nullptr) throw znErrFileNoOpen(kUnit, kLineReadNoPath);
-    return Translated<znErrFileNoRead>(kLineReadFailure, [&] {
-        znFileKWF3Read reader;
-        return reader.Read(model, path, mode, newShells, plainOut, doubleOut);
-    });
+                          znArray<znShell*>* newShells, int* plainOut, int* doubleOut,
+                          znReadReport* report) {
+    const znRefusalWatch watch;
+    const auto refuse = [&](std::string reason) {
+        if (report == nullptr) return;
+        *report = znReadReport();
+        report->reason = std::move(reason);
+    };
+    try {
+        if (path == nullptr) throw znErrFileNoOpen(kUnit, kLineReadNoPath);
+        znArray<znShell*> made;
+        znModel* read = Translated<znErrFileNoRead>(kLineReadFailure, [&] {
+            znFileKWF3Read reader;
+            return reader.Read(model, path, mode, &made, plainOut, doubleOut);
+        });
+        if (newShells != nullptr) *newShells = made;
+        if (report != nullptr) {
+            // The reader steps over nothing it would tell of.
+            *report = znReadReport();
+            report->shells = made.Size();
+        }
+        return read;
+    } catch (const znError& error) {
+        refuse(watch.Reason(error, {EntryReason, znFileBytesReason}));
+        throw;
+    } catch (const std::bad_alloc&) {
+        refuse(watch.Reason("there is not enough memory to read the file"));
+        throw;
+    }
 }
 
 void znFileKWF3::Write(const znArray<znShell*>& shells, const char* path, int plainFlag,

@@ -6,6 +6,8 @@
 
 #include <iterator>
 #include <new>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "znAtData.h"
@@ -22,6 +24,7 @@
 #include "znModel.h"
 #include "znModuleAccess.h"
 #include "znPoint.h"
+#include "znReadRefusal.h"
 #include "znSceneAttrModule.h"
 #include "znShape.h"
 #include "znShell.h"
@@ -32,6 +35,7 @@
 namespace {
 
 constexpr const char* kUnit = "znFileKWF3Read";
+constexpr int kLineVrmlText = 1310;
 constexpr int kLineNoRoot = 1320;
 constexpr int kLineModeWithHistory = 1330;
 constexpr int kLineBadScale = 1340;
@@ -60,20 +64,32 @@ znModel* znFileKWF3Read::Read(znModel* target, const char* path, int mode,
     int plain = 0;
     {
         const std::vector<char> bytes = znReadFileBytes(path, &plain);
-        document_ = znKWF3::Document::Parse(std::string_view(bytes.data(), bytes.size()),
-                                            znKWF3::Document::TableMode::kAside);
+        const std::string_view text(bytes.data(), bytes.size());
+        // Text of the other exchange format, named as this one: the parser would only say
+        // that it is no XML.
+        if (text.starts_with("#VRML"))
+            znRefuse<znErrFileNoRead>(kUnit, kLineVrmlText,
+                                      "the file holds VRML text, not a KWF3 document (named "
+                                      ".wrl, it opens as a VRML97 scene)");
+        document_ = znKWF3::Document::Parse(text, znKWF3::Document::TableMode::kAside);
     }
     xercesc::DOMElement* root = document_->Root();
-    if (root == nullptr) throw znErrInvFormat(kUnit, kLineNoRoot);
+    if (root == nullptr) {
+        const znReadPlace place(znKWF3::ElementPlace, document_->TopElement());
+        znRefuse<znErrInvFormat>(kUnit, kLineNoRoot, "the document's top element must be KWF3");
+    }
     readMode_ = mode & 3;
     nameConflictMode_ = mode & 12;
     if (readMode_ == 2 && target != nullptr && target->History() != nullptr)
-        throw znErrInvModel(kUnit, kLineModeWithHistory);
+        znRefuse<znErrInvModel>(kUnit, kLineModeWithHistory,
+                                "this read mode needs a model without a history");
     doublePrecision_ = znKWF3::Attribute(root, znKWF3::kPrecisionAttr) == znKWF3::kDoubleValue;
     double scale = 1.0;
     if (const char16_t* text = znKWF3::FindAttribute(root, znKWF3::kScaleAttr)) {
+        const znReadPlace place(znKWF3::ElementPlace, root);
         scale = znKWF3::ParseDouble(std::u16string_view(text));
-        if (!(scale > 0.0)) throw znErrInvFormat(kUnit, kLineBadScale);
+        if (!(scale > 0.0))
+            znRefuse<znErrInvFormat>(kUnit, kLineBadScale, "the scale is not above 0");
     }
     // The stamps a file carries would pass for the reader's own.
     document_->RemoveBookkeeping();
@@ -148,8 +164,10 @@ void znFileKWF3Read::Round(const znArray<znShell*>& shells) {
     for (int i = 0; i < shells.Size(); ++i) {
         if (IsMarkedForRounding(shells[i])) marked.push_back(shells[i]);
     }
-    for (znShell* shell : marked)
+    for (znShell* shell : marked) {
+        const znReadPlace place("rounding of a Zentrac shell");
         znExchange::RoundZentracShell(shell, readMode_);
+    }
 }
 
 // ---- shared services ------------------------------------------------------------------
@@ -206,7 +224,10 @@ bool znFileKWF3Read::IsMarkedForRounding(const znShell* shell) const {
 }
 
 znFileKWF3Read::GroupLevel::GroupLevel(znFileKWF3Read& reader) : reader_(reader) {
-    if (reader_.groupDepth_ >= kMaxGroupDepth) throw znErrInvFormat(kUnit, kLineGroupsTooDeep);
+    if (reader_.groupDepth_ >= kMaxGroupDepth)
+        znRefuse<znErrInvFormat>(kUnit, kLineGroupsTooDeep,
+                                 "groups nest more than " + std::to_string(kMaxGroupDepth) +
+                                     " deep");
     ++reader_.groupDepth_;
 }
 

@@ -8,6 +8,7 @@
 #include "znKWF3CurveShells.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "znCsOp.h"
@@ -22,6 +23,7 @@
 #include "znModuleAccess.h"
 #include "znPoint.h"
 #include "znPolyline.h"
+#include "znReadRefusal.h"
 #include "znSceneAttrModule.h"
 #include "znShape.h"
 #include "znShell.h"
@@ -37,11 +39,16 @@ constexpr int kLineMeshIndex = 1540;
 // The two ix values of an Edge, a missing one 0; znErrInvFormat (line) when either names
 // no point of count.
 void EdgeEnds(const xercesc::DOMElement* edge, int count, int line, int (&ends)[2]) {
+    const znReadPlace place(znKWF3::ElementPlace, edge);
     ends[0] = 0;
     ends[1] = 0;
     znKWF3::ReadIntList(znKWF3::Attribute(edge, znKWF3::kIndexAttr), nullptr, ends, 2);
     for (const int i : ends) {
-        if (i < 0 || i >= count) throw znErrInvFormat(kUnit, line);
+        if (i < 0 || i >= count)
+            znRefuse<znErrInvFormat>(kUnit, line,
+                                     "index " + std::to_string(i) +
+                                         " names no point: the shell's XYZ list holds " +
+                                         std::to_string(count));
     }
 }
 
@@ -50,8 +57,10 @@ znArray<znVector> ShellPoints(const xercesc::DOMElement* shellElement) {
     znArray<znVector> xyz;
     for (const xercesc::DOMElement* child =
              znKWF3::FirstChildElement(shellElement, znKWF3::kXYZElement);
-         child != nullptr; child = znKWF3::NextSiblingElement(child, znKWF3::kXYZElement))
+         child != nullptr; child = znKWF3::NextSiblingElement(child, znKWF3::kXYZElement)) {
+        const znReadPlace place(znKWF3::ElementPlace, child);
         znKWF3::ParseVectorList(znKWF3::FirstChildText(child), xyz, 3);
+    }
     return xyz;
 }
 

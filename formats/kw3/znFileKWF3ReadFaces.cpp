@@ -14,6 +14,7 @@
 #include <xercesc/dom/DOMElement.hpp>
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -32,6 +33,7 @@
 #include "znLoop.h"
 #include "znMatrix.h"
 #include "znPoint.h"
+#include "znReadRefusal.h"
 #include "znSceneAttrModule.h"
 #include "znShape.h"
 #include "znShell.h"
@@ -103,7 +105,10 @@ znArray<znVector> ComponentPoints(const znFileKWF3Read::ShellState& state,
             continue;
         }
         if (i < n || i - n >= state.extraPoints.Size())
-            throw znErrInvFormat(kUnit, kLineComponentIndex);
+            znRefuse<znErrInvFormat>(kUnit, kLineComponentIndex,
+                                     "index " + std::to_string(i) +
+                                         " names no point of the shell's XYZ list that it "
+                                         "may use");
         points.Append(state.extraPoints[i - n]);
     }
     return points;
@@ -137,6 +142,7 @@ void znFileKWF3Read::ReadTextureTransform(const DOMElement* parent, znMatrix& ma
                                           znVector& centre) {
     const DOMElement* element = znKWF3::FirstChildElement(parent, znKWF3::kTextureTransformElement);
     if (element == nullptr) return;
+    const znReadPlace place(znKWF3::ElementPlace, element);
     if (const char16_t* text = znKWF3::FindAttribute(element, znKWF3::kCenterAttr)) {
         double u = 0.0;
         double v = 0.0;
@@ -161,7 +167,8 @@ void znFileKWF3Read::ReadTextureTransform(const DOMElement* parent, znMatrix& ma
         matrix.Translate(znVector(move[0], move[1], 0.0));
     } catch (const znErrInvMatrix&) {
         // A scale of 0 folds the texture onto a line: no mapping the file could mean.
-        throw znErrInvFormat(kUnit, kLineSingularTransform);
+        znRefuse<znErrInvFormat>(kUnit, kLineSingularTransform,
+                                 "a scale of 0 folds the texture onto a line");
     }
 }
 
@@ -169,6 +176,7 @@ int znFileKWF3Read::ReadTextureProjection(const DOMElement* parent, znMatrix& ma
     const DOMElement* element =
         znKWF3::FirstChildElement(parent, znKWF3::kTextureProjectionElement);
     if (element == nullptr) return matrix.Kind();
+    const znReadPlace place(znKWF3::ElementPlace, element);
     matrix = znMatrix();
     ReadTransform(element, matrix, true);
     return matrix.Kind();
@@ -184,6 +192,7 @@ namespace {
 // and adds nothing to a face whose surface is the kernel's.
 void ReadSurfaceComponent(const znFileKWF3Read& reader, const DOMElement* component,
                           znFace* face) {
+    const znReadPlace place(znKWF3::ElementPlace, component);
     const znFileKWF3Read::ShellState& state = reader.shellState;
     znArray<double> u = FullParameters(component, znKWF3::kSurfaceUAttr);
     znArray<double> v = FullParameters(component, znKWF3::kSurfaceVAttr);
@@ -202,7 +211,9 @@ void ReadSurfaceComponent(const znFileKWF3Read& reader, const DOMElement* compon
             p.Append(point);
         }
     } else if (p.Size() == 1) {
-        if (du.Size() == 0 || dv.Size() == 0) throw znErrInvFormat(kUnit, kLineSurfaceDerivatives);
+        if (du.Size() == 0 || dv.Size() == 0)
+            znRefuse<znErrInvFormat>(kUnit, kLineSurfaceDerivatives,
+                                     "a surface of one point needs both its derivatives");
         const znVector p0 = p[0];
         const znVector a = du[0];
         const znVector b = dv[0];
@@ -242,6 +253,7 @@ void ReadSurfaceComponent(const znFileKWF3Read& reader, const DOMElement* compon
 
 znEdge* znFileKWF3Read::ReadCurveComponent(const DOMElement* component, znEdge* edge,
                                            const znPoint* start, const znPoint* end) {
+    const znReadPlace place(znKWF3::ElementPlace, component);
     znArray<znVector> points;
     points.Append(start->Position());
     const znArray<znVector> inner =
@@ -281,12 +293,15 @@ class FacePass {
   public:
     FacePass(znFileKWF3Read& reader, const DOMElement* shellElement)
         : reader_(reader), scene_(Scene()) {
-        if (const DOMElement* uv = znKWF3::FirstChildElement(shellElement, znKWF3::kUVElement))
+        if (const DOMElement* uv = znKWF3::FirstChildElement(shellElement, znKWF3::kUVElement)) {
+            const znReadPlace place(znKWF3::ElementPlace, uv);
             znKWF3::ParseVectorList(znKWF3::FirstChildText(uv), uv_, 2);
+        }
         shared_.resize(static_cast<std::size_t>(uv_.Size()));
     }
 
     void Group(const DOMElement* faces) {
+        const znReadPlace place(znKWF3::ElementPlace, faces);
         FaceDefaults group;
         reader_.GetSceneRefs(faces, ZN_KIND_FACE, &group.material, &group.texture, &group.link);
         znFileKWF3Read::ReadTextureTransform(faces, group.transform, group.centre);
@@ -309,6 +324,7 @@ class FacePass {
     }
 
     void Face(const DOMElement* element, const FaceDefaults& group) {
+        const znReadPlace place(znKWF3::ElementPlace, element);
         const znArray<int> ix = IntList(element, znKWF3::kIndexAttr);
         znFace* face = reader_.FindLoopFace(ix, 0);
         if (face == nullptr) return;
@@ -362,7 +378,11 @@ class FacePass {
         const znArray<znPoint*>& points = reader_.shellState.points;
         for (int i = 0; i < ix.Size() && i < tx.Size(); ++i) {
             if (ix[i] == -1 || tx[i] == -1) continue;
-            if (tx[i] < 0 || tx[i] >= uv_.Size()) throw znErrInvFormat(kUnit, kLineTexIndex);
+            if (tx[i] < 0 || tx[i] >= uv_.Size())
+                znRefuse<znErrInvFormat>(kUnit, kLineTexIndex,
+                                         "texture index " + std::to_string(tx[i]) +
+                                             " names no entry: the shell's UV list holds " +
+                                             std::to_string(uv_.Size()));
             if (ix[i] < 0 || ix[i] >= points.Size()) continue;
             SetCornersAt(points[ix[i]], face, Shared(tx[i]));
         }

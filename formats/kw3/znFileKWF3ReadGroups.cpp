@@ -22,6 +22,7 @@
 #include "znMatrix.h"
 #include "znModel.h"
 #include "znModuleAccess.h"
+#include "znReadRefusal.h"
 #include "znSceneAttrModule.h"
 #include "znShell.h"
 #include "znWorld.h"
@@ -77,7 +78,9 @@ void MatrixRows(std::u16string_view text, znVector (&rows)[4]) {
         if (comma == std::u16string_view::npos) break;
         text.remove_prefix(comma + 1);
     }
-    if (count < 4) throw znErrInvFormat(kUnit, kLineShortMatrix);
+    if (count < 4)
+        znRefuse<znErrInvFormat>(kUnit, kLineShortMatrix,
+                                 "the matrix holds fewer than four rows of numbers");
 }
 
 // The unit axis in the direction of v, or the zero vector when v is too short to give one.
@@ -96,6 +99,7 @@ void znFileKWF3Read::ReadCoordSystems(xercesc::DOMElement* root) {
     for (xercesc::DOMElement* element = znKWF3::FirstChildElement(root, znKWF3::kCrdSysElement);
          element != nullptr;
          element = znKWF3::NextSiblingElement(element, znKWF3::kCrdSysElement)) {
+        const znReadPlace place(znKWF3::ElementPlace, element);
         znMatrix matrix;
         ReadTransform(element, matrix, false);
         scene->SetCoordSystem(matrix, 0);
@@ -104,6 +108,7 @@ void znFileKWF3Read::ReadCoordSystems(xercesc::DOMElement* root) {
 
 void znFileKWF3Read::ReadGroup(xercesc::DOMElement* element, znGroup* parent) {
     znGroup* group = parent;
+    const znReadPlace place(znKWF3::ElementPlace, element);
     if (znKWF3::IsElement(element, znKWF3::kGroupElement)) {
         // An instance is linked once every group is read.
         if (znKWF3::FindAttribute(element, znKWF3::kRefAttr) != nullptr) return;
@@ -159,6 +164,7 @@ void znFileKWF3Read::ResolveGroupRefs(xercesc::DOMElement*) {
         const auto* element = static_cast<const xercesc::DOMElement*>(groups->item(i));
         const char16_t* ref = znKWF3::FindAttribute(element, znKWF3::kRefAttr);
         if (ref == nullptr) continue;
+        const znReadPlace place(znKWF3::ElementPlace, element);
         // Skipped: a Ref that names no group read, one whose parent is no group read (the
         // root, an instance, an element no pass reads), and one that repeats a link.
         znGroup* referenced = groupOf(Document().GroupById(ref));
@@ -171,7 +177,8 @@ void znFileKWF3Read::ResolveGroupRefs(xercesc::DOMElement*) {
         try {
             GroupOps().AddGroup(parent, referenced);
         } catch (const znErrInvEuler&) {
-            throw znErrInvFormat(kUnit, kLineCyclicRef);
+            znRefuse<znErrInvFormat>(kUnit, kLineCyclicRef,
+                                     "the Group it refers to holds it, which would close a loop");
         }
     }
 }

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "znError.h"
@@ -23,6 +24,7 @@
 #include "znMatrix.h"
 #include "znModuleAccess.h"
 #include "znPolygon.h"
+#include "znReadRefusal.h"
 #include "znSceneAttrModule.h"
 #include "znShell.h"
 #include "znWorld.h"
@@ -50,10 +52,14 @@ znArray<std::int32_t> Runs(const DOMElement* element, const char16_t* name) {
     return runs;
 }
 
-// Every index of a run list names one of count values; markers aside.
-void CheckRuns(const znArray<std::int32_t>& runs, int count, int line) {
+// Every index of a run list names one of count values of the list; markers aside.
+void CheckRuns(const znArray<std::int32_t>& runs, int count, int line, const char* list) {
     for (int i = 0; i < runs.Size(); ++i) {
-        if (runs[i] >= count) throw znErrInvFormat(kUnit, line);
+        if (runs[i] >= count)
+            znRefuse<znErrInvFormat>(kUnit, line,
+                                     "index " + std::to_string(runs[i]) +
+                                         " names no entry: the shell's " + list + " list holds " +
+                                         std::to_string(count));
     }
 }
 
@@ -108,6 +114,7 @@ znShell* znFileKWF3Read::ReadPolygonMeshShell(DOMElement* shellElement) {
 
     for (DOMElement* child = znKWF3::FirstChildElement(shellElement);
          child != nullptr && !givenUp; child = znKWF3::NextSiblingElement(child)) {
+        const znReadPlace place(znKWF3::ElementPlace, child);
         if (znKWF3::IsElement(child, znKWF3::kXYZElement)) {
             znArray<znVector> more;
             znKWF3::ParseVectorList(znKWF3::FirstChildText(child), more, 3);
@@ -144,10 +151,11 @@ znShell* znFileKWF3Read::ReadPolygonMeshShell(DOMElement* shellElement) {
                 givenUp = true;
                 break;
             }
+            const znReadPlace facePlace(znKWF3::ElementPlace, face);
             znArray<std::int32_t> ix = Runs(face, znKWF3::kIndexAttr);
             if (ix.Size() == 0) continue;
             if (ix[ix.Size() - 1] >= 0) ix.Append(-1);
-            CheckRuns(ix, points.Size(), kLineMeshPointIndex);
+            CheckRuns(ix, points.Size(), kLineMeshPointIndex, "XYZ");
             znPolygon outline;
             outline.Points() = points;
             outline.PointRuns() = ix;
@@ -162,7 +170,7 @@ znShell* znFileKWF3Read::ReadPolygonMeshShell(DOMElement* shellElement) {
                     givenUp = true;
                     break;
                 }
-                CheckRuns(tx, uv.Size(), kLineMeshTexIndex);
+                CheckRuns(tx, uv.Size(), kLineMeshTexIndex, "UV");
                 outline.TexCoords() = uv;
                 outline.TexRuns() = tx;
             }

@@ -38,6 +38,7 @@
 #include "znKWF3SceneNames.h"
 #include "znKWF3TextureUrl.h"
 #include "znModel.h"
+#include "znReadRefusal.h"
 #include "znSceneAttrModule.h"
 #include "znTextCodec.h"
 
@@ -556,7 +557,8 @@ int ImageKind(std::u16string_view name) {
 
 int ByteLength(const std::vector<unsigned char>& bytes) {
     if (bytes.size() > static_cast<std::size_t>(INT_MAX))
-        throw znErrNoMemory(kUnit, kLineBinaryTooLong);
+        znRefuse<znErrNoMemory>(kUnit, kLineBinaryTooLong,
+                                "the data it embeds is larger than an entry may hold (2 GB)");
     return static_cast<int>(bytes.size());
 }
 
@@ -659,8 +661,10 @@ void ReadTable(znSceneAttrModule& scene, const znFileKWF3Read& reader, const cha
     const bool matching = !reader.BasePath().empty();
     TablePlacer<Rec> table(scene, reader.Model(), reader.NameConflictMode() & 12, matching,
                            static_cast<int>(definitions.size()));
-    for (const TableElement& element : definitions)
+    for (const TableElement& element : definitions) {
+        const znReadPlace place(znKWF3::TableElementPlace, &element);
         table.Define(element, [&](const char* entry) { return build(element, entry); });
+    }
     table.Finish();
     table.Resolve(references);
 }
@@ -769,6 +773,7 @@ void znFileKWF3Read::ReadEnvironment(DOMElement* root) {
     TablePlacer<znCamera> cameras(*scene, Model(), mode, matching, viewpoints);
     TablePlacer<znLight> lightTable(*scene, Model(), mode, matching, lights);
     for (DOMElement* e : children) {
+        const znReadPlace place(znKWF3::ElementPlace, e);
         if (IsNamed(e, znKWF3::kViewpointElement)) {
             cameras.Define(TableElement(e), [e](const char* name) {
                 znCamera camera;

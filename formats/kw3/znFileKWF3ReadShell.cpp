@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "znModuleAccess.h"
 #include "znPoint.h"
 #include "znPolygon.h"
+#include "znReadRefusal.h"
 #include "znSceneAttrModule.h"
 #include "znShape.h"
 #include "znShellExchange.h"
@@ -88,8 +90,9 @@ znVertex* VertexOf(const znPoint* point) {
 // does begin and end.
 struct FaceRuns {
     znArray<int> runs;
-    // The largest index the faces use, and whether they use any.
+    // The largest index the faces use, the Face that uses it, and whether they use any.
     int largest = 0;
+    const xercesc::DOMElement* largestAt = nullptr;
     bool anyIndex = false;
     struct Span {
         const xercesc::DOMElement* element;
@@ -101,12 +104,18 @@ struct FaceRuns {
 
     void Add(const xercesc::DOMElement* face) {
         const int start = runs.Size();
-        znKWF3::ReadIntList(znKWF3::Attribute(face, znKWF3::kIndexAttr), &runs, nullptr, 0);
+        {
+            const znReadPlace place(znKWF3::ElementPlace, face);
+            znKWF3::ReadIntList(znKWF3::Attribute(face, znKWF3::kIndexAttr), &runs, nullptr, 0);
+        }
         bool holes = false;
         const int* values = runs.Data();
         const int n = runs.Size();
         for (int i = start; i < n; ++i) {
-            if (values[i] > largest) largest = values[i];
+            if (values[i] > largest) {
+                largest = values[i];
+                largestAt = face;
+            }
             if (values[i] >= 0) anyIndex = true;
             // A negative value ends a loop; one before the last starts another.
             if (values[i] < 0 && i + 1 < n) holes = true;
@@ -142,6 +151,7 @@ znShell* BuildSurfaceShell(znFileKWF3Read& reader, const xercesc::DOMElement* sh
     for (const xercesc::DOMElement* child = znKWF3::FirstChildElement(shellElement);
          child != nullptr; child = znKWF3::NextSiblingElement(child)) {
         if (znKWF3::IsElement(child, znKWF3::kXYZElement)) {
+            const znReadPlace place(znKWF3::ElementPlace, child);
             znKWF3::ParseVectorList(znKWF3::FirstChildText(child), xyz, 3);
         } else if (znKWF3::IsElement(child, znKWF3::kFacesElement)) {
             for (const xercesc::DOMElement* face =
@@ -152,7 +162,13 @@ znShell* BuildSurfaceShell(znFileKWF3Read& reader, const xercesc::DOMElement* sh
     }
     if (!faces.anyIndex) return nullptr;
     // An index must name a point: the builder would read past the list.
-    if (faces.largest >= xyz.Size()) throw znErrInvFormat(kUnit, kLineIndexBeyondPoints);
+    if (faces.largest >= xyz.Size()) {
+        const znReadPlace place(znKWF3::ElementPlace, faces.largestAt);
+        znRefuse<znErrInvFormat>(kUnit, kLineIndexBeyondPoints,
+                                 "index " + std::to_string(faces.largest) +
+                                     " names no point: the shell's XYZ list holds " +
+                                     std::to_string(xyz.Size()));
+    }
     znExchange::RefuseRepeatedSides(faces.runs, kUnit, kLineRepeatedSide);
 
     znFileKWF3Read::ShellState& state = reader.shellState;
@@ -192,6 +208,7 @@ znShell* BuildSurfaceShell(znFileKWF3Read& reader, const xercesc::DOMElement* sh
 znShell* znFileKWF3Read::ReadShell(xercesc::DOMElement* shellElement) {
     const ShellKind type = ReadShellType(shellElement);
     if (type.shell == kNoShell) return nullptr;
+    const znReadPlace place(znKWF3::ElementPlace, shellElement);
     shellState.Clear();
 
     // The polygon-mesh mode reads polygon and polyline shells light where it can.

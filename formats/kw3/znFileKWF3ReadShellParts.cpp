@@ -9,6 +9,8 @@
 // unreadable: nothing in it says what was meant.
 #include <xercesc/dom/DOMElement.hpp>
 
+#include <string>
+
 #include "znCurve.h"
 #include "znEdge.h"
 #include "znError.h"
@@ -21,6 +23,7 @@
 #include "znModel.h"
 #include "znModuleAccess.h"
 #include "znPoint.h"
+#include "znReadRefusal.h"
 #include "znShape.h"
 #include "znShell.h"
 #include "znSsOp.h"
@@ -82,7 +85,10 @@ SceneRefs MemberRefs(znFileKWF3Read& reader, const xercesc::DOMElement* element,
 znPoint* VertexPointAt(const znFileKWF3Read::ShellState& state, int index) {
     const znArray<znPoint*>& points = state.points;
     znPoint* point = index >= 0 && index < points.Size() ? points[index] : nullptr;
-    if (point == nullptr || point->Link() == nullptr) throw znErrInvFormat(kUnit, kLineVertexIndex);
+    if (point == nullptr || point->Link() == nullptr)
+        znRefuse<znErrInvFormat>(kUnit, kLineVertexIndex,
+                                 "index " + std::to_string(index) +
+                                     " names no vertex of the shell's faces");
     return point;
 }
 
@@ -125,7 +131,14 @@ znEdge* ReadEdge(znFileKWF3Read& reader, const xercesc::DOMElement* element, con
     found.start = VertexPointAt(state, ix[0]);
     found.end = VertexPointAt(state, ix[1]);
     const znArray<znCurve*> between = ShapeOps().GetEdgesBetween(found.start, found.end);
-    if (between.Size() == 0) throw znErrInvFormat(kUnit, kLineNoEdgeBetween);
+    if (between.Size() == 0) {
+        if (znKWF3::FindAttribute(element, znKWF3::kIndexAttr) == nullptr)
+            znRefuse<znErrInvFormat>(kUnit, kLineNoEdgeBetween,
+                                     "it has no ix attribute to name the vertices it joins");
+        znRefuse<znErrInvFormat>(kUnit, kLineNoEdgeBetween,
+                                 "no edge joins the vertices of points " + std::to_string(ix[0]) +
+                                     " and " + std::to_string(ix[1]));
+    }
     found.edge = static_cast<znEdge*>(between[0]->Link());
     znFileKWF3Read::ReadId(element, found.edge);
 
@@ -136,7 +149,10 @@ znEdge* ReadEdge(znFileKWF3Read& reader, const xercesc::DOMElement* element, con
         const int n = state.points.Size();
         const znArray<znVector>& extra = state.extraPoints;
         for (const int i : vec) {
-            if (i < n || i - n >= extra.Size()) throw znErrInvFormat(kUnit, kLineTangentIndex);
+            if (i < n || i - n >= extra.Size())
+                znRefuse<znErrInvFormat>(kUnit, kLineTangentIndex,
+                                         "tangent " + std::to_string(i) +
+                                             " names no point after the vertices' points");
         }
         const znVector& s = found.start->Position();
         const znVector& e = found.end->Position();
@@ -167,6 +183,7 @@ void znFileKWF3Read::ReadEdges(xercesc::DOMElement* shellElement, znShell* shell
         for (xercesc::DOMElement* element = znKWF3::FirstChildElement(edges, znKWF3::kEdgeElement);
              element != nullptr;
              element = znKWF3::NextSiblingElement(element, znKWF3::kEdgeElement)) {
+            const znReadPlace place(znKWF3::ElementPlace, element);
             znEdge* edge = ReadEdge(*this, element, shell);
             const SceneRefs refs = MemberRefs(*this, element, ZN_KIND_EDGE, group);
             ApplySceneIndices(edge, refs.material, refs.texture, refs.link);
@@ -190,6 +207,7 @@ void znFileKWF3Read::ReadVertices(xercesc::DOMElement* shellElement, znShell* sh
                  znKWF3::FirstChildElement(vertices, znKWF3::kVtxElement);
              element != nullptr;
              element = znKWF3::NextSiblingElement(element, znKWF3::kVtxElement)) {
+            const znReadPlace place(znKWF3::ElementPlace, element);
             int index = 0;
             znKWF3::ReadIntList(znKWF3::Attribute(element, znKWF3::kIndexAttr), nullptr, &index, 1);
             // A vertex the writer inserted, whatever the mark says: it goes once the shell

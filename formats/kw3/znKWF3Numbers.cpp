@@ -16,6 +16,7 @@
 
 #include "znAssert.h"
 #include "znError.h"
+#include "znReadRefusal.h"
 
 namespace znKWF3 {
 
@@ -140,13 +141,22 @@ bool SkipPlus(const char*& first, const char* last) {
     return true;
 }
 
+// A number's text as a refusal quotes it: the start of a long one.
+std::string Quoted(const char* first, const char* last) {
+    constexpr std::ptrdiff_t kShown = 24;
+    if (last - first <= kShown) return "\"" + std::string(first, last) + "\"";
+    return "\"" + std::string(first, first + kShown) + "...\"";
+}
+
 double ToDouble(const char* first, const char* last) {
     if (!SkipPlus(first, last)) return 0.0;
     double value = 0.0;
     const std::from_chars_result r = std::from_chars(first, last, value);
     if (r.ec == std::errc::invalid_argument) return 0.0;
     if (r.ec == std::errc::result_out_of_range) value = ConvertOutOfRange(first, r.ptr);
-    if (!std::isfinite(value)) throw znErrInvFormat(kReadUnit, kLineNotFinite);
+    if (!std::isfinite(value))
+        znRefuse<znErrInvFormat>(kReadUnit, kLineNotFinite,
+                                 Quoted(first, last) + " is not a finite number");
     return value;
 }
 
@@ -156,7 +166,8 @@ int ToInt(const char* first, const char* last) {
     const std::from_chars_result r = std::from_chars(first, last, value, 10);
     if (r.ec == std::errc::invalid_argument) return 0;
     if (r.ec == std::errc::result_out_of_range || value < INT_MIN || value > INT_MAX)
-        throw znErrInvFormat(kReadUnit, kLineIntRange);
+        znRefuse<znErrInvFormat>(kReadUnit, kLineIntRange,
+                                 Quoted(first, last) + " is beyond the whole numbers of a file");
     return static_cast<int>(value);
 }
 
@@ -254,9 +265,12 @@ void Keep(std::vector<T>& read, const T& value) {
     try {
         read.push_back(value);
     } catch (const std::bad_alloc&) {
-        throw znErrNoMemory(kReadUnit, kLineNoMemory);
+        znRefuse<znErrNoMemory>(kReadUnit, kLineNoMemory,
+                                "there is not enough memory for the numbers it lists");
     }
-    if (read.size() > static_cast<std::size_t>(INT32_MAX)) throw znErrInvFormat(kReadUnit, kLineTooMany);
+    if (read.size() > static_cast<std::size_t>(INT32_MAX))
+        znRefuse<znErrInvFormat>(kReadUnit, kLineTooMany,
+                                 "it lists more numbers than a list may hold");
 }
 
 template <class Ch>

@@ -44,6 +44,7 @@
 #include "znPoint.h"
 #include "znPolygon.h"
 #include "znReadReport.h"
+#include "znReadRefusal.h"
 #include "znSceneAttrModule.h"
 #include "znShape.h"
 #include "znShell.h"
@@ -255,7 +256,7 @@ class ShellGroupReader {
 
     znShell* BuildControlMesh() {
         VlNode* coordinate = nullptr;
-        std::vector<std::span<const int>> meshRuns;
+        std::vector<const VlMFInt*> meshRuns;
         for (int i = 0; i < parts_.faces->children.GetCount(); ++i) {
             VlNode* child = parts_.faces->children.GetNode(i);
             auto* set = GeometryOf<VlIndexedFaceSet>(child);
@@ -263,7 +264,7 @@ class ShellGroupReader {
             FaceShape face{static_cast<VlShape*>(child), znArray<int>()};
             if (set->coordIndex.GetCount() != 1) {
                 if (coordinate == nullptr) coordinate = set->coord.GetValue();
-                meshRuns.push_back(set->coordIndex.Values());
+                meshRuns.push_back(&set->coordIndex);
                 face.ix = znArray<int>(set->coordIndex.Values().data(), set->coordIndex.GetCount());
             }
             shapes_.push_back(std::move(face));
@@ -271,11 +272,14 @@ class ShellGroupReader {
         auto* coordinates = dynamic_cast<VlCoordinate*>(coordinate);
         if (coordinates == nullptr) return nullptr;
         coordCount_ = coordinates->point.GetCount();
-        for (const std::span<const int> entries : meshRuns)
-            AddRuns(Checked(entries));
+        for (const VlMFInt* entries : meshRuns) {
+            const znReadPlace place(vlFieldPlace, entries);
+            AddRuns(Checked(entries->Values()));
+        }
         for (int i = 0; i < parts_.markers->choice.GetCount(); ++i) {
             auto* set = GeometryOf<VlIndexedFaceSet>(parts_.markers->choice.GetNode(i));
             if (set == nullptr || CountEndMarks(set->coordIndex.Values()) != 2) continue;
+            const znReadPlace place(vlFieldPlace, &set->coordIndex);
             AddRuns(Checked(set->coordIndex.Values()));
         }
         if (runs_.Size() == 0) return nullptr;
@@ -283,6 +287,7 @@ class ShellGroupReader {
 
         znPolygon set;
         const std::span<const VlVec3f> all = coordinates->point.Values();
+        const znReadPlace pointsPlace(vlFieldPlace, &coordinates->point);
         for (int j = 0; j < static_cast<int>(all.size()); ++j) {
             const VlVec3f& p = all[static_cast<std::size_t>(j)];
             if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
@@ -472,6 +477,7 @@ class ShellGroupReader {
         const VlMFNode& choices = parts_.markers->choice;
         for (int i = 0; i < choices.GetCount(); ++i) {
             VlNode* choice = choices.GetNode(i);
+            const znReadPlace place(vlNodePlace, choice);
             if (auto* faces = GeometryOf<VlIndexedFaceSet>(choice)) {
                 if (CountEndMarks(faces->coordIndex.Values()) != 2) continue;
                 const znArray<int> ix(faces->coordIndex.Values().data(),
@@ -485,6 +491,7 @@ class ShellGroupReader {
         for (int i = 0; i < choices.GetCount(); ++i) {
             auto* faces = GeometryOf<VlIndexedFaceSet>(choices.GetNode(i));
             if (faces == nullptr) continue;
+            const znReadPlace place(vlNodePlace, choices.GetNode(i));
             const int ends = CountEndMarks(faces->coordIndex.Values());
             if (ends == 4 || ends == 5) ApplyPatch(*faces);
         }
@@ -636,14 +643,17 @@ znModel* vlReadKWFPartition(znModel* target, VlPartition& partition, int mode) {
             ShellGroupNodes parts;
             const Marker marker = ParseMarker(node, &parts);
             if (marker.version < 0) return false;
+            const znReadPlace place(vlNodePlace, node);
             ShellGroupReader reader(parts, marker, model, shiftJis);
             znShell* shell = reader.Read();
             if (shell != nullptr && reader.IsZentrac()) zentrac.push_back(shell);
             return shell != nullptr;
         },
         [] { return false; });
-    for (znShell* shell : zentrac)
+    for (znShell* shell : zentrac) {
+        const znReadPlace place("rounding of a Zentrac shell");
         znExchange::RoundZentracShell(shell, mode);
+    }
 
     znGroup* group = nullptr;
     for (znShell* s = model->FirstShell(); s != nullptr; s = s->Next()) {
@@ -669,16 +679,16 @@ znModel* vlReadKWFPartition(znModel* target, VlPartition& partition, int mode) {
 }
 
 const char* vlReadKWFReason(const znError& error) {
-    static constexpr vlCheckReason kReasons[] = {
-        {kLineIndexOutside, "A shell group names a point its Coordinate does not have"},
-        {kLineBadPoint, "A shell group holds a point that is not a finite number"},
-        {kLineNoEdgeBetween, "An edge marker names two vertices that no edge joins"},
-        {kLineTangentIndex, "A Bezier edge marker names tangents the file does not have"},
-        {kLineInsertedVertex, "The list of inserted vertices does not fit the shell"},
-        {kLineSplineEdge, "The file holds spline edges, which cannot be read"},
-        {kLinePatchFace, "A patch marker names a face the file does not hold"},
+    static constexpr znCheckReason kReasons[] = {
+        {kLineModeWithHistory, "this read mode needs a model without a history"},
+        {kLineIndexOutside, "an index names no point of the shell group's Coordinate"},
+        {kLineBadPoint, "a value is not a finite number"},
+        {kLineNoEdgeBetween, "the edge marker names two vertices that no edge joins"},
+        {kLineTangentIndex, "the Bezier edge marker names tangents the file does not hold"},
+        {kLineSplineEdge, "the edge marker holds a spline edge, which this program cannot make"},
+        {kLinePatchFace, "the patch marker names a face the shell does not have"},
     };
-    return vlReasonOf(error, kUnit, kReasons);
+    return znReasonOf(error, kUnit, kReasons);
 }
 
 znModel* vlReadKWFFile(znModel* model, std::span<const char> bytes, const char* path, int mode,

@@ -14,6 +14,7 @@ class VlPartition;
 class znError;
 class znModel;
 class znShell;
+struct znPlace;
 struct znReadReport;
 
 // ---- reading ------------------------------------------------------------------------------
@@ -34,17 +35,16 @@ bool vlHasVrmlHeader(std::span<const char> bytes);
 bool vlParseScene(VlPartition& partition, std::span<const char> bytes, const char* path,
                   znReadReport* report, std::initializer_list<const char*> ownFields = {});
 
-// The reason, in one line for a user, of a failure that a reader's own checks of the file
-// threw; null for any other error.
-struct vlCheckReason {
-    int line;  // the line the check throws with
-    const char* text;
-};
-// The text of the error's line when the error was thrown by unit; null otherwise.
-const char* vlReasonOf(const znError& error, const char* unit,
-                       std::span<const vlCheckReason> reasons);
+// What is wrong, in words for a user, when a reader's own checks of the file threw the
+// error (told after the place of the failure, znReadRefusal.h); null for any other error.
 const char* vlReadKWFReason(const znError& error);
 const char* vlImportVRMLReason(const znError& error);
+
+// The places of a scene's parts in a refusal (znReadPlace): a node (a VlNode) by its VRML
+// name at the line of its class word, "IndexedFaceSet" at line 12; a field (a VlField) of
+// its node, "field coordIndex of the IndexedFaceSet" at the node's line.
+znPlace vlNodePlace(const void* node);
+znPlace vlFieldPlace(const void* field);
 
 // ---- KWF version 1 --------------------------------------------------------------------
 

@@ -31,6 +31,7 @@
 #include "znPolygon.h"
 #include "znPolyline.h"
 #include "znReadReport.h"
+#include "znReadRefusal.h"
 #include "znSceneAttrModule.h"
 #include "znSceneRecord.h"
 #include "znShape.h"
@@ -199,6 +200,7 @@ class Importer {
     // The face shells merged among themselves unless merging is off, then the curve
     // shells; the shells that own what is left, face shells first.
     znArray<znShell*> Merge(znArray<znSs*> faces, znArray<znCs*> curves) {
+        const znReadPlace place("joining of the Shapes");
         if (mergeMode_ != 2) {
             if (faces.Size() > 0)
                 faces = znExchange::MergeFaceShells(faces, tolerance_, mergeMode_ == 0 ? 1 : 0);
@@ -218,6 +220,7 @@ class Importer {
     znGroup* ImportGroup(VlNode* node) {
         auto* grouping = As<VlGroup>(node);
         if (grouping == nullptr) return nullptr;
+        const znReadPlace place(vlNodePlace, grouping);
         std::optional<znMatrix> placement;
         if (auto* transform = As<VlTransform>(node)) {
             // Left out, and counted with the skipped nodes before the import began.
@@ -264,6 +267,7 @@ class Importer {
     static znArray<znVector> Points(const VlCoordinate& coordinate) {
         // Sized once: appending grows a large array step by step, each step a copy.
         const std::span<const VlVec3f> values = coordinate.point.Values();
+        const znReadPlace place(vlFieldPlace, &coordinate.point);
         znArray<znVector> points;
         points.SetSize(static_cast<std::int32_t>(values.size()));
         for (std::size_t i = 0; i < values.size(); ++i) {
@@ -278,6 +282,7 @@ class Importer {
     // Index runs as they stand, each entry naming one of count values or -1, with a -1
     // after a last run left open.
     static znArray<std::int32_t> Runs(const VlMFInt& indices, int count) {
+        const znReadPlace place(vlFieldPlace, &indices);
         znArray<std::int32_t> runs;
         for (const int index : indices.Values()) {
             if (index < -1 || index >= count) throw znErrInvFormat(kUnit, kLineIndexBeyondPoints);
@@ -299,6 +304,7 @@ class Importer {
     znArray<znSs*> ImportFaceSet(VlShape* shape) {
         auto* faceSet = As<VlIndexedFaceSet>(shape->geometry.GetValue());
         if (faceSet == nullptr) return {};
+        const znReadPlace place(vlNodePlace, faceSet);
         auto* coordinate = As<VlCoordinate>(faceSet->coord.GetValue());
         if (coordinate == nullptr) return {};
         znPolygon set;
@@ -309,6 +315,7 @@ class Importer {
         int eachFace = 0;
         if (auto* texCoord = As<VlTextureCoordinate>(faceSet->texCoord.GetValue())) {
             znArray<znVector> uv;
+            const znReadPlace uvPlace(vlFieldPlace, &texCoord->point);
             for (const VlVec2f& p : texCoord->point.Values()) {
                 if (!std::isfinite(p.x) || !std::isfinite(p.y))
                     throw znErrInvFormat(kUnit, kLineNonFinitePoint);
@@ -355,6 +362,7 @@ class Importer {
     znArray<znCs*> ImportLineSet(VlShape* shape) {
         auto* lineSet = As<VlIndexedLineSet>(shape->geometry.GetValue());
         if (lineSet == nullptr) return {};
+        const znReadPlace place(vlNodePlace, lineSet);
         auto* coordinate = As<VlCoordinate>(lineSet->coord.GetValue());
         if (coordinate == nullptr) return {};
         znPolyline set;
@@ -538,13 +546,15 @@ Parts PartsOf(VlNode* node, std::unordered_map<const VlNode*, Parts>& counted) {
 }  // namespace
 
 const char* vlImportVRMLReason(const znError& error) {
-    static constexpr vlCheckReason kReasons[] = {
-        {kLineIndexBeyondPoints, "A face or line set names a point its Coordinate does not have"},
-        {kLineNonFinitePoint, "A point or texture coordinate is not a finite number"},
-        {kLineNonFiniteMatrix, "A Transform gives no finite matrix"},
-        {kLineTooManyParts, "The scene makes more groups or Shapes than can be read"},
+    static constexpr znCheckReason kReasons[] = {
+        {kLineIndexBeyondPoints, "an index is below -1 or past the end of the list it names"},
+        {kLineNonFinitePoint, "a value is not a finite number"},
+        {kLineNonFiniteMatrix, "its fields make no finite matrix"},
+        {kLineTooManyParts,
+         "the scene makes more than 20,000 groups or 2,000,000 Shapes, each use of a shared "
+         "node counted"},
     };
-    return vlReasonOf(error, kUnit, kReasons);
+    return znReasonOf(error, kUnit, kReasons);
 }
 
 znModel* vlImportVRMLFile(znModel* target, std::span<const char> bytes, const char* path,

@@ -24,15 +24,6 @@ void Refuse(znReadReport* report, std::string_view reason) {
 
 }  // namespace
 
-const char* vlReasonOf(const znError& error, const char* unit,
-                       std::span<const vlCheckReason> reasons) {
-    if (error.File() == nullptr || std::string_view(error.File()) != unit) return nullptr;
-    for (const vlCheckReason& reason : reasons) {
-        if (reason.line == error.Line()) return reason.text;
-    }
-    return nullptr;
-}
-
 bool vlHasVrmlHeader(std::span<const char> bytes) {
     const std::string_view text(bytes.data(), bytes.size());
     if (text.substr(0, kHeader.size()) != kHeader) return false;

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "znError.h"
+#include "znReadRefusal.h"
 
 namespace {
 
@@ -23,7 +24,9 @@ int g_uses = 0;
 // command that needed XML reports.
 class ThrowingPanic : public xercesc::PanicHandler {
   public:
-    void panic(const PanicReasons) override { throw znErrNoModule(kUnit, kLinePanic); }
+    void panic(const PanicReasons) override {
+        znRefuse<znErrNoModule>(kUnit, kLinePanic, "the XML library failed");
+    }
 };
 
 ThrowingPanic g_panic;
@@ -37,9 +40,10 @@ XmlPlatformUse::XmlPlatformUse() {
             xercesc::XMLPlatformUtils::Initialize(xercesc::XMLUni::fgXercescDefaultLocale,
                                                   nullptr, &g_panic);
         } catch (const xercesc::OutOfMemoryException&) {
-            throw znErrNoMemory(kUnit, kLineNoMemory);
+            znRefuse<znErrNoMemory>(kUnit, kLineNoMemory,
+                                    "there is not enough memory to start the XML library");
         } catch (const xercesc::XMLException&) {
-            throw znErrNoModule(kUnit, kLineNoStart);
+            znRefuse<znErrNoModule>(kUnit, kLineNoStart, "the XML library could not start");
         }
     }
     ++g_uses;

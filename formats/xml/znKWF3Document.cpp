@@ -6,23 +6,31 @@
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/framework/MemoryManager.hpp>
 #include <xercesc/framework/XMLEntityDecl.hpp>
+#include <xercesc/internal/XMLScanner.hpp>
 #include <xercesc/parsers/XercesDOMParser.hpp>
 #include <xercesc/sax/ErrorHandler.hpp>
+#include <xercesc/sax/Locator.hpp>
+#include <xercesc/sax/SAXParseException.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <deque>
 #include <limits>
+#include <mutex>
 #include <new>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "znError.h"
 #include "znKWF3Numbers.h"
 #include "znKWF3SceneNames.h"
+#include "znReadRefusal.h"
 #include "znTextCodec.h"
 
 namespace znKWF3 {
@@ -38,10 +46,39 @@ constexpr int kLineWideElement = 1218;
 
 std::atomic<std::size_t> g_memoryLimit{std::numeric_limits<std::size_t>::max()};
 
-// Thrown out of the parser where a document type declaration begins.
-struct DoctypeRefused {};
-// Thrown out of the parser at an element with more than kMostAttributes attributes.
-struct WideElementRefused {};
+// Thrown out of the parser where a document type declaration begins, with its line.
+struct DoctypeRefused {
+    XMLFileLoc line;
+};
+// Thrown out of the parser at an element with more than kMostAttributes attributes, with
+// its name and line.
+struct WideElementRefused {
+    std::string name;
+    XMLFileLoc line;
+};
+
+// The documents alive, by their trees, for a refusal to find the lines of an element.
+// Not the tree's own user data: a tree that has any calls its handlers on every change.
+std::mutex g_documentsLock;
+std::unordered_map<const xercesc::DOMDocument*, const Document*>& Documents() {
+    static std::unordered_map<const xercesc::DOMDocument*, const Document*> documents;
+    return documents;
+}
+
+int LineNumber(XMLFileLoc line) {
+    return line > static_cast<XMLFileLoc>(INT_MAX) ? INT_MAX : static_cast<int>(line);
+}
+
+// A message of the parser as a refusal quotes it: a character it quotes from a broken
+// text may be a control character, or half of a pair, that no line should show.
+std::string MessageText(const XMLCh* message) {
+    std::u16string text(message != nullptr ? message : u"");
+    for (char16_t& c : text) {
+        if (c < 0x20 || (c >= 0x7F && c < 0xA0) || (c >= 0xD800 && c < 0xE000) || c == 0xFFFD)
+            c = u'?';
+    }
+    return znUtf16ToUtf8(text);
+}
 
 // The names of the elements that may be set aside, as the names they are kept under.
 const char16_t* TableName(const XMLCh* name) {
@@ -111,11 +148,12 @@ class CountedAllocator {
 
 }  // namespace
 
-// An element set aside: its name, its stamp and its attributes, which follow it.
+// An element set aside: its name, its stamp, its line and its attributes, which follow it.
 struct TableElement::Aside {
     const char16_t* name;
     int index;
     std::uint32_t count;
+    int line;
 
     const AsideAttribute* Attributes() const {
         return reinterpret_cast<const AsideAttribute*>(this + 1);
@@ -144,13 +182,14 @@ class TableStore {
     void AddInTree(xercesc::DOMElement* element) { elements_.emplace_back(element); }
 
     void AddAside(const char16_t* name, const xercesc::RefVectorOf<xercesc::XMLAttr>& attributes,
-                  XMLSize_t count) {
+                  XMLSize_t count, int line) {
         // The stamps a file carries would pass for the reader's own.
         XMLSize_t kept = 0;
         for (XMLSize_t i = 0; i < count; ++i)
             kept += IsBookkeeping(attributes.elementAt(i)->getQName()) ? 0 : 1;
         void* room = Take(sizeof(TableElement::Aside) + kept * sizeof(AsideAttribute));
-        auto* aside = new (room) TableElement::Aside{name, 0, static_cast<std::uint32_t>(kept)};
+        auto* aside =
+            new (room) TableElement::Aside{name, 0, static_cast<std::uint32_t>(kept), line};
         auto* out = reinterpret_cast<AsideAttribute*>(aside + 1);
         for (XMLSize_t i = 0; i < count; ++i) {
             const xercesc::XMLAttr* attribute = attributes.elementAt(i);
@@ -289,16 +328,32 @@ class PendingText {
     XMLSize_t length_ = 0;
 };
 
+// The lines of the elements of a tree in document order, in the document's counted memory.
+class LineList {
+  public:
+    explicit LineList(xercesc::MemoryManager* memory)
+        : lines_(CountedAllocator<int>(memory)) {}
+
+    void Add(int line) { lines_.push_back(line); }
+    // The line of the element at that place in document order; 0 past the list.
+    int At(std::size_t index) const { return index < lines_.size() ? lines_[index] : 0; }
+
+  private:
+    std::vector<int, CountedAllocator<int>> lines_;
+};
+
 // The parser for KWF3 documents: no validation, no namespaces or schemas, no external
 // DTD, no entity resolution, and no document type declaration at all. Refusing the
 // declaration where it starts stops every entity expansion attack before any entity
 // exists; the other switches keep the parser from reaching outside the bytes it is given
 // whatever a later version defaults to. With a table store, table elements go to it as
-// Document::TableMode::kAside says, and each text goes to the tree in one piece.
+// Document::TableMode::kAside says, and each text goes to the tree in one piece. Every
+// element's line is kept, those of the tree in lines, those set aside beside them.
 class SafeParser : public xercesc::XercesDOMParser {
   public:
-    SafeParser(xercesc::MemoryManager* memory, TableStore* tables)
-        : xercesc::XercesDOMParser(nullptr, memory), tables_(tables), text_(memory) {
+    SafeParser(xercesc::MemoryManager* memory, TableStore* tables, LineList* lines)
+        : xercesc::XercesDOMParser(nullptr, memory), tables_(tables), lines_(lines),
+          text_(memory) {
         setValidationScheme(Val_Never);
         setDoNamespaces(false);
         setDoSchema(false);
@@ -313,7 +368,13 @@ class SafeParser : public xercesc::XercesDOMParser {
 
     void doctypeDecl(const xercesc::DTDElementDecl&, const XMLCh* const, const XMLCh* const,
                      const bool, const bool) override {
-        throw DoctypeRefused();
+        throw DoctypeRefused{Line()};
+    }
+
+    // The line the parser has reached.
+    XMLFileLoc Line() const {
+        const xercesc::Locator* at = getScanner()->getLocator();
+        return at != nullptr ? at->getLineNumber() : 0;
     }
 
     // The tree keeps an element's attributes in a list it searches at every insert: an
@@ -323,19 +384,21 @@ class SafeParser : public xercesc::XercesDOMParser {
                       const XMLCh* const prefix,
                       const xercesc::RefVectorOf<xercesc::XMLAttr>& attributes,
                       const XMLSize_t count, const bool isEmpty, const bool isRoot) override {
-        if (count > kMostAttributes) throw WideElementRefused();
+        if (count > kMostAttributes)
+            throw WideElementRefused{znUtf16ToUtf8(decl.getFullName()), Line()};
         FlushText();
         const char16_t* table =
             tables_ != nullptr && !isRoot ? TableName(decl.getFullName()) : nullptr;
         if (table != nullptr && isEmpty && IsTableSection(fCurrentParent) &&
             !HasAttribute(attributes, count, kRefAttr)) {
-            tables_->AddAside(table, attributes, count);
+            tables_->AddAside(table, attributes, count, LineNumber(Line()));
             // Text after it begins a node of its own, as after an element of the tree.
             setCurrentNode(fCurrentParent);
             return;
         }
         xercesc::XercesDOMParser::startElement(decl, urlId, prefix, attributes, count, isEmpty,
                                                isRoot);
+        lines_->Add(LineNumber(Line()));
         if (table != nullptr)
             tables_->AddInTree(static_cast<xercesc::DOMElement*>(getCurrentNode()));
     }
@@ -400,20 +463,37 @@ class SafeParser : public xercesc::XercesDOMParser {
     }
 
     TableStore* tables_;
+    LineList* lines_;
     PendingText text_;
 };
 
-// Counts the errors of a parse; the first fatal one also ends it.
+// Counts the errors of a parse, and keeps the first one's line and the parser's message
+// for it; the first fatal one also ends the parse.
 class CountingErrors : public xercesc::ErrorHandler {
   public:
     void warning(const xercesc::SAXParseException&) override {}
-    void error(const xercesc::SAXParseException&) override { ++count_; }
-    void fatalError(const xercesc::SAXParseException&) override { ++count_; }
+    void error(const xercesc::SAXParseException& e) override { Keep(e); }
+    void fatalError(const xercesc::SAXParseException& e) override { Keep(e); }
     void resetErrors() override { count_ = 0; }
     int Count() const { return count_; }
 
+    // The first error in words: where it is and what the parser says of it.
+    std::string First() const {
+        std::string words = "the XML cannot be read at line " + std::to_string(line_);
+        if (!message_.empty()) words += ": " + message_;
+        return words;
+    }
+
   private:
+    void Keep(const xercesc::SAXParseException& e) {
+        if (count_++ > 0) return;
+        line_ = LineNumber(e.getLineNumber());
+        message_ = MessageText(e.getMessage());
+    }
+
     int count_ = 0;
+    int line_ = 0;
+    std::string message_;
 };
 
 }  // namespace
@@ -458,6 +538,11 @@ class Document::TablesAside : public TableStore {
     using TableStore::TableStore;
 };
 
+class Document::Lines : public LineList {
+  public:
+    using LineList::LineList;
+};
+
 std::size_t XmlMemoryLimit() {
     return g_memoryLimit.load();
 }
@@ -469,32 +554,61 @@ void SetXmlMemoryLimit(std::size_t bytes) {
 Document::Document() : memory_(std::make_unique<Memory>(g_memoryLimit.load())) {}
 
 Document::~Document() {
-    if (dom_ != nullptr) dom_->release();
+    if (dom_ != nullptr) {
+        {
+            const std::lock_guard<std::mutex> hold(g_documentsLock);
+            Documents().erase(dom_);
+        }
+        dom_->release();
+    }
 }
 
 std::unique_ptr<Document> Document::Parse(std::string_view bytes, TableMode tables) {
     std::unique_ptr<Document> document(new Document());
+    const auto refuse = [](std::string_view words, int line) {
+        znRefuse<znErrFileNoRead>(kReadUnit, line, words);
+    };
     try {
         CatchXmlErrors<znErrFileNoRead>(kReadUnit, kLineParseException, kLineParseNoMemory, [&] {
             if (tables == TableMode::kAside)
                 document->aside_ = std::make_unique<TablesAside>(document->memory_.get());
-            SafeParser parser(document->memory_.get(), document->aside_.get());
+            document->lines_ = std::make_unique<Lines>(document->memory_.get());
+            SafeParser parser(document->memory_.get(), document->aside_.get(),
+                              document->lines_.get());
             CountingErrors errors;
             parser.setErrorHandler(&errors);
             const xercesc::MemBufInputSource source(
                 reinterpret_cast<const XMLByte*>(bytes.data()), bytes.size(), "kw3", false,
                 document->memory_.get());
-            parser.parse(source);
+            try {
+                parser.parse(source);
+            } catch (const xercesc::XMLException& e) {
+                // An encoding no converter knows, and the like: the parser's words.
+                std::string words = "the XML cannot be read at line " +
+                                    std::to_string(LineNumber(parser.Line()));
+                if (e.getMessage() != nullptr) words += ": " + MessageText(e.getMessage());
+                znNoteRefusal(words);
+                throw;
+            }
             if (errors.Count() > 0 || parser.getErrorCount() > 0)
-                throw znErrFileNoRead(kReadUnit, kLineParseError);
+                refuse(errors.First(), kLineParseError);
             document->dom_ = parser.adoptDocument();
         });
-    } catch (const DoctypeRefused&) {
-        throw znErrFileNoRead(kReadUnit, kLineDoctype);
-    } catch (const WideElementRefused&) {
-        throw znErrFileNoRead(kReadUnit, kLineWideElement);
+    } catch (const DoctypeRefused& refused) {
+        refuse("the document declares a document type at line " +
+                   std::to_string(LineNumber(refused.line)) + ", which no KWF3 document has",
+               kLineDoctype);
+    } catch (const WideElementRefused& refused) {
+        refuse(refused.name + " element at line " + std::to_string(LineNumber(refused.line)) +
+                   ": it carries more than " + std::to_string(kMostAttributes) + " attributes",
+               kLineWideElement);
+    } catch (const znErrNoMemory&) {
+        znNoteRefusal("the document needs more memory than a read may take");
+        throw;
     }
-    if (document->dom_ == nullptr) throw znErrFileNoRead(kReadUnit, kLineParseError);
+    if (document->dom_ == nullptr) refuse("the file holds no XML document", kLineParseError);
+    const std::lock_guard<std::mutex> hold(g_documentsLock);
+    Documents().emplace(document->dom_, document.get());
     return document;
 }
 
@@ -504,6 +618,38 @@ xercesc::DOMElement* Document::Root() const {
         if (IsElement(node, kRootElement)) return static_cast<xercesc::DOMElement*>(node);
     }
     return nullptr;
+}
+
+xercesc::DOMElement* Document::TopElement() const {
+    return FirstChildElement(dom_);
+}
+
+int Document::LineOf(const xercesc::DOMNode* element) const {
+    if (element == nullptr || lines_ == nullptr) return 0;
+    // Preorder without recursion, as the parse met the elements.
+    std::size_t index = 0;
+    const xercesc::DOMNode* node = dom_->getFirstChild();
+    while (node != nullptr) {
+        if (node->getNodeType() == xercesc::DOMNode::ELEMENT_NODE) {
+            if (node == element) return lines_->At(index);
+            ++index;
+        }
+        if (const xercesc::DOMNode* child = node->getFirstChild()) {
+            node = child;
+            continue;
+        }
+        while (node != nullptr && node->getNextSibling() == nullptr)
+            node = node->getParentNode();
+        if (node != nullptr) node = node->getNextSibling();
+    }
+    return 0;
+}
+
+const Document* Document::Of(const xercesc::DOMNode* node) {
+    const xercesc::DOMDocument* dom = node != nullptr ? node->getOwnerDocument() : nullptr;
+    const std::lock_guard<std::mutex> hold(g_documentsLock);
+    const auto found = Documents().find(dom);
+    return found != Documents().end() ? found->second : nullptr;
 }
 
 void Document::RemoveBookkeeping() {
@@ -569,6 +715,12 @@ int TableElement::Index() const {
     int value = 0;
     ReadIntList(Attribute(element_, kZnIXAttr), nullptr, &value, 1);
     return value;
+}
+
+int TableElement::Line() const {
+    if (element_ == nullptr) return aside_->line;
+    const Document* document = Document::Of(element_);
+    return document != nullptr ? document->LineOf(element_) : 0;
 }
 
 void TableElement::SetIndex(int index) {
@@ -645,6 +797,28 @@ void SetIntAttribute(xercesc::DOMElement* element, const char16_t* name, int val
         wide[i] = static_cast<unsigned char>(text[i]);
     wide[length] = u'\0';
     element->setAttribute(name, wide);
+}
+
+// ---- places ---------------------------------------------------------------------------------
+
+namespace {
+
+znPlace NamedPlace(const char16_t* name, int line) {
+    return {znUtf16ToUtf8(name != nullptr ? name : u"") + " element", line, false};
+}
+
+}  // namespace
+
+znPlace ElementPlace(const void* element) {
+    const auto* e = static_cast<const xercesc::DOMElement*>(element);
+    if (e == nullptr) return {};
+    const Document* document = Document::Of(e);
+    return NamedPlace(e->getTagName(), document != nullptr ? document->LineOf(e) : 0);
+}
+
+znPlace TableElementPlace(const void* element) {
+    const auto& e = *static_cast<const TableElement*>(element);
+    return NamedPlace(e.Name(), e.Line());
 }
 
 }  // namespace znKWF3

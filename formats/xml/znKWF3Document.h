@@ -30,6 +30,8 @@
 #include "XmlPlatform.h"
 #include "znError.h"
 
+struct znPlace;
+
 namespace znKWF3 {
 
 // ---- names of the format --------------------------------------------------------------
@@ -121,6 +123,8 @@ class TableElement {
     // The index stamped on the element, 0 when none; the stamp.
     int Index() const;
     void SetIndex(int index);
+    // The line of the document where the element stands.
+    int Line() const;
     // The element in the tree; null for one set aside.
     xercesc::DOMElement* InTree() const { return element_; }
 
@@ -146,7 +150,9 @@ class Document {
     // UTF-16 after its byte-order mark). znErrFileNoRead when the bytes are not one
     // well-formed document, hold a document type declaration or an element of more than
     // kMostAttributes attributes, or do not follow their encoding; znErrNoMemory when the
-    // parse runs out of memory (what is kept aside counts against the limit too).
+    // parse runs out of memory (what is kept aside counts against the limit too). Each
+    // refusal notes its words for the read's refusal (znReadRefusal.h), with the line
+    // where the parser stopped and the parser's own message.
     static std::unique_ptr<Document> Parse(std::string_view bytes,
                                            TableMode tables = TableMode::kInTree);
 
@@ -158,6 +164,15 @@ class Document {
 
     // The first node at the top level that is an element named KWF3, or null.
     xercesc::DOMElement* Root() const;
+    // The first element at the top level, whatever its name, or null.
+    xercesc::DOMElement* TopElement() const;
+
+    // The line of the document where an element of its tree stands (where its start tag
+    // ends); 0 for a node that is no element of this document's tree. Meant for refusals:
+    // it walks the tree up to the element.
+    int LineOf(const xercesc::DOMNode* element) const;
+    // The document of an element of a parsed document's tree, or null.
+    static const Document* Of(const xercesc::DOMNode* node);
 
     // Takes ZnID and ZnIX off every element: the stamps of a read are the reader's own.
     void RemoveBookkeeping();
@@ -175,6 +190,7 @@ class Document {
   private:
     class Memory;
     class TablesAside;
+    class Lines;
 
     Document();
 
@@ -182,6 +198,7 @@ class Document {
     XmlPlatformUse use_;
     std::unique_ptr<Memory> memory_;
     std::unique_ptr<TablesAside> aside_;
+    std::unique_ptr<Lines> lines_;
     xercesc::DOMDocument* dom_ = nullptr;
     std::unordered_map<std::u16string, xercesc::DOMElement*> groupsById_;
     bool groupsListed_ = false;
@@ -217,5 +234,13 @@ std::u16string_view FirstChildText(const xercesc::DOMElement* element);
 // Sets the attribute to the decimal text of value, replacing an earlier value: the
 // reader's stamps.
 void SetIntAttribute(xercesc::DOMElement* element, const char16_t* name, int value);
+
+// ---- places of a document in a refusal (znReadPlace) -------------------------------------
+
+// An element of a parsed document's tree (a DOMElement), "Face element" at its line; no
+// place for null.
+znPlace ElementPlace(const void* element);
+// A table element (a TableElement), in the tree or set aside, the same way.
+znPlace TableElementPlace(const void* element);
 
 }  // namespace znKWF3

@@ -226,7 +226,8 @@ TEST_F(EntryTest, FilesThatAreNoSceneOfTheirFormatAreRefusedWithTheirReason) {
         {"beyond.wrl",
          header + "\nShape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0 ] } "
                   "coordIndex [ 0 1 2 -1 ] } }\n",
-         "A face or line set names a point its Coordinate does not have"},
+         "Field coordIndex of the IndexedFaceSet at line 2: an index is below -1 or past the "
+         "end of the list it names"},
         {"nan.wrl",
          header + "\nShape { geometry IndexedFaceSet { coord Coordinate {\n"
                   "point [ 0 0 0, 1 nan 0, 1 1 0 ] } coordIndex [ 0 1 2 -1 ] } }\n",
@@ -258,7 +259,8 @@ TEST_F(EntryTest, FilesThatAreNoSceneOfTheirFormatAreRefusedWithTheirReason) {
                   " Switch { whichChoice -1 choice [ Shape { geometry Text {"
                   " string [ \"KWF_VERSION_1\" \"KWF_POLYGON\" ] } } ] }\n"
                   "] }\n",
-         "A shell group names a point its Coordinate does not have"},
+         "Field coordIndex of the IndexedFaceSet at line 3: an index names no point of the "
+         "shell group's Coordinate"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -294,12 +296,13 @@ TEST_F(EntryTest, FilesThatAreNoSceneOfTheirFormatAreRefusedWithTheirReason) {
     EXPECT_THROW(znFileKWF::Read(nullptr, File("missing.kwf").c_str(), 0, nullptr, nullptr,
                                  &report),
                  znErrFileNoOpen);
-    EXPECT_EQ(report.reason, "The file cannot be opened");
+    EXPECT_EQ(report.reason,
+              "The file cannot be opened: it is missing, not readable, or no regular file");
     Spit(File("broken.wrl"), gzipkit::GzipOf(kSquare, File("scratch")).substr(0, 30));
     EXPECT_THROW(znFileKWF::ImportVRML(nullptr, File("broken.wrl").c_str(), 0.001, 0, nullptr,
                                        nullptr, &report),
                  znErrFileNoRead);
-    EXPECT_EQ(report.reason.rfind("The file cannot be read", 0), 0u) << report.reason;
+    EXPECT_EQ(report.reason, "The file's gzip data is damaged or cut short");
 }
 
 TEST_F(EntryTest, AReadTellsWhatItSteppedOverAndHowManyShellsItMade) {

@@ -57,7 +57,7 @@ CQortexFrm::CQortexFrm(CQortexApp& app, CQortexDoc& doc, platform::FileDialogs& 
     setCentralWidget(view_);
     doc_.SetTitleChangedHook([this] { UpdateTitle(); });
     doc_.SetRedrawHook([this] { view_->update(); });
-    doc_.SetStatusTextHook([this](const std::string& text) { SetStatusText(ToQt(text)); });
+    doc_.SetStatusTextHook([this](const std::string& text) { ShowReadNote(ToQt(text)); });
     doc_.SetLongCommandHook([this] { ShowBeforeLongCommand(); });
 
     RegisterCommands();
@@ -290,7 +290,15 @@ QAction* CQortexFrm::ToolAction(int id) const {
     return it == toolActions_.end() ? nullptr : it->second;
 }
 
-void CQortexFrm::SetStatusText(const QString& text) { messagePane_->setText(text); }
+void CQortexFrm::SetStatusText(const QString& text) {
+    messagePane_->setText(text);
+    readNote_ = false;
+}
+
+void CQortexFrm::ShowReadNote(const QString& note) {
+    if (!note.isEmpty() || readNote_) messagePane_->setText(note);
+    readNote_ = !note.isEmpty();
+}
 
 void CQortexFrm::SetToolButtonImage(int id, bool enabled) {
     int image = -1;

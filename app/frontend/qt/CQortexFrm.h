@@ -45,6 +45,9 @@ class CQortexFrm : public QMainWindow {
     void UpdateCommandUi();
 
     void SetStatusText(const QString& text);
+    // The note of the file just read, in the message pane until another text replaces it.
+    // An empty note takes the pane's note away, and leaves any other text.
+    void ShowReadNote(const QString& note);
     // The normal (enabled) or dimmed image of one of the four tool buttons.
     void SetToolButtonImage(int id, bool enabled);
     void OnToggleOperationBar();
@@ -101,6 +104,8 @@ class CQortexFrm : public QMainWindow {
     QToolBar* standardBar_ = nullptr;
     QToolBar* operationBar_ = nullptr;
     QLabel* messagePane_ = nullptr;
+    // The message pane shows a read's note.
+    bool readNote_ = false;
     QLabel* keyPane_ = nullptr;
     // The image state last given to the move, rotate, zoom and lift-face buttons; -1 none.
     std::array<int, 4> toolImageState_ = {-1, -1, -1, -1};

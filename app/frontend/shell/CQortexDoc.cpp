@@ -63,7 +63,10 @@ bool CQortexDoc::RunFileCommand(ktModelingCommand& command, int redrawKind, bool
 bool CQortexDoc::OnNewDocument() {
     hcMCmdInitModel command;
     command.Init();
-    return RunFileCommand(command, -1, true);
+    if (!RunFileCommand(command, -1, true)) return false;
+    // The note of the file read before belongs to a model that is gone.
+    if (statusText_) statusText_(std::string());
+    return true;
 }
 
 bool CQortexDoc::OnOpenDocument(const std::string& path) {
@@ -71,9 +74,9 @@ bool CQortexDoc::OnOpenDocument(const std::string& path) {
     command.Init();
     command.SetFileName(path.c_str());
     if (!RunFileCommand(command, -1, false, &command.ReadReport().reason)) return false;
-    // A file read only in part, or read without a shape, opens with a word on it.
-    const std::string notice = ktReadNotice(command.ReadReport());
-    if (!notice.empty() && statusText_) statusText_(notice);
+    // A file read only in part, or read without a shape, opens with a word on it; any other
+    // takes the word of the file before it away.
+    if (statusText_) statusText_(ktReadNotice(command.ReadReport()));
     return true;
 }
 

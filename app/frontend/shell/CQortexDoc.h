@@ -49,7 +49,8 @@ class CQortexDoc {
     // Before New, Open, Save, Save As and the save prompt: the view ends what is under way
     // in the model (a drag inside its step), so they read and replace a settled model.
     void SetCommandStartHook(std::function<void()> hook) { commandStart_ = std::move(hook); }
-    // A line for the status bar: what an Open stepped over in the file it read.
+    // The status bar's note of the file read: what an Open stepped over in it; empty after a
+    // New and after an Open that stepped over nothing, so that no note outlives its file.
     void SetStatusTextHook(std::function<void(const std::string&)> hook) { statusText_ = std::move(hook); }
     // Once the wait cursor is up and before a file command runs: a read or a write holds the
     // event loop for as long as it takes, so the window brings the cursor and its painting

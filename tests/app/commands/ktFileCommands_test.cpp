@@ -15,6 +15,7 @@
 #include "FileBytes.h"
 #include "ModelDump.h"
 #include "PolygonMeshes.h"
+#include "RefusalWords.h"
 #include "ktEditCommands.h"
 #include "ktFileCommands.h"
 #include "ktFormatTable.h"
@@ -25,6 +26,7 @@
 #include "znCompressor.h"
 #include "znEuler.h"
 #include "znFace.h"
+#include "znFileBytes.h"
 #include "znHistoryNode.h"
 #include "znHistory.h"
 #include "znHstOp.h"
@@ -379,6 +381,255 @@ TEST_F(FileCommandTest, JunkNamedAsAnExchangeFileIsRefusedWithItsReason) {
             EXPECT_EQ(ModelCount(), 1);
         }
     }
+}
+
+// A refusal of every kind, in every exchange format, reaches the failure box in words:
+// what is wrong, with the node or element and its line where the fault lies in one, never
+// a kernel class or a source unit and line. Open and Insert give the same reason, and
+// either leaves the model as it was.
+TEST_F(FileCommandTest, EveryRefusalOfAnExchangeFileSaysWhatIsWrongInWords) {
+    Build(roundtest::Cube());
+    const std::string wrl = "#VRML V2.0 utf8\n";
+    // A triangle's face set over three points, the indices and texture part given.
+    const auto faceSet = [](const std::string& index, const std::string& more = "") {
+        return "Shape { geometry IndexedFaceSet {\n coord Coordinate { point [ 0 0 0, 1 0 0, "
+               "1 1 0 ] }\n coordIndex [ " +
+               index + " ]" + more + " } }\n";
+    };
+    // Groups nested that deep, the face set in the innermost.
+    const auto nested = [&](int depth) {
+        std::string text = wrl;
+        for (int i = 0; i < depth; ++i)
+            text += "Group { children [\n";
+        text += faceSet("0 1 2 -1");
+        for (int i = 0; i < depth; ++i)
+            text += "] }\n";
+        return text;
+    };
+    // Each level holds the one below twice: 2^16 groups from a few lines.
+    std::string doubling = wrl + "DEF L0 Group { children [ " + faceSet("0 1 2 -1") + " ] }\n";
+    for (int i = 1; i <= 16; ++i)
+        doubling += "DEF L" + std::to_string(i) + " Group { children [ USE L" +
+                    std::to_string(i - 1) + " USE L" + std::to_string(i - 1) + " ] }\n";
+    // A KWF version 1 shell group of one triangle, the markers given.
+    const auto shellGroup = [&](const std::string& points, const std::string& index,
+                                const std::string& markers) {
+        return wrl +
+               "Group { children [\n Group { children [ Shape { geometry IndexedFaceSet {\n"
+               "  coord DEF C Coordinate { point [ " +
+               points + " ] }\n  coordIndex [ " + index +
+               " ] } } ] }\n Switch { whichChoice -1 choice [\n"
+               "  Shape { geometry Text { string [ \"KWF_VERSION_1\" \"KWF_GREGORY\" ] } }\n" +
+               markers + " ] }\n] }\n";
+    };
+    const std::string triangle = "0 0 0, 1 0 0, 1 1 0";
+    const auto lineMarker = [](const std::string& index) {
+        return "  Shape { geometry IndexedLineSet { coord USE C coordIndex [ " + index + " ] } }\n";
+    };
+    // A KWF3 document of one square shell, the shell's own parts and the root's attributes
+    // given.
+    const auto kw3 = [](const std::string& parts, const std::string& root = "") {
+        return "<?xml version=\"1.0\"?>\n<KWF3" + root +
+               ">\n<Shell Type=\"SS_POLYGON\">\n"
+               "<XYZ>0 0 0, 1 0 0, 1 1 0, 0 1 0</XYZ>\n" +
+               parts + "\n</Shell>\n</KWF3>\n";
+    };
+    const std::string square = "<Faces><Face ix=\"0 1 2 3\"/></Faces>";
+    std::string deepGroups = "<KWF3>\n";
+    for (int i = 0; i < 1002; ++i)
+        deepGroups += "<Group>\n";
+    for (int i = 0; i < 1002; ++i)
+        deepGroups += "</Group>\n";
+    deepGroups += "</KWF3>\n";
+    std::string wide = "<KWF3>\n<Shell";
+    for (int i = 0; i < 70; ++i)
+        wide += " a" + std::to_string(i) + "=\"\"";
+    wide += "/>\n</KWF3>\n";
+
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string reason;
+    };
+    const Case cases[] = {
+        // VRML97.
+        {"vrml-image.wrl", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16),
+         "The file does not begin with \"#VRML V2.0 utf8\""},
+        {"vrml-cut.wrl", wrl + "Group { children [\n" + faceSet("0 1 2 -1"),
+         "'}' is missing for '{' at 2"},
+        {"vrml-words.wrl", wrl + "Foo { }\n", "Unknown Node Identifier Foo at 2"},
+        {"vrml-beyond.wrl", wrl + faceSet("0 1 5 -1"),
+         "Field coordIndex of the IndexedFaceSet at line 2: an index is below -1 or past the end "
+         "of the list it names"},
+        {"vrml-below.wrl", wrl + faceSet("0 1 -2 2 -1"),
+         "Field coordIndex of the IndexedFaceSet at line 2: an index is below -1 or past the end "
+         "of the list it names"},
+        {"vrml-tex-beyond.wrl",
+         wrl + faceSet("0 1 2 -1",
+                       "\n texCoord TextureCoordinate { point [ 0 0, 1 0, 1 1 ] }\n"
+                       " texCoordIndex [ 0 1 9 -1 ]"),
+         "Field texCoordIndex of the IndexedFaceSet at line 2: an index is below -1 or past the "
+         "end of the list it names"},
+        {"vrml-nan.wrl",
+         wrl + "Shape { geometry IndexedFaceSet { coord Coordinate {\n point "
+               "[ 0 0 0, nan 1 0, 1 1 0 ] } coordIndex [ 0 1 2 -1 ] } }\n",
+         "Coordinate point at line 3: \"nan\" is no finite number"},
+        {"vrml-side-twice.wrl", wrl + faceSet("0 1 2 0 1 2 -1"),
+         "IndexedFaceSet at line 2: a face passes twice along its side from point 0 to point 1"},
+        {"vrml-deep.wrl", nested(600), "Nesting too deep at 502"},
+        {"vrml-doubling.wrl", doubling,
+         "The scene makes more than 20,000 groups or 2,000,000 Shapes, each use of a shared node "
+         "counted"},
+        // KWF version 1.
+        {"kwf-plain.kwf", wrl + faceSet("0 1 2 -1"),
+         "No shell group marked \"KWF_VERSION_1\" in the file"},
+        {"kwf-beyond.kwf", shellGroup(triangle, "0 1 7 -1", ""),
+         "Field coordIndex of the IndexedFaceSet at line 3: an index names no point of the shell "
+         "group's Coordinate"},
+        {"kwf-inf.kwf", shellGroup("0 0 0, 1 0 0, inf 1 0", "0 1 2 -1", ""),
+         "Coordinate point at line 4: \"inf\" is no finite number"},
+        {"kwf-no-edge.kwf",
+         shellGroup("0 0 0, 1 0 0, 1 1 0, 0 1 0", "0 1 2 -1 0 2 3 -1", lineMarker("1 3 -1")),
+         "Shape at line 8: the edge marker names two vertices that no edge joins"},
+        {"kwf-spline.kwf",
+         shellGroup("0 0 0, 1 0 0, 1 1 0, 0 1 0", "0 1 2 -1", lineMarker("0 1 -1 3 -1 3 -1")),
+         "Shape at line 8: the edge marker holds a spline edge, which this program cannot make"},
+        // KWF version 3.
+        {"kw3-cut.kw3", "<?xml version=\"1.0\"?>\n<KWF3>\n<Shell Type=\"SS_",
+         "The XML cannot be read at line 3: unexpected end of input"},
+        {"kw3-empty.kw3", "", "The XML cannot be read at line 1: invalid document structure"},
+        {"kw3-vrml.kw3", wrl + faceSet("0 1 2 -1"),
+         "The file holds VRML text, not a KWF3 document (named .wrl, it opens as a VRML97 scene)"},
+        {"kw3-other-root.kw3", "<?xml version=\"1.0\"?>\n<KWF2/>\n",
+         "KWF2 element at line 2: the document's top element must be KWF3"},
+        {"kw3-scale.kw3", kw3(square, " scale=\"0\""),
+         "KWF3 element at line 2: the scale is not above 0"},
+        {"kw3-scale-nan.kw3", kw3(square, " scale=\"nan\""),
+         "KWF3 element at line 2: \"nan\" is not a finite number"},
+        {"kw3-flat-group.kw3", "<KWF3>\n<Group scale=\"0 0 0\">\n</Group>\n</KWF3>\n",
+         "Group element at line 2: the transform cannot be inverted (a scale of 0 flattens "
+         "everything)"},
+        {"kw3-short-matrix.kw3", "<KWF3>\n<Group matrix=\"1 0 0, 0 1 0\">\n</Group>\n</KWF3>\n",
+         "Group element at line 2: the matrix holds fewer than four rows of numbers"},
+        {"kw3-beyond.kw3", kw3("<Faces>\n<Face ix=\"0 1 2 3\"/>\n<Face ix=\"0 2 7\"/>\n</Faces>"),
+         "Face element at line 7: index 7 names no point: the shell's XYZ list holds 4"},
+        {"kw3-huge-index.kw3", kw3("<Faces>\n<Face ix=\"0 1 99999999999\"/>\n</Faces>"),
+         "Face element at line 6: \"99999999999\" is beyond the whole numbers of a file"},
+        {"kw3-nan.kw3",
+         "<KWF3>\n<Shell Type=\"SS_POLYGON\">\n<XYZ>0 0 0, 1 nan 0, 1 1 0</XYZ>\n"
+         "<Faces><Face ix=\"0 1 2\"/></Faces>\n</Shell>\n</KWF3>\n",
+         "XYZ element at line 3: \"nan\" is not a finite number"},
+        {"kw3-side-twice.kw3", kw3("<Faces><Face ix=\"0 1 2 0 1 3\"/></Faces>"),
+         "Shell element at line 3: a face passes twice along its side from point 0 to point 1"},
+        {"kw3-no-edge.kw3", kw3(square + "\n<Edges>\n<Edge ix=\"0 2\"/>\n</Edges>"),
+         "Edge element at line 7: no edge joins the vertices of points 0 and 2"},
+        {"kw3-edge-without-ix.kw3", kw3(square + "\n<Edges>\n<Edge/>\n</Edges>"),
+         "Edge element at line 7: it has no ix attribute to name the vertices it joins"},
+        {"kw3-no-vertex.kw3", kw3(square + "\n<Vertices>\n<Vtx ix=\"9\"/>\n</Vertices>"),
+         "Vtx element at line 7: index 9 names no vertex of the shell's faces"},
+        {"kw3-flat-texture.kw3",
+         kw3("<Faces>\n<TextureTransform scale=\"0 1\"/>\n<Face ix=\"0 1 2 3\"/>\n</Faces>"),
+         "TextureTransform element at line 6: a scale of 0 folds the texture onto a line"},
+        {"kw3-deep.kw3", deepGroups, "Group element at line 1001: groups nest more than 1000 deep"},
+        {"kw3-loop.kw3", "<KWF3>\n<Group Id=\"a\">\n<Group Ref=\"a\"/>\n</Group>\n</KWF3>\n",
+         "Group element at line 3: the Group it refers to holds it, which would close a loop"},
+        {"kw3-encoding.kw3", "<?xml version=\"1.0\" encoding=\"x-none\"?>\n<KWF3/>\n",
+         "The XML cannot be read at line 1: unable to create converter for 'X-NONE' encoding"},
+        {"kw3-bytes.kw3",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<KWF3>\n<Shell Id=\"\x97\xA7\"/>\n</KWF3>\n",
+         "The XML cannot be read at line 1: invalid byte '?' at position 1 of a 1-byte sequence"},
+        {"kw3-doctype.kw3", "<?xml version=\"1.0\"?>\n<!DOCTYPE KWF3>\n<KWF3/>\n",
+         "The document declares a document type at line 2, which no KWF3 document has"},
+        {"kw3-wide.kw3", wide, "Shell element at line 2: it carries more than 64 attributes"},
+    };
+    // The file itself, in each format: missing, gzip data cut short, over the size limit.
+    // Text that packs small: a long comment.
+    const std::string text = wrl + std::string(1000, '#') + "\n" + faceSet("0 1 2 -1");
+    const std::string plain = dir_.File("plain.txt");
+    std::ofstream(plain, std::ios::binary) << text;
+    const std::string packed = dir_.File("packed.gz");
+    ASSERT_EQ(znCompressor::CompressFile(plain.c_str(), packed.c_str()), 0);
+    const std::string cut = testfiles::Slurp(packed).substr(0, 40);
+    const std::string missing =
+        "The file cannot be opened: it is missing, not readable, or no regular file";
+    const std::string damaged = "The file's gzip data is damaged or cut short";
+    const std::string large = "The file is larger than a read can take (64 bytes)";
+    const std::string unpacked =
+        "The file's gzip data unpacks to more text than a read can take (200 bytes)";
+    struct FileCase {
+        const char* name;  // "": not written
+        std::string bytes;
+        std::size_t limit;  // 0: as it is
+        std::string reason;
+    };
+    const FileCase files[] = {
+        {"", "", 0, missing},
+        {"cut", cut, 0, damaged},
+        {"large", std::string(65, ' '), 64, large},
+        {"large-packed", testfiles::Slurp(packed), 200, unpacked},
+    };
+
+    znModel* model = Model();
+    const std::string before = topo::DumpModel(*model);
+    const auto expectRefused = [&](const std::string& path, const std::string& reason) {
+        for (const int insert : {0, 1}) {
+            SCOPED_TRACE(path + (insert != 0 ? " inserted" : " opened"));
+            ktMCmdReadModel read;
+            read.Init();
+            read.SetFileName(path.c_str());
+            read.SetInsertMode(insert);
+            EXPECT_EQ(read.Execute(), 16);
+            const std::string& told = read.ReadReport().reason;
+            EXPECT_EQ(told, reason);
+            EXPECT_TRUE(refusal::InWords(told)) << told;
+            EXPECT_EQ(Model(), model);
+            EXPECT_EQ(topo::DumpModel(*Model()), before);
+        }
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir_.File(c.name);
+        std::ofstream(path, std::ios::binary) << c.bytes;
+        expectRefused(path, c.reason);
+    }
+    const std::size_t limit = znFileBytesLimit();
+    for (const char* ending : {".wrl", ".wrz", ".kwf", ".kw3"}) {
+        for (const FileCase& f : files) {
+            const std::string path = dir_.File(std::string("file-") + f.name + ending);
+            if (*f.name != '\0') std::ofstream(path, std::ios::binary) << f.bytes;
+            if (f.limit != 0) znSetFileBytesLimit(f.limit);
+            expectRefused(path, f.reason);
+            znSetFileBytesLimit(limit);
+        }
+    }
+}
+
+// A failure after the file was read is no fault of the file: the box says so, and no note
+// of the read is left to mislead.
+TEST_F(FileCommandTest, AFailureAfterTheReadSaysTheFileWasRead) {
+    Build(roundtest::Cube());
+    const std::string path = dir_.File("part.wrl");
+    std::ofstream(path, std::ios::binary)
+        << "#VRML V2.0 utf8\nShape { geometry Box { } }\nShape { geometry IndexedFaceSet { "
+           "coord Coordinate { point [ 0 0 0, 1 0 0, 1 1 0 ] } coordIndex [ 0 1 2 -1 ] } }\n";
+    // The kernel fails once the file is read, as the pairing of the shells read would.
+    ktFormats().vrml97.read = [](znModel* model, const char* file, const ktReadOptions& o,
+                                 znArray<znShell*>& shells, znReadReport& report) {
+        ktDefaultFormats().vrml97.read(model, file, o, shells, report);
+        EXPECT_EQ(report.skipped, 1);
+        throw znErrInvShell("test", 1);
+        return model;
+    };
+    znModel* model = Model();
+    const std::string before = topo::DumpModel(*model);
+    ktMCmdReadModel read;
+    read.Init();
+    read.SetFileName(path.c_str());
+    EXPECT_EQ(read.Execute(), 16);
+    EXPECT_EQ(read.ReadReport().reason,
+              "The file was read, but the model read could not be made ready for editing");
+    EXPECT_EQ(ktReadNotice(read.ReadReport()), "");
+    EXPECT_EQ(Model(), model);
+    EXPECT_EQ(topo::DumpModel(*Model()), before);
 }
 
 // A read that stepped over part of the file, or made nothing, says so beside its success.

@@ -20,11 +20,13 @@
 #include "FileBytes.h"
 #include "GzipKit.h"
 #include "Kwf3Kit.h"
+#include "RefusalWords.h"
 #include "znEuler.h"
 #include "znFileKWF3.h"
 #include "znHstOp.h"
 #include "znMatrix.h"
 #include "znModuleAccess.h"
+#include "znReadReport.h"
 #include "znSceneAttrModule.h"
 #include "znShape.h"
 #include "znShell.h"
@@ -279,43 +281,62 @@ TEST_F(KWF3ReadTest, RefusalsLeaveEverythingAsItWas) {
         int mode;
         std::function<void()> arrange;
         const std::type_info& error;
+        std::string reason;
     };
     const Case cases[] = {
-        {"missing file", File("missing.kw3"), 0, {}, typeid(znErrFileNoOpen)},
-        {"missing folder", File("none/a.kw3"), 0, {}, typeid(znErrFileNoOpen)},
-        {"no path", "-", 0, {}, typeid(znErrFileNoOpen)},
-        {"read mode 2 into a model with a history", good, 2, {}, typeid(znErrInvModel)},
-        {"another root", Document("other.kw3", "<KWF2/>"), 0, {}, typeid(znErrInvFormat)},
+        {"missing file", File("missing.kw3"), 0, {}, typeid(znErrFileNoOpen),
+         "The file cannot be opened: it is missing, not readable, or no regular file"},
+        {"missing folder", File("none/a.kw3"), 0, {}, typeid(znErrFileNoOpen),
+         "The file cannot be opened: it is missing, not readable, or no regular file"},
+        {"no path", "-", 0, {}, typeid(znErrFileNoOpen),
+         "No file was named"},
+        {"read mode 2 into a model with a history", good, 2, {}, typeid(znErrInvModel),
+         "This read mode needs a model without a history"},
+        {"another root", Document("other.kw3", "<KWF2/>"), 0, {}, typeid(znErrInvFormat),
+         "KWF2 element at line 1: the document's top element must be KWF3"},
         {"the root inside another", Document("inside.kw3", "<A><KWF3/></A>"), 0, {},
-         typeid(znErrInvFormat)},
-        {"scale 0", Document("zero.kw3", "<KWF3 scale=\"0\"/>"), 0, {}, typeid(znErrInvFormat)},
+         typeid(znErrInvFormat),
+         "A element at line 1: the document's top element must be KWF3"},
+        {"scale 0", Document("zero.kw3", "<KWF3 scale=\"0\"/>"), 0, {}, typeid(znErrInvFormat),
+         "KWF3 element at line 1: the scale is not above 0"},
         {"negative scale", Document("negative.kw3", "<KWF3 scale=\"-2\"/>"), 0, {},
-         typeid(znErrInvFormat)},
-        {"scale nan", Document("nan.kw3", "<KWF3 scale=\"nan\"/>"), 0, {}, typeid(znErrInvFormat)},
+         typeid(znErrInvFormat),
+         "KWF3 element at line 1: the scale is not above 0"},
+        {"scale nan", Document("nan.kw3", "<KWF3 scale=\"nan\"/>"), 0, {}, typeid(znErrInvFormat),
+         "KWF3 element at line 1: \"nan\" is not a finite number"},
         {"scale 1e999", Document("huge.kw3", "<KWF3 scale=\"1e999\"/>"), 0, {},
-         typeid(znErrInvFormat)},
+         typeid(znErrInvFormat),
+         "KWF3 element at line 1: \"1e999\" is not a finite number"},
         {"a face of 100,000 corners repeating four points", repeated, 0, {},
-         typeid(znErrInvFormat)},
+         typeid(znErrInvFormat),
+         "Shell element at line 1: a face passes twice along its side from point 0 to point 1"},
         {"a face passing one side twice", Document("twice.kw3", Square("0 1 2 0 1 3")), 0, {},
-         typeid(znErrInvFormat)},
+         typeid(znErrInvFormat),
+         "Shell element at line 1: a face passes twice along its side from point 0 to point 1"},
         {"a pass refuses", good, 0,
-         failingPass("ReadGroup", [] { throw znErrInvFormat("test", 1); }), typeid(znErrInvFormat)},
+         failingPass("ReadGroup", [] { throw znErrInvFormat("test", 1); }), typeid(znErrInvFormat),
+         "The file is not written as its format requires"},
         {"the first pass refuses", good, 0,
          failingPass("ReadMaterials", [] { throw znErrInvShell("test", 1); }),
-         typeid(znErrInvShell)},
+         typeid(znErrInvShell),
+         "The faces cannot be joined into a shell"},
         {"the last pass refuses", good, 0,
          failingPass("ResolveGroupRefs", [] { throw znErrInvEuler("test", 1); }),
-         typeid(znErrInvEuler)},
+         typeid(znErrInvEuler),
+         "The faces cannot be joined into a shell"},
         {"an exception of the XML library", good, 0,
          failingPass("ReadGroup",
                      [] { throw xercesc::DOMException(xercesc::DOMException::NOT_FOUND_ERR); }),
-         typeid(znErrFileNoRead)},
+         typeid(znErrFileNoRead),
+         "The document could not be read"},
         {"the XML library out of memory", good, 0,
          failingPass("ReadGroup", [] { throw xercesc::OutOfMemoryException(); }),
-         typeid(znErrNoMemory)},
+         typeid(znErrNoMemory),
+         "There is not enough memory to read the file"},
         {"a standard exception", good, 0,
          failingPass("ReadGroup", [] { throw std::out_of_range("no"); }),
-         typeid(znErrFileNoRead)},
+         typeid(znErrFileNoRead),
+         "The document could not be read"},
     };
     for (znModel* target : {model, bare, static_cast<znModel*>(nullptr)}) {
         for (const Case& c : cases) {
@@ -330,13 +351,17 @@ TEST_F(KWF3ReadTest, RefusalsLeaveEverythingAsItWas) {
             znArray<znShell*> shells;
             shells.Append(cube);
             znModel* read = nullptr;
+            znReadReport report;
             try {
                 read = znFileKWF3::Read(target, c.path == "-" ? nullptr : c.path.c_str(), c.mode,
-                                        &shells, nullptr, nullptr);
+                                        &shells, nullptr, nullptr, &report);
                 EXPECT_FALSE(refused) << "no error";
             } catch (const znError& e) {
                 EXPECT_TRUE(refused);
                 EXPECT_EQ(typeid(e), c.error) << e.Name();
+                EXPECT_EQ(report.reason, c.reason);
+                EXPECT_TRUE(refusal::InWords(report.reason)) << report.reason;
+                EXPECT_EQ(report.shells, -1);
             }
             znFileKWF3Read::SetPassHook(nullptr);
             if (!refused) {
@@ -397,49 +422,71 @@ TEST_F(KWF3ReadTest, BadInputIsRefusedWithoutHarm) {
         const char* name;
         std::string path;
         const std::type_info& error;
+        std::string reason;
         std::size_t memory = static_cast<std::size_t>(-1);
     };
     const Case cases[] = {
-        {"truncated XML", Document("cut.kw3", "<KWF3><Shell Type=\"SS_"), typeid(znErrFileNoRead)},
-        {"an empty file", Document("empty.kw3", ""), typeid(znErrFileNoRead)},
-        {"two roots", Document("two.kw3", "<KWF3/><KWF3/>"), typeid(znErrFileNoRead)},
-        {"not XML", Document("text.kw3", "KWF3"), typeid(znErrFileNoRead)},
-        {"a corrupt member", Document("corrupt.kw3", corrupt), typeid(znErrFileNoRead)},
+        {"truncated XML", Document("cut.kw3", "<KWF3><Shell Type=\"SS_"), typeid(znErrFileNoRead),
+         "The XML cannot be read at line 1: unexpected end of input"},
+        {"an empty file", Document("empty.kw3", ""), typeid(znErrFileNoRead),
+         "The XML cannot be read at line 1: invalid document structure"},
+        {"two roots", Document("two.kw3", "<KWF3/><KWF3/>"), typeid(znErrFileNoRead),
+         "The XML cannot be read at line 1: comment or processing instruction expected"},
+        {"not XML", Document("text.kw3", "KWF3"), typeid(znErrFileNoRead),
+         "The XML cannot be read at line 1: invalid document structure"},
+        {"a corrupt member", Document("corrupt.kw3", corrupt), typeid(znErrFileNoRead),
+         "The file's gzip data is damaged or cut short"},
         {"a truncated member", Document("short.kw3", member.substr(0, member.size() - 12)),
-         typeid(znErrFileNoRead)},
-        {"a gzip bomb", Document("bomb.kw3", bomb), typeid(znErrFileNoRead)},
+         typeid(znErrFileNoRead),
+         "The file's gzip data is damaged or cut short"},
+        {"a gzip bomb", Document("bomb.kw3", bomb), typeid(znErrFileNoRead),
+         "The file's gzip data unpacks to more text than a read can take (1 MB)"},
         {"a plain file over the cap", Document("large.kw3", std::string((1 << 20) + 1, ' ')),
-         typeid(znErrFileNoRead)},
-        {"/dev/zero", "/dev/zero", typeid(znErrFileNoOpen)},
-        {"a FIFO", fifo, typeid(znErrFileNoOpen)},
-        {"a folder", File("folder.kw3"), typeid(znErrFileNoOpen)},
-        {"billion laughs", Document("laughs.kw3", laughs), typeid(znErrFileNoRead)},
+         typeid(znErrFileNoRead),
+         "The file is larger than a read can take (1 MB)"},
+        {"/dev/zero", "/dev/zero", typeid(znErrFileNoOpen),
+         "The file cannot be opened: it is missing, not readable, or no regular file"},
+        {"a FIFO", fifo, typeid(znErrFileNoOpen),
+         "The file cannot be opened: it is missing, not readable, or no regular file"},
+        {"a folder", File("folder.kw3"), typeid(znErrFileNoOpen),
+         "The file cannot be opened: it is missing, not readable, or no regular file"},
+        {"billion laughs", Document("laughs.kw3", laughs), typeid(znErrFileNoRead),
+         "The document declares a document type at line 2, which no KWF3 document has"},
         {"references to one large entity", Document("quadratic.kw3", quadratic),
-         typeid(znErrFileNoRead)},
-        {"an external entity", Document("external.kw3", external), typeid(znErrFileNoRead)},
+         typeid(znErrFileNoRead),
+         "The document declares a document type at line 2, which no KWF3 document has"},
+        {"an external entity", Document("external.kw3", external), typeid(znErrFileNoRead),
+         "The document declares a document type at line 2, which no KWF3 document has"},
         {"a document type", Document("doctype.kw3", "<!DOCTYPE KWF3><KWF3/>"),
-         typeid(znErrFileNoRead)},
+         typeid(znErrFileNoRead),
+         "The document declares a document type at line 1, which no KWF3 document has"},
         {"Shift_JIS with an invalid pair",
          Document("pair.kw3",
                   "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><KWF3><Shell Id=\"\x97\x20\"/></KWF3>"),
-         typeid(znErrFileNoRead)},
+         typeid(znErrFileNoRead),
+         "The XML cannot be read at line 1: invalid character 0x1A in attribute value 'Id'"},
         {"Shift_JIS with a cut pair",
          Document("cutpair.kw3",
                   "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><KWF3><Shell Id=\"\x97\"/></KWF3>"),
-         typeid(znErrFileNoRead)},
+         typeid(znErrFileNoRead),
+         "The XML cannot be read at line 1: invalid character 0x1A in attribute value 'Id'"},
         {"UTF-8 with Shift_JIS bytes",
          Document("utf8.kw3",
                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?><KWF3><Shell Id=\"\x97\xA7\"/></KWF3>"),
-         typeid(znErrFileNoRead)},
+         typeid(znErrFileNoRead),
+         "The XML cannot be read at line 1: invalid byte '?' at position 1 of a 1-byte sequence"},
         {"an unknown encoding",
          Document("unknown.kw3", "<?xml version=\"1.0\" encoding=\"x-none\"?><KWF3/>"),
-         typeid(znErrFileNoRead)},
+         typeid(znErrFileNoRead),
+         "The XML cannot be read at line 1: unable to create converter for 'X-NONE' encoding"},
         {"the parser out of memory", Document("many.kw3", many), typeid(znErrNoMemory),
-         64 * 1024},
+         "The document needs more memory than a read may take", 64 * 1024},
         {"an element one attribute too wide",
-         Document("wider.kw3", wide(znKWF3::kMostAttributes + 1)), typeid(znErrFileNoRead)},
+         Document("wider.kw3", wide(znKWF3::kMostAttributes + 1)), typeid(znErrFileNoRead),
+         "Shell element at line 1: it carries more than 64 attributes"},
         {"an element of 200,000 attributes", Document("widest.kw3", Gzip(wide(200000))),
-         typeid(znErrFileNoRead)},
+         typeid(znErrFileNoRead),
+         "The file's gzip data unpacks to more text than a read can take (1 MB)"},
     };
     for (znModel* target : {Model(), static_cast<znModel*>(nullptr)}) {
         for (const Case& c : cases) {
@@ -447,12 +494,15 @@ TEST_F(KWF3ReadTest, BadInputIsRefusedWithoutHarm) {
             znKWF3::SetXmlMemoryLimit(c.memory);
             const std::vector<std::string> names = Names();
             const std::string before = State();
+            znReadReport report;
             try {
-                znFileKWF3::Read(target, c.path.c_str(), 0, nullptr, nullptr, nullptr);
+                znFileKWF3::Read(target, c.path.c_str(), 0, nullptr, nullptr, nullptr, &report);
                 ADD_FAILURE() << "no error";
             } catch (const znError& e) {
                 EXPECT_EQ(typeid(e), c.error) << e.Name();
             }
+            EXPECT_EQ(report.reason, c.reason);
+            EXPECT_TRUE(refusal::InWords(report.reason)) << report.reason;
             znKWF3::SetXmlMemoryLimit(static_cast<std::size_t>(-1));
             EXPECT_EQ(State(), before);
             EXPECT_EQ(Names(), names);

@@ -16,6 +16,7 @@
 #include "ModelDump.h"
 #include "FileBytes.h"
 #include "GzipKit.h"
+#include "RefusalWords.h"
 #include "VrmlKit.h"
 #include "znError.h"
 #include "znEdge.h"
@@ -24,6 +25,7 @@
 #include "znGroup.h"
 #include "znHstOp.h"
 #include "znMatrix.h"
+#include "znReadReport.h"
 #include "znSceneAttrModule.h"
 #include "znSceneRecord.h"
 #include "znPolygon.h"
@@ -512,12 +514,14 @@ TEST_F(VrmlTest, ARefusedSceneLeavesEveryModelAsItWas) {
             const std::string before = State();
             const int models = ModelCount();
             znArray<znShell*> shells;
+            znReadReport report;
             try {
-                znFileKWF::ImportVRML(into, path.c_str(), 0.001, 0, &shells, nullptr);
+                znFileKWF::ImportVRML(into, path.c_str(), 0.001, 0, &shells, nullptr, &report);
                 ADD_FAILURE() << "no error";
             } catch (const znError& e) {
                 EXPECT_EQ(typeid(e), row.error) << e.Name();
             }
+            EXPECT_TRUE(refusal::InWords(report.reason)) << report.reason;
             EXPECT_EQ(State(), before);
             EXPECT_EQ(ModelCount(), models);
             EXPECT_EQ(Names(), names);

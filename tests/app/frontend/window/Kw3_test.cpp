@@ -147,11 +147,42 @@ TEST_F(Kw3Window, AModelSavedAsKw3OpensAgainAndABrokenFileLeavesIt) {
     ASSERT_EQ(s_.messages.shown.size(), 1u);
     EXPECT_EQ(s_.messages.shown[0].text, ktStatusMessage(16));
     EXPECT_EQ(s_.messages.shown[0].icon, platform::MessageIcon::Stop);
+    // Under it, what is wrong and where.
+    EXPECT_EQ(s_.messages.shown[0].detail,
+              "The XML cannot be read at line 2: input ended before all started tags were "
+              "ended; last tag started is 'XYZ'");
     EXPECT_EQ(Frame().windowTitle(), Title("a.kw3"));
     EXPECT_EQ(Dump(), made);
     const QImage kept = s_.GrabFrame();
     Keep(kept, "kw3-kept");
     EXPECT_EQ(kept, opened);
+
+    // A document that parses but names a point its shell does not have, and a VRML97
+    // scene under a KWF3 name: each box says why.
+    const std::string c = s_.File("c.kw3");
+    testfiles::Spit(c, "<?xml version=\"1.0\"?>\n<KWF3>\n<Shell Type=\"SS_POLYGON\">\n"
+                       "<XYZ>0 0 0, 1 0 0, 1 1 0</XYZ>\n<Faces>\n<Face ix=\"0 1 2\"/>\n"
+                       "<Face ix=\"0 2 5\"/>\n</Faces>\n</Shell>\n</KWF3>\n");
+    const std::string d = s_.File("d.kw3");
+    testfiles::Spit(d, "#VRML V2.0 utf8\nGroup { }\n");
+    const struct {
+        std::string path;
+        std::string detail;
+    } refused[] = {
+        {c, "Face element at line 7: index 5 names no point: the shell's XYZ list holds 3"},
+        {d, "The file holds VRML text, not a KWF3 document (named .wrl, it opens as a VRML97 "
+            "scene)"},
+    };
+    for (const auto& r : refused) {
+        s_.messages.shown.clear();
+        s_.dialogs.openPath = r.path;
+        Menu(ktCmd::FileOpen);
+        ASSERT_EQ(s_.messages.shown.size(), 1u);
+        EXPECT_EQ(s_.messages.shown[0].text, ktStatusMessage(16));
+        EXPECT_EQ(s_.messages.shown[0].detail, r.detail);
+        EXPECT_EQ(Frame().windowTitle(), Title("a.kw3"));
+        EXPECT_EQ(Dump(), made);
+    }
 }
 
 // The lines of a dump that give vertex positions.

@@ -83,6 +83,15 @@ const char kHandScene[] =
     "  ]\n"
     "}\n";
 
+// Two Shapes the import does not take and one the parser drops, beside a square.
+const char kPartScene[] =
+    "#VRML V2.0 utf8\n"
+    "Shape { geometry Box { } }\n"
+    "Transform { translation 3 0 0 children Shape { geometry Sphere { } } }\n"
+    "Shape { metadata NULL geometry Cone { } }\n"
+    "Shape { geometry IndexedFaceSet { coord Coordinate { point "
+    "[ 0 0 0, 1 0 0, 1 1 0, 0 1 0 ] } coordIndex [ 0 1 2 3 -1 ] } }\n";
+
 // A height field of n x n points as other programs write them: one Shape, one
 // Coordinate, every grid square two triangles, normals and a crease angle.
 std::string HeightField(int n) {
@@ -227,13 +236,7 @@ TEST_F(WrlWindow, JunkIsRefusedWithItsReasonAndAPartialReadSaysWhatItSkipped) {
     // Two Shapes the import does not take and one the parser drops beside a square: it
     // opens, and the status bar counts what was left out.
     const std::string part = s_.File("part.wrl");
-    testfiles::Spit(part,
-                    "#VRML V2.0 utf8\n"
-                    "Shape { geometry Box { } }\n"
-                    "Transform { translation 3 0 0 children Shape { geometry Sphere { } } }\n"
-                    "Shape { metadata NULL geometry Cone { } }\n"
-                    "Shape { geometry IndexedFaceSet { coord Coordinate { point "
-                    "[ 0 0 0, 1 0 0, 1 1 0, 0 1 0 ] } coordIndex [ 0 1 2 3 -1 ] } }\n");
+    testfiles::Spit(part, kPartScene);
     s_.dialogs.openPath = part;
     Menu(ktCmd::FileOpen);
     EXPECT_EQ(s_.messages.shown.size(), 1u);
@@ -249,6 +252,52 @@ TEST_F(WrlWindow, JunkIsRefusedWithItsReasonAndAPartialReadSaysWhatItSkipped) {
     EXPECT_EQ(Frame().windowTitle(), Title("none.wrl"));
     EXPECT_EQ(ShellCount(), 0);
     EXPECT_EQ(Frame().MessagePane()->text(), QString::fromUtf8("no shapes"));
+}
+
+// The status bar's note of a read speaks of the file on the screen: New takes it away, the
+// next Open puts its own note there or none (and leaves a text that is no note), and a
+// refused Open, which leaves the file before on the screen, leaves that file's note.
+TEST_F(WrlWindow, TheNoteOfAReadGoesWithItsFile) {
+    const std::string part = s_.File("part.wrl");
+    testfiles::Spit(part, kPartScene);
+    const std::string hand = s_.File("hand.wrl");
+    testfiles::Spit(hand, kHandScene);
+    const std::string cut = s_.File("cut.wrl");
+    testfiles::Spit(cut, std::string(kHandScene).substr(0, 200));
+    const auto open = [&](const std::string& path) {
+        s_.dialogs.openPath = path;
+        Menu(ktCmd::FileOpen);
+        QApplication::processEvents();
+    };
+    const auto note = [&] { return Frame().MessagePane()->text().toStdString(); };
+
+    open(part);
+    ASSERT_EQ(ShellCount(), 1);
+    EXPECT_EQ(note(), "3 nodes skipped");
+    Menu(ktCmd::FileNew);
+    QApplication::processEvents();
+    EXPECT_EQ(ShellCount(), 0);
+    EXPECT_EQ(note(), "");
+
+    open(part);
+    EXPECT_EQ(note(), "3 nodes skipped");
+    open(hand);
+    EXPECT_EQ(Frame().windowTitle(), Title("hand.wrl"));
+    ASSERT_EQ(ShellCount(), 2);
+    EXPECT_EQ(note(), "");
+    // The view's own text is no note of a read: an Open with nothing to tell leaves it.
+    cubewindow::TypeKey(View(), Qt::Key_1);
+    const std::string own = note();
+    ASSERT_FALSE(own.empty());
+    open(hand);
+    EXPECT_EQ(note(), own);
+
+    open(part);
+    EXPECT_EQ(note(), "3 nodes skipped");
+    open(cut);
+    ASSERT_EQ(s_.messages.shown.size(), 1u);
+    EXPECT_EQ(Frame().windowTitle(), Title("part.wrl"));
+    EXPECT_EQ(note(), "3 nodes skipped");
 }
 
 // The program's own box shows the detail as its informative text, as plain text.
