@@ -230,33 +230,69 @@ std::uint64_t Spread(std::uint64_t x) {
 // The edges of the list that TryJunction may act on for a vertex at a given place, in list
 // order: every edge with a curve of its own, and the straight edges whose box, widened by
 // the tolerance, holds the place (TryJunction turns the others down unseen). The straight
-// edges are kept in a grid of cells, each edge under every cell its widened box meets, so
-// that a vertex asks only its own cell rather than every edge of the list. The grid holds
-// while nothing moves; a junction moves vertices and splits an edge, so the grid is made
-// again before the next question.
+// edges are kept in a grid of cells, so that a vertex asks only its own cell rather than
+// every edge of the list. An edge is under the cells its pieces' widened boxes meet, each
+// piece about a cell long: a point TryJunction takes lies within the tolerance of the edge,
+// so within the widened box of the piece that holds its foot, and a long edge across the
+// model is under the cells along it rather than every cell of its box.
+// A junction moves a vertex and may split an edge: the edges it touched are told to the
+// index, which asks about them by their present places from then on, each under the cells
+// it meets now; the grid is made again once those come to more than the grid itself.
 class JunctionIndex {
   public:
     JunctionIndex(const std::vector<znEdge*>& list, double tolerance)
         : list_(list), tolerance_(tolerance) {}
 
-    void Invalidate() { built_ = false; }
+    // The edge at place i of the list, new or not, has moved or changed.
+    void Changed(std::size_t i) {
+        if (!built_) return;
+        Grow();
+        stale_[i] = 1;
+        if (!IsStraight(list_[i])) {
+            straight_[i] = 0;
+            Always(i);
+            return;
+        }
+        straight_[i] = 1;
+        BoxOf(list_[i], lows_[i], highs_[i]);
+        if (!CellsOf(i, keys_)) {
+            Always(i);
+            return;
+        }
+        for (const std::uint64_t key : keys_)
+            moved_[key].push_back(static_cast<std::uint32_t>(i));
+        movedEntries_ += keys_.size();
+        if (movedEntries_ > gridEntries_ + list_.size()) built_ = false;
+    }
 
     // The candidates for a vertex at p, ascending.
     const std::vector<std::size_t>& Candidates(const znVector& p) {
         if (!built_) Build();
         found_.clear();
         const std::uint64_t key = KeyOf(CellOf(p, 0), CellOf(p, 1), CellOf(p, 2));
-        auto curved = always_.begin();
-        // Both runs are ascending and share no edge.
         for (const std::uint32_t edge : cells_.Find(key)) {
             // A cell is wider than most boxes in it: an edge whose box leaves out the place
             // is one TryJunction would turn down.
-            if (!Holds(edge, p)) continue;
-            while (curved != always_.end() && *curved < edge)
-                found_.push_back(*curved++);
-            found_.push_back(edge);
+            if (stale_[edge] == 0 && Holds(edge, p)) found_.push_back(edge);
         }
-        found_.insert(found_.end(), curved, always_.end());
+        bool merged = false;
+        if (!moved_.empty()) {
+            if (const auto cell = moved_.find(key); cell != moved_.end()) {
+                // Cells an edge met before it moved again still name it: its box decides.
+                for (const std::uint32_t edge : cell->second) {
+                    if (straight_[edge] != 0 && Holds(edge, p)) found_.push_back(edge);
+                }
+                merged = true;
+            }
+        }
+        if (!always_.empty()) {
+            found_.insert(found_.end(), always_.begin(), always_.end());
+            merged = true;
+        }
+        if (merged) {
+            std::sort(found_.begin(), found_.end());
+            found_.erase(std::unique(found_.begin(), found_.end()), found_.end());
+        }
         return found_;
     }
 
@@ -269,7 +305,7 @@ class JunctionIndex {
         }
     };
     static constexpr int kAxisCells = 1 << 20;
-    // An edge whose box meets more cells than this is asked about for every vertex.
+    // Cells one piece of an edge may meet; a piece about a cell long meets at most 27.
     static constexpr std::int64_t kMostCells = 64;
 
     static bool IsStraight(const znEdge* e) {
@@ -277,44 +313,116 @@ class JunctionIndex {
         return stored == nullptr || stored->IsOwned() != 0;
     }
 
-    // The widened box of a straight edge, a little wider still than the one TryJunction
-    // tests, so that rounding never leaves out an edge that test would take.
+    // What TryJunction's box test adds to each side of the box of an edge's ends along
+    // axis k, and a little more, so that rounding never leaves out an edge that test would
+    // take.
+    double Pad(const znVector& a, const znVector& b, int k) const {
+        return tolerance_ + 1e-9 * (std::fabs(a[k]) + std::fabs(b[k]) + 1.0);
+    }
+
+    // The widened box of a straight edge.
     void BoxOf(const znEdge* e, znVector& low, znVector& high) const {
         const znVector& a = e->FirstHalfEdge()->Vertex()->Position();
         const znVector& b = e->SecondHalfEdge()->Vertex()->Position();
         for (int k = 0; k < 3; ++k) {
-            const double pad = tolerance_ + 1e-9 * (std::fabs(a[k]) + std::fabs(b[k]) + 1.0);
+            const double pad = Pad(a, b, k);
             low[k] = std::min(a[k], b[k]) - pad;
             high[k] = std::max(a[k], b[k]) + pad;
         }
     }
 
-    // The cell along axis k: monotonic in x, so a place inside a box lies in a cell the box
-    // meets.
-    std::int64_t CellOf(const znVector& x, int k) const {
-        const double c = std::floor((x[k] - origin_[k]) / size_);
+    // The cells of the straight edge at place i, each once, ascending when it has more
+    // than one piece; false when they would be too many to list (an edge far longer than
+    // the rest, or out of all proportion to the model), and the edge is to be offered to
+    // every vertex instead.
+    bool CellsOf(std::size_t i, std::vector<std::uint64_t>& keys) const {
+        keys.clear();
+        const znEdge* e = list_[i];
+        const znVector& a = e->FirstHalfEdge()->Vertex()->Position();
+        const znVector& b = e->SecondHalfEdge()->Vertex()->Position();
+        const znVector d = b - a;
+        const double along =
+            std::ceil(std::max({std::fabs(d[0]), std::fabs(d[1]), std::fabs(d[2])}) / size_);
+        // The pieces of all edges together come to at most twice the edges (see Build).
+        if (!(along <= 2.0 * static_cast<double>(list_.size()) + kMostCells)) return false;
+        const int pieces = along > 1.0 ? static_cast<int>(along) : 1;
+        for (int piece = 0; piece < pieces; ++piece) {
+            // The ends of the first and last pieces are the edge's own.
+            const znVector from = piece == 0 ? a : a + d * (static_cast<double>(piece) / pieces);
+            const znVector to =
+                piece + 1 == pieces ? b : a + d * (static_cast<double>(piece + 1) / pieces);
+            std::int64_t lo[3], hi[3];
+            std::int64_t count = 1;
+            for (int k = 0; k < 3; ++k) {
+                const double pad = Pad(a, b, k);
+                lo[k] = Cell(std::min(from[k], to[k]) - pad, k);
+                hi[k] = Cell(std::max(from[k], to[k]) + pad, k);
+                count *= hi[k] - lo[k] + 1;
+            }
+            if (count > kMostCells) return false;
+            for (std::int64_t x = lo[0]; x <= hi[0]; ++x) {
+                for (std::int64_t y = lo[1]; y <= hi[1]; ++y) {
+                    for (std::int64_t z = lo[2]; z <= hi[2]; ++z)
+                        keys.push_back(KeyOf(x, y, z));
+                }
+            }
+        }
+        if (pieces > 1) {
+            std::sort(keys.begin(), keys.end());
+            keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+        }
+        return true;
+    }
+
+    // The cell along axis k: monotonic in the value, so a place inside a box lies in a
+    // cell the box meets.
+    std::int64_t Cell(double value, int k) const {
+        const double c = std::floor((value - origin_[k]) / size_);
         if (!(c > 0.0)) return 0;
         return c >= kAxisCells - 1 ? kAxisCells - 1 : static_cast<std::int64_t>(c);
     }
+    std::int64_t CellOf(const znVector& x, int k) const { return Cell(x[k], k); }
     static std::uint64_t KeyOf(std::int64_t i, std::int64_t j, std::int64_t k) {
         return (static_cast<std::uint64_t>(i) << 40) | (static_cast<std::uint64_t>(j) << 20) |
                static_cast<std::uint64_t>(k);
     }
 
+    // The edge at place i is offered to every vertex from now on.
+    void Always(std::size_t i) {
+        const auto at = std::lower_bound(always_.begin(), always_.end(), i);
+        if (at == always_.end() || *at != i) always_.insert(at, i);
+    }
+
+    // Room for every place of the list, new edges included.
+    void Grow() {
+        const std::size_t n = list_.size();
+        if (stale_.size() >= n) return;
+        // A new edge is under no cell of the grid.
+        stale_.resize(n, 1);
+        straight_.resize(n, 0);
+        lows_.resize(n);
+        highs_.resize(n);
+    }
+
     void Build() {
         built_ = true;
-        std::vector<std::pair<std::uint64_t, std::uint32_t>> entries;
+        const std::size_t n = list_.size();
         always_.clear();
+        moved_.clear();
+        movedEntries_ = 0;
+        stale_.assign(n, 0);
+        straight_.assign(n, 0);
+        lows_.resize(n);
+        highs_.resize(n);
         std::vector<std::size_t> straight;
-        straight.reserve(list_.size());
-        lows_.resize(list_.size());
-        highs_.resize(list_.size());
+        straight.reserve(n);
         double extent = 0.0;
-        for (std::size_t i = 0; i < list_.size(); ++i) {
+        for (std::size_t i = 0; i < n; ++i) {
             if (!IsStraight(list_[i])) {
                 always_.push_back(i);
                 continue;
             }
+            straight_[i] = 1;
             znVector& low = lows_[i];
             znVector& high = highs_[i];
             BoxOf(list_[i], low, high);
@@ -329,50 +437,33 @@ class JunctionIndex {
             }
             straight.push_back(i);
         }
-        if (straight.empty()) {
-            cells_.Build(entries, list_.size());
-            return;
-        }
-        // Cells about the size of the edges, and few enough along each axis to number.
-        double mean = 0.0;
-        for (std::size_t s = 0; s < straight.size(); ++s) {
-            const znVector d = highs_[straight[s]] - lows_[straight[s]];
-            mean += std::max({d[0], d[1], d[2]});
-        }
-        size_ = mean / static_cast<double>(straight.size());
-        for (int k = 0; k < 3; ++k)
-            size_ = std::max(size_, (top_[k] - origin_[k]) / (kAxisCells / 2));
-        if (!(size_ > 0.0) || !std::isfinite(size_)) size_ = 1.0;
-
-        // Counted first: the entries of a large list are one block, written once.
-        std::vector<std::int64_t> counts(straight.size());
-        std::size_t counted = 0;
-        for (std::size_t s = 0; s < straight.size(); ++s) {
-            std::int64_t count = 1;
+        std::vector<std::pair<std::uint64_t, std::uint32_t>> entries;
+        if (!straight.empty()) {
+            // Cells about the size of the edges, and few enough along each axis to number.
+            // Each edge is then under about as many pieces as its length holds cells of the
+            // mean length, and all of them under about twice as many pieces as there are
+            // edges.
+            double mean = 0.0;
+            for (const std::size_t i : straight) {
+                const znVector d = highs_[i] - lows_[i];
+                mean += std::max({d[0], d[1], d[2]});
+            }
+            size_ = mean / static_cast<double>(straight.size());
             for (int k = 0; k < 3; ++k)
-                count *= CellOf(highs_[straight[s]], k) - CellOf(lows_[straight[s]], k) + 1;
-            counts[s] = count;
-            if (count <= kMostCells) counted += static_cast<std::size_t>(count);
-        }
-        entries.reserve(counted);
-        for (std::size_t s = 0; s < straight.size(); ++s) {
-            std::int64_t lo[3], hi[3];
-            for (int k = 0; k < 3; ++k) {
-                lo[k] = CellOf(lows_[straight[s]], k);
-                hi[k] = CellOf(highs_[straight[s]], k);
-            }
-            if (counts[s] > kMostCells) {
-                always_.push_back(straight[s]);
-                continue;
-            }
-            for (std::int64_t i = lo[0]; i <= hi[0]; ++i) {
-                for (std::int64_t j = lo[1]; j <= hi[1]; ++j) {
-                    for (std::int64_t k = lo[2]; k <= hi[2]; ++k)
-                        entries.push_back({KeyOf(i, j, k), static_cast<std::uint32_t>(straight[s])});
+                size_ = std::max(size_, (top_[k] - origin_[k]) / (kAxisCells / 2));
+            if (!(size_ > 0.0) || !std::isfinite(size_)) size_ = 1.0;
+            entries.reserve(4 * straight.size());
+            for (const std::size_t i : straight) {
+                if (!CellsOf(i, keys_)) {
+                    always_.push_back(i);
+                    continue;
                 }
+                for (const std::uint64_t key : keys_)
+                    entries.push_back({key, static_cast<std::uint32_t>(i)});
             }
         }
-        cells_.Build(entries, list_.size());
+        gridEntries_ = entries.size();
+        cells_.Build(entries, n);
         std::sort(always_.begin(), always_.end());
     }
 
@@ -388,16 +479,79 @@ class JunctionIndex {
     bool built_ = false;
     // The widened boxes of the straight edges, by place in the list.
     std::vector<znVector> lows_, highs_;
+    // By place: whether the edge is straight now, and whether the grid's cells are out of
+    // date for it (moved since, or new).
+    std::vector<char> straight_, stale_;
     znVector origin_, top_;
     double size_ = 1.0;
     PlaceLists<std::uint64_t, KeyHash> cells_;
+    std::size_t gridEntries_ = 0;
+    // The edges told since the grid was made, under the cells they met when told.
+    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> moved_;
+    std::size_t movedEntries_ = 0;
+    // The edges with a curve of their own, ascending.
     std::vector<std::size_t> always_;
     std::vector<std::size_t> found_;
+    std::vector<std::uint64_t> keys_;
+};
+
+// The places in the list of the edges a junction touched, told to the index: the edge it
+// looked at, any edge it split off, and every listed edge at the vertices it may have moved.
+class TouchedEdges {
+  public:
+    TouchedEdges(const std::vector<znEdge*>& list, JunctionIndex& index)
+        : list_(list), index_(index) {}
+
+    void Tell(std::size_t looked, std::size_t listedBefore, znVertex* w) {
+        index_.Changed(looked);
+        for (std::size_t i = listedBefore; i < list_.size(); ++i)
+            index_.Changed(i);
+        // The split's own vertex joins only the edge looked at and the one split off.
+        znHalfEdge* const h0 = w->HalfEdge();
+        if (h0 == nullptr) return;
+        znHalfEdge* h = h0;
+        do {
+            if (h->Edge() != nullptr) {
+                const std::size_t i = PlaceOf(h->Edge());
+                if (i < list_.size()) index_.Changed(i);
+            }
+            const znHalfEdge* m = h->Mate();
+            h = m != nullptr ? m->Next() : h0;
+        } while (h != h0);
+    }
+
+  private:
+    // The place of a listed edge; the list's size for an edge not in it.
+    std::size_t PlaceOf(const znEdge* e) {
+        if (first_ == 0) {
+            // Made on the first junction: most lists meet none.
+            first_ = list_.size();
+            sorted_.reserve(first_);
+            for (std::size_t i = 0; i < first_; ++i)
+                sorted_.push_back({list_[i], i});
+            std::sort(sorted_.begin(), sorted_.end());
+        }
+        for (std::size_t i = first_ + added_.size(); i < list_.size(); ++i)
+            added_.emplace(list_[i], i);
+        const auto at = std::lower_bound(sorted_.begin(), sorted_.end(),
+                                         std::pair<const znEdge*, std::size_t>{e, 0});
+        if (at != sorted_.end() && at->first == e) return at->second;
+        const auto split = added_.find(e);
+        return split != added_.end() ? split->second : list_.size();
+    }
+
+    const std::vector<znEdge*>& list_;
+    JunctionIndex& index_;
+    // The edges listed when the first junction came, by address; those split off since.
+    std::size_t first_ = 0;
+    std::vector<std::pair<const znEdge*, std::size_t>> sorted_;
+    std::unordered_map<const znEdge*, std::size_t> added_;
 };
 
 bool SplitAtJunctions(std::vector<znEdge*>& list, double tolerance) {
     bool changed = false;
     JunctionIndex index(list, tolerance);
+    TouchedEdges touched(list, index);
     for (std::size_t g = 0; g < list.size(); ++g) {
         znEdge* eg = list[g];
         znHalfEdge* surfaced = HasSurface(eg->FirstHalfEdge()) ? eg->FirstHalfEdge()
@@ -406,9 +560,10 @@ bool SplitAtJunctions(std::vector<znEdge*>& list, double tolerance) {
         // Edges the index leaves out are ones TryJunction would turn down.
         for (const std::size_t i : index.Candidates(w->Position())) {
             if (i == g) continue;
+            const std::size_t listed = list.size();
             if (TryJunction(w, list[i], tolerance, list)) {
                 changed = true;
-                index.Invalidate();
+                touched.Tell(i, listed, w);
                 break;
             }
         }

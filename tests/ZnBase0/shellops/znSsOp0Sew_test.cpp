@@ -304,6 +304,54 @@ TEST_F(SewTest, TJunctionPassSplitsOnlyInsideAnEdge) {
     }
 }
 
+// One face through every point of an n x n raster, its closing edge running back over
+// n - 2 of its own vertices: the pass splits that one edge again and again, so that the
+// edges it looks at later are pieces of edges split before, and the long edges across the
+// face (the closing edge, and the rows' returns) are asked about by every vertex near them.
+TEST_F(SewTest, TJunctionPassSplitsALongEdgeAtEveryVertexOnIt) {
+    constexpr int n = 12;
+    const struct Case {
+        const char* label;
+        bool serpentine;  // rows alternate in direction, so the closing edge is a column
+        std::size_t vertices, edges;
+        int atEachInnerPoint;  // vertices at each inner lattice point of the closing edge
+    } cases[] = {
+        // A vertex of its own where each of the n - 2 vertices lies on the diagonal, and
+        // the edge in n - 1 pieces that pair with nothing.
+        {"rows, closing along the diagonal", false, n * n + n - 2, n * n + n - 2, 2},
+        // Every other piece runs back over a row's turn on the column and is sewn to it.
+        {"alternating rows, closing along the first column", true, n * n,
+         n * n + (n - 2) / 2, 1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.label);
+        std::vector<znVector> path;
+        for (int y = 0; y < n; ++y) {
+            for (int i = 0; i < n; ++i) {
+                const int x = k.serpentine && y % 2 == 1 ? n - 1 - i : i;
+                path.push_back({static_cast<double>(x), static_cast<double>(y), 0});
+            }
+        }
+        znShell* face = Lamina(path);
+        const znArray<znShell*> sewn =
+            znSsOp0::SewShells(Shells({face}), kTol, 1, 0, nullptr, nullptr);
+        EXPECT_EQ(Invariants(), "");
+        ASSERT_EQ(sewn.Size(), 1);
+        EXPECT_EQ(topo::VerticesOf(face).size(), k.vertices);
+        EXPECT_EQ(topo::EdgesOf(face).size(), k.edges);
+        std::vector<int> onClosing(n, 0);
+        for (znVertex* v : topo::VerticesOf(face)) {
+            const znVector& p = v->Position();
+            const double along = k.serpentine ? p[1] : p[0];
+            const bool onIt = k.serpentine ? p[0] == 0.0 : p[0] == p[1];
+            if (onIt && along == std::floor(along)) ++onClosing[static_cast<int>(along)];
+        }
+        for (int i = 1; i + 1 < n; ++i)
+            EXPECT_EQ(onClosing[i], k.atEachInnerPoint) << i;
+        E().KillShell(face);
+    }
+}
+
 TEST_F(SewTest, PairAndSewJoinsChosenPairs) {
     EXPECT_EQ(S().PairAndSew(znArray<znHalfEdge*>(), znArray<znHalfEdge*>()).Size(), 0);
 
