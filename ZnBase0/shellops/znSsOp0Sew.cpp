@@ -12,6 +12,7 @@
 #include "znAtValues.h"
 #include "znBox.h"
 #include "znCurve.h"
+#include "znCvLine.h"
 #include "znEdSeq.h"
 #include "znEdge.h"
 #include "znEps.h"
@@ -582,11 +583,13 @@ struct Reach {
         znBox box;
         c.Box(box, 1);
         if (c.Data() == nullptr) return;
-        margin = 2.0 * (box.Tolerance() + c.Tolerance() + tolerance);
-        const znVector m(margin, margin, margin);
-        low = box.Min() - m;
-        high = box.Max() + m;
-        known = true;
+        Widen(box, c.Tolerance(), tolerance);
+    }
+    // The reach of a straight edge's loose copy, whose tolerance is own: the copy holds
+    // the line between the edge's ends, and its box is that line's.
+    Reach(const znVector& start, const znVector& end, double own, double tolerance) {
+        const znCvLine line(start, end);
+        Widen(line.Box(own), own, tolerance);
     }
     bool Meets(const Reach& o) const {
         if (!known || !o.known) return true;
@@ -595,6 +598,99 @@ struct Reach {
         }
         return true;
     }
+
+  private:
+    void Widen(const znBox& box, double own, double tolerance) {
+        margin = 2.0 * (box.Tolerance() + own + tolerance);
+        const znVector m(margin, margin, margin);
+        low = box.Min() - m;
+        high = box.Max() + m;
+        known = true;
+    }
+};
+
+// The straight edges of a list, and what sewing asks of their loose copies worked out
+// from their ends, without making a curve. A straight edge's copy is the line between
+// its ends, from its first half-edge's vertex to its second's; its tolerance depends only
+// on the model that owns the edge's curve and on the sewing tolerance, and is taken from
+// one real copy for each model met. Two such lines are the same when they start and end
+// within that tolerance of each other, each way round as their sides run.
+class StraightEdges {
+  public:
+    StraightEdges(const std::vector<znEdge*>& list, double tolerance)
+        : tolerance_(tolerance), own_(list.size(), 0.0) {
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const double own = HasEnds(list[i]) ? Own(list[i]) : 0.0;
+            if (!(own > 0.0)) {
+                // A curve of its own, or a copy without a tolerance: every curve is made.
+                all_ = false;
+                own_.clear();
+                return;
+            }
+            own_[i] = own;
+        }
+    }
+
+    // Whether every edge of the list is straight, and all that follows holds.
+    bool All() const { return all_; }
+
+    Reach ReachOf(const znEdge* e, std::size_t i) const {
+        return Reach(Start(e), End(e), own_[i], tolerance_);
+    }
+
+    // Whether the copies along the given sides of two edges are the same curve: the
+    // curves' IsSame for two lines.
+    bool Same(const znEdge* a, std::size_t i, bool freeOfA, const znEdge* b, std::size_t j,
+              bool freeOfB) const {
+        const double t = std::max(own_[i], own_[j]);
+        const bool forwardA = freeOfA == IsFreeFirst(a);
+        const bool forwardB = freeOfB == IsFreeFirst(b);
+        const znVector& startA = forwardA ? Start(a) : End(a);
+        const znVector& endA = forwardA ? End(a) : Start(a);
+        const znVector& startB = forwardB ? Start(b) : End(b);
+        const znVector& endB = forwardB ? End(b) : Start(b);
+        return startA.IsEqual(startB, t) != 0 && endA.IsEqual(endB, t) != 0;
+    }
+
+  private:
+    static const znVector& Start(const znEdge* e) {
+        return e->FirstHalfEdge()->Vertex()->Position();
+    }
+    static const znVector& End(const znEdge* e) {
+        return e->SecondHalfEdge()->Vertex()->Position();
+    }
+    static bool IsFreeFirst(const znEdge* e) { return FreeSide(e) == e->FirstHalfEdge(); }
+    // Both ends have a place; a copy of an edge without one is refused.
+    static bool HasEnds(const znEdge* e) {
+        for (const znHalfEdge* h : {e->FirstHalfEdge(), e->SecondHalfEdge()}) {
+            const znPoint* p = h->Vertex()->Point();
+            if (p == nullptr || p->Data() == nullptr) return false;
+        }
+        return true;
+    }
+
+    // The tolerance of the edge's loose copy; 0 for an edge that is not straight, or
+    // whose curve no model owns.
+    double Own(const znEdge* e) {
+        const znCurve* c = e->Curve();
+        if (c == nullptr || c->IsOwned() == 0) return 0.0;
+        const znElem* owner = c->Parent();
+        if (owner == nullptr || owner->Type() != ZN_KIND_MODEL) return 0.0;
+        for (const auto& [model, own] : owners_) {
+            if (model == owner) return own;
+        }
+        const znCurve copy = LooseCopy(e, tolerance_);
+        const double own =
+            copy.Data() != nullptr && copy.DataClass() == znCvLine::kClassCode ? copy.Tolerance()
+                                                                               : 0.0;
+        owners_.emplace_back(owner, own);
+        return own;
+    }
+
+    double tolerance_;
+    bool all_ = true;
+    std::vector<double> own_;
+    std::vector<std::pair<const znElem*, double>> owners_;
 };
 
 // Where the window of each edge of the sorted list ends: the first later edge whose key
@@ -695,8 +791,11 @@ class PairIndex {
         return found_;
     }
 
-    // The candidates after g by curve.
-    const std::vector<std::size_t>& ByCurve(const Reach& r, std::size_t g) {
+    // The candidates after g by curve. When every edge is straight, two that are the same
+    // within their tolerance have box centres no farther apart along any axis than that
+    // tolerance, which is less than half a cell: only the cells within half a cell of the
+    // edge's centre are searched, at most two along each axis rather than three.
+    const std::vector<std::size_t>& ByCurve(const Reach& r, std::size_t g, bool lines) {
         found_.clear();
         if (!r.known) {
             // An edge without a box meets every other.
@@ -704,12 +803,24 @@ class PairIndex {
                 Later(byCell_.At(id), g);
         } else {
             const Cell c = CellOf(r);
-            for (std::int64_t i = -1; i <= 1; ++i) {
-                for (std::int64_t j = -1; j <= 1; ++j) {
-                    for (std::int64_t k = -1; k <= 1; ++k) {
+            std::int64_t lo[3] = {c.x - 1, c.y - 1, c.z - 1};
+            std::int64_t hi[3] = {c.x + 1, c.y + 1, c.z + 1};
+            if (lines) {
+                for (int k = 0; k < 3; ++k) {
+                    const double centre = 0.5 * (r.low[k] + r.high[k]);
+                    // Rounding in the centres is far below the sewing tolerance that half
+                    // a cell keeps over the lines' own.
+                    const double half = 0.5 * cell_ + 1e-9 * (std::fabs(centre) + cell_);
+                    lo[k] = std::max(lo[k], Axis(centre - half));
+                    hi[k] = std::min(hi[k], Axis(centre + half));
+                }
+            }
+            for (std::int64_t i = lo[0]; i <= hi[0]; ++i) {
+                for (std::int64_t j = lo[1]; j <= hi[1]; ++j) {
+                    for (std::int64_t k = lo[2]; k <= hi[2]; ++k) {
                         // The edge's own cell needs no search.
-                        Later(i == 0 && j == 0 && k == 0 ? byCell_.Beside(g)
-                                                         : byCell_.Find(Cell{c.x + i, c.y + j, c.z + k}),
+                        Later(i == c.x && j == c.y && k == c.z ? byCell_.Beside(g)
+                                                               : byCell_.Find(Cell{i, j, k}),
                               g);
                     }
                 }
@@ -940,13 +1051,20 @@ znArray<znShell*> znSsOp0::SewShells(const znArray<znShell*>& shells, double tol
     const bool plain = mode == 0 && indexMode == 0;
     const bool byIndex = mode == 0 && indexMode != 0;
     // Each edge's reach; its curves are made when it is first compared. Pairing by input
-    // points looks at no curve.
+    // points looks at no curve, and a list of straight edges needs none.
     const std::size_t curves = byIndex ? 0 : list.size();
+    const StraightEdges straight(byIndex ? std::vector<znEdge*>() : list, tolerance);
+    const bool lines = curves > 0 && straight.All();
     EdgeCurves along(list, tolerance);
     std::vector<Reach> reach;
     reach.reserve(curves);
-    for (std::size_t i = 0; i < curves; ++i)
-        reach.emplace_back(LooseCopy(list[i], tolerance), tolerance);
+    for (std::size_t i = 0; i < curves; ++i) {
+        if (lines) {
+            reach.push_back(straight.ReachOf(list[i], i));
+        } else {
+            reach.emplace_back(LooseCopy(list[i], tolerance), tolerance);
+        }
+    }
 
     int reversed = 0;
     int unsure = 0;
@@ -977,7 +1095,8 @@ znArray<znShell*> znSsOp0::SewShells(const znArray<znShell*>& shells, double tol
         bool taken = false;
         const auto gi = static_cast<std::size_t>(g);
         const std::size_t end = ends.End(gi);
-        for (const std::size_t ji : byIndex ? index.ByIndex(k, gi) : index.ByCurve(reach[gi], gi)) {
+        for (const std::size_t ji :
+             byIndex ? index.ByIndex(k, gi) : index.ByCurve(reach[gi], gi, lines)) {
             if (ji >= end || taken) break;
             const auto j = static_cast<std::int32_t>(ji);
             if (present[j] == 0) continue;
@@ -996,11 +1115,17 @@ znArray<znShell*> znSsOp0::SewShells(const znArray<znShell*>& shells, double tol
             }
             // Curves whose boxes lie apart cannot be the same curve either way round.
             if (!reach[gi].Meets(reach[ji])) continue;
-            const znCurve& iv = along.AlongFree(gi);
+            // V's free side against Y's surfaced side, then, where a shell may be turned,
+            // against its free side.
+            const auto same = [&](bool yFree) {
+                if (lines) return straight.Same(v, gi, true, y, ji, yFree);
+                const znCurve& w = yFree ? along.AlongFree(ji) : along.AlongSurface(ji);
+                return along.AlongFree(gi).IsSame(w, 1) != 0;
+            };
             int orientation = -1;
-            if (iv.IsSame(along.AlongSurface(ji), 1) != 0) {
+            if (same(false)) {
                 orientation = 0;
-            } else if (mode == 0 && iv.IsSame(along.AlongFree(ji), 1) != 0) {
+            } else if (mode == 0 && same(true)) {
                 reversed = 1;
                 orientation = 1;
             }
