@@ -583,13 +583,11 @@ struct Reach {
         znBox box;
         c.Box(box, 1);
         if (c.Data() == nullptr) return;
-        Widen(box, c.Tolerance(), tolerance);
-    }
-    // The reach of a straight edge's loose copy, whose tolerance is own: the copy holds
-    // the line between the edge's ends, and its box is that line's.
-    Reach(const znVector& start, const znVector& end, double own, double tolerance) {
-        const znCvLine line(start, end);
-        Widen(line.Box(own), own, tolerance);
+        margin = 2.0 * (box.Tolerance() + c.Tolerance() + tolerance);
+        const znVector m(margin, margin, margin);
+        low = box.Min() - m;
+        high = box.Max() + m;
+        known = true;
     }
     bool Meets(const Reach& o) const {
         if (!known || !o.known) return true;
@@ -598,45 +596,44 @@ struct Reach {
         }
         return true;
     }
-
-  private:
-    void Widen(const znBox& box, double own, double tolerance) {
-        margin = 2.0 * (box.Tolerance() + own + tolerance);
-        const znVector m(margin, margin, margin);
-        low = box.Min() - m;
-        high = box.Max() + m;
-        known = true;
-    }
 };
 
 // The straight edges of a list, and what sewing asks of their loose copies worked out
 // from their ends, without making a curve. A straight edge's copy is the line between
 // its ends, from its first half-edge's vertex to its second's; its tolerance depends only
 // on the model that owns the edge's curve and on the sewing tolerance, and is taken from
-// one real copy for each model met. Two such lines are the same when they start and end
-// within that tolerance of each other, each way round as their sides run.
+// one real copy for each model met, with the reach margin a box of that line gets. Two
+// such lines are the same when they start and end within that tolerance of each other,
+// each way round as their sides run; their boxes then meet, and their ends' midpoints lie
+// no farther apart along any axis than the tolerance, a quarter of the widest margin.
 class StraightEdges {
   public:
-    StraightEdges(const std::vector<znEdge*>& list, double tolerance)
-        : tolerance_(tolerance), own_(list.size(), 0.0) {
+    explicit StraightEdges(double tolerance) : tolerance_(tolerance) {}
+
+    // Takes the edges of the list: true when every one is straight with both ends placed,
+    // and all that follows holds; false, keeping nothing, otherwise.
+    bool Take(const std::vector<znEdge*>& list) {
+        own_.resize(list.size());
+        centres_.resize(list.size());
         for (std::size_t i = 0; i < list.size(); ++i) {
-            const double own = HasEnds(list[i]) ? Own(list[i]) : 0.0;
+            const znEdge* e = list[i];
+            const double own = HasEnds(e) ? Own(e) : 0.0;
             if (!(own > 0.0)) {
                 // A curve of its own, or a copy without a tolerance: every curve is made.
-                all_ = false;
                 own_.clear();
-                return;
+                centres_.clear();
+                return false;
             }
             own_[i] = own;
+            centres_[i] = (Start(e) + End(e)) * 0.5;
         }
+        return true;
     }
 
-    // Whether every edge of the list is straight, and all that follows holds.
-    bool All() const { return all_; }
-
-    Reach ReachOf(const znEdge* e, std::size_t i) const {
-        return Reach(Start(e), End(e), own_[i], tolerance_);
-    }
+    const znVector& Centre(std::size_t i) const { return centres_[i]; }
+    const std::vector<znVector>& Centres() const { return centres_; }
+    // The widest reach margin of the edges taken.
+    double Margin() const { return margin_; }
 
     // Whether the copies along the given sides of two edges are the same curve: the
     // curves' IsSame for two lines.
@@ -680,16 +677,19 @@ class StraightEdges {
             if (model == owner) return own;
         }
         const znCurve copy = LooseCopy(e, tolerance_);
-        const double own =
-            copy.Data() != nullptr && copy.DataClass() == znCvLine::kClassCode ? copy.Tolerance()
-                                                                               : 0.0;
+        double own = 0.0;
+        if (copy.Data() != nullptr && copy.DataClass() == znCvLine::kClassCode) {
+            own = copy.Tolerance();
+            margin_ = std::max(margin_, Reach(copy, tolerance_).margin);
+        }
         owners_.emplace_back(owner, own);
         return own;
     }
 
     double tolerance_;
-    bool all_ = true;
+    double margin_ = 0.0;
     std::vector<double> own_;
+    std::vector<znVector> centres_;
     std::vector<std::pair<const znElem*, double>> owners_;
 };
 
@@ -783,6 +783,16 @@ class PairIndex {
         }
         byCell_.Build(cells, reach.size());
     }
+    // By the midpoints of straight edges, in cells as wide as their widest reach margin.
+    PairIndex(const std::vector<znVector>& centres, double margin) {
+        cell_ = margin;
+        if (!(cell_ > 0.0) || !std::isfinite(cell_)) cell_ = 1.0;
+        std::vector<std::pair<Cell, std::uint32_t>> cells;
+        cells.reserve(centres.size());
+        for (std::size_t j = 0; j < centres.size(); ++j)
+            cells.push_back({CellAt(centres[j]), static_cast<std::uint32_t>(j)});
+        byCell_.Build(cells, centres.size());
+    }
 
     // The candidates after g by index for a free side k.
     const std::vector<std::size_t>& ByIndex(const znHalfEdge* k, std::size_t g) {
@@ -791,42 +801,37 @@ class PairIndex {
         return found_;
     }
 
-    // The candidates after g by curve. When every edge is straight, two that are the same
-    // within their tolerance have box centres no farther apart along any axis than that
-    // tolerance, which is less than half a cell: only the cells within half a cell of the
-    // edge's centre are searched, at most two along each axis rather than three.
-    const std::vector<std::size_t>& ByCurve(const Reach& r, std::size_t g, bool lines) {
+    // The candidates after g by curve.
+    const std::vector<std::size_t>& ByCurve(const Reach& r, std::size_t g) {
         found_.clear();
         if (!r.known) {
             // An edge without a box meets every other.
             for (std::size_t id = 0; id < byCell_.KeyCount(); ++id)
                 Later(byCell_.At(id), g);
         } else {
-            const Cell c = CellOf(r);
-            std::int64_t lo[3] = {c.x - 1, c.y - 1, c.z - 1};
-            std::int64_t hi[3] = {c.x + 1, c.y + 1, c.z + 1};
-            if (lines) {
-                for (int k = 0; k < 3; ++k) {
-                    const double centre = 0.5 * (r.low[k] + r.high[k]);
-                    // Rounding in the centres is far below the sewing tolerance that half
-                    // a cell keeps over the lines' own.
-                    const double half = 0.5 * cell_ + 1e-9 * (std::fabs(centre) + cell_);
-                    lo[k] = std::max(lo[k], Axis(centre - half));
-                    hi[k] = std::min(hi[k], Axis(centre + half));
-                }
-            }
-            for (std::int64_t i = lo[0]; i <= hi[0]; ++i) {
-                for (std::int64_t j = lo[1]; j <= hi[1]; ++j) {
-                    for (std::int64_t k = lo[2]; k <= hi[2]; ++k) {
-                        // The edge's own cell needs no search.
-                        Later(i == c.x && j == c.y && k == c.z ? byCell_.Beside(g)
-                                                               : byCell_.Find(Cell{i, j, k}),
-                              g);
-                    }
-                }
-            }
+            Around(CellOf(r), g, {-1, -1, -1}, {1, 1, 1});
         }
         Later(unknown_, g);
+        std::sort(found_.begin(), found_.end());
+        return found_;
+    }
+
+    // The candidates after g of a list of straight edges, by the midpoint of the edge's
+    // ends: two that are the same have midpoints no farther apart along any axis than a
+    // quarter of a cell, so only the cells within half a cell of it are searched, at most
+    // two along each axis rather than three.
+    const std::vector<std::size_t>& ByCentre(const znVector& centre, std::size_t g) {
+        found_.clear();
+        const Cell c = CellAt(centre);
+        std::int64_t lo[3], hi[3];
+        for (int k = 0; k < 3; ++k) {
+            // Rounding in the midpoints is far below the quarter cell that half a cell
+            // keeps in hand.
+            const double half = 0.5 * cell_ + 1e-9 * (std::fabs(centre[k]) + cell_);
+            lo[k] = Axis(centre[k] - half);
+            hi[k] = Axis(centre[k] + half);
+        }
+        Around(c, g, {lo[0] - c.x, lo[1] - c.y, lo[2] - c.z}, {hi[0] - c.x, hi[1] - c.y, hi[2] - c.z});
         std::sort(found_.begin(), found_.end());
         return found_;
     }
@@ -884,6 +889,21 @@ class PairIndex {
         return Cell{Axis(0.5 * (r.low[0] + r.high[0])), Axis(0.5 * (r.low[1] + r.high[1])),
                     Axis(0.5 * (r.low[2] + r.high[2]))};
     }
+    Cell CellAt(const znVector& p) const { return Cell{Axis(p[0]), Axis(p[1]), Axis(p[2])}; }
+
+    // The entries after g of the cells from c + from to c + to; the edge's own cell
+    // needs no search.
+    void Around(const Cell& c, std::size_t g, const Cell& from, const Cell& to) {
+        for (std::int64_t i = from.x; i <= to.x; ++i) {
+            for (std::int64_t j = from.y; j <= to.y; ++j) {
+                for (std::int64_t k = from.z; k <= to.z; ++k) {
+                    Later(i == 0 && j == 0 && k == 0 ? byCell_.Beside(g)
+                                                     : byCell_.Find(Cell{c.x + i, c.y + j, c.z + k}),
+                          g);
+                }
+            }
+        }
+    }
 
     // Appends the entries of an ascending list that come after g.
     void Later(std::span<const std::uint32_t> list, std::size_t g) {
@@ -905,7 +925,7 @@ class PairIndex {
 class EdgeCurves {
   public:
     EdgeCurves(const std::vector<znEdge*>& list, double tolerance)
-        : list_(list), tolerance_(tolerance), slot_(list.size(), kNone) {}
+        : list_(list), tolerance_(tolerance) {}
 
     const znCurve& AlongFree(std::size_t i) { return Made(i).first; }
     const znCurve& AlongSurface(std::size_t i) { return Made(i).second; }
@@ -914,6 +934,8 @@ class EdgeCurves {
     static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 
     const std::pair<znCurve, znCurve>& Made(std::size_t i) {
+        // The slots come with the first curve: a list of straight edges asks for none.
+        if (slot_.empty()) slot_.assign(list_.size(), kNone);
         if (slot_[i] == kNone) {
             const znCurve c = LooseCopy(list_[i], tolerance_);
             const znCurve r = c.ReversedCopy();
@@ -1027,6 +1049,7 @@ znArray<znShell*> znSsOp0::SewShells(const znArray<znShell*>& shells, double tol
     if (mode == 1 && !SplitAtJunctions(list, tolerance)) return shells.Detach();
 
     const auto n = static_cast<std::int32_t>(list.size());
+    std::vector<double> keys(list.size());
     {
         // CompareEdgeKeys on keys worked out once per edge.
         struct Keyed {
@@ -1041,30 +1064,24 @@ znArray<znShell*> znSsOp0::SewShells(const znArray<znShell*>& shells, double tol
             if (std::fabs(a.key - b.key) > dist) return a.key < b.key ? -1 : 1;
             return a.edge->Id() < b.edge->Id() ? -1 : 1;
         });
-        for (std::size_t i = 0; i < list.size(); ++i)
+        for (std::size_t i = 0; i < list.size(); ++i) {
             list[i] = keyed[i].edge;
+            keys[i] = keyed[i].key;
+        }
     }
-    std::vector<double> keys(list.size());
-    for (std::size_t i = 0; i < list.size(); ++i)
-        keys[i] = EdgeSortKey(list[i]);
     std::vector<char> present(list.size(), 1);
     const bool plain = mode == 0 && indexMode == 0;
     const bool byIndex = mode == 0 && indexMode != 0;
     // Each edge's reach; its curves are made when it is first compared. Pairing by input
     // points looks at no curve, and a list of straight edges needs none.
-    const std::size_t curves = byIndex ? 0 : list.size();
-    const StraightEdges straight(byIndex ? std::vector<znEdge*>() : list, tolerance);
-    const bool lines = curves > 0 && straight.All();
+    StraightEdges straight(tolerance);
+    const bool lines = !byIndex && straight.Take(list);
+    const std::size_t curves = byIndex || lines ? 0 : list.size();
     EdgeCurves along(list, tolerance);
     std::vector<Reach> reach;
     reach.reserve(curves);
-    for (std::size_t i = 0; i < curves; ++i) {
-        if (lines) {
-            reach.push_back(straight.ReachOf(list[i], i));
-        } else {
-            reach.emplace_back(LooseCopy(list[i], tolerance), tolerance);
-        }
-    }
+    for (std::size_t i = 0; i < curves; ++i)
+        reach.emplace_back(LooseCopy(list[i], tolerance), tolerance);
 
     int reversed = 0;
     int unsure = 0;
@@ -1083,7 +1100,9 @@ znArray<znShell*> znSsOp0::SewShells(const znArray<znShell*>& shells, double tol
         for (znEdge* e : list)
             freeSides.push_back(FreeSide(e));
     }
-    PairIndex index = byIndex ? PairIndex(freeSides) : PairIndex(reach);
+    PairIndex index = byIndex ? PairIndex(freeSides)
+                      : lines ? PairIndex(straight.Centres(), straight.Margin())
+                              : PairIndex(reach);
 
     for (std::int32_t g = 0; g < n; ++g) {
         if (present[g] == 0) continue;
@@ -1095,8 +1114,9 @@ znArray<znShell*> znSsOp0::SewShells(const znArray<znShell*>& shells, double tol
         bool taken = false;
         const auto gi = static_cast<std::size_t>(g);
         const std::size_t end = ends.End(gi);
-        for (const std::size_t ji :
-             byIndex ? index.ByIndex(k, gi) : index.ByCurve(reach[gi], gi, lines)) {
+        for (const std::size_t ji : byIndex ? index.ByIndex(k, gi)
+                                    : lines ? index.ByCentre(straight.Centre(gi), gi)
+                                            : index.ByCurve(reach[gi], gi)) {
             if (ji >= end || taken) break;
             const auto j = static_cast<std::int32_t>(ji);
             if (present[j] == 0) continue;
@@ -1113,8 +1133,9 @@ znArray<znShell*> znSsOp0::SewShells(const znArray<znShell*>& shells, double tol
                 }
                 continue;
             }
-            // Curves whose boxes lie apart cannot be the same curve either way round.
-            if (!reach[gi].Meets(reach[ji])) continue;
+            // Curves whose boxes lie apart cannot be the same curve either way round
+            // (two same lines' boxes meet).
+            if (!lines && !reach[gi].Meets(reach[ji])) continue;
             // V's free side against Y's surfaced side, then, where a shell may be turned,
             // against its free side.
             const auto same = [&](bool yFree) {
