@@ -89,6 +89,57 @@ TEST_F(SewTest, CoincidentLaminasSewByOrientationAndMode) {
     }
 }
 
+// Two straight edges pair when each end of one lies within the tolerance of the matching
+// end of the other, along every axis and in distance, the way round their sides run;
+// where either end lies farther, or a curve of its own makes one edge no line, they stay
+// open.
+TEST_F(SewTest, StraightEdgesPairWhenBothEndsLieWithinTheTolerance) {
+    const struct Case {
+        const char* label;
+        znVector start, end;  // moves of the second square's corners on the shared side
+        bool flipped;         // the second square winds the other way
+        bool bulged;          // the shared side of the second square is a curve
+        int mode;
+        bool sewn;
+    } cases[] = {
+        {"both ends within, along one axis", {0.9 * kTol, 0, 0}, {0, -0.9 * kTol, 0}, false, false, 0, true},
+        {"one end beyond", {1.1 * kTol, 0, 0}, {0, 0, 0}, false, false, 0, false},
+        {"within along each axis, beyond in distance", {0.8 * kTol, 0.8 * kTol, 0}, {0, 0, 0}, false,
+         false, 0, false},
+        {"within along each axis and in distance", {0.6 * kTol, 0.6 * kTol, 0.3 * kTol}, {0, 0, 0},
+         false, false, 0, true},
+        {"wound the other way, plain", {0.5 * kTol, 0, 0}, {0, 0, 0.5 * kTol}, true, false, 0, true},
+        // The T-junction mode pairs only after a junction.
+        {"T-junction mode without a junction", {0.5 * kTol, 0, 0}, {0, 0, 0}, false, false, 1, false},
+        {"a bulged side against a straight one", {0, 0, 0}, {0, 0, 0}, false, true, 0, false},
+    };
+    double z = 0.0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.label);
+        z += 10.0;
+        znShell* a = Lamina(Square(z, false));
+        // The square to the right of a: its side from (1, 1) to (1, 0) runs back along a's
+        // side from (1, 0) to (1, 1).
+        std::vector<znVector> right = Square(z, false, 1.0);
+        right[0] = right[0] + k.start;
+        right[3] = right[3] + k.end;
+        // The shared side, from right[3] to right[0], with the same ends as a's.
+        std::vector<znCurve> curves(4);
+        if (k.bulged) curves[3] = Bulge(right[3], right[0], {0.3, 0, 0});
+        if (k.flipped) std::reverse(right.begin(), right.end());
+        znShell* b = Lamina(right, 0, curves);
+        const std::size_t openBefore = static_cast<std::size_t>(OpenEdges(a) + OpenEdges(b));
+        UndoneAfter([&] {
+            const znArray<znShell*> sewn =
+                znSsOp0::SewShells(Shells({a, b}), kTol, k.mode, 0, nullptr, nullptr);
+            EXPECT_EQ(Invariants(), "");
+            ASSERT_EQ(sewn.Size(), k.sewn ? 1 : 2);
+            EXPECT_EQ(static_cast<std::size_t>(OpenEdges(a) + (k.sewn ? 0 : OpenEdges(b))),
+                      openBefore - (k.sewn ? 2u : 0u));
+        });
+    }
+}
+
 TEST_F(SewTest, CandidatesAreThinnedAndAmbiguityLeavesEdgesOpen) {
     const std::vector<znVector> up = Square(0, false);
     const std::vector<znVector> down = Square(0, true);
