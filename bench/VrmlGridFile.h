@@ -57,6 +57,45 @@ inline bool WriteGridFile(const std::string& name, int n) {
     return std::fclose(f) == 0;
 }
 
+// The same field of n x n points written as Shapes of tile x tile cells, ((n-1)/tile)^2
+// of them, each an IndexedFaceSet of its own (tile+1)^2 points and 2 tile^2 triangles:
+// the points on a border between tiles are written once in each Shape, with the same
+// text, and their triangles split the cells as WriteGridFile does. n - 1 must be a
+// multiple of tile. False when the file cannot be written.
+inline bool WriteTiledGridFile(const std::string& name, int n, int tile) {
+    if (tile < 1 || (n - 1) % tile != 0) return false;
+    std::FILE* f = std::fopen(name.c_str(), "wb");
+    if (f == nullptr) return false;
+    std::fprintf(f, "#VRML V2.0 utf8\n# %d x %d grid points in tiles of %d x %d cells\n", n, n,
+                 tile, tile);
+    const double last = n - 1;
+    const int side = tile + 1;
+    for (int tj = 0; tj < n - 1; tj += tile) {
+        for (int ti = 0; ti < n - 1; ti += tile) {
+            std::fputs("Shape {\n  geometry IndexedFaceSet {\n    coord Coordinate {\n"
+                       "      point [\n",
+                       f);
+            for (int j = tj; j <= tj + tile; ++j) {
+                for (int i = ti; i <= ti + tile; ++i) {
+                    const double x = i / last, y = j / last;
+                    std::fprintf(f, "        %.6f %.6f %.6f,\n", x, y,
+                                 0.05 * std::sin(6 * x) * std::cos(5 * y));
+                }
+            }
+            std::fputs("      ]\n    }\n    coordIndex [\n", f);
+            for (int j = 0; j < tile; ++j) {
+                for (int i = 0; i < tile; ++i) {
+                    const int a = side * j + i;
+                    std::fprintf(f, "      %d %d %d -1, %d %d %d -1,\n", a, a + 1, a + side + 1,
+                                 a, a + side + 1, a + side);
+                }
+            }
+            std::fputs("    ]\n  }\n}\n", f);
+        }
+    }
+    return std::fclose(f) == 0;
+}
+
 // The 1000 x 1000 grid file (1,996,002 triangles), written once per process.
 inline const std::string& GridFile() {
     static const std::string path = [] {

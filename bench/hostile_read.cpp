@@ -4,10 +4,12 @@
 // share from the tables'. The hostile inputs come from scripts/hostile_inputs.py; run
 // under /usr/bin/time -v for the peak memory:
 //     zn_hostile_read kw3|kwf|wrl FILE
-//     zn_hostile_read open|insert FILE
+//     zn_hostile_read open|insert FILE [SAVED]
 // The second form goes through the read command as the File menu does: Open as a new
 // document, or Insert into a new model with a history as one undo step. The command
-// tells the format by the file's name and reports a refusal as its status.
+// tells the format by the file's name and reports a refusal as its status. With SAVED,
+// the model read is then written there through the write command, as Save As does
+// (the format by that name): how the exports that are read back come about.
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -45,7 +47,7 @@ void PrintMemory(std::string_view when) {
 }
 
 // The read through the command, in a system as start-up makes it.
-int ReadByCommand(const char* path, bool insert) {
+int ReadByCommand(const char* path, bool insert, const char* saved) {
     ktMCmdInitSystem init;
     init.Init();
     if (init.Execute() != 0) {
@@ -70,6 +72,15 @@ int ReadByCommand(const char* path, bool insert) {
     }
     std::printf("%s %s: %s (status %d) in %.3f s\n", insert ? "insert" : "open", path,
                 status == 0 ? "read" : "refused", status, seconds);
+    if (status == 0 && saved != nullptr) {
+        hmMCmdWriteModel write;
+        write.Init();
+        write.SetFileName(saved);
+        const double start = bench::ThreadSeconds();
+        const int written = write.Execute();
+        std::printf("save as %s: status %d in %.3f s\n", saved, written,
+                    bench::ThreadSeconds() - start);
+    }
     ktMCmdTermSystem term;
     term.Execute();
     return 0;
@@ -78,12 +89,16 @@ int ReadByCommand(const char* path, bool insert) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s kw3|kwf|wrl|open|insert FILE\n", argv[0]);
+    const bool byCommand =
+        argc >= 2 && (std::strcmp(argv[1], "open") == 0 || std::strcmp(argv[1], "insert") == 0);
+    if (argc != 3 && !(byCommand && argc == 4)) {
+        std::fprintf(stderr, "usage: %s kw3|kwf|wrl FILE\n       %s open|insert FILE [SAVED]\n",
+                     argv[0], argv[0]);
         return 2;
     }
-    if (std::strcmp(argv[1], "open") == 0 || std::strcmp(argv[1], "insert") == 0)
-        return ReadByCommand(argv[2], std::strcmp(argv[1], "insert") == 0);
+    if (byCommand)
+        return ReadByCommand(argv[2], std::strcmp(argv[1], "insert") == 0,
+                             argc == 4 ? argv[3] : nullptr);
     static znOp0Registry registry;
     znWorld::Initialize(zn_LibProvider0, &registry);
     znInstallSceneAttrModule(zn_World);

@@ -15,6 +15,15 @@
 // the inserted shell and its step hold per triangle once the Insert is done. More runs than
 // the Open's: the two reads are timed in turn and their ratio is what counts.
 //
+// BM_OpenTilesAgainstCoin: the 301 x 301 field written as 900 Shapes of 10 x 10 cells whose
+// borders meet (VrmlGridFile.h's WriteTiledGridFile), opened, the Shapes merged into one
+// shell, beside Coin3D's read of the same file (aim: at most 2x, as for the same field as
+// one Shape), with the peak memory of the Open as BM_OpenAgainstCoin measures it.
+//
+// BM_OpenExportAgainstCoin: the 300 x 300 field opened and saved as .wrl as Save As writes
+// it (one Shape per face: 178,802 triangles, about 77 MB), then that file opened beside
+// Coin3D's read of it (aim: at most 1.5x), with the peak memory of the Open.
+//
 // BM_Kw3OpenAgainstDom/n: the same mesh written as a plain KWF3 file and opened, beside a
 // bare Xerces DOM parse of the same bytes with a walk turning its numbers into numbers
 // (aim: at most 3x).
@@ -76,6 +85,13 @@ int Read(const std::string& path, int insert) {
     return c.Execute();
 }
 
+int Write(const std::string& path) {
+    hmMCmdWriteModel c;
+    c.Init();
+    c.SetFileName(path.c_str());
+    return c.Execute();
+}
+
 int New() {
     hcMCmdInitModel c;
     c.Init();
@@ -120,15 +136,16 @@ double Triangles(int n) {
     return 2.0 * (n - 1) * (n - 1);
 }
 
-void BM_OpenAgainstCoin(benchmark::State& state) {
-    const int n = static_cast<int>(state.range(0));
-    const std::string path = n == 1000 ? bench::GridFile() : ScratchFile("grid", n, ".wrl");
-    if (n != 1000 && !bench::WriteGridFile(path, n)) {
-        state.SkipWithError("the grid file could not be written");
-        return;
-    }
+struct OpenFigures {
+    double seconds = 0.0;  // an Open's time, the mean of the runs
+    double peak = 0.0;     // bytes an Open adds at its peak, measured in a child
+};
+
+// Opens the file as a new document beside Coin3D's read of it in every run, and reports
+// the times of both, their ratio and the peak memory of the Open.
+
+OpenFigures OpenBesideCoin(benchmark::State& state, const std::string& path) {
     SoDB::init();
-    const CommandSystem system;
     // Before any run has grown the heap, which would hide what the read takes.
     const double peak = PeakBytesOfRead(path);
     bench::KeepHeap();
@@ -143,7 +160,7 @@ void BM_OpenAgainstCoin(benchmark::State& state) {
         const double read = bench::CoinRead(path);
         if (status != 0 || read < 0.0) {
             state.SkipWithError("a read failed");
-            return;
+            return {};
         }
         open += seconds;
         coin += read;
@@ -154,8 +171,21 @@ void BM_OpenAgainstCoin(benchmark::State& state) {
     state.counters["open_ms"] = 1e3 * open / runs;
     state.counters["coin_ms"] = 1e3 * coin / runs;
     state.counters["open_per_coin"] = open / coin;
-    state.counters["open_ns_per_triangle"] = 1e9 * open / runs / Triangles(n);
-    state.counters["peak_bytes_per_triangle"] = peak / Triangles(n);
+    state.counters["peak_MB"] = peak / 1e6;
+    return {open / runs, peak};
+}
+
+void BM_OpenAgainstCoin(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const std::string path = n == 1000 ? bench::GridFile() : ScratchFile("grid", n, ".wrl");
+    if (n != 1000 && !bench::WriteGridFile(path, n)) {
+        state.SkipWithError("the grid file could not be written");
+        return;
+    }
+    const CommandSystem system;
+    const OpenFigures figures = OpenBesideCoin(state, path);
+    state.counters["open_ns_per_triangle"] = 1e9 * figures.seconds / Triangles(n);
+    state.counters["peak_bytes_per_triangle"] = figures.peak / Triangles(n);
     if (n != 1000) std::remove(path.c_str());
 }
 BENCHMARK(BM_OpenAgainstCoin)->Arg(300)->Arg(600)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -199,6 +229,33 @@ void BM_InsertAgainstOpen(benchmark::State& state) {
     std::remove(path.c_str());
 }
 BENCHMARK(BM_InsertAgainstOpen)->Arg(300)->Arg(600)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
+
+void BM_OpenTilesAgainstCoin(benchmark::State& state) {
+    const std::string path = ScratchFile("tiles", 301, ".wrl");
+    if (!bench::WriteTiledGridFile(path, 301, 10)) {
+        state.SkipWithError("the tiled field could not be written");
+        return;
+    }
+    const CommandSystem system;
+    OpenBesideCoin(state, path);
+    std::remove(path.c_str());
+}
+BENCHMARK(BM_OpenTilesAgainstCoin)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_OpenExportAgainstCoin(benchmark::State& state) {
+    const std::string field = ScratchFile("field", 300, ".wrl");
+    const std::string exported = ScratchFile("export", 300, ".wrl");
+    const CommandSystem system;
+    if (!bench::WriteGridFile(field, 300) || Read(field, 0) != 0 || Write(exported) != 0) {
+        state.SkipWithError("the field could not be opened and saved");
+        return;
+    }
+    New();
+    std::remove(field.c_str());
+    OpenBesideCoin(state, exported);
+    std::remove(exported.c_str());
+}
+BENCHMARK(BM_OpenExportAgainstCoin)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_Kw3OpenAgainstDom(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));

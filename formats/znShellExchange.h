@@ -91,6 +91,20 @@ void RoundZentracShell(znShell* shell, int mode);
 // find nothing.
 znArray<znSs*> MergeFaceShells(const znArray<znSs*>& shapes, double tolerance, int secondPass);
 
+// The polygon sets of one level of a file, which the reader merges with MergeFaceShells,
+// built as one shell (kind 0) where that is what building each set with BuildIndexedShells
+// and merging them would leave, and the merge would find nothing more to do in it: no two
+// distinct positions of the sets lie within twice the merge's tolerance of each other,
+// every pair of positions is a side of one face, or of two running opposite ways, the
+// faces round each position, and those of each set, make one fan, all faces make one
+// piece, and for a merge with a second pass no boundary vertex lies within twice the
+// tolerance of a boundary edge; the sets, all with the same flags and without normals or
+// texture coordinates, name no position twice and use every point. Empty, with nothing
+// made, otherwise (and for fewer than two sets): the sets are then to be built one by one
+// and merged.
+znArray<znSs*> BuildWeldedShell(const std::vector<const znPolygon*>& parts, double tolerance,
+                                int secondPass);
+
 // BuildIndexedShells for a reader that finds nothing by index afterwards: no point list.
 znArray<znSs*> BuildIndexedShells(const znPolygon& set, int kind);
 

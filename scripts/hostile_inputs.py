@@ -93,6 +93,14 @@ def main():
             put("grid-fan-%s.wrl" % name, VRML + face_set(", ".join(flat + fan), index + (
                 " -1 %d %d %d -1 %d %d %d -1 %d %d %d" % (a, b, c, b, a, d, a, b, e))))
         put("grid-tilted-%s.wrl" % name, VRML + face_set(", ".join(tilted), index))
+    # The million points as a raster, one face through them row after row: its closing
+    # edge runs back over the 998 points of the diagonal, and each row's return passes
+    # near the row; with every other row reversed, it closes along the first column.
+    for name, serpentine in (("raster-1m", False), ("raster-serpentine-1m", True)):
+        raster = [(x if not serpentine or y % 2 == 0 else 999 - x, y)
+                  for y in range(1000) for x in range(1000)]
+        put(name + ".wrl", VRML + face_set(", ".join("%d %d 0" % p for p in raster),
+                                           " ".join(str(i) for i in range(len(raster)))))
     # 2. One element of 200,000 attributes.
     put("wide.kw3", '<KWF3><Shell Type="SS_POLYGON"' +
         "".join(' a%d="0"' % i for i in range(200000)) + "/></KWF3>\n")

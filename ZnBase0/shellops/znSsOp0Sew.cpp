@@ -12,6 +12,7 @@
 #include "znAtValues.h"
 #include "znBox.h"
 #include "znCurve.h"
+#include "znCvLine.h"
 #include "znEdSeq.h"
 #include "znEdge.h"
 #include "znEps.h"
@@ -230,33 +231,69 @@ std::uint64_t Spread(std::uint64_t x) {
 // The edges of the list that TryJunction may act on for a vertex at a given place, in list
 // order: every edge with a curve of its own, and the straight edges whose box, widened by
 // the tolerance, holds the place (TryJunction turns the others down unseen). The straight
-// edges are kept in a grid of cells, each edge under every cell its widened box meets, so
-// that a vertex asks only its own cell rather than every edge of the list. The grid holds
-// while nothing moves; a junction moves vertices and splits an edge, so the grid is made
-// again before the next question.
+// edges are kept in a grid of cells, so that a vertex asks only its own cell rather than
+// every edge of the list. An edge is under the cells its pieces' widened boxes meet, each
+// piece about a cell long: a point TryJunction takes lies within the tolerance of the edge,
+// so within the widened box of the piece that holds its foot, and a long edge across the
+// model is under the cells along it rather than every cell of its box.
+// A junction moves a vertex and may split an edge: the edges it touched are told to the
+// index, which asks about them by their present places from then on, each under the cells
+// it meets now; the grid is made again once those come to more than the grid itself.
 class JunctionIndex {
   public:
     JunctionIndex(const std::vector<znEdge*>& list, double tolerance)
         : list_(list), tolerance_(tolerance) {}
 
-    void Invalidate() { built_ = false; }
+    // The edge at place i of the list, new or not, has moved or changed.
+    void Changed(std::size_t i) {
+        if (!built_) return;
+        Grow();
+        stale_[i] = 1;
+        if (!IsStraight(list_[i])) {
+            straight_[i] = 0;
+            Always(i);
+            return;
+        }
+        straight_[i] = 1;
+        BoxOf(list_[i], lows_[i], highs_[i]);
+        if (!CellsOf(i, keys_)) {
+            Always(i);
+            return;
+        }
+        for (const std::uint64_t key : keys_)
+            moved_[key].push_back(static_cast<std::uint32_t>(i));
+        movedEntries_ += keys_.size();
+        if (movedEntries_ > gridEntries_ + list_.size()) built_ = false;
+    }
 
     // The candidates for a vertex at p, ascending.
     const std::vector<std::size_t>& Candidates(const znVector& p) {
         if (!built_) Build();
         found_.clear();
         const std::uint64_t key = KeyOf(CellOf(p, 0), CellOf(p, 1), CellOf(p, 2));
-        auto curved = always_.begin();
-        // Both runs are ascending and share no edge.
         for (const std::uint32_t edge : cells_.Find(key)) {
             // A cell is wider than most boxes in it: an edge whose box leaves out the place
             // is one TryJunction would turn down.
-            if (!Holds(edge, p)) continue;
-            while (curved != always_.end() && *curved < edge)
-                found_.push_back(*curved++);
-            found_.push_back(edge);
+            if (stale_[edge] == 0 && Holds(edge, p)) found_.push_back(edge);
         }
-        found_.insert(found_.end(), curved, always_.end());
+        bool merged = false;
+        if (!moved_.empty()) {
+            if (const auto cell = moved_.find(key); cell != moved_.end()) {
+                // Cells an edge met before it moved again still name it: its box decides.
+                for (const std::uint32_t edge : cell->second) {
+                    if (straight_[edge] != 0 && Holds(edge, p)) found_.push_back(edge);
+                }
+                merged = true;
+            }
+        }
+        if (!always_.empty()) {
+            found_.insert(found_.end(), always_.begin(), always_.end());
+            merged = true;
+        }
+        if (merged) {
+            std::sort(found_.begin(), found_.end());
+            found_.erase(std::unique(found_.begin(), found_.end()), found_.end());
+        }
         return found_;
     }
 
@@ -269,7 +306,7 @@ class JunctionIndex {
         }
     };
     static constexpr int kAxisCells = 1 << 20;
-    // An edge whose box meets more cells than this is asked about for every vertex.
+    // Cells one piece of an edge may meet; a piece about a cell long meets at most 27.
     static constexpr std::int64_t kMostCells = 64;
 
     static bool IsStraight(const znEdge* e) {
@@ -277,44 +314,116 @@ class JunctionIndex {
         return stored == nullptr || stored->IsOwned() != 0;
     }
 
-    // The widened box of a straight edge, a little wider still than the one TryJunction
-    // tests, so that rounding never leaves out an edge that test would take.
+    // What TryJunction's box test adds to each side of the box of an edge's ends along
+    // axis k, and a little more, so that rounding never leaves out an edge that test would
+    // take.
+    double Pad(const znVector& a, const znVector& b, int k) const {
+        return tolerance_ + 1e-9 * (std::fabs(a[k]) + std::fabs(b[k]) + 1.0);
+    }
+
+    // The widened box of a straight edge.
     void BoxOf(const znEdge* e, znVector& low, znVector& high) const {
         const znVector& a = e->FirstHalfEdge()->Vertex()->Position();
         const znVector& b = e->SecondHalfEdge()->Vertex()->Position();
         for (int k = 0; k < 3; ++k) {
-            const double pad = tolerance_ + 1e-9 * (std::fabs(a[k]) + std::fabs(b[k]) + 1.0);
+            const double pad = Pad(a, b, k);
             low[k] = std::min(a[k], b[k]) - pad;
             high[k] = std::max(a[k], b[k]) + pad;
         }
     }
 
-    // The cell along axis k: monotonic in x, so a place inside a box lies in a cell the box
-    // meets.
-    std::int64_t CellOf(const znVector& x, int k) const {
-        const double c = std::floor((x[k] - origin_[k]) / size_);
+    // The cells of the straight edge at place i, each once, ascending when it has more
+    // than one piece; false when they would be too many to list (an edge far longer than
+    // the rest, or out of all proportion to the model), and the edge is to be offered to
+    // every vertex instead.
+    bool CellsOf(std::size_t i, std::vector<std::uint64_t>& keys) const {
+        keys.clear();
+        const znEdge* e = list_[i];
+        const znVector& a = e->FirstHalfEdge()->Vertex()->Position();
+        const znVector& b = e->SecondHalfEdge()->Vertex()->Position();
+        const znVector d = b - a;
+        const double along =
+            std::ceil(std::max({std::fabs(d[0]), std::fabs(d[1]), std::fabs(d[2])}) / size_);
+        // The pieces of all edges together come to at most twice the edges (see Build).
+        if (!(along <= 2.0 * static_cast<double>(list_.size()) + kMostCells)) return false;
+        const int pieces = along > 1.0 ? static_cast<int>(along) : 1;
+        for (int piece = 0; piece < pieces; ++piece) {
+            // The ends of the first and last pieces are the edge's own.
+            const znVector from = piece == 0 ? a : a + d * (static_cast<double>(piece) / pieces);
+            const znVector to =
+                piece + 1 == pieces ? b : a + d * (static_cast<double>(piece + 1) / pieces);
+            std::int64_t lo[3], hi[3];
+            std::int64_t count = 1;
+            for (int k = 0; k < 3; ++k) {
+                const double pad = Pad(a, b, k);
+                lo[k] = Cell(std::min(from[k], to[k]) - pad, k);
+                hi[k] = Cell(std::max(from[k], to[k]) + pad, k);
+                count *= hi[k] - lo[k] + 1;
+            }
+            if (count > kMostCells) return false;
+            for (std::int64_t x = lo[0]; x <= hi[0]; ++x) {
+                for (std::int64_t y = lo[1]; y <= hi[1]; ++y) {
+                    for (std::int64_t z = lo[2]; z <= hi[2]; ++z)
+                        keys.push_back(KeyOf(x, y, z));
+                }
+            }
+        }
+        if (pieces > 1) {
+            std::sort(keys.begin(), keys.end());
+            keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+        }
+        return true;
+    }
+
+    // The cell along axis k: monotonic in the value, so a place inside a box lies in a
+    // cell the box meets.
+    std::int64_t Cell(double value, int k) const {
+        const double c = std::floor((value - origin_[k]) / size_);
         if (!(c > 0.0)) return 0;
         return c >= kAxisCells - 1 ? kAxisCells - 1 : static_cast<std::int64_t>(c);
     }
+    std::int64_t CellOf(const znVector& x, int k) const { return Cell(x[k], k); }
     static std::uint64_t KeyOf(std::int64_t i, std::int64_t j, std::int64_t k) {
         return (static_cast<std::uint64_t>(i) << 40) | (static_cast<std::uint64_t>(j) << 20) |
                static_cast<std::uint64_t>(k);
     }
 
+    // The edge at place i is offered to every vertex from now on.
+    void Always(std::size_t i) {
+        const auto at = std::lower_bound(always_.begin(), always_.end(), i);
+        if (at == always_.end() || *at != i) always_.insert(at, i);
+    }
+
+    // Room for every place of the list, new edges included.
+    void Grow() {
+        const std::size_t n = list_.size();
+        if (stale_.size() >= n) return;
+        // A new edge is under no cell of the grid.
+        stale_.resize(n, 1);
+        straight_.resize(n, 0);
+        lows_.resize(n);
+        highs_.resize(n);
+    }
+
     void Build() {
         built_ = true;
-        std::vector<std::pair<std::uint64_t, std::uint32_t>> entries;
+        const std::size_t n = list_.size();
         always_.clear();
+        moved_.clear();
+        movedEntries_ = 0;
+        stale_.assign(n, 0);
+        straight_.assign(n, 0);
+        lows_.resize(n);
+        highs_.resize(n);
         std::vector<std::size_t> straight;
-        straight.reserve(list_.size());
-        lows_.resize(list_.size());
-        highs_.resize(list_.size());
+        straight.reserve(n);
         double extent = 0.0;
-        for (std::size_t i = 0; i < list_.size(); ++i) {
+        for (std::size_t i = 0; i < n; ++i) {
             if (!IsStraight(list_[i])) {
                 always_.push_back(i);
                 continue;
             }
+            straight_[i] = 1;
             znVector& low = lows_[i];
             znVector& high = highs_[i];
             BoxOf(list_[i], low, high);
@@ -329,50 +438,33 @@ class JunctionIndex {
             }
             straight.push_back(i);
         }
-        if (straight.empty()) {
-            cells_.Build(entries, list_.size());
-            return;
-        }
-        // Cells about the size of the edges, and few enough along each axis to number.
-        double mean = 0.0;
-        for (std::size_t s = 0; s < straight.size(); ++s) {
-            const znVector d = highs_[straight[s]] - lows_[straight[s]];
-            mean += std::max({d[0], d[1], d[2]});
-        }
-        size_ = mean / static_cast<double>(straight.size());
-        for (int k = 0; k < 3; ++k)
-            size_ = std::max(size_, (top_[k] - origin_[k]) / (kAxisCells / 2));
-        if (!(size_ > 0.0) || !std::isfinite(size_)) size_ = 1.0;
-
-        // Counted first: the entries of a large list are one block, written once.
-        std::vector<std::int64_t> counts(straight.size());
-        std::size_t counted = 0;
-        for (std::size_t s = 0; s < straight.size(); ++s) {
-            std::int64_t count = 1;
+        std::vector<std::pair<std::uint64_t, std::uint32_t>> entries;
+        if (!straight.empty()) {
+            // Cells about the size of the edges, and few enough along each axis to number.
+            // Each edge is then under about as many pieces as its length holds cells of the
+            // mean length, and all of them under about twice as many pieces as there are
+            // edges.
+            double mean = 0.0;
+            for (const std::size_t i : straight) {
+                const znVector d = highs_[i] - lows_[i];
+                mean += std::max({d[0], d[1], d[2]});
+            }
+            size_ = mean / static_cast<double>(straight.size());
             for (int k = 0; k < 3; ++k)
-                count *= CellOf(highs_[straight[s]], k) - CellOf(lows_[straight[s]], k) + 1;
-            counts[s] = count;
-            if (count <= kMostCells) counted += static_cast<std::size_t>(count);
-        }
-        entries.reserve(counted);
-        for (std::size_t s = 0; s < straight.size(); ++s) {
-            std::int64_t lo[3], hi[3];
-            for (int k = 0; k < 3; ++k) {
-                lo[k] = CellOf(lows_[straight[s]], k);
-                hi[k] = CellOf(highs_[straight[s]], k);
-            }
-            if (counts[s] > kMostCells) {
-                always_.push_back(straight[s]);
-                continue;
-            }
-            for (std::int64_t i = lo[0]; i <= hi[0]; ++i) {
-                for (std::int64_t j = lo[1]; j <= hi[1]; ++j) {
-                    for (std::int64_t k = lo[2]; k <= hi[2]; ++k)
-                        entries.push_back({KeyOf(i, j, k), static_cast<std::uint32_t>(straight[s])});
+                size_ = std::max(size_, (top_[k] - origin_[k]) / (kAxisCells / 2));
+            if (!(size_ > 0.0) || !std::isfinite(size_)) size_ = 1.0;
+            entries.reserve(4 * straight.size());
+            for (const std::size_t i : straight) {
+                if (!CellsOf(i, keys_)) {
+                    always_.push_back(i);
+                    continue;
                 }
+                for (const std::uint64_t key : keys_)
+                    entries.push_back({key, static_cast<std::uint32_t>(i)});
             }
         }
-        cells_.Build(entries, list_.size());
+        gridEntries_ = entries.size();
+        cells_.Build(entries, n);
         std::sort(always_.begin(), always_.end());
     }
 
@@ -388,16 +480,79 @@ class JunctionIndex {
     bool built_ = false;
     // The widened boxes of the straight edges, by place in the list.
     std::vector<znVector> lows_, highs_;
+    // By place: whether the edge is straight now, and whether the grid's cells are out of
+    // date for it (moved since, or new).
+    std::vector<char> straight_, stale_;
     znVector origin_, top_;
     double size_ = 1.0;
     PlaceLists<std::uint64_t, KeyHash> cells_;
+    std::size_t gridEntries_ = 0;
+    // The edges told since the grid was made, under the cells they met when told.
+    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> moved_;
+    std::size_t movedEntries_ = 0;
+    // The edges with a curve of their own, ascending.
     std::vector<std::size_t> always_;
     std::vector<std::size_t> found_;
+    std::vector<std::uint64_t> keys_;
+};
+
+// The places in the list of the edges a junction touched, told to the index: the edge it
+// looked at, any edge it split off, and every listed edge at the vertices it may have moved.
+class TouchedEdges {
+  public:
+    TouchedEdges(const std::vector<znEdge*>& list, JunctionIndex& index)
+        : list_(list), index_(index) {}
+
+    void Tell(std::size_t looked, std::size_t listedBefore, znVertex* w) {
+        index_.Changed(looked);
+        for (std::size_t i = listedBefore; i < list_.size(); ++i)
+            index_.Changed(i);
+        // The split's own vertex joins only the edge looked at and the one split off.
+        znHalfEdge* const h0 = w->HalfEdge();
+        if (h0 == nullptr) return;
+        znHalfEdge* h = h0;
+        do {
+            if (h->Edge() != nullptr) {
+                const std::size_t i = PlaceOf(h->Edge());
+                if (i < list_.size()) index_.Changed(i);
+            }
+            const znHalfEdge* m = h->Mate();
+            h = m != nullptr ? m->Next() : h0;
+        } while (h != h0);
+    }
+
+  private:
+    // The place of a listed edge; the list's size for an edge not in it.
+    std::size_t PlaceOf(const znEdge* e) {
+        if (first_ == 0) {
+            // Made on the first junction: most lists meet none.
+            first_ = list_.size();
+            sorted_.reserve(first_);
+            for (std::size_t i = 0; i < first_; ++i)
+                sorted_.push_back({list_[i], i});
+            std::sort(sorted_.begin(), sorted_.end());
+        }
+        for (std::size_t i = first_ + added_.size(); i < list_.size(); ++i)
+            added_.emplace(list_[i], i);
+        const auto at = std::lower_bound(sorted_.begin(), sorted_.end(),
+                                         std::pair<const znEdge*, std::size_t>{e, 0});
+        if (at != sorted_.end() && at->first == e) return at->second;
+        const auto split = added_.find(e);
+        return split != added_.end() ? split->second : list_.size();
+    }
+
+    const std::vector<znEdge*>& list_;
+    JunctionIndex& index_;
+    // The edges listed when the first junction came, by address; those split off since.
+    std::size_t first_ = 0;
+    std::vector<std::pair<const znEdge*, std::size_t>> sorted_;
+    std::unordered_map<const znEdge*, std::size_t> added_;
 };
 
 bool SplitAtJunctions(std::vector<znEdge*>& list, double tolerance) {
     bool changed = false;
     JunctionIndex index(list, tolerance);
+    TouchedEdges touched(list, index);
     for (std::size_t g = 0; g < list.size(); ++g) {
         znEdge* eg = list[g];
         znHalfEdge* surfaced = HasSurface(eg->FirstHalfEdge()) ? eg->FirstHalfEdge()
@@ -406,9 +561,10 @@ bool SplitAtJunctions(std::vector<znEdge*>& list, double tolerance) {
         // Edges the index leaves out are ones TryJunction would turn down.
         for (const std::size_t i : index.Candidates(w->Position())) {
             if (i == g) continue;
+            const std::size_t listed = list.size();
             if (TryJunction(w, list[i], tolerance, list)) {
                 changed = true;
-                index.Invalidate();
+                touched.Tell(i, listed, w);
                 break;
             }
         }
@@ -440,6 +596,101 @@ struct Reach {
         }
         return true;
     }
+};
+
+// The straight edges of a list, and what sewing asks of their loose copies worked out
+// from their ends, without making a curve. A straight edge's copy is the line between
+// its ends, from its first half-edge's vertex to its second's; its tolerance depends only
+// on the model that owns the edge's curve and on the sewing tolerance, and is taken from
+// one real copy for each model met, with the reach margin a box of that line gets. Two
+// such lines are the same when they start and end within that tolerance of each other,
+// each way round as their sides run; their boxes then meet, and their ends' midpoints lie
+// no farther apart along any axis than the tolerance, a quarter of the widest margin.
+class StraightEdges {
+  public:
+    explicit StraightEdges(double tolerance) : tolerance_(tolerance) {}
+
+    // Takes the edges of the list: true when every one is straight with both ends placed,
+    // and all that follows holds; false, keeping nothing, otherwise.
+    bool Take(const std::vector<znEdge*>& list) {
+        own_.resize(list.size());
+        centres_.resize(list.size());
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const znEdge* e = list[i];
+            const double own = HasEnds(e) ? Own(e) : 0.0;
+            if (!(own > 0.0)) {
+                // A curve of its own, or a copy without a tolerance: every curve is made.
+                own_.clear();
+                centres_.clear();
+                return false;
+            }
+            own_[i] = own;
+            centres_[i] = (Start(e) + End(e)) * 0.5;
+        }
+        return true;
+    }
+
+    const znVector& Centre(std::size_t i) const { return centres_[i]; }
+    const std::vector<znVector>& Centres() const { return centres_; }
+    // The widest reach margin of the edges taken.
+    double Margin() const { return margin_; }
+
+    // Whether the copies along the given sides of two edges are the same curve: the
+    // curves' IsSame for two lines.
+    bool Same(const znEdge* a, std::size_t i, bool freeOfA, const znEdge* b, std::size_t j,
+              bool freeOfB) const {
+        const double t = std::max(own_[i], own_[j]);
+        const bool forwardA = freeOfA == IsFreeFirst(a);
+        const bool forwardB = freeOfB == IsFreeFirst(b);
+        const znVector& startA = forwardA ? Start(a) : End(a);
+        const znVector& endA = forwardA ? End(a) : Start(a);
+        const znVector& startB = forwardB ? Start(b) : End(b);
+        const znVector& endB = forwardB ? End(b) : Start(b);
+        return startA.IsEqual(startB, t) != 0 && endA.IsEqual(endB, t) != 0;
+    }
+
+  private:
+    static const znVector& Start(const znEdge* e) {
+        return e->FirstHalfEdge()->Vertex()->Position();
+    }
+    static const znVector& End(const znEdge* e) {
+        return e->SecondHalfEdge()->Vertex()->Position();
+    }
+    static bool IsFreeFirst(const znEdge* e) { return FreeSide(e) == e->FirstHalfEdge(); }
+    // Both ends have a place; a copy of an edge without one is refused.
+    static bool HasEnds(const znEdge* e) {
+        for (const znHalfEdge* h : {e->FirstHalfEdge(), e->SecondHalfEdge()}) {
+            const znPoint* p = h->Vertex()->Point();
+            if (p == nullptr || p->Data() == nullptr) return false;
+        }
+        return true;
+    }
+
+    // The tolerance of the edge's loose copy; 0 for an edge that is not straight, or
+    // whose curve no model owns.
+    double Own(const znEdge* e) {
+        const znCurve* c = e->Curve();
+        if (c == nullptr || c->IsOwned() == 0) return 0.0;
+        const znElem* owner = c->Parent();
+        if (owner == nullptr || owner->Type() != ZN_KIND_MODEL) return 0.0;
+        for (const auto& [model, own] : owners_) {
+            if (model == owner) return own;
+        }
+        const znCurve copy = LooseCopy(e, tolerance_);
+        double own = 0.0;
+        if (copy.Data() != nullptr && copy.DataClass() == znCvLine::kClassCode) {
+            own = copy.Tolerance();
+            margin_ = std::max(margin_, Reach(copy, tolerance_).margin);
+        }
+        owners_.emplace_back(owner, own);
+        return own;
+    }
+
+    double tolerance_;
+    double margin_ = 0.0;
+    std::vector<double> own_;
+    std::vector<znVector> centres_;
+    std::vector<std::pair<const znElem*, double>> owners_;
 };
 
 // Where the window of each edge of the sorted list ends: the first later edge whose key
@@ -532,6 +783,16 @@ class PairIndex {
         }
         byCell_.Build(cells, reach.size());
     }
+    // By the midpoints of straight edges, in cells as wide as their widest reach margin.
+    PairIndex(const std::vector<znVector>& centres, double margin) {
+        cell_ = margin;
+        if (!(cell_ > 0.0) || !std::isfinite(cell_)) cell_ = 1.0;
+        std::vector<std::pair<Cell, std::uint32_t>> cells;
+        cells.reserve(centres.size());
+        for (std::size_t j = 0; j < centres.size(); ++j)
+            cells.push_back({CellAt(centres[j]), static_cast<std::uint32_t>(j)});
+        byCell_.Build(cells, centres.size());
+    }
 
     // The candidates after g by index for a free side k.
     const std::vector<std::size_t>& ByIndex(const znHalfEdge* k, std::size_t g) {
@@ -548,19 +809,29 @@ class PairIndex {
             for (std::size_t id = 0; id < byCell_.KeyCount(); ++id)
                 Later(byCell_.At(id), g);
         } else {
-            const Cell c = CellOf(r);
-            for (std::int64_t i = -1; i <= 1; ++i) {
-                for (std::int64_t j = -1; j <= 1; ++j) {
-                    for (std::int64_t k = -1; k <= 1; ++k) {
-                        // The edge's own cell needs no search.
-                        Later(i == 0 && j == 0 && k == 0 ? byCell_.Beside(g)
-                                                         : byCell_.Find(Cell{c.x + i, c.y + j, c.z + k}),
-                              g);
-                    }
-                }
-            }
+            Around(CellOf(r), g, {-1, -1, -1}, {1, 1, 1});
         }
         Later(unknown_, g);
+        std::sort(found_.begin(), found_.end());
+        return found_;
+    }
+
+    // The candidates after g of a list of straight edges, by the midpoint of the edge's
+    // ends: two that are the same have midpoints no farther apart along any axis than a
+    // quarter of a cell, so only the cells within half a cell of it are searched, at most
+    // two along each axis rather than three.
+    const std::vector<std::size_t>& ByCentre(const znVector& centre, std::size_t g) {
+        found_.clear();
+        const Cell c = CellAt(centre);
+        std::int64_t lo[3], hi[3];
+        for (int k = 0; k < 3; ++k) {
+            // Rounding in the midpoints is far below the quarter cell that half a cell
+            // keeps in hand.
+            const double half = 0.5 * cell_ + 1e-9 * (std::fabs(centre[k]) + cell_);
+            lo[k] = Axis(centre[k] - half);
+            hi[k] = Axis(centre[k] + half);
+        }
+        Around(c, g, {lo[0] - c.x, lo[1] - c.y, lo[2] - c.z}, {hi[0] - c.x, hi[1] - c.y, hi[2] - c.z});
         std::sort(found_.begin(), found_.end());
         return found_;
     }
@@ -618,6 +889,21 @@ class PairIndex {
         return Cell{Axis(0.5 * (r.low[0] + r.high[0])), Axis(0.5 * (r.low[1] + r.high[1])),
                     Axis(0.5 * (r.low[2] + r.high[2]))};
     }
+    Cell CellAt(const znVector& p) const { return Cell{Axis(p[0]), Axis(p[1]), Axis(p[2])}; }
+
+    // The entries after g of the cells from c + from to c + to; the edge's own cell
+    // needs no search.
+    void Around(const Cell& c, std::size_t g, const Cell& from, const Cell& to) {
+        for (std::int64_t i = from.x; i <= to.x; ++i) {
+            for (std::int64_t j = from.y; j <= to.y; ++j) {
+                for (std::int64_t k = from.z; k <= to.z; ++k) {
+                    Later(i == 0 && j == 0 && k == 0 ? byCell_.Beside(g)
+                                                     : byCell_.Find(Cell{c.x + i, c.y + j, c.z + k}),
+                          g);
+                }
+            }
+        }
+    }
 
     // Appends the entries of an ascending list that come after g.
     void Later(std::span<const std::uint32_t> list, std::size_t g) {
@@ -639,7 +925,7 @@ class PairIndex {
 class EdgeCurves {
   public:
     EdgeCurves(const std::vector<znEdge*>& list, double tolerance)
-        : list_(list), tolerance_(tolerance), slot_(list.size(), kNone) {}
+        : list_(list), tolerance_(tolerance) {}
 
     const znCurve& AlongFree(std::size_t i) { return Made(i).first; }
     const znCurve& AlongSurface(std::size_t i) { return Made(i).second; }
@@ -648,6 +934,8 @@ class EdgeCurves {
     static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 
     const std::pair<znCurve, znCurve>& Made(std::size_t i) {
+        // The slots come with the first curve: a list of straight edges asks for none.
+        if (slot_.empty()) slot_.assign(list_.size(), kNone);
         if (slot_[i] == kNone) {
             const znCurve c = LooseCopy(list_[i], tolerance_);
             const znCurve r = c.ReversedCopy();
@@ -761,6 +1049,7 @@ znArray<znShell*> znSsOp0::SewShells(const znArray<znShell*>& shells, double tol
     if (mode == 1 && !SplitAtJunctions(list, tolerance)) return shells.Detach();
 
     const auto n = static_cast<std::int32_t>(list.size());
+    std::vector<double> keys(list.size());
     {
         // CompareEdgeKeys on keys worked out once per edge.
         struct Keyed {
@@ -775,18 +1064,19 @@ znArray<znShell*> znSsOp0::SewShells(const znArray<znShell*>& shells, double tol
             if (std::fabs(a.key - b.key) > dist) return a.key < b.key ? -1 : 1;
             return a.edge->Id() < b.edge->Id() ? -1 : 1;
         });
-        for (std::size_t i = 0; i < list.size(); ++i)
+        for (std::size_t i = 0; i < list.size(); ++i) {
             list[i] = keyed[i].edge;
+            keys[i] = keyed[i].key;
+        }
     }
-    std::vector<double> keys(list.size());
-    for (std::size_t i = 0; i < list.size(); ++i)
-        keys[i] = EdgeSortKey(list[i]);
     std::vector<char> present(list.size(), 1);
     const bool plain = mode == 0 && indexMode == 0;
     const bool byIndex = mode == 0 && indexMode != 0;
     // Each edge's reach; its curves are made when it is first compared. Pairing by input
-    // points looks at no curve.
-    const std::size_t curves = byIndex ? 0 : list.size();
+    // points looks at no curve, and a list of straight edges needs none.
+    StraightEdges straight(tolerance);
+    const bool lines = !byIndex && straight.Take(list);
+    const std::size_t curves = byIndex || lines ? 0 : list.size();
     EdgeCurves along(list, tolerance);
     std::vector<Reach> reach;
     reach.reserve(curves);
@@ -810,7 +1100,9 @@ znArray<znShell*> znSsOp0::SewShells(const znArray<znShell*>& shells, double tol
         for (znEdge* e : list)
             freeSides.push_back(FreeSide(e));
     }
-    PairIndex index = byIndex ? PairIndex(freeSides) : PairIndex(reach);
+    PairIndex index = byIndex ? PairIndex(freeSides)
+                      : lines ? PairIndex(straight.Centres(), straight.Margin())
+                              : PairIndex(reach);
 
     for (std::int32_t g = 0; g < n; ++g) {
         if (present[g] == 0) continue;
@@ -822,7 +1114,9 @@ znArray<znShell*> znSsOp0::SewShells(const znArray<znShell*>& shells, double tol
         bool taken = false;
         const auto gi = static_cast<std::size_t>(g);
         const std::size_t end = ends.End(gi);
-        for (const std::size_t ji : byIndex ? index.ByIndex(k, gi) : index.ByCurve(reach[gi], gi)) {
+        for (const std::size_t ji : byIndex ? index.ByIndex(k, gi)
+                                    : lines ? index.ByCentre(straight.Centre(gi), gi)
+                                            : index.ByCurve(reach[gi], gi)) {
             if (ji >= end || taken) break;
             const auto j = static_cast<std::int32_t>(ji);
             if (present[j] == 0) continue;
@@ -839,13 +1133,20 @@ znArray<znShell*> znSsOp0::SewShells(const znArray<znShell*>& shells, double tol
                 }
                 continue;
             }
-            // Curves whose boxes lie apart cannot be the same curve either way round.
-            if (!reach[gi].Meets(reach[ji])) continue;
-            const znCurve& iv = along.AlongFree(gi);
+            // Curves whose boxes lie apart cannot be the same curve either way round
+            // (two same lines' boxes meet).
+            if (!lines && !reach[gi].Meets(reach[ji])) continue;
+            // V's free side against Y's surfaced side, then, where a shell may be turned,
+            // against its free side.
+            const auto same = [&](bool yFree) {
+                if (lines) return straight.Same(v, gi, true, y, ji, yFree);
+                const znCurve& w = yFree ? along.AlongFree(ji) : along.AlongSurface(ji);
+                return along.AlongFree(gi).IsSame(w, 1) != 0;
+            };
             int orientation = -1;
-            if (iv.IsSame(along.AlongSurface(ji), 1) != 0) {
+            if (same(false)) {
                 orientation = 0;
-            } else if (mode == 0 && iv.IsSame(along.AlongFree(ji), 1) != 0) {
+            } else if (mode == 0 && same(true)) {
                 reversed = 1;
                 orientation = 1;
             }

@@ -135,18 +135,17 @@ class Importer {
           shiftJis_(partition.GetEncoding() == YsEncoding::kShiftJis) {}
 
     void ImportRoots(VlPartition& partition) {
-        znArray<znSs*> faces;
-        znArray<znCs*> curves;
+        Level level;
         for (int i = 0; i < partition.GetNodeCount(); ++i) {
             VlNode* node = partition.GetNode(i);
             if (auto* shape = As<VlShape>(node)) {
-                AppendAll(faces, ImportFaceSet(shape));
-                AppendAll(curves, ImportLineSet(shape));
+                ImportShape(level, shape);
             } else {
+                if (As<VlGroup>(node) != nullptr) BuildHeld(level);
                 ImportGroup(node);
             }
         }
-        Merge(faces, curves);
+        Merge(level);
     }
 
     // Entries without a name, or with a number for one, are named by their index.
@@ -197,16 +196,76 @@ class Importer {
         if (scene_ != nullptr && !id.empty()) scene_->SetUserID(element, id.c_str());
     }
 
-    // The face shells merged among themselves unless merging is off, then the curve
-    // shells; the shells that own what is left, face shells first.
-    znArray<znShell*> Merge(znArray<znSs*> faces, znArray<znCs*> curves) {
-        const znReadPlace place("joining of the Shapes");
-        if (mergeMode_ != 2) {
-            if (faces.Size() > 0)
-                faces = znExchange::MergeFaceShells(faces, tolerance_, mergeMode_ == 0 ? 1 : 0);
-            if (curves.Size() > 0)
-                curves = zn_World->CurveShapeOps()->MergeShells(curves, tolerance_);
+    // A Shape's face set as read and checked, before it is built.
+    struct FaceSetPart {
+        VlShape* shape;
+        VlIndexedFaceSet* faceSet;
+        znPolygon set;
+        int eachFace;
+    };
+
+    // What the Shapes of one level (the scene's roots, or a grouping node's children) make:
+    // the shells built so far, and the face sets read and held back to be built together.
+    struct Level {
+        znArray<znSs*> faces;
+        znArray<znCs*> curves;
+        std::vector<FaceSetPart> held;
+    };
+
+    // A Shape of the level. Its face set waits unless merging is off, so that the merge may
+    // weld the level's sets into one shell; a line set is built at once, and builds the
+    // sets held before it first, as the level reads them.
+    void ImportShape(Level& level, VlShape* shape) {
+        if (mergeMode_ == 2) {
+            AppendAll(level.faces, ImportFaceSet(shape));
+        } else if (std::optional<FaceSetPart> part = ReadFaceSet(shape)) {
+            level.held.push_back(std::move(*part));
         }
+        if (As<VlIndexedLineSet>(shape->geometry.GetValue()) != nullptr) {
+            BuildHeld(level);
+            AppendAll(level.curves, ImportLineSet(shape));
+        }
+    }
+
+    // The face sets held, built one by one in the order read.
+    void BuildHeld(Level& level) {
+        for (FaceSetPart& part : level.held)
+            AppendAll(level.faces, BuildFaceSet(part));
+        level.held.clear();
+    }
+
+    // The level's shells merged. The face sets held, when no face shell was built before
+    // them, are built into one shell where that is what building them one by one and
+    // merging would leave (znExchange::BuildWeldedShell), which needs them to carry the
+    // same settings; the merge would then find nothing to do in it. Otherwise they are
+    // built one by one and merged.
+    znArray<znShell*> Merge(Level& level) {
+        const znReadPlace place("joining of the Shapes");
+        if (level.held.size() >= 2 && level.faces.Size() == 0 && SameSettings(level.held)) {
+            std::vector<const znPolygon*> sets;
+            for (const FaceSetPart& part : level.held)
+                sets.push_back(&part.set);
+            const znArray<znSs*> welded =
+                znExchange::BuildWeldedShell(sets, tolerance_, mergeMode_ == 0 ? 1 : 0);
+            if (welded.Size() > 0) {
+                // The later sets' Appearance finds the entries the first one's made.
+                SetSettings(level.held.front(), welded);
+                level.held.clear();
+                return Merge(welded, level.curves, false);
+            }
+        }
+        BuildHeld(level);
+        return Merge(level.faces, level.curves, mergeMode_ != 2);
+    }
+
+    // The face shells merged among themselves where mergeFaces is set and merging is on,
+    // then the curve shells; the shells that own what is left, face shells first.
+    znArray<znShell*> Merge(znArray<znSs*> faces, znArray<znCs*> curves, bool mergeFaces) {
+        const znReadPlace place("joining of the Shapes");
+        if (mergeFaces && faces.Size() > 0)
+            faces = znExchange::MergeFaceShells(faces, tolerance_, mergeMode_ == 0 ? 1 : 0);
+        if (mergeMode_ != 2 && curves.Size() > 0)
+            curves = zn_World->CurveShapeOps()->MergeShells(curves, tolerance_);
         znArray<znShell*> shells;
         for (int i = 0; i < faces.Size(); ++i)
             shells.Append(faces[i]->Shell());
@@ -240,15 +299,11 @@ class Importer {
     }
 
     znArray<znShell*> ImportShapes(VlGroup& grouping) {
-        znArray<znSs*> faces;
-        znArray<znCs*> curves;
+        Level level;
         for (int i = 0; i < grouping.children.GetCount(); ++i) {
-            if (auto* shape = As<VlShape>(grouping.children.GetNode(i))) {
-                AppendAll(faces, ImportFaceSet(shape));
-                AppendAll(curves, ImportLineSet(shape));
-            }
+            if (auto* shape = As<VlShape>(grouping.children.GetNode(i))) ImportShape(level, shape);
         }
-        return Merge(faces, curves);
+        return Merge(level);
     }
 
     // The group of a grouping node, with its user id and, for a Transform, its matrix,
@@ -302,17 +357,25 @@ class Importer {
     // The polygon shells of a Shape's IndexedFaceSet, with the Shape's crease angle, user
     // id, material and texture.
     znArray<znSs*> ImportFaceSet(VlShape* shape) {
+        std::optional<FaceSetPart> part = ReadFaceSet(shape);
+        return part ? BuildFaceSet(*part) : znArray<znSs*>();
+    }
+
+    // A Shape's IndexedFaceSet as a polygon set; none for a Shape without one, or whose
+    // face set has no point or no index.
+    std::optional<FaceSetPart> ReadFaceSet(VlShape* shape) {
         auto* faceSet = As<VlIndexedFaceSet>(shape->geometry.GetValue());
-        if (faceSet == nullptr) return {};
+        if (faceSet == nullptr) return std::nullopt;
         const znReadPlace place(vlNodePlace, faceSet);
         auto* coordinate = As<VlCoordinate>(faceSet->coord.GetValue());
-        if (coordinate == nullptr) return {};
-        znPolygon set;
+        if (coordinate == nullptr) return std::nullopt;
+        FaceSetPart part{shape, faceSet, znPolygon(), 0};
+        znPolygon& set = part.set;
         set.Points() = Points(*coordinate);
         set.PointRuns() = Runs(faceSet->coordIndex, set.Points().Size());
-        if (!AnyIndex(set.PointRuns())) return {};
+        if (!AnyIndex(set.PointRuns())) return std::nullopt;
         znExchange::RefuseRepeatedSides(set.PointRuns(), kUnit, kLineRepeatedSide);
-        int eachFace = 0;
+        int& eachFace = part.eachFace;
         if (auto* texCoord = As<VlTextureCoordinate>(faceSet->texCoord.GetValue())) {
             znArray<znVector> uv;
             const znReadPlace uvPlace(vlFieldPlace, &texCoord->point);
@@ -334,16 +397,48 @@ class Importer {
             }
         }
         set.SetFlags(znPolygon::kOrientation | znPolygon::kTriangles);
+        return part;
+    }
 
+    // The shells of a face set read.
+    znArray<znSs*> BuildFaceSet(FaceSetPart& part) {
+        const znReadPlace place(vlNodePlace, part.faceSet);
         // Built in one pass: directly in a new model, through a few records per face in
         // one with a history. The generator sews what the builder refuses.
-        const znArray<znSs*> built = znExchange::BuildIndexedShells(set, 0);
-        if (scene_ == nullptr) return built;
-        const float crease = faceSet->creaseAngle.GetValue();
-        std::string id = UserId(faceSet->GetDefineName());
-        if (id.empty()) id = UserId(shape->GetDefineName());
-        const int material = MaterialIndex(shape);
-        const int texture = TextureIndex(shape);
+        const znArray<znSs*> built = znExchange::BuildIndexedShells(part.set, 0);
+        SetSettings(part, built);
+        return built;
+    }
+
+    // The user id a face set gives its shells: its own DEF name, or its Shape's.
+    std::string FaceSetId(const FaceSetPart& part) const {
+        std::string id = UserId(part.faceSet->GetDefineName());
+        if (id.empty()) id = UserId(part.shape->GetDefineName());
+        return id;
+    }
+
+    // Whether the face sets give their shells the same settings: crease angle, user id,
+    // and, through one Appearance node or none, material and texture.
+    bool SameSettings(const std::vector<FaceSetPart>& parts) const {
+        const FaceSetPart& first = parts.front();
+        const std::string id = FaceSetId(first);
+        for (const FaceSetPart& part : parts) {
+            if (part.shape->appearance.GetValue() != first.shape->appearance.GetValue() ||
+                part.faceSet->creaseAngle.GetValue() != first.faceSet->creaseAngle.GetValue() ||
+                part.eachFace != first.eachFace || FaceSetId(part) != id)
+                return false;
+        }
+        return true;
+    }
+
+    // The shells built of a face set take its Shape's crease angle, user id, material and
+    // texture.
+    void SetSettings(const FaceSetPart& part, const znArray<znSs*>& built) {
+        if (scene_ == nullptr) return;
+        const float crease = part.faceSet->creaseAngle.GetValue();
+        const std::string id = FaceSetId(part);
+        const int material = MaterialIndex(part.shape);
+        const int texture = TextureIndex(part.shape);
         for (int i = 0; i < built.Size(); ++i) {
             znShell* shell = built[i]->Shell();
             if (crease > 0.0f) scene_->SetCreaseAngle(shell, crease);
@@ -351,10 +446,9 @@ class Importer {
             for (znFace* face = shell->FaceRing(); face != nullptr; face = face->Next()) {
                 if (face->Surface() == nullptr) continue;
                 if (material > 0) scene_->SetMaterialIndex(face, material);
-                if (texture > 0) scene_->SetTextureIndex(face, texture, eachFace);
+                if (texture > 0) scene_->SetTextureIndex(face, texture, part.eachFace);
             }
         }
-        return built;
     }
 
     // The curve shells of a Shape's IndexedLineSet, with the Shape's user id and

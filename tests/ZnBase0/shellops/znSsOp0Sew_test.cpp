@@ -89,6 +89,57 @@ TEST_F(SewTest, CoincidentLaminasSewByOrientationAndMode) {
     }
 }
 
+// Two straight edges pair when each end of one lies within the tolerance of the matching
+// end of the other, along every axis and in distance, the way round their sides run;
+// where either end lies farther, or a curve of its own makes one edge no line, they stay
+// open.
+TEST_F(SewTest, StraightEdgesPairWhenBothEndsLieWithinTheTolerance) {
+    const struct Case {
+        const char* label;
+        znVector start, end;  // moves of the second square's corners on the shared side
+        bool flipped;         // the second square winds the other way
+        bool bulged;          // the shared side of the second square is a curve
+        int mode;
+        bool sewn;
+    } cases[] = {
+        {"both ends within, along one axis", {0.9 * kTol, 0, 0}, {0, -0.9 * kTol, 0}, false, false, 0, true},
+        {"one end beyond", {1.1 * kTol, 0, 0}, {0, 0, 0}, false, false, 0, false},
+        {"within along each axis, beyond in distance", {0.8 * kTol, 0.8 * kTol, 0}, {0, 0, 0}, false,
+         false, 0, false},
+        {"within along each axis and in distance", {0.6 * kTol, 0.6 * kTol, 0.3 * kTol}, {0, 0, 0},
+         false, false, 0, true},
+        {"wound the other way, plain", {0.5 * kTol, 0, 0}, {0, 0, 0.5 * kTol}, true, false, 0, true},
+        // The T-junction mode pairs only after a junction.
+        {"T-junction mode without a junction", {0.5 * kTol, 0, 0}, {0, 0, 0}, false, false, 1, false},
+        {"a bulged side against a straight one", {0, 0, 0}, {0, 0, 0}, false, true, 0, false},
+    };
+    double z = 0.0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.label);
+        z += 10.0;
+        znShell* a = Lamina(Square(z, false));
+        // The square to the right of a: its side from (1, 1) to (1, 0) runs back along a's
+        // side from (1, 0) to (1, 1).
+        std::vector<znVector> right = Square(z, false, 1.0);
+        right[0] = right[0] + k.start;
+        right[3] = right[3] + k.end;
+        // The shared side, from right[3] to right[0], with the same ends as a's.
+        std::vector<znCurve> curves(4);
+        if (k.bulged) curves[3] = Bulge(right[3], right[0], {0.3, 0, 0});
+        if (k.flipped) std::reverse(right.begin(), right.end());
+        znShell* b = Lamina(right, 0, curves);
+        const std::size_t openBefore = static_cast<std::size_t>(OpenEdges(a) + OpenEdges(b));
+        UndoneAfter([&] {
+            const znArray<znShell*> sewn =
+                znSsOp0::SewShells(Shells({a, b}), kTol, k.mode, 0, nullptr, nullptr);
+            EXPECT_EQ(Invariants(), "");
+            ASSERT_EQ(sewn.Size(), k.sewn ? 1 : 2);
+            EXPECT_EQ(static_cast<std::size_t>(OpenEdges(a) + (k.sewn ? 0 : OpenEdges(b))),
+                      openBefore - (k.sewn ? 2u : 0u));
+        });
+    }
+}
+
 TEST_F(SewTest, CandidatesAreThinnedAndAmbiguityLeavesEdgesOpen) {
     const std::vector<znVector> up = Square(0, false);
     const std::vector<znVector> down = Square(0, true);
@@ -301,6 +352,54 @@ TEST_F(SewTest, TJunctionPassSplitsOnlyInsideAnEdge) {
         EXPECT_TRUE(found);
         E().KillShell(a);
         E().KillShell(t);
+    }
+}
+
+// One face through every point of an n x n raster, its closing edge running back over
+// n - 2 of its own vertices: the pass splits that one edge again and again, so that the
+// edges it looks at later are pieces of edges split before, and the long edges across the
+// face (the closing edge, and the rows' returns) are asked about by every vertex near them.
+TEST_F(SewTest, TJunctionPassSplitsALongEdgeAtEveryVertexOnIt) {
+    constexpr int n = 12;
+    const struct Case {
+        const char* label;
+        bool serpentine;  // rows alternate in direction, so the closing edge is a column
+        std::size_t vertices, edges;
+        int atEachInnerPoint;  // vertices at each inner lattice point of the closing edge
+    } cases[] = {
+        // A vertex of its own where each of the n - 2 vertices lies on the diagonal, and
+        // the edge in n - 1 pieces that pair with nothing.
+        {"rows, closing along the diagonal", false, n * n + n - 2, n * n + n - 2, 2},
+        // Every other piece runs back over a row's turn on the column and is sewn to it.
+        {"alternating rows, closing along the first column", true, n * n,
+         n * n + (n - 2) / 2, 1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.label);
+        std::vector<znVector> path;
+        for (int y = 0; y < n; ++y) {
+            for (int i = 0; i < n; ++i) {
+                const int x = k.serpentine && y % 2 == 1 ? n - 1 - i : i;
+                path.push_back({static_cast<double>(x), static_cast<double>(y), 0});
+            }
+        }
+        znShell* face = Lamina(path);
+        const znArray<znShell*> sewn =
+            znSsOp0::SewShells(Shells({face}), kTol, 1, 0, nullptr, nullptr);
+        EXPECT_EQ(Invariants(), "");
+        ASSERT_EQ(sewn.Size(), 1);
+        EXPECT_EQ(topo::VerticesOf(face).size(), k.vertices);
+        EXPECT_EQ(topo::EdgesOf(face).size(), k.edges);
+        std::vector<int> onClosing(n, 0);
+        for (znVertex* v : topo::VerticesOf(face)) {
+            const znVector& p = v->Position();
+            const double along = k.serpentine ? p[1] : p[0];
+            const bool onIt = k.serpentine ? p[0] == 0.0 : p[0] == p[1];
+            if (onIt && along == std::floor(along)) ++onClosing[static_cast<int>(along)];
+        }
+        for (int i = 1; i + 1 < n; ++i)
+            EXPECT_EQ(onClosing[i], k.atEachInnerPoint) << i;
+        E().KillShell(face);
     }
 }
 

@@ -16,6 +16,7 @@
 #include "ModelDump.h"
 #include "FileBytes.h"
 #include "GzipKit.h"
+#include "Invariants.h"
 #include "RefusalWords.h"
 #include "VrmlKit.h"
 #include "znError.h"
@@ -414,6 +415,208 @@ TEST_F(VrmlTest, MergingOneFaceShellEndsAsTheKernelsMergeDoes) {
             SCOPED_TRACE(std::string(row.what) + (history != 0 ? ", with a history" : ""));
             EXPECT_EQ(merged(row, history, true), merged(row, history, false));
         }
+    }
+}
+
+// Face sets as the reader holds them: points and index runs.
+struct FaceSets {
+    std::vector<std::vector<znVector>> points;
+    std::vector<std::vector<int>> runs;
+
+    void Add(std::vector<znVector> p, std::vector<int> r) {
+        points.push_back(std::move(p));
+        runs.push_back(std::move(r));
+    }
+    std::vector<znPolygon> Polygons() const {
+        std::vector<znPolygon> sets(points.size());
+        for (std::size_t s = 0; s < sets.size(); ++s) {
+            for (const znVector& p : points[s])
+                sets[s].Points().Append(p);
+            for (const int index : runs[s])
+                sets[s].PointRuns().Append(index);
+            sets[s].SetFlags(znPolygon::kOrientation | znPolygon::kTriangles);
+        }
+        return sets;
+    }
+};
+
+// A field of tiles x tiles tiles of cells x cells squares, each square two triangles, on
+// z = 0.1 x y; tiles listed in `skip` (row * tiles + column) are left out. Tiles share
+// their border points by position only.
+FaceSets Tiles(int tiles, int cells, const std::vector<int>& skip = {}) {
+    FaceSets sets;
+    const int side = cells + 1;
+    for (int tj = 0; tj < tiles; ++tj) {
+        for (int ti = 0; ti < tiles; ++ti) {
+            if (std::find(skip.begin(), skip.end(), tj * tiles + ti) != skip.end()) continue;
+            std::vector<znVector> points;
+            std::vector<int> runs;
+            for (int j = 0; j <= cells; ++j) {
+                for (int i = 0; i <= cells; ++i) {
+                    const double x = (ti * cells + i) * 0.25, y = (tj * cells + j) * 0.25;
+                    points.push_back({x, y, 0.1 * x * y});
+                }
+            }
+            for (int j = 0; j < cells; ++j) {
+                for (int i = 0; i < cells; ++i) {
+                    const int a = side * j + i;
+                    runs.insert(runs.end(), {a, a + 1, a + side + 1, -1, a, a + side + 1, a + side, -1});
+                }
+            }
+            sets.Add(points, runs);
+        }
+    }
+    return sets;
+}
+
+// The reader's merge of several face sets of one level welds them into one shell where
+// that ends as building each and merging them would; the model must then be as the merge
+// leaves the sets built one by one (by the exchange dump, which ids and ring orders do not
+// reach), with or without a history, in either pass, and merging the welded shell must
+// change nothing. Where it would not, the weld makes nothing and the sets are built one
+// by one.
+TEST_F(VrmlTest, WeldedFaceSetsEndAsBuildingEachAndMergingDoes) {
+    struct Row {
+        const char* what;
+        FaceSets sets;
+        bool welds;           // with a second pass
+        bool weldsInOnePass;  // without one
+    };
+    const auto square = [](double x, double y, bool up = true) {
+        std::vector<znVector> p = {{x, y, 0}, {x + 1, y, 0}, {x + 1, y + 1, 0}, {x, y + 1, 0}};
+        return std::pair{p, up ? std::vector<int>{0, 1, 2, 3, -1} : std::vector<int>{3, 2, 1, 0, -1}};
+    };
+    const auto squares = [&](std::vector<std::pair<double, double>> at, int turned = -1) {
+        FaceSets sets;
+        for (std::size_t i = 0; i < at.size(); ++i) {
+            auto [p, r] = square(at[i].first, at[i].second, static_cast<int>(i) != turned);
+            sets.Add(p, r);
+        }
+        return sets;
+    };
+    FaceSets cube;
+    {
+        const std::vector<znVector> c = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
+                                         {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+        const int faces[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4},
+                                 {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
+        for (const auto& f : faces)
+            cube.Add({c[f[0]], c[f[1]], c[f[2]], c[f[3]]}, {0, 1, 2, 3, -1});
+    }
+    FaceSets nearby = squares({{0, 0}, {1, 0}});
+    nearby.points[1][0][1] += 0.0005;
+    FaceSets twice = squares({{0, 0}, {1, 0}});
+    twice.points[1].push_back(twice.points[1][2]);
+    twice.runs[1] = {0, 1, 2, -1, 0, 4, 3, -1};
+    FaceSets unused = squares({{0, 0}, {1, 0}});
+    unused.points[1].push_back({5, 5, 5});
+    FaceSets fan;
+    for (const znVector& apex : {znVector(0.5, 1, 0), znVector(0.5, -1, 0), znVector(0.5, 0, 1)})
+        fan.Add({{0, 0, 0}, {1, 0, 0}, apex}, {0, 1, 2, -1});
+    FaceSets strip;  // a 2 x 1 strip above two unit squares, the squares' corner on its side
+    strip.Add({{0, 1, 0}, {2, 1, 0}, {2, 2, 0}, {0, 2, 0}}, {0, 1, 2, 3, -1});
+    for (auto [p, r] : {square(0, 0), square(1, 0)})
+        strip.Add(p, r);
+    // An L of three squares with a triangle on the foot whose tip comes within the
+    // tolerance's width of the upright's side: a junction the second pass would look at.
+    FaceSets notch = squares({{0, 0}, {1, 0}, {0, 1}});
+    notch.Add({{1, 1, 0}, {2, 1, 0}, {1.0015, 1.5, 0}}, {0, 1, 2, -1});
+
+    const Row rows[] = {
+        {"tiles of a field", Tiles(3, 2), true, true},
+        {"a closed cube of six squares", cube, true, true},
+        {"tiles round a hole", Tiles(3, 1, {4}), true, true},
+        {"tiles with one tile turned over", squares({{0, 0}, {1, 0}, {2, 0}}, 1), false, false},
+        {"squares meeting at a corner", squares({{0, 0}, {1, 1}}), false, false},
+        {"three triangles on one side", fan, false, false},
+        {"a corner within the tolerance of another", nearby, false, false},
+        {"a set naming a position twice", twice, false, false},
+        {"a set with a point no face uses", unused, false, false},
+        {"a corner on another set's side", strip, false, false},
+        {"a boundary corner near a boundary side", notch, false, true},
+        {"a single set", Tiles(1, 2), false, false},
+    };
+    const auto merged = [](const Row& row, int history, int second, bool weld) {
+        znModel* model = zn_World->Euler()->CreateModel(history);
+        zn_World->Euler()->SetCurrentModel(model);
+        if (history != 0) zn_World->HistoryOps()->Open(model, 0);
+        const std::vector<znPolygon> sets = row.sets.Polygons();
+        std::vector<const znPolygon*> parts;
+        for (const znPolygon& set : sets)
+            parts.push_back(&set);
+        const std::string before = topo::DumpModel(*model);
+        znArray<znSs*> built = weld ? znExchange::BuildWeldedShell(parts, 0.001, second)
+                                    : znArray<znSs*>();
+        const bool welded = built.Size() > 0;
+        if (!welded) {
+            EXPECT_EQ(topo::DumpModel(*model), before);
+            for (const znPolygon& set : sets) {
+                const znArray<znSs*> one = znExchange::BuildIndexedShells(set, 0);
+                for (int i = 0; i < one.Size(); ++i)
+                    built.Append(one[i]);
+            }
+        }
+        std::string dump;
+        if (welded) {
+            // Merging the welded shell finds nothing to do.
+            dump = "welded, shells " + std::to_string(built.Size()) + "\n" + exchange::Dump(*model);
+            const std::string ids = topo::DumpModel(*model);
+            znExchange::MergeFaceShells(built, 0.001, second);
+            EXPECT_EQ(topo::DumpModel(*model), ids);
+        } else {
+            const znArray<znSs*> out = znExchange::MergeFaceShells(built, 0.001, second);
+            dump = "one by one, shells " + std::to_string(out.Size()) + "\n" + exchange::Dump(*model);
+        }
+        EXPECT_EQ(topo::CheckInvariants(*model), "");
+        if (history != 0) zn_World->HistoryOps()->Close(model);
+        zn_World->Euler()->DeleteModel(model, nullptr);
+        return dump;
+    };
+    for (const Row& row : rows) {
+        for (const int second : {1, 0}) {
+            for (const int history : {0, 1}) {
+                SCOPED_TRACE(std::string(row.what) + (second != 0 ? "" : ", one pass") +
+                             (history != 0 ? ", with a history" : ""));
+                const std::string welded = merged(row, history, second, true);
+                const std::string byOne = merged(row, history, second, false);
+                const bool welds = second != 0 ? row.welds : row.weldsInOnePass;
+                EXPECT_EQ(welded.rfind("welded", 0) == 0, welds);
+                EXPECT_EQ(welded.substr(welded.find('\n')), byOne.substr(byOne.find('\n')));
+            }
+        }
+    }
+}
+
+// The Shapes of a level wait to be built together only while nothing else is built: a line
+// set builds the face sets read before it one by one, so that a scene of tiles ends the
+// same whether the line set comes first (the tiles then weld) or last.
+TEST_F(VrmlTest, ShapesOfOneLevelEndTheSameWeldedOrBuiltOneByOne) {
+    const FaceSets tiles = Tiles(4, 3);
+    std::string shapes;
+    for (std::size_t s = 0; s < tiles.points.size(); ++s) {
+        std::string points, runs;
+        for (const znVector& p : tiles.points[s])
+            points += std::to_string(p[0]) + " " + std::to_string(p[1]) + " " + std::to_string(p[2]) + ", ";
+        for (const int i : tiles.runs[s])
+            runs += std::to_string(i) + " ";
+        // One Appearance for all.
+        const std::string appearance =
+            s == 0 ? "DEF A Appearance { material Material { } }" : "USE A";
+        shapes += "Shape { appearance " + appearance + " geometry IndexedFaceSet { coord "
+                  "Coordinate { point [ " + points + " ] } coordIndex [ " + runs +
+                  "] creaseAngle 0.5 } }\n";
+    }
+    const std::string line =
+        "Shape { geometry IndexedLineSet { coord Coordinate { point [ 9 9 0, 9 10 0 ] } "
+        "coordIndex [ 0 1 ] } }\n";
+    for (const std::string& group : {std::string(""), std::string("Group { children [ ")}) {
+        SCOPED_TRACE(group.empty() ? "at the root" : "in a group");
+        const std::string close = group.empty() ? "" : " ] }";
+        const std::string first = exchange::Dump(*Import(Wrl(group + line + shapes + close)));
+        const std::string last = exchange::Dump(*Import(Wrl(group + shapes + line + close)));
+        EXPECT_EQ(first, last);
+        // One face shell and one curve shell; the faces carry the material.
+        EXPECT_EQ(Shells(*made_.back()).size(), 2u);
     }
 }
 
