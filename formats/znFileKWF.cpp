@@ -97,7 +97,7 @@ znModel* ReadWith(znModel* model, const char* path, znArray<znShell*>* newShells
         refuse(watch.Reason(error, {EntryReason, znFileBytesReason, KWFReason, VRMLReason}));
         throw;
     } catch (const std::bad_alloc&) {
-        refuse(watch.Reason("there is not enough memory to read the file"));
+        refuse(watch.ReasonNoMemory());
         throw;
     }
 }

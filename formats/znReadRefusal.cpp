@@ -15,8 +15,9 @@ struct ClassWords {
     std::string_view name;
     const char* words;
 };
+constexpr const char* kNoMemory = "there is not enough memory to read the file";
 constexpr ClassWords kClassWords[] = {
-    {"znErrNoMemory", "there is not enough memory to read the file"},
+    {"znErrNoMemory", kNoMemory},
     {"znErrOverflow", "the file holds more than the program can count"},
     {"znErrNoModule", "the file holds geometry of a kind this program cannot make"},
     {"znErrNoSupport", "the file asks for something this program cannot do"},
@@ -178,6 +179,6 @@ std::string znRefusalWatch::Reason(const znError& error,
     return Placed(znErrorWords(error));
 }
 
-std::string znRefusalWatch::Reason(std::string_view what) const {
-    return Placed(std::string(what));
+std::string znRefusalWatch::ReasonNoMemory() const {
+    return Placed(kNoMemory);
 }

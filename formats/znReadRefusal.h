@@ -95,8 +95,8 @@ class znRefusalWatch {
     // place was left; what is the noted words, else the first reader text that names
     // the error, else znErrorWords. Begins with a capital.
     std::string Reason(const znError& error, std::initializer_list<znReasonText> readers) const;
-    // The same for a failure that is no znError (running out of memory): what is given.
-    std::string Reason(std::string_view what) const;
+    // The same for running out of memory (std::bad_alloc), in the words of znErrNoMemory.
+    std::string ReasonNoMemory() const;
 
     // The watch of this thread's read, or null.
     static znRefusalWatch* Current();

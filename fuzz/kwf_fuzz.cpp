@@ -2,8 +2,8 @@
 // plain into a new model, plain merged into a target model that holds a cube, and as a
 // gzip member into a new model. A refused file throws a znError; then the target must be
 // exactly as it was, its scene tables too, no model may be left behind, and the read's
-// report must say why in words. Anything else
-// (a crash, a sanitizer report, a leak, a hang, another exception) is a bug.
+// report must say why in words. Anything else (a crash, a sanitizer report, a leak, a
+// hang, another exception) is a bug.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>

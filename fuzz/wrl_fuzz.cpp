@@ -2,8 +2,8 @@
 // model and merged into a target model that holds a cube; a model read is written back
 // with the export. A refused file throws a znError, the expected outcome for most inputs;
 // then the target must be exactly as it was, its scene tables too, no model may be left
-// behind, and the read's report must say why in words. Anything else (a crash, a sanitizer report, a leak, a hang, another
-// exception) is a bug.
+// behind, and the read's report must say why in words. Anything else (a crash, a
+// sanitizer report, a leak, a hang, another exception) is a bug.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <utility>
 
+#include "VlObject.h"
 #include "VlText.h"
 #include "VlToken.h"
 
@@ -125,9 +126,7 @@ bool Names(std::string_view entry, const char* node, const char* field) {
     const std::size_t dot = entry.find('.');
     if (dot == std::string_view::npos) return entry == field;
     if (entry.substr(dot + 1) != field || node == nullptr) return false;
-    std::string_view name = node;
-    if (name.starts_with("Vl")) name.remove_prefix(2);
-    return entry.substr(0, dot) == name;
+    return entry.substr(0, dot) == VlVrmlName(node);
 }
 
 }  // namespace

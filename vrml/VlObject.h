@@ -18,6 +18,8 @@
 // only and answer with their base's descriptor.
 #pragma once
 
+#include <string_view>
+
 #include "VlClassInfo.h"
 
 class VlOutStream;
@@ -47,3 +49,9 @@ class VlObject {
   private:
     static inline VlClassInfo* classInfo_ = nullptr;
 };
+
+// The VRML name of a node class, as a file and its reader's user know it: the class name
+// after the library's prefix ("VlShape" is "Shape").
+inline std::string_view VlVrmlName(std::string_view className) {
+    return className.starts_with("Vl") ? className.substr(2) : className;
+}

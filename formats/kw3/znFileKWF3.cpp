@@ -52,7 +52,6 @@ std::string EntryReason(const znError& error) {
     static constexpr znCheckReason kReasons[] = {
         {kLineReadNoPath, "no file was named"},
         {kLineReadFailure, "the document could not be read"},
-        {kLineNoMemory, "there is not enough memory to read the file"},
     };
     const char* text = znReasonOf(error, kUnit, kReasons);
     return text != nullptr ? text : std::string();
@@ -87,7 +86,7 @@ znModel* znFileKWF3::Read(znModel* model, const char* path, int mode,
         refuse(watch.Reason(error, {EntryReason, znFileBytesReason}));
         throw;
     } catch (const std::bad_alloc&) {
-        refuse(watch.Reason("there is not enough memory to read the file"));
+        refuse(watch.ReasonNoMemory());
         throw;
     }
 }

@@ -9,10 +9,8 @@
 
 namespace {
 
-// A node's VRML name: its class name after the library's prefix.
 std::string NodeName(const VlNode& node) {
-    const std::string_view name = node.GetClassName();
-    return std::string(name.starts_with("Vl") ? name.substr(2) : name);
+    return std::string(VlVrmlName(node.GetClassName()));
 }
 
 }  // namespace

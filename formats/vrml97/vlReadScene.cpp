@@ -9,6 +9,7 @@
 
 #include "VlDiagnostics.h"
 #include "VlNumbers.h"
+#include "VlObject.h"
 #include "VlPartition.h"
 #include "vlExchange.h"
 #include "znError.h"
@@ -65,9 +66,7 @@ bool vlParseScene(VlPartition& partition, std::span<const char> bytes, const cha
     const VlNumberWatch watch(std::move(fields));
     const int failed = partition.ReadFile(bytes, path);
     if (const VlNumberWatch::Fault* fault = watch.First()) {
-        // Node classes are the VRML names after the library's prefix.
-        const std::string_view node = fault->node;
-        const std::string_view name = node.starts_with("Vl") ? node.substr(2) : node;
+        const std::string_view name = VlVrmlName(fault->node);
         const char* const what = fault->kind == VlNumberWatch::Kind::kFloat ? "finite number"
                                  : fault->kind == VlNumberWatch::Kind::kInteger
                                      ? "32-bit integer"
