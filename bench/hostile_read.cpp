@@ -5,12 +5,19 @@
 // under /usr/bin/time -v for the peak memory:
 //     zn_hostile_read kw3|kwf|wrl FILE
 //     zn_hostile_read open|insert FILE [SAVED]
+//     zn_hostile_read coin FILE
+//     zn_hostile_read grid N FILE
 // The second form goes through the read command as the File menu does: Open as a new
 // document, or Insert into a new model with a history as one undo step. The command
-// tells the format by the file's name and reports a refusal as its status. With SAVED,
-// the model read is then written there through the write command, as Save As does
-// (the format by that name): how the exports that are read back come about.
+// tells the format by the file's name and reports a refusal as its status, and the
+// shells, faces and vertices of the model read and the note of the read are printed.
+// With SAVED, the model read is then written there through the write command, as Save As
+// does (the format by that name): how the exports that are read back come about. The
+// third reads a VRML97 file with Coin3D, the baseline, in a process of its own as the
+// Open has; the fourth writes the VRML97 height field of N x N points that the Open
+// benchmarks read (bench/VrmlGridFile.h).
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <fstream>
@@ -18,11 +25,13 @@
 #include <string_view>
 
 #include "BenchSupport.h"
+#include "VrmlGridFile.h"
 #include "XmlEnvironment.h"
 #include "ktFileCommands.h"
 #include "ktSystemCommands.h"
 #include "znError.h"
 #include "znEuler.h"
+#include "znFace.h"
 #include "znFileKWF.h"
 #include "znFileKWF3.h"
 #include "znFileKWF3Read.h"
@@ -30,6 +39,8 @@
 #include "znModel.h"
 #include "znOp0Registry.h"
 #include "znSceneAttrModule.h"
+#include "znShell.h"
+#include "znVertex.h"
 #include "znWorld.h"
 
 namespace {
@@ -44,6 +55,19 @@ void PrintMemory(std::string_view when) {
     }
     std::printf("%.*s at %.3f s:%s\n", static_cast<int>(when.size()), when.data(),
                 bench::ThreadSeconds(), memory.c_str());
+}
+
+// What the current model holds, as a user would count it after an Open.
+void PrintModel() {
+    long shells = 0, faces = 0, vertices = 0;
+    for (znShell* s = zn_World->CurrentModel()->FirstShell(); s != nullptr; s = s->Next()) {
+        ++shells;
+        for (znFace* f = s->FaceRing(); f != nullptr; f = f->Next())
+            ++faces;
+        for (znVertex* v = s->VertexRing(); v != nullptr; v = v->Next())
+            ++vertices;
+    }
+    std::printf("model: %ld shells, %ld faces, %ld vertices\n", shells, faces, vertices);
 }
 
 // The read through the command, in a system as start-up makes it.
@@ -72,6 +96,7 @@ int ReadByCommand(const char* path, bool insert, const char* saved) {
     }
     std::printf("%s %s: %s (status %d) in %.3f s\n", insert ? "insert" : "open", path,
                 status == 0 ? "read" : "refused", status, seconds);
+    if (status == 0) PrintModel();
     if (status == 0 && saved != nullptr) {
         hmMCmdWriteModel write;
         write.Init();
@@ -91,14 +116,26 @@ int ReadByCommand(const char* path, bool insert, const char* saved) {
 int main(int argc, char** argv) {
     const bool byCommand =
         argc >= 2 && (std::strcmp(argv[1], "open") == 0 || std::strcmp(argv[1], "insert") == 0);
-    if (argc != 3 && !(byCommand && argc == 4)) {
-        std::fprintf(stderr, "usage: %s kw3|kwf|wrl FILE\n       %s open|insert FILE [SAVED]\n",
-                     argv[0], argv[0]);
+    const bool grid = argc >= 2 && std::strcmp(argv[1], "grid") == 0;
+    if (argc != 3 && !((byCommand || grid) && argc == 4)) {
+        std::fprintf(stderr,
+                     "usage: %s kw3|kwf|wrl FILE\n       %s open|insert FILE [SAVED]\n"
+                     "       %s coin FILE\n       %s grid N FILE\n",
+                     argv[0], argv[0], argv[0], argv[0]);
         return 2;
     }
     if (byCommand)
         return ReadByCommand(argv[2], std::strcmp(argv[1], "insert") == 0,
                              argc == 4 ? argv[3] : nullptr);
+    if (std::strcmp(argv[1], "coin") == 0) {
+        SoDB::init();
+        const double seconds = bench::CoinRead(argv[2]);
+        std::printf("coin %s: %s in %.3f s\n", argv[2], seconds < 0.0 ? "refused" : "read",
+                    seconds);
+        return 0;
+    }
+    if (grid)
+        return bench::WriteGridFile(argv[3], std::atoi(argv[2])) ? 0 : 1;
     static znOp0Registry registry;
     znWorld::Initialize(zn_LibProvider0, &registry);
     znInstallSceneAttrModule(zn_World);

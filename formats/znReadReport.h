@@ -13,6 +13,9 @@ struct znReadReport {
     // Nodes of the file that made nothing: those the parser could not make and the
     // geometry the reader does not take.
     int skipped = 0;
+    // Distinct points of the file that the read joined to others near them, as its merge of
+    // separate pieces takes points within its distance as one.
+    int joined = 0;
     // The shells the read made; -1 until a read succeeded.
     int shells = -1;
 };

@@ -5,12 +5,15 @@
 // vertices nameable in a file.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "znArray.h"
 #include "znAtData.h"
 #include "znFace.h"
 #include "znLoop.h"
+#include "znPolygon.h"
+#include "znVector.h"
 
 class znCs;
 class znElem;
@@ -104,6 +107,16 @@ znArray<znSs*> MergeFaceShells(const znArray<znSs*>& shapes, double tolerance, i
 // and merged.
 znArray<znSs*> BuildWeldedShell(const std::vector<const znPolygon*>& parts, double tolerance,
                                 int secondPass);
+
+// The length of the shortest side of the runs (indices into points, each run ended by a
+// negative value) longer than floor, a run's closing side included where closed is set;
+// infinity for none. Sides no longer than floor join points the kernel takes as one.
+double ShortestSide(const znArray<znVector>& points, const znArray<std::int32_t>& runs,
+                    bool closed, double floor);
+
+// The distinct positions the faces of the sets name at which no vertex of the shells lies:
+// the positions a merge of the shells built of the sets joined to others near them.
+int CountJoinedPositions(const std::vector<znPolygon>& sets, const znArray<znSs*>& shells);
 
 // BuildIndexedShells for a reader that finds nothing by index afterwards: no point list.
 znArray<znSs*> BuildIndexedShells(const znPolygon& set, int kind);

@@ -33,6 +33,7 @@
 #include "znModel.h"
 #include "znModuleAccess.h"
 #include "znPolygon.h"
+#include "znPositionTable.h"
 #include "znShellExchange.h"
 #include "znWorld.h"
 
@@ -41,70 +42,6 @@ namespace znExchange {
 namespace {
 
 using Index = std::int32_t;
-
-// Three 64-bit words, equal when their values are: a position by its coordinates' bits
-// (0 and -0 are two positions, which lie within the tolerance of each other and so refuse
-// the weld), or a cell of a grid.
-struct Triple {
-    std::uint64_t a = 0, b = 0, c = 0;
-    bool operator==(const Triple& o) const { return a == o.a && b == o.b && c == o.c; }
-};
-// Each word multiplied in after the bits gathered so far are folded down, the high bits of
-// the last product folded into the low ones that pick a slot.
-std::uint64_t HashOf(const Triple& t) {
-    constexpr std::uint64_t kOdd = 0x9E3779B97F4A7C15ull;
-    constexpr std::uint64_t kOther = 0xD6E8FEB86659FD93ull;
-    std::uint64_t h = t.a * kOdd;
-    h = (h ^ (h >> 32) ^ t.b) * kOther;
-    h = (h ^ (h >> 32) ^ t.c) * kOdd;
-    return h ^ (h >> 29);
-}
-
-// An index under each key, in one block of open addressing: the tables here hold a
-// million keys, which a table of nodes would scatter over the heap.
-template <class Key>
-class IndexTable {
-  public:
-    explicit IndexTable(std::size_t keys) {
-        std::size_t slots = 16;
-        while (3 * slots < 4 * keys)
-            slots *= 2;
-        mask_ = slots - 1;
-        keys_.resize(slots);
-        values_.assign(slots, kEmpty);
-    }
-    // The index under key, put there first when there is none (made is then true).
-    Index& Find(const Key& key, Index value, bool& made) {
-        std::size_t at = HashOf(key) & mask_;
-        while (values_[at] != kEmpty && !(keys_[at] == key))
-            at = (at + 1) & mask_;
-        made = values_[at] == kEmpty;
-        if (made) {
-            keys_[at] = key;
-            values_[at] = value;
-        }
-        return values_[at];
-    }
-    // The index under key; none (-1) when there is none.
-    Index Get(const Key& key) const {
-        for (std::size_t at = HashOf(key) & mask_; values_[at] != kEmpty; at = (at + 1) & mask_) {
-            if (keys_[at] == key) return values_[at];
-        }
-        return kEmpty;
-    }
-
-  private:
-    static constexpr Index kEmpty = -1;
-    std::size_t mask_ = 0;
-    std::vector<Key> keys_;
-    std::vector<Index> values_;
-};
-
-std::uint64_t Bits(double value) {
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
 
 class UnionFind {
   public:
@@ -172,7 +109,7 @@ class Welded {
             for (Index i = 0; i < count; ++i) {
                 const znVector& q = part.Points()[i];
                 bool made = false;
-                const Index id = ids.Find(Triple{Bits(q[0]), Bits(q[1]), Bits(q[2])},
+                const Index id = ids.Find(KeyOf(q),
                                           static_cast<Index>(positions.size()), made);
                 if (made) {
                     positions.push_back(q);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 #include "znAtData.h"
@@ -180,9 +181,11 @@ znArray<znCs*> znCsOp0::MergeShells(const znArray<znCs*>& shapes, double distanc
     // is welded as it was. An undo brings a shell back as a new object under its id, so
     // shells are found again by id after every clean-up.
     std::vector<int> ids;
+    std::unordered_set<int> named;
+    named.reserve(static_cast<std::size_t>(n));
     for (std::int32_t i = 0; i < n; ++i) {
         const int id = shapes[i]->Shell()->Id();
-        if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+        if (named.insert(id).second) ids.push_back(id);
     }
     znHstOp& history = *zn_World->HistoryOps();
     znArray<znShell*> cleaned;

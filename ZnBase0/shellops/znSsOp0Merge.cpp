@@ -1,8 +1,8 @@
 // Separating faces into shells of their own, and merging shells of one kind into as few
 // as possible: each shell is cleaned (degenerate edges, slivers at openings, vertices
 // where an opening touches itself) and then all are sewn along coincident open edges.
-#include <algorithm>
 #include <cmath>
+#include <unordered_set>
 #include <vector>
 
 #include "znBox.h"
@@ -142,11 +142,15 @@ znArray<znSs*> znSsOp0::MergeShells(const znArray<znSs*>& shapes, double toleran
 
     std::vector<int> ids;
     std::vector<znShell*> input;
+    // Readers merge a million one-face shells at once: a search of the list per shell
+    // would cost more than the sewing.
+    std::unordered_set<const znShell*> named;
+    named.reserve(static_cast<std::size_t>(n));
     for (std::int32_t i = 0; i < n; ++i) {
         // A shell named twice is merged once: sewing it against itself twice over would
         // pair each open edge with its own copy.
         znShell* s = shapes[i]->Shell();
-        if (std::find(input.begin(), input.end(), s) != input.end()) continue;
+        if (!named.insert(s).second) continue;
         input.push_back(s);
         ids.push_back(s->Id());
     }

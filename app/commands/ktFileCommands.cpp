@@ -133,6 +133,9 @@ std::string ktReadNotice(const znReadReport& report) {
     if (report.skipped > 0)
         notice = std::to_string(report.skipped) + (report.skipped == 1 ? " node" : " nodes") +
                  " skipped";
+    if (report.joined > 0)
+        notice += (notice.empty() ? "" : ", ") + std::to_string(report.joined) +
+                  (report.joined == 1 ? " point" : " points") + " joined to others near them";
     if (report.shells == 0) notice += notice.empty() ? "no shapes" : ", no shapes";
     return notice;
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,6 +41,7 @@
 #include "znSsOp.h"
 #include "znWorld.h"
 #include "znTextCodec.h"
+#include "znVertex.h"
 
 namespace {
 
@@ -56,6 +58,15 @@ constexpr int kLineRepeatedSide = 160;
 // every group of the model.
 constexpr long kMaxGroups = 20000;
 constexpr long kMaxShapes = 2000000;
+
+// The share of the shortest side of a level's faces (or segment of its lines) that the
+// merge of the level may join across. The merge collapses every edge shorter than its
+// distance and joins every two open ends within it, so a distance of a whole side loses
+// the faces of a fine model, one in metres with sub-millimetre detail. A quarter keeps
+// every side of the file, and leaves the weld of one level's sets (which declines where
+// two positions lie within twice the distance along every axis, and so within 0.87 of a
+// side) refused by no side: only positions that no side joins can be that close.
+constexpr double kSideShare = 0.25;
 
 // A node of the class, or null.
 template <class Node>
@@ -127,9 +138,11 @@ std::optional<znMatrix> Placement(const VlTransform& node) {
 
 class Importer {
   public:
-    Importer(znModel* model, VlPartition& partition, double tolerance, int mergeMode)
+    Importer(znModel* model, VlPartition& partition, double tolerance, int mergeMode,
+             znReadReport* report)
         : model_(model),
           scene_(Scene()),
+          report_(report),
           tolerance_(tolerance),
           mergeMode_(mergeMode),
           shiftJis_(partition.GetEncoding() == YsEncoding::kShiftJis) {}
@@ -205,12 +218,29 @@ class Importer {
     };
 
     // What the Shapes of one level (the scene's roots, or a grouping node's children) make:
-    // the shells built so far, and the face sets read and held back to be built together.
+    // the shells built so far, and the face sets read and held back to be built together;
+    // the sets built so far, which tell what the merge joined; the shortest side of the
+    // level's faces and segment of its lines, which bound how far the merge may reach.
     struct Level {
         znArray<znSs*> faces;
         znArray<znCs*> curves;
         std::vector<FaceSetPart> held;
+        std::vector<znPolygon> built;
+        double shortestSide = std::numeric_limits<double>::infinity();
+        double shortestSegment = std::numeric_limits<double>::infinity();
     };
+
+    // Sides no longer than the kernel's own tolerance join points it takes as one: they
+    // bound nothing.
+    static double SideFloor() { return znEps::Current().DistTol(); }
+
+    // The distance the merge of a level joins across: the reader's tolerance, but no more
+    // than a share of the shortest side or segment the level gives. A tolerance relative
+    // to the shells' size (negative) is left to the merge, which measures them.
+    double MergeDistance(double shortest) const {
+        if (tolerance_ < 0.0) return tolerance_;
+        return std::min(tolerance_, kSideShare * shortest);
+    }
 
     // A Shape of the level. Its face set waits unless merging is off, so that the merge may
     // weld the level's sets into one shell; a line set is built at once, and builds the
@@ -219,18 +249,24 @@ class Importer {
         if (mergeMode_ == 2) {
             AppendAll(level.faces, ImportFaceSet(shape));
         } else if (std::optional<FaceSetPart> part = ReadFaceSet(shape)) {
+            const znPolygon& set = part->set;
+            level.shortestSide =
+                std::min(level.shortestSide,
+                         znExchange::ShortestSide(set.Points(), set.PointRuns(), true, SideFloor()));
             level.held.push_back(std::move(*part));
         }
         if (As<VlIndexedLineSet>(shape->geometry.GetValue()) != nullptr) {
             BuildHeld(level);
-            AppendAll(level.curves, ImportLineSet(shape));
+            AppendAll(level.curves, ImportLineSet(level, shape));
         }
     }
 
     // The face sets held, built one by one in the order read.
     void BuildHeld(Level& level) {
-        for (FaceSetPart& part : level.held)
+        for (FaceSetPart& part : level.held) {
+            if (mergeMode_ != 2) level.built.push_back(part.set);
             AppendAll(level.faces, BuildFaceSet(part));
+        }
         level.held.clear();
     }
 
@@ -245,27 +281,37 @@ class Importer {
             std::vector<const znPolygon*> sets;
             for (const FaceSetPart& part : level.held)
                 sets.push_back(&part.set);
-            const znArray<znSs*> welded =
-                znExchange::BuildWeldedShell(sets, tolerance_, mergeMode_ == 0 ? 1 : 0);
+            const znArray<znSs*> welded = znExchange::BuildWeldedShell(
+                sets, MergeDistance(level.shortestSide), mergeMode_ == 0 ? 1 : 0);
             if (welded.Size() > 0) {
                 // The later sets' Appearance finds the entries the first one's made.
                 SetSettings(level.held.front(), welded);
                 level.held.clear();
-                return Merge(welded, level.curves, false);
+                return Merge(level, welded, false);
             }
         }
         BuildHeld(level);
-        return Merge(level.faces, level.curves, mergeMode_ != 2);
+        return Merge(level, level.faces, mergeMode_ != 2);
     }
 
     // The face shells merged among themselves where mergeFaces is set and merging is on,
     // then the curve shells; the shells that own what is left, face shells first.
-    znArray<znShell*> Merge(znArray<znSs*> faces, znArray<znCs*> curves, bool mergeFaces) {
+    znArray<znShell*> Merge(Level& level, znArray<znSs*> faces, bool mergeFaces) {
         const znReadPlace place("joining of the Shapes");
-        if (mergeFaces && faces.Size() > 0)
-            faces = znExchange::MergeFaceShells(faces, tolerance_, mergeMode_ == 0 ? 1 : 0);
+        znArray<znCs*> curves = level.curves;
+        if (mergeFaces && faces.Size() > 0) {
+            const int before = VertexCount(faces);
+            faces = znExchange::MergeFaceShells(faces, MergeDistance(level.shortestSide),
+                                                mergeMode_ == 0 ? 1 : 0);
+            // Sewing joins the equal positions of the sets' shared sides, which the file
+            // gives as one; only where that leaves fewer vertices than before may it
+            // have joined positions the file gives apart.
+            if (report_ != nullptr && VertexCount(faces) < before)
+                report_->joined += znExchange::CountJoinedPositions(level.built, faces);
+        }
         if (mergeMode_ != 2 && curves.Size() > 0)
-            curves = zn_World->CurveShapeOps()->MergeShells(curves, tolerance_);
+            curves = zn_World->CurveShapeOps()->MergeShells(curves,
+                                                            MergeDistance(level.shortestSegment));
         znArray<znShell*> shells;
         for (int i = 0; i < faces.Size(); ++i)
             shells.Append(faces[i]->Shell());
@@ -296,6 +342,17 @@ class Importer {
                 ops.AddGroup(group, child);
         }
         return group;
+    }
+
+    static int VertexCount(const znArray<znSs*>& shapes) {
+        int count = 0;
+        for (int i = 0; i < shapes.Size(); ++i) {
+            const znShell* shell = shapes[i] != nullptr ? shapes[i]->Shell() : nullptr;
+            if (shell == nullptr) continue;
+            for (const znVertex* v = shell->VertexRing(); v != nullptr; v = v->Next())
+                ++count;
+        }
+        return count;
     }
 
     znArray<znShell*> ImportShapes(VlGroup& grouping) {
@@ -452,8 +509,8 @@ class Importer {
     }
 
     // The curve shells of a Shape's IndexedLineSet, with the Shape's user id and
-    // material.
-    znArray<znCs*> ImportLineSet(VlShape* shape) {
+    // material; the level learns the set's shortest segment.
+    znArray<znCs*> ImportLineSet(Level& level, VlShape* shape) {
         auto* lineSet = As<VlIndexedLineSet>(shape->geometry.GetValue());
         if (lineSet == nullptr) return {};
         const znReadPlace place(vlNodePlace, lineSet);
@@ -463,6 +520,9 @@ class Importer {
         set.Points() = Points(*coordinate);
         set.Runs() = Runs(lineSet->coordIndex, set.Points().Size());
         if (!AnyIndex(set.Runs())) return {};
+        level.shortestSegment = std::min(
+            level.shortestSegment,
+            znExchange::ShortestSide(set.Points(), set.Runs(), false, SideFloor()));
         znArray<znPoint*> points;
         const znArray<znCs*> built = znExchange::BuildIndexedCurveShells(set, 0, points);
         if (scene_ == nullptr) return built;
@@ -588,6 +648,7 @@ class Importer {
 
     znModel* model_;
     znSceneAttrModule* scene_;
+    znReadReport* report_;
     double tolerance_;
     int mergeMode_;
     bool shiftJis_;
@@ -671,7 +732,7 @@ znModel* vlImportVRMLFile(znModel* target, std::span<const char> bytes, const ch
     znModel* model = guard.Begin(target, 0.0);
     const double scale = model->Scale();
     const int counter = model->IdCounter(ZN_KIND_SHELL);
-    Importer importer(model, partition, tolerance, mergeMode);
+    Importer importer(model, partition, tolerance, mergeMode, report);
     importer.ImportRoots(partition);
     znExchange::ScaleShellsMadeAfter(model, counter, 1.0 / scale);
     importer.NameEntries();

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <string>
+#include <vector>
+#include <array>
 
 #include "ExchangeDump.h"
 #include "FileBytes.h"
@@ -14,8 +17,10 @@
 #include "znBox.h"
 #include "znFace.h"
 #include "znPolygon.h"
+#include "znReadReport.h"
 #include "znSceneRecord.h"
 #include "znSurface.h"
+#include "znVertex.h"
 
 namespace {
 
@@ -23,8 +28,8 @@ using kw3kit::ArrayOf;
 using vrmlkit::Shells;
 using vrmlkit::VrmlTest;
 
-// The text of a triangle mesh as one face set.
-std::string MeshScene(const roundtest::Mesh& mesh) {
+// A triangle mesh as one Shape with one face set.
+std::string MeshShape(const roundtest::Mesh& mesh) {
     std::string text = "Shape { geometry IndexedFaceSet { coord Coordinate { point [ ";
     char number[64];
     for (const znVector& p : mesh.points) {
@@ -37,7 +42,12 @@ std::string MeshScene(const roundtest::Mesh& mesh) {
             text += std::to_string(i) + " ";
         text += "-1 ";
     }
-    return vrmlkit::Scene(text + "] } }\n");
+    return text + "] } }\n";
+}
+
+// The text of a triangle mesh as one face set.
+std::string MeshScene(const roundtest::Mesh& mesh) {
+    return vrmlkit::Scene(MeshShape(mesh));
 }
 
 // The material and texture index of every face with a surface, sorted.
@@ -128,6 +138,166 @@ TEST_F(VrmlTest, APolygonModelComesBackOverTheSameSurfaceWithItsAppearance) {
     const znTexture texture = Scene()->GetTexture(back, 1);
     EXPECT_EQ(texture.format, 257);
     EXPECT_STREQ(reinterpret_cast<const char*>(texture.Pixels().Data()), "a.png");
+}
+
+// An n x n height field over a square `across` wide, cut as TriangleGrid cuts it, rising
+// by a twentieth of its width.
+roundtest::Mesh Field(int n, double across) {
+    roundtest::Mesh mesh;
+    const double step = across / (n - 1);
+    for (int j = 0; j < n; ++j) {
+        for (int i = 0; i < n; ++i)
+            mesh.points.emplace_back(i * step, j * step,
+                                     0.05 * across * std::sin(6.0 * i / (n - 1)) *
+                                         std::cos(5.0 * j / (n - 1)));
+    }
+    for (int j = 0; j + 1 < n; ++j) {
+        for (int i = 0; i + 1 < n; ++i) {
+            const int a = n * j + i;
+            mesh.faces.push_back({a, a + 1, a + n + 1});
+            mesh.faces.push_back({a, a + n + 1, a + n});
+        }
+    }
+    return mesh;
+}
+
+roundtest::Mesh Scaled(roundtest::Mesh mesh, double factor, const znVector& offset) {
+    for (znVector& p : mesh.points)
+        p = p * factor + offset * factor;
+    return mesh;
+}
+
+// What a model's shells hold: counts, and the vertex positions sorted.
+struct Held {
+    int shells = 0, faces = 0, vertices = 0;
+    std::vector<std::array<double, 3>> positions;
+};
+
+// A value as six significant digits of VRML97 text give it back: the float read of them.
+double AsWritten(double value) {
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6);
+    float back = 0.0f;
+    std::from_chars(text, end.ptr, back);
+    return back;
+}
+
+Held HeldBy(const znModel& model, bool asWritten) {
+    Held held;
+    for (znShell* shell : Shells(model)) {
+        ++held.shells;
+        for (znFace* f = shell->FaceRing(); f != nullptr; f = f->Next())
+            ++held.faces;
+        for (znVertex* v = shell->VertexRing(); v != nullptr; v = v->Next()) {
+            ++held.vertices;
+            std::array<double, 3> p{};
+            for (int k = 0; k < 3; ++k)
+                p[k] = asWritten ? AsWritten(v->Position()[k]) : v->Position()[k];
+            held.positions.push_back(p);
+        }
+    }
+    std::sort(held.positions.begin(), held.positions.end());
+    return held;
+}
+
+// Models opened, saved as Save does in the three forms of VRML97 file and opened again at
+// scales where the read once joined the fine ones' points: every face comes back with its
+// corners where the saved model had them, and nothing is reported joined. Save writes a
+// Shape for every face, so the merge of the read must find the shared sides again
+// without reaching across a face.
+TEST_F(VrmlTest, ASavedModelOpensAgainAsItWasAtEveryScale) {
+    struct Model {
+        const char* label;
+        std::string (*text)(double across);
+    };
+    const Model models[] = {
+        {"a field", [](double across) { return vrmlkit::Scene(MeshShape(Field(51, across))); }},
+        {"a closed mesh",
+         [](double across) {
+             return vrmlkit::Scene(
+                 MeshShape(Scaled(OnGrid(remeshkit::Icosphere(2)), across / 2, znVector())));
+         }},
+        {"a model of several shells",
+         [](double across) {
+             return vrmlkit::Scene(
+                 MeshShape(Scaled(OnGrid(remeshkit::Icosphere(2)), across / 8, znVector())) +
+                 MeshShape(Scaled(OnGrid(remeshkit::TriangleTorus(12, 8)), across / 8,
+                                  znVector(4, 0, 0))) +
+                 MeshShape(Field(21, across / 2)));
+         }},
+    };
+    struct Form {
+        const char* ending;
+        int plain;
+    };
+    const Form forms[] = {{".wrl", 1}, {".wrz", 0}, {".wrl.gz", 0}};
+    for (const Model& model : models) {
+        for (const double across : {1.0, 0.04, 0.004}) {
+            const std::string text = model.text(across);
+            znModel* saved = Import(text);
+            const Held before = HeldBy(*saved, true);
+            for (const Form& form : forms) {
+                SCOPED_TRACE(std::string(model.label) + ", " + std::to_string(across) +
+                             " across, " + form.ending);
+                const std::string path = File(std::string("saved") + form.ending);
+                znFileKWF::ExportVRML(saved->GetShells(), path.c_str(), 4, 2, 1, 0.0,
+                                      form.plain, 1);
+                znReadReport report;
+                znModel* back = znFileKWF::ImportVRML(nullptr, path.c_str(), 0.001, 0, nullptr,
+                                                      nullptr, &report);
+                ASSERT_NE(back, nullptr) << report.reason;
+                made_.push_back(back);
+                const Held after = HeldBy(*back, false);
+                EXPECT_EQ(after.shells, before.shells);
+                EXPECT_EQ(after.faces, before.faces);
+                EXPECT_EQ(after.vertices, before.vertices);
+                EXPECT_EQ(after.positions, before.positions);
+                EXPECT_EQ(report.joined, 0);
+            }
+        }
+    }
+}
+
+// What files of other writers rely on: Shapes whose shared border lies a little apart are
+// still joined into one shell, and the note counts the points that were joined.
+TEST_F(VrmlTest, ShapesWhoseBordersLieALittleApartStillJoinAndTheNoteSaysSo) {
+    struct Case {
+        const char* label;
+        double gap;    // how far the second square's shared side lies from the first's
+        double width;  // the squares' side
+        int shells;
+        int joined;
+    };
+    const Case cases[] = {
+        {"borders equal", 0.0, 1.0, 1, 0},
+        {"borders 1e-5 apart", 1e-5, 1.0, 1, 2},
+        {"borders 5e-4 apart", 5e-4, 1.0, 1, 2},
+        {"borders 2e-3 apart, past the tolerance", 2e-3, 1.0, 2, 0},
+        {"squares 0.001 wide, 1e-5 apart", 1e-5, 0.001, 1, 2},
+        {"squares 0.002 wide, 8e-4 apart: past a quarter of their side", 8e-4, 0.002, 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const double w = c.width;
+        const double x = w + c.gap;
+        char text[1024];
+        std::snprintf(text, sizeof text,
+                      "Shape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, %.9g "
+                      "0 0, %.9g %.9g 0, 0 %.9g 0 ] } coordIndex [ 0 1 2 -1 0 2 3 -1 ] } }\n"
+                      "Shape { geometry IndexedFaceSet { coord Coordinate { point [ %.9g 0 0, "
+                      "%.9g 0 0, %.9g %.9g 0, %.9g %.9g 0 ] } coordIndex [ 0 1 2 -1 0 2 3 -1 ] "
+                      "} }\n",
+                      w, w, w, w, x, x + w, x + w, w, x, w);
+        const std::string path = File("apart.wrl");
+        testfiles::Spit(path, vrmlkit::Scene(text));
+        znReadReport report;
+        znModel* model =
+            znFileKWF::ImportVRML(nullptr, path.c_str(), 0.001, 0, nullptr, nullptr, &report);
+        ASSERT_NE(model, nullptr) << report.reason;
+        made_.push_back(model);
+        EXPECT_EQ(static_cast<int>(Shells(*model).size()), c.shells);
+        EXPECT_EQ(report.joined, c.joined);
+    }
 }
 
 }  // namespace

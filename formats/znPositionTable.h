@@ -1,0 +1,82 @@
+// Positions told apart by their coordinates' bits, in one block of open addressing: the
+// readers hold a million of them, which a table of nodes would scatter over the heap.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "znVector.h"
+
+namespace znExchange {
+
+// Three 64-bit words, equal when their values are: a position by its coordinates' bits
+// (0 and -0 are two positions), or a cell of a grid.
+struct Triple {
+    std::uint64_t a = 0, b = 0, c = 0;
+    bool operator==(const Triple& o) const { return a == o.a && b == o.b && c == o.c; }
+};
+
+// Each word multiplied in after the bits gathered so far are folded down, the high bits of
+// the last product folded into the low ones that pick a slot.
+inline std::uint64_t HashOf(const Triple& t) {
+    constexpr std::uint64_t kOdd = 0x9E3779B97F4A7C15ull;
+    constexpr std::uint64_t kOther = 0xD6E8FEB86659FD93ull;
+    std::uint64_t h = t.a * kOdd;
+    h = (h ^ (h >> 32) ^ t.b) * kOther;
+    h = (h ^ (h >> 32) ^ t.c) * kOdd;
+    return h ^ (h >> 29);
+}
+
+inline std::uint64_t Bits(double value) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+inline Triple KeyOf(const znVector& p) {
+    return Triple{Bits(p[0]), Bits(p[1]), Bits(p[2])};
+}
+
+// An index under each key, for at most the number of keys it was made for.
+template <class Key>
+class IndexTable {
+  public:
+    using Index = std::int32_t;
+    static constexpr Index kEmpty = -1;
+
+    explicit IndexTable(std::size_t keys) {
+        std::size_t slots = 16;
+        while (3 * slots < 4 * keys)
+            slots *= 2;
+        mask_ = slots - 1;
+        keys_.resize(slots);
+        values_.assign(slots, kEmpty);
+    }
+    // The index under key, put there first when there is none (made is then true).
+    Index& Find(const Key& key, Index value, bool& made) {
+        std::size_t at = HashOf(key) & mask_;
+        while (values_[at] != kEmpty && !(keys_[at] == key))
+            at = (at + 1) & mask_;
+        made = values_[at] == kEmpty;
+        if (made) {
+            keys_[at] = key;
+            values_[at] = value;
+        }
+        return values_[at];
+    }
+    // The index under key; none (kEmpty) when there is none.
+    Index Get(const Key& key) const {
+        for (std::size_t at = HashOf(key) & mask_; values_[at] != kEmpty; at = (at + 1) & mask_) {
+            if (keys_[at] == key) return values_[at];
+        }
+        return kEmpty;
+    }
+
+  private:
+    std::size_t mask_ = 0;
+    std::vector<Key> keys_;
+    std::vector<Index> values_;
+};
+
+}  // namespace znExchange
