@@ -76,8 +76,8 @@ znModel* ReadWith(znModel* model, const char* path, znArray<znShell*>* newShells
         const int counter = model != nullptr ? model->IdCounter(ZN_KIND_SHELL) : 0;
         znModel* read = nullptr;
         {
-            const std::vector<char> bytes = znReadFileBytes(path, &plain);
-            read = reader(std::span<const char>(bytes.data(), bytes.size()), &notes);
+            std::vector<char> bytes = znReadFileBytes(path, &plain);
+            read = reader(bytes, &notes);
         }
         if (read == nullptr) {
             // The reader said why the text is no scene of its format.
@@ -163,7 +163,7 @@ class ExportOptionsScope {
 znModel* znFileKWF::Read(znModel* model, const char* path, int mode,
                          znArray<znShell*>* newShells, int* plainOut, znReadReport* report) {
     return ReadWith(model, path, newShells, plainOut, report,
-                    [&](std::span<const char> bytes, znReadReport* notes) {
+                    [&](std::vector<char>& bytes, znReadReport* notes) {
                         return vlReadKWFFile(model, bytes, path, mode, notes);
                     });
 }
@@ -172,7 +172,7 @@ znModel* znFileKWF::ImportVRML(znModel* model, const char* path, double toleranc
                                int mergeMode, znArray<znShell*>* newShells, int* plainOut,
                                znReadReport* report) {
     return ReadWith(model, path, newShells, plainOut, report,
-                    [&](std::span<const char> bytes, znReadReport* notes) {
+                    [&](std::vector<char>& bytes, znReadReport* notes) {
                         return vlImportVRMLFile(model, bytes, path, tolerance, mergeMode, notes);
                     });
 }

@@ -398,6 +398,35 @@ bool AnyOnAnOpenSide(const std::vector<znVector>& positions,
     return false;
 }
 
+// The sets as one with every position one point, in set; false, with set untouched, where
+// the merge could do more than join equal positions, or the sets are not of the kind the
+// builder's one pass takes. Everything it gathers is gone when it returns, before the
+// model is built of the set.
+bool WeldedSet(const std::vector<const znPolygon*>& parts, double reach, int secondPass,
+               znPolygon& set) {
+    Welded w;
+    if (!w.Gather(parts)) return false;
+    if (AnyTwoWithin(w.positions, reach)) return false;
+    std::vector<std::pair<Index, Index>> open;
+    if (!OneFanEach(w, open) || !OnePiece(w)) return false;
+    if (secondPass != 0 && AnyOnAnOpenSide(w.positions, open, reach)) return false;
+
+    set.SetFlags(parts[0]->Flags());
+    znArray<znVector>& points = set.Points();
+    points.SetSize(static_cast<std::int32_t>(w.positions.size()));
+    for (std::size_t i = 0; i < w.positions.size(); ++i)
+        points[static_cast<std::int32_t>(i)] = w.positions[i];
+    znArray<std::int32_t>& runs = set.PointRuns();
+    runs.SetSize(w.Corners() + static_cast<std::int32_t>(w.faceStart.size()) - 1);
+    std::int32_t at = 0;
+    for (std::size_t f = 0; f + 1 < w.faceStart.size(); ++f) {
+        for (Index c = w.faceStart[f]; c < w.faceStart[f + 1]; ++c)
+            runs[at++] = w.At(c);
+        runs[at++] = -1;
+    }
+    return true;
+}
+
 }  // namespace
 
 znArray<znSs*> BuildWeldedShell(const std::vector<const znPolygon*>& parts, double tolerance,
@@ -412,29 +441,8 @@ znArray<znSs*> BuildWeldedShell(const std::vector<const znPolygon*>& parts, doub
     // the model's, which its copies of the edges' lines carry.
     double widest = std::max({tolerance, zn_Eps->DistTol(), znEps::Current().ElemTol()});
     if (const znModel* model = zn_World->CurrentModel()) widest = std::max(widest, model->Tolerance());
-    const double reach = 2.0 * widest;
-
-    Welded w;
-    if (!w.Gather(parts)) return {};
-    if (AnyTwoWithin(w.positions, reach)) return {};
-    std::vector<std::pair<Index, Index>> open;
-    if (!OneFanEach(w, open) || !OnePiece(w)) return {};
-    if (secondPass != 0 && AnyOnAnOpenSide(w.positions, open, reach)) return {};
-
     znPolygon set;
-    set.SetFlags(parts[0]->Flags());
-    znArray<znVector>& points = set.Points();
-    points.SetSize(static_cast<std::int32_t>(w.positions.size()));
-    for (std::size_t i = 0; i < w.positions.size(); ++i)
-        points[static_cast<std::int32_t>(i)] = w.positions[i];
-    znArray<std::int32_t>& runs = set.PointRuns();
-    runs.SetSize(w.Corners() + static_cast<std::int32_t>(w.faceStart.size()) - 1);
-    std::int32_t at = 0;
-    for (std::size_t f = 0; f + 1 < w.faceStart.size(); ++f) {
-        for (Index c = w.faceStart[f]; c < w.faceStart[f + 1]; ++c)
-            runs[at++] = w.At(c);
-        runs[at++] = -1;
-    }
+    if (!WeldedSet(parts, 2.0 * widest, secondPass, set)) return {};
     znArray<znPoint*> made;
     // Nothing is made where the builder refuses the welded set.
     return Euler().BuildFromPolygonSetRecorded(set, 0, &made);

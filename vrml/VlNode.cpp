@@ -174,12 +174,11 @@ VlMemberKind KindOf(const VlField& field) {
 
 }  // namespace
 
-VlMemberTable::VlMemberTable(const char* name_, VlNode* owner_, VlField* field_, int isField_)
+VlMemberTable::VlMemberTable(const char* name_, VlField* field_, int isField_)
     : name(name_),
-      owner(owner_),
       field(field_),
-      noEventIn(isField_),
-      isField(isField_),
+      noEventIn(isField_ != 0 ? 1 : 0),
+      isField(isField_ != 0 ? 1 : 0),
       kind(KindOf(*field_)) {
     VlClassManager::Register(classInfo_, kClassName, VlObject::ClassInfo());
 }
@@ -288,7 +287,7 @@ int VlNode::RegisterMember(const char* name, VlField* field, int isField) {
         again = again || member.field == field;
     if (!again) field->Bind(this, flag, name);
     GrowToKnownSize(members_, GetClassInfo(), &VlClassInfo::memberCount);
-    members_.emplace_back(name, this, field, flag).repeated = again;
+    members_.emplace_back(name, field, flag).repeated = again;
     return 0;
 }
 

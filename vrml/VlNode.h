@@ -89,21 +89,22 @@ class VlMemberTable : public VlObject {
   public:
     static constexpr char kClassName[] = "VlMemberTable";
 
-    VlMemberTable(const char* name_, VlNode* owner_, VlField* field_, int isField_);
+    VlMemberTable(const char* name_, VlField* field_, int isField_);
 
     const char* GetClassName() const override { return kClassName; }
     VlClassInfo* GetClassInfo() const override { return classInfo_; }
     static VlClassInfo* ClassInfo() { return classInfo_; }
 
+    // Every node holds a table of its own, a scene of a million nodes some ten million
+    // entries: an entry is kept to its few words, the owner being the node that holds it.
     const char* name;  // the VRML name, the registering class's string (not owned)
-    VlNode* owner;
-    VlField* field;  // the node's own field
+    VlField* field;    // the node's own field
     // 1 when an incoming event may not set the member: it starts as isField and is
     // cleared when an event-in of the same name is registered after the member.
-    int noEventIn;
+    unsigned char noEventIn;
     // 1 for a VRML "field" (no events), 0 for an exposed field and for an event-out that
     // a class keeps as a member.
-    int isField;
+    unsigned char isField;
     // The field's kind by its class, known at registration: a walk then looks at the
     // fields that hold nodes or texts only, a writer at the fields that can hold an empty
     // default.

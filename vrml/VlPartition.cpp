@@ -97,6 +97,12 @@ int VlPartition::ReadFile(std::span<const char> bytes, const char* baseLocation)
     return ReadSource(memory, baseLocation);
 }
 
+int VlPartition::ReadFile(std::vector<char>&& bytes, const char* baseLocation) {
+    YsReadCharMemory memory(std::string_view(bytes.data(), bytes.size()));
+    std::vector<char>().swap(bytes);
+    return ReadSource(memory, baseLocation);
+}
+
 int VlPartition::ReadSource(YsReadChar& source, const char* location) {
     struct Reading {
         int& depth;

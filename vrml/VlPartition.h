@@ -93,6 +93,9 @@ class VlPartition : public VlObject, public VlRealizeContext, private VlNodeWatc
     // baseLocation, the file's path, as the base location: no file or device is opened,
     // and bytes need not outlive the call.
     int ReadFile(std::span<const char> bytes, const char* baseLocation);
+    // The same, letting the bytes go (bytes is left empty) as soon as the reader holds its
+    // own copy: a large file is then held once while it is parsed, not twice.
+    int ReadFile(std::vector<char>&& bytes, const char* baseLocation);
     // The same over any byte source (bytes in memory, say), location being the base
     // location.
     int ReadSource(YsReadChar& source, const char* location);

@@ -691,7 +691,7 @@ const char* vlReadKWFReason(const znError& error) {
     return znReasonOf(error, kUnit, kReasons);
 }
 
-znModel* vlReadKWFFile(znModel* model, std::span<const char> bytes, const char* path, int mode,
+znModel* vlReadKWFFile(znModel* model, std::vector<char>& bytes, const char* path, int mode,
                        znReadReport* report) {
     if (mode == 2 && model != nullptr && model->History() != nullptr)
         throw znErrInvModel(kUnit, kLineModeWithHistory);

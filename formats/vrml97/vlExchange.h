@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "znArray.h"
 
@@ -31,8 +32,9 @@ bool vlHasVrmlHeader(std::span<const char> bytes);
 // stands for ("nan", "1.5", "1e999", 2^31); the same for the numbers of ownFields, the
 // fields ("field" or "Node.field") only the calling reader takes (the reason names its
 // node, field and line); otherwise report gets the parser's count of skipped statements
-// and, as its reason, its first problem.
-bool vlParseScene(VlPartition& partition, std::span<const char> bytes, const char* path,
+// and, as its reason, its first problem. The bytes are let go of (left empty) as soon as
+// the parser holds its own copy, so that a large file is not held twice.
+bool vlParseScene(VlPartition& partition, std::vector<char>& bytes, const char* path,
                   znReadReport* report, std::initializer_list<const char*> ownFields = {});
 
 // What is wrong, in words for a user, when a reader's own checks of the file threw the
@@ -52,7 +54,7 @@ znPlace vlFieldPlace(const void* field);
 // mode. The model read into, or null when the text is no scene (vlParseScene) or holds no
 // shell group with a version marker; report, when given, is told why, or what the parser
 // stepped over.
-znModel* vlReadKWFFile(znModel* model, std::span<const char> bytes, const char* path, int mode,
+znModel* vlReadKWFFile(znModel* model, std::vector<char>& bytes, const char* path, int mode,
                        znReadReport* report = nullptr);
 // The scene of a KWF version 1 file of the shells, all of the current model.
 std::unique_ptr<VlPartition> vlWriteKWFFile(const znArray<znShell*>& shells);
@@ -70,7 +72,7 @@ std::unique_ptr<VlPartition> vlWriteKWFFile(const znArray<znShell*>& shells);
 // as it was. report, when given, is told why a text is no scene, or what the parser
 // stepped over, the Shapes whose geometry makes no shell (no face or line set, or one
 // without points), the Switches and LODs and the Transforms left out.
-znModel* vlImportVRMLFile(znModel* model, std::span<const char> bytes, const char* path,
+znModel* vlImportVRMLFile(znModel* model, std::vector<char>& bytes, const char* path,
                           double tolerance, int mergeMode, znReadReport* report = nullptr);
 
 // The scene of the shells as tessellated VRML97: one Shape with its own points per face

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <malloc.h>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -67,6 +68,10 @@ constexpr long kMaxShapes = 2000000;
 // two positions lie within twice the distance along every axis, and so within 0.87 of a
 // side) refused by no side: only positions that no side joins can be that close.
 constexpr double kSideShare = 0.25;
+
+// Shapes of one level that, once gone, leave enough memory to be worth giving back to the
+// system before the model is built.
+constexpr int kShapesGivingBack = 10000;
 
 // A node of the class, or null.
 template <class Node>
@@ -155,7 +160,7 @@ class Importer {
                 ImportShape(level, shape);
             } else {
                 if (As<VlGroup>(node) != nullptr) BuildHeld(level);
-                ImportGroup(node);
+                ImportGroup(node, ReachedOnce(true, node));
             }
         }
         Merge(level);
@@ -209,13 +214,28 @@ class Importer {
         if (scene_ != nullptr && !id.empty()) scene_->SetUserID(element, id.c_str());
     }
 
-    // A Shape's face set as read and checked, before it is built.
+    // A Shape's face set as read and checked, before it is built, with what its shells
+    // take of the Shape: the nodes themselves may be gone by then.
     struct FaceSetPart {
-        VlShape* shape;
-        VlIndexedFaceSet* faceSet;
+        const void* appearance = nullptr;  // the Shape's Appearance node, told apart only
         znPolygon set;
-        int eachFace;
+        int eachFace = 0;
+        float crease = 0.0f;
+        std::string id;  // of its shells: the face set's DEF name, or its Shape's
+        int material = 0;
+        int texture = 0;
+        int line = 0;  // of the face set node, to name it in a refusal
     };
+
+    static znPlace FaceSetPlace(const void* part) {
+        return {"IndexedFaceSet", static_cast<const FaceSetPart*>(part)->line, false};
+    }
+
+    // Whether the import meets the node once only: it and every node above it has one
+    // holder. The Shapes of a grouping node met once can go as soon as they are read.
+    static bool ReachedOnce(bool parentOnce, const VlNode* node) {
+        return parentOnce && node->GetRefCount() == 1;
+    }
 
     // What the Shapes of one level (the scene's roots, or a grouping node's children) make:
     // the shells built so far, and the face sets read and held back to be built together;
@@ -322,7 +342,7 @@ class Importer {
 
     // A grouping node as a group with its Shapes' shells and its child groups; null for
     // any other node.
-    znGroup* ImportGroup(VlNode* node) {
+    znGroup* ImportGroup(VlNode* node, bool once) {
         auto* grouping = As<VlGroup>(node);
         if (grouping == nullptr) return nullptr;
         const znReadPlace place(vlNodePlace, grouping);
@@ -334,12 +354,27 @@ class Importer {
         }
         znGroup* group = MakeGroup(grouping, placement);
         znGrpOp& ops = *zn_World->GroupOps();
-        const znArray<znShell*> shells = ImportShapes(*grouping);
+        // The children that are grouping nodes, held while the import needs them, as the
+        // node's Shapes may go with the rest of its children.
+        std::vector<std::pair<VlNode*, bool>> groups;
+        for (int i = 0; i < grouping->children.GetCount(); ++i) {
+            VlNode* child = grouping->children.GetNode(i);
+            if (As<VlGroup>(child) == nullptr) continue;
+            groups.emplace_back(child, ReachedOnce(once, child));
+            VlNode::AddRef(child);
+        }
+        const struct Held {
+            std::vector<std::pair<VlNode*, bool>>& nodes;
+            ~Held() {
+                for (const auto& [node, alone] : nodes)
+                    VlNode::Release(node);
+            }
+        } held{groups};
+        const znArray<znShell*> shells = ImportShapes(*grouping, once);
         for (int i = 0; i < shells.Size(); ++i)
             ops.AddShell(group, shells[i]);
-        for (int i = 0; i < grouping->children.GetCount(); ++i) {
-            if (znGroup* child = ImportGroup(grouping->children.GetNode(i)))
-                ops.AddGroup(group, child);
+        for (const auto& [child, childOnce] : groups) {
+            if (znGroup* made = ImportGroup(child, childOnce)) ops.AddGroup(group, made);
         }
         return group;
     }
@@ -355,10 +390,23 @@ class Importer {
         return count;
     }
 
-    znArray<znShell*> ImportShapes(VlGroup& grouping) {
+    // The shells of a grouping node's Shapes. Once read, the Shapes of a node the import
+    // meets once go, with their geometry: a file of a Shape per face, as Save writes it,
+    // holds many times its model's size in nodes, which would otherwise stay while the
+    // model is built. Going all at once, they leave the memory they held in one piece, for
+    // the system to take back.
+    znArray<znShell*> ImportShapes(VlGroup& grouping, bool once) {
         Level level;
+        int shapes = 0;
         for (int i = 0; i < grouping.children.GetCount(); ++i) {
-            if (auto* shape = As<VlShape>(grouping.children.GetNode(i))) ImportShape(level, shape);
+            if (auto* shape = As<VlShape>(grouping.children.GetNode(i))) {
+                ImportShape(level, shape);
+                ++shapes;
+            }
+        }
+        if (once && shapes > 0) {
+            grouping.children.ReleaseNodes();
+            if (shapes >= kShapesGivingBack) ::malloc_trim(0);
         }
         return Merge(level);
     }
@@ -426,7 +474,12 @@ class Importer {
         const znReadPlace place(vlNodePlace, faceSet);
         auto* coordinate = As<VlCoordinate>(faceSet->coord.GetValue());
         if (coordinate == nullptr) return std::nullopt;
-        FaceSetPart part{shape, faceSet, znPolygon(), 0};
+        FaceSetPart part;
+        part.appearance = shape->appearance.GetValue();
+        part.crease = faceSet->creaseAngle.GetValue();
+        part.id = UserId(faceSet->GetDefineName());
+        if (part.id.empty()) part.id = UserId(shape->GetDefineName());
+        part.line = faceSet->GetLine();
         znPolygon& set = part.set;
         set.Points() = Points(*coordinate);
         set.PointRuns() = Runs(faceSet->coordIndex, set.Points().Size());
@@ -454,12 +507,16 @@ class Importer {
             }
         }
         set.SetFlags(znPolygon::kOrientation | znPolygon::kTriangles);
+        if (scene_ != nullptr) {
+            part.material = MaterialIndex(shape);
+            part.texture = TextureIndex(shape);
+        }
         return part;
     }
 
     // The shells of a face set read.
     znArray<znSs*> BuildFaceSet(FaceSetPart& part) {
-        const znReadPlace place(vlNodePlace, part.faceSet);
+        const znReadPlace place(FaceSetPlace, &part);
         // Built in one pass: directly in a new model, through a few records per face in
         // one with a history. The generator sews what the builder refuses.
         const znArray<znSs*> built = znExchange::BuildIndexedShells(part.set, 0);
@@ -467,22 +524,14 @@ class Importer {
         return built;
     }
 
-    // The user id a face set gives its shells: its own DEF name, or its Shape's.
-    std::string FaceSetId(const FaceSetPart& part) const {
-        std::string id = UserId(part.faceSet->GetDefineName());
-        if (id.empty()) id = UserId(part.shape->GetDefineName());
-        return id;
-    }
-
     // Whether the face sets give their shells the same settings: crease angle, user id,
     // and, through one Appearance node or none, material and texture.
     bool SameSettings(const std::vector<FaceSetPart>& parts) const {
         const FaceSetPart& first = parts.front();
-        const std::string id = FaceSetId(first);
         for (const FaceSetPart& part : parts) {
-            if (part.shape->appearance.GetValue() != first.shape->appearance.GetValue() ||
-                part.faceSet->creaseAngle.GetValue() != first.faceSet->creaseAngle.GetValue() ||
-                part.eachFace != first.eachFace || FaceSetId(part) != id)
+            if (part.appearance != first.appearance ||
+                part.crease != first.crease || part.eachFace != first.eachFace ||
+                part.id != first.id)
                 return false;
         }
         return true;
@@ -492,10 +541,10 @@ class Importer {
     // texture.
     void SetSettings(const FaceSetPart& part, const znArray<znSs*>& built) {
         if (scene_ == nullptr) return;
-        const float crease = part.faceSet->creaseAngle.GetValue();
-        const std::string id = FaceSetId(part);
-        const int material = MaterialIndex(part.shape);
-        const int texture = TextureIndex(part.shape);
+        const float crease = part.crease;
+        const std::string& id = part.id;
+        const int material = part.material;
+        const int texture = part.texture;
         for (int i = 0; i < built.Size(); ++i) {
             znShell* shell = built[i]->Shell();
             if (crease > 0.0f) scene_->SetCreaseAngle(shell, crease);
@@ -712,7 +761,7 @@ const char* vlImportVRMLReason(const znError& error) {
     return znReasonOf(error, kUnit, kReasons);
 }
 
-znModel* vlImportVRMLFile(znModel* target, std::span<const char> bytes, const char* path,
+znModel* vlImportVRMLFile(znModel* target, std::vector<char>& bytes, const char* path,
                           double tolerance, int mergeMode, znReadReport* report) {
     if (path == nullptr) return nullptr;
     VlPartition partition;

@@ -34,7 +34,7 @@ bool vlHasVrmlHeader(std::span<const char> bytes) {
     return next == ' ' || next == '\t' || next == '\r' || next == '\n';
 }
 
-bool vlParseScene(VlPartition& partition, std::span<const char> bytes, const char* path,
+bool vlParseScene(VlPartition& partition, std::vector<char>& bytes, const char* path,
                   znReadReport* report, std::initializer_list<const char*> ownFields) {
     if (!vlHasVrmlHeader(bytes)) {
         Refuse(report, "The file does not begin with \"#VRML V2.0 utf8\"");
@@ -64,7 +64,7 @@ bool vlParseScene(VlPartition& partition, std::span<const char> bytes, const cha
                                        "coordIndex"};
     fields.insert(fields.end(), ownFields);
     const VlNumberWatch watch(std::move(fields));
-    const int failed = partition.ReadFile(bytes, path);
+    const int failed = partition.ReadFile(std::move(bytes), path);
     if (const VlNumberWatch::Fault* fault = watch.First()) {
         const std::string_view name = VlVrmlName(fault->node);
         const char* const what = fault->kind == VlNumberWatch::Kind::kFloat ? "finite number"

@@ -155,6 +155,18 @@ TEST_F(VrmlTest, ScenesBecomeShellsGroupsAndTableEntries) {
              "Shape { geometry DEF _tail IndexedFaceSet { coord Coordinate { point [ 0 0 6, 1 0 6, "
              "1 1 6 ] } coordIndex [ 0 1 2 ] } }"),
          "shell -\nshell tail\nshell wing\n", nullptr},
+        {"a Shape used in two groups makes a shell in each",
+         Wrl("Group { children [ " + Square(0, "", "DEF _s ") +
+             " ] } Group { children [ USE _s ] }"),
+         "group - shells 1 groups 0\ngroup - shells 1 groups 0\n", nullptr},
+        {"a group used twice makes its group and shells each time",
+         Wrl("DEF _g Group { children [ " + Square(0) + Square(1) +
+             " ] } Transform { translation 0 0 5 children [ USE _g " + Square(2) + " ] }"),
+         "group - [1 1 1 | 0 0 5] shells 1 groups 1\ngroup g shells 2 groups 0\ngroup g shells 2 groups 0\n", nullptr},
+        {"a group's child groups are read after its Shapes, before and after them",
+         Wrl("Group { children [ DEF _a Group { children [ " + Square(0) + " ] } " + Square(1) +
+             Square(2) + " DEF _b Group { children [ " + Square(3) + " ] } ] }"),
+         "group - shells 2 groups 2\ngroup a shells 1 groups 0\ngroup b shells 1 groups 0\n", nullptr},
         {"one Material used twice gives one entry",
          Wrl(Square(0, material) + Square(3, "appearance Appearance { material USE Red }")),
          "shell -\nshell -\n",
