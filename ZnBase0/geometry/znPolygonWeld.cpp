@@ -221,16 +221,19 @@ znPolygon& znPolygon::CreaseNormals(double angle, double tolerance) {
         }
         i = j;
     }
+    // The points before and after the corner at run position p, round its own run; found
+    // where asked, as only corners that share their position need them.
     const std::int32_t* r = pointRuns_.Data();
     const std::int32_t runCount = pointRuns_.Size();
-    std::vector<std::int32_t> before(static_cast<std::size_t>(runCount), -1);
-    std::vector<std::int32_t> after(static_cast<std::size_t>(runCount), -1);
-    for (int start = 0, end = 0, from = 0; NextRun(from, start, end) > 0; from = end) {
-        for (int p = start; p < end; ++p) {
-            before[p] = r[p > start ? p - 1 : end - 1];
-            after[p] = r[p + 1 < end ? p + 1 : start];
-        }
-    }
+    const auto neighbours = [r, runCount](std::int32_t p) {
+        std::int32_t start = p, end = p + 1;
+        while (start > 0 && r[start - 1] >= 0)
+            --start;
+        while (end < runCount && r[end] >= 0)
+            ++end;
+        return std::pair<std::int32_t, std::int32_t>(r[p > start ? p - 1 : end - 1],
+                                                     r[p + 1 < end ? p + 1 : start]);
+    };
 
     angle = std::min(angle, std::numbers::pi);
     const double f = std::cos(angle);
@@ -263,7 +266,8 @@ znPolygon& znPolygon::CreaseNormals(double angle, double tolerance) {
                 const znWeldRecord* rec = order[k];
                 if (centre(rec)) continue;
                 for (std::int32_t c = 0; c < rec->corners.Size(); ++c) {
-                    for (const std::int32_t v : {before[rec->corners[c]], after[rec->corners[c]]}) {
+                    const auto [previous, next] = neighbours(rec->corners[c]);
+                    for (const std::int32_t v : {previous, next}) {
                         if (v < 0 || v >= n || classOf[v] == i) continue;
                         across.emplace_back(classOf[v], k - i);
                     }

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,28 @@ class CreaseWindow : public ::testing::Test {
         return out;
     }
 
+    QColor Back() { return cubewindow::Background(Scene()); }
+
+    // In flat shading and then in smooth, the frame (kept under the prefix and the shading)
+    // and each side of the box that faces the eye; three sides must.
+    void EachVisibleSide(const std::string& prefix, const Box& box,
+                         const std::function<void(const QImage&, int)>& look) {
+        for (const char* shading : {"flat", "smooth"}) {
+            SCOPED_TRACE(shading);
+            if (std::string(shading) == "smooth") Menu(ktCmd::SmoothShading);
+            const QImage image = s_.GrabFrame();
+            Keep(image, (prefix + shading).c_str());
+            int seen = 0;
+            for (int side = 0; side < 6; ++side) {
+                SCOPED_TRACE(kSideNames[side]);
+                if (!Facing(box, side, znVector())) continue;
+                ++seen;
+                look(image, side);
+            }
+            EXPECT_EQ(seen, 3);
+        }
+    }
+
     ModelerSession s_;
 };
 
@@ -168,54 +191,30 @@ int Difference(const QColor& a, const QColor& b) {
 
 TEST_F(CreaseWindow, EveryFlatSideOfThreeEqualBoxesIsOneEvenShade) {
     Open("boxes.wrl", ThreeBoxes());
-    const QColor back = cubewindow::Background(Scene());
-    for (const char* shading : {"flat", "smooth"}) {
-        SCOPED_TRACE(shading);
-        if (std::string(shading) == "smooth") Menu(ktCmd::SmoothShading);
-        const QImage image = s_.GrabFrame();
-        Keep(image, (std::string("crease-boxes-") + shading).c_str());
-        int seen = 0;
-        for (int side = 0; side < 6; ++side) {
-            SCOPED_TRACE(kSideNames[side]);
-            if (!Facing(kBox, side, znVector())) continue;
-            ++seen;
-            std::vector<QColor> shades[3];
-            for (int b = 0; b < 3; ++b) {
-                shades[b] = SideColours(image, kBox, side, znVector(b * kBoxStep, 0, 0));
-                EXPECT_TRUE(OneShade(shades[b], back)) << "box " << b;
-            }
-            // The box with the crease angle shades its side as the others do theirs.
-            EXPECT_LE(Difference(shades[0][0], shades[1][0]), 3);
-            EXPECT_LE(Difference(shades[2][0], shades[1][0]), 3);
+    EachVisibleSide("crease-boxes-", kBox, [&](const QImage& image, int side) {
+        std::vector<QColor> shades[3];
+        for (int b = 0; b < 3; ++b) {
+            shades[b] = SideColours(image, kBox, side, znVector(b * kBoxStep, 0, 0));
+            EXPECT_TRUE(OneShade(shades[b], Back())) << "box " << b;
         }
-        EXPECT_EQ(seen, 3);
-    }
+        // The box with the crease angle shades its side as the others do theirs.
+        EXPECT_LE(Difference(shades[0][0], shades[1][0]), 3);
+        EXPECT_LE(Difference(shades[2][0], shades[1][0]), 3);
+    });
 }
 
 TEST_F(CreaseWindow, TheCopperTopOfAPartIsOneOrangeFace) {
     Open("module.wrl", PowerModule());
-    const QColor back = cubewindow::Background(Scene());
-    for (const char* shading : {"flat", "smooth"}) {
-        SCOPED_TRACE(shading);
-        if (std::string(shading) == "smooth") Menu(ktCmd::SmoothShading);
-        const QImage image = s_.GrabFrame();
-        Keep(image, (std::string("crease-module-") + shading).c_str());
-        int seen = 0;
-        for (int side = 0; side < 6; ++side) {
-            SCOPED_TRACE(kSideNames[side]);
-            if (!Facing(kPart, side, znVector())) continue;
-            ++seen;
-            const std::vector<QColor> shades = SideColours(image, kPart, side, znVector());
-            EXPECT_TRUE(OneShade(shades, back));
-            if (side != 1) continue;
-            // Orange: red well above green, green well above blue.
-            const QColor top = shades[0];
-            EXPECT_GT(top.red(), 100) << top.name().toStdString();
-            EXPECT_GT(top.red() - top.green(), 40) << top.name().toStdString();
-            EXPECT_GT(top.green() - top.blue(), 20) << top.name().toStdString();
-        }
-        EXPECT_EQ(seen, 3);
-    }
+    EachVisibleSide("crease-module-", kPart, [&](const QImage& image, int side) {
+        const std::vector<QColor> shades = SideColours(image, kPart, side, znVector());
+        EXPECT_TRUE(OneShade(shades, Back()));
+        if (side != 1) return;
+        // Orange: red well above green, green well above blue.
+        const QColor top = shades[0];
+        EXPECT_GT(top.red(), 100) << top.name().toStdString();
+        EXPECT_GT(top.red() - top.green(), 40) << top.name().toStdString();
+        EXPECT_GT(top.green() - top.blue(), 20) << top.name().toStdString();
+    });
 }
 
 }  // namespace
