@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 #include "znError.h"
@@ -203,42 +204,101 @@ znPolygon& znPolygon::CreaseNormals(double angle, double tolerance) {
     });
     const std::vector<znWeldRecord*> order = Sorted(records);
 
+    // A corner takes the mean of the corners at its position whose faces reach its own
+    // face across smooth edges only; any two corners within the angle of each other are
+    // not enough, or the two coplanar halves of a box's side round the whole corner. With
+    // every corner its own point, an edge is two corners at one position whose faces go on
+    // to one other position: the position class of each point is its group's first place
+    // in the sorted order.
+    std::vector<std::int32_t> classOf(static_cast<std::size_t>(n), -1);
+    for (std::int32_t i = 0; i < n;) {
+        std::int32_t j = i + 1;
+        if (order[i]->corners.Size() > 0) {
+            while (j < n && (order[j]->first - order[i]->first).IsZero(tolerance))
+                ++j;
+            for (std::int32_t k = i; k < j; ++k)
+                classOf[order[k]->index] = i;
+        }
+        i = j;
+    }
+    // The points before and after the corner at run position p, round its own run; found
+    // where asked, as only corners that share their position need them.
+    const std::int32_t* r = pointRuns_.Data();
+    const std::int32_t runCount = pointRuns_.Size();
+    const auto neighbours = [r, runCount](std::int32_t p) {
+        std::int32_t start = p, end = p + 1;
+        while (start > 0 && r[start - 1] >= 0)
+            --start;
+        while (end < runCount && r[end] >= 0)
+            ++end;
+        return std::pair<std::int32_t, std::int32_t>(r[p > start ? p - 1 : end - 1],
+                                                     r[p + 1 < end ? p + 1 : start]);
+    };
+
     angle = std::min(angle, std::numbers::pi);
-    const double h = std::cos(angle / 2.0);
     const double f = std::cos(angle);
     constexpr double d = 0.001;
+    const auto smoothAcross = [f](const znVector& a, const znVector& b) {
+        return a * b > f + d || (a - b).IsZero() != 0;
+    };
     auto centre = [](const znWeldRecord* r) { return r->ring.Size() > 0; };
+    // Per group: (class across an edge, member) pairs, and the members' components.
+    std::vector<std::pair<std::int32_t, std::int32_t>> across;
+    std::vector<std::int32_t> parent;
+    std::vector<znVector> sums;
+    std::vector<std::int32_t> members;
+    const auto root = [&parent](std::int32_t k) {
+        while (parent[k] != k)
+            k = parent[k] = parent[parent[k]];
+        return k;
+    };
     for (std::int32_t i = 0; i < n;) {
-        znWeldRecord* lead = order[i];
         std::int32_t j = i + 1;
-        if (lead->corners.Size() == 0) {
+        if (order[i]->corners.Size() == 0) {
             i = j;
             continue;
         }
-        while (j < n && (order[j]->first - lead->first).IsZero(tolerance))
+        while (j < n && classOf[order[j]->index] == i)
             ++j;
         if (j - i >= 2) {
-            znVector s;
+            across.clear();
             for (std::int32_t k = i; k < j; ++k) {
-                if (!centre(order[k])) s += order[k]->second * order[k]->corners.Size();
-            }
-            s.Normalize();
-            bool smooth = false;
-            if (!s.IsZero()) {
-                smooth = true;
-                for (std::int32_t k = i; k < j && smooth; ++k) {
-                    if (!centre(order[k]) && !(s * order[k]->second > h + d)) smooth = false;
-                }
-                for (std::int32_t k = i; k < j && !smooth; ++k) {
-                    for (std::int32_t m = k + 1; m < j && !smooth; ++m) {
-                        if (order[k]->second * order[m]->second > f + d) smooth = true;
+                const znWeldRecord* rec = order[k];
+                if (centre(rec)) continue;
+                for (std::int32_t c = 0; c < rec->corners.Size(); ++c) {
+                    const auto [previous, next] = neighbours(rec->corners[c]);
+                    for (const std::int32_t v : {previous, next}) {
+                        if (v < 0 || v >= n || classOf[v] == i) continue;
+                        across.emplace_back(classOf[v], k - i);
                     }
                 }
             }
-            if (smooth) {
-                for (std::int32_t k = i; k < j; ++k) {
-                    if (!centre(order[k])) order[k]->second = s;
+            std::sort(across.begin(), across.end());
+            parent.resize(static_cast<std::size_t>(j - i));
+            for (std::int32_t k = 0; k < j - i; ++k)
+                parent[k] = k;
+            for (std::size_t a = 0; a < across.size(); ++a) {
+                for (std::size_t b = a + 1; b < across.size() && across[b].first == across[a].first;
+                     ++b) {
+                    const std::int32_t x = across[a].second, y = across[b].second;
+                    if (smoothAcross(order[i + x]->second, order[i + y]->second))
+                        parent[root(x)] = root(y);
                 }
+            }
+            // A corner joined to none keeps its normal as it came.
+            sums.assign(static_cast<std::size_t>(j - i), znVector());
+            members.assign(static_cast<std::size_t>(j - i), 0);
+            for (std::int32_t k = i; k < j; ++k) {
+                if (centre(order[k])) continue;
+                sums[root(k - i)] += order[k]->second * order[k]->corners.Size();
+                ++members[root(k - i)];
+            }
+            for (znVector& s : sums)
+                s.Normalize();
+            for (std::int32_t k = i; k < j; ++k) {
+                const std::int32_t at = root(k - i);
+                if (!centre(order[k]) && members[at] >= 2 && !sums[at].IsZero())
+                    order[k]->second = sums[at];
             }
         }
         i = j;

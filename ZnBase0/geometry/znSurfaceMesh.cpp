@@ -60,7 +60,9 @@ constexpr std::uint32_t kKeyTexture = 0x200000;
 constexpr std::uint32_t kKeyFlag0 = 0x1000000;
 constexpr std::uint32_t kKeyFlag1 = 0x2000000;
 
-// Leeway of the crease tests, so that faces exactly at the crease angle count as smooth.
+// Leeway of the crease tests on cosines: faces that meet at the crease angle itself, or a
+// hair inside it, stay sharp, so that rounding cannot tip a box's edges under a 90-degree
+// angle either way.
 constexpr double kCreaseSlack = 0.001;
 
 bool WorldMode(std::uint32_t bit) {
@@ -566,62 +568,61 @@ znVector& znSurface::FaceNormal(znVector& out, const znFace* face) {
 
 znVector& znSurface::CreaseNormal(znVector& out, const znHalfEdge* h, double c,
                                   const znVector& faceNormal) {
-    znArray<znVector> normals;
-    znArray<int> withSurface;
-    normals.Append(faceNormal);
-    withSurface.Append(1);
+    // A corner takes the mean of the faces that reach its own face across smooth edges
+    // only. Asking instead whether any two faces round the vertex lie within the crease
+    // angle rounds every corner of a triangulated box, whose coplanar halves of one side
+    // always pass. Coplanar faces are joined even where the angle is too small to admit
+    // them, so that a side cut into triangles shades as one.
+    const double wholeCos = 2.0 * c * c - 1.0 + kCreaseSlack;
+    const auto smoothAcross = [wholeCos](const znVector& a, const znVector& b) {
+        return a * b > wholeCos || (a - b).IsZero() != 0;
+    };
+    // The normal of the face of g's loop; false at a border: no mate, a mate outside any
+    // loop, or a face without surface to give a normal.
+    const auto normalOf = [](const znHalfEdge* g, znVector& n) {
+        const znLoop* loop = g != nullptr ? g->Loop() : nullptr;
+        const znFace* face = loop != nullptr ? loop->Face() : nullptr;
+        if (face == nullptr || face->Surface() == nullptr) return false;
+        FaceNormal(n, face);
+        return true;
+    };
+    constexpr int kMaxAround = 1 << 16;
     znVector sum = faceNormal;
 
-    // The half-edges leaving h's vertex, face by face around it. A border (a half-edge
-    // without mate or a mate outside any loop) ends the walk, as does a ring that never
-    // comes back to h.
-    const znHalfEdge* mate = h->Mate();
-    const znHalfEdge* g = mate != nullptr ? mate->Next() : nullptr;
-    int guard = 0;
-    constexpr int kMaxAround = 1 << 16;
-    while (g != nullptr && g != h && guard++ < kMaxAround) {
-        const znLoop* loop = g->Loop();
-        const znFace* face = loop != nullptr ? loop->Face() : nullptr;
-        if (face != nullptr && face->Surface() != nullptr) {
-            znVector n;
-            FaceNormal(n, face);
-            normals.Append(n);
-            withSurface.Append(1);
-            sum += n;
-        } else {
-            normals.Append(znVector());
-            withSurface.Append(0);
+    // One way round: across h's own edge, then across the edge each new face leaves the
+    // vertex by. Coming back to h closes the ring and makes the other way needless.
+    bool closed = false;
+    znVector last = faceNormal;
+    const znHalfEdge* g = h;
+    for (int guard = 0; guard < kMaxAround; ++guard) {
+        const znHalfEdge* mate = g->Mate();
+        const znHalfEdge* next = mate != nullptr ? mate->Next() : nullptr;
+        if (next == h) {
+            closed = true;
+            break;
         }
-        const znHalfEdge* m = g->Mate();
-        g = m != nullptr ? m->Next() : nullptr;
+        znVector n;
+        if (next == nullptr || !normalOf(next, n) || !smoothAcross(last, n)) break;
+        sum += n;
+        last = n;
+        g = next;
+    }
+    // The other way round: across the edge that enters the vertex in each face.
+    last = faceNormal;
+    g = h;
+    for (int guard = 0; !closed && guard < kMaxAround; ++guard) {
+        const znHalfEdge* in = g->Prev();
+        const znHalfEdge* across = in != nullptr ? in->Mate() : nullptr;
+        znVector n;
+        if (across == nullptr || across == h || !normalOf(across, n) || !smoothAcross(last, n))
+            break;
+        sum += n;
+        last = n;
+        g = across;
     }
 
     sum.Normalize();
-    if (sum.IsZero()) {
-        out = faceNormal;
-        return out;
-    }
-    bool allWithin = true;
-    for (int i = 0; i < normals.Size(); ++i) {
-        if (withSurface[i] != 0 && !(normals[i] * sum > c + kCreaseSlack)) {
-            allWithin = false;
-            break;
-        }
-    }
-    if (allWithin) {
-        out = sum;
-        return out;
-    }
-    const double wholeCos = 2.0 * c * c - 1.0 + kCreaseSlack;
-    for (int i = 0; i < normals.Size(); ++i) {
-        for (int j = i + 1; j < normals.Size(); ++j) {
-            if (normals[i] * normals[j] > wholeCos) {
-                out = sum;
-                return out;
-            }
-        }
-    }
-    out = faceNormal;
+    out = sum.IsZero() ? faceNormal : sum;
     return out;
 }
 

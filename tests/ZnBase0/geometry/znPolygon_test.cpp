@@ -345,11 +345,16 @@ znVector Tilted(double degrees) {
 
 TEST(znPolygon, CreaseNormalsSmoothWithinTheAngle) {
     const double deg = std::numbers::pi / 180.0;
-    // Two triangles meeting at one position through two points, normals 10 degrees apart.
-    const Mesh corners{{P(0), P(1), P(2), P(0), P(3), P(4)},
-                       {0, 1, 2, -1, 3, 4, 5, -1},
-                       {Tilted(5), P(1), P(2), Tilted(-5), P(3), P(4)}};
-    const Vecs smooth = {znVector(0, 0, 1), P(1), P(2), znVector(0, 0, 1), P(3), P(4)};
+    // Two triangles along one edge, each corner its own point, normals 10 degrees apart.
+    const Mesh corners{{P(0), P(1), P(2), P(0), P(1), P(3)},
+                       {0, 1, 2, -1, 3, 5, 4, -1},
+                       {Tilted(5), Tilted(5), P(2), Tilted(-5), Tilted(-5), P(3)}};
+    const znVector up(0, 0, 1);
+    const Vecs smooth = {up, up, P(2), up, up, P(3)};
+    // The same two meeting at one position only: no edge joins them.
+    const Mesh touching{{P(0), P(1), P(2), P(0), P(3), P(4)},
+                        {0, 1, 2, -1, 3, 4, 5, -1},
+                        {Tilted(5), P(1), P(2), Tilted(-5), P(3), P(4)}};
     // Three corners at one position, facing 0, 120 and 240 degrees round the y axis.
     const Mesh three{{P(0), P(1), P(0), P(2), P(0), P(3)},
                      {0, 1, -1, 2, 3, -1, 4, 5, -1},
@@ -366,9 +371,10 @@ TEST(znPolygon, CreaseNormalsSmoothWithinTheAngle) {
         {"a negative angle", corners, -1, corners.normals},
         {"fewer normals than points", {corners.points, corners.runs, {Tilted(5)}}, 30 * deg,
          {Tilted(5)}},
-        {"opposed normals cancel", {corners.points, corners.runs, {Tilted(90), P(1), P(2),
-                                                                  Tilted(-90), P(3), P(4)}},
-         4.0, {Tilted(90), P(1), P(2), Tilted(-90), P(3), P(4)}},
+        {"opposed normals stay", {corners.points, corners.runs, {Tilted(90), Tilted(90), P(2),
+                                                                Tilted(-90), Tilted(-90), P(3)}},
+         4.0, {Tilted(90), Tilted(90), P(2), Tilted(-90), Tilted(-90), P(3)}},
+        {"corners that only touch keep apart", touching, 30 * deg, touching.normals},
     };
     for (const Case& c : cases) {
         znPolygon m = c.in.Make();
@@ -411,6 +417,37 @@ TEST(znPolygon, CreaseNormalsGiveAClosedFanItsRingsMean) {
         znPolygon m = Mesh{points, c.runs, normals}.Make();
         m.CreaseNormals(0.1, 1e-6);
         EXPECT_EQ(Flat(m.Normals()), Flat(c.normals)) << c.label;
+    }
+}
+
+// One corner of a unit box whose x = 0 side is cut into two triangles along its diagonal
+// from the corner, each triangle corner its own point: the two coplanar halves of the side
+// must not round the corner over its 90-degree edges.
+TEST(znPolygon, CreaseNormalsKeepABoxCornerOfTrianglesSharpWithinTheAngle) {
+    const znVector o(0, 0, 0), x(1, 0, 0), y(0, 1, 0), z(0, 0, 1), yz(0, 1, 1);
+    const Vecs points = {o, y, yz, o, yz, z, o, x, z, o, y, x};
+    const Vecs faces = {-x, -x, -x, -x, -x, -x, -y, -y, -y, -z, -z, -z};
+    const Ints runs = {0, 1, 2, -1, 3, 4, 5, -1, 6, 8, 7, -1, 9, 11, 10, -1};
+    znVector mean = -x * 2.0 - y - z;
+    mean.Normalize();
+    const struct Case {
+        const char* label;
+        double angle;
+        Vecs atCorner;  // the normals of points 0, 3, 6 and 9
+    } cases[] = {
+        {"0.5 rad", 0.5, {-x, -x, -y, -z}},
+        {"89 degrees", 89 * std::numbers::pi / 180, {-x, -x, -y, -z}},
+        {"a tiny angle still joins the coplanar halves", 1e-4, {-x, -x, -y, -z}},
+        {"100 degrees", 100 * std::numbers::pi / 180, {mean, mean, mean, mean}},
+    };
+    for (const Case& c : cases) {
+        znPolygon m = Mesh{points, runs, faces}.Make();
+        m.CreaseNormals(c.angle, 1e-6);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_TRUE(Near(m.Normals()[3 * k], c.atCorner[k], 1e-12)) << c.label << " " << k;
+        // The far corner of the diagonal lies on the side alone.
+        EXPECT_TRUE(Near(m.Normals()[2], -x, 1e-12)) << c.label;
+        EXPECT_TRUE(Near(m.Normals()[4], -x, 1e-12)) << c.label;
     }
 }
 

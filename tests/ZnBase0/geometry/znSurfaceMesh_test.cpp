@@ -588,6 +588,175 @@ TEST_F(SurfaceMeshTest, TheShellsCreaseAngleSmoothsTheCornersOfItsFaceMeshes) {
     }
 }
 
+// The face meshes of polygon shells under their crease angle, normal by normal. A side of
+// a box shades as one whatever it is cut into; an edge sharper than the angle stays sharp
+// and one within it is smoothed, and a corner takes the mean of the faces that reach its
+// own across smoothed edges only.
+class CreaseShellTest : public SurfaceMeshTest {
+  protected:
+    // Faces through the positions, each cycle counter-clockwise seen from outside, with
+    // owned curves and surfaces; quads are cut along their first diagonal when asked. A
+    // sheet's border is given too: a face without surface runs round it the other way, so
+    // that every edge has both its half-edges.
+    znShell* ShellOf(const std::vector<znVector>& at, const std::vector<std::vector<int>>& cycles,
+                     bool triangles, const std::vector<int>& border = {}) {
+        znShell* shell = NewShell(0);
+        const std::vector<znVertex*> v = build_->Vertices(shell, at);
+        if (!border.empty()) {
+            std::vector<znVertex*> back;
+            for (auto i = border.rbegin(); i != border.rend(); ++i)
+                back.push_back(v[static_cast<std::size_t>(*i)]);
+            build_->Face(shell, back);
+        }
+        std::vector<znFace*> made;
+        const auto face = [&](std::initializer_list<int> cy) {
+            std::vector<znVertex*> ring;
+            for (int i : cy)
+                ring.push_back(v[static_cast<std::size_t>(i)]);
+            made.push_back(build_->Face(shell, ring));
+        };
+        for (const std::vector<int>& cy : cycles) {
+            if (triangles && cy.size() == 4) {
+                face({cy[0], cy[1], cy[2]});
+                face({cy[0], cy[2], cy[3]});
+            } else if (cy.size() == 4) {
+                face({cy[0], cy[1], cy[2], cy[3]});
+            } else {
+                face({cy[0], cy[1], cy[2]});
+            }
+        }
+        // Curves once every edge has both its half-edges.
+        for (znFace* f : made) {
+            TieOwnedCurves(f->OuterLoop());
+            TieOwnedSurface(f);
+        }
+        return shell;
+    }
+
+    // An 8 x 10 x 2 box.
+    znShell* Box(bool triangles) {
+        return ShellOf({{0, 0, 0}, {8, 0, 0}, {8, 10, 0}, {0, 10, 0},
+                        {0, 0, 2}, {8, 0, 2}, {8, 10, 2}, {0, 10, 2}},
+                       {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4},
+                        {2, 3, 7, 6}, {0, 4, 7, 3}, {1, 2, 6, 5}},
+                       triangles);
+    }
+
+    // A gentle bowl over a 6 x 6 grid of unit cells, each cell two triangles: neighbours
+    // differ by a few degrees only.
+    znShell* Bowl() {
+        std::vector<znVector> at;
+        for (int j = 0; j <= 6; ++j)
+            for (int i = 0; i <= 6; ++i)
+                at.emplace_back(i, j, 0.05 * ((i - 3) * (i - 3) + (j - 3) * (j - 3)));
+        std::vector<std::vector<int>> cells;
+        for (int j = 0; j < 6; ++j)
+            for (int i = 0; i < 6; ++i)
+                cells.push_back({j * 7 + i, j * 7 + i + 1, (j + 1) * 7 + i + 1, (j + 1) * 7 + i});
+        std::vector<int> border;
+        for (int i = 0; i < 6; ++i)
+            border.push_back(i);
+        for (int j = 0; j < 6; ++j)
+            border.push_back(j * 7 + 6);
+        for (int i = 6; i > 0; --i)
+            border.push_back(6 * 7 + i);
+        for (int j = 6; j > 0; --j)
+            border.push_back(j * 7);
+        return ShellOf(at, cells, true, border);
+    }
+
+    struct Corner {
+        znVector at, normal, faceNormal;
+    };
+    // Every point of every face mesh of the shell, with its normal and its face's normal.
+    static std::vector<Corner> MeshCorners(znShell* shell) {
+        std::vector<Corner> out;
+        for (znFace* f = shell->FaceRing(); f != nullptr; f = f->Next()) {
+            if (f->Surface() == nullptr) continue;
+            znVector N;
+            znSurface::FaceNormal(N, f);
+            znPolygon mesh;
+            f->Surface()->FaceMesh(mesh, 1, 1, 1, 4, 0, 0.0);
+            EXPECT_GE(mesh.Normals().Size(), mesh.Points().Size());
+            for (int i = 0; i < mesh.Points().Size(); ++i)
+                out.push_back({mesh.Points()[i], mesh.Normals()[i], N});
+        }
+        return out;
+    }
+};
+
+TEST_F(CreaseShellTest, DisplayMeshNormalsFollowTheCreaseAngle) {
+    const double deg = std::numbers::pi / 180.0;
+    const znVector boxMiddle(4, 5, 1);
+    const struct Case {
+        const char* name;
+        bool triangles;
+        double angle;
+        bool smooth;  // every corner of the box takes one normal across its faces
+    } kCases[] = {
+        {"quads at 0.5 rad", false, 0.5, false},
+        {"triangles at 0.5 rad", true, 0.5, false},
+        {"triangles at 89 degrees", true, 89 * deg, false},
+        {"triangles at 90 degrees, the edges' own angle", true, 90 * deg, false},
+        {"triangles at a tiny angle", true, 1e-4, false},
+        {"quads at 100 degrees", false, 100 * deg, true},
+        {"triangles at 100 degrees", true, 100 * deg, true},
+        {"triangles at 180 degrees", true, 180 * deg, true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        znShell* shell = Box(c.triangles);
+        Put<znAtReal>(shell, "S@CrsAng", c.angle);
+        const std::vector<Corner> corners = MeshCorners(shell);
+        ASSERT_EQ(corners.size(), c.triangles ? 36u : 24u);
+        for (const Corner& k : corners) {
+            const znVector out = k.at - boxMiddle;
+            const bool boxCorner =
+                std::fabs(out[0]) == 4 && std::fabs(out[1]) == 5 && std::fabs(out[2]) == 1;
+            if (!c.smooth) {
+                EXPECT_TRUE(Close(k.normal, k.faceNormal)) << k.at[0] << " " << k.at[1] << " "
+                                                           << k.at[2];
+                continue;
+            }
+            if (!boxCorner) continue;  // the middle of a quad
+            // Leaning out of all three sides, and the same from every face.
+            for (int a = 0; a < 3; ++a)
+                EXPECT_GT(k.normal[a] * out[a], 0.3) << k.at[0] << " " << k.at[1] << " "
+                                                     << k.at[2];
+            if (!c.triangles) {
+                const znVector diagonal =
+                    znVector(out[0] / 4, out[1] / 5, out[2]) * (1.0 / std::sqrt(3.0));
+                EXPECT_TRUE(Close(k.normal, diagonal));
+            }
+            for (const Corner& other : corners) {
+                if ((other.at - k.at).Length() < 1e-12) {
+                    EXPECT_TRUE(Close(k.normal, other.normal));
+                }
+            }
+        }
+    }
+
+    // A fine field within the angle stays smooth: at every grid point all the meshes agree,
+    // and inside the field they leave the faces' own normals.
+    znShell* bowl = Bowl();
+    Put<znAtReal>(bowl, "S@CrsAng", 0.5);
+    const std::vector<Corner> field = MeshCorners(bowl);
+    ASSERT_EQ(field.size(), 6u * 6u * 2u * 3u);
+    int inner = 0;
+    for (const Corner& k : field) {
+        for (const Corner& other : field) {
+            if ((other.at - k.at).Length() < 1e-12) {
+                EXPECT_TRUE(Close(k.normal, other.normal));
+            }
+        }
+        const bool border = k.at[0] == 0 || k.at[0] == 6 || k.at[1] == 0 || k.at[1] == 6;
+        if (border || (k.at[0] == 3 && k.at[1] == 3)) continue;
+        ++inner;
+        EXPECT_FALSE(Close(k.normal, k.faceNormal, 1e-6));
+    }
+    EXPECT_GT(inner, 0);
+}
+
 TEST_F(SurfaceMeshTest, ClosedFansOfFourOrMoreTrianglesGetTheirRingsMean) {
     const Cube cube = MakeCube();
     const znSurface* top = cube.faces[1]->Surface();
