@@ -13,6 +13,9 @@ struct znReadReport {
     // Nodes of the file that made nothing: those the parser could not make and the
     // geometry the reader does not take.
     int skipped = 0;
+    // Shells of the file that made nothing: of a kind the reader does not know, or whose
+    // points make no face or curve.
+    int shellsSkipped = 0;
     // The shells the read made; -1 until a read succeeded.
     int shells = -1;
 };
