@@ -109,6 +109,12 @@ void NoteRefusal(const char* file, int line, std::string words) noexcept {
     }
 }
 
+// Whether the words kept are those of error.
+bool IsNoted(const znError& error) {
+    return t_refusal.file != nullptr && error.File() != nullptr &&
+           std::strcmp(t_refusal.file, error.File()) == 0 && t_refusal.line == error.Line();
+}
+
 template <class Error>
 [[noreturn]] void Refuse(int line, std::string words) {
     NoteRefusal(kUnit, line, std::move(words));
@@ -325,6 +331,19 @@ class Parser {
     // The body and, when wanted, the history sections; stops at the end line, or at the
     // first node line when sections are not wanted.
     void Parse(Parsed& out, bool wantSections) {
+        try {
+            ParseAll(out, wantSections);
+        } catch (const znError& error) {
+            // A record's own check refused its fields: the record lies where the parser is.
+            if (!IsNoted(error))
+                NoteRefusal(error.File(), error.Line(),
+                            DamagedAt(bytes_, pos_, "a record there cannot be read"));
+            throw;
+        }
+    }
+
+  private:
+    void ParseAll(Parsed& out, bool wantSections) {
         pos_ = kMarkerBytes;
         ReadRecords(out.body, &out);
         for (;;) {
@@ -345,7 +364,6 @@ class Parser {
         }
     }
 
-  private:
     // Refuses the file at the parser's position.
     [[noreturn]] void Damaged(int line, const char* what) const {
         Refuse<znErrInvFormat>(line, DamagedAt(bytes_, pos_, what));
@@ -725,9 +743,7 @@ znArray<znShell*> ReadInto(znModel& model, const std::vector<char>& bytes, const
 }  // namespace
 
 std::string RefusalReason(const znError& error) {
-    if (t_refusal.file == nullptr || error.File() == nullptr) return {};
-    if (std::strcmp(t_refusal.file, error.File()) != 0 || t_refusal.line != error.Line()) return {};
-    return t_refusal.words;
+    return IsNoted(error) ? t_refusal.words : std::string();
 }
 
 znModel* ReadModelFile(const char* path, int* text, int* option) {
