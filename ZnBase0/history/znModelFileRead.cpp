@@ -197,7 +197,8 @@ std::vector<char> ReadAll(const char* path, int lineNoOpen) {
     platform::InputFile in;
     if (!in.Open(path))
         Refuse<znErrFileNoOpen>(
-            lineNoOpen, "the file cannot be opened: it is missing, not readable, or no regular file");
+            lineNoOpen,
+            "the file cannot be opened: it is missing, not readable, or no regular file");
     // The parser addresses the bytes with int offsets.
     if (in.Size() > static_cast<std::uint64_t>(INT_MAX))
         Refuse<znErrInvFormat>(kLineTooLarge, "the file is larger than a model file can be (2 GB)");
@@ -370,8 +371,8 @@ class Parser {
     }
     // Refuses the attribute type whose record ends at the parser's position.
     [[noreturn]] void RefuseAttribute(int line, const char* what) const {
-        Refuse<znErrFileInvAttr>(line, "the attribute type the file registers at " +
-                                           ByteText(start_) + " " + what);
+        Refuse<znErrFileInvAttr>(
+            line, "the attribute type the file registers at " + ByteText(start_) + " " + what);
     }
 
     void SkipSpace() {
@@ -382,8 +383,7 @@ class Parser {
 
     const char* NextMarker() {
         SkipSpace();
-        if (len_ - pos_ < kMarkerBytes - 1)
-            Damaged(kLineNoMarker, "a marker line is cut short");
+        if (len_ - pos_ < kMarkerBytes - 1) Damaged(kLineNoMarker, "a marker line is cut short");
         return buf_ + pos_;
     }
 
@@ -406,7 +406,8 @@ class Parser {
             pos_ += k;
         }
         for (int id : s.ids) {
-            if (id < 0) Damaged(kLineBadIdTable, "the id table of a history step holds a negative id");
+            if (id < 0)
+                Damaged(kLineBadIdTable, "the id table of a history step holds a negative id");
         }
         return true;
     }
@@ -429,13 +430,15 @@ class Parser {
         Field(znStr::kInt, 1, &valueType);
         if (znAtDataPtr known = zn_World->FindAttrType(name)) {
             if (known->ValueType() != valueType)
-                RefuseAttribute(kLineAttrMismatch, "holds values of another kind than the program's own of its name");
+                RefuseAttribute(kLineAttrMismatch,
+                                "holds values of another kind than the program's own of its name");
             return;
         }
         // Scratch marks never travel in files; the registry would refuse the name.
         if (name[1] == '%') RefuseAttribute(kLineAttrClass, "is of a class no file holds");
         znAtData* type = MakeType(valueType, name);
-        if (type == nullptr) RefuseAttribute(kLineAttrClass, "holds values of no kind the program knows");
+        if (type == nullptr)
+            RefuseAttribute(kLineAttrClass, "holds values of no kind the program knows");
         types_.Add(type);
     }
 
@@ -459,7 +462,8 @@ class Parser {
                 Field(znStr::kDouble, 1, &value);
                 if (tag[3] == 'T') {
                     if (!(value >= 0.0) || !std::isfinite(value)) {
-                        Damaged(kLineBadTolerance, "the model's tolerance is not a number of 0 or more");
+                        Damaged(kLineBadTolerance,
+                                "the model's tolerance is not a number of 0 or more");
                     }
                     header->hasTolerance = true;
                     header->tolerance = value;

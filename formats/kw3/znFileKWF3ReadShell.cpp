@@ -206,7 +206,8 @@ znShell* BuildSurfaceShell(znFileKWF3Read& reader, const xercesc::DOMElement* sh
 }  // namespace
 
 void znFileKWF3Read::LeaveOut(const xercesc::DOMElement* shellElement, const char* why) {
-    if (notes_.shellsSkipped++ == 0) notes_.reason = znPlacedReason(znKWF3::ElementPlace(shellElement), why);
+    if (notes_.shellsSkipped++ == 0)
+        notes_.reason = znPlacedReason(znKWF3::ElementPlace(shellElement), why);
 }
 
 znShell* znFileKWF3Read::ReadShell(xercesc::DOMElement* shellElement) {
@@ -234,9 +235,8 @@ znShell* znFileKWF3Read::ReadShell(xercesc::DOMElement* shellElement) {
                          ? BuildSurfaceShell(*this, shellElement, type.kind)
                          : znKWF3::BuildCurveShell(*this, shellElement, type.kind);
     if (shell == nullptr) {
-        LeaveOut(shellElement, type.shell == kSurfaceShell
-                                   ? "its XYZ and Face lists make no face"
-                                   : "its points make no curve");
+        LeaveOut(shellElement, type.shell == kSurfaceShell ? "its XYZ and Face lists make no face"
+                                                           : "its points make no curve");
         return nullptr;
     }
 

@@ -386,8 +386,7 @@ TEST_F(FileCommandTest, EveryRefusalOfANativeFileSaysWhatIsWrongInWords) {
         std::string bytes;
         std::string reason;
     } cases[] = {
-        {"", "",
-         "The file cannot be opened: it is missing, not readable, or no regular file"},
+        {"", "", "The file cannot be opened: it is missing, not readable, or no regular file"},
         {"empty.dmd", "", "The file is empty"},
         {"half.dmd", bytes.substr(0, bytes.size() / 2),
          cutAfter(bytes.size() / 2, "without its end line")},
@@ -737,8 +736,9 @@ TEST_F(FileCommandTest, AnOpenTellsWhatItSteppedOver) {
 // make no face, is counted in the notice as skipped nodes are, and the report's reason
 // names the first.
 TEST_F(FileCommandTest, AKwf3ShellLeftOutIsCountedInTheNotice) {
-    const std::string square = "<Shell Type=\"SS_POLYGON\">\n<XYZ>0 0 0, 1 0 0, 1 1 0, 0 1 0</XYZ>\n"
-                               "<Faces><Face ix=\"0 1 2 3\"/></Faces>\n</Shell>\n";
+    const std::string square =
+        "<Shell Type=\"SS_POLYGON\">\n<XYZ>0 0 0, 1 0 0, 1 1 0, 0 1 0</XYZ>\n"
+        "<Faces><Face ix=\"0 1 2 3\"/></Faces>\n</Shell>\n";
     const struct {
         const char* shell;  // on line 2
         const char* why;
@@ -748,15 +748,16 @@ TEST_F(FileCommandTest, AKwf3ShellLeftOutIsCountedInTheNotice) {
          "its Type names no kind of shell this program knows"},
         {"<Shell>\n<XYZ>0 0 0, 1 0 0, 1 1 0</XYZ>\n<Faces><Face ix=\"0 1 2\"/></Faces>\n</Shell>\n",
          "it has no Type to name its kind of shell"},
-        {"<Shell Type=\"SS_POLYGON\">\n<XYZ>0 0 0, 1 0 0</XYZ>\n<Faces><Face ix=\"0 1\"/></Faces>\n</Shell>\n",
+        {"<Shell Type=\"SS_POLYGON\">\n<XYZ>0 0 0, 1 0 0</XYZ>\n"
+         "<Faces><Face ix=\"0 1\"/></Faces>\n</Shell>\n",
          "its XYZ and Face lists make no face"},
     };
     for (const auto& c : cases) {
         for (const bool withSquare : {false, true}) {
             SCOPED_TRACE(std::string(c.shell) + (withSquare ? " and a square" : ""));
             const std::string path = dir_.File("part.kw3");
-            testfiles::Spit(path, std::string("<KWF3>\n") + c.shell + (withSquare ? square : "") +
-                                      "</KWF3>\n");
+            testfiles::Spit(
+                path, std::string("<KWF3>\n") + c.shell + (withSquare ? square : "") + "</KWF3>\n");
             ktMCmdReadModel read;
             read.Init();
             read.SetFileName(path.c_str());
@@ -769,8 +770,8 @@ TEST_F(FileCommandTest, AKwf3ShellLeftOutIsCountedInTheNotice) {
     }
     // Every Shell left out counts; the reason names the first.
     const std::string path = dir_.File("two.kw3");
-    testfiles::Spit(path, std::string("<KWF3>\n") + cases[0].shell + square + cases[1].shell +
-                              "</KWF3>\n");
+    testfiles::Spit(
+        path, std::string("<KWF3>\n") + cases[0].shell + square + cases[1].shell + "</KWF3>\n");
     ktMCmdReadModel read;
     read.Init();
     read.SetFileName(path.c_str());

@@ -270,8 +270,9 @@ TEST(Window, ABrokenModelFileIsRefusedWithItsReason) {
     const std::pair<std::string, std::string> refused[] = {
         {half, "The file is cut short: it ends after " + std::to_string(bytes.size() / 2) +
                    " bytes, without its end line"},
-        {text, "The file holds text, not a model: it does not begin with \"Zentrac Solid Data "
-               "File: TOP;\""},
+        {text,
+         "The file holds text, not a model: it does not begin with \"Zentrac Solid Data "
+         "File: TOP;\""},
     };
     for (const auto& [path, reason] : refused) {
         SCOPED_TRACE(path);

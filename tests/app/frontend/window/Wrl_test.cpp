@@ -330,7 +330,8 @@ TEST_F(WrlWindow, TheNoteStaysWhileThePointerCrossesTheView) {
         QApplication::processEvents();
     }
     const QString prompt = message->text();
-    EXPECT_EQ(prompt, QString::fromUtf8(ktStatusMessage(View()->View().SelectCommand()->GetStatus())));
+    EXPECT_EQ(prompt,
+              QString::fromUtf8(ktStatusMessage(View()->View().SelectCommand()->GetStatus())));
     noteShown();
     // A click, another selection mode and a camera drag each put their prompt there.
     QTest::mouseClick(View(), Qt::LeftButton, Qt::NoModifier, left);
@@ -342,7 +343,8 @@ TEST_F(WrlWindow, TheNoteStaysWhileThePointerCrossesTheView) {
     EXPECT_NE(message->text(), prompt);
     noteShown();
     QTest::mousePress(View(), Qt::RightButton, {}, left);
-    for (int step = 1; step <= 3; ++step) QTest::mouseMove(View(), left + QPoint(0, 10 * step));
+    for (int step = 1; step <= 3; ++step)
+        QTest::mouseMove(View(), left + QPoint(0, 10 * step));
     QApplication::processEvents();
     EXPECT_EQ(message->text(),
               QString::fromUtf8(ktStatusMessage(View()->View().ViewCommand()->GetStatus())));
