@@ -98,9 +98,10 @@ void ForgetRefusal() {
     t_refusal.words.clear();
 }
 
-void NoteRefusal(const char* file, int line, std::string words) noexcept {
+// Words are copied here, where running out of memory cannot replace the error they word.
+void NoteRefusal(const char* file, int line, std::string_view words) noexcept {
     try {
-        t_refusal.words = std::move(words);
+        t_refusal.words.assign(words);
         t_refusal.file = file;
         t_refusal.line = line;
     } catch (...) {
@@ -116,8 +117,8 @@ bool IsNoted(const znError& error) {
 }
 
 template <class Error>
-[[noreturn]] void Refuse(int line, std::string words) {
-    NoteRefusal(kUnit, line, std::move(words));
+[[noreturn]] void Refuse(int line, std::string_view words) {
+    NoteRefusal(kUnit, line, words);
     throw Error(kUnit, line);
 }
 
@@ -238,10 +239,10 @@ TopLine ParseTopLine(const std::vector<char>& bytes, const Lines& lines) {
         Refuse<znErrInvFormat>(lines.parse, damagedTop);
     }
     if (top.release != 0 && top.release != 1) {
-        std::string words = "the file is of release " + std::to_string(top.release) +
+        const std::string words = "the file is of release " + std::to_string(top.release) +
                             " of the model file, which this program cannot read";
-        if (lines.versionIsFormatError) Refuse<znErrInvFormat>(lines.version, std::move(words));
-        Refuse<znErrInvVersion>(lines.version, std::move(words));
+        if (lines.versionIsFormatError) Refuse<znErrInvFormat>(lines.version, words);
+        Refuse<znErrInvVersion>(lines.version, words);
     }
     // Other values would be taken for flags they do not carry.
     if (top.format < 0 || top.format > 3 || top.history < 0 || top.history > 1)
