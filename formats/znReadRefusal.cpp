@@ -155,6 +155,17 @@ void znRefusalWatch::Passed() noexcept {
     words_.clear();
 }
 
+std::string znPlacedReason(const znPlace& place, std::string what) {
+    std::string reason = std::move(what);
+    if (!place.what.empty()) {
+        std::string where = place.what;
+        if (place.line > 0) where += " at line " + std::to_string(place.line);
+        reason = where + ": " + reason;
+    }
+    Capitalize(reason);
+    return reason;
+}
+
 std::string znRefusalWatch::Placed(std::string what) const {
     std::string place;
     for (std::size_t i = 0; i < places_.size(); ++i) {

@@ -17,12 +17,14 @@
 #pragma once
 
 #include <initializer_list>
+#include <new>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-class znError;
+#include "znError.h"
+#include "znReadReport.h"
 
 // A part of a file as a reason names it: "IndexedFaceSet" at line 12, "Face element" at
 // line 9, "field coordIndex" (no line of its own). A place without a line is told as a
@@ -56,6 +58,10 @@ class znReadPlace {
     // The exceptions in flight when the place opened; -1 when no watch was there to tell.
     int unwinding_ = -1;
 };
+
+// A reason of what was said of place, as the watch words one: "<place>: <what>",
+// beginning with a capital. For what a read that succeeded stepped over.
+std::string znPlacedReason(const znPlace& place, std::string what);
 
 // Notes the words of the refusal about to be thrown, for the watch of the read; the first
 // words noted in a read are kept. Nothing without a watch.
@@ -114,3 +120,26 @@ class znRefusalWatch {
     bool located_ = false;
     std::string words_;
 };
+
+// Runs read, a whole read under a watch of its own, and hands on what it returns and what it
+// throws; when it throws a znError or runs out of memory, report (when given) is emptied to
+// hold the reason alone, worded by the watch with readers.
+template <class Read>
+auto znWatchedRead(znReadReport* report, std::initializer_list<znReasonText> readers, Read&& read)
+    -> decltype(read()) {
+    const znRefusalWatch watch;
+    const auto refuse = [report](std::string reason) {
+        if (report == nullptr) return;
+        *report = znReadReport();
+        report->reason = std::move(reason);
+    };
+    try {
+        return read();
+    } catch (const znError& error) {
+        refuse(watch.Reason(error, readers));
+        throw;
+    } catch (const std::bad_alloc&) {
+        refuse(watch.ReasonNoMemory());
+        throw;
+    }
+}

@@ -13,6 +13,9 @@ struct znReadReport {
     // Nodes of the file that made nothing: those the parser could not make and the
     // geometry the reader does not take.
     int skipped = 0;
+    // Shells of the file that made nothing: of a kind the reader does not know, or whose
+    // points make no face or curve.
+    int shellsSkipped = 0;
     // Distinct points of the file that the read joined to others near them, as its merge of
     // separate pieces takes points within its distance as one.
     int joined = 0;

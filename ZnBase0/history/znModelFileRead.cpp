@@ -12,6 +12,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "SafeFiles.h"
@@ -77,6 +78,108 @@ bool StartsWith(const char* p, std::size_t n, const char* prefix) {
     return n >= k && std::memcmp(p, prefix, k) == 0;
 }
 
+// ---- why a read was refused ----------------------------------------------------------------
+//
+// The kernel's errors name a unit and a line; what the user is told of a refused file says
+// what is wrong with it and where. The reader words its refusal where it still knows the
+// bytes, and keeps the words beside the error they belong to until the next read.
+
+struct Refusal {
+    const char* file = nullptr;
+    int line = 0;
+    std::string words;
+};
+
+thread_local Refusal t_refusal;
+
+void ForgetRefusal() {
+    t_refusal.file = nullptr;
+    t_refusal.line = 0;
+    t_refusal.words.clear();
+}
+
+// Words are copied here, where running out of memory cannot replace the error they word.
+void NoteRefusal(const char* file, int line, std::string_view words) noexcept {
+    try {
+        t_refusal.words.assign(words);
+        t_refusal.file = file;
+        t_refusal.line = line;
+    } catch (...) {
+        // Without memory for the words the error goes untold.
+        ForgetRefusal();
+    }
+}
+
+// Whether the words kept are those of error.
+bool IsNoted(const znError& error) {
+    return t_refusal.file != nullptr && error.File() != nullptr &&
+           std::strcmp(t_refusal.file, error.File()) == 0 && t_refusal.line == error.Line();
+}
+
+template <class Error>
+[[noreturn]] void Refuse(int line, std::string_view words) {
+    NoteRefusal(kUnit, line, words);
+    throw Error(kUnit, line);
+}
+
+std::string ByteText(int offset) {
+    return "byte " + std::to_string(offset);
+}
+
+// A file without its end line after offset was cut short, whatever the bytes at offset
+// look like; one that has it is damaged there.
+std::string DamagedAt(const std::vector<char>& bytes, int offset, const char* what) {
+    const auto at = static_cast<std::size_t>(offset);
+    const std::string_view rest(bytes.data() + at, bytes.size() - at);
+    if (rest.find(kEndMarker) == std::string_view::npos)
+        return "the file is cut short: it ends after " + std::to_string(bytes.size()) +
+               " bytes, without its end line";
+    return "the file is damaged at " + ByteText(offset) + ": " + what;
+}
+
+// UTF-8 without control characters but white space; a sequence cut by the end of the
+// head passes. Random or overwritten bytes fail it almost always.
+bool LooksLikeText(std::string_view head) {
+    std::size_t i = 0;
+    while (i < head.size()) {
+        const auto c = static_cast<unsigned char>(head[i]);
+        if (c < 0x80) {
+            if ((c < 0x20 && !IsSpace(head[i])) || c == 0x7F) return false;
+            ++i;
+            continue;
+        }
+        int more = -1;
+        if (c >= 0xC2 && c <= 0xDF)
+            more = 1;
+        else if (c >= 0xE0 && c <= 0xEF)
+            more = 2;
+        else if (c >= 0xF0 && c <= 0xF4)
+            more = 3;
+        if (more < 0) return false;
+        for (int k = 1; k <= more && i + k < head.size(); ++k) {
+            if ((static_cast<unsigned char>(head[i + k]) & 0xC0) != 0x80) return false;
+        }
+        i += static_cast<std::size_t>(more) + 1;
+    }
+    return true;
+}
+
+// The words for a file that does not begin with the top line: the reader tells an empty
+// file, one cut short within that line and a text file from any other.
+std::string NotAModelFile(const std::vector<char>& bytes) {
+    if (bytes.empty()) return "the file is empty";
+    const std::size_t head = std::min(bytes.size(), static_cast<std::size_t>(kMarkerBytes));
+    const std::size_t marker = std::strlen(kTopMarker);
+    if (bytes.size() < kMarkerBytes &&
+        std::memcmp(bytes.data(), kTopMarker, std::min(head, marker)) == 0)
+        return "the file is cut short: it ends after " + std::to_string(bytes.size()) +
+               " bytes, within its first line";
+    const std::string begins = std::string("it does not begin with \"") + kTopMarker + "\"";
+    if (LooksLikeText(std::string_view(bytes.data(), head)))
+        return "the file holds text, not a model: " + begins;
+    return "the file is not a model file: " + begins;
+}
+
 struct TopLine {
     int release = 0;
     int format = 0;
@@ -93,17 +196,21 @@ struct Lines {
 // before a byte is read.
 std::vector<char> ReadAll(const char* path, int lineNoOpen) {
     platform::InputFile in;
-    if (!in.Open(path)) throw znErrFileNoOpen(kUnit, lineNoOpen);
+    if (!in.Open(path))
+        Refuse<znErrFileNoOpen>(
+            lineNoOpen,
+            "the file cannot be opened: it is missing, not readable, or no regular file");
     // The parser addresses the bytes with int offsets.
-    if (in.Size() > static_cast<std::uint64_t>(INT_MAX)) throw znErrInvFormat(kUnit, kLineTooLarge);
+    if (in.Size() > static_cast<std::uint64_t>(INT_MAX))
+        Refuse<znErrInvFormat>(kLineTooLarge, "the file is larger than a model file can be (2 GB)");
     std::vector<char> bytes;
     bool read = false;
     try {
         read = in.ReadAll(bytes);
     } catch (const std::bad_alloc&) {
-        throw znErrNoMemory(kUnit, kLineNoBuffer);
+        Refuse<znErrNoMemory>(kLineNoBuffer, "there is not enough memory to hold the file");
     }
-    if (!read) throw znErrFileNoRead(kUnit, kLineNoRead);
+    if (!read) Refuse<znErrFileNoRead>(kLineNoRead, "the file cannot be read");
     return bytes;
 }
 
@@ -119,25 +226,27 @@ bool ParseField(const char*& p, const char* end, const char* literal, int& value
 }
 
 TopLine ParseTopLine(const std::vector<char>& bytes, const Lines& lines) {
-    if (bytes.size() < kMarkerBytes || !StartsWith(bytes.data(), kMarkerBytes, kTopMarker)) {
-        throw znErrInvFormat(kUnit, lines.marker);
-    }
+    if (bytes.size() < kMarkerBytes || !StartsWith(bytes.data(), kMarkerBytes, kTopMarker))
+        Refuse<znErrInvFormat>(lines.marker, NotAModelFile(bytes));
+    const char* damagedTop =
+        "the file's first line is damaged: its release, format and history cannot be read";
     TopLine top;
     const char* p = bytes.data() + std::strlen(kTopMarker);
     const char* end = bytes.data() + kMarkerBytes;
     if (!ParseField(p, end, "  Release ", top.release) ||
         !ParseField(p, end, ", Format ", top.format) ||
         !ParseField(p, end, ", History ", top.history)) {
-        throw znErrInvFormat(kUnit, lines.parse);
+        Refuse<znErrInvFormat>(lines.parse, damagedTop);
     }
     if (top.release != 0 && top.release != 1) {
-        if (lines.versionIsFormatError) throw znErrInvFormat(kUnit, lines.version);
-        throw znErrInvVersion(kUnit, lines.version);
+        const std::string words = "the file is of release " + std::to_string(top.release) +
+                            " of the model file, which this program cannot read";
+        if (lines.versionIsFormatError) Refuse<znErrInvFormat>(lines.version, words);
+        Refuse<znErrInvVersion>(lines.version, words);
     }
     // Other values would be taken for flags they do not carry.
-    if (top.format < 0 || top.format > 3 || top.history < 0 || top.history > 1) {
-        throw znErrInvFormat(kUnit, lines.parse);
-    }
+    if (top.format < 0 || top.format > 3 || top.history < 0 || top.history > 1)
+        Refuse<znErrInvFormat>(lines.parse, damagedTop);
     return top;
 }
 
@@ -213,7 +322,8 @@ class Parser {
   public:
     Parser(const std::vector<char>& bytes, int text, int relocate, int release,
            TypeRegistrations& types)
-        : buf_(bytes.data()),
+        : bytes_(bytes),
+          buf_(bytes.data()),
           len_(static_cast<int>(bytes.size())),
           text_(text),
           relocate_(relocate),
@@ -223,6 +333,19 @@ class Parser {
     // The body and, when wanted, the history sections; stops at the end line, or at the
     // first node line when sections are not wanted.
     void Parse(Parsed& out, bool wantSections) {
+        try {
+            ParseAll(out, wantSections);
+        } catch (const znError& error) {
+            // A record's own check refused its fields: the record lies where the parser is.
+            if (!IsNoted(error))
+                NoteRefusal(error.File(), error.Line(),
+                            DamagedAt(bytes_, pos_, "a record there cannot be read"));
+            throw;
+        }
+    }
+
+  private:
+    void ParseAll(Parsed& out, bool wantSections) {
         pos_ = kMarkerBytes;
         ReadRecords(out.body, &out);
         for (;;) {
@@ -237,13 +360,22 @@ class Parser {
             }
             const auto left = static_cast<std::size_t>(len_ - pos_);
             if (!StartsWith(line, left, kNodeMarker) && !StartsWith(line, left, kEndMarker)) {
-                throw znErrInvFormat(kUnit, kLineBadMarker);
+                Damaged(kLineBadMarker, "the bytes there are no record and no marker line");
             }
             return;
         }
     }
 
-  private:
+    // Refuses the file at the parser's position.
+    [[noreturn]] void Damaged(int line, const char* what) const {
+        Refuse<znErrInvFormat>(line, DamagedAt(bytes_, pos_, what));
+    }
+    // Refuses the attribute type whose record ends at the parser's position.
+    [[noreturn]] void RefuseAttribute(int line, const char* what) const {
+        Refuse<znErrFileInvAttr>(
+            line, "the attribute type the file registers at " + ByteText(start_) + " " + what);
+    }
+
     void SkipSpace() {
         if (!text_) return;
         while (pos_ < len_ && IsSpace(buf_[pos_]))
@@ -252,7 +384,7 @@ class Parser {
 
     const char* NextMarker() {
         SkipSpace();
-        if (len_ - pos_ < kMarkerBytes - 1) throw znErrInvFormat(kUnit, kLineNoMarker);
+        if (len_ - pos_ < kMarkerBytes - 1) Damaged(kLineNoMarker, "a marker line is cut short");
         return buf_ + pos_;
     }
 
@@ -271,11 +403,12 @@ class Parser {
         for (int g = 0; g < 4; ++g) {
             const int k =
                 znOpCodec().Read(text_, buf_ + pos_, len_ - pos_, znStr::kInt, 8, s.ids + 8 * g);
-            if (k <= 0) throw znErrInvFormat(kUnit, kLineRecordCut);
+            if (k <= 0) Damaged(kLineRecordCut, "the id table of a history step cannot be read");
             pos_ += k;
         }
         for (int id : s.ids) {
-            if (id < 0) throw znErrInvFormat(kUnit, kLineBadIdTable);
+            if (id < 0)
+                Damaged(kLineBadIdTable, "the id table of a history step holds a negative id");
         }
         return true;
     }
@@ -284,25 +417,29 @@ class Parser {
     template <class T>
     void Field(int code, int count, T* values) {
         const int n = znOpCodec().Read(text_, buf_ + pos_, len_ - pos_, code, count, values);
-        if (n <= 0) throw znErrInvFormat(kUnit, kLineRecordCut);
+        if (n <= 0) Damaged(kLineRecordCut, "a record there cannot be read");
         pos_ += n;
     }
 
     void ReadRegattr() {
+        start_ = pos_;
         char name[16] = {};
         znOpReader in(text_, buf_ + pos_, len_ - pos_);
-        if (in.AttrName(name) <= 0) throw znErrInvFormat(kUnit, kLineRecordCut);
+        if (in.AttrName(name) <= 0) Damaged(kLineRecordCut, "a record there cannot be read");
         pos_ += in.Pos();
         std::int32_t valueType = 0;
         Field(znStr::kInt, 1, &valueType);
         if (znAtDataPtr known = zn_World->FindAttrType(name)) {
-            if (known->ValueType() != valueType) throw znErrFileInvAttr(kUnit, kLineAttrMismatch);
+            if (known->ValueType() != valueType)
+                RefuseAttribute(kLineAttrMismatch,
+                                "holds values of another kind than the program's own of its name");
             return;
         }
         // Scratch marks never travel in files; the registry would refuse the name.
-        if (name[1] == '%') throw znErrFileInvAttr(kUnit, kLineAttrClass);
+        if (name[1] == '%') RefuseAttribute(kLineAttrClass, "is of a class no file holds");
         znAtData* type = MakeType(valueType, name);
-        if (type == nullptr) throw znErrFileInvAttr(kUnit, kLineAttrClass);
+        if (type == nullptr)
+            RefuseAttribute(kLineAttrClass, "holds values of no kind the program knows");
         types_.Add(type);
     }
 
@@ -326,14 +463,15 @@ class Parser {
                 Field(znStr::kDouble, 1, &value);
                 if (tag[3] == 'T') {
                     if (!(value >= 0.0) || !std::isfinite(value)) {
-                        throw znErrInvFormat(kUnit, kLineBadTolerance);
+                        Damaged(kLineBadTolerance,
+                                "the model's tolerance is not a number of 0 or more");
                     }
                     header->hasTolerance = true;
                     header->tolerance = value;
                     ApplyToleranceForParse(value);
                 } else {
                     if (!(value > 0.0) || !std::isfinite(value)) {
-                        throw znErrInvFormat(kUnit, kLineBadScale);
+                        Damaged(kLineBadScale, "the model's scale is not a number above 0");
                     }
                     header->scale = value;
                 }
@@ -355,10 +493,10 @@ class Parser {
                     pos_ += consumed;  // dropped on purpose
                     continue;
                 }
-                throw znErrInvFormat(kUnit, kLineRecordCut);
+                Damaged(kLineRecordCut, "a record there cannot be read");
             }
             if (consumed <= 0 || consumed > len_ - pos_)
-                throw znErrInvFormat(kUnit, kLineRecordCut);
+                Damaged(kLineRecordCut, "a record there cannot be read");
             pos_ += consumed;
             if ((record->Code(0) & 0xFF) == 0 && record->Index() == ZN_OP_NOP &&
                 header != nullptr) {
@@ -376,9 +514,12 @@ class Parser {
         model->SetTolerance(value);
     }
 
+    const std::vector<char>& bytes_;
     const char* buf_;
     int len_;
     int pos_ = 0;
+    // Where the record being read began.
+    int start_ = 0;
     int text_;
     int relocate_;
     int release_;
@@ -416,6 +557,19 @@ void SpreadTolerance(const ToleranceTargets& t, double tolerance) {
     for (znPoint* p : t.points)
         p->SetOwnTolerance(tolerance);
     if (zn_Eps != nullptr) zn_Eps->SetElemTol(tolerance);
+}
+
+// Called while the replay's failure is handled: whatever check of the kernel refused a
+// record, the file is what holds the record.
+void NoteUnbuilt() noexcept {
+    try {
+        throw;
+    } catch (const znError& error) {
+        NoteRefusal(error.File(), error.Line(),
+                    "the file is damaged: its records do not make a valid model");
+    } catch (...) {
+        // Running out of memory has words of its own.
+    }
 }
 
 // Reads the parsed content into the current model, which has a history whose current
@@ -481,6 +635,7 @@ znArray<znShell*> Apply(znModel& model, Parsed& parsed, int merge, bool* current
     try {
         h->Forward();
     } catch (...) {
+        NoteUnbuilt();
         // The replay has been rolled back; the nodes of the read go.
         h->SetCurrent(body->Prev());
         h->Prune(0, 0);
@@ -523,7 +678,9 @@ znArray<znShell*> Apply(znModel& model, Parsed& parsed, int merge, bool* current
         if (found != nullptr && !hooksRecorded) {
             for (int e = 0; e < znHistoryNode::kIdTableSize; ++e) {
                 if (found->IdTable()[e] < body->IdTable()[e])
-                    throw znErrInvFormat(kUnit, kLineIdTableBelow);
+                    Refuse<znErrInvFormat>(kLineIdTableBelow,
+                                           "the file's history is damaged: its current step "
+                                           "would hand out ids the model already uses");
             }
         }
     } catch (...) {
@@ -590,7 +747,12 @@ znArray<znShell*> ReadInto(znModel& model, const std::vector<char>& bytes, const
 
 }  // namespace
 
+std::string RefusalReason(const znError& error) {
+    return IsNoted(error) ? t_refusal.words : std::string();
+}
+
 znModel* ReadModelFile(const char* path, int* text, int* option) {
+    ForgetRefusal();
     const Lines lines{kLineNoOpenNew, kLineMarkerNew, kLineParseNew, kLineVersionNew, false};
     const std::vector<char> bytes = ReadAll(path, lines.noOpen);
     const TopLine top = ParseTopLine(bytes, lines);
@@ -615,6 +777,7 @@ znModel* ReadModelFile(const char* path, int* text, int* option) {
 }
 
 znArray<znShell*> ReadModelsFile(znModel* target, const char* path, int* text, int* option) {
+    ForgetRefusal();
     const Lines lines{kLineNoOpenInto, kLineMarkerInto, kLineParseInto, kLineVersionInto, true};
     const std::vector<char> bytes = ReadAll(path, lines.noOpen);
     const TopLine top = ParseTopLine(bytes, lines);

@@ -3,8 +3,11 @@
 // here.
 #pragma once
 
+#include <string>
+
 #include "znArray.h"
 
+class znError;
 class znModel;
 class znShell;
 
@@ -27,6 +30,10 @@ int WriteModelsFile(const znArray<znShell*>& shells, const char* path, int text,
 znModel* ReadModelFile(const char* path, int* text, int* option);
 // Reads the file's shells into the target model and returns them.
 znArray<znShell*> ReadModelsFile(znModel* target, const char* path, int* text, int* option);
+// Why the last read of this thread ended with error, in words for the user of the file
+// ("the file is damaged at byte 812: a record there cannot be read"); empty when that read
+// did not end with error, or the error is no refusal the reader worded.
+std::string RefusalReason(const znError& error);
 // Closes a body read: reopens the current step for the handlers' close hooks.
 void ReadBody(znModel* model);
 

@@ -93,7 +93,9 @@ int ktMCmdReadModel::SetInsertMode(int insert) {
 
 znModel* ktMCmdReadModel::ReadFile(const ktFormat& format, znModel* model,
                                    znArray<znShell*>& shells) {
-    return format.read(model, fileName_->c_str(), format.readOptions, shells, report_);
+    znModel* read = format.read(model, fileName_->c_str(), format.readOptions, shells, report_);
+    fileRead_ = true;
+    return read;
 }
 
 void ktMCmdReadModel::PairShells() {
@@ -108,6 +110,7 @@ int ktMCmdReadModel::Execute() {
     if (!fileName_) return status_ = 8;
     if (zn_World == nullptr || zn_World->Euler() == nullptr) return status_ = 16;
     report_ = znReadReport();
+    fileRead_ = false;
     const int status = RunGuarded(16, [this] {
         selection_.reset();
         const ktFormat& format = ktFormats().Of(fileName_->c_str());
@@ -120,7 +123,7 @@ int ktMCmdReadModel::Execute() {
     });
     // What failed after the read was not the file's doing: its notes would mislead, and the
     // box still says why the file did not open.
-    if (status != 0 && report_.shells >= 0) {
+    if (status != 0 && (fileRead_ || report_.shells >= 0)) {
         report_ = znReadReport();
         report_.reason =
             "The file was read, but the model read could not be made ready for editing";
@@ -130,12 +133,14 @@ int ktMCmdReadModel::Execute() {
 
 std::string ktReadNotice(const znReadReport& report) {
     std::string notice;
-    if (report.skipped > 0)
-        notice = std::to_string(report.skipped) + (report.skipped == 1 ? " node" : " nodes") +
-                 " skipped";
-    if (report.joined > 0)
-        notice += (notice.empty() ? "" : ", ") + std::to_string(report.joined) +
-                  (report.joined == 1 ? " point" : " points") + " joined to others near them";
+    // "1 node skipped", "2 nodes skipped": a count, its noun and what became of them.
+    const auto count = [&](int n, const char* one, const char* many, const char* what) {
+        if (n <= 0) return;
+        notice += (notice.empty() ? "" : ", ") + std::to_string(n) + (n == 1 ? one : many) + what;
+    };
+    count(report.skipped, " node", " nodes", " skipped");
+    count(report.shellsSkipped, " shell", " shells", " skipped");
+    count(report.joined, " point", " points", " joined to others near them");
     if (report.shells == 0) notice += notice.empty() ? "no shapes" : ", no shapes";
     return notice;
 }
@@ -204,7 +209,12 @@ int ktMCmdReadModel::Insert(const ktFormat& format) {
     return LoadAndPair(
         16,
         [&] {
-            if (format.native) return LoadShellsOnly(model, fileName_->c_str());
+            if (format.native) {
+                ktElemList read = ktReadNativeFile(
+                    &report_, [&] { return LoadShellsOnly(model, fileName_->c_str()); });
+                fileRead_ = true;
+                return read;
+            }
             znArray<znShell*> shells;
             ReadFile(format, model, shells);
             return ktElemList(shells.Data(), shells.Data() + shells.Size());

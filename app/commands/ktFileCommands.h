@@ -49,9 +49,9 @@ class ktMCmdReadModel : public ktFileCommand {
     int Init() override;
     int Execute() override;
     int SetInsertMode(int insert);
-    // What the last Execute's read of an exchange file had to say: why it failed, or
-    // what it stepped over and the shells it made. Empty (shells -1) for a native file;
-    // for a failure that came after the read, only a reason that says so.
+    // What the last Execute's read had to say: why it failed, or, of an exchange file,
+    // what it stepped over and the shells it made (shells -1 for a native file); for a
+    // failure that came after the read, only a reason that says so.
     const znReadReport& ReadReport() const { return report_; }
 
   private:
@@ -64,10 +64,12 @@ class ktMCmdReadModel : public ktFileCommand {
 
     int insert_ = 0;
     znReadReport report_;
+    // The file was read: a failure from here on is no fault of the file.
+    bool fileRead_ = false;
 };
 
-// The status-bar line of a read that succeeded: the nodes it stepped over and "no shapes"
-// when it made no shell; empty when there is nothing to tell.
+// The status-bar line of a read that succeeded: the nodes and the shells it stepped over
+// and "no shapes" when it made no shell; empty when there is nothing to tell.
 std::string ktReadNotice(const znReadReport& report);
 
 // Writes the current model. Rounded partners and the temporary frame are taken off for a

@@ -35,8 +35,8 @@ std::string AllEndings(const ktFormat& format) {
 }
 
 znModel* ReadNative(znModel*, const char* path, const ktReadOptions&, znArray<znShell*>&,
-                    znReadReport&) {
-    return Euler().LoadModel(path, nullptr, nullptr);
+                    znReadReport& report) {
+    return ktReadNativeFile(&report, [path] { return Euler().LoadModel(path, nullptr, nullptr); });
 }
 
 void WriteNative(znModel& model, const znArray<znShell*>&, const char* path,

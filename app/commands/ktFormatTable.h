@@ -11,9 +11,12 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "znArray.h"
+#include "znModelFile.h"
+#include "znReadRefusal.h"
 #include "znReadReport.h"
 
 class znModel;
@@ -50,7 +53,7 @@ struct ktWriteOptions {
 // Reads path into model, or (model null, a native file) as a model of its own; returns the
 // model read into, null when the file held nothing to read. The shells made go to shells;
 // an exchange reader tells report why it failed or what it stepped over, and how many
-// shells it made. Failures are znErrors.
+// shells it made; the native reader only why it failed. Failures are znErrors.
 using ktReadEntry = std::function<znModel*(znModel* model, const char* path,
                                            const ktReadOptions& options,
                                            znArray<znShell*>& shells, znReadReport& report)>;
@@ -58,6 +61,13 @@ using ktReadEntry = std::function<znModel*(znModel* model, const char* path,
 // of model). Failures are znErrors.
 using ktWriteEntry = std::function<void(znModel& model, const znArray<znShell*>& shells,
                                         const char* path, const ktWriteOptions& options)>;
+
+// Runs read, a read of a native model file, and when the file is refused gives report
+// the reason in words, as the exchange readers give theirs. Shells stays -1.
+template <class Read>
+auto ktReadNativeFile(znReadReport* report, Read&& read) -> decltype(read()) {
+    return znWatchedRead(report, {znModelFile::RefusalReason}, std::forward<Read>(read));
+}
 
 // A name ending of a format; gzip marks the ending of the format's text in one gzip member.
 struct ktEnding {

@@ -62,33 +62,23 @@ std::string EntryReason(const znError& error) {
 znModel* znFileKWF3::Read(znModel* model, const char* path, int mode,
                           znArray<znShell*>* newShells, int* plainOut, int* doubleOut,
                           znReadReport* report) {
-    const znRefusalWatch watch;
-    const auto refuse = [&](std::string reason) {
-        if (report == nullptr) return;
-        *report = znReadReport();
-        report->reason = std::move(reason);
-    };
-    try {
+    return znWatchedRead(report, {EntryReason, znFileBytesReason}, [&] {
         if (path == nullptr) throw znErrFileNoOpen(kUnit, kLineReadNoPath);
         znArray<znShell*> made;
+        znReadReport notes;
         znModel* read = Translated<znErrFileNoRead>(kLineReadFailure, [&] {
             znFileKWF3Read reader;
-            return reader.Read(model, path, mode, &made, plainOut, doubleOut);
+            znModel* result = reader.Read(model, path, mode, &made, plainOut, doubleOut);
+            notes = reader.Notes();
+            return result;
         });
         if (newShells != nullptr) *newShells = made;
         if (report != nullptr) {
-            // The reader steps over nothing it would tell of.
-            *report = znReadReport();
+            *report = std::move(notes);
             report->shells = made.Size();
         }
         return read;
-    } catch (const znError& error) {
-        refuse(watch.Reason(error, {EntryReason, znFileBytesReason}));
-        throw;
-    } catch (const std::bad_alloc&) {
-        refuse(watch.ReasonNoMemory());
-        throw;
-    }
+    });
 }
 
 void znFileKWF3::Write(const znArray<znShell*>& shells, const char* path, int plainFlag,

@@ -32,6 +32,7 @@
 
 #include "znArray.h"
 #include "znModuleAccess.h"
+#include "znReadReport.h"
 #include "znVector.h"
 
 namespace znKWF3 {
@@ -87,6 +88,9 @@ class znFileKWF3Read {
     // 0, 4, 8 or 12: how the scene tables treat a name the model has already.
     int NameConflictMode() const { return nameConflictMode_; }
     bool DoublePrecision() const { return doublePrecision_; }
+    // What the read stepped over: the Shell elements it left out, and the first one's
+    // place and why as the reason. Shells stays -1: the entry point counts them.
+    const znReadReport& Notes() const { return notes_; }
 
     // The bookkeeping attributes: the kernel id of the shell or group an element made, and
     // the table index of a scene-table element placed or resolved. 0 when absent.
@@ -153,7 +157,7 @@ class znFileKWF3Read {
     void ReadTransform(const xercesc::DOMElement* element, znMatrix& matrix, bool withProjection);
 
     // Shells (znFileKWF3ReadShell.cpp): the shell of a Shell element, or null when the
-    // element names no kind or nothing was built.
+    // element names no kind or nothing was built; such an element is noted as left out.
     znShell* ReadShell(xercesc::DOMElement* shellElement);
     // The face the shell's builder made for the loop of ix (XYZ indices, loops ended by a
     // negative value) that starts at position, found through shellState's points among
@@ -219,6 +223,8 @@ class znFileKWF3Read {
     // The shells made since the read began, from the ring's first shell.
     znArray<znShell*> ShellsRead() const;
     void Round(const znArray<znShell*>& shells);
+    // Notes the Shell element as left out of the model, for why.
+    void LeaveOut(const xercesc::DOMElement* shellElement, const char* why);
 
     std::unique_ptr<znKWF3::Document> document_;
     znModel* model_ = nullptr;
@@ -232,4 +238,5 @@ class znFileKWF3Read {
     std::unordered_set<int> roundShells_;
     int groupDepth_ = 0;
     std::shared_ptr<SceneState> sceneState_;
+    znReadReport notes_;
 };

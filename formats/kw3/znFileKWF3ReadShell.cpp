@@ -205,9 +205,19 @@ znShell* BuildSurfaceShell(znFileKWF3Read& reader, const xercesc::DOMElement* sh
 
 }  // namespace
 
+void znFileKWF3Read::LeaveOut(const xercesc::DOMElement* shellElement, const char* why) {
+    if (notes_.shellsSkipped++ == 0)
+        notes_.reason = znPlacedReason(znKWF3::ElementPlace(shellElement), why);
+}
+
 znShell* znFileKWF3Read::ReadShell(xercesc::DOMElement* shellElement) {
     const ShellKind type = ReadShellType(shellElement);
-    if (type.shell == kNoShell) return nullptr;
+    if (type.shell == kNoShell) {
+        LeaveOut(shellElement, znKWF3::FindAttribute(shellElement, znKWF3::kTypeAttr) != nullptr
+                                   ? "its Type names no kind of shell this program knows"
+                                   : "it has no Type to name its kind of shell");
+        return nullptr;
+    }
     const znReadPlace place(znKWF3::ElementPlace, shellElement);
     shellState.Clear();
 
@@ -224,7 +234,11 @@ znShell* znFileKWF3Read::ReadShell(xercesc::DOMElement* shellElement) {
     znShell* shell = type.shell == kSurfaceShell
                          ? BuildSurfaceShell(*this, shellElement, type.kind)
                          : znKWF3::BuildCurveShell(*this, shellElement, type.kind);
-    if (shell == nullptr) return nullptr;
+    if (shell == nullptr) {
+        LeaveOut(shellElement, type.shell == kSurfaceShell ? "its XYZ and Face lists make no face"
+                                                           : "its points make no curve");
+        return nullptr;
+    }
 
     ReadId(shellElement, shell);
     ReadEdges(shellElement, shell);

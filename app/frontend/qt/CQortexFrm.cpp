@@ -226,11 +226,17 @@ QToolBar* CQortexFrm::MakeBar(const char* name, const std::vector<int>& buttons,
 
 void CQortexFrm::BuildStatusBar() {
     messagePane_ = new QLabel(this);
+    // The note of the open file has a pane of its own: the view puts its prompt into the
+    // message pane after every pointer move, and the note must outlast that.
+    notePane_ = new QLabel(this);
+    notePane_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    notePane_->hide();
     keyPane_ = new QLabel(QStringLiteral(" "), this);
     keyPane_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     const int margin = 2 * keyPane_->frameWidth() + 2 * keyPane_->margin() + 6;
     keyPane_->setMinimumWidth(keyPane_->fontMetrics().horizontalAdvance(MenuText(kKeyPaneSizeText)) + margin);
     statusBar()->addWidget(messagePane_, 1);
+    statusBar()->addPermanentWidget(notePane_);
     statusBar()->addPermanentWidget(keyPane_);
 }
 
@@ -290,14 +296,11 @@ QAction* CQortexFrm::ToolAction(int id) const {
     return it == toolActions_.end() ? nullptr : it->second;
 }
 
-void CQortexFrm::SetStatusText(const QString& text) {
-    messagePane_->setText(text);
-    readNote_ = false;
-}
+void CQortexFrm::SetStatusText(const QString& text) { messagePane_->setText(text); }
 
 void CQortexFrm::ShowReadNote(const QString& note) {
-    if (!note.isEmpty() || readNote_) messagePane_->setText(note);
-    readNote_ = !note.isEmpty();
+    notePane_->setText(note);
+    notePane_->setVisible(!note.isEmpty());
 }
 
 void CQortexFrm::SetToolButtonImage(int id, bool enabled) {

@@ -1,5 +1,6 @@
 // The main frame: the menu bar built from the menu table, the standard and operation bars,
-// the two-pane status bar and the GL view in the middle.
+// the status bar (the message pane, the open file's note while it has one, and the key
+// pane) and the GL view in the middle.
 #pragma once
 
 #include <QMainWindow>
@@ -45,8 +46,8 @@ class CQortexFrm : public QMainWindow {
     void UpdateCommandUi();
 
     void SetStatusText(const QString& text);
-    // The note of the file just read, in the message pane until another text replaces it.
-    // An empty note takes the pane's note away, and leaves any other text.
+    // The note of the file just read, in the note pane for as long as the file is open;
+    // an empty note hides the pane. The message pane keeps its own text.
     void ShowReadNote(const QString& note);
     // The normal (enabled) or dimmed image of one of the four tool buttons.
     void SetToolButtonImage(int id, bool enabled);
@@ -60,6 +61,7 @@ class CQortexFrm : public QMainWindow {
     QToolBar* StandardBar() { return standardBar_; }
     QToolBar* OperationBar() { return operationBar_; }
     QLabel* MessagePane() { return messagePane_; }
+    QLabel* NotePane() { return notePane_; }
     QLabel* KeyPane() { return keyPane_; }
     // The menu action of the id; null when no menu holds it.
     QAction* MenuAction(int id) const;
@@ -104,8 +106,7 @@ class CQortexFrm : public QMainWindow {
     QToolBar* standardBar_ = nullptr;
     QToolBar* operationBar_ = nullptr;
     QLabel* messagePane_ = nullptr;
-    // The message pane shows a read's note.
-    bool readNote_ = false;
+    QLabel* notePane_ = nullptr;
     QLabel* keyPane_ = nullptr;
     // The image state last given to the move, rotate, zoom and lift-face buttons; -1 none.
     std::array<int, 4> toolImageState_ = {-1, -1, -1, -1};

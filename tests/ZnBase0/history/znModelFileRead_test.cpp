@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <typeinfo>
 #include <utility>
@@ -19,6 +21,7 @@
 #include "FakeModules.h"
 #include "ModelDump.h"
 #include "RealWorld.h"
+#include "RefusalWords.h"
 #include "TopologyWorld.h"
 #include "znBasic.h"
 #include "znError.h"
@@ -242,6 +245,52 @@ TEST_F(ModelFileReadTest, DamagedFilesAreRefusedAndChangeNothing) {
             EXPECT_EQ(zn_World->AttrTypeCount(1) + zn_World->AttrTypeCount(0), types);
         }
     }
+}
+
+// Every damaged file is refused with words for its user, the reader's own: what is wrong,
+// and where in the file. The words belong to the error of the read that refused: another
+// error, or any error after the next read, has none.
+TEST_F(ModelFileReadTest, EveryRefusalOfADamagedFileIsWorded) {
+    // The words of a few, one of each way of telling.
+    const std::map<std::string, std::string> told = {
+        {"wrong header",
+         "the file holds text, not a model: it does not begin with \"Zentrac Solid Data File: "
+         "TOP;\""},
+        {"format out of range",
+         "the file's first line is damaged: its release, format and history cannot be read"},
+        {"truncated after the body",
+         "the file is cut short: it ends after 124 bytes, without its end line"},
+        {"unknown tag before the end line",
+         "the file is damaged at byte 106: the bytes there are no record and no marker line"},
+        {"negative id", "the file is damaged at byte 106: a record there cannot be read"},
+        {"negative scale",
+         "the file is damaged at byte 118: the model's scale is not a number above 0"},
+        {"attribute type of another value type",
+         "the attribute type the file registers at byte 113 holds values of another kind than "
+         "the program's own of its name"},
+    };
+    std::unique_ptr<znError> last;
+    for (const BadFile& bad : BadFiles()) {
+        SCOPED_TRACE(bad.what);
+        const std::string path = WriteFile(bad.content);
+        try {
+            znModelFile::ReadModelFile(path.c_str(), nullptr, nullptr);
+            ADD_FAILURE() << "read";
+        } catch (const znError& e) {
+            const std::string words = znModelFile::RefusalReason(e);
+            EXPECT_TRUE(refusal::InWords(words)) << words;
+            if (const auto it = told.find(bad.what); it != told.end()) {
+                EXPECT_EQ(words, it->second);
+            }
+            last = std::make_unique<znError>(e);
+        }
+    }
+    ASSERT_NE(last, nullptr);
+    EXPECT_FALSE(znModelFile::RefusalReason(*last).empty());
+    EXPECT_EQ(znModelFile::RefusalReason(znErrInvFormat("elsewhere", last->Line())), "");
+    const std::string good = WriteFile(Top(1, 1, 0) + kTol + kMvfs + kEnd);
+    zn_World->Basic()->DeleteModel(znModelFile::ReadModelFile(good.c_str(), nullptr, nullptr));
+    EXPECT_EQ(znModelFile::RefusalReason(*last), "");
 }
 
 // A history whose redo meets a node with an all-zero id table: the table lowers the

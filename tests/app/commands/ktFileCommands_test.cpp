@@ -82,6 +82,26 @@ class FileCommandTest : public CommandTest {
         EXPECT_EQ(c.IsChanged(), result == 0 ? 1 : 0);
         return result;
     }
+    // Open and Insert of path both fail, the command holding reason, told in words, for the
+    // box; the model is left as it was.
+    static void ExpectRefused(const std::string& path, const std::string& reason) {
+        znModel* model = Model();
+        const std::string before = topo::DumpModel(*model);
+        for (const int insert : {0, 1}) {
+            SCOPED_TRACE(path + (insert != 0 ? " inserted" : " opened"));
+            ktMCmdReadModel read;
+            read.Init();
+            read.SetFileName(path.c_str());
+            read.SetInsertMode(insert);
+            EXPECT_EQ(read.Execute(), 16);
+            const std::string& told = read.ReadReport().reason;
+            EXPECT_EQ(told, reason);
+            EXPECT_TRUE(refusal::InWords(told)) << told;
+            EXPECT_EQ(read.ReadReport().shells, -1);
+            EXPECT_EQ(Model(), model);
+            EXPECT_EQ(topo::DumpModel(*Model()), before);
+        }
+    }
     // Two rounded cubes, a plain one and the temporary frame.
     static void TwoPairs() {
         RoundedCube();
@@ -340,6 +360,55 @@ TEST_F(FileCommandTest, FailedOpenLeavesTheCurrentModel) {
     }
 }
 
+// A native file that cannot be read is refused, by Open and by Insert, with a reason that
+// says what is wrong with it and where, as the exchange readers' reasons do; the model is
+// left as it was.
+TEST_F(FileCommandTest, EveryRefusalOfANativeFileSaysWhatIsWrongInWords) {
+    TwoPairs();
+    const std::string saved = dir_.File("good.dmd");
+    ASSERT_EQ(Save(saved), 0);
+    const std::string bytes = testfiles::Slurp(saved);
+    ASSERT_GT(bytes.size(), 400u);
+    const std::string top = "\"Zentrac Solid Data File: TOP;\"";
+    const auto overwritten = [&](std::size_t at, char with) {
+        std::string damaged = bytes;
+        damaged.replace(at, 64, 64, with);
+        return damaged;
+    };
+    const auto cutAfter = [](std::size_t n, const char* where) {
+        return "The file is cut short: it ends after " + std::to_string(n) + " bytes, " + where;
+    };
+    std::string release = bytes;
+    release.replace(release.find("Release 1"), 9, "Release 7");
+
+    const struct {
+        const char* name;  // "": not written
+        std::string bytes;
+        std::string reason;
+    } cases[] = {
+        {"", "", "The file cannot be opened: it is missing, not readable, or no regular file"},
+        {"empty.dmd", "", "The file is empty"},
+        {"half.dmd", bytes.substr(0, bytes.size() / 2),
+         cutAfter(bytes.size() / 2, "without its end line")},
+        {"head.dmd", bytes.substr(0, 64), cutAfter(64, "within its first line")},
+        {"top-overwritten.dmd", overwritten(0, '\xFF'),
+         "The file is not a model file: it does not begin with " + top},
+        {"record-overwritten.dmd", overwritten(76, '\xFF'),
+         "The file is damaged at byte 76: the bytes there are no record and no marker line"},
+        {"end-overwritten.dmd", overwritten(bytes.size() - 76, '\0'),
+         cutAfter(bytes.size(), "without its end line")},
+        {"text.dmd", "Shape { geometry Box { } }\n",
+         "The file holds text, not a model: it does not begin with " + top},
+        {"release.dmd", release,
+         "The file is of release 7 of the model file, which this program cannot read"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir_.File(*c.name != '\0' ? c.name : "missing.dmd");
+        if (*c.name != '\0') testfiles::Spit(path, c.bytes);
+        ExpectRefused(path, c.reason);
+    }
+}
+
 // Files named for an exchange format that hold no scene of it: Open and Insert both fail,
 // the model stays as it was, and the command holds the reader's reason for the box.
 TEST_F(FileCommandTest, JunkNamedAsAnExchangeFileIsRefusedWithItsReason) {
@@ -569,27 +638,10 @@ TEST_F(FileCommandTest, EveryRefusalOfAnExchangeFileSaysWhatIsWrongInWords) {
         {"large-packed", testfiles::Slurp(packed), 200, unpacked},
     };
 
-    znModel* model = Model();
-    const std::string before = topo::DumpModel(*model);
-    const auto expectRefused = [&](const std::string& path, const std::string& reason) {
-        for (const int insert : {0, 1}) {
-            SCOPED_TRACE(path + (insert != 0 ? " inserted" : " opened"));
-            ktMCmdReadModel read;
-            read.Init();
-            read.SetFileName(path.c_str());
-            read.SetInsertMode(insert);
-            EXPECT_EQ(read.Execute(), 16);
-            const std::string& told = read.ReadReport().reason;
-            EXPECT_EQ(told, reason);
-            EXPECT_TRUE(refusal::InWords(told)) << told;
-            EXPECT_EQ(Model(), model);
-            EXPECT_EQ(topo::DumpModel(*Model()), before);
-        }
-    };
     for (const Case& c : cases) {
         const std::string path = dir_.File(c.name);
         std::ofstream(path, std::ios::binary) << c.bytes;
-        expectRefused(path, c.reason);
+        ExpectRefused(path, c.reason);
     }
     const std::size_t limit = znFileBytesLimit();
     for (const char* ending : {".wrl", ".wrz", ".kwf", ".kw3"}) {
@@ -597,7 +649,7 @@ TEST_F(FileCommandTest, EveryRefusalOfAnExchangeFileSaysWhatIsWrongInWords) {
             const std::string path = dir_.File(std::string("file-") + f.name + ending);
             if (*f.name != '\0') std::ofstream(path, std::ios::binary) << f.bytes;
             if (f.limit != 0) znSetFileBytesLimit(f.limit);
-            expectRefused(path, f.reason);
+            ExpectRefused(path, f.reason);
             znSetFileBytesLimit(limit);
         }
     }
@@ -678,6 +730,54 @@ TEST_F(FileCommandTest, AnOpenTellsWhatItSteppedOver) {
     ASSERT_EQ(read.Execute(), 0);
     EXPECT_EQ(read.ReadReport().shells, -1);
     EXPECT_EQ(ktReadNotice(read.ReadReport()), "");
+}
+
+// A KWF3 Shell the read leaves out, of a kind the reader does not know or of points that
+// make no face, is counted in the notice as skipped nodes are, and the report's reason
+// names the first.
+TEST_F(FileCommandTest, AKwf3ShellLeftOutIsCountedInTheNotice) {
+    const std::string square =
+        "<Shell Type=\"SS_POLYGON\">\n<XYZ>0 0 0, 1 0 0, 1 1 0, 0 1 0</XYZ>\n"
+        "<Faces><Face ix=\"0 1 2 3\"/></Faces>\n</Shell>\n";
+    const struct {
+        const char* shell;  // on line 2
+        const char* why;
+    } cases[] = {
+        {"<Shell Type=\"SS_NURBS\">\n<XYZ>0 0 0, 1 0 0, 1 1 0</XYZ>\n"
+         "<Faces><Face ix=\"0 1 2\"/></Faces>\n</Shell>\n",
+         "its Type names no kind of shell this program knows"},
+        {"<Shell>\n<XYZ>0 0 0, 1 0 0, 1 1 0</XYZ>\n<Faces><Face ix=\"0 1 2\"/></Faces>\n</Shell>\n",
+         "it has no Type to name its kind of shell"},
+        {"<Shell Type=\"SS_POLYGON\">\n<XYZ>0 0 0, 1 0 0</XYZ>\n"
+         "<Faces><Face ix=\"0 1\"/></Faces>\n</Shell>\n",
+         "its XYZ and Face lists make no face"},
+    };
+    for (const auto& c : cases) {
+        for (const bool withSquare : {false, true}) {
+            SCOPED_TRACE(std::string(c.shell) + (withSquare ? " and a square" : ""));
+            const std::string path = dir_.File("part.kw3");
+            testfiles::Spit(
+                path, std::string("<KWF3>\n") + c.shell + (withSquare ? square : "") + "</KWF3>\n");
+            ktMCmdReadModel read;
+            read.Init();
+            read.SetFileName(path.c_str());
+            ASSERT_EQ(read.Execute(), 0);
+            EXPECT_EQ(cmdkit::Shells(Model()).size(), withSquare ? 1u : 0u);
+            EXPECT_EQ(ktReadNotice(read.ReadReport()),
+                      withSquare ? "1 shell skipped" : "1 shell skipped, no shapes");
+            EXPECT_EQ(read.ReadReport().reason, std::string("Shell element at line 2: ") + c.why);
+        }
+    }
+    // Every Shell left out counts; the reason names the first.
+    const std::string path = dir_.File("two.kw3");
+    testfiles::Spit(
+        path, std::string("<KWF3>\n") + cases[0].shell + square + cases[1].shell + "</KWF3>\n");
+    ktMCmdReadModel read;
+    read.Init();
+    read.SetFileName(path.c_str());
+    ASSERT_EQ(read.Execute(), 0);
+    EXPECT_EQ(ktReadNotice(read.ReadReport()), "2 shells skipped");
+    EXPECT_EQ(read.ReadReport().reason, std::string("Shell element at line 2: ") + cases[0].why);
 }
 
 TEST_F(FileCommandTest, AnEmptyDocumentOpensAsAnEmptyModel) {

@@ -11,9 +11,12 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
+#include <string>
+#include <utility>
 #include <gtest/gtest.h>
 
 #include "CubeModelFile.h"
+#include "FileBytes.h"
 #include "ModelerSession.h"
 #include "ktGlWidget.h"
 #include "ktStatus.h"
@@ -244,9 +247,44 @@ TEST(Window, AnUnreadableCommandLineFileLeavesANewDocument) {
     ASSERT_EQ(s.Start({s.File("missing.dmd")}), 0);
     ASSERT_EQ(s.messages.shown.size(), 1u);
     EXPECT_EQ(s.messages.shown[0].text, ktStatusMessage(16));
+    EXPECT_EQ(s.messages.shown[0].detail,
+              "The file cannot be opened: it is missing, not readable, or no regular file");
     EXPECT_EQ(s.messages.shown[0].icon, platform::MessageIcon::Stop);
     EXPECT_TRUE(s.Frame().isVisible());
     EXPECT_EQ(s.Frame().windowTitle(), QString::fromUtf8("無題 - Velmor Modeler"));
+}
+
+// A model file cut in half, or text under a model file's name: Open shows the failure box
+// with what is wrong with the file under its message, and the model on the screen stays.
+TEST(Window, ABrokenModelFileIsRefusedWithItsReason) {
+    ModelerSession s;
+    ASSERT_EQ(s.Start(), 0);
+    const std::string cube = cubefile::Write(s.File("cube.dmd"));
+    ASSERT_TRUE(s.Open(cube));
+    const QImage opened = s.GrabFrame();
+    const std::string bytes = testfiles::Slurp(cube);
+    const std::string half = s.File("half.dmd");
+    testfiles::Spit(half, bytes.substr(0, bytes.size() / 2));
+    const std::string text = s.File("text.dmd");
+    testfiles::Spit(text, "a note saved under the wrong name\n");
+    const std::pair<std::string, std::string> refused[] = {
+        {half, "The file is cut short: it ends after " + std::to_string(bytes.size() / 2) +
+                   " bytes, without its end line"},
+        {text,
+         "The file holds text, not a model: it does not begin with \"Zentrac Solid Data "
+         "File: TOP;\""},
+    };
+    for (const auto& [path, reason] : refused) {
+        SCOPED_TRACE(path);
+        s.messages.shown.clear();
+        s.dialogs.openPath = path;
+        s.Frame().MenuAction(ktCmd::FileOpen)->trigger();
+        ASSERT_EQ(s.messages.shown.size(), 1u);
+        EXPECT_EQ(s.messages.shown[0].text, ktStatusMessage(16));
+        EXPECT_EQ(s.messages.shown[0].detail, reason);
+        EXPECT_EQ(s.Frame().windowTitle(), QString::fromUtf8("cube.dmd - Velmor Modeler"));
+        EXPECT_EQ(s.GrabFrame(), opened);
+    }
 }
 
 // Key events as the X server sends them: a press of Shift does not carry the Shift

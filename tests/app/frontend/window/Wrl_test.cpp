@@ -242,7 +242,7 @@ TEST_F(WrlWindow, JunkIsRefusedWithItsReasonAndAPartialReadSaysWhatItSkipped) {
     EXPECT_EQ(s_.messages.shown.size(), 1u);
     EXPECT_EQ(Frame().windowTitle(), Title("part.wrl"));
     EXPECT_EQ(ShellCount(), 1);
-    EXPECT_EQ(Frame().MessagePane()->text(), QString::fromUtf8("3 nodes skipped"));
+    EXPECT_EQ(Frame().NotePane()->text(), QString::fromUtf8("3 nodes skipped"));
 
     // A scene without a face set opens empty and says so.
     const std::string none = s_.File("none.wrl");
@@ -251,11 +251,11 @@ TEST_F(WrlWindow, JunkIsRefusedWithItsReasonAndAPartialReadSaysWhatItSkipped) {
     Menu(ktCmd::FileOpen);
     EXPECT_EQ(Frame().windowTitle(), Title("none.wrl"));
     EXPECT_EQ(ShellCount(), 0);
-    EXPECT_EQ(Frame().MessagePane()->text(), QString::fromUtf8("no shapes"));
+    EXPECT_EQ(Frame().NotePane()->text(), QString::fromUtf8("no shapes"));
 }
 
 // The status bar's note of a read speaks of the file on the screen: New takes it away, the
-// next Open puts its own note there or none (and leaves a text that is no note), and a
+// next Open puts its own note there or none (and leaves the message pane's text), and a
 // refused Open, which leaves the file before on the screen, leaves that file's note.
 TEST_F(WrlWindow, TheNoteOfAReadGoesWithItsFile) {
     const std::string part = s_.File("part.wrl");
@@ -269,7 +269,12 @@ TEST_F(WrlWindow, TheNoteOfAReadGoesWithItsFile) {
         Menu(ktCmd::FileOpen);
         QApplication::processEvents();
     };
-    const auto note = [&] { return Frame().MessagePane()->text().toStdString(); };
+    // The note pane's text while it is shown; a hidden pane says nothing.
+    const auto note = [&] {
+        QLabel* pane = Frame().NotePane();
+        return pane->isVisibleTo(&Frame()) ? pane->text().toStdString() : std::string();
+    };
+    const auto message = [&] { return Frame().MessagePane()->text().toStdString(); };
 
     open(part);
     ASSERT_EQ(ShellCount(), 1);
@@ -287,10 +292,11 @@ TEST_F(WrlWindow, TheNoteOfAReadGoesWithItsFile) {
     EXPECT_EQ(note(), "");
     // The view's own text is no note of a read: an Open with nothing to tell leaves it.
     cubewindow::TypeKey(View(), Qt::Key_1);
-    const std::string own = note();
+    const std::string own = message();
     ASSERT_FALSE(own.empty());
     open(hand);
-    EXPECT_EQ(note(), own);
+    EXPECT_EQ(message(), own);
+    EXPECT_EQ(note(), "");
 
     open(part);
     EXPECT_EQ(note(), "3 nodes skipped");
@@ -298,6 +304,65 @@ TEST_F(WrlWindow, TheNoteOfAReadGoesWithItsFile) {
     ASSERT_EQ(s_.messages.shown.size(), 1u);
     EXPECT_EQ(Frame().windowTitle(), Title("part.wrl"));
     EXPECT_EQ(note(), "3 nodes skipped");
+}
+
+// The view puts the prompt of its mode into the message pane at every pointer move, click
+// and mode change; the note of the open file stays beside it, on the screen, until another
+// file replaces it.
+TEST_F(WrlWindow, TheNoteStaysWhileThePointerCrossesTheView) {
+    const std::string part = s_.File("part.wrl");
+    testfiles::Spit(part, kPartScene);
+    ASSERT_TRUE(s_.Open(part));
+    QApplication::processEvents();
+    QLabel* note = Frame().NotePane();
+    QLabel* message = Frame().MessagePane();
+    const auto noteShown = [&] {
+        EXPECT_TRUE(note->isVisible());
+        EXPECT_EQ(note->text(), QString::fromUtf8("3 nodes skipped"));
+        EXPECT_EQ(note->visibleRegion().boundingRect(), note->rect()) << "the note is covered";
+    };
+    noteShown();
+
+    // The pointer crosses the view from side to side, as it does on the way to the model.
+    const QPoint left(5, View()->height() / 2);
+    for (int step = 0; step <= 8; ++step) {
+        QTest::mouseMove(View(), left + QPoint((View()->width() - 10) * step / 8, 0));
+        QApplication::processEvents();
+    }
+    const QString prompt = message->text();
+    EXPECT_EQ(prompt,
+              QString::fromUtf8(ktStatusMessage(View()->View().SelectCommand()->GetStatus())));
+    noteShown();
+    // A click, another selection mode and a camera drag each put their prompt there.
+    QTest::mouseClick(View(), Qt::LeftButton, Qt::NoModifier, left);
+    QApplication::processEvents();
+    noteShown();
+    Menu(ktCmd::SelectFace);
+    QTest::mouseMove(View(), left + QPoint(20, 0));
+    QApplication::processEvents();
+    EXPECT_NE(message->text(), prompt);
+    noteShown();
+    QTest::mousePress(View(), Qt::RightButton, {}, left);
+    for (int step = 1; step <= 3; ++step)
+        QTest::mouseMove(View(), left + QPoint(0, 10 * step));
+    QApplication::processEvents();
+    EXPECT_EQ(message->text(),
+              QString::fromUtf8(ktStatusMessage(View()->View().ViewCommand()->GetStatus())));
+    noteShown();
+    QTest::mouseRelease(View(), Qt::RightButton, {}, left + QPoint(0, 30));
+    QApplication::processEvents();
+    noteShown();
+    Keep(Frame().grab().toImage(), "wrl-note-beside-prompt");
+
+    // The next file takes the note away with it.
+    const std::string hand = s_.File("hand.wrl");
+    testfiles::Spit(hand, kHandScene);
+    ASSERT_TRUE(s_.Open(hand));
+    QApplication::processEvents();
+    EXPECT_FALSE(note->isVisible());
+    QTest::mouseMove(View(), left);
+    QApplication::processEvents();
+    EXPECT_FALSE(note->isVisible());
 }
 
 // The program's own box shows the detail as its informative text, as plain text.
