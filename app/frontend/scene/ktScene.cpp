@@ -171,6 +171,13 @@ int ktScene::ReleaseContext() {
     return 1;
 }
 
+int ktScene::ReleaseModelLists() {
+    if (!hasContext_ || surface_ == nullptr || !surface_->MakeCurrent()) return 0;
+    ReleaseLists();
+    surface_->DoneCurrent();
+    return 1;
+}
+
 int ktScene::MakeCurrent(GlSurface* surface) {
     if (surface != nullptr) surface_ = surface;
     if (surface_ == nullptr || !surface_->MakeCurrent()) return 74;
