@@ -172,9 +172,9 @@ int ktScene::ReleaseContext() {
 }
 
 int ktScene::ReleaseModelLists() {
+    // The context stays current, as MakeCurrent leaves it: the caller may draw next.
     if (!hasContext_ || surface_ == nullptr || !surface_->MakeCurrent()) return 0;
     ReleaseLists();
-    surface_->DoneCurrent();
     return 1;
 }
 
