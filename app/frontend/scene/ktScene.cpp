@@ -171,6 +171,13 @@ int ktScene::ReleaseContext() {
     return 1;
 }
 
+int ktScene::ReleaseModelLists() {
+    // The context stays current, as MakeCurrent leaves it: the caller may draw next.
+    if (!hasContext_ || surface_ == nullptr || !surface_->MakeCurrent()) return 0;
+    ReleaseLists();
+    return 1;
+}
+
 int ktScene::MakeCurrent(GlSurface* surface) {
     if (surface != nullptr) surface_ = surface;
     if (surface_ == nullptr || !surface_->MakeCurrent()) return 74;

@@ -102,6 +102,10 @@ class ktScene {
     int SetPlainMode(int plain);
     int GetPlainMode() const { return plainMode_; }
     int ReleaseContext();
+    // Lets the model's display lists go; the next frame compiles them again. An Open reads
+    // the new model while the old one is still shown, and a large model's lists hold as
+    // much heap as the model itself: freed first, the read has that memory to itself.
+    int ReleaseModelLists();
     int MakeCurrent(GlSurface* surface);
     int SwapBuffers();
 
@@ -298,6 +302,17 @@ class ktScene {
     double zoom_ = 1.0;
     int lists_[4] = {-1, -1, -1, -1};
     int rebuild_[3] = {1, 1, 1};
+    // The shells' keys as one frame found them. A frame's families share them: each key
+    // walks every element of its shell, and on a model of a few hundred thousand faces
+    // that walk, made once per family, cost a tenth of the paint after an Open.
+    struct FrameKeys {
+        bool open = false;  // a frame is being drawn
+        bool filled = false;
+        std::uint64_t sceneKey = 0;
+        std::vector<const znShell*> shells;
+        std::vector<std::uint64_t> keys;
+    };
+    FrameKeys frameKeys_;
     std::map<int, ShellLists> shellLists_;  // by shell id
     std::vector<int> order_[3];              // shell ids in the order last drawn
     std::vector<ktSceneTexture> textures_;

@@ -11,7 +11,6 @@
 
 #include "ktScene.h"
 #include "znAtData.h"
-#include "znBound.h"
 #include "znCurve.h"
 #include "znEdge.h"
 #include "znElHash.h"
@@ -97,23 +96,28 @@ bool ZeroTangent(const znVector& t) {
            std::fabs(t[2]) <= kZeroTangent;
 }
 
-// False when the face's outer boundary cannot carry a patch: fewer than three curves, or a
-// curve with a zero end tangent.
+// False when the face's outer boundary cannot carry a patch: fewer than three sides, or a
+// side without a curve or with a zero end tangent. The edges' own curves are asked: the
+// loop's polygon would copy every curve (turned where the loop runs against it, which
+// only negates its tangents) for each face drawn, a fifth of the paint on a large model.
 bool DrawableBoundary(const znFace* face) {
     const znLoop* outer = face->OuterLoop();
     if (outer == nullptr) return false;
-    // The boundary curves alone decide; partner curves are not needed for that.
-    const znBound bound = outer->GetPolygon(0, 0);
-    if (bound.Count() < 3) return false;
-    for (int i = 0; i < bound.Count(); ++i) {
-        const znCurve* c = bound.Curve(i);
+    const znHalfEdge* first = outer->FirstHalfEdge();
+    if (first == nullptr || first->Edge() == nullptr) return false;
+    int sides = 0;
+    for (const znHalfEdge* h = first; h != nullptr;) {
+        const znCurve* c = h->Edge() != nullptr ? h->Edge()->Curve() : nullptr;
         if (c == nullptr) return false;
         znVector a, b;
         c->StartTangent(&a);
         c->EndTangent(&b);
         if (ZeroTangent(a) || ZeroTangent(b)) return false;
+        ++sides;
+        h = h->Next();
+        if (h == first) break;
     }
-    return true;
+    return sides >= 3;
 }
 
 // The face's display mesh as GL polygons, with its texture coordinates when it has them.
@@ -399,6 +403,15 @@ int ktScene::Render(int pending, int bits) {
     glClearDepth(1.0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (pending != 0) rebuild_[0] = rebuild_[1] = rebuild_[2] = 1;
+    // The model holds still while a frame draws; its keys go with the frame.
+    struct FrameScope {
+        FrameKeys& keys;
+        explicit FrameScope(FrameKeys& k) : keys(k) {
+            keys = FrameKeys();
+            keys.open = true;
+        }
+        ~FrameScope() { keys = FrameKeys{}; }
+    } frame(frameKeys_);
     // A paint never lets a kernel failure out: the lists already ended, what was drawn stays.
     try {
         if ((bits & kShade) != 0)
@@ -652,10 +665,19 @@ void ktScene::DrawFamily(Family family, bool blend) {
     bool complete = true;
     std::vector<int> order;
     std::vector<int> passOf(shells.size(), 1);
-    std::vector<std::uint64_t> keys(shells.size());
     const std::uint64_t sceneKey = SceneKey();
+    FrameKeys& frame = frameKeys_;
+    if (!frame.filled || frame.sceneKey != sceneKey || frame.shells != shells) {
+        std::vector<std::uint64_t> keys(shells.size());
+        for (std::size_t i = 0; i < shells.size(); ++i) keys[i] = ShellKey(shells[i], sceneKey);
+        frame.keys = std::move(keys);
+        frame.shells = shells;
+        frame.sceneKey = sceneKey;
+        // Outside a frame (a pick) nothing else would use them.
+        frame.filled = frame.open;
+    }
+    const std::vector<std::uint64_t>& keys = frame.keys;
     for (std::size_t i = 0; i < shells.size(); ++i) {
-        keys[i] = ShellKey(shells[i], sceneKey);
         if (family == kFaces) passOf[i] = ShellPass(shells[i]);
         order.push_back(shells[i]->Id());
     }

@@ -73,6 +73,9 @@ bool CQortexDoc::OnOpenDocument(const std::string& path) {
     ktMCmdReadModel command;
     command.Init();
     command.SetFileName(path.c_str());
+    // The shown model's lists are not needed while the file is read, and a refused read
+    // only costs their compiling again.
+    if (m_pScene != nullptr) m_pScene->ReleaseModelLists();
     if (!RunFileCommand(command, -1, false, &command.ReadReport().reason)) return false;
     // A file read only in part, or read without a shape, opens with a word on it; any other
     // takes the word of the file before it away.

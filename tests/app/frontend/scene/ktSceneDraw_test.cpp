@@ -181,6 +181,27 @@ TEST_F(SceneLists, RequestsCompileOnceAndFramesReplay) {
     EXPECT_EQ(Compiled(), before);
 }
 
+// Lists let go while a read runs: a frame without any request compiles them again and
+// shows the model as before, and the one after it replays.
+TEST_F(SceneLists, ListsLetGoAreCompiledAgainByTheNextFrame) {
+    Build(roundtest::Cube());
+    Frame(kAll);
+    const Rgb before = Pixel(100, 100);
+    ASSERT_FALSE(Close(before, kWhite));
+    EXPECT_EQ(scene_.ReleaseModelLists(), 1);
+    EXPECT_EQ(scene_.GetRedrawPending(), 0);
+    long compiled = Compiled();
+    Frame(kAll);
+    EXPECT_EQ(Compiled() - compiled, 3);
+    EXPECT_EQ(Pixel(100, 100), before);
+    compiled = Compiled();
+    Frame(kAll);
+    EXPECT_EQ(Compiled(), compiled);
+    // Without a context there is nothing to let go.
+    ktScene unattached;
+    EXPECT_EQ(unattached.ReleaseModelLists(), 0);
+}
+
 TEST_F(SceneLists, ADragStepOnOneShellLeavesTheOthersCompiled) {
     Build(roundtest::Cube());
     znShell* moved = Build(roundtest::Moved(roundtest::Cube(), znVector(3, 0, 0)));

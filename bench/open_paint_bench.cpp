@@ -1,0 +1,142 @@
+// The paint that follows File > Open in the window, off-screen: the 300 x 300 height field
+// (178,802 triangles) opened through the read command, as its source .wrl and as its own
+// export (Save As to .wrz: one Shape, and so one material entry, per face), then drawn on
+// OSMesa at 800 x 600 as the view draws it (plain mode, faces, edges and vertices).
+//
+// BM_OpenPaint/0 (source) and /1 (export): the first frame, which compiles every list, and
+// the bytes of heap the lists hold afterwards (Mesa's display lists live in the same heap);
+// BM_ReplayPaint/0 and /1: a frame replayed from those lists, as a turn of the view draws.
+// Each reports a checksum of the frame's pixels: a change to the drawing must leave it as
+// it was. Times are wall clock: the rasteriser runs on threads of its own.
+#include <GL/gl.h>
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BenchSupport.h"
+#include "OsMesaSurface.h"
+#include "VrmlGridFile.h"
+#include "ktFileCommands.h"
+#include "ktScene.h"
+#include "ktSystemCommands.h"
+
+namespace {
+
+constexpr int kWidth = 800, kHeight = 600;
+constexpr int kBits = ktScene::kShade | ktScene::kWire | ktScene::kPoints;
+
+std::string Scratch(const char* what) {
+    return "/tmp/qortex_open_paint_" + std::to_string(::getpid()) + "_" + what;
+}
+
+int Read(const std::string& path) {
+    ktMCmdReadModel c;
+    c.Init();
+    c.SetFileName(path.c_str());
+    return c.Execute();
+}
+
+// The system as start-up makes it, the two files written once, and the view's scene.
+struct Stage {
+    Stage() {
+        ktMCmdInitSystem init;
+        init.Init();
+        if (init.Execute() != 0 || !bench::WriteGridFile(files[0], 300) || Read(files[0]) != 0) return;
+        hmMCmdWriteModel write;
+        write.Init();
+        write.SetFileName(files[1].c_str());
+        if (write.Execute() != 0) return;
+        surface = std::make_unique<OsMesaSurface>(kWidth, kHeight);
+        ok = true;
+    }
+    ~Stage() {
+        for (const std::string& f : files) std::remove(f.c_str());
+    }
+
+    // Opens the file unless it is the one open now.
+    bool Open(int which) {
+        if (open != which && Read(files[which]) != 0) return false;
+        open = which;
+        return true;
+    }
+
+    // A view as a new window makes it, fitted to the model, its lists not compiled yet.
+    void NewView() {
+        if (scene) scene->ReleaseContext();
+        scene = std::make_unique<ktScene>();
+        scene->SetupPixelFormat(surface.get());
+        scene->SetPlainMode(1);
+        scene->MakeCurrent(nullptr);
+        scene->SetViewport(0, 0, kWidth, kHeight);
+        scene->FitView();
+    }
+
+    std::string files[2] = {Scratch("field.wrl"), Scratch("export.wrz")};
+    std::unique_ptr<OsMesaSurface> surface;
+    std::unique_ptr<ktScene> scene;
+    int open = -1;
+    bool ok = false;
+};
+
+Stage& TheStage() {
+    static Stage stage;
+    return stage;
+}
+
+// FNV-1a over the frame's pixels, folded to a number a counter shows exactly.
+double FrameChecksum() {
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(kWidth) * kHeight * 4);
+    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    std::uint64_t h = 14695981039346656037ull;
+    for (unsigned char b : pixels) h = (h ^ b) * 1099511628211ull;
+    return static_cast<double>(h % 1000000007ull);
+}
+
+void BM_OpenPaint(benchmark::State& state) {
+    Stage& s = TheStage();
+    if (!s.ok || !s.Open(static_cast<int>(state.range(0)))) {
+        state.SkipWithError("the field could not be opened and saved");
+        return;
+    }
+    double held = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.NewView();
+        znReturnFreeHeap();
+        const double before = bench::HeapBytes();
+        state.ResumeTiming();
+        s.scene->Render(1, kBits);
+        glFinish();
+        state.PauseTiming();
+        held = bench::HeapBytes() - before;
+        state.ResumeTiming();
+    }
+    state.counters["lists_MB"] = held / 1e6;
+    state.counters["pixels"] = FrameChecksum();
+}
+
+void BM_ReplayPaint(benchmark::State& state) {
+    Stage& s = TheStage();
+    if (!s.ok || !s.Open(static_cast<int>(state.range(0)))) {
+        state.SkipWithError("the field could not be opened and saved");
+        return;
+    }
+    s.NewView();
+    s.scene->Render(1, kBits);
+    for (auto _ : state) {
+        s.scene->Render(0, kBits);
+        glFinish();
+    }
+    state.counters["pixels"] = FrameChecksum();
+}
+
+BENCHMARK(BM_OpenPaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ReplayPaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+}  // namespace
