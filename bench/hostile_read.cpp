@@ -134,8 +134,15 @@ int main(int argc, char** argv) {
                     seconds);
         return 0;
     }
-    if (grid)
-        return bench::WriteGridFile(argv[3], std::atoi(argv[2])) ? 0 : 1;
+    if (grid) {
+        // A field needs two points a side: fewer would divide by a spacing of nothing.
+        const int n = std::atoi(argv[2]);
+        if (n < 2) {
+            std::fprintf(stderr, "grid: N must be 2 or more\n");
+            return 2;
+        }
+        return bench::WriteGridFile(argv[3], n) ? 0 : 1;
+    }
     static znOp0Registry registry;
     znWorld::Initialize(zn_LibProvider0, &registry);
     znInstallSceneAttrModule(zn_World);

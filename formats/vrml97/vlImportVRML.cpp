@@ -366,8 +366,8 @@ class Importer {
         const struct Held {
             std::vector<std::pair<VlNode*, bool>>& nodes;
             ~Held() {
-                for (const auto& [node, alone] : nodes)
-                    VlNode::Release(node);
+                for (const auto& entry : nodes)
+                    VlNode::Release(entry.first);
             }
         } held{groups};
         const znArray<znShell*> shells = ImportShapes(*grouping, once);

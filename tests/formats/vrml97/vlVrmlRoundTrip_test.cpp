@@ -300,4 +300,40 @@ TEST_F(VrmlTest, ShapesWhoseBordersLieALittleApartStillJoinAndTheNoteSaysSo) {
     }
 }
 
+// Line sets are merged too, within a quarter of their shortest segment: a fine polyline
+// keeps every point, and two whose ends meet still join at them.
+TEST_F(VrmlTest, LineSetsKeepEverySegmentAndJoinWhereTheirEndsMeet) {
+    struct Case {
+        const char* label;
+        double step;  // between the points of each polyline
+        int vertices;
+    };
+    const Case cases[] = {
+        {"segments 0.1 long", 0.1, 21},
+        {"segments 1e-4 long", 1e-4, 21},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        // Two polylines of eleven points along x, the second starting where the first ends.
+        std::string text;
+        for (int line = 0; line < 2; ++line) {
+            text += "Shape { geometry IndexedLineSet { coord Coordinate { point [ ";
+            char number[64];
+            for (int i = 0; i <= 10; ++i) {
+                std::snprintf(number, sizeof number, "%.9g %.9g 0, ", (10 * line + i) * c.step,
+                              (i % 2) * c.step);
+                text += number;
+            }
+            text += "] } coordIndex [ 0 1 2 3 4 5 6 7 8 9 10 -1 ] } }\n";
+        }
+        znModel* model = Import(vrmlkit::Scene(text));
+        int vertices = 0;
+        for (znShell* shell : Shells(*model)) {
+            for (znVertex* v = shell->VertexRing(); v != nullptr; v = v->Next())
+                ++vertices;
+        }
+        EXPECT_EQ(vertices, c.vertices);
+    }
+}
+
 }  // namespace
