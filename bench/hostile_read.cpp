@@ -6,7 +6,8 @@
 //     zn_hostile_read kw3|kwf|wrl FILE
 //     zn_hostile_read open|insert FILE [SAVED]
 //     zn_hostile_read coin FILE
-//     zn_hostile_read grid N FILE
+//     zn_hostile_read grid N FILE [material]
+//     zn_hostile_read module N FILE
 // The second form goes through the read command as the File menu does: Open as a new
 // document, or Insert into a new model with a history as one undo step. The command
 // tells the format by the file's name and reports a refusal as its status, and the
@@ -15,7 +16,9 @@
 // does (the format by that name): how the exports that are read back come about. The
 // third reads a VRML97 file with Coin3D, the baseline, in a process of its own as the
 // Open has; the fourth writes the VRML97 height field of N x N points that the Open
-// benchmarks read (bench/VrmlGridFile.h).
+// benchmarks read (bench/VrmlGridFile.h), with a Material on its Shape when asked; the
+// fifth a model of several parts and materials around a board of N x N points
+// (WriteModuleFile).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -117,11 +120,14 @@ int main(int argc, char** argv) {
     const bool byCommand =
         argc >= 2 && (std::strcmp(argv[1], "open") == 0 || std::strcmp(argv[1], "insert") == 0);
     const bool grid = argc >= 2 && std::strcmp(argv[1], "grid") == 0;
-    if (argc != 3 && !((byCommand || grid) && argc == 4)) {
+    const bool module = argc >= 2 && std::strcmp(argv[1], "module") == 0;
+    const bool material = grid && argc == 5 && std::strcmp(argv[4], "material") == 0;
+    if (argc != 3 && !((byCommand || grid || module) && argc == 4) && !material) {
         std::fprintf(stderr,
                      "usage: %s kw3|kwf|wrl FILE\n       %s open|insert FILE [SAVED]\n"
-                     "       %s coin FILE\n       %s grid N FILE\n",
-                     argv[0], argv[0], argv[0], argv[0]);
+                     "       %s coin FILE\n       %s grid N FILE [material]\n"
+                     "       %s module N FILE\n",
+                     argv[0], argv[0], argv[0], argv[0], argv[0]);
         return 2;
     }
     if (byCommand)
@@ -141,7 +147,15 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "grid: N must be 2 or more\n");
             return 2;
         }
-        return bench::WriteGridFile(argv[3], n) ? 0 : 1;
+        return bench::WriteGridFile(argv[3], n, material) ? 0 : 1;
+    }
+    if (module) {
+        const int n = std::atoi(argv[2]);
+        if (n < 4) {
+            std::fprintf(stderr, "module: N must be 4 or more\n");
+            return 2;
+        }
+        return bench::WriteModuleFile(argv[3], n, 10) ? 0 : 1;
     }
     static znOp0Registry registry;
     znWorld::Initialize(zn_LibProvider0, &registry);

@@ -8,6 +8,10 @@
 // BM_ReplayPaint/0 and /1: a frame replayed from those lists, as a turn of the view draws.
 // Each reports a checksum of the frame's pixels: a change to the drawing must leave it as
 // it was. Times are wall clock: the rasteriser runs on threads of its own.
+//
+// BM_OpenToPicture/1 and /2: the time from Open to the first picture, the read and the
+// first frame, of the field's own export (1) and of the export of the same field with a
+// Material on its Shape (2), which Save As writes with an Appearance per face.
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -47,11 +51,10 @@ struct Stage {
     Stage() {
         ktMCmdInitSystem init;
         init.Init();
-        if (init.Execute() != 0 || !bench::WriteGridFile(files[0], 300) || Read(files[0]) != 0) return;
-        hmMCmdWriteModel write;
-        write.Init();
-        write.SetFileName(files[1].c_str());
-        if (write.Execute() != 0) return;
+        if (init.Execute() != 0) return;
+        if (!bench::WriteGridFile(files[0], 300, true) || Read(files[0]) != 0 || !Save(files[2]))
+            return;
+        if (!bench::WriteGridFile(files[0], 300) || Read(files[0]) != 0 || !Save(files[1])) return;
         surface = std::make_unique<OsMesaSurface>(kWidth, kHeight);
         ok = true;
     }
@@ -77,7 +80,15 @@ struct Stage {
         scene->FitView();
     }
 
-    std::string files[2] = {Scratch("field.wrl"), Scratch("export.wrz")};
+    static bool Save(const std::string& path) {
+        hmMCmdWriteModel write;
+        write.Init();
+        write.SetFileName(path.c_str());
+        return write.Execute() == 0;
+    }
+
+    std::string files[3] = {Scratch("field.wrl"), Scratch("export.wrz"),
+                            Scratch("material.wrz")};
     std::unique_ptr<OsMesaSurface> surface;
     std::unique_ptr<ktScene> scene;
     int open = -1;
@@ -136,6 +147,31 @@ void BM_ReplayPaint(benchmark::State& state) {
     state.counters["pixels"] = FrameChecksum();
 }
 
+void BM_OpenToPicture(benchmark::State& state) {
+    Stage& s = TheStage();
+    const int which = static_cast<int>(state.range(0));
+    if (!s.ok) {
+        state.SkipWithError("the field could not be opened and saved");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (s.scene) s.scene->ReleaseContext();
+        s.scene.reset();
+        state.ResumeTiming();
+        if (Read(s.files[which]) != 0) {
+            state.SkipWithError("the export did not open");
+            return;
+        }
+        s.open = which;
+        s.NewView();
+        s.scene->Render(1, kBits);
+        glFinish();
+    }
+    state.counters["pixels"] = FrameChecksum();
+}
+
+BENCHMARK(BM_OpenToPicture)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_OpenPaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_ReplayPaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 

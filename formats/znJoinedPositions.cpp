@@ -20,7 +20,9 @@ double ShortestSide(const znArray<znVector>& points, const znArray<std::int32_t>
     const auto side = [&](std::int32_t a, std::int32_t b) {
         if (a >= points.Size() || b >= points.Size()) return;
         const double length2 = (points[b] - points[a]).Length2();
-        if (length2 > floor2) shortest2 = std::min(shortest2, length2);
+        const double rounding = RoundingOf(points[a], points[b]);
+        if (length2 > floor2 && length2 > rounding * rounding)
+            shortest2 = std::min(shortest2, length2);
     };
     std::int32_t first = 0;
     for (std::int32_t i = 0; i < runs.Size(); ++i) {

@@ -95,22 +95,40 @@ void RoundZentracShell(znShell* shell, int mode);
 znArray<znSs*> MergeFaceShells(const znArray<znSs*>& shapes, double tolerance, int secondPass);
 
 // The polygon sets of one level of a file, which the reader merges with MergeFaceShells,
-// built as one shell (kind 0) where that is what building each set with BuildIndexedShells
-// and merging them would leave, and the merge would find nothing more to do in it: no two
-// distinct positions of the sets lie within twice the merge's tolerance of each other,
-// every pair of positions is a side of one face, or of two running opposite ways, the
-// faces round each position, and those of each set, make one fan, all faces make one
-// piece, and for a merge with a second pass no boundary vertex lies within twice the
-// tolerance of a boundary edge; the sets, all with the same flags and without normals or
-// texture coordinates, name no position twice and use every point. Empty, with nothing
-// made, otherwise (and for fewer than two sets): the sets are then to be built one by one
-// and merged.
+// built as one polygon set (kind 0), a shell for each piece its faces make, where that is
+// what building each set with BuildIndexedShells and merging them would leave, and the
+// merge would find nothing more to do in them: no two distinct positions of the sets lie
+// within twice the merge's tolerance of each other, every pair of positions is a side of
+// one face, or of two running opposite ways, the faces round each position, and those of
+// each set, make one fan, and for a merge with a second pass no boundary vertex lies
+// within twice the tolerance of a boundary edge; the sets, all with the same flags and
+// without normals or texture coordinates, name no position twice and use every point.
+// Empty, with nothing made, otherwise (and for fewer than two sets): the sets are then to
+// be built one by one and merged.
 znArray<znSs*> BuildWeldedShell(const std::vector<const znPolygon*>& parts, double tolerance,
                                 int secondPass);
 
+// How far apart two positions a file gives may lie through the rounding of their
+// coordinates alone: a few units in the last place of a float at their magnitude. A side
+// no longer than that is noise, not a side of the model.
+double RoundingOf(const znVector& a, const znVector& b);
+
+// Joins the positions of the sets (a level's face sets, read and not yet built) that lie
+// near each other, before they are built, and returns how many positions went: the ends
+// of every side no longer than the rounding of its coordinates (RoundingOf) or than the
+// kernel's distance tolerance; and every two positions that lie within the reach of both
+// along every axis, where a position's reach is the tolerance, but no more than share of
+// the shortest other side at it. A joined position takes the coordinates of the first
+// of its positions the sets name; a corner that comes to lie where the corner before it
+// lies goes, with its texture corner, and so does a face left with fewer than three
+// corners. Sets with nothing joined are left as they were; a tolerance that is not
+// positive joins nothing.
+int JoinNearPositions(const std::vector<znPolygon*>& sets, double tolerance, double share);
+
 // The length of the shortest side of the runs (indices into points, each run ended by a
-// negative value) longer than floor, a run's closing side included where closed is set;
-// infinity for none. Sides no longer than floor join points the kernel takes as one.
+// negative value) longer than floor and than the rounding of its coordinates (RoundingOf),
+// a run's closing side included where closed is set; infinity for none. Sides no longer
+// than floor join points the kernel takes as one.
 double ShortestSide(const znArray<znVector>& points, const znArray<std::int32_t>& runs,
                     bool closed, double floor);
 

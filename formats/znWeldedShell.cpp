@@ -1,5 +1,5 @@
-// The face sets a reader merges built as one shell where that ends as building each set and
-// merging the shells would: the merge's sewing of coincident open edges done beforehand,
+// The face sets a reader merges built as one polygon set where that ends as building each
+// set and merging the shells would: the merge's sewing of coincident open edges done beforehand,
 // on index tables, by giving every position one point.
 //
 // The merge cleans each shell, then sews every pair of open edges whose ends lie within
@@ -15,11 +15,12 @@
 //  - the faces round each position form one fan, and so do those of each set, so that no
 //    shell has a vertex where its opening touches itself and every vertex the sewing joins
 //    is joined through the edges it sews;
-//  - all the faces are joined through their sides into one piece;
 //  - and, for the second pass, no vertex of the boundary left lies within twice the
 //    tolerance of a boundary edge it is not an end of;
-// sewing joins exactly the sides of equal positions, moves no vertex, and leaves one shell,
-// which is what the polygon set builder makes of the sets with their positions welded.
+// sewing joins exactly the sides of equal positions, moves no vertex, and leaves a shell for
+// each piece the faces make joined through their sides, which is what the polygon set
+// builder makes of the sets with their positions welded. Pieces apart stay apart: no
+// position of one lies within the tolerance of another's.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -317,18 +318,6 @@ bool OneFanEach(const Welded& w, std::vector<std::pair<Index, Index>>& open) {
     return true;
 }
 
-// Whether all the faces are joined through their sides (with one fan at every position,
-// through shared positions) into one piece.
-bool OnePiece(const Welded& w) {
-    UnionFind pieces(w.positions.size());
-    for (Index c = 0; c < w.Corners(); ++c)
-        pieces.Join(w.At(c), w.At(w.Next(c)));
-    for (std::size_t v = 0; v < w.positions.size(); ++v) {
-        if (pieces.Find(static_cast<Index>(v)) != 0) return false;
-    }
-    return true;
-}
-
 // Whether some end of an open side lies within reach of an open side it is not an end of.
 bool AnyOnAnOpenSide(const std::vector<znVector>& positions,
                      const std::vector<std::pair<Index, Index>>& open, double reach) {
@@ -408,7 +397,7 @@ bool WeldedSet(const std::vector<const znPolygon*>& parts, double reach, int sec
     if (!w.Gather(parts)) return false;
     if (AnyTwoWithin(w.positions, reach)) return false;
     std::vector<std::pair<Index, Index>> open;
-    if (!OneFanEach(w, open) || !OnePiece(w)) return false;
+    if (!OneFanEach(w, open)) return false;
     if (secondPass != 0 && AnyOnAnOpenSide(w.positions, open, reach)) return false;
 
     set.SetFlags(parts[0]->Flags());

@@ -1,15 +1,19 @@
 // The VRML97 importer: polygon and line geometry of a scene as polygon and curve shells,
 // grouping nodes as groups.
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <malloc.h>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -217,7 +221,6 @@ class Importer {
     // A Shape's face set as read and checked, before it is built, with what its shells
     // take of the Shape: the nodes themselves may be gone by then.
     struct FaceSetPart {
-        const void* appearance = nullptr;  // the Shape's Appearance node, told apart only
         znPolygon set;
         int eachFace = 0;
         float crease = 0.0f;
@@ -238,13 +241,15 @@ class Importer {
     }
 
     // What the Shapes of one level (the scene's roots, or a grouping node's children) make:
-    // the shells built so far, and the face sets read and held back to be built together;
-    // the sets built so far, which tell what the merge joined; the shortest side of the
-    // level's faces and segment of its lines, which bound how far the merge may reach.
+    // the shells built so far, and the face sets read and held back to be built together,
+    // with whether their near positions were joined yet; the sets built so far, which tell
+    // what the merge joined; the shortest side of the level's faces and segment of its
+    // lines, which bound how far the merge may reach.
     struct Level {
         znArray<znSs*> faces;
         znArray<znCs*> curves;
         std::vector<FaceSetPart> held;
+        bool heldJoined = false;
         std::vector<znPolygon> built;
         double shortestSide = std::numeric_limits<double>::infinity();
         double shortestSegment = std::numeric_limits<double>::infinity();
@@ -281,33 +286,76 @@ class Importer {
         }
     }
 
+    // The near positions of the face sets held joined, once, where merging is on and the
+    // tolerance is a distance: each position by a reach of its own, so that a fine part of
+    // the level, or a side of float noise, does not keep the rest of it apart. The merge
+    // after them reaches no further than the level's shortest side allows.
+    void JoinHeld(Level& level) {
+        if (level.heldJoined || level.held.empty() || mergeMode_ == 2 || !(tolerance_ > 0.0))
+            return;
+        level.heldJoined = true;
+        std::vector<znPolygon*> sets;
+        for (FaceSetPart& part : level.held)
+            sets.push_back(&part.set);
+        const int joined = znExchange::JoinNearPositions(sets, tolerance_, kSideShare);
+        if (report_ != nullptr) report_->joined += joined;
+    }
+
+    void ClearHeld(Level& level) {
+        level.held.clear();
+        level.heldJoined = false;
+    }
+
     // The face sets held, built one by one in the order read.
     void BuildHeld(Level& level) {
+        JoinHeld(level);
         for (FaceSetPart& part : level.held) {
             if (mergeMode_ != 2) level.built.push_back(part.set);
             AppendAll(level.faces, BuildFaceSet(part));
         }
-        level.held.clear();
+        ClearHeld(level);
     }
 
-    // The level's shells merged. The face sets held, when no face shell was built before
-    // them, are built into one shell where that is what building them one by one and
-    // merging would leave (znExchange::BuildWeldedShell), which needs them to carry the
-    // same settings; the merge would then find nothing to do in it. Otherwise they are
-    // built one by one and merged.
+    // The level's shells merged. When no face shell was built before them, the face sets
+    // held that carry the same settings are built into one shell where that is what
+    // building them one by one and merging would leave (znExchange::BuildWeldedShell); the
+    // merge would then find nothing to do in it. The sets left are built one by one in the
+    // order read, and the shells merged, the welded ones with them: a model of several
+    // materials joins across the borders of its materials as building it all one by one
+    // would have joined it.
     znArray<znShell*> Merge(Level& level) {
         const znReadPlace place("joining of the Shapes");
-        if (level.held.size() >= 2 && level.faces.Size() == 0 && SameSettings(level.held)) {
-            std::vector<const znPolygon*> sets;
-            for (const FaceSetPart& part : level.held)
-                sets.push_back(&part.set);
-            const znArray<znSs*> welded = znExchange::BuildWeldedShell(
-                sets, MergeDistance(level.shortestSide), mergeMode_ == 0 ? 1 : 0);
-            if (welded.Size() > 0) {
-                // The later sets' Appearance finds the entries the first one's made.
-                SetSettings(level.held.front(), welded);
-                level.held.clear();
-                return Merge(level, welded, false);
+        JoinHeld(level);
+        if (level.held.size() >= 2 && level.faces.Size() == 0 && mergeMode_ != 2) {
+            const std::vector<std::vector<std::size_t>> kinds = BySettings(level.held);
+            std::vector<char> welded(level.held.size(), 0);
+            znArray<znSs*> faces;
+            for (const std::vector<std::size_t>& kind : kinds) {
+                if (kind.size() < 2) continue;
+                std::vector<const znPolygon*> sets;
+                for (const std::size_t i : kind)
+                    sets.push_back(&level.held[i].set);
+                const znArray<znSs*> made = znExchange::BuildWeldedShell(
+                    sets, MergeDistance(level.shortestSide), mergeMode_ == 0 ? 1 : 0);
+                if (made.Size() == 0) continue;
+                SetSettings(level.held[kind.front()], made);
+                AppendAll(faces, made);
+                for (const std::size_t i : kind)
+                    welded[i] = 1;
+                // All the sets in one shell: nothing for the merge to join.
+                if (kind.size() == level.held.size()) {
+                    ClearHeld(level);
+                    return Merge(level, faces, false);
+                }
+            }
+            if (faces.Size() > 0) {
+                for (std::size_t i = 0; i < level.held.size(); ++i) {
+                    FaceSetPart& part = level.held[i];
+                    level.built.push_back(part.set);
+                    if (welded[i] == 0) AppendAll(faces, BuildFaceSet(part));
+                }
+                ClearHeld(level);
+                return Merge(level, faces, true);
             }
         }
         BuildHeld(level);
@@ -475,7 +523,6 @@ class Importer {
         auto* coordinate = As<VlCoordinate>(faceSet->coord.GetValue());
         if (coordinate == nullptr) return std::nullopt;
         FaceSetPart part;
-        part.appearance = shape->appearance.GetValue();
         part.crease = faceSet->creaseAngle.GetValue();
         part.id = UserId(faceSet->GetDefineName());
         if (part.id.empty()) part.id = UserId(shape->GetDefineName());
@@ -524,17 +571,30 @@ class Importer {
         return built;
     }
 
-    // Whether the face sets give their shells the same settings: crease angle, user id,
-    // and, through one Appearance node or none, material and texture.
-    bool SameSettings(const std::vector<FaceSetPart>& parts) const {
-        const FaceSetPart& first = parts.front();
-        for (const FaceSetPart& part : parts) {
-            if (part.appearance != first.appearance ||
-                part.crease != first.crease || part.eachFace != first.eachFace ||
-                part.id != first.id)
-                return false;
+    // The face sets by the settings they give their shells (crease angle, user id,
+    // material, texture and how it is laid), whichever nodes carry them: the indices of
+    // each kind in the order read, the kinds in the order first met.
+    static std::vector<std::vector<std::size_t>> BySettings(const std::vector<FaceSetPart>& parts) {
+        // The crease angle by its bits, which order whatever number a file gives.
+        using Settings = std::tuple<int, int, std::uint32_t, int, std::string_view>;
+        const auto settings = [](const FaceSetPart& p) {
+            return Settings{p.material, p.texture, std::bit_cast<std::uint32_t>(p.crease),
+                            p.eachFace, p.id};
+        };
+        std::vector<std::vector<std::size_t>> kinds;
+        std::map<Settings, std::size_t> kindOf;
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            const Settings key = settings(parts[i]);
+            // Sets mostly come in runs of one kind.
+            if (!kinds.empty() && settings(parts[kinds.back().front()]) == key) {
+                kinds.back().push_back(i);
+                continue;
+            }
+            const auto [at, made] = kindOf.try_emplace(key, kinds.size());
+            if (made) kinds.emplace_back();
+            kinds[at->second].push_back(i);
         }
-        return true;
+        return kinds;
     }
 
     // The shells built of a face set take its Shape's crease angle, user id, material and

@@ -15,6 +15,7 @@
 #include "RemeshMeshes.h"
 #include "VrmlKit.h"
 #include "znBox.h"
+#include "znEdge.h"
 #include "znFace.h"
 #include "znPolygon.h"
 #include "znReadReport.h"
@@ -258,45 +259,127 @@ TEST_F(VrmlTest, ASavedModelOpensAgainAsItWasAtEveryScale) {
     }
 }
 
+// Two squares of side w, each a Shape of two triangles, the second's shared side gap
+// beyond the first's.
+std::string Squares(double w, double gap) {
+    const double x = w + gap;
+    char text[1024];
+    std::snprintf(text, sizeof text,
+                  "Shape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, %.9g "
+                  "0 0, %.9g %.9g 0, 0 %.9g 0 ] } coordIndex [ 0 1 2 -1 0 2 3 -1 ] } }\n"
+                  "Shape { geometry IndexedFaceSet { coord Coordinate { point [ %.9g 0 0, "
+                  "%.9g 0 0, %.9g %.9g 0, %.9g %.9g 0 ] } coordIndex [ 0 1 2 -1 0 2 3 -1 ] "
+                  "} }\n",
+                  w, w, w, w, x, x + w, x + w, w, x, w);
+    return text;
+}
+
+// A triangle of its own far off, with one side only 1e-5 long: a fine part of the level,
+// well above the rounding of its coordinates.
+std::string Sliver() {
+    return "Shape { geometry IndexedFaceSet { coord Coordinate { point [ 5 5 0, 5.00001 5 0, "
+           "5 6 0 ] } coordIndex [ 0 1 2 -1 ] } }\n";
+}
+
+// A textured sphere of radius 1000 as 6 x 6 quadrilaterals, as a real file gives it: the
+// seam's points are written twice, the copies 7.7e-5 to 1.8e-4 apart, and the top pole
+// once for every meridian, its copies 8.6e-5 apart, the rounding of single-precision
+// numbers at that size. The bottom pole is one point, so its faces are triangles.
+std::string NoisySphere() {
+    constexpr int kRound = 6;
+    constexpr double kRadius = 1000.0;
+    const double pi = std::acos(-1.0);
+    std::string points, uv, index;
+    char number[96];
+    const auto point = [&](double x, double y, double z, double u, double v) {
+        std::snprintf(number, sizeof number, "%.9g %.9g %.9g, ", x, y, z);
+        points += number;
+        std::snprintf(number, sizeof number, "%.9g %.9g, ", u, v);
+        uv += number;
+    };
+    // Rings 1 to 5, meridians 0 to 6, meridian 6 the seam again; then the top pole's
+    // copies, one per meridian; then the bottom pole.
+    for (int ring = 1; ring < kRound; ++ring) {
+        const double theta = pi * ring / kRound;
+        for (int m = 0; m <= kRound; ++m) {
+            const double phi = 2.0 * pi * (m % kRound) / kRound;
+            const double noise = m == kRound ? 7.7e-5 + 2.0e-5 * ring : 0.0;
+            point(kRadius * std::sin(theta) * std::cos(phi) + noise,
+                  kRadius * std::cos(theta) - 0.5 * noise,
+                  kRadius * std::sin(theta) * std::sin(phi), double(m) / kRound,
+                  1.0 - double(ring) / kRound);
+        }
+    }
+    const int top = (kRound - 1) * (kRound + 1);
+    for (int m = 0; m <= kRound; ++m)
+        point(8.6e-5 * m, kRadius, 0.0, (m + 0.5) / kRound, 1.0);
+    const int bottom = top + kRound + 1;
+    point(0.0, -kRadius, 0.0, 0.5, 0.0);
+    const auto at = [](int ring, int m) { return (ring - 1) * (kRound + 1) + m; };
+    for (int m = 0; m < kRound; ++m) {
+        index += std::to_string(top + m) + " " + std::to_string(at(1, m)) + " " +
+                 std::to_string(at(1, m + 1)) + " " + std::to_string(top + m + 1) + " -1 ";
+        for (int ring = 1; ring + 1 < kRound; ++ring)
+            index += std::to_string(at(ring, m)) + " " + std::to_string(at(ring + 1, m)) + " " +
+                     std::to_string(at(ring + 1, m + 1)) + " " + std::to_string(at(ring, m + 1)) +
+                     " -1 ";
+        index += std::to_string(at(kRound - 1, m)) + " " + std::to_string(bottom) + " " +
+                 std::to_string(at(kRound - 1, m + 1)) + " -1 ";
+    }
+    return "Shape { appearance Appearance { texture ImageTexture { url \"globe.png\" } }\n"
+           "  geometry IndexedFaceSet { coord Coordinate { point [ " + points +
+           "] }\n  texCoord TextureCoordinate { point [ " + uv + "] }\n  coordIndex [ " + index +
+           "] } }\n";
+}
+
 // What files of other writers rely on: Shapes whose shared border lies a little apart are
-// still joined into one shell, and the note counts the points that were joined.
+// still joined into one shell, points the file repeats with float noise are one point,
+// and the note counts the points that were joined. How far a point may join is decided
+// at the point: a fine part elsewhere in the level keeps nothing else apart.
 TEST_F(VrmlTest, ShapesWhoseBordersLieALittleApartStillJoinAndTheNoteSaysSo) {
     struct Case {
         const char* label;
-        double gap;    // how far the second square's shared side lies from the first's
-        double width;  // the squares' side
+        std::string text;
         int shells;
+        int faces;
+        int vertices;
         int joined;
     };
     const Case cases[] = {
-        {"borders equal", 0.0, 1.0, 1, 0},
-        {"borders 1e-5 apart", 1e-5, 1.0, 1, 2},
-        {"borders 5e-4 apart", 5e-4, 1.0, 1, 2},
-        {"borders 2e-3 apart, past the tolerance", 2e-3, 1.0, 2, 0},
-        {"squares 0.001 wide, 1e-5 apart", 1e-5, 0.001, 1, 2},
-        {"squares 0.002 wide, 8e-4 apart: past a quarter of their side", 8e-4, 0.002, 2, 0},
+        {"borders equal", Squares(1.0, 0.0), 1, 4, 6, 0},
+        {"borders 1e-5 apart", Squares(1.0, 1e-5), 1, 4, 6, 2},
+        {"borders 5e-4 apart", Squares(1.0, 5e-4), 1, 4, 6, 2},
+        {"borders 2e-3 apart, past the tolerance", Squares(1.0, 2e-3), 2, 4, 8, 0},
+        {"squares 0.001 wide, 1e-5 apart", Squares(0.001, 1e-5), 1, 4, 6, 2},
+        {"squares 0.002 wide, 8e-4 apart: past a quarter of their side", Squares(0.002, 8e-4),
+         2, 4, 8, 0},
+        {"borders 1e-4 apart beside a sliver of side 1e-5", Squares(1.0, 1e-4) + Sliver(), 2, 5,
+         9, 2},
+        {"a sphere whose seam and pole repeat with float noise", NoisySphere(), 1, 36, 32, 11},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        const double w = c.width;
-        const double x = w + c.gap;
-        char text[1024];
-        std::snprintf(text, sizeof text,
-                      "Shape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, %.9g "
-                      "0 0, %.9g %.9g 0, 0 %.9g 0 ] } coordIndex [ 0 1 2 -1 0 2 3 -1 ] } }\n"
-                      "Shape { geometry IndexedFaceSet { coord Coordinate { point [ %.9g 0 0, "
-                      "%.9g 0 0, %.9g %.9g 0, %.9g %.9g 0 ] } coordIndex [ 0 1 2 -1 0 2 3 -1 ] "
-                      "} }\n",
-                      w, w, w, w, x, x + w, x + w, w, x, w);
         const std::string path = File("apart.wrl");
-        testfiles::Spit(path, vrmlkit::Scene(text));
+        testfiles::Spit(path, vrmlkit::Scene(c.text));
         znReadReport report;
         znModel* model =
             znFileKWF::ImportVRML(nullptr, path.c_str(), 0.001, 0, nullptr, nullptr, &report);
         ASSERT_NE(model, nullptr) << report.reason;
         made_.push_back(model);
-        EXPECT_EQ(static_cast<int>(Shells(*model).size()), c.shells);
+        const Held held = HeldBy(*model, false);
+        EXPECT_EQ(held.shells, c.shells);
+        EXPECT_EQ(held.faces, c.faces);
+        EXPECT_EQ(held.vertices, c.vertices);
         EXPECT_EQ(report.joined, c.joined);
+        // A closed shell: every edge between two faces.
+        if (c.shells == 1 && c.faces == 36) {
+            int edges = 0;
+            for (znShell* shell : Shells(*model)) {
+                for (znEdge* e = shell->EdgeRing(); e != nullptr; e = e->Next())
+                    ++edges;
+            }
+            EXPECT_EQ(held.vertices - edges + held.faces, 2);
+        }
     }
 }
 

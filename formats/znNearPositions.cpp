@@ -1,0 +1,303 @@
+// Positions of a level's face sets that a reader joins before it builds them: those the
+// file gives apart only by the rounding of its numbers, and those near enough to each
+// other for what lies around each.
+//
+// A reach fixed for a whole level is as small as the finest part of the level, so one
+// sliver anywhere stops two borders a little apart from joining everywhere else, and one
+// side of float noise stops every join. Here each position has a reach of its own, a
+// share of the shortest real side at it, and two positions join where each lies within
+// the other's reach. A side no longer than the rounding of its own coordinates (a few
+// units in the last place of a single-precision float, as most files are written) is no
+// side of the model: its ends join whatever the reach, and it bounds nothing.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <numeric>
+#include <vector>
+
+#include "znEps.h"
+#include "znPolygon.h"
+#include "znPositionTable.h"
+#include "znShellExchange.h"
+
+namespace znExchange {
+
+namespace {
+
+using Index = std::int32_t;
+
+// The share of its coordinates' magnitude below which a side is rounding: about eight
+// units in the last place of a float.
+constexpr double kNoiseShare = 1e-6;
+
+class Roots {
+  public:
+    explicit Roots(std::size_t n) : parent_(n) { std::iota(parent_.begin(), parent_.end(), 0); }
+    Index Find(Index x) {
+        while (parent_[static_cast<std::size_t>(x)] != x) {
+            Index& up = parent_[static_cast<std::size_t>(x)];
+            up = parent_[static_cast<std::size_t>(up)];
+            x = up;
+        }
+        return x;
+    }
+    // The first position read stays the root, so that a join keeps the position the file
+    // gave first.
+    void Join(Index x, Index y) {
+        x = Find(x);
+        y = Find(y);
+        if (x != y) parent_[static_cast<std::size_t>(std::max(x, y))] = std::min(x, y);
+    }
+
+  private:
+    std::vector<Index> parent_;
+};
+
+// Calls fn(a, b) for each side of the runs, indices into the set's points, a run's
+// closing side included.
+template <class Fn>
+void ForEachSide(const znArray<std::int32_t>& runs, Fn&& fn) {
+    std::int32_t first = 0;
+    for (std::int32_t i = 0; i <= runs.Size(); ++i) {
+        if (i == runs.Size() || runs[i] < 0) {
+            if (i - first >= 2) fn(runs[i - 1], runs[first]);
+            first = i + 1;
+        } else if (i > first) {
+            fn(runs[i - 1], runs[i]);
+        }
+    }
+}
+
+// The positions of the sets, each once, with the index of each set's points among them.
+struct Gathered {
+    std::vector<znVector> positions;
+    std::vector<std::vector<Index>> of;  // per set, per point
+};
+
+Gathered Gather(const std::vector<znPolygon*>& sets) {
+    std::size_t total = 0;
+    for (const znPolygon* set : sets)
+        total += static_cast<std::size_t>(set->Points().Size());
+    Gathered g;
+    IndexTable<Triple> ids(total);
+    g.of.resize(sets.size());
+    for (std::size_t s = 0; s < sets.size(); ++s) {
+        const znArray<znVector>& points = sets[s]->Points();
+        std::vector<Index>& of = g.of[s];
+        of.resize(static_cast<std::size_t>(points.Size()));
+        for (Index i = 0; i < points.Size(); ++i) {
+            bool made = false;
+            of[static_cast<std::size_t>(i)] =
+                ids.Find(KeyOf(points[i]), static_cast<Index>(g.positions.size()), made);
+            if (made) g.positions.push_back(points[i]);
+        }
+    }
+    return g;
+}
+
+// Grids of cells twice as wide as the widest reach they file, one per power of two of
+// the reach: a position finds every other within its reach in two cells along each axis
+// of each grid, however much finer or coarser the model is elsewhere.
+class ReachGrids {
+  public:
+    ReachGrids(const std::vector<znVector>& positions, const std::vector<double>& reach)
+        : positions_(positions), reach_(reach), next_(positions.size(), -1) {
+        std::map<int, std::size_t> filed;
+        for (std::size_t i = 0; i < positions.size(); ++i)
+            ++filed[LevelOf(reach[i])];
+        for (const auto& [level, count] : filed)
+            grids_.emplace(level, Grid{std::ldexp(2.0, level), IndexTable<Triple>(count)});
+        for (std::size_t i = 0; i < positions.size(); ++i) {
+            Grid& grid = grids_.at(LevelOf(reach[i]));
+            std::int64_t cell[3];
+            if (!CellOf(positions[i], grid.cell, cell)) continue;
+            bool made = false;
+            Index& head = grid.heads.Find(Key(cell), static_cast<Index>(i), made);
+            if (!made) {
+                next_[i] = head;
+                head = static_cast<Index>(i);
+            }
+        }
+    }
+
+    // Calls fn(j) for every position j read before i that lies within the reach of both
+    // along every axis.
+    template <class Fn>
+    void ForEachNear(Index i, Fn&& fn) const {
+        const znVector& p = positions_[static_cast<std::size_t>(i)];
+        const double own = reach_[static_cast<std::size_t>(i)];
+        for (const auto& [level, grid] : grids_) {
+            const double r = std::min(own, std::ldexp(1.0, level));
+            std::int64_t lo[3], hi[3];
+            if (!CellOf(p - znVector(r, r, r), grid.cell, lo) ||
+                !CellOf(p + znVector(r, r, r), grid.cell, hi))
+                continue;
+            std::int64_t c[3];
+            for (c[0] = lo[0]; c[0] <= hi[0]; ++c[0]) {
+                for (c[1] = lo[1]; c[1] <= hi[1]; ++c[1]) {
+                    for (c[2] = lo[2]; c[2] <= hi[2]; ++c[2]) {
+                        for (Index j = grid.heads.Get(Key(c)); j >= 0;
+                             j = next_[static_cast<std::size_t>(j)]) {
+                            if (j >= i) continue;
+                            const znVector& q = positions_[static_cast<std::size_t>(j)];
+                            const double both = std::min(own, reach_[static_cast<std::size_t>(j)]);
+                            if (std::fabs(p[0] - q[0]) <= both && std::fabs(p[1] - q[1]) <= both &&
+                                std::fabs(p[2] - q[2]) <= both)
+                                fn(j);
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+  private:
+    struct Grid {
+        double cell;
+        IndexTable<Triple> heads;
+    };
+
+    // The power of two at or above the reach.
+    static int LevelOf(double reach) {
+        int exponent = 0;
+        const double mantissa = std::frexp(reach, &exponent);
+        return mantissa == 0.5 ? exponent - 1 : exponent;
+    }
+    static Triple Key(const std::int64_t c[3]) {
+        return {static_cast<std::uint64_t>(c[0]), static_cast<std::uint64_t>(c[1]),
+                static_cast<std::uint64_t>(c[2])};
+    }
+    // False for a position too far out to number its cell.
+    static bool CellOf(const znVector& p, double size, std::int64_t cell[3]) {
+        constexpr double kMost = 1e15;
+        for (int k = 0; k < 3; ++k) {
+            const double c = std::floor(p[k] / size);
+            if (!(std::fabs(c) < kMost)) return false;
+            cell[k] = static_cast<std::int64_t>(c);
+        }
+        return true;
+    }
+
+    const std::vector<znVector>& positions_;
+    const std::vector<double>& reach_;
+    std::vector<Index> next_;
+    std::map<int, Grid> grids_;
+};
+
+// The runs of a set with its positions joined: a corner at the position of the one before
+// it goes, and so does a face left with fewer than three corners, each with its texture
+// corner where the set has texture runs.
+void DropCollapsedCorners(znPolygon& set, const std::vector<Index>& root) {
+    const znArray<std::int32_t> runs = set.PointRuns();
+    const znArray<std::int32_t> texRuns = set.TexRuns();
+    const bool tex = texRuns.Size() == runs.Size();
+    znArray<std::int32_t>& outRuns = set.PointRuns();
+    znArray<std::int32_t>& outTex = set.TexRuns();
+    outRuns = znArray<std::int32_t>();
+    if (tex) outTex = znArray<std::int32_t>();
+    std::vector<std::int32_t> corners;
+    std::int32_t first = 0;
+    const auto rootOf = [&](std::int32_t c) { return root[static_cast<std::size_t>(runs[c])]; };
+    for (std::int32_t i = 0; i <= runs.Size(); ++i) {
+        if (i < runs.Size() && runs[i] >= 0) continue;
+        corners.clear();
+        for (std::int32_t c = first; c < i; ++c) {
+            if (corners.empty() || rootOf(corners.back()) != rootOf(c)) corners.push_back(c);
+        }
+        while (corners.size() > 1 && rootOf(corners.back()) == rootOf(corners.front()))
+            corners.pop_back();
+        if (corners.size() >= 3) {
+            for (const std::int32_t c : corners) {
+                outRuns.Append(runs[c]);
+                if (tex) outTex.Append(texRuns[c]);
+            }
+            outRuns.Append(-1);
+            if (tex) outTex.Append(-1);
+        }
+        first = i + 1;
+    }
+}
+
+}  // namespace
+
+double RoundingOf(const znVector& a, const znVector& b) {
+    double magnitude = 0.0;
+    for (int k = 0; k < 3; ++k)
+        magnitude = std::max({magnitude, std::fabs(a[k]), std::fabs(b[k])});
+    return kNoiseShare * magnitude;
+}
+
+int JoinNearPositions(const std::vector<znPolygon*>& sets, double tolerance, double share) {
+    if (sets.empty() || !(tolerance > 0.0)) return 0;
+    Gathered g = Gather(sets);
+    const std::size_t n = g.positions.size();
+    const double floor = znEps::Current().DistTol();
+    std::vector<double> reach(n, tolerance);
+    std::vector<char> named(n, 0);
+    Roots roots(n);
+    bool any = false;
+    for (std::size_t s = 0; s < sets.size(); ++s) {
+        const std::vector<Index>& of = g.of[s];
+        const Index count = static_cast<Index>(of.size());
+        ForEachSide(sets[s]->PointRuns(), [&](std::int32_t a, std::int32_t b) {
+            if (a >= count || b >= count) return;
+            const Index pa = of[static_cast<std::size_t>(a)];
+            const Index pb = of[static_cast<std::size_t>(b)];
+            named[static_cast<std::size_t>(pa)] = named[static_cast<std::size_t>(pb)] = 1;
+            if (pa == pb) return;
+            const znVector& p = g.positions[static_cast<std::size_t>(pa)];
+            const znVector& q = g.positions[static_cast<std::size_t>(pb)];
+            const double length = std::sqrt((q - p).Length2());
+            if (length <= std::max(floor, RoundingOf(p, q))) {
+                roots.Join(pa, pb);
+                any = true;
+                return;
+            }
+            const double r = share * length;
+            double& ra = reach[static_cast<std::size_t>(pa)];
+            double& rb = reach[static_cast<std::size_t>(pb)];
+            ra = std::min(ra, r);
+            rb = std::min(rb, r);
+        });
+    }
+    {
+        const ReachGrids grids(g.positions, reach);
+        for (Index i = 0; i < static_cast<Index>(n); ++i) {
+            if (named[static_cast<std::size_t>(i)] == 0) continue;
+            grids.ForEachNear(i, [&](Index j) {
+                if (named[static_cast<std::size_t>(j)] == 0) return;
+                roots.Join(i, j);
+                any = true;
+            });
+        }
+    }
+    if (!any) return 0;
+
+    int joined = 0;
+    std::vector<Index> root(n);
+    for (Index i = 0; i < static_cast<Index>(n); ++i) {
+        root[static_cast<std::size_t>(i)] = roots.Find(i);
+        if (root[static_cast<std::size_t>(i)] != i && named[static_cast<std::size_t>(i)] != 0)
+            ++joined;
+    }
+    for (std::size_t s = 0; s < sets.size(); ++s) {
+        znPolygon& set = *sets[s];
+        const std::vector<Index>& of = g.of[s];
+        std::vector<Index> local(of.size());
+        bool moved = false;
+        for (std::size_t i = 0; i < of.size(); ++i) {
+            local[i] = root[static_cast<std::size_t>(of[i])];
+            if (local[i] != of[i]) {
+                set.Points()[static_cast<std::int32_t>(i)] =
+                    g.positions[static_cast<std::size_t>(local[i])];
+                moved = true;
+            }
+        }
+        if (moved) DropCollapsedCorners(set, local);
+    }
+    return joined;
+}
+
+}  // namespace znExchange
