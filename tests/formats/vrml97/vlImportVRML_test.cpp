@@ -547,6 +547,7 @@ TEST_F(VrmlTest, WeldedFaceSetsEndAsBuildingEachAndMergingDoes) {
         {"a corner on another set's side", strip, false, false},
         {"a boundary corner near a boundary side", notch, false, true},
         {"a single set", Tiles(1, 2), false, false},
+        {"two pieces apart", squares({{0, 0}, {1, 0}, {5, 5}, {6, 5}}), true, true},
     };
     const auto merged = [](const Row& row, int history, int second, bool weld) {
         znModel* model = zn_World->Euler()->CreateModel(history);
@@ -601,34 +602,61 @@ TEST_F(VrmlTest, WeldedFaceSetsEndAsBuildingEachAndMergingDoes) {
 
 // The Shapes of a level wait to be built together only while nothing else is built: a line
 // set builds the face sets read before it one by one, so that a scene of tiles ends the
-// same whether the line set comes first (the tiles then weld) or last.
+// same whether the line set comes first (the tiles then weld) or last. Sets weld by the
+// settings they give, whichever nodes carry them: one Appearance for all, an Appearance
+// per Shape as Save As writes them, and rows of two materials, each material's rows
+// welded apart and the merge joining them across the materials' borders.
 TEST_F(VrmlTest, ShapesOfOneLevelEndTheSameWeldedOrBuiltOneByOne) {
+    struct Appearances {
+        const char* label;
+        std::string (*of)(std::size_t shape);
+    };
+    const Appearances appearances[] = {
+        {"one Appearance for all",
+         [](std::size_t s) {
+             return std::string(s == 0 ? "DEF A Appearance { material Material { } }" : "USE A");
+         }},
+        {"an Appearance per Shape, the material shared",
+         [](std::size_t s) {
+             return "Appearance { material " +
+                    std::string(s == 0 ? "DEF M Material { }" : "USE M") + " }";
+         }},
+        {"rows of two materials",
+         [](std::size_t s) {
+             const std::size_t row = s / 4;
+             const char* material = row == 0   ? "DEF M1 Material { diffuseColor 1 0 0 }"
+                                    : row == 1 ? "DEF M2 Material { diffuseColor 0 0 1 }"
+                                    : row % 2 == 0 ? "USE M1"
+                                                   : "USE M2";
+             return "Appearance { material " + std::string(material) + " }";
+         }},
+    };
     const FaceSets tiles = Tiles(4, 3);
-    std::string shapes;
-    for (std::size_t s = 0; s < tiles.points.size(); ++s) {
-        std::string points, runs;
-        for (const znVector& p : tiles.points[s])
-            points += std::to_string(p[0]) + " " + std::to_string(p[1]) + " " + std::to_string(p[2]) + ", ";
-        for (const int i : tiles.runs[s])
-            runs += std::to_string(i) + " ";
-        // One Appearance for all.
-        const std::string appearance =
-            s == 0 ? "DEF A Appearance { material Material { } }" : "USE A";
-        shapes += "Shape { appearance " + appearance + " geometry IndexedFaceSet { coord "
-                  "Coordinate { point [ " + points + " ] } coordIndex [ " + runs +
-                  "] creaseAngle 0.5 } }\n";
-    }
-    const std::string line =
-        "Shape { geometry IndexedLineSet { coord Coordinate { point [ 9 9 0, 9 10 0 ] } "
-        "coordIndex [ 0 1 ] } }\n";
-    for (const std::string& group : {std::string(""), std::string("Group { children [ ")}) {
-        SCOPED_TRACE(group.empty() ? "at the root" : "in a group");
-        const std::string close = group.empty() ? "" : " ] }";
-        const std::string first = exchange::Dump(*Import(Wrl(group + line + shapes + close)));
-        const std::string last = exchange::Dump(*Import(Wrl(group + shapes + line + close)));
-        EXPECT_EQ(first, last);
-        // One face shell and one curve shell; the faces carry the material.
-        EXPECT_EQ(Shells(*made_.back()).size(), 2u);
+    for (const Appearances& appearance : appearances) {
+        std::string shapes;
+        for (std::size_t s = 0; s < tiles.points.size(); ++s) {
+            std::string points, runs;
+            for (const znVector& p : tiles.points[s])
+                points += std::to_string(p[0]) + " " + std::to_string(p[1]) + " " + std::to_string(p[2]) + ", ";
+            for (const int i : tiles.runs[s])
+                runs += std::to_string(i) + " ";
+            shapes += "Shape { appearance " + appearance.of(s) + " geometry IndexedFaceSet { coord "
+                      "Coordinate { point [ " + points + " ] } coordIndex [ " + runs +
+                      "] creaseAngle 0.5 } }\n";
+        }
+        const std::string line =
+            "Shape { geometry IndexedLineSet { coord Coordinate { point [ 9 9 0, 9 10 0 ] } "
+            "coordIndex [ 0 1 ] } }\n";
+        for (const std::string& group : {std::string(""), std::string("Group { children [ ")}) {
+            SCOPED_TRACE(std::string(appearance.label) +
+                         (group.empty() ? ", at the root" : ", in a group"));
+            const std::string close = group.empty() ? "" : " ] }";
+            const std::string first = exchange::Dump(*Import(Wrl(group + line + shapes + close)));
+            const std::string last = exchange::Dump(*Import(Wrl(group + shapes + line + close)));
+            EXPECT_EQ(first, last);
+            // One face shell and one curve shell; the faces carry the material.
+            EXPECT_EQ(Shells(*made_.back()).size(), 2u);
+        }
     }
 }
 

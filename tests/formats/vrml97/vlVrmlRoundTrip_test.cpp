@@ -341,19 +341,19 @@ TEST_F(VrmlTest, ShapesWhoseBordersLieALittleApartStillJoinAndTheNoteSaysSo) {
         const char* label;
         std::string text;
         int shells;
-        int faces;
+        int faces;  // an open shell's opening counted as a face
         int vertices;
         int joined;
     };
     const Case cases[] = {
-        {"borders equal", Squares(1.0, 0.0), 1, 4, 6, 0},
-        {"borders 1e-5 apart", Squares(1.0, 1e-5), 1, 4, 6, 2},
-        {"borders 5e-4 apart", Squares(1.0, 5e-4), 1, 4, 6, 2},
-        {"borders 2e-3 apart, past the tolerance", Squares(1.0, 2e-3), 2, 4, 8, 0},
-        {"squares 0.001 wide, 1e-5 apart", Squares(0.001, 1e-5), 1, 4, 6, 2},
+        {"borders equal", Squares(1.0, 0.0), 1, 5, 6, 0},
+        {"borders 1e-5 apart", Squares(1.0, 1e-5), 1, 5, 6, 2},
+        {"borders 5e-4 apart", Squares(1.0, 5e-4), 1, 5, 6, 2},
+        {"borders 2e-3 apart, past the tolerance", Squares(1.0, 2e-3), 2, 6, 8, 0},
+        {"squares 0.001 wide, 1e-5 apart", Squares(0.001, 1e-5), 1, 5, 6, 2},
         {"squares 0.002 wide, 8e-4 apart: past a quarter of their side", Squares(0.002, 8e-4),
-         2, 4, 8, 0},
-        {"borders 1e-4 apart beside a sliver of side 1e-5", Squares(1.0, 1e-4) + Sliver(), 2, 5,
+         2, 6, 8, 0},
+        {"borders 1e-4 apart beside a sliver of side 1e-5", Squares(1.0, 1e-4) + Sliver(), 2, 7,
          9, 2},
         {"a sphere whose seam and pole repeat with float noise", NoisySphere(), 1, 36, 32, 11},
     };
