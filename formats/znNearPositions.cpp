@@ -5,10 +5,13 @@
 // A reach fixed for a whole level is as small as the finest part of the level, so one
 // sliver anywhere stops two borders a little apart from joining everywhere else, and one
 // side of float noise stops every join. Here each position has a reach of its own, a
-// share of the shortest real side at it, and two positions join where each lies within
-// the other's reach. A side no longer than the rounding of its own coordinates (a few
-// units in the last place of a single-precision float, as most files are written) is no
-// side of the model: its ends join whatever the reach, and it bounds nothing.
+// share of the shortest real side at it. Two open sides (sides of one face only, by their
+// positions) whose ends lie each within the reach of the other's join end to end, as the
+// merge's sewing would join them; positions inside a surface are never joined to others,
+// however near, as the merge never joins them either. A side no longer than the rounding
+// of its own coordinates (a few units in the last place of a single-precision float, as
+// most files are written) is no side of the model: its ends join whatever the reach, and
+// it bounds nothing.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -102,14 +105,18 @@ Gathered Gather(const std::vector<znPolygon*>& sets) {
 // of each grid, however much finer or coarser the model is elsewhere.
 class ReachGrids {
   public:
-    ReachGrids(const std::vector<znVector>& positions, const std::vector<double>& reach)
+    // The positions marked in filed.
+    ReachGrids(const std::vector<znVector>& positions, const std::vector<double>& reach,
+               const std::vector<char>& filed)
         : positions_(positions), reach_(reach), next_(positions.size(), -1) {
-        std::map<int, std::size_t> filed;
-        for (std::size_t i = 0; i < positions.size(); ++i)
-            ++filed[LevelOf(reach[i])];
-        for (const auto& [level, count] : filed)
-            grids_.emplace(level, Grid{std::ldexp(2.0, level), IndexTable<Triple>(count)});
+        std::map<int, std::size_t> count;
         for (std::size_t i = 0; i < positions.size(); ++i) {
+            if (filed[i] != 0) ++count[LevelOf(reach[i])];
+        }
+        for (const auto& [level, n] : count)
+            grids_.emplace(level, Grid{std::ldexp(2.0, level), IndexTable<Triple>(n)});
+        for (std::size_t i = 0; i < positions.size(); ++i) {
+            if (filed[i] == 0) continue;
             Grid& grid = grids_.at(LevelOf(reach[i]));
             std::int64_t cell[3];
             if (!CellOf(positions[i], grid.cell, cell)) continue;
@@ -122,7 +129,7 @@ class ReachGrids {
         }
     }
 
-    // Calls fn(j) for every position j read before i that lies within the reach of both
+    // Calls fn(j) for every other position j filed that lies within the reach of both
     // along every axis.
     template <class Fn>
     void ForEachNear(Index i, Fn&& fn) const {
@@ -140,7 +147,7 @@ class ReachGrids {
                     for (c[2] = lo[2]; c[2] <= hi[2]; ++c[2]) {
                         for (Index j = grid.heads.Get(Key(c)); j >= 0;
                              j = next_[static_cast<std::size_t>(j)]) {
-                            if (j >= i) continue;
+                            if (j == i) continue;
                             const znVector& q = positions_[static_cast<std::size_t>(j)];
                             const double both = std::min(own, reach_[static_cast<std::size_t>(j)]);
                             if (std::fabs(p[0] - q[0]) <= both && std::fabs(p[1] - q[1]) <= both &&
@@ -229,7 +236,8 @@ double RoundingOf(const znVector& a, const znVector& b) {
     return kNoiseShare * magnitude;
 }
 
-int JoinNearPositions(const std::vector<znPolygon*>& sets, double tolerance, double share) {
+int JoinNearPositions(const std::vector<znPolygon*>& sets, double tolerance, double share,
+                      double mergeReach) {
     if (sets.empty() || !(tolerance > 0.0)) return 0;
     Gathered g = Gather(sets);
     const std::size_t n = g.positions.size();
@@ -238,6 +246,9 @@ int JoinNearPositions(const std::vector<znPolygon*>& sets, double tolerance, dou
     std::vector<char> named(n, 0);
     Roots roots(n);
     bool any = false;
+    // The sides of every set by their positions, and the reach of each position; the ends
+    // of a side of rounding are one.
+    std::vector<std::pair<Index, Index>> sides;
     for (std::size_t s = 0; s < sets.size(); ++s) {
         const std::vector<Index>& of = g.of[s];
         const Index count = static_cast<Index>(of.size());
@@ -247,6 +258,7 @@ int JoinNearPositions(const std::vector<znPolygon*>& sets, double tolerance, dou
             const Index pb = of[static_cast<std::size_t>(b)];
             named[static_cast<std::size_t>(pa)] = named[static_cast<std::size_t>(pb)] = 1;
             if (pa == pb) return;
+            sides.emplace_back(pa, pb);
             const znVector& p = g.positions[static_cast<std::size_t>(pa)];
             const znVector& q = g.positions[static_cast<std::size_t>(pb)];
             const double length = std::sqrt((q - p).Length2());
@@ -262,14 +274,71 @@ int JoinNearPositions(const std::vector<znPolygon*>& sets, double tolerance, dou
             rb = std::min(rb, r);
         });
     }
+    // The open sides: those of one face, their ends as the rounding joined them.
+    std::vector<std::pair<Index, Index>> open;
     {
-        const ReachGrids grids(g.positions, reach);
-        for (Index i = 0; i < static_cast<Index>(n); ++i) {
-            if (named[static_cast<std::size_t>(i)] == 0) continue;
-            grids.ForEachNear(i, [&](Index j) {
-                if (named[static_cast<std::size_t>(j)] == 0) return;
-                roots.Join(i, j);
-                any = true;
+        for (auto& [a, b] : sides) {
+            a = roots.Find(a);
+            b = roots.Find(b);
+            if (a > b) std::swap(a, b);
+        }
+        std::erase_if(sides, [](const auto& side) { return side.first == side.second; });
+        std::sort(sides.begin(), sides.end());
+        for (std::size_t i = 0; i < sides.size();) {
+            std::size_t j = i + 1;
+            while (j < sides.size() && sides[j] == sides[i])
+                ++j;
+            if (j - i == 1) open.push_back(sides[i]);
+            i = j;
+        }
+        std::vector<std::pair<Index, Index>>().swap(sides);
+    }
+    if (!open.empty()) {
+        // The open sides at each position.
+        std::vector<Index> start(n + 1, 0);
+        for (const auto& [a, b] : open) {
+            ++start[static_cast<std::size_t>(a) + 1];
+            ++start[static_cast<std::size_t>(b) + 1];
+        }
+        for (std::size_t v = 0; v < n; ++v)
+            start[v + 1] += start[v];
+        std::vector<Index> at(start.begin(), start.end() - 1);
+        std::vector<Index> incident(2 * open.size());
+        std::vector<char> onOpenSide(n, 0);
+        for (std::size_t s = 0; s < open.size(); ++s) {
+            for (const Index v : {open[s].first, open[s].second}) {
+                incident[static_cast<std::size_t>(at[static_cast<std::size_t>(v)]++)] =
+                    static_cast<Index>(s);
+                onOpenSide[static_cast<std::size_t>(v)] = 1;
+            }
+        }
+        const auto within = [&](Index i, Index j, double r) {
+            const znVector& p = g.positions[static_cast<std::size_t>(i)];
+            const znVector& q = g.positions[static_cast<std::size_t>(j)];
+            return std::fabs(p[0] - q[0]) <= r && std::fabs(p[1] - q[1]) <= r &&
+                   std::fabs(p[2] - q[2]) <= r;
+        };
+        const auto near = [&](Index i, Index j) {
+            return within(i, j, std::min(reach[static_cast<std::size_t>(i)],
+                                         reach[static_cast<std::size_t>(j)]));
+        };
+        // Each open side against the open sides at the positions near its first end: two
+        // sides join where their ends lie near each other, either way round. Sides whose
+        // ends the merge reaches are left to it.
+        const ReachGrids grids(g.positions, reach, onOpenSide);
+        for (const auto& [a, b] : open) {
+            grids.ForEachNear(a, [&](Index p) {
+                for (Index k = start[static_cast<std::size_t>(p)];
+                     k < start[static_cast<std::size_t>(p) + 1]; ++k) {
+                    const auto [c, d] = open[static_cast<std::size_t>(incident[static_cast<std::size_t>(k)])];
+                    const Index q = c == p ? d : c;
+                    if ((q == b || near(b, q)) &&
+                        !(within(a, p, mergeReach) && within(b, q, mergeReach))) {
+                        roots.Join(a, p);
+                        roots.Join(b, q);
+                        any = true;
+                    }
+                }
             });
         }
     }

@@ -113,17 +113,20 @@ znArray<znSs*> BuildWeldedShell(const std::vector<const znPolygon*>& parts, doub
 // no longer than that is noise, not a side of the model.
 double RoundingOf(const znVector& a, const znVector& b);
 
-// Joins the positions of the sets (a level's face sets, read and not yet built) that lie
-// near each other, before they are built, and returns how many positions went: the ends
-// of every side no longer than the rounding of its coordinates (RoundingOf) or than the
-// kernel's distance tolerance; and every two positions that lie within the reach of both
-// along every axis, where a position's reach is the tolerance, but no more than share of
-// the shortest other side at it. A joined position takes the coordinates of the first
-// of its positions the sets name; a corner that comes to lie where the corner before it
-// lies goes, with its texture corner, and so does a face left with fewer than three
-// corners. Sets with nothing joined are left as they were; a tolerance that is not
-// positive joins nothing.
-int JoinNearPositions(const std::vector<znPolygon*>& sets, double tolerance, double share);
+// Joins the positions of the sets (a level's face sets, read and not yet built) that the
+// merge after it, which reaches mergeReach everywhere, would leave apart, before they are
+// built, each by a reach of its own, and returns how many positions went: the ends of
+// every side no longer than the rounding of its coordinates (RoundingOf) or than the
+// kernel's distance tolerance; and the ends of every two open sides (sides of one face,
+// by their positions) whose ends lie, either way round, each within the reach of the
+// other along every axis, but not both within mergeReach, where a position's reach is
+// the tolerance, but no more than share of the shortest other side at it. A joined position
+// takes the coordinates of the first of its positions the sets name; a corner that comes
+// to lie where the corner before it lies goes, with its texture corner, and so does a
+// face left with fewer than three corners. Sets with nothing joined are left as they
+// were; a tolerance that is not positive joins nothing.
+int JoinNearPositions(const std::vector<znPolygon*>& sets, double tolerance, double share,
+                      double mergeReach);
 
 // The length of the shortest side of the runs (indices into points, each run ended by a
 // negative value) longer than floor and than the rounding of its coordinates (RoundingOf),

@@ -289,7 +289,8 @@ class Importer {
     // The near positions of the face sets held joined, once, where merging is on and the
     // tolerance is a distance: each position by a reach of its own, so that a fine part of
     // the level, or a side of float noise, does not keep the rest of it apart. The merge
-    // after them reaches no further than the level's shortest side allows.
+    // after them reaches no further than the level's shortest side allows, and joins what
+    // lies within that itself.
     void JoinHeld(Level& level) {
         if (level.heldJoined || level.held.empty() || mergeMode_ == 2 || !(tolerance_ > 0.0))
             return;
@@ -297,7 +298,8 @@ class Importer {
         std::vector<znPolygon*> sets;
         for (FaceSetPart& part : level.held)
             sets.push_back(&part.set);
-        const int joined = znExchange::JoinNearPositions(sets, tolerance_, kSideShare);
+        const int joined = znExchange::JoinNearPositions(sets, tolerance_, kSideShare,
+                                                         MergeDistance(level.shortestSide));
         if (report_ != nullptr) report_->joined += joined;
     }
 
