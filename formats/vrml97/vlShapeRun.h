@@ -112,11 +112,11 @@ class ShapeRunOf : public Base {
     std::unordered_map<VlNode*, int> uses_;
 };
 
-// The creaseAngle of the face sets of a shell with this crease angle: 0, which is not
-// written, for none (not above 0). The reader sets the shell's crease angle from it, and
-// other viewers smooth across it as the written normals are; an angle above pi smooths as
-// pi does, and one too small for a float as any angle that small does, so both are held
-// where a float keeps them.
+// The creaseAngle written on the face sets of a shell with this crease angle, from which
+// the reader gives the shell its angle again (other viewers draw the written normals,
+// smoothed across it already): 0, which is not written, for none (not above 0); an angle
+// above pi as pi, which it smooths as, and one below what a float holds as 1e-30, which
+// smooths as any angle that small does.
 inline float vlCreaseAngleField(double angle) {
     if (!(angle > 0.0)) return 0.0f;
     return static_cast<float>(std::clamp(angle, 1e-30, std::numbers::pi));
