@@ -213,6 +213,7 @@ class ShellGroupReader {
         znShell* shell = BuildControlMesh();
         if (shell == nullptr) return nullptr;
         MakeHoles();
+        ApplyCreaseAngle(shell);
         ApplyMaterials(shell);
         ApplyMarkers();
         znExchange::RemoveInsertedVertices(removal_, points_, kUnit, kLineInsertedVertex);
@@ -252,6 +253,17 @@ class ShellGroupReader {
             }
         }
         if (inRun) runs_.Append(-1);
+    }
+
+    // The writer gives every face set of a shell its crease angle; the first face set's
+    // is the shell's, and files without one give none.
+    void ApplyCreaseAngle(znShell* shell) const {
+        znSceneAttrModule* scene = Scene();
+        if (scene == nullptr || shapes_.empty()) return;
+        const auto* set =
+            static_cast<const VlIndexedFaceSet*>(shapes_.front().shape->geometry.GetValue());
+        const float crease = set->creaseAngle.GetValue();
+        if (crease > 0.0f) scene->SetCreaseAngle(shell, crease);
     }
 
     znShell* BuildControlMesh() {
@@ -697,7 +709,8 @@ znModel* vlReadKWFFile(znModel* model, std::vector<char>& bytes, const char* pat
         throw znErrInvModel(kUnit, kLineModeWithHistory);
     if (path == nullptr) return nullptr;
     VlPartition partition;
-    if (!vlParseScene(partition, bytes, path, report)) return nullptr;
+    if (!vlParseScene(partition, bytes, path, report, {"IndexedFaceSet.creaseAngle"}))
+        return nullptr;
     // Any VRML97 text parses; without a marked shell group it would read as an empty model.
     if (!HasShellGroup(partition)) {
         if (report != nullptr)

@@ -261,15 +261,23 @@ class ShellWriter {
     // thousands.
     ShapeRun* WriteFaces(znShell* shell) {
         auto* faces = NewNode<ShapeRun>(held_);
+        // The file has no normals: without the angle the shell opens again faceted.
+        const znSceneAttrModule* scene = Scene();
+        const float crease =
+            scene != nullptr ? vlCreaseAngleField(scene->GetCreaseAngle(shell)) : 0.0f;
         for (znFace* face = shell->FaceRing(); face != nullptr; face = face->Next()) {
             const znSurface* surface = face->Surface();
             if (surface == nullptr) continue;
             // The trimmed form needs the surface's spline data, which no surface class of
             // this level gives.
             if (!surface->IsOwned()) throw znErrNoModule(kUnit, kLineSurfaceNotOwn);
-            AddPiece(*faces, materials_.OfFace(face), false, [&](std::vector<int>& out) {
-                znExchange::ForEachLoop(face, [&](const znLoop* loop) { AppendLoop(loop, out); });
-            }).convex = false;
+            ShapeRun::Piece& piece =
+                AddPiece(*faces, materials_.OfFace(face), false, [&](std::vector<int>& out) {
+                    znExchange::ForEachLoop(face,
+                                            [&](const znLoop* loop) { AppendLoop(loop, out); });
+                });
+            piece.convex = false;
+            piece.creaseAngle = crease;
         }
         faces->Finish();
         return faces;

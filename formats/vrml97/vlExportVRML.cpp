@@ -222,6 +222,10 @@ class Exporter {
         run.Points().reserve(run.Points().size() + 3 * faces);
         if (normals_ == 1) run.Normals().reserve(run.Normals().size() + 3 * faces);
         run.Indices().reserve(run.Indices().size() + 4 * faces);
+        // The normals are written smoothed, but a reader that makes its own from the
+        // shell's faces needs the angle too, or the model opens again faceted.
+        const float crease =
+            scene_ != nullptr ? vlCreaseAngleField(scene_->GetCreaseAngle(shell)) : 0.0f;
         for (znFace* face = shell->FaceRing(); face != nullptr; face = face->Next()) {
             const znSurface* surface = face->Surface();
             if (surface == nullptr) continue;
@@ -249,6 +253,7 @@ class Exporter {
             }
             piece.convex = (mesh.Flags() & znPolygon::kTriangles) != 0;
             piece.solid = options.solid != 1;
+            piece.creaseAngle = crease;
             piece.indices = mesh.PointRuns().Size();
             AddIndices(mesh.PointRuns(), run);
             piece.texCoords = mesh.TexCoords().Size();

@@ -247,6 +247,7 @@ class ShapeRunOf<Base>::ShapeWriter {
         }
         faceSet_.convex.SetValue(piece.convex ? kVlTrue : kVlFalse);
         faceSet_.solid.SetValue(piece.solid ? kVlTrue : kVlFalse);
+        faceSet_.creaseAngle.SetValue(piece.creaseAngle);
         faceSet_.coordIndex.SetValues(piece.indices, indices);
     }
 

@@ -1,7 +1,9 @@
 // Many Shapes kept as values instead of nodes, for the writers of large meshes.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <numbers>
 #include <unordered_map>
 #include <vector>
 
@@ -45,6 +47,7 @@ class ShapeRunOf : public Base {
         bool hasNormals = false;
         bool convex = true;
         bool solid = true;
+        float creaseAngle = 0.0f;  // of a face set; 0 is not written
         // The shared nodes, held by the list of them.
         VlNode* material = nullptr;
         VlNode* texture = nullptr;
@@ -108,6 +111,16 @@ class ShapeRunOf : public Base {
     std::vector<VlNode*> used_;
     std::unordered_map<VlNode*, int> uses_;
 };
+
+// The creaseAngle written on the face sets of a shell with this crease angle, from which
+// the reader gives the shell its angle again (other viewers draw the written normals,
+// smoothed across it already): 0, which is not written, for none (not above 0); an angle
+// above pi as pi, which it smooths as, and one below what a float holds as 1e-30, which
+// smooths as any angle that small does.
+inline float vlCreaseAngleField(double angle) {
+    if (!(angle > 0.0)) return 0.0f;
+    return static_cast<float>(std::clamp(angle, 1e-30, std::numbers::pi));
+}
 
 // Written as a Group with the Shapes as its children.
 using ShapeRun = ShapeRunOf<VlGroup>;

@@ -355,10 +355,19 @@ TEST(znPolygon, CreaseNormalsSmoothWithinTheAngle) {
     const Mesh touching{{P(0), P(1), P(2), P(0), P(3), P(4)},
                         {0, 1, 2, -1, 3, 4, 5, -1},
                         {Tilted(5), P(1), P(2), Tilted(-5), P(3), P(4)}};
-    // Three corners at one position, facing 0, 120 and 240 degrees round the y axis.
-    const Mesh three{{P(0), P(1), P(0), P(2), P(0), P(3)},
-                     {0, 1, -1, 2, 3, -1, 4, 5, -1},
-                     {Tilted(0), P(1), Tilted(120), P(2), Tilted(240), P(3)}};
+    // The two triangles 140 degrees apart: within pi, but not within 4 radians taken as
+    // they stand (cos 4 is above cos 140 degrees).
+    const Mesh wide{corners.points, corners.runs,
+                    {Tilted(70), Tilted(70), P(2), Tilted(-70), Tilted(-70), P(3)}};
+    // A fan of three triangles round P(0), each pair on a side of its own, facing 0, 120
+    // and 240 degrees round the y axis: within pi all three corners at P(0) join, and
+    // their normals sum to nothing. Each rim point joins the two faces on its side.
+    const Mesh three{{P(0), P(1), P(2), P(0), P(2), P(3), P(0), P(3), P(1)},
+                     {0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1},
+                     {Tilted(0), Tilted(0), Tilted(0), Tilted(120), Tilted(120), Tilted(120),
+                      Tilted(240), Tilted(240), Tilted(240)}};
+    const Vecs threeSmooth = {Tilted(0),   Tilted(-60), Tilted(60),  Tilted(120), Tilted(60),
+                              Tilted(180), Tilted(240), Tilted(180), Tilted(-60)};
     const struct Case {
         const char* label;
         Mesh in;
@@ -375,6 +384,9 @@ TEST(znPolygon, CreaseNormalsSmoothWithinTheAngle) {
                                                                 Tilted(-90), Tilted(-90), P(3)}},
          4.0, {Tilted(90), Tilted(90), P(2), Tilted(-90), Tilted(-90), P(3)}},
         {"corners that only touch keep apart", touching, 30 * deg, touching.normals},
+        {"pi smooths 140 degrees", wide, std::numbers::pi, smooth},
+        {"above pi acts as pi", wide, 4.0, smooth},
+        {"normals that sum to nothing stay as they came", three, std::numbers::pi, threeSmooth},
     };
     for (const Case& c : cases) {
         znPolygon m = c.in.Make();
@@ -382,11 +394,6 @@ TEST(znPolygon, CreaseNormalsSmoothWithinTheAngle) {
         for (std::int32_t i = 0; i < m.Normals().Size(); ++i)
             EXPECT_TRUE(Near(m.Normals()[i], c.normals[i], 1e-12)) << c.label << " " << i;
     }
-    // Above pi acts as pi.
-    znPolygon a = three.Make(), b = three.Make();
-    a.CreaseNormals(4.0, 1e-6);
-    b.CreaseNormals(std::numbers::pi, 1e-6);
-    EXPECT_EQ(Flat(a.Normals()), Flat(b.Normals()));
 }
 
 TEST(znPolygon, CreaseNormalsGiveAClosedFanItsRingsMean) {
@@ -422,11 +429,15 @@ TEST(znPolygon, CreaseNormalsGiveAClosedFanItsRingsMean) {
 
 // One corner of a unit box whose x = 0 side is cut into two triangles along its diagonal
 // from the corner, each triangle corner its own point: the two coplanar halves of the side
-// must not round the corner over its 90-degree edges.
+// must not round the corner over its 90-degree edges. Their normals lie a rounding apart,
+// as normals worked out from each half's own corners do, so that only joining the halves
+// gives both -x.
 TEST(znPolygon, CreaseNormalsKeepABoxCornerOfTrianglesSharpWithinTheAngle) {
     const znVector o(0, 0, 0), x(1, 0, 0), y(0, 1, 0), z(0, 0, 1), yz(0, 1, 1);
     const Vecs points = {o, y, yz, o, yz, z, o, x, z, o, y, x};
-    const Vecs faces = {-x, -x, -x, -x, -x, -x, -y, -y, -y, -z, -z, -z};
+    const znVector lower(-std::cos(1e-9), 0, -std::sin(1e-9));
+    const znVector upper(-std::cos(1e-9), 0, std::sin(1e-9));
+    const Vecs faces = {lower, lower, lower, upper, upper, upper, -y, -y, -y, -z, -z, -z};
     const Ints runs = {0, 1, 2, -1, 3, 4, 5, -1, 6, 8, 7, -1, 9, 11, 10, -1};
     znVector mean = -x * 2.0 - y - z;
     mean.Normalize();

@@ -291,12 +291,13 @@ TEST_F(KwfTest, BadFilesAreRefusedWithEveryModelAsItWas) {
     }
 }
 
-// The numbers of Materials, of faces and of markers, which become table entries and round
-// factors, are refused through Open and Insert when no float holds them, and so are the
-// indices of faces and markers that the parser would read as another integer ("nan" as 0,
-// "1.5" as 1, 2^31 as 2^31 - 1), with the node, field and line, and every model as it was.
-// Fields the reader takes nothing from (a crease angle; texture indices and images; the
-// marker Switch's choice; a Transform's placement, which the writer bakes into the points)
+// The numbers of Materials, of faces and of markers, which become table entries, round
+// factors and the shell's crease angle, are refused through Open and Insert when no float
+// holds them, and so are the indices of faces and markers that the parser would read as
+// another integer ("nan" as 0, "1.5" as 1, 2^31 as 2^31 - 1), with the node, field and line,
+// and every model as it was. Fields the reader takes nothing from (texture and normal
+// indices and images; the marker Switch's choice; a Transform's placement, which the writer
+// bakes into the points)
 // leave the file readable, even a Transform that hides what it holds, and indices written
 // in hexadecimal read as they stand.
 TEST_F(KwfTest, NumbersNoFieldHoldsAreRefusedWithTheirFieldAndLine) {
@@ -313,6 +314,8 @@ TEST_F(KwfTest, NumbersNoFieldHoldsAreRefusedWithTheirFieldAndLine) {
     // The first face of the cube, "4 6 7 5", with its last index written "@".
     std::string face = CubeGroup(kPolygon);
     face.replace(face.find("4 6 7 5"), 7, "4 6 7 @");
+    std::string creased = CubeGroup(kPolygon);
+    creased.replace(creased.find("coordIndex"), 0, "creaseAngle @ ");
     const std::vector<std::string> floats = {"nan", "inf", "1e999"};
     const std::vector<std::string> integers = {"nan",        "inf", "1e999", "5.5",
                                                "4294967301", "0X5", "five"};
@@ -330,6 +333,7 @@ TEST_F(KwfTest, NumbersNoFieldHoldsAreRefusedWithTheirFieldAndLine) {
         {"Material ambientIntensity", markerMaterial("ambientIntensity @"), floats,
          "finite number"},
         {"Material emissiveColor", markerMaterial("emissiveColor 0 @ 0"), floats, "finite number"},
+        {"IndexedFaceSet creaseAngle", creased, floats, "finite number"},
         {"IndexedFaceSet coordIndex", face, integers, "32-bit integer"},
         {"IndexedLineSet coordIndex", CubeGroup(kPolygon + LineMarker("0 @ -1")), integers,
          "32-bit integer"},
@@ -360,9 +364,8 @@ TEST_F(KwfTest, NumbersNoFieldHoldsAreRefusedWithTheirFieldAndLine) {
         }
     }
     // Read as they are.
-    std::string creased = CubeGroup(kPolygon);
-    creased.replace(creased.find("coordIndex"), 0,
-                    "creaseAngle nan texCoordIndex [ nan ] normalIndex [ 1.5 ] ");
+    std::string indexed = CubeGroup(kPolygon);
+    indexed.replace(indexed.find("coordIndex"), 0, "texCoordIndex [ nan ] normalIndex [ 1.5 ] ");
     const std::string hidden = "Transform { scale 0 0 0 children [ " + CubeGroup(kPolygon) + " ] }";
     std::string hexadecimal = CubeGroup(kPolygon);
     hexadecimal.replace(hexadecimal.find("4 6 7 5 -1"), 10, "0x4, +6, 0x00000007, 5.0, -0x1");
@@ -371,7 +374,7 @@ TEST_F(KwfTest, NumbersNoFieldHoldsAreRefusedWithTheirFieldAndLine) {
                                    "nan } }");
     chosen.replace(chosen.find("Switch {"), 8, "Switch { whichChoice 1e999");
     for (const std::string& text :
-         {Scene(creased), Scene(hidden), Scene(hexadecimal), Scene(chosen),
+         {Scene(indexed), Scene(hidden), Scene(hexadecimal), Scene(chosen),
           Scene("DirectionalLight { ambientIntensity inf }\n" + CubeGroup(kPolygon))}) {
         SCOPED_TRACE(text.substr(0, 60));
         testfiles::Spit(path, text);
