@@ -227,6 +227,42 @@ void DropCollapsedCorners(znPolygon& set, const std::vector<Index>& root) {
     }
 }
 
+// Whether the sets may hold anything to join that the merge does not reach: a side of
+// rounding, or a point whose reach, by the sides at it in its own set, goes beyond the
+// merge's. A point's reach among all the sets is no larger than in its own, so where
+// every point of every set stays within the merge's, the merge joins all there is: the
+// common case of a level whose sides are all alike, which then costs a pass over the
+// sides alone.
+bool AnyBeyondTheMerge(const std::vector<znPolygon*>& sets, double tolerance, double share,
+                       double mergeReach, double floor) {
+    std::vector<double> reach;
+    std::vector<char> named;
+    for (const znPolygon* set : sets) {
+        const znArray<znVector>& points = set->Points();
+        reach.assign(static_cast<std::size_t>(points.Size()), tolerance);
+        named.assign(static_cast<std::size_t>(points.Size()), 0);
+        bool noise = false;
+        ForEachSide(set->PointRuns(), [&](std::int32_t a, std::int32_t b) {
+            if (a >= points.Size() || b >= points.Size()) return;
+            named[static_cast<std::size_t>(a)] = named[static_cast<std::size_t>(b)] = 1;
+            const double length = std::sqrt((points[b] - points[a]).Length2());
+            if (length <= std::max(floor, RoundingOf(points[a], points[b]))) {
+                noise = noise || !(KeyOf(points[a]) == KeyOf(points[b]));
+                return;
+            }
+            double& ra = reach[static_cast<std::size_t>(a)];
+            double& rb = reach[static_cast<std::size_t>(b)];
+            ra = std::min(ra, share * length);
+            rb = std::min(rb, share * length);
+        });
+        if (noise) return true;
+        for (std::size_t i = 0; i < reach.size(); ++i) {
+            if (named[i] != 0 && reach[i] > mergeReach) return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 double RoundingOf(const znVector& a, const znVector& b) {
@@ -239,9 +275,10 @@ double RoundingOf(const znVector& a, const znVector& b) {
 int JoinNearPositions(const std::vector<znPolygon*>& sets, double tolerance, double share,
                       double mergeReach) {
     if (sets.empty() || !(tolerance > 0.0)) return 0;
+    const double floor = znEps::Current().DistTol();
+    if (!AnyBeyondTheMerge(sets, tolerance, share, mergeReach, floor)) return 0;
     Gathered g = Gather(sets);
     const std::size_t n = g.positions.size();
-    const double floor = znEps::Current().DistTol();
     std::vector<double> reach(n, tolerance);
     std::vector<char> named(n, 0);
     Roots roots(n);
