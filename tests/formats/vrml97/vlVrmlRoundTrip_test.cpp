@@ -284,7 +284,8 @@ std::string Sliver() {
 // A textured sphere of radius 1000 as 6 x 6 quadrilaterals, as a real file gives it: the
 // seam's points are written twice, the copies 7.7e-5 to 1.8e-4 apart, and the top pole
 // once for every meridian, its copies 8.6e-5 apart, the rounding of single-precision
-// numbers at that size. The bottom pole is one point, so its faces are triangles.
+// numbers at that size. The bottom pole is one point, so its faces are triangles. The
+// texture coordinates have an index list of their own, as the point indices do.
 std::string NoisySphere() {
     constexpr int kRound = 6;
     constexpr double kRadius = 1000.0;
@@ -329,7 +330,7 @@ std::string NoisySphere() {
     return "Shape { appearance Appearance { texture ImageTexture { url \"globe.png\" } }\n"
            "  geometry IndexedFaceSet { coord Coordinate { point [ " + points +
            "] }\n  texCoord TextureCoordinate { point [ " + uv + "] }\n  coordIndex [ " + index +
-           "] } }\n";
+           "]\n  texCoordIndex [ " + index + "] } }\n";
 }
 
 // What files of other writers rely on: Shapes whose shared border lies a little apart are
