@@ -2,7 +2,7 @@
 # Installs what is missing, builds the test configuration (AddressSanitizer and
 # UndefinedBehaviorSanitizer, pools switched to plain new/delete) and runs every test, runs
 # the fuzz targets, then builds the release configuration with the system's compiler and
-# runs every test again in it.
+# runs every test executable again in it, each whole in one process.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 bash "$root/scripts/install-deps.sh"
@@ -103,12 +103,17 @@ fuzz zn_fuzz_kwf 20 kwf- "$build/kwf_corpus"
 # on, and every target, tests and benchmarks included, with warnings as errors. GCC warns
 # where clang does not, and the tests run again without sanitizers, so faults that only
 # the optimiser brings out fail here. The fuzz targets need clang and stay out.
+# Here each test executable runs whole, one process each and the executables side by side,
+# rather than in the four shards of the sanitizer build: with the pools on, a case that
+# leaves a pool or a global broken must fail the cases after it, as it would in the program,
+# and in a shard of a quarter of the cases it would mostly not meet them.
 # CC and CXX are dropped so that a compiler chosen for the shell does not stand in for the
 # system's on the first configure; later runs keep the compiler the cache holds.
 release="$root/build/release"
 env -u CC -u CXX cmake -S "$root" -B "$release" -G Ninja \
   -DCMAKE_BUILD_TYPE=Release \
   -DQORTEX_BUILD_TESTS=ON \
-  -DQORTEX_BUILD_BENCH=ON
+  -DQORTEX_BUILD_BENCH=ON \
+  -DQORTEX_TEST_SHARDS=1
 cmake --build "$release"
 ctest --test-dir "$release" --output-on-failure -j "$(nproc)"

@@ -632,11 +632,28 @@ void znElemPoolFree(void* object, std::size_t size) {
     }
 }
 
+namespace {
+
+// The pool that serves `bytes` (a class's cell bytes) for a lane: the lane itself, unless its
+// cells, fixed by its kind, are smaller. Such a request, a class derived from the kind, would
+// run past its cell into the next object, so it takes the shared pool of its size class,
+// whose cells fit it. A lane's cell size never changes once fixed, so a free finds the pool
+// its allocation came from by the same comparison. A lane without blocks (pools off) never
+// fixes a cell size and sends everything to the heap.
+znPool& LanePool(int lane, std::size_t sizeClass) {
+    znPool& pool = elemLanes[static_cast<std::size_t>(lane)];
+    const std::size_t cell = pool.CellSize();
+    if (cell == 0 || znElemClassBytes(sizeClass) <= cell) [[likely]] return pool;
+    return elemPools[sizeClass];
+}
+
+}  // namespace
+
 void* znElemLaneAlloc(int lane, std::size_t size) {
     ZN_ASSERT(lane >= 0 && lane < kElemLaneCount, "znMemory", 283);
     const std::size_t sizeClass = znElemSizeClass(size);
     if (sizeClass < znElemClassCount) {
-        return elemLanes[static_cast<std::size_t>(lane)].Alloc(znElemClassBytes(sizeClass));
+        return LanePool(lane, sizeClass).Alloc(znElemClassBytes(sizeClass));
     }
     return HeapAlloc(znElemClassBytes(sizeClass), "znElem", 330);
 }
@@ -644,8 +661,9 @@ void* znElemLaneAlloc(int lane, std::size_t size) {
 void znElemLaneFree(int lane, void* object, std::size_t size) {
     if (size == 0) return;
     ZN_ASSERT(lane >= 0 && lane < kElemLaneCount, "znMemory", 284);
-    if (znElemSizeClass(size) < znElemClassCount) {
-        elemLanes[static_cast<std::size_t>(lane)].Free(object);
+    const std::size_t sizeClass = znElemSizeClass(size);
+    if (sizeClass < znElemClassCount) {
+        LanePool(lane, sizeClass).Free(object);
     } else {
         HeapFree(object);
     }

@@ -193,7 +193,10 @@ znPool& znElemPool(std::size_t sizeClass);  // sizeClass < znElemClassCount
 // own, one lane each: vertices and point data are the size of half-edges, points and surfaces
 // that of curves. A model made operation by operation makes its elements a few of each kind
 // at a time, and in a shared pool a walk over its vertices, say, would read a cache line of
-// half-edges for every vertex. Each lane serves one class, which its first request fixes.
+// half-edges for every vertex. Each lane serves one class, which its first request fixes. A
+// later request of a larger class (a class derived from the kind) would overrun the lane's
+// cells: in every build it comes from the shared pool of its size class, and its free goes
+// back there.
 enum znElemLane : int {
     kElemLaneVertex,
     kElemLanePtData,

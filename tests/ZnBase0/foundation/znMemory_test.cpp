@@ -602,6 +602,65 @@ TEST(znMemoryKernelPools, SomeKindsTakeLanesOfTheirOwn) {
     znWorld::Release();
 }
 
+// A lane's cells are the size of its kind. A larger request, as a class derived from the kind
+// makes, must get memory of its own size that it shares with no other object, in every build:
+// kind-sized and larger objects, interleaved, are each filled to their last byte and must read
+// back whole. The larger ones must leave the lane as it was, so their frees went back to
+// where they came from, not into the lane's cache.
+TEST(znMemoryKernelPools, ALaneServesNoRequestLargerThanItsCells) {
+    const struct {
+        int lane;
+        std::size_t kind;
+    } lanes[] = {{kElemLaneVertex, sizeof(znVertex)},
+                 {kElemLanePtData, sizeof(znPtData)},
+                 {kElemLanePoint, sizeof(znPoint)},
+                 {kElemLaneSurface, sizeof(znSurface)}};
+    constexpr int kEach = 300;  // more than two blocks' cells, so that most cells have neighbours
+    for (const auto& l : lanes) {
+        const std::size_t cell = znElemClassBytes(znElemSizeClass(l.kind));
+        for (const std::size_t larger : {cell + 1, cell + 8, 2 * cell}) {
+            SCOPED_TRACE(testing::Message() << "lane " << l.lane << ", " << larger << " bytes");
+            // The kind's own request comes first, so that it fixes the lane if nothing has yet.
+            void* first = znElemLaneAlloc(l.lane, l.kind);
+            if (kPoolsOn) {
+                ASSERT_EQ(znElemLanePool(l.lane).CellSize(), cell);
+            }
+            struct Object {
+                unsigned char* bytes;
+                std::size_t size;
+                unsigned char fill;
+            };
+            std::vector<Object> objects;
+            objects.push_back({static_cast<unsigned char*>(first), l.kind, 1});
+            for (int i = 1; i < 2 * kEach; ++i) {
+                const std::size_t size = i % 2 == 0 ? l.kind : larger;
+                objects.push_back({static_cast<unsigned char*>(znElemLaneAlloc(l.lane, size)), size,
+                                   static_cast<unsigned char>(i % 250 + 1)});
+            }
+            for (const Object& o : objects)
+                std::memset(o.bytes, o.fill, o.size);
+            int damaged = 0;
+            for (const Object& o : objects) {
+                for (std::size_t b = 0; b < o.size; ++b) {
+                    if (o.bytes[b] != o.fill) {
+                        ++damaged;
+                        break;
+                    }
+                }
+            }
+            EXPECT_EQ(damaged, 0) << "objects overwritten by a neighbour";
+            for (const Object& o : objects) {
+                if (o.size == l.kind) znElemLaneFree(l.lane, o.bytes, o.size);
+            }
+            const Snapshot lane = Snap(znElemLanePool(l.lane));
+            for (const Object& o : objects) {
+                if (o.size != l.kind) znElemLaneFree(l.lane, o.bytes, o.size);
+            }
+            EXPECT_EQ(Snap(znElemLanePool(l.lane)), lane);
+        }
+    }
+}
+
 TEST(znMemoryKernelPools, ElementAbove512BytesComesFromTheHeap) {
     const Snapshot before = Snap(znElemPool(127));
     {
