@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -208,6 +209,10 @@ struct RefusalCase {
     const char* why;  // what the reason says after the file
 };
 
+void PrintTo(const RefusalCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
 // What a folder holds: each entry's bytes, or "(folder)".
 std::map<std::string, std::string> Holding(const std::string& folder) {
     std::map<std::string, std::string> held;
@@ -352,6 +357,49 @@ INSTANTIATE_TEST_SUITE_P(
                                   "it reached the size limit for files"},
                       RefusalCase{Refusal::kDiskFull, "DiskFull", "the disk is full"}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return info.param.label; });
+
+// A writer's own refusal, with no system error behind it, is told by its kind; a writer
+// that runs out of memory is refused like any other, its step for writing taken back (the
+// native save takes the rounded partners off for the file). errno left over from before
+// the save says nothing about it.
+TEST_F(FileCommandTest, AWritersOwnRefusalIsToldByItsKind) {
+    TwoPairs();
+    const std::string before = topo::DumpModel(*Model());
+    const int nodes = cmdkit::NodeCount(Model()->History());
+    const struct {
+        const char* what;
+        std::function<void()> fail;
+        const char* why;
+    } cases[] = {
+        {"geometry the program cannot write", [] { throw znErrNoModule("test", 1); },
+         "the model holds geometry of a kind this program cannot write"},
+        {"no shape to write", [] { throw znErrInvShell("test", 2); }, "there is no shape to write"},
+        {"a kernel check", [] { throw znErrInvEdge("test", 3); },
+         "the model could not be written in this format"},
+        {"no memory", [] { throw std::bad_alloc(); }, "there is not enough memory to write it"},
+    };
+    for (const char* ending : {".dmd", ".wrl"}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " " + ending);
+            const ktWriteEntry fail = [&](znModel&, const znArray<znShell*>&, const char*,
+                                          const ktWriteOptions&) {
+                errno = ENOSPC;
+                c.fail();
+            };
+            ktFormats().native.write = fail;
+            ktFormats().vrml97.write = fail;
+            const std::string path = dir_.File(std::string("refused") + ending);
+            hmMCmdWriteModel write;
+            write.Init();
+            write.SetFileName(path.c_str());
+            EXPECT_EQ(write.Execute(), 62);
+            EXPECT_EQ(write.WriteReason(), "The file \"" + path + "\" cannot be written: " + c.why);
+            EXPECT_EQ(topo::DumpModel(*Model()), before);
+            EXPECT_EQ(cmdkit::NodeCount(Model()->History()), nodes);
+            EXPECT_EQ(Model()->History()->State(), znHistory::kClosed);
+        }
+    }
+}
 
 TEST_F(FileCommandTest, SaveOfAModelWithoutHistoryKeepsItsPartners) {
     TwoPairs();
