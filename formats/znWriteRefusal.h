@@ -5,8 +5,8 @@
 // under the file's name, no permission, a full disk, the size limit for files. Those are
 // told by the errno the failing call left, noted where the call failed (FileErrors.h),
 // since the clean-up on the way out changes errno long before the error is worded. A
-// failure of the writer itself, with no system error behind it, is told by its class.
-// Never a kernel class or a source line.
+// failure of the writer itself, with no system error behind it, is told in the words its
+// check noted (znNoteRefusal), else by its class. Never a kernel class or a source line.
 #pragma once
 
 #include <cerrno>
@@ -16,6 +16,7 @@
 
 #include "FileErrors.h"
 #include "znError.h"
+#include "znReadRefusal.h"
 
 // Words for a system error (an errno value) that ended a save: "the disk is full". Errors
 // without words of their own get the system's description, begun in lower case.
@@ -34,13 +35,17 @@ template <class Write>
 auto znWatchedWrite(std::string* reason, std::string_view path, Write&& write)
     -> decltype(write()) {
     const platform::FileErrorWatch watch;
+    const znRefusalWatch noted;
     const auto refuse = [&](const std::string& why) {
         if (reason != nullptr) *reason = znWriteRefusal(path, why);
     };
     try {
         return write();
     } catch (const znError& error) {
-        refuse(watch.Code() != 0 ? znFileErrorWords(watch.Code()) : znWriteErrorWords(error));
+        if (watch.Code() != 0)
+            refuse(znFileErrorWords(watch.Code()));
+        else
+            refuse(!noted.Noted().empty() ? noted.Noted() : znWriteErrorWords(error));
         throw;
     } catch (const std::bad_alloc&) {
         refuse(znFileErrorWords(watch.Code() != 0 ? watch.Code() : ENOMEM));
