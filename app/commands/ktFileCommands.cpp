@@ -229,10 +229,10 @@ int ktMCmdReadModel::Insert(const ktFormat& format) {
 // ---- Save --------------------------------------------------------------------------------
 
 int hmMCmdWriteModel::Execute() {
+    reason_.clear();
     if (!fileName_) return status_ = 4;
     znModel* model = zn_World != nullptr ? zn_World->CurrentModel() : nullptr;
     if (model == nullptr) return status_ = 11;
-    reason_.clear();
     // The changes made for writing are taken back through the history; a model without
     // one borrows one for the save, or it would lose its partners and frame.
     bool borrowed = false;
