@@ -13,7 +13,8 @@
 // tells the format by the file's name and reports a refusal as its status, and the
 // shells, faces and vertices of the model read and the note of the read are printed.
 // With SAVED, the model read is then written there through the write command, as Save As
-// does (the format by that name): how the exports that are read back come about. The
+// does (the format by that name): how the exports that are read back come about; a refused
+// save is printed with its status and its reason, as the window's box shows it. The
 // third reads a VRML97 file with Coin3D, the baseline, in a process of its own as the
 // Open has; the fourth writes the VRML97 height field of N x N points that the Open
 // benchmarks read (bench/VrmlGridFile.h), with a Material on its Shape when asked; the
@@ -106,8 +107,12 @@ int ReadByCommand(const char* path, bool insert, const char* saved) {
         write.SetFileName(saved);
         const double start = bench::ThreadSeconds();
         const int written = write.Execute();
-        std::printf("save as %s: status %d in %.3f s\n", saved, written,
-                    bench::ThreadSeconds() - start);
+        const double took = bench::ThreadSeconds() - start;
+        if (written == 0)
+            std::printf("save as %s: status 0 in %.3f s\n", saved, took);
+        else
+            std::printf("save as %s: status %d (%s) in %.3f s\n", saved, written,
+                        write.WriteReason().c_str(), took);
     }
     ktMCmdTermSystem term;
     term.Execute();

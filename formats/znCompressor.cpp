@@ -15,6 +15,7 @@
 #include <system_error>
 #include <thread>
 
+#include "FileErrors.h"
 #include "SafeFiles.h"
 #include "znFileBytes.h"
 
@@ -82,7 +83,11 @@ bool WriteAll(int fd, const char* bytes, std::size_t n) {
             if (errno == EINTR) continue;
             return false;
         }
-        if (put == 0) return false;
+        if (put == 0) {
+            // Only a device says nothing was written without saying why.
+            errno = EIO;
+            return false;
+        }
         bytes += put;
         n -= static_cast<std::size_t>(put);
     }
@@ -406,14 +411,14 @@ znCompressor::Writer::Writer(int fd, bool compress) : fd_(fd), compress_(compres
     } catch (const std::system_error&) {
         // No thread to be had: this thread deflates as it puts.
     } catch (const std::bad_alloc&) {
-        failed_ = true;
+        Fail(ENOMEM);
         return;
     }
     if (!crew_) {
         z_ = std::make_unique<z_stream>();
         if (!InitRaw(*z_)) {
             z_.reset();
-            failed_ = true;
+            Fail(ENOMEM);
         }
     }
 }
@@ -439,7 +444,7 @@ bool znCompressor::Writer::Put(const char* bytes, std::size_t size) {
             if (gathered_.size() == kBlock) failed_ = !Seal(false);
         }
     } catch (const std::bad_alloc&) {
-        failed_ = true;
+        Fail(ENOMEM);
     }
     return !failed_;
 }
@@ -450,7 +455,7 @@ bool znCompressor::Writer::Finish() {
         try {
             failed_ = !Seal(true) || !WriteDeflated(true);
         } catch (const std::bad_alloc&) {
-            failed_ = true;
+            Fail(ENOMEM);
         }
         if (!failed_) {
             unsigned char trailer[8];
@@ -480,7 +485,11 @@ bool znCompressor::Writer::Seal(bool last) {
     if (!last) gathered_.reserve(kBlock);
     if (!crew_) {
         block.failed = !block.Deflate(*z_);
-        return !block.failed && WriteBlock(block);
+        if (block.failed) {
+            Fail(ENOMEM);
+            return false;
+        }
+        return WriteBlock(block);
     }
     crew_->Hand(std::move(block));
     return WriteDeflated(false);
@@ -492,7 +501,12 @@ bool znCompressor::Writer::WriteDeflated(bool wait) {
     for (;;) {
         const bool full = crew_->WaitingBytes() > kMostQueued;
         if (!crew_->TakeFront(block, wait || full)) return true;
-        if (block.failed || !WriteBlock(block)) return false;
+        // zlib fails only for want of memory, and a helper's std::bad_alloc ends there too.
+        if (block.failed) {
+            Fail(ENOMEM);
+            return false;
+        }
+        if (!WriteBlock(block)) return false;
     }
 }
 
@@ -506,9 +520,17 @@ bool znCompressor::Writer::WriteBlock(const Block& block) {
     return Write(reinterpret_cast<const char*>(block.out.data()), block.out.size());
 }
 
-// Only the caller's thread writes.
+void znCompressor::Writer::Fail(int code) {
+    failed_ = true;
+    platform::NoteFileError(code);
+}
+
+// Only the caller's thread writes, so the error is noted for the caller's watch.
 bool znCompressor::Writer::Write(const char* bytes, std::size_t size) {
-    if (!WriteAll(fd_, bytes, size)) return false;
+    if (!WriteAll(fd_, bytes, size)) {
+        platform::NoteFileError(errno);
+        return false;
+    }
     written_ += size;
     if (hints_ && written_ - handedOver_ >= kWriteBackStep) {
         platform::StartWriteBack(fd_, handedOver_, written_ - handedOver_);

@@ -54,7 +54,9 @@ class znCompressor {
     // the piece and returns at once, unless kMostQueued bytes of blocks already wait, so
     // the copies stay bounded. A failed write shows at a later Put or at Finish. Where no
     // thread can be started, the caller's thread deflates the blocks, to the same bytes.
-    // The descriptor must stay open as long as the Writer lives.
+    // The descriptor must stay open as long as the Writer lives. What made a Put or Finish
+    // fail is noted for the caller's file error watch (FileErrors.h) as it happens: the
+    // write's errno, or ENOMEM where memory ran out, on a helper too.
     class Writer {
       public:
         Writer(int fd, bool compress);
@@ -80,6 +82,8 @@ class znCompressor {
         bool WriteDeflated(bool wait);
         bool WriteBlock(const Block& block);
         bool Write(const char* bytes, std::size_t size);
+        // Fails the Writer for the system error code (ENOMEM where memory ran out).
+        void Fail(int code);
 
         int fd_;
         bool compress_;

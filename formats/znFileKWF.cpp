@@ -128,7 +128,10 @@ void WriteWith(const znArray<znShell*>& shells, const char* path, bool compress,
     const int written = scene->WriteVrml(stream);
     const int closed = stream.Close();
     if (writeFailed) throw znErrFileNoWrite(kUnit, kLineNoWrite);
-    if ((closed | written) != 0) throw znErrFileNoWrite(kUnit, kLineNoText);
+    // No system error: a node of the scene refused to be written (a graph too deep).
+    if ((closed | written) != 0)
+        znRefuse<znErrFileNoWrite>(kUnit, kLineNoText,
+                                   "a part of the scene could not be put into text");
     if (!writer.Finish()) throw znErrFileNoWrite(kUnit, kLineNoWrite);
     if (!out.Commit()) throw znErrFileNoWrite(kUnit, kLineNoCommit);
 }

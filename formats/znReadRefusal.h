@@ -63,8 +63,8 @@ class znReadPlace {
 // beginning with a capital. For what a read that succeeded stepped over.
 std::string znPlacedReason(const znPlace& place, std::string what);
 
-// Notes the words of the refusal about to be thrown, for the watch of the read; the first
-// words noted in a read are kept. Nothing without a watch.
+// Notes the words of the refusal about to be thrown, for the watch of the read (or of the
+// save, znWriteRefusal.h); the first words noted are kept. Nothing without a watch.
 void znNoteRefusal(std::string_view words);
 
 // Notes the words and throws Error(unit, line): a check's refusal, worded at the check.
@@ -103,6 +103,8 @@ class znRefusalWatch {
     std::string Reason(const znError& error, std::initializer_list<znReasonText> readers) const;
     // The same for running out of memory (std::bad_alloc), in the words of znErrNoMemory.
     std::string ReasonNoMemory() const;
+    // The words noted so far (znNoteRefusal), as noted; empty when none were.
+    const std::string& Noted() const { return words_; }
 
     // The watch of this thread's read, or null.
     static znRefusalWatch* Current();

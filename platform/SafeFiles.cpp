@@ -14,6 +14,8 @@
 #include <climits>
 #include <cstring>
 
+#include "FileErrors.h"
+
 namespace platform {
 
 namespace {
@@ -144,6 +146,12 @@ ReplacementFile::~ReplacementFile() {
 }
 
 bool ReplacementFile::Open(const char* target) {
+    if (OpenTemporary(target)) return true;
+    NoteFileError(errno);
+    return false;
+}
+
+bool ReplacementFile::OpenTemporary(const char* target) {
     if (fd_ >= 0 || target == nullptr || *target == '\0') {
         errno = EINVAL;
         return false;
@@ -163,8 +171,12 @@ bool ReplacementFile::Open(const char* target) {
     if (dir_ < 0) return false;
 
     struct stat old {};
-    const bool replaces =
-        ::fstatat(dir_, base_.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode);
+    const bool exists = ::fstatat(dir_, base_.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+    if (exists && S_ISDIR(old.st_mode)) {
+        errno = EISDIR;
+        return false;
+    }
+    const bool replaces = exists && S_ISREG(old.st_mode);
     // A new file is made as any new file would be (the process's umask, the folder's
     // default permissions); one that replaces a file stays private until it has that
     // file's permissions.
@@ -250,6 +262,12 @@ bool ReplacementFile::LinkUnnamed() {
 }
 
 bool ReplacementFile::Commit() {
+    if (Replace()) return true;
+    NoteFileError(errno);
+    return false;
+}
+
+bool ReplacementFile::Replace() {
     if (fd_ < 0 || committed_) {
         errno = EBADF;
         return false;

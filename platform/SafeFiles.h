@@ -28,7 +28,9 @@ class ReplacementFile {
     // Follows symbolic links from target to the file they name (which may not exist yet),
     // opens that file's folder and creates the temporary file there. The temporary file
     // gets the permissions of the file it will replace, or those of an ordinary new file.
-    // False, with errno set, when the folder cannot take a new file.
+    // False, with errno set and noted (FileErrors.h), when the folder cannot take a new
+    // file, and (EISDIR) when a folder has the target's name: no rename could replace it,
+    // and a save should not write its whole file to learn that.
     bool Open(const char* target);
 
     // The temporary file, open for writing.
@@ -38,12 +40,14 @@ class ReplacementFile {
     const std::string& Target() const { return target_; }
 
     // Puts everything written through Descriptor on the device, renames the temporary
-    // file over the target and puts the folder on the device too. False, with errno set,
-    // when that fails; the target is untouched unless only the final flush of the folder
-    // failed.
+    // file over the target and puts the folder on the device too. False, with errno set
+    // and noted, when that fails; the target is untouched unless only the final flush of
+    // the folder failed.
     bool Commit();
 
   private:
+    bool OpenTemporary(const char* target);
+    bool Replace();
     bool OpenUnnamed(int mode);
     bool OpenNamed(int mode);
     static bool LockedWhileNamed(int fd);

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "FileErrors.h"
 #include "SafeFiles.h"
 #include "znAtData.h"
 #include "znAtHash.h"
@@ -82,6 +83,7 @@ class TempOutput {
         const int fd = ::dup(replacement_.Descriptor());
         file_ = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
         if (file_ == nullptr) {
+            platform::NoteFileError(errno);
             if (fd >= 0) ::close(fd);
             throw znErrFileNoOpen(kFileUnit, openLine);
         }
@@ -125,8 +127,11 @@ class TempOutput {
         Drain();
         std::FILE* f = file_;
         file_ = nullptr;
+        // The cause is noted before anything else can change errno.
         const bool flushed = std::fflush(f) == 0;
+        if (!flushed) platform::NoteFileError(errno);
         const bool closed = std::fclose(f) == 0;
+        if (!closed) platform::NoteFileError(errno);
         if (!flushed || !closed) throw znErrFileNoWrite(kUnit, kLineCloseFailed);
         if (!replacement_.Commit()) throw znErrFileNoWrite(kUnit, kLineRenameFailed);
     }
@@ -139,8 +144,10 @@ class TempOutput {
     int Room() const { return static_cast<int>(kBufferBytes - used_); }
 
     void Send(const void* bytes, std::size_t n) {
-        if (n > 0 && std::fwrite(bytes, 1, n, file_) != n)
+        if (n > 0 && std::fwrite(bytes, 1, n, file_) != n) {
+            platform::NoteFileError(errno);
             throw znErrFileNoWrite(kUnit, kLineWriteFailed);
+        }
     }
     void Drain() {
         const std::size_t n = used_;

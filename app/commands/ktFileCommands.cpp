@@ -16,6 +16,7 @@
 #include "znModuleAccess.h"
 #include "znShell.h"
 #include "znWorld.h"
+#include "znWriteRefusal.h"
 
 namespace {
 
@@ -228,6 +229,7 @@ int ktMCmdReadModel::Insert(const ktFormat& format) {
 // ---- Save --------------------------------------------------------------------------------
 
 int hmMCmdWriteModel::Execute() {
+    reason_.clear();
     if (!fileName_) return status_ = 4;
     znModel* model = zn_World != nullptr ? zn_World->CurrentModel() : nullptr;
     if (model == nullptr) return status_ = 11;
@@ -249,6 +251,9 @@ int hmMCmdWriteModel::Execute() {
         }
     }
     changed_ = 0;
+    // Nothing the writer said: the model could not be readied for it, or put back after.
+    if (result != 0 && reason_.empty())
+        reason_ = znWriteRefusal(*fileName_, "the model could not be made ready for writing");
     return result;
 }
 
@@ -296,8 +301,12 @@ int hmMCmdWriteModel::Write(znModel* model) {
 
     bool failed = false;
     try {
-        format.write(*model, list, path, named.writeOptions);
+        znWatchedWrite(&reason_, path,
+                       [&] { format.write(*model, list, path, named.writeOptions); });
     } catch (const znError&) {
+        failed = true;
+    } catch (const std::bad_alloc&) {
+        // As any failed write: the step taken for writing must still be taken back.
         failed = true;
     }
     zn_World->HistoryOps()->Undo(model);

@@ -75,12 +75,18 @@ std::string ktReadNotice(const znReadReport& report);
 // Writes the current model. Rounded partners and the temporary frame are taken off for a
 // native file, rounded shells stand for their control shells in an exchange file; the
 // step that does so is taken back afterwards, so the model and its history are as before.
-// 0, 4 without a file name, 11 without a current model, 62 when writing fails.
+// 0, 4 without a file name, 11 without a current model, 62 when writing fails (the file
+// on disk is then as it was).
 class hmMCmdWriteModel : public ktFileCommand {
   public:
     hmMCmdWriteModel() : ktFileCommand("hmMCmdWriteModel") {}
     int Execute() override;
+    // Why the last Execute's save failed, in one line naming the file (znWriteRefusal.h);
+    // empty when it succeeded.
+    const std::string& WriteReason() const { return reason_; }
 
   private:
     int Write(znModel* model);
+
+    std::string reason_;
 };

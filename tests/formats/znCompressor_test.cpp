@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -23,6 +24,7 @@
 #include "FileBytes.h"
 #include "FileFaults.h"
 #include "GzipKit.h"
+#include "FileErrors.h"
 #include "SafeFiles.h"
 #include "znFileBytes.h"
 
@@ -351,6 +353,7 @@ TEST_F(CompressorTest, AWriterOnAFullDiskFailsAndStaysFailed) {
         SCOPED_TRACE(compress);
         const int fd = ::open("/dev/full", O_WRONLY);
         ASSERT_GE(fd, 0);
+        const platform::FileErrorWatch watch;
         {
             znCompressor::Writer writer(fd, compress);
             const bool put = writer.Put(text.data(), text.size());
@@ -363,6 +366,8 @@ TEST_F(CompressorTest, AWriterOnAFullDiskFailsAndStaysFailed) {
             EXPECT_FALSE(writer.Finish());
         }
         ::close(fd);
+        // Why, for the words of the save that failed.
+        EXPECT_EQ(watch.Code(), ENOSPC);
     }
 }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "FileErrors.h"
+
 #include "FileBytes.h"
 
 #include <fcntl.h>
@@ -12,9 +14,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -146,16 +150,82 @@ TEST_F(SafeFilesTest, CommitRemovesOnlyTheLeftoversThatNoReplacementHolds) {
     EXPECT_EQ(Names().size(), kept.size() + 2);
 }
 
-TEST_F(SafeFilesTest, ReplacementRefusesALinkLoopAndAMissingFolder) {
-    const fs::path loop = root_ / "loop.dmd";
-    fs::create_symlink("loop.dmd", loop);
-    platform::ReplacementFile viaLoop;
-    EXPECT_FALSE(viaLoop.Open(loop.c_str()));
-    EXPECT_EQ(errno, ELOOP);
+// A replacement that cannot be made says why through errno and notes it for the save's
+// watch, before it writes anything: a folder under the target's name would only refuse
+// the rename at the end of a long save.
+TEST_F(SafeFilesTest, ReplacementRefusesWhatCannotBeReplacedAndNotesWhy) {
+    fs::create_symlink("loop.dmd", root_ / "loop.dmd");
+    fs::create_directory(root_ / "folder.dmd");
+    fs::create_symlink("folder.dmd", root_ / "to-folder.dmd");
+    const auto listed = Names();
+    const struct {
+        const char* what;
+        fs::path target;
+        int code;
+    } cases[] = {
+        {"a link loop", root_ / "loop.dmd", ELOOP},
+        {"a missing folder", root_ / "nowhere" / "t.dmd", ENOENT},
+        {"a folder under the name", root_ / "folder.dmd", EISDIR},
+        {"a link to a folder", root_ / "to-folder.dmd", EISDIR},
+        {"a name ending in a slash", root_.string() + "/", EISDIR},
+    };
+    for (const bool unnamed : kBothPaths) {
+        const UnnamedTemporaries path(unnamed);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (unnamed ? ", unnamed" : ", named"));
+            const platform::FileErrorWatch watch;
+            platform::ReplacementFile out;
+            EXPECT_FALSE(out.Open(c.target.c_str()));
+            EXPECT_EQ(errno, c.code);
+            EXPECT_EQ(watch.Code(), c.code);
+            EXPECT_EQ(Names(), listed);
+        }
+    }
+}
 
-    platform::ReplacementFile missingFolder;
-    EXPECT_FALSE(missingFolder.Open((root_ / "nowhere" / "t.dmd").c_str()));
-    EXPECT_EQ(Names(), std::vector<std::string>{"loop.dmd"});
+// A folder that takes the target's name while the file is written refuses the rename: the
+// commit fails and notes why, and the temporary file goes.
+TEST_F(SafeFilesTest, ACommitRefusedNotesWhyAndLeavesNoTemporary) {
+    for (const bool unnamed : kBothPaths) {
+        SCOPED_TRACE(unnamed ? "unnamed" : "named");
+        const UnnamedTemporaries path(unnamed);
+        const fs::path target = root_ / "late.dmd";
+        const platform::FileErrorWatch watch;
+        {
+            platform::ReplacementFile out;
+            ASSERT_TRUE(out.Open(target.c_str()));
+            ASSERT_TRUE(WriteAll(out.Descriptor(), "new"));
+            fs::create_directory(target);
+            EXPECT_FALSE(out.Commit());
+            EXPECT_EQ(errno, EISDIR);
+        }
+        EXPECT_EQ(watch.Code(), EISDIR);
+        EXPECT_EQ(Names(), std::vector<std::string>{"late.dmd"});
+        EXPECT_TRUE(fs::is_empty(target));
+        fs::remove(target);
+    }
+}
+
+// The first error noted is the cause and the one kept; an inner watch keeps its own, and a
+// note with no watch on the thread goes nowhere.
+TEST(FileErrorWatchTest, KeepsTheFirstErrorOfItsOwnThread) {
+    platform::NoteFileError(EIO);
+    const platform::FileErrorWatch outer;
+    EXPECT_EQ(outer.Code(), 0);
+    platform::NoteFileError(0);
+    EXPECT_EQ(outer.Code(), 0);
+    {
+        const platform::FileErrorWatch inner;
+        platform::NoteFileError(ENOSPC);
+        platform::NoteFileError(EBADF);
+        EXPECT_EQ(inner.Code(), ENOSPC);
+    }
+    EXPECT_EQ(outer.Code(), 0);
+    std::thread([] { platform::NoteFileError(EACCES); }).join();
+    EXPECT_EQ(outer.Code(), 0);
+    platform::NoteFileError(EFBIG);
+    platform::NoteFileError(ENOSPC);
+    EXPECT_EQ(outer.Code(), EFBIG);
 }
 
 TEST_F(SafeFilesTest, InputRefusesAnythingButARegularFile) {

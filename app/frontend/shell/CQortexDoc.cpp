@@ -89,7 +89,8 @@ bool CQortexDoc::OnSaveDocument(const std::string& path) {
     command.SetFileName(path.c_str());
     // The display settings are the document's too: the file keeps them.
     const ktDisplayTypesScope displayTypes;
-    if (!RunFileCommand(command, 1, false)) return false;
+    // A refused save, like a refused read, says why under the failure box's message.
+    if (!RunFileCommand(command, 1, false, &command.WriteReason())) return false;
     SetModifiedFlag(false);
     return true;
 }

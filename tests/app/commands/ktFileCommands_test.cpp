@@ -1,11 +1,20 @@
 // New, Open and Save: the file kind, replacing and reading the current model, and writing
 // it so that the model and its history are as before.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,6 +22,7 @@
 #include "CommandKit.h"
 #include "CommandSteps.h"
 #include "FileBytes.h"
+#include "FileFaults.h"
 #include "ModelDump.h"
 #include "PolygonMeshes.h"
 #include "RefusalWords.h"
@@ -186,6 +196,209 @@ TEST_F(FileCommandTest, SaveFailuresLeaveTheModelAlone) {
     EXPECT_EQ(topo::DumpModel(*Model()), before);
     EXPECT_EQ(cmdkit::NodeCount(Model()->History()), nodes);
     EXPECT_EQ(Model()->History()->State(), znHistory::kClosed);
+}
+
+// ---- refused saves ---------------------------------------------------------------------
+
+// What the system refuses a save for, each set up in a folder of its own.
+enum class Refusal { kNoFolder, kFolderOfThatName, kNoPermission, kSizeLimit, kDiskFull };
+
+struct RefusalCase {
+    Refusal refusal;
+    const char* label;
+    const char* why;  // what the reason says after the file
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+// What a folder holds: each entry's bytes, or "(folder)".
+std::map<std::string, std::string> Holding(const std::string& folder) {
+    std::map<std::string, std::string> held;
+    for (const std::string& name : testfiles::Entries(folder)) {
+        const std::string path = folder + "/" + name;
+        held[name] = fs::is_directory(path) ? "(folder)" : testfiles::Slurp(path);
+    }
+    return held;
+}
+
+constexpr const char* kOldFile = "the file the save would have replaced\n";
+
+class SaveRefusalTest : public FileCommandTest, public ::testing::WithParamInterface<RefusalCase> {
+  protected:
+    void TearDown() override {
+        if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
+        if (!folder_.empty()) ::chmod(folder_.c_str(), 0755);
+        FileCommandTest::TearDown();
+    }
+
+    // Sets up the folder saves go to and says where they go; an empty text, or why the
+    // refusal cannot be arranged here.
+    std::string Arrange(Refusal refusal) {
+        folder_ = dir_.File("saves");
+        if (refusal == Refusal::kNoFolder) {
+            // The folder saved into is missing: what must stay as it was is the one above.
+            watched_ = dir_.Path();
+            return {};
+        }
+        watched_ = folder_;
+        if (::mkdir(folder_.c_str(), 0755) != 0) return std::strerror(errno);
+        if (refusal == Refusal::kDiskFull) {
+            if (::mount("tmpfs", folder_.c_str(), "tmpfs", 0, "size=64k,mode=0755") != 0)
+                return std::string("no small file system can be mounted: ") + std::strerror(errno);
+            mounted_ = true;
+        }
+        return {};
+    }
+
+    // The path of a save under the ending, with what the refusal needs beside it.
+    std::string Target(Refusal refusal, const char* ending) {
+        const std::string name = std::string("model") + ending;
+        if (refusal == Refusal::kNoFolder) return dir_.File("saves/" + name);
+        const std::string target = folder_ + "/" + name;
+        if (refusal == Refusal::kFolderOfThatName) {
+            ::mkdir(target.c_str(), 0755);
+            return target;
+        }
+        ::chmod(folder_.c_str(), 0755);
+        // The disk is filled again once the file it keeps is there.
+        ::unlink((folder_ + "/filler").c_str());
+        testfiles::Spit(target, kOldFile);
+        if (refusal == Refusal::kNoPermission) {
+            ::chmod(dir_.Path().c_str(), 0755);
+            ::chmod(folder_.c_str(), 0555);
+        }
+        if (refusal == Refusal::kDiskFull) Fill();
+        return target;
+    }
+
+    // Whether the folder refuses a new file to the save's user.
+    bool Refuses() const {
+        const filefaults::AsOtherUser user;
+        const std::string probe = folder_ + "/probe";
+        const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        if (fd < 0) return true;
+        ::close(fd);
+        ::unlink(probe.c_str());
+        return false;
+    }
+
+    std::string watched_;
+
+  private:
+    void Fill() const {
+        const int fd = ::open((folder_ + "/filler").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        if (fd < 0) return;
+        const std::string block(4096, 'f');
+        std::size_t piece = block.size();
+        while (piece > 0) {
+            if (::write(fd, block.data(), piece) < 0) piece /= 2;
+        }
+        ::close(fd);
+    }
+
+    std::string folder_;
+    bool mounted_ = false;
+};
+
+// Every save the system refuses says which file and why, in words, through every format's
+// writer (the native file, plain VRML97, and the compressed exchange files the threaded
+// compressor writes); the file on disk is as it was, no temporary file is left beside it,
+// and the model and its history are as before.
+TEST_P(SaveRefusalTest, SaysWhyAndLeavesTheFileAsItWas) {
+    const RefusalCase& c = GetParam();
+    TwoPairs();
+    const std::string before = topo::DumpModel(*Model());
+    const int nodes = cmdkit::NodeCount(Model()->History());
+    const std::string unarranged = Arrange(c.refusal);
+    if (!unarranged.empty()) GTEST_SKIP() << unarranged;
+    for (const char* ending : {".dmd", ".wrl", ".wrz", ".kwf", ".kw3"}) {
+        SCOPED_TRACE(ending);
+        const std::string target = Target(c.refusal, ending);
+        if (c.refusal == Refusal::kNoPermission && !Refuses())
+            GTEST_SKIP() << "the folder takes new files whatever its permissions";
+        const auto held = Holding(watched_);
+        hmMCmdWriteModel write;
+        write.Init();
+        write.SetFileName(target.c_str());
+        int status = 0;
+        {
+            std::optional<filefaults::AsOtherUser> user;
+            if (c.refusal == Refusal::kNoPermission) user.emplace();
+            std::optional<filefaults::SmallFileLimit> limit;
+            if (c.refusal == Refusal::kSizeLimit) limit.emplace(16);
+            status = write.Execute();
+        }
+        EXPECT_EQ(status, 62);
+        EXPECT_EQ(write.WriteReason(), "The file \"" + target + "\" cannot be written: " + c.why);
+        EXPECT_TRUE(refusal::InWords(write.WriteReason())) << write.WriteReason();
+        EXPECT_EQ(Holding(watched_), held);
+        EXPECT_EQ(topo::DumpModel(*Model()), before);
+        EXPECT_EQ(cmdkit::NodeCount(Model()->History()), nodes);
+        EXPECT_EQ(Model()->History()->State(), znHistory::kClosed);
+        // The next save starts with no reason of this one's.
+        if (c.refusal == Refusal::kNoFolder) {
+            write.SetFileName(dir_.File(std::string("model") + ending).c_str());
+            EXPECT_EQ(write.Execute(), 0);
+            EXPECT_EQ(write.WriteReason(), "");
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , SaveRefusalTest,
+    ::testing::Values(RefusalCase{Refusal::kNoFolder, "NoSuchFolder", "its folder does not exist"},
+                      RefusalCase{Refusal::kFolderOfThatName, "AFolderOfThatName",
+                                  "a folder has that name"},
+                      RefusalCase{Refusal::kNoPermission, "NoPermission",
+                                  "there is no permission to write there"},
+                      RefusalCase{Refusal::kSizeLimit, "FileSizeLimit",
+                                  "it reached the size limit for files"},
+                      RefusalCase{Refusal::kDiskFull, "DiskFull", "the disk is full"}),
+    [](const ::testing::TestParamInfo<RefusalCase>& info) { return info.param.label; });
+
+// A writer's own refusal, with no system error behind it, is told by its kind; a writer
+// that runs out of memory is refused like any other, its step for writing taken back (the
+// native save takes the rounded partners off for the file). errno left over from before
+// the save says nothing about it.
+TEST_F(FileCommandTest, AWritersOwnRefusalIsToldByItsKind) {
+    TwoPairs();
+    const std::string before = topo::DumpModel(*Model());
+    const int nodes = cmdkit::NodeCount(Model()->History());
+    const struct {
+        const char* what;
+        std::function<void()> fail;
+        const char* why;
+    } cases[] = {
+        {"geometry the program cannot write", [] { throw znErrNoModule("test", 1); },
+         "the model holds geometry of a kind this program cannot write"},
+        {"no shape to write", [] { throw znErrInvShell("test", 2); }, "there is no shape to write"},
+        {"a kernel check", [] { throw znErrInvEdge("test", 3); },
+         "the model could not be written in this format"},
+        {"no memory", [] { throw std::bad_alloc(); }, "there is not enough memory to write it"},
+    };
+    for (const char* ending : {".dmd", ".wrl"}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " " + ending);
+            const ktWriteEntry fail = [&](znModel&, const znArray<znShell*>&, const char*,
+                                          const ktWriteOptions&) {
+                errno = ENOSPC;
+                c.fail();
+            };
+            ktFormats().native.write = fail;
+            ktFormats().vrml97.write = fail;
+            const std::string path = dir_.File(std::string("refused") + ending);
+            hmMCmdWriteModel write;
+            write.Init();
+            write.SetFileName(path.c_str());
+            EXPECT_EQ(write.Execute(), 62);
+            EXPECT_EQ(write.WriteReason(), "The file \"" + path + "\" cannot be written: " + c.why);
+            EXPECT_EQ(topo::DumpModel(*Model()), before);
+            EXPECT_EQ(cmdkit::NodeCount(Model()->History()), nodes);
+            EXPECT_EQ(Model()->History()->State(), znHistory::kClosed);
+        }
+    }
 }
 
 TEST_F(FileCommandTest, SaveOfAModelWithoutHistoryKeepsItsPartners) {

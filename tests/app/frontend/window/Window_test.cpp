@@ -2,6 +2,7 @@
 // the title, files dropped on it, the constraint-key pane and the GL view's frame.
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QDropEvent>
 #include <QFile>
 #include <QLabel>
@@ -285,6 +286,41 @@ TEST(Window, ABrokenModelFileIsRefusedWithItsReason) {
         EXPECT_EQ(s.Frame().windowTitle(), QString::fromUtf8("cube.dmd - Velmor Modeler"));
         EXPECT_EQ(s.GrabFrame(), opened);
     }
+}
+
+// Save As into a folder that is not there, or onto the name of a folder: the failure box
+// says which file and why under its message, and the document keeps its name, its file and
+// its changes.
+TEST(Window, ARefusedSaveSaysWhyAndKeepsTheDocument) {
+    ModelerSession s;
+    ASSERT_EQ(s.Start(), 0);
+    const std::string cube = cubefile::Write(s.File("cube.dmd"));
+    ASSERT_TRUE(s.Open(cube));
+    const std::string bytes = testfiles::Slurp(cube);
+    s.Doc().SetModifiedFlag(true);
+    const std::string folder = s.File("taken.wrz");
+    ASSERT_TRUE(QDir().mkdir(QString::fromUtf8(folder.c_str())));
+    const std::pair<std::string, std::string> refused[] = {
+        {s.File("gone/cube.wrz"), "its folder does not exist"},
+        {folder, "a folder has that name"},
+    };
+    for (const auto& [path, why] : refused) {
+        SCOPED_TRACE(path);
+        s.messages.shown.clear();
+        s.dialogs.savePath = path;
+        s.Frame().MenuAction(ktCmd::FileSaveAs)->trigger();
+        ASSERT_EQ(s.messages.shown.size(), 1u);
+        EXPECT_EQ(s.messages.shown[0].text, ktStatusMessage(62));
+        EXPECT_EQ(s.messages.shown[0].detail, "The file \"" + path + "\" cannot be written: " + why);
+        EXPECT_EQ(s.messages.shown[0].icon, platform::MessageIcon::Stop);
+        EXPECT_EQ(s.Doc().GetPathName(), cube);
+        EXPECT_EQ(s.Frame().windowTitle(), QString::fromUtf8("cube.dmd - Velmor Modeler"));
+        EXPECT_TRUE(s.Doc().IsModified());
+        EXPECT_EQ(s.recentStore.stored, std::vector<std::string>{cube});
+    }
+    EXPECT_FALSE(QFile::exists(QString::fromUtf8(s.File("gone").c_str())));
+    EXPECT_TRUE(QDir(QString::fromUtf8(folder.c_str())).isEmpty());
+    EXPECT_EQ(testfiles::Slurp(cube), bytes);
 }
 
 // Key events as the X server sends them: a press of Shift does not carry the Shift

@@ -1,5 +1,5 @@
-// Faults of the file system for the exchange-format tests: a user who may not write
-// where the files' owner may, and files that cannot grow, as on a full disk. Header only.
+// Faults of the file system for the tests of saves: a user who may not write where the
+// files' owner may, and files that cannot grow past a few bytes. Header only.
 #pragma once
 
 #include <signal.h>

@@ -1,0 +1,54 @@
+// Why a save was refused, in one line for its user: the file, and what kept it from being
+// written ("The file "/home/u/field.wrz" cannot be written: the disk is full").
+//
+// What a save runs into is mostly the system's doing: a folder that is not there, a folder
+// under the file's name, no permission, a full disk, the size limit for files. Those are
+// told by the errno the failing call left, noted where the call failed (FileErrors.h),
+// since the clean-up on the way out changes errno long before the error is worded. A
+// failure of the writer itself, with no system error behind it, is told in the words its
+// check noted (znNoteRefusal), else by its class. Never a kernel class or a source line.
+#pragma once
+
+#include <cerrno>
+#include <new>
+#include <string>
+#include <string_view>
+
+#include "FileErrors.h"
+#include "znError.h"
+#include "znReadRefusal.h"
+
+// Words for a system error (an errno value) that ended a save: "the disk is full". Errors
+// without words of their own get the system's description, begun in lower case.
+std::string znFileErrorWords(int code);
+
+// Words for a writer's failure that no system error explains.
+const char* znWriteErrorWords(const znError& error);
+
+// The line the user is shown: "The file "<path>" cannot be written: <why>".
+std::string znWriteRefusal(std::string_view path, std::string_view why);
+
+// Runs write, a whole save of path, under a file error watch of its own, and hands on what
+// it returns and what it throws; when it throws a znError or runs out of memory, reason
+// (when given) gets the refusal in words.
+template <class Write>
+auto znWatchedWrite(std::string* reason, std::string_view path, Write&& write)
+    -> decltype(write()) {
+    const platform::FileErrorWatch watch;
+    const znRefusalWatch noted;
+    const auto refuse = [&](const std::string& why) {
+        if (reason != nullptr) *reason = znWriteRefusal(path, why);
+    };
+    try {
+        return write();
+    } catch (const znError& error) {
+        if (watch.Code() != 0)
+            refuse(znFileErrorWords(watch.Code()));
+        else
+            refuse(!noted.Noted().empty() ? noted.Noted() : znWriteErrorWords(error));
+        throw;
+    } catch (const std::bad_alloc&) {
+        refuse(znFileErrorWords(watch.Code() != 0 ? watch.Code() : ENOMEM));
+        throw;
+    }
+}
