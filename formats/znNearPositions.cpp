@@ -363,7 +363,9 @@ int JoinNearPositions(const std::vector<znPolygon*>& sets, double tolerance, dou
         // sides join where their ends lie near each other, either way round. Sides whose
         // ends the merge reaches are left to it.
         const ReachGrids grids(g.positions, reach, onOpenSide);
-        for (const auto& [a, b] : open) {
+        for (const auto& side : open) {
+            const Index a = side.first;
+            const Index b = side.second;
             grids.ForEachNear(a, [&](Index p) {
                 for (Index k = start[static_cast<std::size_t>(p)];
                      k < start[static_cast<std::size_t>(p) + 1]; ++k) {
