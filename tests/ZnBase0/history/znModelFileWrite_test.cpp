@@ -264,12 +264,12 @@ TEST_F(ModelFileWriteTest, MissingDirectoryIsRefusedWithTheOpenLine) {
 TEST_F(ModelFileWriteTest, FailedSaveKeepsTheOldFileAndLeavesNoTemporary) {
     const std::string path = Path("old.dmd");
     Spit(path, "old content");
-    // A directory in the way makes the final rename fail after the whole file was written.
+    // A directory of the file's name is refused before anything is written.
     const std::string blocked = Path("blocked.dmd");
     ASSERT_EQ(mkdir(blocked.c_str(), 0700), 0);
     Spit(blocked + "/keep", "inside");
     const State before = Snapshot();
-    EXPECT_THROW(znModelFile::WriteModelFile(model_, blocked.c_str(), 1, 1, 0), znErrFileNoWrite);
+    EXPECT_THROW(znModelFile::WriteModelFile(model_, blocked.c_str(), 1, 1, 0), znErrFileNoOpen);
     ExpectUnchanged(before);
     EXPECT_EQ(Slurp(blocked + "/keep"), "inside");
     // An unwritable directory refuses the temporary file; the old file stays.
