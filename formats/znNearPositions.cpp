@@ -17,7 +17,6 @@
 #include <cstdint>
 #include <limits>
 #include <map>
-#include <numeric>
 #include <vector>
 
 #include "znEps.h"
@@ -34,29 +33,6 @@ using Index = std::int32_t;
 // The share of its coordinates' magnitude below which a side is rounding: about eight
 // units in the last place of a float.
 constexpr double kNoiseShare = 1e-6;
-
-class Roots {
-  public:
-    explicit Roots(std::size_t n) : parent_(n) { std::iota(parent_.begin(), parent_.end(), 0); }
-    Index Find(Index x) {
-        while (parent_[static_cast<std::size_t>(x)] != x) {
-            Index& up = parent_[static_cast<std::size_t>(x)];
-            up = parent_[static_cast<std::size_t>(up)];
-            x = up;
-        }
-        return x;
-    }
-    // The first position read stays the root, so that a join keeps the position the file
-    // gave first.
-    void Join(Index x, Index y) {
-        x = Find(x);
-        y = Find(y);
-        if (x != y) parent_[static_cast<std::size_t>(std::max(x, y))] = std::min(x, y);
-    }
-
-  private:
-    std::vector<Index> parent_;
-};
 
 // Calls fn(a, b) for each side of the runs, indices into the set's points, a run's
 // closing side included.
@@ -114,14 +90,15 @@ class ReachGrids {
             if (filed[i] != 0) ++count[LevelOf(reach[i])];
         }
         for (const auto& [level, n] : count)
-            grids_.emplace(level, Grid{std::ldexp(2.0, level), IndexTable<Triple>(n)});
+            grids_.emplace(level, Filed{std::ldexp(2.0, level), IndexTable<Triple>(n)});
         for (std::size_t i = 0; i < positions.size(); ++i) {
             if (filed[i] == 0) continue;
-            Grid& grid = grids_.at(LevelOf(reach[i]));
+            Filed& grid = grids_.at(LevelOf(reach[i]));
             std::int64_t cell[3];
-            if (!CellOf(positions[i], grid.cell, cell)) continue;
+            if (!Grid(grid.cell).CellOf(positions[i], cell)) continue;
             bool made = false;
-            Index& head = grid.heads.Find(Key(cell), static_cast<Index>(i), made);
+            Index& head =
+                grid.heads.Find(Grid::Key(cell[0], cell[1], cell[2]), static_cast<Index>(i), made);
             if (!made) {
                 next_[i] = head;
                 head = static_cast<Index>(i);
@@ -138,14 +115,14 @@ class ReachGrids {
         for (const auto& [level, grid] : grids_) {
             const double r = std::min(own, std::ldexp(1.0, level));
             std::int64_t lo[3], hi[3];
-            if (!CellOf(p - znVector(r, r, r), grid.cell, lo) ||
-                !CellOf(p + znVector(r, r, r), grid.cell, hi))
+            const Grid cells(grid.cell);
+            if (!cells.CellOf(p - znVector(r, r, r), lo) || !cells.CellOf(p + znVector(r, r, r), hi))
                 continue;
             std::int64_t c[3];
             for (c[0] = lo[0]; c[0] <= hi[0]; ++c[0]) {
                 for (c[1] = lo[1]; c[1] <= hi[1]; ++c[1]) {
                     for (c[2] = lo[2]; c[2] <= hi[2]; ++c[2]) {
-                        for (Index j = grid.heads.Get(Key(c)); j >= 0;
+                        for (Index j = grid.heads.Get(Grid::Key(c[0], c[1], c[2])); j >= 0;
                              j = next_[static_cast<std::size_t>(j)]) {
                             if (j == i) continue;
                             const znVector& q = positions_[static_cast<std::size_t>(j)];
@@ -161,7 +138,8 @@ class ReachGrids {
     }
 
   private:
-    struct Grid {
+    // The positions of one power of two of the reach, in cells of the given width.
+    struct Filed {
         double cell;
         IndexTable<Triple> heads;
     };
@@ -172,25 +150,10 @@ class ReachGrids {
         const double mantissa = std::frexp(reach, &exponent);
         return mantissa == 0.5 ? exponent - 1 : exponent;
     }
-    static Triple Key(const std::int64_t c[3]) {
-        return {static_cast<std::uint64_t>(c[0]), static_cast<std::uint64_t>(c[1]),
-                static_cast<std::uint64_t>(c[2])};
-    }
-    // False for a position too far out to number its cell.
-    static bool CellOf(const znVector& p, double size, std::int64_t cell[3]) {
-        constexpr double kMost = 1e15;
-        for (int k = 0; k < 3; ++k) {
-            const double c = std::floor(p[k] / size);
-            if (!(std::fabs(c) < kMost)) return false;
-            cell[k] = static_cast<std::int64_t>(c);
-        }
-        return true;
-    }
-
     const std::vector<znVector>& positions_;
     const std::vector<double>& reach_;
     std::vector<Index> next_;
-    std::map<int, Grid> grids_;
+    std::map<int, Filed> grids_;
 };
 
 // The runs of a set with its positions joined: a corner at the position of the one before
@@ -281,7 +244,7 @@ int JoinNearPositions(const std::vector<znPolygon*>& sets, double tolerance, dou
     const std::size_t n = g.positions.size();
     std::vector<double> reach(n, tolerance);
     std::vector<char> named(n, 0);
-    Roots roots(n);
+    UnionFind roots(n);
     bool any = false;
     // The sides of every set by their positions, and the reach of each position; the ends
     // of a side of rounding are one.

@@ -1,9 +1,14 @@
 // Positions told apart by their coordinates' bits, in one block of open addressing: the
 // readers hold a million of them, which a table of nodes would scatter over the heap.
+// Beside them, what the readers' joins of positions share: sets of indices joined, and the
+// cells of a uniform grid.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <numeric>
 #include <vector>
 
 #include "znVector.h"
@@ -77,6 +82,53 @@ class IndexTable {
     std::size_t mask_ = 0;
     std::vector<Key> keys_;
     std::vector<Index> values_;
+};
+
+// Sets of indices joined, each named by its lowest index: the first of them a reader met.
+class UnionFind {
+  public:
+    explicit UnionFind(std::size_t n) : parent_(n) { std::iota(parent_.begin(), parent_.end(), 0); }
+    std::int32_t Find(std::int32_t x) {
+        while (parent_[static_cast<std::size_t>(x)] != x) {
+            std::int32_t& up = parent_[static_cast<std::size_t>(x)];
+            up = parent_[static_cast<std::size_t>(up)];
+            x = up;
+        }
+        return x;
+    }
+    void Join(std::int32_t x, std::int32_t y) {
+        x = Find(x);
+        y = Find(y);
+        if (x != y) parent_[static_cast<std::size_t>(std::max(x, y))] = std::min(x, y);
+    }
+
+  private:
+    std::vector<std::int32_t> parent_;
+};
+
+// A uniform grid over positions: the cell of a position, and the positions filed under
+// each cell.
+class Grid {
+  public:
+    explicit Grid(double size) : size_(size) {}
+
+    // False for a position too far out to number its cell.
+    bool CellOf(const znVector& p, std::int64_t cell[3]) const {
+        constexpr double kMost = 1e15;
+        for (int k = 0; k < 3; ++k) {
+            const double c = std::floor(p[k] / size_);
+            if (!(std::fabs(c) < kMost)) return false;
+            cell[k] = static_cast<std::int64_t>(c);
+        }
+        return true;
+    }
+    static Triple Key(std::int64_t x, std::int64_t y, std::int64_t z) {
+        return {static_cast<std::uint64_t>(x), static_cast<std::uint64_t>(y),
+                static_cast<std::uint64_t>(z)};
+    }
+
+  private:
+    double size_;
 };
 
 }  // namespace znExchange

@@ -44,52 +44,6 @@ namespace {
 
 using Index = std::int32_t;
 
-class UnionFind {
-  public:
-    explicit UnionFind(std::size_t n) : parent_(n) { std::iota(parent_.begin(), parent_.end(), 0); }
-    Index Find(Index x) {
-        while (parent_[static_cast<std::size_t>(x)] != x) {
-            Index& up = parent_[static_cast<std::size_t>(x)];
-            up = parent_[static_cast<std::size_t>(up)];
-            x = up;
-        }
-        return x;
-    }
-    void Join(Index x, Index y) {
-        x = Find(x);
-        y = Find(y);
-        if (x != y) parent_[static_cast<std::size_t>(std::max(x, y))] = std::min(x, y);
-    }
-
-  private:
-    std::vector<Index> parent_;
-};
-
-// A uniform grid over positions: the cell of a position, and the positions filed under
-// each cell.
-class Grid {
-  public:
-    explicit Grid(double size) : size_(size) {}
-
-    // False for a position too far out to number its cell.
-    bool CellOf(const znVector& p, std::int64_t cell[3]) const {
-        constexpr double kMost = 1e15;
-        for (int k = 0; k < 3; ++k) {
-            const double c = std::floor(p[k] / size_);
-            if (!(std::fabs(c) < kMost)) return false;
-            cell[k] = static_cast<std::int64_t>(c);
-        }
-        return true;
-    }
-    static Triple Key(std::int64_t x, std::int64_t y, std::int64_t z) {
-        return {static_cast<std::uint64_t>(x), static_cast<std::uint64_t>(y),
-                static_cast<std::uint64_t>(z)};
-    }
-
-  private:
-    double size_;
-};
-
 // The sets with every position one point: the faces' corners as indices of positions,
 // each face's set, and the directed sides.
 class Welded {
