@@ -190,40 +190,116 @@ void DropCollapsedCorners(znPolygon& set, const std::vector<Index>& root) {
     }
 }
 
-// Whether the sets may hold anything to join that the merge does not reach: a side of
-// rounding, or a point whose reach, by the sides at it in its own set, goes beyond the
-// merge's. A point's reach among all the sets is no larger than in its own, so where
-// every point of every set stays within the merge's, the merge joins all there is: the
-// common case of a level whose sides are all alike, which then costs a pass over the
-// sides alone.
-bool AnyBeyondTheMerge(const std::vector<znPolygon*>& sets, double tolerance, double share,
-                       double mergeReach, double floor) {
-    std::vector<double> reach;
-    std::vector<char> named;
-    for (const znPolygon* set : sets) {
-        const znArray<znVector>& points = set->Points();
-        reach.assign(static_cast<std::size_t>(points.Size()), tolerance);
-        named.assign(static_cast<std::size_t>(points.Size()), 0);
+// The sides of one set by their points, each once whichever way it runs, with how many
+// faces of the set run along it: a side of one face is open in the set.
+class SetSides {
+  public:
+    // False where a side is no longer than the rounding of its coordinates (or than
+    // floor) between two positions told apart.
+    bool Build(const znArray<znVector>& points, const znArray<std::int32_t>& runs, double floor) {
+        const auto n = static_cast<std::size_t>(points.Size());
+        start_.assign(n + 1, 0);
+        pairs_.clear();
         bool noise = false;
-        ForEachSide(set->PointRuns(), [&](std::int32_t a, std::int32_t b) {
-            if (a >= points.Size() || b >= points.Size()) return;
-            named[static_cast<std::size_t>(a)] = named[static_cast<std::size_t>(b)] = 1;
-            const double length = std::sqrt((points[b] - points[a]).Length2());
-            if (length <= std::max(floor, RoundingOf(points[a], points[b]))) {
-                noise = noise || !(KeyOf(points[a]) == KeyOf(points[b]));
-                return;
-            }
-            double& ra = reach[static_cast<std::size_t>(a)];
-            double& rb = reach[static_cast<std::size_t>(b)];
-            ra = std::min(ra, share * length);
-            rb = std::min(rb, share * length);
+        ForEachSide(runs, [&](std::int32_t a, std::int32_t b) {
+            if (a == b || a >= points.Size() || b >= points.Size()) return;
+            const double length2 = (points[b] - points[a]).Length2();
+            const double least = std::max(floor, RoundingOf(points[a], points[b]));
+            if (length2 <= least * least && !(KeyOf(points[a]) == KeyOf(points[b]))) noise = true;
+            pairs_.emplace_back(std::min(a, b), std::max(a, b));
         });
-        if (noise) return true;
-        for (std::size_t i = 0; i < reach.size(); ++i) {
-            if (named[i] != 0 && reach[i] > mergeReach) return true;
+        if (noise) return false;
+        // By the lower point, counted out: most points have a few sides.
+        for (const auto& [a, b] : pairs_)
+            ++start_[static_cast<std::size_t>(a) + 1];
+        for (std::size_t v = 0; v < n; ++v)
+            start_[v + 1] += start_[v];
+        by_.resize(pairs_.size());
+        std::vector<Index> fill(start_.begin(), start_.end() - 1);
+        for (const auto& [a, b] : pairs_)
+            by_[static_cast<std::size_t>(fill[static_cast<std::size_t>(a)]++)] = b;
+        return true;
+    }
+
+    // Calls fn(a, b, length) for each side, and open(a, b) for each side of one face.
+    template <class Side, class Open>
+    void Visit(const znArray<znVector>& points, Side&& side, Open&& open) const {
+        for (std::size_t a = 0; a + 1 < start_.size(); ++a) {
+            const Index first = start_[a], last = start_[a + 1];
+            for (Index i = first; i < last; ++i) {
+                const Index b = by_[static_cast<std::size_t>(i)];
+                int faces = 0;
+                bool seen = false;
+                for (Index j = first; j < last; ++j) {
+                    if (by_[static_cast<std::size_t>(j)] != b) continue;
+                    seen = seen || j < i;
+                    ++faces;
+                }
+                if (seen) continue;
+                const auto ia = static_cast<std::int32_t>(a);
+                side(ia, b, std::sqrt((points[b] - points[ia]).Length2()));
+                if (faces == 1) open(ia, b);
+            }
         }
     }
-    return false;
+
+  private:
+    std::vector<std::pair<Index, Index>> pairs_;
+    std::vector<Index> start_;
+    std::vector<Index> by_;
+};
+
+// Whether the sets may hold anything to join that the merge does not reach: a side of
+// rounding, or two ends of open sides, told apart, that lie within each other's reach but
+// not within the merge's. A side open among all the sets is open in its own set, and a
+// point's reach among all the sets is no larger than in its own, so the ends of each set's
+// own open sides, with their reach in it, stand for every point that could join: for a
+// large mesh, its border alone. Most levels have nothing, and cost a pass over their
+// sides and their borders.
+bool AnyBeyondTheMerge(const std::vector<znPolygon*>& sets, double tolerance, double share,
+                       double mergeReach, double floor) {
+    std::vector<znVector> ends;
+    std::vector<double> endReach;
+    std::vector<double> reach;
+    std::vector<char> onOpen;
+    SetSides sides;
+    for (const znPolygon* set : sets) {
+        const znArray<znVector>& points = set->Points();
+        if (!sides.Build(points, set->PointRuns(), floor)) return true;
+        reach.assign(static_cast<std::size_t>(points.Size()), tolerance);
+        onOpen.assign(static_cast<std::size_t>(points.Size()), 0);
+        sides.Visit(
+            points,
+            [&](std::int32_t a, std::int32_t b, double length) {
+                double& ra = reach[static_cast<std::size_t>(a)];
+                double& rb = reach[static_cast<std::size_t>(b)];
+                ra = std::min(ra, share * length);
+                rb = std::min(rb, share * length);
+            },
+            [&](std::int32_t a, std::int32_t b) {
+                onOpen[static_cast<std::size_t>(a)] = onOpen[static_cast<std::size_t>(b)] = 1;
+            });
+        for (std::size_t i = 0; i < onOpen.size(); ++i) {
+            if (onOpen[i] == 0) continue;
+            ends.push_back(points[static_cast<std::int32_t>(i)]);
+            endReach.push_back(reach[i]);
+        }
+    }
+    if (ends.size() < 2) return false;
+    const std::vector<char> filed(ends.size(), 1);
+    const ReachGrids grids(ends, endReach, filed);
+    bool any = false;
+    for (Index i = 0; i < static_cast<Index>(ends.size()) && !any; ++i) {
+        grids.ForEachNear(i, [&](Index j) {
+            const znVector& p = ends[static_cast<std::size_t>(i)];
+            const znVector& q = ends[static_cast<std::size_t>(j)];
+            if (KeyOf(p) == KeyOf(q)) return;
+            any = any || !(std::fabs(p[0] - q[0]) <= mergeReach &&
+                           std::fabs(p[1] - q[1]) <= mergeReach &&
+                           std::fabs(p[2] - q[2]) <= mergeReach);
+        });
+    }
+    return any;
 }
 
 }  // namespace
