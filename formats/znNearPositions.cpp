@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <map>
 #include <vector>
 
@@ -218,6 +217,12 @@ class SetSides {
         std::vector<Index> fill(start_.begin(), start_.end() - 1);
         for (const auto& [a, b] : pairs_)
             by_[static_cast<std::size_t>(fill[static_cast<std::size_t>(a)]++)] = b;
+        // Each point's sides in order, so that the faces along one side are counted in a
+        // run: the hub of a fan of a million triangles has a million sides.
+        for (std::size_t v = 0; v < n; ++v) {
+            if (start_[v + 1] - start_[v] > 1)
+                std::sort(by_.begin() + start_[v], by_.begin() + start_[v + 1]);
+        }
         return true;
     }
 
@@ -225,20 +230,16 @@ class SetSides {
     template <class Side, class Open>
     void Visit(const znArray<znVector>& points, Side&& side, Open&& open) const {
         for (std::size_t a = 0; a + 1 < start_.size(); ++a) {
-            const Index first = start_[a], last = start_[a + 1];
-            for (Index i = first; i < last; ++i) {
+            const Index last = start_[a + 1];
+            for (Index i = start_[a]; i < last;) {
                 const Index b = by_[static_cast<std::size_t>(i)];
-                int faces = 0;
-                bool seen = false;
-                for (Index j = first; j < last; ++j) {
-                    if (by_[static_cast<std::size_t>(j)] != b) continue;
-                    seen = seen || j < i;
-                    ++faces;
-                }
-                if (seen) continue;
+                Index j = i + 1;
+                while (j < last && by_[static_cast<std::size_t>(j)] == b)
+                    ++j;
                 const auto ia = static_cast<std::int32_t>(a);
                 side(ia, b, std::sqrt((points[b] - points[ia]).Length2()));
-                if (faces == 1) open(ia, b);
+                if (j - i == 1) open(ia, b);
+                i = j;
             }
         }
     }
