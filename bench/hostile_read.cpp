@@ -89,8 +89,8 @@ int ReadByCommand(const char* path, bool insert, const char* saved) {
         status = blank.Execute();
     }
     double seconds = 0.0;
+    ktMCmdReadModel read;
     if (status == 0) {
-        ktMCmdReadModel read;
         read.Init();
         read.SetFileName(path);
         read.SetInsertMode(insert ? 1 : 0);
@@ -101,6 +101,10 @@ int ReadByCommand(const char* path, bool insert, const char* saved) {
     std::printf("%s %s: %s (status %d) in %.3f s\n", insert ? "insert" : "open", path,
                 status == 0 ? "read" : "refused", status, seconds);
     if (status == 0) PrintModel();
+    if (status == 0 && !ktReadNotice(read.ReadReport()).empty())
+        std::printf("note: %s\n", ktReadNotice(read.ReadReport()).c_str());
+    if (status != 0 && !read.ReadReport().reason.empty())
+        std::printf("reason: %s\n", read.ReadReport().reason.c_str());
     if (status == 0 && saved != nullptr) {
         hmMCmdWriteModel write;
         write.Init();

@@ -14,13 +14,13 @@
 namespace znExchange {
 
 double ShortestSide(const znArray<znVector>& points, const znArray<std::int32_t>& runs,
-                    bool closed, double floor) {
+                    bool closed, double floor, double tolerance) {
     const double floor2 = floor * floor;
     double shortest2 = std::numeric_limits<double>::infinity();
     const auto side = [&](std::int32_t a, std::int32_t b) {
         if (a >= points.Size() || b >= points.Size()) return;
         const double length2 = (points[b] - points[a]).Length2();
-        const double rounding = RoundingOf(points[a], points[b]);
+        const double rounding = RoundingOf(points[a], points[b], tolerance);
         if (length2 > floor2 && length2 > rounding * rounding)
             shortest2 = std::min(shortest2, length2);
     };

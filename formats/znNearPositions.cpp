@@ -8,10 +8,14 @@
 // share of the shortest real side at it. Two open sides (sides of one face only, by their
 // positions) whose ends lie each within the reach of the other's join end to end, as the
 // merge's sewing would join them; positions inside a surface are never joined to others,
-// however near, as the merge never joins them either. A side no longer than the rounding
-// of its own coordinates (a few units in the last place of a single-precision float, as
-// most files are written) is no side of the model: its ends join whatever the reach, and
-// it bounds nothing.
+// however near, as the merge never joins them either. Such joins act only between open
+// sides of different sets and different pieces: inside one set the file's own indices say
+// which corners are one point, inside one piece its equal positions do, and a slit it
+// leaves open stays open. A side no longer than the rounding of its
+// own coordinates (a few steps of a single-precision float at its place, as most files are
+// written, and never more than the tolerance) is no side of the model: its ends join
+// whatever the reach, and it bounds nothing. A model far from the origin has coarser
+// steps, but its sides stay sides as long as they are longer than the tolerance.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -29,9 +33,10 @@ namespace {
 
 using Index = std::int32_t;
 
-// The share of its coordinates' magnitude below which a side is rounding: about eight
-// units in the last place of a float.
-constexpr double kNoiseShare = 1e-6;
+// The single-precision steps at a side's coordinates within which it is rounding: the
+// noise of numbers written from floats, a little wider than one step for what a writer's
+// own arithmetic adds.
+constexpr double kNoiseSteps = 4.0;
 
 // Calls fn(a, b) for each side of the runs, indices into the set's points, a run's
 // closing side included.
@@ -193,9 +198,10 @@ void DropCollapsedCorners(znPolygon& set, const std::vector<Index>& root) {
 // faces of the set run along it: a side of one face is open in the set.
 class SetSides {
   public:
-    // False where a side is no longer than the rounding of its coordinates (or than
-    // floor) between two positions told apart.
-    bool Build(const znArray<znVector>& points, const znArray<std::int32_t>& runs, double floor) {
+    // False where a side is no longer than the rounding of its coordinates (at most the
+    // tolerance) or than floor, between two positions told apart.
+    bool Build(const znArray<znVector>& points, const znArray<std::int32_t>& runs, double floor,
+               double tolerance) {
         const auto n = static_cast<std::size_t>(points.Size());
         start_.assign(n + 1, 0);
         pairs_.clear();
@@ -203,7 +209,7 @@ class SetSides {
         ForEachSide(runs, [&](std::int32_t a, std::int32_t b) {
             if (a == b || a >= points.Size() || b >= points.Size()) return;
             const double length2 = (points[b] - points[a]).Length2();
-            const double least = std::max(floor, RoundingOf(points[a], points[b]));
+            const double least = std::max(floor, RoundingOf(points[a], points[b], tolerance));
             if (length2 <= least * least && !(KeyOf(points[a]) == KeyOf(points[b]))) noise = true;
             pairs_.emplace_back(std::min(a, b), std::max(a, b));
         });
@@ -251,8 +257,8 @@ class SetSides {
 };
 
 // Whether the sets may hold anything to join that the merge does not reach: a side of
-// rounding, or two ends of open sides, told apart, that lie within each other's reach but
-// not within the merge's. A side open among all the sets is open in its own set, and a
+// rounding, or two ends of open sides of different sets, told apart, that lie within each
+// other's reach but not within the merge's. A side open among all the sets is open in its own set, and a
 // point's reach among all the sets is no larger than in its own, so the ends of each set's
 // own open sides, with their reach in it, stand for every point that could join: for a
 // large mesh, its border alone. Most levels have nothing, and cost a pass over their
@@ -261,12 +267,13 @@ bool AnyBeyondTheMerge(const std::vector<znPolygon*>& sets, double tolerance, do
                        double mergeReach, double floor) {
     std::vector<znVector> ends;
     std::vector<double> endReach;
+    std::vector<Index> endSet;
     std::vector<double> reach;
     std::vector<char> onOpen;
     SetSides sides;
-    for (const znPolygon* set : sets) {
-        const znArray<znVector>& points = set->Points();
-        if (!sides.Build(points, set->PointRuns(), floor)) return true;
+    for (std::size_t s = 0; s < sets.size(); ++s) {
+        const znArray<znVector>& points = sets[s]->Points();
+        if (!sides.Build(points, sets[s]->PointRuns(), floor, tolerance)) return true;
         reach.assign(static_cast<std::size_t>(points.Size()), tolerance);
         onOpen.assign(static_cast<std::size_t>(points.Size()), 0);
         sides.Visit(
@@ -284,6 +291,7 @@ bool AnyBeyondTheMerge(const std::vector<znPolygon*>& sets, double tolerance, do
             if (onOpen[i] == 0) continue;
             ends.push_back(points[static_cast<std::int32_t>(i)]);
             endReach.push_back(reach[i]);
+            endSet.push_back(static_cast<Index>(s));
         }
     }
     if (ends.size() < 2) return false;
@@ -294,7 +302,9 @@ bool AnyBeyondTheMerge(const std::vector<znPolygon*>& sets, double tolerance, do
         grids.ForEachNear(i, [&](Index j) {
             const znVector& p = ends[static_cast<std::size_t>(i)];
             const znVector& q = ends[static_cast<std::size_t>(j)];
-            if (KeyOf(p) == KeyOf(q)) return;
+            if (endSet[static_cast<std::size_t>(i)] == endSet[static_cast<std::size_t>(j)] ||
+                KeyOf(p) == KeyOf(q))
+                return;
             any = any || !(std::fabs(p[0] - q[0]) <= mergeReach &&
                            std::fabs(p[1] - q[1]) <= mergeReach &&
                            std::fabs(p[2] - q[2]) <= mergeReach);
@@ -305,11 +315,16 @@ bool AnyBeyondTheMerge(const std::vector<znPolygon*>& sets, double tolerance, do
 
 }  // namespace
 
-double RoundingOf(const znVector& a, const znVector& b) {
+double RoundingOf(const znVector& a, const znVector& b, double tolerance) {
     double magnitude = 0.0;
     for (int k = 0; k < 3; ++k)
         magnitude = std::max({magnitude, std::fabs(a[k]), std::fabs(b[k])});
-    return kNoiseShare * magnitude;
+    // One step of a float of that magnitude: its 24 bits of significand below the
+    // magnitude's power of two.
+    int exponent = 0;
+    std::frexp(magnitude, &exponent);
+    const double steps = magnitude > 0.0 ? kNoiseSteps * std::ldexp(1.0, exponent - 24) : 0.0;
+    return tolerance > 0.0 ? std::min(steps, tolerance) : steps;
 }
 
 int JoinNearPositions(const std::vector<znPolygon*>& sets, double tolerance, double share,
@@ -322,10 +337,17 @@ int JoinNearPositions(const std::vector<znPolygon*>& sets, double tolerance, dou
     std::vector<double> reach(n, tolerance);
     std::vector<char> named(n, 0);
     UnionFind roots(n);
+    // The pieces the sides make of the positions: what the file gives as one.
+    UnionFind pieces(n);
     bool any = false;
-    // The sides of every set by their positions, and the reach of each position; the ends
-    // of a side of rounding are one.
-    std::vector<std::pair<Index, Index>> sides;
+    // The sides of every set by their positions, with the set, and the reach of each
+    // position; the ends of a side of rounding are one.
+    struct Side {
+        Index a, b, set;
+        bool operator<(const Side& o) const { return a < o.a || (a == o.a && b < o.b); }
+        bool SamePlace(const Side& o) const { return a == o.a && b == o.b; }
+    };
+    std::vector<Side> sides;
     for (std::size_t s = 0; s < sets.size(); ++s) {
         const std::vector<Index>& of = g.of[s];
         const Index count = static_cast<Index>(of.size());
@@ -335,11 +357,12 @@ int JoinNearPositions(const std::vector<znPolygon*>& sets, double tolerance, dou
             const Index pb = of[static_cast<std::size_t>(b)];
             named[static_cast<std::size_t>(pa)] = named[static_cast<std::size_t>(pb)] = 1;
             if (pa == pb) return;
-            sides.emplace_back(pa, pb);
+            sides.push_back({pa, pb, static_cast<Index>(s)});
+            pieces.Join(pa, pb);
             const znVector& p = g.positions[static_cast<std::size_t>(pa)];
             const znVector& q = g.positions[static_cast<std::size_t>(pb)];
             const double length = std::sqrt((q - p).Length2());
-            if (length <= std::max(floor, RoundingOf(p, q))) {
+            if (length <= std::max(floor, RoundingOf(p, q, tolerance))) {
                 roots.Join(pa, pb);
                 any = true;
                 return;
@@ -351,24 +374,29 @@ int JoinNearPositions(const std::vector<znPolygon*>& sets, double tolerance, dou
             rb = std::min(rb, r);
         });
     }
-    // The open sides: those of one face, their ends as the rounding joined them.
+    // The open sides: those of one face, their ends as the rounding joined them, each with
+    // its set.
     std::vector<std::pair<Index, Index>> open;
+    std::vector<Index> openSet;
     {
-        for (auto& [a, b] : sides) {
-            a = roots.Find(a);
-            b = roots.Find(b);
-            if (a > b) std::swap(a, b);
+        for (Side& side : sides) {
+            side.a = roots.Find(side.a);
+            side.b = roots.Find(side.b);
+            if (side.a > side.b) std::swap(side.a, side.b);
         }
-        std::erase_if(sides, [](const auto& side) { return side.first == side.second; });
+        std::erase_if(sides, [](const Side& side) { return side.a == side.b; });
         std::sort(sides.begin(), sides.end());
         for (std::size_t i = 0; i < sides.size();) {
             std::size_t j = i + 1;
-            while (j < sides.size() && sides[j] == sides[i])
+            while (j < sides.size() && sides[j].SamePlace(sides[i]))
                 ++j;
-            if (j - i == 1) open.push_back(sides[i]);
+            if (j - i == 1) {
+                open.emplace_back(sides[i].a, sides[i].b);
+                openSet.push_back(sides[i].set);
+            }
             i = j;
         }
-        std::vector<std::pair<Index, Index>>().swap(sides);
+        std::vector<Side>().swap(sides);
     }
     if (!open.empty()) {
         // The open sides at each position.
@@ -399,17 +427,21 @@ int JoinNearPositions(const std::vector<znPolygon*>& sets, double tolerance, dou
             return within(i, j, std::min(reach[static_cast<std::size_t>(i)],
                                          reach[static_cast<std::size_t>(j)]));
         };
-        // Each open side against the open sides at the positions near its first end: two
-        // sides join where their ends lie near each other, either way round. Sides whose
-        // ends the merge reaches are left to it.
+        // Each open side against the open sides of other sets and other pieces at the
+        // positions near its first end: two sides join where their ends lie near each other,
+        // either way round. A slit inside one piece is the file's, even where each face is a
+        // set of its own, as Save As writes them. Sides whose ends the merge reaches are
+        // left to it.
         const ReachGrids grids(g.positions, reach, onOpenSide);
-        for (const auto& side : open) {
-            const Index a = side.first;
-            const Index b = side.second;
+        for (std::size_t s = 0; s < open.size(); ++s) {
+            const Index a = open[s].first;
+            const Index b = open[s].second;
             grids.ForEachNear(a, [&](Index p) {
                 for (Index k = start[static_cast<std::size_t>(p)];
                      k < start[static_cast<std::size_t>(p) + 1]; ++k) {
-                    const auto [c, d] = open[static_cast<std::size_t>(incident[static_cast<std::size_t>(k)])];
+                    const auto other = static_cast<std::size_t>(incident[static_cast<std::size_t>(k)]);
+                    if (openSet[other] == openSet[s] || pieces.Find(p) == pieces.Find(a)) continue;
+                    const auto [c, d] = open[other];
                     const Index q = c == p ? d : c;
                     if ((q == b || near(b, q)) &&
                         !(within(a, p, mergeReach) && within(b, q, mergeReach))) {

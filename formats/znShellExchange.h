@@ -108,32 +108,41 @@ znArray<znSs*> MergeFaceShells(const znArray<znSs*>& shapes, double tolerance, i
 znArray<znSs*> BuildWeldedShell(const std::vector<const znPolygon*>& parts, double tolerance,
                                 int secondPass);
 
+// The groups of the sets (each a list of indices into sets) whose weld the merge must not
+// meet: those with a side, by its positions, that two of their faces run along and a face
+// of another group runs along too. Welded, the group would give that side as one inner
+// edge, where building each set and merging would leave it open beside the other
+// group's, for the merge to sew as it can; such a group is built one set at a time.
+std::vector<char> GroupsSharingAnInnerSide(const std::vector<const znPolygon*>& sets,
+                                           const std::vector<std::vector<std::size_t>>& groups);
+
 // How far apart two positions a file gives may lie through the rounding of their
-// coordinates alone: a few units in the last place of a float at their magnitude. A side
-// no longer than that is noise, not a side of the model.
-double RoundingOf(const znVector& a, const znVector& b);
+// coordinates alone: a few steps of a single-precision float at their magnitude, but no
+// more than a positive tolerance. A side no longer than that is noise, not a side of the
+// model; a model far from the origin keeps every side longer than the tolerance.
+double RoundingOf(const znVector& a, const znVector& b, double tolerance);
 
 // Joins the positions of the sets (a level's face sets, read and not yet built) that the
 // merge after it, which reaches mergeReach everywhere, would leave apart, before they are
 // built, each by a reach of its own, and returns how many positions went: the ends of
-// every side no longer than the rounding of its coordinates (RoundingOf) or than the
-// kernel's distance tolerance; and the ends of every two open sides (sides of one face,
-// by their positions) whose ends lie, either way round, each within the reach of the
-// other along every axis, but not both within mergeReach, where a position's reach is
-// the tolerance, but no more than share of the shortest other side at it. A joined position
-// takes the coordinates of the first of its positions the sets name; a corner that comes
-// to lie where the corner before it lies goes, with its texture corner, and so does a
-// face left with fewer than three corners. Sets with nothing joined are left as they
+// every side no longer than the rounding of its coordinates (RoundingOf, with the
+// tolerance) or than the kernel's distance tolerance; and the ends of every two open
+// sides (sides of one face, by their positions) of different sets whose ends lie, either
+// way round, each within the reach of the other along every axis, but not both within
+// mergeReach, where a position's reach is the tolerance, but no more than share of the
+// shortest other side at it. A joined position takes the coordinates of the first of its
+// positions the sets name; a corner that comes to lie where the corner before it lies
+// goes, with its texture corner, and so does a face left with fewer than three corners. Sets with nothing joined are left as they
 // were; a tolerance that is not positive joins nothing.
 int JoinNearPositions(const std::vector<znPolygon*>& sets, double tolerance, double share,
                       double mergeReach);
 
 // The length of the shortest side of the runs (indices into points, each run ended by a
-// negative value) longer than floor and than the rounding of its coordinates (RoundingOf),
-// a run's closing side included where closed is set; infinity for none. Sides no longer
-// than floor join points the kernel takes as one.
+// negative value) longer than floor and than the rounding of its coordinates (RoundingOf,
+// with the tolerance), a run's closing side included where closed is set; infinity for
+// none. Sides no longer than floor join points the kernel takes as one.
 double ShortestSide(const znArray<znVector>& points, const znArray<std::int32_t>& runs,
-                    bool closed, double floor);
+                    bool closed, double floor, double tolerance);
 
 // The distinct positions the faces of the sets name at which no vertex of the shells lies:
 // the positions a merge of the shells built of the sets joined to others near them.

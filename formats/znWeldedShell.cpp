@@ -372,6 +372,70 @@ bool WeldedSet(const std::vector<const znPolygon*>& parts, double reach, int sec
 
 }  // namespace
 
+std::vector<char> GroupsSharingAnInnerSide(const std::vector<const znPolygon*>& sets,
+                                           const std::vector<std::vector<std::size_t>>& groups) {
+    std::vector<char> shared(groups.size(), 0);
+    if (groups.size() < 2) return shared;
+    std::size_t total = 0;
+    for (const znPolygon* set : sets)
+        total += static_cast<std::size_t>(set->Points().Size());
+    IndexTable<Triple> ids(total);
+    Index count = 0;
+    // Every side of every face by its positions, the lower first, with its group.
+    struct Side {
+        Index a, b, group;
+        bool operator<(const Side& o) const {
+            return a < o.a || (a == o.a && (b < o.b || (b == o.b && group < o.group)));
+        }
+    };
+    std::vector<Side> sides;
+    std::vector<Index> id;
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        for (const std::size_t s : groups[g]) {
+            const znPolygon& set = *sets[s];
+            const znArray<znVector>& points = set.Points();
+            id.resize(static_cast<std::size_t>(points.Size()));
+            for (Index i = 0; i < points.Size(); ++i) {
+                bool made = false;
+                id[static_cast<std::size_t>(i)] = ids.Find(KeyOf(points[i]), count, made);
+                if (made) ++count;
+            }
+            const znArray<std::int32_t>& runs = set.PointRuns();
+            const auto side = [&](std::int32_t from, std::int32_t to) {
+                if (from >= points.Size() || to >= points.Size()) return;
+                const Index a = id[static_cast<std::size_t>(from)];
+                const Index b = id[static_cast<std::size_t>(to)];
+                if (a != b) sides.push_back({std::min(a, b), std::max(a, b), static_cast<Index>(g)});
+            };
+            std::int32_t first = 0;
+            for (std::int32_t i = 0; i < runs.Size(); ++i) {
+                if (runs[i] >= 0) {
+                    if (i > first) side(runs[i - 1], runs[i]);
+                    continue;
+                }
+                if (i - first >= 2) side(runs[i - 1], runs[first]);
+                first = i + 1;
+            }
+        }
+    }
+    std::sort(sides.begin(), sides.end());
+    // Along each side, the groups by their faces on it: a group with two of them there
+    // and another group beside it shares the side.
+    for (std::size_t i = 0; i < sides.size();) {
+        std::size_t j = i + 1;
+        while (j < sides.size() && sides[j].a == sides[i].a && sides[j].b == sides[i].b)
+            ++j;
+        if (sides[i].group != sides[j - 1].group) {
+            for (std::size_t k = i; k + 1 < j; ++k) {
+                if (sides[k].group == sides[k + 1].group)
+                    shared[static_cast<std::size_t>(sides[k].group)] = 1;
+            }
+        }
+        i = j;
+    }
+    return shared;
+}
+
 znArray<znSs*> BuildWeldedShell(const std::vector<const znPolygon*>& parts, double tolerance,
                                 int secondPass) {
     if (parts.size() < 2 || !(tolerance >= 0.0)) return {};

@@ -56,6 +56,7 @@ constexpr int kLineNonFinitePoint = 120;
 constexpr int kLineNonFiniteMatrix = 130;
 constexpr int kLineTooManyParts = 140;
 constexpr int kLineRepeatedSide = 160;
+constexpr int kLineNoFaceLeft = 170;
 
 // Groups and Shapes a scene may make, every use of a shared node counted: a scene that
 // shares its groups at every level of its nesting would otherwise make twice as many for
@@ -168,6 +169,12 @@ class Importer {
             }
         }
         Merge(level);
+        // A file whose every face the joins took gives an empty model, which no one
+        // would take for a read that worked.
+        if (facesRead_ > 0 && facesJoinedAway_ == facesRead_) {
+            const znReadPlace place("joining of the Shapes");
+            throw znErrInvFormat(kUnit, kLineNoFaceLeft);
+        }
     }
 
     // Entries without a name, or with a number for one, are named by their index.
@@ -277,7 +284,8 @@ class Importer {
             const znPolygon& set = part->set;
             level.shortestSide =
                 std::min(level.shortestSide,
-                         znExchange::ShortestSide(set.Points(), set.PointRuns(), true, SideFloor()));
+                         znExchange::ShortestSide(set.Points(), set.PointRuns(), true,
+                                                  SideFloor(), tolerance_));
             level.held.push_back(std::move(*part));
         }
         if (As<VlIndexedLineSet>(shape->geometry.GetValue()) != nullptr) {
@@ -298,9 +306,27 @@ class Importer {
         std::vector<znPolygon*> sets;
         for (FaceSetPart& part : level.held)
             sets.push_back(&part.set);
+        const long before = FaceCount(level.held);
         const int joined = znExchange::JoinNearPositions(sets, tolerance_, kSideShare,
                                                          MergeDistance(level.shortestSide));
+        if (joined > 0) facesJoinedAway_ += before - FaceCount(level.held);
         if (report_ != nullptr) report_->joined += joined;
+    }
+
+    // The faces of the sets: their runs of indices.
+    static long FaceCount(const znArray<std::int32_t>& runs) {
+        long faces = 0;
+        for (std::int32_t i = 0; i < runs.Size(); ++i) {
+            if (runs[i] >= 0 && (i + 1 == runs.Size() || runs[i + 1] < 0)) ++faces;
+        }
+        return faces;
+    }
+
+    static long FaceCount(const std::vector<FaceSetPart>& parts) {
+        long faces = 0;
+        for (const FaceSetPart& part : parts)
+            faces += FaceCount(part.set.PointRuns());
+        return faces;
     }
 
     void ClearHeld(Level& level) {
@@ -330,13 +356,20 @@ class Importer {
         JoinHeld(level);
         if (level.held.size() >= 2 && level.faces.Size() == 0 && mergeMode_ != 2) {
             const std::vector<std::vector<std::size_t>> kinds = BySettings(level.held);
+            std::vector<const znPolygon*> all;
+            for (const FaceSetPart& part : level.held)
+                all.push_back(&part.set);
+            // A kind whose faces meet another kind's on a side of two of its own faces is
+            // left to the merge, which sees that side open in each of its sets.
+            const std::vector<char> shared = znExchange::GroupsSharingAnInnerSide(all, kinds);
             std::vector<char> welded(level.held.size(), 0);
             znArray<znSs*> faces;
-            for (const std::vector<std::size_t>& kind : kinds) {
-                if (kind.size() < 2) continue;
+            for (std::size_t k = 0; k < kinds.size(); ++k) {
+                const std::vector<std::size_t>& kind = kinds[k];
+                if (kind.size() < 2 || shared[k] != 0) continue;
                 std::vector<const znPolygon*> sets;
                 for (const std::size_t i : kind)
-                    sets.push_back(&level.held[i].set);
+                    sets.push_back(all[i]);
                 const znArray<znSs*> made = znExchange::BuildWeldedShell(
                     sets, MergeDistance(level.shortestSide), mergeMode_ == 0 ? 1 : 0);
                 if (made.Size() == 0) continue;
@@ -534,6 +567,7 @@ class Importer {
         set.PointRuns() = Runs(faceSet->coordIndex, set.Points().Size());
         if (!AnyIndex(set.PointRuns())) return std::nullopt;
         znExchange::RefuseRepeatedSides(set.PointRuns(), kUnit, kLineRepeatedSide);
+        facesRead_ += FaceCount(set.PointRuns());
         int& eachFace = part.eachFace;
         if (auto* texCoord = As<VlTextureCoordinate>(faceSet->texCoord.GetValue())) {
             znArray<znVector> uv;
@@ -633,7 +667,7 @@ class Importer {
         if (!AnyIndex(set.Runs())) return {};
         level.shortestSegment = std::min(
             level.shortestSegment,
-            znExchange::ShortestSide(set.Points(), set.Runs(), false, SideFloor()));
+            znExchange::ShortestSide(set.Points(), set.Runs(), false, SideFloor(), tolerance_));
         znArray<znPoint*> points;
         const znArray<znCs*> built = znExchange::BuildIndexedCurveShells(set, 0, points);
         if (scene_ == nullptr) return built;
@@ -763,6 +797,9 @@ class Importer {
     double tolerance_;
     int mergeMode_;
     bool shiftJis_;
+    // The faces of the file's face sets, and those the joins of near positions took.
+    long facesRead_ = 0;
+    long facesJoinedAway_ = 0;
 };
 
 // The groups and Shapes the import of a node makes, each use of a shared node counted
@@ -819,6 +856,9 @@ const char* vlImportVRMLReason(const znError& error) {
         {kLineTooManyParts,
          "the scene makes more than 20,000 groups or 2,000,000 Shapes, each use of a shared "
          "node counted"},
+        {kLineNoFaceLeft,
+         "every face has sides no longer than the read's tolerance and the steps of single "
+         "precision at its place, and joining their ends leaves none"},
     };
     return znReasonOf(error, kUnit, kReasons);
 }
