@@ -84,6 +84,55 @@ inline Cover CoverOf(const znModel& model) {
     return cover;
 }
 
+// A Shape of one face set of the points and index runs given, with its appearance.
+inline std::string FaceSetShape(const std::vector<znVector>& points, const std::vector<int>& runs,
+                         const std::string& appearance) {
+    std::string pointText, runText;
+    for (const znVector& p : points)
+        pointText += std::to_string(p[0]) + " " + std::to_string(p[1]) + " " + std::to_string(p[2]) + ", ";
+    for (const int i : runs)
+        runText += std::to_string(i) + " ";
+    return "Shape { " + (appearance.empty() ? "" : "appearance " + appearance) +
+           " geometry IndexedFaceSet { coord Coordinate { point [ " + pointText +
+           " ] } coordIndex [ " + runText + "] creaseAngle 0.5 } }\n";
+}
+
+// A plate of seven quads, 1 x 1, with a slit 2e-4 wide from the middle of its top side
+// down to its middle, each lip two sides long: as one face set, or a Shape per quad.
+inline std::string SlitPlate(bool shapePerQuad) {
+    const double xs[] = {0, 0.4999, 0.5001, 1};
+    const double ys[] = {0, 0.5, 0.75, 1};
+    std::vector<znVector> points;
+    for (const double y : ys) {
+        for (const double x : xs)
+            points.push_back({x, y, 0});
+    }
+    const auto at = [](int row, int column) { return 4 * row + column; };
+    std::vector<std::vector<int>> quads;
+    for (int c = 0; c < 3; ++c)
+        quads.push_back({at(0, c), at(0, c + 1), at(1, c + 1), at(1, c)});
+    for (int r = 1; r < 3; ++r) {
+        quads.push_back({at(r, 0), at(r, 1), at(r + 1, 1), at(r + 1, 0)});
+        quads.push_back({at(r, 2), at(r, 3), at(r + 1, 3), at(r + 1, 2)});
+    }
+    if (!shapePerQuad) {
+        std::vector<int> runs;
+        for (const std::vector<int>& quad : quads) {
+            runs.insert(runs.end(), quad.begin(), quad.end());
+            runs.push_back(-1);
+        }
+        return FaceSetShape(points, runs, "");
+    }
+    std::string text;
+    for (const std::vector<int>& quad : quads) {
+        std::vector<znVector> corners;
+        for (const int i : quad)
+            corners.push_back(points[static_cast<std::size_t>(i)]);
+        text += FaceSetShape(corners, {0, 1, 2, 3, -1}, "");
+    }
+    return text;
+}
+
 class VrmlTest : public kw3kit::Kwf3Test {
   protected:
     void TearDown() override {

@@ -40,7 +40,9 @@
 namespace {
 
 using testfiles::Spit;
+using vrmlkit::FaceSetShape;
 using vrmlkit::Shells;
+using vrmlkit::SlitPlate;
 using vrmlkit::VrmlTest;
 
 std::string Wrl(const std::string& body) {
@@ -600,12 +602,25 @@ TEST_F(VrmlTest, WeldedFaceSetsEndAsBuildingEachAndMergingDoes) {
     }
 }
 
+// Two unit quads of one material side by side, and a fin of another material standing on
+// the side they share, each a Shape; the first two quads' appearances given.
+std::string Fin(const std::string& first, const std::string& second) {
+    const std::vector<int> quad = {0, 1, 2, 3, -1};
+    return FaceSetShape({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, quad, first) +
+           FaceSetShape({{1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}}, quad, second) +
+           FaceSetShape({{1, 0, 0}, {1, 1, 0}, {1, 1, 1}, {1, 0, 1}}, quad,
+                        "Appearance { material Material { diffuseColor 0 0 1 } }");
+}
+
 // The Shapes of a level wait to be built together only while nothing else is built: a line
-// set builds the face sets read before it one by one, so that a scene of tiles ends the
-// same whether the line set comes first (the tiles then weld) or last. Sets weld by the
-// settings they give, whichever nodes carry them: one Appearance for all, an Appearance
-// per Shape as Save As writes them, and rows of two materials, each material's rows
-// welded apart and the merge joining them across the materials' borders.
+// set builds the face sets read before it one by one, so that a scene ends the same
+// whether the line set comes first (the sets then weld) or last (they are built one by one
+// and merged). Sets weld by the settings they give, whichever nodes carry them: one
+// Appearance for all, an Appearance per Shape as Save As writes them, and rows of two
+// materials, each material's rows welded apart and the merge joining them across the
+// materials' borders. A fin of another material on the side two quads of one material
+// share opens as building and merging leaves it, however the file names the material;
+// a slit plate written a Shape per quad keeps its slit.
 TEST_F(VrmlTest, ShapesOfOneLevelEndTheSameWeldedOrBuiltOneByOne) {
     struct Appearances {
         const char* label;
@@ -631,33 +646,51 @@ TEST_F(VrmlTest, ShapesOfOneLevelEndTheSameWeldedOrBuiltOneByOne) {
              return "Appearance { material " + std::string(material) + " }";
          }},
     };
+    struct Case {
+        std::string label;
+        std::string shapes;
+        std::size_t faceShells;
+    };
+    std::vector<Case> cases;
     const FaceSets tiles = Tiles(4, 3);
     for (const Appearances& appearance : appearances) {
         std::string shapes;
-        for (std::size_t s = 0; s < tiles.points.size(); ++s) {
-            std::string points, runs;
-            for (const znVector& p : tiles.points[s])
-                points += std::to_string(p[0]) + " " + std::to_string(p[1]) + " " + std::to_string(p[2]) + ", ";
-            for (const int i : tiles.runs[s])
-                runs += std::to_string(i) + " ";
-            shapes += "Shape { appearance " + appearance.of(s) + " geometry IndexedFaceSet { coord "
-                      "Coordinate { point [ " + points + " ] } coordIndex [ " + runs +
-                      "] creaseAngle 0.5 } }\n";
-        }
-        const std::string line =
-            "Shape { geometry IndexedLineSet { coord Coordinate { point [ 9 9 0, 9 10 0 ] } "
-            "coordIndex [ 0 1 ] } }\n";
+        for (std::size_t s = 0; s < tiles.points.size(); ++s)
+            shapes += FaceSetShape(tiles.points[s], tiles.runs[s], appearance.of(s));
+        cases.push_back({std::string("tiles, ") + appearance.label, shapes, 1});
+    }
+    const std::string red = "Appearance { material DEF R Material { diffuseColor 1 0 0 } }";
+    cases.push_back({"a fin, the quads' material shared by USE",
+                     Fin(red, "Appearance { material USE R }"), 3});
+    cases.push_back({"a fin, the quads' material two equal Material nodes",
+                     Fin(red, "Appearance { material Material { diffuseColor 1 0 0 } }"), 3});
+    cases.push_back({"a slit plate, a Shape per quad", SlitPlate(true), 1});
+    const std::string line =
+        "Shape { geometry IndexedLineSet { coord Coordinate { point [ 9 9 0, 9 10 0 ] } "
+        "coordIndex [ 0 1 ] } }\n";
+    for (const Case& c : cases) {
         for (const std::string& group : {std::string(""), std::string("Group { children [ ")}) {
-            SCOPED_TRACE(std::string(appearance.label) +
-                         (group.empty() ? ", at the root" : ", in a group"));
+            SCOPED_TRACE(c.label + (group.empty() ? ", at the root" : ", in a group"));
             const std::string close = group.empty() ? "" : " ] }";
-            const std::string first = exchange::Dump(*Import(Wrl(group + line + shapes + close)));
-            const std::string last = exchange::Dump(*Import(Wrl(group + shapes + line + close)));
+            const std::string first = exchange::Dump(*Import(Wrl(group + line + c.shapes + close)));
+            const std::string last = exchange::Dump(*Import(Wrl(group + c.shapes + line + close)));
             EXPECT_EQ(first, last);
-            // One face shell and one curve shell; the faces carry the material.
-            EXPECT_EQ(Shells(*made_.back()).size(), 2u);
+            // The face shells and one curve shell.
+            EXPECT_EQ(Shells(*made_.back()).size(), c.faceShells + 1);
+            // Without a line set, the face shells alone.
+            EXPECT_EQ(Shells(*Import(Wrl(group + c.shapes + close))).size(), c.faceShells);
         }
     }
+    // Sets that each carry an Appearance of their own, as Save As writes them, are welded
+    // as those of one Appearance are: the same elements, made in the same order, which
+    // building the sets one by one and merging them does not give.
+    std::string own;
+    for (std::size_t s = 0; s < tiles.points.size(); ++s) {
+        own += FaceSetShape(tiles.points[s], tiles.runs[s],
+                            "Appearance { material " +
+                                std::string(s == 0 ? "DEF A Material { }" : "USE A") + " }");
+    }
+    EXPECT_EQ(topo::DumpModel(*Import(Wrl(own))), topo::DumpModel(*Import(Wrl(cases[0].shapes))));
 }
 
 TEST_F(VrmlTest, ARefusedSceneLeavesEveryModelAsItWas) {

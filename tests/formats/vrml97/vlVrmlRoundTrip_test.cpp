@@ -12,10 +12,12 @@
 
 #include "ExchangeDump.h"
 #include "FileBytes.h"
+#include "RefusalWords.h"
 #include "RemeshMeshes.h"
 #include "VrmlKit.h"
 #include "znBox.h"
 #include "znEdge.h"
+#include "znError.h"
 #include "znFace.h"
 #include "znPolygon.h"
 #include "znReadReport.h"
@@ -357,6 +359,8 @@ TEST_F(VrmlTest, ShapesWhoseBordersLieALittleApartStillJoinAndTheNoteSaysSo) {
         {"borders 1e-4 apart beside a sliver of side 1e-5", Squares(1.0, 1e-4) + Sliver(), 2, 7,
          9, 2},
         {"a sphere whose seam and pole repeat with float noise", NoisySphere(), 1, 36, 32, 11},
+        {"a slit 2e-4 wide inside one Shape", vrmlkit::SlitPlate(false), 1, 8, 16, 0},
+        {"the slit plate a Shape per quad", vrmlkit::SlitPlate(true), 1, 8, 16, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -381,6 +385,163 @@ TEST_F(VrmlTest, ShapesWhoseBordersLieALittleApartStillJoinAndTheNoteSaysSo) {
             }
             EXPECT_EQ(held.vertices - edges + held.faces, 2);
         }
+    }
+    // The slit plate's own export, a Shape per quad of four triangles round its centre,
+    // reopens with its slit, as it did before near borders were joined.
+    znModel* plate = Import(vrmlkit::Scene(vrmlkit::SlitPlate(false)));
+    const std::string path = File("slit.wrl");
+    znFileKWF::ExportVRML(plate->GetShells(), path.c_str(), 4, 2, 1, 0.0, 1, 1);
+    znReadReport report;
+    znModel* back =
+        znFileKWF::ImportVRML(nullptr, path.c_str(), 0.001, 0, nullptr, nullptr, &report);
+    ASSERT_NE(back, nullptr) << report.reason;
+    made_.push_back(back);
+    const Held held = HeldBy(*back, false);
+    EXPECT_EQ(held.shells, 1);
+    EXPECT_EQ(held.vertices, 23);
+    EXPECT_EQ(report.joined, 0);
+}
+
+// A height field of n x n points, side apart along x and y, as one Shape, its corner at
+// (x, y, 0); its heights as the Open benchmarks' field gives them, times its width.
+std::string Field(int n, double side, double x, double y) {
+    std::string points, index;
+    char number[96];
+    const double across = side * (n - 1);
+    for (int j = 0; j < n; ++j) {
+        for (int i = 0; i < n; ++i) {
+            const double u = double(i) / (n - 1), v = double(j) / (n - 1);
+            std::snprintf(number, sizeof number, "%.10g %.10g %.9g, ", x + across * u,
+                          y + across * v, 0.05 * across * std::sin(6 * u) * std::cos(5 * v));
+            points += number;
+        }
+    }
+    for (int j = 0; j + 1 < n; ++j) {
+        for (int i = 0; i + 1 < n; ++i) {
+            const int a = n * j + i;
+            index += std::to_string(a) + " " + std::to_string(a + 1) + " " +
+                     std::to_string(a + n + 1) + " -1 " + std::to_string(a) + " " +
+                     std::to_string(a + n + 1) + " " + std::to_string(a + n) + " -1 ";
+        }
+    }
+    return "Shape { geometry IndexedFaceSet { coord Coordinate { point [ " + points +
+           "] } coordIndex [ " + index + "] } }\n";
+}
+
+// A Shape of one face over the corners given, each moved by (x, y, 0).
+std::string FaceShape(const std::vector<znVector>& corners, double x, double y) {
+    std::string points, index;
+    char number[96];
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        std::snprintf(number, sizeof number, "%.10g %.10g %.10g, ", x + corners[i][0],
+                      y + corners[i][1], corners[i][2]);
+        points += number;
+        index += std::to_string(i) + " ";
+    }
+    return "Shape { geometry IndexedFaceSet { coord Coordinate { point [ " + points +
+           "] } coordIndex [ " + index + "-1 ] } }\n";
+}
+
+// A unit cube as one Shape, its corner at (x, y, 0).
+std::string Cube(double x, double y) {
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "Shape { geometry IndexedFaceSet { coord Coordinate { point [ %.10g %.10g 0, "
+                  "%.10g %.10g 0, %.10g %.10g 0, %.10g %.10g 0, %.10g %.10g 1, %.10g %.10g 1, "
+                  "%.10g %.10g 1, %.10g %.10g 1 ] } coordIndex [ 0 3 2 1 -1 4 5 6 7 -1 0 1 5 4 "
+                  "-1 1 2 6 5 -1 2 3 7 6 -1 3 0 4 7 -1 ] } }\n",
+                  x, y, x + 1, y, x + 1, y + 1, x, y + 1, x, y, x + 1, y, x + 1, y + 1, x, y + 1);
+    return text;
+}
+
+// Three quads of height 1 in a row, 1, 0.5 and 1 wide, each a Shape of its own.
+std::string QuadsInARow(double x, double y) {
+    std::string text;
+    const double at[] = {0.0, 1.0, 1.5, 2.5};
+    for (int k = 0; k < 3; ++k)
+        text += FaceShape({{at[k], 0, 0}, {at[k + 1], 0, 0}, {at[k + 1], 1, 0}, {at[k], 1, 0}}, x, y);
+    return text;
+}
+
+// A model opens with the same shells, faces and vertices wherever it stands, as long as
+// its sides are longer than the read's tolerance and a few steps of single precision
+// there: moved by 1e4, 1e5 and 1e6, and at map coordinates (terrain in metres, x about
+// 500,000 and y about 4,000,000), each as at the origin, nothing joined. Where its sides
+// are below a step of a float there, the file itself no longer holds them: what is left
+// opens with a note of the points joined, and a file whose every face the joins take is
+// refused in words, never read as an empty model.
+TEST_F(VrmlTest, ModelsFarFromTheOriginOpenAsAtTheOrigin) {
+    struct Place {
+        const char* label;
+        double x, y;
+    };
+    const Place places[] = {{"at the origin", 0, 0},   {"moved by 1e4", 1e4, 0},
+                            {"moved by 1e5", 1e5, 0},  {"moved by 1e6", 1e6, 0},
+                            {"at map coordinates", 5e5, 4e6}};
+    struct Row {
+        const char* label;
+        std::string (*text)(double x, double y);
+        int placed;  // the places it is tried at, the first ones
+        int shells, faces, vertices;  // an open shell's opening counted as a face
+    };
+    // The sides of the 300 x 300 fields 1, 10, 100 and 1,000 across, on 31 x 31
+    // points.
+    const Row rows[] = {
+        {"a field of sides 1/299", [](double x, double y) { return Field(31, 1.0 / 299, x, y); },
+         2, 1, 1801, 961},
+        {"a field of sides 10/299", [](double x, double y) { return Field(31, 10.0 / 299, x, y); },
+         3, 1, 1801, 961},
+        {"a field of sides 100/299",
+         [](double x, double y) { return Field(31, 100.0 / 299, x, y); }, 4, 1, 1801, 961},
+        {"a field of sides 1000/299, terrain in metres",
+         [](double x, double y) { return Field(31, 1000.0 / 299, x, y); }, 5, 1, 1801, 961},
+        {"a unit cube", Cube, 5, 1, 6, 8},
+        {"three quads in a row, the middle one 0.5 wide", QuadsInARow, 5, 1, 4, 8},
+    };
+    const auto read = [&](const std::string& text, znReadReport& report) {
+        const std::string path = File("far.wrl");
+        testfiles::Spit(path, vrmlkit::Scene(text));
+        znModel* model =
+            znFileKWF::ImportVRML(nullptr, path.c_str(), 0.001, 0, nullptr, nullptr, &report);
+        if (model != nullptr) made_.push_back(model);
+        return model;
+    };
+    for (const Row& row : rows) {
+        for (int p = 0; p < row.placed; ++p) {
+            SCOPED_TRACE(std::string(row.label) + " " + places[p].label);
+            znReadReport report;
+            const znModel* model = read(row.text(places[p].x, places[p].y), report);
+            ASSERT_NE(model, nullptr) << report.reason;
+            const Held held = HeldBy(*model, false);
+            EXPECT_EQ(held.shells, row.shells);
+            EXPECT_EQ(held.faces, row.faces);
+            EXPECT_EQ(held.vertices, row.vertices);
+            EXPECT_EQ(report.joined, 0);
+        }
+    }
+    {
+        // Sides of 1/299 at 1e6, where a float steps by 1/16: the file's rows of points
+        // fall on 17 columns, and sides of a few heights' difference along them join.
+        SCOPED_TRACE("a field of sides 1/299 moved by 1e6");
+        znReadReport report;
+        const znModel* model = read(Field(31, 1.0 / 299, 1e6, 0), report);
+        ASSERT_NE(model, nullptr) << report.reason;
+        const Held held = HeldBy(*model, false);
+        EXPECT_EQ(held.shells, 1);
+        EXPECT_GT(held.faces, 1);
+        EXPECT_LT(held.vertices, 961);
+        EXPECT_GT(report.joined, 0);
+    }
+    {
+        // A triangle near (1000, 1000, 1000) whose sides are one step of a float there.
+        SCOPED_TRACE("a triangle of sides of one float step");
+        const double step = std::ldexp(1.0, -14);
+        znReadReport report;
+        const std::string text = FaceShape({{1000, 1000, 1000}, {1000 + step, 1000, 1000},
+                                            {1000, 1000 + step, 1000}}, 0, 0);
+        EXPECT_THROW(read(text, report), znErrInvFormat);
+        EXPECT_TRUE(refusal::InWords(report.reason)) << report.reason;
+        EXPECT_NE(report.reason.find("leaves none"), std::string::npos) << report.reason;
     }
 }
 
