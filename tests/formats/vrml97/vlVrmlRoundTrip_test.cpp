@@ -348,6 +348,8 @@ TEST_F(VrmlTest, ShapesWhoseBordersLieALittleApartStillJoinAndTheNoteSaysSo) {
         int vertices;
         int joined;
     };
+    const std::string slitExport =
+        Export(Import(vrmlkit::Scene(vrmlkit::SlitPlate(false)))->GetShells());
     const Case cases[] = {
         {"borders equal", Squares(1.0, 0.0), 1, 5, 6, 0},
         {"borders 1e-5 apart", Squares(1.0, 1e-5), 1, 5, 6, 2},
@@ -361,6 +363,9 @@ TEST_F(VrmlTest, ShapesWhoseBordersLieALittleApartStillJoinAndTheNoteSaysSo) {
         {"a sphere whose seam and pole repeat with float noise", NoisySphere(), 1, 36, 32, 11},
         {"a slit 2e-4 wide inside one Shape", vrmlkit::SlitPlate(false), 1, 8, 16, 0},
         {"the slit plate a Shape per quad", vrmlkit::SlitPlate(true), 1, 8, 16, 0},
+        // Its own export, a Shape per quad of four triangles round its centre, as it
+        // opened before near borders were joined.
+        {"the slit plate's export", slitExport.substr(slitExport.find('\n') + 1), 1, 29, 23, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -386,20 +391,6 @@ TEST_F(VrmlTest, ShapesWhoseBordersLieALittleApartStillJoinAndTheNoteSaysSo) {
             EXPECT_EQ(held.vertices - edges + held.faces, 2);
         }
     }
-    // The slit plate's own export, a Shape per quad of four triangles round its centre,
-    // reopens with its slit, as it did before near borders were joined.
-    znModel* plate = Import(vrmlkit::Scene(vrmlkit::SlitPlate(false)));
-    const std::string path = File("slit.wrl");
-    znFileKWF::ExportVRML(plate->GetShells(), path.c_str(), 4, 2, 1, 0.0, 1, 1);
-    znReadReport report;
-    znModel* back =
-        znFileKWF::ImportVRML(nullptr, path.c_str(), 0.001, 0, nullptr, nullptr, &report);
-    ASSERT_NE(back, nullptr) << report.reason;
-    made_.push_back(back);
-    const Held held = HeldBy(*back, false);
-    EXPECT_EQ(held.shells, 1);
-    EXPECT_EQ(held.vertices, 23);
-    EXPECT_EQ(report.joined, 0);
 }
 
 // A height field of n x n points, side apart along x and y, as one Shape, its corner at
