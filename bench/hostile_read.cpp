@@ -11,7 +11,8 @@
 // The second form goes through the read command as the File menu does: Open as a new
 // document, or Insert into a new model with a history as one undo step. The command
 // tells the format by the file's name and reports a refusal as its status, and the
-// shells, faces and vertices of the model read and the note of the read are printed.
+// shells, faces and vertices of the model read and the note of the read are printed, or
+// the reason of a refusal.
 // With SAVED, the model read is then written there through the write command, as Save As
 // does (the format by that name): how the exports that are read back come about; a refused
 // save is printed with its status and its reason, as the window's box shows it. The
