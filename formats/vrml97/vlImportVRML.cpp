@@ -857,8 +857,8 @@ const char* vlImportVRMLReason(const znError& error) {
          "the scene makes more than 20,000 groups or 2,000,000 Shapes, each use of a shared "
          "node counted"},
         {kLineNoFaceLeft,
-         "every face has sides no longer than the read's tolerance and the steps of single "
-         "precision at its place, and joining their ends leaves none"},
+         "joining the points that lie closer together than the read's tolerance and a few "
+         "steps of single precision there leaves no face of the file"},
     };
     return znReasonOf(error, kUnit, kReasons);
 }

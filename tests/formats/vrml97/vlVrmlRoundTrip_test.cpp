@@ -532,7 +532,7 @@ TEST_F(VrmlTest, ModelsFarFromTheOriginOpenAsAtTheOrigin) {
                                             {1000, 1000 + step, 1000}}, 0, 0);
         EXPECT_THROW(read(text, report), znErrInvFormat);
         EXPECT_TRUE(refusal::InWords(report.reason)) << report.reason;
-        EXPECT_NE(report.reason.find("leaves none"), std::string::npos) << report.reason;
+        EXPECT_NE(report.reason.find("leaves no face"), std::string::npos) << report.reason;
     }
 }
 
