@@ -703,10 +703,23 @@ znArray<znShell*> Apply(znModel& model, Parsed& parsed, int merge, bool* current
         if (h->State() == znHistory::kOpen) h->Close();
         body->SetNext(after);
         h->SetCurrent(body);
-        h->Back();
+        bool takenBack = true;
+        try {
+            h->Back();
+        } catch (const znError&) {
+            // The file gives some record a way back that does not match what the record
+            // did. The failure that stopped the read is still the one to tell.
+            takenBack = false;
+        }
         h->Prune(0, 0);
-        znHistory::TableToCounters(counters, model);
-        giveBackRedo();
+        if (takenBack) {
+            znHistory::TableToCounters(counters, model);
+            giveBackRedo();
+        } else if (redo != nullptr) {
+            // The read stays in the model as the current step: the steps that were to be
+            // redone from before it no longer follow.
+            znHistory::DeleteChain(redo);
+        }
         throw;
     }
     if (redo != nullptr) znHistory::DeleteChain(redo);

@@ -233,8 +233,8 @@ std::vector<BadFile> BadFiles() {
          2},
         {"attribute type of another value type",
          top + kTol + "REGATTR\tS@RndFact       \t3\n" + kEnd, 2},
-        {"attribute type of the scratch-mark class", top + kTol + "REGATTR\tV%Colour       \t1\n" + kEnd,
-         2},
+        {"attribute type of the scratch-mark class",
+         top + kTol + "REGATTR\tV%Colour       \t1\n" + kEnd, 2},
         {"attribute type conflict after records that would build a shell",
          top + kTol + kMvfs + "REGATTR\tS@RndFact       \t3\n" + kEnd, 2},
         {"Gregory surface record without its patch record",
@@ -272,6 +272,12 @@ std::vector<BadFile> BadFiles() {
          Top(1, 2, 0) + Padded("MVFS   ") + Int32(1) + Int32(1), 0},
         {"binary: attribute name cut by the end of the file",
          Top(1, 2, 0) + Padded("REGATTR") + "S@Rnd", 0},
+        // A ring mark whose way back names a half-edge the file never made: the read
+        // cannot be taken back, and its refusal is still the one told.
+        {"current step below the ids in use, after a mark that cannot be taken back",
+         Top(1, 1, 1) + kTol + kMvfs + "MRKHFVX\t1\t99\n" + Section("NNode  ", {}, "") +
+             Section("CNode  ", {}, "") + kEnd,
+         0, true},
     };
 }
 
@@ -350,6 +356,9 @@ TEST_F(ModelFileReadTest, EveryRefusalOfADamagedFileIsWorded) {
          "the file is cut short: it ends after 92 bytes, without its end line"},
         {"binary: attribute name cut by the end of the file",
          "the file is cut short: it ends after 89 bytes, without its end line"},
+        {"current step below the ids in use, after a mark that cannot be taken back",
+         "the file's history is damaged: its current step would hand out ids the model "
+         "already uses"},
         {"wrong header",
          "the file holds text, not a model: it does not begin with \"Zentrac Solid Data File: "
          "TOP;\""},
