@@ -272,8 +272,11 @@ std::vector<BadFile> BadFiles() {
          Top(1, 2, 0) + Padded("MVFS   ") + Int32(1) + Int32(1), 0},
         {"binary: attribute name cut by the end of the file",
          Top(1, 2, 0) + Padded("REGATTR") + "S@Rnd", 0},
-        // A ring mark whose way back names a half-edge the file never made: the read
-        // cannot be taken back, and its refusal is still the one told.
+        // A ring mark whose way back names a half-edge the file never made. A replay
+        // that fails after it still takes back the records before it; a read refused
+        // after its replay cannot be taken back, and its refusal is still the one told.
+        {"record that fails after a mark that cannot be taken back",
+         top + kTol + kMvfs + "MRKHFVX\t1\t99\n" + kMvfs + kEnd, 1},
         {"current step below the ids in use, after a mark that cannot be taken back",
          Top(1, 1, 1) + kTol + kMvfs + "MRKHFVX\t1\t99\n" + Section("NNode  ", {}, "") +
              Section("CNode  ", {}, "") + kEnd,
