@@ -58,11 +58,16 @@ if ! "${fixed_addresses[@]}" true 2>/dev/null; then
   fixed_addresses=()
 fi
 fuzz() {
-  local target=$1 work="$build/fuzz-work/$1"
+  # The work folder has a name of one length wherever the checkout is: readers ask for the
+  # current folder to resolve paths against.
+  local target=$1 work
+  work=/tmp/qortex-fuzz-$(printf %010d $$)-$1
   local failures
   failures=$(fuzz_failures "$target")
   rm -rf "$work"
   mkdir -p "$work/corpus"
+  ln -s "$build/fuzz/$target" "$work/target"
+  ln -s "$build/artifacts" "$work/artifacts"
   local replay=()
   [[ -d $failures ]] && mapfile -t replay < <(find "$failures" -type f | LC_ALL=C sort)
   local options=()
@@ -80,8 +85,9 @@ fuzz() {
   fi
   echo "$target: ${fuzz_runs[$target]} inputs"
   (cd "$work" &&
-   "${run[@]}" "../../fuzz/$target" -seed=1 -runs="${fuzz_runs[$target]}" -reload=0 \
-     "${fuzz_common[@]}" "${options[@]}" -artifact_prefix="../../artifacts/$target-" corpus)
+   "${run[@]}" ./target -seed=1 -runs="${fuzz_runs[$target]}" -reload=0 "${fuzz_common[@]}" \
+     "${options[@]}" -artifact_prefix="artifacts/$target-" corpus)
+  rm -rf "$work"
 }
 rm -rf "$build/artifacts"
 mkdir -p "$build/artifacts"
