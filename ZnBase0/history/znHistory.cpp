@@ -247,13 +247,14 @@ void znHistory::UndoRecords(znHistoryNode& node) {
             }
         }
     } catch (...) {
-        // Record i changed nothing; bring the ones after it back to the node's state.
+        // Record i changed nothing; bring the ones after it back to the node's state. A
+        // record that cannot be replayed (a damaged file can give one a way back that
+        // does not fit) is passed over, so that it does not keep the others from theirs.
         for (int j = i + 1; j < count; ++j) {
+            seams.Forward(j);
             try {
-                seams.Forward(j);
                 node.Records()[j]->Redo();
             } catch (...) {
-                break;
             }
         }
         counters.Restore();
@@ -280,13 +281,15 @@ void znHistory::RedoRecords(znHistoryNode& node) {
         }
         seams.Forward(count);
     } catch (...) {
+        // A record that cannot be taken back is passed over: the ones before it are still
+        // taken back, each checked as it goes, so that a refused read of a damaged file
+        // leaves no more of itself than that record.
         for (int j = i - 1; j >= 0; --j) {
             try {
                 node.Records()[j]->Undo();
-                seams.Backward(j);
             } catch (...) {
-                break;
             }
+            seams.Backward(j);
         }
         counters.Restore();
         throw;

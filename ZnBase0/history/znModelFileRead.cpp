@@ -65,6 +65,7 @@ constexpr int kLineTooLarge = 1992;
 constexpr int kLineNoBuffer = 959;
 
 constexpr int kMarkerBytes = 76;
+constexpr const char* kRecordCut = "a record there cannot be read";
 constexpr const char* kTopMarker = "Zentrac Solid Data File: TOP;";
 constexpr const char* kNodeMarker = "Zentrac Solid Data File: NODE;";
 constexpr const char* kEndMarker = "Zentrac Solid Data File: END;";
@@ -129,7 +130,9 @@ std::string ByteText(int offset) {
 // A file without its end line after offset was cut short, whatever the bytes at offset
 // look like; one that has it is damaged there.
 std::string DamagedAt(const std::vector<char>& bytes, int offset, const char* what) {
-    const auto at = static_cast<std::size_t>(offset);
+    // The parser never passes the end; should a position ever do so, the refusal still
+    // stands, told of the end.
+    const auto at = std::min(static_cast<std::size_t>(std::max(offset, 0)), bytes.size());
     const std::string_view rest(bytes.data() + at, bytes.size() - at);
     if (rest.find(kEndMarker) == std::string_view::npos)
         return "the file is cut short: it ends after " + std::to_string(bytes.size()) +
@@ -338,8 +341,7 @@ class Parser {
         } catch (const znError& error) {
             // A record's own check refused its fields: the record lies where the parser is.
             if (!IsNoted(error))
-                NoteRefusal(error.File(), error.Line(),
-                            DamagedAt(bytes_, pos_, "a record there cannot be read"));
+                NoteRefusal(error.File(), error.Line(), DamagedAt(bytes_, pos_, kRecordCut));
             throw;
         }
     }
@@ -352,7 +354,9 @@ class Parser {
             const char* line = NextMarker();
             if (wantSections &&
                 StartsWith(line, static_cast<std::size_t>(len_ - pos_), kNodeMarker)) {
-                pos_ += kMarkerBytes;
+                // A step follows its node line: that line must be whole, its line feed
+                // included, where an end line may end the file without one.
+                Advance(kMarkerBytes, kLineNoMarker, "a marker line is cut short");
                 Section s;
                 if (ReadSectionHead(s)) ReadRecords(s.records, nullptr);
                 out.sections.push_back(std::move(s));
@@ -374,6 +378,13 @@ class Parser {
     [[noreturn]] void RefuseAttribute(int line, const char* what) const {
         Refuse<znErrFileInvAttr>(
             line, "the attribute type the file registers at " + ByteText(start_) + " " + what);
+    }
+
+    // The only way the position moves on by a count: a count that would pass the end of
+    // the bytes refuses the file where the parser stands.
+    void Advance(int count, int line, const char* what) {
+        if (count < 0 || count > len_ - pos_) Damaged(line, what);
+        pos_ += count;
     }
 
     void SkipSpace() {
@@ -399,12 +410,20 @@ class Parser {
         } else if (std::memcmp(tag, "NNode  ", 7) != 0) {
             return false;
         }
-        pos_ += n;
+        const char* cut = "the id table of a history step cannot be read";
+        Advance(n, kLineRecordCut, cut);
         for (int g = 0; g < 4; ++g) {
-            const int k =
-                znOpCodec().Read(text_, buf_ + pos_, len_ - pos_, znStr::kInt, 8, s.ids + 8 * g);
-            if (k <= 0) Damaged(kLineRecordCut, "the id table of a history step cannot be read");
-            pos_ += k;
+            int k = 0;
+            try {
+                k = znOpCodec().Read(text_, buf_ + pos_, len_ - pos_, znStr::kInt, 8,
+                                     s.ids + 8 * g);
+            } catch (const znError& error) {
+                // A number the codec refuses is the id table's damage, not a record's.
+                NoteRefusal(error.File(), error.Line(), DamagedAt(bytes_, pos_, cut));
+                throw;
+            }
+            if (k <= 0) Damaged(kLineRecordCut, cut);
+            Advance(k, kLineRecordCut, cut);
         }
         for (int id : s.ids) {
             if (id < 0)
@@ -417,16 +436,16 @@ class Parser {
     template <class T>
     void Field(int code, int count, T* values) {
         const int n = znOpCodec().Read(text_, buf_ + pos_, len_ - pos_, code, count, values);
-        if (n <= 0) Damaged(kLineRecordCut, "a record there cannot be read");
-        pos_ += n;
+        if (n <= 0) Damaged(kLineRecordCut, kRecordCut);
+        Advance(n, kLineRecordCut, kRecordCut);
     }
 
     void ReadRegattr() {
         start_ = pos_;
         char name[16] = {};
         znOpReader in(text_, buf_ + pos_, len_ - pos_);
-        if (in.AttrName(name) <= 0) Damaged(kLineRecordCut, "a record there cannot be read");
-        pos_ += in.Pos();
+        if (in.AttrName(name) <= 0) Damaged(kLineRecordCut, kRecordCut);
+        Advance(in.Pos(), kLineRecordCut, kRecordCut);
         std::int32_t valueType = 0;
         Field(znStr::kInt, 1, &valueType);
         if (znAtDataPtr known = zn_World->FindAttrType(name)) {
@@ -452,13 +471,13 @@ class Parser {
             const int n = znOpCodec().Read(text_, buf_ + pos_, len_ - pos_, znStr::kToken, 7, tag);
             if (n <= 0) return;
             if (header != nullptr && std::memcmp(tag, "REGATTR", 7) == 0) {
-                pos_ += n;
+                Advance(n, kLineRecordCut, kRecordCut);
                 ReadRegattr();
                 continue;
             }
             if (header != nullptr &&
                 (std::memcmp(tag, "MDLTOL ", 7) == 0 || std::memcmp(tag, "MDLSCL ", 7) == 0)) {
-                pos_ += n;
+                Advance(n, kLineRecordCut, kRecordCut);
                 double value = 0.0;
                 Field(znStr::kDouble, 1, &value);
                 if (tag[3] == 'T') {
@@ -478,7 +497,7 @@ class Parser {
                 continue;
             }
             if (header != nullptr && release_ == 0 && std::memcmp(tag, "TBND1  ", 7) == 0) {
-                pos_ += n;
+                Advance(n, kLineRecordCut, kRecordCut);
                 std::int32_t ignored[2];
                 Field(znStr::kInt, 2, ignored);
                 continue;
@@ -489,15 +508,12 @@ class Parser {
                 // A tag without a record class ends the section; a record cut short by
                 // the end of the file is a damaged file.
                 if (consumed == -1) return;
-                if (consumed > 0 && consumed <= len_ - pos_) {
-                    pos_ += consumed;  // dropped on purpose
-                    continue;
-                }
-                Damaged(kLineRecordCut, "a record there cannot be read");
+                if (consumed <= 0) Damaged(kLineRecordCut, kRecordCut);
+                Advance(consumed, kLineRecordCut, kRecordCut);  // dropped on purpose
+                continue;
             }
-            if (consumed <= 0 || consumed > len_ - pos_)
-                Damaged(kLineRecordCut, "a record there cannot be read");
-            pos_ += consumed;
+            if (consumed <= 0) Damaged(kLineRecordCut, kRecordCut);
+            Advance(consumed, kLineRecordCut, kRecordCut);
             if ((record->Code(0) & 0xFF) == 0 && record->Index() == ZN_OP_NOP &&
                 header != nullptr) {
                 header->nopSeen = true;
@@ -687,10 +703,23 @@ znArray<znShell*> Apply(znModel& model, Parsed& parsed, int merge, bool* current
         if (h->State() == znHistory::kOpen) h->Close();
         body->SetNext(after);
         h->SetCurrent(body);
-        h->Back();
+        bool takenBack = true;
+        try {
+            h->Back();
+        } catch (const znError&) {
+            // The file gives some record a way back that does not match what the record
+            // did. The failure that stopped the read is still the one to tell.
+            takenBack = false;
+        }
         h->Prune(0, 0);
-        znHistory::TableToCounters(counters, model);
-        giveBackRedo();
+        if (takenBack) {
+            znHistory::TableToCounters(counters, model);
+            giveBackRedo();
+        } else if (redo != nullptr) {
+            // The read stays in the model as the current step: the steps that were to be
+            // redone from before it no longer follow.
+            znHistory::DeleteChain(redo);
+        }
         throw;
     }
     if (redo != nullptr) znHistory::DeleteChain(redo);

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -48,6 +49,7 @@ std::string Top(int release, int format, int history) {
 }
 
 const std::string kEnd = Marker("Zentrac Solid Data File: END;");
+const std::string kNodeLine = Marker("Zentrac Solid Data File: NODE;");
 const std::string kTol = "MDLTOL \t1.000000000000000e-06\n";
 const std::string kMvfs = "MVFS   \t1\t1\t1\t1\t1\n";
 
@@ -151,6 +153,36 @@ TEST_F(ModelFileReadTest, ReadingTwiceIntoOneModelGivesDisjointIds) {
     EXPECT_EQ(topo::CheckStructure(*model_), "");
 }
 
+// A marker line without its line feed, as at the end of a file cut one byte short.
+std::string WithoutLineFeed(const std::string& line) {
+    return line.substr(0, line.size() - 1);
+}
+
+// Binary fields, as a file written with format 2 holds them: little-endian ints and tags
+// padded with zero bytes to a multiple of four.
+std::string Int32(std::int32_t v) {
+    std::string b(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        b[static_cast<std::size_t>(i)] =
+            static_cast<char>((static_cast<std::uint32_t>(v) >> (8 * i)) & 0xFF);
+    return b;
+}
+
+std::string Padded(const std::string& token) {
+    std::string b = token;
+    b.resize((token.size() + 4) / 4 * 4, '\0');
+    return b;
+}
+
+// A file fuzzing found, as it was: the top line, a blank line and a node line that ends
+// the file without its line feed. The parser stepped over the whole node line, one byte
+// past the end, and read from there.
+const std::string kBlankLineBeforeLastNodeLine = std::string(
+    "Zentrac Solid Data File: TOP;  Release 1, Format 3, History 1; *****)******\n"
+    "\nZentrac Solid Data File: NODE;***c\r\r\r\r\r\r\r\r S******0*************"
+    "\x8c"
+    "*********\n");
+
 struct BadFile {
     const char* what;
     std::string content;
@@ -201,12 +233,54 @@ std::vector<BadFile> BadFiles() {
          2},
         {"attribute type of another value type",
          top + kTol + "REGATTR\tS@RndFact       \t3\n" + kEnd, 2},
-        {"attribute type of the scratch-mark class", top + kTol + "REGATTR\tV%Colour       \t1\n" + kEnd,
-         2},
+        {"attribute type of the scratch-mark class",
+         top + kTol + "REGATTR\tV%Colour       \t1\n" + kEnd, 2},
         {"attribute type conflict after records that would build a shell",
          top + kTol + kMvfs + "REGATTR\tS@RndFact       \t3\n" + kEnd, 2},
         {"Gregory surface record without its patch record",
          top + kTol + kMvfs + "MSF    \t1\t1\nsurface\t0\t0\t2\n" + kEnd, 0},
+        // Files that end, or claim more bytes, where a line or a record is not complete.
+        {"found: blank line before a last node line without its line feed",
+         kBlankLineBeforeLastNodeLine, 0, true},
+        {"blank line before a last node line without its line feed",
+         Top(1, 1, 1) + kTol + kMvfs + "\n" + WithoutLineFeed(kNodeLine), 0, true},
+        {"last node line without its line feed", Top(1, 1, 1) + WithoutLineFeed(kNodeLine), 0,
+         true},
+        {"binary: last node line without its line feed", Top(1, 2, 1) + WithoutLineFeed(kNodeLine),
+         0, true},
+        {"node line cut within its text", Top(1, 1, 1) + kTol + kMvfs + kNodeLine.substr(0, 40), 0,
+         true},
+        {"node line that ends the file", Top(1, 1, 1) + kTol + kMvfs + kNodeLine, 0, true},
+        {"node tag that ends the file", Top(1, 1, 1) + kTol + kMvfs + kNodeLine + "NNode  ", 0,
+         true},
+        {"id table cut short before the end line",
+         Top(1, 1, 1) + kTol + kMvfs + kNodeLine + "NNode  \t1\t2\n" + kEnd, 0, true},
+        {"end line cut within its text", top + kTol + kMvfs + kEnd.substr(0, 60), 0},
+        {"value count past the end line",
+         top + kTol + "SETAT  \t1\t3\tS@RndFact      \n1000\n\t1.000000000000000e+00\n" + kEnd, 0},
+        {"value count past the end of the file",
+         top + kTol + "SETAT  \t1\t3\tS@RndFact      \n1000\n\t1.000000000000000e+00\n", 0},
+        {"binary: value count past the end line",
+         Top(1, 2, 0) + Padded("SETAT  ") + Int32(1) + Int32(3) + Padded("S@RndFact      ") +
+             Int32(1000) + std::string(16, '\0') + kEnd,
+         0},
+        {"binary: negative value count",
+         Top(1, 2, 0) + Padded("SETAT  ") + Int32(1) + Int32(3) + Padded("S@RndFact      ") +
+             Int32(-1) + std::string(16, '\0') + kEnd,
+         0},
+        {"binary: record cut by the end of the file",
+         Top(1, 2, 0) + Padded("MVFS   ") + Int32(1) + Int32(1), 0},
+        {"binary: attribute name cut by the end of the file",
+         Top(1, 2, 0) + Padded("REGATTR") + "S@Rnd", 0},
+        // A ring mark whose way back names a half-edge the file never made. A replay
+        // that fails after it still takes back the records before it; a read refused
+        // after its replay cannot be taken back, and its refusal is still the one told.
+        {"record that fails after a mark that cannot be taken back",
+         top + kTol + kMvfs + "MRKHFVX\t1\t99\n" + kMvfs + kEnd, 1},
+        {"current step below the ids in use, after a mark that cannot be taken back",
+         Top(1, 1, 1) + kTol + kMvfs + "MRKHFVX\t1\t99\n" + Section("NNode  ", {}, "") +
+             Section("CNode  ", {}, "") + kEnd,
+         0, true},
     };
 }
 
@@ -251,8 +325,43 @@ TEST_F(ModelFileReadTest, DamagedFilesAreRefusedAndChangeNothing) {
 // and where in the file. The words belong to the error of the read that refused: another
 // error, or any error after the next read, has none.
 TEST_F(ModelFileReadTest, EveryRefusalOfADamagedFileIsWorded) {
-    // The words of a few, one of each way of telling.
+    // The words of a few, one of each way of telling, and of every file that ends or
+    // claims bytes where a line or record is not complete: the place told is where the
+    // record or line begins, or the end of a file without its end line.
     const std::map<std::string, std::string> told = {
+        {"found: blank line before a last node line without its line feed",
+         "the file is cut short: it ends after 152 bytes, without its end line"},
+        {"blank line before a last node line without its line feed",
+         "the file is cut short: it ends after 200 bytes, without its end line"},
+        {"last node line without its line feed",
+         "the file is cut short: it ends after 151 bytes, without its end line"},
+        {"binary: last node line without its line feed",
+         "the file is cut short: it ends after 151 bytes, without its end line"},
+        {"node line cut within its text",
+         "the file is cut short: it ends after 164 bytes, without its end line"},
+        {"node line that ends the file",
+         "the file is cut short: it ends after 200 bytes, without its end line"},
+        {"node tag that ends the file",
+         "the file is cut short: it ends after 207 bytes, without its end line"},
+        {"id table cut short before the end line",
+         "the file is damaged at byte 207: the id table of a history step cannot be read"},
+        {"end line cut within its text",
+         "the file is damaged at byte 124: a marker line is cut short"},
+        {"value count past the end line",
+         "the file is damaged at byte 106: a record there cannot be read"},
+        {"value count past the end of the file",
+         "the file is cut short: it ends after 162 bytes, without its end line"},
+        {"binary: value count past the end line",
+         "the file is damaged at byte 76: a record there cannot be read"},
+        {"binary: negative value count",
+         "the file is damaged at byte 76: a record there cannot be read"},
+        {"binary: record cut by the end of the file",
+         "the file is cut short: it ends after 92 bytes, without its end line"},
+        {"binary: attribute name cut by the end of the file",
+         "the file is cut short: it ends after 89 bytes, without its end line"},
+        {"current step below the ids in use, after a mark that cannot be taken back",
+         "the file's history is damaged: its current step would hand out ids the model "
+         "already uses"},
         {"wrong header",
          "the file holds text, not a model: it does not begin with \"Zentrac Solid Data File: "
          "TOP;\""},
@@ -291,6 +400,23 @@ TEST_F(ModelFileReadTest, EveryRefusalOfADamagedFileIsWorded) {
     const std::string good = WriteFile(Top(1, 1, 0) + kTol + kMvfs + kEnd);
     zn_World->Basic()->DeleteModel(znModelFile::ReadModelFile(good.c_str(), nullptr, nullptr));
     EXPECT_EQ(znModelFile::RefusalReason(*last), "");
+}
+
+// The end line is the one marker line a file may end without its line feed: nothing
+// follows it, and the file reads as it does with the line feed.
+TEST_F(ModelFileReadTest, EndLineWithoutItsLineFeedEndsTheFile) {
+    for (const std::string& body : {Top(1, 1, 0) + kTol + kMvfs,
+                                    Top(1, 1, 1) + kTol + kMvfs + Section("CNode  ", kOnes, "")}) {
+        std::string dumps[2];
+        for (int cut = 0; cut < 2; ++cut) {
+            const std::string path = WriteFile(body + (cut ? WithoutLineFeed(kEnd) : kEnd));
+            znModel* read = znModelFile::ReadModelFile(path.c_str(), nullptr, nullptr);
+            dumps[cut] = topo::DumpModel(*read);
+            zn_World->Basic()->DeleteModel(read);
+        }
+        EXPECT_EQ(dumps[1], dumps[0]);
+        EXPECT_NE(dumps[1].find("shells [1]"), std::string::npos) << dumps[1];
+    }
 }
 
 // A history whose redo meets a node with an all-zero id table: the table lowers the
