@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -259,6 +260,7 @@ constexpr std::size_t kPrimerBytes = std::size_t{32} << 10;
 // flags, Unix.
 constexpr unsigned char kGzipHeader[kHeaderBytes] = {kMagic0, kMagic1, 8, 0, 0, 0, 0, 0, 0, 3};
 constexpr unsigned kMostHelpers = 4;
+std::atomic<bool> g_helpers{true};
 
 bool InitRaw(z_stream& z) {
     return deflateInit2(&z, kLevel, Z_DEFLATED, kRawWindow, kMemLevel, Z_DEFAULT_STRATEGY) ==
@@ -266,6 +268,10 @@ bool InitRaw(z_stream& z) {
 }
 
 }  // namespace
+
+void znCompressor::SetHelpers(bool allowed) {
+    g_helpers.store(allowed);
+}
 
 struct znCompressor::Writer::Block {
     std::vector<char> text;
@@ -407,7 +413,7 @@ znCompressor::Writer::Writer(int fd, bool compress) : fd_(fd), compress_(compres
     try {
         gathered_.reserve(kBlock);
         const unsigned cores = std::thread::hardware_concurrency();
-        crew_ = std::make_unique<Crew>(std::clamp(cores, 1u, kMostHelpers));
+        if (g_helpers.load()) crew_ = std::make_unique<Crew>(std::clamp(cores, 1u, kMostHelpers));
     } catch (const std::system_error&) {
         // No thread to be had: this thread deflates as it puts.
     } catch (const std::bad_alloc&) {

@@ -37,6 +37,12 @@ class znCompressor {
     // has closed the last.
     static std::mutex& Lock();
 
+    // Whether compressing Writers made from now on may start helper threads (the default)
+    // or deflate on the caller's thread alone, to the same bytes. The fuzz targets switch
+    // the helpers off: how often a helper waits, and how many there are, follow the
+    // machine and the threads' timing, and would steer a run that must go alike everywhere.
+    static void SetHelpers(bool allowed);
+
     // Writes bytes to the open descriptor, as one gzip member (level 5) when compress is
     // set; false when a write fails. Holds no lock: the descriptor is the caller's own.
     static bool WriteTo(int fd, const char* bytes, std::size_t size, bool compress);

@@ -83,9 +83,11 @@ inline znModel* CubeModel() {
     return model;
 }
 
-// A refused read must tell its report why, in words.
+// A refused read must tell its report why, in words, on one printable line whose quotes of
+// the file are short.
 inline void RequireReason(const znReadReport& report) {
-    if (!refusal::InWords(report.reason)) std::abort();
+    if (!refusal::InWords(report.reason) || !refusal::ShortAndPrintable(report.reason))
+        std::abort();
 }
 
 // Runs a read into a new model (read is given no target and the report); a read refused

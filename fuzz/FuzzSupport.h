@@ -25,10 +25,16 @@ inline void StartWorld(const char* target) {
 }
 
 // A file of this process under TMPDIR (or /tmp), so parallel fuzz jobs do not share one.
+// The process id is written in ten digits: readers walk the path (its name, its extension,
+// the folder urls are made against), and a path whose length changed with the process id
+// would change the coverage an input gives, and with it the inputs a run of a fixed
+// number goes on to try.
 inline std::string ScratchPath(const char* what) {
     const char* dir = std::getenv("TMPDIR");
     const std::string base = (dir != nullptr && *dir != '\0') ? dir : "/tmp";
-    return base + "/qortex_" + what + "_" + std::to_string(getpid()) + ".dmd";
+    char pid[16];
+    std::snprintf(pid, sizeof pid, "%010ld", static_cast<long>(getpid()));
+    return base + "/qortex_" + what + "_" + pid + ".dmd";
 }
 
 inline bool WriteScratch(const std::string& path, const uint8_t* data, size_t size) {

@@ -66,6 +66,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // Large inputs and their trees stay within the fuzzer's memory.
     znSetFileBytesLimit(std::size_t{4} << 20);
     znKWF3::SetXmlMemoryLimit(std::size_t{256} << 20);
+    // Helper threads would make the coverage of an input depend on their timing.
+    znCompressor::SetHelpers(false);
     return 0;
 }
 

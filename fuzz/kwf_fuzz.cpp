@@ -44,6 +44,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (znInstallSceneAttrModule(zn_World) == nullptr) std::abort();
     // Large inputs stay within the fuzzer's memory.
     znSetFileBytesLimit(std::size_t{4} << 20);
+    // Helper threads would make the coverage of an input depend on their timing.
+    znCompressor::SetHelpers(false);
     return 0;
 }
 

@@ -154,7 +154,11 @@ const std::string& ScratchPath(const char* name) {
     static const std::string* directory = [] {
         const char* tmp = std::getenv("TMPDIR");
         auto* path = new std::string((tmp != nullptr && *tmp != '\0') ? tmp : "/tmp");
-        *path += "/zn_vrml_fuzz_" + std::to_string(::getpid());
+        // Ten digits whatever the id, as fuzz::ScratchPath: the length of the path read
+        // must not change the coverage an input gives.
+        char pid[16];
+        std::snprintf(pid, sizeof pid, "%010ld", static_cast<long>(::getpid()));
+        *path += std::string("/zn_vrml_fuzz_") + pid;
         std::filesystem::create_directories(*path);
         std::atexit([] {
             std::error_code ignored;

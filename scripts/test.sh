@@ -33,70 +33,65 @@ UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --output-on-failure -j "$(nproc)"
 
 # The fuzz targets under libFuzzer (clang, AddressSanitizer and UndefinedBehaviorSanitizer),
-# each for a fixed time over its own copy of a corpus. A crash, a sanitizer report, a leak
-# or an input slower than the timeout makes libFuzzer exit non-zero and fails the run; the
-# reproducer is left in build/test/artifacts/ under the target's prefix.
-# Usage: fuzz <target> <seconds> <artifact prefix> <corpus> [libFuzzer options...]
+# their seeds and counts in scripts/fuzz-targets.sh, the targets in fuzz/README.md. Each
+# target first runs every input that ever failed it, kept in fuzz/failures/<target>/, then
+# a fixed number of inputs from its seeds with a fixed seed, so that the same commit meets
+# the same inputs on every machine, however fast, and gets the same verdict. For that
+# nothing that differs between machines or runs may steer the mutations:
+# - no time limit and no rereading of the corpus folder on a clock; a timeout far above the
+#   slowest input;
+# - the seeds handed over as a list in the order of their paths: libFuzzer runs seeds of
+#   one size in the order it gets them, and a folder lists its files in an order of the
+#   file system's own;
+# - addresses: the fuzzer learns the values the code compares, pointers among them, and
+#   counts the steps of hash tables keyed by them, so the run goes without address
+#   randomization (setarch -R, where the system lets it; otherwise the run says so), from
+#   an empty environment and with paths relative to its folder, which puts the stack where
+#   it is on every machine; the scratch files have one path in /tmp.
+# A crash, a sanitizer report, a leak or an input past the timeout makes libFuzzer exit
+# non-zero and fails the run; the input is left in build/test/artifacts/ under the
+# target's name, and belongs in fuzz/failures/<target>/ with the fix of its fault.
+source "$root/scripts/fuzz-targets.sh"
+fixed_addresses=(setarch "$(uname -m)" -R)
+if ! "${fixed_addresses[@]}" true 2>/dev/null; then
+  echo "Address randomization cannot be switched off here: the fuzz runs may differ from CI's"
+  fixed_addresses=()
+fi
 fuzz() {
-  local target=$1 seconds=$2 prefix=$3 corpus=$4
-  shift 4
-  ASAN_OPTIONS=detect_leaks=1 \
-  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    "$build/fuzz/$target" -seed=1 -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-    "$@" -artifact_prefix="$build/artifacts/$prefix" "$corpus"
+  # The work folder has a name of one length wherever the checkout is: readers ask for the
+  # current folder to resolve paths against.
+  local target=$1 work
+  work=/tmp/qortex-fuzz-$(printf %010d $$)-$1
+  local failures
+  failures=$(fuzz_failures "$target")
+  rm -rf "$work"
+  mkdir -p "$work/corpus"
+  ln -s "$build/fuzz/$target" "$work/target"
+  ln -s "$build/artifacts" "$work/artifacts"
+  local replay=()
+  [[ -d $failures ]] && mapfile -t replay < <(find "$failures" -type f | LC_ALL=C sort)
+  local options=()
+  fuzz_seed_list "$target" "$work/seeds"
+  [[ -s "$work/seeds" ]] && options+=(-seed_inputs=@seeds)
+  if [[ -n ${fuzz_dicts[$target]:-} ]]; then
+    cp "$root/${fuzz_dicts[$target]}" "$work/dict"
+    options+=(-dict=dict)
+  fi
+  local run=(env -i PATH=/usr/bin:/bin TMPDIR=/tmp ASAN_OPTIONS=detect_leaks=1
+             UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 "${fixed_addresses[@]}")
+  if ((${#replay[@]})); then
+    echo "$target: the ${#replay[@]} inputs that failed it before"
+    "${run[@]}" "$build/fuzz/$target" "${fuzz_common[@]}" "${replay[@]}"
+  fi
+  echo "$target: ${fuzz_runs[$target]} inputs"
+  (cd "$work" &&
+   "${run[@]}" ./target -seed=1 -runs="${fuzz_runs[$target]}" -reload=0 "${fuzz_common[@]}" \
+     "${options[@]}" -artifact_prefix="artifacts/$target-" corpus)
+  rm -rf "$work"
 }
 rm -rf "$build/artifacts"
 mkdir -p "$build/artifacts"
-
-# The native model file reader, for 30 seconds over a copy of the seed corpus.
-rm -rf "$build/corpus"
-cp -r "$root/fuzz/corpus" "$build/corpus"
-fuzz zn_fuzz_model_file 30 "" "$build/corpus"
-
-# Saved histories, beside the reader: each input that reads is undone to its first node,
-# redone to its last, saved and read again (fuzz/history_fuzz.cpp), for 25 seconds over
-# its own copy of the seed corpus.
-rm -rf "$build/history_corpus"
-cp -r "$root/fuzz/corpus" "$build/history_corpus"
-fuzz zn_fuzz_history 25 history- "$build/history_corpus"
-
-# Indexed polygon and polyline sets built into shells (fuzz/polygon_set_fuzz.cpp), for 20
-# seconds from an empty corpus: every input must throw a kernel error, be refused with
-# nothing made, or give shells whose half-edges close up.
-rm -rf "$build/polyset_corpus"
-mkdir -p "$build/polyset_corpus"
-fuzz zn_fuzz_polygon_set 20 polyset- "$build/polyset_corpus"
-
-# The VRML97 reader (fuzz/vrml_fuzz.cpp): bytes through the word reader and the first pass,
-# the tree walked and checked against the word rules, the input read as a scene, written
-# and read back, for 30 seconds over a copy of the reader tests' snippets and scenes.
-rm -rf "$build/vrml_corpus"
-cp -r "$root/fuzz/vrml_corpus" "$build/vrml_corpus"
-fuzz zn_fuzz_vrml 30 vrml- "$build/vrml_corpus"
-
-# VRML97 scenes through the import (fuzz/wrl_fuzz.cpp), for 20 seconds over the VRML97
-# reader's seeds and exported files: each input read into a new model and exported, and
-# merged into a model with a cube that a refused read must leave as it was.
-rm -rf "$build/wrl_corpus"
-cp -r "$root/fuzz/wrl_corpus" "$build/wrl_corpus"
-cp "$root"/fuzz/vrml_corpus/* "$build/wrl_corpus/"
-fuzz zn_fuzz_wrl 20 wrl- "$build/wrl_corpus"
-
-# KWF3 files (fuzz/kw3_fuzz.cpp), for 20 seconds over a copy of its seeds with the format's
-# names as a dictionary: each input read plain into a new model, merged into a model with
-# a cube that a refused read must leave as it was, read in the polygon-mesh mode, and
-# compressed.
-rm -rf "$build/kw3_corpus"
-cp -r "$root/fuzz/kw3_corpus" "$build/kw3_corpus"
-fuzz zn_fuzz_kw3 20 kw3- "$build/kw3_corpus" -dict="$root/fuzz/kw3.dict"
-
-# KWF version 1 files (fuzz/kwf_fuzz.cpp), for 20 seconds over a copy of its seeds (the
-# KWF3 seeds written again, and the older marker form): each input read plain into a new
-# model, merged into a model with a cube that a refused read must leave as it was, and
-# compressed.
-rm -rf "$build/kwf_corpus"
-cp -r "$root/fuzz/kwf_corpus" "$build/kwf_corpus"
-fuzz zn_fuzz_kwf 20 kwf- "$build/kwf_corpus"
+for target in "${fuzz_targets[@]}"; do fuzz "$target"; done
 
 # The release configuration that scripts/run.sh and the benchmarks use, built as a user
 # builds it from the README: the system's compiler (GCC on Debian), optimised, the pools

@@ -374,7 +374,8 @@ int VlNode::RealizeMember(VlToken& cursor, VlRealizeContext& context) {
             VlReportf(VlChannel::kError, "  Unknown Tag %s\n", cursor.Text());
             VlReportf(VlChannel::kError, "  Class = %s\n", GetClassName());
             const std::string_view name = GetClassName();
-            context.NoteProblem(VlFormat("Unknown Tag %s in %s at %d", cursor.Text(),
+            context.NoteProblem(VlFormat("Unknown Tag \"%s\" in %s at %d",
+                                         VlQuoteText(cursor.Text()).c_str(),
                                          std::string(name.substr(name.size() > 2 ? 2 : 0)).c_str(),
                                          cursor.Line()));
             return 1;

@@ -203,7 +203,8 @@ VlNode* VlPartition::RealizeNewNode(VlToken& cursor) {
     VlNode* node = CreateNode(cursor.Text());
     cursor = cursor.Next();
     if (node == nullptr) {
-        NoteProblem(VlFormat("Unknown Node Identifier %s at %d", at.Text(), at.Line()));
+        NoteProblem(VlFormat("Unknown Node Identifier \"%s\" at %d", VlQuoteText(at.Text()).c_str(),
+                             at.Line()));
         ++skipped_;
         VlReport(VlChannel::kError, "Skipping Unknown Node.\n");
         if (cursor && cursor.Kind() == VlTokenKind::kBlock) cursor = cursor.Next();
@@ -300,7 +301,7 @@ VlNode* VlPartition::RealizeUse(VlToken& cursor) {
         return node;
     }
     // The label is read next as a statement of its own, and counted there.
-    NoteProblem(VlFormat("Failed to USE %s at %d", name.c_str(), line));
+    NoteProblem(VlFormat("Failed to USE \"%s\" at %d", VlQuoteText(name).c_str(), line));
     VlReportf(VlChannel::kError, "Failed to USE %s\n", name.c_str());
     VlReport(VlChannel::kError, "VlPartition::RealizeUse()\n");
     VlReportf(VlChannel::kError, "  Error at line number %d\n", line);

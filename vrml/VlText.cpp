@@ -179,3 +179,70 @@ void VlAppendQuoted(std::string* out, std::string_view text, bool ownQuotes, boo
     if (backslashes % 2 == 1) out->push_back('\\');
     out->push_back('"');
 }
+
+namespace {
+
+// The length of the valid UTF-8 character that begins at text[i], or 0 when none does there
+// (a stray continuation byte, an overlong form, a surrogate, a value past U+10FFFF, a cut).
+std::size_t Utf8Length(std::string_view text, std::size_t i) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
+    const auto follows = [&](std::size_t k, unsigned low, unsigned high) {
+        return i + k < text.size() && byte(k) >= low && byte(k) <= high;
+    };
+    const unsigned lead = byte(0);
+    if (lead < 0x80) return 1;
+    if (lead >= 0xC2 && lead <= 0xDF) return follows(1, 0x80, 0xBF) ? 2 : 0;
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        const unsigned low = lead == 0xE0 ? 0xA0 : 0x80;
+        const unsigned high = lead == 0xED ? 0x9F : 0xBF;
+        return follows(1, low, high) && follows(2, 0x80, 0xBF) ? 3 : 0;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        const unsigned low = lead == 0xF0 ? 0x90 : 0x80;
+        const unsigned high = lead == 0xF4 ? 0x8F : 0xBF;
+        return follows(1, low, high) && follows(2, 0x80, 0xBF) && follows(3, 0x80, 0xBF) ? 4 : 0;
+    }
+    return 0;
+}
+
+// Whether a valid character is shown by its bytes' values: the C0 and C1 controls, DEL,
+// the line and paragraph separators, and the quote marks.
+bool ShownEscaped(std::string_view c) {
+    const auto first = static_cast<unsigned char>(c[0]);
+    switch (c.size()) {
+        case 1: return first < 0x20 || first == 0x7F || c[0] == '"' || c[0] == '\'';
+        case 2: return first == 0xC2 && static_cast<unsigned char>(c[1]) < 0xA0;
+        case 3: return c == "\xE2\x80\xA8" || c == "\xE2\x80\xA9";
+        default: return false;
+    }
+}
+
+}  // namespace
+
+std::string VlQuoteText(std::string_view text) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string out;
+    std::size_t shown = 0;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const std::size_t length = Utf8Length(text, i);
+        const std::string_view c = text.substr(i, length == 0 ? 1 : length);
+        const bool escaped = length == 0 || ShownEscaped(c);
+        const std::size_t width = escaped ? 4 * c.size() : 1;
+        if (shown + width > kVlQuoteMost) break;
+        if (escaped) {
+            for (const char byte : c) {
+                const auto value = static_cast<unsigned char>(byte);
+                out += "\\x";
+                out += kDigits[value >> 4];
+                out += kDigits[value & 0xF];
+            }
+        } else {
+            out += c;
+        }
+        shown += width;
+        i += c.size();
+    }
+    if (i < text.size()) out += "...";
+    return out;
+}

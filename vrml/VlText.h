@@ -1,7 +1,8 @@
 // Text helpers of the library: comparing, upper-casing and finding texts, event names, and
-// the integer readings of tokens.
+// the integer readings of tokens, and a file's text as a message quotes it.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -46,6 +47,15 @@ int VlAtou(const char* text);
 // lone such byte at the end (which would take the closing quote along) is left out.
 void VlAppendQuoted(std::string* out, std::string_view text, bool ownQuotes,
                     bool shiftJis = false);
+
+// A piece of a file's text as a message quotes it, to go between quote marks: its first
+// kVlQuoteMost characters, and "..." after them when there were more, so that a quote stays
+// a few words whatever the file holds. Valid UTF-8 is kept as it is (Japanese names read);
+// a control character, a byte that is no part of valid UTF-8, a line separator and a quote
+// mark (' or ") are shown as \xNN for each byte, so that a quote is one printable line and
+// never ends before its closing mark. An escape counts as the four characters it shows.
+inline constexpr std::size_t kVlQuoteMost = 40;
+std::string VlQuoteText(std::string_view text);
 
 // The length of the character at text[i]: 2 for a byte of 128 or more followed by another
 // byte when shiftJis, else 1.

@@ -10,10 +10,12 @@
 #include <cstdint>
 #include <new>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <type_traits>
 #include <vector>
 
+#include "VlText.h"
 #include "znAssert.h"
 #include "znError.h"
 #include "znReadRefusal.h"
@@ -141,11 +143,10 @@ bool SkipPlus(const char*& first, const char* last) {
     return true;
 }
 
-// A number's text as a refusal quotes it: the start of a long one.
+// A number's text as a refusal quotes it.
 std::string Quoted(const char* first, const char* last) {
-    constexpr std::ptrdiff_t kShown = 24;
-    if (last - first <= kShown) return "\"" + std::string(first, last) + "\"";
-    return "\"" + std::string(first, first + kShown) + "...\"";
+    return "\"" + VlQuoteText(std::string_view(first, static_cast<std::size_t>(last - first))) +
+           "\"";
 }
 
 double ToDouble(const char* first, const char* last) {

@@ -11,6 +11,7 @@
 #include "VlNumbers.h"
 #include "VlObject.h"
 #include "VlPartition.h"
+#include "VlText.h"
 #include "vlExchange.h"
 #include "znError.h"
 #include "znReadReport.h"
@@ -72,7 +73,7 @@ bool vlParseScene(VlPartition& partition, std::vector<char>& bytes, const char* 
                                      ? "32-bit integer"
                                      : "unsigned 32-bit integer";
         const std::string reason = std::string(name) + " " + fault->field + " at line " +
-                                   std::to_string(fault->line) + ": \"" + fault->text +
+                                   std::to_string(fault->line) + ": \"" + VlQuoteText(fault->text) +
                                    "\" is no " + what;
         VlReport(VlChannel::kError, "vlParseScene\n");
         VlReportf(VlChannel::kError, "  %s\n", reason.c_str());

@@ -24,9 +24,11 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "VlText.h"
 #include "znError.h"
 #include "znKWF3Numbers.h"
 #include "znKWF3SceneNames.h"
@@ -69,15 +71,46 @@ int LineNumber(XMLFileLoc line) {
     return line > static_cast<XMLFileLoc>(INT_MAX) ? INT_MAX : static_cast<int>(line);
 }
 
-// A message of the parser as a refusal quotes it: a character it quotes from a broken
-// text may be a control character, or half of a pair, that no line should show.
+// Whether an apostrophe at text[i] opens or closes a quote of the parser's message ("tag
+// 'X'"), rather than being one inside a word ("document's").
+bool QuoteMark(const std::string& text, std::size_t i, bool opens) {
+    if (opens ? i == 0 : i + 1 == text.size()) return true;
+    const auto c = static_cast<unsigned char>(text[opens ? i - 1 : i + 1]);
+    const bool wordChar = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
+                          (c >= 'a' && c <= 'z') || c >= 0x80;
+    return !wordChar;
+}
+
+// A message of the parser as a refusal quotes it. A character it quotes from a broken text
+// may be a control character, or half of a pair, that no line should show; and the text it
+// quotes between apostrophes (a name, a run of the document) is cut as every quote of a
+// file is (VlQuoteText), so that the message stays short and says where its quote ends.
 std::string MessageText(const XMLCh* message) {
-    std::u16string text(message != nullptr ? message : u"");
-    for (char16_t& c : text) {
+    std::u16string wide(message != nullptr ? message : u"");
+    for (char16_t& c : wide) {
         if (c < 0x20 || (c >= 0x7F && c < 0xA0) || (c >= 0xD800 && c < 0xE000) || c == 0xFFFD)
             c = u'?';
     }
-    return znUtf16ToUtf8(text);
+    const std::string text = znUtf16ToUtf8(wide);
+    std::string out;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t open = text.find('\'', at);
+        while (open != std::string::npos && !QuoteMark(text, open, true))
+            open = text.find('\'', open + 1);
+        if (open == std::string::npos) break;
+        std::size_t close = text.find('\'', open + 1);
+        while (close != std::string::npos && !QuoteMark(text, close, false))
+            close = text.find('\'', close + 1);
+        // An unclosed quote runs to the end of the message.
+        const std::size_t end = close == std::string::npos ? text.size() : close;
+        out.append(text, at, open + 1 - at);
+        out += VlQuoteText(std::string_view(text).substr(open + 1, end - open - 1));
+        out += '\'';
+        at = end + 1;
+    }
+    if (at < text.size()) out.append(text, at);
+    return out;
 }
 
 // The names of the elements that may be set aside, as the names they are kept under.
@@ -599,8 +632,9 @@ std::unique_ptr<Document> Document::Parse(std::string_view bytes, TableMode tabl
                    std::to_string(LineNumber(refused.line)) + ", which no KWF3 document has",
                kLineDoctype);
     } catch (const WideElementRefused& refused) {
-        refuse(refused.name + " element at line " + std::to_string(LineNumber(refused.line)) +
-                   ": it carries more than " + std::to_string(kMostAttributes) + " attributes",
+        refuse("element \"" + VlQuoteText(refused.name) + "\" at line " +
+                   std::to_string(LineNumber(refused.line)) + ": it carries more than " +
+                   std::to_string(kMostAttributes) + " attributes",
                kLineWideElement);
     } catch (const znErrNoMemory&) {
         znNoteRefusal("the document needs more memory than a read may take");

@@ -14,6 +14,7 @@
 #include "FileBytes.h"
 #include "FileFaults.h"
 #include "GzipKit.h"
+#include "RefusalWords.h"
 #include "VrmlKit.h"
 #include "znError.h"
 #include "znEuler.h"
@@ -221,7 +222,15 @@ TEST_F(EntryTest, FilesThatAreNoSceneOfTheirFormatAreRefusedWithTheirReason) {
         {"version1.wrl", "#VRML V1.0 ascii\nSeparator { }\n", noScene},
         {"header-in-a-word.wrl", header + "x\n" + noHeader, noScene},
         {"words.wrl", header + "\nthese words are no scene\n",
-         "Unknown Node Identifier these at 2"},
+         "Unknown Node Identifier \"these\" at 2"},
+        // What the reason quotes of the file is cut short and shown printable.
+        {"long-name.wrl", header + "\n" + std::string(100, 'N') + " { }\n",
+         "Unknown Node Identifier \"" + std::string(40, 'N') + "...\" at 2"},
+        {"long-label.wrl",
+         header + "\nUSE \"" + std::string(38, 's') + "\n\x01" + std::string(400, 't') + "\"\n",
+         "Failed to USE \"" + std::string(38, 's') + "...\" at 2"},
+        {"label-of-lines.wrl", header + "\nUSE \"a\n\x01\tb\"\n",
+         "Failed to USE \"a\\x0A\\x01\\x09b\" at 2"},
         {"cut.wrl", header + "\nGroup {\n children [\n  Shape {\n", "'}' is missing for '{' at 2"},
         {"beyond.wrl",
          header + "\nShape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0 ] } "
@@ -251,7 +260,7 @@ TEST_F(EntryTest, FilesThatAreNoSceneOfTheirFormatAreRefusedWithTheirReason) {
                   "] }\n",
          "Coordinate point at line 3: \"inf\" is no finite number"},
         {"words.kwf", header + "\nthese words are no scene\n",
-         "Unknown Node Identifier these at 2"},
+         "Unknown Node Identifier \"these\" at 2"},
         {"beyond.kwf",
          header + "\nGroup { children [\n"
                   " Group { children [ Shape { geometry IndexedFaceSet { coord Coordinate {"
@@ -288,6 +297,7 @@ TEST_F(EntryTest, FilesThatAreNoSceneOfTheirFormatAreRefusedWithTheirReason) {
             ASSERT_EQ(untouched.Size(), 1);
             EXPECT_EQ(untouched[0], cube);
             EXPECT_EQ(report.reason, c.reason);
+            EXPECT_TRUE(refusal::ShortAndPrintable(report.reason)) << report.reason;
             EXPECT_EQ(report.shells, -1);
         }
     }
@@ -328,9 +338,9 @@ TEST_F(EntryTest, AReadTellsWhatItSteppedOverAndHowManyShellsItMade) {
          1, ""},
         {"a field of a later standard drops its Shape",
          "Shape {\n metadata NULL\n geometry Box { } }\n" + square, 1, 1,
-         "Unknown Tag metadata in Shape at 3"},
+         "Unknown Tag \"metadata\" in Shape at 3"},
         {"a node the parser does not know", "Foo { }\n" + square, 1, 1,
-         "Unknown Node Identifier Foo at 2"},
+         "Unknown Node Identifier \"Foo\" at 2"},
         {"no face set at all", "Viewpoint { position 0 0 10 }\nDirectionalLight { }\n", 0, 0,
          ""},
         {"only a header", "", 0, 0, ""},

@@ -1,6 +1,7 @@
 // Paths and urls: locations parsed against a base, and the conversions between the file
 // read and the file written (kept, relative, absolute), for local paths, URLs and the
-// foreign Windows forms; and the case-insensitive compare they use.
+// foreign Windows forms; the case-insensitive compare they use; and a file's text as a
+// message quotes it.
 #include "VlLocation.h"
 
 #include <gtest/gtest.h>
@@ -166,5 +167,63 @@ TEST(CompareNoCase, ComparesInPlaceAtAnyLength) {
     EXPECT_EQ(VlCompareNoCase(common + "a", common + "B"), -1);
     EXPECT_EQ(VlCompareNoCase(common + "A", common + "a"), 0);
 }
+
+// A quote of the file in a message: a few dozen characters at most, marked where cut, and
+// one printable line whatever bytes the file holds.
+struct QuoteCase {
+    const char* name;
+    std::string text;
+    std::string quoted;
+};
+
+class QuoteTable : public ::testing::TestWithParam<QuoteCase> {};
+
+TEST_P(QuoteTable, Quotes) {
+    EXPECT_EQ(VlQuoteText(GetParam().text), GetParam().quoted);
+}
+
+const std::string k40(40, 'a');
+// "Japanese" in Japanese, three characters of three bytes each.
+const std::string kJapanese = "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E";
+
+INSTANTIATE_TEST_SUITE_P(
+    VlQuoteText, QuoteTable,
+    ::testing::Values(
+        QuoteCase{"Empty", "", ""},
+        QuoteCase{"ShortTextAsItIs", "Materia15znErrFileNoReadl", "Materia15znErrFileNoReadl"},
+        QuoteCase{"FortyCharactersWhole", k40, k40},
+        QuoteCase{"LongerCutAndMarked", k40 + "bcd", k40 + "..."},
+        QuoteCase{"Utf8Kept", kJapanese + " model", kJapanese + " model"},
+        // Forty characters of 120 bytes: the cut counts characters, not bytes.
+        QuoteCase{"Utf8CutAtCharacters", [] {
+                      std::string t;
+                      for (int i = 0; i < 15; ++i) t += kJapanese;
+                      return t;
+                  }(),
+                  [] {
+                      std::string t;
+                      for (int i = 0; i < 13; ++i) t += kJapanese;
+                      return t + "\xE6\x97\xA5...";
+                  }()},
+        QuoteCase{"LinesAndTabs", "a\nb\r\tc", "a\\x0Ab\\x0D\\x09c"},
+        QuoteCase{"NulAndDelete", std::string("a\0b\x7F", 4), "a\\x00b\\x7F"},
+        QuoteCase{"QuoteMarks", "it's \"x\"", "it\\x27s \\x22x\\x22"},
+        QuoteCase{"C1ControlAndLineSeparator", "a\xC2\x85" "b\xE2\x80\xA8" "c\xC2\xA0",
+                  "a\\xC2\\x85b\\xE2\\x80\\xA8c\xC2\xA0"},
+        // Shift_JIS "Japanese" and bytes that begin no UTF-8 character: each byte escaped,
+        // a byte under 128 after one kept.
+        QuoteCase{"ShiftJisBytes", "\x93\xFA\x96\x7B", "\\x93\\xFA\\x96{"},
+        QuoteCase{"StrayAndOverlong", "\x80\xC0\xAF", "\\x80\\xC0\\xAF"},
+        QuoteCase{"Surrogate", "\xED\xA0\x80", "\\xED\\xA0\\x80"},
+        QuoteCase{"CutCharacterAtTheEnd", "ab\xE6\x97", "ab\\xE6\\x97"},
+        // An escape counts as the four characters it shows and is never split.
+        QuoteCase{"EscapeAtTheCut", std::string(38, 'a') + "\nb", std::string(38, 'a') + "..."},
+        QuoteCase{"ManyControls", std::string(300, '\x01'),
+                  [] {
+                      std::string t;
+                      for (int i = 0; i < 10; ++i) t += "\\x01";
+                      return t + "...";
+                  }()}),
+    [](const ::testing::TestParamInfo<QuoteCase>& info) { return info.param.name; });
 
 }  // namespace

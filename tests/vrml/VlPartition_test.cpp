@@ -71,15 +71,15 @@ TEST(PartitionRead, StatementsAndTheirReports) {
         {"USE before DEF", "USE B\nDEF B Group { }\n", 0,
          "Failed to USE B\nVlPartition::RealizeUse()\n  Error at line number 1\n"
          "Unknown Node Identifier B\nSkipping Unknown Node.\n",
-         "Group", "Failed to USE B at 1", 1},
+         "Group", "Failed to USE \"B\" at 1", 1},
         {"an unknown node and its braces", "Foo { bar 1 }\nGroup { }\n", 0,
          "Unknown Node Identifier Foo\nSkipping Unknown Node.\n", "Group",
-         "Unknown Node Identifier Foo at 1", 1},
+         "Unknown Node Identifier \"Foo\" at 1", 1},
         {"a sensor is a node like any", "TimeSensor { loop TRUE }\nGroup { }\n", 0, "",
          "TimeSensor Group"},
         {"a member error drops its node", "Shape { bogus 1 }\nGroup { }\n", 0,
          unknownTag + "  Class = VlShape\nFailed to Realize Member.\n" + ErrorTail(2), "Group",
-         "Unknown Tag bogus in Shape at 1", 1},
+         "Unknown Tag \"bogus\" in Shape at 1", 1},
         {"NULL at the top level", "NULL\nGroup { }\n", 0, "", "Group"},
         {"a PROTO statement", "PROTO Thing [ field SFFloat f 1 ] { Group { } }\nThing { }\n", 0,
          ErrorTail(1) +
@@ -113,7 +113,7 @@ TEST(PartitionRead, StatementsAndTheirReports) {
              "VlRouter::Realize()\n  Failed to look up M\n  LineNumber 4\n"
              "Failed to realize route.\n" +
              ErrorTail(0),
-         "Transform", "Unknown Tag bogus in Group at 1", 2},
+         "Transform", "Unknown Tag \"bogus\" in Group at 1", 2},
         {"a quoted label", "DEF \"a \\\"b\\\"\" Group { }\nTransform { children USE \"a \\\"b\\\"\" }",
          0, "", "Group Transform(Group)"},
         // The writer puts a label out byte for byte; one ending in a byte that starts no

@@ -739,7 +739,7 @@ TEST_F(FileCommandTest, EveryRefusalOfAnExchangeFileSaysWhatIsWrongInWords) {
          "The file does not begin with \"#VRML V2.0 utf8\""},
         {"vrml-cut.wrl", wrl + "Group { children [\n" + faceSet("0 1 2 -1"),
          "'}' is missing for '{' at 2"},
-        {"vrml-words.wrl", wrl + "Foo { }\n", "Unknown Node Identifier Foo at 2"},
+        {"vrml-words.wrl", wrl + "Foo { }\n", "Unknown Node Identifier \"Foo\" at 2"},
         {"vrml-beyond.wrl", wrl + faceSet("0 1 5 -1"),
          "Field coordIndex of the IndexedFaceSet at line 2: an index is below -1 or past the end "
          "of the list it names"},
@@ -822,7 +822,7 @@ TEST_F(FileCommandTest, EveryRefusalOfAnExchangeFileSaysWhatIsWrongInWords) {
          "The XML cannot be read at line 1: invalid byte '?' at position 1 of a 1-byte sequence"},
         {"kw3-doctype.kw3", "<?xml version=\"1.0\"?>\n<!DOCTYPE KWF3>\n<KWF3/>\n",
          "The document declares a document type at line 2, which no KWF3 document has"},
-        {"kw3-wide.kw3", wide, "Shell element at line 2: it carries more than 64 attributes"},
+        {"kw3-wide.kw3", wide, "Element \"Shell\" at line 2: it carries more than 64 attributes"},
     };
     // The file itself, in each format: missing, gzip data cut short, over the size limit.
     // Text that packs small: a long comment.
@@ -923,7 +923,7 @@ TEST_F(FileCommandTest, AnOpenTellsWhatItSteppedOver) {
             read.SetFileName(path.c_str());
             if (c.notice == nullptr && !withSquare) {
                 EXPECT_EQ(read.Execute(), 16);
-                EXPECT_EQ(read.ReadReport().reason, "Unknown Node Identifier Foo at 2");
+                EXPECT_EQ(read.ReadReport().reason, "Unknown Node Identifier \"Foo\" at 2");
                 continue;
             }
             ASSERT_EQ(read.Execute(), 0);

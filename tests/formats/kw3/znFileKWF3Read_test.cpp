@@ -483,10 +483,26 @@ TEST_F(KWF3ReadTest, BadInputIsRefusedWithoutHarm) {
          "The document needs more memory than a read may take", 64 * 1024},
         {"an element one attribute too wide",
          Document("wider.kw3", wide(znKWF3::kMostAttributes + 1)), typeid(znErrFileNoRead),
-         "Shell element at line 1: it carries more than 64 attributes"},
+         "Element \"Shell\" at line 1: it carries more than 64 attributes"},
         {"an element of 200,000 attributes", Document("widest.kw3", Gzip(wide(200000))),
          typeid(znErrFileNoRead),
          "The file's gzip data unpacks to more text than a read can take (1 MB)"},
+        // What the parser quotes of the file is the file's: a name that holds an error
+        // class's is no kernel class in the reason, and a long one is cut.
+        {"a tag whose name holds an error class's",
+         Document("errname.kw3", "<KWF3>\n<Materia15znErrFileNoReadl Id=\"steel\">\n</KWF3>\n"),
+         typeid(znErrFileNoRead),
+         "The XML cannot be read at line 3: expected end of tag 'Materia15znErrFileNoReadl'"},
+        {"a tag of 200 characters",
+         Document("longtag.kw3", "<KWF3>\n<" + std::string(200, 'M') + ">\n</KWF3>\n"),
+         typeid(znErrFileNoRead),
+         "The XML cannot be read at line 3: expected end of tag '" + std::string(40, 'M') +
+             "...'"},
+        {"an element of a long name too wide",
+         Document("widelong.kw3", "<KWF3><" + std::string(60, 'W') + wide(70).substr(12)),
+         typeid(znErrFileNoRead),
+         "Element \"" + std::string(40, 'W') +
+             "...\" at line 1: it carries more than 64 attributes"},
     };
     for (znModel* target : {Model(), static_cast<znModel*>(nullptr)}) {
         for (const Case& c : cases) {
@@ -503,6 +519,7 @@ TEST_F(KWF3ReadTest, BadInputIsRefusedWithoutHarm) {
             }
             EXPECT_EQ(report.reason, c.reason);
             EXPECT_TRUE(refusal::InWords(report.reason)) << report.reason;
+            EXPECT_TRUE(refusal::ShortAndPrintable(report.reason)) << report.reason;
             znKWF3::SetXmlMemoryLimit(static_cast<std::size_t>(-1));
             EXPECT_EQ(State(), before);
             EXPECT_EQ(Names(), names);
