@@ -1,7 +1,8 @@
 // libFuzzer target for the native model file reader. Each input is written to a scratch
 // file and read twice: as a whole model (ReadModelFile) and as shells into a fresh target
 // model (ReadModelsFile). A refused file throws a znError, which is the expected outcome
-// for almost every input; anything else (a crash, a sanitizer report, a hang) is a bug.
+// for almost every input, and its reason must be told in words, as the window shows it;
+// anything else (a crash, a sanitizer report, a hang, a refusal without words) is a bug.
 // Text and binary inputs both go through the same entry: the reader tells them apart.
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "FuzzSupport.h"
+#include "RefusalWords.h"
 #include "znArray.h"
 #include "znBasic.h"
 #include "znError.h"
@@ -30,7 +32,12 @@ void ReadWhole(const char* path) {
     znModel* read = nullptr;
     try {
         read = znModelFile::ReadModelFile(path, &text, &option);
-    } catch (const znError&) {
+    } catch (const znError& e) {
+        const std::string words = znModelFile::RefusalReason(e);
+        if (!refusal::InWords(words) || !refusal::ShortAndPrintable(words)) {
+            std::fprintf(stderr, "refused without words: \"%s\"\n", words.c_str());
+            std::abort();
+        }
         return;
     }
     if (read != nullptr) zn_World->Basic()->DeleteModel(read);
