@@ -206,7 +206,9 @@ VlNode* VlPartition::RealizeNewNode(VlToken& cursor) {
     if (node == nullptr) {
         NoteProblem(VlFormat("Unknown Node Identifier %s at %d", at.Text(), at.Line()));
         ++skipped_;
-        NoteSkippedKind(at.Text());
+        // A bracket or brace in place of a class word belongs to a statement named
+        // already (a PROTO's interface and body): it names nothing of its own.
+        if (at.Kind() == VlTokenKind::kWord) NoteSkippedKind(at.Text());
         VlReport(VlChannel::kError, "Skipping Unknown Node.\n");
         if (cursor && cursor.Kind() == VlTokenKind::kBlock) cursor = cursor.Next();
         return nullptr;

@@ -119,8 +119,9 @@ class VlPartition : public VlObject, public VlRealizeContext, private VlNodeWatc
     const std::string& GetFirstProblem() const { return firstProblem_; }
     int GetSkippedCount() const { return skipped_; }
     // What the reads so far stepped over, by the word that began each piece, in the order
-    // first met, with its count: the class word of each node statement counted above, and
-    // "PROTO", "EXTERNPROTO" and "ROUTE" for those statements that gave nothing. Only the
+    // first met, with its count: the class word of each node statement counted above (a
+    // bracket or brace in its place is not counted here), and "PROTO", "EXTERNPROTO" and
+    // "ROUTE" for those statements that gave nothing. Only the
     // first kMaxSkippedKinds words are told apart; the rest count under an empty word.
     static constexpr std::size_t kMaxSkippedKinds = 64;
     const std::vector<std::pair<std::string, int>>& GetSkippedKinds() const { return skippedKinds_; }

@@ -31,21 +31,24 @@ void vlNoteLeftOut(VlPartition& partition, znReadReport& report,
     std::unordered_set<const VlNode*> seen;
     std::vector<std::pair<VlGroup*, int>> open;
     const auto visit = [&](VlNode* node) {
-        if (node == nullptr || !seen.insert(node).second) return;
-        if (auto* shape = As<VlShape>(node)) {
-            if (kept(*shape)) return;
+        if (node == nullptr) return;
+        auto* shape = As<VlShape>(node);
+        // A Shape the import takes, most of a large scene, costs no look-up.
+        if (shape != nullptr && kept(*shape)) return;
+        if (!seen.insert(node).second) return;
+        if (shape != nullptr) {
             // The geometry is what the user put there and loses: a Box, a Sphere.
             VlNode* geometry = shape->geometry.GetValue();
-            report.NoteLeftOut(geometry != nullptr ? NameOf(*geometry) : NameOf(*shape));
+            report.NoteLeftOut(NameOf(geometry != nullptr ? *geometry : *node));
             return;
         }
-        auto* group = As<VlGroup>(node);
         // An Inline makes an empty group: its url, never loaded, is not written again.
-        if (group == nullptr || As<VlInline>(node) != nullptr || !kept(*node)) {
-            report.NoteLeftOut(NameOf(*node));
+        auto* group = As<VlGroup>(node);
+        if (group != nullptr && As<VlInline>(node) == nullptr && kept(*node)) {
+            open.emplace_back(group, 0);
             return;
         }
-        open.emplace_back(group, 0);
+        report.NoteLeftOut(NameOf(*node));
     };
     for (int i = 0; i < partition.GetNodeCount(); ++i) {
         visit(partition.GetNode(i));

@@ -1000,6 +1000,11 @@ TEST_F(FileCommandTest, AnOpenNamesWhatASaveOverTheFileWouldLose) {
              " ] }\nGroup { children [ USE L ] }\n"),
          "DirectionalLight"},
         {"a route that names no node", "route.wrl", wrl(square + "ROUTE A.x TO B.y\n"), "ROUTE"},
+        {"a PROTO and its uses",
+         "proto.wrl",
+         wrl("PROTO Spin [ field SFFloat speed 1 ] { Group { } }\n" + square +
+             "Spin { speed 2 }\nSpin { }\n"),
+         "PROTO、Spin ×3"},
         {"KWF3 shells of a kind the reader does not know",
          "part.kw3",
          "<KWF3>\n" + unknownShell + unknownShell +

@@ -328,7 +328,8 @@ TEST_F(ShellTest, SavingOverAFileReadInPartAsksFirst) {
 
         EXPECT_EQ(doc_.FileSave(), c.saved);
         using Asked = fakeroles::Messages::Overwrite;
-        EXPECT_EQ(messages_.askedOverwrite, std::vector<Asked>{Asked{scene, kPartlyReadLost}});
+        const std::vector<Asked> asked = {{scene, kPartlyReadLost}};
+        EXPECT_EQ(messages_.askedOverwrite, asked);
         EXPECT_EQ(testfiles::Slurp(scene) == kPartlyRead, !c.overwritten);
         EXPECT_EQ(doc_.GetPathName(), copy.empty() ? scene : copy);
         EXPECT_EQ(!copy.empty() && std::ifstream(copy).good(), !copy.empty());

@@ -64,6 +64,10 @@ class SaveOverWindow : public ::testing::Test {
     }
     // Ctrl+S typed over the view; answer, given the box when one comes up, answers it.
     Box SaveByKey(const std::function<void(QMessageBox&)>& answer, const char* picture = nullptr) {
+        // A shortcut reaches the active window only, and a closed box leaves none active;
+        // the wait runs the event loop, so it comes before the answer is set up.
+        Frame().activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&Frame()));
         Box box;
         QTimer::singleShot(0, [&] {
             QWidget* modal = QApplication::activeModalWidget();
