@@ -943,12 +943,13 @@ TEST_F(FileCommandTest, AnOpenTellsWhatItSteppedOver) {
     ASSERT_EQ(read.Execute(), 0);
     EXPECT_EQ(read.ReadReport().shells, -1);
     EXPECT_EQ(ktReadNotice(read.ReadReport()), "");
+    EXPECT_EQ(ktLeftOutText(read.ReadReport()), "");
 }
 
 // What a save over a file would lose, named for the prompt before it: what the parser
 // stepped over, then what the read takes nothing from in the order of the file, each node
-// once however often it is used, and the routes; nothing for a file read whole. Whatever
-// the notice counts as skipped is named.
+// once however often it is used, and the routes; nothing for a file read whole (a native
+// file is, in the test above). Whatever the notice counts as skipped is named.
 TEST_F(FileCommandTest, AnOpenNamesWhatASaveOverTheFileWouldLose) {
     const std::string square =
         "Shape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 1 1 0 ] } "
@@ -1024,14 +1025,6 @@ TEST_F(FileCommandTest, AnOpenNamesWhatASaveOverTheFileWouldLose) {
         EXPECT_EQ(ktLeftOutText(report), c.lost);
         if (report.skipped > 0 || report.shellsSkipped > 0) EXPECT_FALSE(report.leftOut.empty());
     }
-    // A native file holds what its model holds.
-    Build(roundtest::Cube());
-    ASSERT_EQ(Save(dir_.File("cube.dmd")), 0);
-    ktMCmdReadModel read;
-    read.Init();
-    read.SetFileName(dir_.File("cube.dmd").c_str());
-    ASSERT_EQ(read.Execute(), 0);
-    EXPECT_EQ(ktLeftOutText(read.ReadReport()), "");
 }
 
 // The names come from the file: shown in a box, they stay printable and short, and a file
