@@ -1023,7 +1023,9 @@ TEST_F(FileCommandTest, AnOpenNamesWhatASaveOverTheFileWouldLose) {
         ASSERT_EQ(read.Execute(), 0);
         const znReadReport& report = read.ReadReport();
         EXPECT_EQ(ktLeftOutText(report), c.lost);
-        if (report.skipped > 0 || report.shellsSkipped > 0) EXPECT_FALSE(report.leftOut.empty());
+        if (report.skipped > 0 || report.shellsSkipped > 0) {
+            EXPECT_FALSE(report.leftOut.empty());
+        }
     }
 }
 
