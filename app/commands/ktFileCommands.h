@@ -73,7 +73,7 @@ class ktMCmdReadModel : public ktFileCommand {
 std::string ktReadNotice(const znReadReport& report);
 
 // What a save over the file read would lose, for the prompt that asks before it: the
-// kinds the read left out, in the order the file holds them, each with its count when
+// kinds the read left out, in the order the read met them, each with its count when
 // more than one, the kinds past the report's limit last as "その他"
 // ("Script、ProximitySensor ×6、ROUTE ×27"); empty when the read took the file whole.
 std::string ktLeftOutText(const znReadReport& report);

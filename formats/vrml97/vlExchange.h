@@ -34,8 +34,9 @@ bool vlHasVrmlHeader(std::span<const char> bytes);
 // stands for ("nan", "1.5", "1e999", 2^31); the same for the numbers of ownFields, the
 // fields ("field" or "Node.field") only the calling reader takes (the reason names its
 // node, field and line); otherwise report gets the parser's count of skipped statements,
-// what it stepped over by kind (noted as left out) and, as its reason, its first problem. The bytes are let go of (left empty) as soon as
-// the parser holds its own copy, so that a large file is not held twice.
+// what it stepped over by kind (noted as left out) and, as its reason, its first problem.
+// The bytes are let go of (left empty) as soon as the parser holds its own copy, so that a
+// large file is not held twice.
 bool vlParseScene(VlPartition& partition, std::vector<char>& bytes, const char* path,
                   znReadReport* report, std::initializer_list<const char*> ownFields = {});
 
