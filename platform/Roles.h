@@ -13,6 +13,7 @@ namespace platform {
 
 enum class MessageIcon { Stop, Warning, Information };
 enum class SaveChoice { Save, Discard, Cancel };
+enum class OverwriteChoice { SaveAs, Overwrite, Cancel };
 
 // Message boxes: the only way the front end talks to the user in words.
 class MessageSink {
@@ -26,6 +27,10 @@ class MessageSink {
     }
     // Asks whether the changes to the named document are to be saved.
     virtual SaveChoice AskSave(const std::string& documentName) = 0;
+    // Asks before a save over the named document's file that would lose from it what lost
+    // names: save under another name (the default, which leaves the file as it is),
+    // overwrite it, or cancel.
+    virtual OverwriteChoice AskOverwrite(const std::string& documentName, const std::string& lost) = 0;
 };
 
 // The busy cursor around a command run. Calls nest.

@@ -175,7 +175,7 @@ VlNode* VlPartition::RealizeNode(VlToken& cursor) {
         return nullptr;
     }
     if (IsWord(cursor, "ROUTE")) {
-        if (router_.Realize(cursor, *this) != 0) {
+        if (RealizeRouteStatement(cursor) != 0) {
             VlReport(VlChannel::kError, "Failed to realize route.\n");
             ReportErrorTail(cursor);
         }
@@ -183,6 +183,7 @@ VlNode* VlPartition::RealizeNode(VlToken& cursor) {
     }
     if (IsWord(cursor, "PROTO") || IsWord(cursor, "EXTERNPROTO")) {
         NoteProblem(VlFormat("%s at %d is not read", cursor.Text(), cursor.Line()));
+        NoteSkippedKind(cursor.Text());
         cursor = cursor.Next();
         ReportErrorTail(cursor);
         return nullptr;
@@ -206,6 +207,9 @@ VlNode* VlPartition::RealizeNewNode(VlToken& cursor) {
         NoteProblem(VlFormat("Unknown Node Identifier \"%s\" at %d", VlQuoteText(at.Text()).c_str(),
                              at.Line()));
         ++skipped_;
+        // A bracket or brace in place of a class word belongs to a statement named
+        // already (a PROTO's interface and body): it names nothing of its own.
+        if (at.Kind() == VlTokenKind::kWord) NoteSkippedKind(at.Text());
         VlReport(VlChannel::kError, "Skipping Unknown Node.\n");
         if (cursor && cursor.Kind() == VlTokenKind::kBlock) cursor = cursor.Next();
         return nullptr;
@@ -229,6 +233,7 @@ VlNode* VlPartition::RealizeNewNode(VlToken& cursor) {
     if (failed == 0) return node;
     NoteProblem(VlFormat("%s at %d is not read", at.Text(), at.Line()));
     ++skipped_;
+    NoteSkippedKind(at.Text());
     VlReport(VlChannel::kError, "Failed to Realize Member.\n");
     ReportErrorTail(cursor);
     // Destroying it takes the labels and routes of the nodes made inside it along.
@@ -364,8 +369,21 @@ void VlPartition::NoteProblem(std::string_view text) {
     if (firstProblem_.empty()) firstProblem_ = text;
 }
 
+void VlPartition::NoteSkippedKind(const char* word) {
+    std::string key(skippedKinds_.size() < kMaxSkippedKinds && word != nullptr ? word : "");
+    auto [at, added] = skippedKindIndex_.try_emplace(std::move(key), skippedKinds_.size());
+    if (added) skippedKinds_.emplace_back(at->first, 0);
+    ++skippedKinds_[at->second].second;
+}
+
+int VlPartition::RealizeRouteStatement(VlToken& cursor) {
+    const int failed = router_.Realize(cursor, *this);
+    if (failed != 0) NoteSkippedKind("ROUTE");
+    return failed;
+}
+
 int VlPartition::RealizeRoute(VlToken& cursor) {
-    return router_.Realize(cursor, *this);
+    return RealizeRouteStatement(cursor);
 }
 
 int VlPartition::IsLookUp(VlNode* node, const char* memberName, const char* interfaceName) {

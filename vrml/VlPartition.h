@@ -22,12 +22,14 @@
 // the file and not the number of paths through shared nodes.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <span>
 #include <string_view>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "VlField.h"
@@ -116,6 +118,13 @@ class VlPartition : public VlObject, public VlRealizeContext, private VlNodeWatc
     // an unknown class, and so do the words of a PROTO).
     const std::string& GetFirstProblem() const { return firstProblem_; }
     int GetSkippedCount() const { return skipped_; }
+    // What the reads so far stepped over, by the word that began each piece, in the order
+    // first met, with its count: the class word of each node statement counted above (a
+    // bracket or brace in its place is not counted here), and "PROTO", "EXTERNPROTO" and
+    // "ROUTE" for those statements that gave nothing. Only the
+    // first kMaxSkippedKinds words are told apart; the rest count under an empty word.
+    static constexpr std::size_t kMaxSkippedKinds = 64;
+    const std::vector<std::pair<std::string, int>>& GetSkippedKinds() const { return skippedKinds_; }
     // Keeps the first problem.
     void NoteProblem(std::string_view text) override;
 
@@ -298,6 +307,11 @@ class VlPartition : public VlObject, public VlRealizeContext, private VlNodeWatc
     // The copy's routes and labels, the clones in place of the source's nodes.
     void CopyRoutes(VlPartition& copy, const VlDuplicateMap& map) const;
     void CopyLabels(VlPartition& copy, VlDuplicateMap* map) const;
+    // Counts a piece stepped over under the word that began it.
+    void NoteSkippedKind(const char* word);
+    // The ROUTE statement at the cursor handed to the router; one it refuses is counted
+    // as stepped over.
+    int RealizeRouteStatement(VlToken& cursor);
 
     VlNode* ownerNode_ = nullptr;
     VlRouter router_;
@@ -331,6 +345,8 @@ class VlPartition : public VlObject, public VlRealizeContext, private VlNodeWatc
     YsEncoding encoding_ = YsEncoding::kUtf8;
     std::string firstProblem_;
     int skipped_ = 0;
+    std::vector<std::pair<std::string, int>> skippedKinds_;
+    std::unordered_map<std::string, std::size_t> skippedKindIndex_;  // word to entry
 
     static inline VlClassInfo* classInfo_ = nullptr;
 };

@@ -146,6 +146,16 @@ std::string ktReadNotice(const znReadReport& report) {
     return notice;
 }
 
+std::string ktLeftOutText(const znReadReport& report) {
+    std::string text;
+    for (const znLeftOut& entry : report.leftOut) {
+        if (!text.empty()) text += "、";
+        text += entry.kind.empty() ? "その他" : entry.kind;
+        if (entry.count > 1) text += " ×" + std::to_string(entry.count);
+    }
+    return text;
+}
+
 int ktMCmdReadModel::Replace(const ktFormat& format) {
     // The model read stays apart until it is paired: any failure before deletes it and
     // leaves the old model current.

@@ -72,6 +72,12 @@ class ktMCmdReadModel : public ktFileCommand {
 // and "no shapes" when it made no shell; empty when there is nothing to tell.
 std::string ktReadNotice(const znReadReport& report);
 
+// What a save over the file read would lose, for the prompt that asks before it: the
+// kinds the read left out, in the order the read met them, each with its count when
+// more than one, the kinds past the report's limit last as "その他"
+// ("Script、ProximitySensor ×6、ROUTE ×27"); empty when the read took the file whole.
+std::string ktLeftOutText(const znReadReport& report);
+
 // Writes the current model. Rounded partners and the temporary frame are taken off for a
 // native file, rounded shells stand for their control shells in an exchange file; the
 // step that does so is taken back afterwards, so the model and its history are as before.

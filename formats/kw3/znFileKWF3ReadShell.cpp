@@ -208,6 +208,7 @@ znShell* BuildSurfaceShell(znFileKWF3Read& reader, const xercesc::DOMElement* sh
 void znFileKWF3Read::LeaveOut(const xercesc::DOMElement* shellElement, const char* why) {
     if (notes_.shellsSkipped++ == 0)
         notes_.reason = znPlacedReason(znKWF3::ElementPlace(shellElement), why);
+    notes_.NoteLeftOut("Shell");
 }
 
 znShell* znFileKWF3Read::ReadShell(xercesc::DOMElement* shellElement) {

@@ -4,6 +4,7 @@
 // the shells as a partition, and the entry point writes it and replaces the file.
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <span>
@@ -11,6 +12,7 @@
 
 #include "znArray.h"
 
+class VlNode;
 class VlPartition;
 class znError;
 class znModel;
@@ -31,11 +33,22 @@ bool vlHasVrmlHeader(std::span<const char> bytes);
 // float, and a coordIndex entry that the library does not read as the 32-bit integer it
 // stands for ("nan", "1.5", "1e999", 2^31); the same for the numbers of ownFields, the
 // fields ("field" or "Node.field") only the calling reader takes (the reason names its
-// node, field and line); otherwise report gets the parser's count of skipped statements
-// and, as its reason, its first problem. The bytes are let go of (left empty) as soon as
-// the parser holds its own copy, so that a large file is not held twice.
+// node, field and line); otherwise report gets the parser's count of skipped statements,
+// what it stepped over by kind (noted as left out) and, as its reason, its first problem.
+// The bytes are let go of (left empty) as soon as the parser holds its own copy, so that a
+// large file is not held twice.
 bool vlParseScene(VlPartition& partition, std::vector<char>& bytes, const char* path,
                   znReadReport* report, std::initializer_list<const char*> ownFields = {});
+
+// Notes in report (znReadReport::NoteLeftOut) what of the scene a reader takes nothing
+// from, each node once however often it is used, by its VRML name: under the roots and
+// in the children of the grouping nodes it enters, every node that is neither a Shape nor
+// a grouping node (a Script, a sensor, a Viewpoint, a light), a Switch or LOD, an Inline,
+// and a Shape or Transform that kept refuses (a Shape by the name of its geometry, or as
+// "Shape" without one); then the scene's routes as "ROUTE". What the parser stepped over
+// vlParseScene notes already.
+void vlNoteLeftOut(VlPartition& partition, znReadReport& report,
+                   const std::function<bool(VlNode&)>& kept);
 
 // What is wrong, in words for a user, when a reader's own checks of the file threw the
 // error (told after the place of the failure, znReadRefusal.h); null for any other error.

@@ -877,7 +877,14 @@ znModel* vlImportVRMLFile(znModel* target, std::vector<char>& bytes, const char*
     for (int i = 0; i < partition.GetNodeCount() && !parts.Over(); ++i)
         parts.Add(PartsOf(partition.GetNode(i), counted));
     if (parts.Over()) throw znErrInvFormat(kUnit, kLineTooManyParts);
-    if (report != nullptr) report->skipped += static_cast<int>(parts.left);
+    if (report != nullptr) {
+        report->skipped += static_cast<int>(parts.left);
+        vlNoteLeftOut(partition, *report, [](VlNode& node) {
+            if (auto* shape = As<VlShape>(&node)) return TakesGeometry(*shape);
+            if (auto* transform = As<VlTransform>(&node)) return Placement(*transform).has_value();
+            return true;
+        });
+    }
 
     znReadGuard guard;
     znModel* model = guard.Begin(target, 0.0);

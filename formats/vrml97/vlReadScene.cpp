@@ -88,6 +88,8 @@ bool vlParseScene(VlPartition& partition, std::vector<char>& bytes, const char* 
     }
     if (report != nullptr) {
         report->skipped += partition.GetSkippedCount();
+        for (const auto& [kind, count] : partition.GetSkippedKinds())
+            report->NoteLeftOut(kind, count);
         if (report->reason.empty()) report->reason = problem;
     }
     return true;

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSettings>
 
 namespace platform {
@@ -44,6 +45,27 @@ SaveChoice QtMessageSink::AskSave(const std::string& documentName) {
         default:
             return SaveChoice::Cancel;
     }
+}
+
+OverwriteChoice QtMessageSink::AskOverwrite(const std::string& documentName, const std::string& lost) {
+    QMessageBox box(QMessageBox::Warning, QApplication::applicationName(),
+                    ToQt(documentName) +
+                        QString::fromUtf8(" を上書き保存すると、読み込まれなかった次の内容がファイルから失われます。"),
+                    QMessageBox::NoButton, owner_);
+    // Plain text: the names come from the file.
+    box.setTextFormat(Qt::PlainText);
+    box.setInformativeText(ToQt(lost) + QString::fromUtf8("\n\n上書きしますか? 名前を付けて保存すれば、このファイルは元のまま残ります。"));
+    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+        label->setTextFormat(Qt::PlainText);
+    QPushButton* saveAs = box.addButton(QString::fromUtf8("名前を付けて保存(&A)..."), QMessageBox::AcceptRole);
+    QPushButton* overwrite = box.addButton(QString::fromUtf8("上書き保存(&S)"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box.addButton(QString::fromUtf8("キャンセル"), QMessageBox::RejectRole);
+    box.setDefaultButton(saveAs);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == saveAs) return OverwriteChoice::SaveAs;
+    if (box.clickedButton() == overwrite) return OverwriteChoice::Overwrite;
+    return OverwriteChoice::Cancel;
 }
 
 void QtWaitCursor::Begin() { QApplication::setOverrideCursor(Qt::WaitCursor); }

@@ -25,6 +25,9 @@ class QtMessageSink : public MessageSink {
     // The detail as the box's informative text, under its main text.
     void ShowDetailed(const std::string& text, const std::string& detail, MessageIcon icon) override;
     SaveChoice AskSave(const std::string& documentName) override;
+    // The warning box with the names under its text; its default button saves under
+    // another name, and Escape cancels.
+    OverwriteChoice AskOverwrite(const std::string& documentName, const std::string& lost) override;
 
   private:
     QWidget* owner_ = nullptr;

@@ -29,9 +29,21 @@ class Messages : public platform::MessageSink {
         asked.push_back(name);
         return answer;
     }
+    platform::OverwriteChoice AskOverwrite(const std::string& name, const std::string& lost) override {
+        askedOverwrite.push_back({name, lost});
+        return overwriteAnswer;
+    }
     std::vector<Shown> shown;
     std::vector<std::string> asked;
     platform::SaveChoice answer = platform::SaveChoice::Cancel;
+    struct Overwrite {
+        std::string name;
+        std::string lost;
+        bool operator==(const Overwrite&) const = default;
+    };
+    std::vector<Overwrite> askedOverwrite;
+    // As the real box's default button.
+    platform::OverwriteChoice overwriteAnswer = platform::OverwriteChoice::SaveAs;
 };
 
 class Wait : public platform::WaitCursor {

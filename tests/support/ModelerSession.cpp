@@ -9,8 +9,9 @@
 
 namespace session {
 
-ModelerSession::ModelerSession() {
-    modeler_ = std::make_unique<ktModeler>(ktModelerRoles{&messages, &dialogs, &recentStore, &tablet});
+ModelerSession::ModelerSession(bool qtMessageBoxes) {
+    modeler_ = std::make_unique<ktModeler>(
+        ktModelerRoles{qtMessageBoxes ? nullptr : &messages, &dialogs, &recentStore, &tablet});
 }
 
 ModelerSession::~ModelerSession() {

@@ -1,6 +1,7 @@
-// The real modeler window in a test: fake message boxes, dialogs, recent-file store and
-// tablet, a scratch folder of its own, and helpers to open files, grab the GL view's frame
-// and sort its pixels into background and model. A QApplication must exist.
+// The real modeler window in a test: fake (or the program's own) message boxes, fake
+// dialogs, recent-file store and tablet, a scratch folder of its own, and helpers to open
+// files, grab the GL view's frame and sort its pixels into background and model. A
+// QApplication must exist.
 #pragma once
 
 #include <QColor>
@@ -22,7 +23,9 @@ struct PixelCensus {
 
 class ModelerSession {
   public:
-    ModelerSession();
+    // With qtMessageBoxes the program's own message boxes come up, for a test to answer
+    // as a user would; otherwise messages records them.
+    explicit ModelerSession(bool qtMessageBoxes = false);
     ~ModelerSession();
     ModelerSession(const ModelerSession&) = delete;
     ModelerSession& operator=(const ModelerSession&) = delete;

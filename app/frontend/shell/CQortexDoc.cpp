@@ -66,6 +66,7 @@ bool CQortexDoc::OnNewDocument() {
     if (!RunFileCommand(command, -1, true)) return false;
     // The note of the file read before belongs to a model that is gone.
     if (statusText_) statusText_(std::string());
+    lostOnSave_.clear();
     return true;
 }
 
@@ -80,6 +81,7 @@ bool CQortexDoc::OnOpenDocument(const std::string& path) {
     // A file read only in part, or read without a shape, opens with a word on it; any other
     // takes the word of the file before it away.
     if (statusText_) statusText_(ktReadNotice(command.ReadReport()));
+    lostOnSave_ = ktLeftOutText(command.ReadReport());
     return true;
 }
 
@@ -135,7 +137,19 @@ bool CQortexDoc::OpenDocumentFile(const std::string& path) {
 bool CQortexDoc::FileSave() {
     CommandStart();
     if (path_.empty()) return OnFileSaveAs();
-    return OnSaveDocument(path_);
+    if (!lostOnSave_.empty()) {
+        switch (roles_.messages.AskOverwrite(path_, lostOnSave_)) {
+            case platform::OverwriteChoice::SaveAs:
+                return OnFileSaveAs();
+            case platform::OverwriteChoice::Overwrite:
+                break;
+            case platform::OverwriteChoice::Cancel:
+                return false;
+        }
+    }
+    if (!OnSaveDocument(path_)) return false;
+    lostOnSave_.clear();
+    return true;
 }
 
 bool CQortexDoc::OnFileSaveAs() {
@@ -144,6 +158,8 @@ bool CQortexDoc::OnFileSaveAs() {
         title_, platform::QtFilterList(ktFormats().SaveAsFilter()), kDefaultSuffix);
     if (!chosen || chosen->empty()) return false;
     if (!OnSaveDocument(*chosen)) return false;
+    // The file chosen holds what the model holds, whichever file it is.
+    lostOnSave_.clear();
     SetPathName(*chosen);
     return true;
 }

@@ -68,7 +68,9 @@ class CQortexDoc {
     // Open of the path after the save prompt: on success the path, the title and the
     // recent files follow it; on failure nothing of the document changes.
     bool OpenDocumentFile(const std::string& path);
-    // Save to the document's path; with no path yet, Save As.
+    // Save to the document's path; with no path yet, Save As. When the save would lose
+    // what the read of the file left out, the prompt asks first: Save As (its default,
+    // which leaves the file as it is), overwrite, or cancel.
     bool FileSave();
     // The save dialog, then Save to the chosen path; on success the title, the path and
     // the recent files follow it, on failure or cancel nothing changes.
@@ -80,6 +82,11 @@ class CQortexDoc {
     const std::string& GetTitle() const { return title_; }
     const std::string& GetPathName() const { return path_; }
     bool IsModified() const { return modified_; }
+    // What a save over the document's file would lose from it (ktLeftOutText): set by the
+    // Open that read the file, kept through edits, Undo and inserts, which bring none of it
+    // back, and emptied once the file no longer holds it, by New, a save over it, and Save
+    // As to a file of its own.
+    const std::string& LostOnSave() const { return lostOnSave_; }
     void SetModifiedFlag(bool modified);
     // "<title> - Velmor Modeler".
     std::string WindowTitle() const;
@@ -108,6 +115,7 @@ class CQortexDoc {
     std::string title_ = kUntitled;
     std::string path_;
     bool modified_ = false;
+    std::string lostOnSave_;
     std::function<void()> modelReplaced_;
     std::function<void()> titleChanged_;
     std::function<void()> redraw_;

@@ -943,6 +943,106 @@ TEST_F(FileCommandTest, AnOpenTellsWhatItSteppedOver) {
     ASSERT_EQ(read.Execute(), 0);
     EXPECT_EQ(read.ReadReport().shells, -1);
     EXPECT_EQ(ktReadNotice(read.ReadReport()), "");
+    EXPECT_EQ(ktLeftOutText(read.ReadReport()), "");
+}
+
+// What a save over a file would lose, named for the prompt before it: what the parser
+// stepped over, then what the read takes nothing from in the order of the file, each node
+// once however often it is used, and the routes; nothing for a file read whole (a native
+// file is, in the test above). Whatever the notice counts as skipped is named.
+TEST_F(FileCommandTest, AnOpenNamesWhatASaveOverTheFileWouldLose) {
+    const std::string square =
+        "Shape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 1 1 0 ] } "
+        "coordIndex [ 0 1 2 -1 ] } }\n";
+    const auto wrl = [](const std::string& body) { return "#VRML V2.0 utf8\n" + body; };
+    const std::string unknownShell =
+        "<Shell Type=\"SS_NURBS\">\n<XYZ>0 0 0, 1 0 0, 1 1 0</XYZ>\n"
+        "<Faces><Face ix=\"0 1 2\"/></Faces>\n</Shell>\n";
+    const struct {
+        const char* what;
+        const char* name;
+        std::string text;
+        const char* lost;
+    } cases[] = {
+        {"a square", "square.wrl", wrl(square), ""},
+        {"groups, a material and a texture",
+         "grouped.wrl",
+         wrl("DEF G Group { children [ Transform { translation 1 0 0 children [ Shape { "
+             "appearance Appearance { material Material { } texture ImageTexture { url "
+             "\"a.png\" } } geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, "
+             "1 1 0 ] } coordIndex [ 0 1 2 -1 ] } } ] } ] }\n"),
+         ""},
+        {"an animated scene",
+         "animated.wrl",
+         wrl("DEF Clock TimeSensor { loop TRUE }\n"
+             "DEF Spin Transform { children [ " + square +
+             " DEF Near ProximitySensor { size 1 1 1 } ProximitySensor { } ] }\n"
+             "Viewpoint { }\nNavigationInfo { }\nScript { url \"run.js\" }\n"
+             "DEF Turn OrientationInterpolator { key [ 0 1 ] keyValue [ 0 1 0 0, 0 1 0 3 ] }\n"
+             "ROUTE Clock.fraction_changed TO Turn.set_fraction\n"
+             "ROUTE Turn.value_changed TO Spin.set_rotation\n"
+             "ROUTE Near.isActive TO Clock.set_enabled\n"),
+         "TimeSensor、ProximitySensor ×2、Viewpoint、NavigationInfo、Script、"
+         "OrientationInterpolator、ROUTE ×3"},
+        {"geometry the import does not take, and a node the parser does not know",
+         "part.wrl",
+         wrl("Shape { geometry Box { } }\nTransform { children Shape { geometry Sphere { } } }\n"
+             "Shape { }\nShape { geometry Box { } }\nFoo { }\n" + square),
+         "Foo、Box ×2、Sphere、Shape"},
+        {"nodes the import does not enter",
+         "hidden.wrl",
+         wrl("Switch { choice [ " + square + " ] }\nLOD { level [ " + square +
+             " ] }\nInline { url \"other.wrl\" }\nTransform { scale 0 0 0 children [ " +
+             square + " ] }\n" + square),
+         "Switch、LOD、Inline、Transform"},
+        {"a light used twice",
+         "light.wrl",
+         wrl("Group { children [ DEF L DirectionalLight { } " + square +
+             " ] }\nGroup { children [ USE L ] }\n"),
+         "DirectionalLight"},
+        {"a route that names no node", "route.wrl", wrl(square + "ROUTE A.x TO B.y\n"), "ROUTE"},
+        {"a PROTO and its uses",
+         "proto.wrl",
+         wrl("PROTO Spin [ field SFFloat speed 1 ] { Group { } }\n" + square +
+             "Spin { speed 2 }\nSpin { }\n"),
+         "PROTO、Spin ×3"},
+        {"KWF3 shells of a kind the reader does not know",
+         "part.kw3",
+         "<KWF3>\n" + unknownShell + unknownShell +
+             "<Shell Type=\"SS_POLYGON\">\n<XYZ>0 0 0, 1 0 0, 1 1 0</XYZ>\n"
+             "<Faces><Face ix=\"0 1 2\"/></Faces>\n</Shell>\n</KWF3>\n",
+         "Shell ×2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir_.File(c.name);
+        testfiles::Spit(path, c.text);
+        ktMCmdReadModel read;
+        read.Init();
+        read.SetFileName(path.c_str());
+        ASSERT_EQ(read.Execute(), 0);
+        const znReadReport& report = read.ReadReport();
+        EXPECT_EQ(ktLeftOutText(report), c.lost);
+        if (report.skipped > 0 || report.shellsSkipped > 0) {
+            EXPECT_FALSE(report.leftOut.empty());
+        }
+    }
+}
+
+// The names come from the file: shown in a box, they stay printable and short, and a file
+// of very many kinds names the first few and counts the rest together.
+TEST(LeftOutTextTest, NamesStayShortPrintableAndFew) {
+    znReadReport report;
+    report.NoteLeftOut("Bad\x01Name\xe3\x81\x82");
+    report.NoteLeftOut(std::string(50, 'N'));
+    report.NoteLeftOut("Bad\x01Name\xe3\x81\x82", 2);
+    EXPECT_EQ(ktLeftOutText(report),
+              "Bad?Name??? ×3、" + std::string(znReadReport::kMaxKindLength, 'N') + "...");
+    report = znReadReport();
+    for (int i = 0; i < 40; ++i) report.NoteLeftOut("K" + std::to_string(i % 20), 1 + i / 20);
+    std::string expected;
+    for (int i = 0; i < 16; ++i) expected += "K" + std::to_string(i) + " ×3、";
+    EXPECT_EQ(ktLeftOutText(report), expected + "その他 ×12");
 }
 
 // A KWF3 Shell the read leaves out, of a kind the reader does not know or of points that

@@ -2,10 +2,13 @@
 // line, Open, Save As and the save prompt before a document is dropped.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "FileBytes.h"
 #include "ProgramPaths.h"
 #include "ShellFixture.h"
 #include "ktDisplayCommands.h"
@@ -19,6 +22,7 @@ namespace shelltest {
 namespace {
 
 using platform::MessageIcon;
+using platform::OverwriteChoice;
 using platform::SaveChoice;
 
 TEST(ShellFilters, OpenHasSevenEntriesAndSaveAsFive) {
@@ -284,6 +288,102 @@ TEST_F(ShellTest, SaveFromThePromptWithNoPathCancelledInItsDialogKeepsTheDocumen
     EXPECT_FALSE(doc_.FileNew());
     EXPECT_EQ(zn_World->CurrentModel(), model);
     EXPECT_TRUE(doc_.IsModified());
+}
+
+// A scene with a square, and a Viewpoint and a sensor that the read takes nothing from.
+constexpr const char kPartlyRead[] =
+    "#VRML V2.0 utf8\nViewpoint { }\nDEF Near ProximitySensor { }\n"
+    "Shape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 1 1 0 ] } "
+    "coordIndex [ 0 1 2 -1 ] } }\n";
+constexpr const char kPartlyReadLost[] = "Viewpoint、ProximitySensor";
+
+// Save over a file whose read left part of it out asks first and names what it would
+// lose; the answer decides, and the file changes only when it says to overwrite. Once the
+// file holds what the model holds, Save asks no more.
+TEST_F(ShellTest, SavingOverAFileReadInPartAsksFirst) {
+    const struct {
+        const char* what;
+        OverwriteChoice answer;
+        std::optional<std::string> saveAsPath;  // the Save As dialog's answer
+        bool saved;
+        bool overwritten;
+    } cases[] = {
+        {"Save As, cancelled in its dialog", OverwriteChoice::SaveAs, std::nullopt, false, false},
+        {"Save As to a file of its own", OverwriteChoice::SaveAs, "copy.wrl", true, false},
+        {"cancel", OverwriteChoice::Cancel, std::nullopt, false, false},
+        {"overwrite", OverwriteChoice::Overwrite, std::nullopt, true, true},
+    };
+    StartWithNewDocument();
+    const std::string scene = File("scene.wrl");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testfiles::Spit(scene, kPartlyRead);
+        ASSERT_TRUE(doc_.OpenDocumentFile(scene));
+        EXPECT_EQ(doc_.LostOnSave(), kPartlyReadLost);
+        const std::string copy = c.saveAsPath ? File(*c.saveAsPath) : std::string();
+        if (!copy.empty()) std::remove(copy.c_str());
+        dialogs_.savePath = c.saveAsPath ? std::optional<std::string>(copy) : std::nullopt;
+        messages_.askedOverwrite.clear();
+        messages_.overwriteAnswer = c.answer;
+
+        EXPECT_EQ(doc_.FileSave(), c.saved);
+        using Asked = fakeroles::Messages::Overwrite;
+        const std::vector<Asked> asked = {{scene, kPartlyReadLost}};
+        EXPECT_EQ(messages_.askedOverwrite, asked);
+        EXPECT_EQ(testfiles::Slurp(scene) == kPartlyRead, !c.overwritten);
+        EXPECT_EQ(doc_.GetPathName(), copy.empty() ? scene : copy);
+        EXPECT_EQ(!copy.empty() && std::ifstream(copy).good(), !copy.empty());
+        EXPECT_TRUE(messages_.shown.empty());
+
+        // Saved again: a question only while the document's file still holds what the
+        // model lacks.
+        messages_.overwriteAnswer = OverwriteChoice::Cancel;
+        doc_.FileSave();
+        EXPECT_EQ(messages_.askedOverwrite.size(), c.saved ? 1u : 2u);
+        EXPECT_EQ(doc_.LostOnSave(), c.saved ? "" : kPartlyReadLost);
+    }
+}
+
+// What the file lacks follows the document's file, not its model: edits leave it, New and
+// the Open of another file take it away, a refused Open leaves it, and the prompt before a
+// modified document is dropped asks again before it saves over the file.
+TEST_F(ShellTest, WhatASaveWouldLoseFollowsTheDocumentsFile) {
+    StartWithNewDocument();
+    const std::string scene = File("scene.wrl");
+    testfiles::Spit(scene, kPartlyRead);
+    const std::string cube = WriteCube();
+    messages_.overwriteAnswer = OverwriteChoice::Cancel;
+
+    ASSERT_TRUE(doc_.OpenDocumentFile(scene));
+    ktMCmdBackColor back;
+    back.SetColor(0, 0, 0.8);
+    ASSERT_EQ(back.Execute(), 0);
+    doc_.SetModifiedFlag(true);
+    EXPECT_EQ(doc_.LostOnSave(), kPartlyReadLost);
+    // The prompt before the modified document is dropped saves through the same question:
+    // cancelled there, the document stays, and so does the file.
+    messages_.answer = SaveChoice::Save;
+    EXPECT_FALSE(doc_.OpenDocumentFile(cube));
+    EXPECT_EQ(messages_.askedOverwrite.size(), 1u);
+    EXPECT_EQ(doc_.GetPathName(), scene);
+    EXPECT_EQ(testfiles::Slurp(scene), kPartlyRead);
+    doc_.SetModifiedFlag(false);
+
+    const std::string junk = File("junk.wrl");
+    testfiles::Spit(junk, "not a scene");
+    EXPECT_FALSE(doc_.OpenDocumentFile(junk));
+    EXPECT_EQ(doc_.LostOnSave(), kPartlyReadLost);
+    ASSERT_TRUE(doc_.OpenDocumentFile(cube));
+    EXPECT_EQ(doc_.LostOnSave(), "");
+    ASSERT_TRUE(doc_.OpenDocumentFile(scene));
+    ASSERT_TRUE(doc_.FileNew());
+    EXPECT_EQ(doc_.LostOnSave(), "");
+
+    // A file read whole saves without a question.
+    ASSERT_TRUE(doc_.OpenDocumentFile(cube));
+    messages_.askedOverwrite.clear();
+    EXPECT_TRUE(doc_.FileSave());
+    EXPECT_TRUE(messages_.askedOverwrite.empty());
 }
 
 }  // namespace

@@ -1,0 +1,163 @@
+// Ctrl+S over a VRML97 file in the real main window, with the program's own message boxes
+// as the user meets them: over a file whose read left part of it out, a box names what
+// would be lost, its default answer (Save As, cancelled here in its dialog) and Escape
+// leave the file's bytes as they were, and only its overwrite button rewrites the file. A
+// file read whole is saved at once.
+#include <gtest/gtest.h>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <string>
+
+#include "CubeWindow.h"
+#include "FileBytes.h"
+#include "ModelerSession.h"
+#include "ktMenuTable.h"
+
+namespace {
+
+using cubewindow::Keep;
+using session::ModelerSession;
+
+// A square, a sensor and a viewpoint the read takes nothing from, and a route between
+// the sensor and a clock.
+const char kAnimated[] =
+    "#VRML V2.0 utf8\n"
+    "Viewpoint { position 0 0 10 }\n"
+    "DEF Clock TimeSensor { loop TRUE }\n"
+    "Transform { children [\n"
+    "  DEF Near ProximitySensor { size 4 4 4 }\n"
+    "  Shape { geometry IndexedFaceSet {\n"
+    "    coord Coordinate { point [ 0 0 0, 1 0 0, 1 1 0, 0 1 0 ] } coordIndex [ 0 1 2 3 -1 ] } }\n"
+    "] }\n"
+    "ROUTE Near.isActive TO Clock.set_enabled\n";
+
+// The same square alone: the read takes it whole.
+const char kSquare[] =
+    "#VRML V2.0 utf8\n"
+    "Shape { geometry IndexedFaceSet {\n"
+    "  coord Coordinate { point [ 0 0 0, 1 0 0, 1 1 0, 0 1 0 ] } coordIndex [ 0 1 2 3 -1 ] } }\n";
+
+// What the box showed.
+struct Box {
+    bool shown = false;
+    QString text;
+    QString informative;
+    QString defaultButton;
+};
+
+class SaveOverWindow : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_EQ(s_.Start(), 0); }
+    CQortexFrm& Frame() { return s_.Frame(); }
+
+    // Opens the file as the user does, from the menu through the open dialog.
+    void OpenByMenu(const std::string& path) {
+        s_.dialogs.openPath = path;
+        cubewindow::ChooseMenu(Frame(), ktCmd::FileOpen);
+        QApplication::processEvents();
+    }
+    // Ctrl+S typed over the view; answer, given the box when one comes up, answers it.
+    Box SaveByKey(const std::function<void(QMessageBox&)>& answer, const char* picture = nullptr) {
+        // A shortcut reaches the active window only, and a closed box leaves none active;
+        // the wait runs the event loop, so it comes before the answer is set up.
+        Frame().activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+        Box box;
+        QTimer::singleShot(0, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* prompt = qobject_cast<QMessageBox*>(modal)) {
+                box.shown = true;
+                box.text = prompt->text();
+                box.informative = prompt->informativeText();
+                if (QPushButton* button = prompt->defaultButton()) box.defaultButton = button->text();
+                EXPECT_TRUE(QTest::qWaitForWindowExposed(prompt));
+                if (picture != nullptr) Keep(prompt->grab().toImage(), picture);
+                answer(*prompt);
+            }
+            // Never leave a modal box waiting for a user.
+            if (modal != nullptr && modal->isVisible()) modal->close();
+        });
+        cubewindow::TypeKey(Frame().View(), Qt::Key_S, Qt::ControlModifier);
+        return box;
+    }
+    static void Press(QMessageBox& box, int key) { QTest::keyClick(&box, static_cast<Qt::Key>(key)); }
+    static void Click(QMessageBox& box, const char* label) {
+        for (QAbstractButton* button : box.buttons()) {
+            if (button->text() == QString::fromUtf8(label)) {
+                QTest::mouseClick(button, Qt::LeftButton);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no button " << label;
+    }
+
+    ModelerSession s_{true};
+};
+
+TEST_F(SaveOverWindow, CtrlSAsksBeforeItLosesWhatTheReadLeftOut) {
+    const std::string scene = s_.File("animated.wrl");
+    testfiles::Spit(scene, kAnimated);
+    OpenByMenu(scene);
+    ASSERT_EQ(s_.Doc().GetPathName(), scene);
+
+    // The default answer: Save As, whose dialog the user cancels.
+    s_.dialogs.savePath.reset();
+    const Box asked = SaveByKey([](QMessageBox& box) { Press(box, Qt::Key_Return); }, "save-over-prompt");
+    ASSERT_TRUE(asked.shown);
+    EXPECT_EQ(asked.text, QString::fromStdString(scene) +
+                              QString::fromUtf8(" を上書き保存すると、読み込まれなかった次の内容が"
+                                                "ファイルから失われます。"));
+    EXPECT_TRUE(asked.informative.startsWith(
+        QString::fromUtf8("Viewpoint、TimeSensor、ProximitySensor、ROUTE\n\n")))
+        << asked.informative.toStdString();
+    EXPECT_EQ(asked.defaultButton, QString::fromUtf8("名前を付けて保存(&A)..."));
+    EXPECT_EQ(s_.dialogs.lastInitialName, "animated.wrl");
+    EXPECT_EQ(testfiles::Slurp(scene), kAnimated);
+
+    // Escape cancels.
+    EXPECT_TRUE(SaveByKey([](QMessageBox& box) { Press(box, Qt::Key_Escape); }).shown);
+    EXPECT_EQ(testfiles::Slurp(scene), kAnimated);
+    EXPECT_EQ(s_.Doc().GetPathName(), scene);
+
+    // Overwrite: the file is written as the export writes it, and holds what the model
+    // holds, so the next Ctrl+S asks nothing.
+    EXPECT_TRUE(SaveByKey([](QMessageBox& box) { Click(box, "上書き保存(&S)"); }).shown);
+    const std::string written = testfiles::Slurp(scene);
+    EXPECT_NE(written, kAnimated);
+    EXPECT_EQ(written.rfind("#VRML V2.0 utf8", 0), 0u);
+    EXPECT_EQ(written.find("ProximitySensor"), std::string::npos);
+    EXPECT_FALSE(SaveByKey([](QMessageBox&) {}).shown);
+}
+
+TEST_F(SaveOverWindow, AFileReadWholeIsSavedWithoutAQuestion) {
+    const std::string square = s_.File("square.wrl");
+    testfiles::Spit(square, kSquare);
+    OpenByMenu(square);
+    ASSERT_EQ(s_.Doc().GetPathName(), square);
+    EXPECT_FALSE(SaveByKey([](QMessageBox&) {}).shown);
+    const std::string written = testfiles::Slurp(square);
+    EXPECT_NE(written, kSquare);
+    EXPECT_EQ(written.rfind("#VRML V2.0 utf8", 0), 0u);
+}
+
+// Save As from the box writes the file chosen and leaves the file read as it was.
+TEST_F(SaveOverWindow, SaveAsFromTheBoxKeepsTheFileRead) {
+    const std::string scene = s_.File("animated.wrl");
+    testfiles::Spit(scene, kAnimated);
+    OpenByMenu(scene);
+    const std::string copy = s_.File("copy.wrl");
+    s_.dialogs.savePath = copy;
+    EXPECT_TRUE(SaveByKey([](QMessageBox& box) { Press(box, Qt::Key_Return); }).shown);
+    EXPECT_EQ(testfiles::Slurp(scene), kAnimated);
+    EXPECT_EQ(testfiles::Slurp(copy).rfind("#VRML V2.0 utf8", 0), 0u);
+    EXPECT_EQ(s_.Doc().GetPathName(), copy);
+    EXPECT_EQ(Frame().windowTitle(), QString::fromUtf8("copy.wrl - Velmor Modeler"));
+}
+
+}  // namespace
