@@ -19,4 +19,8 @@ znPolygon Torus(int n, int m, int fanWidth = 0);
 // inner band leaves its fan closed.
 znPolygon WideFan(int n, int rings = 1, int hole = -1, int turn = 0);
 
+// A book of n triangular pages on one spine, the first two points: every page shares the
+// spine edge, so its ends are the ends of n open edges each once sewn apart.
+znPolygon Book(int n);
+
 }  // namespace topo
