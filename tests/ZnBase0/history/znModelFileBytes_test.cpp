@@ -18,6 +18,7 @@
 #include "znLoop.h"
 #include "znShell.h"
 #include "znVertex.h"
+#include "znEuler.h"
 #include "znModelFile.h"
 #include "znPolygon.h"
 #include "znSsOp.h"
@@ -65,7 +66,9 @@ void Grid(znModel* m) {
 // hub, a book as many shells as pages, all on one spine. Saving them kills faces whose
 // loops run round hundreds of half-edges, and reading them makes such faces again.
 void Generated(const znPolygon& set) {
-    zn_World->SurfaceShapeOps()->GenerateSsFromPolygons(set, 0.0, 0, znIndexOut::None());
+    znArray<znPoint*> points;
+    if (zn_World->Euler()->BuildFromPolygonSetRecorded(set, 0, &points).Size() == 0)
+        zn_World->SurfaceShapeOps()->GenerateSsFromPolygons(set, 0.0, 0, znIndexOut::Into(points));
 }
 
 struct Case {
@@ -91,6 +94,8 @@ std::vector<Case> Cases() {
                      [](znModel*) { Generated(topo::WideFan(300)); }});
     cases.push_back({"fan of 200 triangles in two bands", 0, false,
                      [](znModel*) { Generated(topo::WideFan(100, 2, -1, 7)); }});
+    cases.push_back({"fan of 300 triangles named from the hub", 0, false,
+                     [](znModel*) { Generated(topo::HubFan(300)); }});
     cases.push_back({"book of 60 pages on one spine", 0, false,
                      [](znModel*) { Generated(topo::Book(60)); }});
     // One record far longer than the runs in which the writer hands bytes to the stream.
@@ -120,12 +125,15 @@ const Written kExpected[][3] = {
     {{129423, 0x453d29cde6509a50ull},
      {119432, 0x15250d045a6b9f4eull},
      {119432, 0xad5607723bf70894ull}},
-    {{161086, 0x6a77e5eeb0bfe257ull},
-     {140944, 0x7018c91a77ce9b53ull},
-     {140944, 0x79310cde1651d5f7ull}},
-    {{134682, 0xa7c167ef066de9a1ull},
-     {121240, 0x03d7fbb5edd3bbf5ull},
-     {121240, 0x7395a734e2c863b1ull}},
+    {{148870, 0xa35de0e2bdb76f8eull},
+     {131392, 0x3d5cc4627f7e9afeull},
+     {131392, 0x12d5b95356765788ull}},
+    {{124419, 0x4dbf8d202adeaf77ull},
+     {115676, 0xf91d9fb205dd12b7ull},
+     {115676, 0x07c773d1c0e6ade7ull}},
+    {{134310, 0xe712a5ccd86ad8b8ull},
+     {117092, 0x61a5f1498b79f143ull},
+     {117092, 0xd095be113600d741ull}},
     {{47871, 0x598dae3e60372315ull}, {44516, 0x02d2ed9cfead5ff4ull}, {44516, 0xab151d34fcc8be5cull}},
     {{252609, 0xa8ff2e5b1e1975bbull},
      {161812, 0xf0bd6269dfd3d404ull},
