@@ -7,9 +7,10 @@
 // every rim edge; reading makes them again. BM_BookOpen: a book of N triangular pages on
 // one spine (topo::Book), generated as the readers do, whose sewing looks at every open
 // edge at the spine's ends for each page. Each case runs once on a fresh world (an
-// iteration of the largest sizes takes seconds), timed by the kernel thread's processor
-// time; what to compare is the growth from one size to the next, about 4x from a size to
-// four times it when no operation's cost grows with the faces at a vertex or edge.
+// iteration of the largest sizes takes seconds; the fan's save or read is timed the second
+// time it runs), timed by the kernel thread's processor time. What to compare is the
+// growth from one size to the next: about 4x from a size to four times it when no
+// operation's cost grows with the faces at a vertex or edge.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -76,10 +77,14 @@ void RunFan(benchmark::State& state, bool read) {
             Drop(model);
             break;
         }
-        double t0 = bench::ThreadSeconds();
-        znModelFile::WriteModelFile(model, path.c_str(), 0, 1, 0);
-        double seconds = bench::ThreadSeconds() - t0;
-        if (read) {
+        // The second of two saves or reads is timed: the first grows the heap, whose fresh
+        // pages the kernel clears at a cost that is no part of the operators'.
+        double seconds = 0.0;
+        for (int pass = 0; pass < 2; ++pass) {
+            double t0 = bench::ThreadSeconds();
+            znModelFile::WriteModelFile(model, path.c_str(), 0, 1, 0);
+            seconds = bench::ThreadSeconds() - t0;
+            if (!read) continue;
             t0 = bench::ThreadSeconds();
             znModel* back = znModelFile::ReadModelFile(path.c_str(), nullptr, nullptr);
             seconds = bench::ThreadSeconds() - t0;
