@@ -320,6 +320,18 @@ class znElHash::Direct {
         live_ += count;
     }
 
+    // Where the element is kept under that kind and id: its page position or its
+    // overflow entry; null when it is not there.
+    znElem** Holder(const znElem* elem, int kind, int id) noexcept {
+        Entry& e = entries_[EntryOf(kind)];
+        if (znElem** cell = Cell(e, kind, id); cell != nullptr && *cell == elem) return cell;
+        if (e.overflow == 0) return nullptr;
+        for (auto [it, end] = overflow_.equal_range(Key(kind, id)); it != end; ++it) {
+            if (it->second == elem) return &it->second;
+        }
+        return nullptr;
+    }
+
     // Takes the element out from under that kind and id; false when it is not there.
     bool Erase(const znElem* elem, int kind, int id) noexcept {
         Entry& e = entries_[EntryOf(kind)];
@@ -947,6 +959,27 @@ void znElHash::PutNumberedRun(znElem* const* elems, int count, int kind, int fir
         entryLive_[EntryOf(kind)] += n;
         k += n;
     }
+}
+
+znElem** znElHash::Holder(const znElem* elem) {
+    if (direct_ != nullptr) return direct_->Holder(elem, elem->Type(), elem->Id());
+    const Probe r = Walk(elem->Type(), elem->Id(), elem);
+    return r.match >= 0 ? &inline_[r.match] : nullptr;
+}
+
+bool znElHash::ExchangeIds(znElem* a, znElem* b) {
+    if (a == b || a->Type() != b->Type()) return false;
+    znElem** ha = Holder(a);
+    znElem** hb = Holder(b);
+    if ((ha == nullptr) != (hb == nullptr)) return false;
+    if (ha != nullptr) {
+        *ha = b;
+        *hb = a;
+    }
+    const int id = a->Id();
+    a->SetId(b->Id());
+    b->SetId(id);
+    return true;
 }
 
 int znElHash::Remove(znElem* elem) {

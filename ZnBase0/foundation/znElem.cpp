@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "znAtData.h"
@@ -335,6 +336,29 @@ znRingNode* znRingNode::Unlink() {
 
 void znRingNode::UnlinkFrom(znRingNode** head) {
     *head = Unlink();
+}
+
+void znRingNode::ExchangePlaces(znRingNode* other, znRingNode** head, znRingNode** otherHead) {
+    ZN_ASSERT(other != this && head != otherHead, "znElem", 340);
+    // into takes from's place between next and prev; alone in its ring when from was.
+    const auto take = [](znRingNode* into, const znRingNode* from, znRingNode* next, znRingNode* prev) {
+        if (next == from) {
+            into->next_ = into->prev_ = into;
+            return;
+        }
+        into->next_ = next;
+        into->prev_ = prev;
+        prev->next_ = into;
+        next->prev_ = into;
+    };
+    znRingNode* const next = next_;
+    znRingNode* const prev = prev_;
+    take(this, other, other->next_, other->prev_);
+    take(other, this, next, prev);
+    std::swap(owner_, other->owner_);
+    const bool wasHead = *head == this;
+    if (*otherHead == other) *otherHead = this;
+    if (wasHead) *head = other;
 }
 
 std::vector<znRingNode*> znRingNode::Members(znRingNode* head) {

@@ -1,6 +1,7 @@
 // Sewing open shells along coincident open edges, and cutting groups of faces free along
 // their boundary loops.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <deque>
@@ -521,7 +522,6 @@ class TouchedEdges {
         } while (h != h0);
     }
 
-  private:
     // The place of a listed edge; the list's size for an edge not in it.
     std::size_t PlaceOf(const znEdge* e) {
         if (first_ == 0) {
@@ -541,6 +541,7 @@ class TouchedEdges {
         return split != added_.end() ? split->second : list_.size();
     }
 
+  private:
     const std::vector<znEdge*>& list_;
     JunctionIndex& index_;
     // The edges listed when the first junction came, by address; those split off since.
@@ -549,24 +550,109 @@ class TouchedEdges {
     std::unordered_map<const znEdge*, std::size_t> added_;
 };
 
+// The places where a vertex met many candidates and none of them acted, since the last
+// junction. TryJunction asks of W only its place and whether it is an end of the edge; so
+// at such a place, until something changes, a later vertex can only act on a candidate that
+// the first one turned down as its own end: an edge at that first vertex. Where many
+// vertices share a place (the ends of a spine that many pages share), each then looks at
+// the few edges of one vertex rather than at every edge ending there.
+class QuietPlaces {
+  public:
+    // Below this many candidates a vertex looks at them all; nothing is kept.
+    static constexpr std::size_t kFew = 8;
+
+    struct Place {
+        const znVertex* first = nullptr;
+        std::vector<std::size_t> candidates;  // ascending
+    };
+
+    const Place* Find(const znVector& p) const {
+        const auto at = places_.find(KeyOf(p));
+        return at != places_.end() ? &at->second : nullptr;
+    }
+    void Keep(const znVector& p, const znVertex* first, const std::vector<std::size_t>& candidates) {
+        if (candidates.size() >= kFew) places_[KeyOf(p)] = {first, candidates};
+    }
+    void Forget() { places_.clear(); }
+
+  private:
+    // The coordinates' bits: two places are the same only when TryJunction could not tell
+    // them apart.
+    struct Key {
+        std::uint64_t bits[3];
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const {
+            return static_cast<std::size_t>(Spread(k.bits[0] ^ Spread(k.bits[1] ^ Spread(k.bits[2]))));
+        }
+    };
+    static Key KeyOf(const znVector& p) {
+        Key k{};
+        for (int i = 0; i < 3; ++i)
+            k.bits[i] = std::bit_cast<std::uint64_t>(p[i]);
+        return k;
+    }
+
+    std::unordered_map<Key, Place, KeyHash> places_;
+};
+
+// The candidates of a quiet place that are edges at its first vertex, ascending; false
+// when that vertex has more edges than the place has candidates (the whole list is then
+// as short to look at).
+bool EdgesAtFirst(const QuietPlaces::Place& place, TouchedEdges& touched,
+                  std::vector<std::size_t>& out) {
+    out.clear();
+    znHalfEdge* const h0 = place.first->HalfEdge();
+    if (h0 == nullptr) return true;
+    std::size_t walked = 0;
+    znHalfEdge* h = h0;
+    do {
+        if (++walked > place.candidates.size()) return false;
+        if (h->Edge() != nullptr) {
+            const std::size_t i = touched.PlaceOf(h->Edge());
+            if (std::binary_search(place.candidates.begin(), place.candidates.end(), i)) out.push_back(i);
+        }
+        const znHalfEdge* m = h->Mate();
+        h = m != nullptr ? m->Next() : h0;
+    } while (h != h0);
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return true;
+}
+
 bool SplitAtJunctions(std::vector<znEdge*>& list, double tolerance) {
     bool changed = false;
     JunctionIndex index(list, tolerance);
     TouchedEdges touched(list, index);
+    QuietPlaces quiet;
+    std::vector<std::size_t> atFirst;
     for (std::size_t g = 0; g < list.size(); ++g) {
         znEdge* eg = list[g];
         znHalfEdge* surfaced = HasSurface(eg->FirstHalfEdge()) ? eg->FirstHalfEdge()
                                                                : eg->SecondHalfEdge();
         znVertex* w = surfaced->Vertex();
+        const QuietPlaces::Place* place = quiet.Find(w->Position());
+        // The first vertex itself finds nothing again: its turn-downs stand.
+        if (place != nullptr && place->first == w) continue;
+        const bool shortcut = place != nullptr && EdgesAtFirst(*place, touched, atFirst);
         // Edges the index leaves out are ones TryJunction would turn down.
-        for (const std::size_t i : index.Candidates(w->Position())) {
+        const std::vector<std::size_t>& candidates =
+            shortcut ? atFirst : index.Candidates(w->Position());
+        bool acted = false;
+        for (const std::size_t i : candidates) {
             if (i == g) continue;
             const std::size_t listed = list.size();
             if (TryJunction(w, list[i], tolerance, list)) {
-                changed = true;
+                changed = acted = true;
                 touched.Tell(i, listed, w);
                 break;
             }
+        }
+        if (acted) {
+            quiet.Forget();
+        } else if (place == nullptr) {
+            quiet.Keep(w->Position(), w, candidates);
         }
     }
     return changed;

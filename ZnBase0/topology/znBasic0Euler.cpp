@@ -8,6 +8,9 @@
 // Half-edge ids are handed out in the order of the half-edge insertions; the ids of the
 // other new elements in the order each operation gives. New elements are made and
 // numbered before anything is linked, so a failure on the way leaves nothing linked.
+#include <cstdint>
+#include <utility>
+
 #include "znBasic0.h"
 #include "znBasic0Impl.h"
 #include "znCurve.h"
@@ -123,6 +126,54 @@ znHalfEdge* AroundVertex(const znHalfEdge* he) {
     return mate != nullptr ? mate->Next() : nullptr;
 }
 
+// Whether the side of a ring from a up to b (a in, b not) is no longer than the side from
+// b up to a, walking the two from a and from b by turns until one meets the other's start:
+// the walk costs the shorter side, however long the ring. A tie counts for the first side.
+// With line > 0, b must lie on a's ring: the walk from a refuses at that line where it
+// meets a null link, comes back to a or outlasts steps. The rings are whole cycles, so
+// meeting a from b also finds b on a's ring.
+bool FirstSideShorter(const znHalfEdge* a, const znHalfEdge* b, int steps, int line) {
+    const znHalfEdge* x = a;
+    const znHalfEdge* y = b;
+    bool second = true;
+    while (x != b) {
+        x = x->Next();
+        if (line > 0) RequireTopo(x != nullptr && x != a && --steps > 0, line);
+        if (x == b) break;
+        if (second) {
+            y = y->Next();
+            if (y == a) return false;
+            second = y != nullptr && y != b;
+        }
+    }
+    return true;
+}
+
+// Two loops of different faces trade identities: ids and table slots, flags, faces with
+// the places in their loop rings, and the outer-loop roles. Half-edges keep pointing at the
+// loop object they point at and each loop keeps its first half-edge, which the caller
+// sets. A split or a merge of loops so relabels the half-edges of the shorter side only,
+// and the object of the longer side takes the identity that side must end up with; ids,
+// rings and records come out as a walk of the longer side would leave them. False,
+// changing nothing, when either loop carries attributes (their table is kept by the
+// element's address).
+bool ExchangeLoops(znModel* model, znLoop* x, znLoop* y) {
+    if (x->AttrTable() != nullptr || y->AttrTable() != nullptr) return false;
+    znFace* fx = x->Face();
+    znFace* fy = y->Face();
+    if (fx == nullptr || fy == nullptr || fx == fy) return false;
+    if (!model->ElementTable()->ExchangeIds(x, y)) return false;
+    const bool xOuter = fx->OuterLoop() == x;
+    const bool yOuter = fy->OuterLoop() == y;
+    x->ExchangePlaces(y, fx->LoopRingAddress(), fy->LoopRingAddress());
+    if (xOuter) fx->SetOuterLoop(y);
+    if (yOuter) fy->SetOuterLoop(x);
+    const std::uint32_t flags = x->Flags();
+    x->SetFlags(y->Flags());
+    y->SetFlags(flags);
+    return true;
+}
+
 // ---- kill cores: no tests, no record ------------------------------------------------------
 
 void KvfsCore(znModel* model, znHalfEdge* he) {
@@ -199,8 +250,15 @@ void KefCore(znModel* model, znHalfEdge* p, znHalfEdge* q) {
     ExchangeSuccessors(p, q);
     znHalfEdge* b = RemoveHalfEdge(model, q);
     znHalfEdge* a = RemoveHalfEdge(model, p);
-    for (znHalfEdge* x = a; x != b; x = x->Next())
-        x->SetLoop(lp);
+    // From a up to b the half-edges were q's loop's, from b on p's.
+    if (FirstSideShorter(a, b, 0, 0) || !ExchangeLoops(model, lp, lq)) {
+        for (znHalfEdge* x = a; x != b; x = x->Next())
+            x->SetLoop(lp);
+    } else {
+        for (znHalfEdge* x = b; x != a; x = x->Next())
+            x->SetLoop(lq);
+        std::swap(lp, lq);
+    }
     lp->SetFirstHalfEdge(a);
     vp->SetHalfEdge(a);
     vq->SetHalfEdge(b);
@@ -530,11 +588,8 @@ void znBasic0::Mef(znHalfEdge* a, znHalfEdge* b) {
     znShell* shell = va->Shell();
     znModel* model = shell->Model();
     // b must lie on a's loop, or the walk from a to b would never end.
-    int steps = model->ElementTable()->LiveCount();
-    for (const znHalfEdge* x = a; x != b;) {
-        x = x->Next();
-        RequireTopo(x != nullptr && x != a && --steps > 0, kLineMefLoop);
-    }
+    const bool newShorter =
+        FirstSideShorter(a, b, model->ElementTable()->LiveCount(), kLineMefLoop);
     CheckRecordable(model, ZN_OP_MEF);
     Making making(model);
     znEdge* ne = making.Made(new znEdge(shell));
@@ -552,9 +607,16 @@ void znBasic0::Mef(znHalfEdge* a, znHalfEdge* b) {
     vb->Stamp();
     la->Face()->Stamp();
     shell->Stamp();
+    // The new loop takes the half-edges from a up to b, the old one keeps those from b on.
+    if (newShorter || !ExchangeLoops(model, la, nl)) {
+        for (znHalfEdge* x = a; x != b; x = x->Next())
+            x->SetLoop(nl);
+    } else {
+        for (znHalfEdge* x = b; x != a; x = x->Next())
+            x->SetLoop(nl);
+        std::swap(la, nl);
+    }
     nf->SetOuterLoop(nl);
-    for (znHalfEdge* x = a; x != b; x = x->Next())
-        x->SetLoop(nl);
     znHalfEdge* h1 = AddHalfEdge(la, ne, va, a, kFirstSide, spare1);
     znHalfEdge* h2 = AddHalfEdge(nl, ne, vb, b, kSecondSide, spare2);
     ExchangeSuccessors(h1, h2);

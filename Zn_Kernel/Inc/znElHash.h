@@ -84,6 +84,12 @@ class znElHash {
     void PutNumberedRun(znElem* const* elems, int count, int kind, int first);
     // 1 when removed, 0 when absent. May shrink the table.
     int Remove(znElem* elem);
+    // Two elements of one kind trade ids; stored ones each take the other's slot, so that
+    // the table's slots, order and counts stay as they were and each id finds the element
+    // that now carries it. Two elements the table does not hold (a copy's, left out of it)
+    // just trade ids. False, changing nothing, when they differ in kind or only one is
+    // stored.
+    bool ExchangeIds(znElem* a, znElem* b);
     // Grows or shrinks the table when its fill calls for it, counting `extra` elements
     // about to be added. With maxIdsGeom (kinds 16 to 31) or maxIdsTopo (every other kind)
     // given, each array of 16 ints receives the highest id of each kind (kind mod 16) in
@@ -126,6 +132,8 @@ class znElHash {
         bool exhausted = false;
     };
     Probe Walk(int kind, int id, const znElem* elem) const;
+    // The slot, page position or overflow entry that holds the element; null when absent.
+    znElem** Holder(const znElem* elem);
     // Insert's work once its probe is done.
     int Place(znElem* elem, const Probe& r);
     // Stores an element that the direct index does not hold yet, in a table with a slot

@@ -128,6 +128,9 @@ class znRingNode : public znElem {
     znRingNode* Unlink();
     // Unlink, then make the predecessor the head (null when the ring is now empty).
     void UnlinkFrom(znRingNode** head);
+    // This element and other, members of two different rings whose heads are *head and
+    // *otherHead, trade places: owners, neighbours and the head where either was it.
+    void ExchangePlaces(znRingNode* other, znRingNode** head, znRingNode** otherHead);
 
     // The members of the ring from head on, read before any of them is unlinked or freed.
     static std::vector<znRingNode*> Members(znRingNode* head);

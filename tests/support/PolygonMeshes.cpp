@@ -75,4 +75,25 @@ znPolygon WideFan(int n, int rings, int hole, int turn) {
     return g;
 }
 
+znPolygon HubFan(int n) {
+    znPolygon g;
+    g.Points().Append(znVector(0.0, 0.0, 0.0));
+    for (int i = 0; i < n; ++i)
+        g.Points().Append(znVector(std::cos(2.0 * M_PI * i / n), std::sin(2.0 * M_PI * i / n), 0.0));
+    for (int i = 0; i < n; ++i)
+        AppendFace(g, {0, i + 1, (i + 1) % n + 1});
+    return g;
+}
+
+znPolygon Book(int n) {
+    znPolygon g;
+    g.Points().Append(znVector(0.0, 0.0, 0.0));
+    g.Points().Append(znVector(0.0, 0.0, 1.0));
+    for (int i = 0; i < n; ++i)
+        g.Points().Append(znVector(std::cos(2.0 * M_PI * i / n), std::sin(2.0 * M_PI * i / n), 0.5));
+    for (int i = 0; i < n; ++i)
+        AppendFace(g, {0, 1, i + 2});
+    return g;
+}
+
 }  // namespace topo

@@ -19,4 +19,12 @@ znPolygon Torus(int n, int m, int fanWidth = 0);
 // inner band leaves its fan closed.
 znPolygon WideFan(int n, int rings = 1, int hole = -1, int turn = 0);
 
+// The same disc of n triangles with the centre as the first point, each triangle named from
+// it: the order in which a reader's file most often lists a fan.
+znPolygon HubFan(int n);
+
+// A book of n triangular pages on one spine, the first two points: every page shares the
+// spine edge, so its ends are the ends of n open edges each once sewn apart.
+znPolygon Book(int n);
+
 }  // namespace topo

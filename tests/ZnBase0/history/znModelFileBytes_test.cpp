@@ -11,13 +11,17 @@
 #include <vector>
 
 #include "ModelFileScenes.h"
+#include "PolygonMeshes.h"
 #include "znEdge.h"
 #include "znFace.h"
 #include "znHalfEdge.h"
 #include "znLoop.h"
 #include "znShell.h"
 #include "znVertex.h"
+#include "znEuler.h"
 #include "znModelFile.h"
+#include "znPolygon.h"
+#include "znSsOp.h"
 
 namespace {
 
@@ -58,6 +62,15 @@ void Grid(znModel* m) {
     }
 }
 
+// A set built as the exchange readers build one: a wide fan is one shell round a single
+// hub, a book as many shells as pages, all on one spine. Saving them kills faces whose
+// loops run round hundreds of half-edges, and reading them makes such faces again.
+void Generated(const znPolygon& set) {
+    znArray<znPoint*> points;
+    if (zn_World->Euler()->BuildFromPolygonSetRecorded(set, 0, &points).Size() == 0)
+        zn_World->SurfaceShapeOps()->GenerateSsFromPolygons(set, 0.0, 0, znIndexOut::Into(points));
+}
+
 struct Case {
     std::string what;
     int history;  // a history is kept and written
@@ -77,6 +90,14 @@ std::vector<Case> Cases() {
                      }});
     cases.push_back({"first of two shells", 0, true, filescenes::Scenes()[2].build});
     cases.push_back({"grid shell", 0, false, Grid});
+    cases.push_back({"fan of 300 triangles round one hub", 0, false,
+                     [](znModel*) { Generated(topo::WideFan(300)); }});
+    cases.push_back({"fan of 200 triangles in two bands", 0, false,
+                     [](znModel*) { Generated(topo::WideFan(100, 2, -1, 7)); }});
+    cases.push_back({"fan of 300 triangles named from the hub", 0, false,
+                     [](znModel*) { Generated(topo::HubFan(300)); }});
+    cases.push_back({"book of 60 pages on one spine", 0, false,
+                     [](znModel*) { Generated(topo::Book(60)); }});
     // One record far longer than the runs in which the writer hands bytes to the stream.
     cases.push_back({"a value of 40,000 numbers", 0, false, [](znModel* m) {
                          const topo::HoledCube h = topo::MakeHoledCube(m);
@@ -104,6 +125,16 @@ const Written kExpected[][3] = {
     {{129423, 0x453d29cde6509a50ull},
      {119432, 0x15250d045a6b9f4eull},
      {119432, 0xad5607723bf70894ull}},
+    {{148870, 0xa35de0e2bdb76f8eull},
+     {131392, 0x3d5cc4627f7e9afeull},
+     {131392, 0x12d5b95356765788ull}},
+    {{124419, 0x4dbf8d202adeaf77ull},
+     {115676, 0xf91d9fb205dd12b7ull},
+     {115676, 0x07c773d1c0e6ade7ull}},
+    {{134310, 0xe712a5ccd86ad8b8ull},
+     {117092, 0x61a5f1498b79f143ull},
+     {117092, 0xd095be113600d741ull}},
+    {{47871, 0x598dae3e60372315ull}, {44516, 0x02d2ed9cfead5ff4ull}, {44516, 0xab151d34fcc8be5cull}},
     {{252609, 0xa8ff2e5b1e1975bbull},
      {161812, 0xf0bd6269dfd3d404ull},
      {161812, 0xfbac08e90dd8aa58ull}},
@@ -136,6 +167,30 @@ TEST_F(ModelFileBytesTest, EveryEncodingWritesTheBytesItAlwaysHas) {
                                             c.history);
             }
             EXPECT_EQ(Fingerprint(path), kExpected[i][e]);
+        }
+    }
+}
+
+// A file read back and written again comes out as it was: the faces the read makes round
+// a hub or a spine take the ids, loops and half-edge orders the model had.
+TEST_F(ModelFileBytesTest, WideFansAndBooksReadBackToTheSameBytes) {
+    const std::vector<Case> cases = Cases();
+    const std::string path = NewPath();
+    const std::string again = NewPath();
+    for (const Case& c : cases) {
+        if (c.what.rfind("fan", 0) != 0 && c.what.rfind("book", 0) != 0) continue;
+        SCOPED_TRACE(c.what);
+        znModel* m = NewModel(0);
+        c.build(m);
+        for (const int text : {1, 0}) {
+            SCOPED_TRACE(text);
+            znModelFile::WriteModelFile(m, path.c_str(), text, 0, 0);
+            znModel* read = znModelFile::ReadModelFile(path.c_str(), nullptr, nullptr);
+            ASSERT_NE(read, nullptr);
+            made_.push_back(read);
+            znModelFile::WriteModelFile(read, again.c_str(), text, 0, 0);
+            EXPECT_EQ(Fingerprint(again), Fingerprint(path));
+            topo::Basic0().SetCurrentModel(m);
         }
     }
 }

@@ -4,6 +4,9 @@
 #include <functional>
 
 #include "TopologyKit.h"
+#include "znAtValues.h"
+#include "znElHash.h"
+#include "znLoop.h"
 
 namespace {
 
@@ -227,7 +230,56 @@ const Case kCases[] = {
      [](znModel*) { B().Ringmv(s.loop, s.face, nullptr); }},
     {"XCHGHF, XCHGHF", [](znModel* m) { s.edge = CubeTop(m)[1]->Edge(); },
      [](znModel*) { B().Xchghf(s.edge); }, [](znModel*) { B().Xchghf(s.edge); }},
+    {"MEF whose new face takes the longer side of a 12-gon, KEF",
+     [](znModel* m) {
+         const std::vector<znHalfEdge*> loop = HalfEdgesOf(MakeLamina(m, 12).made->OuterLoop());
+         s.a = loop[0];
+         s.b = loop[10];
+         MefHeads(s.a, s.b);
+     },
+     [](znModel*) { B().Mef(s.a, s.b); },
+     [](znModel* m) { B().Kef(NewEdge(m)->FirstHalfEdge(), NewEdge(m)->SecondHalfEdge()); }},
 };
+
+// A split or merge of loops relabels the shorter side's half-edges; the loop objects may
+// trade identities for it, unless a loop carries attributes. Either way the ids, faces and
+// attributes stay where a walk of the longer side would leave them.
+TEST_F(PrimitiveTest, ALoopSplitAtItsLongerSideKeepsItsIdAttributesAndFace) {
+    for (const bool attribute : {false, true}) {
+        SCOPED_TRACE(attribute);
+        const Lamina lamina = MakeLamina(model_, 12);
+        znLoop* loop = lamina.made->OuterLoop();
+        const int id = loop->Id();
+        if (attribute) {
+            znAtDataPtr v(new znAtInt("L%Seen"));
+            const int one = 1;
+            v->SetValues(&one, 1);
+            loop->SetAttr(v.Get(), znElem::kAttrDirect | znElem::kAttrNoHook);
+        }
+        const std::vector<znHalfEdge*> sides = HalfEdgesOf(loop);
+        MefHeads(sides[0], sides[10]);
+        B().Mef(sides[0], sides[10]);
+        ASSERT_EQ(Check(), "");
+        znLoop* kept = sides[10]->Loop();
+        znLoop* made = sides[0]->Loop();
+        EXPECT_EQ(kept->Id(), id);
+        EXPECT_EQ(model_->ElementTable()->Find(ZN_KIND_LOOP, id), kept);
+        EXPECT_EQ(kept->Face(), lamina.made);
+        EXPECT_EQ(lamina.made->OuterLoop(), kept);
+        EXPECT_EQ(made->Face()->OuterLoop(), made);
+        EXPECT_EQ(model_->ElementTable()->Find(ZN_KIND_LOOP, made->Id()), made);
+        EXPECT_EQ(HalfEdgesOf(made).size(), 11u);
+        EXPECT_EQ(kept->GetAttr("L%Seen").Get() != nullptr, attribute);
+        // The kill merges the long loop back into the short one's id.
+        B().Kef(NewEdge(model_)->FirstHalfEdge(), NewEdge(model_)->SecondHalfEdge());
+        ASSERT_EQ(Check(), "");
+        EXPECT_EQ(sides[0]->Loop()->Id(), id);
+        EXPECT_EQ(model_->ElementTable()->Find(ZN_KIND_LOOP, id), sides[0]->Loop());
+        EXPECT_EQ(HalfEdgesOf(sides[0]->Loop()).size(), 12u);
+        EXPECT_EQ(sides[0]->Loop()->GetAttr("L%Seen").Get() != nullptr, attribute);
+        DeleteShells(model_);
+    }
+}
 
 TEST_F(PrimitiveTest, EachKillTakesBackItsMakeFromTheHeadsTheMakeLeft) {
     for (const Case& c : kCases) {
