@@ -133,24 +133,20 @@ void BM_BookOpen(benchmark::State& state) {
     znWorld::Release();
 }
 
-BENCHMARK(BM_FanSave)
-    ->ArgName("triangles")
-    ->Arg(10000)
-    ->Arg(20000)
-    ->Arg(50000)
-    ->Arg(200000)
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FanReopen)
-    ->ArgName("triangles")
-    ->Arg(10000)
-    ->Arg(20000)
-    ->Arg(50000)
-    ->Arg(200000)
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+// The fan's sizes, the same for its save and its reopen.
+static void FanSizes(benchmark::internal::Benchmark* b) {
+    b->ArgName("triangles")
+        ->Arg(10000)
+        ->Arg(20000)
+        ->Arg(50000)
+        ->Arg(200000)
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_FanSave)->Apply(FanSizes);
+BENCHMARK(BM_FanReopen)->Apply(FanSizes);
 BENCHMARK(BM_BookOpen)
     ->ArgName("pages")
     ->Arg(2500)
