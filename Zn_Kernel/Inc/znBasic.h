@@ -100,6 +100,13 @@ class znBasic {
     virtual void Svme(znHalfEdge* a, znHalfEdge* b);
     virtual void Jvke(znHalfEdge* he, znHalfEdge* mate);
     // A new edge from a's vertex to b's vertex across their loop, and a new face.
+    // Mef and Kef (and their undo and redo) move only the half-edges of the loop's shorter
+    // side; where that side must keep the other loop's identity, the two loop objects trade
+    // identities (id, face, place in the loop ring, outer role). So a znLoop* held across
+    // either call may afterwards name the other face's loop (Mef: a's former loop object can
+    // become the new face's loop), or a destroyed loop (Kef: the object that survives can be
+    // q's, with p's loop's identity). Read the loop again from a half-edge (he->Loop()) or
+    // look it up by id; half-edges, edges, vertices and faces keep their objects.
     virtual void Mef(znHalfEdge* a, znHalfEdge* b);
     virtual void Kef(znHalfEdge* p, znHalfEdge* q);
     // Kills an edge whose two half-edges share a loop, splitting off a new ring loop.

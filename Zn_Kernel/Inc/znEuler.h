@@ -79,6 +79,9 @@ class znEuler {
     virtual void Kve(znHalfEdge* he, znPoint* point);
     virtual void Svme(znHalfEdge* a, znHalfEdge* b);
     virtual void Jvke(znHalfEdge* he, znHalfEdge* mate);
+    // Mef and Kef keep the loops' identities but not always their objects: a znLoop* held
+    // across either may afterwards name the other face's loop (Mef) or a destroyed loop
+    // (Kef), as znBasic's Mef and Kef say. Read loops again from a half-edge or by id.
     virtual void Mef(znHalfEdge* a, znHalfEdge* b, const znCurve* curve);
     virtual void Kef(znHalfEdge* he, znHalfEdge* mate, znCurve* curve);
     virtual void Kemr(znHalfEdge* he, znHalfEdge* mate, znCurve* curve);
