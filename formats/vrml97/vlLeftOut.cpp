@@ -179,6 +179,8 @@ struct ClassFate {
 
 std::string_view NameOf(const VlNode& node) { return VlVrmlName(node.GetClassName()); }
 
+// The single-node field of the slot in a node of its class, by its place; debug builds
+// check it against the node's table of members.
 VlSFNode& SingleField(VlNode& node, const Slot& slot) {
     auto* field = reinterpret_cast<VlSFNode*>(reinterpret_cast<char*>(&node) + slot.offset);
     assert(static_cast<VlField*>(field) == node.GetMember(slot.member).field);
