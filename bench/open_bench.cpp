@@ -27,6 +27,13 @@
 // BM_Kw3OpenAgainstDom/n: the same mesh written as a plain KWF3 file and opened, beside a
 // bare Xerces DOM parse of the same bytes with a walk turning its numbers into numbers
 // (aim: at most 3x).
+//
+// BM_LeftOutAgainstParse/n: the n x n field with a Material opened and saved as Save writes
+// .wrl (a Shape per face, each with an Appearance, the Material shared by USE: 178,802
+// Shapes at n = 300); that file parsed as Open parses it, and the look for what a save over
+// it would lose (vlNoteLeftOut) run over the scene. Reported: the parse, the look, and the
+// look as a share of the parse (aim: about 1 per cent). The file names nothing; a look that
+// names something is an error.
 #include <benchmark/benchmark.h>
 
 #include <sys/wait.h>
@@ -35,17 +42,21 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "BenchSupport.h"
+#include "VlPartition.h"
 #include "Kw3BenchKit.h"
 #include "VrmlGridFile.h"
 #include "XmlPlatform.h"
 #include "ktFileCommands.h"
 #include "ktSystemCommands.h"
+#include "vlExchange.h"
 #include "znFileKWF3.h"
 #include "znHistory.h"
 #include "znHistoryNode.h"
 #include "znModel.h"
+#include "znReadReport.h"
 #include "znWorld.h"
 
 namespace {
@@ -294,5 +305,49 @@ void BM_Kw3OpenAgainstDom(benchmark::State& state) {
     std::remove(kw3.c_str());
 }
 BENCHMARK(BM_Kw3OpenAgainstDom)->Arg(300)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_LeftOutAgainstParse(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const std::string field = ScratchFile("material", n, ".wrl");
+    const std::string exported = ScratchFile("material_export", n, ".wrl");
+    const CommandSystem system;
+    const bool saved = bench::WriteGridFile(field, n, true) && Read(field, 0) == 0 &&
+                       Write(exported) == 0;
+    New();
+    std::remove(field.c_str());
+    const std::string text = bench::Slurp(exported);
+    std::remove(exported.c_str());
+    if (!saved) {
+        state.SkipWithError("the field could not be opened and saved");
+        return;
+    }
+    double parse = 0.0, look = 0.0;
+    for (auto _ : state) {
+        std::vector<char> bytes(text.begin(), text.end());
+        VlPartition partition;
+        znReadReport report;
+        bool parsed = false;
+        const double parseSeconds =
+            Timed([&] { parsed = vlParseScene(partition, bytes, exported.c_str(), &report); });
+        if (!parsed) {
+            state.SkipWithError("the saved field does not parse");
+            return;
+        }
+        const double lookSeconds =
+            Timed([&] { vlNoteLeftOut(partition, report, [](VlNode&) { return true; }); });
+        if (!report.leftOut.empty()) {
+            state.SkipWithError(("the look names " + report.leftOut.front().kind).c_str());
+            return;
+        }
+        parse += parseSeconds;
+        look += lookSeconds;
+        state.SetIterationTime(parseSeconds + lookSeconds);
+    }
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["parse_ms"] = 1e3 * parse / runs;
+    state.counters["look_ms"] = 1e3 * look / runs;
+    state.counters["look_per_parse"] = look / parse;
+}
+BENCHMARK(BM_LeftOutAgainstParse)->Arg(300)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

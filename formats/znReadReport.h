@@ -41,9 +41,10 @@ struct znReadReport {
     // The shells the read made; -1 until a read succeeded.
     int shells = -1;
     // What of the file the model does not hold, by kind in the order first met: what the
-    // read skipped and counted above, and the parts of the file it takes nothing from (a
-    // VRML97 scene's scripts, sensors, viewpoints, lights and ROUTEs). Writing the model
-    // over the file loses all of it; empty for a file read whole.
+    // read skipped and counted above, and the parts of the file that writing the model over
+    // it would not write back (a VRML97 scene's scripts, sensors, viewpoints, lights,
+    // Anchors, colours, movie textures and ROUTEs). Writing the model over the file loses
+    // all of it; empty for a file read whole.
     std::vector<znLeftOut> leftOut;
 
     // Counts count more of the kind, as the file spells it: shown to the user, it keeps

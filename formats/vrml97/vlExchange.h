@@ -40,13 +40,20 @@ bool vlHasVrmlHeader(std::span<const char> bytes);
 bool vlParseScene(VlPartition& partition, std::vector<char>& bytes, const char* path,
                   znReadReport* report, std::initializer_list<const char*> ownFields = {});
 
-// Notes in report (znReadReport::NoteLeftOut) what of the scene a reader takes nothing
-// from, each node once however often it is used, by its VRML name: under the roots and
-// in the children of the grouping nodes it enters, every node that is neither a Shape nor
-// a grouping node (a Script, a sensor, a Viewpoint, a light), a Switch or LOD, an Inline,
-// and a Shape or Transform that kept refuses (a Shape by the name of its geometry, or as
-// "Shape" without one); then the scene's routes as "ROUTE". What the parser stepped over
-// vlParseScene notes already.
+// Notes in report (znReadReport::NoteLeftOut) what of the scene a save over the file by the
+// VRML97 export would lose, each node once however often it is used, by its VRML name. One
+// table over every node type of VRML97 says where the import takes a node and the export
+// writes it back: Groups, Transforms and Shapes among the roots and children, a Shape's
+// Appearance with its Material and Image or Pixel texture, its IndexedFaceSet or
+// IndexedLineSet with the Coordinate, Normal (made again from the faces) and
+// TextureCoordinate. Every other node is named and not looked into (a Script, a sensor, a
+// Viewpoint, a light, a Switch or LOD, a Color, a MovieTexture, a TextureTransform); so
+// are an Anchor, Billboard, Collision and Inline, whose children are still looked into as
+// the import takes them. A Shape or grouping node that kept refuses is named too (a Shape
+// by the name of its geometry, or as "Shape" without one), and a field the export writes
+// otherwise by "Node.field" ("IndexedFaceSet.ccw", "ImageTexture.url" past its first url);
+// then the scene's routes as "ROUTE". What the parser stepped over vlParseScene notes
+// already.
 void vlNoteLeftOut(VlPartition& partition, znReadReport& report,
                    const std::function<bool(VlNode&)>& kept);
 

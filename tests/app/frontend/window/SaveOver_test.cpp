@@ -135,6 +135,40 @@ TEST_F(SaveOverWindow, CtrlSAsksBeforeItLosesWhatTheReadLeftOut) {
     EXPECT_FALSE(SaveByKey([](QMessageBox&) {}).shown);
 }
 
+// The Shapes under these nodes open, and a save over the file would write them back without
+// the node itself: the box names it, and Escape leaves the file as it was.
+TEST_F(SaveOverWindow, CtrlSAsksBeforeItDropsANodeAroundTheShapes) {
+    const std::string square =
+        "Shape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 1 1 0, "
+        "0 1 0 ] } coordIndex [ 0 1 2 3 -1 ] } }";
+    const struct {
+        const char* named;
+        std::string scene;
+    } cases[] = {
+        {"Anchor", "Anchor { url \"http://example.org/next.wrl\" description \"next\" children [ " +
+                       square + " ] }\n"},
+        {"Billboard", "Billboard { axisOfRotation 0 0 1 children [ " + square + " ] }\n"},
+        {"Collision",
+         "Collision { proxy Shape { geometry Box { } } children [ " + square + " ] }\n"},
+        {"MovieTexture",
+         square.substr(0, square.size() - 1) +
+             " appearance Appearance { texture MovieTexture { url \"m.mpg\" } } }\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.named);
+        const std::string path = s_.File("node.wrl");
+        const std::string text = "#VRML V2.0 utf8\n" + c.scene;
+        testfiles::Spit(path, text);
+        OpenByMenu(path);
+        ASSERT_EQ(s_.Doc().GetPathName(), path);
+        const Box asked = SaveByKey([](QMessageBox& box) { Press(box, Qt::Key_Escape); });
+        ASSERT_TRUE(asked.shown);
+        EXPECT_TRUE(asked.informative.startsWith(QString(c.named) + "\n\n"))
+            << asked.informative.toStdString();
+        EXPECT_EQ(testfiles::Slurp(path), text);
+    }
+}
+
 TEST_F(SaveOverWindow, AFileReadWholeIsSavedWithoutAQuestion) {
     const std::string square = s_.File("square.wrl");
     testfiles::Spit(square, kSquare);
