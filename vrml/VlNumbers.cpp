@@ -289,27 +289,55 @@ char* FormatG6(char* buffer, double value) {
     return out;
 }
 
+// Whether text is one that VlStrToFloat reads as value, to the bit.
+bool ReadsBack(const char* first, const char* last, float value) {
+    float read = 0.0f;
+    const std::from_chars_result result =
+        std::from_chars(first, last, read, std::chars_format::general);
+    if (result.ec != std::errc() || result.ptr != last || !std::isfinite(read)) return false;
+    return std::memcmp(&read, &value, sizeof read) == 0;
+}
+
+// value as the first of "%.6g", "%.7g", "%.8g" and "%.9g" that reads back as value into
+// buffer (32 bytes); the end of the text. Nine digits hold every finite float; an
+// infinity or a NaN, which no text reads back as, is written "%.6g" as before.
+char* FormatFloat(char* buffer, float value) {
+    char* end = FormatG6(buffer, value);
+    if (!std::isfinite(value) || ReadsBack(buffer, end, value)) return end;
+    for (int digits = 7; digits < 9; ++digits) {
+        end = std::to_chars(buffer, buffer + 32, static_cast<double>(value),
+                            std::chars_format::general, digits)
+                  .ptr;
+        if (ReadsBack(buffer, end, value)) return end;
+    }
+    return std::to_chars(buffer, buffer + 32, static_cast<double>(value),
+                         std::chars_format::general, 9)
+        .ptr;
+}
+
 // The texts of values formatted lately on this thread, by the value's bits. A mesh
 // written a Shape per face prints each shared point once for every face around it and a
 // flat face's normal once for each of its corners: most values come again soon.
+template <class Bits>
 struct FormattedValue {
-    std::uint64_t bits = 0;
+    Bits bits = 0;
     std::uint8_t size = 0;  // 0: empty
     char text[23];
 };
 constexpr int kFormattedBits = 11;
-thread_local FormattedValue t_formatted[1 << kFormattedBits];
 
-}  // namespace
-
-void VlAppendG6(std::string* text, double value) {
-    std::uint64_t bits = 0;
+// Appends the text format gives value, kept in table for the next time.
+template <class Value, class Bits>
+void AppendCached(std::string* text, Value value, FormattedValue<Bits> (&table)[1 << kFormattedBits],
+                  char* (*format)(char*, Value)) {
+    Bits bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
-    FormattedValue& entry = t_formatted[(bits * 0x9E3779B97F4A7C15ULL) >> (64 - kFormattedBits)];
+    FormattedValue<Bits>& entry =
+        table[(static_cast<std::uint64_t>(bits) * 0x9E3779B97F4A7C15ULL) >> (64 - kFormattedBits)];
     if (entry.size == 0 || entry.bits != bits) {
         // Copied whole: a copy of a fixed size costs a few moves.
         char buffer[32] = {};
-        const auto size = static_cast<std::size_t>(FormatG6(buffer, value) - buffer);
+        const auto size = static_cast<std::size_t>(format(buffer, value) - buffer);
         if (size > sizeof entry.text) {
             text->append(buffer, size);
             return;
@@ -324,6 +352,18 @@ void VlAppendG6(std::string* text, double value) {
     text->resize(end);
 }
 
+thread_local FormattedValue<std::uint64_t> t_formattedG6[1 << kFormattedBits];
+thread_local FormattedValue<std::uint32_t> t_formattedFloats[1 << kFormattedBits];
+
+}  // namespace
+
+void VlAppendG6(std::string* text, double value) {
+    AppendCached(text, value, t_formattedG6, FormatG6);
+}
+
+void VlAppendFloat(std::string* text, float value) {
+    AppendCached(text, value, t_formattedFloats, FormatFloat);
+}
 
 void VlAppendInt(std::string* text, int value) {
     char buffer[16];
@@ -336,6 +376,6 @@ void VlAppendNumbers(std::string* text, std::initializer_list<float> numbers) {
     for (const float number : numbers) {
         if (!first) text->push_back(' ');
         first = false;
-        VlAppendG6(text, number);
+        VlAppendFloat(text, number);
     }
 }

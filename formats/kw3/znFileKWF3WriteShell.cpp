@@ -330,8 +330,14 @@ int znFileKWF3Write::WriteShell(znShell* shell, int zentrac, znKWF3::OutElement*
     const znScratchAttrScope unmark(vertices, {shellState.tmpVertexAttr});
     znArray<znVector> xyz;
     xyz.SetSize(static_cast<std::int32_t>(vertices.size()));
-    for (std::size_t i = 0; i < vertices.size(); ++i)
-        xyz[static_cast<std::int32_t>(i)] = RoundVector(vertices[i]->Position());
+    // A vertex the writer inserted is gone again once the file is read: its point is no
+    // position of the model.
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+        const znVertex* vertex = vertices[i];
+        xyz[static_cast<std::int32_t>(i)] = vertex->GetAttr(shellState.tmpVertexAttr)
+                                                ? RoundVector(vertex->Position())
+                                                : PointAsWritten(vertex->Position());
+    }
     shellState.vertexIndex.Assign(vertices);
     shellState.vertexCount = xyz.Size();
 
