@@ -19,7 +19,7 @@ class znFileKWF3 {
     // coarse as the angle tolerance is written in single precision wherever that gives
     // every position back exactly. kPositionsExact, which Save As uses, decides by the
     // positions alone: single precision where its text gives back every position the
-    // document writes (vertex points, Bezier tangent points, link positions, the
+    // document writes (vertex points, Bezier end tangents, link positions, the
     // translations of groups and the coordinate system, viewpoint and light positions)
     // exactly, and then byte for byte as single precision writes it; double precision
     // otherwise, whatever the tolerance: a coarse tolerance says which points count as

@@ -297,8 +297,11 @@ class ShellWriter {
         }
     };
 
+    // Kept as the file holds it, the float of each coordinate, so that the merge joins
+    // only points the file could not tell apart.
     int AppendExtraPoint(const znVector& v) {
-        extra_.Append(v);
+        const VlVec3f p = ToKWFPoint(v);
+        extra_.Append(znVector(p.x, p.y, p.z));
         return vertexCount_ + extra_.Size() - 1;
     }
 
@@ -382,12 +385,12 @@ class ShellWriter {
         }
     }
 
-    // Extra points within 1e-6 of each other become one, after the vertex points in
-    // sorted order, and the markers of Bezier edges, the only ones that name extra
-    // points (no vertex number reaches them), name where theirs went.
+    // Equal extra points become one, after the vertex points in sorted order, and the
+    // markers of Bezier edges, the only ones that name extra points (no vertex number
+    // reaches them), name where theirs went.
     void MergeExtraPoints(std::vector<VlVec3f>& points) {
         if (extra_.Size() == 0) return;
-        const std::vector<int> moved = znExchange::MergePoints(extra_, 0);
+        const std::vector<int> moved = znExchange::MergePoints(extra_, 0, 0.0);
         for (int i = 0; i < extra_.Size(); ++i)
             points.push_back(ToKWFPoint(extra_[i]));
         for (int& v : markers_->Indices()) {

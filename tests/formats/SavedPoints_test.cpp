@@ -15,15 +15,19 @@
 #include <string_view>
 #include <vector>
 
+#include "ExchangeDump.h"
 #include "FileBytes.h"
 #include "GzipKit.h"
 #include "Kwf3Kit.h"
 #include "RemeshMeshes.h"
 #include "VlNumbers.h"
 #include "ktFileCommands.h"
+#include "znCurve.h"
+#include "znEdge.h"
 #include "znFace.h"
 #include "znKWF3Numbers.h"
 #include "znModel.h"
+#include "znShape.h"
 #include "znShell.h"
 #include "znVertex.h"
 #include "znWorld.h"
@@ -221,6 +225,81 @@ TEST_F(SavedPointsTest, EveryPointSurvivesSaveAsAndOpen) {
             ASSERT_EQ(Open(path), 0);
             EXPECT_EQ(CountsOf(*Model()), counts);
             EXPECT_TRUE(PositionsOf(*Model()) == kept);
+        }
+    }
+}
+
+// The end tangents of the Bezier edges of a model's rounded (Gregory) shells.
+std::vector<Point> BezierTangents(const znModel& model) {
+    constexpr int kBezier = 2;
+    std::vector<Point> tangents;
+    for (const znShell* shell = model.FirstShell(); shell != nullptr; shell = shell->Next()) {
+        if (shell->SurfaceSet() == nullptr || shell->SurfaceSet()->ShapeKind() != 1) continue;
+        for (const znEdge* e = shell->EdgeRing(); e != nullptr; e = e->Next()) {
+            if (e->Curve() == nullptr || e->Curve()->DataClass() != kBezier) continue;
+            znVector start;
+            znVector end;
+            e->Curve()->StartTangent(&start);
+            e->Curve()->EndTangent(&end);
+            tangents.push_back({start[0], start[1], start[2]});
+            tangents.push_back({end[0], end[1], end[2]});
+        }
+    }
+    return tangents;
+}
+
+// The picture of a model's rounded shell, every number to 17 digits.
+std::string RoundedShellPicture(const znModel& model) {
+    const std::string dump = exchange::Dump(model, exchange::DumpOptions{0.0, 17, false});
+    const std::size_t at = dump.find("shell SS 1");
+    if (at == std::string::npos) return "";
+    return dump.substr(at, dump.find("\n#", at) - at);
+}
+
+// A rounded cube goes out as its Gregory shell, whose edges carry their end tangents in
+// the files' point lists after the vertex points. Each tangent is there at the format's
+// precision, wherever the cube stands: tangents that single precision would take for one
+// (at map coordinates, two edges' tangents differ only in their last digits) stay apart,
+// and the .kw3 file opens as the same rounded shell to the last digit.
+TEST_F(SavedPointsTest, RoundedShellsKeepTheirTangents) {
+    struct Place {
+        const char* name;
+        znVector offset;
+        double size;
+    };
+    const Place places[] = {
+        {"at the origin", znVector(0, 0, 0), 1.0},
+        {"at map coordinates", znVector(500000.344, 4000000.3, 0), 1.0},
+        {"at map coordinates, scaled down", znVector(500000.344, 4000000.3, 0), 1e-3},
+    };
+    for (const Place& place : places) {
+        for (const FormatRow& format : {kFormats[3], kFormats[4]}) {
+            SCOPED_TRACE(std::string(place.name) + ", " + format.ending);
+            hcMCmdInitModel fresh;
+            fresh.Init();
+            ASSERT_EQ(fresh.Execute(), 0);
+            roundtest::Mesh cube = roundtest::Cube();
+            for (znVector& p : cube.points)
+                p = p * place.size + place.offset;
+            RoundedCube(cube);
+            const std::vector<Point> tangents = BezierTangents(*Model());
+            ASSERT_FALSE(tangents.empty());
+            const std::string picture = RoundedShellPicture(*Model());
+
+            const std::string path = File(std::string("rounded") + format.ending);
+            ASSERT_EQ(Save(path), 0);
+            const std::string text = gzipkit::InflatedFile(path).value_or("");
+            const std::set<Point> written =
+                format.single ? CoordinatePoints(text) : XyzPoints(text);
+            int missing = 0;
+            for (const Point& t : tangents) {
+                const znVector v(t[0], t[1], t[2]);
+                missing += written.count(Kept(v, format.single)) == 0 ? 1 : 0;
+            }
+            EXPECT_EQ(missing, 0) << "of " << tangents.size();
+            if (format.single) continue;
+            ASSERT_EQ(Open(path), 0);
+            EXPECT_EQ(RoundedShellPicture(*Model()), picture);
         }
     }
 }
