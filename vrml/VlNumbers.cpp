@@ -192,11 +192,11 @@ constexpr std::uint64_t kPowersOf10[] = {1ULL,
                                          1000000000000000000ULL,
                                          10000000000000000000ULL};
 
-// The six significant digits of |value| rounded as printf rounds (to nearest, ties to
-// even, on the exact binary value), and the decimal exponent of the first; false where
-// the exact product would not fit 128 bits (magnitudes from 10^6 up or below 10^-14,
-// subnormals, infinities and NaNs), which are left to the library.
-bool SixDigits(double value, std::uint32_t* digits, int* exponent) {
+// The count (6 to 9) significant digits of |value| rounded as printf rounds (to nearest,
+// ties to even, on the exact binary value), and the decimal exponent of the first; false
+// where the exact product would not fit 128 bits (magnitudes from 10^count up or below
+// 10^(count - 20), subnormals, infinities and NaNs), which are left to the library.
+bool SignificantDigits(double value, int count, std::uint32_t* digits, int* exponent) {
     std::uint64_t bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
     const int biased = static_cast<int>((bits >> 52) & 0x7ff);
@@ -205,8 +205,11 @@ bool SixDigits(double value, std::uint32_t* digits, int* exponent) {
     const int shift = biased - 1075;  // |value| = mantissa * 2^shift
     // The exponent of the leading digit, one too low at most: 2^(shift + 52) <= |value|.
     int lead = static_cast<int>(std::floor((shift + 52) * 0.30102999566398120));
+    const std::uint64_t low = kPowersOf10[count - 1];
+    const std::uint64_t high = kPowersOf10[count];
     for (int attempt = 0; attempt < 3; ++attempt) {
-        const int scale = 5 - lead;  // |value| * 10^scale holds the six digits before its point
+        // |value| * 10^scale holds the count digits before its point.
+        const int scale = count - 1 - lead;
         if (scale < 0 || scale > 19 || shift > 20 || shift < -126) return false;
         unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * kPowersOf10[scale];
         std::uint64_t whole = 0;
@@ -218,24 +221,24 @@ bool SixDigits(double value, std::uint32_t* digits, int* exponent) {
             const unsigned __int128 rest = scaled & (one - 1);
             const unsigned __int128 half = one >> 1;
             scaled >>= -shift;
-            if (scaled >= kPowersOf10[7]) {
+            if (scaled >= kPowersOf10[count + 1]) {
                 ++lead;
                 continue;
             }
             whole = static_cast<std::uint64_t>(scaled);
             up = rest > half || (rest == half && (whole & 1) != 0);
         }
-        if (whole >= kPowersOf10[6]) {
+        if (whole >= high) {
             ++lead;
             continue;
         }
-        if (whole < kPowersOf10[5]) {
+        if (whole < low) {
             --lead;
             continue;
         }
         if (up) ++whole;
-        if (whole == kPowersOf10[6]) {
-            whole = kPowersOf10[5];
+        if (whole == high) {
+            whole = low;
             ++lead;
         }
         *digits = static_cast<std::uint32_t>(whole);
@@ -245,39 +248,40 @@ bool SixDigits(double value, std::uint32_t* digits, int* exponent) {
     return false;
 }
 
-// value as "%.6g" into buffer (32 bytes); the end of the text.
-char* FormatG6(char* buffer, double value) {
+// value as "%.<count>g" (count 6 to 9) into buffer (32 bytes); the end of the text.
+char* FormatG(char* buffer, double value, int count) {
     char* out = buffer;
     std::uint32_t digits = 0;
     int exponent = 0;
-    if (value == 0.0 || !SixDigits(value, &digits, &exponent) || exponent > 5) {
-        return std::to_chars(buffer, buffer + 32, value, std::chars_format::general, 6).ptr;
+    if (value == 0.0 || !SignificantDigits(value, count, &digits, &exponent) ||
+        exponent >= count) {
+        return std::to_chars(buffer, buffer + 32, value, std::chars_format::general, count).ptr;
     }
     if (std::signbit(value)) *out++ = '-';
-    char six[6];
-    for (int i = 5; i >= 0; --i) {
-        six[i] = static_cast<char>('0' + digits % 10);
+    char all[9];
+    for (int i = count - 1; i >= 0; --i) {
+        all[i] = static_cast<char>('0' + digits % 10);
         digits /= 10;
     }
-    int kept = 6;
-    while (six[kept - 1] == '0') --kept;
+    int kept = count;
+    while (all[kept - 1] == '0') --kept;
     if (exponent >= 0) {
         const int whole = exponent + 1;
-        for (int i = 0; i < whole; ++i) *out++ = six[i];
+        for (int i = 0; i < whole; ++i) *out++ = all[i];
         if (kept > whole) {
             *out++ = '.';
-            for (int i = whole; i < kept; ++i) *out++ = six[i];
+            for (int i = whole; i < kept; ++i) *out++ = all[i];
         }
     } else if (exponent >= -4) {
         *out++ = '0';
         *out++ = '.';
         for (int i = -1; i > exponent; --i) *out++ = '0';
-        for (int i = 0; i < kept; ++i) *out++ = six[i];
+        for (int i = 0; i < kept; ++i) *out++ = all[i];
     } else {
-        *out++ = six[0];
+        *out++ = all[0];
         if (kept > 1) {
             *out++ = '.';
-            for (int i = 1; i < kept; ++i) *out++ = six[i];
+            for (int i = 1; i < kept; ++i) *out++ = all[i];
         }
         *out++ = 'e';
         *out++ = '-';
@@ -287,6 +291,11 @@ char* FormatG6(char* buffer, double value) {
         *out++ = static_cast<char>('0' + magnitude % 10);
     }
     return out;
+}
+
+// value as "%.6g" into buffer (32 bytes); the end of the text.
+char* FormatG6(char* buffer, double value) {
+    return FormatG(buffer, value, 6);
 }
 
 // Whether text is one that VlStrToFloat reads as value, to the bit.
@@ -302,17 +311,10 @@ bool ReadsBack(const char* first, const char* last, float value) {
 // buffer (32 bytes); the end of the text. Nine digits hold every finite float; an
 // infinity or a NaN, which no text reads back as, is written "%.6g" as before.
 char* FormatFloat(char* buffer, float value) {
-    char* end = FormatG6(buffer, value);
-    if (!std::isfinite(value) || ReadsBack(buffer, end, value)) return end;
-    for (int digits = 7; digits < 9; ++digits) {
-        end = std::to_chars(buffer, buffer + 32, static_cast<double>(value),
-                            std::chars_format::general, digits)
-                  .ptr;
-        if (ReadsBack(buffer, end, value)) return end;
+    for (int count = 6;; ++count) {
+        char* end = FormatG(buffer, value, count);
+        if (count == 9 || !std::isfinite(value) || ReadsBack(buffer, end, value)) return end;
     }
-    return std::to_chars(buffer, buffer + 32, static_cast<double>(value),
-                         std::chars_format::general, 9)
-        .ptr;
 }
 
 // The texts of values formatted lately on this thread, by the value's bits. A mesh
