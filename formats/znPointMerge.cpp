@@ -12,14 +12,14 @@ struct Item {
     int old;
 };
 
-bool Apart(const znVector& a, const znVector& b) {
-    return std::fabs(a[0] - b[0]) > kMergeDistance || std::fabs(a[1] - b[1]) > kMergeDistance ||
-           std::fabs(a[2] - b[2]) > kMergeDistance;
+bool Apart(const znVector& a, const znVector& b, double distance) {
+    return std::fabs(a[0] - b[0]) > distance || std::fabs(a[1] - b[1]) > distance ||
+           std::fabs(a[2] - b[2]) > distance;
 }
 
 }  // namespace
 
-std::vector<int> MergePoints(znArray<znVector>& points, int first) {
+std::vector<int> MergePoints(znArray<znVector>& points, int first, double distance) {
     const int count = points.Size() - first;
     if (count <= 0) return {};
     std::vector<Item> items;
@@ -38,7 +38,8 @@ std::vector<int> MergePoints(znArray<znVector>& points, int first) {
     std::vector<int> moved(static_cast<std::size_t>(count));
     std::vector<znVector> merged;
     for (const Item& item : items) {
-        if (merged.empty() || Apart(item.position, merged.back())) merged.push_back(item.position);
+        if (merged.empty() || Apart(item.position, merged.back(), distance))
+            merged.push_back(item.position);
         moved[static_cast<std::size_t>(item.old)] = static_cast<int>(merged.size()) - 1;
     }
     znArray<znVector> out(points.Data(), first);

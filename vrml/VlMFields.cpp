@@ -47,7 +47,7 @@ int VlMFFloat::Realize(VlRealizeContext& context, VlToken& cursor) {
 
 int VlMFFloat::Print(VlOutStream& stream, VlIsTableSet*) const {
     PrintWith(stream, values_.size(), false, [this](VlOutStream&, std::string* text, std::size_t i) {
-        VlAppendG6(text, values_[i]);
+        VlAppendFloat(text, values_[i]);
     }, true);
     return 0;
 }
@@ -144,7 +144,7 @@ int VlMFTime::Realize(VlRealizeContext& context, VlToken& cursor) {
 
 int VlMFTime::Print(VlOutStream& stream, VlIsTableSet*) const {
     PrintWith(stream, values_.size(), false, [this](VlOutStream&, std::string* text, std::size_t i) {
-        VlAppendG6(text, values_[i]);
+        VlAppendFloat(text, values_[i]);
     }, true);
     return 0;
 }

@@ -192,11 +192,11 @@ constexpr std::uint64_t kPowersOf10[] = {1ULL,
                                          1000000000000000000ULL,
                                          10000000000000000000ULL};
 
-// The six significant digits of |value| rounded as printf rounds (to nearest, ties to
-// even, on the exact binary value), and the decimal exponent of the first; false where
-// the exact product would not fit 128 bits (magnitudes from 10^6 up or below 10^-14,
-// subnormals, infinities and NaNs), which are left to the library.
-bool SixDigits(double value, std::uint32_t* digits, int* exponent) {
+// The count (6 to 9) significant digits of |value| rounded as printf rounds (to nearest,
+// ties to even, on the exact binary value), and the decimal exponent of the first; false
+// where the exact product would not fit 128 bits (magnitudes from 10^count up or below
+// 10^(count - 20), subnormals, infinities and NaNs), which are left to the library.
+bool SignificantDigits(double value, int count, std::uint32_t* digits, int* exponent) {
     std::uint64_t bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
     const int biased = static_cast<int>((bits >> 52) & 0x7ff);
@@ -205,8 +205,11 @@ bool SixDigits(double value, std::uint32_t* digits, int* exponent) {
     const int shift = biased - 1075;  // |value| = mantissa * 2^shift
     // The exponent of the leading digit, one too low at most: 2^(shift + 52) <= |value|.
     int lead = static_cast<int>(std::floor((shift + 52) * 0.30102999566398120));
+    const std::uint64_t low = kPowersOf10[count - 1];
+    const std::uint64_t high = kPowersOf10[count];
     for (int attempt = 0; attempt < 3; ++attempt) {
-        const int scale = 5 - lead;  // |value| * 10^scale holds the six digits before its point
+        // |value| * 10^scale holds the count digits before its point.
+        const int scale = count - 1 - lead;
         if (scale < 0 || scale > 19 || shift > 20 || shift < -126) return false;
         unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * kPowersOf10[scale];
         std::uint64_t whole = 0;
@@ -218,24 +221,24 @@ bool SixDigits(double value, std::uint32_t* digits, int* exponent) {
             const unsigned __int128 rest = scaled & (one - 1);
             const unsigned __int128 half = one >> 1;
             scaled >>= -shift;
-            if (scaled >= kPowersOf10[7]) {
+            if (scaled >= kPowersOf10[count + 1]) {
                 ++lead;
                 continue;
             }
             whole = static_cast<std::uint64_t>(scaled);
             up = rest > half || (rest == half && (whole & 1) != 0);
         }
-        if (whole >= kPowersOf10[6]) {
+        if (whole >= high) {
             ++lead;
             continue;
         }
-        if (whole < kPowersOf10[5]) {
+        if (whole < low) {
             --lead;
             continue;
         }
         if (up) ++whole;
-        if (whole == kPowersOf10[6]) {
-            whole = kPowersOf10[5];
+        if (whole == high) {
+            whole = low;
             ++lead;
         }
         *digits = static_cast<std::uint32_t>(whole);
@@ -245,39 +248,40 @@ bool SixDigits(double value, std::uint32_t* digits, int* exponent) {
     return false;
 }
 
-// value as "%.6g" into buffer (32 bytes); the end of the text.
-char* FormatG6(char* buffer, double value) {
+// value as "%.<count>g" (count 6 to 9) into buffer (32 bytes); the end of the text.
+char* FormatG(char* buffer, double value, int count) {
     char* out = buffer;
     std::uint32_t digits = 0;
     int exponent = 0;
-    if (value == 0.0 || !SixDigits(value, &digits, &exponent) || exponent > 5) {
-        return std::to_chars(buffer, buffer + 32, value, std::chars_format::general, 6).ptr;
+    if (value == 0.0 || !SignificantDigits(value, count, &digits, &exponent) ||
+        exponent >= count) {
+        return std::to_chars(buffer, buffer + 32, value, std::chars_format::general, count).ptr;
     }
     if (std::signbit(value)) *out++ = '-';
-    char six[6];
-    for (int i = 5; i >= 0; --i) {
-        six[i] = static_cast<char>('0' + digits % 10);
+    char all[9];
+    for (int i = count - 1; i >= 0; --i) {
+        all[i] = static_cast<char>('0' + digits % 10);
         digits /= 10;
     }
-    int kept = 6;
-    while (six[kept - 1] == '0') --kept;
+    int kept = count;
+    while (all[kept - 1] == '0') --kept;
     if (exponent >= 0) {
         const int whole = exponent + 1;
-        for (int i = 0; i < whole; ++i) *out++ = six[i];
+        for (int i = 0; i < whole; ++i) *out++ = all[i];
         if (kept > whole) {
             *out++ = '.';
-            for (int i = whole; i < kept; ++i) *out++ = six[i];
+            for (int i = whole; i < kept; ++i) *out++ = all[i];
         }
     } else if (exponent >= -4) {
         *out++ = '0';
         *out++ = '.';
         for (int i = -1; i > exponent; --i) *out++ = '0';
-        for (int i = 0; i < kept; ++i) *out++ = six[i];
+        for (int i = 0; i < kept; ++i) *out++ = all[i];
     } else {
-        *out++ = six[0];
+        *out++ = all[0];
         if (kept > 1) {
             *out++ = '.';
-            for (int i = 1; i < kept; ++i) *out++ = six[i];
+            for (int i = 1; i < kept; ++i) *out++ = all[i];
         }
         *out++ = 'e';
         *out++ = '-';
@@ -289,27 +293,53 @@ char* FormatG6(char* buffer, double value) {
     return out;
 }
 
+// value as "%.6g" into buffer (32 bytes); the end of the text.
+char* FormatG6(char* buffer, double value) {
+    return FormatG(buffer, value, 6);
+}
+
+// Whether text is one that VlStrToFloat reads as value, to the bit.
+bool ReadsBack(const char* first, const char* last, float value) {
+    float read = 0.0f;
+    const std::from_chars_result result =
+        std::from_chars(first, last, read, std::chars_format::general);
+    if (result.ec != std::errc() || result.ptr != last || !std::isfinite(read)) return false;
+    return std::memcmp(&read, &value, sizeof read) == 0;
+}
+
+// value as the first of "%.6g", "%.7g", "%.8g" and "%.9g" that reads back as value into
+// buffer (32 bytes); the end of the text. Nine digits hold every finite float; an
+// infinity or a NaN, which no text reads back as, is written "%.6g" as before.
+char* FormatFloat(char* buffer, float value) {
+    for (int count = 6;; ++count) {
+        char* end = FormatG(buffer, value, count);
+        if (count == 9 || !std::isfinite(value) || ReadsBack(buffer, end, value)) return end;
+    }
+}
+
 // The texts of values formatted lately on this thread, by the value's bits. A mesh
 // written a Shape per face prints each shared point once for every face around it and a
 // flat face's normal once for each of its corners: most values come again soon.
+template <class Bits>
 struct FormattedValue {
-    std::uint64_t bits = 0;
+    Bits bits = 0;
     std::uint8_t size = 0;  // 0: empty
     char text[23];
 };
 constexpr int kFormattedBits = 11;
-thread_local FormattedValue t_formatted[1 << kFormattedBits];
 
-}  // namespace
-
-void VlAppendG6(std::string* text, double value) {
-    std::uint64_t bits = 0;
+// Appends the text format gives value, kept in table for the next time.
+template <class Value, class Bits>
+void AppendCached(std::string* text, Value value, FormattedValue<Bits> (&table)[1 << kFormattedBits],
+                  char* (*format)(char*, Value)) {
+    Bits bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
-    FormattedValue& entry = t_formatted[(bits * 0x9E3779B97F4A7C15ULL) >> (64 - kFormattedBits)];
+    FormattedValue<Bits>& entry =
+        table[(static_cast<std::uint64_t>(bits) * 0x9E3779B97F4A7C15ULL) >> (64 - kFormattedBits)];
     if (entry.size == 0 || entry.bits != bits) {
         // Copied whole: a copy of a fixed size costs a few moves.
         char buffer[32] = {};
-        const auto size = static_cast<std::size_t>(FormatG6(buffer, value) - buffer);
+        const auto size = static_cast<std::size_t>(format(buffer, value) - buffer);
         if (size > sizeof entry.text) {
             text->append(buffer, size);
             return;
@@ -324,6 +354,18 @@ void VlAppendG6(std::string* text, double value) {
     text->resize(end);
 }
 
+thread_local FormattedValue<std::uint64_t> t_formattedG6[1 << kFormattedBits];
+thread_local FormattedValue<std::uint32_t> t_formattedFloats[1 << kFormattedBits];
+
+}  // namespace
+
+void VlAppendG6(std::string* text, double value) {
+    AppendCached(text, value, t_formattedG6, FormatG6);
+}
+
+void VlAppendFloat(std::string* text, float value) {
+    AppendCached(text, value, t_formattedFloats, FormatFloat);
+}
 
 void VlAppendInt(std::string* text, int value) {
     char buffer[16];
@@ -336,6 +378,6 @@ void VlAppendNumbers(std::string* text, std::initializer_list<float> numbers) {
     for (const float number : numbers) {
         if (!first) text->push_back(' ');
         first = false;
-        VlAppendG6(text, number);
+        VlAppendFloat(text, number);
     }
 }

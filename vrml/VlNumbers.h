@@ -89,7 +89,13 @@ class VlNumberWatch {
 
 // Appends value as printf's "%.6g" writes it in the "C" locale.
 void VlAppendG6(std::string* text, double value);
+// Appends a float as the text with the fewest significant digits, six at least, that
+// VlStrToFloat reads back as the same float: "%.6g" wherever that text does (so a file of
+// values that six digits keep is written as it always was), else "%.7g", "%.8g" or "%.9g"
+// in the same layout; nine digits give back every finite float. An infinity or a NaN,
+// which no text gives back, is written "%.6g".
+void VlAppendFloat(std::string* text, float value);
 // Appends value as "%d".
 void VlAppendInt(std::string* text, int value);
-// Appends the numbers as "%.6g", separated by single blanks.
+// Appends the numbers as VlAppendFloat writes each, separated by single blanks.
 void VlAppendNumbers(std::string* text, std::initializer_list<float> numbers);

@@ -165,7 +165,9 @@ ktFormatTable ktDefaultFormats() {
         .endings = {{".kw3", false}},
         .filters = {{"KW3 ﾌｧｲﾙ (*.kw3)", nullptr, true}},
         .readOptions = {.mode = 0},
-        .writeOptions = {.plainFlag = 0, .doublePrecision = 0},
+        // Save As keeps the model's coordinates: single precision where its six digits give
+        // back every position, else the whole document in double precision.
+        .writeOptions = {.plainFlag = 0, .doublePrecision = znFileKWF3::kPositionsExact},
         .read = ReadKw3,
         .write = WriteKw3,
     };

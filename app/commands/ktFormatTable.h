@@ -40,7 +40,8 @@ struct ktWriteOptions {
     int history = 0;
     // Exchange files: 1 plain text, 0 one gzip member around the text.
     int plainFlag = 0;
-    // KWF version 3: 1 writes coordinates in full double precision.
+    // KWF version 3: the precision, one of znFileKWF3's (0 single, 1 double, 2 single
+    // where that keeps every position exactly, else double).
     int doublePrecision = 0;
     // VRML97: the tessellation of the rounded surfaces and the normals written with it.
     int divisionCount = 0;

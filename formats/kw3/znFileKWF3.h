@@ -13,6 +13,21 @@ struct znReadReport;
 
 class znFileKWF3 {
   public:
+    // The precisions Write takes. Single precision writes numbers with about six
+    // significant digits; double precision writes each exactly, and says so on the root
+    // (precision="double"). Asked for double precision, a model whose tolerance is as
+    // coarse as the angle tolerance is written in single precision wherever that gives
+    // every position back exactly. kPositionsExact, which Save As uses, decides by the
+    // positions alone: single precision where its text gives back every position the
+    // document writes (vertex points, Bezier end tangents, link positions, the
+    // translations of groups and the coordinate system, viewpoint and light positions)
+    // exactly, and then byte for byte as single precision writes it; double precision
+    // otherwise, whatever the tolerance: a coarse tolerance says which points count as
+    // one, not how many digits a coordinate at x 500,000 needs.
+    static constexpr int kSinglePrecision = 0;
+    static constexpr int kDoublePrecision = 1;
+    static constexpr int kPositionsExact = 2;
+
     static znModel* Read(znModel* model, const char* path, int mode, znArray<znShell*>* newShells,
                          int* plainOut, int* doubleOut, znReadReport* report = nullptr);
     static void Write(const znArray<znShell*>& shells, const char* path, int plainFlag,

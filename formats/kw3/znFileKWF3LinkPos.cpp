@@ -31,6 +31,7 @@ void znFileKWF3Write::WriteLinkPos(const znElem* kernelElement, znKWF3::OutEleme
     znSceneAttrModule* scene = Scene();
     znVector position;
     if (scene == nullptr || scene->GetLinkPos(kernelElement, &position) == 0) return;
+    NotePosition(position);
     char text[znKWF3::kVectorChars];
     const int n = znKWF3::FormatVector(text, position, 3, DoublePrecision());
     element->Set(znKWF3::kLinkPosAttr, std::string_view(text, static_cast<std::size_t>(n)));

@@ -14,9 +14,11 @@
 #include "znError.h"
 #include "znExchangeGuards.h"
 #include "znFace.h"
+#include "znFileKWF3.h"
 #include "znGroup.h"
 #include "znGrpHash.h"
 #include "znKWF3Document.h"
+#include "znKWF3Numbers.h"
 #include "znKWF3Printer.h"
 #include "znModel.h"
 #include "znSceneAttrModule.h"
@@ -36,6 +38,10 @@ constexpr int kLineNoCommit = 1430;
 constexpr double kIdentityTolerance = 1e-9;
 constexpr double kTransformTolerance = 1e-9;
 constexpr double kCentreTolerance = 1e-6;
+
+// Ends a single-precision build that met a position single precision would not give
+// back; BuildDocument builds again in double precision.
+struct PositionLost {};
 
 znFileKWF3Write::PassHook& Hook() {
     static znFileKWF3Write::PassHook hook;
@@ -116,11 +122,11 @@ void znFileKWF3Write::Pass(std::string_view name) {
 }
 
 void znFileKWF3Write::Write(const znArray<znShell*>& shells, const char* path, int plainFlag,
-                            int doublePrecision) {
+                            int precision) {
     // The folder must take the new file before anything is built.
     platform::ReplacementFile out;
     if (path == nullptr || !out.Open(path)) throw znErrFileNoOpen(kUnit, kLineNoFolder);
-    BuildDocument(shells, doublePrecision);
+    BuildDocument(shells, precision);
     // Into the file as it is printed: the text of a large mesh is many times the size of
     // its tree.
     znCompressor::Writer writer(out.Descriptor(), plainFlag == 0);
@@ -132,15 +138,57 @@ void znFileKWF3Write::Write(const znArray<znShell*>& shells, const char* path, i
     if (!out.Commit()) throw znErrFileNoWrite(kUnit, kLineNoCommit);
 }
 
-void znFileKWF3Write::BuildDocument(const znArray<znShell*>& shells, int doublePrecision) {
+void znFileKWF3Write::BuildDocument(const znArray<znShell*>& shells, int precision) {
     model_ = shells[0]->Model();
+    if (precision == znFileKWF3::kSinglePrecision) {
+        Build(shells, false, false);
+        return;
+    }
+    // A model as coarse as the angle tolerance has no detail for double precision to
+    // keep, but its coordinates may still need every digit (terrain at x 500,000 with a
+    // tolerance of 0.001): asked for double precision, it is left to its positions.
     const znEps& eps = znEps::Current();
-    // A model as coarse as the angle tolerance has nothing for double precision to keep.
-    doublePrecision_ = doublePrecision != 0 && model_->Tolerance() < eps.AngleTol() - znEps::kE0;
+    if (precision == znFileKWF3::kDoublePrecision &&
+        model_->Tolerance() < eps.AngleTol() - znEps::kE0) {
+        Build(shells, true, false);
+        return;
+    }
+    // Built in single precision until a position would move: most far or computed models
+    // show one among the first points of the first shell.
+    try {
+        Build(shells, false, true);
+    } catch (const PositionLost&) {
+        Build(shells, true, false);
+    }
+}
+
+void znFileKWF3Write::Build(const znArray<znShell*>& shells, bool doublePrecision,
+                            bool stopAtLoss) {
+    doublePrecision_ = doublePrecision;
+    stopAtLoss_ = stopAtLoss;
+    root_ = nullptr;
+    nextName_ = 1;
+    writeShells_.clear();
+    writeGroups_.clear();
+    fullGroups_.clear();
     document_ = std::make_unique<znKWF3::OutDocument>();
     znWriteBracket bracket(model_);
     WriteRoot(shells);
     bracket.TakeBack();
+    stopAtLoss_ = false;
+}
+
+void znFileKWF3Write::NotePosition(const znVector& position) const {
+    if (stopAtLoss_ && !(znKWF3::SingleKeeps(position[0]) && znKWF3::SingleKeeps(position[1]) &&
+                         znKWF3::SingleKeeps(position[2])))
+        throw PositionLost{};
+}
+
+znVector znFileKWF3Write::PointAsWritten(const znVector& v) const {
+    const znVector out = RoundVector(v);
+    if (stopAtLoss_ && (out[0] != v[0] || out[1] != v[1] || out[2] != v[2])) throw PositionLost{};
+    NotePosition(v);
+    return out;
 }
 
 void znFileKWF3Write::WriteRoot(const znArray<znShell*>& shells) {

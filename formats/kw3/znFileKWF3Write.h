@@ -82,17 +82,16 @@ class znFileKWF3Write {
     znFileKWF3Write(const znFileKWF3Write&) = delete;
     znFileKWF3Write& operator=(const znFileKWF3Write&) = delete;
 
-    // Writes the shells, all of one model, to path: compressed unless plainFlag is set.
-    // The model is as before afterwards, also when the write fails, and so is the file
-    // unless the write succeeds. znErrFileNoOpen when the folder takes no new file,
-    // znErrFileNoWrite when the file cannot be written; an element writer's refusal
-    // passes.
-    void Write(const znArray<znShell*>& shells, const char* path, int plainFlag,
-               int doublePrecision);
+    // Writes the shells, all of one model, to path: compressed unless plainFlag is set, in
+    // the precision asked for (znFileKWF3::kSinglePrecision and the others). The model is
+    // as before afterwards, also when the write fails, and so is the file unless the write
+    // succeeds. znErrFileNoOpen when the folder takes no new file, znErrFileNoWrite when
+    // the file cannot be written; an element writer's refusal passes.
+    void Write(const znArray<znShell*>& shells, const char* path, int plainFlag, int precision);
 
     // Builds the document of the shells (non-empty, all of one model); precision as
     // Write. The model is as before afterwards.
-    void BuildDocument(const znArray<znShell*>& shells, int doublePrecision);
+    void BuildDocument(const znArray<znShell*>& shells, int precision);
     // The bytes of the built document, declared "UTF-8" when every name in it is plain
     // ASCII below "~", else in the XML environment's encoding.
     std::string PrintDocument() const;
@@ -106,9 +105,13 @@ class znFileKWF3Write {
     znKWF3::OutElement* RootElement() const { return root_; }
     // The model written, current while the document is built.
     znModel* Model() const { return model_; }
-    // Whether numbers are written in double precision: asked for, and the model's
-    // tolerance finer than the angle tolerance.
+    // Whether numbers are written in double precision, as BuildDocument decided.
     bool DoublePrecision() const { return doublePrecision_; }
+    // Tells the writer of a position the document writes other than an XYZ point (a link
+    // position, a translation, a viewpoint's or a light's position). While the precision
+    // is left to the positions, one that single precision would not give back exactly
+    // ends the single-precision build, and the document is built in double precision.
+    void NotePosition(const znVector& position) const;
 
     // Sets the Id of what element stands for, the thing of the kind (a table kind of the
     // Id hash, znAtIDHash::kLinkKind to kLightKind, or ZN_KIND_VERTEX, _EDGE, _FACE,
@@ -171,6 +174,9 @@ class znFileKWF3Write {
     int VertexIndex(const znVertex* vertex) const;
     // A position as XYZ takes it: on the 1e-6 grid (halves up) unless in double precision.
     znVector RoundVector(const znVector& v) const;
+    // A point of the model (a vertex's, a Bezier tangent's) as XYZ takes it, noted as
+    // NotePosition notes a position: the grid moving it is a loss too.
+    znVector PointAsWritten(const znVector& v) const;
 
     // The parts of a shell written after its faces (znFileKWF3WriteShellParts.cpp): its
     // edges and vertices, and the surface component of a face whose surface is not its
@@ -218,6 +224,9 @@ class znFileKWF3Write {
     static void SetPassHook(PassHook hook);
 
   private:
+    // Builds the document anew in the precision given; with stopAtLoss, a position that
+    // single precision would not give back ends it (PositionLost).
+    void Build(const znArray<znShell*>& shells, bool doublePrecision, bool stopAtLoss);
     void Pass(std::string_view name);
     void WriteRoot(const znArray<znShell*>& shells);
     void MarkForWrite(const znArray<znShell*>& shells);
@@ -229,6 +238,7 @@ class znFileKWF3Write {
     znKWF3::OutElement* root_ = nullptr;
     znModel* model_ = nullptr;
     bool doublePrecision_ = false;
+    bool stopAtLoss_ = false;
     bool allAscii_ = true;
     int nextName_ = 1;
     znAtDataPtr idHash_;

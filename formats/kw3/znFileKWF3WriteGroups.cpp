@@ -4,6 +4,7 @@
 // naming that element's Id under every later one. A group under which no shell came to
 // be written is taken out of the document again, and so are its instances: an empty
 // Group would read back as a group the model did not have around the shells written.
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -27,6 +28,9 @@ constexpr double kDecomposeTolerance = 1e-6;
 constexpr double kDecomposeAngleTolerance = 1e-9;
 // A frame row this short is left out.
 constexpr double kZeroRow = 1e-6;
+// A scale factor this close to 1 is the decomposition's rounding, not a scale: fifteen
+// digits, which double precision wrote before it wrote every digit, printed it "1".
+constexpr double kScaleNoise = 5e-16;
 
 // The text of a vector as written; a zero is "0", never "-0".
 std::string VectorText(const znVector& v, bool doublePrecision) {
@@ -87,15 +91,19 @@ void znFileKWF3Write::WriteTransform(znKWF3::OutElement* element, const znMatrix
     znVector translation;
     if (matrix.Decompose(scale, axis, angle, translation, nullptr, kDecomposeTolerance,
                          kDecomposeAngleTolerance) != 0) {
-        // A part whose text reads back as its default is left out: a scale computed as
-        // 0.9999999999999999 is written as "1" and means none.
+        // A part whose text reads back as its default is left out, and so is a scale
+        // computed as 0.9999999999999999, which double precision would write as it is.
+        NotePosition(translation);
         const std::string moved = VectorText(translation, precision);
         if (moved != "0 0 0") element->Set(znKWF3::kTranslationAttr, moved);
         const std::string turned = NumberText(angle, precision);
         if (turned != "0")
             element->Set(znKWF3::kRotationAttr, VectorText(axis, precision) + " " + turned);
         const std::string scaled = VectorText(scale, precision);
-        if (scaled != "1 1 1") element->Set(znKWF3::kScaleAttr, scaled);
+        const bool noise = std::fabs(scale[0] - 1.0) < kScaleNoise &&
+                           std::fabs(scale[1] - 1.0) < kScaleNoise &&
+                           std::fabs(scale[2] - 1.0) < kScaleNoise;
+        if (scaled != "1 1 1" && !noise) element->Set(znKWF3::kScaleAttr, scaled);
         return;
     }
     znVector x;
@@ -103,6 +111,7 @@ void znFileKWF3Write::WriteTransform(znKWF3::OutElement* element, const znMatrix
     znVector z;
     znVector origin;
     matrix.GetFrame(x, y, z, origin);
+    NotePosition(origin);
     const std::pair<const char16_t*, const znVector*> rows[] = {{znKWF3::kOriginAttr, &origin},
                                                                 {znKWF3::kXAxisAttr, &x},
                                                                 {znKWF3::kYAxisAttr, &y},

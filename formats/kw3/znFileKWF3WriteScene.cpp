@@ -197,6 +197,7 @@ void znFileKWF3Write::WriteViewpoints(OutElement* environment) {
         WriteId(i, znAtIDHash::kCameraKind, element);
         const NumberWriter out(element, DoublePrecision());
         out.Number(znKWF3::kFieldOfViewAttr, camera.fieldOfView, standard.fieldOfView);
+        NotePosition(camera.position);
         out.Vector(znKWF3::kPositionAttr, camera.position, standard.position);
         out.Orientation(camera.orientationAxis, camera.orientationAngle);
         out.Number(znKWF3::kDistanceAttr, camera.distance, standard.distance);
@@ -220,8 +221,10 @@ void znFileKWF3Write::WriteLights(OutElement* environment) {
             element->Set(znKWF3::kTypeAttrOfLight, znKWF3::kLightKinds[kind]);
         // Only what belongs to the kind.
         const NumberWriter out(element, DoublePrecision());
-        if (kind == 1 || kind == 2)
+        if (kind == 1 || kind == 2) {
+            NotePosition(light.position);
             out.Vector(znKWF3::kPositionAttr, light.position, standard.position);
+        }
         if (kind == 0 || kind == 2) out.Orientation(light.orientationAxis, light.orientationAngle);
         out.Number(znKWF3::kAmbientIntensityAttr, light.ambientIntensity, standard.ambientIntensity);
         out.Vector(znKWF3::kColorAttr, light.color, standard.color);

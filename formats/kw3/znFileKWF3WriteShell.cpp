@@ -330,8 +330,14 @@ int znFileKWF3Write::WriteShell(znShell* shell, int zentrac, znKWF3::OutElement*
     const znScratchAttrScope unmark(vertices, {shellState.tmpVertexAttr});
     znArray<znVector> xyz;
     xyz.SetSize(static_cast<std::int32_t>(vertices.size()));
-    for (std::size_t i = 0; i < vertices.size(); ++i)
-        xyz[static_cast<std::int32_t>(i)] = RoundVector(vertices[i]->Position());
+    // A vertex the writer inserted is gone again once the file is read: its point is no
+    // position of the model.
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+        const znVertex* vertex = vertices[i];
+        xyz[static_cast<std::int32_t>(i)] = vertex->GetAttr(shellState.tmpVertexAttr)
+                                                ? RoundVector(vertex->Position())
+                                                : PointAsWritten(vertex->Position());
+    }
     shellState.vertexIndex.Assign(vertices);
     shellState.vertexCount = xyz.Size();
 
@@ -341,14 +347,16 @@ int znFileKWF3Write::WriteShell(znShell* shell, int zentrac, znKWF3::OutElement*
     WriteEdges(shell, element, xyz);
     WriteVertices(shell, element, xyz);
 
-    const std::vector<int> moved = znExchange::MergePoints(xyz, shellState.vertexCount);
+    // A double-precision document keeps every point it lists: only equal ones are one.
+    const double merge = doublePrecision_ ? 0.0 : znExchange::kMergeDistance;
+    const std::vector<int> moved = znExchange::MergePoints(xyz, shellState.vertexCount, merge);
     znKWF3::RemapIndexAttributes(shellState.pendingIndexAttributes, shellState.vertexCount, moved);
     shellState.pendingIndexAttributes.clear();
     if (xyz.Size() > 0)
         xyzElement->AppendText(znKWF3::VectorListText(
             std::span<const znVector>(xyz.Data(), xyz.Size()), 3, doublePrecision_));
     if (uv.Size() > 0) {
-        RemapFaceTexIndices(element, znExchange::MergePoints(uv, 0));
+        RemapFaceTexIndices(element, znExchange::MergePoints(uv, 0, merge));
         uvElement->AppendText(znKWF3::VectorListText(
             std::span<const znVector>(uv.Data(), uv.Size()), 2, doublePrecision_));
     } else {

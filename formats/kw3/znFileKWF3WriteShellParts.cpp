@@ -174,8 +174,8 @@ void znFileKWF3Write::WriteEdges(znShell* shell, znKWF3::OutElement* shellElemen
             curve->StartTangent(&start);
             curve->EndTangent(&end);
             const int at = xyz.Size();
-            xyz.Append(RoundVector(start));
-            xyz.Append(RoundVector(end));
+            xyz.Append(PointAsWritten(start));
+            xyz.Append(PointAsWritten(end));
             const std::string vec = IndexPair(at, at + 1);
             element->Set(znKWF3::kTangentsAttr, vec);
             shellState.pendingIndexAttributes.push_back({element, znKWF3::kTangentsAttr, vec});

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <string>
 #include <string_view>
@@ -33,9 +34,12 @@ constexpr int kLineTooMany = 3040;
 constexpr const char* kHeader = "znKWF3Numbers";
 constexpr int kLineVectorCount = 3050;
 
-// Significant digits of the two precisions.
+// Significant digits of the two precisions: single precision writes six; double
+// precision fifteen where they give the value back, else sixteen, else seventeen, which
+// give back every double.
 constexpr int kSingleDigits = 6;
 constexpr int kDoubleDigits = 15;
+constexpr int kExactDigits = 17;
 // The magnitudes the single-precision fixed form covers.
 constexpr double kFixedLow = 0.0001;
 constexpr double kFixedHigh = 10000.0;
@@ -96,6 +100,28 @@ int FormatGeneral(char* buffer, double value, int digits) {
                     .ptr;
     *end = '\0';
     return static_cast<int>(end - buffer);
+}
+
+double ConvertOutOfRange(const char* first, const char* last);
+
+// Whether the readers take the text for value, to the bit.
+bool ReadsBack(const char* text, int length, double value) {
+    double read = 0.0;
+    const std::from_chars_result r = std::from_chars(text, text + length, read);
+    if (r.ec == std::errc::result_out_of_range) read = ConvertOutOfRange(text, r.ptr);
+    else if (r.ec != std::errc()) return false;
+    return r.ptr == text + length && std::memcmp(&read, &value, sizeof read) == 0;
+}
+
+// "%.15g", or the fewest digits past fifteen that give the value back. An infinity or a
+// NaN, which no text gives back, stays "%.15g".
+int FormatExact(char* buffer, double value) {
+    int n = FormatGeneral(buffer, value, kDoubleDigits);
+    if (!std::isfinite(value)) return n;
+    for (int digits = kDoubleDigits + 1; digits <= kExactDigits && !ReadsBack(buffer, n, value);
+         ++digits)
+        n = FormatGeneral(buffer, value, digits);
+    return n;
 }
 
 // ---- reading -------------------------------------------------------------------------
@@ -332,10 +358,15 @@ int FormatInt(char* buffer, int value) {
 }
 
 int FormatDouble(char* buffer, double value, bool doublePrecision) {
-    if (doublePrecision) return FormatGeneral(buffer, value, kDoubleDigits);
+    if (doublePrecision) return FormatExact(buffer, value);
     const double a = std::fabs(value);
     if (a >= kFixedLow && a <= kFixedHigh) return FormatFixed(buffer, value);
     return FormatGeneral(buffer, value, kSingleDigits);
+}
+
+bool SingleKeeps(double value) {
+    char buffer[kNumberChars];
+    return ReadsBack(buffer, FormatDouble(buffer, value, false), value);
 }
 
 int FormatVector(char* buffer, const znVector& vector, int count, bool doublePrecision) {

@@ -3,7 +3,9 @@
 //
 // Writing, single precision (the default) gives about six significant digits: the fixed
 // form for magnitudes from 0.0001 to 10000 (rounded up from a remainder above 4.99, not
-// 5, as files have always been written), "%g" otherwise; double precision gives "%.15g".
+// 5, as files have always been written), "%g" otherwise. Double precision gives the value
+// exactly: "%.15g" where that reads back as the same double (as every file written in
+// double precision before had it), else "%.16g", else "%.17g".
 // Reading accepts both and whatever a decimal conversion accepts. Neither depends on the
 // process locale.
 //
@@ -34,6 +36,8 @@ constexpr int kVectorChars = 3 * kNumberChars;
 // Each writes NUL-terminated text into buffer and returns its length.
 int FormatInt(char* buffer, int value);
 int FormatDouble(char* buffer, double value, bool doublePrecision);
+// Whether the single-precision text of value reads back as value itself.
+bool SingleKeeps(double value);
 // x, a blank and y, and for count 3 a blank and z.
 int FormatVector(char* buffer, const znVector& vector, int count, bool doublePrecision);
 

@@ -12,7 +12,7 @@
 // Material of a line set), the end tangents of Bezier edges (extra points after the
 // vertex points) and the vertices the writer inserted so that every edge is named by its
 // two end vertices. Vertex points come sorted by position; every point is the kernel
-// position times the model's scale, rounded to six decimals and stored as a float.
+// position times the model's scale, stored as the nearest float.
 //
 // Other VRML97 readers show such a file as plain faces. The writer (vlWriteKWFFile) and
 // the reader of a file's bytes (vlReadKWFFile) are declared with the other VRML97-based

@@ -6,7 +6,6 @@
 // bracket then takes all of it back before the next placement.
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
@@ -61,20 +60,11 @@ constexpr int kStraight = 1;
 constexpr int kBezier = 2;
 constexpr int kSpline = 3;
 
-// Points on this grid; beyond this many steps a double has no fraction left to round.
-constexpr double kGridSteps = 1e6;
-constexpr double kWholeSteps = 4503599627370496.0;  // 2^52
-
-double RoundCoordinate(double v) {
-    const double steps = v * kGridSteps;
-    return std::fabs(steps) < kWholeSteps ? std::floor(steps + 0.5) * 1e-6 : v;
-}
-
-// A point as the file holds it: rounded to six decimals, then single precision.
+// A point as the file holds it: the float nearest to each coordinate, which the field
+// writes so that it reads back as that float. A round to six decimals first would move
+// small coordinates off it (0.001234567 to 0.001235) and large ones not at all.
 VlVec3f ToKWFPoint(const znVector& v) {
-    return VlVec3f(static_cast<float>(RoundCoordinate(v[0])),
-                   static_cast<float>(RoundCoordinate(v[1])),
-                   static_cast<float>(RoundCoordinate(v[2])));
+    return VlVec3f(static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]));
 }
 
 VlCol ToColour(const znVector& v) {
@@ -307,8 +297,11 @@ class ShellWriter {
         }
     };
 
+    // Kept as the file holds it, the float of each coordinate, so that the merge joins
+    // only points the file could not tell apart.
     int AppendExtraPoint(const znVector& v) {
-        extra_.Append(znVector(RoundCoordinate(v[0]), RoundCoordinate(v[1]), RoundCoordinate(v[2])));
+        const VlVec3f p = ToKWFPoint(v);
+        extra_.Append(znVector(p.x, p.y, p.z));
         return vertexCount_ + extra_.Size() - 1;
     }
 
@@ -392,16 +385,14 @@ class ShellWriter {
         }
     }
 
-    // Extra points within 1e-6 of each other become one, after the vertex points in
-    // sorted order, and the markers of Bezier edges, the only ones that name extra
-    // points (no vertex number reaches them), name where theirs went.
+    // Equal extra points become one, after the vertex points in sorted order, and the
+    // markers of Bezier edges, the only ones that name extra points (no vertex number
+    // reaches them), name where theirs went.
     void MergeExtraPoints(std::vector<VlVec3f>& points) {
         if (extra_.Size() == 0) return;
-        const std::vector<int> moved = znExchange::MergePoints(extra_, 0);
+        const std::vector<int> moved = znExchange::MergePoints(extra_, 0, 0.0);
         for (int i = 0; i < extra_.Size(); ++i)
-            points.push_back(VlVec3f(static_cast<float>(extra_[i][0]),
-                                     static_cast<float>(extra_[i][1]),
-                                     static_cast<float>(extra_[i][2])));
+            points.push_back(ToKWFPoint(extra_[i]));
         for (int& v : markers_->Indices()) {
             if (v >= vertexCount_) v = vertexCount_ + moved[static_cast<std::size_t>(v - vertexCount_)];
         }

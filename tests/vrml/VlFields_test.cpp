@@ -10,6 +10,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <memory>
@@ -19,6 +20,7 @@
 
 #include "FieldTestSupport.h"
 #include "PartitionTestSupport.h"
+#include "ShortestText.h"
 #include "VlFieldFactory.h"
 #include "VlMFields.h"
 #include "VlNumbers.h"
@@ -69,7 +71,8 @@ const FieldRow kFieldRows[] = {
     {"SFInt", ",", 1, "0 ", "Error RealizeSFInt\n", ","},
     {"SFFloat", "0.5 x", 0, "0.5", "", "x"},
     {"SFFloat", "+1e-05", 0, "1e-05", "", ""},
-    {"SFFloat", "1234567", 0, "1.23457e+06", "", ""},
+    // Printed with as many digits as give the float back.
+    {"SFFloat", "1234567", 0, "1234567", "", ""},
     {"SFFloat", "-2.5cm", 0, "-2.5", "", ""},
     // Text that is no number, a hexadecimal float and an infinity all read 0.
     {"SFFloat", "abc", 0, "0", "", ""},
@@ -116,6 +119,21 @@ const FieldRow kFieldRows[] = {
     {"MFBool", "[TRUE false maybe]", 0, "[\nTRUE,FALSE,FALSE\n]\n", "Unknown VLBOOL specifier MAYBE\n",
      ""},
     {"MFImage", "[1 1 1 0xFF, 0 0 0]", 0, "[\n1 1 1 \n0xFF ,0 0 0 \n\n]\n", "", ""},
+    // Every class of floats writes what six digits would move with more: map
+    // coordinates, a value of seven to nine digits, a time, a colour, an angle.
+    {"SFFloat", "0.001234567", 0, "0.001234567", "", ""},
+    {"SFVec2f", "500003.344 4000000", 0, "500003.34 4e+06", "", ""},
+    {"SFVec3f", "500003.344 4000000 1.003", 0, "500003.34 4e+06 1.003", "", ""},
+    {"SFRotation", "0 1 0 1.5707964", 0, "0 1 0 1.5707964", "", ""},
+    {"SFTime", "12345.678", 0, "12345.678", "", ""},
+    {"SFColor", "0.70710678 0.5 0", 0, "0.70710677 0.5 0 ", "", ""},
+    {"MFFloat", "[12.345678 0.5]", 0, "[\n12.345678,0.5\n]\n", "", ""},
+    {"MFVec2f", "[500003.344 1.003]", 0, "[\n500003.34 1.003\n]\n", "", ""},
+    {"MFVec3f", "[500003.344 4000000 1.003, 1 2 3]", 0,
+     "[\n500003.34 4e+06 1.003,\n1 2 3\n]\n", "", ""},
+    {"MFRotation", "[0 0 1 0.1234567]", 0, "[\n0 0 1 0.1234567\n]\n", "", ""},
+    {"MFTime", "[12345.678]", 0, "[\n12345.678\n]\n", "", ""},
+    {"MFColor", "[0.33333334 0 1]", 0, "[\n0.33333334 0 1\n]\n", "", ""},
     // NULL inside brackets is left out; alone it is the one element.
     {"MFNode", "[A { } NULL B { }]", 0, "[\nA {\n}\n,\nB {\n}\n\n]\n", "", ""},
     {"MFNode", "NULL x", 0, "[\nNULL \n]\n", "", "x"},
@@ -223,6 +241,84 @@ TEST(Numbers, SixDigitsAsTheLibraryFormatsThem) {
     // Printed again after many others: texts kept from before give the same.
     for (const double value : edges)
         EXPECT_EQ(printed(value), expected(value)) << value;
+}
+
+std::string WrittenFloat(float value) {
+    std::string text;
+    VlAppendFloat(&text, value);
+    return text;
+}
+
+// What a float written as text must keep: it reads back as the same float, with no fewer
+// digits than six ("%.6g" as files were always written, where that reads back) and no
+// more than it needs.
+void ExpectWrittenExactly(float value) {
+    shortest::ExpectShortest(WrittenFloat(value), value, 6, [value](const std::string& text) {
+        const float read = VlStrToFloat(text.c_str());
+        return std::memcmp(&read, &value, sizeof read) == 0;
+    });
+}
+
+// Floats go out as "%.6g" where that reads back as the same float, else with the fewest
+// digits up to nine that do, in the same layout: values of six digits as before, values
+// of seven to nine, map coordinates, the largest and the smallest floats, subnormals,
+// negative zero; an infinity or a NaN, which no text gives back, as "%.6g".
+TEST(Numbers, FloatsTakeTheFewestDigitsThatReadBack) {
+    struct Row {
+        float value;
+        const char* text;
+    };
+    const Row rows[] = {
+        {0.5f, "0.5"},
+        {1.003f, "1.003"},
+        {4e6f, "4e+06"},
+        {-0.0f, "-0"},
+        {1e-10f, "1e-10"},
+        {2.01395e-31f, "2.01395e-31"},
+        {0.1234567f, "0.1234567"},
+        {0.001234567f, "0.001234567"},
+        {123456.7f, "123456.7"},
+        {500003.344f, "500003.34"},
+        {12345.678f, "12345.678"},
+        {1.0f / 3.0f, "0.33333334"},
+        {0.70710678f, "0.70710677"},
+        {10.0892105f, "10.0892105"},
+        // Six digits would print it "1.67772e+07": eight in the fixed form "%.8g" gives.
+        {16777216.0f, "16777216"},
+        {-std::numeric_limits<float>::max(), "-3.4028235e+38"},
+        {std::numeric_limits<float>::min(), "1.1754944e-38"},
+        {std::numeric_limits<float>::denorm_min(), "1.4013e-45"},
+        {3e-39f, "3e-39"},
+        {1.0137359e-38f, "1.0137359e-38"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(WrittenFloat(row.value), row.text);
+        ExpectWrittenExactly(row.value);
+    }
+    for (const float value : {std::numeric_limits<float>::infinity(),
+                              -std::numeric_limits<float>::infinity(),
+                              std::numeric_limits<float>::quiet_NaN()}) {
+        std::string six;
+        VlAppendG6(&six, value);
+        EXPECT_EQ(WrittenFloat(value), six);
+    }
+    // Floats of every magnitude a scene holds, and map coordinates with their
+    // fractions; each again after many others, from the texts kept.
+    std::mt19937_64 random(107);
+    std::uniform_real_distribution<double> exponent(-40.0, 38.0);
+    std::uniform_real_distribution<double> unit(1.0, 10.0);
+    std::uniform_real_distribution<double> metres(0.0, 1000.0);
+    std::vector<float> values;
+    for (int i = 0; i < 100000; ++i) {
+        const double magnitude = unit(random) * std::pow(10.0, std::floor(exponent(random)));
+        values.push_back(static_cast<float>(i % 2 == 0 ? magnitude : -magnitude));
+        values.push_back(static_cast<float>((i % 2 == 0 ? 500000.0 : 4000000.0) + metres(random)));
+    }
+    for (const float value : values)
+        ExpectWrittenExactly(value);
+    for (std::size_t i = 0; i < values.size(); i += 97)
+        ExpectWrittenExactly(values[i]);
 }
 
 TEST(NumberWatch, NumbersNoFloatHoldsAreSeenWithTheirFieldAndLine) {

@@ -72,7 +72,7 @@ TEST(Interpolators, FractionsAlongRoutes) {
         {"colour", colour, 0.25f, 0, "value 0.5 0.5 0.5\n", ""},
         {"position", position, 0.75f, 0, "value 1 2 3\n", ""},
         {"orientation, axis normalised", orientation, 0.75f, 0,
-         "value 0 0.707107 0.707107 1\n", ""},
+         "value 0 0.70710677 0.70710677 1\n", ""},
         {"normals", normal, 0.25f, 0, "value [ 0.5 0.5 0 ]\n", ""},
         {"coordinates", coordinate, 0.75f, 0, "value [ 3 3 3 ]\n", ""},
         // The last key opens no interval.
@@ -104,9 +104,9 @@ TEST(Interpolators, FractionsAlongRoutes) {
          "VlScalarInterpolator::ExecSpecialEvent()\n  Divided by Zero\n"},
         // Angles more than half a turn apart meet the short way round.
         {"angles 3 and -3", "OrientationInterpolator { key [ 0 1 ] keyValue [ 0 0 1 3, 0 0 1 -3 ] }",
-         0.5f, 0, "value 0 0 1 3.14159\n", ""},
+         0.5f, 0, "value 0 0 1 3.1415927\n", ""},
         {"angles -3 and 3", "OrientationInterpolator { key [ 0 1 ] keyValue [ 0 0 1 -3, 0 0 1 3 ] }",
-         0.5f, 0, "value 0 0 1 3.14159\n", ""},
+         0.5f, 0, "value 0 0 1 3.1415927\n", ""},
         {"6 normals for 2 keys",
          "NormalInterpolator { key [ 0 1 ] keyValue [ 1 0 0, 0 1 0, 0 0 1, 0 0 1, 1 0 0, 0 1 0 ] }",
          0.5f, 0, "value [ 0.5 0 0.5, 0.5 0.5 0, 0 0.5 0.5 ]\n", ""},
@@ -180,7 +180,7 @@ TEST(Interpolators, AMillionKeysAreSearchedInOnePass) {
     node.key.SetValues(kKeys, keys.data());
     node.keyValue.SetValues(kKeys, values.data());
     EXPECT_EQ(routed.Fraction(999998.5f), 0);
-    EXPECT_EQ(Joined(routed.log.log), "value 2e+06\n");
+    EXPECT_EQ(Joined(routed.log.log), "value 1999997\n");
     EXPECT_EQ(diagnostics.Error(), "");
 }
 

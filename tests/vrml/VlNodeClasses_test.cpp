@@ -158,7 +158,7 @@ const std::map<std::string, std::pair<bool, std::string>> kDefaults = {
              "exposedField radius SFFloat 100\n"}},
     {"SpotLight",
      {false, "exposedField ambientIntensity SFFloat 0\nexposedField attenuation SFVec3f 1 0 0\n"
-             "exposedField beamWidth SFFloat 1.5708\nexposedField color SFColor 1 1 1\n"
+             "exposedField beamWidth SFFloat 1.570796\nexposedField color SFColor 1 1 1\n"
              "exposedField cutOffAngle SFFloat 0.785398\n"
              "exposedField direction SFVec3f 0 0 -1\nexposedField intensity SFFloat 1\n"
              "exposedField location SFVec3f 0 0 0\nexposedField on SFBool TRUE\n"

@@ -8,6 +8,8 @@
 #include <xercesc/dom/DOMElement.hpp>
 #include <xercesc/dom/DOMException.hpp>
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -20,12 +22,16 @@
 #include "GzipKit.h"
 #include "Kwf3Kit.h"
 #include "XmlEnvironment.h"
+#include "ktFileCommands.h"
 #include "znEuler.h"
 #include "znFace.h"
 #include "znFileKWF3.h"
+#include "znGroup.h"
+#include "znGrpOp.h"
 #include "znHstOp.h"
 #include "znMatrix.h"
 #include "znSceneAttrModule.h"
+#include "znSceneRecord.h"
 #include "znShell.h"
 #include "znVertex.h"
 
@@ -84,7 +90,7 @@ TEST_F(KWF3WriteTest, TheRootCarriesPrecisionAndScaleOnlyWhenTheyDiffer) {
         {"scale", 1e-6, 0, 2.5, "<KWF3 scale=\"2.5\">"},
         {"scale in single precision", 1e-6, 0, 1.0 / 3.0, "<KWF3 scale=\"0.333333\">"},
         {"scale in double precision", 1e-6, 1, 1.0 / 3.0,
-         "<KWF3 precision=\"double\" scale=\"0.333333333333333\">"},
+         "<KWF3 precision=\"double\" scale=\"0.3333333333333333\">"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -325,6 +331,116 @@ TEST_F(KWF3WriteTest, TheWritersChangesAreTakenBack) {
             EXPECT_EQ(Scene()->GetUserID(model->FindShell(otherId)), nullptr);
         }
         if (history == History::kNone) zn_World->Euler()->CreateHistory(model);
+    }
+}
+
+// The vertex positions of a model's shells, sorted.
+std::vector<std::array<double, 3>> Positions(const znModel& model) {
+    std::vector<std::array<double, 3>> out;
+    for (const znShell* s = model.FirstShell(); s != nullptr; s = s->Next()) {
+        for (const znVertex* v = s->VertexRing(); v != nullptr; v = v->Next())
+            out.push_back({v->Position()[0], v->Position()[1], v->Position()[2]});
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Save As leaves the precision to the positions the document writes: single precision,
+// byte for byte as it writes, where its text gives every one back exactly, and else the
+// whole document in double precision, however coarse the model's tolerance. A vertex, a
+// link position, a group's translation and a viewpoint each decide it; a vertex the
+// grid of single precision would move (1e-7 to 0) too. Asked for single precision, a
+// document stays single; asked for double, a coarse model whose positions single
+// precision keeps stays single. A document built again in double precision is the one
+// double precision builds at once, its Ids and binary names counted from the start, the
+// model as it was; it reads back to the same positions.
+TEST_F(KWF3WriteTest, SaveAsWritesDoublePrecisionWhereAPositionNeedsIt) {
+    const auto farCorner = [] {
+        roundtest::Mesh m = roundtest::Cube();
+        m.points[0] = znVector(12345.678, -1, -1);
+        Build(m);
+    };
+    const auto wholeCube = [] { return Build(roundtest::Cube()); };
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        double tolerance;
+        int precision;
+        bool writesDouble;
+    };
+    const Case cases[] = {
+        {"whole numbers", wholeCube, 0.001, znFileKWF3::kPositionsExact, false},
+        {"a far corner", farCorner, 0.001, znFileKWF3::kPositionsExact, true},
+        {"a far corner, fine tolerance", farCorner, 1e-6, znFileKWF3::kPositionsExact, true},
+        {"a far corner, single asked for", farCorner, 1e-6, znFileKWF3::kSinglePrecision, false},
+        {"a far corner, double asked for", farCorner, 0.001, znFileKWF3::kDoublePrecision, true},
+        {"whole numbers, double asked for", wholeCube, 0.001, znFileKWF3::kDoublePrecision, false},
+        {"a corner off the grid",
+         [] { Build({{{0, 0, 0}, {1, 0, 0}, {0, 1, 1e-7}}, {{0, 1, 2}}}); }, 1e-6,
+         znFileKWF3::kPositionsExact, true},
+        {"a link position and a picture",
+         [&] {
+             znShell* cube = wholeCube();
+             InStep([&] {
+                 Scene()->SetLinkPos(cube->FaceRing(), znVector(500003.344, 0, 0));
+                 const std::string pixels = std::string("1 1 3 ") + "\x10\x20\x30";
+                 const int texture = Scene()->SetTexture(
+                     Model(),
+                     znTexture("Check", 0, 0, pixels.data(), static_cast<int>(pixels.size()), 1.0),
+                     0);
+                 Scene()->SetTextureIndex(cube->FaceRing(), texture, 0);
+             });
+         },
+         0.001, znFileKWF3::kPositionsExact, true},
+        {"a group's translation",
+         [&] {
+             znShell* cube = wholeCube();
+             InStep([&] {
+                 znGroup* group = zn_World->GroupOps()->CreateGroup();
+                 zn_World->GroupOps()->AddShell(group, cube);
+                 znMatrix m;
+                 m.Translate(znVector(500003.344, 4000000, 0));
+                 zn_World->GroupOps()->TransformGroup(group, m);
+             });
+         },
+         0.001, znFileKWF3::kPositionsExact, true},
+        {"a viewpoint",
+         [&] {
+             wholeCube();
+             InStep([&] {
+                 znCamera camera;
+                 camera.position = znVector(0.1234567, 0, 10);
+                 Scene()->SetCamera(Model(), camera, 0);
+             });
+         },
+         0.001, znFileKWF3::kPositionsExact, true},
+    };
+    const std::string path = File("precision.kw3");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        hcMCmdInitModel fresh;
+        fresh.Init();
+        ASSERT_EQ(fresh.Execute(), 0);
+        c.arrange();
+        Model()->SetTolerance(c.tolerance);
+        const std::string before = State();
+        znFileKWF3::Write(Model()->GetShells(), path.c_str(), 1, c.precision);
+        EXPECT_EQ(State(), before);
+        const std::string text = Slurp(path);
+        EXPECT_EQ(text.find("<KWF3 precision=\"double\"") != std::string::npos, c.writesDouble)
+            << text.substr(0, 300);
+
+        Model()->SetTolerance(1e-6);
+        znFileKWF3::Write(Model()->GetShells(), path.c_str(), 1,
+                          c.writesDouble ? znFileKWF3::kDoublePrecision
+                                         : znFileKWF3::kSinglePrecision);
+        EXPECT_EQ(text, Slurp(path));
+        if (!c.writesDouble) continue;
+        Spit(path, text);
+        znModel* read = znFileKWF3::Read(nullptr, path.c_str(), 0, nullptr, nullptr, nullptr);
+        ASSERT_NE(read, nullptr);
+        EXPECT_TRUE(Positions(*read) == Positions(*Model()));
+        zn_World->Euler()->DeleteModel(read, nullptr);
     }
 }
 

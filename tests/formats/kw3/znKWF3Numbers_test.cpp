@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstring>
+#include <random>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -15,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "ShortestText.h"
 #include "znError.h"
 
 namespace {
@@ -59,11 +62,11 @@ void CheckFormatTable() {
         {-0.75, false, "-0.75"},
         {1.0, false, "1"},
         {0.1, true, "0.1"},
-        {1.0 / 3.0, true, "0.333333333333333"},
+        {1.0 / 3.0, true, "0.3333333333333333"},
         {0.1234567, true, "0.1234567"},
         {-2.5, true, "-2.5"},
         {1e-05, true, "1e-05"},
-        {123456789012345678.0, true, "1.23456789012346e+17"},
+        {123456789012345678.0, true, "1.2345678901234568e+17"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.text << (c.doublePrecision ? " double" : " single"));
@@ -81,7 +84,7 @@ void CheckFormatTable() {
 
     const std::vector<znVector> vectors = {znVector(0, 0.5, 1), znVector(1.0 / 3.0, 2, 3)};
     EXPECT_EQ(znKWF3::VectorListText(vectors, 3, false), "0 0.5 1,\n0.333333 2 3\n");
-    EXPECT_EQ(znKWF3::VectorListText(vectors, 2, true), "0 0.5,\n0.333333333333333 2\n");
+    EXPECT_EQ(znKWF3::VectorListText(vectors, 2, true), "0 0.5,\n0.3333333333333333 2\n");
     EXPECT_EQ(znKWF3::VectorListText({}, 3, false), "");
     const std::vector<int> ints = {3, -1, 7};
     EXPECT_EQ(znKWF3::IntListText(ints), "3 -1 7");
@@ -256,6 +259,98 @@ TEST(KWF3NumbersTest, SingleValuesReadBackFromTheirWrittenForm) {
         const double single = znKWF3::ParseDouble(Formatted(value, false));
         EXPECT_NEAR(single, value, std::abs(value) * 5e-6);
         EXPECT_EQ(znKWF3::ParseDouble(Formatted(value, true)), value);
+    }
+}
+
+// Whether the text reads back as value; text the reader refuses (a value beyond the
+// range, as fifteen digits of the largest double are) does not.
+bool ReadsBackAs(const std::string& text, double value) {
+    try {
+        const double read = znKWF3::ParseDouble(text);
+        return std::memcmp(&read, &value, sizeof read) == 0;
+    } catch (const znError&) {
+        return false;
+    }
+}
+
+// What double precision keeps of a value: it reads back as the same double, "%.15g" where
+// that reads back (as double-precision files were always written), else no more digits
+// than it needs.
+void ExpectWrittenExactly(double value) {
+    shortest::ExpectShortest(Formatted(value, true), value, 15,
+                             [value](const std::string& text) { return ReadsBackAs(text, value); });
+}
+
+// Double precision gives every double back, with fifteen digits where they do and
+// sixteen or seventeen where they do not: values of few digits, map coordinates, the
+// float values a VRML97 file gives, values at the ends of the range, subnormals and
+// negative zero.
+TEST(KWF3NumbersTest, DoublePrecisionGivesEveryDoubleBack) {
+    struct Row {
+        double value;
+        const char* text;
+    };
+    const Row rows[] = {
+        {0.1, "0.1"},
+        {-0.0, "-0"},
+        {500003.344, "500003.344"},
+        {4e6, "4000000"},
+        {12345.678, "12345.678"},
+        {0.7071067811865476, "0.7071067811865476"},
+        {0.1 + 0.2, "0.30000000000000004"},
+        {static_cast<double>(0.003344f), "0.003344000084325671"},
+        {1e23, "1e+23"},
+        {std::numeric_limits<double>::max(), "1.7976931348623157e+308"},
+        {std::numeric_limits<double>::min(), "2.2250738585072014e-308"},
+        {std::numeric_limits<double>::denorm_min(), "4.94065645841247e-324"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(Formatted(row.value, true), row.text);
+        ExpectWrittenExactly(row.value);
+    }
+    std::mt19937_64 random(107);
+    std::uniform_real_distribution<double> exponent(-300.0, 300.0);
+    std::uniform_real_distribution<double> unit(1.0, 10.0);
+    std::uniform_real_distribution<double> metres(0.0, 1000.0);
+    for (int i = 0; i < 50000; ++i) {
+        const double magnitude = unit(random) * std::pow(10.0, std::floor(exponent(random)));
+        ExpectWrittenExactly(i % 2 == 0 ? magnitude : -magnitude);
+        ExpectWrittenExactly((i % 2 == 0 ? 500000.0 : 4000000.0) + metres(random));
+        ExpectWrittenExactly(static_cast<double>(static_cast<float>(metres(random))));
+    }
+}
+
+// Whether single precision gives a value back decides a document's precision when Save
+// As leaves it to the positions.
+TEST(KWF3NumbersTest, SingleKeepsOnlyWhatItsTextGivesBack) {
+    struct Row {
+        double value;
+        bool kept;
+    };
+    const Row rows[] = {
+        {0.0, true},
+        {-0.0, true},
+        {0.5, true},
+        {-2.5, true},
+        {0.1, true},
+        {123.456, true},
+        {4e6, true},
+        {1e-05, true},
+        {0.1234567, false},
+        {12345.678, false},
+        {500003.344, false},
+        {1.0 / 3.0, false},
+        {9999.99999, false},
+        // The fixed form's own rounding writes "0.1".
+        {0.1000004985, false},
+        // A float value read from a VRML97 file: six digits name a nearby double.
+        {static_cast<double>(0.003344f), false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.value);
+        EXPECT_EQ(znKWF3::SingleKeeps(row.value), row.kept);
+        EXPECT_EQ(ReadsBackAs(Formatted(row.value, false), row.value), row.kept);
     }
 }
 

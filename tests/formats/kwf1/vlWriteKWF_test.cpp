@@ -110,17 +110,21 @@ TEST_F(KwfTest, LayoutOfAPolygonShell) {
     EXPECT_EQ(kwfkit::MarkerPicture(markers->choice.GetNode(0)), "TEXT KWF_VERSION_1 KWF_POLYGON");
     EXPECT_EQ(markers->choice.GetCount(), 1);
 
-    // Sorted by x, y, z; rounded to six decimals before single precision, so -0.0000004
-    // is 0 and 0.1234567 the float of 0.123457: the writer's points, which the text
-    // prints to fewer digits.
+    // Sorted by x, y, z; each the float nearest to the corner's coordinate, no decimal
+    // rounding first (which made -0.0000004 a 0 and 0.1234567 the float of 0.123457),
+    // and the text gives back the same floats.
     const auto* points = VlNode::GetMFVec3f(kwfkit::CoordinateOf(kwfkit::ShellGroups(*written)[0]));
+    const auto* read = VlNode::GetMFVec3f(kwfkit::CoordinateOf(kwfkit::ShellGroups(*partition)[0]));
     ASSERT_EQ(points->GetCount(), 8);
+    ASSERT_EQ(read->GetCount(), 8);
     for (int i = 0; i < 8; ++i) {
         const VlVec3f& p = *points->Get(i);
-        EXPECT_EQ(p.x, (i & 4) != 0 ? 2.123457f : 0.123457f) << i;
-        EXPECT_EQ(p.y, (i & 2) != 0 ? 2.0f : 0.0f) << i;
-        EXPECT_FALSE(std::signbit(p.y)) << i;
+        EXPECT_EQ(p.x, static_cast<float>((i & 4) != 0 ? 2.1234567 : 0.1234567)) << i;
+        EXPECT_EQ(p.y, static_cast<float>((i & 2) != 0 ? 1.9999996 : -0.0000004)) << i;
+        EXPECT_EQ(std::signbit(p.y), (i & 2) == 0) << i;
         EXPECT_EQ(p.z, (i & 1) != 0 ? 1.0f : -1.0f) << i;
+        const VlVec3f& q = *read->Get(i);
+        EXPECT_TRUE(q.x == p.x && q.y == p.y && q.z == p.z) << i;
     }
     // The model is as it was.
     EXPECT_EQ(kw3kit::HistoryPicture(*Model()), "state 0 nodes 0*\n");

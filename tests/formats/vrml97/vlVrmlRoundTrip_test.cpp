@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -176,13 +175,10 @@ struct Held {
     std::vector<std::array<double, 3>> positions;
 };
 
-// A value as six significant digits of VRML97 text give it back: the float read of them.
+// A value as VRML97 text gives it back: the float nearest to it, which the text is
+// written to give back exactly.
 double AsWritten(double value) {
-    char text[32];
-    const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6);
-    float back = 0.0f;
-    std::from_chars(text, end.ptr, back);
-    return back;
+    return static_cast<float>(value);
 }
 
 Held HeldBy(const znModel& model, bool asWritten) {

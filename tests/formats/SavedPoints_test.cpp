@@ -1,0 +1,307 @@
+// Save As keeps every point of the model: height fields at the origin, at map coordinates
+// (x 500,000, y 4,000,000, sides of metres), near the origin with values of seven to nine
+// significant digits, and scaled down, saved through the write command under every name
+// Save As offers and opened again through the read command. The file holds each point at
+// the precision of its format (the float nearest to each coordinate in the formats built
+// on VRML97, the double itself in KWF3 and the native file), and the model opened again
+// has the shells, faces and vertices of the model saved, at those points.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ExchangeDump.h"
+#include "FileBytes.h"
+#include "GzipKit.h"
+#include "Kwf3Kit.h"
+#include "RemeshMeshes.h"
+#include "VlNumbers.h"
+#include "ktFileCommands.h"
+#include "znCurve.h"
+#include "znEdge.h"
+#include "znFace.h"
+#include "znKWF3Numbers.h"
+#include "znModel.h"
+#include "znShape.h"
+#include "znShell.h"
+#include "znVertex.h"
+#include "znWorld.h"
+
+namespace {
+
+using Point = std::array<double, 3>;
+
+// A 31 x 31 height field of triangles whose heights need every digit of a double: the
+// grid's point (i, j) at origin + (i, j, height) * spacing.
+struct FieldRow {
+    const char* name;
+    Point origin;
+    double spacing;
+    // The model's tolerance: a model opened from a VRML97 file has the read's 0.001.
+    double tolerance;
+    // Heights in whole units, which single precision keeps: the KWF3 file stays as
+    // single precision writes it.
+    bool wholeHeights;
+};
+
+const FieldRow kFields[] = {
+    {"whole numbers at the origin", {0, 0, 0}, 1.0, 1e-6, true},
+    {"at the origin", {0, 0, 0}, 1.0, 1e-6, false},
+    {"at map coordinates", {500000.344, 4000000.3, 1.003}, 1.0, 0.001, false},
+    {"seven to nine digits", {12.345678, 98.7654321, 0.1234567}, 0.1234567, 1e-6, false},
+    {"scaled down", {0, 0, 0}, 1e-3, 1e-6, false},
+    {"at map coordinates, scaled down", {500.000344, 4000.0003, 0.001003}, 1e-3, 1e-6, false},
+};
+
+roundtest::Mesh FieldMesh(const FieldRow& row) {
+    roundtest::Mesh mesh = remeshkit::HeightField(31);
+    for (znVector& p : mesh.points) {
+        const double height = row.wholeHeights ? std::round(p[2]) : p[2];
+        p = znVector(row.origin[0] + p[0] * row.spacing, row.origin[1] + p[1] * row.spacing,
+                     row.origin[2] + height * row.spacing);
+    }
+    return mesh;
+}
+
+// The names Save As writes, and the precision each keeps a point at.
+struct FormatRow {
+    const char* ending;
+    bool single;
+    bool gzip;
+};
+
+const FormatRow kFormats[] = {
+    {".wrl", true, false}, {".wrz", true, true},   {".wrl.gz", true, true},
+    {".kwf", true, true},  {".kw3", false, true}, {".dmd", false, false},
+};
+
+// A point as the format keeps it.
+Point Kept(const znVector& p, bool single) {
+    if (!single) return {p[0], p[1], p[2]};
+    return {static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])};
+}
+
+struct Counts {
+    int shells = 0;
+    int faces = 0;
+    int vertices = 0;
+    bool operator==(const Counts&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Counts& c) {
+    return out << c.shells << " shells, " << c.faces << " faces, " << c.vertices << " vertices";
+}
+
+Counts CountsOf(const znModel& model) {
+    Counts counts;
+    for (const znShell* shell = model.FirstShell(); shell != nullptr; shell = shell->Next()) {
+        ++counts.shells;
+        for (const znFace* f = shell->FaceRing(); f != nullptr; f = f->Next())
+            ++counts.faces;
+        for (const znVertex* v = shell->VertexRing(); v != nullptr; v = v->Next())
+            ++counts.vertices;
+    }
+    return counts;
+}
+
+std::vector<Point> PositionsOf(const znModel& model) {
+    std::vector<Point> points;
+    for (const znShell* shell = model.FirstShell(); shell != nullptr; shell = shell->Next()) {
+        for (const znVertex* v = shell->VertexRing(); v != nullptr; v = v->Next())
+            points.push_back({v->Position()[0], v->Position()[1], v->Position()[2]});
+    }
+    std::sort(points.begin(), points.end());
+    return points;
+}
+
+bool IsSeparator(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ',';
+}
+
+// The points of every Coordinate node of a VRML97 text, read as the library reads floats.
+std::set<Point> CoordinatePoints(const std::string& text) {
+    std::set<Point> points;
+    for (std::size_t at = text.find("Coordinate"); at != std::string::npos;
+         at = text.find("Coordinate", at + 1)) {
+        // Not a TextureCoordinate.
+        if (at > 0 && !IsSeparator(text[at - 1])) continue;
+        const std::size_t open = text.find('[', text.find("point", at));
+        const std::size_t close = text.find(']', open);
+        if (open == std::string::npos || close == std::string::npos) break;
+        std::vector<double> numbers;
+        for (std::size_t i = open + 1; i < close;) {
+            while (i < close && IsSeparator(text[i]))
+                ++i;
+            std::size_t end = i;
+            while (end < close && !IsSeparator(text[end]))
+                ++end;
+            if (end > i) numbers.push_back(VlStrToFloat(text.substr(i, end - i).c_str()));
+            i = end;
+        }
+        for (std::size_t k = 0; k + 2 < numbers.size(); k += 3)
+            points.insert({numbers[k], numbers[k + 1], numbers[k + 2]});
+    }
+    return points;
+}
+
+// The XYZ points of every shell of a KWF3 text, and whether the root says double precision.
+std::set<Point> XyzPoints(const std::string& text) {
+    std::set<Point> points;
+    for (std::size_t at = text.find("<XYZ>"); at != std::string::npos;
+         at = text.find("<XYZ>", at + 1)) {
+        const std::size_t end = text.find("</XYZ>", at);
+        znArray<znVector> vectors;
+        znKWF3::ParseVectorList(std::string_view(text).substr(at + 5, end - at - 5), vectors, 3);
+        for (int i = 0; i < vectors.Size(); ++i)
+            points.insert({vectors[i][0], vectors[i][1], vectors[i][2]});
+    }
+    return points;
+}
+
+class SavedPointsTest : public kw3kit::Kwf3Test {
+  protected:
+    // Builds the field into a new current model with the row's tolerance.
+    static void BuildField(const FieldRow& row) {
+        hcMCmdInitModel fresh;
+        fresh.Init();
+        ASSERT_EQ(fresh.Execute(), 0);
+        Model()->SetTolerance(row.tolerance);
+        Build(FieldMesh(row));
+    }
+
+    static int Save(const std::string& path) {
+        hmMCmdWriteModel save;
+        save.Init();
+        save.SetFileName(path.c_str());
+        return save.Execute();
+    }
+
+    static int Open(const std::string& path) {
+        ktMCmdReadModel open;
+        open.Init();
+        open.SetFileName(path.c_str());
+        return open.Execute();
+    }
+};
+
+TEST_F(SavedPointsTest, EveryPointSurvivesSaveAsAndOpen) {
+    for (const FieldRow& field : kFields) {
+        for (const FormatRow& format : kFormats) {
+            SCOPED_TRACE(std::string(field.name) + ", " + format.ending);
+            BuildField(field);
+            const Counts counts = CountsOf(*Model());
+            std::vector<Point> kept;
+            for (const znVector& p : FieldMesh(field).points)
+                kept.push_back(Kept(p, format.single));
+            std::sort(kept.begin(), kept.end());
+            // The far rows would fall onto each other at six digits.
+            ASSERT_EQ(std::set<Point>(kept.begin(), kept.end()).size(), kept.size());
+
+            const std::string path = File(std::string("field") + format.ending);
+            ASSERT_EQ(Save(path), 0);
+            const std::string bytes = testfiles::Slurp(path);
+            const std::string text =
+                format.gzip ? gzipkit::InflatedFile(path).value_or("") : bytes;
+            std::set<Point> written;
+            if (format.single) {
+                written = CoordinatePoints(text);
+            } else if (std::string_view(format.ending) == ".kw3") {
+                written = XyzPoints(text);
+                EXPECT_EQ(text.find("<KWF3 precision=\"double\"") != std::string::npos,
+                          !field.wholeHeights);
+            }
+            if (!written.empty() || format.single) {
+                int missing = 0;
+                for (const Point& p : kept)
+                    missing += written.count(p) == 0 ? 1 : 0;
+                EXPECT_EQ(missing, 0) << "of " << kept.size();
+            }
+
+            ASSERT_EQ(Open(path), 0);
+            EXPECT_EQ(CountsOf(*Model()), counts);
+            EXPECT_TRUE(PositionsOf(*Model()) == kept);
+        }
+    }
+}
+
+// The end tangents of the Bezier edges of a model's rounded (Gregory) shells.
+std::vector<Point> BezierTangents(const znModel& model) {
+    constexpr int kBezier = 2;
+    std::vector<Point> tangents;
+    for (const znShell* shell = model.FirstShell(); shell != nullptr; shell = shell->Next()) {
+        if (shell->SurfaceSet() == nullptr || shell->SurfaceSet()->ShapeKind() != 1) continue;
+        for (const znEdge* e = shell->EdgeRing(); e != nullptr; e = e->Next()) {
+            if (e->Curve() == nullptr || e->Curve()->DataClass() != kBezier) continue;
+            znVector start;
+            znVector end;
+            e->Curve()->StartTangent(&start);
+            e->Curve()->EndTangent(&end);
+            tangents.push_back({start[0], start[1], start[2]});
+            tangents.push_back({end[0], end[1], end[2]});
+        }
+    }
+    return tangents;
+}
+
+// The picture of a model's rounded shell, every number to 17 digits.
+std::string RoundedShellPicture(const znModel& model) {
+    const std::string dump = exchange::Dump(model, exchange::DumpOptions{0.0, 17, false});
+    const std::size_t at = dump.find("shell SS 1");
+    if (at == std::string::npos) return "";
+    return dump.substr(at, dump.find("\n#", at) - at);
+}
+
+// A rounded cube goes out as its Gregory shell, whose edges carry their end tangents in
+// the files' point lists after the vertex points. Each tangent is there at the format's
+// precision, wherever the cube stands: tangents that single precision would take for one
+// (at map coordinates, two edges' tangents differ only in their last digits) stay apart,
+// and the .kw3 file opens as the same rounded shell to the last digit.
+TEST_F(SavedPointsTest, RoundedShellsKeepTheirTangents) {
+    struct Place {
+        const char* name;
+        znVector offset;
+        double size;
+    };
+    const Place places[] = {
+        {"at the origin", znVector(0, 0, 0), 1.0},
+        {"at map coordinates", znVector(500000.344, 4000000.3, 0), 1.0},
+        {"at map coordinates, scaled down", znVector(500000.344, 4000000.3, 0), 1e-3},
+    };
+    for (const Place& place : places) {
+        for (const FormatRow& format : {kFormats[3], kFormats[4]}) {
+            SCOPED_TRACE(std::string(place.name) + ", " + format.ending);
+            hcMCmdInitModel fresh;
+            fresh.Init();
+            ASSERT_EQ(fresh.Execute(), 0);
+            roundtest::Mesh cube = roundtest::Cube();
+            for (znVector& p : cube.points)
+                p = p * place.size + place.offset;
+            RoundedCube(cube);
+            const std::vector<Point> tangents = BezierTangents(*Model());
+            ASSERT_FALSE(tangents.empty());
+            const std::string picture = RoundedShellPicture(*Model());
+
+            const std::string path = File(std::string("rounded") + format.ending);
+            ASSERT_EQ(Save(path), 0);
+            const std::string text = gzipkit::InflatedFile(path).value_or("");
+            const std::set<Point> written =
+                format.single ? CoordinatePoints(text) : XyzPoints(text);
+            int missing = 0;
+            for (const Point& t : tangents) {
+                const znVector v(t[0], t[1], t[2]);
+                missing += written.count(Kept(v, format.single)) == 0 ? 1 : 0;
+            }
+            EXPECT_EQ(missing, 0) << "of " << tangents.size();
+            if (format.single) continue;
+            ASSERT_EQ(Open(path), 0);
+            EXPECT_EQ(RoundedShellPicture(*Model()), picture);
+        }
+    }
+}
+
+}  // namespace
