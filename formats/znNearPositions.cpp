@@ -38,21 +38,6 @@ using Index = std::int32_t;
 // own arithmetic adds.
 constexpr double kNoiseSteps = 4.0;
 
-// Calls fn(a, b) for each side of the runs, indices into the set's points, a run's
-// closing side included.
-template <class Fn>
-void ForEachSide(const znArray<std::int32_t>& runs, Fn&& fn) {
-    std::int32_t first = 0;
-    for (std::int32_t i = 0; i <= runs.Size(); ++i) {
-        if (i == runs.Size() || runs[i] < 0) {
-            if (i - first >= 2) fn(runs[i - 1], runs[first]);
-            first = i + 1;
-        } else if (i > first) {
-            fn(runs[i - 1], runs[i]);
-        }
-    }
-}
-
 // The positions of the sets, each once, with the index of each set's points among them.
 struct Gathered {
     std::vector<znVector> positions;
@@ -206,7 +191,7 @@ class SetSides {
         start_.assign(n + 1, 0);
         pairs_.clear();
         bool noise = false;
-        ForEachSide(runs, [&](std::int32_t a, std::int32_t b) {
+        ForEachSide(runs, true, [&](std::int32_t a, std::int32_t b, std::int32_t) {
             if (a == b || a >= points.Size() || b >= points.Size()) return;
             const double length2 = (points[b] - points[a]).Length2();
             const double least = std::max(floor, RoundingOf(points[a], points[b], tolerance));
@@ -351,7 +336,7 @@ int JoinNearPositions(const std::vector<znPolygon*>& sets, double tolerance, dou
     for (std::size_t s = 0; s < sets.size(); ++s) {
         const std::vector<Index>& of = g.of[s];
         const Index count = static_cast<Index>(of.size());
-        ForEachSide(sets[s]->PointRuns(), [&](std::int32_t a, std::int32_t b) {
+        ForEachSide(sets[s]->PointRuns(), true, [&](std::int32_t a, std::int32_t b, std::int32_t) {
             if (a >= count || b >= count) return;
             const Index pa = of[static_cast<std::size_t>(a)];
             const Index pb = of[static_cast<std::size_t>(b)];
