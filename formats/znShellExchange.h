@@ -149,10 +149,11 @@ double RoundingOf(const znVector& a, const znVector& b, double tolerance);
 // built, each by a reach of its own, and returns how many positions went: the ends of
 // every side no longer than the rounding of its coordinates (RoundingOf, with the
 // tolerance) or than the kernel's distance tolerance; and the ends of every two open
-// sides (sides of one face, by their positions) of different sets whose ends lie, either
-// way round, each within the reach of the other along every axis, but not both within
-// mergeReach, where a position's reach is the tolerance, but no more than share of the
-// shortest other side at it. A joined position takes the coordinates of the first of its
+// sides (sides of one face, by their positions) of different sets and different pieces
+// (faces joined through the sides they share, not through a corner alone) whose ends lie,
+// either way round, each at or within the reach of the other along every axis, but not
+// both within mergeReach, where a position's reach is the tolerance, but no more than
+// share of the shortest other side at it. A joined position takes the coordinates of the first of its
 // positions the sets name; a corner that comes to lie where the corner before it lies
 // goes, with its texture corner, and so does a face left with fewer than three corners. Sets with nothing joined are left as they
 // were; a tolerance that is not positive joins nothing.
