@@ -17,23 +17,13 @@ double ShortestSide(const znArray<znVector>& points, const znArray<std::int32_t>
                     bool closed, double floor, double tolerance) {
     const double floor2 = floor * floor;
     double shortest2 = std::numeric_limits<double>::infinity();
-    const auto side = [&](std::int32_t a, std::int32_t b) {
+    ForEachSide(runs, closed, [&](std::int32_t a, std::int32_t b, std::int32_t) {
         if (a >= points.Size() || b >= points.Size()) return;
         const double length2 = (points[b] - points[a]).Length2();
         const double rounding = RoundingOf(points[a], points[b], tolerance);
         if (length2 > floor2 && length2 > rounding * rounding)
             shortest2 = std::min(shortest2, length2);
-    };
-    std::int32_t first = 0;
-    for (std::int32_t i = 0; i < runs.Size(); ++i) {
-        if (runs[i] < 0) {
-            if (closed && i - first >= 2) side(runs[i - 1], runs[first]);
-            first = i + 1;
-        } else if (i > first) {
-            side(runs[i - 1], runs[i]);
-        }
-    }
-    if (closed && runs.Size() - first >= 2) side(runs[runs.Size() - 1], runs[first]);
+    });
     return std::sqrt(shortest2);
 }
 

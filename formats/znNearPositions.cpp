@@ -9,10 +9,12 @@
 // positions) whose ends lie each within the reach of the other's join end to end, as the
 // merge's sewing would join them; positions inside a surface are never joined to others,
 // however near, as the merge never joins them either. Such joins act only between open
-// sides of different sets and different pieces: inside one set the file's own indices say
-// which corners are one point, inside one piece its equal positions do, and a slit it
-// leaves open stays open. A side no longer than the rounding of its
-// own coordinates (a few steps of a single-precision float at its place, as most files are
+// sides of different sets and different pieces (faces joined through the sides they
+// share): inside one set the file's own indices say which corners are one point, inside
+// one piece its shared sides do, and a slit it leaves open stays open. Pieces that meet
+// only at a corner are not one: the crack they leave, its sides sharing that end, joins
+// as one open at both ends does. A side no longer than the rounding of its own
+// coordinates (a few steps of a single-precision float at its place, as most files are
 // written, and never more than the tolerance) is no side of the model: its ends join
 // whatever the reach, and it bounds nothing. A model far from the origin has coarser
 // steps, but its sides stay sides as long as they are longer than the tolerance.
@@ -37,21 +39,6 @@ using Index = std::int32_t;
 // noise of numbers written from floats, a little wider than one step for what a writer's
 // own arithmetic adds.
 constexpr double kNoiseSteps = 4.0;
-
-// Calls fn(a, b) for each side of the runs, indices into the set's points, a run's
-// closing side included.
-template <class Fn>
-void ForEachSide(const znArray<std::int32_t>& runs, Fn&& fn) {
-    std::int32_t first = 0;
-    for (std::int32_t i = 0; i <= runs.Size(); ++i) {
-        if (i == runs.Size() || runs[i] < 0) {
-            if (i - first >= 2) fn(runs[i - 1], runs[first]);
-            first = i + 1;
-        } else if (i > first) {
-            fn(runs[i - 1], runs[i]);
-        }
-    }
-}
 
 // The positions of the sets, each once, with the index of each set's points among them.
 struct Gathered {
@@ -206,7 +193,7 @@ class SetSides {
         start_.assign(n + 1, 0);
         pairs_.clear();
         bool noise = false;
-        ForEachSide(runs, [&](std::int32_t a, std::int32_t b) {
+        ForEachSide(runs, true, [&](std::int32_t a, std::int32_t b, std::int32_t) {
             if (a == b || a >= points.Size() || b >= points.Size()) return;
             const double length2 = (points[b] - points[a]).Length2();
             const double least = std::max(floor, RoundingOf(points[a], points[b], tolerance));
@@ -337,28 +324,28 @@ int JoinNearPositions(const std::vector<znPolygon*>& sets, double tolerance, dou
     std::vector<double> reach(n, tolerance);
     std::vector<char> named(n, 0);
     UnionFind roots(n);
-    // The pieces the sides make of the positions: what the file gives as one.
-    UnionFind pieces(n);
     bool any = false;
-    // The sides of every set by their positions, with the set, and the reach of each
-    // position; the ends of a side of rounding are one.
+    // The sides of every set by their positions, with the set and the face (numbered
+    // across the sets), and the reach of each position; the ends of a side of rounding are
+    // one.
     struct Side {
-        Index a, b, set;
+        Index a, b, set, face;
         bool operator<(const Side& o) const { return a < o.a || (a == o.a && b < o.b); }
         bool SamePlace(const Side& o) const { return a == o.a && b == o.b; }
     };
     std::vector<Side> sides;
+    Index faces = 0;
     for (std::size_t s = 0; s < sets.size(); ++s) {
         const std::vector<Index>& of = g.of[s];
         const Index count = static_cast<Index>(of.size());
-        ForEachSide(sets[s]->PointRuns(), [&](std::int32_t a, std::int32_t b) {
+        const Index firstFace = faces;
+        const auto side = [&](std::int32_t a, std::int32_t b, std::int32_t run) {
             if (a >= count || b >= count) return;
             const Index pa = of[static_cast<std::size_t>(a)];
             const Index pb = of[static_cast<std::size_t>(b)];
             named[static_cast<std::size_t>(pa)] = named[static_cast<std::size_t>(pb)] = 1;
             if (pa == pb) return;
-            sides.push_back({pa, pb, static_cast<Index>(s)});
-            pieces.Join(pa, pb);
+            sides.push_back({pa, pb, static_cast<Index>(s), firstFace + run});
             const znVector& p = g.positions[static_cast<std::size_t>(pa)];
             const znVector& q = g.positions[static_cast<std::size_t>(pb)];
             const double length = std::sqrt((q - p).Length2());
@@ -372,12 +359,17 @@ int JoinNearPositions(const std::vector<znPolygon*>& sets, double tolerance, dou
             double& rb = reach[static_cast<std::size_t>(pb)];
             ra = std::min(ra, r);
             rb = std::min(rb, r);
-        });
+        };
+        faces += ForEachSide(sets[s]->PointRuns(), true, side);
     }
+    // The pieces of the faces, joined through the sides they share: what the file gives as
+    // one. Faces that meet only at a corner are not joined by it.
+    UnionFind pieces(static_cast<std::size_t>(faces));
     // The open sides: those of one face, their ends as the rounding joined them, each with
-    // its set.
+    // its set and its face.
     std::vector<std::pair<Index, Index>> open;
     std::vector<Index> openSet;
+    std::vector<Index> openFace;
     {
         for (Side& side : sides) {
             side.a = roots.Find(side.a);
@@ -388,11 +380,14 @@ int JoinNearPositions(const std::vector<znPolygon*>& sets, double tolerance, dou
         std::sort(sides.begin(), sides.end());
         for (std::size_t i = 0; i < sides.size();) {
             std::size_t j = i + 1;
-            while (j < sides.size() && sides[j].SamePlace(sides[i]))
+            while (j < sides.size() && sides[j].SamePlace(sides[i])) {
+                pieces.Join(sides[i].face, sides[j].face);
                 ++j;
+            }
             if (j - i == 1) {
                 open.emplace_back(sides[i].a, sides[i].b);
                 openSet.push_back(sides[i].set);
+                openFace.push_back(sides[i].face);
             }
             i = j;
         }
@@ -427,20 +422,24 @@ int JoinNearPositions(const std::vector<znPolygon*>& sets, double tolerance, dou
             return within(i, j, std::min(reach[static_cast<std::size_t>(i)],
                                          reach[static_cast<std::size_t>(j)]));
         };
-        // Each open side against the open sides of other sets and other pieces at the
-        // positions near its first end: two sides join where their ends lie near each other,
-        // either way round. A slit inside one piece is the file's, even where each face is a
-        // set of its own, as Save As writes them. Sides whose ends the merge reaches are
-        // left to it.
+        // Each open side against the open sides of other sets and other pieces at its first
+        // end and at the positions near it: two sides join where their ends lie near each
+        // other, either way round, or where they share one end and their other ends lie near
+        // each other (a crack between pieces that meet at a corner). A slit inside one piece
+        // is the file's, even where each face is a set of its own, as Save As writes them.
+        // Sides whose ends the merge reaches are left to it.
         const ReachGrids grids(g.positions, reach, onOpenSide);
         for (std::size_t s = 0; s < open.size(); ++s) {
             const Index a = open[s].first;
             const Index b = open[s].second;
-            grids.ForEachNear(a, [&](Index p) {
+            const Index piece = pieces.Find(openFace[s]);
+            const auto against = [&](Index p) {
                 for (Index k = start[static_cast<std::size_t>(p)];
                      k < start[static_cast<std::size_t>(p) + 1]; ++k) {
                     const auto other = static_cast<std::size_t>(incident[static_cast<std::size_t>(k)]);
-                    if (openSet[other] == openSet[s] || pieces.Find(p) == pieces.Find(a)) continue;
+                    if (other == s || openSet[other] == openSet[s] ||
+                        pieces.Find(openFace[other]) == piece)
+                        continue;
                     const auto [c, d] = open[other];
                     const Index q = c == p ? d : c;
                     if ((q == b || near(b, q)) &&
@@ -450,7 +449,9 @@ int JoinNearPositions(const std::vector<znPolygon*>& sets, double tolerance, dou
                         any = true;
                     }
                 }
-            });
+            };
+            against(a);
+            grids.ForEachNear(a, against);
         }
     }
     if (!any) return 0;

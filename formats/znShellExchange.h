@@ -53,6 +53,28 @@ void RemoveInsertedVertices(const std::vector<int>& indices, const znArray<znPoi
 // thousands of coinciding edges to tell apart.
 void RefuseRepeatedSides(const znArray<int>& runs, const char* unit, int line);
 
+// Calls fn(a, b, run) for each side of index runs (each ended by a negative value, the last
+// perhaps not): a and b the indices at its ends as the run gives them, run the number of
+// its run, counted from 0 with every negative value ending one. Where closed is set, a run
+// of two indices or more has its closing side too (a run of two goes there and back); a
+// polyline's runs have none. Returns the number of runs, a last one without its end
+// included where it holds an index. Indices are not checked against any list.
+template <class Fn>
+std::int32_t ForEachSide(const znArray<std::int32_t>& runs, bool closed, Fn&& fn) {
+    std::int32_t first = 0;
+    std::int32_t run = 0;
+    for (std::int32_t i = 0; i <= runs.Size(); ++i) {
+        if (i == runs.Size() || runs[i] < 0) {
+            if (closed && i - first >= 2) fn(runs[i - 1], runs[first], run);
+            if (i < runs.Size() || i > first) ++run;
+            first = i + 1;
+        } else if (i > first) {
+            fn(runs[i - 1], runs[i], run);
+        }
+    }
+    return run;
+}
+
 // The loops of a face, its outer loop first, then the others in the face's order.
 template <class Fn>
 void ForEachLoop(const znFace* face, Fn&& fn) {
@@ -127,10 +149,11 @@ double RoundingOf(const znVector& a, const znVector& b, double tolerance);
 // built, each by a reach of its own, and returns how many positions went: the ends of
 // every side no longer than the rounding of its coordinates (RoundingOf, with the
 // tolerance) or than the kernel's distance tolerance; and the ends of every two open
-// sides (sides of one face, by their positions) of different sets whose ends lie, either
-// way round, each within the reach of the other along every axis, but not both within
-// mergeReach, where a position's reach is the tolerance, but no more than share of the
-// shortest other side at it. A joined position takes the coordinates of the first of its
+// sides (sides of one face, by their positions) of different sets and different pieces
+// (faces joined through the sides they share, not through a corner alone) whose ends lie,
+// either way round, each at or within the reach of the other along every axis, but not
+// both within mergeReach, where a position's reach is the tolerance, but no more than
+// share of the shortest other side at it. A joined position takes the coordinates of the first of its
 // positions the sets name; a corner that comes to lie where the corner before it lies
 // goes, with its texture corner, and so does a face left with fewer than three corners. Sets with nothing joined are left as they
 // were; a tolerance that is not positive joins nothing.

@@ -400,22 +400,13 @@ std::vector<char> GroupsSharingAnInnerSide(const std::vector<const znPolygon*>& 
                 id[static_cast<std::size_t>(i)] = ids.Find(KeyOf(points[i]), count, made);
                 if (made) ++count;
             }
-            const znArray<std::int32_t>& runs = set.PointRuns();
-            const auto side = [&](std::int32_t from, std::int32_t to) {
+            const auto side = [&](std::int32_t from, std::int32_t to, std::int32_t) {
                 if (from >= points.Size() || to >= points.Size()) return;
                 const Index a = id[static_cast<std::size_t>(from)];
                 const Index b = id[static_cast<std::size_t>(to)];
                 if (a != b) sides.push_back({std::min(a, b), std::max(a, b), static_cast<Index>(g)});
             };
-            std::int32_t first = 0;
-            for (std::int32_t i = 0; i < runs.Size(); ++i) {
-                if (runs[i] >= 0) {
-                    if (i > first) side(runs[i - 1], runs[i]);
-                    continue;
-                }
-                if (i - first >= 2) side(runs[i - 1], runs[first]);
-                first = i + 1;
-            }
+            ForEachSide(set.PointRuns(), true, side);
         }
     }
     std::sort(sides.begin(), sides.end());

@@ -257,19 +257,65 @@ TEST_F(VrmlTest, ASavedModelOpensAgainAsItWasAtEveryScale) {
     }
 }
 
+// Faces as Shapes: each face a Shape of its own, or all of them one Shape whose points
+// are the faces' corners in the order met, a corner at the place of one met before
+// naming that point.
+std::string FacesAsShapes(const std::vector<std::vector<znVector>>& faces, bool oneShape) {
+    roundtest::Mesh mesh;
+    std::string text;
+    for (const std::vector<znVector>& face : faces) {
+        if (!oneShape) mesh = roundtest::Mesh();
+        std::vector<int>& corners = mesh.faces.emplace_back();
+        for (const znVector& p : face) {
+            const auto same = std::find_if(
+                mesh.points.begin(), mesh.points.end(),
+                [&](const znVector& q) { return p[0] == q[0] && p[1] == q[1] && p[2] == q[2]; });
+            corners.push_back(static_cast<int>(same - mesh.points.begin()));
+            if (same == mesh.points.end()) mesh.points.push_back(p);
+        }
+        if (!oneShape) text += MeshShape(mesh);
+    }
+    return oneShape ? MeshShape(mesh) : text;
+}
+
+// Two squares of side w, each of two triangles, the second's near side running from gap
+// beyond the first's lower corner to gapTop beyond its upper one: each a Shape, the second
+// written first where told, or both one Shape.
+std::string SquaresApart(double w, double gap, double gapTop, bool secondFirst, bool oneShape) {
+    const auto square = [&](std::vector<znVector> c) {
+        return std::vector<std::vector<znVector>>{{c[0], c[1], c[2]}, {c[0], c[2], c[3]}};
+    };
+    std::vector<std::vector<znVector>> first = square({{0, 0, 0}, {w, 0, 0}, {w, w, 0}, {0, w, 0}});
+    std::vector<std::vector<znVector>> second =
+        square({{w + gap, 0, 0}, {2 * w, 0, 0}, {2 * w, w, 0}, {w + gapTop, w, 0}});
+    if (secondFirst) std::swap(first, second);
+    if (oneShape) {
+        first.insert(first.end(), second.begin(), second.end());
+        return FacesAsShapes(first, true);
+    }
+    return FacesAsShapes(first, true) + FacesAsShapes(second, true);
+}
+
 // Two squares of side w, each a Shape of two triangles, the second's shared side gap
 // beyond the first's.
 std::string Squares(double w, double gap) {
-    const double x = w + gap;
-    char text[1024];
-    std::snprintf(text, sizeof text,
-                  "Shape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, %.9g "
-                  "0 0, %.9g %.9g 0, 0 %.9g 0 ] } coordIndex [ 0 1 2 -1 0 2 3 -1 ] } }\n"
-                  "Shape { geometry IndexedFaceSet { coord Coordinate { point [ %.9g 0 0, "
-                  "%.9g 0 0, %.9g %.9g 0, %.9g %.9g 0 ] } coordIndex [ 0 1 2 -1 0 2 3 -1 ] "
-                  "} }\n",
-                  w, w, w, w, x, x + w, x + w, w, x, w);
-    return text;
+    return SquaresApart(w, gap, gap, false, false);
+}
+
+// A plate 1 x 1 with a slit from the middle of its top side down to its middle, 2e-4 wide
+// at the top, its lips meeting at the bottom: its upper two faces, one either side of the
+// slit, and, where told, the lower two faces that join them through their sides. Each
+// face a Shape of its own, or all one Shape.
+std::string SlitToAPoint(bool lower, bool oneShape) {
+    std::vector<std::vector<znVector>> faces = {
+        {{0, 0.5, 0}, {0.5, 0.5, 0}, {0.4999, 1, 0}, {0, 1, 0}},
+        {{0.5, 0.5, 0}, {1, 0.5, 0}, {1, 1, 0}, {0.5001, 1, 0}},
+    };
+    if (lower) {
+        faces.push_back({{0, 0, 0}, {0.5, 0, 0}, {0.5, 0.5, 0}, {0, 0.5, 0}});
+        faces.push_back({{0.5, 0, 0}, {1, 0, 0}, {1, 0.5, 0}, {0.5, 0.5, 0}});
+    }
+    return FacesAsShapes(faces, oneShape);
 }
 
 // A triangle of its own far off, with one side only 1e-5 long: a fine part of the level,
@@ -277,6 +323,12 @@ std::string Squares(double w, double gap) {
 std::string Sliver() {
     return "Shape { geometry IndexedFaceSet { coord Coordinate { point [ 5 5 0, 5.00001 5 0, "
            "5 6 0 ] } coordIndex [ 0 1 2 -1 ] } }\n";
+}
+
+// Two triangles of their own far off, each a Shape, a crack 1e-4 wide between them.
+std::string CrackElsewhere() {
+    return FacesAsShapes({{{10, 0, 0}, {11, 0, 0}, {11, 1, 0}}}, false) +
+           FacesAsShapes({{{11.0001, 0, 0}, {12, 1, 0}, {11.0001, 1, 0}}}, false);
 }
 
 // A textured sphere of radius 1000 as 6 x 6 quadrilaterals, as a real file gives it: the
@@ -334,10 +386,13 @@ std::string NoisySphere() {
 // What files of other writers rely on: Shapes whose shared border lies a little apart are
 // still joined into one shell, points the file repeats with float noise are one point,
 // and the note counts the points that were joined. How far a point may join is decided
-// at the point: a fine part elsewhere in the level keeps nothing else apart.
+// at the point: a fine part elsewhere in the level keeps nothing else apart. A crack
+// between two Shapes closes whether its sides lie apart at both ends or share one,
+// whichever end that is and whichever Shape the file gives first; a slit inside one piece of
+// faces joined through their sides stays open, and so does anything inside one Shape.
 TEST_F(VrmlTest, ShapesWhoseBordersLieALittleApartStillJoinAndTheNoteSaysSo) {
     struct Case {
-        const char* label;
+        std::string label;
         std::string text;
         int shells;
         int faces;  // an open shell's opening counted as a face
@@ -346,7 +401,7 @@ TEST_F(VrmlTest, ShapesWhoseBordersLieALittleApartStillJoinAndTheNoteSaysSo) {
     };
     const std::string slitExport =
         Export(Import(vrmlkit::Scene(vrmlkit::SlitPlate(false)))->GetShells());
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {"borders equal", Squares(1.0, 0.0), 1, 5, 6, 0},
         {"borders 1e-5 apart", Squares(1.0, 1e-5), 1, 5, 6, 2},
         {"borders 5e-4 apart", Squares(1.0, 5e-4), 1, 5, 6, 2},
@@ -362,7 +417,40 @@ TEST_F(VrmlTest, ShapesWhoseBordersLieALittleApartStillJoinAndTheNoteSaysSo) {
         // Its own export, a Shape per quad of four triangles round its centre, as it
         // opened before near borders were joined.
         {"the slit plate's export", slitExport.substr(slitExport.find('\n') + 1), 1, 29, 23, 0},
+        // Two pieces of one Shape stay as the file gives them, however near, while a crack
+        // between two Shapes elsewhere in the level closes: the sliver keeps the merge from
+        // joining either.
+        {"borders 1e-4 apart in one Shape, beside a sliver and a crack",
+         SquaresApart(1.0, 1e-4, 1e-4, false, true) + Sliver() + CrackElsewhere(), 4, 11, 15, 2},
+        {"a slit to a point, its upper faces one Shape, beside a sliver and a crack",
+         SlitToAPoint(false, true) + Sliver() + CrackElsewhere(), 4, 9, 15, 2},
+        {"a slit to a point, a Shape per face, beside a sliver",
+         SlitToAPoint(true, false) + Sliver(), 2, 7, 13, 0},
+        // Its upper faces alone meet only at the slit's end: a crack.
+        {"a crack to a point, a Shape per face, beside a sliver",
+         SlitToAPoint(false, false) + Sliver(), 2, 5, 9, 1},
     };
+    // The crack between two squares beside a sliver: its sides 1e-4 apart at both ends (the
+    // row above, and the squares the other way round), or sharing the lower or the upper
+    // end, with either square first in the file.
+    struct Gaps {
+        const char* label;
+        double lower, upper;
+        int joined;
+    };
+    const Gaps cracks[] = {{"1e-4 apart at both ends", 1e-4, 1e-4, 2},
+                           {"sharing the lower end", 0.0, 1e-4, 1},
+                           {"sharing the upper end", 1e-4, 0.0, 1}};
+    for (const Gaps& gaps : cracks) {
+        for (const bool secondFirst : {false, true}) {
+            if (gaps.lower == gaps.upper && !secondFirst) continue;
+            cases.push_back(
+                {std::string("a crack ") + gaps.label +
+                     (secondFirst ? ", the second square first" : ""),
+                 SquaresApart(1.0, gaps.lower, gaps.upper, secondFirst, false) + Sliver(), 2, 7, 9,
+                 gaps.joined});
+        }
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         const std::string path = File("apart.wrl");
