@@ -33,7 +33,9 @@
 #include "znOpProto.h"
 #include "znPoint.h"
 #include "znShell.h"
+#include "znShellWhole.h"
 #include "znStr.h"
+#include "znVertex.h"
 #include "znWorld.h"
 
 namespace znModelFile {
@@ -60,6 +62,7 @@ constexpr int kLineBadTolerance = 1410;
 constexpr int kLineBadScale = 1412;
 constexpr int kLineBadIdTable = 1420;
 constexpr int kLineIdTableBelow = 1422;
+constexpr int kLineNotWhole = 1430;
 constexpr int kLineNoRead = 1990;
 constexpr int kLineTooLarge = 1992;
 constexpr int kLineNoBuffer = 959;
@@ -588,6 +591,39 @@ void NoteUnbuilt() noexcept {
     }
 }
 
+// What a shell lacks, in the words of the file: ids as the file numbers them, which a read
+// into a model moved on by the counters it found.
+std::string LackWords(const znShellLack& lack, const int* countersBefore) {
+    auto name = [&](const char* kind, const znElem& e) {
+        const int before = countersBefore[e.Type() - znHistoryNode::kFirstTableKind];
+        return std::string(kind) + " " + std::to_string(e.Id() - before);
+    };
+    const std::string vertex = lack.vertex != nullptr ? name("vertex", *lack.vertex) : "";
+    switch (lack.kind) {
+        case znShellLack::kNoPoint:
+            return name("vertex", *lack.element) + " has no point";
+        case znShellLack::kNoCurve:
+            return name("edge", *lack.element) + " has no curve";
+        case znShellLack::kCurveStartsAway:
+            return name("edge", *lack.element) + " has a curve that does not start at its " +
+                   vertex;
+        default:
+            return name("edge", *lack.element) + " has a curve that does not end at its " +
+                   vertex;
+    }
+}
+
+// Refuses a read whose shells lack what their kinds need, naming the first lack.
+void RefuseUnlessWhole(const znArray<znShell*>& shells, double tolerance,
+                       const int* countersBefore) {
+    for (int i = 0; i < shells.Size(); ++i) {
+        if (const znShellLack lack = znFindShellLack(*shells[i], tolerance)) {
+            Refuse<znErrInvFormat>(kLineNotWhole,
+                                   "the file is damaged: " + LackWords(lack, countersBefore));
+        }
+    }
+}
+
 // Reads the parsed content into the current model, which has a history whose current
 // step is closed. Returns the shells the read made.
 znArray<znShell*> Apply(znModel& model, Parsed& parsed, int merge, bool* currentFound,
@@ -675,6 +711,9 @@ znArray<znShell*> Apply(znModel& model, Parsed& parsed, int merge, bool* current
 
         auto* basic = static_cast<znBasic0*>(zn_World->Basic());
         shells = basic->CollectReadShells(shellsBefore, INT32_MAX);
+        // Before anything works on the shells: the records of a damaged file can replay
+        // into a model the kernel's operators would never leave behind.
+        RefuseUnlessWhole(shells, model.Tolerance(), counters);
 
         if (merge == 1 && model.Scale() != parsed.scale) basic->RescaleShells(shells, parsed.scale);
         if (merge == 0) model.SetScale(parsed.scale);
@@ -703,23 +742,13 @@ znArray<znShell*> Apply(znModel& model, Parsed& parsed, int merge, bool* current
         if (h->State() == znHistory::kOpen) h->Close();
         body->SetNext(after);
         h->SetCurrent(body);
-        bool takenBack = true;
-        try {
-            h->Back();
-        } catch (const znError&) {
-            // The file gives some record a way back that does not match what the record
-            // did. The failure that stopped the read is still the one to tell.
-            takenBack = false;
-        }
+        // The file may give some record a way back that does not match what the record
+        // did: the others still go, and the failure that stopped the read is still the
+        // one to tell.
+        h->BackPassingOver();
         h->Prune(0, 0);
-        if (takenBack) {
-            znHistory::TableToCounters(counters, model);
-            giveBackRedo();
-        } else if (redo != nullptr) {
-            // The read stays in the model as the current step: the steps that were to be
-            // redone from before it no longer follow.
-            znHistory::DeleteChain(redo);
-        }
+        znHistory::TableToCounters(counters, model);
+        giveBackRedo();
         throw;
     }
     if (redo != nullptr) znHistory::DeleteChain(redo);
