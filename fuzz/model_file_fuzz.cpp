@@ -48,7 +48,8 @@ bool GeometryAsked(const znModel& model) {
 }
 
 void CheckWhole(const znModel& model, const char* how) {
-    const std::string faults = topo::CheckInvariants(model, GeometryAsked(model));
+    // A shell may hold several pieces: the records of a merge of shells make one.
+    const std::string faults = topo::CheckInvariants(model, GeometryAsked(model), false);
     if (!faults.empty()) {
         std::fprintf(stderr, "%s opened a broken model:\n%s", how, faults.c_str());
         std::abort();

@@ -343,6 +343,17 @@ std::vector<BadFile> BadFiles() {
          EditedLine(EditedLine(Arches(), "TPT3   \t2\t2", 0, ""), "MVFS", 0,
                     "MVFS   \t1\t1\t2\t2\t1\nMRKHFVX\t1\t99\n"),
          0},
+        // A mark whose way back names another half-edge than the head it replaced: taken
+        // back, it leaves a head the face operation before it cannot be taken back from,
+        // and what that operation made is left for the read to clear away.
+        {"a vertex without its point, after a mark whose way back names another half-edge",
+         EditedLine(EditedLine(Arches(), "TPT3   \t2\t2", 0, ""), "MRKHFLP\t1\t7", 0,
+                    "MRKHFLP\t1\t5\n"),
+         0},
+        {"a record that fails after a mark whose way back names another half-edge",
+         EditedLine(EditedLine(Arches(), "MRKHFLP\t1\t7", 0, "MRKHFLP\t1\t5\n"), "NOP", 0,
+                    "TCV3   \t99\t99\nNOP    \t0\n"),
+         1},
     };
 }
 
@@ -449,6 +460,8 @@ TEST_F(ModelFileReadTest, EveryRefusalOfADamagedFileIsWorded) {
         {"a curve that does not end at its vertex",
          "the file is damaged: edge 4 has a curve that does not end at its vertex 1"},
         {"a vertex without its point, after a mark that cannot be taken back",
+         "the file is damaged: vertex 2 has no point"},
+        {"a vertex without its point, after a mark whose way back names another half-edge",
          "the file is damaged: vertex 2 has no point"},
     };
     std::unique_ptr<znError> last;
