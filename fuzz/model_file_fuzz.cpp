@@ -41,7 +41,8 @@ bool GeometryAsked(const znModel& model) {
     for (const znShell* s : topo::ShellsOf(&model)) {
         if (s->Shape() == nullptr) return false;
         for (const znVertex* v : topo::VerticesOf(s)) {
-            if (v->Point() == nullptr && v->HalfEdge()->Edge() == nullptr) return false;
+            const znHalfEdge* h = v->HalfEdge();
+            if (v->Point() == nullptr && h != nullptr && h->Edge() == nullptr) return false;
         }
     }
     return true;
