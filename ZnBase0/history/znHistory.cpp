@@ -490,6 +490,26 @@ void znHistory::Back() {
     current_ = node->Prev();
 }
 
+void znHistory::BackPassingOver() {
+    CheckClosed(kLineBackOpened, kLineBackLocked);
+    if (current_ == first_) throw znErrHstRootNode(kUnit, kLineBackRoot);
+    znHistoryNode* node = current_;
+    {
+        const StateScope lock(*this, kLocked);
+        const SeamWalk seams(*node, model_);
+        const int count = node->RecordCount();
+        seams.Backward(count);
+        for (int i = count - 1; i >= 0; --i) {
+            try {
+                node->Records()[i]->Undo();
+            } catch (...) {
+            }
+            seams.Backward(i);
+        }
+    }
+    current_ = node->Prev();
+}
+
 void znHistory::Forward() {
     CheckClosed(kLineForwardOpened, kLineForwardLocked);
     znHistoryNode* node = current_->Next();

@@ -24,6 +24,7 @@
 #include "znElHash.h"
 #include "znEps.h"
 #include "znError.h"
+#include "znGroup.h"
 #include "znHistory.h"
 #include "znHistoryNode.h"
 #include "znModel.h"
@@ -32,8 +33,12 @@
 #include "znOpData.h"
 #include "znOpProto.h"
 #include "znPoint.h"
+#include "znShape.h"
 #include "znShell.h"
+#include "znShellWhole.h"
 #include "znStr.h"
+#include "znSurface.h"
+#include "znVertex.h"
 #include "znWorld.h"
 
 namespace znModelFile {
@@ -60,6 +65,7 @@ constexpr int kLineBadTolerance = 1410;
 constexpr int kLineBadScale = 1412;
 constexpr int kLineBadIdTable = 1420;
 constexpr int kLineIdTableBelow = 1422;
+constexpr int kLineNotWhole = 1430;
 constexpr int kLineNoRead = 1990;
 constexpr int kLineTooLarge = 1992;
 constexpr int kLineNoBuffer = 959;
@@ -588,6 +594,135 @@ void NoteUnbuilt() noexcept {
     }
 }
 
+// What a shell lacks, in the words of the file: ids as the file numbers them, which a read
+// into a model moved on by the counters it found.
+std::string LackWords(const znShellLack& lack, const int* countersBefore) {
+    auto name = [&](const char* kind, const znElem& e) {
+        const int before = countersBefore[e.Type() - znHistoryNode::kFirstTableKind];
+        return std::string(kind) + " " + std::to_string(e.Id() - before);
+    };
+    const std::string vertex = lack.vertex != nullptr ? name("vertex", *lack.vertex) : "";
+    switch (lack.kind) {
+        case znShellLack::kNoPoint:
+            return name("vertex", *lack.element) + " has no point";
+        case znShellLack::kNoCurve:
+            return name("edge", *lack.element) + " has no curve";
+        case znShellLack::kCurveStartsAway:
+            return name("edge", *lack.element) + " has a curve that does not start at its " +
+                   vertex;
+        default:
+            return name("edge", *lack.element) + " has a curve that does not end at its " +
+                   vertex;
+    }
+}
+
+// Refuses a read whose shells lack what their kinds need, naming the first lack.
+void RefuseUnlessWhole(const znArray<znShell*>& shells, double tolerance,
+                       const int* countersBefore) {
+    for (int i = 0; i < shells.Size(); ++i) {
+        if (const znShellLack lack = znFindShellLack(*shells[i], tolerance)) {
+            Refuse<znErrInvFormat>(kLineNotWhole,
+                                   "the file is damaged: " + LackWords(lack, countersBefore));
+        }
+    }
+}
+
+// The heads of the model's own rings, which the marks of a read move.
+struct ModelHeads {
+    znRingNode* shells;
+    znRingNode* groups;
+    znRingNode* ss;
+    znRingNode* cs;
+    znRingNode* surfaces;
+    znRingNode* curves;
+    znRingNode* others;
+};
+
+ModelHeads HeadsOf(znModel& model) {
+    return {*model.ShellRingAddress(),
+            *model.GroupRingAddress(),
+            *model.RingHeadForKind(ZN_KIND_SS),
+            *model.RingHeadForKind(ZN_KIND_CS),
+            *model.RingHeadForKind(ZN_KIND_SURFACE),
+            *model.RingHeadForKind(ZN_KIND_CURVE),
+            *model.RingHeadForKind(ZN_KIND_POINT)};
+}
+
+// The members of one of the model's rings that a read made: their ids lie above the
+// counter the read found.
+template <class T>
+std::vector<T*> MadeByTheRead(znRingNode* head, int kind, const int* countersBefore) {
+    std::vector<T*> made;
+    const int before = countersBefore[kind - znHistoryNode::kFirstTableKind];
+    for (znRingNode* n : znRingNode::Members(head)) {
+        if (n->Type() == kind && n->Id() > before) made.push_back(static_cast<T*>(n));
+    }
+    return made;
+}
+
+// A read into a model that was refused and taken back may still leave elements of its own:
+// a damaged file can give a record a way back that does not fit what the record did, and
+// the records before it then cannot all go back either. What the read made is numbered
+// above the counters it found; it goes through the recorded operations of a step that is
+// dropped afterwards, and the model's rings get their former heads back.
+void DiscardLeftovers(znModel& model, int liveBefore, const int* countersBefore,
+                      const ModelHeads& heads) {
+    if (model.ElementTable()->LiveCount() == liveBefore) return;
+    auto* basic = static_cast<znBasic0*>(zn_World->Basic());
+    znHistory* h = model.History();
+    try {
+        h->Open(0);
+    } catch (...) {
+        return;
+    }
+    try {
+        for (znGroup* g :
+             MadeByTheRead<znGroup>(*model.GroupRingAddress(), ZN_KIND_GROUP, countersBefore))
+            basic->DeleteWithLinks(g);
+        for (znShell* s :
+             MadeByTheRead<znShell>(*model.ShellRingAddress(), ZN_KIND_SHELL, countersBefore))
+            basic->DeleteShell(s);
+        for (znSurface* g : MadeByTheRead<znSurface>(*model.RingHeadForKind(ZN_KIND_SURFACE),
+                                                    ZN_KIND_SURFACE, countersBefore)) {
+            if (g->Link() == nullptr) basic->KillSurface(g);
+        }
+        for (znCurve* g : MadeByTheRead<znCurve>(*model.RingHeadForKind(ZN_KIND_CURVE),
+                                                ZN_KIND_CURVE, countersBefore)) {
+            if (g->Link() == nullptr) basic->KillCurve(g);
+        }
+        for (znPoint* g : MadeByTheRead<znPoint>(*model.RingHeadForKind(ZN_KIND_POINT),
+                                                ZN_KIND_POINT, countersBefore)) {
+            if (g->Link() == nullptr) basic->KillPoint(g);
+        }
+        for (znSs* g :
+             MadeByTheRead<znSs>(*model.RingHeadForKind(ZN_KIND_SS), ZN_KIND_SS, countersBefore)) {
+            if (g->Shell() != nullptr) continue;
+            basic->Mrkss(g);
+            basic->Kss(g);
+        }
+        for (znCs* g :
+             MadeByTheRead<znCs>(*model.RingHeadForKind(ZN_KIND_CS), ZN_KIND_CS, countersBefore)) {
+            if (g->Shell() != nullptr) continue;
+            basic->Mrkcs(g);
+            basic->Kcs(g);
+        }
+        if (heads.shells != nullptr) basic->Mrkshl(static_cast<znShell*>(heads.shells));
+        if (heads.groups != nullptr) basic->Mrkgrp(static_cast<znGroup*>(heads.groups));
+        if (heads.ss != nullptr) basic->Mrkss(static_cast<znSs*>(heads.ss));
+        if (heads.cs != nullptr) basic->Mrkcs(static_cast<znCs*>(heads.cs));
+        if (heads.surfaces != nullptr) basic->Mrksf(static_cast<znSurface*>(heads.surfaces));
+        if (heads.curves != nullptr) basic->Mrkcv(static_cast<znCurve*>(heads.curves));
+        if (heads.others != nullptr && heads.others->Type() == ZN_KIND_POINT)
+            basic->Mrkpt(static_cast<znPoint*>(heads.others));
+    } catch (...) {
+        // What cannot go stays; the failure that stopped the read is still the one to tell.
+    }
+    h->Close();
+    znHistoryNode* cleanup = h->Current();
+    h->SetCurrent(cleanup->Prev());
+    h->Prune(0, 0);
+}
+
 // Reads the parsed content into the current model, which has a history whose current
 // step is closed. Returns the shells the read made.
 znArray<znShell*> Apply(znModel& model, Parsed& parsed, int merge, bool* currentFound,
@@ -598,6 +733,12 @@ znArray<znShell*> Apply(znModel& model, Parsed& parsed, int merge, bool* current
     // took them.
     int counters[znHistoryNode::kIdTableSize] = {};
     znHistory::CountersToTable(model, counters);
+    const int liveBefore = model.ElementTable()->LiveCount();
+    const ModelHeads heads = HeadsOf(model);
+    // A new model that refuses the read goes as a whole; a model read into keeps nothing.
+    auto discardLeftovers = [&] {
+        if (merge == 1) DiscardLeftovers(model, liveBefore, counters, heads);
+    };
     // An open or locked history refuses the read with its own error, before anything of
     // the history is touched.
     if (h->State() != znHistory::kClosed) h->Open(0);
@@ -655,6 +796,7 @@ znArray<znShell*> Apply(znModel& model, Parsed& parsed, int merge, bool* current
         // The replay has been rolled back; the nodes of the read go.
         h->SetCurrent(body->Prev());
         h->Prune(0, 0);
+        discardLeftovers();
         znHistory::TableToCounters(counters, model);
         giveBackRedo();
         throw;
@@ -675,6 +817,9 @@ znArray<znShell*> Apply(znModel& model, Parsed& parsed, int merge, bool* current
 
         auto* basic = static_cast<znBasic0*>(zn_World->Basic());
         shells = basic->CollectReadShells(shellsBefore, INT32_MAX);
+        // Before anything works on the shells: the records of a damaged file can replay
+        // into a model the kernel's operators would never leave behind.
+        RefuseUnlessWhole(shells, model.Tolerance(), counters);
 
         if (merge == 1 && model.Scale() != parsed.scale) basic->RescaleShells(shells, parsed.scale);
         if (merge == 0) model.SetScale(parsed.scale);
@@ -703,23 +848,14 @@ znArray<znShell*> Apply(znModel& model, Parsed& parsed, int merge, bool* current
         if (h->State() == znHistory::kOpen) h->Close();
         body->SetNext(after);
         h->SetCurrent(body);
-        bool takenBack = true;
-        try {
-            h->Back();
-        } catch (const znError&) {
-            // The file gives some record a way back that does not match what the record
-            // did. The failure that stopped the read is still the one to tell.
-            takenBack = false;
-        }
+        // The file may give some record a way back that does not match what the record
+        // did: the others still go, and the failure that stopped the read is still the
+        // one to tell.
+        h->BackPassingOver();
         h->Prune(0, 0);
-        if (takenBack) {
-            znHistory::TableToCounters(counters, model);
-            giveBackRedo();
-        } else if (redo != nullptr) {
-            // The read stays in the model as the current step: the steps that were to be
-            // redone from before it no longer follow.
-            znHistory::DeleteChain(redo);
-        }
+        discardLeftovers();
+        znHistory::TableToCounters(counters, model);
+        giveBackRedo();
         throw;
     }
     if (redo != nullptr) znHistory::DeleteChain(redo);

@@ -107,6 +107,11 @@ class znHistory : public znElem {
     void Join(znHistoryNode* from, znHistoryNode* to);
     // Undo: replays the current node's records backward and moves to the previous node.
     void Back();
+    // Undo of a step that must go whatever it holds (a read refused after its replay):
+    // as Back, but a record whose way back fails is passed over, so that it keeps none of
+    // the others from theirs; a damaged file can give a record a way back that does not
+    // fit what it did.
+    void BackPassingOver();
     // Redo: moves to the next node and replays its records forward.
     void Forward();
     // Records the next mark (1 after INT_MAX) as a NOP record and returns it.

@@ -28,7 +28,7 @@ ReplayBasic* ReplayBasic::Current() {
 
 void ReplayBasic::Call(const std::string& line) {
     calls += 1;
-    if (calls == failAt) throw znErrInvBasic("FakeReplay", calls);
+    if (calls == failAt || calls == failAgainAt) throw znErrInvBasic("FakeReplay", calls);
     Log().push_back(line);
 }
 

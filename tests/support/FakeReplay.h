@@ -14,6 +14,8 @@ class ReplayBasic : public znBasic, public znOpExec {
   public:
     // The executor call, counted from 1, that throws znErrInvBasic; 0: none does.
     int failAt = 0;
+    // A second call that throws, for replays that go on past a failure; 0: none.
+    int failAgainAt = 0;
     int calls = 0;
 
     // The world's basic module when it is one of these, else null.

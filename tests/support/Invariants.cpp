@@ -99,7 +99,7 @@ int ShellGenus(const znShell& shell) {
     return static_cast<int>(1 - chi / 2);
 }
 
-std::string CheckInvariants(const znModel& model, bool geometry) {
+std::string CheckInvariants(const znModel& model, bool geometry, bool connected) {
     Faults f;
     f.text_ = CheckStructure(model);
     if (!f.text_.empty()) return f.text_;
@@ -108,7 +108,8 @@ std::string CheckInvariants(const znModel& model, bool geometry) {
         f.Expect(s->FaceRing() != nullptr && s->VertexRing() != nullptr,
                  name + " lacks a face or a vertex");
         if (s->FaceRing() == nullptr || s->VertexRing() == nullptr) continue;
-        f.Expect(ShellGenus(*s) >= 0, name + ": V - E + F - (L - F) is not 2 (1 - G)");
+        if (connected)
+            f.Expect(ShellGenus(*s) >= 0, name + ": V - E + F - (L - F) is not 2 (1 - G)");
         for (znFace* face : FacesOf(s)) {
             for (znLoop* l : LoopsOf(face)) {
                 const znHalfEdge* h = l->FirstHalfEdge();

@@ -18,7 +18,9 @@ int ShellGenus(const znShell& shell);
 // The faults found, one a line; empty for a sound model. With geometry set, every vertex
 // must carry a point with data, every edge a curve, every face's surface (when it has one)
 // must be tied to it, every tied element must sit in the element table, and an edge's curve
-// with data must run from its first half-edge's vertex to its second's.
-std::string CheckInvariants(const znModel& model, bool geometry = true);
+// with data must run from its first half-edge's vertex to its second's. With connected set,
+// every shell is one piece, whose count gives it a genus; a shell merged from several
+// pieces, as merging shells leaves it, fails that alone.
+std::string CheckInvariants(const znModel& model, bool geometry = true, bool connected = true);
 
 }  // namespace topo

@@ -19,11 +19,14 @@
 #include "znAtValues.h"
 #include "znBasic0.h"
 #include "znEdge.h"
+#include "znEuler0.h"
 #include "znFace.h"
 #include "znGroup.h"
 #include "znHalfEdge.h"
 #include "znMatrix.h"
 #include "znModel.h"
+#include "znPoint.h"
+#include "znPtData.h"
 #include "znShell.h"
 #include "znVertex.h"
 #include "znWorld.h"
@@ -142,6 +145,19 @@ inline void Geometry(znModel* m) {
     topo::Basic0().Msf(free, m);
     topo::Basic0().Tsf3(h.top, s);
     topo::Basic0().Tsf3(h.bottom, t);
+}
+
+// What the Euler operators give every shell they shape, for a shell built raw: a point at
+// each vertex and a straight curve on each edge. A read refuses a shaped shell without.
+inline void GiveGeometry(znShell* shell) {
+    int i = 0;
+    for (znVertex* v : topo::VerticesOf(shell)) {
+        ++i;
+        const znPoint p(new znPtData(znVector(i % 2, (i / 2) % 2, i / 4)), 0.0);
+        topo::Basic0().Tpt3(v, znEuler0::NewPointLike(&p));
+    }
+    for (znEdge* e : topo::EdgesOf(shell))
+        topo::Basic0().Tcv3(e, znEuler0::NewCurveLike(nullptr));
 }
 
 inline void Attributes(znModel* m) {

@@ -526,6 +526,25 @@ TEST_F(znHistoryTest, FailedReplayIsRolledBack) {
     }
 }
 
+// An undo that fails at a record brings the records after it forward again, each on its
+// own: one that cannot go forward keeps none after it from going.
+TEST_F(znHistoryTest, FailedUndoRedoesEveryLaterRecordPastOneThatFails) {
+    history_->Open(0);
+    for (int m : {1, 2, 3, 4})
+        history_->AddMev(m, 0, 0, 0, 0);
+    history_->Close();
+    TakeLog();
+    // Kev 4 and Kev 3 go, Kev 2 fails; forward again, Mev 3 fails and Mev 4 goes.
+    FailAt(3);
+    Replay().failAgainAt = 4;
+    EXPECT_THROW(history_->Back(), znErrInvBasic);
+    Replay().failAt = 0;
+    Replay().failAgainAt = 0;
+    EXPECT_EQ(TakeLog(), (Strings{"Kev 4 0 0 0 0", "Kev 3 0 0 0 0", "Mev 4 0 0 0 0"}));
+    EXPECT_EQ(history_->Current()->Id(), 2);
+    EXPECT_EQ(history_->State(), znHistory::kClosed);
+}
+
 TEST_F(znHistoryTest, DeletingAHistoryDeletesEveryNode) {
     Steps({1, 2, 3});
     history_->Back();

@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <typeinfo>
 #include <utility>
@@ -25,11 +26,14 @@
 #include "RefusalWords.h"
 #include "TopologyWorld.h"
 #include "znBasic.h"
+#include "znCurrentModelScope.h"
 #include "znError.h"
+#include "znEuler.h"
 #include "znHistory.h"
 #include "znHistoryNode.h"
 #include "znModel.h"
 #include "znShell.h"
+#include "znVector.h"
 #include "znWorld.h"
 
 namespace {
@@ -183,6 +187,41 @@ const std::string kBlankLineBeforeLastNodeLine = std::string(
     "\x8c"
     "*********\n");
 
+#ifndef QORTEX_HISTORY_FILES_DIR
+#error "QORTEX_HISTORY_FILES_DIR names the folder of the kept files"
+#endif
+
+std::string Kept(const char* name) {
+    std::ifstream in(std::string(QORTEX_HISTORY_FILES_DIR) + "/" + name, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// The file with the line `offset` lines after the first line that `record` begins
+// replaced by `line`; without such a line the file comes back empty, which no row expects
+// to be refused as.
+std::string EditedLine(const std::string& file, const std::string& record, int offset,
+                       const std::string& line) {
+    std::size_t at = file.find("\n" + record);
+    if (at == std::string::npos) return "";
+    ++at;
+    for (int i = 0; i < offset && at != std::string::npos; ++i) {
+        at = file.find('\n', at);
+        if (at != std::string::npos) ++at;
+    }
+    const std::size_t end = at != std::string::npos ? file.find('\n', at) : at;
+    if (end == std::string::npos) return "";
+    return file.substr(0, at) + line + file.substr(end + 1);
+}
+
+// A closed curve shell of four Bezier arches over the unit square, as the program writes
+// it: each edge's curve runs between the points of its vertices.
+const std::string& Arches() {
+    static const std::string arches = Kept("arches.dmd");
+    return arches;
+}
+
 struct BadFile {
     const char* what;
     std::string content;
@@ -281,6 +320,40 @@ std::vector<BadFile> BadFiles() {
          Top(1, 1, 1) + kTol + kMvfs + "MRKHFVX\t1\t99\n" + Section("NNode  ", {}, "") +
              Section("CNode  ", {}, "") + kEnd,
          0, true},
+        // A node line cut one byte short whose stars hold the end line's text: the reader
+        // stops at the node line, not past the end of the bytes, where no end line follows.
+        {"last node line without its line feed, holding the end line's text",
+         Top(1, 1, 1) + kTol + kMvfs +
+             WithoutLineFeed(Marker("Zentrac Solid Data File: NODE;Zentrac Solid Data File: END;")),
+         0, true},
+        // Records that replay into shells the Euler operators never leave behind.
+        {"found: a prism without the point of its vertex 3", Kept("box-no-point.dmd"), 0},
+        {"an edge without its curve", EditedLine(Arches(), "TCV3   \t3\t3", 0, ""), 0},
+        {"a curve that does not start at its vertex",
+         EditedLine(Arches(), "MCV    \t2\t3", 3,
+                    "\t1.000000000000000e+00\t0.000000000000000e+00\t1.000000000000000e-03\n"),
+         0},
+        {"a curve that does not end at its vertex",
+         EditedLine(Arches(), "MCV    \t4\t1", 6,
+                    "\t1.000000000000000e-03\t0.000000000000000e+00\t0.000000000000000e+00\n"),
+         0},
+        // A read refused after its replay takes back every record it can: the mark's way
+        // back fails, the records before and after it still go.
+        {"a vertex without its point, after a mark that cannot be taken back",
+         EditedLine(EditedLine(Arches(), "TPT3   \t2\t2", 0, ""), "MVFS", 0,
+                    "MVFS   \t1\t1\t2\t2\t1\nMRKHFVX\t1\t99\n"),
+         0},
+        // A mark whose way back names another half-edge than the head it replaced: taken
+        // back, it leaves a head the face operation before it cannot be taken back from,
+        // and what that operation made is left for the read to clear away.
+        {"a vertex without its point, after a mark whose way back names another half-edge",
+         EditedLine(EditedLine(Arches(), "TPT3   \t2\t2", 0, ""), "MRKHFLP\t1\t7", 0,
+                    "MRKHFLP\t1\t5\n"),
+         0},
+        {"a record that fails after a mark whose way back names another half-edge",
+         EditedLine(EditedLine(Arches(), "MRKHFLP\t1\t7", 0, "MRKHFLP\t1\t5\n"), "NOP", 0,
+                    "TCV3   \t99\t99\nNOP    \t0\n"),
+         1},
     };
 }
 
@@ -377,6 +450,19 @@ TEST_F(ModelFileReadTest, EveryRefusalOfADamagedFileIsWorded) {
         {"attribute type of another value type",
          "the attribute type the file registers at byte 113 holds values of another kind than "
          "the program's own of its name"},
+        {"last node line without its line feed, holding the end line's text",
+         "the file is damaged at byte 124: a marker line is cut short"},
+        {"found: a prism without the point of its vertex 3",
+         "the file is damaged: vertex 3 has no point"},
+        {"an edge without its curve", "the file is damaged: edge 3 has no curve"},
+        {"a curve that does not start at its vertex",
+         "the file is damaged: edge 2 has a curve that does not start at its vertex 2"},
+        {"a curve that does not end at its vertex",
+         "the file is damaged: edge 4 has a curve that does not end at its vertex 1"},
+        {"a vertex without its point, after a mark that cannot be taken back",
+         "the file is damaged: vertex 2 has no point"},
+        {"a vertex without its point, after a mark whose way back names another half-edge",
+         "the file is damaged: vertex 2 has no point"},
     };
     std::unique_ptr<znError> last;
     for (const BadFile& bad : BadFiles()) {
@@ -400,6 +486,83 @@ TEST_F(ModelFileReadTest, EveryRefusalOfADamagedFileIsWorded) {
     const std::string good = WriteFile(Top(1, 1, 0) + kTol + kMvfs + kEnd);
     zn_World->Basic()->DeleteModel(znModelFile::ReadModelFile(good.c_str(), nullptr, nullptr));
     EXPECT_EQ(znModelFile::RefusalReason(*last), "");
+}
+
+// A read into a model whose ids are in use moves the file's ids on, and its words still
+// tell the file's places and ids, as a read of the file as a new model does.
+TEST_F(ModelFileReadTest, RefusedReadIntoAModelTellsTheSameWords) {
+    topo::BuildCube(model_);
+    znHistory::Create(model_);
+    auto words = [](const std::function<void()>& read) {
+        try {
+            read();
+        } catch (const znError& e) {
+            return znModelFile::RefusalReason(e);
+        }
+        return std::string("read");
+    };
+    for (const BadFile& bad : BadFiles()) {
+        if (bad.historyOnly) continue;
+        SCOPED_TRACE(bad.what);
+        const std::string path = WriteFile(bad.content);
+        EXPECT_EQ(words([&] { znModelFile::ReadModelsFile(model_, path.c_str(), nullptr, nullptr); }),
+                  words([&] { znModelFile::ReadModelFile(path.c_str(), nullptr, nullptr); }));
+    }
+}
+
+// Nothing is refused that the kernel makes on purpose: a shell of one vertex without a
+// point, as the Euler module makes it when given no position; a curve whose end lies
+// inside the tolerance of its vertex; and the arches wherever they lie, saved in either
+// encoding: at the origin, far from it, at map coordinates, turned there, scaled down.
+TEST_F(ModelFileReadTest, WholeShellsOpenWhereverTheyLie) {
+    const std::string pointless =
+        Top(1, 1, 0) + kTol + kMvfs + "MSS    \t1\nTSS    \t1\t1\n" + kEnd;
+    const std::string nearEnd =
+        EditedLine(Arches(), "MCV    \t2\t3", 3,
+                   "\t1.000000000000000e+00\t0.000000000000000e+00\t5.000000000000000e-07\n");
+    for (const std::string& content : {pointless, nearEnd}) {
+        const std::string path = WriteFile(content);
+        EXPECT_NO_THROW(
+            zn_World->Basic()->DeleteModel(znModelFile::ReadModelFile(path.c_str(), nullptr, nullptr)));
+    }
+
+    const znVector map(500000, 4000000, 0);
+    const struct Placement {
+        const char* what;
+        std::function<void(znEuler&, znShell*)> place;
+    } placements[] = {
+        {"at the origin", [](znEuler&, znShell*) {}},
+        {"far from it", [](znEuler& e, znShell* s) { e.MoveShell(s, znVector(1e6, 1e6, 1e6)); }},
+        {"at map coordinates", [&](znEuler& e, znShell* s) { e.MoveShell(s, map); }},
+        {"turned at map coordinates",
+         [&](znEuler& e, znShell* s) {
+             e.MoveShell(s, map);
+             e.RotateShell(s, map + znVector(0.5, 0.5, 0), znVector(0, 0, 1), 0.3);
+         }},
+        {"scaled down", [](znEuler& e, znShell* s) { e.ScaleShell(s, znVector(0, 0, 0), 1e-3); }},
+    };
+    const std::string arches = WriteFile(Arches());
+    for (const Placement& p : placements) {
+        SCOPED_TRACE(p.what);
+        znModel* placed = znModelFile::ReadModelFile(arches.c_str(), nullptr, nullptr);
+        zn_World->Basic()->DeleteHistory(placed);
+        {
+            const znCurrentModelScope current(*zn_World, placed, znCurrentModelScope::kThroughEuler);
+            p.place(*zn_World->Euler(), placed->FirstShell());
+        }
+        for (int text : {1, 0}) {
+            const std::string saved = NewPath();
+            znModelFile::WriteModelFile(placed, saved.c_str(), text, 1, 0);
+            try {
+                znModel* read = znModelFile::ReadModelFile(saved.c_str(), nullptr, nullptr);
+                EXPECT_EQ(read->GetShells().Size(), 1);
+                zn_World->Basic()->DeleteModel(read);
+            } catch (const znError& e) {
+                ADD_FAILURE() << (text ? "text: " : "binary: ") << znModelFile::RefusalReason(e);
+            }
+        }
+        zn_World->Basic()->DeleteModel(placed);
+    }
 }
 
 // The end line is the one marker line a file may end without its line feed: nothing

@@ -336,6 +336,7 @@ TEST_F(ModelFileRoundTripTest, ReleaseZeroFilesConvertShapeKinds) {
     znModel* source = NewModel(0);
     for (int kind : stored) {
         const topo::Cube cube = topo::MakeCube(source);
+        filescenes::GiveGeometry(cube.shell);
         znSs* ss = Basic0().Mss(source);
         Basic0().Tss(cube.shell, ss);
         Basic0().Ttyss(ss, kind);

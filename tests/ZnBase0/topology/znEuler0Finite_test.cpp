@@ -120,6 +120,13 @@ class FiniteTest : public EulerTest {
             CurveFrom(At(e->FirstHalfEdge()), At(e->SecondHalfEdge()), znVector(0, 0, 0.25)));
         B().Mcv(c, model_);
         B().Tcv3(e, c);
+        // The other edges get the straight curves the Euler operators would give them: a
+        // read refuses a shaped shell with an edge without curve.
+        for (znEdge* straight = e->Next(); straight != nullptr; straight = straight->Next()) {
+            auto* blank = new znCurve;
+            B().Mcv(blank, model_);
+            B().Tcv3(straight, blank);
+        }
         // A Gregory shell: one that takes free-form curves and can be read back.
         znSs* ss = B().Mss(model_);
         B().Ttyss(ss, 1);
