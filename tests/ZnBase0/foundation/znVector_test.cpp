@@ -30,6 +30,36 @@ void ExpectNear(const znVector& a, const znVector& b, double tol, const char* wh
     EXPECT_NEAR(a.GetZ(), b.GetZ(), tol) << what;
 }
 
+// A vector's coordinates as the floats a file holds, back in double: the writers of the
+// formats built on VRML97 round points so. Out of line, so that the optimiser meets the two
+// neighbouring roundings as it does in a writer.
+struct Floats {
+    float x;
+    float y;
+    float z;
+};
+Floats ToFloats(const znVector& v) {
+    return {static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2])};
+}
+[[gnu::noinline]] znVector AsFloats(const znVector& v) {
+    const Floats f = ToFloats(v);
+    return znVector(f.x, f.y, f.z);
+}
+
+// Some optimisers fold a double rounded to float and straight back into the double itself
+// when two such roundings stand side by side (GCC's straight-line vectoriser does); the build
+// switches that off.
+TEST(znVectorFloats, RoundingToFloatsKeepsEveryCoordinateAFloat) {
+    // Read at run time, so that no constant reaches the rounding.
+    volatile double coordinates[3] = {0.1, 500003.344, 1.0 / 3.0};
+    const znVector v(coordinates[0], coordinates[1], coordinates[2]);
+    const znVector f = AsFloats(v);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(f[i], static_cast<double>(static_cast<float>(v[i]))) << "coordinate " << i;
+        EXPECT_NE(f[i], v[i]) << "coordinate " << i;
+    }
+}
+
 TEST_F(znVectorTest, IsZeroBoundaries) {
     const double g = 1e-6 * 0.5773502691896257;
     // A tolerance at which three coordinates at the bound round to a squared length
