@@ -246,15 +246,18 @@ class BoxTree {
             const Pending at = pending.back();
             pending.pop_back();
             // The node's box, and the spread of its boxes' centres.
-            znVector low = lows[items_[at.begin]], high = highs[items_[at.begin]];
-            znVector least = (low + high) * 0.5, most = least;
+            znVector low(HUGE_VAL, HUGE_VAL, HUGE_VAL), high(-HUGE_VAL, -HUGE_VAL, -HUGE_VAL);
+            znVector least = (lows[items_[at.begin]] + highs[items_[at.begin]]) * 0.5, most = least;
             for (std::uint32_t i = at.begin; i < at.end; ++i) {
                 const znVector& l = lows[items_[i]];
                 const znVector& h = highs[items_[i]];
                 const znVector centre = (l + h) * 0.5;
                 for (int k = 0; k < 3; ++k) {
-                    low[k] = std::min(low[k], l[k]);
-                    high[k] = std::max(high[k], h[k]);
+                    // A box the test of a place cannot rule out (not finite) opens the
+                    // node's box wide.
+                    const bool finite = std::isfinite(l[k]) && std::isfinite(h[k]);
+                    low[k] = finite ? std::min(low[k], l[k]) : -HUGE_VAL;
+                    high[k] = finite ? std::max(high[k], h[k]) : HUGE_VAL;
                     least[k] = std::min(least[k], centre[k]);
                     most[k] = std::max(most[k], centre[k]);
                 }
@@ -285,7 +288,8 @@ class BoxTree {
         }
     }
 
-    // Calls fn with every box whose node path holds the place; fn tests the box itself.
+    // Calls fn with every box whose node path the place does not lie outside of (a place
+    // not finite lies outside nothing); fn tests the box itself.
     template <class Fn>
     void Near(const znVector& p, Fn&& fn) const {
         std::uint32_t stack[64];
@@ -293,10 +297,10 @@ class BoxTree {
         stack[depth++] = 0;
         while (depth > 0) {
             const Node& node = nodes_[stack[--depth]];
-            bool holds = true;
+            bool outside = false;
             for (int k = 0; k < 3; ++k)
-                holds = holds && p[k] >= node.low[k] && p[k] <= node.high[k];
-            if (!holds) continue;
+                outside = outside || p[k] < node.low[k] || p[k] > node.high[k];
+            if (outside) continue;
             if (node.first == 0) {
                 for (std::uint32_t i = node.begin; i < node.end; ++i)
                     fn(items_[i]);

@@ -31,7 +31,8 @@ znHalfEdge* FreeSide(const znEdge* e) {
 
 // What the comparison of two free loops reads of one half-edge: where it starts, which
 // side of its edge it is, and the model whose tolerance its straight line takes. Valid
-// only for a half-edge with a placed vertex on an edge with a straight line of a model.
+// only for a half-edge with a vertex at a finite place on an edge with a straight line
+// of a model.
 struct Step {
     std::uint64_t x = 0, y = 0, z = 0;
     const void* model = nullptr;
@@ -46,6 +47,8 @@ struct Step {
         const znCurve* c = e->Curve();
         if (c == nullptr || c->IsOwned() == 0 || c->Parent() == nullptr) return;
         const znVector& p = v->Position();
+        // A place not finite is the same as nothing, itself included.
+        if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) return;
         x = std::bit_cast<std::uint64_t>(p[0]);
         y = std::bit_cast<std::uint64_t>(p[1]);
         z = std::bit_cast<std::uint64_t>(p[2]);
