@@ -817,23 +817,32 @@ class StraightEdges {
     bool Take(const std::vector<znEdge*>& list) {
         own_.resize(list.size());
         centres_.resize(list.size());
+        freeEnds_.resize(list.size());
         for (std::size_t i = 0; i < list.size(); ++i) {
             const znEdge* e = list[i];
-            const double own = HasEnds(e) ? Own(e) : 0.0;
+            const znElem* owner = nullptr;
+            const double own = HasEnds(e) ? Own(e, owner) : 0.0;
             if (!(own > 0.0)) {
                 // A curve of its own, or a copy without a tolerance: every curve is made.
                 own_.clear();
                 centres_.clear();
+                freeEnds_.clear();
                 return false;
             }
             own_[i] = own;
-            centres_[i] = (Start(e) + End(e)) * 0.5;
+            const znVector& start = Start(e);
+            const znVector& end = End(e);
+            centres_[i] = (start + end) * 0.5;
+            freeEnds_[i] = IsFreeFirst(e) ? znSewTwins::Ends{start, end, owner}
+                                          : znSewTwins::Ends{end, start, owner};
         }
         return true;
     }
 
     const znVector& Centre(std::size_t i) const { return centres_[i]; }
     const std::vector<znVector>& Centres() const { return centres_; }
+    // Where each edge's free side starts and ends, and the model of its line.
+    const std::vector<znSewTwins::Ends>& FreeEnds() const { return freeEnds_; }
     // The widest reach margin of the edges taken.
     double Margin() const { return margin_; }
 
@@ -868,12 +877,12 @@ class StraightEdges {
         return true;
     }
 
-    // The tolerance of the edge's loose copy; 0 for an edge that is not straight, or
-    // whose curve no model owns.
-    double Own(const znEdge* e) {
+    // The tolerance of the edge's loose copy, and the model that owns its curve; 0 for an
+    // edge that is not straight, or whose curve no model owns.
+    double Own(const znEdge* e, const znElem*& owner) {
         const znCurve* c = e->Curve();
         if (c == nullptr || c->IsOwned() == 0) return 0.0;
-        const znElem* owner = c->Parent();
+        owner = c->Parent();
         if (owner == nullptr || owner->Type() != ZN_KIND_MODEL) return 0.0;
         for (const auto& [model, own] : owners_) {
             if (model == owner) return own;
@@ -892,6 +901,7 @@ class StraightEdges {
     double margin_ = 0.0;
     std::vector<double> own_;
     std::vector<znVector> centres_;
+    std::vector<znSewTwins::Ends> freeEnds_;
     std::vector<std::pair<const znElem*, double>> owners_;
 };
 
@@ -1409,7 +1419,7 @@ class StraightSewing {
     StraightSewing(const std::vector<znEdge*>& list, const StraightEdges& straight,
                    const WindowEnds& ends, std::vector<char>& present, int mode)
         : list_(list), straight_(straight), ends_(ends), present_(present), mode_(mode),
-          twins_(list) {
+          twins_(list, straight.FreeEnds()) {
         const std::size_t classes = twins_.ClassCount();
         // Each class's twins in one stretch of slots, with a slot of none after them.
         slots_.resize(list.size() + classes);
@@ -1544,7 +1554,12 @@ class StraightSewing {
     }
     // The first twin of class c after place g still there; asked with g never falling.
     std::uint32_t FirstAfter(std::uint32_t c, std::size_t g) {
-        std::uint32_t k = Find(cursor_[c]);
+        // Most classes are one edge still there, its slot followed by the class's slot of
+        // none: it is the answer or nothing is.
+        const std::uint32_t at = cursor_[c];
+        if (slots_[at] == kNone) return kNone;
+        if (slots_[at + 1] == kNone && skip_[at] == at) return slots_[at] > g ? slots_[at] : kNone;
+        std::uint32_t k = Find(at);
         while (slots_[k] != kNone && slots_[k] <= g)
             k = Find(k + 1);
         cursor_[c] = k;

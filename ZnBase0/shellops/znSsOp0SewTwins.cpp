@@ -152,19 +152,74 @@ std::unordered_set<const znShell*> CrowdedShells(const std::vector<znHalfEdge*>&
 
 }  // namespace
 
-znSewTwins::znSewTwins(const std::vector<znEdge*>& list) {
+znSewTwins::znSewTwins(const std::vector<znEdge*>& list, const std::vector<Ends>& ends) {
     const std::size_t n = list.size();
-    std::vector<znHalfEdge*> free(n);
-    std::unordered_map<const znHalfEdge*, std::uint32_t> placeOf;
-    placeOf.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        free[i] = FreeSide(list[i]);
-        placeOf.emplace(free[i], static_cast<std::uint32_t>(i));
-    }
-    const std::unordered_set<const znShell*> crowded = CrowdedShells(free);
 
-    // Each free loop once: its steps' hash from its start, the position it visits first
-    // in the order of Step::Before, and where each listed free side lies from there.
+    // Segments first: by the free side's ends and the model of the edge's line. An edge
+    // alone on its segment is a class of its own; only the loops of edges that share a
+    // segment are walked (in a sheet sewn from pieces no two open edges do).
+    struct SegmentKey {
+        std::uint64_t bits[6];
+        const void* model;
+        bool operator==(const SegmentKey&) const = default;
+    };
+    const auto hashOf = [](const SegmentKey& k) {
+        std::uint64_t h = reinterpret_cast<std::uintptr_t>(k.model);
+        for (const std::uint64_t b : k.bits)
+            h = (h ^ b) * 0x9E3779B97F4A7C15ull;
+        return Spread(h);
+    };
+    // Open addressing in one block: every open edge is asked about.
+    std::size_t slots = 16;
+    while (slots < 2 * n)
+        slots *= 2;
+    constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
+    std::vector<std::uint32_t> slot(slots, kEmpty);
+    std::vector<SegmentKey> keys;
+    std::vector<std::uint32_t> segmentOfEdge(n, 0);
+    std::vector<std::uint32_t> onSegment;
+    for (std::size_t i = 0; i < n; ++i) {
+        SegmentKey key{{}, ends[i].model};
+        for (int a = 0; a < 3; ++a) {
+            key.bits[a] = std::bit_cast<std::uint64_t>(ends[i].from[a]);
+            key.bits[3 + a] = std::bit_cast<std::uint64_t>(ends[i].to[a]);
+        }
+        std::size_t at = hashOf(key) & (slots - 1);
+        while (slot[at] != kEmpty && !(keys[slot[at]] == key))
+            at = (at + 1) & (slots - 1);
+        if (slot[at] == kEmpty) {
+            slot[at] = static_cast<std::uint32_t>(keys.size());
+            keys.push_back(key);
+            onSegment.push_back(0);
+        }
+        segmentOfEdge[i] = slot[at];
+        ++onSegment[slot[at]];
+    }
+    std::vector<std::uint32_t> shared;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (onSegment[segmentOfEdge[i]] > 1) shared.push_back(static_cast<std::uint32_t>(i));
+    }
+    // Free sides, of the shared edges and of every edge in their shells.
+    std::vector<znHalfEdge*> free(n, nullptr);
+    for (const std::uint32_t i : shared)
+        free[i] = FreeSide(list[i]);
+
+    // The shells of those edges that meet themselves at a place, by all their open edges.
+    std::unordered_set<const znShell*> crowded;
+    if (!shared.empty()) {
+        std::unordered_set<const znShell*> asked;
+        for (const std::uint32_t i : shared)
+            asked.insert(free[i]->Vertex()->Shell());
+        std::vector<znHalfEdge*> theirs;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (asked.count(list[i]->Shell()) != 0) theirs.push_back(FreeSide(list[i]));
+        }
+        crowded = CrowdedShells(theirs);
+    }
+
+    // Each free loop of a shared edge once: its steps' hash from its start, the position
+    // it visits first in the order of Step::Before, and where each shared free side lies
+    // from there.
     struct Walked {
         znHalfEdge* start = nullptr;
         std::uint64_t hash = 0;
@@ -172,13 +227,17 @@ znSewTwins::znSewTwins(const std::vector<znEdge*>& list) {
         std::uint32_t kind = 0;
         std::int32_t length = 0;
     };
+    std::unordered_map<const znHalfEdge*, std::uint32_t> placeOf;
+    placeOf.reserve(shared.size());
+    for (const std::uint32_t i : shared)
+        placeOf.emplace(free[i], i);
     std::vector<Walked> walked;
     std::unordered_map<const znLoop*, std::uint32_t> loopIndex;
-    loopIndex.reserve(n);
+    loopIndex.reserve(shared.size());
     std::vector<std::uint32_t> offset(n, 0);
     std::vector<std::uint32_t> loopOf(n, 0);
     std::vector<std::uint32_t> onLoop;
-    for (std::size_t i = 0; i < n; ++i) {
+    for (const std::uint32_t i : shared) {
         const znLoop* loop = free[i]->Loop();
         const auto [at, fresh] = loopIndex.emplace(loop, static_cast<std::uint32_t>(walked.size()));
         loopOf[i] = at->second;
@@ -261,52 +320,25 @@ znSewTwins::znSewTwins(const std::vector<znEdge*>& list) {
         }
     }
 
-    // Classes numbered in the order of their first edges.
+    // Classes numbered in the order of their first edges, each on its edges' segment.
     class_.assign(n, 0);
     std::unordered_map<std::uint64_t, std::uint32_t> classOf;
     std::uint32_t classes = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        const Walked& w = walked[loopOf[i]];
         std::uint32_t c = classes;
-        if (w.twinnable) {
-            const std::uint64_t key = (static_cast<std::uint64_t>(w.kind) << 32) | offset[i];
-            c = classOf.emplace(key, c).first->second;
+        if (onSegment[segmentOfEdge[i]] > 1) {
+            const Walked& w = walked[loopOf[i]];
+            if (w.twinnable) {
+                const std::uint64_t key = (static_cast<std::uint64_t>(w.kind) << 32) | offset[i];
+                c = classOf.emplace(key, c).first->second;
+            }
         }
-        if (c == classes) ++classes;
+        if (c == classes) {
+            ++classes;
+            segment_.push_back(segmentOfEdge[i]);
+        }
         class_[i] = c;
     }
     znSewTables::ListByGroup(class_, classes, begins_, members_);
-
-    // Segments, by the free side's ends and the model of the class's first edge.
-    struct SegmentKey {
-        std::uint64_t bits[6];
-        const void* model;
-        bool operator==(const SegmentKey&) const = default;
-    };
-    struct SegmentHash {
-        std::size_t operator()(const SegmentKey& k) const {
-            std::uint64_t h = Spread(reinterpret_cast<std::uintptr_t>(k.model));
-            for (const std::uint64_t b : k.bits)
-                h = Spread(h ^ b);
-            return static_cast<std::size_t>(h);
-        }
-    };
-    std::unordered_map<SegmentKey, std::uint32_t, SegmentHash> segmentOf;
-    segment_.assign(classes, 0);
-    std::uint32_t segments = 0;
-    for (std::size_t c = 0; c < classes; ++c) {
-        const znHalfEdge* h = free[members_[begins_[c]]];
-        const znVector& from = h->Vertex()->Position();
-        const znVector& to = h->Mate()->Vertex()->Position();
-        const znCurve* curve = h->Edge()->Curve();
-        SegmentKey key{{}, curve != nullptr ? curve->Parent() : nullptr};
-        for (int a = 0; a < 3; ++a) {
-            key.bits[a] = std::bit_cast<std::uint64_t>(from[a]);
-            key.bits[3 + a] = std::bit_cast<std::uint64_t>(to[a]);
-        }
-        const std::uint32_t s = segmentOf.emplace(key, segments).first->second;
-        if (s == segments) ++segments;
-        segment_[c] = s;
-    }
-    znSewTables::ListByGroup(segment_, segments, segmentBegins_, segmentClasses_);
+    znSewTables::ListByGroup(segment_, onSegment.size(), segmentBegins_, segmentClasses_);
 }

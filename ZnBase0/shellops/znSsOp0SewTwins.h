@@ -10,6 +10,8 @@
 #include <span>
 #include <vector>
 
+#include "znVector.h"
+
 class znEdge;
 
 // What sewing's own tables share.
@@ -54,6 +56,13 @@ inline void ListByGroup(const std::vector<std::uint32_t>& groupOf, std::size_t g
 
 class znSewTwins {
   public:
+    // Where an edge's free side starts and ends, and the model whose tolerance its line
+    // takes.
+    struct Ends {
+        znVector from, to;
+        const void* model = nullptr;
+    };
+
     // Sorts the open edges of the list (each with exactly one side on a face without
     // surface) into classes. Two edges are twins when the walks round their free loops,
     // each from its own free side, meet the very same positions (to the bit) with the
@@ -62,7 +71,8 @@ class znSewTwins {
     // within twice the distance tolerance of each other, so that twins always lie in
     // different shells and no shell meets itself at such a place. Every other edge is a
     // class of its own.
-    explicit znSewTwins(const std::vector<znEdge*>& list);
+    // The ends are given for each edge of the list.
+    znSewTwins(const std::vector<znEdge*>& list, const std::vector<Ends>& ends);
 
     std::uint32_t ClassOf(std::size_t place) const { return class_[place]; }
     std::size_t ClassCount() const { return begins_.size() - 1; }
