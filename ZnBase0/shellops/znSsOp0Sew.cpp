@@ -1290,9 +1290,9 @@ class LoopsMet {
             loop.mean[k] = sum[k] / loop.length;
             loop.finite = loop.finite && std::isfinite(loop.mean[k]) && std::isfinite(size[k]);
         }
-        // A sum of n terms is off by at most n - 1 roundings of the sum of their sizes,
-        // the mean by that over n and one rounding more: four roundings of the sizes'
-        // sum bound both.
+        // A sum of n terms is off by at most n - 1 units of rounding (2^-53) of the sum of
+        // their sizes, the mean by that over n and one unit more: less than two units of
+        // the sizes' sum. Eight are kept.
         loop.slack = std::ldexp(std::max({size[0], size[1], size[2]}), -50);
         return loop;
     }
