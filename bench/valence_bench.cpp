@@ -11,10 +11,23 @@
 // time it runs), timed by the kernel thread's processor time. What to compare is the
 // growth from one size to the next: about 4x from a size to four times it when no
 // operation's cost grows with the faces at a vertex or edge.
+//
+// BM_BookRead, BM_StackInOneSetRead and BM_StackOfShapesRead: faces on one place in a
+// VRML97 file, read as Open reads it (znFileKWF::ImportVRML into a new model, at the
+// read's tolerance of 0.001), where the merge sews what the file gives apart: a book of N
+// triangular pages in one IndexedFaceSet, its tips 6.3e-3 apart on a circle that grows
+// with the pages, and one triangle N times, in one IndexedFaceSet naming its three points
+// again and again or as N Shapes. Each must open as the merge leaves it: a shell a page;
+// N - 2 shells of the stack in one set, whose last two copies the set's own sewing and
+// then the merge each close into a pillow; N - 1 of the stack of Shapes. The second of
+// two reads is timed.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 #include "BenchSupport.h"
@@ -22,11 +35,14 @@
 #include "RealWorld.h"
 #include "znEuler.h"
 #include "znFace.h"
+#include "znFileKWF.h"
 #include "znModel.h"
 #include "znModelFile.h"
 #include "znPolygon.h"
+#include "znSceneAttrModule.h"
 #include "znShell.h"
 #include "znSsOp.h"
+#include "znVertex.h"
 #include "znWorld.h"
 
 namespace {
@@ -133,6 +149,110 @@ void BM_BookOpen(benchmark::State& state) {
     znWorld::Release();
 }
 
+// Faces on one place, written as a VRML97 file.
+enum class OnePlace { kBook, kStackInOneSet, kStackOfShapes };
+
+std::string Number(double v) {
+    char text[32];
+    return std::string(text, std::to_chars(text, text + sizeof text, v).ptr);
+}
+
+std::string FaceSet(const std::string& points, const std::string& indices) {
+    return "Shape { geometry IndexedFaceSet { coord Coordinate { point [ " + points +
+           "] } coordIndex [ " + indices + "] } }\n";
+}
+
+bool WriteOnePlace(OnePlace kind, int n, const std::string& path) {
+    std::string text = "#VRML V2.0 utf8\n";
+    const std::string triangle = "0 0 0, 1 0 0, 0 1 0, ";
+    if (kind == OnePlace::kBook) {
+        const double radius = n / 1000.0;
+        std::string points = "0 0 0, 0 0 1, ", indices;
+        for (int i = 0; i < n; ++i) {
+            const double a = 2.0 * M_PI * i / n;
+            points += Number(radius * std::cos(a)) + " " + Number(radius * std::sin(a)) + " 0.5, ";
+            indices += "0 1 " + std::to_string(i + 2) + " -1 ";
+        }
+        text += FaceSet(points, indices);
+    } else if (kind == OnePlace::kStackInOneSet) {
+        std::string indices;
+        for (int i = 0; i < n; ++i)
+            indices += "0 1 2 -1 ";
+        text += FaceSet(triangle, indices);
+    } else {
+        const std::string shape = FaceSet(triangle, "0 1 2 -1 ");
+        for (int i = 0; i < n; ++i)
+            text += shape;
+    }
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+    return static_cast<bool>(out.flush());
+}
+
+// "shells faces vertices" of a model.
+std::string Counts(const znModel* model) {
+    long shells = 0, faces = 0, vertices = 0;
+    for (znShell* s = model->FirstShell(); s != nullptr; s = s->Next()) {
+        ++shells;
+        for (znFace* f = s->FaceRing(); f != nullptr; f = f->Next())
+            ++faces;
+        for (znVertex* v = s->VertexRing(); v != nullptr; v = v->Next())
+            ++vertices;
+    }
+    return std::to_string(shells) + " " + std::to_string(faces) + " " + std::to_string(vertices);
+}
+
+void RunOnePlace(benchmark::State& state, OnePlace kind) {
+    bench::KeepHeap();
+    realworld::Start();
+    znInstallSceneAttrModule(zn_World);
+    const int n = static_cast<int>(state.range(0));
+    const std::string path = ScratchPath() + ".wrl";
+    // Shells the merge leaves: every page apart; of the stacks, each copy but the two of
+    // each pillow.
+    const long shells = kind == OnePlace::kBook ? n : kind == OnePlace::kStackInOneSet ? n - 2 : n - 1;
+    const std::string expected =
+        std::to_string(shells) + " " + std::to_string(2 * shells) + " " + std::to_string(3 * shells);
+    if (!WriteOnePlace(kind, n, path)) state.SkipWithError("the file could not be written");
+    for (auto _ : state) {
+        // The second of two reads is timed, as the fan's are.
+        std::string fault;
+        double seconds = 0.0;
+        for (int pass = 0; pass < 2 && fault.empty(); ++pass) {
+            const double t0 = bench::ThreadSeconds();
+            znModel* model = znFileKWF::ImportVRML(nullptr, path.c_str(), 0.001, 0, nullptr, nullptr);
+            seconds = bench::ThreadSeconds() - t0;
+            if (model == nullptr) {
+                fault = "the file was not read";
+                break;
+            }
+            const std::string counts = Counts(model);
+            zn_World->Euler()->DeleteModel(model, nullptr);
+            if (counts != expected) fault = "opened as " + counts + ", not " + expected;
+        }
+        state.SetIterationTime(seconds);
+        if (!fault.empty()) {
+            state.SkipWithError(fault.c_str());
+            break;
+        }
+    }
+    std::remove(path.c_str());
+    state.counters["faces/s"] =
+        benchmark::Counter(static_cast<double>(n) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate);
+    znWorld::Release();
+}
+
+void BM_BookRead(benchmark::State& state) {
+    RunOnePlace(state, OnePlace::kBook);
+}
+void BM_StackInOneSetRead(benchmark::State& state) {
+    RunOnePlace(state, OnePlace::kStackInOneSet);
+}
+void BM_StackOfShapesRead(benchmark::State& state) {
+    RunOnePlace(state, OnePlace::kStackOfShapes);
+}
+
 // The fan's sizes, the same for its save and its reopen.
 static void FanSizes(benchmark::internal::Benchmark* b) {
     b->ArgName("triangles")
@@ -155,5 +275,23 @@ BENCHMARK(BM_BookOpen)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+// The sizes of the faces on one place read from a file: the growth from 10,000 to 40,000,
+// and the smaller sizes at which a quadratic read still ends.
+static void OnePlaceSizes(benchmark::internal::Benchmark* b) {
+    b->ArgName("faces")
+        ->Arg(2500)
+        ->Arg(5000)
+        ->Arg(10000)
+        ->Arg(20000)
+        ->Arg(40000)
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_BookRead)->Apply(OnePlaceSizes);
+BENCHMARK(BM_StackInOneSetRead)->Apply(OnePlaceSizes);
+BENCHMARK(BM_StackOfShapesRead)->Apply(OnePlaceSizes);
 
 }  // namespace

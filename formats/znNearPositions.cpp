@@ -282,6 +282,45 @@ bool AnyBeyondTheMerge(const std::vector<znPolygon*>& sets, double tolerance, do
         }
     }
     if (ends.size() < 2) return false;
+    {
+        // Ends at one position differ only in reach and set: the one of the widest reach,
+        // and the widest of another set than its, answer for all of them (a stack of
+        // copies of one face has every copy's ends at the same few positions).
+        IndexTable<Triple> groups(ends.size());
+        std::vector<Index> best, other;
+        for (Index i = 0; i < static_cast<Index>(ends.size()); ++i) {
+            bool made = false;
+            const auto g = static_cast<std::size_t>(groups.Find(
+                KeyOf(ends[static_cast<std::size_t>(i)]), static_cast<Index>(best.size()), made));
+            if (made) {
+                best.push_back(i);
+                other.push_back(-1);
+                continue;
+            }
+            const auto reachOf = [&](Index e) { return endReach[static_cast<std::size_t>(e)]; };
+            const auto setOf = [&](Index e) { return endSet[static_cast<std::size_t>(e)]; };
+            if (reachOf(i) > reachOf(best[g])) {
+                if (setOf(best[g]) != setOf(i)) other[g] = best[g];
+                best[g] = i;
+            } else if (setOf(i) != setOf(best[g]) && (other[g] < 0 || reachOf(i) > reachOf(other[g]))) {
+                other[g] = i;
+            }
+        }
+        std::vector<znVector> keptEnds;
+        std::vector<double> keptReach;
+        std::vector<Index> keptSet;
+        for (std::size_t g = 0; g < best.size(); ++g) {
+            for (const Index e : {best[g], other[g]}) {
+                if (e < 0) continue;
+                keptEnds.push_back(ends[static_cast<std::size_t>(e)]);
+                keptReach.push_back(endReach[static_cast<std::size_t>(e)]);
+                keptSet.push_back(endSet[static_cast<std::size_t>(e)]);
+            }
+        }
+        ends.swap(keptEnds);
+        endReach.swap(keptReach);
+        endSet.swap(keptSet);
+    }
     const std::vector<char> filed(ends.size(), 1);
     const ReachGrids grids(ends, endReach, filed);
     bool any = false;

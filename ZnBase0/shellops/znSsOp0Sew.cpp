@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <span>
 #include <unordered_map>
 #include <utility>
@@ -27,6 +28,7 @@
 #include "znPoint.h"
 #include "znShell.h"
 #include "znSsOp0.h"
+#include "znSsOp0SewTwins.h"
 #include "znSurface.h"
 #include "znVertex.h"
 #include "znWorld.h"
@@ -185,14 +187,19 @@ class PlaceLists {
 
     // The places under the key, ascending; none when no place has it.
     std::span<const std::uint32_t> Find(const Key& key) const {
-        if (slots_.empty()) return {};
+        const std::size_t id = IdOf(key);
+        return id < keys_.size() ? At(id) : std::span<const std::uint32_t>();
+    }
+    // The key's number; KeyCount() when no place has it.
+    std::size_t IdOf(const Key& key) const {
+        if (slots_.empty()) return keys_.size();
         const auto [one, two] = Hash::Bits(key);
-        if (!IsSet(one & bitMask_) || !IsSet(two & bitMask_)) return {};
+        if (!IsSet(one & bitMask_) || !IsSet(two & bitMask_)) return keys_.size();
         for (std::size_t at = Hash::Slot(key) & mask_; slots_[at] != kEmpty;
              at = (at + 1) & mask_) {
-            if (keys_[slots_[at]] == key) return At(slots_[at]);
+            if (keys_[slots_[at]] == key) return slots_[at];
         }
-        return {};
+        return keys_.size();
     }
 
     // The places under the key place j came under last, j among them.
@@ -219,15 +226,102 @@ class PlaceLists {
     std::vector<std::uint32_t> ids_;
 };
 
-// A finaliser that spreads every bit of its argument over the whole value.
-std::uint64_t Spread(std::uint64_t x) {
-    x ^= x >> 30;
-    x *= 0xBF58476D1CE4E5B9ull;
-    x ^= x >> 27;
-    x *= 0x94D049BB133111EBull;
-    x ^= x >> 31;
-    return x;
-}
+using znSewTables::Spread;
+
+// Boxes, by number, in a tree of boxes round them: the ones that hold a place are found
+// by going down only into the boxes that hold it. For the crowded cells of a grid: where
+// many long edges pass by, as the pages of a book fan out from their spine, a cell holds
+// a great many boxes of which a place lies in few.
+class BoxTree {
+  public:
+    BoxTree(std::span<const std::uint32_t> items, const std::vector<znVector>& lows,
+            const std::vector<znVector>& highs)
+        : items_(items.begin(), items.end()) {
+        struct Pending {
+            std::uint32_t node, begin, end;
+        };
+        nodes_.push_back({});
+        std::vector<Pending> pending{{0, 0, static_cast<std::uint32_t>(items_.size())}};
+        while (!pending.empty()) {
+            const Pending at = pending.back();
+            pending.pop_back();
+            // The node's box, and the spread of its boxes' centres.
+            znVector low(HUGE_VAL, HUGE_VAL, HUGE_VAL), high(-HUGE_VAL, -HUGE_VAL, -HUGE_VAL);
+            znVector least = (lows[items_[at.begin]] + highs[items_[at.begin]]) * 0.5, most = least;
+            for (std::uint32_t i = at.begin; i < at.end; ++i) {
+                const znVector& l = lows[items_[i]];
+                const znVector& h = highs[items_[i]];
+                const znVector centre = (l + h) * 0.5;
+                for (int k = 0; k < 3; ++k) {
+                    // A box the test of a place cannot rule out (not finite) opens the
+                    // node's box wide.
+                    const bool finite = std::isfinite(l[k]) && std::isfinite(h[k]);
+                    low[k] = finite ? std::min(low[k], l[k]) : -HUGE_VAL;
+                    high[k] = finite ? std::max(high[k], h[k]) : HUGE_VAL;
+                    least[k] = std::min(least[k], centre[k]);
+                    most[k] = std::max(most[k], centre[k]);
+                }
+            }
+            Node& node = nodes_[at.node];
+            node.low = low;
+            node.high = high;
+            node.begin = at.begin;
+            node.end = at.end;
+            if (at.end - at.begin <= kLeaf) continue;
+            // Halved at the median centre along the axis the centres spread most.
+            int axis = 0;
+            for (int k = 1; k < 3; ++k) {
+                if (most[k] - least[k] > most[axis] - least[axis]) axis = k;
+            }
+            const std::uint32_t middle = at.begin + (at.end - at.begin) / 2;
+            std::nth_element(items_.begin() + at.begin, items_.begin() + middle,
+                             items_.begin() + at.end, [&](std::uint32_t a, std::uint32_t b) {
+                                 return lows[a][axis] + highs[a][axis] <
+                                        lows[b][axis] + highs[b][axis];
+                             });
+            const auto first = static_cast<std::uint32_t>(nodes_.size());
+            nodes_[at.node].first = first;
+            nodes_.push_back({});
+            nodes_.push_back({});
+            pending.push_back({first, at.begin, middle});
+            pending.push_back({first + 1, middle, at.end});
+        }
+    }
+
+    // Calls fn with every box whose node path the place does not lie outside of (a place
+    // not finite lies outside nothing); fn tests the box itself.
+    template <class Fn>
+    void Near(const znVector& p, Fn&& fn) const {
+        std::uint32_t stack[64];
+        int depth = 0;
+        stack[depth++] = 0;
+        while (depth > 0) {
+            const Node& node = nodes_[stack[--depth]];
+            bool outside = false;
+            for (int k = 0; k < 3; ++k)
+                outside = outside || p[k] < node.low[k] || p[k] > node.high[k];
+            if (outside) continue;
+            if (node.first == 0) {
+                for (std::uint32_t i = node.begin; i < node.end; ++i)
+                    fn(items_[i]);
+                continue;
+            }
+            stack[depth++] = node.first;
+            stack[depth++] = node.first + 1;
+        }
+    }
+
+  private:
+    static constexpr std::uint32_t kLeaf = 8;
+    struct Node {
+        znVector low, high;
+        std::uint32_t begin = 0, end = 0;
+        // The first of the two halves; 0 for a leaf (the root is no node's half).
+        std::uint32_t first = 0;
+    };
+    std::vector<Node> nodes_;
+    std::vector<std::uint32_t> items_;
+};
 
 // The edges of the list that TryJunction may act on for a vertex at a given place, in list
 // order: every edge with a curve of its own, and the straight edges whose box, widened by
@@ -272,12 +366,20 @@ class JunctionIndex {
         if (!built_) Build();
         found_.clear();
         const std::uint64_t key = KeyOf(CellOf(p, 0), CellOf(p, 1), CellOf(p, 2));
-        for (const std::uint32_t edge : cells_.Find(key)) {
-            // A cell is wider than most boxes in it: an edge whose box leaves out the place
-            // is one TryJunction would turn down.
+        const std::size_t id = cells_.IdOf(key);
+        // A cell is wider than most boxes in it: an edge whose box leaves out the place
+        // is one TryJunction would turn down.
+        const auto take = [&](std::uint32_t edge) {
             if (stale_[edge] == 0 && Holds(edge, p)) found_.push_back(edge);
-        }
+        };
         bool merged = false;
+        if (id < cells_.KeyCount() && treeOf_[id] != kNoTree) {
+            trees_[treeOf_[id]].Near(p, take);
+            merged = true;
+        } else if (id < cells_.KeyCount()) {
+            for (const std::uint32_t edge : cells_.At(id))
+                take(edge);
+        }
         if (!moved_.empty()) {
             if (const auto cell = moved_.find(key); cell != moved_.end()) {
                 // Cells an edge met before it moved again still name it: its box decides.
@@ -307,6 +409,9 @@ class JunctionIndex {
         }
     };
     static constexpr int kAxisCells = 1 << 20;
+    // Cells of more edges than this are searched through a tree of their boxes.
+    static constexpr std::size_t kCrowded = 64;
+    static constexpr std::uint32_t kNoTree = 0xFFFFFFFFu;
     // Cells one piece of an edge may meet; a piece about a cell long meets at most 27.
     static constexpr std::int64_t kMostCells = 64;
 
@@ -466,6 +571,14 @@ class JunctionIndex {
         }
         gridEntries_ = entries.size();
         cells_.Build(entries, n);
+        trees_.clear();
+        treeOf_.assign(cells_.KeyCount(), kNoTree);
+        for (std::size_t id = 0; id < cells_.KeyCount(); ++id) {
+            const std::span<const std::uint32_t> in = cells_.At(id);
+            if (in.size() <= kCrowded) continue;
+            treeOf_[id] = static_cast<std::uint32_t>(trees_.size());
+            trees_.emplace_back(in, lows_, highs_);
+        }
         std::sort(always_.begin(), always_.end());
     }
 
@@ -487,6 +600,9 @@ class JunctionIndex {
     znVector origin_, top_;
     double size_ = 1.0;
     PlaceLists<std::uint64_t, KeyHash> cells_;
+    // By cell: its tree, for a crowded cell.
+    std::vector<std::uint32_t> treeOf_;
+    std::vector<BoxTree> trees_;
     std::size_t gridEntries_ = 0;
     // The edges told since the grid was made, under the cells they met when told.
     std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> moved_;
@@ -701,23 +817,32 @@ class StraightEdges {
     bool Take(const std::vector<znEdge*>& list) {
         own_.resize(list.size());
         centres_.resize(list.size());
+        freeEnds_.resize(list.size());
         for (std::size_t i = 0; i < list.size(); ++i) {
             const znEdge* e = list[i];
-            const double own = HasEnds(e) ? Own(e) : 0.0;
+            const znElem* owner = nullptr;
+            const double own = HasEnds(e) ? Own(e, owner) : 0.0;
             if (!(own > 0.0)) {
                 // A curve of its own, or a copy without a tolerance: every curve is made.
                 own_.clear();
                 centres_.clear();
+                freeEnds_.clear();
                 return false;
             }
             own_[i] = own;
-            centres_[i] = (Start(e) + End(e)) * 0.5;
+            const znVector& start = Start(e);
+            const znVector& end = End(e);
+            centres_[i] = (start + end) * 0.5;
+            freeEnds_[i] = IsFreeFirst(e) ? znSewTwins::Ends{start, end, owner}
+                                          : znSewTwins::Ends{end, start, owner};
         }
         return true;
     }
 
     const znVector& Centre(std::size_t i) const { return centres_[i]; }
     const std::vector<znVector>& Centres() const { return centres_; }
+    // Where each edge's free side starts and ends, and the model of its line.
+    const std::vector<znSewTwins::Ends>& FreeEnds() const { return freeEnds_; }
     // The widest reach margin of the edges taken.
     double Margin() const { return margin_; }
 
@@ -752,12 +877,12 @@ class StraightEdges {
         return true;
     }
 
-    // The tolerance of the edge's loose copy; 0 for an edge that is not straight, or
-    // whose curve no model owns.
-    double Own(const znEdge* e) {
+    // The tolerance of the edge's loose copy, and the model that owns its curve; 0 for an
+    // edge that is not straight, or whose curve no model owns.
+    double Own(const znEdge* e, const znElem*& owner) {
         const znCurve* c = e->Curve();
         if (c == nullptr || c->IsOwned() == 0) return 0.0;
-        const znElem* owner = c->Parent();
+        owner = c->Parent();
         if (owner == nullptr || owner->Type() != ZN_KIND_MODEL) return 0.0;
         for (const auto& [model, own] : owners_) {
             if (model == owner) return own;
@@ -776,6 +901,7 @@ class StraightEdges {
     double margin_ = 0.0;
     std::vector<double> own_;
     std::vector<znVector> centres_;
+    std::vector<znSewTwins::Ends> freeEnds_;
     std::vector<std::pair<const znElem*, double>> owners_;
 };
 
@@ -836,11 +962,13 @@ class WindowEnds {
 // those whose free side runs between the same two input points the other way round; by
 // curve, those whose box centre lies in the cell of the edge's own or a neighbouring one,
 // the cells as wide as the widest reach margin (curves the same within their tolerance
-// have boxes that far apart at most), and every edge whose curve gives no box. A map of
-// edge ends instead of a search of every pair of the window: a face of a million corners
-// on a plane has thousands of edges of one key.
+// have boxes that far apart at most), and every edge whose curve gives no box; and of
+// straight edges, the segments (see znSewTwins) whose midpoints lie near a segment's. A
+// map of edge ends instead of a search of every pair of the window: a face of a million
+// corners on a plane has thousands of edges of one key.
 class PairIndex {
   public:
+    PairIndex() = default;
     // By index: each edge's free side.
     explicit PairIndex(const std::vector<znHalfEdge*>& freeSides) {
         std::vector<std::pair<Ends, std::uint32_t>> ends;
@@ -869,7 +997,8 @@ class PairIndex {
         }
         byCell_.Build(cells, reach.size());
     }
-    // By the midpoints of straight edges, in cells as wide as their widest reach margin.
+    // By the midpoints of the segments of straight edges, in cells as wide as their
+    // widest reach margin.
     PairIndex(const std::vector<znVector>& centres, double margin) {
         cell_ = margin;
         if (!(cell_ > 0.0) || !std::isfinite(cell_)) cell_ = 1.0;
@@ -895,29 +1024,32 @@ class PairIndex {
             for (std::size_t id = 0; id < byCell_.KeyCount(); ++id)
                 Later(byCell_.At(id), g);
         } else {
-            Around(CellOf(r), g, {-1, -1, -1}, {1, 1, 1});
+            Around(CellOf(r), g, g + 1, {-1, -1, -1}, {1, 1, 1});
         }
         Later(unknown_, g);
         std::sort(found_.begin(), found_.end());
         return found_;
     }
 
-    // The candidates after g of a list of straight edges, by the midpoint of the edge's
-    // ends: two that are the same have midpoints no farther apart along any axis than a
-    // quarter of a cell, so only the cells within half a cell of it are searched, at most
-    // two along each axis rather than three.
-    const std::vector<std::size_t>& ByCentre(const znVector& centre, std::size_t g) {
+    // The segments, itself included, that may hold edges the same as the edges of
+    // segment s, by the midpoint of their ends: two that are the same have midpoints no
+    // farther apart along any axis than a quarter of a cell, so only the cells within half
+    // a cell of it are searched, at most two along each axis rather than three.
+    const std::vector<std::size_t>& ByCentre(const znVector& centre, std::size_t s) {
         found_.clear();
         const Cell c = CellAt(centre);
         std::int64_t lo[3], hi[3];
         for (int k = 0; k < 3; ++k) {
-            // Rounding in the midpoints is far below the quarter cell that half a cell
-            // keeps in hand.
-            const double half = 0.5 * cell_ + 1e-9 * (std::fabs(centre[k]) + cell_);
+            // Half a cell keeps a quarter cell in hand; a few roundings at the midpoint's
+            // magnitude more cover the midpoints' own and this sum's, however fine the
+            // cells are beside the coordinates (a model far from the origin).
+            const double half =
+                0.5 * cell_ + 4.0 * std::numeric_limits<double>::epsilon() * (std::fabs(centre[k]) + cell_);
             lo[k] = Axis(centre[k] - half);
             hi[k] = Axis(centre[k] + half);
         }
-        Around(c, g, {lo[0] - c.x, lo[1] - c.y, lo[2] - c.z}, {hi[0] - c.x, hi[1] - c.y, hi[2] - c.z});
+        Around(c, s, 0, {lo[0] - c.x, lo[1] - c.y, lo[2] - c.z},
+               {hi[0] - c.x, hi[1] - c.y, hi[2] - c.z});
         std::sort(found_.begin(), found_.end());
         return found_;
     }
@@ -977,23 +1109,27 @@ class PairIndex {
     }
     Cell CellAt(const znVector& p) const { return Cell{Axis(p[0]), Axis(p[1]), Axis(p[2])}; }
 
-    // The entries after g of the cells from c + from to c + to; the edge's own cell
-    // needs no search.
-    void Around(const Cell& c, std::size_t g, const Cell& from, const Cell& to) {
+    // The entries from first on of the cells from c + from to c + to, c the cell of
+    // entry own, whose cell needs no search.
+    void Around(const Cell& c, std::size_t own, std::size_t first, const Cell& from,
+                const Cell& to) {
         for (std::int64_t i = from.x; i <= to.x; ++i) {
             for (std::int64_t j = from.y; j <= to.y; ++j) {
                 for (std::int64_t k = from.z; k <= to.z; ++k) {
-                    Later(i == 0 && j == 0 && k == 0 ? byCell_.Beside(g)
-                                                     : byCell_.Find(Cell{c.x + i, c.y + j, c.z + k}),
-                          g);
+                    From(i == 0 && j == 0 && k == 0
+                             ? byCell_.Beside(own)
+                             : byCell_.Find(Cell{c.x + i, c.y + j, c.z + k}),
+                         first);
                 }
             }
         }
     }
 
     // Appends the entries of an ascending list that come after g.
-    void Later(std::span<const std::uint32_t> list, std::size_t g) {
-        const auto from = std::upper_bound(list.begin(), list.end(), g);
+    void Later(std::span<const std::uint32_t> list, std::size_t g) { From(list, g + 1); }
+    // Appends the entries of an ascending list from first on.
+    void From(std::span<const std::uint32_t> list, std::size_t first) {
+        const auto from = std::lower_bound(list.begin(), list.end(), first);
         found_.insert(found_.end(), from, list.end());
     }
 
@@ -1109,6 +1245,359 @@ class Groups {
     std::vector<double> size_;
 };
 
+// An edge found beside the edge being sewn: its place in the list, how it pairs (0: its
+// surfaced side runs along the free side of the edge being sewn, 1: its free side does),
+// and its twin class in a list of straight edges (kAlone elsewhere).
+struct Candidate {
+    static constexpr std::uint32_t kAlone = 0xFFFFFFFFu;
+    std::uint32_t place;
+    int orientation;
+    std::uint32_t twin;
+};
+
+// The free loops of open edges, measured when first asked: their lengths, and the means
+// of their vertices' positions with a bound on the rounding in each mean. Two open
+// boundaries that coincide step by step (BoundaryLoopsCoincide) have the same length and
+// each vertex within the distance tolerance of its partner along every axis, so their
+// means lie no farther apart than that tolerance and the two roundings.
+class LoopsMet {
+  public:
+    struct Loop {
+        znVector mean;
+        double slack = 0.0;
+        std::int32_t length = 0;
+        bool finite = true;
+    };
+
+    const Loop& Of(const znEdge* e) {
+        const znHalfEdge* h0 = FreeSide(e);
+        const auto [at, fresh] = loops_.try_emplace(h0->Loop());
+        if (!fresh) return at->second;
+        Loop& loop = at->second;
+        double sum[3] = {0.0, 0.0, 0.0};
+        double size[3] = {0.0, 0.0, 0.0};
+        const znHalfEdge* h = h0;
+        do {
+            const znVector& p = h->Vertex()->Position();
+            for (int k = 0; k < 3; ++k) {
+                sum[k] += p[k];
+                size[k] += std::fabs(p[k]);
+            }
+            ++loop.length;
+            h = h->Next();
+        } while (h != h0);
+        for (int k = 0; k < 3; ++k) {
+            loop.mean[k] = sum[k] / loop.length;
+            loop.finite = loop.finite && std::isfinite(loop.mean[k]) && std::isfinite(size[k]);
+        }
+        // A sum of n terms is off by at most n - 1 units of rounding (2^-53) of the sum of
+        // their sizes, the mean by that over n and one unit more: less than two units of
+        // the sizes' sum. Eight are kept.
+        loop.slack = std::ldexp(std::max({size[0], size[1], size[2]}), -50);
+        return loop;
+    }
+
+  private:
+    std::unordered_map<const znLoop*, Loop> loops_;
+};
+
+// The candidates of edge v (ascending by place, at least two) that plain sewing keeps:
+// a candidate whose whole open boundary repeats V's, or an earlier kept candidate's, in
+// the same direction is the same loop met again and is struck. The survivors' indices
+// into found, ascending. A candidate of v's own twin class repeats V's boundary without
+// being walked. Among many candidates only those whose boundaries have the same length
+// and lie about the same place are walked against each other.
+void StrikeRepeats(const std::vector<znEdge*>& list, znEdge* v, std::uint32_t own,
+                   const std::vector<Candidate>& found, LoopsMet& loops,
+                   std::vector<std::size_t>& survivors) {
+    survivors.clear();
+    const auto coincides = [&](std::size_t a, const Candidate& b) {
+        return found[a].orientation == b.orientation &&
+               znSsOp0::BoundaryLoopsCoincide(list[found[a].place], list[b.place],
+                                              found[a].orientation, 1 - b.orientation) == 1;
+    };
+    // Up to this many candidates every kept one is walked against each later one.
+    constexpr std::size_t kFew = 16;
+    bool hashed = found.size() > kFew;
+    double slack = 0.0;
+    if (hashed) {
+        for (const Candidate& c : found) {
+            const LoopsMet::Loop& loop = loops.Of(list[c.place]);
+            hashed = hashed && loop.finite;
+            slack = std::max(slack, loop.slack);
+        }
+    }
+    // Cells at least twice the reach wide, so that a search looks at two along each
+    // axis at most; a place too far out for a cell's number is looked at in a walk.
+    const double tolerance = zn_Eps->DistTol();
+    const double reach = tolerance * (1.0 + 1e-9) + 2.0 * slack;
+    const double size = 2.0 * reach * (1.0 + 1e-6);
+    const auto cell = [&](double value, std::int64_t& out) {
+        return znSewTables::CellOf(value, size, out);
+    };
+    struct Key {
+        int orientation;
+        std::int32_t length;
+        std::int64_t cell[3];
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const {
+            std::uint64_t h = Spread(static_cast<std::uint64_t>(k.length) * 2 +
+                                     static_cast<std::uint64_t>(k.orientation));
+            for (const std::int64_t c : k.cell)
+                h = Spread(h ^ static_cast<std::uint64_t>(c));
+            return static_cast<std::size_t>(h);
+        }
+    };
+    std::unordered_map<Key, std::vector<std::size_t>, KeyHash> kept;
+    if (hashed) {
+        for (const Candidate& c : found) {
+            const znVector& m = loops.Of(list[c.place]).mean;
+            std::int64_t ignored = 0;
+            for (int k = 0; k < 3; ++k)
+                hashed = hashed && cell(m[k] - reach, ignored) && cell(m[k] + reach, ignored);
+        }
+    }
+
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        const Candidate& f = found[i];
+        bool struck = false;
+        if (f.orientation == 1) {
+            struck = (f.twin != Candidate::kAlone && f.twin == own) ||
+                     znSsOp0::BoundaryLoopsCoincide(v, list[f.place], 0, 1) == 1;
+        }
+        if (!hashed) {
+            for (std::size_t k = 0; k < survivors.size() && !struck; ++k)
+                struck = coincides(survivors[k], f);
+            if (!struck) survivors.push_back(i);
+            continue;
+        }
+        const LoopsMet::Loop& loop = loops.Of(list[f.place]);
+        Key key{f.orientation, loop.length, {0, 0, 0}};
+        std::int64_t lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+        for (int k = 0; k < 3; ++k) {
+            cell(loop.mean[k], key.cell[k]);
+            cell(loop.mean[k] - reach, lo[k]);
+            cell(loop.mean[k] + reach, hi[k]);
+        }
+        for (std::int64_t x = lo[0]; x <= hi[0] && !struck; ++x) {
+            for (std::int64_t y = lo[1]; y <= hi[1] && !struck; ++y) {
+                for (std::int64_t z = lo[2]; z <= hi[2] && !struck; ++z) {
+                    const auto at = kept.find(Key{f.orientation, loop.length, {x, y, z}});
+                    if (at == kept.end()) continue;
+                    // Kept in order: the first that repeats strikes, as in a walk.
+                    for (const std::size_t a : at->second) {
+                        if (coincides(a, f)) {
+                            struck = true;
+                            break;
+                        }
+                    }
+                }
+            }
+        }
+        if (struck) continue;
+        survivors.push_back(i);
+        kept[key].push_back(i);
+    }
+    std::sort(survivors.begin(), survivors.end());
+}
+
+// Sewing a list of straight edges, edge after edge as the list is sorted: each edge is
+// compared with the later ones within its window that are still there, as the general
+// loop of SewShells does, but by segments and twin classes (znSewTwins) rather than edge
+// by edge. Every edge of a segment answers alike whether it is the same line as another
+// edge; twins answer alike, too, whether their open boundaries coincide with another's,
+// and a twin after the first in its class is always struck, by that first or by what
+// struck it. So for each edge only the first remaining twin of each class nearby is
+// looked at, and a class is dropped once no twin of it is left after the edges sewn so
+// far. Where many copies of one face lie on top of each other (a stack) this is one
+// look a class for each edge instead of one for each copy; where many faces share one
+// edge (a book) one for each face once.
+class StraightSewing {
+  public:
+    StraightSewing(const std::vector<znEdge*>& list, const StraightEdges& straight,
+                   const WindowEnds& ends, std::vector<char>& present, int mode)
+        : list_(list), straight_(straight), ends_(ends), present_(present), mode_(mode),
+          twins_(list, straight.FreeEnds()) {
+        const std::size_t classes = twins_.ClassCount();
+        // Each class's twins in one stretch of slots, with a slot of none after them.
+        slots_.resize(list.size() + classes);
+        skip_.resize(slots_.size());
+        slotOf_.resize(list.size());
+        cursor_.resize(classes);
+        std::uint32_t k = 0;
+        for (std::uint32_t c = 0; c < classes; ++c) {
+            cursor_[c] = k;
+            for (const std::uint32_t m : twins_.Members(c)) {
+                slotOf_[m] = k;
+                slots_[k] = m;
+                skip_[k] = k;
+                ++k;
+            }
+            slots_[k] = kNone;
+            skip_[k] = k;
+            ++k;
+        }
+        const std::size_t segments = twins_.SegmentCount();
+        liveBegin_.resize(segments);
+        liveCount_.resize(segments);
+        centres_.resize(segments);
+        for (std::uint32_t s = 0; s < segments; ++s) {
+            const std::span<const std::uint32_t> in = twins_.Classes(s);
+            liveBegin_[s] = static_cast<std::uint32_t>(live_.size());
+            liveCount_[s] = static_cast<std::uint32_t>(in.size());
+            live_.insert(live_.end(), in.begin(), in.end());
+            centres_[s] = straight.Centre(twins_.Members(in[0])[0]);
+        }
+        index_ = PairIndex(centres_, straight.Margin());
+    }
+
+    template <class Settle>
+    void Run(Pairs& pairs, Settle&& settle, int& reversed, int& unsure) {
+        const std::size_t n = list_.size();
+        for (std::size_t g = 0; g < n; ++g) {
+            if (present_[g] == 0) continue;
+            znEdge* v = list_[g];
+            const std::size_t end = ends_.End(g);
+            const std::uint32_t own = twins_.ClassOf(g);
+            const std::uint32_t segment = twins_.SegmentOf(own);
+            found_.clear();
+            std::size_t count = 0;
+            for (const std::size_t s : index_.ByCentre(centres_[segment], segment))
+                Gather(g, v, end, static_cast<std::uint32_t>(s), count, reversed);
+            if (count == 0) continue;
+            std::sort(found_.begin(), found_.end(),
+                      [](const Candidate& a, const Candidate& b) { return a.place < b.place; });
+            std::size_t chosen = 0;
+            if (count > 1) {
+                if (mode_ != 0) {
+                    // Without the test for repeated boundaries every candidate is unsure.
+                    Remove(g);
+                    for (const Candidate& c : found_) {
+                        for (std::uint32_t m = c.place; m != kNone && m < end; m = After(c.twin, m))
+                            Remove(m);
+                    }
+                    unsure = 1;
+                    continue;
+                }
+                StrikeRepeats(list_, v, own, found_, loops_, survivors_);
+                if (survivors_.empty()) continue;
+                if (survivors_.size() > 1) {
+                    Remove(g);
+                    for (const std::size_t i : survivors_)
+                        Remove(found_[i].place);
+                    unsure = 1;
+                    continue;
+                }
+                chosen = survivors_[0];
+            }
+            const Candidate& c = found_[chosen];
+            Remove(g);
+            Remove(c.place);
+            const std::int32_t base = pairs.firsts.Size();
+            pairs.Add(FreeSide(v), FreeSide(list_[c.place]), c.orientation);
+            settle(base);
+        }
+    }
+
+  private:
+    static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+
+    // The first twin of each class of segment s that comes after g, is still there and
+    // lies within the window, when the segment's edges pair with v at all; count grows by
+    // the candidates these stand for, or two for a class with more than one. Classes with
+    // no twin after g left are dropped from the segment.
+    void Gather(std::size_t g, znEdge* v, std::size_t end, std::uint32_t s, std::size_t& count,
+                int& reversed) {
+        std::uint32_t* classes = live_.data() + liveBegin_[s];
+        std::uint32_t& live = liveCount_[s];
+        // How the segment's edges pair with v, once one of them lies in the window.
+        int orientation = kUnknown;
+        for (std::uint32_t r = 0; r < live;) {
+            const std::uint32_t c = classes[r];
+            const std::uint32_t first = FirstAfter(c, g);
+            if (first == kNone) {
+                // In no particular order: every class of a segment pairs alike.
+                classes[r] = classes[--live];
+                continue;
+            }
+            ++r;
+            if (first >= end) continue;
+            if (orientation == kUnknown) {
+                orientation = Orientation(g, v, first);
+                if (orientation == 1) reversed = 1;
+            }
+            if (orientation < 0) return;
+            const std::uint32_t second = After(c, first);
+            found_.push_back({first, orientation, c});
+            count += second != kNone && second < end ? 2 : 1;
+        }
+    }
+
+    // V's free side against the surfaced side of the edge at place j, then, where a shell
+    // may be turned, against its free side; -1 when neither is the same line.
+    int Orientation(std::size_t g, znEdge* v, std::size_t j) const {
+        znEdge* y = list_[j];
+        if (straight_.Same(v, g, true, y, j, false)) return 0;
+        if (mode_ == 0 && straight_.Same(v, g, true, y, j, true)) return 1;
+        return -1;
+    }
+
+    // The slot at or after k that holds a twin still there, or the class's slot of none.
+    std::uint32_t Find(std::uint32_t k) {
+        while (skip_[k] != k) {
+            skip_[k] = skip_[skip_[k]];
+            k = skip_[k];
+        }
+        return k;
+    }
+    // The first twin of class c after place g still there; asked with g never falling.
+    std::uint32_t FirstAfter(std::uint32_t c, std::size_t g) {
+        // Most classes are one edge still there, its slot followed by the class's slot of
+        // none: it is the answer or nothing is.
+        const std::uint32_t at = cursor_[c];
+        if (slots_[at] == kNone) return kNone;
+        if (slots_[at + 1] == kNone && skip_[at] == at) return slots_[at] > g ? slots_[at] : kNone;
+        std::uint32_t k = Find(at);
+        while (slots_[k] != kNone && slots_[k] <= g)
+            k = Find(k + 1);
+        cursor_[c] = k;
+        return slots_[k];
+    }
+    // The next twin of class c after its twin m still there.
+    std::uint32_t After(std::uint32_t, std::uint32_t m) { return slots_[Find(slotOf_[m] + 1)]; }
+    void Remove(std::size_t place) {
+        present_[place] = 0;
+        const std::uint32_t k = slotOf_[place];
+        skip_[k] = k + 1;
+    }
+
+    static constexpr int kUnknown = -2;
+
+    const std::vector<znEdge*>& list_;
+    const StraightEdges& straight_;
+    const WindowEnds& ends_;
+    std::vector<char>& present_;
+    int mode_;
+    znSewTwins twins_;
+    // By slot: the twin's place in the list (kNone after each class), and a slot at or
+    // after it to look at for one still there.
+    std::vector<std::uint32_t> slots_;
+    std::vector<std::uint32_t> skip_;
+    std::vector<std::uint32_t> slotOf_;
+    std::vector<std::uint32_t> cursor_;
+    // Each segment's classes not yet dropped: liveCount_[s] of them from liveBegin_[s].
+    std::vector<std::uint32_t> live_;
+    std::vector<std::uint32_t> liveBegin_;
+    std::vector<std::uint32_t> liveCount_;
+    std::vector<znVector> centres_;
+    PairIndex index_;
+    LoopsMet loops_;
+    std::vector<Candidate> found_;
+    std::vector<std::size_t> survivors_;
+};
+
 }  // namespace
 
 znArray<znShell*> znSsOp0::SewShells(const znArray<znShell*>& shells, double tolerance, int mode,
@@ -1163,7 +1652,6 @@ znArray<znShell*> znSsOp0::SewShells(const znArray<znShell*>& shells, double tol
     StraightEdges straight(tolerance);
     const bool lines = !byIndex && straight.Take(list);
     const std::size_t curves = byIndex || lines ? 0 : list.size();
-    EdgeCurves along(list, tolerance);
     std::vector<Reach> reach;
     reach.reserve(curves);
     for (std::size_t i = 0; i < curves; ++i)
@@ -1181,106 +1669,11 @@ znArray<znShell*> znSsOp0::SewShells(const znArray<znShell*>& shells, double tol
     // The edges each edge is compared with: the later ones within its window of keys
     // that the index offers, in list order.
     const WindowEnds ends(keys, window);
-    std::vector<znHalfEdge*> freeSides;
-    if (byIndex) {
-        for (znEdge* e : list)
-            freeSides.push_back(FreeSide(e));
-    }
-    PairIndex index = byIndex ? PairIndex(freeSides)
-                      : lines ? PairIndex(straight.Centres(), straight.Margin())
-                              : PairIndex(reach);
 
-    for (std::int32_t g = 0; g < n; ++g) {
-        if (present[g] == 0) continue;
-        znEdge* v = list[g];
-        // Found when first wanted: most edges of a large shell are compared with none.
-        znHalfEdge* k = byIndex ? FreeSide(v) : nullptr;
-        const std::int32_t base = pairs.firsts.Size();
-        std::vector<std::int32_t> candidates;
-        bool taken = false;
-        const auto gi = static_cast<std::size_t>(g);
-        const std::size_t end = ends.End(gi);
-        for (const std::size_t ji : byIndex ? index.ByIndex(k, gi)
-                                    : lines ? index.ByCentre(straight.Centre(gi), gi)
-                                            : index.ByCurve(reach[gi], gi)) {
-            if (ji >= end || taken) break;
-            const auto j = static_cast<std::int32_t>(ji);
-            if (present[j] == 0) continue;
-            znEdge* y = list[j];
-            if (byIndex) {
-                znHalfEdge* l = FreeSide(y);
-                // Edges made from the same input points pair without looking at curves.
-                if (PointData(k->Vertex()) == PointData(l->Next()->Vertex()) &&
-                    PointData(k->Next()->Vertex()) == PointData(l->Vertex())) {
-                    present[g] = 0;
-                    present[j] = 0;
-                    pairs.Add(k, l, 0);
-                    taken = true;
-                }
-                continue;
-            }
-            // Curves whose boxes lie apart cannot be the same curve either way round
-            // (two same lines' boxes meet).
-            if (!lines && !reach[gi].Meets(reach[ji])) continue;
-            // V's free side against Y's surfaced side, then, where a shell may be turned,
-            // against its free side.
-            const auto same = [&](bool yFree) {
-                if (lines) return straight.Same(v, gi, true, y, ji, yFree);
-                const znCurve& w = yFree ? along.AlongFree(ji) : along.AlongSurface(ji);
-                return along.AlongFree(gi).IsSame(w, 1) != 0;
-            };
-            int orientation = -1;
-            if (same(false)) {
-                orientation = 0;
-            } else if (mode == 0 && same(true)) {
-                reversed = 1;
-                orientation = 1;
-            }
-            if (orientation < 0) continue;
-            if (k == nullptr) k = FreeSide(v);
-            pairs.Add(k, FreeSide(y), orientation);
-            candidates.push_back(j);
-        }
-
-        if (!taken) {
-            if (plain && candidates.size() > 1) {
-                // A candidate whose whole open boundary repeats V's, or an earlier
-                // candidate's, in the same direction is the same loop met again.
-                const auto count = static_cast<std::int32_t>(candidates.size());
-                std::vector<char> struck(candidates.size(), 0);
-                const auto orientation = [&](std::int32_t c) {
-                    return pairs.orientations[base + c];
-                };
-                for (std::int32_t a = -1; a < count - 1; ++a) {
-                    if (a >= 0 && struck[a] != 0) continue;
-                    znEdge* ea = a < 0 ? v : list[candidates[a]];
-                    for (std::int32_t b = a + 1; b < count; ++b) {
-                        if (struck[b] != 0) continue;
-                        const int fa = a < 0 ? 0 : orientation(a);
-                        const int fb = a < 0 ? orientation(b) : 1 - orientation(b);
-                        if (BoundaryLoopsCoincide(ea, list[candidates[b]], fa, fb) == 1)
-                            struck[b] = 1;
-                    }
-                }
-                for (std::int32_t c = count - 1; c >= 0; --c) {
-                    if (struck[c] == 0) continue;
-                    candidates.erase(candidates.begin() + c);
-                    pairs.Remove(base + c);
-                }
-            }
-            if (candidates.empty()) continue;
-            present[g] = 0;
-            for (std::int32_t j : candidates)
-                present[j] = 0;
-            if (candidates.size() > 1) {
-                pairs.TruncateTo(base);
-                unsure = 1;
-                continue;
-            }
-        }
-
-        // The first input shell always gives the pair's first half-edge; otherwise the
-        // larger group does, unless a shell must be turned over, which is the second's.
+    // The pair just added at base: the first input shell always gives the pair's first
+    // half-edge; otherwise the larger group does, unless a shell must be turned over,
+    // which is the second's.
+    const auto settle = [&](std::int32_t base) {
         znHalfEdge*& first = pairs.firsts[base];
         znHalfEdge*& second = pairs.seconds[base];
         const bool firstInK = first->Vertex()->Shell() == firstShell;
@@ -1294,6 +1687,100 @@ znArray<znShell*> znSsOp0::SewShells(const znArray<znShell*>& shells, double tol
             std::swap(groupK, groupL);
         }
         groups.Join(groupK, groupL);
+    };
+
+    if (lines) {
+        StraightSewing sewing(list, straight, ends, present, mode);
+        sewing.Run(pairs, settle, reversed, unsure);
+    } else {
+        EdgeCurves along(list, tolerance);
+        std::vector<znHalfEdge*> freeSides;
+        if (byIndex) {
+            for (znEdge* e : list)
+                freeSides.push_back(FreeSide(e));
+        }
+        PairIndex index = byIndex ? PairIndex(freeSides) : PairIndex(reach);
+        LoopsMet loops;
+        std::vector<Candidate> found;
+        std::vector<std::size_t> survivors;
+
+        for (std::int32_t g = 0; g < n; ++g) {
+            if (present[g] == 0) continue;
+            znEdge* v = list[g];
+            // Found when first wanted: most edges of a large shell are compared with none.
+            znHalfEdge* k = byIndex ? FreeSide(v) : nullptr;
+            const std::int32_t base = pairs.firsts.Size();
+            std::vector<std::int32_t> candidates;
+            bool taken = false;
+            const auto gi = static_cast<std::size_t>(g);
+            const std::size_t end = ends.End(gi);
+            for (const std::size_t ji : byIndex ? index.ByIndex(k, gi) : index.ByCurve(reach[gi], gi)) {
+                if (ji >= end || taken) break;
+                const auto j = static_cast<std::int32_t>(ji);
+                if (present[j] == 0) continue;
+                znEdge* y = list[j];
+                if (byIndex) {
+                    znHalfEdge* l = FreeSide(y);
+                    // Edges made from the same input points pair without looking at curves.
+                    if (PointData(k->Vertex()) == PointData(l->Next()->Vertex()) &&
+                        PointData(k->Next()->Vertex()) == PointData(l->Vertex())) {
+                        present[g] = 0;
+                        present[j] = 0;
+                        pairs.Add(k, l, 0);
+                        taken = true;
+                    }
+                    continue;
+                }
+                // Curves whose boxes lie apart cannot be the same curve either way round
+                // (two same lines' boxes meet).
+                if (!reach[gi].Meets(reach[ji])) continue;
+                // V's free side against Y's surfaced side, then, where a shell may be
+                // turned, against its free side.
+                const auto same = [&](bool yFree) {
+                    const znCurve& w = yFree ? along.AlongFree(ji) : along.AlongSurface(ji);
+                    return along.AlongFree(gi).IsSame(w, 1) != 0;
+                };
+                int orientation = -1;
+                if (same(false)) {
+                    orientation = 0;
+                } else if (mode == 0 && same(true)) {
+                    reversed = 1;
+                    orientation = 1;
+                }
+                if (orientation < 0) continue;
+                if (k == nullptr) k = FreeSide(v);
+                pairs.Add(k, FreeSide(y), orientation);
+                candidates.push_back(j);
+            }
+
+            if (!taken) {
+                if (plain && candidates.size() > 1) {
+                    found.clear();
+                    for (std::size_t c = 0; c < candidates.size(); ++c) {
+                        found.push_back({static_cast<std::uint32_t>(candidates[c]),
+                                         pairs.orientations[base + static_cast<std::int32_t>(c)],
+                                         Candidate::kAlone});
+                    }
+                    StrikeRepeats(list, v, Candidate::kAlone, found, loops, survivors);
+                    pairs.TruncateTo(base);
+                    candidates.clear();
+                    for (const std::size_t c : survivors) {
+                        candidates.push_back(static_cast<std::int32_t>(found[c].place));
+                        pairs.Add(k, FreeSide(list[found[c].place]), found[c].orientation);
+                    }
+                }
+                if (candidates.empty()) continue;
+                present[g] = 0;
+                for (std::int32_t j : candidates)
+                    present[j] = 0;
+                if (candidates.size() > 1) {
+                    pairs.TruncateTo(base);
+                    unsure = 1;
+                    continue;
+                }
+            }
+            settle(base);
+        }
     }
 
     if (reversedFound != nullptr) *reversedFound = reversed;

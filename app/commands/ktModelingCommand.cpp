@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <new>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -418,13 +419,11 @@ int ktModelingCommand::MakePairShells(int regather) {
 int ktModelingCommand::GatherTargetShells() {
     targets_.emplace();
     if (!selection_) return 0;
+    // An Open selects every shell it read: tens of thousands for a file of many Shapes.
+    std::unordered_set<const znShell*> seen;
     for (znElem* elem : *selection_) {
         znShell* shell = ShellOf(elem);
-        if (shell == nullptr) continue;
-        bool seen = false;
-        for (znElem* t : *targets_)
-            seen = seen || t == shell;
-        if (!seen) targets_->push_back(shell);
+        if (shell != nullptr && seen.insert(shell).second) targets_->push_back(shell);
     }
     return 0;
 }

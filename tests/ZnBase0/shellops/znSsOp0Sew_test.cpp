@@ -182,6 +182,124 @@ TEST_F(SewTest, CandidatesAreThinnedAndAmbiguityLeavesEdgesOpen) {
     }
 }
 
+// Copies of one face on top of each other (a stack), faces sharing one edge (a book), and
+// both mixed: at each place the first copy strikes every later one whose open boundary
+// repeats its own, so only the last two copies of a kind are sewn, and a place of several
+// kinds is left open. Exact copies are compared a kind at a time, copies a hair apart
+// (within the distance tolerance, so never exact) one by one, and a copy whose outline
+// meets itself (a square with a slit, whose lips sew within the copy) one by one too:
+// all give the same pairs, wherever the stack lies. Each lamina reads "x" when sewn into
+// another, else its open edges.
+TEST_F(SewTest, StacksAndBooksSewTheLastCopiesOfAKindInPairs) {
+    using Face = std::vector<znVector>;
+    const Face t = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    const Face r = {{0, 0, 0}, {0, 1, 0}, {1, 0, 0}};
+    const auto moved = [](Face f, std::size_t corner, const znVector& by) {
+        f[corner] = f[corner] + by;
+        return f;
+    };
+    const auto repeat = [](const std::vector<Face>& kinds, int times) {
+        std::vector<Face> out;
+        for (int i = 0; i < times; ++i)
+            out.insert(out.end(), kinds.begin(), kinds.end());
+        return out;
+    };
+    // Twenty copies alternately turned, each moved a hair from the last along (1, 1, 1):
+    // the last lies 0.9e-6 from the first, within the distance tolerance, so that all
+    // repeat each other, while the means of their corners spread over a quarter of the
+    // cells they are looked up in.
+    std::vector<Face> hairs;
+    for (int i = 0; i < 20; ++i) {
+        Face f = i % 2 == 0 ? t : r;
+        for (znVector& p : f)
+            p = p + znVector(1, 1, 1) * (0.027e-6 * i);
+        hairs.push_back(f);
+    }
+    std::vector<Face> book, doubled;
+    for (int i = 0; i < 20; ++i) {
+        const double a = 2.0 * M_PI * i / 20;
+        book.push_back({{0, 0, 0}, {0, 0, 1}, {std::cos(a), std::sin(a), 0.5}});
+    }
+    for (std::size_t i = 0; i < 18; ++i)
+        doubled.push_back(book[i]);
+    doubled = repeat(doubled, 2);
+    // A 2 x 2 square with a slit from the middle of its top side down to its centre.
+    const Face slit = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {1, 2, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}};
+    const Face slitTurned(slit.rbegin(), slit.rend());
+    const struct Case {
+        const char* label;
+        std::vector<Face> faces;
+        int mode;
+        const char* left;
+    } cases[] = {
+        {"four copies one way", repeat({t}, 4), 0, "3 3 0 x / r1 a0"},
+        {"copies turned in turn", repeat({t, r}, 3), 0, "0 x 0 x 0 x / r1 a0"},
+        {"a turned copy among many", {t, t, t, r, t, t}, 0, "0 3 3 x 0 x / r1 a0"},
+        {"one copy with a corner off", {t, t, moved(t, 2, {0.3, 0, 0}), t}, 0, "4 0 x x / r1 a0"},
+        {"twenty exact copies turned in turn", repeat({t, r}, 10), 0,
+         "0 x 0 x 0 x 0 x 0 x 0 x 0 x 0 x 0 x 0 x / r1 a0"},
+        {"twenty copies a hair apart, turned in turn", hairs, 0,
+         "0 x 0 x 0 x 0 x 0 x 0 x 0 x 0 x 0 x 0 x / r1 a0"},
+        {"a book of twenty pages", book, 0,
+         "3 3 3 3 3 3 3 3 3 3 3 3 3 3 3 3 3 3 3 3 / r1 a1"},
+        {"a book of eighteen pages, each twice", doubled, 0,
+         "2 2 2 2 2 2 2 2 2 2 2 2 2 2 2 2 2 2 x x x x x x x x x x x x x x x x x x / r1 a1"},
+        {"copies of a square with a slit", repeat({slit}, 3), 0, "5 0 x / r1 a0"},
+        {"copies of a square with a slit, turned in turn", repeat({slit, slitTurned}, 2), 0,
+         "4 x 4 x / r1 a1"},
+        // With a strip over two squares beside them, whose T-junction lets the junction
+        // mode sew at all.
+        {"copies one way, junction mode", repeat({t}, 4), 1, "3 3 3 3 x 7 x / r0 a0"},
+        {"copies turned in turn, junction mode", repeat({t, r}, 2), 1, "3 3 3 3 x 7 x / r0 a1"},
+        {"copies turned in turn, two a hair apart, junction mode", {t, r, t, r, hairs[2], hairs[3]},
+         1, "3 3 3 3 3 3 x 7 x / r0 a1"},
+    };
+    const struct Place {
+        const char* label;
+        znVector at;
+        double scale;
+    } places[] = {
+        {"at the origin", {0, 0, 0}, 1.0},
+        {"at map coordinates", {500000, 4000000, 0}, 1.0},
+        {"scaled down", {0, 0, 0}, 1e-3},
+    };
+    for (const Place& place : places) {
+        for (const Case& k : cases) {
+            SCOPED_TRACE(std::string(k.label) + ", " + place.label);
+            const auto placed = [&](const Face& f) {
+                Face out;
+                for (const znVector& p : f)
+                    out.push_back(place.at + p * place.scale);
+                return out;
+            };
+            std::vector<Face> faces = k.faces;
+            if (k.mode == 1) {
+                faces.push_back({{5, 5, 0}, {7, 5, 0}, {7, 6, 0}, {5, 6, 0}});
+                faces.push_back({{5, 4, 0}, {6, 4, 0}, {6, 5, 0}, {5, 5, 0}});
+                faces.push_back({{6, 4, 0}, {7, 4, 0}, {7, 5, 0}, {6, 5, 0}});
+            }
+            std::vector<znShell*> pieces;
+            for (const Face& f : faces)
+                pieces.push_back(Lamina(placed(f)));
+            std::vector<int> ids;
+            for (const znShell* s : pieces)
+                ids.push_back(s->Id());
+            UndoneAfter([&] {
+                int reversed = -1, ambiguous = -1;
+                znSsOp0::SewShells(Shells(pieces), kTol * place.scale, k.mode, 0, &reversed,
+                                   &ambiguous);
+                std::string left;
+                for (const int id : ids)
+                    left += (ShellById(id) != nullptr ? std::to_string(OpenEdges(ShellById(id))) : "x") + " ";
+                left += "/ r" + std::to_string(reversed) + " a" + std::to_string(ambiguous);
+                EXPECT_EQ(left, k.left);
+            });
+            for (znShell* s : topo::ShellsOf(model_))
+                E().KillShell(s);
+        }
+    }
+}
+
 // The third lamina's vertices take their points from the first's, so that the two share
 // point data crosswise along every edge.
 TEST_F(SewTest, IndexModePairsByPointDataAndComparesNoCurves) {
@@ -353,6 +471,48 @@ TEST_F(SewTest, TJunctionPassSplitsOnlyInsideAnEdge) {
         E().KillShell(a);
         E().KillShell(t);
     }
+}
+
+// The junction pass remembers a place where a vertex met many edges and split none, so
+// that later vertices there look only at that vertex's own edges; a junction elsewhere
+// that moves an edge near the place must make it look again. Four laminas have a corner
+// at p, with eight edges there; the long lower side of a triangle passes p a little
+// farther than the tolerance, until its left end, within the tolerance of a slanted edge,
+// is tied onto that edge and brings the side within reach of p. The first corner at p
+// comes before that junction, the second after it and splits the side.
+TEST_F(SewTest, TJunctionPassLooksAgainAtAQuietPlaceAfterAJunction) {
+    constexpr double kSew = 0.01;
+    const znVector p(1, 0, 0);
+    const auto fan = [&](double x) {
+        return Lamina({p, p + znVector(x, -1, 0), p + znVector(x + 0.2, -1, 0)});
+    };
+    znShell* first = fan(0.0);
+    // At x = 1 the lower side runs 0.011 above p; once its left end drops onto the slanted
+    // edge, at (-0.004, 0.012), about 0.009.
+    znShell* side = Lamina({{0, 0.016, 0}, {2, 0.006, 0}, {1, 1, 0}});
+    znShell* slant = Lamina({{-0.5, 0.508, 0}, {0.5, -0.492, 0}, {-0.5, -0.5, 0}});
+    std::vector<znShell*> later = {fan(0.3), fan(0.6), fan(0.9)};
+    std::vector<znShell*> all = {first, side, slant};
+    all.insert(all.end(), later.begin(), later.end());
+    const znArray<znShell*> sewn = znSsOp0::SewShells(Shells(all), kSew, 1, 0, nullptr, nullptr);
+    EXPECT_EQ(Invariants(), "");
+    EXPECT_EQ(sewn.Size(), 6);
+    // The side split at x = 1 by the second corner, which moved onto it.
+    EXPECT_EQ(topo::VerticesOf(side).size(), 4u);
+    bool split = false;
+    for (znVertex* v : topo::VerticesOf(side))
+        split = split || std::fabs(v->Position()[0] - 1.0) < 1e-3;
+    EXPECT_TRUE(split);
+    const auto cornerAtP = [&](znShell* s) {
+        for (znVertex* v : topo::VerticesOf(s)) {
+            if (shellops::Near(v->Position(), p, 0.02)) return v->Position();
+        }
+        return znVector(1e9, 1e9, 1e9);
+    };
+    EXPECT_TRUE(shellops::Near(cornerAtP(first), p, 0.0));
+    EXPECT_GT(cornerAtP(later[0])[1], 0.008);
+    for (std::size_t i = 1; i < later.size(); ++i)
+        EXPECT_TRUE(shellops::Near(cornerAtP(later[i]), p, 0.0)) << i;
 }
 
 // One face through every point of an n x n raster, its closing edge running back over

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -35,6 +36,7 @@
 #include "znShell.h"
 #include "znShellExchange.h"
 #include "znSsOp.h"
+#include "znVertex.h"
 #include "znWorld.h"
 
 namespace {
@@ -365,6 +367,138 @@ TEST_F(VrmlTest, MergeModesJoinShapesOfOneLevelOrNone) {
     const std::string text = Wrl(twoSquares + "Group { children [ " + twoSquares + " ] }");
     EXPECT_EQ(Outline(*Import(text, 0)), "group - shells 1 groups 0\nshell -\n");
     EXPECT_EQ(Outline(*Import(text, 2)), "group - shells 2 groups 0\nshell -\nshell -\n");
+}
+
+// Many faces on one place, read as Open reads them: a book (pages on one spine, tips
+// 6.3e-3 apart, a little more than the tolerance, so that they never join), a stack (one
+// triangle again and again) in one set naming the same points, in one set of points of
+// its own for each copy, or a Shape for each copy, with copies turned over or with a
+// corner moved, and a stack of small meshes. Each opens as the merge leaves it: its own
+// copies strike each other at every place, so that only the last two of a kind are sewn.
+// The shells, faces and vertices of each, at the origin and at map coordinates.
+TEST_F(VrmlTest, StacksAndBooksOpenAsTheMergeLeavesThem) {
+    using Face = std::vector<znVector>;
+    const auto number = [](double v) {
+        char text[32];
+        const auto end = std::to_chars(text, text + sizeof text, v).ptr;
+        return std::string(text, end);
+    };
+    const auto points = [&](const Face& p, const znVector& at) {
+        std::string out;
+        for (const znVector& q : p)
+            out += number(q[0] + at[0]) + " " + number(q[1] + at[1]) + " " + number(q[2] + at[2]) + ", ";
+        return out;
+    };
+    const auto shape = [&](const Face& p, const std::string& runs, const znVector& at) {
+        return "Shape { geometry IndexedFaceSet { coord Coordinate { point [ " + points(p, at) +
+               "] } coordIndex [ " + runs + "] } }\n";
+    };
+    const Face t = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    constexpr int n = 40;
+    // A copy of the triangle for each i, turned or moved as the row's copy says.
+    using Copy = std::function<Face(int)>;
+    const auto alike = [&](int) { return t; };
+    const auto turnedEachThird = [&](int i) { return i % 3 == 0 ? Face{t[0], t[2], t[1]} : t; };
+    const auto movedEachThird = [&](double by) {
+        return Copy([&, by](int i) { return i % 3 == 1 ? Face{t[0], t[1], {by, 1, 0}} : t; });
+    };
+    // Every copy a Shape of its own; all in one set, each with its own points; all in one
+    // set naming the first copy's points.
+    const auto shapes = [&](const Copy& copy, const znVector& at) {
+        std::string text;
+        for (int i = 0; i < n; ++i)
+            text += shape(copy(i), "0 1 2 -1 ", at);
+        return text;
+    };
+    const auto oneSet = [&](const Copy& copy, const znVector& at) {
+        Face all;
+        std::string runs;
+        for (int i = 0; i < n; ++i) {
+            const Face f = copy(i);
+            all.insert(all.end(), f.begin(), f.end());
+            runs += std::to_string(3 * i) + " " + std::to_string(3 * i + 1) + " " +
+                    std::to_string(3 * i + 2) + " -1 ";
+        }
+        return shape(all, runs, at);
+    };
+    const auto samePoints = [&](bool turnEachThird, const znVector& at) {
+        std::string runs;
+        for (int i = 0; i < n; ++i)
+            runs += turnEachThird && i % 3 == 0 ? "0 2 1 -1 " : "0 1 2 -1 ";
+        return shape(t, runs, at);
+    };
+    const auto book = [&](bool asShapes, const znVector& at) {
+        Face p = {{0, 0, 0}, {0, 0, 1}};
+        std::string runs, text;
+        for (int i = 0; i < n; ++i) {
+            const double a = 2.0 * M_PI * i / n, radius = n / 1000.0;
+            p.push_back({radius * std::cos(a), radius * std::sin(a), 0.5});
+            runs += "0 1 " + std::to_string(i + 2) + " -1 ";
+            text += shape({p[0], p[1], p.back()}, "0 1 2 -1 ", at);
+        }
+        return asShapes ? text : shape(p, runs, at);
+    };
+    // Five copies of a 3 x 3 grid of triangle pairs, each a Shape.
+    const auto grids = [&](const znVector& at) {
+        Face p;
+        std::string runs, text;
+        for (int y = 0; y < 4; ++y) {
+            for (int x = 0; x < 4; ++x)
+                p.push_back({static_cast<double>(x), static_cast<double>(y), 0});
+        }
+        for (int y = 0; y < 3; ++y) {
+            for (int x = 0; x < 3; ++x) {
+                const int a = 4 * y + x;
+                runs += std::to_string(a) + " " + std::to_string(a + 1) + " " + std::to_string(a + 5) +
+                        " -1 " + std::to_string(a) + " " + std::to_string(a + 5) + " " +
+                        std::to_string(a + 4) + " -1 ";
+            }
+        }
+        for (int i = 0; i < 5; ++i)
+            text += shape(p, runs, at);
+        return text;
+    };
+    const struct Row {
+        const char* what;
+        std::function<std::string(const znVector&)> body;
+        const char* origin;
+        const char* far;
+    } rows[] = {
+        {"a book in one set", [&](const znVector& at) { return book(false, at); }, "40 80 120", "14 50 59"},
+        {"a book of Shapes", [&](const znVector& at) { return book(true, at); }, "40 80 120", "32 71 109"},
+        {"a stack in one set of three points", [&](const znVector& at) { return samePoints(false, at); }, "38 76 114", "38 76 114"},
+        {"a stack in one set of three points, every third turned",
+         [&](const znVector& at) { return samePoints(true, at); }, "24 48 72", "24 48 72"},
+        {"a stack in one set", [&](const znVector& at) { return oneSet(alike, at); }, "39 78 117", "39 78 117"},
+        {"a stack of Shapes", [&](const znVector& at) { return shapes(alike, at); }, "39 78 117", "39 78 117"},
+        {"a stack of Shapes, every third turned",
+         [&](const znVector& at) { return shapes(turnedEachThird, at); }, "25 50 75", "25 50 75"},
+        {"a stack of Shapes, every third with a corner moved by 0.25",
+         [&](const znVector& at) { return shapes(movedEachThird(0.25), at); }, "25 64 88", "25 64 88"},
+        {"a stack in one set, every third with a corner moved by 0.25",
+         [&](const znVector& at) { return oneSet(movedEachThird(0.25), at); }, "25 64 88", "25 64 88"},
+        {"a stack of Shapes, every third with a corner moved within the tolerance",
+         [&](const znVector& at) { return shapes(movedEachThird(2e-4), at); }, "26 52 78", "39 78 117"},
+        {"a stack of small meshes", grids, "4 93 68", "4 93 68"},
+    };
+    for (const Row& row : rows) {
+        for (const bool far : {false, true}) {
+            SCOPED_TRACE(std::string(row.what) + (far ? ", at map coordinates" : ""));
+            const znModel* model = Import(Wrl(row.body(far ? znVector(500000, 4000000, 0) : znVector(0, 0, 0))));
+            ASSERT_NE(model, nullptr);
+            std::size_t shells = 0, faces = 0, vertices = 0;
+            for (znShell* shell : Shells(*model)) {
+                ++shells;
+                for (znFace* f = shell->FaceRing(); f != nullptr; f = f->Next())
+                    ++faces;
+                for (znVertex* v = shell->VertexRing(); v != nullptr; v = v->Next())
+                    ++vertices;
+            }
+            EXPECT_EQ(std::to_string(shells) + " " + std::to_string(faces) + " " + std::to_string(vertices),
+                      far ? row.far : row.origin);
+            EXPECT_EQ(topo::CheckInvariants(*model), "");
+        }
+    }
 }
 
 // The import merges a single face shell by sewing it alone when the merge's clean-up would
