@@ -62,9 +62,15 @@ constexpr int kSpline = 3;
 
 // A point as the file holds it: the float nearest to each coordinate, which the field
 // writes so that it reads back as that float. A round to six decimals first would move
-// small coordinates off it (0.001234567 to 0.001235) and large ones not at all.
+// small coordinates off it (0.001234567 to 0.001235) and large ones not at all. A
+// coordinate of -0 goes out as 0, as the rounding wrote it, so that such files keep their
+// bytes: adding +0 turns -0 into +0 and leaves every other float as it is.
+float ToKWFCoordinate(double c) {
+    return static_cast<float>(c) + 0.0f;
+}
+
 VlVec3f ToKWFPoint(const znVector& v) {
-    return VlVec3f(static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]));
+    return VlVec3f(ToKWFCoordinate(v[0]), ToKWFCoordinate(v[1]), ToKWFCoordinate(v[2]));
 }
 
 VlCol ToColour(const znVector& v) {

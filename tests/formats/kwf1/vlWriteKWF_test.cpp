@@ -3,8 +3,10 @@
 // materials.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -128,6 +130,35 @@ TEST_F(KwfTest, LayoutOfAPolygonShell) {
     }
     // The model is as it was.
     EXPECT_EQ(kw3kit::HistoryPicture(*Model()), "state 0 nodes 0*\n");
+}
+
+// A coordinate of -0 goes out as 0, as files written before held it, so that saving such a
+// model again gives the same bytes.
+TEST_F(KwfTest, NegativeZeroCoordinatesGoOutAsZero) {
+    roundtest::Mesh cube = roundtest::Moved(roundtest::Cube(), znVector(1, 1, 0));
+    for (znVector& p : cube.points) {
+        for (int k = 0; k < 2; ++k) {
+            if (p[k] == 0.0) p[k] = -0.0;
+        }
+    }
+    Build(cube);
+    const auto written = Written(Model());
+    const auto* points = VlNode::GetMFVec3f(kwfkit::CoordinateOf(kwfkit::ShellGroups(*written)[0]));
+    ASSERT_EQ(points->GetCount(), 8);
+    for (int i = 0; i < 8; ++i) {
+        const VlVec3f& p = *points->Get(i);
+        EXPECT_FALSE(std::signbit(p.x) || std::signbit(p.y)) << i;
+    }
+    const std::string text = kwfkit::TextOf(*written);
+    std::string spaced = text;
+    std::replace(spaced.begin(), spaced.end(), ',', ' ');
+    std::istringstream words(spaced);
+    int zeros = 0;
+    for (std::string word; words >> word;) {
+        EXPECT_NE(word, "-0");
+        zeros += word == "0" ? 1 : 0;
+    }
+    EXPECT_GE(zeros, 8) << text;
 }
 
 TEST_F(KwfTest, KindsOfShellsAndTheMaterialSwitch) {
