@@ -329,9 +329,13 @@ TEST_F(WrlWindow, TheNoteStaysWhileThePointerCrossesTheView) {
         QTest::mouseMove(View(), left + QPoint((View()->width() - 10) * step / 8, 0));
         QApplication::processEvents();
     }
+    // A move without a button held goes through the X server's pointer and reaches the
+    // view some time after the call, later still on a loaded machine: wait for its prompt.
+    const QString selectPrompt =
+        QString::fromUtf8(ktStatusMessage(View()->View().SelectCommand()->GetStatus()));
+    static_cast<void>(QTest::qWaitFor([&] { return message->text() == selectPrompt; }));
     const QString prompt = message->text();
-    EXPECT_EQ(prompt,
-              QString::fromUtf8(ktStatusMessage(View()->View().SelectCommand()->GetStatus())));
+    EXPECT_EQ(prompt, selectPrompt);
     noteShown();
     // A click, another selection mode and a camera drag each put their prompt there.
     QTest::mouseClick(View(), Qt::LeftButton, Qt::NoModifier, left);
@@ -339,7 +343,7 @@ TEST_F(WrlWindow, TheNoteStaysWhileThePointerCrossesTheView) {
     noteShown();
     Menu(ktCmd::SelectFace);
     QTest::mouseMove(View(), left + QPoint(20, 0));
-    QApplication::processEvents();
+    static_cast<void>(QTest::qWaitFor([&] { return message->text() != prompt; }));
     EXPECT_NE(message->text(), prompt);
     noteShown();
     QTest::mousePress(View(), Qt::RightButton, {}, left);
