@@ -176,6 +176,29 @@ class ModelFileReplaceTest : public RealWorldTest {
         return 0;
     }
 
+    // Kills a save once its temporary file holds at least the given number of bytes.
+    // A kill that lands between the naming of the complete file and its taking the
+    // target's place leaves the named file, whole, for the next save to clear away (the
+    // test of leftovers shows that); such a try is wiped and made again. False when a
+    // named file is not the complete text (a save that named its file before it was
+    // written), or when every try landed between naming and replacing.
+    bool KillPartWay(const std::string& target, long long bytes, const std::string& complete) {
+        const std::string folder = target.substr(0, target.rfind('/'));
+        const std::string name = target.substr(target.rfind('/') + 1);
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            SignalWhenWritten(StartSave(target), folder, bytes, SIGKILL);
+            bool named = false;
+            for (const std::string& entry : Entries(folder)) {
+                if (entry == name) continue;
+                if (Slurp(folder + "/" + entry) != complete) return false;
+                named = true;
+                unlink((folder + "/" + entry).c_str());
+            }
+            if (!named) return true;
+        }
+        return false;
+    }
+
     void End(pid_t child) {
         kill(child, SIGKILL);
         waitpid(child, nullptr, 0);
@@ -284,7 +307,7 @@ TEST_F(ModelFileReplaceTest, KilledSavesLeaveTheOldFileWholeAndNothingElse) {
     const auto size = static_cast<long long>(text.size());
     for (const long long stage : {1LL, size / 4, size / 2, size * 3 / 4}) {
         SCOPED_TRACE(stage);
-        SignalWhenWritten(StartSave(target), folder, stage, SIGKILL);
+        ASSERT_TRUE(KillPartWay(target, stage, text));
         EXPECT_EQ(Entries(folder), std::vector<std::string>{"model.dmd"});
         // Only a save that got through before the signal may have replaced the old file.
         const std::string now = Slurp(target);
