@@ -563,6 +563,45 @@ TEST_F(ModelFileReadTest, WholeShellsOpenWhereverTheyLie) {
         }
         zn_World->Basic()->DeleteModel(placed);
     }
+
+    // Far out a step of the sixteen digits of the text is larger than the tolerance: at
+    // x = 1e10 it is 1e-5. A curve end that the writer's rounding puts a step from its
+    // vertex's point opens; ten steps off it is damage, and refused.
+    znModel* far = znModelFile::ReadModelFile(arches.c_str(), nullptr, nullptr);
+    zn_World->Basic()->DeleteHistory(far);
+    {
+        const znCurrentModelScope current(*zn_World, far, znCurrentModelScope::kThroughEuler);
+        zn_World->Euler()->MoveShell(far->FirstShell(), znVector(1e10, 0, 0));
+    }
+    const std::string farPath = NewPath();
+    znModelFile::WriteModelFile(far, farPath.c_str(), 1, 1, 0);
+    zn_World->Basic()->DeleteModel(far);
+    std::ostringstream written;
+    written << std::ifstream(farPath, std::ios::binary).rdbuf();
+    const struct End {
+        const char* what;
+        const char* x;  // of the last control point of the curve of edge 4, at vertex 1
+        const char* refusal;
+    } ends[] = {
+        {"a curve end a step of the text from its vertex, far out", "1.000000000000001e+10", ""},
+        {"a curve end ten steps from its vertex, far out", "1.000000000000010e+10",
+         "the file is damaged: edge 4 has a curve that does not end at its vertex 1"},
+    };
+    for (const End& end : ends) {
+        SCOPED_TRACE(end.what);
+        const std::string content =
+            EditedLine(written.str(), "MCV    \t4\t1", 6,
+                       std::string("\t") + end.x + "\t0.000000000000000e+00\t0.000000000000000e+00\n");
+        ASSERT_NE(content, "");
+        const std::string path = WriteFile(content);
+        std::string refusal;
+        try {
+            zn_World->Basic()->DeleteModel(znModelFile::ReadModelFile(path.c_str(), nullptr, nullptr));
+        } catch (const znError& e) {
+            refusal = znModelFile::RefusalReason(e);
+        }
+        EXPECT_EQ(refusal, end.refusal);
+    }
 }
 
 // The end line is the one marker line a file may end without its line feed: nothing
