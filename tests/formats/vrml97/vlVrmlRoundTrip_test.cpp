@@ -331,6 +331,19 @@ std::string CrackElsewhere() {
            FacesAsShapes({{{11.0001, 0, 0}, {12, 1, 0}, {11.0001, 1, 0}}}, false);
 }
 
+// A crack 1e-4 wide between two Shapes, its sides sharing their lower end. The first is
+// a square whose upper corner at the crack has a side 2e-3 long beside it; the second
+// holds, besides its square, a triangle of long sides whose corner lies on that upper
+// corner. So that corner is one position with the ends of both Shapes, of different
+// reaches: the narrower, the first Shape's, is the one that meets the second square's
+// corner across the crack.
+std::string CrackBesideACornerOfTheOtherShape() {
+    return FacesAsShapes({{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0.998, 1, 0}, {0, 1, 0}}}, true) +
+           FacesAsShapes({{{1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1.0001, 1, 0}},
+                          {{1, 1, 0}, {1, 2, 0}, {0, 2, 0}}},
+                         true);
+}
+
 // A textured sphere of radius 1000 as 6 x 6 quadrilaterals, as a real file gives it: the
 // seam's points are written twice, the copies 7.7e-5 to 1.8e-4 apart, and the top pole
 // once for every meridian, its copies 8.6e-5 apart, the rounding of single-precision
@@ -429,6 +442,10 @@ TEST_F(VrmlTest, ShapesWhoseBordersLieALittleApartStillJoinAndTheNoteSaysSo) {
         // Its upper faces alone meet only at the slit's end: a crack.
         {"a crack to a point, a Shape per face, beside a sliver",
          SlitToAPoint(false, false) + Sliver(), 2, 5, 9, 1},
+        // The other Shape's end at the crack's corner reaches wider there; the first
+        // Shape's is the one that closes the crack.
+        {"a crack whose corner the other Shape also ends at, beside a sliver",
+         CrackBesideACornerOfTheOtherShape() + Sliver(), 3, 7, 13, 1},
     };
     // The crack between two squares beside a sliver: its sides 1e-4 apart at both ends (the
     // row above, and the squares the other way round), or sharing the lower or the upper
