@@ -187,9 +187,10 @@ TEST_F(SewTest, CandidatesAreThinnedAndAmbiguityLeavesEdgesOpen) {
 // repeats its own, so only the last two copies of a kind are sewn, and a place of several
 // kinds is left open. Exact copies are compared a kind at a time, copies a hair apart
 // (within the distance tolerance, so never exact) one by one, and a copy whose outline
-// meets itself (a square with a slit, whose lips sew within the copy) one by one too:
-// all give the same pairs, wherever the stack lies. Each lamina reads "x" when sewn into
-// another, else its open edges.
+// meets itself (a square with a slit, whose lips sew within the copy, or a triangle
+// round twice) one by one too, since no boundary repeats another of its own shell and
+// two sides of one copy need not answer alike: all give the same pairs, wherever the
+// stack lies. Each lamina reads "x" when sewn into another, else its open edges.
 TEST_F(SewTest, StacksAndBooksSewTheLastCopiesOfAKindInPairs) {
     using Face = std::vector<znVector>;
     const Face t = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
@@ -226,6 +227,12 @@ TEST_F(SewTest, StacksAndBooksSewTheLastCopiesOfAKindInPairs) {
     // A 2 x 2 square with a slit from the middle of its top side down to its centre.
     const Face slit = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {1, 2, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}};
     const Face slitTurned(slit.rbegin(), slit.rend());
+    // A triangle whose outline goes round twice, the second time a hair off the first
+    // (within the distance tolerance, so never exact): its shell meets itself along every
+    // side, and copies of it are compared one by one.
+    const znVector hair(0.3e-6, 0.2e-6, 0.1e-6);
+    const Face twice = {t[0], t[1], t[2], t[0] + hair, t[1] + hair, t[2] + hair};
+    const Face twiceTurned(twice.rbegin(), twice.rend());
     const struct Case {
         const char* label;
         std::vector<Face> faces;
@@ -247,6 +254,10 @@ TEST_F(SewTest, StacksAndBooksSewTheLastCopiesOfAKindInPairs) {
         {"copies of a square with a slit", repeat({slit}, 3), 0, "5 0 x / r1 a0"},
         {"copies of a square with a slit, turned in turn", repeat({slit, slitTurned}, 2), 0,
          "4 x 4 x / r1 a1"},
+        {"copies of a triangle round twice, turned in turn", repeat({twiceTurned, twice}, 2), 0,
+         "6 6 6 6 / r1 a1"},
+        {"two copies of a triangle round twice after two triangles", {t, t, twiceTurned, twiceTurned},
+         0, "3 3 6 6 / r1 a1"},
         // With a strip over two squares beside them, whose T-junction lets the junction
         // mode sew at all.
         {"copies one way, junction mode", repeat({t}, 4), 1, "3 3 3 3 x 7 x / r0 a0"},
