@@ -512,8 +512,9 @@ TEST_F(ModelFileReadTest, RefusedReadIntoAModelTellsTheSameWords) {
 
 // Nothing is refused that the kernel makes on purpose: a shell of one vertex without a
 // point, as the Euler module makes it when given no position; a curve whose end lies
-// inside the tolerance of its vertex; and the arches wherever they lie, saved in either
-// encoding: at the origin, far from it, at map coordinates, turned there, scaled down.
+// inside the tolerance of its vertex; the arches wherever they lie, saved in either
+// encoding: at the origin, far from it, at map coordinates, turned there, scaled down;
+// and, far out, a curve end a step of the written digits from its vertex.
 TEST_F(ModelFileReadTest, WholeShellsOpenWhereverTheyLie) {
     const std::string pointless =
         Top(1, 1, 0) + kTol + kMvfs + "MSS    \t1\nTSS    \t1\t1\n" + kEnd;
