@@ -160,6 +160,18 @@ double RoundingOf(const znVector& a, const znVector& b, double tolerance);
 int JoinNearPositions(const std::vector<znPolygon*>& sets, double tolerance, double share,
                       double mergeReach);
 
+// Joins the sets (a level's face sets, read and their near positions joined) along the
+// places that more than two open sides run along (sides of one face of its set, by their
+// positions), before they are built: each such side is paired with one of another set of
+// the same kind (kinds, one for each set) running the other way, of another piece where
+// there is one (sets joined through the places only two open sides run along, which the
+// merge sews as they stand), and not turning back onto it where there is one. Sets paired
+// become one set with the paired sides' ends one point: the first of each group holds it
+// and the others are left empty. Sets with texture coordinates are not paired, nor a group
+// that would give a face one point twice. Returns the number of sets emptied; with no such
+// place the sets are left as they were.
+int JoinSetsAlongCrowdedSides(const std::vector<znPolygon*>& sets, const std::vector<int>& kinds);
+
 // The length of the shortest side of the runs (indices into points, each run ended by a
 // negative value) longer than floor and than the rounding of its coordinates (RoundingOf,
 // with the tolerance), a run's closing side included where closed is set; infinity for
