@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "znPolygon.h"
@@ -135,7 +137,6 @@ int JoinSetsAlongCrowdedSides(const std::vector<znPolygon*>& sets, const std::ve
     const auto position = [&](Index set, Index p) -> const znVector& {
         return sets[static_cast<std::size_t>(set)]->Points()[p];
     };
-    const double turn = 2.0 * std::acos(-1.0);
     bool any = false;
     std::vector<char> paired;
     std::vector<double> angle;
@@ -174,38 +175,52 @@ int JoinSetsAlongCrowdedSides(const std::vector<znPolygon*>& sets, const std::ve
         znVector e(0.0, 0.0, 0.0);
         e[k] = 1.0;
         const znVector across = cross(axis, e);
-        const znVector up = cross(axis, across);
+        const znVector over = cross(axis, across);
         angle.assign(j - i, 0.0);
         for (std::size_t a = i; a < j; ++a) {
             const OpenSide& side = open[a];
             // Into the face: its normal turned a quarter about the side as the face runs it.
             const znVector into = side.from == side.Low() ? cross(side.normal, axis)
                                                           : cross(axis, side.normal);
-            angle[a - i] = std::atan2(into * up, into * across);
+            angle[a - i] = std::atan2(into * over, into * across);
         }
         // A face running the side from low to high has its back to the smaller angles,
-        // one running from high to low to the greater: each is paired with the first
-        // face of the other way met turning from its back, one lying on it last.
+        // one running from high to low to the greater. The faces still to pair, of each
+        // way round, by angle: the first met turning from a face's back is the next of the
+        // other way below it (from low to high) or above it (from high to low), round the
+        // turn, one at its own angle last.
+        std::set<std::pair<double, std::size_t>> rising, falling;
+        for (std::size_t a = i; a < j; ++a)
+            (open[a].from == open[a].Low() ? rising : falling).emplace(angle[a - i], a);
         paired.assign(j - i, 0);
         for (std::size_t a = i; a < j; ++a) {
             const OpenSide& side = open[a];
             if (paired[a - i] != 0) continue;
-            const bool rising = side.from == side.Low();
+            const bool up = side.from == side.Low();
+            std::set<std::pair<double, std::size_t>>& others = up ? falling : rising;
+            if (others.empty()) continue;
+            const double own = angle[a - i];
+            auto at = up ? others.lower_bound({own, 0}) : others.upper_bound({own, j});
             std::size_t best = j;
-            double bestTurn = 0.0;
-            for (std::size_t b = i; b < j; ++b) {
-                const OpenSide& other = open[b];
-                if (b == a || paired[b - i] != 0 || other.from != side.to || other.set == side.set)
-                    continue;
-                double t = rising ? angle[a - i] - angle[b - i] : angle[b - i] - angle[a - i];
-                if (t <= 0.0) t += turn;
-                if (best == j || t < bestTurn) {
-                    best = b;
-                    bestTurn = t;
+            // A face of its own set is passed over: a few, since a set runs a place once
+            // or twice at most in a file that is not made to be slow.
+            for (std::size_t tries = 0; tries < std::min<std::size_t>(others.size(), 64); ++tries) {
+                if (up) {
+                    if (at == others.begin()) at = others.end();
+                    --at;
+                } else if (at == others.end()) {
+                    at = others.begin();
                 }
+                if (open[at->second].set != side.set) {
+                    best = at->second;
+                    break;
+                }
+                if (!up) ++at;
             }
             if (best == j) continue;
             const OpenSide& other = open[best];
+            others.erase(at);
+            (up ? rising : falling).erase({own, a});
             paired[a - i] = paired[best - i] = 1;
             joined.Join(side.set, other.set);
             points.Join(point(side.set, side.pointFrom), point(other.set, other.pointTo));
