@@ -42,19 +42,17 @@ struct OpenSide {
 };
 
 // The open sides of each set, every position numbered once among all the sets.
-std::vector<OpenSide> OpenSides(const std::vector<znPolygon*>& sets,
-                                std::vector<std::vector<Index>>& positionOf) {
+std::vector<OpenSide> OpenSides(const std::vector<znPolygon*>& sets) {
     std::size_t total = 0;
     for (const znPolygon* set : sets)
         total += static_cast<std::size_t>(set->Points().Size());
     IndexTable<Triple> ids(total);
     Index count = 0;
-    positionOf.assign(sets.size(), {});
     std::vector<OpenSide> open;
+    std::vector<Index> of;
     std::vector<std::pair<Index, Index>> pairs;
     for (std::size_t s = 0; s < sets.size(); ++s) {
         const znArray<znVector>& points = sets[s]->Points();
-        std::vector<Index>& of = positionOf[s];
         of.resize(static_cast<std::size_t>(points.Size()));
         for (Index i = 0; i < points.Size(); ++i) {
             bool made = false;
@@ -107,8 +105,7 @@ std::vector<OpenSide> OpenSides(const std::vector<znPolygon*>& sets,
 
 int JoinSetsAlongCrowdedSides(const std::vector<znPolygon*>& sets, const std::vector<int>& kinds) {
     if (sets.size() < 3 || kinds.size() != sets.size()) return 0;
-    std::vector<std::vector<Index>> positionOf;
-    std::vector<OpenSide> open = OpenSides(sets, positionOf);
+    std::vector<OpenSide> open = OpenSides(sets);
     // By place, each place's sides in the order the sets give them.
     std::stable_sort(open.begin(), open.end(), [](const OpenSide& a, const OpenSide& b) {
         return a.Low() < b.Low() || (a.Low() == b.Low() && a.High() < b.High());
