@@ -160,6 +160,17 @@ double RoundingOf(const znVector& a, const znVector& b, double tolerance);
 int JoinNearPositions(const std::vector<znPolygon*>& sets, double tolerance, double share,
                       double mergeReach);
 
+// Joins the sets (a level's face sets, read and their near positions joined) along the
+// places that more than two open sides run along (sides of one face of its set, by their
+// positions), before they are built, where every such side there is of one kind (kinds, one
+// for each set) and of a set without texture coordinates: each face is paired with the
+// first face running the other way met turning round the side from its back, one lying
+// back to back on it met last, as the solid between them says. Sets paired become one set
+// with the paired sides' ends one point: the first of each group holds it and the others
+// are left empty; a group that would give a face one point twice is left as it was.
+// Returns the number of sets emptied; with no such place the sets are left as they were.
+int JoinSetsAlongCrowdedSides(const std::vector<znPolygon*>& sets, const std::vector<int>& kinds);
+
 // The length of the shortest side of the runs (indices into points, each run ended by a
 // negative value) longer than floor and than the rounding of its coordinates (RoundingOf,
 // with the tolerance), a run's closing side included where closed is set; infinity for

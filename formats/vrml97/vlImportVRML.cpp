@@ -311,6 +311,28 @@ class Importer {
                                                          MergeDistance(level.shortestSide));
         if (joined > 0) facesJoinedAway_ += before - FaceCount(level.held);
         if (report_ != nullptr) report_->joined += joined;
+        JoinCrowdedSides(level);
+    }
+
+    // The sets held that face each other along a place more than two of them run along
+    // open, joined there into one set each group (znExchange::JoinSetsAlongCrowdedSides),
+    // the way the shells they were saved from joined them: the merge's sewing would pair
+    // such sides as it meets them, a face with the one lying back to back on it as readily
+    // as with the next one of its sheet. Sets of other settings are not joined.
+    void JoinCrowdedSides(Level& level) {
+        if (level.held.size() < 3) return;
+        std::vector<int> kinds(level.held.size(), 0);
+        const std::vector<std::vector<std::size_t>> bySettings = BySettings(level.held);
+        for (std::size_t k = 0; k < bySettings.size(); ++k) {
+            for (const std::size_t i : bySettings[k])
+                kinds[i] = static_cast<int>(k);
+        }
+        std::vector<znPolygon*> sets;
+        for (FaceSetPart& part : level.held)
+            sets.push_back(&part.set);
+        if (znExchange::JoinSetsAlongCrowdedSides(sets, kinds) == 0) return;
+        std::erase_if(level.held,
+                      [](const FaceSetPart& part) { return part.set.PointRuns().Size() == 0; });
     }
 
     // The faces of the sets: their runs of indices.

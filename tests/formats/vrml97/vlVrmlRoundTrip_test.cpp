@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 #include <array>
@@ -18,6 +19,8 @@
 #include "znEdge.h"
 #include "znError.h"
 #include "znFace.h"
+#include "znGroup.h"
+#include "znMatrix.h"
 #include "znPolygon.h"
 #include "znReadReport.h"
 #include "znSceneRecord.h"
@@ -276,6 +279,158 @@ std::string FacesAsShapes(const std::vector<std::vector<znVector>>& faces, bool 
         if (!oneShape) text += MeshShape(mesh);
     }
     return oneShape ? MeshShape(mesh) : text;
+}
+
+// Two strips of n unit quads, each of two triangles, in one face set, lying back to back:
+// the second runs the other way round over points of its own, its lower ones at the
+// first's, its upper ones gap above the first's. The read's merge closes them into one
+// flat shell of 4n faces, in which each side inside a strip is two edges between the same
+// two vertices, one of each strip; a model's export gives those sides as four faces each.
+std::string BackToBack(int n, double gap) {
+    std::string points, index;
+    char number[96];
+    for (int strip = 0; strip < 2; ++strip) {
+        for (int row = 0; row < 2; ++row) {
+            for (int k = 0; k <= n; ++k) {
+                std::snprintf(number, sizeof number, "%d %d %.9g, ", k, row,
+                              strip == 1 && row == 1 ? gap : 0.0);
+                points += number;
+            }
+        }
+    }
+    for (int strip = 0; strip < 2; ++strip) {
+        const int base = strip * 2 * (n + 1);
+        for (int k = 0; k < n; ++k) {
+            const int b0 = base + k, b1 = b0 + 1, t0 = base + n + 1 + k, t1 = t0 + 1;
+            const std::vector<std::vector<int>> faces = {{b0, b1, t1}, {b0, t1, t0}};
+            for (std::vector<int> face : faces) {
+                if (strip == 1) std::reverse(face.begin(), face.end());
+                for (const int i : face)
+                    index += std::to_string(i) + " ";
+                index += "-1 ";
+            }
+        }
+    }
+    return "Shape { geometry IndexedFaceSet { coord Coordinate { point [ " + points +
+           "] } coordIndex [ " + index + "] } }\n";
+}
+
+// Two unit cubes, a Shape per face, the second moved by (x, y, 0): sharing an edge or a
+// face with the first.
+std::string TwoCubes(double x, double y) {
+    const znVector corners[] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
+                                {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+    const int quads[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4},
+                             {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
+    std::string text;
+    for (const znVector move : {znVector(0, 0, 0), znVector(x, y, 0)}) {
+        for (const auto& quad : quads) {
+            std::vector<std::vector<znVector>> face(1);
+            for (const int i : quad)
+                face[0].push_back(corners[i] + move);
+            text += FacesAsShapes(face, false);
+        }
+    }
+    return text;
+}
+
+// Each shell's distinct positions as a file of floats holds them, where its placement
+// puts them; where kept is given, only the positions it holds (the export adds a point at
+// the centre of every face of more than three corners). Sorted, and the shells too.
+using Position = std::array<float, 3>;
+std::vector<std::vector<Position>> ShellPositions(const znModel& model,
+                                                  const std::vector<Position>* kept) {
+    std::vector<std::vector<Position>> shells;
+    for (znShell* shell : Shells(model)) {
+        znArray<znGroup*> path;
+        znMatrix m;
+        shell->GetTransform(path, &m, nullptr);
+        std::vector<Position>& positions = shells.emplace_back();
+        for (znVertex* v = shell->VertexRing(); v != nullptr; v = v->Next()) {
+            const znVector& q = v->Position();
+            Position p{};
+            for (int k = 0; k < 3; ++k)
+                p[k] = static_cast<float>(q[0] * m.Element(0, k) + q[1] * m.Element(1, k) +
+                                          q[2] * m.Element(2, k) + m.Element(3, k));
+            if (kept == nullptr || std::binary_search(kept->begin(), kept->end(), p))
+                positions.push_back(p);
+        }
+        std::sort(positions.begin(), positions.end());
+        positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+    }
+    std::sort(shells.begin(), shells.end());
+    return shells;
+}
+
+// A model opened and saved as Save As writes VRML97, a Shape per face, opens again with
+// the shells it was saved from, each with every position it held at single precision
+// (besides the points at the centres of faces of more than three corners). Where a shell
+// holds two edges between the same two vertices, as two sheets lying back to back do once
+// the read has joined their borders, or three faces share a side, the file gives four or
+// three faces along one side, and the read pairs them as the solid between them says: not
+// a face with the one lying back to back on it, nor a cube with another one at its side.
+// The real models of the test models' package are rows where it is installed.
+TEST_F(VrmlTest, ASavedModelOpensAgainWithTheShellsItWasSavedFrom) {
+    struct Row {
+        std::string label;
+        std::string path;  // a file of its own, or the text below
+        std::string text;
+        std::size_t shells;
+    };
+    const std::string models = "/usr/share/assimp/models/WRL/";
+    const std::vector<Row> rows = {
+        {"two strips back to back, their borders 2.8e-5 apart", "",
+         vrmlkit::Scene(BackToBack(3, 2.8e-5)), 1},
+        {"two strips back to back, their borders at the same points", "",
+         vrmlkit::Scene(BackToBack(1, 0.0)), 1},
+        {"two cubes sharing an edge", "", vrmlkit::Scene(TwoCubes(1, 1)), 2},
+        {"two cubes sharing a face", "", vrmlkit::Scene(TwoCubes(1, 0)), 2},
+        {"Wuson", models + "Wuson.wrl", "", 28},
+        {"MotionCaptureROM", models + "MotionCaptureROM.WRL", "", 24},
+    };
+    struct Form {
+        const char* ending;
+        int plain;
+    };
+    const Form forms[] = {{".wrl", 1}, {".wrz", 0}};
+    std::string missing;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        std::string path = row.path;
+        if (path.empty()) {
+            path = File("model.wrl");
+            testfiles::Spit(path, row.text);
+        } else if (!std::filesystem::exists(path)) {
+            missing += " " + path;
+            continue;
+        }
+        znReadReport first;
+        znModel* opened =
+            znFileKWF::ImportVRML(nullptr, path.c_str(), 0.001, 0, nullptr, nullptr, &first);
+        ASSERT_NE(opened, nullptr) << first.reason;
+        made_.push_back(opened);
+        const std::vector<std::vector<Position>> before = ShellPositions(*opened, nullptr);
+        EXPECT_EQ(before.size(), row.shells);
+        std::vector<Position> kept;
+        for (const std::vector<Position>& shell : before)
+            kept.insert(kept.end(), shell.begin(), shell.end());
+        std::sort(kept.begin(), kept.end());
+        for (const Form& form : forms) {
+            SCOPED_TRACE(form.ending);
+            const std::string saved = File(std::string("saved") + form.ending);
+            znFileKWF::ExportVRML(opened->GetShells(), saved.c_str(), 4, 2, 1, 0.0, form.plain, 1);
+            znReadReport report;
+            znModel* back =
+                znFileKWF::ImportVRML(nullptr, saved.c_str(), 0.001, 0, nullptr, nullptr, &report);
+            ASSERT_NE(back, nullptr) << report.reason;
+            made_.push_back(back);
+            const std::vector<std::vector<Position>> after = ShellPositions(*back, &kept);
+            EXPECT_EQ(after.size(), before.size());
+            EXPECT_TRUE(after == before);
+            EXPECT_EQ(report.joined, 0);
+        }
+    }
+    if (!missing.empty()) GTEST_SKIP() << "not installed (package assimp-testmodels):" << missing;
 }
 
 // Two squares of side w, each of two triangles, the second's near side running from gap
