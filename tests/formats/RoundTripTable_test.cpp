@@ -699,22 +699,11 @@ std::string TestName(const ::testing::TestParamInfo<Row>& info) {
 
 class RoundTripTest : public kw3kit::Kwf3Test {
   protected:
-    static int Open(const std::string& path, std::string* reason = nullptr) {
-        ktMCmdReadModel open;
-        open.Init();
-        open.SetFileName(path.c_str());
-        const int status = open.Execute();
-        if (reason != nullptr) *reason = open.ReadReport().reason;
-        return status;
+    static int Open(const std::string& path, std::string* reason) {
+        return cmdkit::OpenModel(path, reason);
     }
-
     static int Save(const std::string& path, std::string* reason) {
-        hmMCmdWriteModel save;
-        save.Init();
-        save.SetFileName(path.c_str());
-        const int status = save.Execute();
-        *reason = save.WriteReason();
-        return status;
+        return cmdkit::SaveModel(path, reason);
     }
 
     static void Fresh() {
