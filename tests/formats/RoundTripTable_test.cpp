@@ -70,8 +70,8 @@ enum class Design {
     // A model with no shape is refused by the exchange formats: the file would hold no
     // shell, and a reader of it would find nothing.
     kNoShapeRefused,
-    // Faces come back in another order: the readers build the faces of a shell in the
-    // order they join them, not in the order of the model's rings.
+    // Faces come back in another order: a reader makes a shell's faces in the order of the
+    // file, which the writers list in an order of their own, not the model's ring order.
     kFaceOrder,
 };
 
@@ -90,7 +90,7 @@ const ByDesign kByDesign[] = {
      "VRML97 has no curves: curved edges go out as lines through points on them"},
     {Design::kNoShapeRefused, ".wrl .wrz .wrl.gz .kwf .kw3",
      "a model with no shape is refused by the exchange formats"},
-    {Design::kFaceOrder, ".wrl .wrz .wrl.gz .kwf .kw3 .dmd", "faces come back in another order"},
+    {Design::kFaceOrder, ".wrl .wrz .wrl.gz .kwf .kw3", "faces come back in another order"},
 };
 
 bool Allows(Design change, const std::string& ending) {
@@ -352,7 +352,7 @@ Picture PictureOf(const znModel& model, bool exchange) {
                     if (l == f->OuterLoop()) continue;
                     const std::vector<Point> hole = LoopCorners(*l, m, scale);
                     const Point a = VectorArea(hole);
-                    // About the outer loop's first corner, as one polygon.
+                    // A hole runs the other way round: its vector area takes its part off.
                     for (int k = 0; k < 3; ++k)
                         area[static_cast<std::size_t>(k)] += a[static_cast<std::size_t>(k)];
                     corners += static_cast<int>(hole.size());
