@@ -174,19 +174,8 @@ class SavedPointsTest : public kw3kit::Kwf3Test {
         Build(FieldMesh(row));
     }
 
-    static int Save(const std::string& path) {
-        hmMCmdWriteModel save;
-        save.Init();
-        save.SetFileName(path.c_str());
-        return save.Execute();
-    }
-
-    static int Open(const std::string& path) {
-        ktMCmdReadModel open;
-        open.Init();
-        open.SetFileName(path.c_str());
-        return open.Execute();
-    }
+    static int Save(const std::string& path) { return cmdkit::SaveModel(path); }
+    static int Open(const std::string& path) { return cmdkit::OpenModel(path); }
 };
 
 TEST_F(SavedPointsTest, EveryPointSurvivesSaveAsAndOpen) {

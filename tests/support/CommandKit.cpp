@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "RealWorld.h"
+#include "ktFileCommands.h"
 #include "znAtValues.h"
 #include "znBasic.h"
 #include "znEuler.h"
@@ -96,6 +97,24 @@ int CurrentIndex(const znHistory* history) {
         ++n;
     }
     return -1;
+}
+
+int SaveModel(const std::string& path, std::string* reason) {
+    hmMCmdWriteModel save;
+    save.Init();
+    save.SetFileName(path.c_str());
+    const int status = save.Execute();
+    if (reason != nullptr) *reason = save.WriteReason();
+    return status;
+}
+
+int OpenModel(const std::string& path, std::string* reason) {
+    ktMCmdReadModel open;
+    open.Init();
+    open.SetFileName(path.c_str());
+    const int status = open.Execute();
+    if (reason != nullptr) *reason = open.ReadReport().reason;
+    return status;
 }
 
 TempDir::TempDir() {

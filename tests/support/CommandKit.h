@@ -46,6 +46,12 @@ znFace* TopFace(const znShell* shell);
 int NodeCount(const znHistory* history);
 int CurrentIndex(const znHistory* history);
 
+// Save (as Save As names the file) and Open of the current model through the commands, as
+// the window runs them: the status, and the write's or the read's reason when asked for
+// (empty when there is nothing to tell).
+int SaveModel(const std::string& path, std::string* reason = nullptr);
+int OpenModel(const std::string& path, std::string* reason = nullptr);
+
 // A directory of its own under the system's temporary directory, removed with its files.
 class TempDir {
   public:

@@ -1,0 +1,913 @@
+// Every model a user opens comes back from every format Save As offers as it was saved, or
+// the save is refused in words and writes nothing. The rows are the real and corpus files
+// of the project (and the VRML97 models of the assimp test models where they are
+// installed) as Open reads them, and generated models that the real ones do not cover: far
+// from the origin, in nested, turned and sheared groups, line sets with and without faces,
+// rounded shells, many rounded shells, and no shape at all. Each row is opened (or built),
+// saved under every Save As name through the write command, and the file opened again
+// through the read command, each in the program's own steps.
+//
+// A cell matches when the model opened again has the same shells (a shell placed in two
+// groups counts twice, as the exports write it twice), every position of the model saved
+// (.dmd to the last bits a rigid frame made orthonormal again may change, .kw3 to double
+// precision, the formats built on VRML97 to single precision) and no triangle less. What a
+// format changes by design is listed in kByDesign and checked by a case of its own; any
+// other difference is a fault. A failing cell prints one line with what it measured.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cctype>
+#include <filesystem>
+#include <limits>
+#include <set>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "CommandKit.h"
+#include "FileBytes.h"
+#include "Kwf3Kit.h"
+#include "RefusalWords.h"
+#include "ktFileCommands.h"
+#include "znAtValues.h"
+#include "znCurve.h"
+#include "znEdge.h"
+#include "znFace.h"
+#include "znGroup.h"
+#include "znHalfEdge.h"
+#include "znLoop.h"
+#include "znMatrix.h"
+#include "znModel.h"
+#include "znShape.h"
+#include "znShell.h"
+#include "znVertex.h"
+#include "znWorld.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Point = std::array<double, 3>;
+
+// ---- what a format changes by design ----------------------------------------------------
+
+enum class Design {
+    // The .wrl export divides each face of more than three corners into triangles about a
+    // point it adds at the face's centre: the file holds triangles, which every VRML97
+    // reader draws alike. The added points are extra; the faces' area stays.
+    kCentrePoints,
+    // An exchange file holds a rounded shell's surface in place of its control shell, as
+    // other programs can draw only the surface; the control shell does not come back.
+    // The formats built on VRML97 hold the surface tessellated, in more triangles.
+    kRoundedSurface,
+    // VRML97 has no curves: the export writes a curved edge as a line through points on
+    // it, which opens again as straight edges between them. The added points are extra.
+    kCurvesAsPolylines,
+    // A model with no shape is refused by the exchange formats: the file would hold no
+    // shell, and a reader of it would find nothing.
+    kNoShapeRefused,
+    // Faces come back in another order: a reader makes a shell's faces in the order of the
+    // file, which the writers list in an order of their own, not the model's ring order.
+    kFaceOrder,
+};
+
+struct ByDesign {
+    Design change;
+    const char* formats;  // the Save As names it concerns
+    const char* reason;
+};
+
+const ByDesign kByDesign[] = {
+    {Design::kCentrePoints, ".wrl .wrz .wrl.gz",
+     "faces of more than three corners are divided at their centre"},
+    {Design::kRoundedSurface, ".wrl .wrz .wrl.gz .kwf .kw3",
+     "exchange files hold the rounded surface in place of its control shell"},
+    {Design::kCurvesAsPolylines, ".wrl .wrz .wrl.gz",
+     "VRML97 has no curves: curved edges go out as lines through points on them"},
+    {Design::kNoShapeRefused, ".wrl .wrz .wrl.gz .kwf .kw3",
+     "a model with no shape is refused by the exchange formats"},
+    {Design::kFaceOrder, ".wrl .wrz .wrl.gz .kwf .kw3", "faces come back in another order"},
+};
+
+bool Allows(Design change, const std::string& ending) {
+    for (const ByDesign& d : kByDesign) {
+        if (d.change != change) continue;
+        std::istringstream names(d.formats);
+        for (std::string name; names >> name;)
+            if (name == ending) return true;
+    }
+    return false;
+}
+
+// ---- the columns ---------------------------------------------------------------------------
+
+enum class Precision { kExact, kDouble, kSingle };
+
+struct Column {
+    const char* ending;
+    bool exchange;  // holds the rounded shells in place of their control shells
+    Precision precision;
+};
+
+const Column kColumns[] = {
+    {".wrl", true, Precision::kSingle},    {".wrz", true, Precision::kSingle},
+    {".wrl.gz", true, Precision::kSingle}, {".kwf", true, Precision::kSingle},
+    {".kw3", true, Precision::kDouble},    {".dmd", false, Precision::kExact},
+};
+
+// ---- the cells known to fail on today's code ----------------------------------------------
+//
+// KNOWN FAULTS: each entry a cell that does not match yet, with the faults of issue 111 that
+// explain it (1a, 1b, 2a, 2b, 3) or "new" with what it is. A listed cell that matches fails
+// the test, so that the list is emptied as the faults are mended.
+struct KnownFault {
+    const char* row;
+    const char* ending;
+    const char* item;
+};
+
+// The faults none of items 1 to 3 names, by the words their entries give.
+#define ON_ONE_POINT "new: a face on one point goes out as a face the read refuses"
+#define LONE_VERTEX "new: a curve shell of a lone vertex is left out"
+#define SAVE_MOVES "new: the save moves the placed shells of the model"
+#define DMD_FRAMES "new: the native file keeps a frame that is not rigid to its last bits"
+
+const KnownFault kKnownFaults[] = {
+    // 1a: the KWF version 1 file of a model with line sets or curve shells, alone or
+    // beside faces, answers success and opens without them, or not at all.
+    {"fuzz/corpus/arches_be.dmd", ".kwf", "1a"},
+    {"fuzz/corpus/arches_le.dmd", ".kwf", "1a"},
+    {"fuzz/corpus/arches_text.dmd", ".kwf", "1a"},
+    {"tests/ZnBase0/history/files/arches.dmd", ".kwf", "1a"},
+    {"fuzz/kw3_corpus/curve_shells.kw3", ".kwf", "1a"},
+    {"fuzz/vrml_corpus/scene_exporter.wrl", ".kwf", "1a, " SAVE_MOVES},
+    {"tests/vrml/scenes/exporter.wrl", ".kwf", "1a, " SAVE_MOVES},
+    {"fuzz/wrl_corpus/scene.wrl", ".kwf", "1a, " SAVE_MOVES},
+    {"generated/line sets only", ".kwf", "1a"},
+    {"generated/line sets beside faces", ".kwf", "1a"},
+    // 1b: the read's limit of 20,000 groups refuses the export of 10,000 shells.
+    {"generated/10,000 rounded prisms", ".wrl", "1b"},
+    {"generated/10,000 rounded prisms", ".wrz", "1b"},
+    {"generated/10,000 rounded prisms", ".wrl.gz", "1b"},
+    // 2a: a sheared frame with axes near unit length loses its scale in the .kw3 read.
+    {"assimp/WRL/MotionCaptureROM.WRL", ".kw3", "2a"},
+    {"generated/sheared group", ".kw3", "2a"},
+    // 2b: a group's rotation and scale go into a single-precision .kw3 with six digits.
+    {"fuzz/kw3_corpus/groups.kw3", ".kw3", "2b"},
+    {"fuzz/vrml_corpus/scene_exporter.wrl", ".kw3", "2b"},
+    {"tests/vrml/scenes/exporter.wrl", ".kw3", "2b"},
+    {"generated/turned group around a moved cube", ".kw3", "2b"},
+    {"generated/three nested groups with rotation and scale", ".kw3", "2b"},
+    // 3: the .wrl export of a real model opens again as more shells.
+    {"assimp/WRL/Wuson.wrl", ".wrl", "3"},
+    {"assimp/WRL/Wuson.wrl", ".wrz", "3"},
+    {"assimp/WRL/Wuson.wrl", ".wrl.gz", "3"},
+    {"assimp/WRL/MotionCaptureROM.WRL", ".wrl", "3, " SAVE_MOVES},
+    {"assimp/WRL/MotionCaptureROM.WRL", ".wrz", "3, " SAVE_MOVES},
+    {"assimp/WRL/MotionCaptureROM.WRL", ".wrl.gz", "3, " SAVE_MOVES},
+    // A face whose corners all stand on one point (vertices joined by sides of no length)
+    // goes out as "0,0,0,-1", which the read refuses as a face passing twice along a side.
+    {"fuzz/kw3_corpus/split_edges.kw3", ".wrl", ON_ONE_POINT},
+    {"fuzz/kw3_corpus/split_edges.kw3", ".wrz", ON_ONE_POINT},
+    {"fuzz/kw3_corpus/split_edges.kw3", ".wrl.gz", ON_ONE_POINT},
+    {"fuzz/kwf_corpus/split_edges.kwf", ".wrl", ON_ONE_POINT},
+    {"fuzz/kwf_corpus/split_edges.kwf", ".wrz", ON_ONE_POINT},
+    {"fuzz/kwf_corpus/split_edges.kwf", ".wrl.gz", ON_ONE_POINT},
+    // A curve shell of one vertex and no edge is left out of the .wrl without a word.
+    {"fuzz/kw3_corpus/curve_shells.kw3", ".wrl", LONE_VERTEX},
+    {"fuzz/kw3_corpus/curve_shells.kw3", ".wrz", LONE_VERTEX},
+    {"fuzz/kw3_corpus/curve_shells.kw3", ".wrl.gz", LONE_VERTEX},
+    // The exports built on VRML97 move each placed shell to its place and take the move
+    // back by the inverse transformation, which leaves the shell's points off in their
+    // last bits: the model saved is not the model as it was (and a .kw3 saved after it
+    // then needs double precision).
+    {"assimp/WRL/MotionCaptureROM.WRL", ".kwf", SAVE_MOVES},
+    {"fuzz/vrml_corpus/scene_exporter.wrl", ".wrl", SAVE_MOVES},
+    {"fuzz/vrml_corpus/scene_exporter.wrl", ".wrz", SAVE_MOVES},
+    {"fuzz/vrml_corpus/scene_exporter.wrl", ".wrl.gz", SAVE_MOVES},
+    {"tests/vrml/scenes/exporter.wrl", ".wrl", SAVE_MOVES},
+    {"tests/vrml/scenes/exporter.wrl", ".wrz", SAVE_MOVES},
+    {"tests/vrml/scenes/exporter.wrl", ".wrl.gz", SAVE_MOVES},
+    {"fuzz/wrl_corpus/scene.wrl", ".wrl", SAVE_MOVES},
+    {"fuzz/wrl_corpus/scene.wrl", ".wrz", SAVE_MOVES},
+    {"fuzz/wrl_corpus/scene.wrl", ".wrl.gz", SAVE_MOVES},
+    {"generated/turned group around a moved cube", ".wrl", SAVE_MOVES},
+    {"generated/turned group around a moved cube", ".wrz", SAVE_MOVES},
+    {"generated/turned group around a moved cube", ".wrl.gz", SAVE_MOVES},
+    {"generated/turned group around a moved cube", ".kwf", SAVE_MOVES},
+    {"generated/three nested groups with rotation and scale", ".wrl", SAVE_MOVES},
+    {"generated/three nested groups with rotation and scale", ".wrz", SAVE_MOVES},
+    {"generated/three nested groups with rotation and scale", ".wrl.gz", SAVE_MOVES},
+    {"generated/three nested groups with rotation and scale", ".kwf", SAVE_MOVES},
+    {"generated/sheared group", ".wrl", SAVE_MOVES},
+    {"generated/sheared group", ".wrz", SAVE_MOVES},
+    {"generated/sheared group", ".wrl.gz", SAVE_MOVES},
+    {"generated/sheared group", ".kwf", SAVE_MOVES},
+    // The native file is written as the inverse of the records that take a copy of the
+    // model apart, and read by inverting them again: a group's frame that is not rigid
+    // comes back as the inverse of its inverse, off in its last bits.
+    {"assimp/WRL/MotionCaptureROM.WRL", ".dmd", DMD_FRAMES},
+};
+
+#undef ON_ONE_POINT
+#undef LONE_VERTEX
+#undef SAVE_MOVES
+#undef DMD_FRAMES
+
+const KnownFault* FindKnown(const std::string& row, const std::string& ending) {
+    for (const KnownFault& k : kKnownFaults) {
+        if (row == k.row && ending == k.ending) return &k;
+    }
+    return nullptr;
+}
+
+// ---- a model as the table compares it -----------------------------------------------------
+
+struct Picture {
+    int shells = 0;  // placed shells
+    int roundedShells = 0;
+    int curvedEdges = 0;
+    int faces = 0;
+    int vertices = 0;
+    int triangles = 0;  // of a division of each face into triangles
+    double area = 0.0;
+    // How much the area may change when every corner moves by a float's last bit: each
+    // face's perimeter times its largest coordinate.
+    double areaSlack = 0.0;
+    double size = 0.0;  // the largest magnitude of a coordinate
+    std::vector<Point> points;
+    // Centres of faces of polygon shells with more than three corners.
+    std::vector<Point> centres;
+    // The centre of each face's corners, in ring order, for the face order.
+    std::vector<Point> faceOrder;
+};
+
+double Distance(const Point& a, const Point& b) {
+    return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
+                     (a[2] - b[2]) * (a[2] - b[2]));
+}
+
+Point Placed(const znMatrix& m, const znVector& p, double scale) {
+    Point w;
+    for (int j = 0; j < 3; ++j)
+        w[static_cast<std::size_t>(j)] =
+            (p[0] * m.Element(0, j) + p[1] * m.Element(1, j) + p[2] * m.Element(2, j) +
+             m.Element(3, j)) *
+            scale;
+    return w;
+}
+
+// Every placement of the shell, as the exports walk them: the chain of first parents, then
+// every other path up to a root.
+std::vector<znMatrix> Placements(const znShell& shell) {
+    std::vector<znMatrix> out;
+    znArray<znGroup*> path;
+    znMatrix m;
+    shell.GetTransform(path, &m, nullptr);
+    out.push_back(m);
+    while (path.Size() > 0 && out.size() < 100000) {
+        znArray<znGroup*> next;
+        shell.GetPathTransform(next, path, &m, nullptr);
+        if (next.Size() == 0) break;
+        out.push_back(m);
+        path = next;
+    }
+    return out;
+}
+
+bool IsRounded(const znShell& shell) {
+    return shell.SurfaceSet() != nullptr && shell.SurfaceSet()->ShapeKind() == 1;
+}
+
+// An edge with a curve of its own that is not a straight line.
+bool IsCurved(const znEdge& edge) {
+    const znCurve* curve = edge.Curve();
+    return curve != nullptr && !curve->IsOwned() && curve->Data() != nullptr &&
+           curve->DataClass() != 1;
+}
+
+// A control shell whose rounded partner stands for it in an exchange file.
+bool IsControlShell(const znShell& shell) {
+    const std::vector<int> pair = cmdkit::PairOf(&shell);
+    return pair.size() == 2 && pair[0] == 0 && pair[1] != -1;
+}
+
+std::vector<Point> LoopCorners(const znLoop& loop, const znMatrix& m, double scale) {
+    std::vector<Point> corners;
+    const znHalfEdge* first = loop.FirstHalfEdge();
+    if (first == nullptr) return corners;
+    const znHalfEdge* h = first;
+    do {
+        corners.push_back(Placed(m, h->Vertex()->Position(), scale));
+        h = h->Next();
+    } while (h != first && corners.size() < (std::size_t{1} << 24));
+    return corners;
+}
+
+// Twice the vector area of a loop, taken about its first corner.
+Point VectorArea(const std::vector<Point>& c) {
+    Point sum{0, 0, 0};
+    for (std::size_t i = 1; i + 1 < c.size(); ++i) {
+        const Point a{c[i][0] - c[0][0], c[i][1] - c[0][1], c[i][2] - c[0][2]};
+        const Point b{c[i + 1][0] - c[0][0], c[i + 1][1] - c[0][1], c[i + 1][2] - c[0][2]};
+        sum[0] += a[1] * b[2] - a[2] * b[1];
+        sum[1] += a[2] * b[0] - a[0] * b[2];
+        sum[2] += a[0] * b[1] - a[1] * b[0];
+    }
+    return sum;
+}
+
+// The model as a file of the column holds it: an exchange file without the control
+// shells of rounded ones.
+Picture PictureOf(const znModel& model, bool exchange) {
+    Picture out;
+    const double scale = model.Scale();
+    for (const znShell* shell = model.FirstShell(); shell != nullptr; shell = shell->Next()) {
+        if (exchange && IsControlShell(*shell)) continue;
+        const bool rounded = IsRounded(*shell);
+        for (const znMatrix& m : Placements(*shell)) {
+            ++out.shells;
+            out.roundedShells += rounded ? 1 : 0;
+            for (const znVertex* v = shell->VertexRing(); v != nullptr; v = v->Next()) {
+                out.points.push_back(Placed(m, v->Position(), scale));
+                ++out.vertices;
+            }
+            for (const znEdge* e = shell->EdgeRing(); e != nullptr; e = e->Next())
+                out.curvedEdges += IsCurved(*e) ? 1 : 0;
+            for (const znFace* f = shell->FaceRing(); f != nullptr; f = f->Next()) {
+                if (f->OuterLoop() == nullptr) continue;
+                ++out.faces;
+                // A face without a surface is an opening: no file draws it.
+                if (f->Surface() == nullptr) continue;
+                const std::vector<Point> outer = LoopCorners(*f->OuterLoop(), m, scale);
+                if (outer.empty()) continue;
+                Point area = VectorArea(outer);
+                int corners = static_cast<int>(outer.size());
+                int holes = 0;
+                for (const znLoop* l = f->LoopRing(); l != nullptr; l = l->Next()) {
+                    if (l == f->OuterLoop()) continue;
+                    const std::vector<Point> hole = LoopCorners(*l, m, scale);
+                    const Point a = VectorArea(hole);
+                    // A hole runs the other way round: its vector area takes its part off.
+                    for (int k = 0; k < 3; ++k)
+                        area[static_cast<std::size_t>(k)] += a[static_cast<std::size_t>(k)];
+                    corners += static_cast<int>(hole.size());
+                    ++holes;
+                }
+                out.triangles += std::max(corners - 2 + 2 * holes, 0);
+                double largest = 0.0;
+                double perimeter = 0.0;
+                for (std::size_t i = 0; i < outer.size(); ++i) {
+                    perimeter += Distance(outer[i], outer[(i + 1) % outer.size()]);
+                    for (double c : outer[i])
+                        largest = std::max(largest, std::fabs(c));
+                }
+                out.areaSlack += perimeter * largest;
+                out.area += 0.5 * std::sqrt(area[0] * area[0] + area[1] * area[1] +
+                                            area[2] * area[2]);
+                Point c{0, 0, 0};
+                for (const Point& p : outer)
+                    for (std::size_t k = 0; k < 3; ++k)
+                        c[k] += p[k] / static_cast<double>(outer.size());
+                out.faceOrder.push_back(c);
+                if (!rounded && outer.size() > 3) out.centres.push_back(c);
+            }
+        }
+    }
+    for (const Point& p : out.points)
+        for (double c : p)
+            out.size = std::max(out.size, std::fabs(c));
+    return out;
+}
+
+// ---- finding points -------------------------------------------------------------------------
+
+// How far a coordinate may lie from the one saved: a double coordinate in the last bits of
+// the model's size, a single-precision one in the last bit of a float of the point's
+// largest coordinate as well.
+struct Tolerance {
+    Precision precision;
+    double size;
+    double At(const Point& p) const {
+        const double model = size * (precision == Precision::kExact    ? 8 * DBL_EPSILON
+                                     : precision == Precision::kDouble ? 1e-12
+                                                                       : 8 * DBL_EPSILON);
+        if (precision != Precision::kSingle) return model;
+        const double largest = std::max({std::fabs(p[0]), std::fabs(p[1]), std::fabs(p[2])});
+        return model + largest * FLT_EPSILON;
+    }
+};
+
+// Points sorted by x, for the points near a given one.
+class PointSet {
+  public:
+    explicit PointSet(std::vector<Point> points) : points_(std::move(points)) {
+        std::sort(points_.begin(), points_.end());
+    }
+
+    bool Near(const Point& p, double tol) const {
+        auto at = std::lower_bound(points_.begin(), points_.end(), Point{p[0] - tol, -HUGE_VAL, -HUGE_VAL});
+        for (; at != points_.end() && (*at)[0] <= p[0] + tol; ++at) {
+            if (std::fabs((*at)[1] - p[1]) <= tol && std::fabs((*at)[2] - p[2]) <= tol)
+                return true;
+        }
+        return false;
+    }
+
+    // The distance to the nearest point; infinity without points.
+    double Nearest(const Point& p) const {
+        double best = HUGE_VAL;
+        const auto at = std::lower_bound(points_.begin(), points_.end(), p);
+        for (auto up = at; up != points_.end() && (*up)[0] - p[0] <= best; ++up)
+            best = std::min(best, Distance(*up, p));
+        for (auto down = at; down != points_.begin();) {
+            --down;
+            if (p[0] - (*down)[0] > best) break;
+            best = std::min(best, Distance(*down, p));
+        }
+        return best;
+    }
+
+    bool Empty() const { return points_.empty(); }
+
+  private:
+    std::vector<Point> points_;
+};
+
+std::string Number(double v, int digits = 3) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*g", digits, v);
+    return text;
+}
+
+// ---- one cell -------------------------------------------------------------------------------
+
+struct Cell {
+    bool refused = false;
+    std::string refusal;
+    // What differs, each in a few words; empty for a match.
+    std::vector<std::string> faults;
+    // The by-design changes the cell showed.
+    std::set<Design> shown;
+};
+
+// Compares the model opened again with the model saved, as the column holds it.
+void Compare(const Picture& saved, const Picture& opened, const Column& column, Cell& cell) {
+    const std::string ending = column.ending;
+    const bool vrml = column.precision == Precision::kSingle && ending != ".kwf";
+    if (saved.shells != opened.shells)
+        cell.faults.push_back("shells " + std::to_string(saved.shells) + " -> " +
+                              std::to_string(opened.shells) + " (faces " +
+                              std::to_string(saved.faces) + " -> " +
+                              std::to_string(opened.faces) + ", vertices " +
+                              std::to_string(saved.vertices) + " -> " +
+                              std::to_string(opened.vertices) + ")");
+    const Tolerance tol{column.precision, std::max(saved.size, DBL_MIN)};
+
+    const PointSet after(opened.points);
+    int moved = 0;
+    double farthest = 0.0;
+    for (const Point& p : saved.points) {
+        if (after.Near(p, tol.At(p))) continue;
+        ++moved;
+        farthest = std::max(farthest, after.Nearest(p));
+    }
+    if (moved > 0)
+        cell.faults.push_back(std::to_string(moved) + " of " + std::to_string(saved.points.size()) +
+                              " positions moved, by up to " + Number(farthest) + " (model size " +
+                              Number(saved.size) + ")");
+
+    // Points the file added: the centres of divided faces, and the tessellation of rounded
+    // surfaces, in the formats that make them.
+    const PointSet before(saved.points);
+    const PointSet centres(saved.centres);
+    int extra = 0;
+    int centred = 0;
+    double extraFarthest = 0.0;
+    for (const Point& p : opened.points) {
+        if (before.Near(p, tol.At(p))) continue;
+        if (vrml && Allows(Design::kCentrePoints, ending) && centres.Near(p, 4 * tol.At(p))) {
+            ++centred;
+            continue;
+        }
+        if (vrml && saved.roundedShells > 0 && Allows(Design::kRoundedSurface, ending)) continue;
+        if (vrml && saved.curvedEdges > 0 && Allows(Design::kCurvesAsPolylines, ending)) {
+            cell.shown.insert(Design::kCurvesAsPolylines);
+            continue;
+        }
+        ++extra;
+        extraFarthest = std::max(extraFarthest, before.Nearest(p));
+    }
+    if (centred > 0) cell.shown.insert(Design::kCentrePoints);
+    if (extra > 0)
+        cell.faults.push_back(std::to_string(extra) + " extra positions, up to " +
+                              Number(extraFarthest) + " from the saved ones");
+
+    // No triangle lost: the tessellated area of a rounded surface is that of the surface,
+    // not of its corners, so only models without one are held to their area there.
+    const bool tessellated = vrml && (saved.roundedShells > 0 || saved.curvedEdges > 0);
+    const double areaTol = 1e-9 * saved.area + (column.precision == Precision::kSingle
+                                                     ? 4 * FLT_EPSILON * saved.areaSlack
+                                                     : 1e-12 * saved.areaSlack);
+    const bool fewerTriangles = opened.triangles < saved.triangles;
+    const bool lessArea = !tessellated && opened.area < saved.area - areaTol;
+    const bool moreArea = !tessellated && opened.area > saved.area + areaTol;
+    if (fewerTriangles || lessArea || moreArea)
+        cell.faults.push_back("triangles " + std::to_string(saved.triangles) + " -> " +
+                              std::to_string(opened.triangles) + ", area " +
+                              Number(saved.area, 7) + " -> " + Number(opened.area, 7));
+    if (saved.faces == opened.faces && saved.faceOrder.size() == opened.faceOrder.size()) {
+        for (std::size_t i = 0; i < saved.faceOrder.size(); ++i) {
+            const Point& p = saved.faceOrder[i];
+            if (Distance(p, opened.faceOrder[i]) > 4 * tol.At(p)) {
+                cell.shown.insert(Design::kFaceOrder);
+                break;
+            }
+        }
+    }
+}
+
+// What a save changed of the model it saved, which it must leave as it was to the last bit;
+// empty when nothing.
+std::string Moved(const Picture& before, const Picture& after) {
+    if (before.points.size() != after.points.size() || before.shells != after.shells)
+        return "changed the model: shells " + std::to_string(before.shells) + " -> " +
+               std::to_string(after.shells);
+    int moved = 0;
+    double farthest = 0.0;
+    for (std::size_t i = 0; i < before.points.size(); ++i) {
+        if (before.points[i] == after.points[i]) continue;
+        ++moved;
+        farthest = std::max(farthest, Distance(before.points[i], after.points[i]));
+    }
+    if (moved == 0) return "";
+    return "moved " + std::to_string(moved) + " of " + std::to_string(before.points.size()) +
+           " positions of the model, by up to " + Number(farthest);
+}
+
+std::string Describe(const Cell& cell) {
+    std::string out;
+    for (const std::string& f : cell.faults)
+        out += (out.empty() ? "" : "; ") + f;
+    return out;
+}
+
+// ---- the rows -------------------------------------------------------------------------------
+
+enum class Build { kNone, kEmpty, kRoundedCube, kRoundedPrisms };
+
+struct Row {
+    std::string name;
+    std::string path;  // a file Open reads; empty for a built row
+    std::string text;  // the VRML97 text of a generated row
+    Build build = Build::kNone;
+    int count = 0;
+    // Too slow under the sanitizers: runs in the release build only.
+    bool releaseOnly = false;
+};
+
+Row FileRow(std::string name, std::string path) {
+    return {std::move(name), std::move(path), "", Build::kNone, 0, false};
+}
+
+Row TextRow(std::string name, std::string text) {
+    return {std::move(name), "", std::move(text), Build::kNone, 0, false};
+}
+
+Row BuiltRow(std::string name, Build build, int count = 0, bool releaseOnly = false) {
+    return {std::move(name), "", "", build, count, releaseOnly};
+}
+
+std::ostream& operator<<(std::ostream& out, const Row& row) {
+    return out << row.name;
+}
+
+std::string Shape(const std::string& geometry) {
+    return "Shape { geometry " + geometry + " }\n";
+}
+
+// A cube of the given side from corner (x, y, z), in faces of four corners.
+std::string CubeFaces(double x, double y, double z, double side) {
+    std::string points;
+    for (int k = 0; k < 8; ++k) {
+        char text[128];
+        std::snprintf(text, sizeof text, "%.17g %.17g %.17g, ", x + ((k & 1) != 0 ? side : 0),
+                      y + ((k & 2) != 0 ? side : 0), z + ((k & 4) != 0 ? side : 0));
+        points += text;
+    }
+    return Shape("IndexedFaceSet { coord Coordinate { point [ " + points +
+                 "] } coordIndex [ 0 2 3 1 -1 4 5 7 6 -1 0 1 5 4 -1 2 6 7 3 -1 0 4 6 2 -1 "
+                 "1 3 7 5 -1 ] }");
+}
+
+const char* const kHeader = "#VRML V2.0 utf8\n";
+const char* const kSquareLines =
+    "IndexedLineSet { coord Coordinate { point [ 0 0 0, 1 0 0, 1 1 0, 0 1 0 ] } "
+    "coordIndex [ 0 1 2 3 0 -1 ] }";
+
+std::vector<Row> GeneratedRows() {
+    std::vector<Row> rows;
+    auto text = [&](const char* name, const std::string& body) {
+        rows.push_back(TextRow(std::string("generated/") + name, kHeader + body));
+    };
+    // A terrain at map coordinates: the floats of the file, about 0.25 apart there.
+    text("map coordinates",
+         Shape("IndexedFaceSet { coord Coordinate { point [ 500000 4000000 10.5, "
+               "500001.5 4000000 10.25, 500001.5 4000001.5 11.75, 500000 4000001.5 10.75, "
+               "500003 4000000.5 9.5, 500003 4000002 12 ] } "
+               "coordIndex [ 0 1 2 -1 0 2 3 -1 1 4 5 -1 1 5 2 -1 ] }"));
+    text("cube at 1e6", CubeFaces(1e6, 0, 0, 1));
+    text("turned group around a moved cube",
+         "Transform { rotation 0 0 1 0.123456789 children Transform { translation 1000 0 0 "
+         "children " + CubeFaces(0, 0, 0, 1) + " } }\n");
+    text("three nested groups with rotation and scale",
+         "Transform { translation 3 -2 0.25 rotation 0.267 0.535 0.802 0.7853981634 "
+         "scale 1.2345678 1.2345678 1.2345678 children Transform { rotation 1 0 0 -0.3333333333 "
+         "scale 0.91234567 1.1 1.3 children Transform { translation 10 20 -30 "
+         "rotation 0 1 0 2.5123456789 scale 0.7654321 0.7654321 0.7654321 "
+         "children " + CubeFaces(-0.5, -0.5, -0.5, 1) + " } } }\n");
+    text("sheared group",
+         "Transform { translation 1 -5.218e-5 0.0008564 rotation -0.5756 -0.154 0.8031 -0.105 "
+         "scale 1.006 0.9937 1 scaleOrientation -0.2002 -0.07792 0.9767 -0.7586 children " +
+             CubeFaces(-5, -5, -5, 10) + " }\n");
+    text("line sets only", Shape(kSquareLines));
+    text("line sets beside faces",
+         Shape(kSquareLines) +
+             Shape("IndexedFaceSet { coord Coordinate { point [ 0 0 1, 1 0 1, 0 1 1 ] } "
+                   "coordIndex [ 0 1 2 -1 ] }"));
+    rows.push_back(BuiltRow("generated/no shape", Build::kEmpty));
+    rows.push_back(BuiltRow("generated/rounded cube", Build::kRoundedCube));
+    // Past the VRML97 read's 20,000 groups: the export writes two for each shell.
+    rows.push_back(BuiltRow("generated/10,000 rounded prisms", Build::kRoundedPrisms, 10000, true));
+    return rows;
+}
+
+bool IsModelFile(const fs::path& path) {
+    std::string name = path.filename().string();
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (const char* ending : {".wrl", ".wrz", ".wrl.gz", ".kwf", ".kw3", ".dmd"}) {
+        const std::string_view e(ending);
+        if (name.size() > e.size() && name.compare(name.size() - e.size(), e.size(), e) == 0)
+            return true;
+    }
+    return false;
+}
+
+// The files of the project's fuzz corpora and failures and of the tests' data folders, by
+// their paths in the checkout; the assimp models first.
+std::vector<Row> FileRows() {
+    std::vector<Row> rows;
+    for (const char* model : {"Wuson.wrl", "MotionCaptureROM.WRL"})
+        rows.push_back(FileRow(std::string("assimp/WRL/") + model,
+                               std::string("/usr/share/assimp/models/WRL/") + model));
+    const fs::path root(QORTEX_SOURCE_DIR);
+    std::vector<std::string> found;
+    for (const char* folder : {"fuzz", "tests"}) {
+        std::error_code error;
+        for (fs::recursive_directory_iterator it(root / folder, error), end; it != end && !error;
+             it.increment(error)) {
+            if (it->is_regular_file() && IsModelFile(it->path()))
+                found.push_back(fs::relative(it->path(), root).string());
+        }
+    }
+    std::sort(found.begin(), found.end());
+    for (const std::string& f : found)
+        rows.push_back(FileRow(f, (root / f).string()));
+    return rows;
+}
+
+std::vector<Row> AllRows() {
+    std::vector<Row> rows = FileRows();
+    for (Row& r : GeneratedRows())
+        rows.push_back(std::move(r));
+    return rows;
+}
+
+std::string TestName(const ::testing::TestParamInfo<Row>& info) {
+    std::string name;
+    for (const char c : info.param.name)
+        name += std::isalnum(static_cast<unsigned char>(c)) != 0 ? c : '_';
+    return name + "_" + std::to_string(info.index);
+}
+
+// ---- the fixture ----------------------------------------------------------------------------
+
+class RoundTripTest : public kw3kit::Kwf3Test {
+  protected:
+    static int Open(const std::string& path, std::string* reason) {
+        return cmdkit::OpenModel(path, reason);
+    }
+    static int Save(const std::string& path, std::string* reason) {
+        return cmdkit::SaveModel(path, reason);
+    }
+
+    static void Fresh() {
+        hcMCmdInitModel fresh;
+        fresh.Init();
+        ASSERT_EQ(fresh.Execute(), 0);
+    }
+
+    // Rounded prisms of 1 x 1 x 2 side by side, each a polygon shell marked {0, -1} with
+    // its rounded partner, made in one step.
+    static void RoundedPrisms(int count) {
+        std::vector<znShell*> shells;
+        const int side = static_cast<int>(std::ceil(std::sqrt(count)));
+        for (int i = 0; i < count; ++i) {
+            roundtest::Mesh prism = roundtest::Cube();
+            for (znVector& p : prism.points)
+                p = znVector(p[0] * 0.5 + 3.0 * (i % side), p[1] * 0.5 + 3.0 * (i / side), p[2]);
+            shells.push_back(Build(prism));
+        }
+        InStep([&] {
+            for (znShell* shell : shells) {
+                const std::int32_t values[2] = {0, -1};
+                znAtDataPtr value(new znAtInt(ktModelingCommand::kPairShell));
+                value->SetValues(values, 2);
+                shell->SetAttr(value.Get(), 0);
+            }
+        });
+        cmdkit::BareCommand command;
+        command.Init();
+        const ktElemList selection(shells.begin(), shells.end());
+        command.SetSelection(&selection);
+        command.OpenHistoryStep();
+        command.MakePairShells(1);
+        command.UnlinkPairShells();
+        command.CloseHistoryStep();
+    }
+
+    // Makes the row's model the current one; false, with why, when the row has none.
+    bool Load(const Row& row, std::string* why) {
+        if (!row.text.empty()) {
+            const std::string path = File("row.wrl");
+            testfiles::Spit(path, row.text);
+            if (Open(path, why) != 0) return false;
+        } else if (!row.path.empty()) {
+            if (Open(row.path, why) != 0) return false;
+        } else {
+            Fresh();
+            if (row.build == Build::kRoundedCube) RoundedCube();
+            if (row.build == Build::kRoundedPrisms) RoundedPrisms(row.count);
+        }
+        return true;
+    }
+
+    // Saves the row's model under every Save As name, then opens each file again. A save
+    // must leave the model as it was; one that does not is a fault of its cell, and the
+    // row is loaded again for the next save, so that each saves the model as opened.
+    std::vector<Cell> RoundTrips(const Row& row, const std::string& stem) {
+        struct Saved {
+            Picture picture;
+            std::string path;
+            bool wholeShown = false;  // the file holds fewer shells than the model
+        };
+        std::vector<Cell> cells(std::size(kColumns));
+        std::vector<Saved> saved(std::size(kColumns));
+        const Picture model = PictureOf(*Model(), false);
+        for (std::size_t i = 0; i < std::size(kColumns); ++i) {
+            const Column& column = kColumns[i];
+            Cell& cell = cells[i];
+            saved[i].picture = PictureOf(*Model(), column.exchange);
+            saved[i].wholeShown = saved[i].picture.shells != model.shells;
+            const std::string path = File(stem + column.ending);
+            std::error_code ignored;
+            fs::remove(path, ignored);
+            std::string reason;
+            const int status = Save(path, &reason);
+            const bool written = fs::exists(path);
+            if (const std::string moved = Moved(model, PictureOf(*Model(), false)); !moved.empty()) {
+                cell.faults.push_back("the save " + moved);
+                std::string why;
+                EXPECT_TRUE(Load(row, &why)) << why;
+            }
+            if (status != 0 || !reason.empty()) {
+                cell.refused = true;
+                cell.refusal = reason;
+                if (reason.empty() || !refusal::InWords(reason))
+                    cell.faults.push_back("save failed (" + std::to_string(status) +
+                                          ") without words: \"" + reason + "\"");
+                if (written) cell.faults.push_back("a refused save left a file");
+                if (saved[i].picture.shells == 0 && column.exchange)
+                    cell.shown.insert(Design::kNoShapeRefused);
+            } else if (!written) {
+                cell.faults.push_back("the save answered success and wrote nothing");
+            } else {
+                saved[i].path = path;
+            }
+        }
+        for (std::size_t i = 0; i < std::size(kColumns); ++i) {
+            if (saved[i].path.empty()) continue;
+            Cell& cell = cells[i];
+            std::string reason;
+            if (Open(saved[i].path, &reason) != 0) {
+                cell.faults.push_back("the save answered success, Open refuses the file: " +
+                                      reason);
+            } else {
+                const Picture opened = PictureOf(*Model(), false);
+                Compare(saved[i].picture, opened, kColumns[i], cell);
+                if (saved[i].wholeShown && saved[i].picture.shells == opened.shells)
+                    cell.shown.insert(Design::kRoundedSurface);
+            }
+            std::error_code ignored;
+            fs::remove(saved[i].path, ignored);
+        }
+        return cells;
+    }
+};
+
+class RoundTripTableTest : public RoundTripTest, public ::testing::WithParamInterface<Row> {};
+
+TEST_P(RoundTripTableTest, EveryFormatGivesTheModelBackOrRefusesInWords) {
+    const Row& row = GetParam();
+#ifdef QORTEX_SANITIZED
+    if (row.releaseOnly) GTEST_SKIP() << row.name << ": runs in the release build only";
+#endif
+    if (!row.path.empty() && !fs::exists(row.path))
+        GTEST_SKIP() << row.name << ": not installed (package assimp-testmodels)";
+    std::string why;
+    if (!Load(row, &why)) GTEST_SKIP() << row.name << " is not a row: Open refuses it: " << why;
+    if (Model()->FirstShell() == nullptr && row.build != Build::kEmpty)
+        GTEST_SKIP() << row.name << " is not a row: it opens with no shape";
+
+    const bool noShape = Model()->FirstShell() == nullptr;
+    const std::vector<Cell> cells = RoundTrips(row, "cell");
+    int matched = 0;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const Column& column = kColumns[i];
+        const Cell& cell = cells[i];
+        const std::string what = Describe(cell);
+        const KnownFault* known = FindKnown(row.name, column.ending);
+        if (cell.faults.empty()) {
+            ++matched;
+            if (cell.refused)
+                std::printf("[ refused  ] %s as %s: %s\n", row.name.c_str(), column.ending,
+                            cell.refusal.c_str());
+            if (noShape && column.exchange) {
+                EXPECT_TRUE(cell.refused && Allows(Design::kNoShapeRefused, column.ending))
+                    << column.ending << ": a model with no shape is not refused";
+            }
+            EXPECT_EQ(known, nullptr) << row.name << " as " << column.ending
+                                      << " is listed as failing (item " << (known ? known->item : "")
+                                      << ") but now matches: take it off kKnownFaults";
+            continue;
+        }
+        std::printf("[ cell     ] %s as %s%s: %s\n", row.name.c_str(), column.ending,
+                    known != nullptr ? (std::string(" (known, item ") + known->item + ")").c_str()
+                                     : "",
+                    what.c_str());
+        if (known == nullptr) ADD_FAILURE() << row.name << " as " << column.ending << ": " << what;
+    }
+    std::printf("[ row      ] %s: %d of %zu formats match or refuse in words\n", row.name.c_str(),
+                matched, std::size(kColumns));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, RoundTripTableTest, ::testing::ValuesIn(AllRows()), TestName);
+
+// Each change listed in kByDesign happens, in a model that shows it; a change that no
+// longer happens goes off the list.
+TEST_F(RoundTripTest, WhatAFormatChangesByDesignHappens) {
+    struct Case {
+        Design change;
+        Row row;
+    };
+    const std::vector<Case> cases = {
+        {Design::kCentrePoints, TextRow("cube", kHeader + CubeFaces(0, 0, 0, 1))},
+        {Design::kRoundedSurface, BuiltRow("rounded cube", Build::kRoundedCube)},
+        {Design::kCurvesAsPolylines,
+         FileRow("arches", QORTEX_SOURCE_DIR "/tests/ZnBase0/history/files/arches.dmd")},
+        {Design::kNoShapeRefused, BuiltRow("no shape", Build::kEmpty)},
+        {Design::kFaceOrder, TextRow("cube", kHeader + CubeFaces(0, 0, 0, 1))},
+    };
+    for (const ByDesign& d : kByDesign) {
+        const auto c = std::find_if(cases.begin(), cases.end(),
+                                    [&](const Case& k) { return k.change == d.change; });
+        ASSERT_NE(c, cases.end()) << d.reason;
+        std::string why;
+        ASSERT_TRUE(Load(c->row, &why)) << why;
+        const std::vector<Cell> cells = RoundTrips(c->row, "design");
+        bool anywhere = false;
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            const Column& column = kColumns[i];
+            const Cell& cell = cells[i];
+            SCOPED_TRACE(std::string(d.reason) + ", " + c->row.name + " as " + column.ending);
+            const bool shown = cell.shown.count(d.change) != 0;
+            anywhere = anywhere || shown;
+            if (!Allows(d.change, column.ending)) {
+                EXPECT_FALSE(shown);
+                continue;
+            }
+            EXPECT_TRUE(cell.faults.empty()) << Describe(cell);
+            if (d.change != Design::kFaceOrder) {
+                EXPECT_TRUE(shown);
+            }
+        }
+        EXPECT_TRUE(anywhere) << "no format shows it: take it off kByDesign";
+    }
+}
+
+}  // namespace
