@@ -7,19 +7,27 @@
 #include <vector>
 
 #include "znAtData.h"
+#include "znAtHash.h"
 #include "znBasic.h"
 #include "znCurve.h"
+#include "znEdge.h"
+#include "znElemAttrs.h"
 #include "znEps.h"
 #include "znError.h"
 #include "znEuler.h"
+#include "znFace.h"
 #include "znGroup.h"
 #include "znHistory.h"
 #include "znHstOp.h"
+#include "znHalfEdge.h"
+#include "znLoop.h"
 #include "znModel.h"
 #include "znModuleAccess.h"
 #include "znPoint.h"
+#include "znPtData.h"
 #include "znSceneAttrModule.h"
 #include "znShell.h"
+#include "znVertex.h"
 #include "znWorld.h"
 
 namespace {
@@ -213,6 +221,101 @@ bool znReadGuard::MadeModel() const {
     return state_->Made();
 }
 
+// A shell's numbers as they were: the positions of its points and the geometric values
+// (points, normals, matrices) of its elements. A transform puts new values in place of
+// these, so the values themselves are held; positions change in place and are copied.
+// They are given back to the elements found again in the same places, by kind and id,
+// after the step is taken back; a shell that is not the same any more is left as it is.
+class znWriteBracket::Kept {
+  public:
+    explicit Kept(znShell* shell) : shell_(shell) {
+        std::size_t index = 0;
+        Walk(*shell, [&](znElem& elem) {
+            places_.push_back({elem.Type(), elem.Id()});
+            if (const znAtHash* table = elem.AttrTable()) {
+                const znArray<znAtDataPtr> list = table->List();
+                for (int i = 0; i < list.Size(); ++i) {
+                    if (znIsTransformedValue(*list[i])) values_.push_back({index, list[i]});
+                }
+            }
+            ++index;
+        });
+        for (znVertex* v = shell->VertexRing(); v != nullptr; v = v->Next()) {
+            const znPtData* data = PositionData(*v);
+            positions_.push_back(data != nullptr ? data->Position() : znVector());
+        }
+    }
+
+    void GiveBack() {
+        std::vector<znElem*> elems;
+        bool same = true;
+        Walk(*shell_, [&](znElem& elem) {
+            const std::size_t i = elems.size();
+            same = same && i < places_.size() && places_[i].type == elem.Type() &&
+                   places_[i].id == elem.Id();
+            elems.push_back(&elem);
+        });
+        if (!same || elems.size() != places_.size()) return;
+        constexpr int kDirectNoHook = znElem::kAttrDirect | znElem::kAttrNoHook;
+        for (const Value& kept : values_) {
+            znElem& elem = *elems[kept.element];
+            const znAtHash* table = elem.AttrTable();
+            const znAtDataPtr now = table != nullptr ? table->Find(kept.value->Name()) : znAtDataPtr();
+            if (now.Get() == kept.value.Get()) continue;
+            elem.znElem::RemoveAttr(kept.value->Name(), kDirectNoHook);
+            elem.znElem::SetAttr(kept.value.Get(), kDirectNoHook);
+        }
+        std::size_t i = 0;
+        for (znVertex* v = shell_->VertexRing(); v != nullptr && i < positions_.size();
+             v = v->Next(), ++i) {
+            if (znPtData* data = PositionData(*v)) data->SetPosition(positions_[i]);
+        }
+    }
+
+  private:
+    struct Place {
+        int type;
+        int id;
+    };
+    struct Value {
+        std::size_t element;
+        znAtDataPtr value;
+    };
+
+    static znPtData* PositionData(const znVertex& v) {
+        znPoint* point = v.Point();
+        znPtData* data = point != nullptr ? point->Data() : nullptr;
+        return data != nullptr && !data->IsParametric() ? data : nullptr;
+    }
+
+    // Every element whose values a transform changes, in ring order.
+    template <class Visit>
+    static void Walk(znShell& shell, Visit&& visit) {
+        visit(shell);
+        for (znFace* face = shell.FaceRing(); face != nullptr; face = face->Next()) {
+            visit(*face);
+            for (znLoop* loop = face->LoopRing(); loop != nullptr; loop = loop->Next()) {
+                visit(*loop);
+                znHalfEdge* first = loop->FirstHalfEdge();
+                for (znHalfEdge* he = first; he != nullptr;) {
+                    visit(*he);
+                    he = he->Next();
+                    if (he == first) break;
+                }
+            }
+        }
+        for (znEdge* edge = shell.EdgeRing(); edge != nullptr; edge = edge->Next())
+            visit(*edge);
+        for (znVertex* v = shell.VertexRing(); v != nullptr; v = v->Next())
+            visit(*v);
+    }
+
+    znShell* shell_;
+    std::vector<Place> places_;
+    std::vector<Value> values_;
+    std::vector<znVector> positions_;
+};
+
 znWriteBracket::znWriteBracket(znModel* model)
     : model_(model), previous_(zn_World->CurrentModel()) {
     Euler().SetCurrentModel(model_);
@@ -248,4 +351,12 @@ void znWriteBracket::TakeBack() {
         step_ = false;
         zn_World->HistoryOps()->Cancel(model_);
     }
+    if (kept_) {
+        const std::unique_ptr<Kept> kept = std::move(kept_);
+        kept->GiveBack();
+    }
+}
+
+void znWriteBracket::Keep(znShell* shell) {
+    kept_ = std::make_unique<Kept>(shell);
 }

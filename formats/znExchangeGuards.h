@@ -65,9 +65,18 @@ class znWriteBracket {
     // Takes back what was done inside now; a failure here is thrown.
     void TakeBack();
 
+    // Keeps the shell's numbers as they are now, for TakeBack to give back exactly. A
+    // transform is taken back by its inverse, which leaves the positions and the geometric
+    // values it changed off in their last bits; a write that moves a shell to its place
+    // must leave the model as it was. Call before anything inside changes the shell.
+    void Keep(znShell* shell);
+
   private:
+    class Kept;
+
     znModel* model_;
     znModel* previous_;
     int mark_ = 0;
     bool step_ = false;
+    std::unique_ptr<Kept> kept_;
 };

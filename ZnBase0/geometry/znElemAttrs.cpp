@@ -104,6 +104,10 @@ void znAddTransformedReach(znReach& reach, const znElem& elem, int selector) {
     }
 }
 
+bool znIsTransformedValue(const znAtData& value) {
+    return IsTransformedType(value);
+}
+
 bool znHasTransformedValues(const znElem& elem) {
     if (elem.AttrTable() == nullptr) return false;
     const znArray<znAtDataPtr> values = OwnValues(elem);

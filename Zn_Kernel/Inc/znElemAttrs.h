@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+class znAtData;
 class znElem;
 class znMatrix;
 class znReach;
@@ -43,6 +44,8 @@ void znTransformAttributes(znElem& elem, const znMatrix& m, int selector);
 void znAddTransformedReach(znReach& reach, const znElem& elem, int selector);
 // Whether the element has any value that znTransformAttributes changes.
 bool znHasTransformedValues(const znElem& elem);
+// Whether znTransformAttributes changes the value (it puts a new value in its place).
+bool znIsTransformedValue(const znAtData& value);
 
 // The low byte of the flag word, which every constructor and assignment of a geometric
 // element keeps.

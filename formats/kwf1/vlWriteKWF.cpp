@@ -492,6 +492,7 @@ std::unique_ptr<VlPartition> vlWriteKWFFile(const znArray<znShell*>& shells) {
         while (true) {
             {
                 znWriteBracket bracket(model);
+                bracket.Keep(shell);
                 if (!matrix.IsIdentity(0.0)) zn_World->Euler()->TransformShell(shell, matrix);
                 ShellWriter writer(materials, held, model->Scale());
                 if (VlGroup* group = writer.Write(shell, zentrac)) groups.push_back(group);

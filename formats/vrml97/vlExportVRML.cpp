@@ -387,6 +387,7 @@ std::unique_ptr<VlPartition> vlExportVRMLFile(const znArray<znShell*>& shells, i
         shell->GetTransform(path, &placement, nullptr);
         for (;;) {
             znWriteBracket bracket(shell->Model());
+            bracket.Keep(shell);
             if (MoveOnlySignsZeros(*shell, placement)) {
                 PositionsAsMoved(*shell);
             } else {
