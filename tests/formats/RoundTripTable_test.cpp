@@ -133,7 +133,6 @@ struct KnownFault {
 // The faults none of items 1 to 3 names, by the words their entries give.
 #define ON_ONE_POINT "new: a face on one point goes out as a face the read refuses"
 #define LONE_VERTEX "new: a curve shell of a lone vertex is left out"
-#define SAVE_MOVES "new: the save moves the placed shells of the model"
 #define DMD_FRAMES "new: the native file keeps a frame that is not rigid to its last bits"
 
 const KnownFault kKnownFaults[] = {
@@ -144,9 +143,9 @@ const KnownFault kKnownFaults[] = {
     {"fuzz/corpus/arches_text.dmd", ".kwf", "1a"},
     {"tests/ZnBase0/history/files/arches.dmd", ".kwf", "1a"},
     {"fuzz/kw3_corpus/curve_shells.kw3", ".kwf", "1a"},
-    {"fuzz/vrml_corpus/scene_exporter.wrl", ".kwf", "1a, " SAVE_MOVES},
-    {"tests/vrml/scenes/exporter.wrl", ".kwf", "1a, " SAVE_MOVES},
-    {"fuzz/wrl_corpus/scene.wrl", ".kwf", "1a, " SAVE_MOVES},
+    {"fuzz/vrml_corpus/scene_exporter.wrl", ".kwf", "1a"},
+    {"tests/vrml/scenes/exporter.wrl", ".kwf", "1a"},
+    {"fuzz/wrl_corpus/scene.wrl", ".kwf", "1a"},
     {"generated/line sets only", ".kwf", "1a"},
     {"generated/line sets beside faces", ".kwf", "1a"},
     // 1b: the read's limit of 20,000 groups refuses the export of 10,000 shells.
@@ -166,9 +165,6 @@ const KnownFault kKnownFaults[] = {
     {"assimp/WRL/Wuson.wrl", ".wrl", "3"},
     {"assimp/WRL/Wuson.wrl", ".wrz", "3"},
     {"assimp/WRL/Wuson.wrl", ".wrl.gz", "3"},
-    {"assimp/WRL/MotionCaptureROM.WRL", ".wrl", "3, " SAVE_MOVES},
-    {"assimp/WRL/MotionCaptureROM.WRL", ".wrz", "3, " SAVE_MOVES},
-    {"assimp/WRL/MotionCaptureROM.WRL", ".wrl.gz", "3, " SAVE_MOVES},
     // A face whose corners all stand on one point (vertices joined by sides of no length)
     // goes out as "0,0,0,-1", which the read refuses as a face passing twice along a side.
     {"fuzz/kw3_corpus/split_edges.kw3", ".wrl", ON_ONE_POINT},
@@ -181,32 +177,6 @@ const KnownFault kKnownFaults[] = {
     {"fuzz/kw3_corpus/curve_shells.kw3", ".wrl", LONE_VERTEX},
     {"fuzz/kw3_corpus/curve_shells.kw3", ".wrz", LONE_VERTEX},
     {"fuzz/kw3_corpus/curve_shells.kw3", ".wrl.gz", LONE_VERTEX},
-    // The exports built on VRML97 move each placed shell to its place and take the move
-    // back by the inverse transformation, which leaves the shell's points off in their
-    // last bits: the model saved is not the model as it was (and a .kw3 saved after it
-    // then needs double precision).
-    {"assimp/WRL/MotionCaptureROM.WRL", ".kwf", SAVE_MOVES},
-    {"fuzz/vrml_corpus/scene_exporter.wrl", ".wrl", SAVE_MOVES},
-    {"fuzz/vrml_corpus/scene_exporter.wrl", ".wrz", SAVE_MOVES},
-    {"fuzz/vrml_corpus/scene_exporter.wrl", ".wrl.gz", SAVE_MOVES},
-    {"tests/vrml/scenes/exporter.wrl", ".wrl", SAVE_MOVES},
-    {"tests/vrml/scenes/exporter.wrl", ".wrz", SAVE_MOVES},
-    {"tests/vrml/scenes/exporter.wrl", ".wrl.gz", SAVE_MOVES},
-    {"fuzz/wrl_corpus/scene.wrl", ".wrl", SAVE_MOVES},
-    {"fuzz/wrl_corpus/scene.wrl", ".wrz", SAVE_MOVES},
-    {"fuzz/wrl_corpus/scene.wrl", ".wrl.gz", SAVE_MOVES},
-    {"generated/turned group around a moved cube", ".wrl", SAVE_MOVES},
-    {"generated/turned group around a moved cube", ".wrz", SAVE_MOVES},
-    {"generated/turned group around a moved cube", ".wrl.gz", SAVE_MOVES},
-    {"generated/turned group around a moved cube", ".kwf", SAVE_MOVES},
-    {"generated/three nested groups with rotation and scale", ".wrl", SAVE_MOVES},
-    {"generated/three nested groups with rotation and scale", ".wrz", SAVE_MOVES},
-    {"generated/three nested groups with rotation and scale", ".wrl.gz", SAVE_MOVES},
-    {"generated/three nested groups with rotation and scale", ".kwf", SAVE_MOVES},
-    {"generated/sheared group", ".wrl", SAVE_MOVES},
-    {"generated/sheared group", ".wrz", SAVE_MOVES},
-    {"generated/sheared group", ".wrl.gz", SAVE_MOVES},
-    {"generated/sheared group", ".kwf", SAVE_MOVES},
     // The native file is written as the inverse of the records that take a copy of the
     // model apart, and read by inverting them again: a group's frame that is not rigid
     // comes back as the inverse of its inverse, off in its last bits.
@@ -215,7 +185,6 @@ const KnownFault kKnownFaults[] = {
 
 #undef ON_ONE_POINT
 #undef LONE_VERTEX
-#undef SAVE_MOVES
 #undef DMD_FRAMES
 
 const KnownFault* FindKnown(const std::string& row, const std::string& ending) {

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <set>
 #include <string>
@@ -22,6 +24,7 @@
 #include "RemeshMeshes.h"
 #include "VlNumbers.h"
 #include "ktFileCommands.h"
+#include "znAtValues.h"
 #include "znCurve.h"
 #include "znEdge.h"
 #include "znFace.h"
@@ -290,6 +293,87 @@ TEST_F(SavedPointsTest, RoundedShellsKeepTheirTangents) {
             ASSERT_EQ(Open(path), 0);
             EXPECT_EQ(RoundedShellPicture(*Model()), picture);
         }
+    }
+}
+
+// A cube of side 1 from (x, y, z) as a VRML97 Shape, in faces of four corners.
+std::string CubeShape(const char* corner) {
+    return std::string("Shape { geometry IndexedFaceSet { coord Coordinate { point [ ") +
+           corner + ", 1 0 0, 0 1 0, 1 1 0, 0 0 1, 1 0 1, 0 1 1, 1 1 1 ] } coordIndex [ "
+           "0 2 3 1 -1 4 5 7 6 -1 0 1 5 4 -1 2 6 7 3 -1 0 4 6 2 -1 1 3 7 5 -1 ] } }\n";
+}
+
+// Every position and every face normal value of the model, bit for bit, in ring order.
+std::vector<std::uint64_t> ModelBits(const znModel& model) {
+    std::vector<std::uint64_t> bits;
+    const auto add = [&](const znVector& v) {
+        for (int k = 0; k < 3; ++k)
+            bits.push_back(std::bit_cast<std::uint64_t>(v[k]));
+    };
+    for (const znShell* shell = model.FirstShell(); shell != nullptr; shell = shell->Next()) {
+        for (const znVertex* v = shell->VertexRing(); v != nullptr; v = v->Next())
+            add(v->Position());
+        for (const znFace* f = shell->FaceRing(); f != nullptr; f = f->Next()) {
+            const znAtDataPtr normal = f->GetAttr("F@PgmNrm");
+            if (!normal) continue;
+            const auto* values = static_cast<const znVector*>(normal->Data());
+            for (int i = 0; i < normal->Count(); ++i)
+                add(values[i]);
+        }
+    }
+    return bits;
+}
+
+// A save leaves the model it saves as it was, to the last bit. The exports built on VRML97
+// move each placed shell to its place while they write it; a move taken back by the
+// inverse transformation leaves the points and the normals off in their last bits, and a
+// .kw3 saved after that needs double precision where the model saved before did not.
+TEST_F(SavedPointsTest, ASaveLeavesTheModelAsItWas) {
+    struct Case {
+        const char* name;
+        std::string scene;
+    };
+    const Case cases[] = {
+        {"turned and scaled group around a moved cube",
+         "Transform { rotation 0 0 1 0.123456789 scale 1.5 0.75 1.25 children Transform { "
+         "translation 1000 0 0 children " + CubeShape("0 0 0") + " } }"},
+        {"three nested groups with rotation and scale",
+         "Transform { translation 3 -2 0.25 rotation 0.267 0.535 0.802 0.7853981634 "
+         "scale 1.2345678 1.2345678 1.2345678 children Transform { rotation 1 0 0 -0.3333333333 "
+         "scale 0.91234567 1.1 1.3 children Transform { translation 10 20 -30 rotation 0 1 0 "
+         "2.5123456789 scale 0.7654321 0.7654321 0.7654321 children " + CubeShape("0 0 0") +
+             " } } }"},
+        {"sheared group",
+         "Transform { translation 1 -5.218e-5 0.0008564 rotation -0.5756 -0.154 0.8031 -0.105 "
+         "scale 1.006 0.9937 1 scaleOrientation -0.2002 -0.07792 0.9767 -0.7586 children " +
+             CubeShape("0 0 0") + " }"},
+        // Not placed: the identity move would make -0 into 0.
+        {"a corner at -0, not placed", CubeShape("-0 0 -0")},
+    };
+    const char* const endings[] = {".wrl", ".wrz", ".wrl.gz", ".kwf"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string scene = File("scene.wrl");
+        testfiles::Spit(scene, "#VRML V2.0 utf8\n" + c.scene + "\n");
+        ASSERT_EQ(Open(scene), 0);
+        for (const znShell* shell = Model()->FirstShell(); shell != nullptr; shell = shell->Next()) {
+            znAtDataPtr normal(new znAtNormals("F@PgmNrm"));
+            const znVector tilted(0.6, 0.0, 0.8);
+            normal->SetValues(&tilted, 1);
+            shell->FaceRing()->SetAttr(normal.Get(), znElem::kAttrDirect | znElem::kAttrNoHook);
+        }
+        const std::vector<std::uint64_t> bits = ModelBits(*Model());
+        ASSERT_FALSE(bits.empty());
+        const std::string before = File("before.kw3");
+        ASSERT_EQ(Save(before), 0);
+        for (const char* ending : endings) {
+            ASSERT_EQ(Save(File(std::string("saved") + ending)), 0) << ending;
+            EXPECT_TRUE(ModelBits(*Model()) == bits) << "the " << ending << " save moved the model";
+        }
+        const std::string after = File("after.kw3");
+        ASSERT_EQ(Save(after), 0);
+        EXPECT_TRUE(testfiles::Slurp(after) == testfiles::Slurp(before))
+            << "a .kw3 saved after the others is not the one saved before them";
     }
 }
 
