@@ -161,10 +161,6 @@ const KnownFault kKnownFaults[] = {
     {"tests/vrml/scenes/exporter.wrl", ".kw3", "2b"},
     {"generated/turned group around a moved cube", ".kw3", "2b"},
     {"generated/three nested groups with rotation and scale", ".kw3", "2b"},
-    // 3: the .wrl export of a real model opens again as more shells.
-    {"assimp/WRL/Wuson.wrl", ".wrl", "3"},
-    {"assimp/WRL/Wuson.wrl", ".wrz", "3"},
-    {"assimp/WRL/Wuson.wrl", ".wrl.gz", "3"},
     // A face whose corners all stand on one point (vertices joined by sides of no length)
     // goes out as "0,0,0,-1", which the read refuses as a face passing twice along a side.
     {"fuzz/kw3_corpus/split_edges.kw3", ".wrl", ON_ONE_POINT},
