@@ -79,7 +79,7 @@ int znOpRelshl::Redo() const {
 }
 
 std::unique_ptr<char[]> znOpTrsgrp::Write(int text, int inverse, int& length) const {
-    const znMatrix written = inverse ? InverseOf(matrix_) : matrix_;
+    const znMatrix written = !inverse ? matrix_ : hasUndone_ ? undone_ : InverseOf(matrix_);
     // The codec wants room for its widest matrix text before it writes one.
     const std::size_t capacity = text ? 1024 : 8 + 4 + 132 + 16;
     znOpWriter out(text, capacity);
@@ -111,7 +111,7 @@ void znOpTrsgrp::Relocate() {
 }
 
 int znOpTrsgrp::Undo() const {
-    const znMatrix inverse = InverseOf(matrix_);
+    const znMatrix inverse = hasUndone_ ? undone_ : InverseOf(matrix_);
     Executor().ExecTrsgrp(group_, inverse);
     return 0;
 }
@@ -147,4 +147,8 @@ void znHistory::AddRelshl(int group, int shell) {
 
 void znHistory::AddTrsgrp(int group, const znMatrix& matrix) {
     Record<znOpTrsgrp>(group, matrix);
+}
+
+void znHistory::AddTrsgrp(int group, const znMatrix& matrix, const znMatrix& undone) {
+    Record<znOpTrsgrp>(group, matrix, undone);
 }

@@ -6,6 +6,8 @@
 // operation refuses what its record could not take back exactly: a link that exists
 // already, an unlink of a link that does not, a shell that is in another group, and the
 // deletion of a group that is still linked, whose sets would leave pointers to it behind.
+#include <bit>
+#include <cstdint>
 #include <limits>
 #include <utility>
 
@@ -23,6 +25,18 @@
 using namespace znbasic0;
 
 namespace {
+
+// Whether the two matrices hold the same numbers, to the last bit.
+bool SameBits(const znMatrix& a, const znMatrix& b) {
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            if (std::bit_cast<std::uint64_t>(a.Element(i, j)) !=
+                std::bit_cast<std::uint64_t>(b.Element(i, j)))
+                return false;
+        }
+    }
+    return true;
+}
 
 constexpr const char* kGrp = "znBasic0Grp";
 constexpr int kLineNoModel = 35;
@@ -257,7 +271,14 @@ void znBasic0::Trsgrp(znGroup* group, const znMatrix& given) {
     }
     if (znHistory* history = model->History()) {
         try {
-            history->AddTrsgrp(group->Id(), matrix);
+            // Composing the stored inverse exactly takes the placement away: the record
+            // keeps it, so that undoing it, and the file written from it, give it back
+            // to the last bit.
+            if (hadTransform && SameBits(matrix, oldTinv)) {
+                history->AddTrsgrp(group->Id(), matrix, oldT);
+            } else {
+                history->AddTrsgrp(group->Id(), matrix);
+            }
         } catch (...) {
             znTransformAttributes(*group, inverse, -1);
             if (hadTransform) {

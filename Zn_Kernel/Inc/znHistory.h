@@ -223,6 +223,8 @@ class znHistory : public znElem {
     void AddAddshl(int group, int shell);
     void AddRelshl(int group, int shell);
     void AddTrsgrp(int group, const znMatrix& matrix);
+    // The transform by the group's stored inverse that took the placement undone away.
+    void AddTrsgrp(int group, const znMatrix& matrix, const znMatrix& undone);
 
   private:
     friend class znHistoryNode;

@@ -64,12 +64,18 @@ class znOpTrsgrp final : public znOpRecord<znOpTrsgrp, ZN_OP_TRSGRP> {
   public:
     explicit znOpTrsgrp(int group = 0, const znMatrix& matrix = znMatrix())
         : group_(group), matrix_(matrix) {}
+    // A record whose matrix is the group's stored inverse, which took the placement
+    // undone away: undoing the record and its inverse form give that placement back as it
+    // was, not as the inverse of its inverse, which is off in its last bits.
+    znOpTrsgrp(int group, const znMatrix& matrix, const znMatrix& undone)
+        : group_(group), matrix_(matrix), undone_(undone), hasUndone_(true) {}
 
     int GroupId() const { return group_; }
     const znMatrix& Matrix() const { return matrix_; }
 
     // With inverse set, the matrix is inverted at the relative tolerance first
-    // (znErrInvMatrix when it cannot be, before anything is written).
+    // (znErrInvMatrix when it cannot be, before anything is written), unless the record
+    // knows the placement it took away, which is written as it is.
     std::unique_ptr<char[]> Write(int text, int inverse, int& length) const override;
     static znRefPtr FromStream(int text, const char* buf, int length, int& consumed);
     int Undo() const override;
@@ -81,4 +87,8 @@ class znOpTrsgrp final : public znOpRecord<znOpTrsgrp, ZN_OP_TRSGRP> {
   private:
     int group_;
     znMatrix matrix_;
+    // The placement the record took away, known in the process that made the record
+    // only: a record read from a file falls back to the inverse of its matrix.
+    znMatrix undone_;
+    bool hasUndone_ = false;
 };

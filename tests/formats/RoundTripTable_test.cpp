@@ -133,7 +133,6 @@ struct KnownFault {
 // The faults none of items 1 to 3 names, by the words their entries give.
 #define ON_ONE_POINT "new: a face on one point goes out as a face the read refuses"
 #define LONE_VERTEX "new: a curve shell of a lone vertex is left out"
-#define DMD_FRAMES "new: the native file keeps a frame that is not rigid to its last bits"
 
 const KnownFault kKnownFaults[] = {
     // 1a: the KWF version 1 file of a model with line sets or curve shells, alone or
@@ -173,15 +172,10 @@ const KnownFault kKnownFaults[] = {
     {"fuzz/kw3_corpus/curve_shells.kw3", ".wrl", LONE_VERTEX},
     {"fuzz/kw3_corpus/curve_shells.kw3", ".wrz", LONE_VERTEX},
     {"fuzz/kw3_corpus/curve_shells.kw3", ".wrl.gz", LONE_VERTEX},
-    // The native file is written as the inverse of the records that take a copy of the
-    // model apart, and read by inverting them again: a group's frame that is not rigid
-    // comes back as the inverse of its inverse, off in its last bits.
-    {"assimp/WRL/MotionCaptureROM.WRL", ".dmd", DMD_FRAMES},
 };
 
 #undef ON_ONE_POINT
 #undef LONE_VERTEX
-#undef DMD_FRAMES
 
 const KnownFault* FindKnown(const std::string& row, const std::string& ending) {
     for (const KnownFault& k : kKnownFaults) {

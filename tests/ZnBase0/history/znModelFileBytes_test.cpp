@@ -3,9 +3,11 @@
 // every encoding, must come out exactly as the files the writer has always made. The
 // expected files are kept as their length and 64-bit FNV-1a digest; a mismatch reports the
 // figures the file came out with.
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -19,6 +21,8 @@
 #include "znShell.h"
 #include "znVertex.h"
 #include "znEuler.h"
+#include "znGroup.h"
+#include "znMatrix.h"
 #include "znModelFile.h"
 #include "znPolygon.h"
 #include "znSsOp.h"
@@ -116,7 +120,8 @@ const Written kExpected[][3] = {
     {{348, 0x2f238d78d7353189ull}, {348, 0x997f9263dfbfd293ull}, {348, 0x7dd74974803c72d7ull}},
     {{801, 0x53dae0f23797db52ull}, {960, 0x8baea8dc09eeb4ecull}, {960, 0xcc44155ff29920faull}},
     {{1972, 0x7e4f685913c0f8b7ull}, {2388, 0x9eb5e57b69c9e976ull}, {2388, 0xd44c2c96d427136eull}},
-    {{2826, 0xf97bb3f8715ae0b8ull}, {2816, 0x48583936cc51befbull}, {2816, 0xc07f9e45fab97079ull}},
+    // The groups' frames as the model holds them, not the inverses of their inverses.
+    {{2826, 0xeb10981c4400b3bcull}, {2816, 0x068118ee626cfd88ull}, {2816, 0x7320c6a9f52d0530ull}},
     {{2318, 0xb118e737c04de4acull}, {2408, 0x49d57174656e429dull}, {2408, 0xc3d5edbdc1a581ffull}},
     {{3101, 0xc2601680db82cda1ull}, {3580, 0x53d9c009deeaf541ull}, {3580, 0x35e9342719327043ull}},
     {{1487, 0xed3bfae726a7ba1cull}, {1792, 0xb246577f7f4626f2ull}, {1792, 0xc0c50b7e84710f98ull}},
@@ -242,6 +247,82 @@ TEST_F(ModelFileBytesTest, TemporariesOnTopologyLeaveTheBytesAsTheyAre) {
         last[0] = topo::ShellsOf(marked).back();
         znModelFile::WriteModelsFile(last, markedPath.c_str(), text, 0);
         EXPECT_EQ(Fingerprint(markedPath), Fingerprint(plainPath));
+    }
+}
+
+// Every number of every group's frame, bit for bit, in ring order.
+std::vector<std::uint64_t> FrameBits(const znModel& m) {
+    std::vector<std::uint64_t> bits;
+    for (const znGroup* g = m.FirstGroup(); g != nullptr; g = g->Next()) {
+        const znMatrix* f = g->Transform();
+        bits.push_back(f != nullptr ? 1 : 0);
+        for (int i = 0; f != nullptr && i < 4; ++i) {
+            for (int j = 0; j < 4; ++j)
+                bits.push_back(std::bit_cast<std::uint64_t>(f->Element(i, j)));
+        }
+        if (g->Next() == m.FirstGroup()) break;
+    }
+    return bits;
+}
+
+// A group's frame comes back to the last bit from the native file and from the undo of its
+// group's deletion. The file is written from the records that take a copy of the model
+// apart, in their inverse form: the record that composes a group's stored inverse writes
+// the frame it took away, not the inverse of that inverse, off in its last bits. (The text
+// encoding holds 16 digits, which is not every double: the binary ones are checked. The
+// stored inverse of a frame composed of several is the read's own inverse of the frame,
+// as the file holds one matrix per group.)
+TEST_F(ModelFileBytesTest, AGroupsFrameComesBackToTheLastBit) {
+    struct Frame {
+        const char* what;
+        std::function<znMatrix()> make;
+    };
+    const Frame frames[] = {
+        {"turned and moved", [] { return filescenes::Placement(1); }},
+        {"sheared and scaled",
+         [] {
+             znMatrix m;
+             m.Rotate(znVector(0.6, 0.0, 0.8), -0.7586);
+             m.Scale3(1.006, 0.9937, 1.0);
+             m.Rotate(znVector(0.6, 0.0, 0.8), 0.7586);
+             m.Rotate(znVector(0.0, 0.0, 1.0), -0.105);
+             m.Translate(znVector(1, -5.218e-5, 0.0008564));
+             return m;
+         }},
+    };
+    for (const Frame& frame : frames) {
+        SCOPED_TRACE(frame.what);
+        znModel* m = NewModel(1);
+        topo::OpenStep(m);
+        const topo::Cube c = topo::MakeCube(m);
+        znGroup* outer = topo::Basic0().Gengrp(m);
+        znGroup* inner = topo::Basic0().Gengrp(m);
+        topo::Basic0().Addgrp(outer, inner);
+        topo::Basic0().Addshl(inner, c.shell);
+        topo::Basic0().Trsgrp(inner, frame.make());
+        topo::Basic0().Trsgrp(outer, filescenes::Placement(-4));
+        // A frame composed of two.
+        topo::Basic0().Trsgrp(outer, frame.make());
+        topo::CloseStep(m);
+        const std::vector<std::uint64_t> bits = FrameBits(*m);
+        ASSERT_EQ(bits.size(), 2u * 17u);
+
+        for (const int order : {0, 1}) {
+            SCOPED_TRACE(order);
+            const std::string path = NewPath();
+            znModelFile::WriteModelFile(m, path.c_str(), 0, order, 0);
+            znModel* read = znModelFile::ReadModelFile(path.c_str(), nullptr, nullptr);
+            ASSERT_NE(read, nullptr);
+            made_.push_back(read);
+            EXPECT_TRUE(FrameBits(*read) == bits);
+            topo::Basic0().SetCurrentModel(m);
+        }
+
+        topo::OpenStep(m);
+        topo::Basic0().DeleteWithLinks(outer);
+        topo::CloseStep(m);
+        topo::UndoStep(m);
+        EXPECT_TRUE(FrameBits(*m) == bits) << "the undo of the group's deletion";
     }
 }
 
