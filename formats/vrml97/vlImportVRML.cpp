@@ -169,7 +169,7 @@ class Importer {
                 ImportShape(level, shape);
             } else {
                 if (As<VlGroup>(node) != nullptr) BuildHeld(level);
-                ImportGroup(node, ReachedOnce(true, node));
+                ImportGroup(node, ReachedOnce(true, node), nullptr);
             }
         }
         Merge(level);
@@ -427,9 +427,12 @@ class Importer {
         return shells;
     }
 
-    // A grouping node as a group with its Shapes' shells and its child groups; null for
-    // any other node.
-    znGroup* ImportGroup(VlNode* node, bool once) {
+    // A grouping node as a group with its Shapes' shells and its child groups, added to
+    // parent (when given) while it is still empty: the kernel's test that the link closes
+    // no cycle walks the groups below the child, so a group linked once it is filled would
+    // cost a walk through its whole subtree, each level of a deep file again. Null for any
+    // other node.
+    znGroup* ImportGroup(VlNode* node, bool once, znGroup* parent) {
         auto* grouping = As<VlGroup>(node);
         if (grouping == nullptr) return nullptr;
         const znReadPlace place(vlNodePlace, grouping);
@@ -441,6 +444,7 @@ class Importer {
         }
         znGroup* group = MakeGroup(grouping, placement);
         znGrpOp& ops = *zn_World->GroupOps();
+        if (parent != nullptr) ops.AddGroup(parent, group);
         // The children that are grouping nodes, held while the import needs them, as the
         // node's Shapes may go with the rest of its children.
         std::vector<std::pair<VlNode*, bool>> groups;
@@ -461,7 +465,7 @@ class Importer {
         for (int i = 0; i < shells.Size(); ++i)
             ops.AddShell(group, shells[i]);
         for (const auto& [child, childOnce] : groups) {
-            if (znGroup* made = ImportGroup(child, childOnce)) ops.AddGroup(group, made);
+            ImportGroup(child, childOnce, group);
         }
         return group;
     }
