@@ -175,19 +175,13 @@ class Exporter {
 
     // The export Group of a shell in its present position, or null.
     VlGroup* ExportShell(znShell* shell, NodeList& into) {
-        const znShapeElem* shape = shell->Shape();
-        if (shape == nullptr) return nullptr;
+        if (!vlExportWritesShell(shell)) return nullptr;
         NodeList only;
         auto* content = only.Add(new ShapeRun);
-        if (shape->Type() == ZN_KIND_SS) {
-            if (static_cast<const znSs*>(shape)->ClassifyBoundary(nullptr) == -1) return nullptr;
+        if (shell->Shape()->Type() == ZN_KIND_SS) {
             ExportFaces(shell, *content);
-        } else if (shape->Type() == ZN_KIND_CS) {
-            if (static_cast<const znCs*>(shape)->ClassifyBoundary(nullptr, nullptr) == -1)
-                return nullptr;
-            ExportCurves(shell, *content);
         } else {
-            return nullptr;
+            ExportCurves(shell, *content);
         }
         content->Finish();
         auto* group = into.Add(new VlGroup);
@@ -371,6 +365,16 @@ class Exporter {
 };
 
 }  // namespace
+
+bool vlExportWritesShell(znShell* shell) {
+    const znShapeElem* shape = shell != nullptr ? shell->Shape() : nullptr;
+    if (shape == nullptr) return false;
+    if (shape->Type() == ZN_KIND_SS)
+        return static_cast<const znSs*>(shape)->ClassifyBoundary(nullptr) != -1;
+    if (shape->Type() == ZN_KIND_CS)
+        return static_cast<const znCs*>(shape)->ClassifyBoundary(nullptr, nullptr) != -1;
+    return false;
+}
 
 std::unique_ptr<VlPartition> vlExportVRMLFile(const znArray<znShell*>& shells, int divisionCount,
                                               int normals) {

@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
-#include <array>
 
 #include "ExchangeDump.h"
 #include "FileBytes.h"
@@ -95,6 +95,30 @@ std::string ShellsOfDump(const std::string& dump) {
         out += line + "\n";
     }
     return out;
+}
+
+// The export writes a Group around a Group of Shapes for every shell, so that the shells
+// open apart: 10,000 shells make 20,001 groups, past the limit the read sets on groups a
+// file makes by sharing its nodes. The file holds each of them, and opens again with every
+// shell. (A rounded model of as many shells writes the same groups; zn_bench_wrl's
+// BM_ManyShellsReadBack reads such a file of 10,000 rounded prisms.)
+TEST_F(VrmlTest, TheExportOfTenThousandShellsOpensAgain) {
+    constexpr int kShells = 10000;
+    for (int i = 0; i < kShells; ++i) {
+        const double x = 2.0 * (i % 100);
+        const double y = 2.0 * (i / 100);
+        Build(roundtest::Mesh{{znVector(x, y, 0), znVector(x + 1, y, 0), znVector(x, y + 1, 0)},
+                              {{0, 1, 2}}});
+    }
+    ASSERT_EQ(Model()->GetShells().Size(), kShells);
+    znArray<znShell*> read;
+    const znModel* model = Import(Export(Model()->GetShells()), 0, &read);
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(read.Size(), kShells);
+    long groups = 0;
+    for (const znGroup* g = model->FirstGroup(); g != nullptr; g = g->Next())
+        ++groups;
+    EXPECT_EQ(groups, 2 * kShells + 1);
 }
 
 TEST_F(VrmlTest, ATriangleMeshComesBackAsItWasRead) {
