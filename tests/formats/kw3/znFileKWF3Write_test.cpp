@@ -428,7 +428,7 @@ TEST_F(KWF3WriteTest, SaveAsWritesDoublePrecisionWhereAPositionNeedsIt) {
          znFileKWF3::kPositionsExact, false},
         {"a group's sheared frame",
          placedCube([](znMatrix& m) {
-             m.SetFrame(znVector(), znVector(1, 0, 0), znVector(1.0 / 3.0, 1, 0), ez, 0.0, 0.0);
+             m.SetFrame(znVector(), znVector(1, 0, 0), znVector(1.0 / 3.0, 1, 0), znVector(0, 0, 1), 0.0, 0.0);
          }),
          0.001, znFileKWF3::kPositionsExact, true},
         {"the model's scale",
