@@ -360,7 +360,8 @@ std::string CubeShape(double side) {
 // Shells that groups place, opened from VRML97 and saved as .kw3: the file opens with
 // every point where the model had it, to the last digits of a double. A turn, a scale or
 // a frame written with six digits moves the points of a far or large shell, and a
-// sheared frame whose axes are nearly of unit length must keep its axes as they are.
+// sheared frame whose axes are nearly of unit length must keep its axes as they are, also
+// where the shear is too slight for the single-precision read's tolerances to see.
 TEST_F(SavedPointsTest, PlacedShellsComeBackFromKWF3WhereTheyWere) {
     const std::string models = "/usr/share/assimp/models/WRL/";
     struct Row {
@@ -384,6 +385,11 @@ TEST_F(SavedPointsTest, PlacedShellsComeBackFromKWF3WhereTheyWere) {
          "1 2 3 rotation 0 1 1 0.7 scale 0.9 0.8 1.05 children [ Transform { rotation 1 0 0 "
          "1.234567 scale 2 2 2 children [ " +
              CubeShape(3) + " ] } ] } ] }",
+         ""},
+        {"a frame sheared by 1e-5, in a double-precision file",
+         "Transform { translation 0.1234567 0 0 scale 1.00001 1 1 scaleOrientation 0 0 1 0.5 "
+         "children [ " +
+             CubeShape(10) + " ] }",
          ""},
         {"MotionCaptureROM.WRL", "", models + "MotionCaptureROM.WRL"},
     };
