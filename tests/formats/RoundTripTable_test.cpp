@@ -34,6 +34,7 @@
 #include "Kwf3Kit.h"
 #include "RefusalWords.h"
 #include "ktFileCommands.h"
+#include "vlExchange.h"
 #include "znAtValues.h"
 #include "znCurve.h"
 #include "znEdge.h"
@@ -73,6 +74,9 @@ enum class Design {
     // Faces come back in another order: a reader makes a shell's faces in the order of the
     // file, which the writers list in an order of their own, not the model's ring order.
     kFaceOrder,
+    // KWF version 1 holds shells with faces only: a save leaves curve shells out and names
+    // them, and refuses in words a model of nothing else.
+    kShellsNamed,
 };
 
 struct ByDesign {
@@ -91,6 +95,9 @@ const ByDesign kByDesign[] = {
     {Design::kNoShapeRefused, ".wrl .wrz .wrl.gz .kwf .kw3",
      "a model with no shape is refused by the exchange formats"},
     {Design::kFaceOrder, ".wrl .wrz .wrl.gz .kwf .kw3", "faces come back in another order"},
+    {Design::kShellsNamed, ".kwf",
+     "KWF version 1 holds shells with faces only: the save names the curve shells it leaves "
+     "out"},
 };
 
 bool Allows(Design change, const std::string& ending) {
@@ -139,33 +146,13 @@ struct KnownFault {
 const KnownFault kKnownFaults[] = {
     // 1a: the KWF version 1 file of a model with line sets or curve shells, alone or
     // beside faces, answers success and opens without them, or not at all.
-    {"fuzz/corpus/arches_be.dmd", ".kwf", "1a"},
-    {"fuzz/corpus/arches_le.dmd", ".kwf", "1a"},
-    {"fuzz/corpus/arches_text.dmd", ".kwf", "1a"},
-    {"tests/ZnBase0/history/files/arches.dmd", ".kwf", "1a"},
-    {"fuzz/kw3_corpus/curve_shells.kw3", ".kwf", "1a"},
     {"fuzz/vrml_corpus/scene_exporter.wrl", ".kwf", "1a, " SAVE_MOVES},
     {"tests/vrml/scenes/exporter.wrl", ".kwf", "1a, " SAVE_MOVES},
     {"fuzz/wrl_corpus/scene.wrl", ".kwf", "1a, " SAVE_MOVES},
-    {"generated/line sets only", ".kwf", "1a"},
-    {"generated/line sets beside faces", ".kwf", "1a"},
     // 1b: the read's limit of 20,000 groups refuses the export of 10,000 shells.
-    {"generated/10,000 rounded prisms", ".wrl", "1b"},
-    {"generated/10,000 rounded prisms", ".wrz", "1b"},
-    {"generated/10,000 rounded prisms", ".wrl.gz", "1b"},
     // 2a: a sheared frame with axes near unit length loses its scale in the .kw3 read.
-    {"assimp/WRL/MotionCaptureROM.WRL", ".kw3", "2a"},
-    {"generated/sheared group", ".kw3", "2a"},
     // 2b: a group's rotation and scale go into a single-precision .kw3 with six digits.
-    {"fuzz/kw3_corpus/groups.kw3", ".kw3", "2b"},
-    {"fuzz/vrml_corpus/scene_exporter.wrl", ".kw3", "2b"},
-    {"tests/vrml/scenes/exporter.wrl", ".kw3", "2b"},
-    {"generated/turned group around a moved cube", ".kw3", "2b"},
-    {"generated/three nested groups with rotation and scale", ".kw3", "2b"},
     // 3: the .wrl export of a real model opens again as more shells.
-    {"assimp/WRL/Wuson.wrl", ".wrl", "3"},
-    {"assimp/WRL/Wuson.wrl", ".wrz", "3"},
-    {"assimp/WRL/Wuson.wrl", ".wrl.gz", "3"},
     {"assimp/WRL/MotionCaptureROM.WRL", ".wrl", "3, " SAVE_MOVES},
     {"assimp/WRL/MotionCaptureROM.WRL", ".wrz", "3, " SAVE_MOVES},
     {"assimp/WRL/MotionCaptureROM.WRL", ".wrl.gz", "3, " SAVE_MOVES},
@@ -323,11 +310,19 @@ Point VectorArea(const std::vector<Point>& c) {
 
 // The model as a file of the column holds it: an exchange file without the control
 // shells of rounded ones.
-Picture PictureOf(const znModel& model, bool exchange) {
+// The shells a file of the format holds: all of them, or, for an exchange file, all but
+// the rounded shells' control shells, and for KWF version 1 only the shells its writer
+// takes. The count of those it leaves out goes to leftOut.
+Picture PictureOf(const znModel& model, bool exchange, bool facesOnly = false,
+                  int* leftOut = nullptr) {
     Picture out;
     const double scale = model.Scale();
     for (const znShell* shell = model.FirstShell(); shell != nullptr; shell = shell->Next()) {
         if (exchange && IsControlShell(*shell)) continue;
+        if (facesOnly && !vlKWFWritesShell(const_cast<znShell*>(shell))) {
+            if (leftOut != nullptr) ++*leftOut;
+            continue;
+        }
         const bool rounded = IsRounded(*shell);
         for (const znMatrix& m : Placements(*shell)) {
             ++out.shells;
@@ -702,8 +697,8 @@ class RoundTripTest : public kw3kit::Kwf3Test {
     static int Open(const std::string& path, std::string* reason) {
         return cmdkit::OpenModel(path, reason);
     }
-    static int Save(const std::string& path, std::string* reason) {
-        return cmdkit::SaveModel(path, reason);
+    static int Save(const std::string& path, std::string* reason, int* leftOut) {
+        return cmdkit::SaveModel(path, reason, leftOut);
     }
 
     static void Fresh() {
@@ -765,6 +760,7 @@ class RoundTripTest : public kw3kit::Kwf3Test {
             Picture picture;
             std::string path;
             bool wholeShown = false;  // the file holds fewer shells than the model
+            int leftOut = 0;          // shells the format cannot hold
         };
         std::vector<Cell> cells(std::size(kColumns));
         std::vector<Saved> saved(std::size(kColumns));
@@ -772,14 +768,22 @@ class RoundTripTest : public kw3kit::Kwf3Test {
         for (std::size_t i = 0; i < std::size(kColumns); ++i) {
             const Column& column = kColumns[i];
             Cell& cell = cells[i];
-            saved[i].picture = PictureOf(*Model(), column.exchange);
-            saved[i].wholeShown = saved[i].picture.shells != model.shells;
+            const bool facesOnly = std::string(column.ending) == ".kwf";
+            saved[i].picture = PictureOf(*Model(), column.exchange, facesOnly, &saved[i].leftOut);
+            saved[i].wholeShown = saved[i].picture.shells != model.shells && saved[i].leftOut == 0;
             const std::string path = File(stem + column.ending);
             std::error_code ignored;
             fs::remove(path, ignored);
             std::string reason;
-            const int status = Save(path, &reason);
+            int named = 0;
+            const int status = Save(path, &reason, &named);
             const bool written = fs::exists(path);
+            if (saved[i].leftOut > 0) {
+                cell.shown.insert(Design::kShellsNamed);
+                if (status == 0 && named != saved[i].leftOut)
+                    cell.faults.push_back("the save left " + std::to_string(saved[i].leftOut) +
+                                          " shells out and named " + std::to_string(named));
+            }
             if (const std::string moved = Moved(model, PictureOf(*Model(), false)); !moved.empty()) {
                 cell.faults.push_back("the save " + moved);
                 std::string why;
@@ -882,6 +886,11 @@ TEST_F(RoundTripTest, WhatAFormatChangesByDesignHappens) {
          FileRow("arches", QORTEX_SOURCE_DIR "/tests/ZnBase0/history/files/arches.dmd")},
         {Design::kNoShapeRefused, BuiltRow("no shape", Build::kEmpty)},
         {Design::kFaceOrder, TextRow("cube", kHeader + CubeFaces(0, 0, 0, 1))},
+        {Design::kShellsNamed,
+         TextRow("line sets beside faces",
+                 kHeader + Shape(kSquareLines) +
+                     Shape("IndexedFaceSet { coord Coordinate { point [ 0 0 1, 1 0 1, 0 1 1 ] } "
+                           "coordIndex [ 0 1 2 -1 ] }"))},
     };
     for (const ByDesign& d : kByDesign) {
         const auto c = std::find_if(cases.begin(), cases.end(),
