@@ -1,0 +1,264 @@
+// Models far from the origin, where a float steps by 1/16 (at a million) or 1/2 (at map
+// coordinates, y about 4,000,000): each drawn, picked and dragged as the same model at the
+// origin, under a camera framed the same on it. Both stand in one model, a million or
+// more apart, so either lies far outside the other's view.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "SceneDrawKit.h"
+#include "ktDragTools.h"
+#include "znFace.h"
+#include "znModel.h"
+#include "znShell.h"
+#include "znVertex.h"
+#include "znWorld.h"
+
+namespace {
+
+using roundtest::Mesh;
+using scenekit::Close;
+using scenekit::kWhite;
+using scenekit::Rgb;
+
+constexpr int kSize = scenekit::SceneDrawTest::kSize;
+
+// The cube [-0.5, 0.5]^3.
+Mesh UnitCube() {
+    Mesh m = roundtest::Cube();
+    for (znVector& p : m.points) p = p * 0.5;
+    return m;
+}
+
+// A field of n x n unit cells in triangles from the origin, its heights rolling by up to
+// 0.4: shaded, every triangle shows where its corners are.
+Mesh Terrain(int n) {
+    Mesh m;
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i)
+            m.points.emplace_back(i, j, 0.4 * std::sin(1.3 * i) * std::cos(0.9 * j));
+    const auto at = [n](int i, int j) { return j * (n + 1) + i; };
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            m.faces.push_back({at(i, j), at(i + 1, j), at(i + 1, j + 1)});
+            m.faces.push_back({at(i, j), at(i + 1, j + 1), at(i, j + 1)});
+        }
+    return m;
+}
+
+using Pixels = std::vector<Rgb>;
+
+class FarScene : public scenekit::SceneDrawTest {
+  protected:
+    // The camera on the point, turned and zoomed as the case says.
+    void Aim(const znVector& at, double ax, double ay, double distance, double zoom) {
+        scene_.SetGazePoint(at);
+        scene_.SetViewpoint(ax, ay, 0, distance);
+        scene_.SetZoom(zoom);
+    }
+
+    Pixels Shot(int bits, const std::string& name) {
+        scene_.RequestRedraw(1, 1);
+        SceneDrawTest::Frame(bits);
+        scenekit::Keep(kSize, kSize, name.c_str());
+        std::vector<unsigned char> p(static_cast<std::size_t>(kSize) * kSize * 4);
+        glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
+        Pixels out;
+        for (std::size_t i = 0; i < p.size(); i += 4) out.push_back({p[i], p[i + 1], p[i + 2]});
+        return out;
+    }
+
+    // Pixels that are not the background.
+    static int Covered(const Pixels& f) {
+        int n = 0;
+        for (const Rgb& p : f) n += Close(p, kWhite) ? 0 : 1;
+        return n;
+    }
+    // Pixels whose colours differ by more than a few levels.
+    static int Differing(const Pixels& a, const Pixels& b) {
+        int n = 0;
+        for (std::size_t i = 0; i < a.size(); ++i) n += Close(a[i], b[i], 6) ? 0 : 1;
+        return n;
+    }
+    // Pixels covered on one side of the vertical middle and not at their mirror image.
+    static int Asymmetric(const Pixels& f) {
+        int n = 0;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize / 2; ++x)
+                n += Close(f[y * kSize + x], kWhite) != Close(f[y * kSize + kSize - 1 - x], kWhite) ? 1 : 0;
+        return n;
+    }
+
+    // The index of the face in its shell's ring, -1 for none.
+    static int FaceIndex(const znElem* elem) {
+        if (elem == nullptr || elem->Type() != 38) return -1;
+        const znFace* face = static_cast<const znFace*>(elem);
+        int i = 0;
+        for (const znFace* f = face->Shell()->FaceRing(); f != nullptr; f = f->Next(), ++i)
+            if (f == face) return i;
+        return -1;
+    }
+};
+
+struct Place {
+    const char* label;
+    znVector offset;
+};
+
+const Place kFar[] = {{"a million along x", {1e6, 0, 0}},
+                      {"map coordinates", {500000, 4000000, 0}},
+                      {"off every axis", {-1e6 + 0.3, 2e6 + 0.7, -3e5 + 0.1}}};
+
+// A rounded cube at the origin and the same cube at the place.
+class FarCube : public FarScene, public ::testing::WithParamInterface<Place> {
+  protected:
+    void SetUp() override {
+        FarScene::SetUp();
+        near_ = RoundedCube(UnitCube());
+        far_ = RoundedCube(roundtest::Moved(UnitCube(), GetParam().offset));
+    }
+    std::string Name(const char* what) const { return std::string("far-cube-") + what; }
+
+    znShell* near_ = nullptr;
+    znShell* far_ = nullptr;
+};
+
+INSTANTIATE_TEST_SUITE_P(Places, FarCube, ::testing::ValuesIn(kFar),
+                         [](const ::testing::TestParamInfo<Place>& info) {
+                             std::string name;
+                             for (const char* c = info.param.label; *c != '\0'; ++c)
+                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                             return name;
+                         });
+
+// The rounded cube drawn straight on and turned, shaded with its edges: the same picture
+// as at the origin, a ball as round on the left as on the right.
+TEST_P(FarCube, IsDrawnAsAtTheOrigin) {
+    struct View {
+        const char* label;
+        double ax, ay, distance, zoom;
+        int bits;
+    };
+    const View views[] = {
+        {"straight-on", 0, 0, 4, 1.5, ktScene::kShade},
+        {"turned-with-edges", -30, 25, 4, 1.5, ktScene::kShade | ktScene::kWire},
+        {"corner-zoomed-in", -30, 25, 4, 6, ktScene::kShade},
+    };
+    for (const View& v : views) {
+        SCOPED_TRACE(v.label);
+        const znVector corner = v.zoom > 2 ? znVector(0.35, 0.35, 0.35) : znVector();
+        Aim(corner, v.ax, v.ay, v.distance, v.zoom);
+        const Pixels near = Shot(v.bits, Name("near-") + v.label);
+        Aim(GetParam().offset + corner, v.ax, v.ay, v.distance, v.zoom);
+        const Pixels far = Shot(v.bits, Name("far-") + v.label);
+        ASSERT_GT(Covered(near), 1000);
+        EXPECT_NEAR(Covered(far), Covered(near), 10);
+        // A pixel on the edge of a triangle may fall either way.
+        EXPECT_LT(Differing(near, far), 40);
+        if (v.ax == 0 && v.ay == 0) {
+            EXPECT_LT(Asymmetric(near), 10);
+            EXPECT_LT(Asymmetric(far), 10);
+        }
+    }
+}
+
+// Picks over the whole cube, at the same pixels of the same framing, name the same faces
+// of the control cube and the same vertices.
+TEST_P(FarCube, PicksNameWhatTheyNameAtTheOrigin) {
+    struct Seen {
+        int face;    // its index in the shell's ring, -1 for none
+        int vertex;  // the same
+    };
+    const auto pickAll = [&](const znVector& at, const znShell* shell) {
+        Aim(at, -30, 25, 4, 1.5);
+        Shot(ktScene::kShade, Name("picked"));
+        std::vector<Seen> seen;
+        for (int y = 40; y < 160; y += 6)
+            for (int x = 40; x < 160; x += 6) {
+                Seen s{-1, -1};
+                const std::unique_ptr<znArray<znElem*>> faces(scene_.Pick(38, x, y, 3, 3));
+                if (faces && faces->Size() > 0) {
+                    EXPECT_EQ(static_cast<znFace*>((*faces)[0])->Shell(), shell);
+                    s.face = FaceIndex((*faces)[0]);
+                }
+                const std::unique_ptr<znArray<znElem*>> vertices(scene_.Pick(33, x, y, 9, 9));
+                if (vertices && vertices->Size() > 0) {
+                    int i = 0;
+                    for (const znVertex* v = shell->VertexRing(); v != nullptr; v = v->Next(), ++i)
+                        if (v == (*vertices)[0]) s.vertex = i;
+                }
+                seen.push_back(s);
+            }
+        return seen;
+    };
+    const std::vector<Seen> atOrigin = pickAll(znVector(), near_);
+    const std::vector<Seen> farAway = pickAll(GetParam().offset, far_);
+    ASSERT_EQ(atOrigin.size(), farAway.size());
+    int faces = 0, vertices = 0;
+    for (std::size_t i = 0; i < atOrigin.size(); ++i) {
+        EXPECT_EQ(farAway[i].face, atOrigin[i].face) << i;
+        EXPECT_EQ(farAway[i].vertex, atOrigin[i].vertex) << i;
+        faces += atOrigin[i].face >= 0 ? 1 : 0;
+        vertices += atOrigin[i].vertex >= 0 ? 1 : 0;
+    }
+    EXPECT_GT(faces, 200);
+    EXPECT_GT(vertices, 3);
+}
+
+// The move tool drags the far cube by what it drags the cube at the origin, pixel for
+// pixel, and the rounded cube it carries is drawn where it went.
+TEST_P(FarCube, IsDraggedAsTheCubeAtTheOrigin) {
+    const auto drag = [&](znShell* shell, const znVector& at) {
+        Aim(at, -30, 25, 4, 1.5);
+        Shot(ktScene::kShade, Name("before-drag"));
+        const std::array<int, 2> from = At(at);
+        const znVector before = shell->VertexRing()->Position();
+        hcMCmdMoveElem move;
+        move.SetScene(&scene_);
+        move.Init();
+        move.Start();
+        const ktElemList selection{shell};
+        move.SetSelection(&selection);
+        EXPECT_EQ(move.ButtonDown(from[0], from[1], 0), 0);
+        for (int step = 1; step <= 4; ++step) EXPECT_EQ(move.Drag(from[0] + 9 * step, from[1] + 5 * step, 0), 0);
+        EXPECT_EQ(move.ButtonUp(from[0] + 36, from[1] + 20, 0), 0);
+        return shell->VertexRing()->Position() - before;
+    };
+    const znVector atOrigin = drag(near_, znVector());
+    const znVector farAway = drag(far_, GetParam().offset);
+    EXPECT_GT(atOrigin.Length(), 0.2);
+    EXPECT_LT((farAway - atOrigin).Length(), 1e-6) << farAway[0] << " " << farAway[1] << " " << farAway[2];
+    // Drawn where they went, under the camera left where it was.
+    Aim(znVector(), -30, 25, 4, 1.5);
+    const Pixels near = Shot(ktScene::kShade, Name("near-dragged"));
+    Aim(GetParam().offset, -30, 25, 4, 1.5);
+    const Pixels far = Shot(ktScene::kShade, Name("far-dragged"));
+    ASSERT_GT(Covered(near), 1000);
+    EXPECT_LT(Differing(near, far), 40);
+}
+
+// A terrain patch in map coordinates seen from close by, where a float steps by a half:
+// the same rolling field as at the origin.
+TEST_F(FarScene, ATerrainPatchAtMapCoordinatesZoomedInIsDrawnAsAtTheOrigin) {
+    Build(Terrain(12));
+    const znVector map(512345.0, 4012345.0, 85.0);
+    Build(roundtest::Moved(Terrain(12), map));
+    const znVector middle(6.3, 5.8, 0.0);
+    for (double zoom : {1.0, 4.0}) {
+        SCOPED_TRACE(zoom);
+        const std::string z = std::to_string(static_cast<int>(zoom));
+        Aim(middle, -50, 20, 8, zoom);
+        const Pixels near = Shot(ktScene::kShade | ktScene::kWire, "far-terrain-near-zoom" + z);
+        Aim(map + middle, -50, 20, 8, zoom);
+        const Pixels far = Shot(ktScene::kShade | ktScene::kWire, "far-terrain-far-zoom" + z);
+        ASSERT_GT(Covered(near), kSize * kSize / 2);
+        EXPECT_LT(Differing(near, far), 60);
+    }
+}
+
+}  // namespace
