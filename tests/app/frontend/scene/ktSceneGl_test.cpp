@@ -152,7 +152,9 @@ TEST_F(SceneGl, AFarGazeIsLoadedRelativeToTheOriginAndConvertedBackInDouble) {
         const ktScene::Matrix camera = scene_.ModelViewMatrix();
         for (int i = 0; i < 16; ++i) {
             EXPECT_NEAR(got[i], local[i], 1e-6 * std::max(1.0, std::fabs(local[i]))) << i;
-            if (!far) EXPECT_EQ(local[i], camera[i]) << i;
+            if (!far) {
+                EXPECT_EQ(local[i], camera[i]) << i;
+            }
         }
         for (int i = 12; i < 15; ++i) EXPECT_LT(std::fabs(got[i]), 100 * c.d) << i;
         // The local matrix on a point less the origin is the camera's on the point.

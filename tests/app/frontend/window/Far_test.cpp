@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QImage>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -82,16 +83,26 @@ int Covered(const QImage& image, const QColor& back) {
     return session::Classify(image, back).model;
 }
 
-// Pixels whose colours differ by more than a few levels.
+bool Close(QRgb p, QRgb q) {
+    return std::abs(qRed(p) - qRed(q)) <= 6 && std::abs(qGreen(p) - qGreen(q)) <= 6 &&
+           std::abs(qBlue(p) - qBlue(q)) <= 6;
+}
+
+// Pixels whose colour, within a few levels, is at no pixel next to them in the other
+// picture either: a line or edge passing a pixel's centre within a rounding may fill the
+// pixel or its neighbour.
 int Differing(const QImage& a, const QImage& b) {
+    const auto near = [](const QImage& image, int x, int y, QRgb c) {
+        for (int j = std::max(0, y - 1); j <= std::min(image.height() - 1, y + 1); ++j)
+            for (int i = std::max(0, x - 1); i <= std::min(image.width() - 1, x + 1); ++i)
+                if (Close(image.pixel(i, j), c)) return true;
+        return false;
+    };
     int n = 0;
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x) {
             const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            n += std::abs(qRed(p) - qRed(q)) > 6 || std::abs(qGreen(p) - qGreen(q)) > 6 ||
-                         std::abs(qBlue(p) - qBlue(q)) > 6
-                     ? 1
-                     : 0;
+            n += Close(p, q) || (near(b, x, y, p) && near(a, x, y, q)) ? 0 : 1;
         }
     return n;
 }
@@ -126,7 +137,8 @@ TEST_F(FarWindow, ARoundedCubeAMillionAwayShowsAsTheSameCubeAtTheOrigin) {
     const int covered = Covered(near, back);
     ASSERT_GT(covered, 2000);
     EXPECT_NEAR(Covered(far, back), covered, covered / 200);
-    // A pixel on the edge of a triangle may fall either way.
+    // Where a square of the ball has diagonals equally long to the last bit, the kernel's
+    // face mesh may cut it along either: allowed on a hundredth of the ball.
     EXPECT_LT(Differing(near, far), covered / 100);
     EXPECT_LT(Asymmetric(near, back), covered / 200);
     EXPECT_LT(Asymmetric(far, back), covered / 200);
