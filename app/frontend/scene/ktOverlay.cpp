@@ -50,13 +50,13 @@ class Orientation {
 };
 
 // A model point under the scene's view, which is loaded relative to its origin.
-void Vertex(const znVector& p, const znVector& origin) {
+void LocalVertex(const znVector& p, const znVector& origin) {
     glVertex3d(p[0] - origin[0], p[1] - origin[1], p[2] - origin[2]);
 }
 
 void Line(const znVector& a, const znVector& b, const znVector& origin) {
-    Vertex(a, origin);
-    Vertex(b, origin);
+    LocalVertex(a, origin);
+    LocalVertex(b, origin);
 }
 
 }  // namespace
@@ -322,7 +322,7 @@ int ktLightGlyphDrawable::Draw() {
         if (light.enabled == 0) continue;
         for (const Vertex& v : Glyph(light, 2.0 * distance)) {
             glColor3d(v.colour[0], v.colour[1], v.colour[2]);
-            Vertex(v.point, origin);
+            LocalVertex(v.point, origin);
         }
     }
     glEnd();
