@@ -76,6 +76,10 @@ class FarScene : public scenekit::SceneDrawTest {
         scene_.RequestRedraw(1, 1);
         SceneDrawTest::Frame(bits);
         scenekit::Keep(kSize, kSize, name.c_str());
+        return Read();
+    }
+    // The frame as it is now.
+    static Pixels Read() {
         std::vector<unsigned char> p(static_cast<std::size_t>(kSize) * kSize * 4);
         glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
         Pixels out;
@@ -271,6 +275,55 @@ TEST_P(FarCube, IsDraggedAsTheCubeAtTheOrigin) {
     const Pixels far = Shot(ktScene::kShade, Name("far-dragged"));
     ASSERT_GT(Covered(near), 1000);
     EXPECT_LT(Differing(near, far), 40);
+}
+
+// A polygon cube at the origin and the same cube at the place: its faces are drawn as
+// the quads they are, whichever way the kernel would cut a rounded surface's squares.
+class FarBox : public FarScene, public ::testing::WithParamInterface<Place> {
+  protected:
+    void SetUp() override {
+        FarScene::SetUp();
+        near_ = Build(UnitCube());
+        far_ = Build(roundtest::Moved(UnitCube(), GetParam().offset));
+    }
+    znShell* near_ = nullptr;
+    znShell* far_ = nullptr;
+};
+
+INSTANTIATE_TEST_SUITE_P(Places, FarBox, ::testing::ValuesIn(kFar),
+                         [](const ::testing::TestParamInfo<Place>& info) {
+                             std::string name;
+                             for (const char* c = info.param.label; *c != '\0'; ++c)
+                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                             return name;
+                         });
+
+// A red light standing beside the cube, lighting it from there, and the red outlines of a
+// selected face and of the selected cube: each where it is at the origin. A light's place
+// and the outlines go to GL under the view's origin, not through the lists.
+TEST_P(FarBox, PlacedLightsAndOutlinesAreWhereTheyAreAtTheOrigin) {
+    const znVector beside(0.4, -0.9, 0.7);
+    const auto show = [&](znShell* shell, const znVector& at, const std::string& name) {
+        const znVector p = at + beside;
+        SetModelReals("M#Light1", {1, 0, 0, 0, 0, 1, 0, 0, 1, 1, 1, p[0], p[1], p[2], 1, 0, 0, 0, 0, -1, 180, 0});
+        Aim(at, -30, 25, 4, 1);
+        const Pixels lit = Shot(ktScene::kShade, "far-box-" + name + "-lit");
+        const znArray<znElem*> list(std::vector<znElem*>{cmdkit::TopFace(shell), shell}.data(), 2);
+        EXPECT_EQ(scene_.DrawSelection(&list), 0);
+        glFinish();
+        scenekit::Keep(kSize, kSize, ("far-box-" + name + "-selected").c_str());
+        return std::make_pair(lit, Read());
+    };
+    const auto near = show(near_, znVector(), "near");
+    const auto far = show(far_, GetParam().offset, "far");
+    // The red light shows on the cube, and the outlines over it.
+    int reddish = 0, red = 0;
+    for (const Rgb& p : near.first) reddish += p[0] > p[1] + 40 ? 1 : 0;
+    for (const Rgb& p : near.second) red += Close(p, {255, 0, 0}, 30) ? 1 : 0;
+    EXPECT_GT(reddish, 2000);
+    EXPECT_GT(red, 300);
+    EXPECT_LT(Differing(near.first, far.first), 20);
+    EXPECT_LT(Differing(near.second, far.second), 20);
 }
 
 // A terrain patch in map coordinates seen from close by, where a float steps by a half:
