@@ -29,8 +29,6 @@ using scenekit::Close;
 using scenekit::kWhite;
 using scenekit::Rgb;
 
-constexpr int kSize = scenekit::SceneDrawTest::kSize;
-
 // The cube [-0.5, 0.5]^3.
 Mesh UnitCube() {
     Mesh m = roundtest::Cube();
