@@ -18,7 +18,9 @@
 #include "znFace.h"
 #include "znMatrix.h"
 #include "znModel.h"
+#include "znShape.h"
 #include "znShell.h"
+#include "znSsOp.h"
 #include "znVertex.h"
 #include "znWorld.h"
 
@@ -322,6 +324,44 @@ TEST_P(FarBox, PlacedLightsAndOutlinesAreWhereTheyAreAtTheOrigin) {
     EXPECT_GT(red, 300);
     EXPECT_LT(Differing(near.first, far.first), 20);
     EXPECT_LT(Differing(near.second, far.second), 20);
+}
+
+// A shell's texture, laid along the model's x and y, shows the same squares on the far
+// cube as on a cube near the origin that stands as far from a repeat of the picture:
+// its coordinates are generated from the points GL gets, relative to the shell's anchor,
+// and the planes add the anchor back.
+TEST_P(FarBox, ATexturedCubeShowsItsPictureAsAtTheOrigin) {
+    // The picture repeats every 1/16 unit (4 texels, 64 of them a unit).
+    const znVector offset = GetParam().offset;
+    const znVector phase(offset[0] - std::nearbyint(offset[0] * 16) / 16,
+                         offset[1] - std::nearbyint(offset[1] * 16) / 16, 0.0);
+    InStep([&] { zn_World->SurfaceShapeOps()->KillShell(near_->SurfaceSet()); });
+    near_ = Build(roundtest::Moved(UnitCube(), phase));
+    cmdkit::TempDir dir;
+    const std::string file = dir.File("checks.bmp");
+    scenekit::WriteFile(file, scenekit::Bmp(4, 4, false, [](int x, int y) {
+                            const unsigned char v = (x + y) % 2 == 0 ? 230 : 40;
+                            return std::array<unsigned char, 3>{v, static_cast<unsigned char>(255 - v), 60};
+                        }));
+    ASSERT_EQ(scene_.AddTexture(4, file), 1);
+    znAtDataPtr id(new znAtInt("S$TextureID"));
+    const std::int32_t four = 4;
+    id->SetValues(&four, 1);
+    InStep([&] {
+        near_->SetAttr(id.Get(), 0);
+        far_->SetAttr(id.Get(), 0);
+    });
+    scene_.SetOption(5, 1);
+    // Zoomed in on a corner, where a texel is a few pixels wide.
+    const znVector corner(0.45, -0.45, 0.45);
+    Aim(phase + corner, -30, 25, 4, 10);
+    const Pixels near = Shot(ktScene::kShade, "far-box-near-textured");
+    Aim(GetParam().offset + corner, -30, 25, 4, 10);
+    const Pixels far = Shot(ktScene::kShade, "far-box-far-textured");
+    int greenish = 0;
+    for (const Rgb& p : near) greenish += p[1] > p[0] + 60 ? 1 : 0;
+    EXPECT_GT(greenish, 2000);
+    EXPECT_LT(Differing(near, far), 40);
 }
 
 // A terrain patch in map coordinates seen from close by, where a float steps by a half:
