@@ -232,10 +232,18 @@ using znSewTables::Spread;
 // by going down only into the boxes that hold it. For the crowded cells of a grid: where
 // many long edges pass by, as the pages of a book fan out from their spine, a cell holds
 // a great many boxes of which a place lies in few.
+// Each box is a straight edge's, and each node also knows the box of its edges' first ends
+// and of their second ends (first along the axis each edge runs most), so that a search
+// passes over a node of which every edge ends within the tolerance of the place, or lies
+// beyond it: the junction pass turns such edges down unseen. Where many near copies of a
+// face lie on one another, each corner lies in the box of every copy's edges there, and
+// ends within the tolerance of each; without this the search met every copy at every
+// corner.
 class BoxTree {
   public:
     BoxTree(std::span<const std::uint32_t> items, const std::vector<znVector>& lows,
-            const std::vector<znVector>& highs)
+            const std::vector<znVector>& highs, const std::vector<znVector>& firstEnds,
+            const std::vector<znVector>& secondEnds)
         : items_(items.begin(), items.end()) {
         struct Pending {
             std::uint32_t node, begin, end;
@@ -267,6 +275,19 @@ class BoxTree {
             node.high = high;
             node.begin = at.begin;
             node.end = at.end;
+            for (int e = 0; e < 2; ++e) {
+                const std::vector<znVector>& ends = e == 0 ? firstEnds : secondEnds;
+                znVector endLow = ends[items_[at.begin]], endHigh = endLow;
+                for (std::uint32_t i = at.begin; i < at.end; ++i) {
+                    const znVector& q = ends[items_[i]];
+                    for (int k = 0; k < 3; ++k) {
+                        endLow[k] = std::min(endLow[k], q[k]);
+                        endHigh[k] = std::max(endHigh[k], q[k]);
+                    }
+                }
+                node.endLow[e] = endLow;
+                node.endHigh[e] = endHigh;
+            }
             if (at.end - at.begin <= kLeaf) continue;
             // Halved at the median centre along the axis the centres spread most.
             int axis = 0;
@@ -289,9 +310,11 @@ class BoxTree {
     }
 
     // Calls fn with every box whose node path the place does not lie outside of (a place
-    // not finite lies outside nothing); fn tests the box itself.
+    // not finite lies outside nothing), leaving out nodes whose every edge ends within the
+    // tolerance of the place or lies farther from it than the tolerance; fn tests the box
+    // itself.
     template <class Fn>
-    void Near(const znVector& p, Fn&& fn) const {
+    void Near(const znVector& p, double tolerance, Fn&& fn) const {
         std::uint32_t stack[64];
         int depth = 0;
         stack[depth++] = 0;
@@ -300,7 +323,7 @@ class BoxTree {
             bool outside = false;
             for (int k = 0; k < 3; ++k)
                 outside = outside || p[k] < node.low[k] || p[k] > node.high[k];
-            if (outside) continue;
+            if (outside || TurnedDown(node, p, tolerance)) continue;
             if (node.first == 0) {
                 for (std::uint32_t i = node.begin; i < node.end; ++i)
                     fn(items_[i]);
@@ -315,10 +338,51 @@ class BoxTree {
     static constexpr std::uint32_t kLeaf = 8;
     struct Node {
         znVector low, high;
+        // The boxes of the edges' first ends and of their second ends.
+        znVector endLow[2], endHigh[2];
         std::uint32_t begin = 0, end = 0;
         // The first of the two halves; 0 for a leaf (the root is no node's half).
         std::uint32_t first = 0;
     };
+
+    // Whether TryJunction turns down every edge of the node for a vertex at p: each has an
+    // end within the tolerance of p (its curve starts and ends at its vertices), or each
+    // lies farther from p than the tolerance, so that no projection onto it is taken. An
+    // edge between ends in two boxes lies within the larger half diagonal of the boxes of
+    // the segment between their centres. Decided with a margin well above the rounding
+    // of these sums; a place or box that is not finite decides nothing.
+    static bool TurnedDown(const Node& node, const znVector& p, double tolerance) {
+        double scale = 1.0;
+        for (int k = 0; k < 3; ++k) {
+            scale = std::max({scale, std::fabs(p[k]), std::fabs(node.endLow[0][k]),
+                              std::fabs(node.endHigh[0][k]), std::fabs(node.endLow[1][k]),
+                              std::fabs(node.endHigh[1][k])});
+        }
+        if (!std::isfinite(scale)) return false;
+        const double slack = 1e-6 * tolerance + 1e-12 * scale;
+        znVector centre[2];
+        double radius = 0.0;
+        for (int e = 0; e < 2; ++e) {
+            // The farthest corner of the box from p.
+            double far2 = 0.0;
+            for (int k = 0; k < 3; ++k) {
+                const double d = std::max(std::fabs(p[k] - node.endLow[e][k]),
+                                          std::fabs(p[k] - node.endHigh[e][k]));
+                far2 += d * d;
+            }
+            if (std::sqrt(far2) + slack <= tolerance) return true;
+            centre[e] = (node.endLow[e] + node.endHigh[e]) * 0.5;
+            radius = std::max(radius, 0.5 * (node.endHigh[e] - node.endLow[e]).Length());
+        }
+        // The distance from p to the segment between the centres.
+        const znVector d = centre[1] - centre[0];
+        const double dd = d * d;
+        double t = dd > 0.0 ? ((p - centre[0]) * d) / dd : 0.0;
+        t = std::clamp(t, 0.0, 1.0);
+        const double gap = (p - (centre[0] + d * t)).Length();
+        return gap - radius > tolerance + slack;
+    }
+
     std::vector<Node> nodes_;
     std::vector<std::uint32_t> items_;
 };
@@ -374,7 +438,7 @@ class JunctionIndex {
         };
         bool merged = false;
         if (id < cells_.KeyCount() && treeOf_[id] != kNoTree) {
-            trees_[treeOf_[id]].Near(p, take);
+            trees_[treeOf_[id]].Near(p, tolerance_, take);
             merged = true;
         } else if (id < cells_.KeyCount()) {
             for (const std::uint32_t edge : cells_.At(id))
@@ -425,6 +489,19 @@ class JunctionIndex {
     // take.
     double Pad(const znVector& a, const znVector& b, int k) const {
         return tolerance_ + 1e-9 * (std::fabs(a[k]) + std::fabs(b[k]) + 1.0);
+    }
+
+    // The ends of a straight edge, the first the lower along one direction that no axis,
+    // diagonal or face of a cube lies across: near copies of one edge then give their
+    // first ends in one small box, whichever way each runs, unless the edge is all but
+    // square to that direction.
+    static void EndsOf(const znEdge* e, znVector& first, znVector& second) {
+        const znVector& a = e->FirstHalfEdge()->Vertex()->Position();
+        const znVector& b = e->SecondHalfEdge()->Vertex()->Position();
+        const znVector along(0.7548776662466927, 0.5698402909980532, 0.3247179572447460);
+        const bool forward = !((b - a) * along < 0.0);
+        first = forward ? a : b;
+        second = forward ? b : a;
     }
 
     // The widened box of a straight edge.
@@ -521,6 +598,8 @@ class JunctionIndex {
         straight_.assign(n, 0);
         lows_.resize(n);
         highs_.resize(n);
+        firstEnds_.resize(n);
+        secondEnds_.resize(n);
         std::vector<std::size_t> straight;
         straight.reserve(n);
         double extent = 0.0;
@@ -533,6 +612,7 @@ class JunctionIndex {
             znVector& low = lows_[i];
             znVector& high = highs_[i];
             BoxOf(list_[i], low, high);
+            EndsOf(list_[i], firstEnds_[i], secondEnds_[i]);
             if (straight.empty()) {
                 origin_ = low;
                 top_ = high;
@@ -577,7 +657,7 @@ class JunctionIndex {
             const std::span<const std::uint32_t> in = cells_.At(id);
             if (in.size() <= kCrowded) continue;
             treeOf_[id] = static_cast<std::uint32_t>(trees_.size());
-            trees_.emplace_back(in, lows_, highs_);
+            trees_.emplace_back(in, lows_, highs_, firstEnds_, secondEnds_);
         }
         std::sort(always_.begin(), always_.end());
     }
@@ -592,8 +672,10 @@ class JunctionIndex {
     const std::vector<znEdge*>& list_;
     double tolerance_;
     bool built_ = false;
-    // The widened boxes of the straight edges, by place in the list.
+    // The widened boxes of the straight edges, by place in the list, and their ends as the
+    // grid was made.
     std::vector<znVector> lows_, highs_;
+    std::vector<znVector> firstEnds_, secondEnds_;
     // By place: whether the edge is straight now, and whether the grid's cells are out of
     // date for it (moved since, or new).
     std::vector<char> straight_, stale_;
