@@ -49,6 +49,7 @@
 #include "znModel.h"
 #include "znModelFile.h"
 #include "znPolygon.h"
+#include "znReadReport.h"
 #include "znSceneAttrModule.h"
 #include "znShape.h"
 #include "znShell.h"
@@ -292,7 +293,14 @@ double TimedRead(const std::string& path, std::string& counts, std::string& faul
     double seconds = 0.0;
     for (int pass = 0; pass < 2 && fault.empty(); ++pass) {
         const double t0 = bench::ThreadSeconds();
-        znModel* model = znFileKWF::ImportVRML(nullptr, path.c_str(), 0.001, 0, nullptr, nullptr);
+        znModel* model = nullptr;
+        znReadReport report;
+        try {
+            model = znFileKWF::ImportVRML(nullptr, path.c_str(), 0.001, 0, nullptr, nullptr, &report);
+        } catch (const znError&) {
+            fault = "the file was refused: " + report.reason;
+            break;
+        }
         seconds = bench::ThreadSeconds() - t0;
         if (model == nullptr) {
             fault = "the file was not read";
@@ -426,7 +434,8 @@ BENCHMARK(BM_StackInOneSetRead)->Apply(OnePlaceSizes);
 BENCHMARK(BM_StackOfShapesRead)->Apply(OnePlaceSizes);
 
 // Near copies at two spreads, from sizes the quadratic read still ends at to 10,000; the
-// rounded shells on one place likewise.
+// rounded shells on one place likewise, to 8,000: the file of 10,000 such shells holds more
+// groups than a read takes (two for each shell).
 static void NearSizes(benchmark::internal::Benchmark* b) {
     for (const int exponent : {7, 5}) {
         for (const int n : {1250, 2500, 5000, 10000})
@@ -437,9 +446,9 @@ static void NearSizes(benchmark::internal::Benchmark* b) {
 static void RoundedSizes(benchmark::internal::Benchmark* b) {
     b->ArgName("shells")
         ->Arg(1000)
-        ->Arg(2500)
-        ->Arg(5000)
-        ->Arg(10000)
+        ->Arg(2000)
+        ->Arg(4000)
+        ->Arg(8000)
         ->Iterations(1)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);

@@ -5,6 +5,9 @@
 // a refused entry leaves the model and the attribute types untouched. The one exception is
 // the cycle test of AddGroup, which tries the link on the model and takes it back again:
 // those two steps stay in the open history step, as every caller of this module expects.
+#include <unordered_set>
+#include <vector>
+
 #include "znAtData.h"
 #include "znBasic.h"
 #include "znBasic0ShellImpl.h"
@@ -12,6 +15,7 @@
 #include "znError.h"
 #include "znEuler0.h"
 #include "znGroup.h"
+#include "znGrpHash.h"
 #include "znHistory.h"
 #include "znMatrix.h"
 #include "znModel.h"
@@ -37,6 +41,30 @@ znBasic& Basic() {
 
 bool IsCurrent(const znElem* elem) {
     return elem != nullptr && Basic().InCurrentModel(elem) != 0;
+}
+
+// Whether target lies among the groups below start (start itself included), through
+// their child sets. A link from a group to a child closes a cycle exactly where the group
+// lies below the child: the groups' hierarchy is kept free of cycles, so only the new
+// link can close one, and a look below the child answers in the size of what it holds,
+// where numbering every group of the model made each link cost the whole hierarchy (a
+// file of many shells, each under groups of its own, opened in time quadratic in them).
+bool Reaches(znGroup* start, const znGroup* target) {
+    std::vector<znGroup*> pending{start};
+    std::unordered_set<const znGroup*> seen{start};
+    while (!pending.empty()) {
+        znGroup* g = pending.back();
+        pending.pop_back();
+        if (g == target) return true;
+        const znGrpHash* children = g->Children();
+        if (children == nullptr) continue;
+        int slot = 0;
+        for (znGroup* c = children->NextEntry<znGroup>(0, &slot); c != nullptr;
+             c = children->NextEntry<znGroup>(slot, &slot)) {
+            if (seen.insert(c).second) pending.push_back(c);
+        }
+    }
+    return false;
 }
 
 // The refusal the first recorded step would give, made before the hooks run.
@@ -77,15 +105,15 @@ void znEuler0::AddGroup(znGroup* group, znGroup* child) {
     CheckRecordable(ZN_OP_ADDGRP);
     znBasic& basic = Basic();
     basic.Addgrp(group, child);
-    int cycle = 0;
+    bool cycle = false;
     try {
-        cycle = CurrentModel()->NumberGroups();
+        cycle = Reaches(child, group);
     } catch (...) {
         basic.Relgrp(group, child);
         throw;
     }
     basic.Relgrp(group, child);
-    Require(cycle == 0, 184);
+    Require(!cycle, 184);
 
     BeforeHooks(kHandlers, [&](znAtData& t) { t.BeforeAddGroup(group, child); });
     basic.Addgrp(group, child);
