@@ -289,17 +289,28 @@ class BoxTree {
                 node.endHigh[e] = endHigh;
             }
             if (at.end - at.begin <= kLeaf) continue;
-            // Halved at the median centre along the axis the centres spread most.
+            // Halved along the axis the centres spread most, midway between the outermost
+            // centres where that leaves a quarter of the boxes or more on either side (so
+            // that boxes in clusters, as the edges of near copies of a face, part by
+            // cluster), else at the median centre.
             int axis = 0;
             for (int k = 1; k < 3; ++k) {
                 if (most[k] - least[k] > most[axis] - least[axis]) axis = k;
             }
-            const std::uint32_t middle = at.begin + (at.end - at.begin) / 2;
-            std::nth_element(items_.begin() + at.begin, items_.begin() + middle,
-                             items_.begin() + at.end, [&](std::uint32_t a, std::uint32_t b) {
-                                 return lows[a][axis] + highs[a][axis] <
-                                        lows[b][axis] + highs[b][axis];
-                             });
+            const double cut = least[axis] + most[axis];
+            std::uint32_t middle = static_cast<std::uint32_t>(
+                std::partition(items_.begin() + at.begin, items_.begin() + at.end,
+                               [&](std::uint32_t a) { return lows[a][axis] + highs[a][axis] < cut; }) -
+                items_.begin());
+            const std::uint32_t quarter = (at.end - at.begin) / 4;
+            if (middle < at.begin + quarter || middle > at.end - quarter) {
+                middle = at.begin + (at.end - at.begin) / 2;
+                std::nth_element(items_.begin() + at.begin, items_.begin() + middle,
+                                 items_.begin() + at.end, [&](std::uint32_t a, std::uint32_t b) {
+                                     return lows[a][axis] + highs[a][axis] <
+                                            lows[b][axis] + highs[b][axis];
+                                 });
+            }
             const auto first = static_cast<std::uint32_t>(nodes_.size());
             nodes_[at.node].first = first;
             nodes_.push_back({});
@@ -315,7 +326,9 @@ class BoxTree {
     // itself.
     template <class Fn>
     void Near(const znVector& p, double tolerance, Fn&& fn) const {
-        std::uint32_t stack[64];
+        // A node has at most three quarters of its parent's boxes: depth grows as 2.5 log2 of
+        // the boxes, and the stack holds one node more than the depth.
+        std::uint32_t stack[128];
         int depth = 0;
         stack[depth++] = 0;
         while (depth > 0) {
