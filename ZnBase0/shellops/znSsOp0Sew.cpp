@@ -288,29 +288,19 @@ class BoxTree {
                 node.endLow[e] = endLow;
                 node.endHigh[e] = endHigh;
             }
+            Settle(node);
             if (at.end - at.begin <= kLeaf) continue;
-            // Halved along the axis the centres spread most, midway between the outermost
-            // centres where that leaves a quarter of the boxes or more on either side (so
-            // that boxes in clusters, as the edges of near copies of a face, part by
-            // cluster), else at the median centre.
+            // Halved at the median centre along the axis the centres spread most.
             int axis = 0;
             for (int k = 1; k < 3; ++k) {
                 if (most[k] - least[k] > most[axis] - least[axis]) axis = k;
             }
-            const double cut = least[axis] + most[axis];
-            std::uint32_t middle = static_cast<std::uint32_t>(
-                std::partition(items_.begin() + at.begin, items_.begin() + at.end,
-                               [&](std::uint32_t a) { return lows[a][axis] + highs[a][axis] < cut; }) -
-                items_.begin());
-            const std::uint32_t quarter = (at.end - at.begin) / 4;
-            if (middle < at.begin + quarter || middle > at.end - quarter) {
-                middle = at.begin + (at.end - at.begin) / 2;
-                std::nth_element(items_.begin() + at.begin, items_.begin() + middle,
-                                 items_.begin() + at.end, [&](std::uint32_t a, std::uint32_t b) {
-                                     return lows[a][axis] + highs[a][axis] <
-                                            lows[b][axis] + highs[b][axis];
-                                 });
-            }
+            const std::uint32_t middle = at.begin + (at.end - at.begin) / 2;
+            std::nth_element(items_.begin() + at.begin, items_.begin() + middle,
+                             items_.begin() + at.end, [&](std::uint32_t a, std::uint32_t b) {
+                                 return lows[a][axis] + highs[a][axis] <
+                                        lows[b][axis] + highs[b][axis];
+                             });
             const auto first = static_cast<std::uint32_t>(nodes_.size());
             nodes_[at.node].first = first;
             nodes_.push_back({});
@@ -326,9 +316,7 @@ class BoxTree {
     // itself.
     template <class Fn>
     void Near(const znVector& p, double tolerance, Fn&& fn) const {
-        // A node has at most three quarters of its parent's boxes: depth grows as 2.5 log2 of
-        // the boxes, and the stack holds one node more than the depth.
-        std::uint32_t stack[128];
+        std::uint32_t stack[64];
         int depth = 0;
         stack[depth++] = 0;
         while (depth > 0) {
@@ -351,12 +339,33 @@ class BoxTree {
     static constexpr std::uint32_t kLeaf = 8;
     struct Node {
         znVector low, high;
-        // The boxes of the edges' first ends and of their second ends.
+        // The boxes of the edges' first ends and of their second ends, and what the test
+        // of a place against them needs (Settle).
         znVector endLow[2], endHigh[2];
+        znVector centre[2], along;
+        double along2 = 0.0, radius = 0.0, scale = 1.0;
+        bool decides = false;
         std::uint32_t begin = 0, end = 0;
         // The first of the two halves; 0 for a leaf (the root is no node's half).
         std::uint32_t first = 0;
     };
+
+    // What the test below needs of a node's end boxes, worked out once: their centres,
+    // the segment between them, the larger half diagonal and the coordinates' size.
+    static void Settle(Node& node) {
+        double scale = 1.0;
+        node.radius = 0.0;
+        for (int e = 0; e < 2; ++e) {
+            node.centre[e] = (node.endLow[e] + node.endHigh[e]) * 0.5;
+            node.radius = std::max(node.radius, 0.5 * (node.endHigh[e] - node.endLow[e]).Length());
+            for (int k = 0; k < 3; ++k)
+                scale = std::max({scale, std::fabs(node.endLow[e][k]), std::fabs(node.endHigh[e][k])});
+        }
+        node.along = node.centre[1] - node.centre[0];
+        node.along2 = node.along * node.along;
+        node.scale = scale;
+        node.decides = std::isfinite(scale) && std::isfinite(node.radius) && std::isfinite(node.along2);
+    }
 
     // Whether TryJunction turns down every edge of the node for a vertex at p: each has an
     // end within the tolerance of p (its curve starts and ends at its vertices), or each
@@ -365,16 +374,12 @@ class BoxTree {
     // the segment between their centres. Decided with a margin well above the rounding
     // of these sums; a place or box that is not finite decides nothing.
     static bool TurnedDown(const Node& node, const znVector& p, double tolerance) {
-        double scale = 1.0;
-        for (int k = 0; k < 3; ++k) {
-            scale = std::max({scale, std::fabs(p[k]), std::fabs(node.endLow[0][k]),
-                              std::fabs(node.endHigh[0][k]), std::fabs(node.endLow[1][k]),
-                              std::fabs(node.endHigh[1][k])});
-        }
+        if (!node.decides) return false;
+        const double scale =
+            std::max({node.scale, std::fabs(p[0]), std::fabs(p[1]), std::fabs(p[2])});
         if (!std::isfinite(scale)) return false;
         const double slack = 1e-6 * tolerance + 1e-12 * scale;
-        znVector centre[2];
-        double radius = 0.0;
+        const double reach2 = (tolerance - slack) * (tolerance - slack);
         for (int e = 0; e < 2; ++e) {
             // The farthest corner of the box from p.
             double far2 = 0.0;
@@ -383,17 +388,15 @@ class BoxTree {
                                           std::fabs(p[k] - node.endHigh[e][k]));
                 far2 += d * d;
             }
-            if (std::sqrt(far2) + slack <= tolerance) return true;
-            centre[e] = (node.endLow[e] + node.endHigh[e]) * 0.5;
-            radius = std::max(radius, 0.5 * (node.endHigh[e] - node.endLow[e]).Length());
+            if (tolerance > slack && far2 <= reach2) return true;
         }
         // The distance from p to the segment between the centres.
-        const znVector d = centre[1] - centre[0];
-        const double dd = d * d;
-        double t = dd > 0.0 ? ((p - centre[0]) * d) / dd : 0.0;
+        const znVector w = p - node.centre[0];
+        double t = node.along2 > 0.0 ? (w * node.along) / node.along2 : 0.0;
         t = std::clamp(t, 0.0, 1.0);
-        const double gap = (p - (centre[0] + d * t)).Length();
-        return gap - radius > tolerance + slack;
+        const znVector gap = w - node.along * t;
+        const double beyond = tolerance + slack + node.radius;
+        return gap * gap > beyond * beyond;
     }
 
     std::vector<Node> nodes_;
