@@ -665,8 +665,9 @@ TEST_F(VrmlTest, LineSetsKeepEverySegmentAndJoinWhereTheirEndsMeet) {
 namespace {
 
 // One triangle again and again in one face set, each copy moved by a vector of its own
-// whose components lie within spread of 0 (a generator of its own, the same everywhere).
-std::string NearCopies(int copies, double spread) {
+// whose components lie within spread of 0 (a generator of its own, the same everywhere),
+// and the second half of the copies moved on along x by apart.
+std::string NearCopies(int copies, double spread, double apart = 0.0) {
     std::uint64_t state = 20261215;
     const auto jitter = [&] {
         state = state * 6364136223846793005ull + 1442695040888963407ull;
@@ -675,7 +676,9 @@ std::string NearCopies(int copies, double spread) {
     std::string points, indices;
     char number[320];
     for (int i = 0; i < copies; ++i) {
-        const double dx = jitter(), dy = jitter(), dz = jitter();
+        double dx = jitter();
+        const double dy = jitter(), dz = jitter();
+        if (i >= copies / 2) dx += apart;
         std::snprintf(number, sizeof number, "%.9g %.9g %.9g, %.9g %.9g %.9g, %.9g %.9g %.9g, ",
                       dx, dy, dz, 1.0 + dx, dy, dz, dx, 1.0 + dy, dz);
         points += number;
@@ -695,23 +698,28 @@ std::string NearCopies(int copies, double spread) {
 // together): the near copies within the distance tolerance strike each other's boundaries
 // until the last two close into a pillow; those farther apart but within the merge's
 // reach are each unsure of the others and stay apart; noise at the distance tolerance
-// itself answers copy by copy.
+// itself answers copy by copy; two heaps a little apart pair a copy of one with a copy of
+// the other.
 TEST_F(VrmlTest, NearCopiesOnOnePlaceOpenAsEachCopysAnswersLeaveThem) {
     const struct {
         const char* label;
         int copies;
         double spread;
         int shells, faces, vertices;
+        double apart = 0.0;
     } cases[] = {
         {"600 copies within 1e-7", 600, 1e-7, 599, 1198, 1797},
         {"300 copies within 4e-7", 300, 4e-7, 255, 532, 777},
         {"600 copies within 1e-5", 600, 1e-5, 600, 1200, 1800},
         {"50 copies within 1e-7", 50, 1e-7, 49, 98, 147},
         {"50 copies within 1e-5", 50, 1e-5, 50, 100, 150},
+        // Two tight heaps, 3e-6 apart: the same lines within the merge's reach, but
+        // boundaries that do not repeat each other's within the distance tolerance.
+        {"two heaps of 200 copies within 1e-8, 3e-6 apart", 400, 1e-8, 200, 400, 600, 3e-6},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        znModel* model = Import(NearCopies(c.copies, c.spread));
+        znModel* model = Import(NearCopies(c.copies, c.spread, c.apart));
         ASSERT_NE(model, nullptr);
         const Held held = HeldBy(*model, false);
         EXPECT_EQ(held.shells, c.shells);
