@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "znAtData.h"
-#include "znGrpHash.h"
 #include "znBasic.h"
 #include "znBasic0ShellImpl.h"
 #include "znEps.h"
 #include "znError.h"
 #include "znEuler0.h"
 #include "znGroup.h"
+#include "znGrpHash.h"
 #include "znHistory.h"
 #include "znMatrix.h"
 #include "znModel.h"
