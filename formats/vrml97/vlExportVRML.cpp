@@ -1,4 +1,5 @@
 // The VRML97 export: shells as a tessellated VRML97 scene for other programs.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -168,6 +169,32 @@ void PositionsAsMoved(znShell& shell) {
     }
 }
 
+// The mesh's runs without those whose corners are all one point: a face whose vertices
+// stand on one place (joined by sides of no length) meshes as such a run, which has no
+// area, draws nothing, and reads as a face passing twice along its side, which the read
+// refuses. False when no run is left; the runs are left as they are when none goes.
+bool DropRunsOnOnePoint(znPolygon& mesh) {
+    const znArray<std::int32_t>& runs = mesh.PointRuns();
+    bool onePoint = false;
+    int start = 0;
+    int end = 0;
+    for (int from = 0; mesh.NextRun(from, start, end) > 0 && !onePoint; from = end)
+        onePoint = std::all_of(runs.Data() + start, runs.Data() + end,
+                               [&](std::int32_t i) { return i == runs[start]; });
+    if (!onePoint) return true;
+    znArray<std::int32_t> kept;
+    for (int from = 0; mesh.NextRun(from, start, end) > 0; from = end) {
+        if (std::all_of(runs.Data() + start, runs.Data() + end,
+                        [&](std::int32_t i) { return i == runs[start]; }))
+            continue;
+        for (int i = start; i < end; ++i)
+            kept.Append(runs[i]);
+        kept.Append(-1);
+    }
+    mesh.PointRuns() = kept;
+    return kept.Size() > 0;
+}
+
 class Exporter {
   public:
     Exporter(int divisionCount, int normals)
@@ -226,6 +253,8 @@ class Exporter {
             znPolygon mesh;
             surface->FaceTextureMesh(mesh, 1, 1, options.tessType, normals_, divisionCount_, 1,
                                      options.tolerance);
+            // A face of no area carries nothing the file can hold: it is left out.
+            if (!DropRunsOnOnePoint(mesh)) continue;
             VlNode* material = nullptr;
             VlNode* texture = nullptr;
             if (scene_ != nullptr) {

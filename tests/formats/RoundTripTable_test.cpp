@@ -138,7 +138,6 @@ struct KnownFault {
 };
 
 // The faults none of items 1 to 3 names, by the words their entries give.
-#define ON_ONE_POINT "new: a face on one point goes out as a face the read refuses"
 #define LONE_VERTEX "new: a curve shell of a lone vertex is left out"
 #define SAVE_MOVES "new: the save moves the placed shells of the model"
 #define DMD_FRAMES "new: the native file keeps a frame that is not rigid to its last bits"
@@ -156,14 +155,6 @@ const KnownFault kKnownFaults[] = {
     {"assimp/WRL/MotionCaptureROM.WRL", ".wrl", "3, " SAVE_MOVES},
     {"assimp/WRL/MotionCaptureROM.WRL", ".wrz", "3, " SAVE_MOVES},
     {"assimp/WRL/MotionCaptureROM.WRL", ".wrl.gz", "3, " SAVE_MOVES},
-    // A face whose corners all stand on one point (vertices joined by sides of no length)
-    // goes out as "0,0,0,-1", which the read refuses as a face passing twice along a side.
-    {"fuzz/kw3_corpus/split_edges.kw3", ".wrl", ON_ONE_POINT},
-    {"fuzz/kw3_corpus/split_edges.kw3", ".wrz", ON_ONE_POINT},
-    {"fuzz/kw3_corpus/split_edges.kw3", ".wrl.gz", ON_ONE_POINT},
-    {"fuzz/kwf_corpus/split_edges.kwf", ".wrl", ON_ONE_POINT},
-    {"fuzz/kwf_corpus/split_edges.kwf", ".wrz", ON_ONE_POINT},
-    {"fuzz/kwf_corpus/split_edges.kwf", ".wrl.gz", ON_ONE_POINT},
     // A curve shell of one vertex and no edge is left out of the .wrl without a word.
     {"fuzz/kw3_corpus/curve_shells.kw3", ".wrl", LONE_VERTEX},
     {"fuzz/kw3_corpus/curve_shells.kw3", ".wrz", LONE_VERTEX},
@@ -200,7 +191,6 @@ const KnownFault kKnownFaults[] = {
     {"assimp/WRL/MotionCaptureROM.WRL", ".dmd", DMD_FRAMES},
 };
 
-#undef ON_ONE_POINT
 #undef LONE_VERTEX
 #undef SAVE_MOVES
 #undef DMD_FRAMES
@@ -558,19 +548,20 @@ enum class Build { kNone, kEmpty, kRoundedCube, kRoundedPrisms };
 struct Row {
     std::string name;
     std::string path;  // a file Open reads; empty for a built row
-    std::string text;  // the VRML97 text of a generated row
+    std::string text;  // the text of a generated row, in the format of textEnding
     Build build = Build::kNone;
     int count = 0;
     // Too slow under the sanitizers: runs in the release build only.
     bool releaseOnly = false;
+    std::string textEnding = ".wrl";
 };
 
 Row FileRow(std::string name, std::string path) {
     return {std::move(name), std::move(path), "", Build::kNone, 0, false};
 }
 
-Row TextRow(std::string name, std::string text) {
-    return {std::move(name), "", std::move(text), Build::kNone, 0, false};
+Row TextRow(std::string name, std::string text, std::string ending = ".wrl") {
+    return {std::move(name), "", std::move(text), Build::kNone, 0, false, std::move(ending)};
 }
 
 Row BuiltRow(std::string name, Build build, int count = 0, bool releaseOnly = false) {
@@ -604,6 +595,30 @@ const char* const kSquareLines =
     "IndexedLineSet { coord Coordinate { point [ 0 0 0, 1 0 0, 1 1 0, 0 1 0 ] } "
     "coordIndex [ 0 1 2 3 0 -1 ] }";
 
+// A tetrahedron whose corner at the origin has a face of its own on one point: a loop of
+// one side of no length, once the read takes away the two vertices the writer inserted
+// on it (as a shell that splits edges saves them).
+const char* const kFaceOnOnePoint = R"(<?xml version="1.0" encoding="UTF-8" ?>
+<KWF3>
+	<Shell Id="_S1" Type="SS_POLYGON">
+		<XYZ>
+			0 0 0, 0 0 0, 0 0 0, 1 0 0, 0 1 0, 0 0 1
+		</XYZ>
+		<Faces>
+			<Face ix="1 0 2"/>
+			<Face ix="0 1 3 5 1 2"/>
+			<Face ix="1 4 3"/>
+			<Face ix="1 5 4"/>
+			<Face ix="3 4 5"/>
+		</Faces>
+		<Vertices>
+			<Vtx Tmp="1" ix="0"/>
+			<Vtx Tmp="1" ix="2"/>
+		</Vertices>
+	</Shell>
+</KWF3>
+)";
+
 std::vector<Row> GeneratedRows() {
     std::vector<Row> rows;
     auto text = [&](const char* name, const std::string& body) {
@@ -634,6 +649,7 @@ std::vector<Row> GeneratedRows() {
          Shape(kSquareLines) +
              Shape("IndexedFaceSet { coord Coordinate { point [ 0 0 1, 1 0 1, 0 1 1 ] } "
                    "coordIndex [ 0 1 2 -1 ] }"));
+    rows.push_back(TextRow("generated/a face on one point", kFaceOnOnePoint, ".kw3"));
     rows.push_back(BuiltRow("generated/no shape", Build::kEmpty));
     rows.push_back(BuiltRow("generated/rounded cube", Build::kRoundedCube));
     // Past the VRML97 read's 20,000 groups: the export writes two for each shell.
@@ -739,7 +755,7 @@ class RoundTripTest : public kw3kit::Kwf3Test {
     // Makes the row's model the current one; false, with why, when the row has none.
     bool Load(const Row& row, std::string* why) {
         if (!row.text.empty()) {
-            const std::string path = File("row.wrl");
+            const std::string path = File("row" + row.textEnding);
             testfiles::Spit(path, row.text);
             if (Open(path, why) != 0) return false;
         } else if (!row.path.empty()) {
