@@ -113,7 +113,8 @@ std::unique_ptr<VlPartition> vlExportVRMLFile(const znArray<znShell*>& shells, i
                                               int normals);
 // Whether the export writes the shell: a surface or curve shell whose boundary the kernel
 // can classify (a surface shell's every edge beside a face with a surface, a curve
-// shell's faces of one loop each). Others are left out.
+// shell's faces of one loop each), a curve shell with an edge at least. Others are left
+// out.
 bool vlExportWritesShell(znShell* shell);
 
 // The export options, process-wide: solid (1: every face set drawn from both sides),

@@ -400,8 +400,11 @@ bool vlExportWritesShell(znShell* shell) {
     if (shape == nullptr) return false;
     if (shape->Type() == ZN_KIND_SS)
         return static_cast<const znSs*>(shape)->ClassifyBoundary(nullptr) != -1;
+    // A curve shell is written edge by edge: one of a lone vertex would go out as an empty
+    // group and open again as nothing, so it is left out, and the save names it.
     if (shape->Type() == ZN_KIND_CS)
-        return static_cast<const znCs*>(shape)->ClassifyBoundary(nullptr, nullptr) != -1;
+        return shell->EdgeRing() != nullptr &&
+               static_cast<const znCs*>(shape)->ClassifyBoundary(nullptr, nullptr) != -1;
     return false;
 }
 

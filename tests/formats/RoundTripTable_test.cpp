@@ -74,8 +74,9 @@ enum class Design {
     // Faces come back in another order: a reader makes a shell's faces in the order of the
     // file, which the writers list in an order of their own, not the model's ring order.
     kFaceOrder,
-    // KWF version 1 holds shells with faces only: a save leaves curve shells out and names
-    // them, and refuses in words a model of nothing else.
+    // A format that cannot hold a kind of shell leaves it out and names it first, and
+    // refuses in words a model of nothing else: KWF version 1 holds shells with faces only,
+    // VRML97 a curve shell only by its edges (a lone vertex would open again as nothing).
     kShellsNamed,
 };
 
@@ -95,9 +96,9 @@ const ByDesign kByDesign[] = {
     {Design::kNoShapeRefused, ".wrl .wrz .wrl.gz .kwf .kw3",
      "a model with no shape is refused by the exchange formats"},
     {Design::kFaceOrder, ".wrl .wrz .wrl.gz .kwf .kw3", "faces come back in another order"},
-    {Design::kShellsNamed, ".kwf",
-     "KWF version 1 holds shells with faces only: the save names the curve shells it leaves "
-     "out"},
+    {Design::kShellsNamed, ".wrl .wrz .wrl.gz .kwf",
+     "a save names the shells its format cannot hold: KWF version 1 holds shells with faces "
+     "only, VRML97 no curve shell of a lone vertex"},
 };
 
 bool Allows(Design change, const std::string& ending) {
@@ -118,12 +119,17 @@ struct Column {
     const char* ending;
     bool exchange;  // holds the rounded shells in place of their control shells
     Precision precision;
+    // The shells the format holds, where it holds not every kind; the save names the others.
+    bool (*writes)(znShell*) = nullptr;
 };
 
 const Column kColumns[] = {
-    {".wrl", true, Precision::kSingle},    {".wrz", true, Precision::kSingle},
-    {".wrl.gz", true, Precision::kSingle}, {".kwf", true, Precision::kSingle},
-    {".kw3", true, Precision::kDouble},    {".dmd", false, Precision::kExact},
+    {".wrl", true, Precision::kSingle, vlExportWritesShell},
+    {".wrz", true, Precision::kSingle, vlExportWritesShell},
+    {".wrl.gz", true, Precision::kSingle, vlExportWritesShell},
+    {".kwf", true, Precision::kSingle, vlKWFWritesShell},
+    {".kw3", true, Precision::kDouble},
+    {".dmd", false, Precision::kExact},
 };
 
 // ---- the cells known to fail on today's code ----------------------------------------------
@@ -138,7 +144,6 @@ struct KnownFault {
 };
 
 // The faults none of items 1 to 3 names, by the words their entries give.
-#define LONE_VERTEX "new: a curve shell of a lone vertex is left out"
 #define SAVE_MOVES "new: the save moves the placed shells of the model"
 #define DMD_FRAMES "new: the native file keeps a frame that is not rigid to its last bits"
 
@@ -155,10 +160,6 @@ const KnownFault kKnownFaults[] = {
     {"assimp/WRL/MotionCaptureROM.WRL", ".wrl", "3, " SAVE_MOVES},
     {"assimp/WRL/MotionCaptureROM.WRL", ".wrz", "3, " SAVE_MOVES},
     {"assimp/WRL/MotionCaptureROM.WRL", ".wrl.gz", "3, " SAVE_MOVES},
-    // A curve shell of one vertex and no edge is left out of the .wrl without a word.
-    {"fuzz/kw3_corpus/curve_shells.kw3", ".wrl", LONE_VERTEX},
-    {"fuzz/kw3_corpus/curve_shells.kw3", ".wrz", LONE_VERTEX},
-    {"fuzz/kw3_corpus/curve_shells.kw3", ".wrl.gz", LONE_VERTEX},
     // The exports built on VRML97 move each placed shell to its place and take the move
     // back by the inverse transformation, which leaves the shell's points off in their
     // last bits: the model saved is not the model as it was (and a .kw3 saved after it
@@ -191,7 +192,6 @@ const KnownFault kKnownFaults[] = {
     {"assimp/WRL/MotionCaptureROM.WRL", ".dmd", DMD_FRAMES},
 };
 
-#undef LONE_VERTEX
 #undef SAVE_MOVES
 #undef DMD_FRAMES
 
@@ -303,13 +303,13 @@ Point VectorArea(const std::vector<Point>& c) {
 // The shells a file of the format holds: all of them, or, for an exchange file, all but
 // the rounded shells' control shells, and for KWF version 1 only the shells its writer
 // takes. The count of those it leaves out goes to leftOut.
-Picture PictureOf(const znModel& model, bool exchange, bool facesOnly = false,
+Picture PictureOf(const znModel& model, bool exchange, bool (*writes)(znShell*) = nullptr,
                   int* leftOut = nullptr) {
     Picture out;
     const double scale = model.Scale();
     for (const znShell* shell = model.FirstShell(); shell != nullptr; shell = shell->Next()) {
         if (exchange && IsControlShell(*shell)) continue;
-        if (facesOnly && !vlKWFWritesShell(const_cast<znShell*>(shell))) {
+        if (writes != nullptr && !writes(const_cast<znShell*>(shell))) {
             if (leftOut != nullptr) ++*leftOut;
             continue;
         }
@@ -784,8 +784,8 @@ class RoundTripTest : public kw3kit::Kwf3Test {
         for (std::size_t i = 0; i < std::size(kColumns); ++i) {
             const Column& column = kColumns[i];
             Cell& cell = cells[i];
-            const bool facesOnly = std::string(column.ending) == ".kwf";
-            saved[i].picture = PictureOf(*Model(), column.exchange, facesOnly, &saved[i].leftOut);
+            saved[i].picture =
+                PictureOf(*Model(), column.exchange, column.writes, &saved[i].leftOut);
             saved[i].wholeShown = saved[i].picture.shells != model.shells && saved[i].leftOut == 0;
             const std::string path = File(stem + column.ending);
             std::error_code ignored;
@@ -903,11 +903,7 @@ TEST_F(RoundTripTest, WhatAFormatChangesByDesignHappens) {
         {Design::kNoShapeRefused, BuiltRow("no shape", Build::kEmpty)},
         {Design::kFaceOrder, TextRow("cube", kHeader + CubeFaces(0, 0, 0, 1))},
         {Design::kShellsNamed,
-         TextRow("line sets beside faces",
-                 kHeader + Shape(kSquareLines) +
-                     Shape("IndexedFaceSet { coord Coordinate { point [ 0 0 1, 1 0 1, 0 1 1 ] } "
-                           "coordIndex [ 0 1 2 -1 ] }"))},
-    };
+         FileRow("curve shells", QORTEX_SOURCE_DIR "/fuzz/kw3_corpus/curve_shells.kw3")},    };
     for (const ByDesign& d : kByDesign) {
         const auto c = std::find_if(cases.begin(), cases.end(),
                                     [&](const Case& k) { return k.change == d.change; });
