@@ -21,6 +21,14 @@
 // N - 2 shells of the stack in one set, whose last two copies the set's own sewing and
 // then the merge each close into a pillow; N - 1 of the stack of Shapes. The second of
 // two reads is timed.
+//
+// BM_NearCopiesRead: one triangle N times in one IndexedFaceSet, each copy moved by its own
+// random vector with components up to 10^-exponent of the triangle's size, read as Open
+// reads it: every copy's corners lie apart by the bits, but within the sewing's reach of
+// the other copies'. BM_RoundedBookReopen and BM_RoundedPrismsReopen: a book of N pages
+// and N four-sided prisms on one place, each shell rounded, written as Save As writes a
+// VRML97 file and read again. The counts of the model read are the label: they must not
+// change with the code that reads them.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -28,20 +36,25 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <random>
 #include <string>
 
 #include "BenchSupport.h"
 #include "PolygonMeshes.h"
 #include "RealWorld.h"
+#include "znError.h"
 #include "znEuler.h"
 #include "znFace.h"
 #include "znFileKWF.h"
 #include "znModel.h"
 #include "znModelFile.h"
 #include "znPolygon.h"
+#include "znReadReport.h"
 #include "znSceneAttrModule.h"
+#include "znShape.h"
 #include "znShell.h"
 #include "znSsOp.h"
+#include "znSsOp0.h"
 #include "znVertex.h"
 #include "znWorld.h"
 
@@ -253,6 +266,132 @@ void BM_StackOfShapesRead(benchmark::State& state) {
     RunOnePlace(state, OnePlace::kStackOfShapes);
 }
 
+// One triangle n times in one face set, each copy moved by a vector of its own whose
+// components lie within spread of 0; the same file for the same n and spread.
+bool WriteNearCopies(int n, double spread, const std::string& path) {
+    std::mt19937_64 random(20261215);
+    // Uniform in [-1, 1) from the generator's bits alone, the same on every library.
+    const auto jitter = [&] {
+        return spread * (static_cast<double>(random() >> 11) * 0x1.0p-52 - 1.0);
+    };
+    std::string points, indices;
+    for (int i = 0; i < n; ++i) {
+        const double dx = jitter(), dy = jitter(), dz = jitter();
+        for (const auto& [x, y] : {std::pair{0.0, 0.0}, std::pair{1.0, 0.0}, std::pair{0.0, 1.0}})
+            points += Number(x + dx) + " " + Number(y + dy) + " " + Number(dz) + ", ";
+        indices += std::to_string(3 * i) + " " + std::to_string(3 * i + 1) + " " +
+                   std::to_string(3 * i + 2) + " -1 ";
+    }
+    std::ofstream out(path, std::ios::binary);
+    out << "#VRML V2.0 utf8\n" << FaceSet(points, indices);
+    return static_cast<bool>(out.flush());
+}
+
+// Reads the file as Open does, twice, and times the second read; the counts of the model
+// read, or the fault, in counts.
+double TimedRead(const std::string& path, std::string& counts, std::string& fault) {
+    double seconds = 0.0;
+    for (int pass = 0; pass < 2 && fault.empty(); ++pass) {
+        const double t0 = bench::ThreadSeconds();
+        znModel* model = nullptr;
+        znReadReport report;
+        try {
+            model = znFileKWF::ImportVRML(nullptr, path.c_str(), 0.001, 0, nullptr, nullptr, &report);
+        } catch (const znError&) {
+            fault = "the file was refused: " + report.reason;
+            break;
+        }
+        seconds = bench::ThreadSeconds() - t0;
+        if (model == nullptr) {
+            fault = "the file was not read";
+            break;
+        }
+        counts = Counts(model);
+        zn_World->Euler()->DeleteModel(model, nullptr);
+    }
+    return seconds;
+}
+
+// Runs the timed read of the file write makes for the size; the counts read are the label.
+template <class Write>
+void RunRead(benchmark::State& state, Write&& write) {
+    bench::KeepHeap();
+    realworld::Start();
+    znInstallSceneAttrModule(zn_World);
+    const int n = static_cast<int>(state.range(0));
+    const std::string path = ScratchPath() + ".wrl";
+    if (!write(n, path)) state.SkipWithError("the file could not be written");
+    for (auto _ : state) {
+        std::string counts, fault;
+        state.SetIterationTime(TimedRead(path, counts, fault));
+        if (!fault.empty()) {
+            state.SkipWithError(fault.c_str());
+            break;
+        }
+        state.SetLabel(counts);
+    }
+    std::remove(path.c_str());
+    state.counters["faces/s"] =
+        benchmark::Counter(static_cast<double>(n) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate);
+    znWorld::Release();
+}
+
+void BM_NearCopiesRead(benchmark::State& state) {
+    const double spread = std::pow(10.0, -static_cast<double>(state.range(1)));
+    RunRead(state, [spread](int n, const std::string& path) { return WriteNearCopies(n, spread, path); });
+}
+
+// A four-sided prism: a square of side 1 on z = 0 and its copy on z = 1, outward faces.
+void AppendPrism(znPolygon& set) {
+    const std::int32_t base = set.Points().Size();
+    for (const double z : {0.0, 1.0}) {
+        for (const auto& [x, y] :
+             {std::pair{0.0, 0.0}, std::pair{1.0, 0.0}, std::pair{1.0, 1.0}, std::pair{0.0, 1.0}})
+            set.Points().Append(znVector(x, y, z));
+    }
+    const int faces[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4},
+                             {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
+    for (const auto& face : faces) {
+        for (const int corner : face)
+            set.PointRuns().Append(base + corner);
+        set.PointRuns().Append(-1);
+    }
+}
+
+// The shells of the set made as the readers make them, each rounded, saved as Save As
+// writes a VRML97 file; false when a shell refuses the rounding or the file is not written.
+bool WriteRounded(const znPolygon& set, const std::string& path) {
+    znModel* model = Generated(set);
+    auto& ops = *static_cast<znSsOp0*>(zn_World->SurfaceShapeOps());
+    znArray<znShell*> shells;
+    bool rounded = true;
+    try {
+        for (znShell* s = model->FirstShell(); s != nullptr; s = s->Next())
+            shells.Append(s);
+        for (std::int32_t i = 0; i < shells.Size(); ++i)
+            ops.RoundShell(static_cast<znSs*>(shells[i]->Shape()));
+        znFileKWF::ExportVRML(model->GetShells(), path.c_str(), 4, 2, 1, 0.0, 1, 1);
+    } catch (const znError&) {
+        rounded = false;
+    }
+    Drop(model);
+    return rounded;
+}
+
+void BM_RoundedBookReopen(benchmark::State& state) {
+    RunRead(state, [](int n, const std::string& path) { return WriteRounded(topo::Book(n), path); });
+}
+
+void BM_RoundedPrismsReopen(benchmark::State& state) {
+    RunRead(state, [](int n, const std::string& path) {
+        znPolygon set;
+        for (int i = 0; i < n; ++i)
+            AppendPrism(set);
+        return WriteRounded(set, path);
+    });
+}
+
 // The fan's sizes, the same for its save and its reopen.
 static void FanSizes(benchmark::internal::Benchmark* b) {
     b->ArgName("triangles")
@@ -293,5 +432,30 @@ static void OnePlaceSizes(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_BookRead)->Apply(OnePlaceSizes);
 BENCHMARK(BM_StackInOneSetRead)->Apply(OnePlaceSizes);
 BENCHMARK(BM_StackOfShapesRead)->Apply(OnePlaceSizes);
+
+// Near copies at two spreads, from sizes the quadratic read still ends at to 10,000; the
+// rounded shells on one place likewise, to 8,000: the file of 10,000 such shells holds more
+// groups than a read takes (two for each shell).
+static void NearSizes(benchmark::internal::Benchmark* b) {
+    for (const int exponent : {7, 5}) {
+        for (const int n : {1250, 2500, 5000, 10000})
+            b->Args({n, exponent});
+    }
+    b->ArgNames({"copies", "spread 10^-"})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+static void RoundedSizes(benchmark::internal::Benchmark* b) {
+    b->ArgName("shells")
+        ->Arg(1000)
+        ->Arg(2000)
+        ->Arg(4000)
+        ->Arg(8000)
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_NearCopiesRead)->Apply(NearSizes);
+BENCHMARK(BM_RoundedBookReopen)->Apply(RoundedSizes);
+BENCHMARK(BM_RoundedPrismsReopen)->Apply(RoundedSizes);
 
 }  // namespace

@@ -11,6 +11,13 @@
 // that file imported into a new model; both times and their ratio (aim: the export
 // faster than the import).
 //
+// BM_ManyShellsReadBack/n: n four-sided prisms (cubes) apart from each other, each rounded
+// as the Round command rounds a shell, their rounded shells written as Save As writes .wrl
+// (a Group around a Group of Shapes for each, 2n + 1 groups) and that file imported into a
+// new model, as Open reads it. Reported: the export, the import, the file's size, and the
+// shells read back (n); the import once refused such a file past 20,000 groups, and the
+// kernel's cycle test of every group added once walked every group of the model.
+//
 // BM_ExportStages/n: the n x n height field of the peers' cases read once, then exported
 // as Save As writes .wrl, stage by stage: the scene built from the model, its text
 // printed (into a sink that keeps nothing), and the scene let go of; the bytes printed.
@@ -32,6 +39,11 @@
 #include "znArray.h"
 #include "znBasic.h"
 #include "znEuler.h"
+#include "znSsOp.h"
+#include "znShell.h"
+#include "znShape.h"
+#include "znPolygon.h"
+#include "znError.h"
 #include "znFileKWF.h"
 #include "znLibProvider0.h"
 #include "znModel.h"
@@ -134,6 +146,72 @@ void BM_TorusExportThenImport(benchmark::State& state) {
     state.counters["export_to_import"] = exported / imported;
 }
 BENCHMARK(BM_TorusExportThenImport)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// n cubes of side 1, two apart in rows of 100, as one polygon set.
+znPolygon Cubes(int n) {
+    znPolygon set;
+    static constexpr int kFaces[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4},
+                                         {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
+    for (int i = 0; i < n; ++i) {
+        const double x = 2.0 * (i % 100);
+        const double y = 2.0 * (i / 100);
+        const int first = set.Points().Size();
+        for (int c = 0; c < 8; ++c)
+            set.Points().Append(znVector(x + ((c + 1) / 2 % 2), y + (c / 2 % 2), c / 4));
+        for (const auto& face : kFaces) {
+            for (const int corner : face)
+                set.PointRuns().Append(first + corner);
+            set.PointRuns().Append(-1);
+        }
+    }
+    return set;
+}
+
+void BM_ManyShellsReadBack(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const WrlWorld world;
+    znModel* model = zn_World->Euler()->CreateModel(0);
+    zn_World->Euler()->SetCurrentModel(model);
+    znArray<znPoint*> points;
+    const znArray<znSs*> cubes =
+        zn_World->Basic()->BuildFromPolygonSet(Cubes(n), 0, &points, model);
+    znArray<znShell*> rounded;
+    for (int i = 0; i < cubes.Size(); ++i) {
+        znSs* copy = zn_World->SurfaceShapeOps()->CopyShell(cubes[i]);
+        zn_World->SurfaceShapeOps()->RoundShell(copy);
+        rounded.Append(copy->Shell());
+    }
+    const std::string path = "/tmp/qortex_wrl_bench_" + std::to_string(::getpid()) + ".wrl";
+    double exported = 0.0, imported = 0.0, bytes = 0.0, shells = 0.0;
+    int k = 0;
+    for (auto _ : state) {
+        ++k;
+        exported += bench::Timed(
+            [&] { znFileKWF::ExportVRML(rounded, path.c_str(), 4, 2, 1, 0.0, 1, 1); });
+        struct stat status {};
+        if (::stat(path.c_str(), &status) == 0) bytes += static_cast<double>(status.st_size);
+        znModel* read = nullptr;
+        try {
+            imported += bench::Timed([&] {
+                read = znFileKWF::ImportVRML(nullptr, path.c_str(), 0.001, 0, nullptr, nullptr);
+            });
+        } catch (const znError&) {
+            state.SkipWithError("the export did not read back");
+            break;
+        }
+        shells += read->GetShells().Size();
+        zn_World->Euler()->DeleteModel(read, nullptr);
+    }
+    std::remove(path.c_str());
+    zn_World->Euler()->SetCurrentModel(nullptr);
+    zn_World->Euler()->DeleteModel(model, nullptr);
+    if (k == 0) return;
+    state.counters["export_ms"] = 1e3 * exported / k;
+    state.counters["import_ms"] = 1e3 * imported / k;
+    state.counters["MB"] = bytes / k / 1e6;
+    state.counters["shells"] = shells / k;
+}
+BENCHMARK(BM_ManyShellsReadBack)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_ExportStages(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));

@@ -1,6 +1,7 @@
 // The entry points of KWF version 1 and VRML97.
 #include "znFileKWF.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -16,10 +17,12 @@
 #include "znCurrentModelScope.h"
 #include "znError.h"
 #include "znExchangeGuards.h"
+#include "znFace.h"
 #include "znFileBytes.h"
 #include "znModel.h"
 #include "znReadReport.h"
 #include "znReadRefusal.h"
+#include "znShape.h"
 #include "znShell.h"
 #include "znWorld.h"
 
@@ -34,6 +37,70 @@ constexpr int kLineMeshMode = 230;
 constexpr int kLineNoText = 240;
 constexpr int kLineNoWrite = 250;
 constexpr int kLineNoCommit = 260;
+constexpr int kLineNothingToWrite = 270;
+
+// What a shell is, in the words a save that leaves it out names it by, and their plural.
+struct ShellKind {
+    const char* one;
+    const char* many;
+};
+
+constexpr ShellKind kCurveShell{"curve shell", "curve shells"};
+constexpr ShellKind kFacelessShell{"shell without faces", "shells without faces"};
+constexpr ShellKind kLooseShell{"shell with edges beside no face",
+                                "shells with edges beside no face"};
+constexpr ShellKind kOtherShell{"shell of another kind", "shells of other kinds"};
+
+const ShellKind& KindOf(znShell* shell) {
+    const znShapeElem* shape = shell->Shape();
+    if (shape != nullptr && shape->Type() == ZN_KIND_CS) return kCurveShell;
+    if (shape == nullptr || shape->Type() != ZN_KIND_SS) return kOtherShell;
+    for (const znFace* face = shell->FaceRing(); face != nullptr; face = face->Next()) {
+        if (face->Surface() != nullptr) return kLooseShell;
+    }
+    return kFacelessShell;
+}
+
+// The shells of the list writes turns down, by kind.
+template <class Writes>
+std::vector<znLeftOut> ShellsLeftOut(const znArray<znShell*>& shells, Writes&& writes) {
+    std::vector<znLeftOut> left;
+    for (int i = 0; i < shells.Size(); ++i) {
+        if (writes(shells[i])) continue;
+        const char* kind = KindOf(shells[i]).one;
+        auto entry = std::find_if(left.begin(), left.end(),
+                                  [&](const znLeftOut& e) { return e.kind == kind; });
+        if (entry == left.end()) entry = left.insert(left.end(), znLeftOut{kind, 0});
+        entry->count += 1;
+    }
+    return left;
+}
+
+// "1 curve shell", "195 curve shells and 2 shells without faces".
+std::string CountedKinds(const std::vector<znLeftOut>& kinds) {
+    std::string text;
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        if (i > 0) text += i + 1 == kinds.size() ? " and " : ", ";
+        std::string many = kinds[i].kind;
+        for (const ShellKind* kind : {&kCurveShell, &kFacelessShell, &kLooseShell, &kOtherShell}) {
+            if (kinds[i].kind == kind->one) many = kind->many;
+        }
+        text += std::to_string(kinds[i].count) + " " + (kinds[i].count == 1 ? kinds[i].kind : many);
+    }
+    return text;
+}
+
+// A save that would write no shell is refused before anything is written: its file would
+// open as nothing, or not at all. what says what the format holds.
+template <class Writes>
+void RefuseNothingToWrite(const znArray<znShell*>& shells, Writes&& writes, const char* what) {
+    for (int i = 0; i < shells.Size(); ++i) {
+        if (writes(shells[i])) return;
+    }
+    znRefuse<znErrInvShell>(kUnit, kLineNothingToWrite,
+                            std::string(what) + ", and the model has none: it has " +
+                                CountedKinds(ShellsLeftOut(shells, writes)));
+}
 
 // What is wrong when the entry point, the file or a reader's own check refused the read.
 std::string EntryReason(const znError& error) {
@@ -102,12 +169,14 @@ znModel* ReadWith(znModel* model, const char* path, znArray<znShell*>* newShells
     }
 }
 
-// The folder must take the new file before the scene is built; the file is replaced only
-// once every byte is written, so a failed save keeps the old one.
-template <class Builder>
-void WriteWith(const znArray<znShell*>& shells, const char* path, bool compress,
-               Builder&& build) {
+// A list of which the writer would write no shell is refused first, and the folder must
+// take the new file before the scene is built; the file is replaced only once every byte
+// is written, so a failed save keeps the old one.
+template <class Writes, class Builder>
+void WriteWith(const znArray<znShell*>& shells, const char* path, bool compress, Writes&& writes,
+               const char* holds, Builder&& build) {
     znCheckShellsToWrite(shells, kUnit, kLineNoShells, kLineMeshMode);
+    RefuseNothingToWrite(shells, writes, holds);
     platform::ReplacementFile out;
     if (path == nullptr || !out.Open(path)) throw znErrFileNoOpen(kUnit, kLineWriteNoPath);
     std::unique_ptr<VlPartition> scene;
@@ -181,14 +250,24 @@ znModel* znFileKWF::ImportVRML(znModel* model, const char* path, double toleranc
 }
 
 void znFileKWF::Write(const znArray<znShell*>& shells, const char* path, int plainFlag) {
-    WriteWith(shells, path, plainFlag == 0, [&] { return vlWriteKWFFile(shells); });
+    WriteWith(shells, path, plainFlag == 0, vlKWFWritesShell,
+              "KWF version 1 holds shells with faces only", [&] { return vlWriteKWFFile(shells); });
 }
 
 void znFileKWF::ExportVRML(const znArray<znShell*>& shells, const char* path, int divisionCount,
                            int normalsMode, int tessType, double tolerance, int plainFlag,
                            int solid) {
     const ExportOptionsScope options(solid, tessType, tolerance);
-    WriteWith(shells, path, plainFlag == 0, [&] {
-        return vlExportVRMLFile(shells, divisionCount, normalsMode == 2 ? 1 : 0);
-    });
+    WriteWith(shells, path, plainFlag == 0, vlExportWritesShell,
+              "VRML97 holds shells with faces or edges only", [&] {
+                  return vlExportVRMLFile(shells, divisionCount, normalsMode == 2 ? 1 : 0);
+              });
+}
+
+std::vector<znLeftOut> znFileKWF::LeftOut(const znArray<znShell*>& shells) {
+    return ShellsLeftOut(shells, vlKWFWritesShell);
+}
+
+std::vector<znLeftOut> znFileKWF::LeftOutOfVRML(const znArray<znShell*>& shells) {
+    return ShellsLeftOut(shells, vlExportWritesShell);
 }

@@ -5,7 +5,10 @@
 // succeeded stepped over, and how many shells it made.
 #pragma once
 
+#include <vector>
+
 #include "znArray.h"
+#include "znReadReport.h"
 
 class znModel;
 class znShell;
@@ -18,8 +21,15 @@ class znFileKWF {
     static znModel* ImportVRML(znModel* model, const char* path, double tolerance, int mergeMode,
                                znArray<znShell*>* newShells, int* plainOut,
                                znReadReport* report = nullptr);
+    // The writers leave out the shells their format cannot hold (vlKWFWritesShell,
+    // vlExportWritesShell) and refuse, before anything is written, a list of which they
+    // would write none (znErrInvShell, its words naming what the shells are).
     static void Write(const znArray<znShell*>& shells, const char* path, int plainFlag);
     static void ExportVRML(const znArray<znShell*>& shells, const char* path, int divisionCount,
                            int normalsMode, int tessType, double tolerance, int plainFlag,
                            int solid);
+    // The shells of the list that Write, or ExportVRML, leaves out, by kind in the order
+    // first met with their counts ({"curve shell", 195}); empty when it writes every one.
+    static std::vector<znLeftOut> LeftOut(const znArray<znShell*>& shells);
+    static std::vector<znLeftOut> LeftOutOfVRML(const znArray<znShell*>& shells);
 };

@@ -321,10 +321,17 @@ bool AnyBeyondTheMerge(const std::vector<znPolygon*>& sets, double tolerance, do
         endReach.swap(keptReach);
         endSet.swap(keptSet);
     }
-    const std::vector<char> filed(ends.size(), 1);
+    // Two ends lie apart beyond the merge along some axis, and within both reaches along
+    // it, only where both reaches pass the merge's: ends of no wider reach are left out of
+    // the search (the corners of near copies of one face, in reach of every copy's, and no
+    // farther from them than the merge reaches).
+    std::vector<char> filed(ends.size(), 0);
+    for (std::size_t i = 0; i < ends.size(); ++i)
+        filed[i] = endReach[i] > mergeReach ? 1 : 0;
     const ReachGrids grids(ends, endReach, filed);
     bool any = false;
     for (Index i = 0; i < static_cast<Index>(ends.size()) && !any; ++i) {
+        if (filed[static_cast<std::size_t>(i)] == 0) continue;
         grids.ForEachNear(i, [&](Index j) {
             const znVector& p = ends[static_cast<std::size_t>(i)];
             const znVector& q = ends[static_cast<std::size_t>(j)];

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <string_view>
+#include <utility>
 
 #include "znError.h"
 
@@ -140,7 +141,13 @@ znRefusalWatch* znRefusalWatch::Current() {
 void znRefusalWatch::Left(const znReadPlace& place) noexcept {
     if (located_) return;
     try {
-        places_.push_back(place.Described());
+        znPlace described = place.Described();
+        // A place inside one just like it (a pass that opens the place of the pass it runs
+        // within) names the same part of the file: told once.
+        if (!places_.empty() && places_.back().what == described.what &&
+            places_.back().line == described.line)
+            return;
+        places_.push_back(std::move(described));
         located_ = places_.back().line > 0;
     } catch (...) {
         // A place that cannot be told is left out.

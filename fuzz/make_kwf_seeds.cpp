@@ -18,6 +18,7 @@
 #include "znModel.h"
 #include "znOp0Registry.h"
 #include "znSceneAttrModule.h"
+#include "znShell.h"
 #include "znWorld.h"
 
 namespace {
@@ -94,8 +95,15 @@ int main(int argc, char** argv) {
             znModel* model = nullptr;
             try {
                 model = znFileKWF3::Read(nullptr, entry.path().c_str(), 0, nullptr, nullptr, nullptr);
-                if (model->FirstShell() != nullptr)
-                    znFileKWF::Write(model->GetShells(), target.c_str(), 1);
+                // A seed the format holds nothing of (curve shells alone) is refused by the
+                // writer; the corpus keeps what an older writer made of it, a file that
+                // opens as no KWF file.
+                const znArray<znShell*> shells = model->GetShells();
+                std::size_t left = 0;
+                for (const znLeftOut& kind : znFileKWF::LeftOut(shells))
+                    left += static_cast<std::size_t>(kind.count);
+                if (left < static_cast<std::size_t>(shells.Size()))
+                    znFileKWF::Write(shells, target.c_str(), 1);
             } catch (const znError& e) {
                 std::fprintf(stderr, "%s: %s %s:%d\n", target.c_str(), e.Name() ? e.Name() : "?",
                              e.File(), e.Line());

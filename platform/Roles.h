@@ -27,10 +27,12 @@ class MessageSink {
     }
     // Asks whether the changes to the named document are to be saved.
     virtual SaveChoice AskSave(const std::string& documentName) = 0;
-    // Asks before a save over the named document's file that would lose from it what lost
-    // names: save under another name (the default, which leaves the file as it is),
-    // overwrite it, or cancel.
-    virtual OverwriteChoice AskOverwrite(const std::string& documentName, const std::string& lost) = 0;
+    // Asks before a save to the named file that would lose from it what lost names (what
+    // the read of the file left out), or leave out of it the shells of the model leftOut
+    // names (which its format cannot hold), or both; either may be empty: save under
+    // another name (the default, which leaves the file as it is), save over it, or cancel.
+    virtual OverwriteChoice AskOverwrite(const std::string& documentName, const std::string& lost,
+                                         const std::string& leftOut) = 0;
 };
 
 // The busy cursor around a command run. Calls nest.

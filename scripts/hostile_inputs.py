@@ -137,6 +137,13 @@ def main():
     for number in ("nan", "inf", "1e999", "1e300"):
         put("number-%s.wrl" % number, VRML + face_set("0 0 0, 1 %s 0, 1 1 0" % number, "0 1 2"))
         put("number-%s.kwf" % number, KWF + kwf_group("0 0 0, 1 %s 0, 1 1 0" % number, "0 1 2"))
+    # 6. Groups: one level of 100,000 under one Group, and 200 chains of 490 nested ones,
+    # each a group of its own; and one group shared at every level, a million from 20 lines.
+    put("groups-flat-100k.wrl", VRML + "Group { children [ " + "Group { } " * 100000 + "] }\n")
+    put("groups-chains.wrl", VRML + ("Group { children [ " * 490 + " ] } " * 490 + "\n") * 200)
+    put("groups-doubling.wrl", VRML + "DEF G0 Group { }\n" + "".join(
+        "DEF G%d Group { children [ USE G%d USE G%d ] }\n" % (i, i - 1, i - 1)
+        for i in range(1, 21)))
 
 
 if __name__ == "__main__":

@@ -102,7 +102,13 @@ void znMatrix::SetFrame(const znVector& origin, const znVector& x0, const znVect
                 z.Normalize(-1.0);
                 if (std::fabs(x * y) > atol || std::fabs(y * z) > atol || std::fabs(z * x) > atol ||
                     znVector::Cross(x, y) * z <= 0.0) {
+                    // Normalizing was only the test: a frame that is no rotation keeps its
+                    // axes as given, or a sheared frame of near-unit axes would lose its
+                    // scale.
                     rigid = 0;
+                    x = x0;
+                    y = y0;
+                    z = z0;
                 } else {
                     // Nearly orthonormal: make it exactly so, keeping z and the xz plane.
                     x = x - (z * x) * z;

@@ -232,10 +232,18 @@ using znSewTables::Spread;
 // by going down only into the boxes that hold it. For the crowded cells of a grid: where
 // many long edges pass by, as the pages of a book fan out from their spine, a cell holds
 // a great many boxes of which a place lies in few.
+// Each box is a straight edge's, and each node also knows the box of its edges' first ends
+// and of their second ends (first along the axis each edge runs most), so that a search
+// passes over a node of which every edge ends within the tolerance of the place, or lies
+// beyond it: the junction pass turns such edges down unseen. Where many near copies of a
+// face lie on one another, each corner lies in the box of every copy's edges there, and
+// ends within the tolerance of each; without this the search met every copy at every
+// corner.
 class BoxTree {
   public:
     BoxTree(std::span<const std::uint32_t> items, const std::vector<znVector>& lows,
-            const std::vector<znVector>& highs)
+            const std::vector<znVector>& highs, const std::vector<znVector>& firstEnds,
+            const std::vector<znVector>& secondEnds)
         : items_(items.begin(), items.end()) {
         struct Pending {
             std::uint32_t node, begin, end;
@@ -267,6 +275,20 @@ class BoxTree {
             node.high = high;
             node.begin = at.begin;
             node.end = at.end;
+            for (int e = 0; e < 2; ++e) {
+                const std::vector<znVector>& ends = e == 0 ? firstEnds : secondEnds;
+                znVector endLow = ends[items_[at.begin]], endHigh = endLow;
+                for (std::uint32_t i = at.begin; i < at.end; ++i) {
+                    const znVector& q = ends[items_[i]];
+                    for (int k = 0; k < 3; ++k) {
+                        endLow[k] = std::min(endLow[k], q[k]);
+                        endHigh[k] = std::max(endHigh[k], q[k]);
+                    }
+                }
+                node.endLow[e] = endLow;
+                node.endHigh[e] = endHigh;
+            }
+            Settle(node);
             if (at.end - at.begin <= kLeaf) continue;
             // Halved at the median centre along the axis the centres spread most.
             int axis = 0;
@@ -289,9 +311,11 @@ class BoxTree {
     }
 
     // Calls fn with every box whose node path the place does not lie outside of (a place
-    // not finite lies outside nothing); fn tests the box itself.
+    // not finite lies outside nothing), leaving out nodes whose every edge ends within the
+    // tolerance of the place or lies farther from it than the tolerance; fn tests the box
+    // itself.
     template <class Fn>
-    void Near(const znVector& p, Fn&& fn) const {
+    void Near(const znVector& p, double tolerance, Fn&& fn) const {
         std::uint32_t stack[64];
         int depth = 0;
         stack[depth++] = 0;
@@ -300,7 +324,7 @@ class BoxTree {
             bool outside = false;
             for (int k = 0; k < 3; ++k)
                 outside = outside || p[k] < node.low[k] || p[k] > node.high[k];
-            if (outside) continue;
+            if (outside || TurnedDown(node, p, tolerance)) continue;
             if (node.first == 0) {
                 for (std::uint32_t i = node.begin; i < node.end; ++i)
                     fn(items_[i]);
@@ -315,10 +339,66 @@ class BoxTree {
     static constexpr std::uint32_t kLeaf = 8;
     struct Node {
         znVector low, high;
+        // The boxes of the edges' first ends and of their second ends, and what the test
+        // of a place against them needs (Settle).
+        znVector endLow[2], endHigh[2];
+        znVector centre[2], along;
+        double along2 = 0.0, radius = 0.0, scale = 1.0;
+        bool decides = false;
         std::uint32_t begin = 0, end = 0;
         // The first of the two halves; 0 for a leaf (the root is no node's half).
         std::uint32_t first = 0;
     };
+
+    // What the test below needs of a node's end boxes, worked out once: their centres,
+    // the segment between them, the larger half diagonal and the coordinates' size.
+    static void Settle(Node& node) {
+        double scale = 1.0;
+        node.radius = 0.0;
+        for (int e = 0; e < 2; ++e) {
+            node.centre[e] = (node.endLow[e] + node.endHigh[e]) * 0.5;
+            node.radius = std::max(node.radius, 0.5 * (node.endHigh[e] - node.endLow[e]).Length());
+            for (int k = 0; k < 3; ++k)
+                scale = std::max({scale, std::fabs(node.endLow[e][k]), std::fabs(node.endHigh[e][k])});
+        }
+        node.along = node.centre[1] - node.centre[0];
+        node.along2 = node.along * node.along;
+        node.scale = scale;
+        node.decides = std::isfinite(scale) && std::isfinite(node.radius) && std::isfinite(node.along2);
+    }
+
+    // Whether TryJunction turns down every edge of the node for a vertex at p: each has an
+    // end within the tolerance of p (its curve starts and ends at its vertices), or each
+    // lies farther from p than the tolerance, so that no projection onto it is taken. An
+    // edge between ends in two boxes lies within the larger half diagonal of the boxes of
+    // the segment between their centres. Decided with a margin well above the rounding
+    // of these sums; a place or box that is not finite decides nothing.
+    static bool TurnedDown(const Node& node, const znVector& p, double tolerance) {
+        if (!node.decides) return false;
+        const double scale =
+            std::max({node.scale, std::fabs(p[0]), std::fabs(p[1]), std::fabs(p[2])});
+        if (!std::isfinite(scale)) return false;
+        const double slack = 1e-6 * tolerance + 1e-12 * scale;
+        const double reach2 = (tolerance - slack) * (tolerance - slack);
+        for (int e = 0; e < 2; ++e) {
+            // The farthest corner of the box from p.
+            double far2 = 0.0;
+            for (int k = 0; k < 3; ++k) {
+                const double d = std::max(std::fabs(p[k] - node.endLow[e][k]),
+                                          std::fabs(p[k] - node.endHigh[e][k]));
+                far2 += d * d;
+            }
+            if (tolerance > slack && far2 <= reach2) return true;
+        }
+        // The distance from p to the segment between the centres.
+        const znVector w = p - node.centre[0];
+        double t = node.along2 > 0.0 ? (w * node.along) / node.along2 : 0.0;
+        t = std::clamp(t, 0.0, 1.0);
+        const znVector gap = w - node.along * t;
+        const double beyond = tolerance + slack + node.radius;
+        return gap * gap > beyond * beyond;
+    }
+
     std::vector<Node> nodes_;
     std::vector<std::uint32_t> items_;
 };
@@ -374,7 +454,7 @@ class JunctionIndex {
         };
         bool merged = false;
         if (id < cells_.KeyCount() && treeOf_[id] != kNoTree) {
-            trees_[treeOf_[id]].Near(p, take);
+            trees_[treeOf_[id]].Near(p, tolerance_, take);
             merged = true;
         } else if (id < cells_.KeyCount()) {
             for (const std::uint32_t edge : cells_.At(id))
@@ -425,6 +505,19 @@ class JunctionIndex {
     // take.
     double Pad(const znVector& a, const znVector& b, int k) const {
         return tolerance_ + 1e-9 * (std::fabs(a[k]) + std::fabs(b[k]) + 1.0);
+    }
+
+    // The ends of a straight edge, the first the lower along one direction that no axis,
+    // diagonal or face of a cube lies across: near copies of one edge then give their
+    // first ends in one small box, whichever way each runs, unless the edge is all but
+    // square to that direction.
+    static void EndsOf(const znEdge* e, znVector& first, znVector& second) {
+        const znVector& a = e->FirstHalfEdge()->Vertex()->Position();
+        const znVector& b = e->SecondHalfEdge()->Vertex()->Position();
+        const znVector along(0.7548776662466927, 0.5698402909980532, 0.3247179572447460);
+        const bool forward = !((b - a) * along < 0.0);
+        first = forward ? a : b;
+        second = forward ? b : a;
     }
 
     // The widened box of a straight edge.
@@ -521,6 +614,8 @@ class JunctionIndex {
         straight_.assign(n, 0);
         lows_.resize(n);
         highs_.resize(n);
+        firstEnds_.resize(n);
+        secondEnds_.resize(n);
         std::vector<std::size_t> straight;
         straight.reserve(n);
         double extent = 0.0;
@@ -533,6 +628,7 @@ class JunctionIndex {
             znVector& low = lows_[i];
             znVector& high = highs_[i];
             BoxOf(list_[i], low, high);
+            EndsOf(list_[i], firstEnds_[i], secondEnds_[i]);
             if (straight.empty()) {
                 origin_ = low;
                 top_ = high;
@@ -577,7 +673,7 @@ class JunctionIndex {
             const std::span<const std::uint32_t> in = cells_.At(id);
             if (in.size() <= kCrowded) continue;
             treeOf_[id] = static_cast<std::uint32_t>(trees_.size());
-            trees_.emplace_back(in, lows_, highs_);
+            trees_.emplace_back(in, lows_, highs_, firstEnds_, secondEnds_);
         }
         std::sort(always_.begin(), always_.end());
     }
@@ -592,8 +688,10 @@ class JunctionIndex {
     const std::vector<znEdge*>& list_;
     double tolerance_;
     bool built_ = false;
-    // The widened boxes of the straight edges, by place in the list.
+    // The widened boxes of the straight edges, by place in the list, and their ends as the
+    // grid was made.
     std::vector<znVector> lows_, highs_;
+    std::vector<znVector> firstEnds_, secondEnds_;
     // By place: whether the edge is straight now, and whether the grid's cells are out of
     // date for it (moved since, or new).
     std::vector<char> straight_, stale_;
@@ -845,6 +943,14 @@ class StraightEdges {
     const std::vector<znSewTwins::Ends>& FreeEnds() const { return freeEnds_; }
     // The widest reach margin of the edges taken.
     double Margin() const { return margin_; }
+    // The tolerance of the loose copy of the edge at place i, and the widest of them.
+    double OwnTolerance(std::size_t i) const { return own_[i]; }
+    double WidestOwn() const {
+        double widest = 0.0;
+        for (const double own : own_)
+            widest = std::max(widest, own);
+        return widest;
+    }
 
     // Whether the copies along the given sides of two edges are the same curve: the
     // curves' IsSame for two lines.
@@ -1403,6 +1509,287 @@ void StrikeRepeats(const std::vector<znEdge*>& list, znEdge* v, std::uint32_t ow
     std::sort(survivors.begin(), survivors.end());
 }
 
+// Near copies of open edges: the straight edges of a list grouped by where their free
+// sides start and end, each in a cube of a small share of the distance tolerance, and by
+// the model of their lines. Where many near copies of a face lie on one another (each
+// moved by float noise), every copy's edge finds every other copy's as the same line, and
+// each repeats the boundary of the edge being sewn, so that plain sewing strikes them all
+// and leaves the edge for a later one, which finds them all again. Twins (znSewTwins) ask
+// that question once for copies whose positions agree to the bit; near copies do not, so
+// here a whole group answers it at once wherever boxes round its members settle the
+// answer for every one of them, and the edge being sewn is passed over as plain sewing
+// would pass it over. Wherever the boxes leave any doubt, the edge is sewn as before.
+class NearGroups {
+  public:
+    // Groups smaller than this are never asked: the edges of an ordinary model have no
+    // near copies, and sewing them is no slower for these groups.
+    static constexpr std::size_t kMany = 8;
+
+    NearGroups(const std::vector<znEdge*>& list, const StraightEdges& straight)
+        : list_(list), straight_(straight) {
+        const std::size_t n = list.size();
+        const double tolerance = zn_Eps->DistTol();
+        quantum_ = tolerance / 8.0;
+        struct Key {
+            std::int64_t cell[6];
+            const void* model;
+            std::uint32_t alone;
+            bool operator==(const Key&) const = default;
+        };
+        struct KeyHash {
+            std::size_t operator()(const Key& k) const {
+                std::uint64_t h = Spread(reinterpret_cast<std::uintptr_t>(k.model) ^ k.alone);
+                for (const std::int64_t c : k.cell)
+                    h = Spread(h ^ static_cast<std::uint64_t>(c));
+                return static_cast<std::size_t>(h);
+            }
+        };
+        std::unordered_map<Key, std::uint32_t, KeyHash> ids;
+        ids.reserve(n);
+        groupOf_.resize(n);
+        std::uint32_t groups = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const znSewTwins::Ends& e = straight.FreeEnds()[i];
+            Key key{{}, e.model, 0};
+            bool placed = quantum_ > 0.0;
+            for (int k = 0; k < 3 && placed; ++k) {
+                placed = znSewTables::CellOf(e.from[k], quantum_, key.cell[k]) &&
+                         znSewTables::CellOf(e.to[k], quantum_, key.cell[3 + k]);
+            }
+            // A place too far out for a cell's number is a group of its own.
+            if (!placed) key = Key{{}, nullptr, static_cast<std::uint32_t>(i) + 1};
+            const auto [at, fresh] = ids.try_emplace(key, groups);
+            if (fresh) ++groups;
+            groupOf_[i] = at->second;
+        }
+        znSewTables::ListByGroup(groupOf_, groups, begins_, members_);
+        // Each group's members in one stretch of slots, with a slot of none after them.
+        slots_.resize(n + groups);
+        skip_.resize(slots_.size());
+        slotOf_.resize(n);
+        cursor_.resize(groups);
+        std::uint32_t k = 0;
+        for (std::uint32_t g = 0; g < groups; ++g) {
+            cursor_[g] = k;
+            for (std::uint32_t m = begins_[g]; m < begins_[g + 1]; ++m) {
+                slotOf_[members_[m]] = k;
+                slots_[k] = members_[m];
+                skip_[k] = k;
+                ++k;
+            }
+            slots_[k] = kNone;
+            skip_[k] = k;
+            ++k;
+        }
+        // The groups by the midpoint of their first member's ends; a group's members' lie
+        // within a few quanta of it, and those of edges that are the same line within the
+        // widest loose tolerance of each other.
+        std::vector<znVector> centres(groups);
+        for (std::uint32_t g = 0; g < groups; ++g)
+            centres[g] = straight.Centre(members_[begins_[g]]);
+        centres_ = centres;
+        reach_ = straight.WidestOwn() + 8.0 * quantum_;
+        index_ = PairIndex(centres, 2.0 * reach_ * (1.0 + 1e-6));
+        facts_.resize(groups);
+    }
+
+    // What plain sewing does with the edge at place g (ends at the window's end) when every
+    // edge after it in the window that is the same line as its free side is a near copy
+    // whose whole open boundary repeats its own: the number of those edges, 2 for two or
+    // more (each struck; the edge is then left as it is); -1 when the boxes do not settle
+    // it, or the edge has too few near copies to ask.
+    int AllRepeat(std::size_t g, std::size_t end) {
+        const std::uint32_t own = groupOf_[g];
+        if (begins_[own + 1] - begins_[own] < kMany) return -1;
+        const znEdge* v = list_[g];
+        const auto place = static_cast<std::uint32_t>(g);
+        const Facts mine = Measure(std::span<const std::uint32_t>(&place, 1));
+        if (!mine.valid) return -1;
+        const znSewTwins::Ends& ve = straight_.FreeEnds()[g];
+        const double vOwn = straight_.OwnTolerance(g);
+        int count = 0;
+        for (const std::size_t at : index_.ByCentre(centres_[own], own)) {
+            const auto group = static_cast<std::uint32_t>(at);
+            const std::uint32_t first = FirstAfter(group, g);
+            if (first == kNone || first >= end) continue;
+            const Facts& f = FactsOf(group);
+            if (!f.valid) return -1;
+            const double t = std::max(vOwn, straight_.OwnTolerance(first));
+            // V's free side against the members' surfaced sides: never the same line.
+            if (!Apart(ve.from, f.to, t) && !Apart(ve.to, f.from, t)) return -1;
+            // Against their free sides: all the same line, or none.
+            if (Apart(ve.from, f.from, t) || Apart(ve.to, f.to, t)) continue;
+            if (!Within(ve.from, f.from, t) || !Within(ve.to, f.to, t)) return -1;
+            // Every member's boundary repeats V's, step by step.
+            if (f.length != mine.length || f.model != mine.model) return -1;
+            const double step = std::min({zn_Eps->DistTol(), f.curveTolerance, mine.curveTolerance});
+            for (std::size_t k = 0; k < mine.steps.size(); ++k) {
+                if (!Within(mine.steps[k].low, f.steps[k], step)) return -1;
+            }
+            // No other member in V's shell (BoundaryLoopsCoincide tells a shell apart from
+            // itself); V itself is a member of its own group.
+            const auto [low, high] = std::equal_range(f.shells.begin(), f.shells.end(), v->Shell());
+            if (high - low > (group == own ? 1 : 0)) return -1;
+            ++count;
+            const std::uint32_t second = After(first);
+            if (second != kNone && second < end) ++count;
+        }
+        return std::min(count, 2);
+    }
+
+    // The edge at place i is sewn or set aside.
+    void Remove(std::size_t place) {
+        const std::uint32_t k = slotOf_[place];
+        skip_[k] = k + 1;
+    }
+
+  private:
+    static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+    // Boundaries longer than this are not measured: near copies of small faces are the
+    // case, and a measure of every step of long boundaries would cost more than it saves.
+    static constexpr std::int32_t kLongest = 64;
+
+    struct Box {
+        znVector low, high;
+        void Take(const znVector& p, bool first) {
+            for (int k = 0; k < 3; ++k) {
+                low[k] = first ? p[k] : std::min(low[k], p[k]);
+                high[k] = first ? p[k] : std::max(high[k], p[k]);
+            }
+        }
+    };
+    // A group's boxes: of its free sides' starts and ends, and of each step of their free
+    // loops walked back from the free side (as BoundaryLoopsCoincide walks them); the
+    // shells of its members, sorted; the model and tolerance of the loops' lines. Valid
+    // only where every member's loop has the same length, at most kLongest, of straight
+    // edges whose lines one model owns.
+    struct Facts {
+        bool measured = false;
+        bool valid = false;
+        Box from, to;
+        std::vector<Box> steps;
+        std::vector<const znShell*> shells;
+        const znElem* model = nullptr;
+        double curveTolerance = 0.0;
+        std::int32_t length = 0;
+    };
+
+    Facts Measure(std::span<const std::uint32_t> members) const {
+        Facts f;
+        f.measured = true;
+        std::vector<znVector> steps;
+        bool first = true;
+        for (const std::uint32_t m : members) {
+            const znEdge* e = list_[m];
+            const znHalfEdge* a = FreeSide(e);
+            const znHalfEdge* h = a;
+            std::int32_t length = 0;
+            do {
+                if (length >= kLongest) return f;
+                const znEdge* along = h->Edge();
+                const znCurve* c = along != nullptr ? along->Curve() : nullptr;
+                if (c == nullptr || c->IsOwned() == 0 || c->Parent() == nullptr) return f;
+                const znElem* model = c->Parent();
+                if (first && length == 0) {
+                    f.model = model;
+                    f.curveTolerance = c->Tolerance();
+                } else if (model != f.model) {
+                    return f;
+                }
+                const znVector& p = h->Vertex()->Position();
+                for (int k = 0; k < 3; ++k) {
+                    if (!std::isfinite(p[k])) return f;
+                }
+                if (first) {
+                    f.steps.emplace_back();
+                } else if (length >= static_cast<std::int32_t>(f.steps.size())) {
+                    return f;
+                }
+                f.steps[static_cast<std::size_t>(length)].Take(p, first);
+                ++length;
+                h = h->Prev();
+            } while (h != a);
+            if (!first && length != f.length) return f;
+            f.length = length;
+            const znSewTwins::Ends& ends = straight_.FreeEnds()[m];
+            f.from.Take(ends.from, first);
+            f.to.Take(ends.to, first);
+            f.shells.push_back(e->Shell());
+            first = false;
+        }
+        std::sort(f.shells.begin(), f.shells.end());
+        f.valid = !first && f.curveTolerance > 0.0;
+        return f;
+    }
+
+    const Facts& FactsOf(std::uint32_t group) {
+        Facts& f = facts_[group];
+        if (!f.measured)
+            f = Measure(std::span<const std::uint32_t>(members_.data() + begins_[group],
+                                                       members_.data() + begins_[group + 1]));
+        return f;
+    }
+
+    // A margin above the rounding of the distances below, at the coordinates' size.
+    static double Slack(const znVector& p, const Box& box, double t) {
+        double scale = 1.0;
+        for (int k = 0; k < 3; ++k)
+            scale = std::max({scale, std::fabs(p[k]), std::fabs(box.low[k]), std::fabs(box.high[k])});
+        return 1e-6 * t + 1e-13 * scale;
+    }
+    // Every point of the box lies within t of p.
+    static bool Within(const znVector& p, const Box& box, double t) {
+        double far2 = 0.0;
+        for (int k = 0; k < 3; ++k) {
+            const double d = std::max(std::fabs(p[k] - box.low[k]), std::fabs(p[k] - box.high[k]));
+            far2 += d * d;
+        }
+        return std::sqrt(far2) + Slack(p, box, t) <= t;
+    }
+    // Every point of the box lies farther than t from p along some axis.
+    static bool Apart(const znVector& p, const Box& box, double t) {
+        const double margin = t + Slack(p, box, t);
+        for (int k = 0; k < 3; ++k) {
+            if (p[k] < box.low[k] - margin || p[k] > box.high[k] + margin) return true;
+        }
+        return false;
+    }
+
+    // The slot at or after k that holds a member still there, or the group's slot of none.
+    std::uint32_t Find(std::uint32_t k) {
+        while (skip_[k] != k) {
+            skip_[k] = skip_[skip_[k]];
+            k = skip_[k];
+        }
+        return k;
+    }
+    // The first member of the group after place g still there; asked with g never falling.
+    std::uint32_t FirstAfter(std::uint32_t group, std::size_t g) {
+        std::uint32_t k = Find(cursor_[group]);
+        while (slots_[k] != kNone && slots_[k] <= g)
+            k = Find(k + 1);
+        cursor_[group] = k;
+        return slots_[k];
+    }
+    // The next member still there after member m.
+    std::uint32_t After(std::uint32_t m) { return slots_[Find(slotOf_[m] + 1)]; }
+
+    const std::vector<znEdge*>& list_;
+    const StraightEdges& straight_;
+    double quantum_ = 0.0;
+    double reach_ = 0.0;
+    std::vector<std::uint32_t> groupOf_;
+    std::vector<std::uint32_t> begins_;
+    std::vector<std::uint32_t> members_;
+    std::vector<std::uint32_t> slots_;
+    std::vector<std::uint32_t> skip_;
+    std::vector<std::uint32_t> slotOf_;
+    std::vector<std::uint32_t> cursor_;
+    std::vector<znVector> centres_;
+    PairIndex index_;
+    std::vector<Facts> facts_;
+};
+
 // Sewing a list of straight edges, edge after edge as the list is sorted: each edge is
 // compared with the later ones within its window that are still there, as the general
 // loop of SewShells does, but by segments and twin classes (znSewTwins) rather than edge
@@ -1419,7 +1806,7 @@ class StraightSewing {
     StraightSewing(const std::vector<znEdge*>& list, const StraightEdges& straight,
                    const WindowEnds& ends, std::vector<char>& present, int mode)
         : list_(list), straight_(straight), ends_(ends), present_(present), mode_(mode),
-          twins_(list, straight.FreeEnds()) {
+          twins_(list, straight.FreeEnds()), near_(list, straight) {
         const std::size_t classes = twins_.ClassCount();
         // Each class's twins in one stretch of slots, with a slot of none after them.
         slots_.resize(list.size() + classes);
@@ -1460,6 +1847,15 @@ class StraightSewing {
             if (present_[g] == 0) continue;
             znEdge* v = list_[g];
             const std::size_t end = ends_.End(g);
+            if (mode_ == 0) {
+                // Near copies that all repeat V's boundary: struck, and V left, as below.
+                const int repeats = near_.AllRepeat(g, end);
+                if (repeats == 0) continue;
+                if (repeats >= 2) {
+                    reversed = 1;
+                    continue;
+                }
+            }
             const std::uint32_t own = twins_.ClassOf(g);
             const std::uint32_t segment = twins_.SegmentOf(own);
             found_.clear();
@@ -1571,6 +1967,7 @@ class StraightSewing {
         present_[place] = 0;
         const std::uint32_t k = slotOf_[place];
         skip_[k] = k + 1;
+        near_.Remove(place);
     }
 
     static constexpr int kUnknown = -2;
@@ -1581,6 +1978,7 @@ class StraightSewing {
     std::vector<char>& present_;
     int mode_;
     znSewTwins twins_;
+    NearGroups near_;
     // By slot: the twin's place in the list (kNone after each class), and a slot at or
     // after it to look at for one still there.
     std::vector<std::uint32_t> slots_;

@@ -5,6 +5,9 @@
 // a refused entry leaves the model and the attribute types untouched. The one exception is
 // the cycle test of AddGroup, which tries the link on the model and takes it back again:
 // those two steps stay in the open history step, as every caller of this module expects.
+#include <unordered_set>
+#include <vector>
+
 #include "znAtData.h"
 #include "znBasic.h"
 #include "znBasic0ShellImpl.h"
@@ -12,6 +15,7 @@
 #include "znError.h"
 #include "znEuler0.h"
 #include "znGroup.h"
+#include "znGrpHash.h"
 #include "znHistory.h"
 #include "znMatrix.h"
 #include "znModel.h"
@@ -37,6 +41,29 @@ znBasic& Basic() {
 
 bool IsCurrent(const znElem* elem) {
     return elem != nullptr && Basic().InCurrentModel(elem) != 0;
+}
+
+// Whether target is among the groups below from, or is from itself: with the link from
+// target to from tried, whether it closes a cycle. The hierarchy had none before (every
+// link passes this test), so the groups below from are all there is to look at, and a
+// group added to one of many, as a read of a file adds each of its groups, costs a walk
+// through its own few, not through every group of the model.
+bool Reaches(const znGroup* from, const znGroup* target) {
+    std::vector<const znGroup*> open{from};
+    std::unordered_set<const znGroup*> seen{from};
+    while (!open.empty()) {
+        const znGroup* group = open.back();
+        open.pop_back();
+        if (group == target) return true;
+        const znGrpHash* children = group->Children();
+        if (children == nullptr) continue;
+        int slot = 0;
+        for (const znGroup* child = children->FirstEntry<znGroup>(&slot); child != nullptr;
+             child = children->NextEntry<znGroup>(slot, &slot)) {
+            if (seen.insert(child).second) open.push_back(child);
+        }
+    }
+    return false;
 }
 
 // The refusal the first recorded step would give, made before the hooks run.
@@ -77,15 +104,15 @@ void znEuler0::AddGroup(znGroup* group, znGroup* child) {
     CheckRecordable(ZN_OP_ADDGRP);
     znBasic& basic = Basic();
     basic.Addgrp(group, child);
-    int cycle = 0;
+    bool cycle = false;
     try {
-        cycle = CurrentModel()->NumberGroups();
+        cycle = Reaches(child, group);
     } catch (...) {
         basic.Relgrp(group, child);
         throw;
     }
     basic.Relgrp(group, child);
-    Require(cycle == 0, 184);
+    Require(!cycle, 184);
 
     BeforeHooks(kHandlers, [&](znAtData& t) { t.BeforeAddGroup(group, child); });
     basic.Addgrp(group, child);

@@ -47,8 +47,9 @@ class znMatrix {
 
     // Builds the matrix from a frame. tol < 0 takes the axes as an orthonormal frame;
     // otherwise they are tested (and, when nearly orthonormal within tol and atol, made
-    // exactly so). A non-rigid frame must be invertible: throws znErrInvMatrix, with
-    // the frame already stored, when it is singular.
+    // exactly so); a frame that proves not rigid keeps its axes exactly as given. A
+    // non-rigid frame must be invertible: throws znErrInvMatrix, with the frame already
+    // stored, when it is singular.
     void SetFrame(const znVector& origin, const znVector& x, const znVector& y, const znVector& z,
                   double tol, double atol, int kind = 0);
     void GetFrame(znVector& x, znVector& y, znVector& z, znVector& origin) const;

@@ -147,8 +147,12 @@ std::string ktReadNotice(const znReadReport& report) {
 }
 
 std::string ktLeftOutText(const znReadReport& report) {
+    return ktLeftOutText(report.leftOut);
+}
+
+std::string ktLeftOutText(const std::vector<znLeftOut>& leftOut) {
     std::string text;
-    for (const znLeftOut& entry : report.leftOut) {
+    for (const znLeftOut& entry : leftOut) {
         if (!text.empty()) text += "、";
         text += entry.kind.empty() ? "その他" : entry.kind;
         if (entry.count > 1) text += " ×" + std::to_string(entry.count);
@@ -240,6 +244,7 @@ int ktMCmdReadModel::Insert(const ktFormat& format) {
 
 int hmMCmdWriteModel::Execute() {
     reason_.clear();
+    leftOut_.clear();
     if (!fileName_) return status_ = 4;
     znModel* model = zn_World != nullptr ? zn_World->CurrentModel() : nullptr;
     if (model == nullptr) return status_ = 11;
@@ -264,7 +269,33 @@ int hmMCmdWriteModel::Execute() {
     // Nothing the writer said: the model could not be readied for it, or put back after.
     if (result != 0 && reason_.empty())
         reason_ = znWriteRefusal(*fileName_, "the model could not be made ready for writing");
+    if (result != 0) leftOut_.clear();
     return result;
+}
+
+znArray<znShell*> hmMCmdWriteModel::ExchangeShells(znModel& model) {
+    znArray<znShell*> list;
+    const znArray<znShell*> shells = model.GetShells();
+    for (int i = 0; i < shells.Size(); ++i) {
+        int role = 0, partner = -1;
+        if (!ReadPair(shells[i], role, partner) || (role == 0 && partner == -1) || role == 1)
+            list.Append(shells[i]);
+    }
+    return list;
+}
+
+std::vector<znLeftOut> hmMCmdWriteModel::ShellsLeftOutBy(const char* path) {
+    znModel* model = zn_World != nullptr ? zn_World->CurrentModel() : nullptr;
+    const ktFormat& format = ktFormats().Of(path);
+    if (model == nullptr || format.native || !format.leftOut) return {};
+    const znArray<znShell*> list = ExchangeShells(*model);
+    std::vector<znLeftOut> leftOut = format.leftOut(list);
+    int count = 0;
+    for (const znLeftOut& entry : leftOut)
+        count += entry.count;
+    // Nothing written: the save refuses, and says why.
+    if (count == list.Size()) return {};
+    return leftOut;
 }
 
 int hmMCmdWriteModel::Write(znModel* model) {
@@ -278,19 +309,15 @@ int hmMCmdWriteModel::Write(znModel* model) {
 
     znArray<znShell*> list;
     if (!format.native) {
-        const znArray<znShell*> shells = model->GetShells();
-        for (int i = 0; i < shells.Size(); ++i) {
-            znShell* shell = shells[i];
+        list = ExchangeShells(*model);
+        for (int i = 0; i < list.Size(); ++i) {
+            znShell* shell = list[i];
             int role = 0, partner = -1;
-            if (!ReadPair(shell, role, partner) || (role == 0 && partner == -1)) {
-                list.Append(shell);
-            } else if (role == 1) {
-                // The rounded shell stands for its control shell, material included.
-                if (znShell* polygon = model->FindShell(partner)) {
-                    if (const znAtDataPtr material = polygon->GetAttr(kMaterial))
-                        shell->SetAttr(material->Clone().Get(), 0);
-                }
-                list.Append(shell);
+            if (!ReadPair(shell, role, partner) || role != 1) continue;
+            // The rounded shell stands for its control shell, material included.
+            if (znShell* polygon = model->FindShell(partner)) {
+                if (const znAtDataPtr material = polygon->GetAttr(kMaterial))
+                    shell->SetAttr(material->Clone().Get(), 0);
             }
         }
         CloseHistoryStep();
@@ -311,8 +338,10 @@ int hmMCmdWriteModel::Write(znModel* model) {
 
     bool failed = false;
     try {
-        znWatchedWrite(&reason_, path,
-                       [&] { format.write(*model, list, path, named.writeOptions); });
+        znWatchedWrite(&reason_, path, [&] {
+            format.write(*model, list, path, named.writeOptions);
+            if (!format.native && format.leftOut) leftOut_ = format.leftOut(list);
+        });
     } catch (const znError&) {
         failed = true;
     } catch (const std::bad_alloc&) {

@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ktFormatTable.h"
 #include "ktModelingCommand.h"
@@ -77,12 +78,17 @@ std::string ktReadNotice(const znReadReport& report);
 // more than one, the kinds past the report's limit last as "その他"
 // ("Script、ProximitySensor ×6、ROUTE ×27"); empty when the read took the file whole.
 std::string ktLeftOutText(const znReadReport& report);
+// The same words for a list of kinds: what a save leaves out of the file
+// ("curve shell ×195").
+std::string ktLeftOutText(const std::vector<znLeftOut>& leftOut);
 
 // Writes the current model. Rounded partners and the temporary frame are taken off for a
 // native file, rounded shells stand for their control shells in an exchange file; the
 // step that does so is taken back afterwards, so the model and its history are as before.
 // 0, 4 without a file name, 11 without a current model, 62 when writing fails (the file
-// on disk is then as it was).
+// on disk is then as it was). A format that cannot hold some of the shells (curve shells
+// in KWF version 1) writes the rest, and the report names what it left out; one that would
+// write none refuses, in words, before the file is touched.
 class hmMCmdWriteModel : public ktFileCommand {
   public:
     hmMCmdWriteModel() : ktFileCommand("hmMCmdWriteModel") {}
@@ -90,9 +96,21 @@ class hmMCmdWriteModel : public ktFileCommand {
     // Why the last Execute's save failed, in one line naming the file (znWriteRefusal.h);
     // empty when it succeeded.
     const std::string& WriteReason() const { return reason_; }
+    // The shells of the model the last Execute's save left out of its file, by kind with
+    // their counts ({"curve shell", 195}); empty when it wrote every one or failed.
+    const std::vector<znLeftOut>& LeftOut() const { return leftOut_; }
+
+    // The shells of the current model that a save to path would leave out of the file,
+    // as LeftOut names them; empty when it would write every one, and also when it would
+    // write none, which the save refuses in words. For the question before such a save.
+    static std::vector<znLeftOut> ShellsLeftOutBy(const char* path);
 
   private:
     int Write(znModel* model);
+    // The shells an exchange file of the model holds: every shell but the rounded
+    // partners' control shells, for which the rounded shells stand.
+    static znArray<znShell*> ExchangeShells(znModel& model);
 
     std::string reason_;
+    std::vector<znLeftOut> leftOut_;
 };

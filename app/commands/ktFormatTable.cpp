@@ -131,6 +131,7 @@ ktFormatTable ktDefaultFormats() {
         .writeOptions = {.text = 0, .option = 1, .history = 0},
         .read = ReadNative,
         .write = WriteNative,
+        .leftOut = {},
     };
     // ".wrl.gz" and ".wrz" are the names VRML97 files go by as one gzip member; the reader
     // tells the forms apart by their first bytes, and Save writes the form the name asks for.
@@ -148,6 +149,7 @@ ktFormatTable ktDefaultFormats() {
                          .solid = 1},
         .read = ReadVrml97,
         .write = WriteVrml97,
+        .leftOut = znFileKWF::LeftOutOfVRML,
     };
     table.kwf = {
         .name = "KWF version 1",
@@ -158,6 +160,8 @@ ktFormatTable ktDefaultFormats() {
         .writeOptions = {.plainFlag = 0},
         .read = ReadKwf,
         .write = WriteKwf,
+        // Shells with faces only: curve shells have no place in the format.
+        .leftOut = znFileKWF::LeftOut,
     };
     table.kw3 = {
         .name = "KWF version 3",
@@ -170,6 +174,7 @@ ktFormatTable ktDefaultFormats() {
         .writeOptions = {.plainFlag = 0, .doublePrecision = znFileKWF3::kPositionsExact},
         .read = ReadKw3,
         .write = WriteKw3,
+        .leftOut = {},
     };
     return table;
 }

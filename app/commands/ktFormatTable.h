@@ -63,6 +63,10 @@ using ktReadEntry = std::function<znModel*(znModel* model, const char* path,
 using ktWriteEntry = std::function<void(znModel& model, const znArray<znShell*>& shells,
                                         const char* path, const ktWriteOptions& options)>;
 
+// The shells of the list (all of one model) that the writer leaves out of the file, by kind
+// with their counts; empty when it writes every one.
+using ktLeftOutEntry = std::function<std::vector<znLeftOut>(const znArray<znShell*>& shells)>;
+
 // Runs read, a read of a native model file, and when the file is refused gives report
 // the reason in words, as the exchange readers give theirs. Shells stays -1.
 template <class Read>
@@ -96,6 +100,8 @@ struct ktFormat {
     ktWriteOptions writeOptions;
     ktReadEntry read;
     ktWriteEntry write;
+    // Null for a format that holds every shell.
+    ktLeftOutEntry leftOut;
 };
 
 // The row a name chose, and the options it is written with under that name.

@@ -18,10 +18,11 @@ class znFileKWF3 {
     // (precision="double"). Asked for double precision, a model whose tolerance is as
     // coarse as the angle tolerance is written in single precision wherever that gives
     // every position back exactly. kPositionsExact, which Save As uses, decides by the
-    // positions alone: single precision where its text gives back every position the
-    // document writes (vertex points, Bezier end tangents, link positions, the
-    // translations of groups and the coordinate system, viewpoint and light positions)
-    // exactly, and then byte for byte as single precision writes it; double precision
+    // numbers that place points alone: single precision where its text gives back every
+    // one the document writes (vertex points, Bezier end tangents, link positions,
+    // viewpoint and light positions, every number of the transforms of groups, the
+    // coordinate system and texture projections, the model's scale) exactly, and then
+    // byte for byte as single precision writes it; double precision
     // otherwise, whatever the tolerance: a coarse tolerance says which points count as
     // one, not how many digits a coordinate at x 500,000 needs.
     static constexpr int kSinglePrecision = 0;

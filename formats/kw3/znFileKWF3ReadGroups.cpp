@@ -37,6 +37,11 @@ constexpr int kLineCyclicRef = 1720;
 // exactly one.
 constexpr double kFrameTolerance = 0.001;
 constexpr double kFrameAngleTolerance = 0.0001;
+// The angle tolerance in a double-precision document. Its writer gives a frame, not a
+// rotation, only for a matrix whose axes are further from right angles than this, so a
+// frame there is a shear to keep (a scale of 1.00001 along a turned axis is one), not
+// a rotation six digits have bent.
+constexpr double kExactFrameAngleTolerance = 1e-9;
 // A rotation axis no longer than this is no axis.
 constexpr double kShortestAxis = 1e-6;
 
@@ -188,12 +193,14 @@ void znFileKWF3Read::ReadTransform(const xercesc::DOMElement* element, znMatrix&
     const int kind =
         withProjection ? ProjectionKind(znKWF3::Attribute(element, znKWF3::kProjectionAttr)) : 0;
     matrix.SetKind(kind);
+    const double angleTolerance =
+        DoublePrecision() ? kExactFrameAngleTolerance : kFrameAngleTolerance;
 
     if (const char16_t* text = znKWF3::FindAttribute(element, znKWF3::kMatrixAttr)) {
         znVector rows[4];
         MatrixRows(text, rows);
         // A projection keeps its type whichever form gives its matrix.
-        matrix.SetFrame(rows[3], rows[0], rows[1], rows[2], kFrameTolerance, kFrameAngleTolerance,
+        matrix.SetFrame(rows[3], rows[0], rows[1], rows[2], kFrameTolerance, angleTolerance,
                         kind);
         return;
     }
@@ -229,6 +236,6 @@ void znFileKWF3Read::ReadTransform(const xercesc::DOMElement* element, znMatrix&
     if (frame) {
         matrix.SetFrame(Triple(element, znKWF3::kOriginAttr), Triple(element, znKWF3::kXAxisAttr),
                         Triple(element, znKWF3::kYAxisAttr), Triple(element, znKWF3::kZAxisAttr),
-                        kFrameTolerance, kFrameAngleTolerance, kind);
+                        kFrameTolerance, angleTolerance, kind);
     }
 }

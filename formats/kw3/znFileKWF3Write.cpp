@@ -39,8 +39,9 @@ constexpr double kIdentityTolerance = 1e-9;
 constexpr double kTransformTolerance = 1e-9;
 constexpr double kCentreTolerance = 1e-6;
 
-// Ends a single-precision build that met a position single precision would not give
-// back; BuildDocument builds again in double precision.
+// Ends a single-precision build that met a position, or a number that places points,
+// that single precision would not give back; BuildDocument builds again in double
+// precision.
 struct PositionLost {};
 
 znFileKWF3Write::PassHook& Hook() {
@@ -179,9 +180,13 @@ void znFileKWF3Write::Build(const znArray<znShell*>& shells, bool doublePrecisio
 }
 
 void znFileKWF3Write::NotePosition(const znVector& position) const {
-    if (stopAtLoss_ && !(znKWF3::SingleKeeps(position[0]) && znKWF3::SingleKeeps(position[1]) &&
-                         znKWF3::SingleKeeps(position[2])))
-        throw PositionLost{};
+    NoteNumber(position[0]);
+    NoteNumber(position[1]);
+    NoteNumber(position[2]);
+}
+
+void znFileKWF3Write::NoteNumber(double value) const {
+    if (stopAtLoss_ && !znKWF3::SingleKeeps(value)) throw PositionLost{};
 }
 
 znVector znFileKWF3Write::PointAsWritten(const znVector& v) const {
@@ -197,7 +202,11 @@ void znFileKWF3Write::WriteRoot(const znArray<znShell*>& shells) {
 
     root_ = document_->Root(znKWF3::kRootElement);
     if (doublePrecision_) root_->Set(znKWF3::kPrecisionAttr, znKWF3::kDoubleValue);
-    if (model_->Scale() != 1.0) root_->SetDouble(znKWF3::kScaleAttr, model_->Scale(), doublePrecision_);
+    if (model_->Scale() != 1.0) {
+        // The scale places every point as a translation does.
+        NoteNumber(model_->Scale());
+        root_->SetDouble(znKWF3::kScaleAttr, model_->Scale(), doublePrecision_);
+    }
 
     znSceneAttrModule* scene = Scene();
     if (scene != nullptr) {

@@ -108,10 +108,13 @@ class znFileKWF3Write {
     // Whether numbers are written in double precision, as BuildDocument decided.
     bool DoublePrecision() const { return doublePrecision_; }
     // Tells the writer of a position the document writes other than an XYZ point (a link
-    // position, a translation, a viewpoint's or a light's position). While the precision
-    // is left to the positions, one that single precision would not give back exactly
-    // ends the single-precision build, and the document is built in double precision.
+    // position, a translation, a viewpoint's or a light's position), or of another number
+    // that places points (a transform's rotation, scale and frame axes, the model's
+    // scale). While the precision is left to the positions, one that single precision
+    // would not give back exactly ends the single-precision build, and the document is
+    // built in double precision.
     void NotePosition(const znVector& position) const;
+    void NoteNumber(double value) const;
 
     // Sets the Id of what element stands for, the thing of the kind (a table kind of the
     // Id hash, znAtIDHash::kLinkKind to kLightKind, or ZN_KIND_VERTEX, _EDGE, _FACE,

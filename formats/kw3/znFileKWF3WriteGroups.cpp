@@ -93,16 +93,24 @@ void znFileKWF3Write::WriteTransform(znKWF3::OutElement* element, const znMatrix
                          kDecomposeAngleTolerance) != 0) {
         // A part whose text reads back as its default is left out, and so is a scale
         // computed as 0.9999999999999999, which double precision would write as it is.
+        // Every number that double precision would write takes part in the choice of
+        // precision: six digits of a turn far from the origin move points as far as six
+        // digits of a translation.
+        const bool noise = std::fabs(scale[0] - 1.0) < kScaleNoise &&
+                           std::fabs(scale[1] - 1.0) < kScaleNoise &&
+                           std::fabs(scale[2] - 1.0) < kScaleNoise;
         NotePosition(translation);
+        if (angle != 0.0) {
+            NotePosition(axis);
+            NoteNumber(angle);
+        }
+        if (!noise) NotePosition(scale);
         const std::string moved = VectorText(translation, precision);
         if (moved != "0 0 0") element->Set(znKWF3::kTranslationAttr, moved);
         const std::string turned = NumberText(angle, precision);
         if (turned != "0")
             element->Set(znKWF3::kRotationAttr, VectorText(axis, precision) + " " + turned);
         const std::string scaled = VectorText(scale, precision);
-        const bool noise = std::fabs(scale[0] - 1.0) < kScaleNoise &&
-                           std::fabs(scale[1] - 1.0) < kScaleNoise &&
-                           std::fabs(scale[2] - 1.0) < kScaleNoise;
         if (scaled != "1 1 1" && !noise) element->Set(znKWF3::kScaleAttr, scaled);
         return;
     }
@@ -117,7 +125,8 @@ void znFileKWF3Write::WriteTransform(znKWF3::OutElement* element, const znMatrix
                                                                 {znKWF3::kYAxisAttr, &y},
                                                                 {znKWF3::kZAxisAttr, &z}};
     for (const auto& [name, row] : rows) {
-        if (!row->IsZero(kZeroRow))
-            element->Set(name, VectorText(*row, precision));
+        if (row->IsZero(kZeroRow)) continue;
+        NotePosition(*row);
+        element->Set(name, VectorText(*row, precision));
     }
 }

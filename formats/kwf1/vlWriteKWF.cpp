@@ -184,10 +184,8 @@ class ShellWriter {
         : materials_(materials), held_(held), scale_(scale) {}
 
     VlGroup* Write(znShell* shell, int zentrac) {
-        znSs* ss = shell->SurfaceSet();
-        if (ss == nullptr) return nullptr;
-        const int classification = ss->ClassifyBoundary(nullptr);
-        if (classification < 0) return nullptr;
+        if (!vlKWFWritesShell(shell)) return nullptr;
+        const int classification = shell->SurfaceSet()->ClassifyBoundary(nullptr);
         std::vector<znVertex*> vertices = NumberVertices(shell);
         // The history takes back the split, but not the marks of the vertices it made.
         std::optional<znScratchAttrScope> unmark;
@@ -206,8 +204,6 @@ class ShellWriter {
         coordinate_ = NewNode<VlCoordinate>(held_);
 
         ShapeRun* faces = WriteFaces(shell);
-        // A shell without a face with a surface would read back as nothing.
-        if (faces->PieceCount() == 0) return nullptr;
         VlSwitch* markers = WriteMarkers(shell, zentrac, classification);
         MergeExtraPoints(points);
         coordinate_->point.SetValues(static_cast<int>(points.size()), points.data());
@@ -459,6 +455,17 @@ void NameMaterials(MaterialNodes& materials, bool withSwitch) {
 
 }  // namespace
 
+bool vlKWFWritesShell(znShell* shell) {
+    const znSs* ss = shell != nullptr ? shell->SurfaceSet() : nullptr;
+    if (ss == nullptr || ss->ShapeKind() < 0 || ss->ShapeKind() > 2) return false;
+    if (ss->ClassifyBoundary(nullptr) < 0) return false;
+    // A shell without a face with a surface would read back as nothing.
+    for (const znFace* face = shell->FaceRing(); face != nullptr; face = face->Next()) {
+        if (face->Surface() != nullptr) return true;
+    }
+    return false;
+}
+
 std::unique_ptr<VlPartition> vlWriteKWFFile(const znArray<znShell*>& shells) {
     auto partition = std::make_unique<VlPartition>();
     if (shells.Size() == 0) return partition;
@@ -472,18 +479,15 @@ std::unique_ptr<VlPartition> vlWriteKWFFile(const znArray<znShell*>& shells) {
 
     for (int i = 0; i < shells.Size(); ++i) {
         znShell* shell = shells[i];
+        if (!vlKWFWritesShell(shell)) continue;
         znSs* ss = shell->SurfaceSet();
-        if (ss == nullptr) continue;
-        const int kind = ss->ShapeKind();
         int zentrac = 0;
-        if (kind == 0) {
+        if (ss->ShapeKind() == 0) {
             int present = 0;
             ShapeOps().ReadShellRoundFactor(ss, &present, nullptr);
             zentrac = present != 0 ? 1 : 0;
-        } else if (kind == 1 || kind == 2) {
-            allPolygon = false;
         } else {
-            continue;
+            allPolygon = false;
         }
         znArray<znGroup*> path;
         znMatrix matrix;

@@ -76,8 +76,15 @@ znPlace vlFieldPlace(const void* field);
 // stepped over.
 znModel* vlReadKWFFile(znModel* model, std::vector<char>& bytes, const char* path, int mode,
                        znReadReport* report = nullptr);
-// The scene of a KWF version 1 file of the shells, all of the current model.
+// The scene of a KWF version 1 file of the shells, all of the current model. The shells
+// vlKWFWritesShell turns down are left out.
 std::unique_ptr<VlPartition> vlWriteKWFFile(const znArray<znShell*>& shells);
+// Whether the KWF version 1 writer writes the shell: a polygon, Zentrac, Gregory or
+// composite shell with a face that has a surface, whose boundary the kernel can classify
+// (every edge beside such a face, no face without one of several loops). The format holds
+// such faces and what marks them; a curve shell, or a shell without such a face, would
+// read back as nothing.
+bool vlKWFWritesShell(znShell* shell);
 
 // ---- VRML97 -------------------------------------------------------------------------------
 
@@ -104,6 +111,11 @@ znModel* vlImportVRMLFile(znModel* model, std::vector<char>& bytes, const char* 
 // of a Shape.
 std::unique_ptr<VlPartition> vlExportVRMLFile(const znArray<znShell*>& shells, int divisionCount,
                                               int normals);
+// Whether the export writes the shell: a surface or curve shell whose boundary the kernel
+// can classify (a surface shell's every edge beside a face with a surface, a curve
+// shell's faces of one loop each), a curve shell with an edge at least. Others are left
+// out.
+bool vlExportWritesShell(znShell* shell);
 
 // The export options, process-wide: solid (1: every face set drawn from both sides),
 // the tessellation type and the division tolerance of the face meshes and edge polylines.

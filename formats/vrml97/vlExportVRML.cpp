@@ -1,4 +1,5 @@
 // The VRML97 export: shells as a tessellated VRML97 scene for other programs.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -168,6 +169,32 @@ void PositionsAsMoved(znShell& shell) {
     }
 }
 
+// The mesh's runs without those whose corners are all one point: a face whose vertices
+// stand on one place (joined by sides of no length) meshes as such a run, which has no
+// area, draws nothing, and reads as a face passing twice along its side, which the read
+// refuses. False when no run is left; the runs are left as they are when none goes.
+bool DropRunsOnOnePoint(znPolygon& mesh) {
+    const znArray<std::int32_t>& runs = mesh.PointRuns();
+    bool onePoint = false;
+    int start = 0;
+    int end = 0;
+    for (int from = 0; mesh.NextRun(from, start, end) > 0 && !onePoint; from = end)
+        onePoint = std::all_of(runs.Data() + start, runs.Data() + end,
+                               [&](std::int32_t i) { return i == runs[start]; });
+    if (!onePoint) return true;
+    znArray<std::int32_t> kept;
+    for (int from = 0; mesh.NextRun(from, start, end) > 0; from = end) {
+        if (std::all_of(runs.Data() + start, runs.Data() + end,
+                        [&](std::int32_t i) { return i == runs[start]; }))
+            continue;
+        for (int i = start; i < end; ++i)
+            kept.Append(runs[i]);
+        kept.Append(-1);
+    }
+    mesh.PointRuns() = kept;
+    return kept.Size() > 0;
+}
+
 class Exporter {
   public:
     Exporter(int divisionCount, int normals)
@@ -175,19 +202,13 @@ class Exporter {
 
     // The export Group of a shell in its present position, or null.
     VlGroup* ExportShell(znShell* shell, NodeList& into) {
-        const znShapeElem* shape = shell->Shape();
-        if (shape == nullptr) return nullptr;
+        if (!vlExportWritesShell(shell)) return nullptr;
         NodeList only;
         auto* content = only.Add(new ShapeRun);
-        if (shape->Type() == ZN_KIND_SS) {
-            if (static_cast<const znSs*>(shape)->ClassifyBoundary(nullptr) == -1) return nullptr;
+        if (shell->Shape()->Type() == ZN_KIND_SS) {
             ExportFaces(shell, *content);
-        } else if (shape->Type() == ZN_KIND_CS) {
-            if (static_cast<const znCs*>(shape)->ClassifyBoundary(nullptr, nullptr) == -1)
-                return nullptr;
-            ExportCurves(shell, *content);
         } else {
-            return nullptr;
+            ExportCurves(shell, *content);
         }
         content->Finish();
         auto* group = into.Add(new VlGroup);
@@ -232,6 +253,8 @@ class Exporter {
             znPolygon mesh;
             surface->FaceTextureMesh(mesh, 1, 1, options.tessType, normals_, divisionCount_, 1,
                                      options.tolerance);
+            // A face of no area carries nothing the file can hold: it is left out.
+            if (!DropRunsOnOnePoint(mesh)) continue;
             VlNode* material = nullptr;
             VlNode* texture = nullptr;
             if (scene_ != nullptr) {
@@ -371,6 +394,19 @@ class Exporter {
 };
 
 }  // namespace
+
+bool vlExportWritesShell(znShell* shell) {
+    const znShapeElem* shape = shell != nullptr ? shell->Shape() : nullptr;
+    if (shape == nullptr) return false;
+    if (shape->Type() == ZN_KIND_SS)
+        return static_cast<const znSs*>(shape)->ClassifyBoundary(nullptr) != -1;
+    // A curve shell is written edge by edge: one of a lone vertex would go out as an empty
+    // group and open again as nothing, so it is left out, and the save names it.
+    if (shape->Type() == ZN_KIND_CS)
+        return shell->EdgeRing() != nullptr &&
+               static_cast<const znCs*>(shape)->ClassifyBoundary(nullptr, nullptr) != -1;
+    return false;
+}
 
 std::unique_ptr<VlPartition> vlExportVRMLFile(const znArray<znShell*>& shells, int divisionCount,
                                               int normals) {

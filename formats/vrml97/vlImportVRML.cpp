@@ -15,6 +15,7 @@
 #include <string_view>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "VlAppearanceNodes.h"
@@ -58,10 +59,13 @@ constexpr int kLineTooManyParts = 140;
 constexpr int kLineRepeatedSide = 160;
 constexpr int kLineNoFaceLeft = 170;
 
-// Groups and Shapes a scene may make, every use of a shared node counted: a scene that
-// shares its groups at every level of its nesting would otherwise make twice as many for
-// every level. Groups have the lower limit: each one the kernel adds to a group renumbers
-// every group of the model.
+// Groups and Shapes a scene may make beyond the grouping nodes and Shapes its text holds,
+// every further use of a shared node counted: a scene that shares its groups at every
+// level of its nesting would otherwise make twice as many for every level, from a few
+// lines. What the text holds, each node once, the parse has paid for already, and the
+// program's own export (a Group around a Group of Shapes for every shell, nothing shared)
+// makes no more than that, however many shells it holds. Groups have the lower limit:
+// adding one to a group costs the kernel a walk through the groups below it.
 constexpr long kMaxGroups = 20000;
 constexpr long kMaxShapes = 2000000;
 
@@ -165,7 +169,7 @@ class Importer {
                 ImportShape(level, shape);
             } else {
                 if (As<VlGroup>(node) != nullptr) BuildHeld(level);
-                ImportGroup(node, ReachedOnce(true, node));
+                ImportGroup(node, ReachedOnce(true, node), nullptr);
             }
         }
         Merge(level);
@@ -445,9 +449,12 @@ class Importer {
         return shells;
     }
 
-    // A grouping node as a group with its Shapes' shells and its child groups; null for
-    // any other node.
-    znGroup* ImportGroup(VlNode* node, bool once) {
+    // A grouping node as a group with its Shapes' shells and its child groups, added to
+    // parent (when given) while it is still empty: the kernel's test that the link closes
+    // no cycle walks the groups below the child, so a group linked once it is filled would
+    // cost a walk through its whole subtree, each level of a deep file again. Null for any
+    // other node.
+    znGroup* ImportGroup(VlNode* node, bool once, znGroup* parent) {
         auto* grouping = As<VlGroup>(node);
         if (grouping == nullptr) return nullptr;
         const znReadPlace place(vlNodePlace, grouping);
@@ -459,6 +466,7 @@ class Importer {
         }
         znGroup* group = MakeGroup(grouping, placement);
         znGrpOp& ops = *zn_World->GroupOps();
+        if (parent != nullptr) ops.AddGroup(parent, group);
         // The children that are grouping nodes, held while the import needs them, as the
         // node's Shapes may go with the rest of its children.
         std::vector<std::pair<VlNode*, bool>> groups;
@@ -479,7 +487,7 @@ class Importer {
         for (int i = 0; i < shells.Size(); ++i)
             ops.AddShell(group, shells[i]);
         for (const auto& [child, childOnce] : groups) {
-            if (znGroup* made = ImportGroup(child, childOnce)) ops.AddGroup(group, made);
+            ImportGroup(child, childOnce, group);
         }
         return group;
     }
@@ -824,6 +832,12 @@ class Importer {
     long facesJoinedAway_ = 0;
 };
 
+// The most groups and Shapes a scene may make: what its text holds and the limits beyond.
+struct PartLimits {
+    long groups = kMaxGroups;
+    long shapes = kMaxShapes;
+};
+
 // The groups and Shapes the import of a node makes, each use of a shared node counted
 // again, each count no more than one past its limit: counted once per node, before
 // anything is made. Beside them, the nodes whose content the import leaves: Shapes whose
@@ -834,13 +848,33 @@ struct Parts {
     long shapes = 0;
     long left = 0;
 
-    bool Over() const { return groups > kMaxGroups || shapes > kMaxShapes; }
-    void Add(const Parts& other) {
-        groups = std::min(groups + other.groups, kMaxGroups + 1);
-        shapes = std::min(shapes + other.shapes, kMaxShapes + 1);
-        left = std::min(left + other.left, kMaxShapes + 1);
+    bool Over(const PartLimits& limits) const {
+        return groups > limits.groups || shapes > limits.shapes;
+    }
+    void Add(const Parts& other, const PartLimits& limits) {
+        groups = std::min(groups + other.groups, limits.groups + 1);
+        shapes = std::min(shapes + other.shapes, limits.shapes + 1);
+        left = std::min(left + other.left, limits.shapes + 1);
     }
 };
+
+// Adds to limits the grouping nodes and Shapes below node, the node included, each once
+// however often it is used. A node with one holder is met through that holder only, which
+// is met once: only shared nodes need remembering, and a file of a Shape per face hashes
+// none of its Shapes.
+void AddOwnNodes(VlNode* node, std::unordered_set<const VlNode*>& shared, PartLimits& limits) {
+    if (node == nullptr) return;
+    if (node->GetRefCount() > 1 && !shared.insert(node).second) return;
+    if (As<VlShape>(node) != nullptr) {
+        limits.shapes += 1;
+        return;
+    }
+    auto* group = As<VlGroup>(node);
+    if (group == nullptr || As<VlSwitch>(node) != nullptr || As<VlLOD>(node) != nullptr) return;
+    limits.groups += 1;
+    for (int i = 0; i < group->children.GetCount(); ++i)
+        AddOwnNodes(group->children.GetNode(i), shared, limits);
+}
 
 // Whether the import makes shells of the Shape's geometry: a face or line set with points.
 bool TakesGeometry(VlShape& shape) {
@@ -852,7 +886,8 @@ bool TakesGeometry(VlShape& shape) {
     return false;
 }
 
-Parts PartsOf(VlNode* node, std::unordered_map<const VlNode*, Parts>& counted) {
+Parts PartsOf(VlNode* node, std::unordered_map<const VlNode*, Parts>& counted,
+              const PartLimits& limits) {
     if (auto* shape = As<VlShape>(node)) return Parts{0, 1, TakesGeometry(*shape) ? 0 : 1};
     if (As<VlSwitch>(node) != nullptr || As<VlLOD>(node) != nullptr) return Parts{0, 0, 1};
     auto* group = As<VlGroup>(node);
@@ -862,8 +897,8 @@ Parts PartsOf(VlNode* node, std::unordered_map<const VlNode*, Parts>& counted) {
     if (auto* transform = As<VlTransform>(node); transform != nullptr && !Placement(*transform))
         return counted.emplace(node, Parts{0, 0, 1}).first->second;
     Parts parts{1, 0};
-    for (int i = 0; i < group->children.GetCount() && !parts.Over(); ++i)
-        parts.Add(PartsOf(group->children.GetNode(i), counted));
+    for (int i = 0; i < group->children.GetCount() && !parts.Over(limits); ++i)
+        parts.Add(PartsOf(group->children.GetNode(i), counted, limits), limits);
     counted.emplace(node, parts);
     return parts;
 }
@@ -894,11 +929,17 @@ znModel* vlImportVRMLFile(znModel* target, std::vector<char>& bytes, const char*
             {"IndexedFaceSet.creaseAngle", "IndexedFaceSet.texCoordIndex", "PixelTexture.image"}))
         return nullptr;
 
+    PartLimits limits;
+    {
+        std::unordered_set<const VlNode*> shared;
+        for (int i = 0; i < partition.GetNodeCount(); ++i)
+            AddOwnNodes(partition.GetNode(i), shared, limits);
+    }
     std::unordered_map<const VlNode*, Parts> counted;
     Parts parts;
-    for (int i = 0; i < partition.GetNodeCount() && !parts.Over(); ++i)
-        parts.Add(PartsOf(partition.GetNode(i), counted));
-    if (parts.Over()) throw znErrInvFormat(kUnit, kLineTooManyParts);
+    for (int i = 0; i < partition.GetNodeCount() && !parts.Over(limits); ++i)
+        parts.Add(PartsOf(partition.GetNode(i), counted, limits), limits);
+    if (parts.Over(limits)) throw znErrInvFormat(kUnit, kLineTooManyParts);
     if (report != nullptr) {
         report->skipped += static_cast<int>(parts.left);
         vlNoteLeftOut(partition, *report, [](VlNode& node) {

@@ -47,18 +47,36 @@ SaveChoice QtMessageSink::AskSave(const std::string& documentName) {
     }
 }
 
-OverwriteChoice QtMessageSink::AskOverwrite(const std::string& documentName, const std::string& lost) {
+OverwriteChoice QtMessageSink::AskOverwrite(const std::string& documentName, const std::string& lost,
+                                            const std::string& leftOut) {
+    // What the file would lose leads, as it always did; the shells the format leaves out
+    // follow, or lead alone, when the file lost nothing the model lacks.
+    const bool losesFromFile = !lost.empty();
+    QString informative;
+    if (losesFromFile) {
+        informative = ToQt(lost);
+        if (!leftOut.empty())
+            informative += QString::fromUtf8("\n\nこの形式はモデルの次のシェルを保存できません。\n") + ToQt(leftOut);
+        informative += QString::fromUtf8("\n\n上書きしますか? 名前を付けて保存すれば、このファイルは元のまま残ります。");
+    } else {
+        informative = ToQt(leftOut) +
+                      QString::fromUtf8("\n\nこれらを除いて保存しますか? 名前を付けて保存すれば、"
+                                        "すべてを保存できる形式を選べます。");
+    }
     QMessageBox box(QMessageBox::Warning, QApplication::applicationName(),
                     ToQt(documentName) +
-                        QString::fromUtf8(" を上書き保存すると、読み込まれなかった次の内容がファイルから失われます。"),
+                        QString::fromUtf8(losesFromFile
+                                              ? " を上書き保存すると、読み込まれなかった次の内容がファイルから失われます。"
+                                              : " の形式では、モデルの次のシェルが保存されません。"),
                     QMessageBox::NoButton, owner_);
     // Plain text: the names come from the file.
     box.setTextFormat(Qt::PlainText);
-    box.setInformativeText(ToQt(lost) + QString::fromUtf8("\n\n上書きしますか? 名前を付けて保存すれば、このファイルは元のまま残ります。"));
+    box.setInformativeText(informative);
     if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
         label->setTextFormat(Qt::PlainText);
     QPushButton* saveAs = box.addButton(QString::fromUtf8("名前を付けて保存(&A)..."), QMessageBox::AcceptRole);
-    QPushButton* overwrite = box.addButton(QString::fromUtf8("上書き保存(&S)"), QMessageBox::DestructiveRole);
+    QPushButton* overwrite = box.addButton(
+        QString::fromUtf8(losesFromFile ? "上書き保存(&S)" : "除いて保存(&S)"), QMessageBox::DestructiveRole);
     QPushButton* cancel = box.addButton(QString::fromUtf8("キャンセル"), QMessageBox::RejectRole);
     box.setDefaultButton(saveAs);
     box.setEscapeButton(cancel);

@@ -27,7 +27,8 @@ class QtMessageSink : public MessageSink {
     SaveChoice AskSave(const std::string& documentName) override;
     // The warning box with the names under its text; its default button saves under
     // another name, and Escape cancels.
-    OverwriteChoice AskOverwrite(const std::string& documentName, const std::string& lost) override;
+    OverwriteChoice AskOverwrite(const std::string& documentName, const std::string& lost,
+                                 const std::string& leftOut) override;
 
   private:
     QWidget* owner_ = nullptr;

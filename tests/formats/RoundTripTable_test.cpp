@@ -34,6 +34,7 @@
 #include "Kwf3Kit.h"
 #include "RefusalWords.h"
 #include "ktFileCommands.h"
+#include "vlExchange.h"
 #include "znAtValues.h"
 #include "znCurve.h"
 #include "znEdge.h"
@@ -73,6 +74,10 @@ enum class Design {
     // Faces come back in another order: a reader makes a shell's faces in the order of the
     // file, which the writers list in an order of their own, not the model's ring order.
     kFaceOrder,
+    // A format that cannot hold a kind of shell leaves it out and names it first, and
+    // refuses in words a model of nothing else: KWF version 1 holds shells with faces only,
+    // VRML97 a curve shell only by its edges (a lone vertex would open again as nothing).
+    kShellsNamed,
 };
 
 struct ByDesign {
@@ -91,6 +96,9 @@ const ByDesign kByDesign[] = {
     {Design::kNoShapeRefused, ".wrl .wrz .wrl.gz .kwf .kw3",
      "a model with no shape is refused by the exchange formats"},
     {Design::kFaceOrder, ".wrl .wrz .wrl.gz .kwf .kw3", "faces come back in another order"},
+    {Design::kShellsNamed, ".wrl .wrz .wrl.gz .kwf",
+     "a save names the shells its format cannot hold: KWF version 1 holds shells with faces "
+     "only, VRML97 no curve shell of a lone vertex"},
 };
 
 bool Allows(Design change, const std::string& ending) {
@@ -111,12 +119,17 @@ struct Column {
     const char* ending;
     bool exchange;  // holds the rounded shells in place of their control shells
     Precision precision;
+    // The shells the format holds, where it holds not every kind; the save names the others.
+    bool (*writes)(znShell*) = nullptr;
 };
 
 const Column kColumns[] = {
-    {".wrl", true, Precision::kSingle},    {".wrz", true, Precision::kSingle},
-    {".wrl.gz", true, Precision::kSingle}, {".kwf", true, Precision::kSingle},
-    {".kw3", true, Precision::kDouble},    {".dmd", false, Precision::kExact},
+    {".wrl", true, Precision::kSingle, vlExportWritesShell},
+    {".wrz", true, Precision::kSingle, vlExportWritesShell},
+    {".wrl.gz", true, Precision::kSingle, vlExportWritesShell},
+    {".kwf", true, Precision::kSingle, vlKWFWritesShell},
+    {".kw3", true, Precision::kDouble},
+    {".dmd", false, Precision::kExact},
 };
 
 // ---- the cells known to fail on today's code ----------------------------------------------
@@ -130,52 +143,16 @@ struct KnownFault {
     const char* item;
 };
 
-// The faults none of items 1 to 3 names, by the words their entries give.
-#define ON_ONE_POINT "new: a face on one point goes out as a face the read refuses"
-#define LONE_VERTEX "new: a curve shell of a lone vertex is left out"
-
-const KnownFault kKnownFaults[] = {
+// The faults none of items 1 to 3 names are "new: " and what they are. A vector, which may
+// be empty, as it is once every cell matches.
+const std::vector<KnownFault> kKnownFaults = {
     // 1a: the KWF version 1 file of a model with line sets or curve shells, alone or
     // beside faces, answers success and opens without them, or not at all.
-    {"fuzz/corpus/arches_be.dmd", ".kwf", "1a"},
-    {"fuzz/corpus/arches_le.dmd", ".kwf", "1a"},
-    {"fuzz/corpus/arches_text.dmd", ".kwf", "1a"},
-    {"tests/ZnBase0/history/files/arches.dmd", ".kwf", "1a"},
-    {"fuzz/kw3_corpus/curve_shells.kw3", ".kwf", "1a"},
-    {"fuzz/vrml_corpus/scene_exporter.wrl", ".kwf", "1a"},
-    {"tests/vrml/scenes/exporter.wrl", ".kwf", "1a"},
-    {"fuzz/wrl_corpus/scene.wrl", ".kwf", "1a"},
-    {"generated/line sets only", ".kwf", "1a"},
-    {"generated/line sets beside faces", ".kwf", "1a"},
     // 1b: the read's limit of 20,000 groups refuses the export of 10,000 shells.
-    {"generated/10,000 rounded prisms", ".wrl", "1b"},
-    {"generated/10,000 rounded prisms", ".wrz", "1b"},
-    {"generated/10,000 rounded prisms", ".wrl.gz", "1b"},
     // 2a: a sheared frame with axes near unit length loses its scale in the .kw3 read.
-    {"assimp/WRL/MotionCaptureROM.WRL", ".kw3", "2a"},
-    {"generated/sheared group", ".kw3", "2a"},
     // 2b: a group's rotation and scale go into a single-precision .kw3 with six digits.
-    {"fuzz/kw3_corpus/groups.kw3", ".kw3", "2b"},
-    {"fuzz/vrml_corpus/scene_exporter.wrl", ".kw3", "2b"},
-    {"tests/vrml/scenes/exporter.wrl", ".kw3", "2b"},
-    {"generated/turned group around a moved cube", ".kw3", "2b"},
-    {"generated/three nested groups with rotation and scale", ".kw3", "2b"},
-    // A face whose corners all stand on one point (vertices joined by sides of no length)
-    // goes out as "0,0,0,-1", which the read refuses as a face passing twice along a side.
-    {"fuzz/kw3_corpus/split_edges.kw3", ".wrl", ON_ONE_POINT},
-    {"fuzz/kw3_corpus/split_edges.kw3", ".wrz", ON_ONE_POINT},
-    {"fuzz/kw3_corpus/split_edges.kw3", ".wrl.gz", ON_ONE_POINT},
-    {"fuzz/kwf_corpus/split_edges.kwf", ".wrl", ON_ONE_POINT},
-    {"fuzz/kwf_corpus/split_edges.kwf", ".wrz", ON_ONE_POINT},
-    {"fuzz/kwf_corpus/split_edges.kwf", ".wrl.gz", ON_ONE_POINT},
-    // A curve shell of one vertex and no edge is left out of the .wrl without a word.
-    {"fuzz/kw3_corpus/curve_shells.kw3", ".wrl", LONE_VERTEX},
-    {"fuzz/kw3_corpus/curve_shells.kw3", ".wrz", LONE_VERTEX},
-    {"fuzz/kw3_corpus/curve_shells.kw3", ".wrl.gz", LONE_VERTEX},
+    // 3: the .wrl export of a real model opens again as more shells.
 };
-
-#undef ON_ONE_POINT
-#undef LONE_VERTEX
 
 const KnownFault* FindKnown(const std::string& row, const std::string& ending) {
     for (const KnownFault& k : kKnownFaults) {
@@ -282,11 +259,19 @@ Point VectorArea(const std::vector<Point>& c) {
 
 // The model as a file of the column holds it: an exchange file without the control
 // shells of rounded ones.
-Picture PictureOf(const znModel& model, bool exchange) {
+// The shells a file of the format holds: all of them, or, for an exchange file, all but
+// the rounded shells' control shells, and for KWF version 1 only the shells its writer
+// takes. The count of those it leaves out goes to leftOut.
+Picture PictureOf(const znModel& model, bool exchange, bool (*writes)(znShell*) = nullptr,
+                  int* leftOut = nullptr) {
     Picture out;
     const double scale = model.Scale();
     for (const znShell* shell = model.FirstShell(); shell != nullptr; shell = shell->Next()) {
         if (exchange && IsControlShell(*shell)) continue;
+        if (writes != nullptr && !writes(const_cast<znShell*>(shell))) {
+            if (leftOut != nullptr) ++*leftOut;
+            continue;
+        }
         const bool rounded = IsRounded(*shell);
         for (const znMatrix& m : Placements(*shell)) {
             ++out.shells;
@@ -522,19 +507,20 @@ enum class Build { kNone, kEmpty, kRoundedCube, kRoundedPrisms };
 struct Row {
     std::string name;
     std::string path;  // a file Open reads; empty for a built row
-    std::string text;  // the VRML97 text of a generated row
+    std::string text;  // the text of a generated row, in the format of textEnding
     Build build = Build::kNone;
     int count = 0;
     // Too slow under the sanitizers: runs in the release build only.
     bool releaseOnly = false;
+    std::string textEnding = ".wrl";
 };
 
 Row FileRow(std::string name, std::string path) {
     return {std::move(name), std::move(path), "", Build::kNone, 0, false};
 }
 
-Row TextRow(std::string name, std::string text) {
-    return {std::move(name), "", std::move(text), Build::kNone, 0, false};
+Row TextRow(std::string name, std::string text, std::string ending = ".wrl") {
+    return {std::move(name), "", std::move(text), Build::kNone, 0, false, std::move(ending)};
 }
 
 Row BuiltRow(std::string name, Build build, int count = 0, bool releaseOnly = false) {
@@ -568,6 +554,30 @@ const char* const kSquareLines =
     "IndexedLineSet { coord Coordinate { point [ 0 0 0, 1 0 0, 1 1 0, 0 1 0 ] } "
     "coordIndex [ 0 1 2 3 0 -1 ] }";
 
+// A tetrahedron whose corner at the origin has a face of its own on one point: a loop of
+// one side of no length, once the read takes away the two vertices the writer inserted
+// on it (as a shell that splits edges saves them).
+const char* const kFaceOnOnePoint = R"(<?xml version="1.0" encoding="UTF-8" ?>
+<KWF3>
+	<Shell Id="_S1" Type="SS_POLYGON">
+		<XYZ>
+			0 0 0, 0 0 0, 0 0 0, 1 0 0, 0 1 0, 0 0 1
+		</XYZ>
+		<Faces>
+			<Face ix="1 0 2"/>
+			<Face ix="0 1 3 5 1 2"/>
+			<Face ix="1 4 3"/>
+			<Face ix="1 5 4"/>
+			<Face ix="3 4 5"/>
+		</Faces>
+		<Vertices>
+			<Vtx Tmp="1" ix="0"/>
+			<Vtx Tmp="1" ix="2"/>
+		</Vertices>
+	</Shell>
+</KWF3>
+)";
+
 std::vector<Row> GeneratedRows() {
     std::vector<Row> rows;
     auto text = [&](const char* name, const std::string& body) {
@@ -598,6 +608,7 @@ std::vector<Row> GeneratedRows() {
          Shape(kSquareLines) +
              Shape("IndexedFaceSet { coord Coordinate { point [ 0 0 1, 1 0 1, 0 1 1 ] } "
                    "coordIndex [ 0 1 2 -1 ] }"));
+    rows.push_back(TextRow("generated/a face on one point", kFaceOnOnePoint, ".kw3"));
     rows.push_back(BuiltRow("generated/no shape", Build::kEmpty));
     rows.push_back(BuiltRow("generated/rounded cube", Build::kRoundedCube));
     // Past the VRML97 read's 20,000 groups: the export writes two for each shell.
@@ -661,8 +672,8 @@ class RoundTripTest : public kw3kit::Kwf3Test {
     static int Open(const std::string& path, std::string* reason) {
         return cmdkit::OpenModel(path, reason);
     }
-    static int Save(const std::string& path, std::string* reason) {
-        return cmdkit::SaveModel(path, reason);
+    static int Save(const std::string& path, std::string* reason, int* leftOut) {
+        return cmdkit::SaveModel(path, reason, leftOut);
     }
 
     static void Fresh() {
@@ -703,7 +714,7 @@ class RoundTripTest : public kw3kit::Kwf3Test {
     // Makes the row's model the current one; false, with why, when the row has none.
     bool Load(const Row& row, std::string* why) {
         if (!row.text.empty()) {
-            const std::string path = File("row.wrl");
+            const std::string path = File("row" + row.textEnding);
             testfiles::Spit(path, row.text);
             if (Open(path, why) != 0) return false;
         } else if (!row.path.empty()) {
@@ -724,6 +735,7 @@ class RoundTripTest : public kw3kit::Kwf3Test {
             Picture picture;
             std::string path;
             bool wholeShown = false;  // the file holds fewer shells than the model
+            int leftOut = 0;          // shells the format cannot hold
         };
         std::vector<Cell> cells(std::size(kColumns));
         std::vector<Saved> saved(std::size(kColumns));
@@ -731,14 +743,22 @@ class RoundTripTest : public kw3kit::Kwf3Test {
         for (std::size_t i = 0; i < std::size(kColumns); ++i) {
             const Column& column = kColumns[i];
             Cell& cell = cells[i];
-            saved[i].picture = PictureOf(*Model(), column.exchange);
-            saved[i].wholeShown = saved[i].picture.shells != model.shells;
+            saved[i].picture =
+                PictureOf(*Model(), column.exchange, column.writes, &saved[i].leftOut);
+            saved[i].wholeShown = saved[i].picture.shells != model.shells && saved[i].leftOut == 0;
             const std::string path = File(stem + column.ending);
             std::error_code ignored;
             fs::remove(path, ignored);
             std::string reason;
-            const int status = Save(path, &reason);
+            int named = 0;
+            const int status = Save(path, &reason, &named);
             const bool written = fs::exists(path);
+            if (saved[i].leftOut > 0) {
+                cell.shown.insert(Design::kShellsNamed);
+                if (status == 0 && named != saved[i].leftOut)
+                    cell.faults.push_back("the save left " + std::to_string(saved[i].leftOut) +
+                                          " shells out and named " + std::to_string(named));
+            }
             if (const std::string moved = Moved(model, PictureOf(*Model(), false)); !moved.empty()) {
                 cell.faults.push_back("the save " + moved);
                 std::string why;
@@ -841,7 +861,8 @@ TEST_F(RoundTripTest, WhatAFormatChangesByDesignHappens) {
          FileRow("arches", QORTEX_SOURCE_DIR "/tests/ZnBase0/history/files/arches.dmd")},
         {Design::kNoShapeRefused, BuiltRow("no shape", Build::kEmpty)},
         {Design::kFaceOrder, TextRow("cube", kHeader + CubeFaces(0, 0, 0, 1))},
-    };
+        {Design::kShellsNamed,
+         FileRow("curve shells", QORTEX_SOURCE_DIR "/fuzz/kw3_corpus/curve_shells.kw3")},    };
     for (const ByDesign& d : kByDesign) {
         const auto c = std::find_if(cases.begin(), cases.end(),
                                     [&](const Case& k) { return k.change == d.change; });

@@ -4,7 +4,8 @@
 // Save As offers and opened again through the read command. The file holds each point at
 // the precision of its format (the float nearest to each coordinate in the formats built
 // on VRML97, the double itself in KWF3 and the native file), and the model opened again
-// has the shells, faces and vertices of the model saved, at those points.
+// has the shells, faces and vertices of the model saved, at those points. Shells placed by
+// groups (turned, scaled, sheared, far) come back from KWF3 where the groups placed them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,9 @@
 #include <bit>
 #include <cstdint>
 #include <cmath>
+#include <filesystem>
+#include <iostream>
+#include <limits>
 #include <set>
 #include <string>
 #include <string_view>
@@ -29,6 +33,7 @@
 #include "znEdge.h"
 #include "znFace.h"
 #include "znKWF3Numbers.h"
+#include "znMatrix.h"
 #include "znModel.h"
 #include "znShape.h"
 #include "znShell.h"
@@ -374,6 +379,116 @@ TEST_F(SavedPointsTest, ASaveLeavesTheModelAsItWas) {
         ASSERT_EQ(Save(after), 0);
         EXPECT_TRUE(testfiles::Slurp(after) == testfiles::Slurp(before))
             << "a .kw3 saved after the others is not the one saved before them";
+    }
+}
+
+// The points of every shell where its groups place it, not as it lists them.
+std::vector<znVector> PlacedPoints(const znModel& model) {
+    std::vector<znVector> points;
+    for (const znShell* shell = model.FirstShell(); shell != nullptr; shell = shell->Next()) {
+        znArray<znGroup*> groups;
+        znMatrix placement;
+        shell->GetTransform(groups, &placement, nullptr);
+        for (const znVertex* v = shell->VertexRing(); v != nullptr; v = v->Next())
+            points.push_back(placement.MapPoint(v->Position(), 1));
+    }
+    return points;
+}
+
+// The farthest any point of either list lies from the nearest point of the other.
+double FarthestApart(const std::vector<znVector>& a, const std::vector<znVector>& b) {
+    const auto oneWay = [](const std::vector<znVector>& from, const std::vector<znVector>& to) {
+        double farthest = 0.0;
+        for (const znVector& p : from) {
+            double nearest = std::numeric_limits<double>::infinity();
+            for (const znVector& q : to)
+                nearest = std::min(nearest, (p - q).Length());
+            farthest = std::max(farthest, nearest);
+        }
+        return farthest;
+    };
+    return std::max(oneWay(a, b), oneWay(b, a));
+}
+
+double LargestCoordinate(const std::vector<znVector>& points) {
+    double largest = 0.0;
+    for (const znVector& p : points)
+        largest = std::max({largest, std::fabs(p[0]), std::fabs(p[1]), std::fabs(p[2])});
+    return largest;
+}
+
+// A cube of the side about the origin, as a VRML97 Shape.
+std::string CubeShape(double side) {
+    const double h = side / 2;
+    std::string points;
+    for (int i = 0; i < 8; ++i) {
+        points += std::to_string(i & 1 ? h : -h) + " " + std::to_string(i & 2 ? h : -h) + " " +
+                  std::to_string(i & 4 ? h : -h) + ", ";
+    }
+    return "Shape { geometry IndexedFaceSet { coord Coordinate { point [ " + points +
+           "] } coordIndex [ 0 2 3 1 -1 4 5 7 6 -1 0 1 5 4 -1 2 6 7 3 -1 0 4 6 2 -1 "
+           "1 3 7 5 -1 ] } }";
+}
+
+// Shells that groups place, opened from VRML97 and saved as .kw3: the file opens with
+// every point where the model had it, to the last digits of a double. A turn, a scale or
+// a frame written with six digits moves the points of a far or large shell, and a
+// sheared frame whose axes are nearly of unit length must keep its axes as they are, also
+// where the shear is too slight for the single-precision read's tolerances to see.
+TEST_F(SavedPointsTest, PlacedShellsComeBackFromKWF3WhereTheyWere) {
+    const std::string models = "/usr/share/assimp/models/WRL/";
+    struct Row {
+        const char* name;
+        std::string text;  // a VRML97 scene; empty: the file
+        std::string file;
+    };
+    const Row rows[] = {
+        {"a sheared frame of near-unit axes",
+         "Transform { translation 1 -5.218e-5 0.0008564 rotation -0.5756 -0.154 0.8031 -0.105 "
+         "scale 1.006 0.9937 1 scaleOrientation -0.2002 -0.07792 0.9767 -0.7586 children [ " +
+             CubeShape(10) + " ] }",
+         ""},
+        {"a far cube in a turned group",
+         "Transform { rotation 0 0 1 0.123456789 children [ Transform { translation 1000 0 0 "
+         "children [ " +
+             CubeShape(1) + " ] } ] }",
+         ""},
+        {"three turned and scaled groups",
+         "Transform { rotation 1 2 3 0.3 scale 1.1 1.2 1.3 children [ Transform { translation "
+         "1 2 3 rotation 0 1 1 0.7 scale 0.9 0.8 1.05 children [ Transform { rotation 1 0 0 "
+         "1.234567 scale 2 2 2 children [ " +
+             CubeShape(3) + " ] } ] } ] }",
+         ""},
+        {"a frame sheared by 1e-5, in a double-precision file",
+         "Transform { translation 0.1234567 0 0 scale 1.00001 1 1 scaleOrientation 0 0 1 0.5 "
+         "children [ " +
+             CubeShape(10) + " ] }",
+         ""},
+        {"MotionCaptureROM.WRL", "", models + "MotionCaptureROM.WRL"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string path = row.file;
+        if (path.empty()) {
+            path = File("placed.wrl");
+            testfiles::Spit(path, "#VRML V2.0 utf8\n" + row.text + "\n");
+        } else if (!std::filesystem::exists(path)) {
+            std::cout << "[  SKIPPED ] " << path
+                      << " is not there (package assimp-testmodels)\n";
+            continue;
+        }
+        ASSERT_EQ(Open(path), 0);
+        const Counts counts = CountsOf(*Model());
+        ASSERT_GT(counts.shells, 0);
+        const std::vector<znVector> placed = PlacedPoints(*Model());
+
+        const std::string saved = File("placed.kw3");
+        ASSERT_EQ(Save(saved), 0);
+        ASSERT_EQ(Open(saved), 0);
+        EXPECT_EQ(CountsOf(*Model()), counts);
+        const double reach = std::max(1.0, LargestCoordinate(placed));
+        EXPECT_LE(FarthestApart(PlacedPoints(*Model()), placed), 1e-12 * reach)
+            << "the points reach " << reach;
     }
 }
 

@@ -21,6 +21,7 @@
 #include "znFileKWF.h"
 #include "znReadReport.h"
 #include "znShell.h"
+#include "znWriteRefusal.h"
 
 namespace {
 
@@ -171,6 +172,48 @@ TEST_F(EntryTest, RefusedCallsLeaveEverythingAsItWas) {
         ASSERT_EQ(untouched.Size(), 1);
         EXPECT_EQ(untouched[0], cube);
     }
+}
+
+// KWF version 1 holds shells with faces. A wire beside a triangle is left out, and the
+// entry point names it; a list of wires alone would make a file that opens as nothing, and
+// is refused before the file is touched, in words that say why. The VRML97 export holds
+// both kinds.
+TEST_F(EntryTest, AKwfWriteLeavesCurveShellsOutAndRefusesAListOfNothingElse) {
+    const std::string wire =
+        "Shape { geometry IndexedLineSet { coord Coordinate { point [ 0 0 0, 1 0 0, 1 1 0, "
+        "0 1 0 ] } coordIndex [ 0 1 2 3 0 -1 ] } }\n";
+    const std::string triangle =
+        "Transform { translation 3 0 0 children Shape { geometry IndexedFaceSet { coord "
+        "Coordinate { point [ 0 0 0, 1 0 0, 1 1 0 ] } coordIndex [ 0 1 2 -1 ] } } }\n";
+    using Kinds = std::vector<znLeftOut>;
+    const std::string target = File("panel.kwf");
+
+    const znArray<znShell*> wires = Import(Scene(wire))->GetShells();
+    ASSERT_EQ(wires.Size(), 1);
+    EXPECT_EQ(znFileKWF::LeftOut(wires), (Kinds{{"curve shell", 1}}));
+    EXPECT_EQ(znFileKWF::LeftOutOfVRML(wires), Kinds{});
+    Spit(target, "old file");
+    const std::vector<std::string> names = Names();
+    std::string reason;
+    EXPECT_THROW(znWatchedWrite(&reason, target,
+                                [&] { znFileKWF::Write(wires, target.c_str(), 0); }),
+                 znErrInvShell);
+    EXPECT_EQ(reason, "The file \"" + target +
+                          "\" cannot be written: KWF version 1 holds shells with faces only, and "
+                          "the model has none: it has 1 curve shell");
+    EXPECT_TRUE(refusal::InWords(reason)) << reason;
+    EXPECT_EQ(Slurp(target), "old file");
+    EXPECT_EQ(Names(), names);
+
+    const znArray<znShell*> both = Import(Scene(wire + triangle))->GetShells();
+    ASSERT_EQ(both.Size(), 2);
+    EXPECT_EQ(znFileKWF::LeftOut(both), (Kinds{{"curve shell", 1}}));
+    EXPECT_EQ(znFileKWF::LeftOutOfVRML(both), Kinds{});
+    znFileKWF::Write(both, target.c_str(), 0);
+    znArray<znShell*> read;
+    made_.push_back(znFileKWF::Read(nullptr, target.c_str(), 0, &read, nullptr));
+    ASSERT_EQ(read.Size(), 1);
+    EXPECT_NE(read[0]->SurfaceSet(), nullptr);
 }
 
 TEST_F(EntryTest, AnExportIsPlainTextAndLeavesTheOptionsAndTheCurrentModel) {

@@ -99,12 +99,16 @@ int CurrentIndex(const znHistory* history) {
     return -1;
 }
 
-int SaveModel(const std::string& path, std::string* reason) {
+int SaveModel(const std::string& path, std::string* reason, int* leftOut) {
     hmMCmdWriteModel save;
     save.Init();
     save.SetFileName(path.c_str());
     const int status = save.Execute();
     if (reason != nullptr) *reason = save.WriteReason();
+    if (leftOut != nullptr) {
+        *leftOut = 0;
+        for (const znLeftOut& kind : save.LeftOut()) *leftOut += kind.count;
+    }
     return status;
 }
 

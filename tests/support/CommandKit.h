@@ -48,8 +48,9 @@ int CurrentIndex(const znHistory* history);
 
 // Save (as Save As names the file) and Open of the current model through the commands, as
 // the window runs them: the status, and the write's or the read's reason when asked for
-// (empty when there is nothing to tell).
-int SaveModel(const std::string& path, std::string* reason = nullptr);
+// (empty when there is nothing to tell), and the number of shells the save named as left
+// out of its file.
+int SaveModel(const std::string& path, std::string* reason = nullptr, int* leftOut = nullptr);
 int OpenModel(const std::string& path, std::string* reason = nullptr);
 
 // A directory of its own under the system's temporary directory, removed with its files.

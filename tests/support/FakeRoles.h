@@ -29,8 +29,10 @@ class Messages : public platform::MessageSink {
         asked.push_back(name);
         return answer;
     }
-    platform::OverwriteChoice AskOverwrite(const std::string& name, const std::string& lost) override {
+    platform::OverwriteChoice AskOverwrite(const std::string& name, const std::string& lost,
+                                           const std::string& leftOut) override {
         askedOverwrite.push_back({name, lost});
+        askedLeftOut.push_back(leftOut);
         return overwriteAnswer;
     }
     std::vector<Shown> shown;
@@ -42,6 +44,8 @@ class Messages : public platform::MessageSink {
         bool operator==(const Overwrite&) const = default;
     };
     std::vector<Overwrite> askedOverwrite;
+    // The shells each of those questions named as left out of the file, in step with them.
+    std::vector<std::string> askedLeftOut;
     // As the real box's default button.
     platform::OverwriteChoice overwriteAnswer = platform::OverwriteChoice::SaveAs;
 };

@@ -49,9 +49,14 @@ class Orientation {
     double phi_ = kPi / 2.0;
 };
 
-void Line(const znVector& a, const znVector& b) {
-    glVertex3d(a[0], a[1], a[2]);
-    glVertex3d(b[0], b[1], b[2]);
+// A model point under the scene's view, which is loaded relative to its origin.
+void LocalVertex(const znVector& p, const znVector& origin) {
+    glVertex3d(p[0] - origin[0], p[1] - origin[1], p[2] - origin[2]);
+}
+
+void Line(const znVector& a, const znVector& b, const znVector& origin) {
+    LocalVertex(a, origin);
+    LocalVertex(b, origin);
 }
 
 }  // namespace
@@ -62,12 +67,13 @@ int ktGridDrawable::Draw() {
     glDisable(GL_LIGHTING);
     double b[4];
     scene_->GetBackColor(b[0], b[1], b[2], b[3]);
+    const znVector origin = scene_->Origin();
     glBegin(GL_LINES);
     for (int i = -20; i <= 20; ++i) {
         const double k = i % 5 == 0 ? 0.9 : 0.7;
         glColor3d((1.0 - b[0]) * k, (1.0 - b[1]) * k, (1.0 - b[2]) * k);
-        Line(znVector(i, -20, -0.001), znVector(i, 20, -0.001));
-        Line(znVector(-20, i, -0.001), znVector(20, i, -0.001));
+        Line(znVector(i, -20, -0.001), znVector(i, 20, -0.001), origin);
+        Line(znVector(-20, i, -0.001), znVector(20, i, -0.001), origin);
     }
     glEnd();
     return 1;
@@ -95,10 +101,11 @@ int ktAxesDrawable::Draw() {
     scene_->ScreenDeltaToModel(znVector(0, 50, 0), d);
     const double L = std::sqrt(d * d);
     const znVector axes[3] = {znVector(1, 0, 0), znVector(0, 1, 0), znVector(0, 0, 1)};
+    const znVector origin = scene_->Origin();
     glBegin(GL_LINES);
     for (int i = 0; i < 3; ++i) {
         glColor3d(axes[i][0], axes[i][1], axes[i][2]);
-        Line(znVector(0, 0, 0), axes[i] * L);
+        Line(znVector(0, 0, 0), axes[i] * L, origin);
     }
     znMatrix M;
     const znModel* model = zn_World != nullptr ? zn_World->CurrentModel() : nullptr;
@@ -114,7 +121,7 @@ int ktAxesDrawable::Draw() {
         p.Transform(M);
         glColor3d(axes[i][0], axes[i][1], axes[i][2]);
         const std::vector<znVector> lines = Arrow(O, p - O, L, 0.25);
-        for (std::size_t k = 0; k + 1 < lines.size(); k += 2) Line(lines[k], lines[k + 1]);
+        for (std::size_t k = 0; k + 1 < lines.size(); k += 2) Line(lines[k], lines[k + 1], origin);
     }
     glEnd();
     glFinish();
@@ -229,10 +236,12 @@ int ktMaterialPreviewDrawable::Draw() {
         glBindTexture(GL_TEXTURE_2D, texture_);
         // Eye planes given under the camera alone: the texture lies on the model's XY
         // plane and the spheres move through it.
-        ktGenerateTextureCoordinates(true, textureScale_);
+        ktGenerateTextureCoordinates(true, textureScale_, scene_->Origin());
     }
     glPushMatrix();
-    glTranslated(-0.9, -0.9, 0.0);
+    // Around the model's origin, which the loaded view is relative to its own origin from.
+    const znVector origin = scene_->Origin();
+    glTranslated(-0.9 - origin[0], -0.9 - origin[1], -origin[2]);
     for (int row = 0; row < 3; ++row) {
         for (int column = 0; column < 3; ++column) {
             gluSphere(quadric, 0.4, 16, 16);
@@ -305,6 +314,7 @@ int ktLightGlyphDrawable::Draw() {
     glShadeModel(GL_SMOOTH);
     double ax = 0, ay = 0, az = 0, distance = 0;
     scene_->GetViewpoint(ax, ay, az, distance);
+    const znVector origin = scene_->Origin();
     glBegin(GL_LINES);
     for (int i = 1; i <= 4; ++i) {
         ktSceneLight light;
@@ -312,7 +322,7 @@ int ktLightGlyphDrawable::Draw() {
         if (light.enabled == 0) continue;
         for (const Vertex& v : Glyph(light, 2.0 * distance)) {
             glColor3d(v.colour[0], v.colour[1], v.colour[2]);
-            glVertex3d(v.point[0], v.point[1], v.point[2]);
+            LocalVertex(v.point, origin);
         }
     }
     glEnd();

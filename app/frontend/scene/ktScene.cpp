@@ -457,6 +457,54 @@ ktScene::Matrix ktScene::ModelViewMatrix() const {
     return Multiply(m, Translation(-gaze_[0], -gaze_[1], -gaze_[2]));
 }
 
+namespace {
+
+// v on a grid of the given step, nearest; 0 when it is not finite.
+double OnGrid(double v, double step) { return std::isfinite(v) ? std::nearbyint(v / step) * step : 0.0; }
+
+// 16 times the power of two above the size, a unit at the least: far beyond the size, so
+// a grid point a few sizes away is within reach, and exact in double.
+double GridStep(double size) {
+    int e = 0;
+    std::frexp(std::isfinite(size) ? std::max(size, 1.0) : 1.0, &e);
+    return std::ldexp(16.0, e);
+}
+
+}  // namespace
+
+znVector ktScene::Origin() const {
+    // Beyond the eye's distance the view is small beside the distance itself: a step of
+    // the distance's scale keeps what it shows near the origin.
+    const double step = GridStep(distance_);
+    return znVector(OnGrid(gaze_[0], step), OnGrid(gaze_[1], step), OnGrid(gaze_[2], step));
+}
+
+znVector ktScene::ShellAnchor(const znShell* shell) {
+    const znVertex* v = shell != nullptr ? shell->VertexRing() : nullptr;
+    if (v == nullptr) return znVector();
+    znVector lo = v->Position(), hi = lo;
+    for (; v != nullptr; v = v->Next()) {
+        const znVector& p = v->Position();
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = std::min(lo[k], p[k]);
+            hi[k] = std::max(hi[k], p[k]);
+        }
+    }
+    const double step = GridStep(std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]}));
+    znVector anchor;
+    for (int k = 0; k < 3; ++k) anchor[k] = OnGrid(lo[k] + (hi[k] - lo[k]) * 0.5, step);
+    return anchor;
+}
+
+ktScene::Matrix ktScene::LocalModelViewMatrix() const {
+    const znVector origin = Origin();
+    Matrix m = Translation(0.0, 0.0, -distance_);
+    for (int i = 0; i < 3; ++i) m = Multiply(m, Rotation(angles_[i], i));
+    // The gaze taken from the origin first, in double: the matrix never holds either alone.
+    const znVector d = gaze_ - origin;
+    return Multiply(m, Translation(-d[0], -d[1], -d[2]));
+}
+
 int ktScene::SetProjection() {
     perspective_[1] = Aspect();
     glMatrixMode(GL_PROJECTION);
@@ -468,19 +516,19 @@ int ktScene::SetProjection() {
 
 int ktScene::SetModelView() {
     glMatrixMode(GL_MODELVIEW);
-    const Matrix m = ModelViewMatrix();
+    const Matrix m = LocalModelViewMatrix();
     glLoadMatrixd(m.data());
     return 1;
 }
 
 bool ktScene::UnprojectGl(double wx, double wy, double wz, znVector& out) const {
     Matrix inv;
-    if (!Invert(Multiply(ProjectionMatrix(), ModelViewMatrix()), inv)) return false;
+    if (!Invert(Multiply(ProjectionMatrix(), LocalModelViewMatrix()), inv)) return false;
     const double nx = (wx - viewport_[0]) / viewport_[2] * 2.0 - 1.0;
     const double ny = (wy - viewport_[1]) / viewport_[3] * 2.0 - 1.0;
     double p[3];
     if (!Transform(inv, nx, ny, wz * 2.0 - 1.0, p)) return false;
-    out = znVector(p[0], p[1], p[2]);
+    out = znVector(p[0], p[1], p[2]) + Origin();
     return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
 }
 
@@ -508,7 +556,8 @@ int ktScene::LocateOnLine(const znVector& point, const znVector& dir, int, int y
 
 int ktScene::Project(const znVector& q, int& x, int& y) const {
     double ndc[3] = {0.0, 0.0, 0.0};
-    Transform(Multiply(ProjectionMatrix(), ModelViewMatrix()), q[0], q[1], q[2], ndc);
+    const znVector local = ToLocal(q);
+    Transform(Multiply(ProjectionMatrix(), LocalModelViewMatrix()), local[0], local[1], local[2], ndc);
     x = static_cast<int>(viewport_[0] + viewport_[2] * (ndc[0] + 1.0) / 2.0);
     y = viewport_[3] - static_cast<int>(viewport_[1] + viewport_[3] * (ndc[1] + 1.0) / 2.0);
     return 0;

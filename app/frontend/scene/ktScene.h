@@ -77,16 +77,25 @@ void ktCropToPowerOfTwo(ktImage& image);
 // The bound texture repeats, texel by nearest texel.
 void ktRepeatNearestTexels();
 // Modulated texturing with s and t along the model's x and y, scaled: eye-linear planes
-// given under the camera alone, or object-linear ones.
-void ktGenerateTextureCoordinates(bool eyeLinear, float scale);
+// given under the camera alone, or object-linear ones. The coordinates GL is given are
+// relative to anchor (a shell's anchor, or the scene's origin under its view): the planes
+// add it back, as far as the texture's repeat, so the picture stays where the model puts it.
+void ktGenerateTextureCoordinates(bool eyeLinear, float scale, const znVector& anchor = znVector());
 // Binds a texture table picture; with ownCoordinates the mesh's coordinates are used as
-// they are, else they are generated as for a shell's texture.
-void ktBindTableTexture(ktSceneTexture& entry, bool ownCoordinates);
+// they are, else they are generated as for a shell's texture, relative to anchor.
+void ktBindTableTexture(ktSceneTexture& entry, bool ownCoordinates, const znVector& anchor = znVector());
 
 // The OpenGL scene manager of the single view: camera, viewport, display options and
 // the redraw request. The camera maths runs on the CPU in double precision, so every
 // screen conversion works without a GL context; SetProjection/SetModelView load the
 // same matrices into GL.
+//
+// GL holds what it is given as floats, whose step at a million is 1/16: a model far from
+// the model's origin, given as it stands, is drawn and picked coarsely. So GL never sees
+// model coordinates. Each shell's lists hold its points relative to an anchor of its own
+// near them (ShellAnchor), the view is loaded relative to an origin near the gaze point
+// (Origin), and the difference of the two goes to GL per placement, taken in double.
+// Near the model's origin both are 0 and GL gets what it got before.
 class ktScene {
   public:
     // Column-major 4x4, as glLoadMatrixd takes it.
@@ -140,13 +149,29 @@ class ktScene {
     int GetRedrawPending() const { return redrawPending_; }
     int GetRedrawKind() const { return redrawKind_; }
 
-    // GL loading of the camera
+    // GL loading of the camera: SetModelView loads LocalModelViewMatrix.
     int SetProjection();
     int SetModelView();
 
     // Matrices the camera makes (the aspect comes from the viewport).
     Matrix ProjectionMatrix() const;
     Matrix ModelViewMatrix() const;
+    // The place GL's coordinates are taken from: the gaze point on a grid of 16 times the
+    // power of two above the eye's distance, so that it holds still while the view turns,
+    // zooms a little or pans, and stays 0 while the gaze is within eight distances of the
+    // origin. Anything the view shows then lies within a few distances of it, where a
+    // float steps by under a millionth of the distance.
+    znVector Origin() const;
+    // ModelViewMatrix times the translation by Origin, composed in double: its translation
+    // is small however far the gaze lies.
+    Matrix LocalModelViewMatrix() const;
+    // A model point as GL takes it under the loaded view: relative to the origin, in double.
+    znVector ToLocal(const znVector& p) const { return p - Origin(); }
+    // Where a shell's lists hold its points from: the centre of the box of its vertices on
+    // a grid of 16 times the power of two above the box's largest side (one unit at the
+    // least), so a shell within eight sides (or units) of the origin keeps 0, and a far one
+    // is given as small numbers a float holds to a millionth of its size.
+    static znVector ShellAnchor(const znShell* shell);
 
     // Locating: window pixels, x to the right, y downwards.
     int LocateOnPlane(const znVector& point, const znVector& normal, int x, int y, znVector& out) const;
@@ -205,7 +230,8 @@ class ktScene {
         ++textureChanges_;
     }
     int HasTexture(int id) const;
-    int BindTexture(int id);
+    // Binds a shell texture; the points drawn with it are relative to anchor.
+    int BindTexture(int id, const znVector& anchor = znVector());
     int GetTextureImage(int id, int& width, int& height, std::vector<unsigned char>& pixels,
                         float& scale) const;
     int TextureCount() const { return static_cast<int>(textures_.size()); }
@@ -249,6 +275,7 @@ class ktScene {
         unsigned list[3] = {0, 0, 0};  // GL names, 0 none
         long names[3] = {0, 0, 0};     // element names the list pushes
         bool blended = false;          // the faces go to the second pass
+        znVector anchor[3];            // what each list's points are relative to
         std::vector<ktPlacement> placements;  // as of the last rebuild
     };
 
@@ -259,12 +286,13 @@ class ktScene {
     // Draws one family from the lists, compiling those of changed shells while its rebuild
     // flag is set; faces in two passes, the second blended when asked.
     void DrawFamily(Family family, bool blend);
-    long DrawShell(Family family, const znShell* shell) const;
-    long DrawShellFaces(const znShell* shell) const;
+    // Each draws the shell's points relative to anchor.
+    long DrawShell(Family family, const znShell* shell, const znVector& anchor) const;
+    long DrawShellFaces(const znShell* shell, const znVector& anchor) const;
     // Sets the shell's line colour, halved for a rounded shell; true for a rounded one.
     bool ShellLineColour(const znShell* shell) const;
-    long DrawShellEdges(const znShell* shell) const;
-    long DrawShellVertices(const znShell* shell) const;
+    long DrawShellEdges(const znShell* shell, const znVector& anchor) const;
+    long DrawShellVertices(const znShell* shell, const znVector& anchor) const;
     int ShellPass(const znShell* shell) const;
     // The material of the shell as a whole: its "S$Material" or the model's default, or
     // without the former the table entry of its own index or of its first face's.
@@ -272,17 +300,20 @@ class ktScene {
     void Blending(bool on) const;
     long NamesDrawn(int kind) const;
     // Draws once per placement, each under its matrix and, when named, with its index
-    // pushed as a name.
-    void DrawPlaced(const std::vector<ktPlacement>& placements, bool named,
+    // pushed as a name; draw gives points relative to anchor, in the shell's coordinates,
+    // and the matrix takes them from there to the origin's.
+    void DrawPlaced(const std::vector<ktPlacement>& placements, bool named, const znVector& anchor,
                     const std::function<void()>& draw) const;
-    // Draws once per placement of the element's shell.
-    void DrawPlacedElement(const znElem* elem, const std::function<void()>& draw) const;
+    // Draws once per placement of the element's shell; draw gets the anchor its points are
+    // to be given relative to: the origin in the shell's coordinates.
+    void DrawPlacedElement(const znElem* elem, const std::function<void(const znVector&)>& draw) const;
     // The shell and placement index of the nearest hit of each shell in the list.
     void RememberPlacements(const std::vector<std::pair<znElem*, unsigned>>& hits);
     znArray<znElem*>* PickOnce(int kind, int x, int y, int width, int height, std::vector<unsigned>& buffer,
                                int& hits);
 
-    // Window point (GL convention, y up, depth in [0, 1]) to model space.
+    // Window point (GL convention, y up, depth in [0, 1]) to model space: unprojected
+    // relative to the origin, which is then added back in double.
     bool UnprojectGl(double wx, double wy, double wz, znVector& out) const;
     double Aspect() const;
 

@@ -120,8 +120,14 @@ bool DrawableBoundary(const znFace* face) {
     return sides >= 3;
 }
 
+// A point for GL relative to the anchor, taken in double: only the small difference
+// becomes a float.
+void Vertex(const znVector& p, const znVector& anchor) {
+    glVertex3d(p[0] - anchor[0], p[1] - anchor[1], p[2] - anchor[2]);
+}
+
 // The face's display mesh as GL polygons, with its texture coordinates when it has them.
-void DrawMesh(const znPolygon& mesh) {
+void DrawMesh(const znPolygon& mesh, const znVector& anchor) {
     const znArray<znVector>& points = mesh.Points();
     const znArray<std::int32_t>& runs = mesh.PointRuns();
     const znArray<znVector>& normals = mesh.Normals();
@@ -144,13 +150,13 @@ void DrawMesh(const znPolygon& mesh) {
         if (n >= 0 && n < normals.Size()) glNormal3d(normals[n][0], normals[n][1], normals[n][2]);
         const int t = texSeparate ? texRuns[k] : i;
         if (t >= 0 && t < coords.Size()) glTexCoord2d(coords[t][0], coords[t][1]);
-        glVertex3d(points[i][0], points[i][1], points[i][2]);
+        Vertex(points[i], anchor);
     }
     if (open) glEnd();
 }
 
 // The edge's display polyline as one strip; -1 entries are skipped without ending it.
-void DrawPolyline(const znEdge* edge) {
+void DrawPolyline(const znEdge* edge, const znVector& anchor) {
     const znCurve* curve = edge->Curve();
     if (curve == nullptr) return;
     znPolyline line;
@@ -160,7 +166,7 @@ void DrawPolyline(const znEdge* edge) {
     glBegin(GL_LINE_STRIP);
     for (int k = 0; k < runs.Size(); ++k) {
         const int i = runs[k];
-        if (i >= 0 && i < points.Size()) glVertex3d(points[i][0], points[i][1], points[i][2]);
+        if (i >= 0 && i < points.Size()) Vertex(points[i], anchor);
     }
     glEnd();
 }
@@ -361,7 +367,13 @@ int ktScene::SetLight(unsigned int light, const ktSceneLight& r) const {
     glLightfv(light, GL_AMBIENT, four(r.ambient, 1.0f).data());
     glLightfv(light, GL_DIFFUSE, four(r.diffuse, 1.0f).data());
     glLightfv(light, GL_SPECULAR, four(r.specular, 1.0f).data());
-    glLightfv(light, GL_POSITION, four(r.position, r.kind == 1 ? 0.0f : 1.0f).data());
+    // A light with a place is given it relative to the origin the view is loaded from.
+    double position[3] = {r.position[0], r.position[1], r.position[2]};
+    if (r.kind != 1) {
+        const znVector origin = Origin();
+        for (int i = 0; i < 3; ++i) position[i] -= origin[i];
+    }
+    glLightfv(light, GL_POSITION, four(position, r.kind == 1 ? 0.0f : 1.0f).data());
     glLightf(light, GL_CONSTANT_ATTENUATION, static_cast<float>(r.attenuation[0]));
     glLightf(light, GL_LINEAR_ATTENUATION, static_cast<float>(r.attenuation[1]));
     glLightf(light, GL_QUADRATIC_ATTENUATION, static_cast<float>(r.attenuation[2]));
@@ -636,7 +648,7 @@ void ktScene::DrawFamily(Family family, bool blend) {
                 if (it == shellLists_.end() || it->second.list[family] == 0) continue;
                 if (family == kFaces && (it->second.blended ? 2 : 1) != pass) continue;
                 const unsigned list = it->second.list[family];
-                DrawPlaced(it->second.placements, true, [list] { glCallList(list); });
+                DrawPlaced(it->second.placements, true, it->second.anchor[family], [list] { glCallList(list); });
             }
             if (pass == 2 && blend) Blending(false);
         }
@@ -691,13 +703,15 @@ void ktScene::DrawFamily(Family family, bool blend) {
             l.placements = DrawnPlacements(shells[i]);
             if (l.list[family] != 0 && l.key[family] == keys[i]) {
                 const unsigned list = l.list[family];
-                DrawPlaced(l.placements, true, [list] { glCallList(list); });
+                DrawPlaced(l.placements, true, l.anchor[family], [list] { glCallList(list); });
                 continue;
             }
+            // The key covers every vertex: a list compiled again may stand somewhere else.
+            const znVector anchor = ShellAnchor(shells[i]);
             if (l.list[family] == 0) l.list[family] = glGenLists(1);
             if (l.list[family] == 0) {
                 complete = false;
-                DrawPlaced(l.placements, true, [&] { DrawShell(family, shells[i]); });
+                DrawPlaced(l.placements, true, anchor, [&] { DrawShell(family, shells[i], anchor); });
                 continue;
             }
             // A list left open by a throw would swallow every later GL call.
@@ -710,11 +724,12 @@ void ktScene::DrawFamily(Family family, bool blend) {
                 ++listCount.compiled;
                 if (mode == GL_SELECT) ++listCount.inSelection;
                 l.key[family] = keys[i];
-                l.names[family] = DrawShell(family, shells[i]);
+                l.anchor[family] = anchor;
+                l.names[family] = DrawShell(family, shells[i], anchor);
             }
             // Drawn once per placement, each under its own matrix.
             const unsigned list = l.list[family];
-            DrawPlaced(l.placements, true, [list] { glCallList(list); });
+            DrawPlaced(l.placements, true, anchor, [list] { glCallList(list); });
             if (family == kFaces) l.blended = pass == 2;
         }
         if (pass == 2 && blend) Blending(false);
@@ -724,18 +739,18 @@ void ktScene::DrawFamily(Family family, bool blend) {
     if (complete) rebuild_[family] = 0;
 }
 
-long ktScene::DrawShell(Family family, const znShell* shell) const {
+long ktScene::DrawShell(Family family, const znShell* shell, const znVector& anchor) const {
     switch (family) {
         case kFaces:
-            return DrawShellFaces(shell);
+            return DrawShellFaces(shell, anchor);
         case kEdges:
-            return DrawShellEdges(shell);
+            return DrawShellEdges(shell, anchor);
         default:
-            return DrawShellVertices(shell);
+            return DrawShellVertices(shell, anchor);
     }
 }
 
-long ktScene::DrawShellFaces(const znShell* shell) const {
+long ktScene::DrawShellFaces(const znShell* shell, const znVector& anchor) const {
     znShell* partner = nullptr;
     const int role = GetPairShell(shell, &partner);
     const bool rounded = role != 0;
@@ -755,7 +770,7 @@ long ktScene::DrawShellFaces(const znShell* shell) const {
     if (texture != 0) DefaultMaterial(m, 1);
     ApplyMaterial(m);
     // Texturing may be on for table pictures alone: a shell's texture keeps to its option.
-    const_cast<ktScene*>(this)->BindTexture(options_[4] != 0 ? texture : 0);
+    const_cast<ktScene*>(this)->BindTexture(options_[4] != 0 ? texture : 0, anchor);
     long names = 0;
     bool applied = false;  // a face's own material is in force
     for (const znFace* f = shell->FaceRing(); f != nullptr; f = f->Next()) {
@@ -785,8 +800,8 @@ long ktScene::DrawShellFaces(const znShell* shell) const {
             if (DrawableBoundary(f)) {
                 znPolygon mesh;
                 FaceDisplayMesh(*f, mesh, picture != nullptr ? 1 : 0);
-                if (picture != nullptr) ktBindTableTexture(*picture, mesh.TexCoords().Size() > 0);
-                DrawMesh(mesh);
+                if (picture != nullptr) ktBindTableTexture(*picture, mesh.TexCoords().Size() > 0, anchor);
+                DrawMesh(mesh, anchor);
             }
         } catch (const znError&) {
         } catch (const std::bad_alloc&) {
@@ -838,18 +853,18 @@ bool ktScene::ShellLineColour(const znShell* shell) const {
     return rounded;
 }
 
-long ktScene::DrawShellEdges(const znShell* shell) const {
+long ktScene::DrawShellEdges(const znShell* shell, const znVector& anchor) const {
     return DrawNamed(ShellLineColour(shell), 36, shell->EdgeRing(),
-                     [](const znEdge* e) { return e->Curve() != nullptr; }, DrawPolyline);
+                     [](const znEdge* e) { return e->Curve() != nullptr; },
+                     [&anchor](const znEdge* e) { DrawPolyline(e, anchor); });
 }
 
-long ktScene::DrawShellVertices(const znShell* shell) const {
+long ktScene::DrawShellVertices(const znShell* shell, const znVector& anchor) const {
     const long names = DrawNamed(ShellLineColour(shell), 33, shell->VertexRing(), [](const znVertex*) { return true; },
-                                 [](const znVertex* v) {
+                                 [&anchor](const znVertex* v) {
                                      glPointSize(FewEdges(v) ? 4.0f : 1.0f);
-                                     const znVector& p = v->Position();
                                      glBegin(GL_POINTS);
-                                     glVertex3d(p[0], p[1], p[2]);
+                                     Vertex(v->Position(), anchor);
                                      glEnd();
                                  });
     glPointSize(1.0f);
@@ -889,34 +904,33 @@ long ktScene::NamesDrawn(int kind) const {
 
 namespace {
 
-void HighlightLoop(const znLoop* l) {
+void HighlightLoop(const znLoop* l, const znVector& anchor) {
     const znHalfEdge* first = l != nullptr ? l->FirstHalfEdge() : nullptr;
     const znHalfEdge* he = first;
     while (he != nullptr) {
-        if (he->Edge() != nullptr) DrawPolyline(he->Edge());
+        if (he->Edge() != nullptr) DrawPolyline(he->Edge(), anchor);
         he = he->Next();
         if (he == first) break;
     }
 }
 
-void Highlight(const znElem* e) {
+void Highlight(const znElem* e, const znVector& anchor) {
     switch (e->Type()) {
         case 33: {
-            const znVector& p = static_cast<const znVertex*>(e)->Position();
             glBegin(GL_POINTS);
-            glVertex3d(p[0], p[1], p[2]);
+            Vertex(static_cast<const znVertex*>(e)->Position(), anchor);
             glEnd();
             break;
         }
         case 36:
-            DrawPolyline(static_cast<const znEdge*>(e));
+            DrawPolyline(static_cast<const znEdge*>(e), anchor);
             break;
         case 38:
-            HighlightLoop(static_cast<const znFace*>(e)->OuterLoop());
+            HighlightLoop(static_cast<const znFace*>(e)->OuterLoop(), anchor);
             break;
         case 40:
             for (const znEdge* ed = static_cast<const znShell*>(e)->EdgeRing(); ed != nullptr; ed = ed->Next())
-                DrawPolyline(ed);
+                DrawPolyline(ed, anchor);
             break;
         default:
             break;
@@ -938,7 +952,7 @@ int ktScene::DrawSelection(const znArray<znElem*>* list) {
         if (e == nullptr) continue;
         try {
             // Where the user sees it: under every placement of its shell.
-            DrawPlacedElement(e, [e] { Highlight(e); });
+            DrawPlacedElement(e, [e](const znVector& anchor) { Highlight(e, anchor); });
         } catch (const znError&) {
         }
     }

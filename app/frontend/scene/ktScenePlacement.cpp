@@ -3,6 +3,8 @@
 // under that path's matrix, and picking tells which of them was hit.
 #include <GL/gl.h>
 
+#include <algorithm>
+
 #include "ktScene.h"
 #include "znElem.h"
 #include "znFace.h"
@@ -48,22 +50,36 @@ const znShell* OwnerShell(const znElem* elem) {
 }
 
 // Under a placement: its matrix multiplied in; the normals kept unit under a scale, and
-// the front faces kept in front under a mirror.
+// the front faces kept in front under a mirror. The points come relative to an anchor in
+// the shell's coordinates and the view is loaded relative to the scene's origin: the
+// matrix GL gets moves the anchor to where the placement puts it, less the origin, in
+// double, so that its translation is as small as the distance between the two.
 class PlacedMatrix {
   public:
-    explicit PlacedMatrix(const znMatrix& m) : placed_(m.IsIdentity(0.0) == 0) {
-        if (!placed_) return;
+    PlacedMatrix(const znMatrix& m, const znVector& anchor, const znVector& origin)
+        : placed_(m.IsIdentity(0.0) == 0) {
+        const double* a = m.Data();
+        double g[16];
+        std::copy(a, a + 16, g);
+        for (int k = 0; k < 3; ++k)
+            g[12 + k] = anchor[0] * a[k] + anchor[1] * a[4 + k] + anchor[2] * a[8 + k] + a[12 + k] - origin[k];
+        moved_ = placed_ || g[12] != 0.0 || g[13] != 0.0 || g[14] != 0.0;
+        if (!moved_) return;
         glPushMatrix();
+        if (!placed_) {
+            glTranslated(g[12], g[13], g[14]);
+            return;
+        }
         // Row vectors times rows: the kernel's row-major values are GL's column-major
         // matrix for column vectors.
-        glMultMatrixd(m.Data());
+        glMultMatrixd(g);
         normalize_ = glIsEnabled(GL_NORMALIZE) == GL_FALSE;
         if (normalize_) glEnable(GL_NORMALIZE);
         mirrored_ = Determinant(m) < 0.0;
         if (mirrored_) glFrontFace(GL_CW);
     }
     ~PlacedMatrix() {
-        if (!placed_) return;
+        if (!moved_) return;
         if (mirrored_) glFrontFace(GL_CCW);
         if (normalize_) glDisable(GL_NORMALIZE);
         glPopMatrix();
@@ -73,6 +89,7 @@ class PlacedMatrix {
 
   private:
     bool placed_;
+    bool moved_ = false;
     bool normalize_ = false;
     bool mirrored_ = false;
 };
@@ -104,20 +121,27 @@ std::vector<ktPlacement> ktScene::DrawnPlacements(const znShell* shell) {
     return ktPlacements(shell);
 }
 
-void ktScene::DrawPlaced(const std::vector<ktPlacement>& placements, bool named,
+void ktScene::DrawPlaced(const std::vector<ktPlacement>& placements, bool named, const znVector& anchor,
                          const std::function<void()>& draw) const {
+    const znVector origin = Origin();
     for (std::size_t k = 0; k < placements.size(); ++k) {
         if (named) glPushName(static_cast<GLuint>(k));
         {
-            const PlacedMatrix placed(placements[k].matrix);
+            const PlacedMatrix placed(placements[k].matrix, anchor, origin);
             draw();
         }
         if (named) glPopName();
     }
 }
 
-void ktScene::DrawPlacedElement(const znElem* elem, const std::function<void()>& draw) const {
-    DrawPlaced(ktPlacements(OwnerShell(elem)), false, draw);
+void ktScene::DrawPlacedElement(const znElem* elem, const std::function<void(const znVector&)>& draw) const {
+    // Drawn once, not compiled: relative to the origin itself, as the shell sees it in each
+    // placement, so the matrix GL gets moves next to nothing.
+    const znVector origin = Origin();
+    for (const ktPlacement& p : ktPlacements(OwnerShell(elem))) {
+        const znVector anchor = origin.IsZero(0.0) != 0 ? znVector() : origin * p.inverse;
+        DrawPlaced({p}, false, anchor, [&] { draw(anchor); });
+    }
 }
 
 void ktScene::RememberPlacements(const std::vector<std::pair<znElem*, unsigned>>& hits) {

@@ -1,6 +1,7 @@
 // Textures of the scene; their images come from the shared BMP reader.
 #include <GL/gl.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 
@@ -41,8 +42,9 @@ bool LoadTextureFile(const std::string& file, int id, int tile, ktSceneTexture& 
     return true;
 }
 
-// Uploads the held picture on first use, binds it and sets the generated coordinates.
-void BindEntry(ktSceneTexture& entry) {
+// Uploads the held picture on first use, binds it and sets the generated coordinates for
+// points given relative to the anchor.
+void BindEntry(ktSceneTexture& entry, const znVector& anchor) {
     if (entry.name == 0 && entry.held) {
         GLuint name = 0;
         glGenTextures(1, &name);
@@ -56,7 +58,7 @@ void BindEntry(ktSceneTexture& entry) {
         entry.held = false;
     }
     glBindTexture(GL_TEXTURE_2D, entry.name);
-    ktGenerateTextureCoordinates(false, entry.scale);
+    ktGenerateTextureCoordinates(false, entry.scale, anchor);
 }
 
 void ReleaseEntry(ktSceneTexture& t) {
@@ -113,9 +115,14 @@ void ktRepeatNearestTexels() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 }
 
-void ktGenerateTextureCoordinates(bool eyeLinear, float scale) {
+void ktGenerateTextureCoordinates(bool eyeLinear, float scale, const znVector& anchor) {
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    const float s[4] = {1, 0, 0, 0}, t[4] = {0, 1, 0, 0};
+    // The picture repeats every 1 / scale units: the anchor counts only as far as its
+    // remainder, which a float holds where the anchor itself would be coarse.
+    const auto shift = [scale](double a) {
+        return scale > 0.0f && std::isfinite(a) ? static_cast<float>(std::fmod(a, 1.0 / scale)) : 0.0f;
+    };
+    const float s[4] = {1, 0, 0, shift(anchor[0])}, t[4] = {0, 1, 0, shift(anchor[1])};
     const GLenum mode = eyeLinear ? GL_EYE_LINEAR : GL_OBJECT_LINEAR;
     const GLenum plane = eyeLinear ? GL_EYE_PLANE : GL_OBJECT_PLANE;
     glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, static_cast<GLint>(mode));
@@ -130,8 +137,8 @@ void ktGenerateTextureCoordinates(bool eyeLinear, float scale) {
     glMatrixMode(GL_MODELVIEW);
 }
 
-void ktBindTableTexture(ktSceneTexture& entry, bool ownCoordinates) {
-    BindEntry(entry);
+void ktBindTableTexture(ktSceneTexture& entry, bool ownCoordinates, const znVector& anchor) {
+    BindEntry(entry, anchor);
     if (!ownCoordinates) return;
     glDisable(GL_TEXTURE_GEN_S);
     glDisable(GL_TEXTURE_GEN_T);
@@ -162,7 +169,7 @@ int ktScene::HasTexture(int id) const {
     return 0;
 }
 
-int ktScene::BindTexture(int id) {
+int ktScene::BindTexture(int id, const znVector& anchor) {
     glBindTexture(GL_TEXTURE_2D, 0);
     if (id == 0) return 0;
     ktSceneTexture* entry = nullptr;
@@ -172,7 +179,7 @@ int ktScene::BindTexture(int id) {
             break;
         }
     if (entry == nullptr) return 0;
-    BindEntry(*entry);
+    BindEntry(*entry, anchor);
     return 1;
 }
 

@@ -137,8 +137,9 @@ bool CQortexDoc::OpenDocumentFile(const std::string& path) {
 bool CQortexDoc::FileSave() {
     CommandStart();
     if (path_.empty()) return OnFileSaveAs();
-    if (!lostOnSave_.empty()) {
-        switch (roles_.messages.AskOverwrite(path_, lostOnSave_)) {
+    const std::string leftOut = ktLeftOutText(hmMCmdWriteModel::ShellsLeftOutBy(path_.c_str()));
+    if (!lostOnSave_.empty() || !leftOut.empty()) {
+        switch (roles_.messages.AskOverwrite(path_, lostOnSave_, leftOut)) {
             case platform::OverwriteChoice::SaveAs:
                 return OnFileSaveAs();
             case platform::OverwriteChoice::Overwrite:
@@ -157,6 +158,19 @@ bool CQortexDoc::OnFileSaveAs() {
     const auto chosen = roles_.dialogs.AskSavePath(
         title_, platform::QtFilterList(ktFormats().SaveAsFilter()), kDefaultSuffix);
     if (!chosen || chosen->empty()) return false;
+    // A format that cannot hold some of the shells asks first, as a save over a file does;
+    // Save As, its default, opens the dialog again for another name or format.
+    const std::string leftOut = ktLeftOutText(hmMCmdWriteModel::ShellsLeftOutBy(chosen->c_str()));
+    if (!leftOut.empty()) {
+        switch (roles_.messages.AskOverwrite(*chosen, std::string(), leftOut)) {
+            case platform::OverwriteChoice::SaveAs:
+                return OnFileSaveAs();
+            case platform::OverwriteChoice::Overwrite:
+                break;
+            case platform::OverwriteChoice::Cancel:
+                return false;
+        }
+    }
     if (!OnSaveDocument(*chosen)) return false;
     // The file chosen holds what the model holds, whichever file it is.
     lostOnSave_.clear();

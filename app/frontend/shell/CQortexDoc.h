@@ -69,11 +69,14 @@ class CQortexDoc {
     // recent files follow it; on failure nothing of the document changes.
     bool OpenDocumentFile(const std::string& path);
     // Save to the document's path; with no path yet, Save As. When the save would lose
-    // what the read of the file left out, the prompt asks first: Save As (its default,
-    // which leaves the file as it is), overwrite, or cancel.
+    // what the read of the file left out, or leave shells of the model out of the file
+    // (curve shells in KWF version 1), the prompt asks first, naming them: Save As (its
+    // default, which leaves the file as it is), save over it, or cancel.
     bool FileSave();
     // The save dialog, then Save to the chosen path; on success the title, the path and
-    // the recent files follow it, on failure or cancel nothing changes.
+    // the recent files follow it, on failure or cancel nothing changes. A chosen format
+    // that would leave shells out asks first, as Save does; its Save As answer opens the
+    // dialog again.
     bool OnFileSaveAs();
     // The prompt before the document is dropped: true when the caller may go on (saved,
     // discarded, or nothing to save), false when the user cancelled or saving failed.

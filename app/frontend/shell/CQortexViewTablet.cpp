@@ -30,6 +30,12 @@ void CQortexView::DrawTabletMarks() {
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glPointSize(3.0f);
+    // The view is loaded relative to the scene's origin: points go to GL from there.
+    const znVector origin = scene_.Origin();
+    const auto vertex = [&origin](const znVector& p) {
+        const znVector local = p - origin;
+        glVertex3d(local[0], local[1], local[2]);
+    };
     glBegin(GL_POINTS);
     const std::size_t last =
         tablet_.lengths.empty() ? 0 : static_cast<std::size_t>(std::max(tablet_.lengths.back(), 0));
@@ -41,18 +47,18 @@ void CQortexView::DrawTabletMarks() {
             glColor3d(m, 1.0 - m, 0.0);
         else
             glColor3d(0.0, m, 1.0 - m);
-        glVertex3d(p.x, p.y, p.z);
+        vertex(znVector(p.x, p.y, p.z));
     }
     znVector at;
     for (const TabletSample& s : tablet_.samples) {
         if (scene_.Unproject(s.x, s.y, at) != 0) continue;
         const double m = s.pressure / 1023.0;
         glColor3d(m, 0.0, 1.0 - m);
-        glVertex3d(at.GetX(), at.GetY(), at.GetZ());
+        vertex(at);
     }
     if (scene_.Unproject(tablet_.pen.x, tablet_.pen.y, at) == 0) {
         glColor3d(1.0, 0.0, 0.0);
-        glVertex3d(at.GetX(), at.GetY(), at.GetZ());
+        vertex(at);
     }
     glEnd();
     if (tablet_.rectangleMode != 0) {
@@ -61,7 +67,7 @@ void CQortexView::DrawTabletMarks() {
         glColor3d(1.0, 0.0, 0.0);
         glBegin(GL_LINE_LOOP);
         for (const auto& [x, y] : loop)
-            if (scene_.Unproject(x, y, at) == 0) glVertex3d(at.GetX(), at.GetY(), at.GetZ());
+            if (scene_.Unproject(x, y, at) == 0) vertex(at);
         glEnd();
     }
     glPopMatrix();

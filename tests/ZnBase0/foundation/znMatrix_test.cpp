@@ -216,7 +216,11 @@ TEST_F(znMatrixTest, SetFrameOutcomes) {
         {{1 + 1e-7, 0, 0}, kY, kZ, 1e-6, 1, kX, kY, kZ, "nearly unit: normalized"},
         {{2, 0, 0}, kY, kZ, 1e-6, 0, {2, 0, 0}, kY, kZ, "not unit: used as given"},
         {kX, kY, {0, 0, -1}, 1e-6, 0, kX, kY, {0, 0, -1}, "left-handed"},
-        {kX, skewY, kZ, 1e-6, 0, kX, skewY / skewY.Length(), kZ, "skewed: normalized, not rigid"},
+        {kX, skewY, kZ, 1e-6, 0, kX, skewY, kZ, "skewed: normalized only to test, kept as given"},
+        {{1.0004, 0, 0}, {2e-3, 0.99935, 0}, {0, 0, 0.99998}, 1e-3, 0, {1.0004, 0, 0},
+         {2e-3, 0.99935, 0}, {0, 0, 0.99998}, "sheared near-unit axes keep their lengths"},
+        {{-1 - 1e-7, 0, 0}, kY, kZ, 1e-6, 0, {-1 - 1e-7, 0, 0}, kY, kZ,
+         "a near-unit mirror keeps its scale"},
         {{2, 0, 0}, kY, kZ, -1.0, 1, {2, 0, 0}, kY, kZ, "negative tolerance: taken as rigid"},
     };
     for (const auto& c : cases) {

@@ -1093,6 +1093,68 @@ TEST_F(FileCommandTest, AKwf3ShellLeftOutIsCountedInTheNotice) {
     EXPECT_EQ(read.ReadReport().reason, std::string("Shell element at line 2: ") + cases[0].why);
 }
 
+// A wire of four sides, and a triangle beside it.
+constexpr const char kWire[] =
+    "Shape { geometry IndexedLineSet { coord Coordinate { point [ 0 0 0, 1 0 0, 1 1 0, 0 1 0 ] }"
+    " coordIndex [ 0 1 2 3 0 -1 ] } }\n";
+constexpr const char kTriangle[] =
+    "Transform { translation 3 0 0 children Shape { geometry IndexedFaceSet { coord Coordinate {"
+    " point [ 0 0 0, 1 0 0, 1 1 0 ] } coordIndex [ 0 1 2 -1 ] } } }\n";
+
+// KWF version 1 holds shells with faces. A model of wires alone would make a file that
+// opens as nothing: the save refuses in words, and the file and the folder stay as they
+// were. Beside a triangle, the wires are left out and the save's report names them, as
+// the question before the save does; a format that holds them names nothing.
+TEST_F(FileCommandTest, ASaveNamesTheShellsItsFormatLeavesOutAndRefusesToWriteNone) {
+    const std::string wrl = "#VRML V2.0 utf8\n";
+    const std::string kwf = dir_.File("panel.kwf");
+    using Kinds = std::vector<znLeftOut>;
+
+    testfiles::Spit(dir_.File("wire.wrl"), wrl + kWire);
+    ASSERT_EQ(Open(dir_.File("wire.wrl").c_str()), 0);
+    ASSERT_EQ(cmdkit::Shells(Model()).size(), 1u);
+    testfiles::Spit(kwf, kOldFile);
+    const std::vector<std::string> held = testfiles::Entries(dir_.Path());
+    const std::string before = topo::DumpModel(*Model());
+    EXPECT_EQ(hmMCmdWriteModel::ShellsLeftOutBy(kwf.c_str()), Kinds{});
+    hmMCmdWriteModel write;
+    write.Init();
+    write.SetFileName(kwf.c_str());
+    EXPECT_EQ(write.Execute(), 62);
+    EXPECT_EQ(write.WriteReason(),
+              "The file \"" + kwf +
+                  "\" cannot be written: KWF version 1 holds shells with faces only, and the "
+                  "model has none: it has 1 curve shell");
+    EXPECT_TRUE(refusal::InWords(write.WriteReason())) << write.WriteReason();
+    EXPECT_EQ(write.LeftOut(), Kinds{});
+    EXPECT_EQ(testfiles::Slurp(kwf), kOldFile);
+    EXPECT_EQ(testfiles::Entries(dir_.Path()), held);
+    EXPECT_EQ(topo::DumpModel(*Model()), before);
+
+    testfiles::Spit(dir_.File("beside.wrl"),
+                    wrl + kWire + kTriangle + "Transform { translation 0 3 0 children " + kWire + "}\n");
+    ASSERT_EQ(Open(dir_.File("beside.wrl").c_str()), 0);
+    ASSERT_EQ(cmdkit::Shells(Model()).size(), 3u);
+    const Kinds wires{{"curve shell", 2}};
+    EXPECT_EQ(hmMCmdWriteModel::ShellsLeftOutBy(kwf.c_str()), wires);
+    EXPECT_EQ(ktLeftOutText(wires), "curve shell ×2");
+    EXPECT_EQ(write.Execute(), 0);
+    EXPECT_EQ(write.WriteReason(), "");
+    EXPECT_EQ(write.LeftOut(), wires);
+    ASSERT_EQ(Open(kwf.c_str()), 0);
+    EXPECT_EQ(cmdkit::Shells(Model()).size(), 1u);
+
+    ASSERT_EQ(Open(dir_.File("beside.wrl").c_str()), 0);
+    for (const char* ending : {".wrl", ".kw3", ".dmd"}) {
+        SCOPED_TRACE(ending);
+        const std::string path = dir_.File(std::string("all") + ending);
+        EXPECT_EQ(hmMCmdWriteModel::ShellsLeftOutBy(path.c_str()), Kinds{});
+        write.SetFileName(path.c_str());
+        EXPECT_EQ(write.Execute(), 0);
+        EXPECT_EQ(write.LeftOut(), Kinds{});
+    }
+}
+
 TEST_F(FileCommandTest, AnEmptyDocumentOpensAsAnEmptyModel) {
     Build(roundtest::Cube());
     const std::string path = dir_.File("empty.kw3");

@@ -361,6 +361,20 @@ TEST_F(KWF3WriteTest, SaveAsWritesDoublePrecisionWhereAPositionNeedsIt) {
         Build(m);
     };
     const auto wholeCube = [] { return Build(roundtest::Cube()); };
+    // The cube in a group of the matrix.
+    const auto placedCube = [&](const std::function<void(znMatrix&)>& place) {
+        return [=] {
+            znShell* cube = wholeCube();
+            InStep([&] {
+                znGroup* group = zn_World->GroupOps()->CreateGroup();
+                zn_World->GroupOps()->AddShell(group, cube);
+                znMatrix m;
+                place(m);
+                zn_World->GroupOps()->TransformGroup(group, m);
+            });
+        };
+    };
+    const znVector ez(0, 0, 1);
     struct Case {
         const char* name;
         std::function<void()> arrange;
@@ -402,6 +416,25 @@ TEST_F(KWF3WriteTest, SaveAsWritesDoublePrecisionWhereAPositionNeedsIt) {
                  m.Translate(znVector(500003.344, 4000000, 0));
                  zn_World->GroupOps()->TransformGroup(group, m);
              });
+         },
+         0.001, znFileKWF3::kPositionsExact, true},
+        {"a group's turn of nine digits",
+         placedCube([&](znMatrix& m) { m.Rotate(ez, 0.123456789); }), 0.001,
+         znFileKWF3::kPositionsExact, true},
+        {"a group's scale of nine digits",
+         placedCube([](znMatrix& m) { m.Scale3(1.23456789, 1, 1); }), 0.001,
+         znFileKWF3::kPositionsExact, true},
+        {"a group's whole scale", placedCube([](znMatrix& m) { m.Scale3(2, 2, 3); }), 0.001,
+         znFileKWF3::kPositionsExact, false},
+        {"a group's sheared frame",
+         placedCube([](znMatrix& m) {
+             m.SetFrame(znVector(), znVector(1, 0, 0), znVector(1.0 / 3.0, 1, 0), znVector(0, 0, 1), 0.0, 0.0);
+         }),
+         0.001, znFileKWF3::kPositionsExact, true},
+        {"the model's scale",
+         [&] {
+             wholeCube();
+             Model()->SetScale(0.123456789);
          },
          0.001, znFileKWF3::kPositionsExact, true},
         {"a viewpoint",

@@ -827,6 +827,50 @@ TEST_F(VrmlTest, ShapesOfOneLevelEndTheSameWeldedOrBuiltOneByOne) {
     EXPECT_EQ(topo::DumpModel(*Import(Wrl(own))), topo::DumpModel(*Import(Wrl(cases[0].shapes))));
 }
 
+// The limit on groups stops a scene that makes many from a few lines by sharing them; it
+// counts the uses of shared nodes beyond the grouping nodes the text holds, which a file
+// pays for with its own bytes, as the export's files of many shells do. One group used
+// 20,000 times more opens; once more is refused, in words; 20,002 groups of their own open.
+TEST_F(VrmlTest, TheLimitOnGroupsCountsWhatSharingMakesBeyondTheTextsOwnGroups) {
+    const auto repeated = [](const std::string& text, int times) {
+        std::string out;
+        for (int i = 0; i < times; ++i)
+            out += text;
+        return out;
+    };
+    const struct {
+        const char* what;
+        std::string scene;
+        long groups;  // the groups made; 0 for a refusal
+    } rows[] = {
+        {"20,002 groups of their own", repeated("Group { }\n", 20002), 20002},
+        {"one group used 20,000 times more",
+         "Group { children [ DEF G Group { }\n" + repeated("USE G\n", 20000) + "] }\n", 20002},
+        {"one group used 20,001 times more",
+         "Group { children [ DEF G Group { }\n" + repeated("USE G\n", 20001) + "] }\n", 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string path = File("groups.wrl");
+        Spit(path, Wrl(row.scene));
+        znReadReport report;
+        try {
+            znModel* model =
+                znFileKWF::ImportVRML(nullptr, path.c_str(), 0.001, 0, nullptr, nullptr, &report);
+            made_.push_back(model);
+            long groups = 0;
+            for (const znGroup* g = model->FirstGroup(); g != nullptr; g = g->Next())
+                ++groups;
+            EXPECT_EQ(groups, row.groups);
+        } catch (const znErrInvFormat&) {
+            EXPECT_EQ(row.groups, 0);
+            EXPECT_EQ(report.reason,
+                      "The scene makes more than 20,000 groups or 2,000,000 Shapes, each use of a "
+                      "shared node counted");
+        }
+    }
+}
+
 TEST_F(VrmlTest, ARefusedSceneLeavesEveryModelAsItWas) {
     Build(roundtest::Cube());
     const std::string target = File("bad.wrl");

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
-#include <array>
 
 #include "ExchangeDump.h"
 #include "FileBytes.h"
@@ -24,6 +27,7 @@
 #include "znPolygon.h"
 #include "znReadReport.h"
 #include "znSceneRecord.h"
+#include "znSsOp0.h"
 #include "znSurface.h"
 #include "znVertex.h"
 
@@ -95,6 +99,30 @@ std::string ShellsOfDump(const std::string& dump) {
         out += line + "\n";
     }
     return out;
+}
+
+// The export writes a Group around a Group of Shapes for every shell, so that the shells
+// open apart: 10,000 shells make 20,001 groups, past the limit the read sets on groups a
+// file makes by sharing its nodes. The file holds each of them, and opens again with every
+// shell. (A rounded model of as many shells writes the same groups; zn_bench_wrl's
+// BM_ManyShellsReadBack reads such a file of 10,000 rounded prisms.)
+TEST_F(VrmlTest, TheExportOfTenThousandShellsOpensAgain) {
+    constexpr int kShells = 10000;
+    for (int i = 0; i < kShells; ++i) {
+        const double x = 2.0 * (i % 100);
+        const double y = 2.0 * (i / 100);
+        Build(roundtest::Mesh{{znVector(x, y, 0), znVector(x + 1, y, 0), znVector(x, y + 1, 0)},
+                              {{0, 1, 2}}});
+    }
+    ASSERT_EQ(Model()->GetShells().Size(), kShells);
+    znArray<znShell*> read;
+    const znModel* model = Import(Export(Model()->GetShells()), 0, &read);
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(read.Size(), kShells);
+    long groups = 0;
+    for (const znGroup* g = model->FirstGroup(); g != nullptr; g = g->Next())
+        ++groups;
+    EXPECT_EQ(groups, 2 * kShells + 1);
 }
 
 TEST_F(VrmlTest, ATriangleMeshComesBackAsItWasRead) {
@@ -829,3 +857,112 @@ TEST_F(VrmlTest, LineSetsKeepEverySegmentAndJoinWhereTheirEndsMeet) {
 }
 
 }  // namespace
+
+namespace {
+
+// One triangle again and again in one face set, each copy moved by a vector of its own
+// whose components lie within spread of 0 (a generator of its own, the same everywhere),
+// and the second half of the copies moved on along x by apart.
+std::string NearCopies(int copies, double spread, double apart = 0.0) {
+    std::uint64_t state = 20261215;
+    const auto jitter = [&] {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return spread * (static_cast<double>(state >> 11) * 0x1.0p-52 - 1.0);
+    };
+    std::string points, indices;
+    char number[320];
+    for (int i = 0; i < copies; ++i) {
+        double dx = jitter();
+        const double dy = jitter(), dz = jitter();
+        if (i >= copies / 2) dx += apart;
+        std::snprintf(number, sizeof number, "%.9g %.9g %.9g, %.9g %.9g %.9g, %.9g %.9g %.9g, ",
+                      dx, dy, dz, 1.0 + dx, dy, dz, dx, 1.0 + dy, dz);
+        points += number;
+        indices += std::to_string(3 * i) + " " + std::to_string(3 * i + 1) + " " +
+                   std::to_string(3 * i + 2) + " -1 ";
+    }
+    return vrmlkit::Scene("Shape { geometry IndexedFaceSet { coord Coordinate { point [ " +
+                          points + "] } coordIndex [ " + indices + "] } }\n");
+}
+
+}  // namespace
+
+// Faces repeated on one place with float noise between the copies, or rounded and saved:
+// sewing asks of each copy's edges the same questions about every other copy, and answers
+// many copies at once where it can tell that each would answer alike. The models they
+// open as stay those each copy's own answers give (counted before the copies were taken
+// together): the near copies within the distance tolerance strike each other's boundaries
+// until the last two close into a pillow; those farther apart but within the merge's
+// reach are each unsure of the others and stay apart; noise at the distance tolerance
+// itself answers copy by copy; two heaps a little apart pair a copy of one with a copy of
+// the other.
+TEST_F(VrmlTest, NearCopiesOnOnePlaceOpenAsEachCopysAnswersLeaveThem) {
+    const struct {
+        const char* label;
+        int copies;
+        double spread;
+        int shells, faces, vertices;
+        double apart = 0.0;
+    } cases[] = {
+        {"600 copies within 1e-7", 600, 1e-7, 599, 1198, 1797},
+        {"300 copies within 4e-7", 300, 4e-7, 255, 532, 777},
+        {"600 copies within 1e-5", 600, 1e-5, 600, 1200, 1800},
+        {"50 copies within 1e-7", 50, 1e-7, 49, 98, 147},
+        {"50 copies within 1e-5", 50, 1e-5, 50, 100, 150},
+        // Two tight heaps, 3e-6 apart: the same lines within the merge's reach, but
+        // boundaries that do not repeat each other's within the distance tolerance.
+        {"two heaps of 200 copies within 1e-8, 3e-6 apart", 400, 1e-8, 200, 400, 600, 3e-6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        znModel* model = Import(NearCopies(c.copies, c.spread, c.apart));
+        ASSERT_NE(model, nullptr);
+        const Held held = HeldBy(*model, false);
+        EXPECT_EQ(held.shells, c.shells);
+        EXPECT_EQ(held.faces, c.faces);
+        EXPECT_EQ(held.vertices, c.vertices);
+    }
+}
+
+TEST_F(VrmlTest, RoundedShellsOnOnePlaceOpenAgainAsTheyDid) {
+    auto& ops = *static_cast<znSsOp0*>(zn_World->SurfaceShapeOps());
+    const double pi = std::acos(-1.0);
+    const struct {
+        const char* label;
+        std::function<roundtest::Mesh(int)> shell;
+        int count;
+        int shells, faces, vertices;
+    } cases[] = {
+        {"a book of 40 rounded pages",
+         [pi](int i) {
+             const double a = 2.0 * pi * i / 40;
+             return roundtest::Mesh{{{0, 0, 0}, {0, 0, 1}, {0.04 * std::cos(a), 0.04 * std::sin(a), 0.5}},
+                                    {{0, 1, 2}}};
+         },
+         40, 40, 520, 520},
+        {"40 rounded cubes on one place", [](int) { return roundtest::Cube(); }, 40, 40, 7680, 3920},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        znArray<znShell*> shells;
+        for (int i = 0; i < c.count; ++i)
+            shells.Append(Build(c.shell(i)));
+        InStep([&] {
+            for (std::int32_t i = 0; i < shells.Size(); ++i)
+                ops.RoundShell(shells[i]->SurfaceSet());
+        });
+        const std::string path = File("rounded.wrl");
+        znFileKWF::ExportVRML(Model()->GetShells(), path.c_str(), 4, 2, 1, 0.0, 1, 1);
+        znModel* back = znFileKWF::ImportVRML(nullptr, path.c_str(), 0.001, 0, nullptr, nullptr);
+        ASSERT_NE(back, nullptr);
+        made_.push_back(back);
+        const Held held = HeldBy(*back, false);
+        EXPECT_EQ(held.shells, c.shells);
+        EXPECT_EQ(held.faces, c.faces);
+        EXPECT_EQ(held.vertices, c.vertices);
+        InStep([&] {
+            for (std::int32_t i = 0; i < shells.Size(); ++i)
+                zn_World->Euler()->KillShell(shells[i]);
+        });
+    }
+}

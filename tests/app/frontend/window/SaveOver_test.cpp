@@ -2,7 +2,8 @@
 // as the user meets them: over a file whose read left part of it out, a box names what
 // would be lost, its default answer (Save As, cancelled here in its dialog) and Escape
 // leave the file's bytes as they were, and only its overwrite button rewrites the file. A
-// file read whole is saved at once.
+// file read whole is saved at once. A format that cannot hold every shell asks the same
+// way, naming the shells it would leave out.
 #include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QApplication>
@@ -18,6 +19,8 @@
 #include "FileBytes.h"
 #include "ModelerSession.h"
 #include "ktMenuTable.h"
+#include "znModel.h"
+#include "znWorld.h"
 
 namespace {
 
@@ -64,6 +67,20 @@ class SaveOverWindow : public ::testing::Test {
     }
     // Ctrl+S typed over the view; answer, given the box when one comes up, answers it.
     Box SaveByKey(const std::function<void(QMessageBox&)>& answer, const char* picture = nullptr) {
+        return Answered(answer, picture, [&] {
+            cubewindow::TypeKey(Frame().View(), Qt::Key_S, Qt::ControlModifier);
+        });
+    }
+    // Save As chosen from the menu, its dialog answered with path.
+    Box SaveAsByMenu(const std::string& path, const std::function<void(QMessageBox&)>& answer,
+                     const char* picture = nullptr) {
+        s_.dialogs.savePath = path;
+        return Answered(answer, picture,
+                        [&] { cubewindow::ChooseMenu(Frame(), ktCmd::FileSaveAs); });
+    }
+    // What act brings up, the box answered as answer says.
+    Box Answered(const std::function<void(QMessageBox&)>& answer, const char* picture,
+                 const std::function<void()>& act) {
         // A shortcut reaches the active window only, and a closed box leaves none active;
         // the wait runs the event loop, so it comes before the answer is set up.
         Frame().activateWindow();
@@ -83,7 +100,7 @@ class SaveOverWindow : public ::testing::Test {
             // Never leave a modal box waiting for a user.
             if (modal != nullptr && modal->isVisible()) modal->close();
         });
-        cubewindow::TypeKey(Frame().View(), Qt::Key_S, Qt::ControlModifier);
+        act();
         return box;
     }
     static void Press(QMessageBox& box, int key) { QTest::keyClick(&box, static_cast<Qt::Key>(key)); }
@@ -192,6 +209,63 @@ TEST_F(SaveOverWindow, SaveAsFromTheBoxKeepsTheFileRead) {
     EXPECT_EQ(testfiles::Slurp(copy).rfind("#VRML V2.0 utf8", 0), 0u);
     EXPECT_EQ(s_.Doc().GetPathName(), copy);
     EXPECT_EQ(Frame().windowTitle(), QString::fromUtf8("copy.wrl - Velmor Modeler"));
+}
+
+// A square and a wire beside it: KWF version 1 holds the square, not the wire.
+const char kSquareAndWire[] =
+    "#VRML V2.0 utf8\n"
+    "Shape { geometry IndexedFaceSet {\n"
+    "  coord Coordinate { point [ 0 0 0, 1 0 0, 1 1 0, 0 1 0 ] } coordIndex [ 0 1 2 3 -1 ] } }\n"
+    "Transform { translation 3 0 0 children Shape { geometry IndexedLineSet {\n"
+    "  coord Coordinate { point [ 0 0 0, 1 0 0, 1 1 0, 0 1 0 ] } coordIndex [ 0 1 2 3 0 -1 ] } } }\n";
+
+// A format that cannot hold every shell of the model asks before it writes, naming what it
+// leaves out, whether Save As chose it or Ctrl+S saves over a file of it: Save As, the
+// default, and Escape leave the file as it was; only the button that saves without them
+// writes it. The file written opens again with the square.
+TEST_F(SaveOverWindow, ASaveThatLeavesShellsOutNamesThemFirst) {
+    const std::string scene = s_.File("wire.wrl");
+    testfiles::Spit(scene, kSquareAndWire);
+    OpenByMenu(scene);
+    ASSERT_EQ(s_.Doc().GetPathName(), scene);
+    const QString leftOut = QString::fromUtf8("curve shell\n\n");
+
+    // Save As to a KWF file: asked first; the default answer goes back to the dialog, here
+    // cancelled, and nothing is written.
+    const std::string kwf = s_.File("panel.kwf");
+    testfiles::Spit(kwf, "the old file");
+    const Box asked = SaveAsByMenu(kwf, [&](QMessageBox& box) {
+        s_.dialogs.savePath.reset();
+        Press(box, Qt::Key_Return);
+    }, "leave-out-prompt");
+    ASSERT_TRUE(asked.shown);
+    EXPECT_EQ(asked.text, QString::fromStdString(kwf) +
+                              QString::fromUtf8(" の形式では、モデルの次のシェルが保存されません。"));
+    EXPECT_TRUE(asked.informative.startsWith(leftOut)) << asked.informative.toStdString();
+    EXPECT_EQ(asked.defaultButton, QString::fromUtf8("名前を付けて保存(&A)..."));
+    EXPECT_EQ(testfiles::Slurp(kwf), "the old file");
+    EXPECT_EQ(s_.Doc().GetPathName(), scene);
+
+    // Saved without the wire: the file is the document's from then on.
+    EXPECT_TRUE(SaveAsByMenu(kwf, [](QMessageBox& box) { Click(box, "除いて保存(&S)"); }).shown);
+    EXPECT_NE(testfiles::Slurp(kwf), "the old file");
+    EXPECT_EQ(s_.Doc().GetPathName(), kwf);
+    const std::string written = testfiles::Slurp(kwf);
+
+    // Ctrl+S over it asks again, the model still holding the wire; Escape and the default
+    // (Save As, cancelled in its dialog) leave the file.
+    s_.dialogs.savePath.reset();
+    for (const int key : {Qt::Key_Escape, Qt::Key_Return}) {
+        const Box again = SaveByKey([&](QMessageBox& box) { Press(box, key); });
+        ASSERT_TRUE(again.shown);
+        EXPECT_TRUE(again.informative.startsWith(leftOut)) << again.informative.toStdString();
+        EXPECT_EQ(testfiles::Slurp(kwf), written);
+    }
+
+    // A file of the square alone reopens.
+    OpenByMenu(kwf);
+    EXPECT_EQ(s_.Doc().GetPathName(), kwf);
+    EXPECT_EQ(zn_World->CurrentModel()->GetShells().Size(), 1);
 }
 
 }  // namespace
