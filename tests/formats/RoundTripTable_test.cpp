@@ -132,35 +132,6 @@ const Column kColumns[] = {
     {".dmd", false, Precision::kExact},
 };
 
-// ---- the cells known to fail on today's code ----------------------------------------------
-//
-// KNOWN FAULTS: each entry a cell that does not match yet, with the faults of issue 111 that
-// explain it (1a, 1b, 2a, 2b, 3) or "new" with what it is. A listed cell that matches fails
-// the test, so that the list is emptied as the faults are mended.
-struct KnownFault {
-    const char* row;
-    const char* ending;
-    const char* item;
-};
-
-// The faults none of items 1 to 3 names are "new: " and what they are. A vector, which may
-// be empty, as it is once every cell matches.
-const std::vector<KnownFault> kKnownFaults = {
-    // 1a: the KWF version 1 file of a model with line sets or curve shells, alone or
-    // beside faces, answers success and opens without them, or not at all.
-    // 1b: the read's limit of 20,000 groups refuses the export of 10,000 shells.
-    // 2a: a sheared frame with axes near unit length loses its scale in the .kw3 read.
-    // 2b: a group's rotation and scale go into a single-precision .kw3 with six digits.
-    // 3: the .wrl export of a real model opens again as more shells.
-};
-
-const KnownFault* FindKnown(const std::string& row, const std::string& ending) {
-    for (const KnownFault& k : kKnownFaults) {
-        if (row == k.row && ending == k.ending) return &k;
-    }
-    return nullptr;
-}
-
 // ---- a model as the table compares it -----------------------------------------------------
 
 struct Picture {
@@ -820,7 +791,6 @@ TEST_P(RoundTripTableTest, EveryFormatGivesTheModelBackOrRefusesInWords) {
         const Column& column = kColumns[i];
         const Cell& cell = cells[i];
         const std::string what = Describe(cell);
-        const KnownFault* known = FindKnown(row.name, column.ending);
         if (cell.faults.empty()) {
             ++matched;
             if (cell.refused)
@@ -830,16 +800,9 @@ TEST_P(RoundTripTableTest, EveryFormatGivesTheModelBackOrRefusesInWords) {
                 EXPECT_TRUE(cell.refused && Allows(Design::kNoShapeRefused, column.ending))
                     << column.ending << ": a model with no shape is not refused";
             }
-            EXPECT_EQ(known, nullptr) << row.name << " as " << column.ending
-                                      << " is listed as failing (item " << (known ? known->item : "")
-                                      << ") but now matches: take it off kKnownFaults";
             continue;
         }
-        std::printf("[ cell     ] %s as %s%s: %s\n", row.name.c_str(), column.ending,
-                    known != nullptr ? (std::string(" (known, item ") + known->item + ")").c_str()
-                                     : "",
-                    what.c_str());
-        if (known == nullptr) ADD_FAILURE() << row.name << " as " << column.ending << ": " << what;
+        ADD_FAILURE() << row.name << " as " << column.ending << ": " << what;
     }
     std::printf("[ row      ] %s: %d of %zu formats match or refuse in words\n", row.name.c_str(),
                 matched, std::size(kColumns));
