@@ -134,20 +134,25 @@ bool CQortexDoc::OpenDocumentFile(const std::string& path) {
     return true;
 }
 
+std::optional<bool> CQortexDoc::AskBeforeSave(const std::string& path, const std::string& lost,
+                                              const std::string& leftOut) {
+    if (lost.empty() && leftOut.empty()) return std::nullopt;
+    switch (roles_.messages.AskOverwrite(path, lost, leftOut)) {
+        case platform::OverwriteChoice::SaveAs:
+            return OnFileSaveAs();
+        case platform::OverwriteChoice::Cancel:
+            return false;
+        case platform::OverwriteChoice::Overwrite:
+            break;
+    }
+    return std::nullopt;
+}
+
 bool CQortexDoc::FileSave() {
     CommandStart();
     if (path_.empty()) return OnFileSaveAs();
     const std::string leftOut = ktLeftOutText(hmMCmdWriteModel::ShellsLeftOutBy(path_.c_str()));
-    if (!lostOnSave_.empty() || !leftOut.empty()) {
-        switch (roles_.messages.AskOverwrite(path_, lostOnSave_, leftOut)) {
-            case platform::OverwriteChoice::SaveAs:
-                return OnFileSaveAs();
-            case platform::OverwriteChoice::Overwrite:
-                break;
-            case platform::OverwriteChoice::Cancel:
-                return false;
-        }
-    }
+    if (const auto answered = AskBeforeSave(path_, lostOnSave_, leftOut)) return *answered;
     if (!OnSaveDocument(path_)) return false;
     lostOnSave_.clear();
     return true;
@@ -161,16 +166,7 @@ bool CQortexDoc::OnFileSaveAs() {
     // A format that cannot hold some of the shells asks first, as a save over a file does;
     // Save As, its default, opens the dialog again for another name or format.
     const std::string leftOut = ktLeftOutText(hmMCmdWriteModel::ShellsLeftOutBy(chosen->c_str()));
-    if (!leftOut.empty()) {
-        switch (roles_.messages.AskOverwrite(*chosen, std::string(), leftOut)) {
-            case platform::OverwriteChoice::SaveAs:
-                return OnFileSaveAs();
-            case platform::OverwriteChoice::Overwrite:
-                break;
-            case platform::OverwriteChoice::Cancel:
-                return false;
-        }
-    }
+    if (const auto answered = AskBeforeSave(*chosen, std::string(), leftOut)) return *answered;
     if (!OnSaveDocument(*chosen)) return false;
     // The file chosen holds what the model holds, whichever file it is.
     lostOnSave_.clear();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,12 @@ class CQortexDoc {
     // failure box.
     bool RunFileCommand(ktModelingCommand& command, int redrawKind, bool always,
                         const std::string* detail = nullptr);
+    // Asks before a save to path that would lose nodes of the file read (lost) or shells
+    // its format cannot hold (leftOut), where there are any. Nothing when the save is to go
+    // on; otherwise what the save returns: false when cancelled, or the answer of the Save
+    // As the user chose instead.
+    std::optional<bool> AskBeforeSave(const std::string& path, const std::string& lost,
+                                      const std::string& leftOut);
     void SetPathName(const std::string& path);
     void RequestRedraw(int kind);
     void TitleChanged();
