@@ -12,13 +12,23 @@
 // BM_OpenToPicture/1 and /2: the time from Open to the first picture, the read and the
 // first frame, of the field's own export (1) and of the export of the same field with a
 // Material on its Shape (2), which Save As writes with an Appearance per face.
+//
+// BM_OnePlacePaint/kind/N and BM_OnePlaceReplay/kind/N: faces crowded on one place, opened
+// through the read command and drawn as the field is: a book (kind 0) of N triangles on the
+// spine (0,0,0)-(1,0,0), their tips on a circle of radius 40 in the plane x = 0.5 (N shells
+// of two faces), and a stack (kind 1), one triangle N times in one IndexedFaceSet (N - 2
+// shells). The first frame, which compiles every list, and a frame replayed after it, each
+// with the checksum of its pixels; read as growth from 10,000 to 40,000.
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -171,8 +181,118 @@ void BM_OpenToPicture(benchmark::State& state) {
     state.counters["pixels"] = FrameChecksum();
 }
 
+// ---- faces on one place -----------------------------------------------------------------
+
+std::string Number(double v) {
+    char text[32];
+    return std::string(text, std::to_chars(text, text + sizeof text, v).ptr);
+}
+
+// A book (kind 0) or a stack (kind 1) of n faces as one IndexedFaceSet.
+bool WriteOnePlace(int kind, int n, const std::string& path) {
+    std::string points, indices;
+    if (kind == 0) {
+        points = "0 0 0, 1 0 0, ";
+        for (int i = 0; i < n; ++i) {
+            const double a = 2.0 * M_PI * i / n;
+            points += "0.5 " + Number(40.0 * std::cos(a)) + " " + Number(40.0 * std::sin(a)) + ", ";
+            indices += "0 1 " + std::to_string(i + 2) + " -1 ";
+        }
+    } else {
+        points = "0 0 0, 1 0 0, 0 1 0, ";
+        for (int i = 0; i < n; ++i) indices += "0 1 2 -1 ";
+    }
+    std::ofstream out(path, std::ios::binary);
+    out << "#VRML V2.0 utf8\nShape { geometry IndexedFaceSet { coord Coordinate { point [ " << points
+        << "] } coordIndex [ " << indices << "] } }\n";
+    return static_cast<bool>(out.flush());
+}
+
+// The system, one book or stack opened, and a view of it; made again for another size.
+struct OnePlaceStage {
+    bool Open(int kind, int n) {
+        if (kind == kind_ && n == n_) return true;
+        kind_ = -1;
+        if (!started_) {
+            ktMCmdInitSystem init;
+            init.Init();
+            if (init.Execute() != 0) return false;
+            surface = std::make_unique<OsMesaSurface>(kWidth, kHeight);
+            started_ = true;
+        }
+        const std::string path = Scratch("one_place.wrl");
+        const bool ok = WriteOnePlace(kind, n, path) && Read(path) == 0;
+        std::remove(path.c_str());
+        if (!ok) return false;
+        kind_ = kind;
+        n_ = n;
+        return true;
+    }
+
+    void NewView() {
+        if (scene) scene->ReleaseContext();
+        scene = std::make_unique<ktScene>();
+        scene->SetupPixelFormat(surface.get());
+        scene->SetPlainMode(1);
+        scene->MakeCurrent(nullptr);
+        scene->SetViewport(0, 0, kWidth, kHeight);
+        scene->FitView();
+    }
+
+    std::unique_ptr<OsMesaSurface> surface;
+    std::unique_ptr<ktScene> scene;
+
+  private:
+    bool started_ = false;
+    int kind_ = -1, n_ = 0;
+};
+
+OnePlaceStage& TheOnePlaceStage() {
+    static OnePlaceStage stage;
+    return stage;
+}
+
+void BM_OnePlacePaint(benchmark::State& state) {
+    OnePlaceStage& s = TheOnePlaceStage();
+    if (!s.Open(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)))) {
+        state.SkipWithError("the faces could not be opened");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.NewView();
+        state.ResumeTiming();
+        s.scene->Render(1, kBits);
+        glFinish();
+    }
+    state.counters["pixels"] = FrameChecksum();
+}
+
+void BM_OnePlaceReplay(benchmark::State& state) {
+    OnePlaceStage& s = TheOnePlaceStage();
+    if (!s.Open(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)))) {
+        state.SkipWithError("the faces could not be opened");
+        return;
+    }
+    s.NewView();
+    s.scene->Render(1, kBits);
+    for (auto _ : state) {
+        s.scene->Render(0, kBits);
+        glFinish();
+    }
+    state.counters["pixels"] = FrameChecksum();
+}
+
+void OnePlaceSizes(benchmark::internal::Benchmark* b) {
+    for (int kind : {0, 1})
+        for (int n : {10000, 20000, 40000}) b->Args({kind, n});
+    b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+}
+
 BENCHMARK(BM_OpenToPicture)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_OpenPaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_ReplayPaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_OnePlacePaint)->Apply(OnePlaceSizes);
+BENCHMARK(BM_OnePlaceReplay)->Apply(OnePlaceSizes);
 
 }  // namespace
