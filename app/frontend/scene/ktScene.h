@@ -249,12 +249,18 @@ class ktScene {
     // made from a placed polygon shell, is drawn where its polygon shell is.
     static std::vector<ktPlacement> DrawnPlacements(const znShell* shell);
 
-    // Display lists compiled so far, and how many of them in selection mode: a test hook.
+    // Display lists compiled so far, how many of them in selection mode, and the shells
+    // drawn into them: a test hook.
     struct ListCount {
         long compiled = 0;
         long inSelection = 0;
+        long shells = 0;
     };
     static ListCount listCount;
+    // Process-wide: a model of up to this many shells gives every shell lists of its own;
+    // a larger one shares each list among a run of neighbouring shells (see DrawFamily).
+    // Tests lower it to draw small models in runs, or raise it to draw a shell a list.
+    static long loneShells;
 
     // ---- picking --------------------------------------------------------------------------
     int SetPickMatrix(int x, int y, int width, int height);
@@ -267,8 +273,9 @@ class ktScene {
     ktPlacement ActivePlacement(const znElem* elem) const;
 
   private:
-    // One shell's compiled lists, one a family; a list whose key no longer matches the
-    // shell is compiled again.
+    // One run's compiled lists, one a family: the run of shells that begins with the shell
+    // whose id keys them (most often that shell alone). A list whose key no longer matches
+    // its run is compiled again.
     enum Family { kFaces = 0, kEdges = 1, kVertices = 2 };
     struct ShellLists {
         std::uint64_t key[3] = {0, 0, 0};
@@ -279,7 +286,9 @@ class ktScene {
         std::vector<ktPlacement> placements;  // as of the last rebuild
     };
 
-    std::uint64_t ShellKey(const znShell* shell, std::uint64_t sceneKey) const;
+    // Covers everything the shell's lists draw; elements gets its faces, edges and
+    // vertices counted.
+    std::uint64_t ShellKey(const znShell* shell, std::uint64_t sceneKey, long* elements = nullptr) const;
     std::uint64_t SceneKey() const;
     void ReleaseLists();
     void ReleaseTextures();
@@ -336,16 +345,34 @@ class ktScene {
     // The shells' keys as one frame found them. A frame's families share them: each key
     // walks every element of its shell, and on a model of a few hundred thousand faces
     // that walk, made once per family, cost a tenth of the paint after an Open.
+    //
+    // The runs too: shells next to each other in the model that draw under the same
+    // placement, anchor and pass, compiled into one list a family. Mesa keeps each list of
+    // fewer than a block of commands (a few dozen elements) in one store shared by all such
+    // lists, and its search for room there passes over the small lists made before: a list
+    // for each page of a book of 40,000 made its first frame quadratic (9 to 13 s). A run
+    // is one list, and there are about loneShells to twice as many runs however many
+    // shells there are.
+    struct Run {
+        std::size_t begin = 0, end = 0;  // shells [begin, end) of the frame
+        std::uint64_t key = 0;
+        long elements = 0;
+        int pass = 1;
+        znVector anchor;
+        std::vector<ktPlacement> placements;
+    };
     struct FrameKeys {
         bool open = false;  // a frame is being drawn
         bool filled = false;
         std::uint64_t sceneKey = 0;
         std::vector<const znShell*> shells;
-        std::vector<std::uint64_t> keys;
+        std::vector<Run> runs;
     };
+    // The shells' runs, each with its key, its anchor, its pass and its placements.
+    std::vector<Run> ShellRuns(const std::vector<const znShell*>& shells, std::uint64_t sceneKey) const;
     FrameKeys frameKeys_;
-    std::map<int, ShellLists> shellLists_;  // by shell id
-    std::vector<int> order_[3];              // shell ids in the order last drawn
+    std::map<int, ShellLists> shellLists_;  // by the id of the run's first shell
+    std::vector<int> order_[3];              // those ids in the order last drawn
     std::vector<ktSceneTexture> textures_;
     // The pictures of texture table entries by table index, each beside the source it was
     // read from, so a changed entry is read again; id -1 marks one that could not be read.

@@ -577,7 +577,8 @@ std::uint64_t ktScene::SceneKey() const {
     return h.Value();
 }
 
-std::uint64_t ktScene::ShellKey(const znShell* shell, std::uint64_t sceneKey) const {
+std::uint64_t ktScene::ShellKey(const znShell* shell, std::uint64_t sceneKey, long* elements) const {
+    long count = 0;
     KeyHash h;
     h.Add(sceneKey);
     h.Add(shell);
@@ -591,6 +592,7 @@ std::uint64_t ktScene::ShellKey(const znShell* shell, std::uint64_t sceneKey) co
         h.Add(MaterialIndex(s));
     }
     for (const znFace* f = shell->FaceRing(); f != nullptr; f = f->Next()) {
+        ++count;
         h.Add(f);
         h.Add(f->Id());
         h.Add(MaterialIndex(f));
@@ -617,6 +619,7 @@ std::uint64_t ktScene::ShellKey(const znShell* shell, std::uint64_t sceneKey) co
         }
     }
     for (const znEdge* e = shell->EdgeRing(); e != nullptr; e = e->Next()) {
+        ++count;
         h.Add(e);
         h.Add(e->Id());
         const znCurve* c = e->Curve();
@@ -629,12 +632,92 @@ std::uint64_t ktScene::ShellKey(const znShell* shell, std::uint64_t sceneKey) co
         h.Add(*c->EndTangent(&p));
     }
     for (const znVertex* v = shell->VertexRing(); v != nullptr; v = v->Next()) {
+        ++count;
         h.Add(v);
         h.Add(v->Id());
         h.Add(v->Position());
         h.Add(FewEdges(v));
     }
+    if (elements != nullptr) *elements = count;
     return h.Value();
+}
+
+long ktScene::loneShells = 512;
+
+namespace {
+
+// A run holds at most this many faces, edges and vertices (a larger shell stands alone),
+// so that a change to one small shell compiles little besides it.
+constexpr long kRunElements = 4096;
+
+// The shells a run holds on average: 1 up to loneShells, doubled as the model doubles.
+std::size_t RunLength(std::size_t shells) {
+    std::size_t length = 1;
+    while (ktScene::loneShells >= 0 && shells > static_cast<std::size_t>(ktScene::loneShells) * length &&
+           length < (std::size_t{1} << 20))
+        length *= 2;
+    return length;
+}
+
+// Whether a run ends after the shell: by its id alone, so that a shell added or deleted
+// changes the runs of its neighbours only, never where the runs after them begin.
+bool EndsRun(int id, std::size_t length) {
+    std::uint32_t x = static_cast<std::uint32_t>(id);
+    x ^= x >> 16;
+    x *= 0x7feb352du;
+    x ^= x >> 15;
+    x *= 0x846ca68bu;
+    x ^= x >> 16;
+    return (x & (length - 1)) == 0;
+}
+
+// One placement each, under the same matrix.
+bool SamePlacement(const std::vector<ktPlacement>& a, const std::vector<ktPlacement>& b) {
+    if (a.size() != 1 || b.size() != 1) return false;
+    const double* m = a[0].matrix.Data();
+    return std::equal(m, m + 16, b[0].matrix.Data());
+}
+
+bool SamePoint(const znVector& a, const znVector& b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
+
+// The members' keys cover the shells and their order.
+std::uint64_t RunKey(const std::vector<std::uint64_t>& keys) {
+    if (keys.size() == 1) return keys[0];
+    KeyHash h;
+    for (std::uint64_t k : keys) h.Add(k);
+    return h.Value();
+}
+
+}  // namespace
+
+std::vector<ktScene::Run> ktScene::ShellRuns(const std::vector<const znShell*>& shells,
+                                             std::uint64_t sceneKey) const {
+    const std::size_t length = RunLength(shells.size());
+    std::vector<Run> runs;
+    std::vector<std::uint64_t> keys;
+    for (std::size_t i = 0; i < shells.size(); ++i) {
+        Run one;
+        one.begin = i;
+        one.end = i + 1;
+        one.key = ShellKey(shells[i], sceneKey, &one.elements);
+        one.pass = ShellPass(shells[i]);
+        one.anchor = ShellAnchor(shells[i]);
+        one.placements = DrawnPlacements(shells[i]);
+        Run* last = runs.empty() ? nullptr : &runs.back();
+        if (last != nullptr && length > 1 && !EndsRun(shells[i - 1]->Id(), length) && last->pass == one.pass &&
+            SamePoint(last->anchor, one.anchor) && SamePlacement(last->placements, one.placements) &&
+            last->elements + one.elements <= kRunElements) {
+            last->end = one.end;
+            last->elements += one.elements;
+            keys.push_back(one.key);
+            continue;
+        }
+        if (last != nullptr) last->key = RunKey(keys);
+        keys.assign(1, one.key);
+        runs.push_back(std::move(one));
+    }
+    if (!runs.empty()) runs.back().key = RunKey(keys);
+    return runs;
 }
 
 void ktScene::DrawFamily(Family family, bool blend) {
@@ -655,63 +738,62 @@ void ktScene::DrawFamily(Family family, bool blend) {
         return;
     }
 
-    // Rebuild: shells gone from the model lose this family's list; changed ones compile
+    // Rebuild: runs gone from the model lose this family's list; changed ones compile
     // theirs again, the others replay.
     std::vector<const znShell*> shells;
-    std::set<int> ids;
     if (model != nullptr)
-        for (const znShell* s = model->FirstShell(); s != nullptr; s = s->Next()) {
-            shells.push_back(s);
-            ids.insert(s->Id());
-        }
-    for (auto it = shellLists_.begin(); it != shellLists_.end();) {
-        if (ids.count(it->first) == 0 && it->second.list[family] != 0) {
-            glDeleteLists(it->second.list[family], 1);
-            it->second.list[family] = 0;
-        }
-        const ShellLists& l = it->second;
-        it = l.list[0] == 0 && l.list[1] == 0 && l.list[2] == 0 && ids.count(it->first) == 0
-                 ? shellLists_.erase(it)
-                 : std::next(it);
-    }
-    bool complete = true;
-    std::vector<int> order;
-    std::vector<int> passOf(shells.size(), 1);
+        for (const znShell* s = model->FirstShell(); s != nullptr; s = s->Next()) shells.push_back(s);
     const std::uint64_t sceneKey = SceneKey();
     FrameKeys& frame = frameKeys_;
     if (!frame.filled || frame.sceneKey != sceneKey || frame.shells != shells) {
-        std::vector<std::uint64_t> keys(shells.size());
-        for (std::size_t i = 0; i < shells.size(); ++i) keys[i] = ShellKey(shells[i], sceneKey);
-        frame.keys = std::move(keys);
+        frame.runs = ShellRuns(shells, sceneKey);
         frame.shells = shells;
         frame.sceneKey = sceneKey;
         // Outside a frame (a pick) nothing else would use them.
         frame.filled = frame.open;
     }
-    const std::vector<std::uint64_t>& keys = frame.keys;
-    for (std::size_t i = 0; i < shells.size(); ++i) {
-        if (family == kFaces) passOf[i] = ShellPass(shells[i]);
-        order.push_back(shells[i]->Id());
+    const std::vector<Run>& runs = frame.runs;
+    std::set<int> heads;
+    for (const Run& r : runs) heads.insert(shells[r.begin]->Id());
+    for (auto it = shellLists_.begin(); it != shellLists_.end();) {
+        if (heads.count(it->first) == 0 && it->second.list[family] != 0) {
+            glDeleteLists(it->second.list[family], 1);
+            it->second.list[family] = 0;
+        }
+        const ShellLists& l = it->second;
+        it = l.list[0] == 0 && l.list[1] == 0 && l.list[2] == 0 && heads.count(it->first) == 0
+                 ? shellLists_.erase(it)
+                 : std::next(it);
     }
+    bool complete = true;
+    std::vector<int> order;
+    order.reserve(runs.size());
+    for (const Run& r : runs) order.push_back(shells[r.begin]->Id());
     GLint mode = GL_RENDER;
     glGetIntegerv(GL_RENDER_MODE, &mode);
     for (int pass = 1; pass <= passes; ++pass) {
         if (pass == 2 && blend) Blending(true);
-        for (std::size_t i = 0; i < shells.size(); ++i) {
-            if (passOf[i] != pass) continue;
-            ShellLists& l = shellLists_[shells[i]->Id()];
-            l.placements = DrawnPlacements(shells[i]);
-            if (l.list[family] != 0 && l.key[family] == keys[i]) {
+        for (const Run& r : runs) {
+            if ((family == kFaces ? r.pass : 1) != pass) continue;
+            ShellLists& l = shellLists_[shells[r.begin]->Id()];
+            l.placements = r.placements;
+            if (family == kFaces) l.blended = pass == 2;
+            if (l.list[family] != 0 && l.key[family] == r.key) {
                 const unsigned list = l.list[family];
                 DrawPlaced(l.placements, true, l.anchor[family], [list] { glCallList(list); });
                 continue;
             }
             // The key covers every vertex: a list compiled again may stand somewhere else.
-            const znVector anchor = ShellAnchor(shells[i]);
+            const znVector& anchor = r.anchor;
+            const auto drawRun = [&] {
+                long names = 0;
+                for (std::size_t i = r.begin; i < r.end; ++i) names += DrawShell(family, shells[i], anchor);
+                return names;
+            };
             if (l.list[family] == 0) l.list[family] = glGenLists(1);
             if (l.list[family] == 0) {
                 complete = false;
-                DrawPlaced(l.placements, true, anchor, [&] { DrawShell(family, shells[i], anchor); });
+                DrawPlaced(l.placements, true, anchor, [&] { drawRun(); });
                 continue;
             }
             // A list left open by a throw would swallow every later GL call.
@@ -722,15 +804,15 @@ void ktScene::DrawFamily(Family family, bool blend) {
                 glNewList(l.list[family], GL_COMPILE);
                 const ListGuard guard;
                 ++listCount.compiled;
+                listCount.shells += static_cast<long>(r.end - r.begin);
                 if (mode == GL_SELECT) ++listCount.inSelection;
-                l.key[family] = keys[i];
+                l.key[family] = r.key;
                 l.anchor[family] = anchor;
-                l.names[family] = DrawShell(family, shells[i], anchor);
+                l.names[family] = drawRun();
             }
             // Drawn once per placement, each under its own matrix.
             const unsigned list = l.list[family];
             DrawPlaced(l.placements, true, anchor, [list] { glCallList(list); });
-            if (family == kFaces) l.blended = pass == 2;
         }
         if (pass == 2 && blend) Blending(false);
     }
