@@ -56,12 +56,31 @@ int Read(const std::string& path) {
     return c.Execute();
 }
 
-// The system as start-up makes it, the two files written once, and the view's scene.
-struct Stage {
-    Stage() {
+// The system as start-up makes it, once for every stage of the process.
+bool SystemStarted() {
+    static const bool started = [] {
         ktMCmdInitSystem init;
         init.Init();
-        if (init.Execute() != 0) return;
+        return init.Execute() == 0;
+    }();
+    return started;
+}
+
+// A view as a new window makes it, fitted to the model, its lists not compiled yet.
+void NewView(std::unique_ptr<ktScene>& scene, OsMesaSurface* surface) {
+    if (scene) scene->ReleaseContext();
+    scene = std::make_unique<ktScene>();
+    scene->SetupPixelFormat(surface);
+    scene->SetPlainMode(1);
+    scene->MakeCurrent(nullptr);
+    scene->SetViewport(0, 0, kWidth, kHeight);
+    scene->FitView();
+}
+
+// The system, the two files written once, and the view's scene.
+struct Stage {
+    Stage() {
+        if (!SystemStarted()) return;
         if (!bench::WriteGridFile(files[0], 300, true) || Read(files[0]) != 0 || !Save(files[2]))
             return;
         if (!bench::WriteGridFile(files[0], 300) || Read(files[0]) != 0 || !Save(files[1])) return;
@@ -79,16 +98,7 @@ struct Stage {
         return true;
     }
 
-    // A view as a new window makes it, fitted to the model, its lists not compiled yet.
-    void NewView() {
-        if (scene) scene->ReleaseContext();
-        scene = std::make_unique<ktScene>();
-        scene->SetupPixelFormat(surface.get());
-        scene->SetPlainMode(1);
-        scene->MakeCurrent(nullptr);
-        scene->SetViewport(0, 0, kWidth, kHeight);
-        scene->FitView();
-    }
+    void NewView() { ::NewView(scene, surface.get()); }
 
     static bool Save(const std::string& path) {
         hmMCmdWriteModel write;
@@ -117,6 +127,17 @@ double FrameChecksum() {
     std::uint64_t h = 14695981039346656037ull;
     for (unsigned char b : pixels) h = (h ^ b) * 1099511628211ull;
     return static_cast<double>(h % 1000000007ull);
+}
+
+// Frames replayed from the lists a first frame compiled, as a turn of the view draws them.
+void Replay(benchmark::State& state, std::unique_ptr<ktScene>& scene, OsMesaSurface* surface) {
+    NewView(scene, surface);
+    scene->Render(1, kBits);
+    for (auto _ : state) {
+        scene->Render(0, kBits);
+        glFinish();
+    }
+    state.counters["pixels"] = FrameChecksum();
 }
 
 void BM_OpenPaint(benchmark::State& state) {
@@ -148,13 +169,7 @@ void BM_ReplayPaint(benchmark::State& state) {
         state.SkipWithError("the field could not be opened and saved");
         return;
     }
-    s.NewView();
-    s.scene->Render(1, kBits);
-    for (auto _ : state) {
-        s.scene->Render(0, kBits);
-        glFinish();
-    }
-    state.counters["pixels"] = FrameChecksum();
+    Replay(state, s.scene, s.surface.get());
 }
 
 void BM_OpenToPicture(benchmark::State& state) {
@@ -213,13 +228,8 @@ struct OnePlaceStage {
     bool Open(int kind, int n) {
         if (kind == kind_ && n == n_) return true;
         kind_ = -1;
-        if (!started_) {
-            ktMCmdInitSystem init;
-            init.Init();
-            if (init.Execute() != 0) return false;
-            surface = std::make_unique<OsMesaSurface>(kWidth, kHeight);
-            started_ = true;
-        }
+        if (!SystemStarted()) return false;
+        if (!surface) surface = std::make_unique<OsMesaSurface>(kWidth, kHeight);
         const std::string path = Scratch("one_place.wrl");
         const bool ok = WriteOnePlace(kind, n, path) && Read(path) == 0;
         std::remove(path.c_str());
@@ -229,21 +239,12 @@ struct OnePlaceStage {
         return true;
     }
 
-    void NewView() {
-        if (scene) scene->ReleaseContext();
-        scene = std::make_unique<ktScene>();
-        scene->SetupPixelFormat(surface.get());
-        scene->SetPlainMode(1);
-        scene->MakeCurrent(nullptr);
-        scene->SetViewport(0, 0, kWidth, kHeight);
-        scene->FitView();
-    }
+    void NewView() { ::NewView(scene, surface.get()); }
 
     std::unique_ptr<OsMesaSurface> surface;
     std::unique_ptr<ktScene> scene;
 
   private:
-    bool started_ = false;
     int kind_ = -1, n_ = 0;
 };
 
@@ -274,13 +275,7 @@ void BM_OnePlaceReplay(benchmark::State& state) {
         state.SkipWithError("the faces could not be opened");
         return;
     }
-    s.NewView();
-    s.scene->Render(1, kBits);
-    for (auto _ : state) {
-        s.scene->Render(0, kBits);
-        glFinish();
-    }
-    state.counters["pixels"] = FrameChecksum();
+    Replay(state, s.scene, s.surface.get());
 }
 
 void OnePlaceSizes(benchmark::internal::Benchmark* b) {
