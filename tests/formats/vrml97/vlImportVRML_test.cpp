@@ -871,6 +871,91 @@ TEST_F(VrmlTest, TheLimitOnGroupsCountsWhatSharingMakesBeyondTheTextsOwnGroups) 
     }
 }
 
+// Shared nodes are counted by what they make, before anything is made: the points and
+// index entries each use of a Shape copies beyond those the text holds, and the depth that
+// groups used inside one another nest to. At each limit the scene opens; one use more is
+// refused in words.
+TEST_F(VrmlTest, SharedNodesAreCountedByThePointsIndicesAndDepthTheyMake) {
+    const auto repeated = [](const std::string& text, int times) {
+        std::string out;
+        for (int i = 0; i < times; ++i)
+            out += text;
+        return out;
+    };
+    // A triangle whose Coordinate holds 10,000 points, and one whose coordIndex holds
+    // 40,000 entries; each placed uses times more, a unit apart.
+    std::string points;
+    for (int i = 0; i < 10000; ++i)
+        points += std::to_string(i) + " " + std::to_string(i % 2) + " 0, ";
+    const std::string manyPoints = "DEF S Shape { geometry IndexedFaceSet { coord Coordinate { "
+                                   "point [ " + points + "] } coordIndex [ 0 1 2 -1 ] } }\n";
+    const std::string manyIndices =
+        "DEF S Shape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0 "
+        "] } coordIndex [ 0 1 2 -1 " + repeated("-1 ", 39996) + "] } }\n";
+    const auto placed = [&](const std::string& shape, int times) {
+        std::string text = "Group { children [ " + shape + " ] }\n";
+        for (int i = 1; i <= times; ++i)
+            text += "Transform { translation 0 0 " + std::to_string(i) + " children [ USE S ] }\n";
+        return text;
+    };
+    // That many face sets of a triangle each over one Coordinate of 10,000 points.
+    const auto onOneCoordinate = [&](int sets) {
+        std::string text = "Shape { geometry IndexedFaceSet { coord DEF C Coordinate { point [ " +
+                           points + "] } coordIndex [ 0 1 2 -1 ] } }\n";
+        for (int i = 1; i < sets; ++i)
+            text += "Transform { translation 0 0 " + std::to_string(i) +
+                    " children [ Shape { geometry IndexedFaceSet { coord USE C coordIndex [ 0 1 2 "
+                    "-1 ] } } ] }\n";
+        return text;
+    };
+    // Groups each holding the one before, a triangle in the first, defined where the import
+    // does not look and used once at the root: as deep as the chain is long.
+    const auto chain = [](int length) {
+        std::string text = "Switch { choice [\nDEF N1 Group { children [ Shape { geometry "
+                           "IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0 ] } "
+                           "coordIndex [ 0 1 2 -1 ] } } ] }\n";
+        for (int i = 2; i <= length; ++i)
+            text += "DEF N" + std::to_string(i) + " Group { children [ USE N" +
+                    std::to_string(i - 1) + " ] }\n";
+        return text + "] }\nUSE N" + std::to_string(length) + "\n";
+    };
+    const std::string copies =
+        "The scene's Shapes copy more than 2,000,000 points or 8,000,000 index entries beyond "
+        "those its text holds, each use of a shared node counted";
+    const std::string deep =
+        "The scene nests its groups more than 500 deep, each use of a shared group counted";
+    const struct {
+        const char* what;
+        std::string scene;
+        int shells;          // made where the scene opens
+        std::string reason;  // of a refusal
+    } rows[] = {
+        {"2,000,000 points more", placed(manyPoints, 200), 201, ""},
+        {"2,010,000 points more", placed(manyPoints, 201), 0, copies},
+        {"8,000,000 index entries more", placed(manyIndices, 200), 201, ""},
+        {"8,040,000 index entries more", placed(manyIndices, 201), 0, copies},
+        {"202 face sets over one Coordinate", onOneCoordinate(202), 0, copies},
+        {"groups nested 500 deep", chain(500), 1, ""},
+        {"groups nested 501 deep", chain(501), 0, deep},
+        {"groups nested 20,000 deep", chain(20000), 0, deep},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string path = File("shared.wrl");
+        Spit(path, Wrl(row.scene));
+        znReadReport report;
+        try {
+            znModel* model =
+                znFileKWF::ImportVRML(nullptr, path.c_str(), 0.001, 0, nullptr, nullptr, &report);
+            made_.push_back(model);
+            EXPECT_EQ(Shells(*model).size(), static_cast<std::size_t>(row.shells));
+            EXPECT_EQ(row.reason, "");
+        } catch (const znErrInvFormat&) {
+            EXPECT_EQ(report.reason, row.reason);
+        }
+    }
+}
+
 TEST_F(VrmlTest, ARefusedSceneLeavesEveryModelAsItWas) {
     Build(roundtest::Cube());
     const std::string target = File("bad.wrl");
@@ -883,6 +968,30 @@ TEST_F(VrmlTest, ARefusedSceneLeavesEveryModelAsItWas) {
     for (int i = 1; i <= 20; ++i)
         doubling += "DEF G" + std::to_string(i) + " Group { children [ USE G" +
                     std::to_string(i - 1) + " USE G" + std::to_string(i - 1) + " ] }\n";
+    // Each group holds the one before, defined where the import does not look: 20,000
+    // deep from text of no nesting.
+    std::string chain = "Switch { choice [\nDEF N0 Group { }\n";
+    for (int i = 1; i <= 20000; ++i)
+        chain += "DEF N" + std::to_string(i) + " Group { children [ USE N" +
+                 std::to_string(i - 1) + " ] }\n";
+    chain += "] }\nUSE N20000\n";
+    // A mesh of 4,096 triangles, used 1,000 times from a few lines.
+    std::string mesh;
+    for (int i = 0; i < 4096; ++i)
+        mesh += std::to_string(i) + " " + std::to_string(i + 1) + " " + std::to_string(i + 2) +
+                " -1 ";
+    std::string line;
+    for (int i = 0; i < 4098; ++i)
+        line += std::to_string(i) + " " + std::to_string(i % 2) + " 0, ";
+    std::string thousandUses = "Switch { choice [ DEF S Shape { geometry IndexedFaceSet { coord "
+                               "Coordinate { point [ " + line + "] } coordIndex [ " + mesh +
+                               "] } }\nDEF G Group { children [";
+    for (int i = 0; i < 100; ++i)
+        thousandUses += " USE S";
+    thousandUses += " ] } ] }\nGroup { children [";
+    for (int i = 0; i < 10; ++i)
+        thousandUses += " USE G";
+    thousandUses += " ] }\n";
     struct Row {
         const char* what;
         std::string bytes;  // written to the target unless a path is given
@@ -926,6 +1035,10 @@ TEST_F(VrmlTest, ARefusedSceneLeavesEveryModelAsItWas) {
          "", typeid(znErrInvFormat)},
         {"100,000 nested Groups", Wrl(deep), "", typeid(znErrInvFormat)},
         {"groups shared at every level", Wrl(doubling), "", typeid(znErrInvFormat)},
+        {"20,000 groups each holding the one before", Wrl(chain), "", typeid(znErrInvFormat)},
+        {"the same, gzip", gzipkit::GzipOf(Wrl(chain), File("scratch")), "",
+         typeid(znErrInvFormat)},
+        {"a mesh used 1,000 times", Wrl(thousandUses), "", typeid(znErrInvFormat)},
         {"a gzip bomb", gzipkit::GzipOf(std::string(std::size_t{8} << 20, ' '), File("scratch")),
          "", typeid(znErrFileNoRead)},
         {"a gzip member cut short",
