@@ -60,6 +60,38 @@ std::string Square(double z, const std::string& appearance = "", const std::stri
            extra + " } }\n";
 }
 
+std::string Repeated(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += text;
+    return out;
+}
+
+// Groups each holding the one before, the first holding first, defined in a Switch, where
+// the import does not look, and used once at the root: as deep as the chain is long, from
+// text of no nesting.
+std::string Chain(int length, const std::string& first) {
+    std::string text = "Switch { choice [\nDEF N1 Group { children [ " + first + " ] }\n";
+    for (int i = 2; i <= length; ++i)
+        text += "DEF N" + std::to_string(i) + " Group { children [ USE N" + std::to_string(i - 1) +
+                " ] }\n";
+    return text + "] }\nUSE N" + std::to_string(length) + "\n";
+}
+
+// The scene written to path and read as a new model, which made keeps for the fixture to
+// delete; null where the read refuses it in words, the reason in report.
+znModel* ReadOrRefuse(const std::string& path, const std::string& scene, znReadReport& report,
+                      std::vector<znModel*>& made) {
+    Spit(path, Wrl(scene));
+    try {
+        made.push_back(
+            znFileKWF::ImportVRML(nullptr, path.c_str(), 0.001, 0, nullptr, nullptr, &report));
+        return made.back();
+    } catch (const znErrInvFormat&) {
+        return nullptr;
+    }
+}
+
 // What a model holds, in a few words, a line each in sorted order: per group its user id,
 // its matrix's diagonal and translation (to 1e-6), its shells and child groups; per root
 // shell its user id.
@@ -832,37 +864,26 @@ TEST_F(VrmlTest, ShapesOfOneLevelEndTheSameWeldedOrBuiltOneByOne) {
 // pays for with its own bytes, as the export's files of many shells do. One group used
 // 20,000 times more opens; once more is refused, in words; 20,002 groups of their own open.
 TEST_F(VrmlTest, TheLimitOnGroupsCountsWhatSharingMakesBeyondTheTextsOwnGroups) {
-    const auto repeated = [](const std::string& text, int times) {
-        std::string out;
-        for (int i = 0; i < times; ++i)
-            out += text;
-        return out;
-    };
     const struct {
         const char* what;
         std::string scene;
         long groups;  // the groups made; 0 for a refusal
     } rows[] = {
-        {"20,002 groups of their own", repeated("Group { }\n", 20002), 20002},
+        {"20,002 groups of their own", Repeated("Group { }\n", 20002), 20002},
         {"one group used 20,000 times more",
-         "Group { children [ DEF G Group { }\n" + repeated("USE G\n", 20000) + "] }\n", 20002},
+         "Group { children [ DEF G Group { }\n" + Repeated("USE G\n", 20000) + "] }\n", 20002},
         {"one group used 20,001 times more",
-         "Group { children [ DEF G Group { }\n" + repeated("USE G\n", 20001) + "] }\n", 0},
+         "Group { children [ DEF G Group { }\n" + Repeated("USE G\n", 20001) + "] }\n", 0},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
-        const std::string path = File("groups.wrl");
-        Spit(path, Wrl(row.scene));
         znReadReport report;
-        try {
-            znModel* model =
-                znFileKWF::ImportVRML(nullptr, path.c_str(), 0.001, 0, nullptr, nullptr, &report);
-            made_.push_back(model);
+        if (const znModel* model = ReadOrRefuse(File("groups.wrl"), row.scene, report, made_)) {
             long groups = 0;
             for (const znGroup* g = model->FirstGroup(); g != nullptr; g = g->Next())
                 ++groups;
             EXPECT_EQ(groups, row.groups);
-        } catch (const znErrInvFormat&) {
+        } else {
             EXPECT_EQ(row.groups, 0);
             EXPECT_EQ(report.reason,
                       "The scene makes more than 20,000 groups or 2,000,000 Shapes, each use of a "
@@ -876,12 +897,6 @@ TEST_F(VrmlTest, TheLimitOnGroupsCountsWhatSharingMakesBeyondTheTextsOwnGroups) 
 // groups used inside one another nest to. At each limit the scene opens; one use more is
 // refused in words.
 TEST_F(VrmlTest, SharedNodesAreCountedByThePointsIndicesAndDepthTheyMake) {
-    const auto repeated = [](const std::string& text, int times) {
-        std::string out;
-        for (int i = 0; i < times; ++i)
-            out += text;
-        return out;
-    };
     // A triangle whose Coordinate holds 10,000 points, and one whose coordIndex holds
     // 40,000 entries; each placed uses times more, a unit apart.
     std::string points;
@@ -891,7 +906,7 @@ TEST_F(VrmlTest, SharedNodesAreCountedByThePointsIndicesAndDepthTheyMake) {
                                    "point [ " + points + "] } coordIndex [ 0 1 2 -1 ] } }\n";
     const std::string manyIndices =
         "DEF S Shape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0 "
-        "] } coordIndex [ 0 1 2 -1 " + repeated("-1 ", 39996) + "] } }\n";
+        "] } coordIndex [ 0 1 2 -1 " + Repeated("-1 ", 39996) + "] } }\n";
     const auto placed = [&](const std::string& shape, int times) {
         std::string text = "Group { children [ " + shape + " ] }\n";
         for (int i = 1; i <= times; ++i)
@@ -908,16 +923,10 @@ TEST_F(VrmlTest, SharedNodesAreCountedByThePointsIndicesAndDepthTheyMake) {
                     "-1 ] } } ] }\n";
         return text;
     };
-    // Groups each holding the one before, a triangle in the first, defined where the import
-    // does not look and used once at the root: as deep as the chain is long.
+    // Groups nested as deep as the chain is long, a triangle in the innermost.
     const auto chain = [](int length) {
-        std::string text = "Switch { choice [\nDEF N1 Group { children [ Shape { geometry "
-                           "IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0 ] } "
-                           "coordIndex [ 0 1 2 -1 ] } } ] }\n";
-        for (int i = 2; i <= length; ++i)
-            text += "DEF N" + std::to_string(i) + " Group { children [ USE N" +
-                    std::to_string(i - 1) + " ] }\n";
-        return text + "] }\nUSE N" + std::to_string(length) + "\n";
+        return Chain(length, "Shape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 "
+                             "0, 1 0 0, 0 1 0 ] } coordIndex [ 0 1 2 -1 ] } }");
     };
     const std::string copies =
         "The scene's Shapes copy more than 2,000,000 points or 8,000,000 index entries beyond "
@@ -941,16 +950,11 @@ TEST_F(VrmlTest, SharedNodesAreCountedByThePointsIndicesAndDepthTheyMake) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
-        const std::string path = File("shared.wrl");
-        Spit(path, Wrl(row.scene));
         znReadReport report;
-        try {
-            znModel* model =
-                znFileKWF::ImportVRML(nullptr, path.c_str(), 0.001, 0, nullptr, nullptr, &report);
-            made_.push_back(model);
+        if (const znModel* model = ReadOrRefuse(File("shared.wrl"), row.scene, report, made_)) {
             EXPECT_EQ(Shells(*model).size(), static_cast<std::size_t>(row.shells));
             EXPECT_EQ(row.reason, "");
-        } catch (const znErrInvFormat&) {
+        } else {
             EXPECT_EQ(report.reason, row.reason);
         }
     }
@@ -968,13 +972,7 @@ TEST_F(VrmlTest, ARefusedSceneLeavesEveryModelAsItWas) {
     for (int i = 1; i <= 20; ++i)
         doubling += "DEF G" + std::to_string(i) + " Group { children [ USE G" +
                     std::to_string(i - 1) + " USE G" + std::to_string(i - 1) + " ] }\n";
-    // Each group holds the one before, defined where the import does not look: 20,000
-    // deep from text of no nesting.
-    std::string chain = "Switch { choice [\nDEF N0 Group { }\n";
-    for (int i = 1; i <= 20000; ++i)
-        chain += "DEF N" + std::to_string(i) + " Group { children [ USE N" +
-                 std::to_string(i - 1) + " ] }\n";
-    chain += "] }\nUSE N20000\n";
+    const std::string chain = Chain(20000, "");
     // A mesh of 4,096 triangles, used 1,000 times from a few lines.
     std::string mesh;
     for (int i = 0; i < 4096; ++i)
@@ -983,15 +981,11 @@ TEST_F(VrmlTest, ARefusedSceneLeavesEveryModelAsItWas) {
     std::string line;
     for (int i = 0; i < 4098; ++i)
         line += std::to_string(i) + " " + std::to_string(i % 2) + " 0, ";
-    std::string thousandUses = "Switch { choice [ DEF S Shape { geometry IndexedFaceSet { coord "
-                               "Coordinate { point [ " + line + "] } coordIndex [ " + mesh +
-                               "] } }\nDEF G Group { children [";
-    for (int i = 0; i < 100; ++i)
-        thousandUses += " USE S";
-    thousandUses += " ] } ] }\nGroup { children [";
-    for (int i = 0; i < 10; ++i)
-        thousandUses += " USE G";
-    thousandUses += " ] }\n";
+    const std::string thousandUses =
+        "Switch { choice [ DEF S Shape { geometry IndexedFaceSet { coord Coordinate { point [ " +
+        line + "] } coordIndex [ " + mesh + "] } }\nDEF G Group { children [" +
+        Repeated(" USE S", 100) + " ] } ] }\nGroup { children [" + Repeated(" USE G", 10) +
+        " ] }\n";
     struct Row {
         const char* what;
         std::string bytes;  // written to the target unless a path is given
@@ -1003,12 +997,6 @@ TEST_F(VrmlTest, ARefusedSceneLeavesEveryModelAsItWas) {
     const auto Beyond = [](const std::string& number) {
         std::string square = Square(0);
         return square.replace(square.find("1 0 0.0"), 3, "1 " + number);
-    };
-    const auto Repeated = [](const std::string& text, int times) {
-        std::string out;
-        for (int i = 0; i < times; ++i)
-            out += text;
-        return out;
     };
     const Row rows[] = {
         {"a truncated file", good.substr(0, good.size() / 2), "", typeid(znErrInvFormat)},
