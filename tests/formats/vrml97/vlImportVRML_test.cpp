@@ -907,6 +907,23 @@ TEST_F(VrmlTest, SharedNodesAreCountedByThePointsIndicesAndDepthTheyMake) {
     const std::string manyIndices =
         "DEF S Shape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0 "
         "] } coordIndex [ 0 1 2 -1 " + Repeated("-1 ", 39996) + "] } }\n";
+    // The same with the texture coordinates: 10,000 of them, and 20,000 entries of each
+    // index list.
+    std::string uvs;
+    for (int i = 0; i < 10000; ++i)
+        uvs += std::to_string(i % 2) + " " + std::to_string(i % 3) + ", ";
+    const std::string manyUvs =
+        "DEF S Shape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0 "
+        "] } coordIndex [ 0 1 2 -1 ] texCoord TextureCoordinate { point [ " + uvs +
+        "] } texCoordIndex [ 0 1 2 -1 ] } }\n";
+    const std::string bothIndices =
+        "DEF S Shape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0 "
+        "] } coordIndex [ 0 1 2 -1 " + Repeated("-1 ", 19996) + "] texCoord TextureCoordinate { "
+        "point [ 0 0, 1 0, 0 1 ] } texCoordIndex [ 0 1 2 -1 " + Repeated("-1 ", 19996) +
+        "] } }\n";
+    const std::string manyLinePoints = "DEF S Shape { geometry IndexedLineSet { coord "
+                                       "Coordinate { point [ " + points +
+                                       "] } coordIndex [ 0 1 -1 ] } }\n";
     const auto placed = [&](const std::string& shape, int times) {
         std::string text = "Group { children [ " + shape + " ] }\n";
         for (int i = 1; i <= times; ++i)
@@ -943,6 +960,9 @@ TEST_F(VrmlTest, SharedNodesAreCountedByThePointsIndicesAndDepthTheyMake) {
         {"2,010,000 points more", placed(manyPoints, 201), 0, copies},
         {"8,000,000 index entries more", placed(manyIndices, 200), 201, ""},
         {"8,040,000 index entries more", placed(manyIndices, 201), 0, copies},
+        {"2,010,000 texture coordinates more", placed(manyUvs, 201), 0, copies},
+        {"2,010,000 points of a line set more", placed(manyLinePoints, 201), 0, copies},
+        {"8,040,000 entries of both index lists more", placed(bothIndices, 201), 0, copies},
         {"202 face sets over one Coordinate", onOneCoordinate(202), 0, copies},
         {"groups nested 500 deep", chain(500), 1, ""},
         {"groups nested 501 deep", chain(501), 0, deep},
