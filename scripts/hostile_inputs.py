@@ -50,6 +50,16 @@ def comb(n):
     return path
 
 
+def comb_shape(name, columns, rows):
+    """A Shape of triangles i, i+1, i+columns over a grid of columns x rows points, each
+    meeting the next only at a corner, under a DEF name."""
+    points = ", ".join("%d %d 0" % (i % columns, i // columns) for i in range(columns * rows))
+    index = " ".join("%d %d %d -1" % (i, i + 1, i + columns)
+                     for i in range(columns * rows - columns))
+    return ("DEF %s Shape { geometry IndexedFaceSet { coord Coordinate { point [ %s ] } "
+            "coordIndex [ %s ] } }\n" % (name, points, index))
+
+
 def bomb(out, inflated, start=b"", fill=b"\0"):
     """A gzip member of a start followed by that many fill bytes, written in pieces."""
     z = zlib.compressobj(9, zlib.DEFLATED, 31)
@@ -144,6 +154,35 @@ def main():
     put("groups-doubling.wrl", VRML + "DEF G0 Group { }\n" + "".join(
         "DEF G%d Group { children [ USE G%d USE G%d ] }\n" % (i, i - 1, i - 1)
         for i in range(1, 21)))
+    # 7. Shared nodes. 20,000 groups each holding the one before, defined in a Switch (two
+    # levels of text) and used at the root, plain and gzip.
+    chain = VRML + "Switch { whichChoice -1 choice [\nDEF N0 Group { }\n" + "".join(
+        "DEF N%d Group { children [ USE N%d ] }\n" % (i, i - 1) for i in range(1, 20001)) + \
+        "] }\nUSE N20000\n"
+    put("shared-chain-20k.wrl", chain)
+    put("shared-chain-20k.wrz", chain, True)
+    # A comb of 9,800 triangles on a 100 x 99 grid, used n times in G1 and G1 n times.
+    for n in (10, 1000):
+        put("shared-comb-%dx%d.wrl" % (n, n), VRML + "DEF G2 Group { children [\n"
+            "DEF G1 Group { children [\n" + comb_shape("S", 100, 99) + "USE S " * (n - 1) +
+            "] }\n" + "USE G1 " * (n - 1) + "] }\n")
+    # A face set of 10,000 triangles placed 2^10 times, each level two of the one below.
+    text = VRML + "Switch { choice [\n" + comb_shape("T0", 101, 100)
+    for i in range(1, 11):
+        text += ("DEF T%d Group { children [ USE T%d Transform { translation %d 0 0 "
+                 "children [ USE T%d ] } ] }\n" % (i, i - 1, 1 << i, i - 1))
+    put("shared-placed-1024.wrl", text + "] }\nUSE T10\n")
+    # 5,000 face sets of one triangle each over one Coordinate of 200,000 points.
+    points = ", ".join("%d %d 0" % (i % 1000, i // 1000) for i in range(200000))
+    put("shared-coordinate-5000.wrl", VRML + "Shape { geometry IndexedFaceSet { coord DEF C "
+        "Coordinate { point [ " + points + " ] } coordIndex [ 0 1 1000 -1 ] } }\n" + "".join(
+            "Shape { geometry IndexedFaceSet { coord USE C coordIndex [ %d %d %d -1 ] } }\n" %
+            (i, i + 1, i + 1000) for i in range(2, 10000, 2)))
+    # One Shape of a triangle used 1.9 million times: 1,900 in G, G 1,000 times.
+    put("shared-shape-1900k.wrl", VRML + "Switch { choice [\nDEF S Shape { geometry "
+        "IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0 ] } coordIndex "
+        "[ 0 1 2 -1 ] } }\nDEF G Group { children [ " + "USE S " * 1900 + "] }\n] }\n"
+        "Group { children [ " + "USE G " * 1000 + "] }\n")
 
 
 if __name__ == "__main__":

@@ -642,8 +642,29 @@ void VlNode::Release() {
     if (countingStep_ == 0) return;
     refCount_ -= countingStep_;
     if (refCount_ != 0) return;
-    OnRelease();
-    delete this;
+    // A node destroyed lets go of the nodes its fields hold, and they of theirs: through
+    // DEF and USE a file makes a chain of any length from a text of little nesting, and
+    // destroying it a call deeper for each node would overflow the stack. Nodes let go of
+    // while one is destroyed wait here, and the outermost Release destroys them in turn.
+    thread_local std::vector<VlNode*> waiting;
+    thread_local bool destroying = false;
+    if (destroying) {
+        waiting.push_back(this);
+        return;
+    }
+    destroying = true;
+    const struct Done {
+        ~Done() { destroying = false; }
+    } done;
+    for (VlNode* node = this; node != nullptr;) {
+        node->OnRelease();
+        delete node;
+        node = nullptr;
+        if (!waiting.empty()) {
+            node = waiting.back();
+            waiting.pop_back();
+        }
+    }
 }
 
 int VlNode::SetCountingStep(int step) {

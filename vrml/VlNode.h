@@ -12,8 +12,10 @@
 //
 // Counting. Node-valued fields and a scene's root list hold counted references, DEF labels
 // hold none. A node starts with the count 0; whoever keeps it calls AddRef, and the
-// Release that brings the count back to 0 runs OnRelease and destroys the node. While a
-// PROTO instance is built by duplication the counting step is 0: references are then not
+// Release that brings the count back to 0 runs OnRelease and destroys the node; the nodes
+// that destruction lets go of are destroyed one after another before that Release returns,
+// not each inside its holder's destruction, so a chain of any length ends without
+// recursion. While a PROTO instance is built by duplication the counting step is 0: references are then not
 // counted, nothing is destroyed, and the builder sets the counts itself.
 //
 // Walks over the node graph (reading a body, writing, scanning, bounding boxes) stop at

@@ -12,10 +12,12 @@
 
 namespace {
 
-// The cascade under way: how deep the sends are nested, and the event-outs that sent.
+// The cascade under way: how deep the sends are nested, the event-outs that sent, and
+// whether a send was stopped for depth (reported once).
 struct Cascade {
     int depth = 0;
     std::set<std::pair<const VlNode*, std::string>> sent;
+    bool tooDeep = false;
 };
 
 Cascade& CurrentCascade() {
@@ -29,7 +31,9 @@ class CascadeLevel {
     CascadeLevel() { ++CurrentCascade().depth; }
     ~CascadeLevel() {
         Cascade& cascade = CurrentCascade();
-        if (--cascade.depth == 0) cascade.sent.clear();
+        if (--cascade.depth != 0) return;
+        cascade.sent.clear();
+        cascade.tooDeep = false;
     }
     CascadeLevel(const CascadeLevel&) = delete;
     CascadeLevel& operator=(const CascadeLevel&) = delete;
@@ -205,6 +209,17 @@ int VlRouter::SendEvent(VlNode* node, const char* eventName, VlField& value) {
     if (owner_ != nullptr && owner_->IsReading()) return 0;
     const std::string name = eventName != nullptr ? eventName : "";
     Cascade& cascade = CurrentCascade();
+    // Each route whose target sends on nests a send inside the one before: routes from node
+    // to node, each written on a line of its own, nest as deep as they are many.
+    if (cascade.depth >= VlNode::kMaxGraphDepth) {
+        if (!cascade.tooDeep) {
+            VlReport(VlChannel::kError, "VlRouter::SendEvent()\n");
+            VlReportf(VlChannel::kError, "  Routes cascade deeper than %d levels.\n",
+                      VlNode::kMaxGraphDepth);
+        }
+        cascade.tooDeep = true;
+        return 1;
+    }
     if (!cascade.sent.emplace(node, name).second) return 0;
     const CascadeLevel level;
     const auto found = bySource_.find(node);

@@ -108,7 +108,8 @@ class VlRouter : public VlObject, private VlNodeWatcher {
 
     // Offers the event to the routes that start at node, in the order they were added;
     // 1 as soon as one returns non-zero, else 0. An event-out that sent before in the
-    // cascade under way sends nothing (0), nor does any while the owner is reading.
+    // cascade under way sends nothing (0), nor does any while the owner is reading. A send
+    // nested VlNode::kMaxGraphDepth deep in its cascade is stopped (1), reported once.
     int SendEvent(VlNode* node, const char* eventName, VlField& value);
 
     int GetRouteCount() const;

@@ -56,8 +56,10 @@ constexpr int kLineIndexBeyondPoints = 110;
 constexpr int kLineNonFinitePoint = 120;
 constexpr int kLineNonFiniteMatrix = 130;
 constexpr int kLineTooManyParts = 140;
+constexpr int kLineTooDeep = 150;
 constexpr int kLineRepeatedSide = 160;
 constexpr int kLineNoFaceLeft = 170;
+constexpr int kLineTooManyPoints = 180;
 
 // Groups and Shapes a scene may make beyond the grouping nodes and Shapes its text holds,
 // every further use of a shared node counted: a scene that shares its groups at every
@@ -68,6 +70,19 @@ constexpr int kLineNoFaceLeft = 170;
 // adding one to a group costs the kernel a walk through the groups below it.
 constexpr long kMaxGroups = 20000;
 constexpr long kMaxShapes = 2000000;
+// Points and index entries the Shapes of such a scene may copy beyond those its text holds,
+// each use of a Shape, face set or Coordinate counted: every use of a Shape copies its
+// Coordinate's points and its coordIndex (its texture coordinates and their indices too)
+// before its shells are built, and a few lines that use a mesh a thousand times, or one
+// Coordinate of many points under thousands of small face sets, would ask for more memory
+// than any machine has. A hundred copies of a mesh of 10,000 triangles stay within them.
+constexpr long kMaxPoints = 2000000;
+constexpr long kMaxIndices = 8000000;
+// Grouping nodes nested deeper than the text itself can nest them: each takes two of the
+// reader's 1,000 levels of braces and brackets. Only shared groups used inside one another
+// nest further, and the import, like the kernel's walks of a group tree, goes one call
+// deeper for each level.
+constexpr int kMaxDepth = 500;
 
 // The share of the shortest side of a level's faces (or segment of its lines) that the
 // merge of the level may join across. The merge collapses every edge shorter than its
@@ -832,49 +847,32 @@ class Importer {
     long facesJoinedAway_ = 0;
 };
 
-// The most groups and Shapes a scene may make: what its text holds and the limits beyond.
-struct PartLimits {
-    long groups = kMaxGroups;
-    long shapes = kMaxShapes;
-};
-
-// The groups and Shapes the import of a node makes, each use of a shared node counted
-// again, each count no more than one past its limit: counted once per node, before
-// anything is made. Beside them, the nodes whose content the import leaves: Shapes whose
+// What the import of a node makes: its groups, Shapes, the points and index entries its
+// Shapes copy (every use of a shared node counted again, each count held below kMany, so
+// that sharing at every level of a deep scene cannot overflow it), the groups nested, its
+// own included, and beside them the nodes whose content the import leaves: Shapes whose
 // geometry makes no shell, Switches and LODs, which it never enters, and Transforms whose
 // placement cannot be inverted.
 struct Parts {
+    static constexpr long kMany = long{1} << 60;
+
     long groups = 0;
     long shapes = 0;
+    long points = 0;
+    long indices = 0;
     long left = 0;
+    long depth = 0;
 
-    bool Over(const PartLimits& limits) const {
-        return groups > limits.groups || shapes > limits.shapes;
-    }
-    void Add(const Parts& other, const PartLimits& limits) {
-        groups = std::min(groups + other.groups, limits.groups + 1);
-        shapes = std::min(shapes + other.shapes, limits.shapes + 1);
-        left = std::min(left + other.left, limits.shapes + 1);
+    void Add(const Parts& other) {
+        const auto sum = [](long a, long b) { return std::min(a + b, kMany); };
+        groups = sum(groups, other.groups);
+        shapes = sum(shapes, other.shapes);
+        points = sum(points, other.points);
+        indices = sum(indices, other.indices);
+        left = sum(left, other.left);
+        depth = std::max(depth, other.depth);
     }
 };
-
-// Adds to limits the grouping nodes and Shapes below node, the node included, each once
-// however often it is used. A node with one holder is met through that holder only, which
-// is met once: only shared nodes need remembering, and a file of a Shape per face hashes
-// none of its Shapes.
-void AddOwnNodes(VlNode* node, std::unordered_set<const VlNode*>& shared, PartLimits& limits) {
-    if (node == nullptr) return;
-    if (node->GetRefCount() > 1 && !shared.insert(node).second) return;
-    if (As<VlShape>(node) != nullptr) {
-        limits.shapes += 1;
-        return;
-    }
-    auto* group = As<VlGroup>(node);
-    if (group == nullptr || As<VlSwitch>(node) != nullptr || As<VlLOD>(node) != nullptr) return;
-    limits.groups += 1;
-    for (int i = 0; i < group->children.GetCount(); ++i)
-        AddOwnNodes(group->children.GetNode(i), shared, limits);
-}
 
 // Whether the import makes shells of the Shape's geometry: a face or line set with points.
 bool TakesGeometry(VlShape& shape) {
@@ -886,22 +884,105 @@ bool TakesGeometry(VlShape& shape) {
     return false;
 }
 
-Parts PartsOf(VlNode* node, std::unordered_map<const VlNode*, Parts>& counted,
-              const PartLimits& limits) {
-    if (auto* shape = As<VlShape>(node)) return Parts{0, 1, TakesGeometry(*shape) ? 0 : 1};
-    if (As<VlSwitch>(node) != nullptr || As<VlLOD>(node) != nullptr) return Parts{0, 0, 1};
-    auto* group = As<VlGroup>(node);
-    if (group == nullptr) return Parts{};
-    if (const auto found = counted.find(node); found != counted.end()) return found->second;
-    // A Transform that hides its subtree for good is skipped whole, like a Switch.
-    if (auto* transform = As<VlTransform>(node); transform != nullptr && !Placement(*transform))
-        return counted.emplace(node, Parts{0, 0, 1}).first->second;
-    Parts parts{1, 0};
-    for (int i = 0; i < group->children.GetCount() && !parts.Over(limits); ++i)
-        parts.Add(PartsOf(group->children.GetNode(i), counted, limits), limits);
-    counted.emplace(node, parts);
-    return parts;
-}
+// What a scene makes, and what its text holds: each grouping node, Shape, Coordinate and
+// face or line set once however often it is used, the nodes inside Switches, LODs and
+// hidden Transforms left out as the import leaves them. Counted before anything is made,
+// over an explicit stack (shared groups used inside one another nest deeper than the call
+// stack goes), each grouping node's parts counted once and remembered. A node with one
+// holder is met through that holder only: only shared nodes need remembering for the
+// text's count, and a file of a Shape per face hashes none of its Shapes.
+class SceneCount {
+  public:
+    explicit SceneCount(VlPartition& partition) {
+        for (int i = 0; i < partition.GetNodeCount(); ++i) {
+            if (const std::optional<Parts> parts = Meet(partition.GetNode(i))) made_.Add(*parts);
+            while (!open_.empty()) {
+                Open& at = open_.back();
+                if (at.next < at.group->children.GetCount()) {
+                    // Meet may open the child, and the reference go.
+                    VlNode* child = at.group->children.GetNode(at.next++);
+                    if (const std::optional<Parts> parts = Meet(child))
+                        open_.back().parts.Add(*parts);
+                    continue;
+                }
+                Parts parts = at.parts;
+                parts.depth = std::min(parts.depth + 1, Parts::kMany);
+                counted_[at.group] = parts;
+                open_.pop_back();
+                (open_.empty() ? made_ : open_.back().parts).Add(parts);
+            }
+        }
+    }
+
+    const Parts& Made() const { return made_; }
+    const Parts& Own() const { return own_; }
+
+  private:
+    struct Open {
+        VlGroup* group;
+        int next = 0;
+        Parts parts;
+    };
+
+    bool FirstMet(const VlNode* node) {
+        return node->GetRefCount() <= 1 || shared_.insert(node).second;
+    }
+
+    // What the node makes; nothing when it is a grouping node not counted yet, which it
+    // opens.
+    std::optional<Parts> Meet(VlNode* node) {
+        if (auto* shape = As<VlShape>(node)) return ShapeParts(*shape);
+        if (As<VlSwitch>(node) != nullptr || As<VlLOD>(node) != nullptr) return Parts{.left = 1};
+        auto* group = As<VlGroup>(node);
+        if (group == nullptr) return Parts{};
+        if (const auto found = counted_.find(node); found != counted_.end()) return found->second;
+        // A Transform that hides its subtree for good is skipped whole, like a Switch.
+        if (auto* transform = As<VlTransform>(node); transform != nullptr && !Placement(*transform))
+            return counted_.emplace(node, Parts{.left = 1}).first->second;
+        // A group met again while it is counted would hold itself: too deep for any walk.
+        counted_.emplace(node, Parts{.depth = Parts::kMany});
+        own_.groups += 1;
+        open_.push_back(Open{group, 0, Parts{.groups = 1}});
+        return std::nullopt;
+    }
+
+    // What one use of a Shape makes: the points and indices the import copies of its face
+    // or line set.
+    Parts ShapeParts(VlShape& shape) {
+        const bool first = FirstMet(&shape);
+        if (first) own_.shapes += 1;
+        if (!TakesGeometry(shape)) return Parts{.shapes = 1, .left = 1};
+        Parts parts{.shapes = 1};
+        VlNode* geometry = shape.geometry.GetValue();
+        VlCoordinate* coordinate = nullptr;
+        VlTextureCoordinate* uv = nullptr;
+        long indices = 0;
+        if (auto* faces = As<VlIndexedFaceSet>(geometry)) {
+            coordinate = As<VlCoordinate>(faces->coord.GetValue());
+            uv = As<VlTextureCoordinate>(faces->texCoord.GetValue());
+            indices = faces->coordIndex.GetCount() + long{faces->texCoordIndex.GetCount()};
+        } else if (auto* lines = As<VlIndexedLineSet>(geometry)) {
+            coordinate = As<VlCoordinate>(lines->coord.GetValue());
+            indices = lines->coordIndex.GetCount();
+        }
+        const long points = coordinate->point.GetCount();
+        const long uvs = uv != nullptr ? uv->point.GetCount() : 0;
+        parts.points = points + uvs;
+        parts.indices = indices;
+        if (first && FirstMet(geometry)) {
+            own_.indices += indices;
+            if (FirstMet(coordinate)) own_.points += points;
+            if (uv != nullptr && FirstMet(uv)) own_.points += uvs;
+        }
+        return parts;
+    }
+
+    Parts made_;
+    Parts own_;
+    std::vector<Open> open_;
+    std::unordered_map<const VlNode*, Parts> counted_;
+    std::unordered_set<const VlNode*> shared_;
+};
 
 }  // namespace
 
@@ -913,6 +994,11 @@ const char* vlImportVRMLReason(const znError& error) {
         {kLineTooManyParts,
          "the scene makes more than 20,000 groups or 2,000,000 Shapes, each use of a shared "
          "node counted"},
+        {kLineTooDeep,
+         "the scene nests its groups more than 500 deep, each use of a shared group counted"},
+        {kLineTooManyPoints,
+         "the scene's Shapes copy more than 2,000,000 points or 8,000,000 index entries "
+         "beyond those its text holds, each use of a shared node counted"},
         {kLineNoFaceLeft,
          "joining the points that lie closer together than the read's tolerance and a few "
          "steps of single precision there leaves no face of the file"},
@@ -929,19 +1015,21 @@ znModel* vlImportVRMLFile(znModel* target, std::vector<char>& bytes, const char*
             {"IndexedFaceSet.creaseAngle", "IndexedFaceSet.texCoordIndex", "PixelTexture.image"}))
         return nullptr;
 
-    PartLimits limits;
     {
-        std::unordered_set<const VlNode*> shared;
-        for (int i = 0; i < partition.GetNodeCount(); ++i)
-            AddOwnNodes(partition.GetNode(i), shared, limits);
+        const SceneCount count(partition);
+        const Parts& made = count.Made();
+        const Parts& own = count.Own();
+        if (made.depth > kMaxDepth) throw znErrInvFormat(kUnit, kLineTooDeep);
+        if (made.groups > own.groups + kMaxGroups || made.shapes > own.shapes + kMaxShapes)
+            throw znErrInvFormat(kUnit, kLineTooManyParts);
+        if (made.points > own.points + kMaxPoints || made.indices > own.indices + kMaxIndices)
+            throw znErrInvFormat(kUnit, kLineTooManyPoints);
+        if (report != nullptr) {
+            const long room = std::numeric_limits<int>::max() - std::max(report->skipped, 0);
+            report->skipped += static_cast<int>(std::min(made.left, room));
+        }
     }
-    std::unordered_map<const VlNode*, Parts> counted;
-    Parts parts;
-    for (int i = 0; i < partition.GetNodeCount() && !parts.Over(limits); ++i)
-        parts.Add(PartsOf(partition.GetNode(i), counted, limits), limits);
-    if (parts.Over(limits)) throw znErrInvFormat(kUnit, kLineTooManyParts);
     if (report != nullptr) {
-        report->skipped += static_cast<int>(parts.left);
         vlNoteLeftOut(partition, *report, [](VlNode& node) {
             if (auto* shape = As<VlShape>(&node)) return TakesGeometry(*shape);
             if (auto* transform = As<VlTransform>(&node)) return Placement(*transform).has_value();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -199,6 +200,40 @@ TEST(PartitionHostile, SharingThatDoublesAtEveryLevelIsWalkedOncePerNode) {
     EXPECT_EQ(ReadScene(again, text), 0);
     EXPECT_EQ(SceneText(again).Text(), SceneText(partition).Text());
     EXPECT_EQ(diagnostics.Error(), "");
+}
+
+// DEF and USE make a chain of any length from text of no nesting: each group holds the one
+// before. The walks stop at their depth with a report; letting the chain go destroys it
+// node after node, where each node destroyed inside its holder's destruction overflowed
+// the stack.
+TEST(PartitionHostile, AChainOfSharedGroupsIsWalkedToTheCapAndLetGo) {
+    constexpr int kLength = 100000;
+    std::string text = "DEF N0 Group { }\n";
+    for (int i = 1; i < kLength; ++i)
+        text += "DEF N" + std::to_string(i) + " Group { children [ USE N" + std::to_string(i - 1) +
+                " ] }\n";
+    const CapturedDiagnostics diagnostics;
+    auto partition = std::make_unique<VlPartition>();
+    ASSERT_EQ(ReadScene(*partition, text), 0);
+    ASSERT_EQ(partition->GetNodeCount(), kLength);
+    VlNode* last = partition->GetNode(kLength - 1);
+    struct Counter : VlNodeScanner {
+        int Visit(VlNode*) override { return ++visits, 0; }
+        long visits = 0;
+    } counter;
+    EXPECT_EQ(last->ScanMembers(counter), 1);
+    EXPECT_EQ(counter.visits, VlNode::kMaxGraphDepth);
+    VlVec3f min, max;
+    EXPECT_EQ(last->GetBoundingBox(&min, &max), 1);
+    { const VlNodeRef copy(last->Duplicate()); }
+    // Each root is written once, before the one that uses it: the text nests no deeper
+    // than it was read.
+    int written = 1;
+    vrmltest::WrittenScene(*partition, &written);
+    EXPECT_EQ(written, 0);
+    EXPECT_NE(diagnostics.Error().find("Node graph deeper than 1000 levels"), std::string::npos);
+    // The roots go first, and the last of them takes the whole chain along.
+    partition.reset();
 }
 
 TEST(PartitionHostile, ManySharedNodesAreNamedInOrder) {

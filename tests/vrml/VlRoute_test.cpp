@@ -189,6 +189,32 @@ TEST(Routes, EventsGoInStatementOrderAndEveryEventOutOnce) {
                                              "L3.value=8", "L2.value=8", "L4<note"}));
 }
 
+// Routes from node to node, each target sending on, nest one send in the other: a chain of
+// any length from flat text. The cascade stops at the walks' depth with one report, where
+// it overflowed the stack.
+TEST(Routes, AChainOfRoutesStopsAtTheCascadesDepth) {
+    constexpr int kLength = 100000;
+    std::vector<std::string> log;
+    VlPartition partition;
+    AddListeners(partition, kLength, &log);
+    for (int i = 1; i < kLength; ++i) {
+        const std::string from = "L" + std::to_string(i);
+        const std::string to = "L" + std::to_string(i + 1);
+        partition.GetRouter().AddRoute(Listener(partition, from.c_str()), "value",
+                                       Listener(partition, to.c_str()), "value");
+    }
+    const CapturedDiagnostics diagnostics;
+    Listener(partition, "L1")->value.SetValue(7);
+    ASSERT_EQ(log.size(), static_cast<std::size_t>(VlNode::kMaxGraphDepth) + 1);
+    EXPECT_EQ(log.back(), "L1001.value=7");
+    EXPECT_EQ(diagnostics.Error(),
+              "VlRouter::SendEvent()\n  Routes cascade deeper than 1000 levels.\n");
+    // The next cascade starts afresh.
+    log.clear();
+    Listener(partition, "L99990")->value.SetValue(8);
+    EXPECT_EQ(log.size(), 11u);
+}
+
 TEST(Routes, TheRouterIsLookedUpByIndexAndByNode) {
     std::vector<std::string> log;
     VlPartition partition;

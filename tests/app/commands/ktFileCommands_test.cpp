@@ -693,6 +693,24 @@ TEST_F(FileCommandTest, EveryRefusalOfAnExchangeFileSaysWhatIsWrongInWords) {
     for (int i = 1; i <= 16; ++i)
         doubling += "DEF L" + std::to_string(i) + " Group { children [ USE L" +
                     std::to_string(i - 1) + " USE L" + std::to_string(i - 1) + " ] }\n";
+    // Each group holds the one before, defined where the import does not look: 20,000
+    // deep from text of no nesting.
+    std::string chain = wrl + "Switch { choice [\nDEF N0 Group { }\n";
+    for (int i = 1; i <= 20000; ++i)
+        chain += "DEF N" + std::to_string(i) + " Group { children [ USE N" +
+                 std::to_string(i - 1) + " ] }\n";
+    chain += "] }\nUSE N20000\n";
+    const std::string tooDeep =
+        "The scene nests its groups more than 500 deep, each use of a shared group counted";
+    // A triangle whose Coordinate holds 30,000 points, used 100 times.
+    std::string hundredUses = wrl + "Switch { choice [ DEF S Shape { geometry IndexedFaceSet { "
+                                    "coord Coordinate { point [";
+    for (int i = 0; i < 30000; ++i)
+        hundredUses += " " + std::to_string(i) + " " + std::to_string(i % 2) + " 0,";
+    hundredUses += " ] } coordIndex [ 0 1 2 -1 ] } } ] }\nGroup { children [";
+    for (int i = 0; i < 100; ++i)
+        hundredUses += " USE S";
+    hundredUses += " ] }\n";
     // A KWF version 1 shell group of one triangle, the markers given.
     const auto shellGroup = [&](const std::string& points, const std::string& index,
                                 const std::string& markers) {
@@ -762,6 +780,10 @@ TEST_F(FileCommandTest, EveryRefusalOfAnExchangeFileSaysWhatIsWrongInWords) {
         {"vrml-doubling.wrl", doubling,
          "The scene makes more than 20,000 groups or 2,000,000 Shapes, each use of a shared node "
          "counted"},
+        {"vrml-chain.wrl", chain, tooDeep},
+        {"vrml-hundred-uses.wrl", hundredUses,
+         "The scene's Shapes copy more than 2,000,000 points or 8,000,000 index entries beyond "
+         "those its text holds, each use of a shared node counted"},
         // KWF version 1.
         {"kwf-plain.kwf", wrl + faceSet("0 1 2 -1"),
          "No shell group marked \"KWF_VERSION_1\" in the file"},
@@ -856,6 +878,11 @@ TEST_F(FileCommandTest, EveryRefusalOfAnExchangeFileSaysWhatIsWrongInWords) {
         std::ofstream(path, std::ios::binary) << c.bytes;
         ExpectRefused(path, c.reason);
     }
+    // The chain packed, as gzip is read whole before the scene is parsed.
+    const std::string chainPacked = dir_.File("vrml-chain.wrz");
+    ASSERT_EQ(znCompressor::CompressFile(dir_.File("vrml-chain.wrl").c_str(), chainPacked.c_str()),
+              0);
+    ExpectRefused(chainPacked, tooDeep);
     const std::size_t limit = znFileBytesLimit();
     for (const char* ending : {".wrl", ".wrz", ".kwf", ".kw3"}) {
         for (const FileCase& f : files) {

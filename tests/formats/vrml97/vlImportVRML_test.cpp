@@ -60,6 +60,38 @@ std::string Square(double z, const std::string& appearance = "", const std::stri
            extra + " } }\n";
 }
 
+std::string Repeated(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += text;
+    return out;
+}
+
+// Groups each holding the one before, the first holding first, defined in a Switch, where
+// the import does not look, and used once at the root: as deep as the chain is long, from
+// text of no nesting.
+std::string Chain(int length, const std::string& first) {
+    std::string text = "Switch { choice [\nDEF N1 Group { children [ " + first + " ] }\n";
+    for (int i = 2; i <= length; ++i)
+        text += "DEF N" + std::to_string(i) + " Group { children [ USE N" + std::to_string(i - 1) +
+                " ] }\n";
+    return text + "] }\nUSE N" + std::to_string(length) + "\n";
+}
+
+// The scene written to path and read as a new model, which made keeps for the fixture to
+// delete; null where the read refuses it in words, the reason in report.
+znModel* ReadOrRefuse(const std::string& path, const std::string& scene, znReadReport& report,
+                      std::vector<znModel*>& made) {
+    Spit(path, Wrl(scene));
+    try {
+        made.push_back(
+            znFileKWF::ImportVRML(nullptr, path.c_str(), 0.001, 0, nullptr, nullptr, &report));
+        return made.back();
+    } catch (const znErrInvFormat&) {
+        return nullptr;
+    }
+}
+
 // What a model holds, in a few words, a line each in sorted order: per group its user id,
 // its matrix's diagonal and translation (to 1e-6), its shells and child groups; per root
 // shell its user id.
@@ -832,41 +864,118 @@ TEST_F(VrmlTest, ShapesOfOneLevelEndTheSameWeldedOrBuiltOneByOne) {
 // pays for with its own bytes, as the export's files of many shells do. One group used
 // 20,000 times more opens; once more is refused, in words; 20,002 groups of their own open.
 TEST_F(VrmlTest, TheLimitOnGroupsCountsWhatSharingMakesBeyondTheTextsOwnGroups) {
-    const auto repeated = [](const std::string& text, int times) {
-        std::string out;
-        for (int i = 0; i < times; ++i)
-            out += text;
-        return out;
-    };
     const struct {
         const char* what;
         std::string scene;
         long groups;  // the groups made; 0 for a refusal
     } rows[] = {
-        {"20,002 groups of their own", repeated("Group { }\n", 20002), 20002},
+        {"20,002 groups of their own", Repeated("Group { }\n", 20002), 20002},
         {"one group used 20,000 times more",
-         "Group { children [ DEF G Group { }\n" + repeated("USE G\n", 20000) + "] }\n", 20002},
+         "Group { children [ DEF G Group { }\n" + Repeated("USE G\n", 20000) + "] }\n", 20002},
         {"one group used 20,001 times more",
-         "Group { children [ DEF G Group { }\n" + repeated("USE G\n", 20001) + "] }\n", 0},
+         "Group { children [ DEF G Group { }\n" + Repeated("USE G\n", 20001) + "] }\n", 0},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
-        const std::string path = File("groups.wrl");
-        Spit(path, Wrl(row.scene));
         znReadReport report;
-        try {
-            znModel* model =
-                znFileKWF::ImportVRML(nullptr, path.c_str(), 0.001, 0, nullptr, nullptr, &report);
-            made_.push_back(model);
+        if (const znModel* model = ReadOrRefuse(File("groups.wrl"), row.scene, report, made_)) {
             long groups = 0;
             for (const znGroup* g = model->FirstGroup(); g != nullptr; g = g->Next())
                 ++groups;
             EXPECT_EQ(groups, row.groups);
-        } catch (const znErrInvFormat&) {
+        } else {
             EXPECT_EQ(row.groups, 0);
             EXPECT_EQ(report.reason,
                       "The scene makes more than 20,000 groups or 2,000,000 Shapes, each use of a "
                       "shared node counted");
+        }
+    }
+}
+
+// Shared nodes are counted by what they make, before anything is made: the points and
+// index entries each use of a Shape copies beyond those the text holds, and the depth that
+// groups used inside one another nest to. At each limit the scene opens; one use more is
+// refused in words.
+TEST_F(VrmlTest, SharedNodesAreCountedByThePointsIndicesAndDepthTheyMake) {
+    // A triangle whose Coordinate holds 10,000 points, and one whose coordIndex holds
+    // 40,000 entries; each placed uses times more, a unit apart.
+    std::string points;
+    for (int i = 0; i < 10000; ++i)
+        points += std::to_string(i) + " " + std::to_string(i % 2) + " 0, ";
+    const std::string manyPoints = "DEF S Shape { geometry IndexedFaceSet { coord Coordinate { "
+                                   "point [ " + points + "] } coordIndex [ 0 1 2 -1 ] } }\n";
+    const std::string manyIndices =
+        "DEF S Shape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0 "
+        "] } coordIndex [ 0 1 2 -1 " + Repeated("-1 ", 39996) + "] } }\n";
+    // The same with the texture coordinates: 10,000 of them, and 20,000 entries of each
+    // index list.
+    std::string uvs;
+    for (int i = 0; i < 10000; ++i)
+        uvs += std::to_string(i % 2) + " " + std::to_string(i % 3) + ", ";
+    const std::string manyUvs =
+        "DEF S Shape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0 "
+        "] } coordIndex [ 0 1 2 -1 ] texCoord TextureCoordinate { point [ " + uvs +
+        "] } texCoordIndex [ 0 1 2 -1 ] } }\n";
+    const std::string bothIndices =
+        "DEF S Shape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0 "
+        "] } coordIndex [ 0 1 2 -1 " + Repeated("-1 ", 19996) + "] texCoord TextureCoordinate { "
+        "point [ 0 0, 1 0, 0 1 ] } texCoordIndex [ 0 1 2 -1 " + Repeated("-1 ", 19996) +
+        "] } }\n";
+    const std::string manyLinePoints = "DEF S Shape { geometry IndexedLineSet { coord "
+                                       "Coordinate { point [ " + points +
+                                       "] } coordIndex [ 0 1 -1 ] } }\n";
+    const auto placed = [&](const std::string& shape, int times) {
+        std::string text = "Group { children [ " + shape + " ] }\n";
+        for (int i = 1; i <= times; ++i)
+            text += "Transform { translation 0 0 " + std::to_string(i) + " children [ USE S ] }\n";
+        return text;
+    };
+    // That many face sets of a triangle each over one Coordinate of 10,000 points.
+    const auto onOneCoordinate = [&](int sets) {
+        std::string text = "Shape { geometry IndexedFaceSet { coord DEF C Coordinate { point [ " +
+                           points + "] } coordIndex [ 0 1 2 -1 ] } }\n";
+        for (int i = 1; i < sets; ++i)
+            text += "Transform { translation 0 0 " + std::to_string(i) +
+                    " children [ Shape { geometry IndexedFaceSet { coord USE C coordIndex [ 0 1 2 "
+                    "-1 ] } } ] }\n";
+        return text;
+    };
+    // Groups nested as deep as the chain is long, a triangle in the innermost.
+    const auto chain = [](int length) {
+        return Chain(length, "Shape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 "
+                             "0, 1 0 0, 0 1 0 ] } coordIndex [ 0 1 2 -1 ] } }");
+    };
+    const std::string copies =
+        "The scene's Shapes copy more than 2,000,000 points or 8,000,000 index entries beyond "
+        "those its text holds, each use of a shared node counted";
+    const std::string deep =
+        "The scene nests its groups more than 500 deep, each use of a shared group counted";
+    const struct {
+        const char* what;
+        std::string scene;
+        int shells;          // made where the scene opens
+        std::string reason;  // of a refusal
+    } rows[] = {
+        {"2,000,000 points more", placed(manyPoints, 200), 201, ""},
+        {"2,010,000 points more", placed(manyPoints, 201), 0, copies},
+        {"8,000,000 index entries more", placed(manyIndices, 200), 201, ""},
+        {"8,040,000 index entries more", placed(manyIndices, 201), 0, copies},
+        {"2,010,000 texture coordinates more", placed(manyUvs, 201), 0, copies},
+        {"2,010,000 points of a line set more", placed(manyLinePoints, 201), 0, copies},
+        {"8,040,000 entries of both index lists more", placed(bothIndices, 201), 0, copies},
+        {"202 face sets over one Coordinate", onOneCoordinate(202), 0, copies},
+        {"groups nested 500 deep", chain(500), 1, ""},
+        {"groups nested 501 deep", chain(501), 0, deep},
+        {"groups nested 20,000 deep", chain(20000), 0, deep},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        znReadReport report;
+        if (const znModel* model = ReadOrRefuse(File("shared.wrl"), row.scene, report, made_)) {
+            EXPECT_EQ(Shells(*model).size(), static_cast<std::size_t>(row.shells));
+            EXPECT_EQ(row.reason, "");
+        } else {
+            EXPECT_EQ(report.reason, row.reason);
         }
     }
 }
@@ -883,6 +992,20 @@ TEST_F(VrmlTest, ARefusedSceneLeavesEveryModelAsItWas) {
     for (int i = 1; i <= 20; ++i)
         doubling += "DEF G" + std::to_string(i) + " Group { children [ USE G" +
                     std::to_string(i - 1) + " USE G" + std::to_string(i - 1) + " ] }\n";
+    const std::string chain = Chain(20000, "");
+    // A mesh of 4,096 triangles, used 1,000 times from a few lines.
+    std::string mesh;
+    for (int i = 0; i < 4096; ++i)
+        mesh += std::to_string(i) + " " + std::to_string(i + 1) + " " + std::to_string(i + 2) +
+                " -1 ";
+    std::string line;
+    for (int i = 0; i < 4098; ++i)
+        line += std::to_string(i) + " " + std::to_string(i % 2) + " 0, ";
+    const std::string thousandUses =
+        "Switch { choice [ DEF S Shape { geometry IndexedFaceSet { coord Coordinate { point [ " +
+        line + "] } coordIndex [ " + mesh + "] } }\nDEF G Group { children [" +
+        Repeated(" USE S", 100) + " ] } ] }\nGroup { children [" + Repeated(" USE G", 10) +
+        " ] }\n";
     struct Row {
         const char* what;
         std::string bytes;  // written to the target unless a path is given
@@ -894,12 +1017,6 @@ TEST_F(VrmlTest, ARefusedSceneLeavesEveryModelAsItWas) {
     const auto Beyond = [](const std::string& number) {
         std::string square = Square(0);
         return square.replace(square.find("1 0 0.0"), 3, "1 " + number);
-    };
-    const auto Repeated = [](const std::string& text, int times) {
-        std::string out;
-        for (int i = 0; i < times; ++i)
-            out += text;
-        return out;
     };
     const Row rows[] = {
         {"a truncated file", good.substr(0, good.size() / 2), "", typeid(znErrInvFormat)},
@@ -926,6 +1043,10 @@ TEST_F(VrmlTest, ARefusedSceneLeavesEveryModelAsItWas) {
          "", typeid(znErrInvFormat)},
         {"100,000 nested Groups", Wrl(deep), "", typeid(znErrInvFormat)},
         {"groups shared at every level", Wrl(doubling), "", typeid(znErrInvFormat)},
+        {"20,000 groups each holding the one before", Wrl(chain), "", typeid(znErrInvFormat)},
+        {"the same, gzip", gzipkit::GzipOf(Wrl(chain), File("scratch")), "",
+         typeid(znErrInvFormat)},
+        {"a mesh used 1,000 times", Wrl(thousandUses), "", typeid(znErrInvFormat)},
         {"a gzip bomb", gzipkit::GzipOf(std::string(std::size_t{8} << 20, ' '), File("scratch")),
          "", typeid(znErrFileNoRead)},
         {"a gzip member cut short",
