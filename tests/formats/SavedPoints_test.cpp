@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "CommandKit.h"
 #include "ExchangeDump.h"
 #include "FileBytes.h"
 #include "GzipKit.h"
@@ -32,6 +33,8 @@
 #include "znCurve.h"
 #include "znEdge.h"
 #include "znFace.h"
+#include "znHistory.h"
+#include "znHstOp.h"
 #include "znKWF3Numbers.h"
 #include "znMatrix.h"
 #include "znModel.h"
@@ -329,7 +332,8 @@ std::vector<std::uint64_t> ModelBits(const znModel& model) {
     return bits;
 }
 
-// A save leaves the model it saves as it was, to the last bit. The exports built on VRML97
+// A save leaves the model it saves as it was, to the last bit, and its history with the
+// step to redo as it was. The exports built on VRML97
 // move each placed shell to its place while they write it; a move taken back by the
 // inverse transformation leaves the points and the normals off in their last bits, and a
 // .kw3 saved after that needs double precision where the model saved before did not.
@@ -367,6 +371,12 @@ TEST_F(SavedPointsTest, ASaveLeavesTheModelAsItWas) {
             normal->SetValues(&tilted, 1);
             shell->FaceRing()->SetAttr(normal.Get(), znElem::kAttrDirect | znElem::kAttrNoHook);
         }
+        // A step undone, which every save must leave to redo.
+        zn_World->HistoryOps()->Open(Model(), 0);
+        zn_World->HistoryOps()->NewMark();
+        zn_World->HistoryOps()->Close(Model());
+        zn_World->HistoryOps()->Undo(Model());
+        const std::string history = cmdkit::HistoryLayout(Model()->History());
         const std::vector<std::uint64_t> bits = ModelBits(*Model());
         ASSERT_FALSE(bits.empty());
         const std::string before = File("before.kw3");
@@ -374,6 +384,7 @@ TEST_F(SavedPointsTest, ASaveLeavesTheModelAsItWas) {
         for (const char* ending : endings) {
             ASSERT_EQ(Save(File(std::string("saved") + ending)), 0) << ending;
             EXPECT_TRUE(ModelBits(*Model()) == bits) << "the " << ending << " save moved the model";
+            EXPECT_EQ(cmdkit::HistoryLayout(Model()->History()), history) << ending;
         }
         const std::string after = File("after.kw3");
         ASSERT_EQ(Save(after), 0);

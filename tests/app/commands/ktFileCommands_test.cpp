@@ -151,19 +151,20 @@ TEST_F(FileCommandTest, NewReplacesTheModel) {
 
 TEST_F(FileCommandTest, SaveNativeWritesPolygonShellsAndTakesItsStepBack) {
     TwoPairs();
-    // An undone step is not there to redo after the save.
+    // An undone step is still there to redo after the save.
     MarkPair(cmdkit::Shells(Model()).back(), 0, 99);
     zn_World->HistoryOps()->Undo(Model());
     const std::string before = topo::DumpModel(*Model());
     const int nodes = cmdkit::NodeCount(Model()->History());
     const int current = cmdkit::CurrentIndex(Model()->History());
+    const znHistoryNode* undone = Model()->History()->Current()->Next();
 
     const std::string path = dir_.File("two.dmd");
     EXPECT_EQ(Save(path), 0);
     EXPECT_EQ(topo::DumpModel(*Model()), before);
-    EXPECT_EQ(cmdkit::NodeCount(Model()->History()), nodes - 1);
+    EXPECT_EQ(cmdkit::NodeCount(Model()->History()), nodes);
     EXPECT_EQ(cmdkit::CurrentIndex(Model()->History()), current);
-    EXPECT_EQ(Model()->History()->Current()->Next(), nullptr);
+    EXPECT_EQ(Model()->History()->Current()->Next(), undone);
     EXPECT_FALSE(cmdkit::AnyLinked(Model()));
 
     znModel* read = zn_World->Euler()->LoadModel(path.c_str(), nullptr, nullptr);
