@@ -337,8 +337,7 @@ int hmMCmdWriteModel::Write(znModel* model) {
     bool failed = false;
     try {
         znWatchedWrite(&reason_, path, [&] {
-            format.write(*model, list, path, named.writeOptions);
-            if (!format.native && format.leftOut) leftOut_ = format.leftOut(list);
+            leftOut_ = format.write(*model, list, path, named.writeOptions);
         });
     } catch (const znError&) {
         failed = true;

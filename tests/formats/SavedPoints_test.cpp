@@ -341,6 +341,8 @@ TEST_F(SavedPointsTest, ASaveLeavesTheModelAsItWas) {
     struct Case {
         const char* name;
         std::string scene;
+        // A normal on a face of every shell, which every move rewrites.
+        bool normals = true;
     };
     const Case cases[] = {
         {"turned and scaled group around a moved cube",
@@ -358,6 +360,8 @@ TEST_F(SavedPointsTest, ASaveLeavesTheModelAsItWas) {
              CubeShape("0 0 0") + " }"},
         // Not placed: the identity move would make -0 into 0.
         {"a corner at -0, not placed", CubeShape("-0 0 -0")},
+        // Nothing to move either: the .wrl takes the -0 off for the file alone.
+        {"a corner at -0, not placed, no normals", CubeShape("-0 0 -0"), false},
     };
     const char* const endings[] = {".wrl", ".wrz", ".wrl.gz", ".kwf"};
     for (const Case& c : cases) {
@@ -365,7 +369,8 @@ TEST_F(SavedPointsTest, ASaveLeavesTheModelAsItWas) {
         const std::string scene = File("scene.wrl");
         testfiles::Spit(scene, "#VRML V2.0 utf8\n" + c.scene + "\n");
         ASSERT_EQ(Open(scene), 0);
-        for (const znShell* shell = Model()->FirstShell(); shell != nullptr; shell = shell->Next()) {
+        for (const znShell* shell = Model()->FirstShell(); shell != nullptr && c.normals;
+             shell = shell->Next()) {
             znAtDataPtr normal(new znAtNormals("F@PgmNrm"));
             const znVector tilted(0.6, 0.0, 0.8);
             normal->SetValues(&tilted, 1);

@@ -383,9 +383,10 @@ TEST_F(FileCommandTest, AWritersOwnRefusalIsToldByItsKind) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.what) + " " + ending);
             const ktWriteEntry fail = [&](znModel&, const znArray<znShell*>&, const char*,
-                                          const ktWriteOptions&) {
+                                          const ktWriteOptions&) -> std::vector<znLeftOut> {
                 errno = ENOSPC;
                 c.fail();
+                return {};
             };
             ktFormats().native.write = fail;
             ktFormats().vrml97.write = fail;
@@ -432,7 +433,7 @@ TEST_F(FileCommandTest, SaveExchangeHandsRoundedShellsWithTheirMaterial) {
     bool materialCarried = false;
     int calls = 0;
     ktFormats().kwf.write = [&](znModel&, const znArray<znShell*>& shells, const char*,
-                                const ktWriteOptions& options) {
+                                const ktWriteOptions& options) -> std::vector<znLeftOut> {
         ++calls;
         EXPECT_EQ(options.plainFlag, 0);
         for (int i = 0; i < shells.Size(); ++i)
@@ -440,6 +441,7 @@ TEST_F(FileCommandTest, SaveExchangeHandsRoundedShellsWithTheirMaterial) {
         const znAtDataPtr m = partner->GetAttr("S$Material");
         materialCarried = m && m->Count() == 3 &&
                           static_cast<const double*>(m->Data())[2] == colour[2];
+        return {};
     };
     EXPECT_EQ(Save(dir_.File("out.kwf")), 0);
     EXPECT_EQ(calls, 1);
