@@ -22,14 +22,16 @@
 #include <string>
 
 #include "BenchSupport.h"
+#include "CommandSystem.h"
 #include "PeerMeshFiles.h"
 #include "ktFileCommands.h"
-#include "ktSystemCommands.h"
 #include "znModel.h"
 #include "znShell.h"
 #include "znWorld.h"
 
 namespace {
+
+using bench::CommandSystem;
 
 double ProcessSeconds() {
     timespec t{};
@@ -43,26 +45,6 @@ double ProcessTimed(const Work& work) {
     work();
     return ProcessSeconds() - start;
 }
-
-// The system as start-up makes it, shut down at the end.
-class CommandSystem {
-  public:
-    CommandSystem() {
-        ktMCmdInitSystem init;
-        init.Init();
-        ok_ = init.Execute() == 0;
-    }
-    ~CommandSystem() {
-        ktMCmdTermSystem term;
-        term.Execute();
-    }
-    CommandSystem(const CommandSystem&) = delete;
-    CommandSystem& operator=(const CommandSystem&) = delete;
-    bool Ok() const { return ok_; }
-
-  private:
-    bool ok_ = false;
-};
 
 int Open(const std::string& path) {
     ktMCmdReadModel c;
@@ -103,8 +85,9 @@ const std::string& PlacedPartsFile() {
             Put(text, 0.1 * (part % 7));
             text += "rotation 0.267 0.535 0.802 ";
             Put(text, 0.05 * part);
-            text += "scale 0.3937 0.3937 0.3937 children Shape {\n"
-                    "  appearance Appearance { material Material { diffuseColor ";
+            text +=
+                "scale 0.3937 0.3937 0.3937 children Shape {\n"
+                "  appearance Appearance { material Material { diffuseColor ";
             Put(text, 0.2 + 0.003 * part);
             text += "0.5 0.8 } }\n  geometry IndexedFaceSet { coord Coordinate { point [\n";
             for (int i = 0; i < kAround; ++i) {

@@ -19,9 +19,9 @@
 #include "znEuler.h"
 #include "znFace.h"
 #include "znGroup.h"
+#include "znHalfEdge.h"
 #include "znHistory.h"
 #include "znHstOp.h"
-#include "znHalfEdge.h"
 #include "znLoop.h"
 #include "znModel.h"
 #include "znModuleAccess.h"
@@ -261,7 +261,8 @@ class znWriteBracket::Kept {
             znElem* elem = table.Find(kept.type, kept.id);
             if (elem == nullptr || elem->Type() != kept.type) continue;
             const znAtHash* attrs = elem->AttrTable();
-            const znAtDataPtr now = attrs != nullptr ? attrs->Find(kept.value->Name()) : znAtDataPtr();
+            const znAtDataPtr now =
+                attrs != nullptr ? attrs->Find(kept.value->Name()) : znAtDataPtr();
             if (now.Get() == kept.value.Get()) continue;
             elem->znElem::RemoveAttr(kept.value->Name(), kDirectNoHook);
             elem->znElem::SetAttr(kept.value.Get(), kDirectNoHook);
@@ -274,12 +275,14 @@ class znWriteBracket::Kept {
             znVertex* at = v != nullptr && v->Id() == kept.id ? v : nullptr;
             if (at == nullptr) {
                 znElem* found = table.Find(ZN_KIND_VERTEX, kept.id);
-                at = found != nullptr && found->Type() == ZN_KIND_VERTEX ? static_cast<znVertex*>(found)
-                                                                         : nullptr;
+                at = found != nullptr && found->Type() == ZN_KIND_VERTEX
+                         ? static_cast<znVertex*>(found)
+                         : nullptr;
             }
             if (at != nullptr) {
                 if (znPtData* data = PositionData(*at)) {
-                    if (!SameBits(data->Position(), kept.position)) data->SetPosition(kept.position);
+                    if (!SameBits(data->Position(), kept.position))
+                        data->SetPosition(kept.position);
                 }
             }
             v = at != nullptr ? at->Next() : nullptr;

@@ -275,8 +275,7 @@ void znFileKWF::ExportVRML(const znArray<znShell*>& shells, const char* path, in
     WriteWith(shells, path, plainFlag == 0, vlExportShellClass,
               "VRML97 holds shells with faces or edges only", leftOut,
               [&](const std::vector<int>& classes) {
-                  return vlExportVRMLFile(shells, divisionCount, normalsMode == 2 ? 1 : 0,
-                                          classes);
+                  return vlExportVRMLFile(shells, divisionCount, normalsMode == 2 ? 1 : 0, classes);
               });
 }
 

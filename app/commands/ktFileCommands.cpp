@@ -336,9 +336,8 @@ int hmMCmdWriteModel::Write(znModel* model) {
 
     bool failed = false;
     try {
-        znWatchedWrite(&reason_, path, [&] {
-            leftOut_ = format.write(*model, list, path, named.writeOptions);
-        });
+        znWatchedWrite(&reason_, path,
+                       [&] { leftOut_ = format.write(*model, list, path, named.writeOptions); });
     } catch (const znError&) {
         failed = true;
     } catch (const std::bad_alloc&) {

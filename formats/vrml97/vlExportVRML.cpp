@@ -412,7 +412,8 @@ class Exporter {
 int vlExportShellClass(znShell* shell) {
     const znShapeElem* shape = shell != nullptr ? shell->Shape() : nullptr;
     if (shape == nullptr) return -1;
-    if (shape->Type() == ZN_KIND_SS) return static_cast<const znSs*>(shape)->ClassifyBoundary(nullptr);
+    if (shape->Type() == ZN_KIND_SS)
+        return static_cast<const znSs*>(shape)->ClassifyBoundary(nullptr);
     // A curve shell is written edge by edge: one of a lone vertex would go out as an empty
     // group and open again as nothing, so it is left out, and the save names it.
     if (shape->Type() == ZN_KIND_CS && shell->EdgeRing() != nullptr)

@@ -347,13 +347,14 @@ TEST_F(SavedPointsTest, ASaveLeavesTheModelAsItWas) {
     const Case cases[] = {
         {"turned and scaled group around a moved cube",
          "Transform { rotation 0 0 1 0.123456789 scale 1.5 0.75 1.25 children Transform { "
-         "translation 1000 0 0 children " + CubeShape("0 0 0") + " } }"},
+         "translation 1000 0 0 children " +
+             CubeShape("0 0 0") + " } }"},
         {"three nested groups with rotation and scale",
          "Transform { translation 3 -2 0.25 rotation 0.267 0.535 0.802 0.7853981634 "
          "scale 1.2345678 1.2345678 1.2345678 children Transform { rotation 1 0 0 -0.3333333333 "
          "scale 0.91234567 1.1 1.3 children Transform { translation 10 20 -30 rotation 0 1 0 "
-         "2.5123456789 scale 0.7654321 0.7654321 0.7654321 children " + CubeShape("0 0 0") +
-             " } } }"},
+         "2.5123456789 scale 0.7654321 0.7654321 0.7654321 children " +
+             CubeShape("0 0 0") + " } } }"},
         {"sheared group",
          "Transform { translation 1 -5.218e-5 0.0008564 rotation -0.5756 -0.154 0.8031 -0.105 "
          "scale 1.006 0.9937 1 scaleOrientation -0.2002 -0.07792 0.9767 -0.7586 children " +

@@ -108,7 +108,8 @@ std::string ChainLayout(const znHistory& history, const znHistoryNode* node) {
     for (; node != nullptr; node = node->Next()) {
         text += (text.empty() ? "" : " ") + std::string(node == history.Current() ? "*" : "") +
                 std::to_string(node->Id()) + ":" + std::to_string(node->RecordCount());
-        if (node->Aside() != nullptr) text += " (aside " + ChainLayout(history, node->Aside()) + ")";
+        if (node->Aside() != nullptr)
+            text += " (aside " + ChainLayout(history, node->Aside()) + ")";
     }
     return text;
 }

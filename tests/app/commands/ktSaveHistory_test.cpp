@@ -48,9 +48,9 @@ class SaveHistoryTest : public CommandTest {
     // step to redo.
     void RoundedAndUndone() {
         hcMCmdPrimitive prism;
-        ASSERT_EQ(cmdsteps::RunWith(prism, std::nullopt,
-                                    [](hcMCmdPrimitive& c) { c.SetParams(2.0, 4); }),
-                  0);
+        ASSERT_EQ(
+            cmdsteps::RunWith(prism, std::nullopt, [](hcMCmdPrimitive& c) { c.SetParams(2.0, 4); }),
+            0);
         ASSERT_EQ(cmdsteps::Run<hcMCmdRoundShell>(ktElemList{cmdkit::Shells(Model()).back()}), 0);
         ASSERT_EQ(cmdkit::Shells(Model()).size(), 2u);
         ASSERT_EQ(cmdkit::SaveModel(dir_.File("rounded.dmd")), 0);

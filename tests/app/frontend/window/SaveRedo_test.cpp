@@ -2,10 +2,10 @@
 // a corner of it dragged with the move tool, then Ctrl+Z, Save As to a native, VRML97 or
 // KWF3 file, and Ctrl+Y gives the step back, in the model and in the picture, at the
 // origin and a million units away.
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QImage>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include <optional>
 #include <ostream>
@@ -35,15 +35,20 @@ struct RedoCase {
     const char* ending;
 };
 
-void PrintTo(const RedoCase& c, std::ostream* out) { *out << c.label; }
+void PrintTo(const RedoCase& c, std::ostream* out) {
+    *out << c.label;
+}
 
 class SaveRedoWindow : public CubeWindow, public ::testing::WithParamInterface<RedoCase> {
   protected:
     void SetUp() override {
-        for (znVector& p : mesh_.points) p = p + znVector(GetParam().x, 0, 0);
+        for (znVector& p : mesh_.points)
+            p = p + znVector(GetParam().x, 0, 0);
         CubeWindow::SetUp();
     }
-    void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { TypeKey(View(), key, modifiers); }
+    void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        TypeKey(View(), key, modifiers);
+    }
     void Menu(int id) { ChooseMenu(s_->Frame(), id); }
     // The frame with nothing selected, as Undo and Redo leave it.
     QImage PlainFrame() {
@@ -82,7 +87,8 @@ class SaveRedoWindow : public CubeWindow, public ::testing::WithParamInterface<R
         Menu(ktCmd::ToolMove);
         const QPoint offset(40, 20);
         QTest::mousePress(View(), Qt::LeftButton, {}, Logical(from));
-        for (int step = 1; step <= 4; ++step) QTest::mouseMove(View(), Logical(from + offset * step / 4));
+        for (int step = 1; step <= 4; ++step)
+            QTest::mouseMove(View(), Logical(from + offset * step / 4));
         QTest::mouseRelease(View(), Qt::LeftButton, {}, Logical(from + offset));
         QApplication::processEvents();
     }
