@@ -45,12 +45,12 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "CommandSystem.h"
 #include "VlPartition.h"
 #include "Kw3BenchKit.h"
 #include "VrmlGridFile.h"
 #include "XmlPlatform.h"
 #include "ktFileCommands.h"
-#include "ktSystemCommands.h"
 #include "vlExchange.h"
 #include "znFileKWF3.h"
 #include "znHistory.h"
@@ -61,27 +61,8 @@
 
 namespace {
 
+using bench::CommandSystem;
 using bench::Timed;
-
-// The system as start-up makes it, shut down at the end.
-class CommandSystem {
-  public:
-    CommandSystem() {
-        ktMCmdInitSystem init;
-        init.Init();
-        ok_ = init.Execute() == 0;
-    }
-    ~CommandSystem() {
-        ktMCmdTermSystem term;
-        term.Execute();
-    }
-    CommandSystem(const CommandSystem&) = delete;
-    CommandSystem& operator=(const CommandSystem&) = delete;
-    bool Ok() const { return ok_; }
-
-  private:
-    bool ok_ = false;
-};
 
 std::string ScratchFile(const char* what, int n, const char* ending) {
     return "/tmp/qortex_open_bench_" + std::to_string(::getpid()) + "_" + what + "_" +

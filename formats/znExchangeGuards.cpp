@@ -1,6 +1,7 @@
 // The guards the exchange formats' readers and writers share.
 #include "znExchangeGuards.h"
 
+#include <bit>
 #include <cstdint>
 #include <iterator>
 #include <new>
@@ -11,15 +12,16 @@
 #include "znBasic.h"
 #include "znCurve.h"
 #include "znEdge.h"
+#include "znElHash.h"
 #include "znElemAttrs.h"
 #include "znEps.h"
 #include "znError.h"
 #include "znEuler.h"
 #include "znFace.h"
 #include "znGroup.h"
+#include "znHalfEdge.h"
 #include "znHistory.h"
 #include "znHstOp.h"
-#include "znHalfEdge.h"
 #include "znLoop.h"
 #include "znModel.h"
 #include "znModuleAccess.h"
@@ -221,65 +223,81 @@ bool znReadGuard::MadeModel() const {
     return state_->Made();
 }
 
-// A shell's numbers as they were: the positions of its points and the geometric values
-// (points, normals, matrices) of its elements. A transform puts new values in place of
-// these, so the values themselves are held; positions change in place and are copied.
-// They are given back to the elements found again in the same places, by kind and id,
-// after the step is taken back; a shell that is not the same any more is left as it is.
+// Numbers as they were: the positions of vertices' points and, of a shell a transform is
+// to move, also the geometric values (points, normals, matrices) of its elements. A
+// transform puts new values in place of these, so the values themselves are held;
+// positions change in place and are copied. Each is kept with the kind and id of its
+// element and given back, after the step is taken back, to the element found again under
+// them; one that is not found any more is left as it is. Only the elements that carry
+// such values are held: most carry none, and a shell of a million faces must not cost a
+// list of every element.
 class znWriteBracket::Kept {
   public:
-    explicit Kept(znShell* shell) : shell_(shell) {
-        std::size_t index = 0;
-        Walk(*shell, [&](znElem& elem) {
-            places_.push_back({elem.Type(), elem.Id()});
-            if (const znAtHash* table = elem.AttrTable()) {
-                const znArray<znAtDataPtr> list = table->List();
-                for (int i = 0; i < list.Size(); ++i) {
-                    if (znIsTransformedValue(*list[i])) values_.push_back({index, list[i]});
-                }
+    explicit Kept(znModel* model) : model_(model) {}
+
+    // The values of every element of the shell and the positions of its vertices.
+    void AddShell(znShell& shell) {
+        if (positions_.empty()) ring_ = shell.Id();
+        Walk(shell, [&](znElem& elem) {
+            const znAtHash* table = elem.AttrTable();
+            if (table == nullptr) return;
+            const znArray<znAtDataPtr> list = table->List();
+            for (int i = 0; i < list.Size(); ++i) {
+                if (znIsTransformedValue(*list[i]))
+                    values_.push_back({elem.Type(), elem.Id(), list[i]});
             }
-            ++index;
         });
-        for (znVertex* v = shell->VertexRing(); v != nullptr; v = v->Next()) {
-            const znPtData* data = PositionData(*v);
-            positions_.push_back(data != nullptr ? data->Position() : znVector());
-        }
+    }
+
+    void AddPosition(const znVertex& v) {
+        const znPtData* data = PositionData(v);
+        positions_.push_back({v.Id(), data != nullptr ? data->Position() : znVector()});
     }
 
     void GiveBack() {
-        std::vector<znElem*> elems;
-        bool same = true;
-        Walk(*shell_, [&](znElem& elem) {
-            const std::size_t i = elems.size();
-            same = same && i < places_.size() && places_[i].type == elem.Type() &&
-                   places_[i].id == elem.Id();
-            elems.push_back(&elem);
-        });
-        if (!same || elems.size() != places_.size()) return;
+        const znElHash& table = *model_->ElementTable();
         constexpr int kDirectNoHook = znElem::kAttrDirect | znElem::kAttrNoHook;
         for (const Value& kept : values_) {
-            znElem& elem = *elems[kept.element];
-            const znAtHash* table = elem.AttrTable();
-            const znAtDataPtr now = table != nullptr ? table->Find(kept.value->Name()) : znAtDataPtr();
+            znElem* elem = table.Find(kept.type, kept.id);
+            if (elem == nullptr || elem->Type() != kept.type) continue;
+            const znAtHash* attrs = elem->AttrTable();
+            const znAtDataPtr now =
+                attrs != nullptr ? attrs->Find(kept.value->Name()) : znAtDataPtr();
             if (now.Get() == kept.value.Get()) continue;
-            elem.znElem::RemoveAttr(kept.value->Name(), kDirectNoHook);
-            elem.znElem::SetAttr(kept.value.Get(), kDirectNoHook);
+            elem->znElem::RemoveAttr(kept.value->Name(), kDirectNoHook);
+            elem->znElem::SetAttr(kept.value.Get(), kDirectNoHook);
         }
-        std::size_t i = 0;
-        for (znVertex* v = shell_->VertexRing(); v != nullptr && i < positions_.size();
-             v = v->Next(), ++i) {
-            if (znPtData* data = PositionData(*v)) data->SetPosition(positions_[i]);
+        // The vertices of a shell kept whole are where they were in its ring unless the
+        // step taken back changed the ring; the others are looked up by their ids.
+        znShell* shell = ring_ != 0 ? model_->FindShell(ring_) : nullptr;
+        znVertex* v = shell != nullptr ? shell->VertexRing() : nullptr;
+        for (const Position& kept : positions_) {
+            znVertex* at = v != nullptr && v->Id() == kept.id ? v : nullptr;
+            if (at == nullptr) {
+                znElem* found = table.Find(ZN_KIND_VERTEX, kept.id);
+                at = found != nullptr && found->Type() == ZN_KIND_VERTEX
+                         ? static_cast<znVertex*>(found)
+                         : nullptr;
+            }
+            if (at != nullptr) {
+                if (znPtData* data = PositionData(*at)) {
+                    if (!SameBits(data->Position(), kept.position))
+                        data->SetPosition(kept.position);
+                }
+            }
+            v = at != nullptr ? at->Next() : nullptr;
         }
     }
 
   private:
-    struct Place {
+    struct Value {
         int type;
         int id;
-    };
-    struct Value {
-        std::size_t element;
         znAtDataPtr value;
+    };
+    struct Position {
+        int id;
+        znVector position;
     };
 
     static znPtData* PositionData(const znVertex& v) {
@@ -288,9 +306,18 @@ class znWriteBracket::Kept {
         return data != nullptr && !data->IsParametric() ? data : nullptr;
     }
 
-    // Every element whose values a transform changes, in ring order.
+    static bool SameBits(const znVector& a, const znVector& b) {
+        for (int i = 0; i < 3; ++i) {
+            if (std::bit_cast<std::uint64_t>(a[i]) != std::bit_cast<std::uint64_t>(b[i]))
+                return false;
+        }
+        return true;
+    }
+
+    // Every element whose values a transform changes, the positions of the vertices kept
+    // on the way, in ring order.
     template <class Visit>
-    static void Walk(znShell& shell, Visit&& visit) {
+    void Walk(znShell& shell, Visit&& visit) {
         visit(shell);
         for (znFace* face = shell.FaceRing(); face != nullptr; face = face->Next()) {
             visit(*face);
@@ -306,14 +333,16 @@ class znWriteBracket::Kept {
         }
         for (znEdge* edge = shell.EdgeRing(); edge != nullptr; edge = edge->Next())
             visit(*edge);
-        for (znVertex* v = shell.VertexRing(); v != nullptr; v = v->Next())
+        for (znVertex* v = shell.VertexRing(); v != nullptr; v = v->Next()) {
             visit(*v);
+            AddPosition(*v);
+        }
     }
 
-    znShell* shell_;
-    std::vector<Place> places_;
+    znModel* model_;
+    int ring_ = 0;  // the shell kept whole, whose vertex ring the positions follow
     std::vector<Value> values_;
-    std::vector<znVector> positions_;
+    std::vector<Position> positions_;
 };
 
 znWriteBracket::znWriteBracket(znModel* model)
@@ -358,5 +387,11 @@ void znWriteBracket::TakeBack() {
 }
 
 void znWriteBracket::Keep(znShell* shell) {
-    kept_ = std::make_unique<Kept>(shell);
+    if (!kept_) kept_ = std::make_unique<Kept>(model_);
+    kept_->AddShell(*shell);
+}
+
+void znWriteBracket::KeepPosition(znVertex* vertex) {
+    if (!kept_) kept_ = std::make_unique<Kept>(model_);
+    kept_->AddPosition(*vertex);
 }

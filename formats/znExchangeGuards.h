@@ -8,6 +8,7 @@
 
 class znModel;
 class znShell;
+class znVertex;
 
 // What every writer asks of its shells before it touches a file: at least one, all of
 // one model (znErrInvShell), and not in polygon-mesh mode (znErrInvMode); thrown with the
@@ -68,8 +69,11 @@ class znWriteBracket {
     // Keeps the shell's numbers as they are now, for TakeBack to give back exactly. A
     // transform is taken back by its inverse, which leaves the positions and the geometric
     // values it changed off in their last bits; a write that moves a shell to its place
-    // must leave the model as it was. Call before anything inside changes the shell.
+    // must leave the model as it was. Call before anything inside changes the shell, and
+    // only where a transform is to come: it costs a walk over every element of the shell.
     void Keep(znShell* shell);
+    // Keeps the vertex's position, for a write that changes it in place, unrecorded.
+    void KeepPosition(znVertex* vertex);
 
   private:
     class Kept;

@@ -61,12 +61,22 @@ const ShellKind& KindOf(znShell* shell) {
     return kFacelessShell;
 }
 
-// The shells of the list writes turns down, by kind.
-template <class Writes>
-std::vector<znLeftOut> ShellsLeftOut(const znArray<znShell*>& shells, Writes&& writes) {
+// The class of each shell of the list as the writer takes it, -1 for one it leaves out:
+// worked out once per save, for the refusal, the scene and what the save names.
+template <class Classify>
+std::vector<int> Classes(const znArray<znShell*>& shells, Classify&& classify) {
+    std::vector<int> classes(static_cast<std::size_t>(shells.Size()));
+    for (int i = 0; i < shells.Size(); ++i)
+        classes[static_cast<std::size_t>(i)] = classify(shells[i]);
+    return classes;
+}
+
+// The shells of the list whose class is -1, by kind.
+std::vector<znLeftOut> ShellsLeftOut(const znArray<znShell*>& shells,
+                                     const std::vector<int>& classes) {
     std::vector<znLeftOut> left;
     for (int i = 0; i < shells.Size(); ++i) {
-        if (writes(shells[i])) continue;
+        if (classes[static_cast<std::size_t>(i)] >= 0) continue;
         const char* kind = KindOf(shells[i]).one;
         auto entry = std::find_if(left.begin(), left.end(),
                                   [&](const znLeftOut& e) { return e.kind == kind; });
@@ -92,14 +102,12 @@ std::string CountedKinds(const std::vector<znLeftOut>& kinds) {
 
 // A save that would write no shell is refused before anything is written: its file would
 // open as nothing, or not at all. what says what the format holds.
-template <class Writes>
-void RefuseNothingToWrite(const znArray<znShell*>& shells, Writes&& writes, const char* what) {
-    for (int i = 0; i < shells.Size(); ++i) {
-        if (writes(shells[i])) return;
-    }
+void RefuseNothingToWrite(const znArray<znShell*>& shells, const std::vector<int>& classes,
+                          const char* what) {
+    if (std::any_of(classes.begin(), classes.end(), [](int c) { return c >= 0; })) return;
     znRefuse<znErrInvShell>(kUnit, kLineNothingToWrite,
                             std::string(what) + ", and the model has none: it has " +
-                                CountedKinds(ShellsLeftOut(shells, writes)));
+                                CountedKinds(ShellsLeftOut(shells, classes)));
 }
 
 // What is wrong when the entry point, the file or a reader's own check refused the read.
@@ -171,19 +179,22 @@ znModel* ReadWith(znModel* model, const char* path, znArray<znShell*>* newShells
 
 // A list of which the writer would write no shell is refused first, and the folder must
 // take the new file before the scene is built; the file is replaced only once every byte
-// is written, so a failed save keeps the old one.
-template <class Writes, class Builder>
-void WriteWith(const znArray<znShell*>& shells, const char* path, bool compress, Writes&& writes,
-               const char* holds, Builder&& build) {
+// is written, so a failed save keeps the old one. The shells left out go to leftOut once
+// the file is in place.
+template <class Classify, class Builder>
+void WriteWith(const znArray<znShell*>& shells, const char* path, bool compress,
+               Classify&& classify, const char* holds, std::vector<znLeftOut>* leftOut,
+               Builder&& build) {
     znCheckShellsToWrite(shells, kUnit, kLineNoShells, kLineMeshMode);
-    RefuseNothingToWrite(shells, writes, holds);
+    const std::vector<int> classes = Classes(shells, classify);
+    RefuseNothingToWrite(shells, classes, holds);
     platform::ReplacementFile out;
     if (path == nullptr || !out.Open(path)) throw znErrFileNoOpen(kUnit, kLineWriteNoPath);
     std::unique_ptr<VlPartition> scene;
     {
         const znCurrentModelScope current(*zn_World, shells[0]->Model(),
                                       znCurrentModelScope::kThroughEuler);
-        scene = build();
+        scene = build(classes);
     }
     // Written as for the user's path, against which urls are made relative, and into the
     // file piece by piece: the text of a large mesh is many times the size of its model.
@@ -203,6 +214,7 @@ void WriteWith(const znArray<znShell*>& shells, const char* path, bool compress,
                                    "a part of the scene could not be put into text");
     if (!writer.Finish()) throw znErrFileNoWrite(kUnit, kLineNoWrite);
     if (!out.Commit()) throw znErrFileNoWrite(kUnit, kLineNoCommit);
+    if (leftOut != nullptr) *leftOut = ShellsLeftOut(shells, classes);
 }
 
 // The export options of one call, the previous ones back afterwards.
@@ -249,25 +261,28 @@ znModel* znFileKWF::ImportVRML(znModel* model, const char* path, double toleranc
                     });
 }
 
-void znFileKWF::Write(const znArray<znShell*>& shells, const char* path, int plainFlag) {
-    WriteWith(shells, path, plainFlag == 0, vlKWFWritesShell,
-              "KWF version 1 holds shells with faces only", [&] { return vlWriteKWFFile(shells); });
+void znFileKWF::Write(const znArray<znShell*>& shells, const char* path, int plainFlag,
+                      std::vector<znLeftOut>* leftOut) {
+    WriteWith(shells, path, plainFlag == 0, vlKWFShellClass,
+              "KWF version 1 holds shells with faces only", leftOut,
+              [&](const std::vector<int>& classes) { return vlWriteKWFFile(shells, classes); });
 }
 
 void znFileKWF::ExportVRML(const znArray<znShell*>& shells, const char* path, int divisionCount,
                            int normalsMode, int tessType, double tolerance, int plainFlag,
-                           int solid) {
+                           int solid, std::vector<znLeftOut>* leftOut) {
     const ExportOptionsScope options(solid, tessType, tolerance);
-    WriteWith(shells, path, plainFlag == 0, vlExportWritesShell,
-              "VRML97 holds shells with faces or edges only", [&] {
-                  return vlExportVRMLFile(shells, divisionCount, normalsMode == 2 ? 1 : 0);
+    WriteWith(shells, path, plainFlag == 0, vlExportShellClass,
+              "VRML97 holds shells with faces or edges only", leftOut,
+              [&](const std::vector<int>& classes) {
+                  return vlExportVRMLFile(shells, divisionCount, normalsMode == 2 ? 1 : 0, classes);
               });
 }
 
 std::vector<znLeftOut> znFileKWF::LeftOut(const znArray<znShell*>& shells) {
-    return ShellsLeftOut(shells, vlKWFWritesShell);
+    return ShellsLeftOut(shells, Classes(shells, vlKWFShellClass));
 }
 
 std::vector<znLeftOut> znFileKWF::LeftOutOfVRML(const znArray<znShell*>& shells) {
-    return ShellsLeftOut(shells, vlExportWritesShell);
+    return ShellsLeftOut(shells, Classes(shells, vlExportShellClass));
 }

@@ -23,11 +23,14 @@ class znFileKWF {
                                znReadReport* report = nullptr);
     // The writers leave out the shells their format cannot hold (vlKWFWritesShell,
     // vlExportWritesShell) and refuse, before anything is written, a list of which they
-    // would write none (znErrInvShell, its words naming what the shells are).
-    static void Write(const znArray<znShell*>& shells, const char* path, int plainFlag);
+    // would write none (znErrInvShell, its words naming what the shells are). A file
+    // written tells leftOut, when given, what it left out, as LeftOut and LeftOutOfVRML
+    // would, without looking at the shells again.
+    static void Write(const znArray<znShell*>& shells, const char* path, int plainFlag,
+                      std::vector<znLeftOut>* leftOut = nullptr);
     static void ExportVRML(const znArray<znShell*>& shells, const char* path, int divisionCount,
                            int normalsMode, int tessType, double tolerance, int plainFlag,
-                           int solid);
+                           int solid, std::vector<znLeftOut>* leftOut = nullptr);
     // The shells of the list that Write, or ExportVRML, leaves out, by kind in the order
     // first met with their counts ({"curve shell", 195}); empty when it writes every one.
     static std::vector<znLeftOut> LeftOut(const znArray<znShell*>& shells);

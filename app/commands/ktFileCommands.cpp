@@ -320,7 +320,6 @@ int hmMCmdWriteModel::Write(znModel* model) {
                     shell->SetAttr(material->Clone().Get(), 0);
             }
         }
-        CloseHistoryStep();
     } else {
         ktElemList polygons;
         const znArray<znShell*> shells = model->GetShells();
@@ -331,24 +330,24 @@ int hmMCmdWriteModel::Write(znModel* model) {
         selection_ = polygons;
         LinkPairShells();
         RemovePairShells();
-        CloseHistoryStep();
         selection_.reset();
         targets_.reset();
     }
 
     bool failed = false;
     try {
-        znWatchedWrite(&reason_, path, [&] {
-            format.write(*model, list, path, named.writeOptions);
-            if (!format.native && format.leftOut) leftOut_ = format.leftOut(list);
-        });
+        znWatchedWrite(&reason_, path,
+                       [&] { leftOut_ = format.write(*model, list, path, named.writeOptions); });
     } catch (const znError&) {
         failed = true;
     } catch (const std::bad_alloc&) {
         // As any failed write: the step taken for writing must still be taken back.
         failed = true;
     }
-    zn_World->HistoryOps()->Undo(model);
-    zn_World->HistoryOps()->Prune(model, 0, 0);
+    // The step is cancelled, not closed and undone: closing it would drop the steps the
+    // user could redo, and a save must leave the history as it found it. Should the
+    // cancel fail, the guard tries once more and at worst keeps the step as one to undo.
+    zn_World->HistoryOps()->Cancel(model);
+    stepId_ = -1;
     return status_ = failed ? 62 : 0;
 }

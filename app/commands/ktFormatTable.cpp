@@ -39,9 +39,10 @@ znModel* ReadNative(znModel*, const char* path, const ktReadOptions&, znArray<zn
     return ktReadNativeFile(&report, [path] { return Euler().LoadModel(path, nullptr, nullptr); });
 }
 
-void WriteNative(znModel& model, const znArray<znShell*>&, const char* path,
-                 const ktWriteOptions& o) {
+std::vector<znLeftOut> WriteNative(znModel& model, const znArray<znShell*>&, const char* path,
+                                   const ktWriteOptions& o) {
     Euler().SaveModel(&model, path, o.text, o.option, o.history);
+    return {};
 }
 
 znModel* ReadVrml97(znModel* model, const char* path, const ktReadOptions& o,
@@ -50,10 +51,12 @@ znModel* ReadVrml97(znModel* model, const char* path, const ktReadOptions& o,
                                  nullptr, &report);
 }
 
-void WriteVrml97(znModel&, const znArray<znShell*>& shells, const char* path,
-                 const ktWriteOptions& o) {
+std::vector<znLeftOut> WriteVrml97(znModel&, const znArray<znShell*>& shells, const char* path,
+                                   const ktWriteOptions& o) {
+    std::vector<znLeftOut> leftOut;
     znFileKWF::ExportVRML(shells, path, o.divisionCount, o.normalsMode, o.tessType, o.tolerance,
-                          o.plainFlag, o.solid);
+                          o.plainFlag, o.solid, &leftOut);
+    return leftOut;
 }
 
 znModel* ReadKwf(znModel* model, const char* path, const ktReadOptions& o,
@@ -61,9 +64,11 @@ znModel* ReadKwf(znModel* model, const char* path, const ktReadOptions& o,
     return znFileKWF::Read(model, path, o.mode, &shells, nullptr, &report);
 }
 
-void WriteKwf(znModel&, const znArray<znShell*>& shells, const char* path,
-              const ktWriteOptions& o) {
-    znFileKWF::Write(shells, path, o.plainFlag);
+std::vector<znLeftOut> WriteKwf(znModel&, const znArray<znShell*>& shells, const char* path,
+                                const ktWriteOptions& o) {
+    std::vector<znLeftOut> leftOut;
+    znFileKWF::Write(shells, path, o.plainFlag, &leftOut);
+    return leftOut;
 }
 
 znModel* ReadKw3(znModel* model, const char* path, const ktReadOptions& o,
@@ -71,9 +76,10 @@ znModel* ReadKw3(znModel* model, const char* path, const ktReadOptions& o,
     return znFileKWF3::Read(model, path, o.mode, &shells, nullptr, nullptr, &report);
 }
 
-void WriteKw3(znModel&, const znArray<znShell*>& shells, const char* path,
-              const ktWriteOptions& o) {
+std::vector<znLeftOut> WriteKw3(znModel&, const znArray<znShell*>& shells, const char* path,
+                                const ktWriteOptions& o) {
     znFileKWF3::Write(shells, path, o.plainFlag, o.doublePrecision);
+    return {};
 }
 
 }  // namespace

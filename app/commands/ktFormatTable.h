@@ -59,9 +59,11 @@ using ktReadEntry = std::function<znModel*(znModel* model, const char* path,
                                            const ktReadOptions& options,
                                            znArray<znShell*>& shells, znReadReport& report)>;
 // Writes model to path: a native file the whole model, an exchange file the shells (all
-// of model). Failures are znErrors.
-using ktWriteEntry = std::function<void(znModel& model, const znArray<znShell*>& shells,
-                                        const char* path, const ktWriteOptions& options)>;
+// of model); returns the shells of the list it left out, by kind with their counts, as the
+// row's leftOut entry tells them (empty for the native file). Failures are znErrors.
+using ktWriteEntry =
+    std::function<std::vector<znLeftOut>(znModel& model, const znArray<znShell*>& shells,
+                                         const char* path, const ktWriteOptions& options)>;
 
 // The shells of the list (all of one model) that the writer leaves out of the file, by kind
 // with their counts; empty when it writes every one.

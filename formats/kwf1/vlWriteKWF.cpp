@@ -183,9 +183,9 @@ class ShellWriter {
     ShellWriter(MaterialNodes& materials, std::vector<VlNodeRef>& held, double scale)
         : materials_(materials), held_(held), scale_(scale) {}
 
-    VlGroup* Write(znShell* shell, int zentrac) {
-        if (!vlKWFWritesShell(shell)) return nullptr;
-        const int classification = shell->SurfaceSet()->ClassifyBoundary(nullptr);
+    // classification: the shell's vlKWFShellClass, which the caller worked out once for
+    // all its placements; the shell is one the writer writes.
+    VlGroup* Write(znShell* shell, int zentrac, int classification) {
         std::vector<znVertex*> vertices = NumberVertices(shell);
         // The history takes back the split, but not the marks of the vertices it made.
         std::optional<znScratchAttrScope> unmark;
@@ -455,18 +455,29 @@ void NameMaterials(MaterialNodes& materials, bool withSwitch) {
 
 }  // namespace
 
-bool vlKWFWritesShell(znShell* shell) {
+int vlKWFShellClass(znShell* shell) {
     const znSs* ss = shell != nullptr ? shell->SurfaceSet() : nullptr;
-    if (ss == nullptr || ss->ShapeKind() < 0 || ss->ShapeKind() > 2) return false;
-    if (ss->ClassifyBoundary(nullptr) < 0) return false;
+    if (ss == nullptr || ss->ShapeKind() < 0 || ss->ShapeKind() > 2) return -1;
     // A shell without a face with a surface would read back as nothing.
-    for (const znFace* face = shell->FaceRing(); face != nullptr; face = face->Next()) {
-        if (face->Surface() != nullptr) return true;
-    }
-    return false;
+    bool surface = false;
+    for (const znFace* face = shell->FaceRing(); face != nullptr && !surface; face = face->Next())
+        surface = face->Surface() != nullptr;
+    return surface ? ss->ClassifyBoundary(nullptr) : -1;
+}
+
+bool vlKWFWritesShell(znShell* shell) {
+    return vlKWFShellClass(shell) >= 0;
 }
 
 std::unique_ptr<VlPartition> vlWriteKWFFile(const znArray<znShell*>& shells) {
+    std::vector<int> classes(static_cast<std::size_t>(shells.Size()));
+    for (int i = 0; i < shells.Size(); ++i)
+        classes[static_cast<std::size_t>(i)] = vlKWFShellClass(shells[i]);
+    return vlWriteKWFFile(shells, classes);
+}
+
+std::unique_ptr<VlPartition> vlWriteKWFFile(const znArray<znShell*>& shells,
+                                            const std::vector<int>& classes) {
     auto partition = std::make_unique<VlPartition>();
     if (shells.Size() == 0) return partition;
     znModel* model = shells[0]->Model();
@@ -479,7 +490,8 @@ std::unique_ptr<VlPartition> vlWriteKWFFile(const znArray<znShell*>& shells) {
 
     for (int i = 0; i < shells.Size(); ++i) {
         znShell* shell = shells[i];
-        if (!vlKWFWritesShell(shell)) continue;
+        const int classification = classes[static_cast<std::size_t>(i)];
+        if (classification < 0) continue;
         znSs* ss = shell->SurfaceSet();
         int zentrac = 0;
         if (ss->ShapeKind() == 0) {
@@ -496,10 +508,13 @@ std::unique_ptr<VlPartition> vlWriteKWFFile(const znArray<znShell*>& shells) {
         while (true) {
             {
                 znWriteBracket bracket(model);
-                bracket.Keep(shell);
-                if (!matrix.IsIdentity(0.0)) zn_World->Euler()->TransformShell(shell, matrix);
+                if (!matrix.IsIdentity(0.0)) {
+                    bracket.Keep(shell);
+                    zn_World->Euler()->TransformShell(shell, matrix);
+                }
                 ShellWriter writer(materials, held, model->Scale());
-                if (VlGroup* group = writer.Write(shell, zentrac)) groups.push_back(group);
+                if (VlGroup* group = writer.Write(shell, zentrac, classification))
+                    groups.push_back(group);
                 bracket.TakeBack();
             }
             if (path.Size() == 0) break;

@@ -77,14 +77,21 @@ znPlace vlFieldPlace(const void* field);
 znModel* vlReadKWFFile(znModel* model, std::vector<char>& bytes, const char* path, int mode,
                        znReadReport* report = nullptr);
 // The scene of a KWF version 1 file of the shells, all of the current model. The shells
-// vlKWFWritesShell turns down are left out.
+// vlKWFWritesShell turns down are left out. classes, when given, holds each shell's
+// vlKWFShellClass, worked out already (the save works it out once for its refusal, the
+// scene and what it names as left out).
 std::unique_ptr<VlPartition> vlWriteKWFFile(const znArray<znShell*>& shells);
+std::unique_ptr<VlPartition> vlWriteKWFFile(const znArray<znShell*>& shells,
+                                            const std::vector<int>& classes);
 // Whether the KWF version 1 writer writes the shell: a polygon, Zentrac, Gregory or
 // composite shell with a face that has a surface, whose boundary the kernel can classify
 // (every edge beside such a face, no face without one of several loops). The format holds
 // such faces and what marks them; a curve shell, or a shell without such a face, would
 // read back as nothing.
 bool vlKWFWritesShell(znShell* shell);
+// The class of the boundary of a shell the writer writes (znSs::ClassifyBoundary: 0
+// closed, 1 with a border, 2 with a junction), else -1.
+int vlKWFShellClass(znShell* shell);
 
 // ---- VRML97 -------------------------------------------------------------------------------
 
@@ -109,13 +116,19 @@ znModel* vlImportVRMLFile(znModel* model, std::vector<char>& bytes, const char* 
 // is for writing: each shell placement's Shapes are kept as their values and written one
 // at a time, so a walk over its nodes meets the Groups, Materials and textures but no node
 // of a Shape.
+// classes, when given, holds each shell's vlExportShellClass, worked out already.
 std::unique_ptr<VlPartition> vlExportVRMLFile(const znArray<znShell*>& shells, int divisionCount,
                                               int normals);
+std::unique_ptr<VlPartition> vlExportVRMLFile(const znArray<znShell*>& shells, int divisionCount,
+                                              int normals, const std::vector<int>& classes);
 // Whether the export writes the shell: a surface or curve shell whose boundary the kernel
 // can classify (a surface shell's every edge beside a face with a surface, a curve
 // shell's faces of one loop each), a curve shell with an edge at least. Others are left
 // out.
 bool vlExportWritesShell(znShell* shell);
+// The class of the boundary of a shell the export writes (the ClassifyBoundary of its
+// surface or curve shape), else -1.
+int vlExportShellClass(znShell* shell);
 
 // The export options, process-wide: solid (1: every face set drawn from both sides),
 // the tessellation type and the division tolerance of the face meshes and edge polylines.

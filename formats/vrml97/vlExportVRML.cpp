@@ -157,15 +157,18 @@ bool MoveOnlySignsZeros(const znShell& shell, const znMatrix& placement) {
 }
 
 // The positions as the identity move (1 * x + 0) leaves them, and its taking back keeps
-// them: -0.0 as +0.0, every other coordinate as it is.
-void PositionsAsMoved(znShell& shell) {
+// them: -0.0 as +0.0, every other coordinate as it is. The bracket keeps those it changes,
+// to give them back.
+void PositionsAsMoved(znShell& shell, znWriteBracket& bracket) {
     for (znVertex* vertex = shell.VertexRing(); vertex != nullptr; vertex = vertex->Next()) {
         znPoint* point = vertex->Point();
         znPtData* data = point != nullptr ? point->Data() : nullptr;
         if (data == nullptr || data->IsParametric()) continue;
         const znVector& p = data->Position();
-        if (std::signbit(p[0]) || std::signbit(p[1]) || std::signbit(p[2]))
+        if (std::signbit(p[0]) || std::signbit(p[1]) || std::signbit(p[2])) {
+            bracket.KeepPosition(vertex);
             data->SetPosition(znVector(p[0] + 0.0, p[1] + 0.0, p[2] + 0.0));
+        }
     }
 }
 
@@ -175,13 +178,25 @@ void PositionsAsMoved(znShell& shell) {
 // refuses. False when no run is left; the runs are left as they are when none goes.
 bool DropRunsOnOnePoint(znPolygon& mesh) {
     const znArray<std::int32_t>& runs = mesh.PointRuns();
+    // Almost every face meshes into runs of different corners: they are passed over in one
+    // look at the indices, which every face of a large model pays.
     bool onePoint = false;
+    const std::int32_t* index = runs.Data();
+    const std::int32_t n = runs.Size();
+    for (std::int32_t i = 0; i < n && !onePoint;) {
+        if (index[i] < 0) {
+            ++i;
+            continue;
+        }
+        const std::int32_t first = index[i];
+        bool same = true;
+        for (++i; i < n && index[i] >= 0; ++i)
+            same = same && index[i] == first;
+        onePoint = same;
+    }
+    if (!onePoint) return true;
     int start = 0;
     int end = 0;
-    for (int from = 0; mesh.NextRun(from, start, end) > 0 && !onePoint; from = end)
-        onePoint = std::all_of(runs.Data() + start, runs.Data() + end,
-                               [&](std::int32_t i) { return i == runs[start]; });
-    if (!onePoint) return true;
     znArray<std::int32_t> kept;
     for (int from = 0; mesh.NextRun(from, start, end) > 0; from = end) {
         if (std::all_of(runs.Data() + start, runs.Data() + end,
@@ -200,9 +215,8 @@ class Exporter {
     Exporter(int divisionCount, int normals)
         : scene_(Scene()), divisionCount_(divisionCount), normals_(normals) {}
 
-    // The export Group of a shell in its present position, or null.
+    // The export Group of a shell in its present position, one the export writes.
     VlGroup* ExportShell(znShell* shell, NodeList& into) {
-        if (!vlExportWritesShell(shell)) return nullptr;
         NodeList only;
         auto* content = only.Add(new ShapeRun);
         if (shell->Shape()->Type() == ZN_KIND_SS) {
@@ -395,21 +409,32 @@ class Exporter {
 
 }  // namespace
 
-bool vlExportWritesShell(znShell* shell) {
+int vlExportShellClass(znShell* shell) {
     const znShapeElem* shape = shell != nullptr ? shell->Shape() : nullptr;
-    if (shape == nullptr) return false;
+    if (shape == nullptr) return -1;
     if (shape->Type() == ZN_KIND_SS)
-        return static_cast<const znSs*>(shape)->ClassifyBoundary(nullptr) != -1;
+        return static_cast<const znSs*>(shape)->ClassifyBoundary(nullptr);
     // A curve shell is written edge by edge: one of a lone vertex would go out as an empty
     // group and open again as nothing, so it is left out, and the save names it.
-    if (shape->Type() == ZN_KIND_CS)
-        return shell->EdgeRing() != nullptr &&
-               static_cast<const znCs*>(shape)->ClassifyBoundary(nullptr, nullptr) != -1;
-    return false;
+    if (shape->Type() == ZN_KIND_CS && shell->EdgeRing() != nullptr)
+        return static_cast<const znCs*>(shape)->ClassifyBoundary(nullptr, nullptr);
+    return -1;
+}
+
+bool vlExportWritesShell(znShell* shell) {
+    return vlExportShellClass(shell) >= 0;
 }
 
 std::unique_ptr<VlPartition> vlExportVRMLFile(const znArray<znShell*>& shells, int divisionCount,
                                               int normals) {
+    std::vector<int> classes(static_cast<std::size_t>(shells.Size()));
+    for (int i = 0; i < shells.Size(); ++i)
+        classes[static_cast<std::size_t>(i)] = vlExportShellClass(shells[i]);
+    return vlExportVRMLFile(shells, divisionCount, normals, classes);
+}
+
+std::unique_ptr<VlPartition> vlExportVRMLFile(const znArray<znShell*>& shells, int divisionCount,
+                                              int normals, const std::vector<int>& classes) {
     auto partition = std::make_unique<VlPartition>();
     auto* root = new VlTransform;
     partition->AppendNode(root);
@@ -417,16 +442,16 @@ std::unique_ptr<VlPartition> vlExportVRMLFile(const znArray<znShell*>& shells, i
     NodeList groups;
     for (int i = 0; i < shells.Size(); ++i) {
         znShell* shell = shells[i];
-        if (shell == nullptr) continue;
+        if (shell == nullptr || classes[static_cast<std::size_t>(i)] < 0) continue;
         znArray<znGroup*> path;
         znMatrix placement;
         shell->GetTransform(path, &placement, nullptr);
         for (;;) {
             znWriteBracket bracket(shell->Model());
-            bracket.Keep(shell);
             if (MoveOnlySignsZeros(*shell, placement)) {
-                PositionsAsMoved(*shell);
+                PositionsAsMoved(*shell, bracket);
             } else {
+                bracket.Keep(shell);
                 zn_World->Euler()->TransformShell(shell, placement);
             }
             exporter.ExportShell(shell, groups);

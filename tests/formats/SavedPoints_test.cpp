@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "CommandKit.h"
 #include "ExchangeDump.h"
 #include "FileBytes.h"
 #include "GzipKit.h"
@@ -32,6 +33,8 @@
 #include "znCurve.h"
 #include "znEdge.h"
 #include "znFace.h"
+#include "znHistory.h"
+#include "znHstOp.h"
 #include "znKWF3Numbers.h"
 #include "znMatrix.h"
 #include "znModel.h"
@@ -329,7 +332,8 @@ std::vector<std::uint64_t> ModelBits(const znModel& model) {
     return bits;
 }
 
-// A save leaves the model it saves as it was, to the last bit. The exports built on VRML97
+// A save leaves the model it saves as it was, to the last bit, and its history with the
+// step to redo as it was. The exports built on VRML97
 // move each placed shell to its place while they write it; a move taken back by the
 // inverse transformation leaves the points and the normals off in their last bits, and a
 // .kw3 saved after that needs double precision where the model saved before did not.
@@ -337,23 +341,28 @@ TEST_F(SavedPointsTest, ASaveLeavesTheModelAsItWas) {
     struct Case {
         const char* name;
         std::string scene;
+        // A normal on a face of every shell, which every move rewrites.
+        bool normals = true;
     };
     const Case cases[] = {
         {"turned and scaled group around a moved cube",
          "Transform { rotation 0 0 1 0.123456789 scale 1.5 0.75 1.25 children Transform { "
-         "translation 1000 0 0 children " + CubeShape("0 0 0") + " } }"},
+         "translation 1000 0 0 children " +
+             CubeShape("0 0 0") + " } }"},
         {"three nested groups with rotation and scale",
          "Transform { translation 3 -2 0.25 rotation 0.267 0.535 0.802 0.7853981634 "
          "scale 1.2345678 1.2345678 1.2345678 children Transform { rotation 1 0 0 -0.3333333333 "
          "scale 0.91234567 1.1 1.3 children Transform { translation 10 20 -30 rotation 0 1 0 "
-         "2.5123456789 scale 0.7654321 0.7654321 0.7654321 children " + CubeShape("0 0 0") +
-             " } } }"},
+         "2.5123456789 scale 0.7654321 0.7654321 0.7654321 children " +
+             CubeShape("0 0 0") + " } } }"},
         {"sheared group",
          "Transform { translation 1 -5.218e-5 0.0008564 rotation -0.5756 -0.154 0.8031 -0.105 "
          "scale 1.006 0.9937 1 scaleOrientation -0.2002 -0.07792 0.9767 -0.7586 children " +
              CubeShape("0 0 0") + " }"},
         // Not placed: the identity move would make -0 into 0.
         {"a corner at -0, not placed", CubeShape("-0 0 -0")},
+        // Nothing to move either: the .wrl takes the -0 off for the file alone.
+        {"a corner at -0, not placed, no normals", CubeShape("-0 0 -0"), false},
     };
     const char* const endings[] = {".wrl", ".wrz", ".wrl.gz", ".kwf"};
     for (const Case& c : cases) {
@@ -361,12 +370,19 @@ TEST_F(SavedPointsTest, ASaveLeavesTheModelAsItWas) {
         const std::string scene = File("scene.wrl");
         testfiles::Spit(scene, "#VRML V2.0 utf8\n" + c.scene + "\n");
         ASSERT_EQ(Open(scene), 0);
-        for (const znShell* shell = Model()->FirstShell(); shell != nullptr; shell = shell->Next()) {
+        for (const znShell* shell = Model()->FirstShell(); shell != nullptr && c.normals;
+             shell = shell->Next()) {
             znAtDataPtr normal(new znAtNormals("F@PgmNrm"));
             const znVector tilted(0.6, 0.0, 0.8);
             normal->SetValues(&tilted, 1);
             shell->FaceRing()->SetAttr(normal.Get(), znElem::kAttrDirect | znElem::kAttrNoHook);
         }
+        // A step undone, which every save must leave to redo.
+        zn_World->HistoryOps()->Open(Model(), 0);
+        zn_World->HistoryOps()->NewMark();
+        zn_World->HistoryOps()->Close(Model());
+        zn_World->HistoryOps()->Undo(Model());
+        const std::string history = cmdkit::HistoryLayout(Model()->History());
         const std::vector<std::uint64_t> bits = ModelBits(*Model());
         ASSERT_FALSE(bits.empty());
         const std::string before = File("before.kw3");
@@ -374,6 +390,7 @@ TEST_F(SavedPointsTest, ASaveLeavesTheModelAsItWas) {
         for (const char* ending : endings) {
             ASSERT_EQ(Save(File(std::string("saved") + ending)), 0) << ending;
             EXPECT_TRUE(ModelBits(*Model()) == bits) << "the " << ending << " save moved the model";
+            EXPECT_EQ(cmdkit::HistoryLayout(Model()->History()), history) << ending;
         }
         const std::string after = File("after.kw3");
         ASSERT_EQ(Save(after), 0);

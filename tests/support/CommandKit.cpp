@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 #include "RealWorld.h"
 #include "ktFileCommands.h"
@@ -12,6 +13,7 @@
 #include "znFace.h"
 #include "znHalfEdge.h"
 #include "znHistory.h"
+#include "znHistoryNode.h"
 #include "znHstOp.h"
 #include "znLoop.h"
 #include "znModel.h"
@@ -97,6 +99,29 @@ int CurrentIndex(const znHistory* history) {
         ++n;
     }
     return -1;
+}
+
+namespace {
+
+std::string ChainLayout(const znHistory& history, const znHistoryNode* node) {
+    std::string text;
+    for (; node != nullptr; node = node->Next()) {
+        text += (text.empty() ? "" : " ") + std::string(node == history.Current() ? "*" : "") +
+                std::to_string(node->Id()) + ":" + std::to_string(node->RecordCount());
+        if (node->Aside() != nullptr)
+            text += " (aside " + ChainLayout(history, node->Aside()) + ")";
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string HistoryLayout(const znHistory* history) {
+    if (history == nullptr) return "no history";
+    return ChainLayout(*history, history->First()) + " | state " +
+           std::to_string(history->State()) + (history->IsTemporary() ? " temporary" : "") +
+           (history->IsCancellable() ? " cancellable" : "") + " | mark depth " +
+           std::to_string(history->MarkDepth());
 }
 
 int SaveModel(const std::string& path, std::string* reason, int* leftOut) {

@@ -45,6 +45,12 @@ znFace* TopFace(const znShell* shell);
 // them (-1 without a history).
 int NodeCount(const znHistory* history);
 int CurrentIndex(const znHistory* history);
+// The history's steps as a line of text: each node's number and record count from the
+// first on, the current one marked, with any chain set aside on a node; then the state,
+// the flags and how many marks are live. Equal before and after anything that must leave
+// the history as it was. The node and mark counters are left out: they may move on, since
+// numbers are never handed out twice.
+std::string HistoryLayout(const znHistory* history);
 
 // Save (as Save As names the file) and Open of the current model through the commands, as
 // the window runs them: the status, and the write's or the read's reason when asked for

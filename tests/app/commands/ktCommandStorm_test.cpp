@@ -164,13 +164,14 @@ class CommandStormTest : public cmdkit::CommandTest,
     Outcome Save() {
         const std::string before = topo::DumpModel(*Model());
         const int current = cmdkit::CurrentIndex(Model()->History());
+        const std::string history = cmdkit::HistoryLayout(Model()->History());
         const std::string path = home_.File("storm.dmd");
         const std::string faults = cmdsteps::SaveFaults(path);
         EXPECT_EQ(faults, "");
         EXPECT_EQ(topo::DumpModel(*Model()), before) << "the save changed the model";
-        // It drops the steps to redo, as any new step does, but leaves none of its own.
+        // It leaves no step of its own and keeps the steps to redo.
         EXPECT_EQ(cmdkit::CurrentIndex(Model()->History()), current) << "the save left a step";
-        EXPECT_EQ(Model()->History()->Current()->Next(), nullptr);
+        EXPECT_EQ(cmdkit::HistoryLayout(Model()->History()), history);
         saved_ = faults.empty();
         return {faults.empty() ? 0 : 62, false, std::nullopt};
     }

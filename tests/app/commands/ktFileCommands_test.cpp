@@ -151,19 +151,20 @@ TEST_F(FileCommandTest, NewReplacesTheModel) {
 
 TEST_F(FileCommandTest, SaveNativeWritesPolygonShellsAndTakesItsStepBack) {
     TwoPairs();
-    // An undone step is not there to redo after the save.
+    // An undone step is still there to redo after the save.
     MarkPair(cmdkit::Shells(Model()).back(), 0, 99);
     zn_World->HistoryOps()->Undo(Model());
     const std::string before = topo::DumpModel(*Model());
     const int nodes = cmdkit::NodeCount(Model()->History());
     const int current = cmdkit::CurrentIndex(Model()->History());
+    const znHistoryNode* undone = Model()->History()->Current()->Next();
 
     const std::string path = dir_.File("two.dmd");
     EXPECT_EQ(Save(path), 0);
     EXPECT_EQ(topo::DumpModel(*Model()), before);
-    EXPECT_EQ(cmdkit::NodeCount(Model()->History()), nodes - 1);
+    EXPECT_EQ(cmdkit::NodeCount(Model()->History()), nodes);
     EXPECT_EQ(cmdkit::CurrentIndex(Model()->History()), current);
-    EXPECT_EQ(Model()->History()->Current()->Next(), nullptr);
+    EXPECT_EQ(Model()->History()->Current()->Next(), undone);
     EXPECT_FALSE(cmdkit::AnyLinked(Model()));
 
     znModel* read = zn_World->Euler()->LoadModel(path.c_str(), nullptr, nullptr);
@@ -382,9 +383,10 @@ TEST_F(FileCommandTest, AWritersOwnRefusalIsToldByItsKind) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.what) + " " + ending);
             const ktWriteEntry fail = [&](znModel&, const znArray<znShell*>&, const char*,
-                                          const ktWriteOptions&) {
+                                          const ktWriteOptions&) -> std::vector<znLeftOut> {
                 errno = ENOSPC;
                 c.fail();
+                return {};
             };
             ktFormats().native.write = fail;
             ktFormats().vrml97.write = fail;
@@ -431,7 +433,7 @@ TEST_F(FileCommandTest, SaveExchangeHandsRoundedShellsWithTheirMaterial) {
     bool materialCarried = false;
     int calls = 0;
     ktFormats().kwf.write = [&](znModel&, const znArray<znShell*>& shells, const char*,
-                                const ktWriteOptions& options) {
+                                const ktWriteOptions& options) -> std::vector<znLeftOut> {
         ++calls;
         EXPECT_EQ(options.plainFlag, 0);
         for (int i = 0; i < shells.Size(); ++i)
@@ -439,6 +441,7 @@ TEST_F(FileCommandTest, SaveExchangeHandsRoundedShellsWithTheirMaterial) {
         const znAtDataPtr m = partner->GetAttr("S$Material");
         materialCarried = m && m->Count() == 3 &&
                           static_cast<const double*>(m->Data())[2] == colour[2];
+        return {};
     };
     EXPECT_EQ(Save(dir_.File("out.kwf")), 0);
     EXPECT_EQ(calls, 1);
