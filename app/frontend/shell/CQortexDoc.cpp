@@ -159,7 +159,7 @@ bool CQortexDoc::IsDocumentFile(const std::string& path) const {
 bool CQortexDoc::FileSave() {
     CommandStart();
     if (path_.empty()) return OnFileSaveAs();
-    const std::string leftOut = ktLeftOutText(hmMCmdWriteModel::ShellsLeftOutBy(path_.c_str()));
+    const std::string leftOut = ktShellsLeftOutText(hmMCmdWriteModel::ShellsLeftOutBy(path_.c_str()));
     if (const auto answered = AskBeforeSave(path_, lostOnSave_, leftOut)) return *answered;
     if (!OnSaveDocument(path_)) return false;
     lostOnSave_.clear();
@@ -174,7 +174,7 @@ bool CQortexDoc::OnFileSaveAs() {
     // A format that cannot hold some of the shells asks first, as a save over a file does,
     // and so does the file read, chosen again: it would lose what its read left out as
     // Ctrl+S would. Save As, the default, opens the dialog again for another name or format.
-    const std::string leftOut = ktLeftOutText(hmMCmdWriteModel::ShellsLeftOutBy(chosen->c_str()));
+    const std::string leftOut = ktShellsLeftOutText(hmMCmdWriteModel::ShellsLeftOutBy(chosen->c_str()));
     const std::string lost = IsDocumentFile(*chosen) ? lostOnSave_ : std::string();
     if (const auto answered = AskBeforeSave(*chosen, lost, leftOut)) return *answered;
     if (!OnSaveDocument(*chosen)) return false;

@@ -149,7 +149,7 @@ TEST_F(SaveOverWindow, ASaveThatLeavesShellsOutNamesThemFirst) {
     testfiles::Spit(scene, kSquareAndWire);
     OpenByMenu(scene);
     ASSERT_EQ(s_.Doc().GetPathName(), scene);
-    const QString leftOut = QString::fromUtf8("curve shell\n\n");
+    const QString leftOut = QString::fromUtf8("線 ×1（.dmd、.wrl、.kw3 なら保存できます）\n\n");
 
     // Save As to a KWF file: asked first; the default answer goes back to the dialog, here
     // cancelled, and nothing is written.
@@ -161,7 +161,7 @@ TEST_F(SaveOverWindow, ASaveThatLeavesShellsOutNamesThemFirst) {
     }, "leave-out-prompt");
     ASSERT_TRUE(asked.shown);
     EXPECT_EQ(asked.text, QString::fromStdString(kwf) +
-                              QString::fromUtf8(" の形式では、モデルの次のシェルが保存されません。"));
+                              QString::fromUtf8(" の形式では、モデルの次の形状が保存されません。"));
     EXPECT_TRUE(asked.informative.startsWith(leftOut)) << asked.informative.toStdString();
     EXPECT_EQ(asked.defaultButton, QString::fromUtf8("名前を付けて保存(&A)..."));
     EXPECT_EQ(testfiles::Slurp(kwf), "the old file");

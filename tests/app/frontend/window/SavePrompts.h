@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStringList>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -26,6 +27,7 @@ struct Box {
     QString text;
     QString informative;
     QString defaultButton;
+    QStringList buttons;
 };
 
 class PromptWindow : public ::testing::Test {
@@ -60,21 +62,30 @@ class PromptWindow : public ::testing::Test {
         Frame().activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&Frame()));
         Box box;
-        QTimer::singleShot(0, [&] {
+        // Looked for until one comes up: a file command runs the event loop for its wait
+        // cursor before the box of its failure is there.
+        QTimer watch;
+        watch.setInterval(0);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
             QWidget* modal = QApplication::activeModalWidget();
+            if (modal == nullptr) return;
+            watch.stop();
             if (auto* prompt = qobject_cast<QMessageBox*>(modal)) {
                 box.shown = true;
                 box.text = prompt->text();
                 box.informative = prompt->informativeText();
                 if (QPushButton* button = prompt->defaultButton()) box.defaultButton = button->text();
+                for (QAbstractButton* button : prompt->buttons()) box.buttons << button->text();
                 EXPECT_TRUE(QTest::qWaitForWindowExposed(prompt));
                 if (picture != nullptr) cubewindow::Keep(prompt->grab().toImage(), picture);
                 answer(*prompt);
             }
             // Never leave a modal box waiting for a user.
-            if (modal != nullptr && modal->isVisible()) modal->close();
+            if (modal->isVisible()) modal->close();
         });
+        watch.start();
         act();
+        watch.stop();
         return box;
     }
     static void Press(QMessageBox& box, int key) { QTest::keyClick(&box, static_cast<Qt::Key>(key)); }
