@@ -39,26 +39,16 @@ constexpr int kLineNoWrite = 250;
 constexpr int kLineNoCommit = 260;
 constexpr int kLineNothingToWrite = 270;
 
-// What a shell is, in the words a save that leaves it out names it by, and their plural.
-struct ShellKind {
-    const char* one;
-    const char* many;
-};
-
-constexpr ShellKind kCurveShell{"curve shell", "curve shells"};
-constexpr ShellKind kFacelessShell{"shell without faces", "shells without faces"};
-constexpr ShellKind kLooseShell{"shell with edges beside no face",
-                                "shells with edges beside no face"};
-constexpr ShellKind kOtherShell{"shell of another kind", "shells of other kinds"};
-
-const ShellKind& KindOf(znShell* shell) {
+// What a shell is, by the kinds a save that leaves it out names it by.
+const char* KindOf(znShell* shell) {
     const znShapeElem* shape = shell->Shape();
-    if (shape != nullptr && shape->Type() == ZN_KIND_CS) return kCurveShell;
-    if (shape == nullptr || shape->Type() != ZN_KIND_SS) return kOtherShell;
+    if (shape != nullptr && shape->Type() == ZN_KIND_CS)
+        return shell->EdgeRing() != nullptr ? znFileKWF::kCurveShell : znFileKWF::kPointShell;
+    if (shape == nullptr || shape->Type() != ZN_KIND_SS) return znFileKWF::kOtherShell;
     for (const znFace* face = shell->FaceRing(); face != nullptr; face = face->Next()) {
-        if (face->Surface() != nullptr) return kLooseShell;
+        if (face->Surface() != nullptr) return znFileKWF::kLooseShell;
     }
-    return kFacelessShell;
+    return znFileKWF::kFacelessShell;
 }
 
 // The class of each shell of the list as the writer takes it, -1 for one it leaves out:
@@ -77,7 +67,7 @@ std::vector<znLeftOut> ShellsLeftOut(const znArray<znShell*>& shells,
     std::vector<znLeftOut> left;
     for (int i = 0; i < shells.Size(); ++i) {
         if (classes[static_cast<std::size_t>(i)] >= 0) continue;
-        const char* kind = KindOf(shells[i]).one;
+        const char* kind = KindOf(shells[i]);
         auto entry = std::find_if(left.begin(), left.end(),
                                   [&](const znLeftOut& e) { return e.kind == kind; });
         if (entry == left.end()) entry = left.insert(left.end(), znLeftOut{kind, 0});
@@ -86,28 +76,12 @@ std::vector<znLeftOut> ShellsLeftOut(const znArray<znShell*>& shells,
     return left;
 }
 
-// "1 curve shell", "195 curve shells and 2 shells without faces".
-std::string CountedKinds(const std::vector<znLeftOut>& kinds) {
-    std::string text;
-    for (std::size_t i = 0; i < kinds.size(); ++i) {
-        if (i > 0) text += i + 1 == kinds.size() ? " and " : ", ";
-        std::string many = kinds[i].kind;
-        for (const ShellKind* kind : {&kCurveShell, &kFacelessShell, &kLooseShell, &kOtherShell}) {
-            if (kinds[i].kind == kind->one) many = kind->many;
-        }
-        text += std::to_string(kinds[i].count) + " " + (kinds[i].count == 1 ? kinds[i].kind : many);
-    }
-    return text;
-}
-
 // A save that would write no shell is refused before anything is written: its file would
-// open as nothing, or not at all. what says what the format holds.
-void RefuseNothingToWrite(const znArray<znShell*>& shells, const std::vector<int>& classes,
-                          const char* what) {
+// open as nothing, or not at all. holds says what the format holds, and that the model has
+// none of it; which shells the model has, and where they can go, the window tells.
+void RefuseNothingToWrite(const std::vector<int>& classes, const char* holds) {
     if (std::any_of(classes.begin(), classes.end(), [](int c) { return c >= 0; })) return;
-    znRefuse<znErrInvShell>(kUnit, kLineNothingToWrite,
-                            std::string(what) + ", and the model has none: it has " +
-                                CountedKinds(ShellsLeftOut(shells, classes)));
+    znRefuse<znErrInvShell>(kUnit, kLineNothingToWrite, holds);
 }
 
 // What is wrong when the entry point, the file or a reader's own check refused the read.
@@ -187,7 +161,7 @@ void WriteWith(const znArray<znShell*>& shells, const char* path, bool compress,
                Builder&& build) {
     znCheckShellsToWrite(shells, kUnit, kLineNoShells, kLineMeshMode);
     const std::vector<int> classes = Classes(shells, classify);
-    RefuseNothingToWrite(shells, classes, holds);
+    RefuseNothingToWrite(classes, holds);
     platform::ReplacementFile out;
     if (path == nullptr || !out.Open(path)) throw znErrFileNoOpen(kUnit, kLineWriteNoPath);
     std::unique_ptr<VlPartition> scene;
@@ -210,8 +184,7 @@ void WriteWith(const znArray<znShell*>& shells, const char* path, bool compress,
     if (writeFailed) throw znErrFileNoWrite(kUnit, kLineNoWrite);
     // No system error: a node of the scene refused to be written (a graph too deep).
     if ((closed | written) != 0)
-        znRefuse<znErrFileNoWrite>(kUnit, kLineNoText,
-                                   "a part of the scene could not be put into text");
+        znRefuse<znErrFileNoWrite>(kUnit, kLineNoText, "シーンの一部をテキストにできませんでした");
     if (!writer.Finish()) throw znErrFileNoWrite(kUnit, kLineNoWrite);
     if (!out.Commit()) throw znErrFileNoWrite(kUnit, kLineNoCommit);
     if (leftOut != nullptr) *leftOut = ShellsLeftOut(shells, classes);
@@ -264,7 +237,7 @@ znModel* znFileKWF::ImportVRML(znModel* model, const char* path, double toleranc
 void znFileKWF::Write(const znArray<znShell*>& shells, const char* path, int plainFlag,
                       std::vector<znLeftOut>* leftOut) {
     WriteWith(shells, path, plainFlag == 0, vlKWFShellClass,
-              "KWF version 1 holds shells with faces only", leftOut,
+              "KWF 形式に保存できるのは面のある形状だけで、モデルにはありません", leftOut,
               [&](const std::vector<int>& classes) { return vlWriteKWFFile(shells, classes); });
 }
 
@@ -273,7 +246,7 @@ void znFileKWF::ExportVRML(const znArray<znShell*>& shells, const char* path, in
                            int solid, std::vector<znLeftOut>* leftOut) {
     const ExportOptionsScope options(solid, tessType, tolerance);
     WriteWith(shells, path, plainFlag == 0, vlExportShellClass,
-              "VRML97 holds shells with faces or edges only", leftOut,
+              "VRML 形式に保存できるのは面か稜線のある形状だけで、モデルにはありません", leftOut,
               [&](const std::vector<int>& classes) {
                   return vlExportVRMLFile(shells, divisionCount, normalsMode == 2 ? 1 : 0, classes);
               });

@@ -23,7 +23,7 @@ class znFileKWF {
                                znReadReport* report = nullptr);
     // The writers leave out the shells their format cannot hold (vlKWFWritesShell,
     // vlExportWritesShell) and refuse, before anything is written, a list of which they
-    // would write none (znErrInvShell, its words naming what the shells are). A file
+    // would write none (znErrInvShell, its words saying what the format holds). A file
     // written tells leftOut, when given, what it left out, as LeftOut and LeftOutOfVRML
     // would, without looking at the shells again.
     static void Write(const znArray<znShell*>& shells, const char* path, int plainFlag,
@@ -31,8 +31,17 @@ class znFileKWF {
     static void ExportVRML(const znArray<znShell*>& shells, const char* path, int divisionCount,
                            int normalsMode, int tessType, double tolerance, int plainFlag,
                            int solid, std::vector<znLeftOut>* leftOut = nullptr);
+    // The kinds the writers name the shells they leave out by: words for programs, which
+    // the window puts into the user's.
+    static constexpr const char* kCurveShell = "curve shell";
+    // A curve shell without an edge: points alone.
+    static constexpr const char* kPointShell = "curve shell without edges";
+    static constexpr const char* kFacelessShell = "shell without faces";
+    static constexpr const char* kLooseShell = "shell with edges beside no face";
+    static constexpr const char* kOtherShell = "shell of another kind";
+
     // The shells of the list that Write, or ExportVRML, leaves out, by kind in the order
-    // first met with their counts ({"curve shell", 195}); empty when it writes every one.
+    // first met with their counts ({kCurveShell, 195}); empty when it writes every one.
     static std::vector<znLeftOut> LeftOut(const znArray<znShell*>& shells);
     static std::vector<znLeftOut> LeftOutOfVRML(const znArray<znShell*>& shells);
 };

@@ -9,24 +9,26 @@ struct CodeWords {
     const char* words;
 };
 
-// The failures a save meets, as a user would say them. ENOENT comes only from the folder:
-// the file itself is made new.
+// The failures a save meets, as a user would say them, in the window's language. ENOENT
+// comes only from the folder: the file itself is made new.
 constexpr CodeWords kCodeWords[] = {
-    {ENOENT, "its folder does not exist"},
-    {ENOTDIR, "a part of its folder's path is a file, not a folder"},
-    {EISDIR, "a folder has that name"},
-    {EACCES, "there is no permission to write there"},
-    {EPERM, "there is no permission to write there"},
-    {EROFS, "the disk is read-only"},
-    {ENOSPC, "the disk is full"},
-    {EDQUOT, "the disk quota is used up"},
-    {EFBIG, "it reached the size limit for files"},
-    {ENAMETOOLONG, "its name is too long"},
-    {ELOOP, "its symbolic links go round in a loop"},
-    {EIO, "the disk reported an error"},
-    {EMFILE, "too many files are open"},
-    {ENFILE, "too many files are open"},
-    {ENOMEM, "there is not enough memory to write it"},
+    {ENOENT, "保存先のフォルダーがありません"},
+    {ENOTDIR, "保存先のフォルダーのパスの途中に、フォルダーではなくファイルがあります"},
+    {EISDIR, "同じ名前のフォルダーがあります"},
+    {EACCES, "そこに書き込む権限がありません"},
+    {EPERM, "そこに書き込む権限がありません"},
+    {EROFS, "ディスクが読み取り専用です"},
+    {ENOSPC, "ディスクがいっぱいです"},
+    {EDQUOT, "ディスクの使用量が割り当ての上限に達しました"},
+    {EFBIG, "ファイルの大きさの上限に達しました"},
+    {ENAMETOOLONG, "名前が長すぎます"},
+    {ELOOP, "シンボリックリンクが循環しています"},
+    {EIO, "ディスクがエラーを報告しました"},
+    {EMFILE, "開いているファイルが多すぎます"},
+    {ENFILE, "開いているファイルが多すぎます"},
+    {ENOMEM, "書き出すためのメモリーが足りません"},
+    {ETXTBSY, "ファイルが使用中です"},
+    {EBUSY, "ファイルが使用中です"},
 };
 
 struct ClassWords {
@@ -35,18 +37,18 @@ struct ClassWords {
 };
 
 constexpr ClassWords kClassWords[] = {
-    {"znErrNoMemory", "there is not enough memory to write it"},
-    {"znErrOverflow", "the model holds more than the format can count"},
-    {"znErrNoModule", "the model holds geometry of a kind this program cannot write"},
-    {"znErrNoSupport", "the model holds something the format cannot hold"},
-    {"znErrInvShell", "there is no shape to write"},
-    {"znErrInvMode", "the format cannot be written in the program's present mode"},
-    {"znErrFileNoOpen", "it cannot be created"},
-    {"znErrFileNoWrite", "it could not be written in full"},
+    {"znErrNoMemory", "書き出すためのメモリーが足りません"},
+    {"znErrOverflow", "モデルがこの形式で数えられる数を超えています"},
+    {"znErrNoModule", "このプログラムが書き出せない種類の形状がモデルにあります"},
+    {"znErrNoSupport", "この形式が保存できないものがモデルにあります"},
+    {"znErrInvShell", "書き出す形状がありません"},
+    {"znErrInvMode", "今のモードではこの形式で書き出せません"},
+    {"znErrFileNoOpen", "ファイルを作れません"},
+    {"znErrFileNoWrite", "ファイルを最後まで書き込めませんでした"},
 };
 
 // Any other failure: honest, if it names nothing.
-constexpr const char* kAnyFailure = "the model could not be written in this format";
+constexpr const char* kAnyFailure = "モデルをこの形式で書き出せませんでした";
 
 }  // namespace
 
@@ -54,13 +56,11 @@ std::string znFileErrorWords(int code) {
     for (const CodeWords& entry : kCodeWords) {
         if (entry.code == code) return entry.words;
     }
-    // The C library's own text, which the process's language setting does not change.
-    const char* described = ::strerrordesc_np(code);
-    std::string words = described != nullptr ? described : "error " + std::to_string(code);
-    if (words.size() > 1 && words[0] >= 'A' && words[0] <= 'Z' &&
-        !(words[1] >= 'A' && words[1] <= 'Z'))
-        words[0] = static_cast<char>(words[0] - 'A' + 'a');
-    return words;
+    // The system's own description is English whatever the window's language: the error's
+    // name says which it was to anyone who looks it up.
+    const char* name = ::strerrorname_np(code);
+    return std::string("システムのエラーです (") +
+           (name != nullptr ? std::string(name) : "errno " + std::to_string(code)) + ")";
 }
 
 const char* znWriteErrorWords(const znError& error) {
@@ -73,9 +73,10 @@ const char* znWriteErrorWords(const znError& error) {
 }
 
 std::string znWriteRefusal(std::string_view path, std::string_view why) {
-    std::string reason = "The file \"";
+    std::string reason = "ファイル \"";
     reason += path;
-    reason += "\" cannot be written: ";
+    reason += "\" を書き出せません。";
     reason += why;
+    if (!why.ends_with("。")) reason += "。";
     return reason;
 }

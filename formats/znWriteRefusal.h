@@ -1,5 +1,6 @@
-// Why a save was refused, in one line for its user: the file, and what kept it from being
-// written ("The file "/home/u/field.wrz" cannot be written: the disk is full").
+// Why a save was refused, in one line for its user, in the window's language: the file, and
+// what kept it from being written ("ファイル "/home/u/field.wrz" を書き出せません。ディスクが
+// いっぱいです。").
 //
 // What a save runs into is mostly the system's doing: a folder that is not there, a folder
 // under the file's name, no permission, a full disk, the size limit for files. Those are
@@ -18,14 +19,16 @@
 #include "znError.h"
 #include "znReadRefusal.h"
 
-// Words for a system error (an errno value) that ended a save: "the disk is full". Errors
-// without words of their own get the system's description, begun in lower case.
+// Words for a system error (an errno value) that ended a save: "ディスクがいっぱいです".
+// Errors without words of their own are named by the system's name for them
+// ("システムのエラーです (EXDEV)").
 std::string znFileErrorWords(int code);
 
 // Words for a writer's failure that no system error explains.
 const char* znWriteErrorWords(const znError& error);
 
-// The line the user is shown: "The file "<path>" cannot be written: <why>".
+// The line the user is shown: "ファイル "<path>" を書き出せません。<why>。", why a sentence
+// or more, with or without its last "。".
 std::string znWriteRefusal(std::string_view path, std::string_view why);
 
 // Runs write, a whole save of path, under a file error watch of its own, and hands on what

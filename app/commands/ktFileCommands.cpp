@@ -1,5 +1,6 @@
 #include "ktFileCommands.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include "znAtData.h"
 #include "znError.h"
 #include "znEuler.h"
+#include "znFileKWF.h"
 #include "znHistory.h"
 #include "znHstOp.h"
 #include "znModel.h"
@@ -147,15 +149,52 @@ std::string ktReadNotice(const znReadReport& report) {
 }
 
 std::string ktLeftOutText(const znReadReport& report) {
-    return ktLeftOutText(report.leftOut);
-}
-
-std::string ktLeftOutText(const std::vector<znLeftOut>& leftOut) {
     std::string text;
-    for (const znLeftOut& entry : leftOut) {
+    for (const znLeftOut& entry : report.leftOut) {
         if (!text.empty()) text += "、";
         text += entry.kind.empty() ? "その他" : entry.kind;
         if (entry.count > 1) text += " ×" + std::to_string(entry.count);
+    }
+    return text;
+}
+
+namespace {
+
+struct ShellKindWords {
+    const char* kind;
+    const char* words;
+};
+
+// The kinds the writers name the shells they leave out by, as the user knows them: a line
+// set opened from a file, or drawn, is lines; a curve shell without an edge, points.
+constexpr ShellKindWords kShellKindWords[] = {
+    {znFileKWF::kCurveShell, "線"},
+    {znFileKWF::kPointShell, "点"},
+    {znFileKWF::kFacelessShell, "面のない形状"},
+    {znFileKWF::kLooseShell, "面に接しない稜線のある形状"},
+    {znFileKWF::kOtherShell, "その他の形状"},
+};
+
+}  // namespace
+
+std::string ktShellKindWords(const std::string& kind) {
+    for (const ShellKindWords& entry : kShellKindWords) {
+        if (kind == entry.kind) return entry.words;
+    }
+    return "その他の形状";
+}
+
+std::string ktShellsLeftOutText(const std::vector<znLeftOut>& leftOut, const char* separator) {
+    std::string text;
+    for (const znLeftOut& entry : leftOut) {
+        if (!text.empty()) text += separator;
+        text += ktShellKindWords(entry.kind) + " ×" + std::to_string(entry.count);
+        const std::vector<std::string> keptBy = hmMCmdWriteModel::FormatsKeeping(entry.kind);
+        if (keptBy.empty()) continue;
+        text += "（";
+        for (std::size_t i = 0; i < keptBy.size(); ++i)
+            text += (i > 0 ? "、" : "") + keptBy[i];
+        text += " なら保存できます）";
     }
     return text;
 }
@@ -248,6 +287,15 @@ int hmMCmdWriteModel::Execute() {
     if (!fileName_) return status_ = 4;
     znModel* model = zn_World != nullptr ? zn_World->CurrentModel() : nullptr;
     if (model == nullptr) return status_ = 11;
+    // A format that would hold none of the shells is refused before anything is touched,
+    // in the words of the question before a save that leaves some out: what the model has,
+    // and which formats would keep it.
+    if (const std::vector<znLeftOut> all = LeftOutWhole(*model, fileName_->c_str()); !all.empty()) {
+        reason_ = znWriteRefusal(*fileName_, "この形式で保存できる形状がモデルにありません: " +
+                                                 ktShellsLeftOutText(all, "、"));
+        changed_ = 0;
+        return status_ = 62;
+    }
     // The changes made for writing are taken back through the history; a model without
     // one borrows one for the save, or it would lose its partners and frame.
     bool borrowed = false;
@@ -268,7 +316,7 @@ int hmMCmdWriteModel::Execute() {
     changed_ = 0;
     // Nothing the writer said: the model could not be readied for it, or put back after.
     if (result != 0 && reason_.empty())
-        reason_ = znWriteRefusal(*fileName_, "the model could not be made ready for writing");
+        reason_ = znWriteRefusal(*fileName_, "書き出すためのモデルの準備ができませんでした");
     if (result != 0) leftOut_.clear();
     return result;
 }
@@ -284,18 +332,55 @@ znArray<znShell*> hmMCmdWriteModel::ExchangeShells(znModel& model) {
     return list;
 }
 
-std::vector<znLeftOut> hmMCmdWriteModel::ShellsLeftOutBy(const char* path) {
-    znModel* model = zn_World != nullptr ? zn_World->CurrentModel() : nullptr;
-    const ktFormat& format = ktFormats().Of(path);
-    if (model == nullptr || format.native || !format.leftOut) return {};
-    const znArray<znShell*> list = ExchangeShells(*model);
-    std::vector<znLeftOut> leftOut = format.leftOut(list);
+namespace {
+
+// The shells of the list the format leaves out, by kind; empty for a format that holds
+// every shell.
+std::vector<znLeftOut> LeftOutBy(const ktFormat& format, const znArray<znShell*>& list) {
+    if (format.native || !format.leftOut) return {};
+    return format.leftOut(list);
+}
+
+int CountOf(const std::vector<znLeftOut>& leftOut) {
     int count = 0;
     for (const znLeftOut& entry : leftOut)
         count += entry.count;
+    return count;
+}
+
+}  // namespace
+
+std::vector<znLeftOut> hmMCmdWriteModel::ShellsLeftOutBy(const char* path) {
+    znModel* model = zn_World != nullptr ? zn_World->CurrentModel() : nullptr;
+    if (model == nullptr) return {};
+    const znArray<znShell*> list = ExchangeShells(*model);
+    std::vector<znLeftOut> leftOut = LeftOutBy(ktFormats().Of(path), list);
     // Nothing written: the save refuses, and says why.
-    if (count == list.Size()) return {};
+    if (CountOf(leftOut) == list.Size()) return {};
     return leftOut;
+}
+
+std::vector<znLeftOut> hmMCmdWriteModel::LeftOutWhole(znModel& model, const char* path) {
+    const znArray<znShell*> list = ExchangeShells(model);
+    std::vector<znLeftOut> leftOut = LeftOutBy(ktFormats().Of(path), list);
+    if (list.Size() == 0 || CountOf(leftOut) != list.Size()) return {};
+    return leftOut;
+}
+
+std::vector<std::string> hmMCmdWriteModel::FormatsKeeping(const std::string& kind) {
+    znModel* model = zn_World != nullptr ? zn_World->CurrentModel() : nullptr;
+    if (model == nullptr) return {};
+    const znArray<znShell*> list = ExchangeShells(*model);
+    std::vector<std::string> endings;
+    for (const ktFormat* format : ktFormats().Rows()) {
+        const std::string ending = ktFormats().SaveAsEnding(*format);
+        if (ending.empty()) continue;
+        const std::vector<znLeftOut> leftOut = LeftOutBy(*format, list);
+        if (std::none_of(leftOut.begin(), leftOut.end(),
+                         [&](const znLeftOut& entry) { return entry.kind == kind; }))
+            endings.push_back(ending);
+    }
+    return endings;
 }
 
 int hmMCmdWriteModel::Write(znModel* model) {

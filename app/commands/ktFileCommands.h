@@ -78,9 +78,15 @@ std::string ktReadNotice(const znReadReport& report);
 // more than one, the kinds past the report's limit last as "その他"
 // ("Script、ProximitySensor ×6、ROUTE ×27"); empty when the read took the file whole.
 std::string ktLeftOutText(const znReadReport& report);
-// The same words for a list of kinds: what a save leaves out of the file
-// ("curve shell ×195").
-std::string ktLeftOutText(const std::vector<znLeftOut>& leftOut);
+
+// A kind of shell a save leaves out (znFileKWF::kCurveShell ...) as the user knows it, in
+// the window's language: "線" for a curve shell, "点" for one without an edge.
+std::string ktShellKindWords(const std::string& kind);
+// The shells of the current model a save leaves out, for the question before it and the
+// refusal of a save that would write none: each kind in the user's words with its count,
+// and the formats Save As offers that keep every shell of it, the kinds apart by
+// separator ("線 ×195（.dmd、.wrl、.kw3 なら保存できます）").
+std::string ktShellsLeftOutText(const std::vector<znLeftOut>& leftOut, const char* separator = "\n");
 
 // Writes the current model. Rounded partners and the temporary frame are taken off for a
 // native file, rounded shells stand for their control shells in an exchange file; the
@@ -88,7 +94,8 @@ std::string ktLeftOutText(const std::vector<znLeftOut>& leftOut);
 // 0, 4 without a file name, 11 without a current model, 62 when writing fails (the file
 // on disk is then as it was). A format that cannot hold some of the shells (curve shells
 // in KWF version 1) writes the rest, and the report names what it left out; one that would
-// write none refuses, in words, before the file is touched.
+// write none refuses, in words that name the shells (ktShellsLeftOutText), before the file
+// is touched.
 class hmMCmdWriteModel : public ktFileCommand {
   public:
     hmMCmdWriteModel() : ktFileCommand("hmMCmdWriteModel") {}
@@ -97,15 +104,21 @@ class hmMCmdWriteModel : public ktFileCommand {
     // empty when it succeeded.
     const std::string& WriteReason() const { return reason_; }
     // The shells of the model the last Execute's save left out of its file, by kind with
-    // their counts ({"curve shell", 195}); empty when it wrote every one or failed.
+    // their counts ({znFileKWF::kCurveShell, 195}); empty when it wrote every one or failed.
     const std::vector<znLeftOut>& LeftOut() const { return leftOut_; }
 
     // The shells of the current model that a save to path would leave out of the file,
     // as LeftOut names them; empty when it would write every one, and also when it would
     // write none, which the save refuses in words. For the question before such a save.
     static std::vector<znLeftOut> ShellsLeftOutBy(const char* path);
+    // The name endings of the formats Save As offers that would write every shell of the
+    // current model of the kind, in the dialogs' order (".dmd", ".wrl", ".kw3").
+    static std::vector<std::string> FormatsKeeping(const std::string& kind);
 
   private:
+    // The shells of the model a save to path leaves out when it would leave out every one
+    // (of a model that has any), which the save refuses; empty otherwise.
+    static std::vector<znLeftOut> LeftOutWhole(znModel& model, const char* path);
     int Write(znModel* model);
     // The shells an exchange file of the model holds: every shell but the rounded
     // partners' control shells, for which the rounded shells stand.

@@ -109,15 +109,30 @@ std::string ktFormatTable::OpenFilter() const {
     return filter + kAllFiles;
 }
 
+namespace {
+
+// The patterns of a Save As entry of the row.
+std::string SaveAsPatterns(const ktFormat& format, const ktDialogFilter& filter) {
+    return filter.patterns != nullptr ? std::string(filter.patterns)
+                                      : std::string("*") + format.endings.front().text;
+}
+
+}  // namespace
+
+std::string ktFormatTable::SaveAsEnding(const ktFormat& format) const {
+    for (const ktDialogFilter& f : format.filters) {
+        if (!f.saveAs) continue;
+        const std::string patterns = SaveAsPatterns(format, f);
+        return patterns.substr(1, patterns.find(';') - 1);
+    }
+    return {};
+}
+
 std::string ktFormatTable::SaveAsFilter() const {
     std::string filter;
     for (const ktFormat* format : Rows()) {
         for (const ktDialogFilter& f : format->filters) {
-            if (!f.saveAs) continue;
-            const std::string patterns = f.patterns != nullptr
-                                             ? std::string(f.patterns)
-                                             : std::string("*") + format->endings.front().text;
-            filter += std::string(f.label) + '|' + patterns + '|';
+            if (f.saveAs) filter += std::string(f.label) + '|' + SaveAsPatterns(*format, f) + '|';
         }
     }
     return filter + kAllFiles;

@@ -122,6 +122,9 @@ struct ktFormatTable {
     std::array<const ktFormat*, 4> Rows() const { return {&native, &vrml97, &kwf, &kw3}; }
     ktNamedFormat ForName(const char* name) const;
     const ktFormat& Of(const char* name) const { return *ForName(name).format; }
+    // The ending Save As gives a file of the row (".dmd", ".wrl"); empty for a row the
+    // dialog does not offer.
+    std::string SaveAsEnding(const ktFormat& format) const;
     // The dialogs' filters as '|'-separated pairs ending in "||".
     std::string OpenFilter() const;
     std::string SaveAsFilter() const;

@@ -26,8 +26,12 @@ void QtMessageSink::ShowDetailed(const std::string& text, const std::string& det
     box.setTextFormat(Qt::PlainText);
     if (!detail.empty()) {
         box.setInformativeText(ToQt(detail));
-        if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+        if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
             label->setTextFormat(Qt::PlainText);
+            // A reason names a file by its whole path: room for it, and for the sentence
+            // after it, on a line or two rather than a narrow column.
+            label->setMinimumWidth(label->fontMetrics().averageCharWidth() * 60);
+        }
     }
     box.exec();
 }
@@ -35,16 +39,17 @@ void QtMessageSink::ShowDetailed(const std::string& text, const std::string& det
 SaveChoice QtMessageSink::AskSave(const std::string& documentName) {
     QMessageBox box(QMessageBox::Warning, QApplication::applicationName(),
                     ToQt(documentName) + QString::fromUtf8(" への変更を保存しますか?"),
-                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, owner_);
-    box.setDefaultButton(QMessageBox::Save);
-    switch (box.exec()) {
-        case QMessageBox::Save:
-            return SaveChoice::Save;
-        case QMessageBox::Discard:
-            return SaveChoice::Discard;
-        default:
-            return SaveChoice::Cancel;
-    }
+                    QMessageBox::NoButton, owner_);
+    // Buttons of its own words: Qt's standard ones speak English without its translations.
+    QPushButton* save = box.addButton(QString::fromUtf8("保存(&S)"), QMessageBox::AcceptRole);
+    QPushButton* discard = box.addButton(QString::fromUtf8("保存しない(&N)"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box.addButton(QString::fromUtf8("キャンセル"), QMessageBox::RejectRole);
+    box.setDefaultButton(save);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == save) return SaveChoice::Save;
+    if (box.clickedButton() == discard) return SaveChoice::Discard;
+    return SaveChoice::Cancel;
 }
 
 OverwriteChoice QtMessageSink::AskOverwrite(const std::string& documentName, const std::string& lost,
@@ -56,7 +61,7 @@ OverwriteChoice QtMessageSink::AskOverwrite(const std::string& documentName, con
     if (losesFromFile) {
         informative = ToQt(lost);
         if (!leftOut.empty())
-            informative += QString::fromUtf8("\n\nこの形式はモデルの次のシェルを保存できません。\n") + ToQt(leftOut);
+            informative += QString::fromUtf8("\n\nこの形式はモデルの次の形状を保存できません。\n") + ToQt(leftOut);
         informative += QString::fromUtf8("\n\n上書きしますか? 名前を付けて保存すれば、このファイルは元のまま残ります。");
     } else {
         informative = ToQt(leftOut) +
@@ -67,7 +72,7 @@ OverwriteChoice QtMessageSink::AskOverwrite(const std::string& documentName, con
                     ToQt(documentName) +
                         QString::fromUtf8(losesFromFile
                                               ? " を上書き保存すると、読み込まれなかった次の内容がファイルから失われます。"
-                                              : " の形式では、モデルの次のシェルが保存されません。"),
+                                              : " の形式では、モデルの次の形状が保存されません。"),
                     QMessageBox::NoButton, owner_);
     // Plain text: the names come from the file.
     box.setTextFormat(Qt::PlainText);

@@ -190,7 +190,7 @@ TEST_F(EntryTest, AKwfWriteLeavesCurveShellsOutAndRefusesAListOfNothingElse) {
 
     const znArray<znShell*> wires = Import(Scene(wire))->GetShells();
     ASSERT_EQ(wires.Size(), 1);
-    EXPECT_EQ(znFileKWF::LeftOut(wires), (Kinds{{"curve shell", 1}}));
+    EXPECT_EQ(znFileKWF::LeftOut(wires), (Kinds{{znFileKWF::kCurveShell, 1}}));
     EXPECT_EQ(znFileKWF::LeftOutOfVRML(wires), Kinds{});
     Spit(target, "old file");
     const std::vector<std::string> names = Names();
@@ -198,16 +198,16 @@ TEST_F(EntryTest, AKwfWriteLeavesCurveShellsOutAndRefusesAListOfNothingElse) {
     EXPECT_THROW(znWatchedWrite(&reason, target,
                                 [&] { znFileKWF::Write(wires, target.c_str(), 0); }),
                  znErrInvShell);
-    EXPECT_EQ(reason, "The file \"" + target +
-                          "\" cannot be written: KWF version 1 holds shells with faces only, and "
-                          "the model has none: it has 1 curve shell");
+    EXPECT_EQ(reason, "ファイル \"" + target +
+                          "\" を書き出せません。KWF 形式に保存できるのは面のある形状だけで、"
+                          "モデルにはありません。");
     EXPECT_TRUE(refusal::InWords(reason)) << reason;
     EXPECT_EQ(Slurp(target), "old file");
     EXPECT_EQ(Names(), names);
 
     const znArray<znShell*> both = Import(Scene(wire + triangle))->GetShells();
     ASSERT_EQ(both.Size(), 2);
-    EXPECT_EQ(znFileKWF::LeftOut(both), (Kinds{{"curve shell", 1}}));
+    EXPECT_EQ(znFileKWF::LeftOut(both), (Kinds{{znFileKWF::kCurveShell, 1}}));
     EXPECT_EQ(znFileKWF::LeftOutOfVRML(both), Kinds{});
     znFileKWF::Write(both, target.c_str(), 0);
     znArray<znShell*> read;

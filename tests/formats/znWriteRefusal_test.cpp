@@ -1,6 +1,7 @@
-// The words of a refused save: the system error noted where the write failed comes first,
-// then the words the writer's check noted, then the kind of the writer's error; running out
-// of memory is told as such. errno as the save ends says nothing.
+// The words of a refused save, in the window's language: the system error noted where the
+// write failed comes first, then the words the writer's check noted, then the kind of the
+// writer's error; running out of memory is told as such. errno as the save ends says
+// nothing.
 #include "znWriteRefusal.h"
 
 #include <gtest/gtest.h>
@@ -28,24 +29,24 @@ TEST(WriteRefusalTest, TheSystemErrorComesFirstThenTheWritersWordsThenItsKind) {
              platform::NoteFileError(EIO);
              znRefuse<znErrFileNoWrite>("test", 1, "words of the check");
          },
-         "the disk is full"},
+         "ディスクがいっぱいです"},
         {"a writer's check with words", [] { znRefuse<znErrFileNoWrite>("test", 2, "a part is wrong"); },
          "a part is wrong"},
         {"a writer's error of a kind", [] { throw znErrNoModule("test", 3); },
-         "the model holds geometry of a kind this program cannot write"},
+         "このプログラムが書き出せない種類の形状がモデルにあります"},
         {"errno left as the save ends",
          [] {
              errno = EACCES;
              throw znErrFileNoWrite("test", 4);
          },
-         "it could not be written in full"},
-        {"no memory", [] { throw std::bad_alloc(); }, "there is not enough memory to write it"},
+         "ファイルを最後まで書き込めませんでした"},
+        {"no memory", [] { throw std::bad_alloc(); }, "書き出すためのメモリーが足りません"},
         {"no memory after a system error",
          [] {
              platform::NoteFileError(EFBIG);
              throw std::bad_alloc();
          },
-         "it reached the size limit for files"},
+         "ファイルの大きさの上限に達しました"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -56,7 +57,7 @@ TEST(WriteRefusalTest, TheSystemErrorComesFirstThenTheWritersWordsThenItsKind) {
         } catch (const znError&) {
         } catch (const std::bad_alloc&) {
         }
-        EXPECT_EQ(reason, std::string("The file \"/a/b.wrz\" cannot be written: ") + c.why);
+        EXPECT_EQ(reason, std::string("ファイル \"/a/b.wrz\" を書き出せません。") + c.why + "。");
         EXPECT_TRUE(refusal::InWords(reason)) << reason;
     }
     // A save that succeeds leaves the reason alone, and the notes of one save do not reach
@@ -66,7 +67,7 @@ TEST(WriteRefusalTest, TheSystemErrorComesFirstThenTheWritersWordsThenItsKind) {
     EXPECT_EQ(reason, "before");
     EXPECT_THROW(znWatchedWrite(&reason, "/a/b.wrz", [] { throw znErrInvShell("test", 5); }),
                  znErrInvShell);
-    EXPECT_EQ(reason, "The file \"/a/b.wrz\" cannot be written: there is no shape to write");
+    EXPECT_EQ(reason, "ファイル \"/a/b.wrz\" を書き出せません。書き出す形状がありません。");
 }
 
 TEST(WriteRefusalTest, SystemErrorsInPlainWords) {
@@ -74,16 +75,18 @@ TEST(WriteRefusalTest, SystemErrorsInPlainWords) {
         int code;
         const char* words;
     } cases[] = {
-        {ENOENT, "its folder does not exist"},
-        {EISDIR, "a folder has that name"},
-        {EACCES, "there is no permission to write there"},
-        {EPERM, "there is no permission to write there"},
-        {ENOSPC, "the disk is full"},
-        {EFBIG, "it reached the size limit for files"},
-        {EROFS, "the disk is read-only"},
-        // Without words of ours: the C library's, begun in lower case where a word begins.
-        {ETXTBSY, "text file busy"},
-        {EXDEV, "invalid cross-device link"},
+        {ENOENT, "保存先のフォルダーがありません"},
+        {EISDIR, "同じ名前のフォルダーがあります"},
+        {EACCES, "そこに書き込む権限がありません"},
+        {EPERM, "そこに書き込む権限がありません"},
+        {ENOSPC, "ディスクがいっぱいです"},
+        {EFBIG, "ファイルの大きさの上限に達しました"},
+        {EROFS, "ディスクが読み取り専用です"},
+        {ETXTBSY, "ファイルが使用中です"},
+        // Without words of ours: the system's name for it, never its English description
+        // inside the window's sentence.
+        {EXDEV, "システムのエラーです (EXDEV)"},
+        {EOWNERDEAD, "システムのエラーです (EOWNERDEAD)"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(znFileErrorWords(c.code), c.words) << c.code;

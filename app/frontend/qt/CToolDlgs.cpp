@@ -371,6 +371,31 @@ constexpr ValueRange kValueRanges[CViewpointDlg::kValueCount] = {
     {"注視点までの距離", 1, 100, 1, 100, 10},
 };
 
+// The farthest the distance slider reaches, whatever the model: a slider holds ints.
+constexpr double kLongestSlider = 1e9;
+
+// The range of a value as the dialog opens on opening: the fixed one, widened to the value
+// itself, which the dialog shows and must take back unchanged. The distance reaches out to
+// the model's own distance (where a fit puts the eye to frame it) too, so that a large
+// model can be seen whole from the slider; its ends are whole numbers (a little below a
+// distance under 1), which the range message shows as they are.
+ValueRange OpeningRange(CViewpointDlg::Value value, double opening, double modelDistance) {
+    ValueRange range = kValueRanges[value];
+    if (value == CViewpointDlg::kDistance) {
+        range.high = std::ceil(std::max({range.high, opening, modelDistance}));
+        if (opening < range.low && opening > 0.0) {
+            // Two significant digits, rounded down.
+            const double step = std::pow(10.0, std::floor(std::log10(opening)) - 1.0);
+            range.low = std::min(std::floor(opening / step) * step, opening);
+        }
+        range.sliderHigh = static_cast<int>(std::min(range.high, kLongestSlider));
+        range.tick = std::max(range.tick, static_cast<int>(std::lround(range.sliderHigh / 10.0)));
+    }
+    range.low = std::min(range.low, opening);
+    range.high = std::max(range.high, opening);
+    return range;
+}
+
 }  // namespace
 
 CViewpointDlg::CViewpointDlg(QWidget* parent, ktScene& scene, CQortexView& view, platform::MessageSink& messages)
@@ -382,13 +407,16 @@ CViewpointDlg::CViewpointDlg(QWidget* parent, ktScene& scene, CQortexView& view,
     scene_.GetZoom(v[kZoom]);
     opening_ = camera_;
 
+    const double modelDistance = scene_.ModelDistance();
     auto* grid = new QGridLayout;
     fields_.reserve(kValueCount);
     for (int i = 0; i < kValueCount; ++i) {
-        const ValueRange& range = kValueRanges[i];
+        const ValueRange range =
+            OpeningRange(static_cast<Value>(i), v[static_cast<std::size_t>(i)], modelDistance);
         auto* slider = new QSlider(Qt::Horizontal);
         slider->setRange(range.sliderLow, range.sliderHigh);
         slider->setTickInterval(range.tick);
+        if (i == kDistance) slider->setPageStep(range.tick);
         slider->setTickPosition(QSlider::TicksBelow);
         sliders_[static_cast<std::size_t>(i)] = slider;
         fields_.emplace_back(new QLineEdit, range.low, range.high, false, messages);

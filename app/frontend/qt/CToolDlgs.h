@@ -141,7 +141,9 @@ class CViewpointDlg : public QDialog {
     enum Value { kAngleX, kAngleY, kAngleZ, kZoom, kDistance };
     static constexpr int kValueCount = 5;
 
-    // Reads the camera from the scene.
+    // Reads the camera from the scene. Each value's range holds the value read, so that an
+    // unchanged one is never refused; the distance's, slider included, also reaches the
+    // model's own distance (ktScene::ModelDistance).
     CViewpointDlg(QWidget* parent, ktScene& scene, CQortexView& view, platform::MessageSink& messages);
     QSlider* Slider(Value value) const { return sliders_[static_cast<std::size_t>(value)]; }
     QLineEdit* Edit(Value value) const { return fields_[static_cast<std::size_t>(value)].Edit(); }

@@ -298,13 +298,13 @@ std::vector<znVector> PlacedPoints(const znModel& model) {
     return points;
 }
 
-}  // namespace
+// The box of the points, by its centre and half its diagonal.
+struct Ball {
+    znVector centre;
+    double radius = 0.0;
+};
 
-int ktScene::FitView() {
-    znModel* model = CurrentModel();
-    if (model == nullptr) return 0;
-    const std::vector<znVector> points = PlacedPoints(*model);
-    if (points.empty()) return ResetCamera();
+Ball BoxBall(const std::vector<znVector>& points) {
     const double inf = std::numeric_limits<double>::infinity();
     znVector lo(inf, inf, inf), hi(-inf, -inf, -inf);
     for (const znVector& p : points)
@@ -312,8 +312,30 @@ int ktScene::FitView() {
             lo[k] = std::min(lo[k], p[k]);
             hi[k] = std::max(hi[k], p[k]);
         }
-    gaze_ = (lo + hi) * 0.5;
-    const double radius = (hi - lo).Length() * 0.5;
+    return {(lo + hi) * 0.5, (hi - lo).Length() * 0.5};
+}
+
+// Where a fit that moves the eye puts it, in radii of the model's box: far enough that a
+// zoom near 1 frames the model.
+constexpr double kFitDistancePerRadius = 8.0;
+
+}  // namespace
+
+double ktScene::ModelDistance() const {
+    const znModel* model = CurrentModel();
+    if (model == nullptr) return 0.0;
+    const std::vector<znVector> points = PlacedPoints(*model);
+    return points.empty() ? 0.0 : kFitDistancePerRadius * BoxBall(points).radius;
+}
+
+int ktScene::FitView() {
+    znModel* model = CurrentModel();
+    if (model == nullptr) return 0;
+    const std::vector<znVector> points = PlacedPoints(*model);
+    if (points.empty()) return ResetCamera();
+    const Ball ball = BoxBall(points);
+    gaze_ = ball.centre;
+    const double radius = ball.radius;
 
     // The zoom that puts the farthest point at nine tenths of the half viewport; 0 when
     // every point projects onto the centre.
@@ -355,7 +377,7 @@ int ktScene::FitView() {
             depthBefore_[1] = perspective_[3];
             depthMoved_ = true;
         }
-        distance_ = 8.0 * radius;
+        distance_ = kFitDistancePerRadius * radius;
         perspective_[2] = distance_ / 100.0;
         perspective_[3] = distance_ * 10.0;
         zoom_ = 1.0;

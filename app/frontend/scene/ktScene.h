@@ -134,6 +134,10 @@ class ktScene {
     // point lies at nine tenths of the half viewport; a model the zoom range cannot frame
     // from the current distance moves the eye (and the clipping planes with it) instead.
     int FitView();
+    // The distance a fit that moves the eye gives it for the placed model: eight times
+    // half the diagonal of the model's box, from where a zoom near 1 frames it; 0 without
+    // a model or a vertex.
+    double ModelDistance() const;
     int GetEyePoint(znVector& p) const;
     int GetUpVector(znVector& v) const;
 

@@ -148,10 +148,18 @@ std::optional<bool> CQortexDoc::AskBeforeSave(const std::string& path, const std
     return std::nullopt;
 }
 
+bool CQortexDoc::IsDocumentFile(const std::string& path) const {
+    if (path_.empty()) return false;
+    // The same file goes by many names (relative, "./", a link, another hard link); a file
+    // not there yet is none of them, and equivalent says so by an error.
+    std::error_code error;
+    return std::filesystem::equivalent(path, path_, error) && !error;
+}
+
 bool CQortexDoc::FileSave() {
     CommandStart();
     if (path_.empty()) return OnFileSaveAs();
-    const std::string leftOut = ktLeftOutText(hmMCmdWriteModel::ShellsLeftOutBy(path_.c_str()));
+    const std::string leftOut = ktShellsLeftOutText(hmMCmdWriteModel::ShellsLeftOutBy(path_.c_str()));
     if (const auto answered = AskBeforeSave(path_, lostOnSave_, leftOut)) return *answered;
     if (!OnSaveDocument(path_)) return false;
     lostOnSave_.clear();
@@ -163,10 +171,12 @@ bool CQortexDoc::OnFileSaveAs() {
     const auto chosen = roles_.dialogs.AskSavePath(
         title_, platform::QtFilterList(ktFormats().SaveAsFilter()), kDefaultSuffix);
     if (!chosen || chosen->empty()) return false;
-    // A format that cannot hold some of the shells asks first, as a save over a file does;
-    // Save As, its default, opens the dialog again for another name or format.
-    const std::string leftOut = ktLeftOutText(hmMCmdWriteModel::ShellsLeftOutBy(chosen->c_str()));
-    if (const auto answered = AskBeforeSave(*chosen, std::string(), leftOut)) return *answered;
+    // A format that cannot hold some of the shells asks first, as a save over a file does,
+    // and so does the file read, chosen again: it would lose what its read left out as
+    // Ctrl+S would. Save As, the default, opens the dialog again for another name or format.
+    const std::string leftOut = ktShellsLeftOutText(hmMCmdWriteModel::ShellsLeftOutBy(chosen->c_str()));
+    const std::string lost = IsDocumentFile(*chosen) ? lostOnSave_ : std::string();
+    if (const auto answered = AskBeforeSave(*chosen, lost, leftOut)) return *answered;
     if (!OnSaveDocument(*chosen)) return false;
     // The file chosen holds what the model holds, whichever file it is.
     lostOnSave_.clear();

@@ -76,8 +76,9 @@ class CQortexDoc {
     bool FileSave();
     // The save dialog, then Save to the chosen path; on success the title, the path and
     // the recent files follow it, on failure or cancel nothing changes. A chosen format
-    // that would leave shells out asks first, as Save does; its Save As answer opens the
-    // dialog again.
+    // that would leave shells out asks first, as Save does, and so does the document's
+    // own file chosen again (by any name) when its read left part of it out; the Save As
+    // answer opens the dialog again.
     bool OnFileSaveAs();
     // The prompt before the document is dropped: true when the caller may go on (saved,
     // discarded, or nothing to save), false when the user cancelled or saving failed.
@@ -117,6 +118,8 @@ class CQortexDoc {
     // As the user chose instead.
     std::optional<bool> AskBeforeSave(const std::string& path, const std::string& lost,
                                       const std::string& leftOut);
+    // Whether path names the document's file, by whatever name: both exist and are one.
+    bool IsDocumentFile(const std::string& path) const;
     void SetPathName(const std::string& path);
     void RequestRedraw(int kind);
     void TitleChanged();

@@ -37,6 +37,7 @@
 #include "znEuler.h"
 #include "znFace.h"
 #include "znFileBytes.h"
+#include "znFileKWF.h"
 #include "znHistoryNode.h"
 #include "znHistory.h"
 #include "znHstOp.h"
@@ -332,7 +333,7 @@ TEST_P(SaveRefusalTest, SaysWhyAndLeavesTheFileAsItWas) {
             status = write.Execute();
         }
         EXPECT_EQ(status, 62);
-        EXPECT_EQ(write.WriteReason(), "The file \"" + target + "\" cannot be written: " + c.why);
+        EXPECT_EQ(write.WriteReason(), "ファイル \"" + target + "\" を書き出せません。" + c.why + "。");
         EXPECT_TRUE(refusal::InWords(write.WriteReason())) << write.WriteReason();
         EXPECT_EQ(Holding(watched_), held);
         EXPECT_EQ(topo::DumpModel(*Model()), before);
@@ -349,14 +350,14 @@ TEST_P(SaveRefusalTest, SaysWhyAndLeavesTheFileAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(
     , SaveRefusalTest,
-    ::testing::Values(RefusalCase{Refusal::kNoFolder, "NoSuchFolder", "its folder does not exist"},
+    ::testing::Values(RefusalCase{Refusal::kNoFolder, "NoSuchFolder", "保存先のフォルダーがありません"},
                       RefusalCase{Refusal::kFolderOfThatName, "AFolderOfThatName",
-                                  "a folder has that name"},
+                                  "同じ名前のフォルダーがあります"},
                       RefusalCase{Refusal::kNoPermission, "NoPermission",
-                                  "there is no permission to write there"},
+                                  "そこに書き込む権限がありません"},
                       RefusalCase{Refusal::kSizeLimit, "FileSizeLimit",
-                                  "it reached the size limit for files"},
-                      RefusalCase{Refusal::kDiskFull, "DiskFull", "the disk is full"}),
+                                  "ファイルの大きさの上限に達しました"},
+                      RefusalCase{Refusal::kDiskFull, "DiskFull", "ディスクがいっぱいです"}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return info.param.label; });
 
 // A writer's own refusal, with no system error behind it, is told by its kind; a writer
@@ -373,11 +374,11 @@ TEST_F(FileCommandTest, AWritersOwnRefusalIsToldByItsKind) {
         const char* why;
     } cases[] = {
         {"geometry the program cannot write", [] { throw znErrNoModule("test", 1); },
-         "the model holds geometry of a kind this program cannot write"},
-        {"no shape to write", [] { throw znErrInvShell("test", 2); }, "there is no shape to write"},
+         "このプログラムが書き出せない種類の形状がモデルにあります"},
+        {"no shape to write", [] { throw znErrInvShell("test", 2); }, "書き出す形状がありません"},
         {"a kernel check", [] { throw znErrInvEdge("test", 3); },
-         "the model could not be written in this format"},
-        {"no memory", [] { throw std::bad_alloc(); }, "there is not enough memory to write it"},
+         "モデルをこの形式で書き出せませんでした"},
+        {"no memory", [] { throw std::bad_alloc(); }, "書き出すためのメモリーが足りません"},
     };
     for (const char* ending : {".dmd", ".wrl"}) {
         for (const auto& c : cases) {
@@ -395,7 +396,7 @@ TEST_F(FileCommandTest, AWritersOwnRefusalIsToldByItsKind) {
             write.Init();
             write.SetFileName(path.c_str());
             EXPECT_EQ(write.Execute(), 62);
-            EXPECT_EQ(write.WriteReason(), "The file \"" + path + "\" cannot be written: " + c.why);
+            EXPECT_EQ(write.WriteReason(), "ファイル \"" + path + "\" を書き出せません。" + c.why + "。");
             EXPECT_EQ(topo::DumpModel(*Model()), before);
             EXPECT_EQ(cmdkit::NodeCount(Model()->History()), nodes);
             EXPECT_EQ(Model()->History()->State(), znHistory::kClosed);
@@ -1152,9 +1153,9 @@ TEST_F(FileCommandTest, ASaveNamesTheShellsItsFormatLeavesOutAndRefusesToWriteNo
     write.SetFileName(kwf.c_str());
     EXPECT_EQ(write.Execute(), 62);
     EXPECT_EQ(write.WriteReason(),
-              "The file \"" + kwf +
-                  "\" cannot be written: KWF version 1 holds shells with faces only, and the "
-                  "model has none: it has 1 curve shell");
+              "ファイル \"" + kwf +
+                  "\" を書き出せません。この形式で保存できる形状がモデルにありません: 線 ×1"
+                  "（.dmd、.wrl、.kw3 なら保存できます）。");
     EXPECT_TRUE(refusal::InWords(write.WriteReason())) << write.WriteReason();
     EXPECT_EQ(write.LeftOut(), Kinds{});
     EXPECT_EQ(testfiles::Slurp(kwf), kOldFile);
@@ -1165,9 +1166,9 @@ TEST_F(FileCommandTest, ASaveNamesTheShellsItsFormatLeavesOutAndRefusesToWriteNo
                     wrl + kWire + kTriangle + "Transform { translation 0 3 0 children " + kWire + "}\n");
     ASSERT_EQ(Open(dir_.File("beside.wrl").c_str()), 0);
     ASSERT_EQ(cmdkit::Shells(Model()).size(), 3u);
-    const Kinds wires{{"curve shell", 2}};
+    const Kinds wires{{znFileKWF::kCurveShell, 2}};
     EXPECT_EQ(hmMCmdWriteModel::ShellsLeftOutBy(kwf.c_str()), wires);
-    EXPECT_EQ(ktLeftOutText(wires), "curve shell ×2");
+    EXPECT_EQ(ktShellsLeftOutText(wires), "線 ×2（.dmd、.wrl、.kw3 なら保存できます）");
     EXPECT_EQ(write.Execute(), 0);
     EXPECT_EQ(write.WriteReason(), "");
     EXPECT_EQ(write.LeftOut(), wires);
@@ -1183,6 +1184,47 @@ TEST_F(FileCommandTest, ASaveNamesTheShellsItsFormatLeavesOutAndRefusesToWriteNo
         EXPECT_EQ(write.Execute(), 0);
         EXPECT_EQ(write.LeftOut(), Kinds{});
     }
+}
+
+// Two lone points and a wire of two sides, as a KWF3 file holds them.
+constexpr const char kPointsAndWire[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<KWF3>\n"
+    "<Shell Id=\"_S1\" Type=\"CS_POLYLN\"><XYZ>2 2 2</XYZ><Vertices><Vtx ix=\"0\"/></Vertices></Shell>\n"
+    "<Shell Id=\"_S2\" Type=\"CS_POLYLN\"><XYZ>3 3 3</XYZ><Vertices><Vtx ix=\"0\"/></Vertices></Shell>\n"
+    "<Shell Id=\"_S3\" Type=\"CS_POLYLN\"><XYZ>0 0 0, 1 0 0, 1 1 0</XYZ>"
+    "<Edges><Edge ix=\"0 1\"/><Edge ix=\"1 2\"/></Edges></Shell>\n</KWF3>\n";
+
+// The shells a format leaves out are named as the user knows them, with their counts and
+// the formats that keep them, and so is a model of which a format keeps none, in the
+// refusal: a curve shell without an edge is points, which neither VRML97 nor KWF version 1
+// holds; a wire is lines, which VRML97 holds.
+TEST_F(FileCommandTest, TheShellsLeftOutAreNamedAsTheUserKnowsThem) {
+    const std::string kw3 = dir_.File("points.kw3");
+    testfiles::Spit(kw3, kPointsAndWire);
+    ASSERT_EQ(Open(kw3.c_str()), 0);
+    ASSERT_EQ(cmdkit::Shells(Model()).size(), 3u);
+    using Kinds = std::vector<znLeftOut>;
+
+    const std::string wrl = dir_.File("points.wrl");
+    const Kinds points{{znFileKWF::kPointShell, 2}};
+    EXPECT_EQ(hmMCmdWriteModel::ShellsLeftOutBy(wrl.c_str()), points);
+    EXPECT_EQ(ktShellsLeftOutText(points), "点 ×2（.dmd、.kw3 なら保存できます）");
+    EXPECT_EQ(Save(wrl), 0);
+
+    const std::string kwf = dir_.File("points.kwf");
+    EXPECT_EQ(hmMCmdWriteModel::ShellsLeftOutBy(kwf.c_str()), Kinds{});
+    hmMCmdWriteModel write;
+    write.Init();
+    write.SetFileName(kwf.c_str());
+    EXPECT_EQ(write.Execute(), 62);
+    EXPECT_EQ(write.WriteReason(),
+              "ファイル \"" + kwf +
+                  "\" を書き出せません。この形式で保存できる形状がモデルにありません: "
+                  "線 ×1（.dmd、.wrl、.kw3 なら保存できます）、点 ×2（.dmd、.kw3 なら保存できます）。");
+    EXPECT_FALSE(std::filesystem::exists(kwf));
+
+    // A kind no writer names is told as a shape of another kind.
+    EXPECT_EQ(ktShellKindWords("a kind not known"), "その他の形状");
 }
 
 TEST_F(FileCommandTest, AnEmptyDocumentOpensAsAnEmptyModel) {

@@ -24,6 +24,7 @@
 #include "CQortexDoc.h"
 #include "CToolDlgs.h"
 #include "CubeModelFile.h"
+#include "DialogKit.h"
 #include "MeshProbe.h"
 #include "ModelerSession.h"
 #include "ktGlWidget.h"
@@ -38,6 +39,8 @@
 
 namespace {
 
+using dialogkit::CameraState;
+using dialogkit::TypeAndLeave;
 using session::ModelerSession;
 
 // Saves a picture of the widget when QORTEX_GRAB_DIR names a folder, to look at.
@@ -52,18 +55,6 @@ std::vector<double> ModelReals(const char* name) {
     if (!value || value->ValueType() != 2) return {};
     const auto* first = static_cast<const double*>(value->Data());
     return {first, first + value->Count()};
-}
-
-// Types the text into a field that has the focus in its active dialog and leaves it with Tab.
-void TypeAndLeave(QDialog* dialog, QLineEdit* edit, const char* text) {
-    dialog->activateWindow();
-    ASSERT_TRUE(QTest::qWaitFor([dialog] { return dialog->isActiveWindow(); }));
-    edit->setFocus();
-    ASSERT_TRUE(edit->hasFocus());
-    edit->selectAll();
-    QTest::keyClicks(edit, QString::fromUtf8(text));
-    QTest::keyClick(edit, Qt::Key_Tab);
-    ASSERT_FALSE(edit->hasFocus());
 }
 
 // A window with the cube opened from a file, as the user would have it.
@@ -330,43 +321,11 @@ TEST_F(DialogWindow, TypingADigitIntoADialogKeepsTheSelectionMode) {
 
 // ---- viewpoint ----
 
-struct CameraState {
-    double ax = 0, ay = 0, az = 0, distance = 0, zoom = 0;
-    znVector gaze;
-    static CameraState Of(ktScene& scene) {
-        CameraState c;
-        scene.GetViewpoint(c.ax, c.ay, c.az, c.distance);
-        scene.GetZoom(c.zoom);
-        scene.GetGazePoint(c.gaze);
-        return c;
-    }
-    bool operator==(const CameraState& o) const {
-        return ax == o.ax && ay == o.ay && az == o.az && distance == o.distance && zoom == o.zoom &&
-               gaze.GetX() == o.gaze.GetX() && gaze.GetY() == o.gaze.GetY() && gaze.GetZ() == o.gaze.GetZ();
-    }
-};
-
 class ViewpointWindow : public DialogWindow {
   protected:
     ktScene& Scene() { return View()->Scene(); }
-    // Opens the modal dialog from its menu row and does the work inside it; the dialog is
-    // cancelled afterwards when the work left it open.
     void WithDialog(const std::function<void(CViewpointDlg&)>& work) {
-        bool ran = false;
-        QTimer::singleShot(0, [&] {
-            QWidget* modal = QApplication::activeModalWidget();
-            auto* dialog = dynamic_cast<CViewpointDlg*>(modal);
-            if (dialog != nullptr) {
-                ran = true;
-                EXPECT_TRUE(dialog->isModal());
-                EXPECT_EQ(dialog->parentWidget(), View());
-                work(*dialog);
-            }
-            if (modal != nullptr && modal->isVisible()) modal->close();
-        });
-        ASSERT_TRUE(Run(ktCmd::ViewpointSettings));
-        EXPECT_TRUE(ran);
-        EXPECT_TRUE(View()->findChildren<CViewpointDlg*>().isEmpty());
+        dialogkit::WithViewpointDialog(s_, work);
     }
 };
 

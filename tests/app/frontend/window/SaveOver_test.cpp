@@ -5,27 +5,15 @@
 // file read whole is saved at once. A format that cannot hold every shell asks the same
 // way, naming the shells it would leave out.
 #include <gtest/gtest.h>
-#include <QAbstractButton>
-#include <QApplication>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QTest>
-#include <QTimer>
 
-#include <functional>
 #include <string>
 
-#include "CubeWindow.h"
 #include "FileBytes.h"
-#include "ModelerSession.h"
-#include "ktMenuTable.h"
+#include "SavePrompts.h"
 #include "znModel.h"
 #include "znWorld.h"
 
 namespace {
-
-using cubewindow::Keep;
-using session::ModelerSession;
 
 // A square, a sensor and a viewpoint the read takes nothing from, and a route between
 // the sensor and a clock.
@@ -46,76 +34,9 @@ const char kSquare[] =
     "Shape { geometry IndexedFaceSet {\n"
     "  coord Coordinate { point [ 0 0 0, 1 0 0, 1 1 0, 0 1 0 ] } coordIndex [ 0 1 2 3 -1 ] } }\n";
 
-// What the box showed.
-struct Box {
-    bool shown = false;
-    QString text;
-    QString informative;
-    QString defaultButton;
-};
+using saveprompts::Box;
 
-class SaveOverWindow : public ::testing::Test {
-  protected:
-    void SetUp() override { ASSERT_EQ(s_.Start(), 0); }
-    CQortexFrm& Frame() { return s_.Frame(); }
-
-    // Opens the file as the user does, from the menu through the open dialog.
-    void OpenByMenu(const std::string& path) {
-        s_.dialogs.openPath = path;
-        cubewindow::ChooseMenu(Frame(), ktCmd::FileOpen);
-        QApplication::processEvents();
-    }
-    // Ctrl+S typed over the view; answer, given the box when one comes up, answers it.
-    Box SaveByKey(const std::function<void(QMessageBox&)>& answer, const char* picture = nullptr) {
-        return Answered(answer, picture, [&] {
-            cubewindow::TypeKey(Frame().View(), Qt::Key_S, Qt::ControlModifier);
-        });
-    }
-    // Save As chosen from the menu, its dialog answered with path.
-    Box SaveAsByMenu(const std::string& path, const std::function<void(QMessageBox&)>& answer,
-                     const char* picture = nullptr) {
-        s_.dialogs.savePath = path;
-        return Answered(answer, picture,
-                        [&] { cubewindow::ChooseMenu(Frame(), ktCmd::FileSaveAs); });
-    }
-    // What act brings up, the box answered as answer says.
-    Box Answered(const std::function<void(QMessageBox&)>& answer, const char* picture,
-                 const std::function<void()>& act) {
-        // A shortcut reaches the active window only, and a closed box leaves none active;
-        // the wait runs the event loop, so it comes before the answer is set up.
-        Frame().activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&Frame()));
-        Box box;
-        QTimer::singleShot(0, [&] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (auto* prompt = qobject_cast<QMessageBox*>(modal)) {
-                box.shown = true;
-                box.text = prompt->text();
-                box.informative = prompt->informativeText();
-                if (QPushButton* button = prompt->defaultButton()) box.defaultButton = button->text();
-                EXPECT_TRUE(QTest::qWaitForWindowExposed(prompt));
-                if (picture != nullptr) Keep(prompt->grab().toImage(), picture);
-                answer(*prompt);
-            }
-            // Never leave a modal box waiting for a user.
-            if (modal != nullptr && modal->isVisible()) modal->close();
-        });
-        act();
-        return box;
-    }
-    static void Press(QMessageBox& box, int key) { QTest::keyClick(&box, static_cast<Qt::Key>(key)); }
-    static void Click(QMessageBox& box, const char* label) {
-        for (QAbstractButton* button : box.buttons()) {
-            if (button->text() == QString::fromUtf8(label)) {
-                QTest::mouseClick(button, Qt::LeftButton);
-                return;
-            }
-        }
-        ADD_FAILURE() << "no button " << label;
-    }
-
-    ModelerSession s_{true};
-};
+class SaveOverWindow : public saveprompts::PromptWindow {};
 
 TEST_F(SaveOverWindow, CtrlSAsksBeforeItLosesWhatTheReadLeftOut) {
     const std::string scene = s_.File("animated.wrl");
@@ -228,7 +149,7 @@ TEST_F(SaveOverWindow, ASaveThatLeavesShellsOutNamesThemFirst) {
     testfiles::Spit(scene, kSquareAndWire);
     OpenByMenu(scene);
     ASSERT_EQ(s_.Doc().GetPathName(), scene);
-    const QString leftOut = QString::fromUtf8("curve shell\n\n");
+    const QString leftOut = QString::fromUtf8("線 ×1（.dmd、.wrl、.kw3 なら保存できます）\n\n");
 
     // Save As to a KWF file: asked first; the default answer goes back to the dialog, here
     // cancelled, and nothing is written.
@@ -240,7 +161,7 @@ TEST_F(SaveOverWindow, ASaveThatLeavesShellsOutNamesThemFirst) {
     }, "leave-out-prompt");
     ASSERT_TRUE(asked.shown);
     EXPECT_EQ(asked.text, QString::fromStdString(kwf) +
-                              QString::fromUtf8(" の形式では、モデルの次のシェルが保存されません。"));
+                              QString::fromUtf8(" の形式では、モデルの次の形状が保存されません。"));
     EXPECT_TRUE(asked.informative.startsWith(leftOut)) << asked.informative.toStdString();
     EXPECT_EQ(asked.defaultButton, QString::fromUtf8("名前を付けて保存(&A)..."));
     EXPECT_EQ(testfiles::Slurp(kwf), "the old file");

@@ -301,8 +301,8 @@ TEST(Window, ARefusedSaveSaysWhyAndKeepsTheDocument) {
     const std::string folder = s.File("taken.wrz");
     ASSERT_TRUE(QDir().mkdir(QString::fromUtf8(folder.c_str())));
     const std::pair<std::string, std::string> refused[] = {
-        {s.File("gone/cube.wrz"), "its folder does not exist"},
-        {folder, "a folder has that name"},
+        {s.File("gone/cube.wrz"), "保存先のフォルダーがありません"},
+        {folder, "同じ名前のフォルダーがあります"},
     };
     for (const auto& [path, why] : refused) {
         SCOPED_TRACE(path);
@@ -311,7 +311,7 @@ TEST(Window, ARefusedSaveSaysWhyAndKeepsTheDocument) {
         s.Frame().MenuAction(ktCmd::FileSaveAs)->trigger();
         ASSERT_EQ(s.messages.shown.size(), 1u);
         EXPECT_EQ(s.messages.shown[0].text, ktStatusMessage(62));
-        EXPECT_EQ(s.messages.shown[0].detail, "The file \"" + path + "\" cannot be written: " + why);
+        EXPECT_EQ(s.messages.shown[0].detail, "ファイル \"" + path + "\" を書き出せません。" + why + "。");
         EXPECT_EQ(s.messages.shown[0].icon, platform::MessageIcon::Stop);
         EXPECT_EQ(s.Doc().GetPathName(), cube);
         EXPECT_EQ(s.Frame().windowTitle(), QString::fromUtf8("cube.dmd - Velmor Modeler"));
