@@ -254,7 +254,6 @@ bool AnyBeyondTheMerge(const std::vector<znPolygon*>& sets, double tolerance, do
                        double mergeReach, double floor) {
     std::vector<znVector> ends;
     std::vector<double> endReach;
-    std::vector<Index> endSet;
     std::vector<double> reach;
     std::vector<char> onOpen;
     SetSides sides;
@@ -278,48 +277,34 @@ bool AnyBeyondTheMerge(const std::vector<znPolygon*>& sets, double tolerance, do
             if (onOpen[i] == 0) continue;
             ends.push_back(points[static_cast<std::int32_t>(i)]);
             endReach.push_back(reach[i]);
-            endSet.push_back(static_cast<Index>(s));
         }
     }
     if (ends.size() < 2) return false;
     {
-        // Ends at one position differ only in reach and set: the one of the widest reach,
-        // and the widest of another set than its, answer for all of them (a stack of
-        // copies of one face has every copy's ends at the same few positions).
+        // Ends at one position differ only in reach: the one of the widest reach answers
+        // for all of them (a stack of copies of one face has every copy's ends at the same
+        // few positions), as two ends join only at two positions.
         IndexTable<Triple> groups(ends.size());
-        std::vector<Index> best, other;
+        std::vector<Index> best;
         for (Index i = 0; i < static_cast<Index>(ends.size()); ++i) {
             bool made = false;
             const auto g = static_cast<std::size_t>(groups.Find(
                 KeyOf(ends[static_cast<std::size_t>(i)]), static_cast<Index>(best.size()), made));
             if (made) {
                 best.push_back(i);
-                other.push_back(-1);
-                continue;
-            }
-            const auto reachOf = [&](Index e) { return endReach[static_cast<std::size_t>(e)]; };
-            const auto setOf = [&](Index e) { return endSet[static_cast<std::size_t>(e)]; };
-            if (reachOf(i) > reachOf(best[g])) {
-                if (setOf(best[g]) != setOf(i)) other[g] = best[g];
+            } else if (endReach[static_cast<std::size_t>(i)] >
+                       endReach[static_cast<std::size_t>(best[g])]) {
                 best[g] = i;
-            } else if (setOf(i) != setOf(best[g]) && (other[g] < 0 || reachOf(i) > reachOf(other[g]))) {
-                other[g] = i;
             }
         }
         std::vector<znVector> keptEnds;
         std::vector<double> keptReach;
-        std::vector<Index> keptSet;
-        for (std::size_t g = 0; g < best.size(); ++g) {
-            for (const Index e : {best[g], other[g]}) {
-                if (e < 0) continue;
-                keptEnds.push_back(ends[static_cast<std::size_t>(e)]);
-                keptReach.push_back(endReach[static_cast<std::size_t>(e)]);
-                keptSet.push_back(endSet[static_cast<std::size_t>(e)]);
-            }
+        for (const Index e : best) {
+            keptEnds.push_back(ends[static_cast<std::size_t>(e)]);
+            keptReach.push_back(endReach[static_cast<std::size_t>(e)]);
         }
         ends.swap(keptEnds);
         endReach.swap(keptReach);
-        endSet.swap(keptSet);
     }
     // Two ends lie apart beyond the merge along some axis, and within both reaches along
     // it, only where both reaches pass the merge's: ends of no wider reach are left out of
@@ -335,9 +320,7 @@ bool AnyBeyondTheMerge(const std::vector<znPolygon*>& sets, double tolerance, do
         grids.ForEachNear(i, [&](Index j) {
             const znVector& p = ends[static_cast<std::size_t>(i)];
             const znVector& q = ends[static_cast<std::size_t>(j)];
-            if (endSet[static_cast<std::size_t>(i)] == endSet[static_cast<std::size_t>(j)] ||
-                KeyOf(p) == KeyOf(q))
-                return;
+            if (KeyOf(p) == KeyOf(q)) return;
             any = any || !(std::fabs(p[0] - q[0]) <= mergeReach &&
                            std::fabs(p[1] - q[1]) <= mergeReach &&
                            std::fabs(p[2] - q[2]) <= mergeReach);
@@ -414,7 +397,6 @@ int JoinNearPositions(const std::vector<znPolygon*>& sets, double tolerance, dou
     // The open sides: those of one face, their ends as the rounding joined them, each with
     // its set and its face.
     std::vector<std::pair<Index, Index>> open;
-    std::vector<Index> openSet;
     std::vector<Index> openFace;
     {
         for (Side& side : sides) {
@@ -432,7 +414,6 @@ int JoinNearPositions(const std::vector<znPolygon*>& sets, double tolerance, dou
             }
             if (j - i == 1) {
                 open.emplace_back(sides[i].a, sides[i].b);
-                openSet.push_back(sides[i].set);
                 openFace.push_back(sides[i].face);
             }
             i = j;
@@ -483,9 +464,7 @@ int JoinNearPositions(const std::vector<znPolygon*>& sets, double tolerance, dou
                 for (Index k = start[static_cast<std::size_t>(p)];
                      k < start[static_cast<std::size_t>(p) + 1]; ++k) {
                     const auto other = static_cast<std::size_t>(incident[static_cast<std::size_t>(k)]);
-                    if (other == s || openSet[other] == openSet[s] ||
-                        pieces.Find(openFace[other]) == piece)
-                        continue;
+                    if (other == s || pieces.Find(openFace[other]) == piece) continue;
                     const auto [c, d] = open[other];
                     const Index q = c == p ? d : c;
                     if ((q == b || near(b, q)) &&

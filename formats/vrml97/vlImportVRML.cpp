@@ -31,6 +31,8 @@
 #include "znFace.h"
 #include "znEdge.h"
 #include "znGroup.h"
+#include "znHalfEdge.h"
+#include "znLoop.h"
 #include "znGrpOp.h"
 #include "znMatrix.h"
 #include "znModel.h"
@@ -58,6 +60,7 @@ constexpr int kLineNonFiniteMatrix = 130;
 constexpr int kLineTooManyParts = 140;
 constexpr int kLineRepeatedSide = 160;
 constexpr int kLineNoFaceLeft = 170;
+constexpr int kLineInserted = 180;
 
 // Groups and Shapes a scene may make beyond the grouping nodes and Shapes its text holds,
 // every further use of a shared node counted: a scene that shares its groups at every
@@ -81,6 +84,12 @@ constexpr double kSideShare = 0.25;
 // Shapes of one level that, once gone, leave enough memory to be worth giving back to the
 // system before the model is built.
 constexpr int kShapesGivingBack = 10000;
+
+// How often the joins of near positions, and the reading again of a shell the merge
+// changed, repeat at most before the read takes what it has: each round mostly finds
+// nothing, and a file whose rounds go on is not worth the wait.
+constexpr int kJoinRounds = 4;
+constexpr int kSettleRounds = 3;
 
 // A node of the class, or null.
 template <class Node>
@@ -264,6 +273,11 @@ class Importer {
         std::vector<znPolygon> built;
         double shortestSide = std::numeric_limits<double>::infinity();
         double shortestSegment = std::numeric_limits<double>::infinity();
+        // A shell's faces read again, which the read's note and its count of faces do not
+        // count a second time.
+        bool again = false;
+        // The sides the welds of the level left open, by their ends' positions.
+        std::vector<std::pair<znVector, znVector>> open;
     };
 
     // Sides no longer than the kernel's own tolerance join points it takes as one: they
@@ -311,32 +325,18 @@ class Importer {
         for (FaceSetPart& part : level.held)
             sets.push_back(&part.set);
         const long before = FaceCount(level.held);
-        const int joined = znExchange::JoinNearPositions(sets, tolerance_, kSideShare,
-                                                         MergeDistance(level.shortestSide));
+        // Joined positions may bring others within reach: joined until none is left, so
+        // that reading the faces again joins nothing more.
+        int joined = 0;
+        for (int round = 0; round < kJoinRounds; ++round) {
+            const int more = znExchange::JoinNearPositions(sets, tolerance_, kSideShare,
+                                                           MergeDistance(level.shortestSide));
+            joined += more;
+            if (more == 0) break;
+        }
+        if (level.again) return;
         if (joined > 0) facesJoinedAway_ += before - FaceCount(level.held);
         if (report_ != nullptr) report_->joined += joined;
-        JoinCrowdedSides(level);
-    }
-
-    // The sets held that face each other along a place more than two of them run along
-    // open, joined there into one set each group (znExchange::JoinSetsAlongCrowdedSides),
-    // the way the shells they were saved from joined them: the merge's sewing would pair
-    // such sides as it meets them, a face with the one lying back to back on it as readily
-    // as with the next one of its sheet. Sets of other settings are not joined.
-    void JoinCrowdedSides(Level& level) {
-        if (level.held.size() < 3) return;
-        std::vector<int> kinds(level.held.size(), 0);
-        const std::vector<std::vector<std::size_t>> bySettings = BySettings(level.held);
-        for (std::size_t k = 0; k < bySettings.size(); ++k) {
-            for (const std::size_t i : bySettings[k])
-                kinds[i] = static_cast<int>(k);
-        }
-        std::vector<znPolygon*> sets;
-        for (FaceSetPart& part : level.held)
-            sets.push_back(&part.set);
-        if (znExchange::JoinSetsAlongCrowdedSides(sets, kinds) == 0) return;
-        std::erase_if(level.held,
-                      [](const FaceSetPart& part) { return part.set.PointRuns().Size() == 0; });
     }
 
     // The faces of the sets: their runs of indices.
@@ -360,65 +360,80 @@ class Importer {
         level.heldJoined = false;
     }
 
-    // The face sets held, built one by one in the order read.
+    // The face sets held, welded into one set for each kind of shell they make and built:
+    // a position of several sets is one point, as the faces round it say
+    // (znExchange::WeldFaceSets), whether the file gives the faces as one set or a Shape
+    // each.
     void BuildHeld(Level& level) {
         JoinHeld(level);
-        for (FaceSetPart& part : level.held) {
-            if (mergeMode_ != 2) level.built.push_back(part.set);
-            AppendAll(level.faces, BuildFaceSet(part));
+        if (level.held.empty()) return;
+        for (const std::vector<std::size_t>& kind : ShellKinds(level.held))
+            AppendAll(level.faces, BuildWelded(level.held, kind, level.open));
+        if (!level.again) {
+            for (const FaceSetPart& part : level.held)
+                level.built.push_back(part.set);
         }
         ClearHeld(level);
     }
 
-    // The level's shells merged. When no face shell was built before them, the face sets
-    // held that carry the same settings are built into one shell where that is what
-    // building them one by one and merging would leave (znExchange::BuildWeldedShell); the
-    // merge would then find nothing to do in it. The sets left are built one by one in the
-    // order read, and the shells merged, the welded ones with them: a model of several
-    // materials joins across the borders of its materials as building it all one by one
-    // would have joined it.
+    // The sets of one kind welded and built, each face with its own set's material and
+    // texture; the sides the weld leaves open go to open.
+    znArray<znSs*> BuildWelded(const std::vector<FaceSetPart>& parts,
+                               const std::vector<std::size_t>& kind,
+                               std::vector<std::pair<znVector, znVector>>& open) {
+        const FaceSetPart& first = parts[kind.front()];
+        const znReadPlace place(FaceSetPlace, &first);
+        std::vector<const znPolygon*> sets;
+        for (const std::size_t i : kind)
+            sets.push_back(&parts[i].set);
+        const znExchange::WeldedFaces welded = znExchange::WeldFaceSets(sets);
+        if (welded.set.PointRuns().Size() == 0) return {};
+        open.insert(open.end(), welded.open.begin(), welded.open.end());
+        znArray<znPoint*> points;
+        const znArray<znSs*> built = znExchange::BuildIndexedShells(welded.set, 0, points);
+        SetSettings(first, built);
+        SetFaceSettings(parts, kind, welded, points);
+        // The points that kept edges between the same two vertices apart go once every face
+        // has its settings: the faces are found by their corners.
+        if (!welded.inserted.empty())
+            znExchange::RemoveInsertedVertices(welded.inserted, points, kUnit, kLineInserted);
+        return built;
+    }
+
+    // The faces of the welded sets whose set's material or texture is not the first set's,
+    // which every face has by now, given their own.
+    void SetFaceSettings(const std::vector<FaceSetPart>& parts, const std::vector<std::size_t>& kind,
+                         const znExchange::WeldedFaces& welded, const znArray<znPoint*>& points) {
+        const FaceSetPart& first = parts[kind.front()];
+        const auto faceSettings = [](const FaceSetPart& p) {
+            return std::make_tuple(p.material, p.texture, p.eachFace);
+        };
+        bool alike = true;
+        for (const std::size_t i : kind)
+            alike = alike && faceSettings(parts[i]) == faceSettings(first);
+        if (alike || scene_ == nullptr) return;
+        const znArray<std::int32_t>& runs = welded.set.PointRuns();
+        std::int32_t at = 0;
+        for (std::size_t f = 0; f < welded.faceSet.size(); ++f) {
+            const FaceSetPart& part = parts[kind[static_cast<std::size_t>(welded.faceSet[f])]];
+            if (faceSettings(part) != faceSettings(first)) {
+                if (znFace* face = znExchange::FindLoopFace(runs, at, points)) {
+                    scene_->SetMaterialIndex(face, part.material);
+                    if (part.texture > 0)
+                        scene_->SetTextureIndex(face, part.texture, part.eachFace);
+                    else if (first.texture > 0)
+                        scene_->RemoveTextureIndex(face, nullptr);
+                }
+            }
+            while (at < runs.Size() && runs[at] >= 0)
+                ++at;
+            ++at;
+        }
+    }
+
+    // The level's shells merged, once its face sets held are built.
     znArray<znShell*> Merge(Level& level) {
         const znReadPlace place("joining of the Shapes");
-        JoinHeld(level);
-        if (level.held.size() >= 2 && level.faces.Size() == 0 && mergeMode_ != 2) {
-            const std::vector<std::vector<std::size_t>> kinds = BySettings(level.held);
-            std::vector<const znPolygon*> all;
-            for (const FaceSetPart& part : level.held)
-                all.push_back(&part.set);
-            // A kind whose faces meet another kind's on a side of two of its own faces is
-            // left to the merge, which sees that side open in each of its sets.
-            const std::vector<char> shared = znExchange::GroupsSharingAnInnerSide(all, kinds);
-            std::vector<char> welded(level.held.size(), 0);
-            znArray<znSs*> faces;
-            for (std::size_t k = 0; k < kinds.size(); ++k) {
-                const std::vector<std::size_t>& kind = kinds[k];
-                if (kind.size() < 2 || shared[k] != 0) continue;
-                std::vector<const znPolygon*> sets;
-                for (const std::size_t i : kind)
-                    sets.push_back(all[i]);
-                const znArray<znSs*> made = znExchange::BuildWeldedShell(
-                    sets, MergeDistance(level.shortestSide), mergeMode_ == 0 ? 1 : 0);
-                if (made.Size() == 0) continue;
-                SetSettings(level.held[kind.front()], made);
-                AppendAll(faces, made);
-                for (const std::size_t i : kind)
-                    welded[i] = 1;
-                // All the sets in one shell: nothing for the merge to join.
-                if (kind.size() == level.held.size()) {
-                    ClearHeld(level);
-                    return Merge(level, faces, false);
-                }
-            }
-            if (faces.Size() > 0) {
-                for (std::size_t i = 0; i < level.held.size(); ++i) {
-                    FaceSetPart& part = level.held[i];
-                    level.built.push_back(part.set);
-                    if (welded[i] == 0) AppendAll(faces, BuildFaceSet(part));
-                }
-                ClearHeld(level);
-                return Merge(level, faces, true);
-            }
-        }
         BuildHeld(level);
         return Merge(level, level.faces, mergeMode_ != 2);
     }
@@ -428,10 +443,12 @@ class Importer {
     znArray<znShell*> Merge(Level& level, znArray<znSs*> faces, bool mergeFaces) {
         const znReadPlace place("joining of the Shapes");
         znArray<znCs*> curves = level.curves;
-        if (mergeFaces && faces.Size() > 0) {
+        if (mergeFaces && faces.Size() > 0 && Mendable(level)) {
             const int before = VertexCount(faces);
+            const std::vector<Print> built = Prints(faces);
             faces = znExchange::MergeFaceShells(faces, MergeDistance(level.shortestSide),
                                                 mergeMode_ == 0 ? 1 : 0);
+            faces = Settle(faces, built);
             // Sewing joins the equal positions of the sets' shared sides, which the file
             // gives as one; only where that leaves fewer vertices than before may it
             // have joined positions the file gives apart.
@@ -447,6 +464,197 @@ class Importer {
         for (int i = 0; i < curves.Size(); ++i)
             shells.Append(curves[i]->Shell());
         return shells;
+    }
+
+    // What a shell is, to tell whether the merge changed it: its id, its elements, and its
+    // positions and sides by their coordinates' bits, whatever order its rings hold them in.
+    struct Print {
+        int id = 0;
+        int vertices = 0, edges = 0, faces = 0;
+        std::uint64_t positions = 0, sides = 0;
+        bool operator==(const Print&) const = default;
+    };
+
+    static std::uint64_t Mix(std::uint64_t h) {
+        h ^= h >> 33;
+        h *= 0xff51afd7ed558ccdull;
+        h ^= h >> 33;
+        h *= 0xc4ceb9fe1a85ec53ull;
+        return h ^ (h >> 33);
+    }
+
+    static std::uint64_t PlaceOf(const znVector& p) {
+        std::uint64_t h = 0;
+        for (int k = 0; k < 3; ++k)
+            h = Mix(h + std::bit_cast<std::uint64_t>(p[k]));
+        return h;
+    }
+
+    static Print PrintOf(const znShell* shell) {
+        Print print;
+        print.id = shell->Id();
+        for (const znVertex* v = shell->VertexRing(); v != nullptr; v = v->Next()) {
+            ++print.vertices;
+            print.positions += PlaceOf(v->Position());
+        }
+        for (const znEdge* e = shell->EdgeRing(); e != nullptr; e = e->Next()) {
+            ++print.edges;
+            const znHalfEdge* h = e->FirstHalfEdge();
+            if (h == nullptr || h->Next() == nullptr) continue;
+            const std::uint64_t a = PlaceOf(h->Vertex()->Position());
+            const std::uint64_t b = PlaceOf(h->Next()->Vertex()->Position());
+            print.sides += Mix(std::min(a, b) ^ Mix(std::max(a, b)));
+        }
+        for (const znFace* f = shell->FaceRing(); f != nullptr; f = f->Next())
+            ++print.faces;
+        return print;
+    }
+
+    static std::vector<Print> Prints(const znArray<znSs*>& faces) {
+        std::vector<Print> prints;
+        for (int i = 0; i < faces.Size(); ++i) {
+            if (faces[i] != nullptr && faces[i]->Shell() != nullptr)
+                prints.push_back(PrintOf(faces[i]->Shell()));
+        }
+        return prints;
+    }
+
+    // The shells the merge changed, each read again from its faces as Save As writes them
+    // (their positions as the file holds them, in single precision), joined, welded, built
+    // and merged as its own level, until a shell's faces give it back: the model a file
+    // opens as is then the one its export opens as. The merge joins positions, splits
+    // sides and sews what the weld left open, and what it makes of a level is not always
+    // what the weld makes of the same faces; a file that needs no merge is read once.
+    znArray<znSs*> Settle(const znArray<znSs*>& merged, const std::vector<Print>& built) {
+        std::vector<znSs*> settled, unsettled;
+        for (int i = 0; i < merged.Size(); ++i) {
+            znSs* ss = merged[i];
+            if (ss == nullptr || ss->Shell() == nullptr) continue;
+            const Print print = PrintOf(ss->Shell());
+            const bool same = std::find(built.begin(), built.end(), print) != built.end();
+            (same ? settled : unsettled).push_back(ss);
+        }
+        for (int round = 0; round < kSettleRounds && !unsettled.empty(); ++round) {
+            std::vector<znSs*> next;
+            for (znSs* ss : unsettled) {
+                znShell* shell = ss->Shell();
+                std::optional<Level> faces = FacesOf(shell);
+                if (!faces) {
+                    settled.push_back(ss);
+                    continue;
+                }
+                Print before = PrintOf(shell);
+                Euler().KillShell(shell);
+                const znArray<znSs*> made = ReadAgain(*faces);
+                std::vector<Print> after = Prints(made);
+                // The same shell, made again: the same but for its id.
+                const bool same = after.size() == 1 && (after[0].id = before.id, after[0] == before);
+                for (int i = 0; i < made.Size(); ++i) {
+                    if (made[i] != nullptr) (same ? settled : next).push_back(made[i]);
+                }
+            }
+            unsettled.swap(next);
+        }
+        settled.insert(settled.end(), unsettled.begin(), unsettled.end());
+        znArray<znSs*> out;
+        for (znSs* ss : settled)
+            out.Append(ss);
+        return out;
+    }
+
+    // A shell's faces with a surface as the export writes them, each corner at its vertex's
+    // position in single precision, grouped as sets by material, texture and how it is laid,
+    // with the shell's crease angle and user id, and texture coordinates where a face has a
+    // texture; nothing for a shell whose faces the export would not write so (a face with a
+    // hole, or of fewer than three corners).
+    std::optional<Level> FacesOf(znShell* shell) const {
+        Level level;
+        level.again = true;
+        const double crease = scene_ != nullptr ? scene_->GetCreaseAngle(shell) : 0.0;
+        const char* id = scene_ != nullptr ? scene_->GetUserID(shell) : nullptr;
+        std::map<std::tuple<int, int, int>, std::size_t> partOf;
+        std::vector<std::unordered_map<const znVertex*, std::int32_t>> numbers;
+        for (znFace* face = shell->FaceRing(); face != nullptr; face = face->Next()) {
+            if (face->Surface() == nullptr) continue;
+            const znLoop* loop = face->OuterLoop();
+            if (loop == nullptr) return std::nullopt;
+            for (const znLoop* l = face->LoopRing(); l != nullptr; l = l->Next()) {
+                if (l != loop) return std::nullopt;
+            }
+            int material = 0, texture = 0, eachFace = 0;
+            if (scene_ != nullptr) {
+                material = scene_->GetMaterialIndex(face);
+                texture = scene_->GetTextureIndex(face, &eachFace);
+            }
+            const auto key = std::make_tuple(material, texture, eachFace);
+            const auto [at, made] = partOf.try_emplace(key, level.held.size());
+            if (made) {
+                FaceSetPart part;
+                part.material = material;
+                part.texture = texture;
+                part.eachFace = eachFace;
+                part.crease = static_cast<float>(crease);
+                part.id = id != nullptr ? id : "";
+                part.set.SetFlags(znPolygon::kOrientation | znPolygon::kTriangles);
+                level.held.push_back(std::move(part));
+                numbers.emplace_back();
+            }
+            FaceSetPart& part = level.held[at->second];
+            auto& number = numbers[at->second];
+            const znHalfEdge* first = loop->FirstHalfEdge();
+            const znHalfEdge* h = first;
+            int corners = 0;
+            do {
+                const znVertex* v = h->Vertex();
+                const auto [n, fresh] = number.try_emplace(v, part.set.Points().Size());
+                if (fresh) {
+                    const znVector p = v->Position();
+                    part.set.Points().Append(znVector(static_cast<float>(p[0]), static_cast<float>(p[1]),
+                                                      static_cast<float>(p[2])));
+                }
+                part.set.PointRuns().Append(n->second);
+                if (texture > 0) {
+                    znVector uv;
+                    scene_->GetTexCoord(uv, h);
+                    part.set.TexRuns().Append(part.set.TexCoords().Size());
+                    part.set.TexCoords().Append(
+                        znVector(static_cast<float>(uv[0]), static_cast<float>(uv[1]), 0.0));
+                }
+                ++corners;
+                h = h->Next();
+            } while (h != first && h != nullptr);
+            if (corners < 3) return std::nullopt;
+            part.set.PointRuns().Append(-1);
+            if (texture > 0) part.set.TexRuns().Append(-1);
+        }
+        if (level.held.empty()) return std::nullopt;
+        for (const FaceSetPart& part : level.held) {
+            level.shortestSide = std::min(
+                level.shortestSide, znExchange::ShortestSide(part.set.Points(), part.set.PointRuns(),
+                                                             true, SideFloor(), tolerance_));
+        }
+        return level;
+    }
+
+    // The face sets of a shell's faces read again as a level of their own: joined, welded,
+    // built and merged.
+    znArray<znSs*> ReadAgain(Level& level) {
+        BuildHeld(level);
+        if (!Mendable(level)) return level.faces;
+        return znExchange::MergeFaceShells(level.faces, MergeDistance(level.shortestSide),
+                                           mergeMode_ == 0 ? 1 : 0);
+    }
+
+    // Whether the merge may find anything the welds of the level left: open sides whose
+    // ends lie near each other's, or, with a second pass, near another open side. Twice the
+    // widest tolerance the merge compares with: its own, the elements' floor and the
+    // model's, which its copies of the edges' lines carry.
+    bool Mendable(const Level& level) const {
+        const double distance = MergeDistance(level.shortestSide);
+        if (distance < 0.0) return true;
+        double widest = std::max({distance, zn_Eps->DistTol(), znEps::Current().ElemTol()});
+        if (const znModel* model = zn_World->CurrentModel()) widest = std::max(widest, model->Tolerance());
+        return znExchange::Mendable(level.open, 2.0 * widest, mergeMode_ == 0);
     }
 
     // A grouping node as a group with its Shapes' shells and its child groups, added to
@@ -637,15 +845,16 @@ class Importer {
         return built;
     }
 
-    // The face sets by the settings they give their shells (crease angle, user id,
-    // material, texture and how it is laid), whichever nodes carry them: the indices of
-    // each kind in the order read, the kinds in the order first met.
-    static std::vector<std::vector<std::size_t>> BySettings(const std::vector<FaceSetPart>& parts) {
+    // The face sets by the settings they give their shells as a whole (crease angle and user
+    // id, whichever nodes carry them), and by whether they carry texture coordinates: the
+    // indices of each kind in the order read, the kinds in the order first met. Material and
+    // texture are the faces' own.
+    static std::vector<std::vector<std::size_t>> ShellKinds(const std::vector<FaceSetPart>& parts) {
         // The crease angle by its bits, which order whatever number a file gives.
-        using Settings = std::tuple<int, int, std::uint32_t, int, std::string_view>;
+        using Settings = std::tuple<std::uint32_t, std::string_view, bool>;
         const auto settings = [](const FaceSetPart& p) {
-            return Settings{p.material, p.texture, std::bit_cast<std::uint32_t>(p.crease),
-                            p.eachFace, p.id};
+            return Settings{std::bit_cast<std::uint32_t>(p.crease), p.id,
+                            p.set.TexCoords().Size() > 0};
         };
         std::vector<std::vector<std::size_t>> kinds;
         std::map<Settings, std::size_t> kindOf;
@@ -916,6 +1125,7 @@ const char* vlImportVRMLReason(const znError& error) {
         {kLineNoFaceLeft,
          "joining the points that lie closer together than the read's tolerance and a few "
          "steps of single precision there leaves no face of the file"},
+        {kLineInserted, "its faces meet along their sides in a way no shell can hold"},
     };
     return znReasonOf(error, kUnit, kReasons);
 }

@@ -20,6 +20,9 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstdint>
+#include <cstring>
 #include <cctype>
 #include <filesystem>
 #include <limits>
@@ -418,6 +421,14 @@ void Compare(const Picture& saved, const Picture& opened, const Column& column, 
         extraFarthest = std::max(extraFarthest, before.Nearest(p));
     }
     if (centred > 0) cell.shown.insert(Design::kCentrePoints);
+    // Every vertex comes back, each once: two vertices of one position as two, and the
+    // faces that meet at a vertex still at one. A file that adds points adds their vertices.
+    const bool addsPoints = vrml && (saved.roundedShells > 0 || saved.curvedEdges > 0);
+    if (!addsPoints && opened.vertices != saved.vertices + centred)
+        cell.faults.push_back("vertices " + std::to_string(saved.vertices) + " -> " +
+                              std::to_string(opened.vertices) +
+                              (centred > 0 ? " (" + std::to_string(centred) + " centre points)"
+                                           : std::string()));
     if (extra > 0)
         cell.faults.push_back(std::to_string(extra) + " extra positions, up to " +
                               Number(extraFarthest) + " from the saved ones");
@@ -619,6 +630,19 @@ std::vector<Row> FileRows() {
     std::sort(found.begin(), found.end());
     for (const std::string& f : found)
         rows.push_back(FileRow(f, (root / f).string()));
+    // Files kept outside the checkout, for a look at models no test was tuned to.
+    if (const char* extra = std::getenv("QORTEX_ROUNDTRIP_FILES"); extra != nullptr && *extra) {
+        std::vector<std::string> more;
+        std::error_code error;
+        for (fs::recursive_directory_iterator it(extra, error), end; it != end && !error;
+             it.increment(error)) {
+            if (it->is_regular_file() && IsModelFile(it->path()))
+                more.push_back(it->path().string());
+        }
+        std::sort(more.begin(), more.end());
+        for (const std::string& f : more)
+            rows.push_back(FileRow("extra/" + fs::relative(f, extra).string(), f));
+    }
     return rows;
 }
 
@@ -785,6 +809,23 @@ TEST_P(RoundTripTableTest, EveryFormatGivesTheModelBackOrRefusesInWords) {
         GTEST_SKIP() << row.name << " is not a row: it opens with no shape";
 
     const bool noShape = Model()->FirstShell() == nullptr;
+    const Picture opened = PictureOf(*Model(), false);
+    {
+        // A digest of the positions, to tell a change of how a file opens at a glance.
+        std::vector<Point> sorted = opened.points;
+        std::sort(sorted.begin(), sorted.end());
+        std::uint64_t digest = 1469598103934665603ull;
+        for (const Point& p : sorted)
+            for (const double c : p) {
+                std::uint64_t bits = 0;
+                std::memcpy(&bits, &c, sizeof bits);
+                digest = (digest ^ bits) * 1099511628211ull;
+            }
+        std::printf("[ opened   ] %s: %d shells, %d faces, %d vertices, %d triangles, "
+                    "positions %016llx\n",
+                    row.name.c_str(), opened.shells, opened.faces, opened.vertices,
+                    opened.triangles, static_cast<unsigned long long>(digest));
+    }
     const std::vector<Cell> cells = RoundTrips(row, "cell");
     int matched = 0;
     for (std::size_t i = 0; i < cells.size(); ++i) {
