@@ -374,9 +374,11 @@ TEST_F(VrmlTest, MergeModesJoinShapesOfOneLevelOrNone) {
 // 6.3e-3 apart, a little more than the tolerance, so that they never join), a stack (one
 // triangle again and again) in one set naming the same points, in one set of points of
 // its own for each copy, or a Shape for each copy, with copies turned over or with a
-// corner moved, and a stack of small meshes. Each opens as the merge leaves it: its own
-// copies strike each other at every place, so that only the last two of a kind are sewn.
-// The shells, faces and vertices of each, at the origin and at map coordinates.
+// corner moved, and a stack of small meshes. Each opens alike in one set and a Shape per
+// copy, as the faces' positions say, whatever the file names as one point: copies running
+// a side the same way stay apart there, and the merge sews what the weld leaves of them.
+// The shells, faces and vertices of each, at the origin and at map coordinates (where the
+// book's tips lie within a float's step of each other and join).
 TEST_F(VrmlTest, StacksAndBooksOpenAsTheMergeLeavesThem) {
     using Face = std::vector<znVector>;
     const auto number = [](double v) {
@@ -465,19 +467,19 @@ TEST_F(VrmlTest, StacksAndBooksOpenAsTheMergeLeavesThem) {
         const char* origin;
         const char* far;
     } rows[] = {
-        {"a book in one set", [&](const znVector& at) { return book(false, at); }, "40 80 120", "14 50 59"},
-        {"a book of Shapes", [&](const znVector& at) { return book(true, at); }, "40 80 120", "32 71 109"},
-        {"a stack in one set of three points", [&](const znVector& at) { return samePoints(false, at); }, "38 76 114", "38 76 114"},
+        {"a book in one set", [&](const znVector& at) { return book(false, at); }, "40 80 120", "33 70 111"},
+        {"a book of Shapes", [&](const znVector& at) { return book(true, at); }, "40 80 120", "33 70 111"},
+        {"a stack in one set of three points", [&](const znVector& at) { return samePoints(false, at); }, "39 78 117", "39 78 117"},
         {"a stack in one set of three points, every third turned",
-         [&](const znVector& at) { return samePoints(true, at); }, "24 48 72", "24 48 72"},
+         [&](const znVector& at) { return samePoints(true, at); }, "13 50 51", "13 50 51"},
         {"a stack in one set", [&](const znVector& at) { return oneSet(alike, at); }, "39 78 117", "39 78 117"},
         {"a stack of Shapes", [&](const znVector& at) { return shapes(alike, at); }, "39 78 117", "39 78 117"},
         {"a stack of Shapes, every third turned",
-         [&](const znVector& at) { return shapes(turnedEachThird, at); }, "25 50 75", "25 50 75"},
+         [&](const znVector& at) { return shapes(turnedEachThird, at); }, "13 50 51", "13 50 51"},
         {"a stack of Shapes, every third with a corner moved by 0.25",
-         [&](const znVector& at) { return shapes(movedEachThird(0.25), at); }, "25 64 88", "25 64 88"},
+         [&](const znVector& at) { return shapes(movedEachThird(0.25), at); }, "25 63 87", "25 63 87"},
         {"a stack in one set, every third with a corner moved by 0.25",
-         [&](const znVector& at) { return oneSet(movedEachThird(0.25), at); }, "25 64 88", "25 64 88"},
+         [&](const znVector& at) { return oneSet(movedEachThird(0.25), at); }, "25 63 87", "25 63 87"},
         {"a stack of Shapes, every third with a corner moved within the tolerance",
          [&](const znVector& at) { return shapes(movedEachThird(2e-4), at); }, "26 52 78", "39 78 117"},
         {"a stack of small meshes", grids, "4 93 68", "4 93 68"},
@@ -647,8 +649,10 @@ FaceSets FacesApart(const FaceSets& sets, bool backwards) {
 // gives them, every face a set of its own, and those in the other order, weld into the same
 // shells (by the exchange dump, which ids and ring orders do not reach), with or without a
 // history, and into what the faces say: one vertex for each fan of faces at a place, a side
-// joining the two faces that run it opposite ways, the faces along a side of three paired
-// as the solid between them says, a face with two corners at one position kept whole.
+// joining the two faces that run it opposite ways (a piece turned over where its sides run
+// the other piece's the same way), the faces along a side of three paired as the solid
+// between them says, two edges between the same two vertices where two sheets lie back to
+// back, a face with two corners at one position kept whole.
 TEST_F(VrmlTest, WeldedFaceSetsHangOnPositionsAlone) {
     struct Row {
         const char* what;
@@ -711,7 +715,7 @@ TEST_F(VrmlTest, WeldedFaceSetsHangOnPositionsAlone) {
         {"tiles of a field", Tiles(3, 2), 1, 49},
         {"a closed cube of six squares", cube, 1, 8},
         {"tiles round a hole", Tiles(3, 1, {4}), 1, 16},
-        {"squares in a row, the middle one turned over", squares({{0, 0}, {1, 0}, {2, 0}}, 1), 3, 12},
+        {"squares in a row, the middle one turned over", squares({{0, 0}, {1, 0}, {2, 0}}, 1), 1, 8},
         {"squares meeting at a corner", squares({{0, 0}, {1, 1}}), 2, 8},
         {"three faces on one side", fan, 2, 7},
         {"a set naming a position twice", twice, 1, 6},
@@ -731,6 +735,8 @@ TEST_F(VrmlTest, WeldedFaceSetsHangOnPositionsAlone) {
         const znExchange::WeldedFaces weld = znExchange::WeldFaceSets(parts);
         znArray<znPoint*> points;
         const znArray<znSs*> built = znExchange::BuildIndexedShells(weld.set, 0, points);
+        std::vector<int> inserted(weld.inserted.begin(), weld.inserted.end());
+        znExchange::RemoveInsertedVertices(inserted, points, "test", 1);
         *shells = static_cast<std::size_t>(built.Size());
         *vertices = 0;
         for (const znShell* s = model->FirstShell(); s != nullptr; s = s->Next())
@@ -767,14 +773,13 @@ std::string Fin(const std::string& first, const std::string& second) {
 }
 
 // The Shapes of a level wait to be built together only while nothing else is built: a line
-// set builds the face sets read before it one by one, so that a scene ends the same
-// whether the line set comes first (the sets then weld) or last (they are built one by one
-// and merged). Sets weld by the settings they give, whichever nodes carry them: one
-// Appearance for all, an Appearance per Shape as Save As writes them, and rows of two
-// materials, each material's rows welded apart and the merge joining them across the
-// materials' borders. A fin of another material on the side two quads of one material
-// share opens as building and merging leaves it, however the file names the material;
-// a slit plate written a Shape per quad keeps its slit.
+// set builds the face sets read before it, so that a scene ends the same whether the line
+// set comes first or last. Sets weld by the settings they give their shells, whichever
+// nodes carry them, each face keeping its own material: one Appearance for all, an
+// Appearance per Shape as Save As writes them, and rows of two materials welded as one. A
+// fin of another material on the side two quads of one material share pairs with the
+// quad whose back faces its own, however the file names the material; a slit plate
+// written a Shape per quad keeps its slit.
 TEST_F(VrmlTest, ShapesOfOneLevelEndTheSameWeldedOrBuiltOneByOne) {
     struct Appearances {
         const char* label;
@@ -815,9 +820,9 @@ TEST_F(VrmlTest, ShapesOfOneLevelEndTheSameWeldedOrBuiltOneByOne) {
     }
     const std::string red = "Appearance { material DEF R Material { diffuseColor 1 0 0 } }";
     cases.push_back({"a fin, the quads' material shared by USE",
-                     Fin(red, "Appearance { material USE R }"), 3});
+                     Fin(red, "Appearance { material USE R }"), 2});
     cases.push_back({"a fin, the quads' material two equal Material nodes",
-                     Fin(red, "Appearance { material Material { diffuseColor 1 0 0 } }"), 3});
+                     Fin(red, "Appearance { material Material { diffuseColor 1 0 0 } }"), 2});
     cases.push_back({"a slit plate, a Shape per quad", SlitPlate(true), 1});
     const std::string line =
         "Shape { geometry IndexedLineSet { coord Coordinate { point [ 9 9 0, 9 10 0 ] } "
