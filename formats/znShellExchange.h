@@ -137,7 +137,17 @@ struct WeldedFaces {
     // vertices, for the reader to take away once the shells are built
     // (RemoveInsertedVertices).
     std::vector<std::int32_t> inserted;
+    // Points of fans of one piece at one position that are one vertex, open fans whose faces
+    // meet there only at the corner: each group for the reader to join once the shells are
+    // built (JoinPinchedPoints).
+    std::vector<std::vector<std::int32_t>> pinches;
 };
+
+// The vertices of each group of points (of a set built into shells, points the builder's
+// list of them) joined into one: the vertices, each on an opening of its shell, meet at
+// one position, and their openings come to touch there.
+void JoinPinchedPoints(const std::vector<std::vector<std::int32_t>>& groups,
+                       const znArray<znPoint*>& points);
 WeldedFaces WeldFaceSets(const std::vector<const znPolygon*>& sets);
 
 // Whether the merge's sewing could find anything among the open sides (by their ends'

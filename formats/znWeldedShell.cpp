@@ -324,6 +324,80 @@ bool TurnPieces(Faces& g, const std::vector<Index>& faceOf, const std::vector<In
     return turned;
 }
 
+// The fans at one position that are one vertex: those of one piece (faces joined through
+// the sides they share) whose faces meet there only at the corner, each fan open on both
+// sides, as the openings of a surface touch at a point. A fan closed round the position
+// is a vertex of its own, and so is one whose faces another fan's faces share: no face
+// holds one vertex twice. Each group by its fans' points, the groups in the order their
+// first corners come.
+template <class PointOf>
+std::vector<std::vector<Index>> Pinches(const Faces& g, const std::vector<Index>& faceOf,
+                                        const std::vector<Index>& mate,
+                                        const std::vector<Index>& root, PointOf pointOf) {
+    const auto n = static_cast<Index>(g.corner.size());
+    std::vector<std::vector<Index>> groups;
+    UnionFind pieces(static_cast<std::size_t>(g.FaceCount()));
+    for (Index c = 0; c < n; ++c) {
+        const Index m = mate[static_cast<std::size_t>(c)];
+        if (m >= 0) pieces.Join(faceOf[static_cast<std::size_t>(c)], faceOf[static_cast<std::size_t>(m)]);
+    }
+    // A fan is open where one of its corners' sides at it has no mate: the side leaving
+    // the corner, or the one coming into it.
+    std::vector<char> open(static_cast<std::size_t>(n), 0);
+    for (Index f = 0; f < g.FaceCount(); ++f) {
+        const Index b = g.faceStart[static_cast<std::size_t>(f)];
+        const Index e = g.faceStart[static_cast<std::size_t>(f) + 1];
+        for (Index c = b; c < e; ++c) {
+            const Index before = c > b ? c - 1 : e - 1;
+            if (mate[static_cast<std::size_t>(c)] < 0 || mate[static_cast<std::size_t>(before)] < 0)
+                open[static_cast<std::size_t>(root[static_cast<std::size_t>(c)])] = 1;
+        }
+    }
+    // The fans at each position by piece: a key of position and piece, the fans' roots.
+    struct Fan {
+        Index position, piece, root, face;
+        bool operator<(const Fan& o) const {
+            return std::tie(position, piece, root, face) < std::tie(o.position, o.piece, o.root, o.face);
+        }
+    };
+    std::vector<Fan> fans;
+    for (Index c = 0; c < n; ++c) {
+        const Index r = root[static_cast<std::size_t>(c)];
+        if (open[static_cast<std::size_t>(r)] == 0) continue;
+        fans.push_back({g.corner[static_cast<std::size_t>(c)],
+                        pieces.Find(faceOf[static_cast<std::size_t>(c)]), r,
+                        faceOf[static_cast<std::size_t>(c)]});
+    }
+    std::sort(fans.begin(), fans.end());
+    std::vector<Index> chosen, faces;
+    for (std::size_t i = 0; i < fans.size();) {
+        std::size_t j = i;
+        while (j < fans.size() && fans[j].position == fans[i].position && fans[j].piece == fans[i].piece)
+            ++j;
+        // Fans one after another, each with its faces; a fan sharing a face with those
+        // taken stays apart.
+        chosen.clear();
+        faces.clear();
+        for (std::size_t k = i; k < j;) {
+            std::size_t l = k;
+            while (l < j && fans[l].root == fans[k].root)
+                ++l;
+            bool shares = false;
+            for (std::size_t m = k; m < l && !shares; ++m)
+                shares = std::find(faces.begin(), faces.end(), fans[m].face) != faces.end();
+            if (!shares) {
+                chosen.push_back(pointOf(fans[k].root));
+                for (std::size_t m = k; m < l; ++m)
+                    faces.push_back(fans[m].face);
+            }
+            k = l;
+        }
+        if (chosen.size() > 1) groups.push_back(chosen);
+        i = j;
+    }
+    return groups;
+}
+
 }  // namespace
 
 WeldedFaces WeldFaceSets(const std::vector<const znPolygon*>& sets) {
@@ -467,6 +541,7 @@ WeldedFaces WeldFaceSets(const std::vector<const znPolygon*>& sets) {
         if (mate[static_cast<std::size_t>(c)] >= 0) continue;
         out.open.emplace_back(at(c), at(next(c)));
     }
+    out.pinches = Pinches(g, faceOf, mate, root, [&](Index c) { return pointOf(c); });
     out.faceSet = std::move(g.faceSet);
     out.faceRun = std::move(g.faceRun);
     return out;

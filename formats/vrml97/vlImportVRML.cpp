@@ -397,6 +397,7 @@ class Importer {
         // has its settings: the faces are found by their corners.
         if (!welded.inserted.empty())
             znExchange::RemoveInsertedVertices(welded.inserted, points, kUnit, kLineInserted);
+        znExchange::JoinPinchedPoints(welded.pinches, points);
         return built;
     }
 

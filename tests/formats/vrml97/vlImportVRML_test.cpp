@@ -648,11 +648,12 @@ FaceSets FacesApart(const FaceSets& sets, bool backwards) {
 // The reader welds a level's face sets into one set by positions alone: the sets as a file
 // gives them, every face a set of its own, and those in the other order, weld into the same
 // shells (by the exchange dump, which ids and ring orders do not reach), with or without a
-// history, and into what the faces say: one vertex for each fan of faces at a place, a side
-// joining the two faces that run it opposite ways (a piece turned over where its sides run
-// the other piece's the same way), the faces along a side of three paired as the solid
-// between them says, two edges between the same two vertices where two sheets lie back to
-// back, a face with two corners at one position kept whole.
+// history, and into what the faces say: a side joining the two faces that run it opposite
+// ways (a piece turned over where its sides run the other piece's the same way), the faces
+// along a side of three paired as the solid between them says, two edges between the same
+// two vertices where two sheets lie back to back, one vertex where the open fans of one
+// piece meet at a corner but two where two pieces do, a face with two corners at one
+// position kept whole.
 TEST_F(VrmlTest, WeldedFaceSetsHangOnPositionsAlone) {
     struct Row {
         const char* what;
@@ -721,7 +722,7 @@ TEST_F(VrmlTest, WeldedFaceSetsHangOnPositionsAlone) {
         {"a set naming a position twice", twice, 1, 6},
         {"two sheets back to back", sheets, 1, 4},
         {"a tent whose apex is two points", tent, 1, 10},
-        {"two fans at one point", pinched, 1, 6},
+        {"two fans of one piece at one point", pinched, 1, 5},
         {"two pieces apart", squares({{0, 0}, {1, 0}, {5, 5}, {6, 5}}), 2, 12},
     };
     const auto welded = [](const FaceSets& sets, int history, std::size_t* shells, int* vertices) {
@@ -737,6 +738,7 @@ TEST_F(VrmlTest, WeldedFaceSetsHangOnPositionsAlone) {
         const znArray<znSs*> built = znExchange::BuildIndexedShells(weld.set, 0, points);
         std::vector<int> inserted(weld.inserted.begin(), weld.inserted.end());
         znExchange::RemoveInsertedVertices(inserted, points, "test", 1);
+        znExchange::JoinPinchedPoints(weld.pinches, points);
         *shells = static_cast<std::size_t>(built.Size());
         *vertices = 0;
         for (const znShell* s = model->FirstShell(); s != nullptr; s = s->Next())
