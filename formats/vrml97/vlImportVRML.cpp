@@ -444,12 +444,13 @@ class Importer {
     znArray<znShell*> Merge(Level& level, znArray<znSs*> faces, bool mergeFaces) {
         const znReadPlace place("joining of the Shapes");
         znArray<znCs*> curves = level.curves;
-        if (mergeFaces && faces.Size() > 0 && Mendable(level)) {
+        if (mergeFaces && faces.Size() > 0) {
             const int before = VertexCount(faces);
             const std::vector<Print> built = Prints(faces);
-            faces = znExchange::MergeFaceShells(faces, MergeDistance(level.shortestSide),
-                                                mergeMode_ == 0 ? 1 : 0);
-            faces = Settle(faces, built);
+            const double distance = MergeDistance(level.shortestSide);
+            if (Mendable(level))
+                faces = znExchange::MergeFaceShells(faces, distance, mergeMode_ == 0 ? 1 : 0);
+            faces = Settle(faces, built, distance);
             // Sewing joins the equal positions of the sets' shared sides, which the file
             // gives as one; only where that leaves fewer vertices than before may it
             // have joined positions the file gives apart.
@@ -526,14 +527,15 @@ class Importer {
     // opens as is then the one its export opens as. The merge joins positions, splits
     // sides and sews what the weld left open, and what it makes of a level is not always
     // what the weld makes of the same faces; a file that needs no merge is read once.
-    znArray<znSs*> Settle(const znArray<znSs*>& merged, const std::vector<Print>& built) {
+    znArray<znSs*> Settle(const znArray<znSs*>& merged, const std::vector<Print>& built,
+                          double distance) {
         std::vector<znSs*> settled, unsettled;
         for (int i = 0; i < merged.Size(); ++i) {
             znSs* ss = merged[i];
             if (ss == nullptr || ss->Shell() == nullptr) continue;
             const Print print = PrintOf(ss->Shell());
             const bool same = std::find(built.begin(), built.end(), print) != built.end();
-            (same ? settled : unsettled).push_back(ss);
+            (same && StandsAlone(ss->Shell(), distance) ? settled : unsettled).push_back(ss);
         }
         for (int round = 0; round < kSettleRounds && !unsettled.empty(); ++round) {
             std::vector<znSs*> next;
@@ -561,6 +563,34 @@ class Importer {
         for (znSs* ss : settled)
             out.Append(ss);
         return out;
+    }
+
+    // Whether the merge of a shell's faces read alone, as an export writes each shell in a
+    // group of its own, finds nothing: its own shortest side lets it reach no farther than
+    // the level's did, or its open sides give it nothing within its reach. A level's fine
+    // part in another shell kept the merge from sewing, say, a slit that its own export
+    // would sew.
+    bool StandsAlone(const znShell* shell, double distance) const {
+        if (distance < 0.0 || mergeMode_ == 2) return true;
+        Level alone;
+        for (const znFace* face = shell->FaceRing(); face != nullptr; face = face->Next()) {
+            if (face->Surface() == nullptr) continue;
+            for (const znLoop* loop = face->LoopRing(); loop != nullptr; loop = loop->Next()) {
+                const znHalfEdge* first = loop->FirstHalfEdge();
+                const znHalfEdge* h = first;
+                do {
+                    const znVector a = h->Vertex()->Position();
+                    const znVector b = h->Next()->Vertex()->Position();
+                    const double length = std::sqrt((b - a).Length2());
+                    if (length > std::max(SideFloor(), znExchange::RoundingOf(a, b, tolerance_)))
+                        alone.shortestSide = std::min(alone.shortestSide, length);
+                    const znFace* across = h->Mate() != nullptr ? h->Mate()->Face() : nullptr;
+                    if (across == nullptr || across->Surface() == nullptr) alone.open.emplace_back(a, b);
+                    h = h->Next();
+                } while (h != first && h != nullptr);
+            }
+        }
+        return MergeDistance(alone.shortestSide) <= distance || !Mendable(alone);
     }
 
     // A shell's faces with a surface as the export writes them, each corner at its vertex's

@@ -41,14 +41,17 @@
 #include "znAtValues.h"
 #include "znCurve.h"
 #include "znEdge.h"
+#include "znError.h"
 #include "znFace.h"
 #include "znGroup.h"
 #include "znHalfEdge.h"
 #include "znLoop.h"
 #include "znMatrix.h"
 #include "znModel.h"
+#include "znPolygon.h"
 #include "znShape.h"
 #include "znShell.h"
+#include "znSurface.h"
 #include "znVertex.h"
 #include "znWorld.h"
 
@@ -150,7 +153,8 @@ struct Picture {
     double areaSlack = 0.0;
     double size = 0.0;  // the largest magnitude of a coordinate
     std::vector<Point> points;
-    // Centres of faces of polygon shells with more than three corners.
+    // Points the .wrl family adds inside faces of polygon shells with more than three
+    // corners, where it divides them.
     std::vector<Point> centres;
     // The centre of each face's corners, in ring order, for the face order.
     std::vector<Point> faceOrder;
@@ -292,7 +296,29 @@ Picture PictureOf(const znModel& model, bool exchange, bool (*writes)(znShell*) 
                     for (std::size_t k = 0; k < 3; ++k)
                         c[k] += p[k] / static_cast<double>(outer.size());
                 out.faceOrder.push_back(c);
-                if (!rounded && outer.size() > 3) out.centres.push_back(c);
+                if (!rounded && outer.size() > 3) {
+                    // The points the .wrl family's face mesh adds inside the face, as the
+                    // export asks for it: mostly the centre of its corners.
+                    znPolygon mesh;
+                    try {
+                        f->Surface()->FaceTextureMesh(mesh, 1, 1, 1, 1, 4, 1, 0.0);
+                    } catch (const znError&) {
+                        // A surface the export cannot mesh either: the save is refused.
+                    }
+                    for (int i = 0; i < mesh.Points().Size(); ++i) {
+                        const znVector& q = mesh.Points()[i];
+                        bool corner = false;
+                        for (const znLoop* l = f->LoopRing(); l != nullptr && !corner; l = l->Next()) {
+                            const znHalfEdge* h = l->FirstHalfEdge();
+                            do {
+                                const znVector v = h->Vertex()->Position();
+                                corner = corner || (v[0] == q[0] && v[1] == q[1] && v[2] == q[2]);
+                                h = h->Next();
+                            } while (h != l->FirstHalfEdge() && !corner);
+                        }
+                        if (!corner) out.centres.push_back(Placed(m, q, scale));
+                    }
+                }
             }
         }
     }
