@@ -126,13 +126,12 @@ znArray<znSs*> MergeFaceShells(const znArray<znSs*>& shapes, double tolerance, i
 // naming the same point as the one before it goes, with a face left with fewer than three
 // corners. The outcome hangs on the positions and the faces alone, not on how the faces are
 // grouped into sets or listed: a face set, and the same faces written a Shape each, as Save
-// As writes a shell, weld alike. Texture coordinates are kept where every set has them.
+// As writes a shell, weld alike. Where some set has texture coordinates, the set's texture
+// runs give each corner its own (-1 for the corners of sets without).
 struct WeldedFaces {
     znPolygon set;                      // a point per vertex; the faces in the sets' order
     std::vector<std::int32_t> faceSet;  // per face of set, the set it came from
     std::vector<std::int32_t> faceRun;  // per face of set, its run in that set
-    // The sides left open, by their ends' positions as the faces run them.
-    std::vector<std::pair<znVector, znVector>> open;
     // Points set in the middle of an edge to tell it from another joining the same two
     // vertices, for the reader to take away once the shells are built
     // (RemoveInsertedVertices).
@@ -150,12 +149,6 @@ void JoinPinchedPoints(const std::vector<std::vector<std::int32_t>>& groups,
                        const znArray<znPoint*>& points);
 WeldedFaces WeldFaceSets(const std::vector<const znPolygon*>& sets);
 
-// Whether the merge's sewing could find anything among the open sides (by their ends'
-// positions) of welded sets: two sides whose ends lie, either way round, within reach of
-// each other's along every axis (at the same positions included), or, where junctions is
-// set, an end within reach of an open side it is not an end of, where the merge's second
-// pass would split that side. A reach that is not a distance leaves it to the merge.
-bool Mendable(const std::vector<std::pair<znVector, znVector>>& open, double reach, bool junctions);
 
 // One face's side along a place that more than two faces' sides run along: whether it runs
 // from the lower end to the higher, its face, and the centre of its face's corners.
@@ -181,21 +174,30 @@ std::vector<std::pair<std::size_t, std::size_t>> PairRoundSide(const znVector& l
 // model; a model far from the origin keeps every side longer than the tolerance.
 double RoundingOf(const znVector& a, const znVector& b, double tolerance);
 
-// Joins the positions of the sets (a level's face sets, read and not yet built) that the
-// merge after it, which reaches mergeReach everywhere, would leave apart, before they are
-// built, each by a reach of its own, and returns how many positions went: the ends of
-// every side no longer than the rounding of its coordinates (RoundingOf, with the
-// tolerance) or than the kernel's distance tolerance; and the ends of every two open
-// sides (sides of one face, by their positions) of different sets and different pieces
-// (faces joined through the sides they share, not through a corner alone) whose ends lie,
-// either way round, each at or within the reach of the other along every axis, but not
-// both within mergeReach, where a position's reach is the tolerance, but no more than
-// share of the shortest other side at it. A joined position takes the coordinates of the first of its
-// positions the sets name; a corner that comes to lie where the corner before it lies
-// goes, with its texture corner, and so does a face left with fewer than three corners. Sets with nothing joined are left as they
-// were; a tolerance that is not positive joins nothing.
-int JoinNearPositions(const std::vector<znPolygon*>& sets, double tolerance, double share,
-                      double mergeReach);
+// Joins positions of the sets (a level's face sets, read and not yet built) and returns how
+// many positions the sets name went: the ends of every side no longer than the rounding
+// of its coordinates (RoundingOf, with the tolerance) or than the kernel's distance
+// tolerance; and the ends of open sides (sides of one face, by their positions) that lie
+// near each other: the ends gather, in the order of their coordinates, round the first not
+// yet taken, each with the ends within reach of it and it within theirs, where a
+// position's reach is the tolerance, but no more than share of the shortest other side at
+// it; open sides whose ends gather round the same two join there, at the first joining
+// end's coordinates, where they are sides of two pieces or more (faces joined through the
+// places they share), or of two faces of one piece whose ends lie apart by the rounding of
+// their coordinates alone (RoundingOf). A
+// corner that comes to lie where the corner before it lies goes, with its texture corner,
+// and so does a face left with fewer than three corners. Sets with nothing joined are left
+// as they were; a tolerance that is not positive joins nothing. What is left hangs on the
+// positions and faces alone, and joining it again joins nothing.
+int JoinNearPositions(const std::vector<znPolygon*>& sets, double tolerance, double share);
+
+// Sets a corner of the sets (their positions joined by JoinNearPositions) into an open
+// side of another face where the corner, an end of an open side, lies within its reach
+// (as JoinNearPositions reaches) of the side and farther than that from the side's ends:
+// the side then runs through it, and the faces meet along its parts. The corner becomes a
+// point of the side's set, with a texture coordinate along the side's where the set has
+// them. Returns the number of corners set in; sets with none are left as they were.
+int SplitAtJunctions(const std::vector<znPolygon*>& sets, double tolerance, double share);
 
 // The length of the shortest side of the runs (indices into points, each run ended by a
 // negative value) longer than floor and than the rounding of its coordinates (RoundingOf,

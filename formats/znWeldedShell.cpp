@@ -54,7 +54,7 @@ struct Faces {
     std::vector<Index> faceStart;   // first corner of each face, and the end of the last
     std::vector<Index> faceSet, faceRun;
     std::vector<znVector> texCoords;
-    bool textured = true;
+    bool textured = false;  // some set has texture coordinates
 
     Index FaceCount() const { return static_cast<Index>(faceSet.size()); }
     Index Next(Index c, Index f) const {
@@ -68,7 +68,7 @@ Faces Gather(const std::vector<const znPolygon*>& sets) {
     std::size_t total = 0;
     for (const znPolygon* set : sets) {
         total += static_cast<std::size_t>(set->Points().Size());
-        g.textured = g.textured && set->TexCoords().Size() > 0;
+        g.textured = g.textured || set->TexCoords().Size() > 0;
     }
     IndexTable<Triple> ids(total);
     std::vector<Index> of;
@@ -83,7 +83,7 @@ Faces Gather(const std::vector<const znPolygon*>& sets) {
         const bool ownTex = set.TexRuns().Size() == runs.Size();
         const Index texBase = static_cast<Index>(g.texCoords.size());
         const Index texCount = set.TexCoords().Size();
-        if (g.textured) {
+        {
             for (Index i = 0; i < texCount; ++i)
                 g.texCoords.push_back(set.TexCoords()[i]);
         }
@@ -97,7 +97,7 @@ Faces Gather(const std::vector<const znPolygon*>& sets) {
                 if (!points.empty() && points.back() == k) continue;
                 points.push_back(k);
                 const Index t = ownTex ? set.TexRuns()[i] : k;
-                texes.push_back(g.textured && t >= 0 && t < texCount ? texBase + t : -1);
+                texes.push_back(t >= 0 && t < texCount ? texBase + t : -1);
                 continue;
             }
             if (i == runs.Size() && points.empty()) break;
@@ -537,150 +537,10 @@ WeldedFaces WeldFaceSets(const std::vector<const znPolygon*>& sets) {
             set.TexCoords()[static_cast<std::int32_t>(i)] = g.texCoords[i];
     }
     if (!sets.empty()) set.SetFlags(sets.front()->Flags());
-    for (Index c = 0; c < n; ++c) {
-        if (mate[static_cast<std::size_t>(c)] >= 0) continue;
-        out.open.emplace_back(at(c), at(next(c)));
-    }
     out.pinches = Pinches(g, faceOf, mate, root, [&](Index c) { return pointOf(c); });
     out.faceSet = std::move(g.faceSet);
     out.faceRun = std::move(g.faceRun);
     return out;
-}
-
-bool Mendable(const std::vector<std::pair<znVector, znVector>>& open, double reach, bool junctions) {
-    if (open.size() < 2 || !(reach >= 0.0)) return !open.empty() && !(reach >= 0.0);
-    // The ends of the open sides, each position once, and the sides at each.
-    IndexTable<Triple> ids(2 * open.size());
-    std::vector<znVector> ends;
-    std::vector<std::pair<Index, Index>> sides;
-    for (const auto& [a, b] : open) {
-        Index pair[2];
-        int k = 0;
-        for (const znVector* p : {&a, &b}) {
-            bool made = false;
-            pair[k++] = ids.Find(KeyOf(*p), static_cast<Index>(ends.size()), made);
-            if (made) ends.push_back(*p);
-        }
-        sides.emplace_back(pair[0], pair[1]);
-    }
-    std::vector<Index> first(ends.size() + 1, 0);
-    for (const auto& [a, b] : sides) {
-        ++first[static_cast<std::size_t>(a) + 1];
-        ++first[static_cast<std::size_t>(b) + 1];
-    }
-    for (std::size_t v = 0; v < ends.size(); ++v)
-        first[v + 1] += first[v];
-    std::vector<Index> fill(first.begin(), first.end() - 1);
-    std::vector<Index> at(2 * sides.size());
-    for (std::size_t s = 0; s < sides.size(); ++s) {
-        at[static_cast<std::size_t>(fill[static_cast<std::size_t>(sides[s].first)]++)] = static_cast<Index>(s);
-        at[static_cast<std::size_t>(fill[static_cast<std::size_t>(sides[s].second)]++)] = static_cast<Index>(s);
-    }
-    const auto within = [&](Index i, Index j) {
-        const znVector& p = ends[static_cast<std::size_t>(i)];
-        const znVector& q = ends[static_cast<std::size_t>(j)];
-        return std::fabs(p[0] - q[0]) <= reach && std::fabs(p[1] - q[1]) <= reach &&
-               std::fabs(p[2] - q[2]) <= reach;
-    };
-    // The ends in cells twice as wide as the reach: those within reach of one lie in the two
-    // cells along each axis its box meets.
-    const Grid grid(reach > 0.0 ? 2.0 * reach : 1.0);
-    IndexTable<Triple> heads(ends.size());
-    std::vector<Index> chain(ends.size(), -1);
-    for (std::size_t i = 0; i < ends.size(); ++i) {
-        std::int64_t cell[3];
-        if (!grid.CellOf(ends[i], cell)) return true;
-        bool made = false;
-        Index& head = heads.Find(Grid::Key(cell[0], cell[1], cell[2]), static_cast<Index>(i), made);
-        if (!made) {
-            chain[i] = head;
-            head = static_cast<Index>(i);
-        }
-    }
-    const auto forNear = [&](Index i, auto&& fn) {
-        const znVector& p = ends[static_cast<std::size_t>(i)];
-        std::int64_t lo[3], hi[3];
-        if (!grid.CellOf(p - znVector(reach, reach, reach), lo) ||
-            !grid.CellOf(p + znVector(reach, reach, reach), hi))
-            return true;
-        for (std::int64_t x = lo[0]; x <= hi[0]; ++x)
-            for (std::int64_t y = lo[1]; y <= hi[1]; ++y)
-                for (std::int64_t z = lo[2]; z <= hi[2]; ++z)
-                    for (Index j = heads.Get(Grid::Key(x, y, z)); j >= 0; j = chain[static_cast<std::size_t>(j)])
-                        if (within(i, j) && fn(j)) return true;
-        return false;
-    };
-    // Two open sides whose ends lie within reach of each other's, either way round: the
-    // merge's sewing would join them.
-    for (std::size_t s = 0; s < sides.size(); ++s) {
-        const auto [a, b] = sides[s];
-        const bool found = forNear(a, [&](Index p) {
-            for (Index k = first[static_cast<std::size_t>(p)]; k < first[static_cast<std::size_t>(p) + 1]; ++k) {
-                const auto t = static_cast<std::size_t>(at[static_cast<std::size_t>(k)]);
-                if (t == s) continue;
-                const Index q = sides[t].first == p ? sides[t].second : sides[t].first;
-                if (within(b, q)) return true;
-            }
-            return false;
-        });
-        if (found) return true;
-    }
-    if (!junctions) return false;
-    // An end within reach of an open side it is not an end of: the merge's second pass would
-    // split the side there. Sides filed under the cells their widened boxes meet.
-    double mean = 0.0;
-    for (const auto& [a, b] : sides) {
-        const znVector d = ends[static_cast<std::size_t>(b)] - ends[static_cast<std::size_t>(a)];
-        mean += std::max({std::fabs(d[0]), std::fabs(d[1]), std::fabs(d[2])});
-    }
-    const Grid boxes(std::max({reach, mean / static_cast<double>(sides.size()), 1e-300}));
-    constexpr std::int64_t kMostCells = 64;
-    std::unordered_map<Triple, std::vector<Index>, std::uint64_t (*)(const Triple&)> cells(
-        sides.size(), [](const Triple& t) { return HashOf(t); });
-    std::vector<Index> everywhere;
-    for (std::size_t s = 0; s < sides.size(); ++s) {
-        const znVector& a = ends[static_cast<std::size_t>(sides[s].first)];
-        const znVector& b = ends[static_cast<std::size_t>(sides[s].second)];
-        znVector low, high;
-        for (int k = 0; k < 3; ++k) {
-            low[k] = std::min(a[k], b[k]) - reach;
-            high[k] = std::max(a[k], b[k]) + reach;
-        }
-        std::int64_t lo[3], hi[3];
-        if (!boxes.CellOf(low, lo) || !boxes.CellOf(high, hi)) return true;
-        if ((hi[0] - lo[0] + 1) * (hi[1] - lo[1] + 1) * (hi[2] - lo[2] + 1) > kMostCells) {
-            everywhere.push_back(static_cast<Index>(s));
-            continue;
-        }
-        for (std::int64_t x = lo[0]; x <= hi[0]; ++x)
-            for (std::int64_t y = lo[1]; y <= hi[1]; ++y)
-                for (std::int64_t z = lo[2]; z <= hi[2]; ++z)
-                    cells[Grid::Key(x, y, z)].push_back(static_cast<Index>(s));
-    }
-    // Too many long sides to ask each end about: taken as a yes.
-    if (static_cast<double>(everywhere.size()) * static_cast<double>(ends.size()) > 1e8) return true;
-    const auto onSide = [&](Index v, Index s) {
-        const auto [a, b] = sides[static_cast<std::size_t>(s)];
-        if (a == v || b == v) return false;
-        const znVector& p = ends[static_cast<std::size_t>(v)];
-        const znVector& q0 = ends[static_cast<std::size_t>(a)];
-        const znVector d = ends[static_cast<std::size_t>(b)] - q0;
-        const double dd = d * d;
-        const double t = std::clamp(dd > 0.0 ? ((p - q0) * d) / dd : 0.0, 0.0, 1.0);
-        const znVector off = p - (q0 + d * t);
-        return std::fabs(off[0]) <= reach && std::fabs(off[1]) <= reach && std::fabs(off[2]) <= reach;
-    };
-    for (Index v = 0; v < static_cast<Index>(ends.size()); ++v) {
-        std::int64_t cell[3];
-        if (!boxes.CellOf(ends[static_cast<std::size_t>(v)], cell)) return true;
-        if (const auto found = cells.find(Grid::Key(cell[0], cell[1], cell[2])); found != cells.end()) {
-            for (const Index s : found->second)
-                if (onSide(v, s)) return true;
-        }
-        for (const Index s : everywhere)
-            if (onSide(v, s)) return true;
-    }
-    return false;
 }
 
 }  // namespace znExchange

@@ -24,6 +24,7 @@
 #include "VlPartition.h"
 #include "VlPropertyNodes.h"
 #include "vlExchange.h"
+#include "znAtData.h"
 #include "znCsOp.h"
 #include "znEps.h"
 #include "znError.h"
@@ -85,11 +86,9 @@ constexpr double kSideShare = 0.25;
 // system before the model is built.
 constexpr int kShapesGivingBack = 10000;
 
-// How often the joins of near positions, and the reading again of a shell the merge
-// changed, repeat at most before the read takes what it has: each round mostly finds
-// nothing, and a file whose rounds go on is not worth the wait.
-constexpr int kJoinRounds = 4;
-constexpr int kSettleRounds = 3;
+// How often the joins of near positions, and the setting of corners into sides, repeat at
+// most before the read takes what it has: each round after the first mostly finds nothing.
+constexpr int kJoinRounds = 8;
 
 // A node of the class, or null.
 template <class Node>
@@ -270,40 +269,28 @@ class Importer {
         znArray<znCs*> curves;
         std::vector<FaceSetPart> held;
         bool heldJoined = false;
-        std::vector<znPolygon> built;
-        double shortestSide = std::numeric_limits<double>::infinity();
         double shortestSegment = std::numeric_limits<double>::infinity();
-        // A shell's faces read again, which the read's note and its count of faces do not
-        // count a second time.
-        bool again = false;
-        // The sides the welds of the level left open, by their ends' positions.
-        std::vector<std::pair<znVector, znVector>> open;
     };
 
     // Sides no longer than the kernel's own tolerance join points it takes as one: they
     // bound nothing.
     static double SideFloor() { return znEps::Current().DistTol(); }
 
-    // The distance the merge of a level joins across: the reader's tolerance, but no more
-    // than a share of the shortest side or segment the level gives. A tolerance relative
+    // The distance the merge of a level's curve shells joins across: the reader's tolerance,
+    // but no more than a share of the shortest segment the level gives. A tolerance relative
     // to the shells' size (negative) is left to the merge, which measures them.
     double MergeDistance(double shortest) const {
         if (tolerance_ < 0.0) return tolerance_;
         return std::min(tolerance_, kSideShare * shortest);
     }
 
-    // A Shape of the level. Its face set waits unless merging is off, so that the merge may
-    // weld the level's sets into one shell; a line set is built at once, and builds the
-    // sets held before it first, as the level reads them.
+    // A Shape of the level. Its face set waits unless merging is off, so that the level's
+    // sets weld into one; a line set is built at once, and builds the sets held before it
+    // first, as the level reads them.
     void ImportShape(Level& level, VlShape* shape) {
         if (mergeMode_ == 2) {
             AppendAll(level.faces, ImportFaceSet(shape));
         } else if (std::optional<FaceSetPart> part = ReadFaceSet(shape)) {
-            const znPolygon& set = part->set;
-            level.shortestSide =
-                std::min(level.shortestSide,
-                         znExchange::ShortestSide(set.Points(), set.PointRuns(), true,
-                                                  SideFloor(), tolerance_));
             level.held.push_back(std::move(*part));
         }
         if (As<VlIndexedLineSet>(shape->geometry.GetValue()) != nullptr) {
@@ -314,9 +301,10 @@ class Importer {
 
     // The near positions of the face sets held joined, once, where merging is on and the
     // tolerance is a distance: each position by a reach of its own, so that a fine part of
-    // the level, or a side of float noise, does not keep the rest of it apart. The merge
-    // after them reaches no further than the level's shortest side allows, and joins what
-    // lies within that itself.
+    // the level, or a side of float noise, does not keep the rest of it apart; then, where
+    // the merge's second pass is asked for, the corners near other faces' open sides set
+    // into them. Each until nothing more is found, so that reading the faces again finds
+    // nothing.
     void JoinHeld(Level& level) {
         if (level.heldJoined || level.held.empty() || mergeMode_ == 2 || !(tolerance_ > 0.0))
             return;
@@ -325,16 +313,14 @@ class Importer {
         for (FaceSetPart& part : level.held)
             sets.push_back(&part.set);
         const long before = FaceCount(level.held);
-        // Joined positions may bring others within reach: joined until none is left, so
-        // that reading the faces again joins nothing more.
         int joined = 0;
         for (int round = 0; round < kJoinRounds; ++round) {
-            const int more = znExchange::JoinNearPositions(sets, tolerance_, kSideShare,
-                                                           MergeDistance(level.shortestSide));
+            const int more = znExchange::JoinNearPositions(sets, tolerance_, kSideShare);
             joined += more;
-            if (more == 0) break;
+            const int split =
+                mergeMode_ == 0 ? znExchange::SplitAtJunctions(sets, tolerance_, kSideShare) : 0;
+            if (more == 0 && split == 0) break;
         }
-        if (level.again) return;
         if (joined > 0) facesJoinedAway_ += before - FaceCount(level.held);
         if (report_ != nullptr) report_->joined += joined;
     }
@@ -368,19 +354,14 @@ class Importer {
         JoinHeld(level);
         if (level.held.empty()) return;
         for (const std::vector<std::size_t>& kind : ShellKinds(level.held))
-            AppendAll(level.faces, BuildWelded(level.held, kind, level.open));
-        if (!level.again) {
-            for (const FaceSetPart& part : level.held)
-                level.built.push_back(part.set);
-        }
+            AppendAll(level.faces, BuildWelded(level.held, kind));
         ClearHeld(level);
     }
 
     // The sets of one kind welded and built, each face with its own set's material and
-    // texture; the sides the weld leaves open go to open.
+    // texture.
     znArray<znSs*> BuildWelded(const std::vector<FaceSetPart>& parts,
-                               const std::vector<std::size_t>& kind,
-                               std::vector<std::pair<znVector, znVector>>& open) {
+                               const std::vector<std::size_t>& kind) {
         const FaceSetPart& first = parts[kind.front()];
         const znReadPlace place(FaceSetPlace, &first);
         std::vector<const znPolygon*> sets;
@@ -388,9 +369,13 @@ class Importer {
             sets.push_back(&parts[i].set);
         const znExchange::WeldedFaces welded = znExchange::WeldFaceSets(sets);
         if (welded.set.PointRuns().Size() == 0) return {};
-        open.insert(open.end(), welded.open.begin(), welded.open.end());
+        // The corners' texture coordinates are set face by face afterwards, only on faces
+        // of sets that have them.
+        znPolygon bare = welded.set;
+        bare.TexCoords() = znArray<znVector>();
+        bare.TexRuns() = znArray<std::int32_t>();
         znArray<znPoint*> points;
-        const znArray<znSs*> built = znExchange::BuildIndexedShells(welded.set, 0, points);
+        const znArray<znSs*> built = znExchange::BuildIndexedShells(bare, 0, points);
         SetSettings(first, built);
         SetFaceSettings(parts, kind, welded, points);
         // The points that kept edges between the same two vertices apart go once every face
@@ -412,23 +397,51 @@ class Importer {
         bool alike = true;
         for (const std::size_t i : kind)
             alike = alike && faceSettings(parts[i]) == faceSettings(first);
-        if (alike || scene_ == nullptr) return;
-        const znArray<std::int32_t>& runs = welded.set.PointRuns();
+        const znPolygon& set = welded.set;
+        const bool textured = set.TexCoords().Size() > 0;
+        if ((alike || scene_ == nullptr) && !textured) return;
+        const znAtDataPtr texType = textured ? zn_World->FindAttrType("H@TxtCrd") : znAtDataPtr();
+        const znArray<std::int32_t>& runs = set.PointRuns();
         std::int32_t at = 0;
         for (std::size_t f = 0; f < welded.faceSet.size(); ++f) {
             const FaceSetPart& part = parts[kind[static_cast<std::size_t>(welded.faceSet[f])]];
-            if (faceSettings(part) != faceSettings(first)) {
-                if (znFace* face = znExchange::FindLoopFace(runs, at, points)) {
-                    scene_->SetMaterialIndex(face, part.material);
-                    if (part.texture > 0)
-                        scene_->SetTextureIndex(face, part.texture, part.eachFace);
-                    else if (first.texture > 0)
-                        scene_->RemoveTextureIndex(face, nullptr);
-                }
+            std::int32_t end = at;
+            while (end < runs.Size() && runs[end] >= 0)
+                ++end;
+            const bool ownSettings = scene_ != nullptr && faceSettings(part) != faceSettings(first);
+            const bool ownCoords = textured && texType.Get() != nullptr && part.set.TexCoords().Size() > 0;
+            znFace* face = ownSettings || ownCoords ? znExchange::FindLoopFace(runs, at, points) : nullptr;
+            if (face != nullptr && ownSettings) {
+                scene_->SetMaterialIndex(face, part.material);
+                if (part.texture > 0)
+                    scene_->SetTextureIndex(face, part.texture, part.eachFace);
+                else if (first.texture > 0)
+                    scene_->RemoveTextureIndex(face, nullptr);
             }
-            while (at < runs.Size() && runs[at] >= 0)
-                ++at;
-            ++at;
+            if (face != nullptr && ownCoords) SetCornerCoords(face, set, at, end, points, texType);
+            at = end + 1;
+        }
+    }
+
+    // The texture coordinates of the corners of a face the welded set's run from first to
+    // end made, each on the half-edge leaving its corner's vertex.
+    static void SetCornerCoords(znFace* face, const znPolygon& set, std::int32_t first,
+                                std::int32_t end, const znArray<znPoint*>& points,
+                                const znAtDataPtr& type) {
+        const znLoop* loop = face->OuterLoop();
+        if (loop == nullptr || loop->FirstHalfEdge() == nullptr) return;
+        for (std::int32_t c = first; c < end; ++c) {
+            const std::int32_t t = set.TexRuns()[c];
+            const std::int32_t p = set.PointRuns()[c];
+            if (t < 0 || t >= set.TexCoords().Size() || p < 0 || p >= points.Size()) continue;
+            const znVertex* v = static_cast<const znVertex*>(points[p]->Link());
+            znHalfEdge* h = loop->FirstHalfEdge();
+            while (h->Vertex() != v && h->Next() != loop->FirstHalfEdge())
+                h = h->Next();
+            if (h->Vertex() != v) continue;
+            const znAtDataPtr value = type->Clone();
+            value->SetValues(&set.TexCoords()[t], 1);
+            h->SetAttr(value.Get(), 0);
         }
     }
 
@@ -436,256 +449,25 @@ class Importer {
     znArray<znShell*> Merge(Level& level) {
         const znReadPlace place("joining of the Shapes");
         BuildHeld(level);
-        return Merge(level, level.faces, mergeMode_ != 2);
+        return Merge(level, level.faces);
     }
 
-    // The face shells merged among themselves where mergeFaces is set and merging is on,
-    // then the curve shells; the shells that own what is left, face shells first.
-    znArray<znShell*> Merge(Level& level, znArray<znSs*> faces, bool mergeFaces) {
-        const znReadPlace place("joining of the Shapes");
+    // The curve shells merged where merging is on (the face shells are welded as they are
+    // built); the shells that own what is left, face shells first.
+    znArray<znShell*> Merge(Level& level, const znArray<znSs*>& faces) {
         znArray<znCs*> curves = level.curves;
-        if (mergeFaces && faces.Size() > 0) {
-            const int before = VertexCount(faces);
-            const std::vector<Print> built = Prints(faces);
-            const double distance = MergeDistance(level.shortestSide);
-            if (Mendable(level))
-                faces = znExchange::MergeFaceShells(faces, distance, mergeMode_ == 0 ? 1 : 0);
-            faces = Settle(faces, built, distance);
-            // Sewing joins the equal positions of the sets' shared sides, which the file
-            // gives as one; only where that leaves fewer vertices than before may it
-            // have joined positions the file gives apart.
-            if (report_ != nullptr && VertexCount(faces) < before)
-                report_->joined += znExchange::CountJoinedPositions(level.built, faces);
-        }
-        if (mergeMode_ != 2 && curves.Size() > 0)
+        if (mergeMode_ != 2 && curves.Size() > 0) {
+            const znReadPlace place("joining of the Shapes");
             curves = zn_World->CurveShapeOps()->MergeShells(curves,
                                                             MergeDistance(level.shortestSegment));
+        }
         znArray<znShell*> shells;
-        for (int i = 0; i < faces.Size(); ++i)
-            shells.Append(faces[i]->Shell());
+        for (int i = 0; i < faces.Size(); ++i) {
+            if (faces[i] != nullptr) shells.Append(faces[i]->Shell());
+        }
         for (int i = 0; i < curves.Size(); ++i)
             shells.Append(curves[i]->Shell());
         return shells;
-    }
-
-    // What a shell is, to tell whether the merge changed it: its id, its elements, and its
-    // positions and sides by their coordinates' bits, whatever order its rings hold them in.
-    struct Print {
-        int id = 0;
-        int vertices = 0, edges = 0, faces = 0;
-        std::uint64_t positions = 0, sides = 0;
-        bool operator==(const Print&) const = default;
-    };
-
-    static std::uint64_t Mix(std::uint64_t h) {
-        h ^= h >> 33;
-        h *= 0xff51afd7ed558ccdull;
-        h ^= h >> 33;
-        h *= 0xc4ceb9fe1a85ec53ull;
-        return h ^ (h >> 33);
-    }
-
-    static std::uint64_t PlaceOf(const znVector& p) {
-        std::uint64_t h = 0;
-        for (int k = 0; k < 3; ++k)
-            h = Mix(h + std::bit_cast<std::uint64_t>(p[k]));
-        return h;
-    }
-
-    static Print PrintOf(const znShell* shell) {
-        Print print;
-        print.id = shell->Id();
-        for (const znVertex* v = shell->VertexRing(); v != nullptr; v = v->Next()) {
-            ++print.vertices;
-            print.positions += PlaceOf(v->Position());
-        }
-        for (const znEdge* e = shell->EdgeRing(); e != nullptr; e = e->Next()) {
-            ++print.edges;
-            const znHalfEdge* h = e->FirstHalfEdge();
-            if (h == nullptr || h->Next() == nullptr) continue;
-            const std::uint64_t a = PlaceOf(h->Vertex()->Position());
-            const std::uint64_t b = PlaceOf(h->Next()->Vertex()->Position());
-            print.sides += Mix(std::min(a, b) ^ Mix(std::max(a, b)));
-        }
-        for (const znFace* f = shell->FaceRing(); f != nullptr; f = f->Next())
-            ++print.faces;
-        return print;
-    }
-
-    static std::vector<Print> Prints(const znArray<znSs*>& faces) {
-        std::vector<Print> prints;
-        for (int i = 0; i < faces.Size(); ++i) {
-            if (faces[i] != nullptr && faces[i]->Shell() != nullptr)
-                prints.push_back(PrintOf(faces[i]->Shell()));
-        }
-        return prints;
-    }
-
-    // The shells the merge changed, each read again from its faces as Save As writes them
-    // (their positions as the file holds them, in single precision), joined, welded, built
-    // and merged as its own level, until a shell's faces give it back: the model a file
-    // opens as is then the one its export opens as. The merge joins positions, splits
-    // sides and sews what the weld left open, and what it makes of a level is not always
-    // what the weld makes of the same faces; a file that needs no merge is read once.
-    znArray<znSs*> Settle(const znArray<znSs*>& merged, const std::vector<Print>& built,
-                          double distance) {
-        std::vector<znSs*> settled, unsettled;
-        for (int i = 0; i < merged.Size(); ++i) {
-            znSs* ss = merged[i];
-            if (ss == nullptr || ss->Shell() == nullptr) continue;
-            const Print print = PrintOf(ss->Shell());
-            const bool same = std::find(built.begin(), built.end(), print) != built.end();
-            (same && StandsAlone(ss->Shell(), distance) ? settled : unsettled).push_back(ss);
-        }
-        for (int round = 0; round < kSettleRounds && !unsettled.empty(); ++round) {
-            std::vector<znSs*> next;
-            for (znSs* ss : unsettled) {
-                znShell* shell = ss->Shell();
-                std::optional<Level> faces = FacesOf(shell);
-                if (!faces) {
-                    settled.push_back(ss);
-                    continue;
-                }
-                Print before = PrintOf(shell);
-                Euler().KillShell(shell);
-                const znArray<znSs*> made = ReadAgain(*faces);
-                std::vector<Print> after = Prints(made);
-                // The same shell, made again: the same but for its id.
-                const bool same = after.size() == 1 && (after[0].id = before.id, after[0] == before);
-                for (int i = 0; i < made.Size(); ++i) {
-                    if (made[i] != nullptr) (same ? settled : next).push_back(made[i]);
-                }
-            }
-            unsettled.swap(next);
-        }
-        settled.insert(settled.end(), unsettled.begin(), unsettled.end());
-        znArray<znSs*> out;
-        for (znSs* ss : settled)
-            out.Append(ss);
-        return out;
-    }
-
-    // Whether the merge of a shell's faces read alone, as an export writes each shell in a
-    // group of its own, finds nothing: its own shortest side lets it reach no farther than
-    // the level's did, or its open sides give it nothing within its reach. A level's fine
-    // part in another shell kept the merge from sewing, say, a slit that its own export
-    // would sew.
-    bool StandsAlone(const znShell* shell, double distance) const {
-        if (distance < 0.0 || mergeMode_ == 2) return true;
-        Level alone;
-        for (const znFace* face = shell->FaceRing(); face != nullptr; face = face->Next()) {
-            if (face->Surface() == nullptr) continue;
-            for (const znLoop* loop = face->LoopRing(); loop != nullptr; loop = loop->Next()) {
-                const znHalfEdge* first = loop->FirstHalfEdge();
-                const znHalfEdge* h = first;
-                do {
-                    const znVector a = h->Vertex()->Position();
-                    const znVector b = h->Next()->Vertex()->Position();
-                    const double length = std::sqrt((b - a).Length2());
-                    if (length > std::max(SideFloor(), znExchange::RoundingOf(a, b, tolerance_)))
-                        alone.shortestSide = std::min(alone.shortestSide, length);
-                    const znFace* across = h->Mate() != nullptr ? h->Mate()->Face() : nullptr;
-                    if (across == nullptr || across->Surface() == nullptr) alone.open.emplace_back(a, b);
-                    h = h->Next();
-                } while (h != first && h != nullptr);
-            }
-        }
-        return MergeDistance(alone.shortestSide) <= distance || !Mendable(alone);
-    }
-
-    // A shell's faces with a surface as the export writes them, each corner at its vertex's
-    // position in single precision, grouped as sets by material, texture and how it is laid,
-    // with the shell's crease angle and user id, and texture coordinates where a face has a
-    // texture; nothing for a shell whose faces the export would not write so (a face with a
-    // hole, or of fewer than three corners).
-    std::optional<Level> FacesOf(znShell* shell) const {
-        Level level;
-        level.again = true;
-        const double crease = scene_ != nullptr ? scene_->GetCreaseAngle(shell) : 0.0;
-        const char* id = scene_ != nullptr ? scene_->GetUserID(shell) : nullptr;
-        std::map<std::tuple<int, int, int>, std::size_t> partOf;
-        std::vector<std::unordered_map<const znVertex*, std::int32_t>> numbers;
-        for (znFace* face = shell->FaceRing(); face != nullptr; face = face->Next()) {
-            if (face->Surface() == nullptr) continue;
-            const znLoop* loop = face->OuterLoop();
-            if (loop == nullptr) return std::nullopt;
-            for (const znLoop* l = face->LoopRing(); l != nullptr; l = l->Next()) {
-                if (l != loop) return std::nullopt;
-            }
-            int material = 0, texture = 0, eachFace = 0;
-            if (scene_ != nullptr) {
-                material = scene_->GetMaterialIndex(face);
-                texture = scene_->GetTextureIndex(face, &eachFace);
-            }
-            const auto key = std::make_tuple(material, texture, eachFace);
-            const auto [at, made] = partOf.try_emplace(key, level.held.size());
-            if (made) {
-                FaceSetPart part;
-                part.material = material;
-                part.texture = texture;
-                part.eachFace = eachFace;
-                part.crease = static_cast<float>(crease);
-                part.id = id != nullptr ? id : "";
-                part.set.SetFlags(znPolygon::kOrientation | znPolygon::kTriangles);
-                level.held.push_back(std::move(part));
-                numbers.emplace_back();
-            }
-            FaceSetPart& part = level.held[at->second];
-            auto& number = numbers[at->second];
-            const znHalfEdge* first = loop->FirstHalfEdge();
-            const znHalfEdge* h = first;
-            int corners = 0;
-            do {
-                const znVertex* v = h->Vertex();
-                const auto [n, fresh] = number.try_emplace(v, part.set.Points().Size());
-                if (fresh) {
-                    const znVector p = v->Position();
-                    part.set.Points().Append(znVector(static_cast<float>(p[0]), static_cast<float>(p[1]),
-                                                      static_cast<float>(p[2])));
-                }
-                part.set.PointRuns().Append(n->second);
-                if (texture > 0) {
-                    znVector uv;
-                    scene_->GetTexCoord(uv, h);
-                    part.set.TexRuns().Append(part.set.TexCoords().Size());
-                    part.set.TexCoords().Append(
-                        znVector(static_cast<float>(uv[0]), static_cast<float>(uv[1]), 0.0));
-                }
-                ++corners;
-                h = h->Next();
-            } while (h != first && h != nullptr);
-            if (corners < 3) return std::nullopt;
-            part.set.PointRuns().Append(-1);
-            if (texture > 0) part.set.TexRuns().Append(-1);
-        }
-        if (level.held.empty()) return std::nullopt;
-        for (const FaceSetPart& part : level.held) {
-            level.shortestSide = std::min(
-                level.shortestSide, znExchange::ShortestSide(part.set.Points(), part.set.PointRuns(),
-                                                             true, SideFloor(), tolerance_));
-        }
-        return level;
-    }
-
-    // The face sets of a shell's faces read again as a level of their own: joined, welded,
-    // built and merged.
-    znArray<znSs*> ReadAgain(Level& level) {
-        BuildHeld(level);
-        if (!Mendable(level)) return level.faces;
-        return znExchange::MergeFaceShells(level.faces, MergeDistance(level.shortestSide),
-                                           mergeMode_ == 0 ? 1 : 0);
-    }
-
-    // Whether the merge may find anything the welds of the level left: open sides whose
-    // ends lie near each other's, or, with a second pass, near another open side. Twice the
-    // widest tolerance the merge compares with: its own, the elements' floor and the
-    // model's, which its copies of the edges' lines carry.
-    bool Mendable(const Level& level) const {
-        const double distance = MergeDistance(level.shortestSide);
-        if (distance < 0.0) return true;
-        double widest = std::max({distance, zn_Eps->DistTol(), znEps::Current().ElemTol()});
-        if (const znModel* model = zn_World->CurrentModel()) widest = std::max(widest, model->Tolerance());
-        return znExchange::Mendable(level.open, 2.0 * widest, mergeMode_ == 0);
     }
 
     // A grouping node as a group with its Shapes' shells and its child groups, added to
@@ -729,17 +511,6 @@ class Importer {
             ImportGroup(child, childOnce, group);
         }
         return group;
-    }
-
-    static int VertexCount(const znArray<znSs*>& shapes) {
-        int count = 0;
-        for (int i = 0; i < shapes.Size(); ++i) {
-            const znShell* shell = shapes[i] != nullptr ? shapes[i]->Shell() : nullptr;
-            if (shell == nullptr) continue;
-            for (const znVertex* v = shell->VertexRing(); v != nullptr; v = v->Next())
-                ++count;
-        }
-        return count;
     }
 
     // The shells of a grouping node's Shapes. Once read, the Shapes of a node the import
@@ -877,15 +648,13 @@ class Importer {
     }
 
     // The face sets by the settings they give their shells as a whole (crease angle and user
-    // id, whichever nodes carry them), and by whether they carry texture coordinates: the
-    // indices of each kind in the order read, the kinds in the order first met. Material and
-    // texture are the faces' own.
+    // id, whichever nodes carry them): the indices of each kind in the order read, the kinds
+    // in the order first met. Material, texture and texture coordinates are the faces' own.
     static std::vector<std::vector<std::size_t>> ShellKinds(const std::vector<FaceSetPart>& parts) {
         // The crease angle by its bits, which order whatever number a file gives.
-        using Settings = std::tuple<std::uint32_t, std::string_view, bool>;
+        using Settings = std::tuple<std::uint32_t, std::string_view>;
         const auto settings = [](const FaceSetPart& p) {
-            return Settings{std::bit_cast<std::uint32_t>(p.crease), p.id,
-                            p.set.TexCoords().Size() > 0};
+            return Settings{std::bit_cast<std::uint32_t>(p.crease), p.id};
         };
         std::vector<std::vector<std::size_t>> kinds;
         std::map<Settings, std::size_t> kindOf;

@@ -375,11 +375,12 @@ TEST_F(VrmlTest, MergeModesJoinShapesOfOneLevelOrNone) {
 // triangle again and again) in one set naming the same points, in one set of points of
 // its own for each copy, or a Shape for each copy, with copies turned over or with a
 // corner moved, and a stack of small meshes. Each opens alike in one set and a Shape per
-// copy, as the faces' positions say, whatever the file names as one point: copies running
-// a side the same way stay apart there, and the merge sews what the weld leaves of them.
-// The shells, faces and vertices of each, at the origin and at map coordinates (where the
-// book's tips lie within a float's step of each other and join).
-TEST_F(VrmlTest, StacksAndBooksOpenAsTheMergeLeavesThem) {
+// copy, as the faces' positions say, whatever the file names as one point: copies that
+// run a side the same way stay apart there, each a shell of its own, and a copy turned
+// over faces the next one the other way round. The shells, faces and vertices of each, at
+// the origin and at map coordinates (where the book's tips lie within a float's step of
+// each other, and its pages are copies of one triangle).
+TEST_F(VrmlTest, StacksAndBooksOpenAlikeInOneSetAndAShapePerCopy) {
     using Face = std::vector<znVector>;
     const auto number = [](double v) {
         char text[32];
@@ -467,22 +468,22 @@ TEST_F(VrmlTest, StacksAndBooksOpenAsTheMergeLeavesThem) {
         const char* origin;
         const char* far;
     } rows[] = {
-        {"a book in one set", [&](const znVector& at) { return book(false, at); }, "40 80 120", "33 70 111"},
-        {"a book of Shapes", [&](const znVector& at) { return book(true, at); }, "40 80 120", "33 70 111"},
-        {"a stack in one set of three points", [&](const znVector& at) { return samePoints(false, at); }, "39 78 117", "39 78 117"},
+        {"a book in one set", [&](const znVector& at) { return book(false, at); }, "40 80 120", "40 80 120"},
+        {"a book of Shapes", [&](const znVector& at) { return book(true, at); }, "40 80 120", "40 80 120"},
+        {"a stack in one set of three points", [&](const znVector& at) { return samePoints(false, at); }, "40 80 120", "40 80 120"},
         {"a stack in one set of three points, every third turned",
-         [&](const znVector& at) { return samePoints(true, at); }, "13 50 51", "13 50 51"},
-        {"a stack in one set", [&](const znVector& at) { return oneSet(alike, at); }, "39 78 117", "39 78 117"},
-        {"a stack of Shapes", [&](const znVector& at) { return shapes(alike, at); }, "39 78 117", "39 78 117"},
+         [&](const znVector& at) { return samePoints(true, at); }, "12 52 50", "12 52 50"},
+        {"a stack in one set", [&](const znVector& at) { return oneSet(alike, at); }, "40 80 120", "40 80 120"},
+        {"a stack of Shapes", [&](const znVector& at) { return shapes(alike, at); }, "40 80 120", "40 80 120"},
         {"a stack of Shapes, every third turned",
-         [&](const znVector& at) { return shapes(turnedEachThird, at); }, "13 50 51", "13 50 51"},
+         [&](const znVector& at) { return shapes(turnedEachThird, at); }, "12 52 50", "12 52 50"},
         {"a stack of Shapes, every third with a corner moved by 0.25",
-         [&](const znVector& at) { return shapes(movedEachThird(0.25), at); }, "25 63 87", "25 63 87"},
+         [&](const znVector& at) { return shapes(movedEachThird(0.25), at); }, "40 80 120", "40 80 120"},
         {"a stack in one set, every third with a corner moved by 0.25",
-         [&](const znVector& at) { return oneSet(movedEachThird(0.25), at); }, "25 63 87", "25 63 87"},
+         [&](const znVector& at) { return oneSet(movedEachThird(0.25), at); }, "40 80 120", "40 80 120"},
         {"a stack of Shapes, every third with a corner moved within the tolerance",
-         [&](const znVector& at) { return shapes(movedEachThird(2e-4), at); }, "26 52 78", "39 78 117"},
-        {"a stack of small meshes", grids, "4 93 68", "4 93 68"},
+         [&](const znVector& at) { return shapes(movedEachThird(2e-4), at); }, "40 80 120", "40 80 120"},
+        {"a stack of small meshes", grids, "5 95 80", "5 95 80"},
     };
     for (const Row& row : rows) {
         for (const bool far : {false, true}) {

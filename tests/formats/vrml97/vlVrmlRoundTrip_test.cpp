@@ -888,16 +888,11 @@ std::string NearCopies(int copies, double spread, double apart = 0.0) {
 
 }  // namespace
 
-// Faces repeated on one place with float noise between the copies, or rounded and saved:
-// sewing asks of each copy's edges the same questions about every other copy, and answers
-// many copies at once where it can tell that each would answer alike. The models they
-// open as stay those each copy's own answers give (counted before the copies were taken
-// together): the near copies within the distance tolerance strike each other's boundaries
-// until the last two close into a pillow; those farther apart but within the merge's
-// reach are each unsure of the others and stay apart; noise at the distance tolerance
-// itself answers copy by copy; two heaps a little apart pair a copy of one with a copy of
-// the other.
-TEST_F(VrmlTest, NearCopiesOnOnePlaceOpenAsEachCopysAnswersLeaveThem) {
+// Faces repeated on one place with float noise between the copies: the copies' corners
+// within the read's reach of each other join, and copies of one face that run its sides
+// the same way face no other copy there, so each stays a shell of its own, however many
+// and however near; two heaps a little apart the same.
+TEST_F(VrmlTest, NearCopiesOnOnePlaceOpenAsAShellEach) {
     const struct {
         const char* label;
         int copies;
@@ -905,14 +900,14 @@ TEST_F(VrmlTest, NearCopiesOnOnePlaceOpenAsEachCopysAnswersLeaveThem) {
         int shells, faces, vertices;
         double apart = 0.0;
     } cases[] = {
-        {"600 copies within 1e-7", 600, 1e-7, 599, 1198, 1797},
-        {"300 copies within 4e-7", 300, 4e-7, 257, 530, 779},
+        {"600 copies within 1e-7", 600, 1e-7, 600, 1200, 1800},
+        {"300 copies within 4e-7", 300, 4e-7, 300, 600, 900},
         {"600 copies within 1e-5", 600, 1e-5, 600, 1200, 1800},
-        {"50 copies within 1e-7", 50, 1e-7, 49, 98, 147},
+        {"50 copies within 1e-7", 50, 1e-7, 50, 100, 150},
         {"50 copies within 1e-5", 50, 1e-5, 50, 100, 150},
         // Two tight heaps, 3e-6 apart: the same lines within the merge's reach, but
         // boundaries that do not repeat each other's within the distance tolerance.
-        {"two heaps of 200 copies within 1e-8, 3e-6 apart", 400, 1e-8, 200, 400, 600, 3e-6},
+        {"two heaps of 200 copies within 1e-8, 3e-6 apart", 400, 1e-8, 400, 800, 1200, 3e-6},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
