@@ -1,27 +1,41 @@
-// Positions of a level's face sets that a reader joins before it builds them: those the
-// file gives apart only by the rounding of its numbers, and those near enough to each
-// other for what lies around each.
+// Positions of a level's face sets that a reader joins before it builds them, and sides it
+// splits where a corner of another face lies on them: what the file gives apart only by the
+// rounding of its numbers, and what lies near enough for what lies around it.
 //
 // A reach fixed for a whole level is as small as the finest part of the level, so one
 // sliver anywhere stops two borders a little apart from joining everywhere else, and one
 // side of float noise stops every join. Here each position has a reach of its own, a
-// share of the shortest real side at it. Two open sides (sides of one face only, by their
-// positions) whose ends lie each within the reach of the other's join end to end, as the
-// merge's sewing would join them; positions inside a surface are never joined to others,
-// however near, as the merge never joins them either. Such joins act only between open
-// sides of different sets and different pieces (faces joined through the sides they
-// share): inside one set the file's own indices say which corners are one point, inside
-// one piece its shared sides do, and a slit it leaves open stays open. Pieces that meet
-// only at a corner are not one: the crack they leave, its sides sharing that end, joins
-// as one open at both ends does. A side no longer than the rounding of its own
-// coordinates (a few steps of a single-precision float at its place, as most files are
-// written, and never more than the tolerance) is no side of the model: its ends join
-// whatever the reach, and it bounds nothing. A model far from the origin has coarser
-// steps, but its sides stay sides as long as they are longer than the tolerance.
+// share of the shortest real side at it. Positions inside a surface are never joined to
+// others, however near: only the ends of open sides (sides of one face, by their
+// positions) join. A side no longer than the rounding of its own coordinates (a few steps
+// of a single-precision float at its place, as most files are written, and never more
+// than the tolerance) is no side of the model: its ends join whatever the reach, and it
+// bounds nothing. A model far from the origin has coarser steps, but its sides stay sides
+// as long as they are longer than the tolerance.
+//
+// The ends of open sides gather round the first of them in the order of their
+// coordinates, each with those of the ends not yet taken that lie within both reaches of
+// it; so a chain of near points, each near the next, does not draw its far end to its
+// first. Open sides whose ends gather round the same two ends join there end to end, each
+// position taking the coordinates of the first that joins, where they are sides of two
+// pieces or more (faces joined through the places they share): the borders of two Shapes
+// a little apart, a crack between pieces whose sides share one end. Inside one piece they
+// join only where their ends lie apart by the rounding of their coordinates alone, as the
+// seam of a sphere whose points a file repeats with float noise does: a slit a piece
+// leaves open stays open, one Shape or a Shape per face. What the joins leave hangs on the positions and faces alone, not on how the file
+// groups the faces into sets or orders them, and reading what they leave joins nothing
+// more: the gathering's first ends lie beyond each other's reach.
+//
+// Then a corner at an end of an open side that lies within its reach of another face's
+// open side, and farther from that side's ends, is set into the side there, so that the
+// two faces meet along the parts.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <numeric>
+#include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "znEps.h"
@@ -181,169 +195,128 @@ void DropCollapsedCorners(znPolygon& set, const std::vector<Index>& root) {
     }
 }
 
-// The sides of one set by their points, each once whichever way it runs, with how many
-// faces of the set run along it: a side of one face is open in the set.
-class SetSides {
-  public:
-    // False where a side is no longer than the rounding of its coordinates (at most the
-    // tolerance) or than floor, between two positions told apart.
-    bool Build(const znArray<znVector>& points, const znArray<std::int32_t>& runs, double floor,
-               double tolerance) {
-        const auto n = static_cast<std::size_t>(points.Size());
-        start_.assign(n + 1, 0);
-        pairs_.clear();
-        bool noise = false;
-        ForEachSide(runs, true, [&](std::int32_t a, std::int32_t b, std::int32_t) {
-            if (a == b || a >= points.Size() || b >= points.Size()) return;
-            const double length2 = (points[b] - points[a]).Length2();
-            const double least = std::max(floor, RoundingOf(points[a], points[b], tolerance));
-            if (length2 <= least * least && !(KeyOf(points[a]) == KeyOf(points[b]))) noise = true;
-            pairs_.emplace_back(std::min(a, b), std::max(a, b));
-        });
-        if (noise) return false;
-        // By the lower point, counted out: most points have a few sides.
-        for (const auto& [a, b] : pairs_)
-            ++start_[static_cast<std::size_t>(a) + 1];
-        for (std::size_t v = 0; v < n; ++v)
-            start_[v + 1] += start_[v];
-        by_.resize(pairs_.size());
-        std::vector<Index> fill(start_.begin(), start_.end() - 1);
-        for (const auto& [a, b] : pairs_)
-            by_[static_cast<std::size_t>(fill[static_cast<std::size_t>(a)]++)] = b;
-        // Each point's sides in order, so that the faces along one side are counted in a
-        // run: the hub of a fan of a million triangles has a million sides.
-        for (std::size_t v = 0; v < n; ++v) {
-            if (start_[v + 1] - start_[v] > 1)
-                std::sort(by_.begin() + start_[v], by_.begin() + start_[v + 1]);
-        }
-        return true;
+// Positions in an order of their own, not the file's.
+bool Before(const znVector& a, const znVector& b) {
+    for (int k = 0; k < 3; ++k) {
+        if (a[k] != b[k]) return a[k] < b[k];
     }
+    const Triple ka = KeyOf(a), kb = KeyOf(b);
+    return std::tie(ka.a, ka.b, ka.c) < std::tie(kb.a, kb.b, kb.c);
+}
 
-    // Calls fn(a, b, length) for each side, and open(a, b) for each side of one face.
-    template <class Side, class Open>
-    void Visit(const znArray<znVector>& points, Side&& side, Open&& open) const {
-        for (std::size_t a = 0; a + 1 < start_.size(); ++a) {
-            const Index last = start_[a + 1];
-            for (Index i = start_[a]; i < last;) {
-                const Index b = by_[static_cast<std::size_t>(i)];
-                Index j = i + 1;
-                while (j < last && by_[static_cast<std::size_t>(j)] == b)
-                    ++j;
-                const auto ia = static_cast<std::int32_t>(a);
-                side(ia, b, std::sqrt((points[b] - points[ia]).Length2()));
-                if (j - i == 1) open(ia, b);
-                i = j;
-            }
-        }
-    }
-
-  private:
-    std::vector<std::pair<Index, Index>> pairs_;
-    std::vector<Index> start_;
-    std::vector<Index> by_;
+// A side of a face of one of the sets: its ends' positions as the face runs it, its set,
+// its face (numbered across the sets) and the index in its set's runs of its first corner.
+struct Side {
+    Index a, b, set, face, at;
 };
 
-// Whether the sets may hold anything to join that the merge does not reach: a side of
-// rounding, or two ends of open sides of different sets, told apart, that lie within each
-// other's reach but not within the merge's. A side open among all the sets is open in its own set, and a
-// point's reach among all the sets is no larger than in its own, so the ends of each set's
-// own open sides, with their reach in it, stand for every point that could join: for a
-// large mesh, its border alone. Most levels have nothing, and cost a pass over their
-// sides and their borders.
-bool AnyBeyondTheMerge(const std::vector<znPolygon*>& sets, double tolerance, double share,
-                       double mergeReach, double floor) {
-    std::vector<znVector> ends;
-    std::vector<double> endReach;
-    std::vector<Index> endSet;
-    std::vector<double> reach;
-    std::vector<char> onOpen;
-    SetSides sides;
-    for (std::size_t s = 0; s < sets.size(); ++s) {
-        const znArray<znVector>& points = sets[s]->Points();
-        if (!sides.Build(points, sets[s]->PointRuns(), floor, tolerance)) return true;
-        reach.assign(static_cast<std::size_t>(points.Size()), tolerance);
-        onOpen.assign(static_cast<std::size_t>(points.Size()), 0);
-        sides.Visit(
-            points,
-            [&](std::int32_t a, std::int32_t b, double length) {
-                double& ra = reach[static_cast<std::size_t>(a)];
-                double& rb = reach[static_cast<std::size_t>(b)];
+// The sides of the sets, each position's reach, and the sides of rounding joined in roots;
+// which sides are alone at their place (open), and the pieces of the faces.
+struct Layout {
+    std::vector<double> reach;  // of each root: the least of its positions'
+    std::vector<char> named;
+    std::vector<Side> sides;    // their ends as the rounding joined them; none of no length
+    std::vector<char> open;     // per side
+    UnionFind pieces{0};        // of the faces, joined through the places they share
+    Index faces = 0;
+    bool rounding = false;
+};
+
+Layout Lay(const std::vector<znPolygon*>& sets, const Gathered& g, UnionFind& roots,
+           double tolerance, double share, double floor) {
+    const std::size_t n = g.positions.size();
+    Layout l;
+    std::vector<double> reach(n, tolerance);
+    l.named.assign(n, 0);
+    for (std::size_t k = 0; k < sets.size(); ++k) {
+        const std::vector<Index>& of = g.of[k];
+        const auto count = static_cast<Index>(of.size());
+        const znArray<std::int32_t>& runs = sets[k]->PointRuns();
+        // Runs numbered as ForEachSide numbers them: every negative value ends one.
+        Index start = 0;
+        Index number = 0;
+        for (Index i = 0; i <= runs.Size(); ++i) {
+            if (i < runs.Size() && runs[i] >= 0) continue;
+            for (Index c = start; i - start >= 2 && c < i; ++c) {
+                const Index from = runs[c];
+                const Index to = c + 1 < i ? runs[c + 1] : runs[start];
+                if (from >= count || to >= count) continue;
+                const Index pa = of[static_cast<std::size_t>(from)];
+                const Index pb = of[static_cast<std::size_t>(to)];
+                l.named[static_cast<std::size_t>(pa)] = l.named[static_cast<std::size_t>(pb)] = 1;
+                if (pa == pb) continue;
+                l.sides.push_back({pa, pb, static_cast<Index>(k), l.faces + number, c});
+                const znVector& p = g.positions[static_cast<std::size_t>(pa)];
+                const znVector& q = g.positions[static_cast<std::size_t>(pb)];
+                const double length = std::sqrt((q - p).Length2());
+                if (length <= std::max(floor, RoundingOf(p, q, tolerance))) {
+                    roots.Join(pa, pb);
+                    l.rounding = true;
+                    continue;
+                }
+                double& ra = reach[static_cast<std::size_t>(pa)];
+                double& rb = reach[static_cast<std::size_t>(pb)];
                 ra = std::min(ra, share * length);
                 rb = std::min(rb, share * length);
-            },
-            [&](std::int32_t a, std::int32_t b) {
-                onOpen[static_cast<std::size_t>(a)] = onOpen[static_cast<std::size_t>(b)] = 1;
-            });
-        for (std::size_t i = 0; i < onOpen.size(); ++i) {
-            if (onOpen[i] == 0) continue;
-            ends.push_back(points[static_cast<std::int32_t>(i)]);
-            endReach.push_back(reach[i]);
-            endSet.push_back(static_cast<Index>(s));
-        }
-    }
-    if (ends.size() < 2) return false;
-    {
-        // Ends at one position differ only in reach and set: the one of the widest reach,
-        // and the widest of another set than its, answer for all of them (a stack of
-        // copies of one face has every copy's ends at the same few positions).
-        IndexTable<Triple> groups(ends.size());
-        std::vector<Index> best, other;
-        for (Index i = 0; i < static_cast<Index>(ends.size()); ++i) {
-            bool made = false;
-            const auto g = static_cast<std::size_t>(groups.Find(
-                KeyOf(ends[static_cast<std::size_t>(i)]), static_cast<Index>(best.size()), made));
-            if (made) {
-                best.push_back(i);
-                other.push_back(-1);
-                continue;
             }
-            const auto reachOf = [&](Index e) { return endReach[static_cast<std::size_t>(e)]; };
-            const auto setOf = [&](Index e) { return endSet[static_cast<std::size_t>(e)]; };
-            if (reachOf(i) > reachOf(best[g])) {
-                if (setOf(best[g]) != setOf(i)) other[g] = best[g];
-                best[g] = i;
-            } else if (setOf(i) != setOf(best[g]) && (other[g] < 0 || reachOf(i) > reachOf(other[g]))) {
-                other[g] = i;
-            }
+            if (i < runs.Size() || i > start) ++number;
+            start = i + 1;
         }
-        std::vector<znVector> keptEnds;
-        std::vector<double> keptReach;
-        std::vector<Index> keptSet;
-        for (std::size_t g = 0; g < best.size(); ++g) {
-            for (const Index e : {best[g], other[g]}) {
-                if (e < 0) continue;
-                keptEnds.push_back(ends[static_cast<std::size_t>(e)]);
-                keptReach.push_back(endReach[static_cast<std::size_t>(e)]);
-                keptSet.push_back(endSet[static_cast<std::size_t>(e)]);
-            }
+        l.faces += number;
+    }
+    l.reach.assign(n, tolerance);
+    for (Index i = 0; i < static_cast<Index>(n); ++i) {
+        double& r = l.reach[static_cast<std::size_t>(roots.Find(i))];
+        r = std::min(r, reach[static_cast<std::size_t>(i)]);
+    }
+    for (Side& side : l.sides) {
+        side.a = roots.Find(side.a);
+        side.b = roots.Find(side.b);
+    }
+    std::erase_if(l.sides, [](const Side& side) { return side.a == side.b; });
+    // The sides by place, either way round.
+    std::vector<Index> order(l.sides.size());
+    std::iota(order.begin(), order.end(), 0);
+    const auto place = [&](Index i) {
+        const Side& side = l.sides[static_cast<std::size_t>(i)];
+        return std::pair(std::min(side.a, side.b), std::max(side.a, side.b));
+    };
+    std::sort(order.begin(), order.end(), [&](Index x, Index y) { return place(x) < place(y); });
+    l.pieces = UnionFind(static_cast<std::size_t>(l.faces));
+    l.open.assign(l.sides.size(), 0);
+    for (std::size_t i = 0; i < order.size();) {
+        std::size_t j = i + 1;
+        while (j < order.size() && place(order[j]) == place(order[i])) {
+            l.pieces.Join(l.sides[static_cast<std::size_t>(order[i])].face,
+                          l.sides[static_cast<std::size_t>(order[j])].face);
+            ++j;
         }
-        ends.swap(keptEnds);
-        endReach.swap(keptReach);
-        endSet.swap(keptSet);
+        if (j - i == 1) l.open[static_cast<std::size_t>(order[i])] = 1;
+        i = j;
     }
-    // Two ends lie apart beyond the merge along some axis, and within both reaches along
-    // it, only where both reaches pass the merge's: ends of no wider reach are left out of
-    // the search (the corners of near copies of one face, in reach of every copy's, and no
-    // farther from them than the merge reaches).
-    std::vector<char> filed(ends.size(), 0);
-    for (std::size_t i = 0; i < ends.size(); ++i)
-        filed[i] = endReach[i] > mergeReach ? 1 : 0;
-    const ReachGrids grids(ends, endReach, filed);
-    bool any = false;
-    for (Index i = 0; i < static_cast<Index>(ends.size()) && !any; ++i) {
-        if (filed[static_cast<std::size_t>(i)] == 0) continue;
-        grids.ForEachNear(i, [&](Index j) {
-            const znVector& p = ends[static_cast<std::size_t>(i)];
-            const znVector& q = ends[static_cast<std::size_t>(j)];
-            if (endSet[static_cast<std::size_t>(i)] == endSet[static_cast<std::size_t>(j)] ||
-                KeyOf(p) == KeyOf(q))
-                return;
-            any = any || !(std::fabs(p[0] - q[0]) <= mergeReach &&
-                           std::fabs(p[1] - q[1]) <= mergeReach &&
-                           std::fabs(p[2] - q[2]) <= mergeReach);
-        });
+    return l;
+}
+
+// The sets with their positions as roots gives them: each position at target's coordinates
+// of its root, and the corners that come to lie where the one before them lies gone.
+void Apply(const std::vector<znPolygon*>& sets, const Gathered& g, UnionFind& roots,
+           const std::vector<znVector>& target) {
+    for (std::size_t k = 0; k < sets.size(); ++k) {
+        znPolygon& set = *sets[k];
+        const std::vector<Index>& of = g.of[k];
+        std::vector<Index> local(of.size());
+        bool moved = false;
+        for (std::size_t i = 0; i < of.size(); ++i) {
+            local[i] = roots.Find(of[i]);
+            const znVector& to = target[static_cast<std::size_t>(local[i])];
+            if (!(KeyOf(to) == KeyOf(g.positions[static_cast<std::size_t>(of[i])]))) {
+                set.Points()[static_cast<std::int32_t>(i)] = to;
+                moved = true;
+            }
+            moved = moved || local[i] != of[i];
+        }
+        if (moved) DropCollapsedCorners(set, local);
     }
-    return any;
 }
 
 }  // namespace
@@ -360,171 +333,284 @@ double RoundingOf(const znVector& a, const znVector& b, double tolerance) {
     return tolerance > 0.0 ? std::min(steps, tolerance) : steps;
 }
 
-int JoinNearPositions(const std::vector<znPolygon*>& sets, double tolerance, double share,
-                      double mergeReach) {
+int JoinNearPositions(const std::vector<znPolygon*>& sets, double tolerance, double share) {
     if (sets.empty() || !(tolerance > 0.0)) return 0;
     const double floor = znEps::Current().DistTol();
-    if (!AnyBeyondTheMerge(sets, tolerance, share, mergeReach, floor)) return 0;
-    Gathered g = Gather(sets);
+    const Gathered g = Gather(sets);
     const std::size_t n = g.positions.size();
-    std::vector<double> reach(n, tolerance);
-    std::vector<char> named(n, 0);
     UnionFind roots(n);
-    bool any = false;
-    // The sides of every set by their positions, with the set and the face (numbered
-    // across the sets), and the reach of each position; the ends of a side of rounding are
-    // one.
-    struct Side {
-        Index a, b, set, face;
-        bool operator<(const Side& o) const { return a < o.a || (a == o.a && b < o.b); }
-        bool SamePlace(const Side& o) const { return a == o.a && b == o.b; }
-    };
-    std::vector<Side> sides;
-    Index faces = 0;
-    for (std::size_t s = 0; s < sets.size(); ++s) {
-        const std::vector<Index>& of = g.of[s];
-        const Index count = static_cast<Index>(of.size());
-        const Index firstFace = faces;
-        const auto side = [&](std::int32_t a, std::int32_t b, std::int32_t run) {
-            if (a >= count || b >= count) return;
-            const Index pa = of[static_cast<std::size_t>(a)];
-            const Index pb = of[static_cast<std::size_t>(b)];
-            named[static_cast<std::size_t>(pa)] = named[static_cast<std::size_t>(pb)] = 1;
-            if (pa == pb) return;
-            sides.push_back({pa, pb, static_cast<Index>(s), firstFace + run});
-            const znVector& p = g.positions[static_cast<std::size_t>(pa)];
-            const znVector& q = g.positions[static_cast<std::size_t>(pb)];
-            const double length = std::sqrt((q - p).Length2());
-            if (length <= std::max(floor, RoundingOf(p, q, tolerance))) {
-                roots.Join(pa, pb);
-                any = true;
-                return;
-            }
-            const double r = share * length;
-            double& ra = reach[static_cast<std::size_t>(pa)];
-            double& rb = reach[static_cast<std::size_t>(pb)];
-            ra = std::min(ra, r);
-            rb = std::min(rb, r);
-        };
-        faces += ForEachSide(sets[s]->PointRuns(), true, side);
-    }
-    // The pieces of the faces, joined through the sides they share: what the file gives as
-    // one. Faces that meet only at a corner are not joined by it.
-    UnionFind pieces(static_cast<std::size_t>(faces));
-    // The open sides: those of one face, their ends as the rounding joined them, each with
-    // its set and its face.
-    std::vector<std::pair<Index, Index>> open;
-    std::vector<Index> openSet;
-    std::vector<Index> openFace;
-    {
-        for (Side& side : sides) {
-            side.a = roots.Find(side.a);
-            side.b = roots.Find(side.b);
-            if (side.a > side.b) std::swap(side.a, side.b);
+    Layout l = Lay(sets, g, roots, tolerance, share, floor);
+    bool any = l.rounding;
+    std::vector<znVector> target(g.positions);
+
+    // The ends of the open sides, gathered in the order of their coordinates round the first
+    // not yet taken, each with the ends within both reaches of it.
+    std::vector<char> isEnd(n, 0);
+    std::vector<Index> ends;
+    for (std::size_t s = 0; s < l.sides.size(); ++s) {
+        if (l.open[s] == 0) continue;
+        for (const Index v : {l.sides[s].a, l.sides[s].b}) {
+            if (isEnd[static_cast<std::size_t>(v)] == 0) ends.push_back(v);
+            isEnd[static_cast<std::size_t>(v)] = 1;
         }
-        std::erase_if(sides, [](const Side& side) { return side.a == side.b; });
-        std::sort(sides.begin(), sides.end());
-        for (std::size_t i = 0; i < sides.size();) {
-            std::size_t j = i + 1;
-            while (j < sides.size() && sides[j].SamePlace(sides[i])) {
-                pieces.Join(sides[i].face, sides[j].face);
-                ++j;
+    }
+    if (ends.size() >= 2) {
+        std::sort(ends.begin(), ends.end(), [&](Index x, Index y) {
+            return Before(g.positions[static_cast<std::size_t>(x)], g.positions[static_cast<std::size_t>(y)]);
+        });
+        std::vector<Index> round(n, -1);
+        {
+            const ReachGrids grids(g.positions, l.reach, isEnd);
+            for (const Index e : ends) {
+                if (round[static_cast<std::size_t>(e)] >= 0) continue;
+                round[static_cast<std::size_t>(e)] = e;
+                grids.ForEachNear(e, [&](Index j) {
+                    if (round[static_cast<std::size_t>(j)] < 0) round[static_cast<std::size_t>(j)] = e;
+                });
             }
-            if (j - i == 1) {
-                open.emplace_back(sides[i].a, sides[i].b);
-                openSet.push_back(sides[i].set);
-                openFace.push_back(sides[i].face);
+        }
+        // Open sides by the two gatherings their ends lie in; where those of two faces or
+        // more share both, their ends join.
+        std::vector<Index> open;
+        for (std::size_t s = 0; s < l.sides.size(); ++s) {
+            if (l.open[s] != 0) open.push_back(static_cast<Index>(s));
+        }
+        const auto key = [&](Index s) {
+            const Side& side = l.sides[static_cast<std::size_t>(s)];
+            const Index x = round[static_cast<std::size_t>(side.a)];
+            const Index y = round[static_cast<std::size_t>(side.b)];
+            return std::pair(std::min(x, y), std::max(x, y));
+        };
+        std::sort(open.begin(), open.end(), [&](Index x, Index y) { return key(x) < key(y); });
+        // Whether the sides open[i] to open[j] join: sides of two pieces or more, or of two
+        // faces or more of one piece whose ends lie from their gatherings' first ends only
+        // as far as the rounding of their coordinates (a seam the file repeats with float
+        // noise; a slit wider than that is the piece's own).
+        const auto Joins = [&](std::size_t i, std::size_t j) {
+            if (key(open[i]).first == key(open[i]).second) return false;
+            const Side& first = l.sides[static_cast<std::size_t>(open[i])];
+            bool faces = false, pieces = false;
+            for (std::size_t k = i + 1; k < j; ++k) {
+                const Side& side = l.sides[static_cast<std::size_t>(open[k])];
+                faces = faces || side.face != first.face;
+                pieces = pieces || l.pieces.Find(side.face) != l.pieces.Find(first.face);
+            }
+            if (pieces) return true;
+            if (!faces) return false;
+            for (std::size_t k = i; k < j; ++k) {
+                const Side& side = l.sides[static_cast<std::size_t>(open[k])];
+                for (const Index v : {side.a, side.b}) {
+                    const znVector& p = g.positions[static_cast<std::size_t>(v)];
+                    const znVector& q =
+                        g.positions[static_cast<std::size_t>(round[static_cast<std::size_t>(v)])];
+                    if (std::sqrt((p - q).Length2()) > RoundingOf(p, q, tolerance)) return false;
+                }
+            }
+            return true;
+        };
+        // Per gathering, the first end in the order of coordinates that joins: its
+        // coordinates are the joined position's.
+        std::vector<Index> lead(n, -1);
+        const auto before = [&](Index x, Index y) {
+            return Before(g.positions[static_cast<std::size_t>(x)], g.positions[static_cast<std::size_t>(y)]);
+        };
+        for (std::size_t i = 0; i < open.size();) {
+            std::size_t j = i + 1;
+            while (j < open.size() && key(open[j]) == key(open[i]))
+                ++j;
+            if (Joins(i, j)) {
+                for (std::size_t k = i; k < j; ++k) {
+                    const Side& side = l.sides[static_cast<std::size_t>(open[k])];
+                    for (const Index v : {side.a, side.b}) {
+                        const Index r = round[static_cast<std::size_t>(v)];
+                        Index& first = lead[static_cast<std::size_t>(r)];
+                        if (first < 0 || before(v, first)) first = v;
+                    }
+                }
             }
             i = j;
         }
-        std::vector<Side>().swap(sides);
-    }
-    if (!open.empty()) {
-        // The open sides at each position.
-        std::vector<Index> start(n + 1, 0);
-        for (const auto& [a, b] : open) {
-            ++start[static_cast<std::size_t>(a) + 1];
-            ++start[static_cast<std::size_t>(b) + 1];
-        }
-        for (std::size_t v = 0; v < n; ++v)
-            start[v + 1] += start[v];
-        std::vector<Index> at(start.begin(), start.end() - 1);
-        std::vector<Index> incident(2 * open.size());
-        std::vector<char> onOpenSide(n, 0);
-        for (std::size_t s = 0; s < open.size(); ++s) {
-            for (const Index v : {open[s].first, open[s].second}) {
-                incident[static_cast<std::size_t>(at[static_cast<std::size_t>(v)]++)] =
-                    static_cast<Index>(s);
-                onOpenSide[static_cast<std::size_t>(v)] = 1;
-            }
-        }
-        const auto within = [&](Index i, Index j, double r) {
-            const znVector& p = g.positions[static_cast<std::size_t>(i)];
-            const znVector& q = g.positions[static_cast<std::size_t>(j)];
-            return std::fabs(p[0] - q[0]) <= r && std::fabs(p[1] - q[1]) <= r &&
-                   std::fabs(p[2] - q[2]) <= r;
-        };
-        const auto near = [&](Index i, Index j) {
-            return within(i, j, std::min(reach[static_cast<std::size_t>(i)],
-                                         reach[static_cast<std::size_t>(j)]));
-        };
-        // Each open side against the open sides of other sets and other pieces at its first
-        // end and at the positions near it: two sides join where their ends lie near each
-        // other, either way round, or where they share one end and their other ends lie near
-        // each other (a crack between pieces that meet at a corner). A slit inside one piece
-        // is the file's, even where each face is a set of its own, as Save As writes them.
-        // Sides whose ends the merge reaches are left to it.
-        const ReachGrids grids(g.positions, reach, onOpenSide);
-        for (std::size_t s = 0; s < open.size(); ++s) {
-            const Index a = open[s].first;
-            const Index b = open[s].second;
-            const Index piece = pieces.Find(openFace[s]);
-            const auto against = [&](Index p) {
-                for (Index k = start[static_cast<std::size_t>(p)];
-                     k < start[static_cast<std::size_t>(p) + 1]; ++k) {
-                    const auto other = static_cast<std::size_t>(incident[static_cast<std::size_t>(k)]);
-                    if (other == s || openSet[other] == openSet[s] ||
-                        pieces.Find(openFace[other]) == piece)
-                        continue;
-                    const auto [c, d] = open[other];
-                    const Index q = c == p ? d : c;
-                    if ((q == b || near(b, q)) &&
-                        !(within(a, p, mergeReach) && within(b, q, mergeReach))) {
-                        roots.Join(a, p);
-                        roots.Join(b, q);
-                        any = true;
+        // Every end of a joining group's sides to its gathering's first.
+        for (std::size_t i = 0; i < open.size();) {
+            std::size_t j = i + 1;
+            while (j < open.size() && key(open[j]) == key(open[i]))
+                ++j;
+            if (Joins(i, j)) {
+                for (std::size_t k = i; k < j; ++k) {
+                    const Side& side = l.sides[static_cast<std::size_t>(open[k])];
+                    for (const Index v : {side.a, side.b}) {
+                        const Index first = lead[static_cast<std::size_t>(round[static_cast<std::size_t>(v)])];
+                        if (first != v) {
+                            roots.Join(first, v);
+                            any = true;
+                        }
                     }
                 }
-            };
-            against(a);
-            grids.ForEachNear(a, against);
+            }
+            i = j;
+        }
+        for (Index i = 0; i < static_cast<Index>(n); ++i) {
+            const Index first = lead[static_cast<std::size_t>(i)];
+            if (first >= 0) target[static_cast<std::size_t>(roots.Find(first))] = g.positions[static_cast<std::size_t>(first)];
         }
     }
     if (!any) return 0;
-
     int joined = 0;
-    std::vector<Index> root(n);
     for (Index i = 0; i < static_cast<Index>(n); ++i) {
-        root[static_cast<std::size_t>(i)] = roots.Find(i);
-        if (root[static_cast<std::size_t>(i)] != i && named[static_cast<std::size_t>(i)] != 0)
-            ++joined;
+        if (roots.Find(i) != i && l.named[static_cast<std::size_t>(i)] != 0) ++joined;
     }
-    for (std::size_t s = 0; s < sets.size(); ++s) {
-        znPolygon& set = *sets[s];
-        const std::vector<Index>& of = g.of[s];
-        std::vector<Index> local(of.size());
-        bool moved = false;
-        for (std::size_t i = 0; i < of.size(); ++i) {
-            local[i] = root[static_cast<std::size_t>(of[i])];
-            if (local[i] != of[i]) {
-                set.Points()[static_cast<std::int32_t>(i)] =
-                    g.positions[static_cast<std::size_t>(local[i])];
-                moved = true;
+    Apply(sets, g, roots, target);
+    return joined;
+}
+
+int SplitAtJunctions(const std::vector<znPolygon*>& sets, double tolerance, double share) {
+    if (sets.empty() || !(tolerance > 0.0)) return 0;
+    const double floor = znEps::Current().DistTol();
+    const Gathered g = Gather(sets);
+    const std::size_t n = g.positions.size();
+    UnionFind roots(n);
+    const Layout l = Lay(sets, g, roots, tolerance, share, floor);
+    // The open sides, under every cell of a grid that their boxes widened by the widest
+    // reach of an end meet; the ends, with the faces they are corners of.
+    std::vector<Index> open;
+    std::vector<char> isEnd(n, 0);
+    double widest = 0.0, mean = 0.0;
+    for (std::size_t s = 0; s < l.sides.size(); ++s) {
+        if (l.open[s] == 0) continue;
+        open.push_back(static_cast<Index>(s));
+        for (const Index v : {l.sides[s].a, l.sides[s].b}) {
+            isEnd[static_cast<std::size_t>(v)] = 1;
+            widest = std::max(widest, l.reach[static_cast<std::size_t>(v)]);
+        }
+        const znVector d = g.positions[static_cast<std::size_t>(l.sides[s].b)] -
+                           g.positions[static_cast<std::size_t>(l.sides[s].a)];
+        mean += std::max({std::fabs(d[0]), std::fabs(d[1]), std::fabs(d[2])});
+    }
+    if (open.size() < 2) return 0;
+    const Grid grid(std::max({widest, mean / static_cast<double>(open.size()), 1e-300}));
+    constexpr std::int64_t kMostCells = 64;
+    std::unordered_map<Triple, std::vector<Index>, std::uint64_t (*)(const Triple&)> cells(
+        open.size(), [](const Triple& t) { return HashOf(t); });
+    std::vector<Index> everywhere;
+    const auto at = [&](Index v) -> const znVector& { return g.positions[static_cast<std::size_t>(v)]; };
+    for (const Index s : open) {
+        const Side& side = l.sides[static_cast<std::size_t>(s)];
+        znVector low, high;
+        for (int k = 0; k < 3; ++k) {
+            low[k] = std::min(at(side.a)[k], at(side.b)[k]) - widest;
+            high[k] = std::max(at(side.a)[k], at(side.b)[k]) + widest;
+        }
+        std::int64_t lo[3], hi[3];
+        if (!grid.CellOf(low, lo) || !grid.CellOf(high, hi) ||
+            (hi[0] - lo[0] + 1) * (hi[1] - lo[1] + 1) * (hi[2] - lo[2] + 1) > kMostCells) {
+            everywhere.push_back(s);
+            continue;
+        }
+        for (std::int64_t x = lo[0]; x <= hi[0]; ++x)
+            for (std::int64_t y = lo[1]; y <= hi[1]; ++y)
+                for (std::int64_t z = lo[2]; z <= hi[2]; ++z)
+                    cells[Grid::Key(x, y, z)].push_back(s);
+    }
+    // The faces each end is a corner of: a corner is not set into a side of its own face.
+    std::unordered_multimap<Index, Index> facesAt;
+    for (const Side& side : l.sides) {
+        if (isEnd[static_cast<std::size_t>(side.a)] != 0) facesAt.emplace(side.a, side.face);
+    }
+    const auto cornerOf = [&](Index v, Index face) {
+        const auto [from, to] = facesAt.equal_range(v);
+        for (auto it = from; it != to; ++it) {
+            if (it->second == face) return true;
+        }
+        return false;
+    };
+    // Per face and end, the side nearest the end and where along it: an end goes into one
+    // side of a face at most, so that no face comes to hold one position twice.
+    struct Nearest {
+        Index side;
+        double t, distance;
+    };
+    std::map<std::pair<Index, Index>, Nearest> nearest;
+    const auto consider = [&](Index v, Index s) {
+        const Side& side = l.sides[static_cast<std::size_t>(s)];
+        if (side.a == v || side.b == v || cornerOf(v, side.face)) return;
+        const double r = l.reach[static_cast<std::size_t>(v)];
+        const znVector& p = at(v);
+        const znVector d = at(side.b) - at(side.a);
+        const double dd = d * d;
+        if (!(dd > 0.0)) return;
+        const double t = ((p - at(side.a)) * d) / dd;
+        if (!(t > 0.0 && t < 1.0)) return;
+        const znVector foot = at(side.a) + d * t;
+        const auto within = [&](const znVector& x, const znVector& y) {
+            return std::fabs(x[0] - y[0]) <= r && std::fabs(x[1] - y[1]) <= r && std::fabs(x[2] - y[2]) <= r;
+        };
+        if (!within(p, foot) || within(foot, at(side.a)) || within(foot, at(side.b))) return;
+        const double distance = (p - foot).Length2();
+        const auto [it, made] = nearest.try_emplace({side.face, v}, Nearest{s, t, distance});
+        if (!made && distance < it->second.distance) it->second = Nearest{s, t, distance};
+    };
+    for (Index v = 0; v < static_cast<Index>(n); ++v) {
+        if (isEnd[static_cast<std::size_t>(v)] == 0 || roots.Find(v) != v) continue;
+        std::int64_t cell[3];
+        if (!grid.CellOf(at(v), cell)) continue;
+        if (const auto found = cells.find(Grid::Key(cell[0], cell[1], cell[2])); found != cells.end()) {
+            for (const Index s : found->second)
+                consider(v, s);
+        }
+        for (const Index s : everywhere)
+            consider(v, s);
+    }
+    if (nearest.empty()) return 0;
+    // Per side, the ends to set into it with where along it.
+    std::map<Index, std::vector<std::pair<double, Index>>> splits;
+    for (const auto& [key, n] : nearest)
+        splits[n.side].emplace_back(n.t, key.second);
+    // The splits set into their sets' runs, each new corner a point of its own set, with a
+    // texture coordinate between those of the side's ends where the set has them.
+    std::vector<std::map<Index, std::vector<std::pair<double, Index>>>> bySet(sets.size());
+    for (auto& [s, into] : splits) {
+        std::sort(into.begin(), into.end());
+        const Side& side = l.sides[static_cast<std::size_t>(s)];
+        bySet[static_cast<std::size_t>(side.set)][side.at] = into;
+    }
+    int made = 0;
+    for (std::size_t k = 0; k < sets.size(); ++k) {
+        if (bySet[k].empty()) continue;
+        znPolygon& set = *sets[k];
+        const znArray<std::int32_t> runs = set.PointRuns();
+        const bool textured = set.TexCoords().Size() > 0;
+        if (textured && set.TexRuns().Size() != runs.Size()) set.TexRuns() = runs.Detach();
+        const znArray<std::int32_t> texRuns = set.TexRuns();
+        znArray<std::int32_t> outRuns, outTex;
+        Index start = 0;
+        for (Index i = 0; i < runs.Size(); ++i) {
+            outRuns.Append(runs[i]);
+            if (textured) outTex.Append(texRuns[i]);
+            if (runs[i] < 0) {
+                start = i + 1;
+                continue;
+            }
+            const auto found = bySet[k].find(i);
+            if (found == bySet[k].end()) continue;
+            const Index next = i + 1 < runs.Size() && runs[i + 1] >= 0 ? i + 1 : start;
+            for (const auto& [t, v] : found->second) {
+                outRuns.Append(set.Points().Size());
+                set.Points().Append(at(v));
+                if (textured) {
+                    const znArray<znVector>& uv = set.TexCoords();
+                    const std::int32_t ta = texRuns[i], tb = texRuns[next];
+                    const bool both = ta >= 0 && tb >= 0 && ta < uv.Size() && tb < uv.Size();
+                    const znVector value = both ? uv[ta] + (uv[tb] - uv[ta]) * t : znVector();
+                    outTex.Append(set.TexCoords().Size());
+                    set.TexCoords().Append(value);
+                }
+                ++made;
             }
         }
-        if (moved) DropCollapsedCorners(set, local);
+        set.PointRuns() = outRuns;
+        if (textured) set.TexRuns() = outTex;
     }
-    return joined;
+    return made;
 }
 
 }  // namespace znExchange

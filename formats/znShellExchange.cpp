@@ -192,6 +192,53 @@ void RemoveInsertedVertices(const std::vector<int>& indices, const znArray<znPoi
     }
 }
 
+namespace {
+
+// A half-edge leaving the vertex along an opening of its shell (a face without a surface);
+// null for a vertex closed round by faces.
+znHalfEdge* FreeSideFrom(znVertex* v) {
+    znHalfEdge* first = v->HalfEdge();
+    if (first == nullptr) return nullptr;
+    znHalfEdge* h = first;
+    do {
+        if (h->Face() != nullptr && h->Face()->Surface() == nullptr) return h;
+        h = h->Mate()->Next();
+    } while (h != first);
+    return nullptr;
+}
+
+}  // namespace
+
+void JoinPinchedPoints(const std::vector<std::vector<std::int32_t>>& groups,
+                       const znArray<znPoint*>& points) {
+    for (const std::vector<std::int32_t>& group : groups) {
+        std::vector<znVertex*> vertices;
+        for (const std::int32_t index : group) {
+            if (index >= 0 && index < points.Size()) vertices.push_back(VertexOf(points[index]));
+        }
+        if (vertices.empty() || vertices.front() == nullptr) continue;
+        znVertex* keep = vertices.front();
+        for (std::size_t k = 1; k < vertices.size(); ++k) {
+            znVertex* other = vertices[k];
+            if (other == nullptr || other == keep || other->Shell() != keep->Shell()) continue;
+            znHalfEdge* a = FreeSideFrom(keep);
+            znHalfEdge* d = FreeSideFrom(other);
+            if (a == nullptr || d == nullptr) continue;
+            // An edge of no length from one to the other across their openings, which are
+            // one face by then, and the edge taken away joining its ends: as sewing joins
+            // the ends of the edges it sews.
+            if (a->Loop() == d->Loop()) {
+                Euler().Mef(a, d, nullptr);
+            } else {
+                if (a->Face() != d->Face()) Euler().Kfmrh(a->Face(), d->Loop());
+                Euler().Mekr(a, d, nullptr);
+            }
+            znHalfEdge* u = d->Prev();
+            Euler().Jvke(u->Mate(), u);
+        }
+    }
+}
+
 void RoundZentracShell(znShell* shell, int mode) {
     if (mode != 1 && mode != 2) return;
     znSs* ss = shell->SurfaceSet();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "znArray.h"
@@ -116,27 +117,56 @@ void RoundZentracShell(znShell* shell, int mode);
 // find nothing.
 znArray<znSs*> MergeFaceShells(const znArray<znSs*>& shapes, double tolerance, int secondPass);
 
-// The polygon sets of one level of a file, which the reader merges with MergeFaceShells,
-// built as one polygon set (kind 0), a shell for each piece its faces make, where that is
-// what building each set with BuildIndexedShells and merging them would leave, and the
-// merge would find nothing more to do in them: no two distinct positions of the sets lie
-// within twice the merge's tolerance of each other, every pair of positions is a side of
-// one face, or of two running opposite ways, the faces round each position, and those of
-// each set, make one fan, and for a merge with a second pass no boundary vertex lies
-// within twice the tolerance of a boundary edge; the sets, all with the same flags and
-// without normals or texture coordinates, name no position twice and use every point.
-// Empty, with nothing made, otherwise (and for fewer than two sets): the sets are then to
-// be built one by one and merged.
-znArray<znSs*> BuildWeldedShell(const std::vector<const znPolygon*>& parts, double tolerance,
-                                int secondPass);
+// The faces of polygon sets welded into one set, as the one model their positions name:
+// every position one point, where the faces round it are joined through the sides they share
+// (one vertex for each fan of faces at a place); sides by their end positions, paired
+// between two faces running them opposite ways, and where more than two faces run one side,
+// as PairRoundSide pairs them. A face that names one position at two corners keeps two
+// points there (the faces along each of its sides take the one at their end), and a corner
+// naming the same point as the one before it goes, with a face left with fewer than three
+// corners. The outcome hangs on the positions and the faces alone, not on how the faces are
+// grouped into sets or listed: a face set, and the same faces written a Shape each, as Save
+// As writes a shell, weld alike. Where some set has texture coordinates, the set's texture
+// runs give each corner its own (-1 for the corners of sets without).
+struct WeldedFaces {
+    znPolygon set;                      // a point per vertex; the faces in the sets' order
+    std::vector<std::int32_t> faceSet;  // per face of set, the set it came from
+    std::vector<std::int32_t> faceRun;  // per face of set, its run in that set
+    // Points set in the middle of an edge to tell it from another joining the same two
+    // vertices, for the reader to take away once the shells are built
+    // (RemoveInsertedVertices).
+    std::vector<std::int32_t> inserted;
+    // Points of fans of one piece at one position that are one vertex, open fans whose faces
+    // meet there only at the corner: each group for the reader to join once the shells are
+    // built (JoinPinchedPoints).
+    std::vector<std::vector<std::int32_t>> pinches;
+};
 
-// The groups of the sets (each a list of indices into sets) whose weld the merge must not
-// meet: those with a side, by its positions, that two of their faces run along and a face
-// of another group runs along too. Welded, the group would give that side as one inner
-// edge, where building each set and merging would leave it open beside the other
-// group's, for the merge to sew as it can; such a group is built one set at a time.
-std::vector<char> GroupsSharingAnInnerSide(const std::vector<const znPolygon*>& sets,
-                                           const std::vector<std::vector<std::size_t>>& groups);
+// The vertices of each group of points (of a set built into shells, points the builder's
+// list of them) joined into one: the vertices, each on an opening of its shell, meet at
+// one position, and their openings come to touch there.
+void JoinPinchedPoints(const std::vector<std::vector<std::int32_t>>& groups,
+                       const znArray<znPoint*>& points);
+WeldedFaces WeldFaceSets(const std::vector<const znPolygon*>& sets);
+
+
+// One face's side along a place that more than two faces' sides run along: whether it runs
+// from the lower end to the higher, its face, and the centre of its face's corners.
+struct SideRound {
+    bool up;
+    std::int32_t face;
+    znVector centre;
+};
+
+// The sides round the place from low to high paired (indices into sides), each pair running
+// opposite ways, as the solid between the faces says: each face with the first face running
+// the other way met turning round the side from its back, one lying back to back on it met
+// last, faces at one angle in the order of their centres; never a face with itself. A face
+// whose centre lies on the side's line folds back on it: one such face, with its two sides
+// there, is set between the faces of the one pair the others make.
+std::vector<std::pair<std::size_t, std::size_t>> PairRoundSide(const znVector& low,
+                                                               const znVector& high,
+                                                               const std::vector<SideRound>& sides);
 
 // How far apart two positions a file gives may lie through the rounding of their
 // coordinates alone: a few steps of a single-precision float at their magnitude, but no
@@ -144,32 +174,30 @@ std::vector<char> GroupsSharingAnInnerSide(const std::vector<const znPolygon*>& 
 // model; a model far from the origin keeps every side longer than the tolerance.
 double RoundingOf(const znVector& a, const znVector& b, double tolerance);
 
-// Joins the positions of the sets (a level's face sets, read and not yet built) that the
-// merge after it, which reaches mergeReach everywhere, would leave apart, before they are
-// built, each by a reach of its own, and returns how many positions went: the ends of
-// every side no longer than the rounding of its coordinates (RoundingOf, with the
-// tolerance) or than the kernel's distance tolerance; and the ends of every two open
-// sides (sides of one face, by their positions) of different sets and different pieces
-// (faces joined through the sides they share, not through a corner alone) whose ends lie,
-// either way round, each at or within the reach of the other along every axis, but not
-// both within mergeReach, where a position's reach is the tolerance, but no more than
-// share of the shortest other side at it. A joined position takes the coordinates of the first of its
-// positions the sets name; a corner that comes to lie where the corner before it lies
-// goes, with its texture corner, and so does a face left with fewer than three corners. Sets with nothing joined are left as they
-// were; a tolerance that is not positive joins nothing.
-int JoinNearPositions(const std::vector<znPolygon*>& sets, double tolerance, double share,
-                      double mergeReach);
+// Joins positions of the sets (a level's face sets, read and not yet built) and returns how
+// many positions the sets name went: the ends of every side no longer than the rounding
+// of its coordinates (RoundingOf, with the tolerance) or than the kernel's distance
+// tolerance; and the ends of open sides (sides of one face, by their positions) that lie
+// near each other: the ends gather, in the order of their coordinates, round the first not
+// yet taken, each with the ends within reach of it and it within theirs, where a
+// position's reach is the tolerance, but no more than share of the shortest other side at
+// it; open sides whose ends gather round the same two join there, at the first joining
+// end's coordinates, where they are sides of two pieces or more (faces joined through the
+// places they share), or of two faces of one piece whose ends lie apart by the rounding of
+// their coordinates alone (RoundingOf). A
+// corner that comes to lie where the corner before it lies goes, with its texture corner,
+// and so does a face left with fewer than three corners. Sets with nothing joined are left
+// as they were; a tolerance that is not positive joins nothing. What is left hangs on the
+// positions and faces alone, and joining it again joins nothing.
+int JoinNearPositions(const std::vector<znPolygon*>& sets, double tolerance, double share);
 
-// Joins the sets (a level's face sets, read and their near positions joined) along the
-// places that more than two open sides run along (sides of one face of its set, by their
-// positions), before they are built, where every such side there is of one kind (kinds, one
-// for each set) and of a set without texture coordinates: each face is paired with the
-// first face running the other way met turning round the side from its back, one lying
-// back to back on it met last, as the solid between them says. Sets paired become one set
-// with the paired sides' ends one point: the first of each group holds it and the others
-// are left empty; a group that would give a face one point twice is left as it was.
-// Returns the number of sets emptied; with no such place the sets are left as they were.
-int JoinSetsAlongCrowdedSides(const std::vector<znPolygon*>& sets, const std::vector<int>& kinds);
+// Sets a corner of the sets (their positions joined by JoinNearPositions) into an open
+// side of another face where the corner, an end of an open side, lies within its reach
+// (as JoinNearPositions reaches) of the side and farther than that from the side's ends:
+// the side then runs through it, and the faces meet along its parts. The corner becomes a
+// point of the side's set, with a texture coordinate along the side's where the set has
+// them. Returns the number of corners set in; sets with none are left as they were.
+int SplitAtJunctions(const std::vector<znPolygon*>& sets, double tolerance, double share);
 
 // The length of the shortest side of the runs (indices into points, each run ended by a
 // negative value) longer than floor and than the rounding of its coordinates (RoundingOf,

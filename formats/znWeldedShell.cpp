@@ -1,42 +1,33 @@
-// The face sets a reader merges built as one polygon set where that ends as building each
-// set and merging the shells would: the merge's sewing of coincident open edges done beforehand,
-// on index tables, by giving every position one point.
+// The face sets of a level welded into one polygon set, as the one model their positions
+// name, whatever sets the faces came in and in whatever order.
 //
-// The merge cleans each shell, then sews every pair of open edges whose ends lie within
-// the tolerance of each other, then (in its second pass) splits edges where an open
-// boundary's vertex lies on another open edge and sews again. Where
-//  - no two distinct positions of all the sets lie within twice the tolerance of each other
-//    along every axis, so that the only ends the sewing can join are equal ones, and no
-//    edge is short enough for the clean-up to collapse;
-//  - no set names one position twice or leaves a point unused, and every face runs round
-//    three distinct positions or more;
-//  - every pair of positions is a side of at most two faces, running each way once, so that
-//    every open edge the sewing meets has one partner, the right way round;
-//  - the faces round each position form one fan, and so do those of each set, so that no
-//    shell has a vertex where its opening touches itself and every vertex the sewing joins
-//    is joined through the edges it sews;
-//  - and, for the second pass, no vertex of the boundary left lies within twice the
-//    tolerance of a boundary edge it is not an end of;
-// sewing joins exactly the sides of equal positions, moves no vertex, and leaves a shell for
-// each piece the faces make joined through their sides, which is what the polygon set
-// builder makes of the sets with their positions welded. Pieces apart stay apart: no
-// position of one lies within the tolerance of another's.
+// A reader meets the same faces in many groupings: a face set of a file, the same faces a
+// Shape each as Save As writes them, a few tiles of a height field. Inside a set the file's
+// indices could say which corners are one point, but a Shape per face says nothing of the
+// kind, so a reading that trusted the indices would open a model one way and its own export
+// another. Here only positions and faces count:
+//  - the corners at one position are one point for each fan of faces round it, the faces
+//    of a fan joined through the sides they share there; faces that meet only at the
+//    position are two fans, and two vertices;
+//  - a side joins the two faces that run it opposite ways; where more than two run it,
+//    PairRoundSide pairs them, and where two run it the same way, it stays open in both;
+//  - a face that names one position at two corners keeps two points there, and a pairing
+//    that would give a face one point twice is not made: the sides of such a face stay open.
+// The outcome is a set the kernel's one-pass builder takes (every vertex one fan, every side
+// of at most two faces running it opposite ways), save where two faces paired at one side
+// and a third that stays open there make two edges between the same two vertices.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <numeric>
+#include <tuple>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
-#include "znEps.h"
-#include "znEuler.h"
-#include "znModel.h"
-#include "znModuleAccess.h"
 #include "znPolygon.h"
 #include "znPositionTable.h"
 #include "znShellExchange.h"
-#include "znWorld.h"
 
 namespace znExchange {
 
@@ -44,406 +35,512 @@ namespace {
 
 using Index = std::int32_t;
 
-// The sets with every position one point: the faces' corners as indices of positions,
-// each face's set, and the directed sides.
-class Welded {
-  public:
-    // False when a set names a position twice, leaves a point unused, names a point it
-    // does not have, or has a face of fewer than three distinct positions.
-    bool Gather(const std::vector<const znPolygon*>& parts) {
-        std::size_t total = 0;
-        for (const znPolygon* part : parts)
-            total += static_cast<std::size_t>(part->Points().Size());
-        IndexTable<Triple> ids(total);
-        std::vector<Index> partOf;  // the last set that named each position
-        std::vector<Index> inFace;  // the last face that named each position, plus one
-        for (std::size_t p = 0; p < parts.size(); ++p) {
-            const znPolygon& part = *parts[p];
-            const Index count = part.Points().Size();
-            std::vector<Index> local(static_cast<std::size_t>(count));
-            for (Index i = 0; i < count; ++i) {
-                const znVector& q = part.Points()[i];
-                bool made = false;
-                const Index id = ids.Find(KeyOf(q),
-                                          static_cast<Index>(positions.size()), made);
-                if (made) {
-                    positions.push_back(q);
-                    partOf.push_back(-1);
-                    inFace.push_back(0);
-                }
-                if (partOf[static_cast<std::size_t>(id)] == static_cast<Index>(p)) return false;
-                partOf[static_cast<std::size_t>(id)] = static_cast<Index>(p);
-                local[static_cast<std::size_t>(i)] = id;
-            }
-            std::vector<char> used(static_cast<std::size_t>(count), 0);
-            const znArray<std::int32_t>& runs = part.PointRuns();
-            Index i = 0;
-            while (i < runs.Size()) {
-                if (runs[i] < 0) {
-                    ++i;
-                    continue;
-                }
-                const Index face = static_cast<Index>(faceStart.size());
-                faceStart.push_back(static_cast<Index>(corners.size()));
-                facePart.push_back(static_cast<Index>(p));
-                for (; i < runs.Size() && runs[i] >= 0; ++i) {
-                    if (runs[i] >= count) return false;
-                    used[static_cast<std::size_t>(runs[i])] = 1;
-                    const Index id = local[static_cast<std::size_t>(runs[i])];
-                    if (inFace[static_cast<std::size_t>(id)] == face + 1) return false;
-                    inFace[static_cast<std::size_t>(id)] = face + 1;
-                    corners.push_back(id);
-                    cornerFace.push_back(face);
-                }
-                if (static_cast<Index>(corners.size()) - faceStart.back() < 3) return false;
-            }
-            if (std::find(used.begin(), used.end(), 0) != used.end()) return false;
-        }
-        faceStart.push_back(static_cast<Index>(corners.size()));
-        return !corners.empty();
+// Positions in an order of their own, not of the file's: the lower end of a side and the
+// order in which places are looked at must not hang on which face named a position first.
+bool Before(const znVector& a, const znVector& b) {
+    for (int k = 0; k < 3; ++k) {
+        if (a[k] != b[k]) return a[k] < b[k];
     }
+    const Triple ka = KeyOf(a), kb = KeyOf(b);
+    return std::tie(ka.a, ka.b, ka.c) < std::tie(kb.a, kb.b, kb.c);
+}
 
-    // The corner after c round its face.
-    Index Next(Index c) const {
-        const Index f = cornerFace[static_cast<std::size_t>(c)];
+// The faces of the sets as corners: each corner's position, and its texture coordinate's
+// index among all the sets' coordinates.
+struct Faces {
+    std::vector<znVector> positions;
+    std::vector<Index> corner;      // position of each corner
+    std::vector<Index> tex;         // texture coordinate of each corner, or -1
+    std::vector<Index> faceStart;   // first corner of each face, and the end of the last
+    std::vector<Index> faceSet, faceRun;
+    std::vector<znVector> texCoords;
+    bool textured = false;  // some set has texture coordinates
+
+    Index FaceCount() const { return static_cast<Index>(faceSet.size()); }
+    Index Next(Index c, Index f) const {
         return c + 1 < faceStart[static_cast<std::size_t>(f) + 1] ? c + 1
                                                                   : faceStart[static_cast<std::size_t>(f)];
     }
-    Index At(Index c) const { return corners[static_cast<std::size_t>(c)]; }
-    Index Corners() const { return static_cast<Index>(corners.size()); }
-    Index PartOfCorner(Index c) const {
-        return facePart[static_cast<std::size_t>(cornerFace[static_cast<std::size_t>(c)])];
-    }
-
-    std::vector<znVector> positions;
-    std::vector<Index> corners;
-    std::vector<Index> cornerFace;
-    std::vector<Index> faceStart;  // and the end of the last face
-    std::vector<Index> facePart;
 };
 
-// Whether two distinct positions lie within reach of each other along every axis. The
-// cells are twice as wide as the reach, so that the box within reach of a position meets
-// two of them along each axis, eight in all, rather than twenty-seven.
-bool AnyTwoWithin(const std::vector<znVector>& positions, double reach) {
-    const Grid grid(2.0 * reach);
-    IndexTable<Triple> heads(positions.size());
-    std::vector<Index> next(positions.size(), -1);
-    for (std::size_t i = 0; i < positions.size(); ++i) {
-        std::int64_t cell[3];
-        if (!grid.CellOf(positions[i], cell)) return true;
-        bool made = false;
-        Index& head = heads.Find(Grid::Key(cell[0], cell[1], cell[2]), static_cast<Index>(i), made);
-        if (!made) {
-            next[i] = head;
-            head = static_cast<Index>(i);
-        }
+Faces Gather(const std::vector<const znPolygon*>& sets) {
+    Faces g;
+    std::size_t total = 0;
+    for (const znPolygon* set : sets) {
+        total += static_cast<std::size_t>(set->Points().Size());
+        g.textured = g.textured || set->TexCoords().Size() > 0;
     }
-    for (std::size_t i = 0; i < positions.size(); ++i) {
-        const znVector& p = positions[i];
-        // The cells of the box within reach of the position.
-        std::int64_t lo[3], hi[3];
-        if (!grid.CellOf(p - znVector(reach, reach, reach), lo) ||
-            !grid.CellOf(p + znVector(reach, reach, reach), hi))
-            return true;
-        for (std::int64_t x = lo[0]; x <= hi[0]; ++x) {
-            for (std::int64_t y = lo[1]; y <= hi[1]; ++y) {
-                for (std::int64_t z = lo[2]; z <= hi[2]; ++z) {
-                    for (Index j = heads.Get(Grid::Key(x, y, z)); j >= 0;
-                         j = next[static_cast<std::size_t>(j)]) {
-                        if (static_cast<std::size_t>(j) == i) continue;
-                        const znVector& q = positions[static_cast<std::size_t>(j)];
-                        if (std::fabs(p[0] - q[0]) <= reach && std::fabs(p[1] - q[1]) <= reach &&
-                            std::fabs(p[2] - q[2]) <= reach)
-                            return true;
-                    }
-                }
+    IndexTable<Triple> ids(total);
+    std::vector<Index> of;
+    std::vector<Index> points, texes;
+    g.faceStart.push_back(0);
+    for (std::size_t s = 0; s < sets.size(); ++s) {
+        const znPolygon& set = *sets[s];
+        const znArray<znVector>& p = set.Points();
+        of.assign(static_cast<std::size_t>(p.Size()), -1);
+        const znArray<std::int32_t>& runs = set.PointRuns();
+        // Texture corners by their own runs where the set has them, else by the points.
+        const bool ownTex = set.TexRuns().Size() == runs.Size();
+        const Index texBase = static_cast<Index>(g.texCoords.size());
+        const Index texCount = set.TexCoords().Size();
+        {
+            for (Index i = 0; i < texCount; ++i)
+                g.texCoords.push_back(set.TexCoords()[i]);
+        }
+        // Runs numbered as ForEachSide numbers them: every negative value ends one.
+        Index run = 0;
+        for (Index i = 0; i <= runs.Size(); ++i) {
+            if (i < runs.Size() && runs[i] >= 0) {
+                const Index k = runs[i];
+                if (k >= p.Size()) continue;
+                // The same point twice in a row names no side.
+                if (!points.empty() && points.back() == k) continue;
+                points.push_back(k);
+                const Index t = ownTex ? set.TexRuns()[i] : k;
+                texes.push_back(t >= 0 && t < texCount ? texBase + t : -1);
+                continue;
             }
+            if (i == runs.Size() && points.empty()) break;
+            while (points.size() > 1 && points.back() == points.front()) {
+                points.pop_back();
+                texes.pop_back();
+            }
+            if (points.size() >= 3) {
+                for (std::size_t c = 0; c < points.size(); ++c) {
+                    Index& id = of[static_cast<std::size_t>(points[c])];
+                    if (id < 0) {
+                        bool made = false;
+                        id = ids.Find(KeyOf(p[points[c]]), static_cast<Index>(g.positions.size()), made);
+                        if (made) g.positions.push_back(p[points[c]]);
+                    }
+                    g.corner.push_back(id);
+                    g.tex.push_back(texes[c]);
+                }
+                g.faceStart.push_back(static_cast<Index>(g.corner.size()));
+                g.faceSet.push_back(static_cast<Index>(s));
+                g.faceRun.push_back(run);
+            }
+            points.clear();
+            texes.clear();
+            ++run;
         }
     }
-    return false;
+    return g;
 }
 
-// The directed sides leaving each position, by the position they lead to: a list per
-// position, each list in one block, so that the sides of positions read one after the
-// other lie together (positions are numbered as the sets name them).
-class Sides {
-  public:
-    // False when a directed side is met twice.
-    bool Build(const Welded& w) {
-        const std::size_t n = w.positions.size();
-        start_.assign(n + 1, 0);
-        for (Index c = 0; c < w.Corners(); ++c)
-            ++start_[static_cast<std::size_t>(w.At(c)) + 1];
-        for (std::size_t v = 0; v < n; ++v)
-            start_[v + 1] += start_[v];
-        sides_.resize(static_cast<std::size_t>(w.Corners()));
-        std::vector<Index> fill(start_.begin(), start_.end() - 1);
-        for (Index c = 0; c < w.Corners(); ++c)
-            sides_[static_cast<std::size_t>(fill[static_cast<std::size_t>(w.At(c))]++)] = {w.At(w.Next(c)), c};
-        // Long lists are sorted to be searched; each list must name each position once.
-        for (std::size_t v = 0; v < n; ++v) {
-            const auto first = sides_.begin() + start_[v];
-            const auto last = sides_.begin() + start_[v + 1];
-            if (last - first > kScanned) {
-                std::sort(first, last);
-                if (std::adjacent_find(first, last, [](const Side& a, const Side& b) {
-                        return a.to == b.to;
-                    }) != last)
-                    return false;
-            } else {
-                for (auto a = first; a != last; ++a) {
-                    for (auto b = a + 1; b != last; ++b) {
-                        if (a->to == b->to) return false;
-                    }
-                }
-            }
-        }
-        return true;
-    }
-
-    // The corner the side from one position to another starts from; -1 for none.
-    Index Find(Index from, Index to) const {
-        const auto first = sides_.begin() + start_[static_cast<std::size_t>(from)];
-        const auto last = sides_.begin() + start_[static_cast<std::size_t>(from) + 1];
-        if (last - first > kScanned) {
-            const auto at = std::lower_bound(first, last, Side{to, -1});
-            return at != last && at->to == to ? at->corner : -1;
-        }
-        for (auto at = first; at != last; ++at) {
-            if (at->to == to) return at->corner;
-        }
-        return -1;
-    }
-
-  private:
-    static constexpr std::ptrdiff_t kScanned = 16;
-    struct Side {
-        Index to;
-        Index corner;
-        bool operator<(const Side& o) const { return to < o.to || (to == o.to && corner < o.corner); }
-    };
-    std::vector<Index> start_;
-    std::vector<Side> sides_;
+// The sides of the faces by their places (the two positions at their ends, either way
+// round), each place with the corners whose sides run along it.
+struct Places {
+    // Per side (numbered by the corner it starts from): its place's lower and higher end.
+    std::vector<Index> low, high;
+    std::vector<Index> byPlace;  // corners, sides of one place together
+    std::vector<Index> start;    // of each place in byPlace, and the end of the last
 };
 
-// Whether every directed side is met once, the corners round each position make one fan,
-// and so do each set's corners round it; the directed sides left without a partner go
-// to open, as pairs of positions.
-bool OneFanEach(const Welded& w, std::vector<std::pair<Index, Index>>& open) {
-    Sides sides;
-    if (!sides.Build(w)) return false;
-    // Corners at one position are joined across each side they share; within a set, only
-    // across the set's own sides.
-    UnionFind all(static_cast<std::size_t>(w.Corners()));
-    UnionFind own(static_cast<std::size_t>(w.Corners()));
-    for (Index c = 0; c < w.Corners(); ++c) {
-        const Index next = w.Next(c);
-        const Index across = sides.Find(w.At(next), w.At(c));
-        if (across < 0) {
-            open.emplace_back(w.At(c), w.At(next));
-            continue;
-        }
-        // The corner of the other face at c's position.
-        const Index other = w.Next(across);
-        all.Join(c, other);
-        if (w.PartOfCorner(c) == w.PartOfCorner(other)) own.Join(c, other);
-    }
-    std::vector<Index> fan(w.positions.size(), -1);
-    for (Index c = 0; c < w.Corners(); ++c) {
-        Index& root = fan[static_cast<std::size_t>(w.At(c))];
-        const Index r = all.Find(c);
-        if (root < 0) root = r;
-        if (root != r) return false;
-    }
-    // The faces of a set come together, so each position's fan in the set is checked
-    // before the next set's corners come to it.
-    std::vector<Index> part(w.positions.size(), -1);
-    for (Index c = 0; c < w.Corners(); ++c) {
-        const auto v = static_cast<std::size_t>(w.At(c));
-        const Index r = own.Find(c);
-        if (part[v] != w.PartOfCorner(c)) {
-            part[v] = w.PartOfCorner(c);
-            fan[v] = r;
-        } else if (fan[v] != r) {
-            return false;
+Places Sort(const Faces& g) {
+    const auto n = static_cast<Index>(g.corner.size());
+    Places p;
+    p.low.resize(static_cast<std::size_t>(n));
+    p.high.resize(static_cast<std::size_t>(n));
+    for (Index f = 0; f < g.FaceCount(); ++f) {
+        for (Index c = g.faceStart[static_cast<std::size_t>(f)]; c < g.faceStart[static_cast<std::size_t>(f) + 1]; ++c) {
+            Index a = g.corner[static_cast<std::size_t>(c)];
+            Index b = g.corner[static_cast<std::size_t>(g.Next(c, f))];
+            if (Before(g.positions[static_cast<std::size_t>(b)], g.positions[static_cast<std::size_t>(a)]))
+                std::swap(a, b);
+            p.low[static_cast<std::size_t>(c)] = a;
+            p.high[static_cast<std::size_t>(c)] = b;
         }
     }
-    return true;
+    // By lower end counted out, then by higher end within each.
+    const std::size_t positions = g.positions.size();
+    std::vector<Index> first(positions + 1, 0);
+    for (Index c = 0; c < n; ++c)
+        ++first[static_cast<std::size_t>(p.low[static_cast<std::size_t>(c)]) + 1];
+    for (std::size_t v = 0; v < positions; ++v)
+        first[v + 1] += first[v];
+    p.byPlace.resize(static_cast<std::size_t>(n));
+    std::vector<Index> fill(first.begin(), first.end() - 1);
+    for (Index c = 0; c < n; ++c)
+        p.byPlace[static_cast<std::size_t>(fill[static_cast<std::size_t>(p.low[static_cast<std::size_t>(c)])]++)] = c;
+    for (std::size_t v = 0; v < positions; ++v) {
+        const auto from = p.byPlace.begin() + first[v];
+        const auto to = p.byPlace.begin() + first[v + 1];
+        if (to - from > 1) {
+            std::sort(from, to, [&](Index x, Index y) {
+                const Index hx = p.high[static_cast<std::size_t>(x)], hy = p.high[static_cast<std::size_t>(y)];
+                return hx < hy || (hx == hy && x < y);
+            });
+        }
+        for (auto at = from; at != to; ++at) {
+            if (at == from || p.high[static_cast<std::size_t>(*at)] != p.high[static_cast<std::size_t>(*(at - 1))])
+                p.start.push_back(static_cast<Index>(at - p.byPlace.begin()));
+        }
+    }
+    p.start.push_back(n);
+    return p;
 }
 
-// Whether some end of an open side lies within reach of an open side it is not an end of.
-bool AnyOnAnOpenSide(const std::vector<znVector>& positions,
-                     const std::vector<std::pair<Index, Index>>& open, double reach) {
-    if (open.empty()) return false;
-    const auto at = [&](Index v) -> const znVector& { return positions[static_cast<std::size_t>(v)]; };
-    // Cells about as long as the sides, each side under every cell its widened box meets;
-    // a side meeting too many is asked about for every end.
-    double mean = 0.0;
-    for (const auto& [a, b] : open) {
-        const znVector d = at(b) - at(a);
-        mean += std::max({std::fabs(d[0]), std::fabs(d[1]), std::fabs(d[2])});
-    }
-    const Grid grid(std::max(reach, mean / static_cast<double>(open.size())));
-    constexpr std::int64_t kMostCells = 64;
-    std::unordered_map<Triple, std::vector<Index>, std::uint64_t (*)(const Triple&)> cells(
-        open.size(), [](const Triple& t) { return HashOf(t); });
-    std::vector<Index> everywhere;
-    for (std::size_t s = 0; s < open.size(); ++s) {
-        const znVector& a = at(open[s].first);
-        const znVector& b = at(open[s].second);
-        znVector low, high;
-        for (int k = 0; k < 3; ++k) {
-            low[k] = std::min(a[k], b[k]) - reach;
-            high[k] = std::max(a[k], b[k]) + reach;
-        }
-        std::int64_t lo[3], hi[3];
-        if (!grid.CellOf(low, lo) || !grid.CellOf(high, hi)) return true;
-        if ((hi[0] - lo[0] + 1) * (hi[1] - lo[1] + 1) * (hi[2] - lo[2] + 1) > kMostCells) {
-            everywhere.push_back(static_cast<Index>(s));
+// Each side (numbered by the corner it starts from) with the side it is paired with, or -1:
+// two sides of a place running it opposite ways, of different faces; the sides of a place
+// of three or more as PairRoundSide pairs them; two sides of no length at one position.
+std::vector<Index> PairSides(const Faces& g, const std::vector<Index>& faceOf,
+                             const std::vector<znVector>& centre) {
+    const auto n = static_cast<Index>(g.corner.size());
+    const auto centreOf = [&](Index f) -> const znVector& { return centre[static_cast<std::size_t>(f)]; };
+    const Places places = Sort(g);
+    std::vector<Index> mate(static_cast<std::size_t>(n), -1);
+    std::vector<SideRound> round;
+    const auto face = [&](Index c) { return faceOf[static_cast<std::size_t>(c)]; };
+    for (std::size_t k = 0; k + 1 < places.start.size(); ++k) {
+        const Index b = places.start[k];
+        const Index e = places.start[k + 1];
+        const auto side = [&](Index i) { return places.byPlace[static_cast<std::size_t>(i)]; };
+        const Index lo = places.low[static_cast<std::size_t>(side(b))];
+        const Index hi = places.high[static_cast<std::size_t>(side(b))];
+        const auto up = [&](Index c) { return g.corner[static_cast<std::size_t>(c)] == lo; };
+        const auto pair = [&](Index x, Index y) {
+            mate[static_cast<std::size_t>(x)] = y;
+            mate[static_cast<std::size_t>(y)] = x;
+        };
+        if (e - b < 2) continue;
+        if (lo == hi) {
+            // Sides of no length at one position: two of different faces are one edge.
+            if (e - b == 2 && face(side(b)) != face(side(b + 1))) pair(side(b), side(b + 1));
             continue;
         }
-        for (std::int64_t x = lo[0]; x <= hi[0]; ++x) {
-            for (std::int64_t y = lo[1]; y <= hi[1]; ++y) {
-                for (std::int64_t z = lo[2]; z <= hi[2]; ++z)
-                    cells[Grid::Key(x, y, z)].push_back(static_cast<Index>(s));
-            }
+        if (e - b == 2) {
+            const Index x = side(b), y = side(b + 1);
+            if (up(x) != up(y) && face(x) != face(y)) pair(x, y);
+            continue;
         }
+        round.clear();
+        for (Index i = b; i < e; ++i)
+            round.push_back({up(side(i)), face(side(i)), centreOf(face(side(i)))});
+        for (const auto& [x, y] : PairRoundSide(g.positions[static_cast<std::size_t>(lo)],
+                                                g.positions[static_cast<std::size_t>(hi)], round))
+            pair(side(b + static_cast<Index>(x)), side(b + static_cast<Index>(y)));
     }
-    // Too many long sides to ask each end about: taken as a yes.
-    if (static_cast<double>(everywhere.size()) * static_cast<double>(open.size()) > 1e8) return true;
-    const auto near = [&](Index v, Index s) {
-        const auto [a, b] = open[static_cast<std::size_t>(s)];
-        if (a == v || b == v) return false;
-        const znVector& p = at(v);
-        const znVector& q0 = at(a);
-        const znVector d = at(b) - q0;
-        const double dd = d * d;
-        double t = dd > 0.0 ? ((p - q0) * d) / dd : 0.0;
-        t = std::clamp(t, 0.0, 1.0);
-        const znVector foot = q0 + d * t;
-        const znVector off = p - foot;
-        return std::fabs(off[0]) <= reach && std::fabs(off[1]) <= reach && std::fabs(off[2]) <= reach;
+    return mate;
+}
+
+// Pieces turned over so that two pieces whose only sides along a place run it the same way
+// run it opposite ways, as a file whose faces of one surface are listed some one way round
+// and some the other means: of two pieces, the one of fewer faces turns (of two alike, the
+// one whose least face centre lies after the other's). A turn that would undo one made
+// before (an odd ring of such places, as on a one-sided surface) is not made. True when
+// some face turned.
+bool TurnPieces(Faces& g, const std::vector<Index>& faceOf, const std::vector<Index>& mate,
+                const std::vector<znVector>& centre) {
+    const auto n = static_cast<Index>(g.corner.size());
+    const Index faces = g.FaceCount();
+    UnionFind pieces(static_cast<std::size_t>(faces));
+    for (Index c = 0; c < n; ++c) {
+        const Index m = mate[static_cast<std::size_t>(c)];
+        if (m >= 0) pieces.Join(faceOf[static_cast<std::size_t>(c)], faceOf[static_cast<std::size_t>(m)]);
+    }
+    // The places of two open sides running them the same way, of two pieces.
+    const Places places = Sort(g);
+    struct Link {
+        Index lo, hi, a, b;
     };
-    for (const auto& side : open) {
-        const Index v = side.first;
-        std::int64_t cell[3];
-        if (!grid.CellOf(at(v), cell)) return true;
-        if (const auto found = cells.find(Grid::Key(cell[0], cell[1], cell[2])); found != cells.end()) {
-            for (const Index s : found->second) {
-                if (near(v, s)) return true;
-            }
-        }
-        for (const Index s : everywhere) {
-            if (near(v, s)) return true;
-        }
+    std::vector<Link> links;
+    for (std::size_t k = 0; k + 1 < places.start.size(); ++k) {
+        const Index b = places.start[k];
+        if (places.start[k + 1] - b != 2) continue;
+        const Index x = places.byPlace[static_cast<std::size_t>(b)];
+        const Index y = places.byPlace[static_cast<std::size_t>(b) + 1];
+        const Index lo = places.low[static_cast<std::size_t>(x)];
+        const Index hi = places.high[static_cast<std::size_t>(x)];
+        if (lo == hi || mate[static_cast<std::size_t>(x)] >= 0 || mate[static_cast<std::size_t>(y)] >= 0) continue;
+        if (g.corner[static_cast<std::size_t>(x)] != g.corner[static_cast<std::size_t>(y)]) continue;
+        const Index a = pieces.Find(faceOf[static_cast<std::size_t>(x)]);
+        const Index p = pieces.Find(faceOf[static_cast<std::size_t>(y)]);
+        if (a != p) links.push_back({lo, hi, a, p});
     }
-    return false;
+    if (links.empty()) return false;
+    const auto& pos = g.positions;
+    std::sort(links.begin(), links.end(), [&](const Link& x, const Link& y) {
+        const znVector& xl = pos[static_cast<std::size_t>(x.lo)];
+        const znVector& yl = pos[static_cast<std::size_t>(y.lo)];
+        if (Before(xl, yl) || Before(yl, xl)) return Before(xl, yl);
+        return Before(pos[static_cast<std::size_t>(x.hi)], pos[static_cast<std::size_t>(y.hi)]);
+    });
+    // Pieces joined by such places, each with whether it runs the other way from the first
+    // of its group.
+    std::vector<Index> parent(static_cast<std::size_t>(faces)), odd(static_cast<std::size_t>(faces), 0);
+    std::iota(parent.begin(), parent.end(), 0);
+    const auto find = [&](Index x) {
+        Index parity = 0;
+        while (parent[static_cast<std::size_t>(x)] != x) {
+            parity ^= odd[static_cast<std::size_t>(x)];
+            x = parent[static_cast<std::size_t>(x)];
+        }
+        return std::pair{x, parity};
+    };
+    bool any = false;
+    for (const Link& link : links) {
+        const auto [ra, pa] = find(link.a);
+        const auto [rb, pb] = find(link.b);
+        if (ra == rb) continue;
+        parent[static_cast<std::size_t>(rb)] = ra;
+        odd[static_cast<std::size_t>(rb)] = pa ^ pb ^ 1;
+        any = true;
+    }
+    if (!any) return false;
+    // Per group, the faces of each way round and the least centre of each.
+    std::vector<Index> count[2];
+    std::vector<Index> least[2];
+    for (int k = 0; k < 2; ++k) {
+        count[k].assign(static_cast<std::size_t>(faces), 0);
+        least[k].assign(static_cast<std::size_t>(faces), -1);
+    }
+    std::vector<Index> group(static_cast<std::size_t>(faces)), way(static_cast<std::size_t>(faces));
+    for (Index f = 0; f < faces; ++f) {
+        const auto [r, parity] = find(pieces.Find(f));
+        group[static_cast<std::size_t>(f)] = r;
+        way[static_cast<std::size_t>(f)] = parity;
+        ++count[parity][static_cast<std::size_t>(r)];
+        Index& l = least[parity][static_cast<std::size_t>(r)];
+        if (l < 0 || Before(centre[static_cast<std::size_t>(f)], centre[static_cast<std::size_t>(l)])) l = f;
+    }
+    bool turned = false;
+    for (Index f = 0; f < faces; ++f) {
+        const auto r = static_cast<std::size_t>(group[static_cast<std::size_t>(f)]);
+        if (count[0][r] == 0 || count[1][r] == 0) continue;
+        int turning = count[0][r] < count[1][r] ? 0 : 1;
+        if (count[0][r] == count[1][r])
+            turning = Before(centre[static_cast<std::size_t>(least[0][r])],
+                             centre[static_cast<std::size_t>(least[1][r])])
+                          ? 1
+                          : 0;
+        if (way[static_cast<std::size_t>(f)] != turning) continue;
+        const auto b = g.corner.begin() + g.faceStart[static_cast<std::size_t>(f)];
+        const auto e = g.corner.begin() + g.faceStart[static_cast<std::size_t>(f) + 1];
+        std::reverse(b, e);
+        std::reverse(g.tex.begin() + (b - g.corner.begin()), g.tex.begin() + (e - g.corner.begin()));
+        turned = true;
+    }
+    return turned;
 }
 
-// The sets as one with every position one point, in set; false, with set untouched, where
-// the merge could do more than join equal positions, or the sets are not of the kind the
-// builder's one pass takes. Everything it gathers is gone when it returns, before the
-// model is built of the set.
-bool WeldedSet(const std::vector<const znPolygon*>& parts, double reach, int secondPass,
-               znPolygon& set) {
-    Welded w;
-    if (!w.Gather(parts)) return false;
-    if (AnyTwoWithin(w.positions, reach)) return false;
-    std::vector<std::pair<Index, Index>> open;
-    if (!OneFanEach(w, open)) return false;
-    if (secondPass != 0 && AnyOnAnOpenSide(w.positions, open, reach)) return false;
-
-    set.SetFlags(parts[0]->Flags());
-    znArray<znVector>& points = set.Points();
-    points.SetSize(static_cast<std::int32_t>(w.positions.size()));
-    for (std::size_t i = 0; i < w.positions.size(); ++i)
-        points[static_cast<std::int32_t>(i)] = w.positions[i];
-    znArray<std::int32_t>& runs = set.PointRuns();
-    runs.SetSize(w.Corners() + static_cast<std::int32_t>(w.faceStart.size()) - 1);
-    std::int32_t at = 0;
-    for (std::size_t f = 0; f + 1 < w.faceStart.size(); ++f) {
-        for (Index c = w.faceStart[f]; c < w.faceStart[f + 1]; ++c)
-            runs[at++] = w.At(c);
-        runs[at++] = -1;
+// The fans at one position that are one vertex: those of one piece (faces joined through
+// the sides they share) whose faces meet there only at the corner, each fan open on both
+// sides, as the openings of a surface touch at a point. A fan closed round the position
+// is a vertex of its own, and so is one whose faces another fan's faces share: no face
+// holds one vertex twice. Each group by its fans' points, the groups in the order their
+// first corners come.
+template <class PointOf>
+std::vector<std::vector<Index>> Pinches(const Faces& g, const std::vector<Index>& faceOf,
+                                        const std::vector<Index>& mate,
+                                        const std::vector<Index>& root, PointOf pointOf) {
+    const auto n = static_cast<Index>(g.corner.size());
+    std::vector<std::vector<Index>> groups;
+    UnionFind pieces(static_cast<std::size_t>(g.FaceCount()));
+    for (Index c = 0; c < n; ++c) {
+        const Index m = mate[static_cast<std::size_t>(c)];
+        if (m >= 0) pieces.Join(faceOf[static_cast<std::size_t>(c)], faceOf[static_cast<std::size_t>(m)]);
     }
-    return true;
+    // A fan is open where one of its corners' sides at it has no mate: the side leaving
+    // the corner, or the one coming into it.
+    std::vector<char> open(static_cast<std::size_t>(n), 0);
+    for (Index f = 0; f < g.FaceCount(); ++f) {
+        const Index b = g.faceStart[static_cast<std::size_t>(f)];
+        const Index e = g.faceStart[static_cast<std::size_t>(f) + 1];
+        for (Index c = b; c < e; ++c) {
+            const Index before = c > b ? c - 1 : e - 1;
+            if (mate[static_cast<std::size_t>(c)] < 0 || mate[static_cast<std::size_t>(before)] < 0)
+                open[static_cast<std::size_t>(root[static_cast<std::size_t>(c)])] = 1;
+        }
+    }
+    // The fans at each position by piece: a key of position and piece, the fans' roots.
+    struct Fan {
+        Index position, piece, root, face;
+        bool operator<(const Fan& o) const {
+            return std::tie(position, piece, root, face) < std::tie(o.position, o.piece, o.root, o.face);
+        }
+    };
+    std::vector<Fan> fans;
+    for (Index c = 0; c < n; ++c) {
+        const Index r = root[static_cast<std::size_t>(c)];
+        if (open[static_cast<std::size_t>(r)] == 0) continue;
+        fans.push_back({g.corner[static_cast<std::size_t>(c)],
+                        pieces.Find(faceOf[static_cast<std::size_t>(c)]), r,
+                        faceOf[static_cast<std::size_t>(c)]});
+    }
+    std::sort(fans.begin(), fans.end());
+    std::vector<Index> chosen, faces;
+    for (std::size_t i = 0; i < fans.size();) {
+        std::size_t j = i;
+        while (j < fans.size() && fans[j].position == fans[i].position && fans[j].piece == fans[i].piece)
+            ++j;
+        // Fans one after another, each with its faces; a fan sharing a face with those
+        // taken stays apart.
+        chosen.clear();
+        faces.clear();
+        for (std::size_t k = i; k < j;) {
+            std::size_t l = k;
+            while (l < j && fans[l].root == fans[k].root)
+                ++l;
+            bool shares = false;
+            for (std::size_t m = k; m < l && !shares; ++m)
+                shares = std::find(faces.begin(), faces.end(), fans[m].face) != faces.end();
+            if (!shares) {
+                chosen.push_back(pointOf(fans[k].root));
+                for (std::size_t m = k; m < l; ++m)
+                    faces.push_back(fans[m].face);
+            }
+            k = l;
+        }
+        if (chosen.size() > 1) groups.push_back(chosen);
+        i = j;
+    }
+    return groups;
 }
 
 }  // namespace
 
-std::vector<char> GroupsSharingAnInnerSide(const std::vector<const znPolygon*>& sets,
-                                           const std::vector<std::vector<std::size_t>>& groups) {
-    std::vector<char> shared(groups.size(), 0);
-    if (groups.size() < 2) return shared;
-    std::size_t total = 0;
-    for (const znPolygon* set : sets)
-        total += static_cast<std::size_t>(set->Points().Size());
-    IndexTable<Triple> ids(total);
-    Index count = 0;
-    // Every side of every face by its positions, the lower first, with its group.
-    struct Side {
-        Index a, b, group;
-        bool operator<(const Side& o) const {
-            return a < o.a || (a == o.a && (b < o.b || (b == o.b && group < o.group)));
-        }
+WeldedFaces WeldFaceSets(const std::vector<const znPolygon*>& sets) {
+    Faces g = Gather(sets);
+    const auto n = static_cast<Index>(g.corner.size());
+    std::vector<Index> faceOf(static_cast<std::size_t>(n));
+    for (Index f = 0; f < g.FaceCount(); ++f) {
+        for (Index c = g.faceStart[static_cast<std::size_t>(f)]; c < g.faceStart[static_cast<std::size_t>(f) + 1]; ++c)
+            faceOf[static_cast<std::size_t>(c)] = f;
+    }
+    const auto next = [&](Index c) { return g.Next(c, faceOf[static_cast<std::size_t>(c)]); };
+    const auto at = [&](Index c) -> const znVector& {
+        return g.positions[static_cast<std::size_t>(g.corner[static_cast<std::size_t>(c)])];
     };
-    std::vector<Side> sides;
-    std::vector<Index> id;
-    for (std::size_t g = 0; g < groups.size(); ++g) {
-        for (const std::size_t s : groups[g]) {
-            const znPolygon& set = *sets[s];
-            const znArray<znVector>& points = set.Points();
-            id.resize(static_cast<std::size_t>(points.Size()));
-            for (Index i = 0; i < points.Size(); ++i) {
-                bool made = false;
-                id[static_cast<std::size_t>(i)] = ids.Find(KeyOf(points[i]), count, made);
-                if (made) ++count;
-            }
-            const auto side = [&](std::int32_t from, std::int32_t to, std::int32_t) {
-                if (from >= points.Size() || to >= points.Size()) return;
-                const Index a = id[static_cast<std::size_t>(from)];
-                const Index b = id[static_cast<std::size_t>(to)];
-                if (a != b) sides.push_back({std::min(a, b), std::max(a, b), static_cast<Index>(g)});
-            };
-            ForEachSide(set.PointRuns(), true, side);
-        }
+    // The centre of each face's corners, which turning a face leaves where it is.
+    std::vector<znVector> centre(static_cast<std::size_t>(g.FaceCount()));
+    for (Index f = 0; f < g.FaceCount(); ++f) {
+        const Index b = g.faceStart[static_cast<std::size_t>(f)];
+        const Index e = g.faceStart[static_cast<std::size_t>(f) + 1];
+        znVector sum(0.0, 0.0, 0.0);
+        for (Index c = b; c < e; ++c)
+            sum = sum + at(c);
+        centre[static_cast<std::size_t>(f)] = sum * (1.0 / static_cast<double>(e - b));
     }
-    std::sort(sides.begin(), sides.end());
-    // Along each side, the groups by their faces on it: a group with two of them there
-    // and another group beside it shares the side.
-    for (std::size_t i = 0; i < sides.size();) {
-        std::size_t j = i + 1;
-        while (j < sides.size() && sides[j].a == sides[i].a && sides[j].b == sides[i].b)
-            ++j;
-        if (sides[i].group != sides[j - 1].group) {
-            for (std::size_t k = i; k + 1 < j; ++k) {
-                if (sides[k].group == sides[k + 1].group)
-                    shared[static_cast<std::size_t>(sides[k].group)] = 1;
-            }
-        }
-        i = j;
-    }
-    return shared;
-}
+    std::vector<Index> mate = PairSides(g, faceOf, centre);
+    if (TurnPieces(g, faceOf, mate, centre)) mate = PairSides(g, faceOf, centre);
 
-znArray<znSs*> BuildWeldedShell(const std::vector<const znPolygon*>& parts, double tolerance,
-                                int secondPass) {
-    if (parts.size() < 2 || !(tolerance >= 0.0)) return {};
-    for (const znPolygon* part : parts) {
-        if (part->Flags() != parts[0]->Flags() || part->TexCoords().Size() != 0 ||
-            part->Normals().Size() != 0)
-            return {};
+    // The corners each pairing makes one point: a side's start with its mate's end, and its
+    // end with its mate's start. A pairing that gives a face one point twice is taken back
+    // with every other pairing of that face's sides, until none does.
+    std::vector<Index> root(static_cast<std::size_t>(n));
+    for (;;) {
+        UnionFind one(static_cast<std::size_t>(n));
+        for (Index c = 0; c < n; ++c) {
+            const Index m = mate[static_cast<std::size_t>(c)];
+            if (m < c) continue;
+            one.Join(c, next(m));
+            one.Join(next(c), m);
+        }
+        for (Index c = 0; c < n; ++c)
+            root[static_cast<std::size_t>(c)] = one.Find(c);
+        bool twice = false;
+        std::vector<Index> seen;
+        for (Index f = 0; f < g.FaceCount(); ++f) {
+            const Index b = g.faceStart[static_cast<std::size_t>(f)];
+            const Index e = g.faceStart[static_cast<std::size_t>(f) + 1];
+            seen.clear();
+            for (Index c = b; c < e; ++c)
+                seen.push_back(root[static_cast<std::size_t>(c)]);
+            std::sort(seen.begin(), seen.end());
+            if (std::adjacent_find(seen.begin(), seen.end()) == seen.end()) continue;
+            twice = true;
+            for (Index c = b; c < e; ++c) {
+                Index& m = mate[static_cast<std::size_t>(c)];
+                if (m >= 0) mate[static_cast<std::size_t>(m)] = -1;
+                m = -1;
+            }
+        }
+        if (!twice) break;
     }
-    // Twice the widest tolerance the merge compares with: its own, the elements' floor and
-    // the model's, which its copies of the edges' lines carry.
-    double widest = std::max({tolerance, zn_Eps->DistTol(), znEps::Current().ElemTol()});
-    if (const znModel* model = zn_World->CurrentModel()) widest = std::max(widest, model->Tolerance());
-    znPolygon set;
-    if (!WeldedSet(parts, 2.0 * widest, secondPass, set)) return {};
-    znArray<znPoint*> made;
-    // Nothing is made where the builder refuses the welded set.
-    return Euler().BuildFromPolygonSetRecorded(set, 0, &made);
+
+    WeldedFaces out;
+    znPolygon& set = out.set;
+    // A point for each root, numbered as the faces first name it.
+    std::vector<Index> number(static_cast<std::size_t>(n), -1);
+    for (Index c = 0; c < n; ++c) {
+        Index& point = number[static_cast<std::size_t>(root[static_cast<std::size_t>(c)])];
+        if (point < 0) {
+            point = set.Points().Size();
+            set.Points().Append(at(c));
+        }
+    }
+    const auto pointOf = [&](Index c) {
+        return number[static_cast<std::size_t>(root[static_cast<std::size_t>(c)])];
+    };
+    // The edges the sides make, a pair of paired sides or an open side each, by the two
+    // points they join. Where several join the same two, as two sheets back to back or a
+    // side of three faces give them, every edge but the first gets a point of its own at
+    // its middle, so that the builder tells them apart; the reader takes those points away
+    // once the shells are built.
+    std::vector<Index> middle(static_cast<std::size_t>(n), -1);
+    {
+        struct Edge {
+            Index lo, hi, side;
+            bool operator<(const Edge& o) const { return std::tie(lo, hi, side) < std::tie(o.lo, o.hi, o.side); }
+        };
+        std::vector<Edge> edges;
+        for (Index c = 0; c < n; ++c) {
+            const Index m = mate[static_cast<std::size_t>(c)];
+            if (m >= 0 && m < c) continue;
+            const Index a = pointOf(c), b = pointOf(next(c));
+            edges.push_back({std::min(a, b), std::max(a, b), c});
+        }
+        std::sort(edges.begin(), edges.end());
+        for (std::size_t i = 1; i < edges.size(); ++i) {
+            if (edges[i].lo != edges[i - 1].lo || edges[i].hi != edges[i - 1].hi) continue;
+            const Index c = edges[i].side;
+            const Index point = set.Points().Size();
+            set.Points().Append((at(c) + at(next(c))) * 0.5);
+            out.inserted.push_back(point);
+            middle[static_cast<std::size_t>(c)] = point;
+            if (const Index m = mate[static_cast<std::size_t>(c)]; m >= 0) middle[static_cast<std::size_t>(m)] = point;
+        }
+    }
+    // The middle points' texture corners: each face's the middle of its two corners'.
+    const auto texMiddle = [&](Index c) {
+        const Index a = g.tex[static_cast<std::size_t>(c)];
+        const Index b = g.tex[static_cast<std::size_t>(next(c))];
+        if (a < 0 || b < 0) return Index{-1};
+        g.texCoords.push_back((g.texCoords[static_cast<std::size_t>(a)] + g.texCoords[static_cast<std::size_t>(b)]) * 0.5);
+        return static_cast<Index>(g.texCoords.size() - 1);
+    };
+    const auto runs = static_cast<Index>(n + g.FaceCount() + static_cast<Index>(2 * out.inserted.size()));
+    set.PointRuns().SetSize(runs);
+    if (g.textured) set.TexRuns().SetSize(runs);
+    Index put = 0;
+    for (Index f = 0; f < g.FaceCount(); ++f) {
+        for (Index c = g.faceStart[static_cast<std::size_t>(f)]; c < g.faceStart[static_cast<std::size_t>(f) + 1]; ++c) {
+            set.PointRuns()[put] = pointOf(c);
+            if (g.textured) set.TexRuns()[put] = g.tex[static_cast<std::size_t>(c)];
+            ++put;
+            if (const Index m = middle[static_cast<std::size_t>(c)]; m >= 0) {
+                set.PointRuns()[put] = m;
+                if (g.textured) set.TexRuns()[put] = texMiddle(c);
+                ++put;
+            }
+        }
+        set.PointRuns()[put] = -1;
+        if (g.textured) set.TexRuns()[put] = -1;
+        ++put;
+    }
+    set.PointRuns().SetSize(put);
+    if (g.textured) {
+        set.TexRuns().SetSize(put);
+        set.TexCoords().SetSize(static_cast<std::int32_t>(g.texCoords.size()));
+        for (std::size_t i = 0; i < g.texCoords.size(); ++i)
+            set.TexCoords()[static_cast<std::int32_t>(i)] = g.texCoords[i];
+    }
+    if (!sets.empty()) set.SetFlags(sets.front()->Flags());
+    out.pinches = Pinches(g, faceOf, mate, root, [&](Index c) { return pointOf(c); });
+    out.faceSet = std::move(g.faceSet);
+    out.faceRun = std::move(g.faceRun);
+    return out;
 }
 
 }  // namespace znExchange

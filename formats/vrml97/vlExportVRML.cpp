@@ -210,6 +210,49 @@ bool DropRunsOnOnePoint(znPolygon& mesh) {
     return kept.Size() > 0;
 }
 
+// Whether a loop of the face runs from a vertex back to itself along one side: a side of no
+// length that no other face can run, which the face's mesh gives as corners on one place.
+bool HasSideOnOneVertex(const znFace* face) {
+    for (const znLoop* loop = face->LoopRing(); loop != nullptr; loop = loop->Next()) {
+        const znHalfEdge* first = loop->FirstHalfEdge();
+        const znHalfEdge* h = first;
+        if (h == nullptr) continue;
+        do {
+            if (h->Next() != nullptr && h->Vertex() == h->Next()->Vertex() && h->Next() != h)
+                return true;
+            h = h->Next();
+        } while (h != first && h != nullptr);
+    }
+    return false;
+}
+
+// The mesh's runs without those of which two corners in a row lie on one place: what a
+// face's side from a vertex back to itself leaves of its mesh, a sliver of no area that a
+// reader would take for a face of its own folded on two points. False when no run is left.
+bool DropRunsOnASide(znPolygon& mesh) {
+    const znArray<std::int32_t> runs = mesh.PointRuns();
+    const znArray<znVector>& points = mesh.Points();
+    const auto same = [&](std::int32_t a, std::int32_t b) {
+        const znVector& p = points[a];
+        const znVector& q = points[b];
+        return p[0] == q[0] && p[1] == q[1] && p[2] == q[2];
+    };
+    znArray<std::int32_t> kept;
+    int start = 0;
+    int end = 0;
+    for (int from = 0; mesh.NextRun(from, start, end) > 0; from = end) {
+        bool sliver = false;
+        for (int i = start; i < end && !sliver; ++i)
+            sliver = same(runs[i], runs[i + 1 < end ? i + 1 : start]);
+        if (sliver) continue;
+        for (int i = start; i < end; ++i)
+            kept.Append(runs[i]);
+        kept.Append(-1);
+    }
+    mesh.PointRuns() = kept;
+    return kept.Size() > 0;
+}
+
 class Exporter {
   public:
     Exporter(int divisionCount, int normals)
@@ -269,6 +312,7 @@ class Exporter {
                                      options.tolerance);
             // A face of no area carries nothing the file can hold: it is left out.
             if (!DropRunsOnOnePoint(mesh)) continue;
+            if (HasSideOnOneVertex(face) && !DropRunsOnASide(mesh)) continue;
             VlNode* material = nullptr;
             VlNode* texture = nullptr;
             if (scene_ != nullptr) {

@@ -24,6 +24,7 @@
 #include "VlPartition.h"
 #include "VlPropertyNodes.h"
 #include "vlExchange.h"
+#include "znAtData.h"
 #include "znCsOp.h"
 #include "znEps.h"
 #include "znError.h"
@@ -31,6 +32,8 @@
 #include "znFace.h"
 #include "znEdge.h"
 #include "znGroup.h"
+#include "znHalfEdge.h"
+#include "znLoop.h"
 #include "znGrpOp.h"
 #include "znMatrix.h"
 #include "znModel.h"
@@ -60,6 +63,7 @@ constexpr int kLineTooDeep = 150;
 constexpr int kLineRepeatedSide = 160;
 constexpr int kLineNoFaceLeft = 170;
 constexpr int kLineTooManyPoints = 180;
+constexpr int kLineInserted = 200;
 
 // Groups and Shapes a scene may make beyond the grouping nodes and Shapes its text holds,
 // every further use of a shared node counted: a scene that shares its groups at every
@@ -96,6 +100,10 @@ constexpr double kSideShare = 0.25;
 // Shapes of one level that, once gone, leave enough memory to be worth giving back to the
 // system before the model is built.
 constexpr int kShapesGivingBack = 10000;
+
+// How often the joins of near positions, and the setting of corners into sides, repeat at
+// most before the read takes what it has: each round after the first mostly finds nothing.
+constexpr int kJoinRounds = 8;
 
 // A node of the class, or null.
 template <class Node>
@@ -276,8 +284,6 @@ class Importer {
         znArray<znCs*> curves;
         std::vector<FaceSetPart> held;
         bool heldJoined = false;
-        std::vector<znPolygon> built;
-        double shortestSide = std::numeric_limits<double>::infinity();
         double shortestSegment = std::numeric_limits<double>::infinity();
     };
 
@@ -285,26 +291,21 @@ class Importer {
     // bound nothing.
     static double SideFloor() { return znEps::Current().DistTol(); }
 
-    // The distance the merge of a level joins across: the reader's tolerance, but no more
-    // than a share of the shortest side or segment the level gives. A tolerance relative
+    // The distance the merge of a level's curve shells joins across: the reader's tolerance,
+    // but no more than a share of the shortest segment the level gives. A tolerance relative
     // to the shells' size (negative) is left to the merge, which measures them.
     double MergeDistance(double shortest) const {
         if (tolerance_ < 0.0) return tolerance_;
         return std::min(tolerance_, kSideShare * shortest);
     }
 
-    // A Shape of the level. Its face set waits unless merging is off, so that the merge may
-    // weld the level's sets into one shell; a line set is built at once, and builds the
-    // sets held before it first, as the level reads them.
+    // A Shape of the level. Its face set waits unless merging is off, so that the level's
+    // sets weld into one; a line set is built at once, and builds the sets held before it
+    // first, as the level reads them.
     void ImportShape(Level& level, VlShape* shape) {
         if (mergeMode_ == 2) {
             AppendAll(level.faces, ImportFaceSet(shape));
         } else if (std::optional<FaceSetPart> part = ReadFaceSet(shape)) {
-            const znPolygon& set = part->set;
-            level.shortestSide =
-                std::min(level.shortestSide,
-                         znExchange::ShortestSide(set.Points(), set.PointRuns(), true,
-                                                  SideFloor(), tolerance_));
             level.held.push_back(std::move(*part));
         }
         if (As<VlIndexedLineSet>(shape->geometry.GetValue()) != nullptr) {
@@ -315,9 +316,10 @@ class Importer {
 
     // The near positions of the face sets held joined, once, where merging is on and the
     // tolerance is a distance: each position by a reach of its own, so that a fine part of
-    // the level, or a side of float noise, does not keep the rest of it apart. The merge
-    // after them reaches no further than the level's shortest side allows, and joins what
-    // lies within that itself.
+    // the level, or a side of float noise, does not keep the rest of it apart; then, where
+    // the merge's second pass is asked for, the corners near other faces' open sides set
+    // into them. Each until nothing more is found, so that reading the faces again finds
+    // nothing.
     void JoinHeld(Level& level) {
         if (level.heldJoined || level.held.empty() || mergeMode_ == 2 || !(tolerance_ > 0.0))
             return;
@@ -326,32 +328,16 @@ class Importer {
         for (FaceSetPart& part : level.held)
             sets.push_back(&part.set);
         const long before = FaceCount(level.held);
-        const int joined = znExchange::JoinNearPositions(sets, tolerance_, kSideShare,
-                                                         MergeDistance(level.shortestSide));
+        int joined = 0;
+        for (int round = 0; round < kJoinRounds; ++round) {
+            const int more = znExchange::JoinNearPositions(sets, tolerance_, kSideShare);
+            joined += more;
+            const int split =
+                mergeMode_ == 0 ? znExchange::SplitAtJunctions(sets, tolerance_, kSideShare) : 0;
+            if (more == 0 && split == 0) break;
+        }
         if (joined > 0) facesJoinedAway_ += before - FaceCount(level.held);
         if (report_ != nullptr) report_->joined += joined;
-        JoinCrowdedSides(level);
-    }
-
-    // The sets held that face each other along a place more than two of them run along
-    // open, joined there into one set each group (znExchange::JoinSetsAlongCrowdedSides),
-    // the way the shells they were saved from joined them: the merge's sewing would pair
-    // such sides as it meets them, a face with the one lying back to back on it as readily
-    // as with the next one of its sheet. Sets of other settings are not joined.
-    void JoinCrowdedSides(Level& level) {
-        if (level.held.size() < 3) return;
-        std::vector<int> kinds(level.held.size(), 0);
-        const std::vector<std::vector<std::size_t>> bySettings = BySettings(level.held);
-        for (std::size_t k = 0; k < bySettings.size(); ++k) {
-            for (const std::size_t i : bySettings[k])
-                kinds[i] = static_cast<int>(k);
-        }
-        std::vector<znPolygon*> sets;
-        for (FaceSetPart& part : level.held)
-            sets.push_back(&part.set);
-        if (znExchange::JoinSetsAlongCrowdedSides(sets, kinds) == 0) return;
-        std::erase_if(level.held,
-                      [](const FaceSetPart& part) { return part.set.PointRuns().Size() == 0; });
     }
 
     // The faces of the sets: their runs of indices.
@@ -375,90 +361,125 @@ class Importer {
         level.heldJoined = false;
     }
 
-    // The face sets held, built one by one in the order read.
+    // The face sets held, welded into one set for each kind of shell they make and built:
+    // a position of several sets is one point, as the faces round it say
+    // (znExchange::WeldFaceSets), whether the file gives the faces as one set or a Shape
+    // each.
     void BuildHeld(Level& level) {
         JoinHeld(level);
-        for (FaceSetPart& part : level.held) {
-            if (mergeMode_ != 2) level.built.push_back(part.set);
-            AppendAll(level.faces, BuildFaceSet(part));
-        }
+        if (level.held.empty()) return;
+        for (const std::vector<std::size_t>& kind : ShellKinds(level.held))
+            AppendAll(level.faces, BuildWelded(level.held, kind));
         ClearHeld(level);
     }
 
-    // The level's shells merged. When no face shell was built before them, the face sets
-    // held that carry the same settings are built into one shell where that is what
-    // building them one by one and merging would leave (znExchange::BuildWeldedShell); the
-    // merge would then find nothing to do in it. The sets left are built one by one in the
-    // order read, and the shells merged, the welded ones with them: a model of several
-    // materials joins across the borders of its materials as building it all one by one
-    // would have joined it.
-    znArray<znShell*> Merge(Level& level) {
-        const znReadPlace place("joining of the Shapes");
-        JoinHeld(level);
-        if (level.held.size() >= 2 && level.faces.Size() == 0 && mergeMode_ != 2) {
-            const std::vector<std::vector<std::size_t>> kinds = BySettings(level.held);
-            std::vector<const znPolygon*> all;
-            for (const FaceSetPart& part : level.held)
-                all.push_back(&part.set);
-            // A kind whose faces meet another kind's on a side of two of its own faces is
-            // left to the merge, which sees that side open in each of its sets.
-            const std::vector<char> shared = znExchange::GroupsSharingAnInnerSide(all, kinds);
-            std::vector<char> welded(level.held.size(), 0);
-            znArray<znSs*> faces;
-            for (std::size_t k = 0; k < kinds.size(); ++k) {
-                const std::vector<std::size_t>& kind = kinds[k];
-                if (kind.size() < 2 || shared[k] != 0) continue;
-                std::vector<const znPolygon*> sets;
-                for (const std::size_t i : kind)
-                    sets.push_back(all[i]);
-                const znArray<znSs*> made = znExchange::BuildWeldedShell(
-                    sets, MergeDistance(level.shortestSide), mergeMode_ == 0 ? 1 : 0);
-                if (made.Size() == 0) continue;
-                SetSettings(level.held[kind.front()], made);
-                AppendAll(faces, made);
-                for (const std::size_t i : kind)
-                    welded[i] = 1;
-                // All the sets in one shell: nothing for the merge to join.
-                if (kind.size() == level.held.size()) {
-                    ClearHeld(level);
-                    return Merge(level, faces, false);
-                }
-            }
-            if (faces.Size() > 0) {
-                for (std::size_t i = 0; i < level.held.size(); ++i) {
-                    FaceSetPart& part = level.held[i];
-                    level.built.push_back(part.set);
-                    if (welded[i] == 0) AppendAll(faces, BuildFaceSet(part));
-                }
-                ClearHeld(level);
-                return Merge(level, faces, true);
-            }
-        }
-        BuildHeld(level);
-        return Merge(level, level.faces, mergeMode_ != 2);
+    // The sets of one kind welded and built, each face with its own set's material and
+    // texture.
+    znArray<znSs*> BuildWelded(const std::vector<FaceSetPart>& parts,
+                               const std::vector<std::size_t>& kind) {
+        const FaceSetPart& first = parts[kind.front()];
+        const znReadPlace place(FaceSetPlace, &first);
+        std::vector<const znPolygon*> sets;
+        for (const std::size_t i : kind)
+            sets.push_back(&parts[i].set);
+        const znExchange::WeldedFaces welded = znExchange::WeldFaceSets(sets);
+        if (welded.set.PointRuns().Size() == 0) return {};
+        // The corners' texture coordinates are set face by face afterwards, only on faces
+        // of sets that have them.
+        znPolygon bare = welded.set;
+        bare.TexCoords() = znArray<znVector>();
+        bare.TexRuns() = znArray<std::int32_t>();
+        znArray<znPoint*> points;
+        const znArray<znSs*> built = znExchange::BuildIndexedShells(bare, 0, points);
+        SetSettings(first, built);
+        SetFaceSettings(parts, kind, welded, points);
+        // The points that kept edges between the same two vertices apart go once every face
+        // has its settings: the faces are found by their corners.
+        if (!welded.inserted.empty())
+            znExchange::RemoveInsertedVertices(welded.inserted, points, kUnit, kLineInserted);
+        znExchange::JoinPinchedPoints(welded.pinches, points);
+        return built;
     }
 
-    // The face shells merged among themselves where mergeFaces is set and merging is on,
-    // then the curve shells; the shells that own what is left, face shells first.
-    znArray<znShell*> Merge(Level& level, znArray<znSs*> faces, bool mergeFaces) {
-        const znReadPlace place("joining of the Shapes");
-        znArray<znCs*> curves = level.curves;
-        if (mergeFaces && faces.Size() > 0) {
-            const int before = VertexCount(faces);
-            faces = znExchange::MergeFaceShells(faces, MergeDistance(level.shortestSide),
-                                                mergeMode_ == 0 ? 1 : 0);
-            // Sewing joins the equal positions of the sets' shared sides, which the file
-            // gives as one; only where that leaves fewer vertices than before may it
-            // have joined positions the file gives apart.
-            if (report_ != nullptr && VertexCount(faces) < before)
-                report_->joined += znExchange::CountJoinedPositions(level.built, faces);
+    // The faces of the welded sets whose set's material or texture is not the first set's,
+    // which every face has by now, given their own.
+    void SetFaceSettings(const std::vector<FaceSetPart>& parts, const std::vector<std::size_t>& kind,
+                         const znExchange::WeldedFaces& welded, const znArray<znPoint*>& points) {
+        const FaceSetPart& first = parts[kind.front()];
+        const auto faceSettings = [](const FaceSetPart& p) {
+            return std::make_tuple(p.material, p.texture, p.eachFace);
+        };
+        bool alike = true;
+        for (const std::size_t i : kind)
+            alike = alike && faceSettings(parts[i]) == faceSettings(first);
+        const znPolygon& set = welded.set;
+        const bool textured = set.TexCoords().Size() > 0;
+        if ((alike || scene_ == nullptr) && !textured) return;
+        const znAtDataPtr texType = textured ? zn_World->FindAttrType("H@TxtCrd") : znAtDataPtr();
+        const znArray<std::int32_t>& runs = set.PointRuns();
+        std::int32_t at = 0;
+        for (std::size_t f = 0; f < welded.faceSet.size(); ++f) {
+            const FaceSetPart& part = parts[kind[static_cast<std::size_t>(welded.faceSet[f])]];
+            std::int32_t end = at;
+            while (end < runs.Size() && runs[end] >= 0)
+                ++end;
+            const bool ownSettings = scene_ != nullptr && faceSettings(part) != faceSettings(first);
+            const bool ownCoords = textured && texType.Get() != nullptr && part.set.TexCoords().Size() > 0;
+            znFace* face = ownSettings || ownCoords ? znExchange::FindLoopFace(runs, at, points) : nullptr;
+            if (face != nullptr && ownSettings) {
+                scene_->SetMaterialIndex(face, part.material);
+                if (part.texture > 0)
+                    scene_->SetTextureIndex(face, part.texture, part.eachFace);
+                else if (first.texture > 0)
+                    scene_->RemoveTextureIndex(face, nullptr);
+            }
+            if (face != nullptr && ownCoords) SetCornerCoords(face, set, at, end, points, texType);
+            at = end + 1;
         }
-        if (mergeMode_ != 2 && curves.Size() > 0)
+    }
+
+    // The texture coordinates of the corners of a face the welded set's run from first to
+    // end made, each on the half-edge leaving its corner's vertex.
+    static void SetCornerCoords(znFace* face, const znPolygon& set, std::int32_t first,
+                                std::int32_t end, const znArray<znPoint*>& points,
+                                const znAtDataPtr& type) {
+        const znLoop* loop = face->OuterLoop();
+        if (loop == nullptr || loop->FirstHalfEdge() == nullptr) return;
+        for (std::int32_t c = first; c < end; ++c) {
+            const std::int32_t t = set.TexRuns()[c];
+            const std::int32_t p = set.PointRuns()[c];
+            if (t < 0 || t >= set.TexCoords().Size() || p < 0 || p >= points.Size()) continue;
+            const znVertex* v = static_cast<const znVertex*>(points[p]->Link());
+            znHalfEdge* h = loop->FirstHalfEdge();
+            while (h->Vertex() != v && h->Next() != loop->FirstHalfEdge())
+                h = h->Next();
+            if (h->Vertex() != v) continue;
+            const znAtDataPtr value = type->Clone();
+            value->SetValues(&set.TexCoords()[t], 1);
+            h->SetAttr(value.Get(), 0);
+        }
+    }
+
+    // The level's shells merged, once its face sets held are built.
+    znArray<znShell*> Merge(Level& level) {
+        const znReadPlace place("joining of the Shapes");
+        BuildHeld(level);
+        return Merge(level, level.faces);
+    }
+
+    // The curve shells merged where merging is on (the face shells are welded as they are
+    // built); the shells that own what is left, face shells first.
+    znArray<znShell*> Merge(Level& level, const znArray<znSs*>& faces) {
+        znArray<znCs*> curves = level.curves;
+        if (mergeMode_ != 2 && curves.Size() > 0) {
+            const znReadPlace place("joining of the Shapes");
             curves = zn_World->CurveShapeOps()->MergeShells(curves,
                                                             MergeDistance(level.shortestSegment));
+        }
         znArray<znShell*> shells;
-        for (int i = 0; i < faces.Size(); ++i)
-            shells.Append(faces[i]->Shell());
+        for (int i = 0; i < faces.Size(); ++i) {
+            if (faces[i] != nullptr) shells.Append(faces[i]->Shell());
+        }
         for (int i = 0; i < curves.Size(); ++i)
             shells.Append(curves[i]->Shell());
         return shells;
@@ -505,17 +526,6 @@ class Importer {
             ImportGroup(child, childOnce, group);
         }
         return group;
-    }
-
-    static int VertexCount(const znArray<znSs*>& shapes) {
-        int count = 0;
-        for (int i = 0; i < shapes.Size(); ++i) {
-            const znShell* shell = shapes[i] != nullptr ? shapes[i]->Shell() : nullptr;
-            if (shell == nullptr) continue;
-            for (const znVertex* v = shell->VertexRing(); v != nullptr; v = v->Next())
-                ++count;
-        }
-        return count;
     }
 
     // The shells of a grouping node's Shapes. Once read, the Shapes of a node the import
@@ -652,15 +662,14 @@ class Importer {
         return built;
     }
 
-    // The face sets by the settings they give their shells (crease angle, user id,
-    // material, texture and how it is laid), whichever nodes carry them: the indices of
-    // each kind in the order read, the kinds in the order first met.
-    static std::vector<std::vector<std::size_t>> BySettings(const std::vector<FaceSetPart>& parts) {
+    // The face sets by the settings they give their shells as a whole (crease angle and user
+    // id, whichever nodes carry them): the indices of each kind in the order read, the kinds
+    // in the order first met. Material, texture and texture coordinates are the faces' own.
+    static std::vector<std::vector<std::size_t>> ShellKinds(const std::vector<FaceSetPart>& parts) {
         // The crease angle by its bits, which order whatever number a file gives.
-        using Settings = std::tuple<int, int, std::uint32_t, int, std::string_view>;
+        using Settings = std::tuple<std::uint32_t, std::string_view>;
         const auto settings = [](const FaceSetPart& p) {
-            return Settings{p.material, p.texture, std::bit_cast<std::uint32_t>(p.crease),
-                            p.eachFace, p.id};
+            return Settings{std::bit_cast<std::uint32_t>(p.crease), p.id};
         };
         std::vector<std::vector<std::size_t>> kinds;
         std::map<Settings, std::size_t> kindOf;
@@ -1002,6 +1011,7 @@ const char* vlImportVRMLReason(const znError& error) {
         {kLineNoFaceLeft,
          "joining the points that lie closer together than the read's tolerance and a few "
          "steps of single precision there leaves no face of the file"},
+        {kLineInserted, "its faces meet along their sides in a way no shell can hold"},
     };
     return znReasonOf(error, kUnit, kReasons);
 }

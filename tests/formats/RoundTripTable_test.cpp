@@ -20,6 +20,9 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstdint>
+#include <cstring>
 #include <cctype>
 #include <filesystem>
 #include <limits>
@@ -38,14 +41,17 @@
 #include "znAtValues.h"
 #include "znCurve.h"
 #include "znEdge.h"
+#include "znError.h"
 #include "znFace.h"
 #include "znGroup.h"
 #include "znHalfEdge.h"
 #include "znLoop.h"
 #include "znMatrix.h"
 #include "znModel.h"
+#include "znPolygon.h"
 #include "znShape.h"
 #include "znShell.h"
+#include "znSurface.h"
 #include "znVertex.h"
 #include "znWorld.h"
 
@@ -101,12 +107,38 @@ const ByDesign kByDesign[] = {
      "only, VRML97 no curve shell of a lone vertex"},
 };
 
+// Rows whose saves are refused in some formats though the format holds their shells, each
+// with the formats and the reason; any other refusal of a model the format holds is a fault.
+struct Refused {
+    const char* row;
+    const char* formats;
+    const char* reason;
+};
+
+const Refused kRefused[] = {
+    {"fuzz/kw3_corpus/frame.kw3", ".wrl .wrz .wrl.gz",
+     "faces whose surface has data of its own need a surface module this program lacks"},
+    {"fuzz/kwf_corpus/frame.kwf", ".wrl .wrz .wrl.gz",
+     "faces whose surface has data of its own need a surface module this program lacks"},
+};
+
+bool Listed(const char* formats, const std::string& ending) {
+    std::istringstream names(formats);
+    for (std::string name; names >> name;)
+        if (name == ending) return true;
+    return false;
+}
+
+bool Refusable(const std::string& row, const std::string& ending) {
+    for (const Refused& r : kRefused) {
+        if (row == r.row && Listed(r.formats, ending)) return true;
+    }
+    return false;
+}
+
 bool Allows(Design change, const std::string& ending) {
     for (const ByDesign& d : kByDesign) {
-        if (d.change != change) continue;
-        std::istringstream names(d.formats);
-        for (std::string name; names >> name;)
-            if (name == ending) return true;
+        if (d.change == change && Listed(d.formats, ending)) return true;
     }
     return false;
 }
@@ -147,7 +179,8 @@ struct Picture {
     double areaSlack = 0.0;
     double size = 0.0;  // the largest magnitude of a coordinate
     std::vector<Point> points;
-    // Centres of faces of polygon shells with more than three corners.
+    // Points the .wrl family adds inside faces of polygon shells with more than three
+    // corners, where it divides them.
     std::vector<Point> centres;
     // The centre of each face's corners, in ring order, for the face order.
     std::vector<Point> faceOrder;
@@ -289,7 +322,29 @@ Picture PictureOf(const znModel& model, bool exchange, bool (*writes)(znShell*) 
                     for (std::size_t k = 0; k < 3; ++k)
                         c[k] += p[k] / static_cast<double>(outer.size());
                 out.faceOrder.push_back(c);
-                if (!rounded && outer.size() > 3) out.centres.push_back(c);
+                if (!rounded && outer.size() > 3) {
+                    // The points the .wrl family's face mesh adds inside the face, as the
+                    // export asks for it: mostly the centre of its corners.
+                    znPolygon mesh;
+                    try {
+                        f->Surface()->FaceTextureMesh(mesh, 1, 1, 1, 1, 4, 1, 0.0);
+                    } catch (const znError&) {
+                        // A surface the export cannot mesh either: the save is refused.
+                    }
+                    for (int i = 0; i < mesh.Points().Size(); ++i) {
+                        const znVector& q = mesh.Points()[i];
+                        bool corner = false;
+                        for (const znLoop* l = f->LoopRing(); l != nullptr && !corner; l = l->Next()) {
+                            const znHalfEdge* h = l->FirstHalfEdge();
+                            do {
+                                const znVector v = h->Vertex()->Position();
+                                corner = corner || (v[0] == q[0] && v[1] == q[1] && v[2] == q[2]);
+                                h = h->Next();
+                            } while (h != l->FirstHalfEdge() && !corner);
+                        }
+                        if (!corner) out.centres.push_back(Placed(m, q, scale));
+                    }
+                }
             }
         }
     }
@@ -418,6 +473,21 @@ void Compare(const Picture& saved, const Picture& opened, const Column& column, 
         extraFarthest = std::max(extraFarthest, before.Nearest(p));
     }
     if (centred > 0) cell.shown.insert(Design::kCentrePoints);
+    // Every vertex comes back, each once: two vertices of one position as two, and the
+    // faces that meet at a vertex still at one. The .wrl family adds a vertex at the centre
+    // of each face it divides about its centre (a face whose corners lie nearly on a line
+    // is divided without one), and more for rounded and curved shells.
+    const bool addsPoints = vrml && (saved.roundedShells > 0 || saved.curvedEdges > 0);
+    int added = 0;
+    if (vrml) {
+        for (const Point& c : saved.centres)
+            added += after.Near(c, 4 * tol.At(c)) ? 1 : 0;
+    }
+    if (!addsPoints && opened.vertices != saved.vertices + added)
+        cell.faults.push_back("vertices " + std::to_string(saved.vertices) + " -> " +
+                              std::to_string(opened.vertices) +
+                              (added > 0 ? " (" + std::to_string(added) + " face centres)"
+                                         : std::string()));
     if (extra > 0)
         cell.faults.push_back(std::to_string(extra) + " extra positions, up to " +
                               Number(extraFarthest) + " from the saved ones");
@@ -549,6 +619,111 @@ const char* const kFaceOnOnePoint = R"(<?xml version="1.0" encoding="UTF-8" ?>
 </KWF3>
 )";
 
+// The text with every point of its Coordinate nodes p moved to p * scale + offset along
+// each axis.
+std::string Moved(const std::string& text, double offset, double scale) {
+    std::string out;
+    std::size_t at = 0;
+    for (;;) {
+        const std::size_t list = text.find("point [", at);
+        if (list == std::string::npos) break;
+        const std::size_t end = text.find(']', list);
+        out += text.substr(at, list + 7 - at);
+        std::istringstream numbers(text.substr(list + 7, end - list - 7));
+        std::string word;
+        while (numbers >> word) {
+            const bool comma = word.back() == ',';
+            if (comma) word.pop_back();
+            if (word.empty()) {
+                out += ",";
+                continue;
+            }
+            char number[64];
+            std::snprintf(number, sizeof number, " %.9g%s", std::stod(word) * scale + offset,
+                          comma ? "," : "");
+            out += number;
+        }
+        out += " ";
+        at = end;
+    }
+    return out + text.substr(at);
+}
+
+// Faces whose reading hangs on which corners are one point: cases of models that opened one
+// way and whose exports opened another.
+std::vector<std::pair<const char*, std::string>> PositionRows() {
+    const auto faces = [](const std::string& points, const std::string& index) {
+        return Shape("IndexedFaceSet { coord Coordinate { point [ " + points + " ] } coordIndex [ " +
+                     index + " ] }");
+    };
+    return {
+        // An apex that is two points of one set, tied by a face on the two on each side.
+        {"a tent whose apex is two points",
+         faces("0 0 0, 1 0 0, 2 0 0, 2 1 0, 2 2 0, 1 2 0, 0 2 0, 0 1 0, 1 1 0.5, 1 1 0.5",
+               "8 0 1 -1 8 1 2 -1 8 2 3 -1 8 3 4 -1 9 4 5 -1 9 5 6 -1 9 6 7 -1 9 7 0 -1 "
+               "9 8 4 -1 8 9 0 -1")},
+        // A slit 9.8e-4 wide at its mouth, and a fine triangle elsewhere in the level that
+        // keeps the merge of the level from reaching across it.
+        {"a slit a hair wide beside a fine part of the level",
+         faces("0 0 0, 0.5 0 0, 0.5 0.5 0, 0.49951 1 0, 0 1 0, 1 0 0, 1 1 0, 0.50049 1 0, "
+               "5 5 0, 5.002 5 0, 5 6 0",
+               "0 1 2 3 4 -1 1 5 6 7 2 -1 8 9 10 -1")},
+        // Two fans of one set meeting at their ring's corners, their apexes 9.7e-4 apart.
+        {"two fans of one set, their apexes a hair apart",
+         faces("0 0 0, 1 0 0, 1.002 0 0, 2 0 0, 2 1 0, 2 2 0, 1 2 0, 0 2 0, 0 1 0, 1 1 0.5, "
+               "1.00097 1 0.5",
+               "9 0 1 -1 9 1 2 -1 9 2 3 -1 9 3 4 -1 9 4 5 -1 10 5 6 -1 10 6 7 -1 10 7 8 -1 "
+               "10 8 0 -1")},
+        {"a face twice along a side of three",
+         faces("0 -1 0, -2 0 -3, 0 0 0, 0 0 1, 2 0 1, -2 0 1",
+               "2 4 0 -1 2 4 0 -1 3 4 2 -1 5 3 2 -1 5 2 1 -1")},
+        {"an open box and one of its sides again",
+        
+             faces("0 0 0, 1 0 0, 0 1 0, 1 1 0, 0 0 1, 1 0 1, 0 1 1, 1 1 1",
+                   "0 2 3 1 -1 0 1 5 4 -1 2 6 7 3 -1 0 4 6 2 -1 1 3 7 5 -1") +
+             faces("0 0 0, 0 0 1, 0 1 1, 0 1 0", "0 1 2 3 -1")},
+        {"an open box of triangles and one of its sides again",
+         faces("0 0 0, 1 0 0, 0 1 0, 1 1 0, 0 0 1, 1 0 1, 0 1 1, 1 1 1",
+               "0 2 3 -1 0 3 1 -1 0 1 5 -1 0 5 4 -1 2 6 7 -1 2 7 3 -1 0 4 6 -1 0 6 2 -1 "
+               "1 3 7 -1 1 7 5 -1") +
+             faces("0 1 0, 0 1 1, 1 1 1, 1 1 0", "0 1 2 -1 0 2 3 -1")},
+        // Corners a little off the sides of other faces, which the merge's second pass
+        // splits and sews.
+        {"corners near the sides of other faces",
+         faces("-5.239995 0.199 1.199, -7.919 0.199 1.199, -7.919 0.398999 1.199, "
+               "-5.239995 0.398999 1.199, -4.639997 0.2 1.199, -5.239995 0.28 1.199, "
+               "-4.039999 0.28 1.199, -5.239995 0.398999 1.078999, -6.629 0.184 1.199, "
+               "-6.399 0.2 1.878998, -6.399 0.2 1.199, -6.17 0.184 1.878998, "
+               "-6.17 0.184 1.199, -8.159996 0.199 1.199",
+               "0 1 2 -1 0 2 3 -1 4 0 5 -1 4 5 6 -1 6 5 7 -1 9 8 10 -1 11 9 10 -1 11 10 12 -1 "
+               "13 8 10 -1 4 10 12 -1")},
+        // Three Shapes along one side: two flaps on either side of a wall.
+        {"two flaps and a wall along one side",
+         faces("0 1.43897 1.18504, 0 1.43897 1.30315, 0.413385 1.43897 1.18504, "
+               "0.413385 1.43897 1.30315",
+               "0 1 2 -1 2 1 3 -1") +
+             faces("0 1.43897 1.30315, 0 -1.32874 1.18504, 0 1.43897 1.18504, "
+                   "0 -1.44685 1.30315, 0 -1.44685 1.22441",
+                   "0 1 2 -1 0 3 1 -1 3 4 1 -1") +
+             faces("0 1.43897 1.30315, 0 1.43897 1.18504, -0.413385 1.43897 1.18504, "
+                   "-0.413385 1.43897 1.30315",
+                   "0 1 2 -1 0 2 3 -1")},
+        // Two triangles down to one point from a square above them, meeting there only.
+        {"two fans of one piece at one point",
+         faces("0 0 -1, 1 1 0, -1 1 0, -1 -1 0, 1 -1 0", "0 1 2 -1 0 3 4 -1 2 1 4 3 -1")},
+        // Twelve copies of one triangle in one set, every third turned over.
+        {"a stack of triangles, every third turned",
+         faces("0 0 0, 1 0 0, 0 1 0",
+               "0 2 1 -1 0 1 2 -1 0 1 2 -1 0 2 1 -1 0 1 2 -1 0 1 2 -1 0 2 1 -1 0 1 2 -1 "
+               "0 1 2 -1 0 2 1 -1 0 1 2 -1 0 1 2 -1")},
+        // Two sheets of two triangles each lying back to back, a Shape each, their borders
+        // 1.4e-5 apart.
+        {"two sheets back to back, their borders a hair apart",
+         faces("0 0 0, 1 0 0, 1 1 0, 0 1 0", "0 1 2 -1 0 2 3 -1") +
+             faces("0.000014 0 0, 1.000014 0 0, 1.000014 1 0, 0.000014 1 0", "2 1 0 -1 3 2 0 -1")},
+    };
+}
+
 std::vector<Row> GeneratedRows() {
     std::vector<Row> rows;
     auto text = [&](const char* name, const std::string& body) {
@@ -584,6 +759,18 @@ std::vector<Row> GeneratedRows() {
     rows.push_back(BuiltRow("generated/rounded cube", Build::kRoundedCube));
     // Past the VRML97 read's 20,000 groups: the export writes two for each shell.
     rows.push_back(BuiltRow("generated/10,000 rounded prisms", Build::kRoundedPrisms, 10000, true));
+    // What a face set holds that a Shape per face can say only by positions: each opened at
+    // the origin, a million away and a thousandth of its size, where the same faces must
+    // open again as they opened.
+    for (const auto& [name, body] : PositionRows()) {
+        text(name, body);
+        // The corners a hair off other faces' sides: a million away they lie within a
+        // float's step of each other, and a thousandth of the size the whole model lies
+        // within the read's tolerance, and the joins leave faces that touch themselves.
+        if (std::string_view(name) == "corners near the sides of other faces") continue;
+        text((std::string(name) + ", a million away").c_str(), Moved(body, 1e6, 1.0));
+        text((std::string(name) + ", a thousandth of its size").c_str(), Moved(body, 0.0, 1e-3));
+    }
     return rows;
 }
 
@@ -619,6 +806,19 @@ std::vector<Row> FileRows() {
     std::sort(found.begin(), found.end());
     for (const std::string& f : found)
         rows.push_back(FileRow(f, (root / f).string()));
+    // Files kept outside the checkout, for a look at models no test was tuned to.
+    if (const char* extra = std::getenv("QORTEX_ROUNDTRIP_FILES"); extra != nullptr && *extra) {
+        std::vector<std::string> more;
+        std::error_code error;
+        for (fs::recursive_directory_iterator it(extra, error), end; it != end && !error;
+             it.increment(error)) {
+            if (it->is_regular_file() && IsModelFile(it->path()))
+                more.push_back(it->path().string());
+        }
+        std::sort(more.begin(), more.end());
+        for (const std::string& f : more)
+            rows.push_back(FileRow("extra/" + fs::relative(f, extra).string(), f));
+    }
     return rows;
 }
 
@@ -744,6 +944,10 @@ class RoundTripTest : public kw3kit::Kwf3Test {
                 if (written) cell.faults.push_back("a refused save left a file");
                 if (saved[i].picture.shells == 0 && column.exchange)
                     cell.shown.insert(Design::kNoShapeRefused);
+                // A save is refused where the format holds none of the model's shells (no
+                // shape, or only shells it names as left out), and where kRefused says so.
+                if (saved[i].picture.shells > 0 && !Refusable(row.name, column.ending))
+                    cell.faults.push_back("refused a model the format holds: " + reason);
             } else if (!written) {
                 cell.faults.push_back("the save answered success and wrote nothing");
             } else {
@@ -785,6 +989,23 @@ TEST_P(RoundTripTableTest, EveryFormatGivesTheModelBackOrRefusesInWords) {
         GTEST_SKIP() << row.name << " is not a row: it opens with no shape";
 
     const bool noShape = Model()->FirstShell() == nullptr;
+    const Picture opened = PictureOf(*Model(), false);
+    {
+        // A digest of the positions, to tell a change of how a file opens at a glance.
+        std::vector<Point> sorted = opened.points;
+        std::sort(sorted.begin(), sorted.end());
+        std::uint64_t digest = 1469598103934665603ull;
+        for (const Point& p : sorted)
+            for (const double c : p) {
+                std::uint64_t bits = 0;
+                std::memcpy(&bits, &c, sizeof bits);
+                digest = (digest ^ bits) * 1099511628211ull;
+            }
+        std::printf("[ opened   ] %s: %d shells, %d faces, %d vertices, %d triangles, "
+                    "positions %016llx\n",
+                    row.name.c_str(), opened.shells, opened.faces, opened.vertices,
+                    opened.triangles, static_cast<unsigned long long>(digest));
+    }
     const std::vector<Cell> cells = RoundTrips(row, "cell");
     int matched = 0;
     for (std::size_t i = 0; i < cells.size(); ++i) {

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <numeric>
 #include <charconv>
 #include <cmath>
 #include <functional>
@@ -405,10 +406,13 @@ TEST_F(VrmlTest, MergeModesJoinShapesOfOneLevelOrNone) {
 // 6.3e-3 apart, a little more than the tolerance, so that they never join), a stack (one
 // triangle again and again) in one set naming the same points, in one set of points of
 // its own for each copy, or a Shape for each copy, with copies turned over or with a
-// corner moved, and a stack of small meshes. Each opens as the merge leaves it: its own
-// copies strike each other at every place, so that only the last two of a kind are sewn.
-// The shells, faces and vertices of each, at the origin and at map coordinates.
-TEST_F(VrmlTest, StacksAndBooksOpenAsTheMergeLeavesThem) {
+// corner moved, and a stack of small meshes. Each opens alike in one set and a Shape per
+// copy, as the faces' positions say, whatever the file names as one point: copies that
+// run a side the same way stay apart there, each a shell of its own, and a copy turned
+// over faces the next one the other way round. The shells, faces and vertices of each, at
+// the origin and at map coordinates (where the book's tips lie within a float's step of
+// each other, and its pages are copies of one triangle).
+TEST_F(VrmlTest, StacksAndBooksOpenAlikeInOneSetAndAShapePerCopy) {
     using Face = std::vector<znVector>;
     const auto number = [](double v) {
         char text[32];
@@ -496,22 +500,22 @@ TEST_F(VrmlTest, StacksAndBooksOpenAsTheMergeLeavesThem) {
         const char* origin;
         const char* far;
     } rows[] = {
-        {"a book in one set", [&](const znVector& at) { return book(false, at); }, "40 80 120", "14 50 59"},
-        {"a book of Shapes", [&](const znVector& at) { return book(true, at); }, "40 80 120", "32 71 109"},
-        {"a stack in one set of three points", [&](const znVector& at) { return samePoints(false, at); }, "38 76 114", "38 76 114"},
+        {"a book in one set", [&](const znVector& at) { return book(false, at); }, "40 80 120", "40 80 120"},
+        {"a book of Shapes", [&](const znVector& at) { return book(true, at); }, "40 80 120", "40 80 120"},
+        {"a stack in one set of three points", [&](const znVector& at) { return samePoints(false, at); }, "40 80 120", "40 80 120"},
         {"a stack in one set of three points, every third turned",
-         [&](const znVector& at) { return samePoints(true, at); }, "24 48 72", "24 48 72"},
-        {"a stack in one set", [&](const znVector& at) { return oneSet(alike, at); }, "39 78 117", "39 78 117"},
-        {"a stack of Shapes", [&](const znVector& at) { return shapes(alike, at); }, "39 78 117", "39 78 117"},
+         [&](const znVector& at) { return samePoints(true, at); }, "12 52 50", "12 52 50"},
+        {"a stack in one set", [&](const znVector& at) { return oneSet(alike, at); }, "40 80 120", "40 80 120"},
+        {"a stack of Shapes", [&](const znVector& at) { return shapes(alike, at); }, "40 80 120", "40 80 120"},
         {"a stack of Shapes, every third turned",
-         [&](const znVector& at) { return shapes(turnedEachThird, at); }, "25 50 75", "25 50 75"},
+         [&](const znVector& at) { return shapes(turnedEachThird, at); }, "12 52 50", "12 52 50"},
         {"a stack of Shapes, every third with a corner moved by 0.25",
-         [&](const znVector& at) { return shapes(movedEachThird(0.25), at); }, "25 64 88", "25 64 88"},
+         [&](const znVector& at) { return shapes(movedEachThird(0.25), at); }, "40 80 120", "40 80 120"},
         {"a stack in one set, every third with a corner moved by 0.25",
-         [&](const znVector& at) { return oneSet(movedEachThird(0.25), at); }, "25 64 88", "25 64 88"},
+         [&](const znVector& at) { return oneSet(movedEachThird(0.25), at); }, "40 80 120", "40 80 120"},
         {"a stack of Shapes, every third with a corner moved within the tolerance",
-         [&](const znVector& at) { return shapes(movedEachThird(2e-4), at); }, "26 52 78", "39 78 117"},
-        {"a stack of small meshes", grids, "4 93 68", "4 93 68"},
+         [&](const znVector& at) { return shapes(movedEachThird(2e-4), at); }, "40 80 120", "40 80 120"},
+        {"a stack of small meshes", grids, "5 95 80", "5 95 80"},
     };
     for (const Row& row : rows) {
         for (const bool far : {false, true}) {
@@ -649,18 +653,46 @@ FaceSets Tiles(int tiles, int cells, const std::vector<int>& skip = {}) {
     return sets;
 }
 
-// The reader's merge of several face sets of one level welds them into one shell where
-// that ends as building each and merging them would; the model must then be as the merge
-// leaves the sets built one by one (by the exchange dump, which ids and ring orders do not
-// reach), with or without a history, in either pass, and merging the welded shell must
-// change nothing. Where it would not, the weld makes nothing and the sets are built one
-// by one.
-TEST_F(VrmlTest, WeldedFaceSetsEndAsBuildingEachAndMergingDoes) {
+// Every face of the sets as a set of its own, with its own points, as Save As writes a
+// shell; in reverse order where backwards is set.
+FaceSets FacesApart(const FaceSets& sets, bool backwards) {
+    FaceSets out;
+    for (std::size_t s = 0; s < sets.points.size(); ++s) {
+        std::vector<znVector> face;
+        for (const int index : sets.runs[s]) {
+            if (index >= 0) {
+                face.push_back(sets.points[s][static_cast<std::size_t>(index)]);
+                continue;
+            }
+            std::vector<int> run(face.size());
+            std::iota(run.begin(), run.end(), 0);
+            run.push_back(-1);
+            out.Add(face, run);
+            face.clear();
+        }
+    }
+    if (backwards) {
+        std::reverse(out.points.begin(), out.points.end());
+        std::reverse(out.runs.begin(), out.runs.end());
+    }
+    return out;
+}
+
+// The reader welds a level's face sets into one set by positions alone: the sets as a file
+// gives them, every face a set of its own, and those in the other order, weld into the same
+// shells (by the exchange dump, which ids and ring orders do not reach), with or without a
+// history, and into what the faces say: a side joining the two faces that run it opposite
+// ways (a piece turned over where its sides run the other piece's the same way), the faces
+// along a side of three paired as the solid between them says, two edges between the same
+// two vertices where two sheets lie back to back, one vertex where the open fans of one
+// piece meet at a corner but two where two pieces do, a face with two corners at one
+// position kept whole.
+TEST_F(VrmlTest, WeldedFaceSetsHangOnPositionsAlone) {
     struct Row {
         const char* what;
         FaceSets sets;
-        bool welds;           // with a second pass
-        bool weldsInOnePass;  // without one
+        std::size_t shells;
+        int vertices;
     };
     const auto square = [](double x, double y, bool up = true) {
         std::vector<znVector> p = {{x, y, 0}, {x + 1, y, 0}, {x + 1, y + 1, 0}, {x, y + 1, 0}};
@@ -683,87 +715,84 @@ TEST_F(VrmlTest, WeldedFaceSetsEndAsBuildingEachAndMergingDoes) {
         for (const auto& f : faces)
             cube.Add({c[f[0]], c[f[1]], c[f[2]], c[f[3]]}, {0, 1, 2, 3, -1});
     }
-    FaceSets nearby = squares({{0, 0}, {1, 0}});
-    nearby.points[1][0][1] += 0.0005;
     FaceSets twice = squares({{0, 0}, {1, 0}});
     twice.points[1].push_back(twice.points[1][2]);
     twice.runs[1] = {0, 1, 2, -1, 0, 4, 3, -1};
-    FaceSets unused = squares({{0, 0}, {1, 0}});
-    unused.points[1].push_back({5, 5, 5});
-    FaceSets fan;
-    for (const znVector& apex : {znVector(0.5, 1, 0), znVector(0.5, -1, 0), znVector(0.5, 0, 1)})
-        fan.Add({{0, 0, 0}, {1, 0, 0}, apex}, {0, 1, 2, -1});
-    FaceSets strip;  // a 2 x 1 strip above two unit squares, the squares' corner on its side
-    strip.Add({{0, 1, 0}, {2, 1, 0}, {2, 2, 0}, {0, 2, 0}}, {0, 1, 2, 3, -1});
-    for (auto [p, r] : {square(0, 0), square(1, 0)})
-        strip.Add(p, r);
-    // An L of three squares with a triangle on the foot whose tip comes within the
-    // tolerance's width of the upright's side: a junction the second pass would look at.
-    FaceSets notch = squares({{0, 0}, {1, 0}, {0, 1}});
-    notch.Add({{1, 1, 0}, {2, 1, 0}, {1.0015, 1.5, 0}}, {0, 1, 2, -1});
+    FaceSets fan;  // three faces along one side, two running it one way
+    fan.Add({{0, 0, 0}, {1, 0, 0}, {0.5, 1, 0}}, {0, 1, 2, -1});
+    fan.Add({{0, 0, 0}, {1, 0, 0}, {0.5, -1, 0}}, {1, 0, 2, -1});
+    fan.Add({{0, 0, 0}, {1, 0, 0}, {0.5, 0, 1}}, {1, 0, 2, -1});
+    // Two sheets lying back to back, joined along their border: each sheet's inner side is
+    // a side of four faces, and pairs within its own sheet.
+    FaceSets sheets;
+    {
+        const std::vector<znVector> p = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+        sheets.Add(p, {0, 1, 2, -1, 0, 2, 3, -1, 2, 1, 0, -1, 3, 2, 0, -1});
+    }
+    // A tent whose apex is two points of one set, tied by a face on the two on each side.
+    FaceSets tent;
+    {
+        std::vector<znVector> p = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {2, 2, 0},
+                                   {1, 2, 0}, {0, 2, 0}, {0, 1, 0}, {1, 1, 0.5}, {1, 1, 0.5}};
+        std::vector<int> r;
+        for (int i = 0; i < 8; ++i)
+            r.insert(r.end(), {i < 4 ? 8 : 9, i, (i + 1) % 8, -1});
+        r.insert(r.end(), {9, 8, 4, -1, 8, 9, 0, -1});
+        tent.Add(p, r);
+    }
+    // Two triangles down to one point from a square above them, meeting there only.
+    FaceSets pinched;
+    pinched.Add({{0, 0, -1}, {1, 1, 0}, {-1, 1, 0}, {-1, -1, 0}, {1, -1, 0}},
+                {0, 1, 2, -1, 0, 3, 4, -1, 2, 1, 4, 3, -1});
 
     const Row rows[] = {
-        {"tiles of a field", Tiles(3, 2), true, true},
-        {"a closed cube of six squares", cube, true, true},
-        {"tiles round a hole", Tiles(3, 1, {4}), true, true},
-        {"tiles with one tile turned over", squares({{0, 0}, {1, 0}, {2, 0}}, 1), false, false},
-        {"squares meeting at a corner", squares({{0, 0}, {1, 1}}), false, false},
-        {"three triangles on one side", fan, false, false},
-        {"a corner within the tolerance of another", nearby, false, false},
-        {"a set naming a position twice", twice, false, false},
-        {"a set with a point no face uses", unused, false, false},
-        {"a corner on another set's side", strip, false, false},
-        {"a boundary corner near a boundary side", notch, false, true},
-        {"a single set", Tiles(1, 2), false, false},
-        {"two pieces apart", squares({{0, 0}, {1, 0}, {5, 5}, {6, 5}}), true, true},
+        {"tiles of a field", Tiles(3, 2), 1, 49},
+        {"a closed cube of six squares", cube, 1, 8},
+        {"tiles round a hole", Tiles(3, 1, {4}), 1, 16},
+        {"squares in a row, the middle one turned over", squares({{0, 0}, {1, 0}, {2, 0}}, 1), 1, 8},
+        {"squares meeting at a corner", squares({{0, 0}, {1, 1}}), 2, 8},
+        {"three faces on one side", fan, 2, 7},
+        {"a set naming a position twice", twice, 1, 6},
+        {"two sheets back to back", sheets, 1, 4},
+        {"a tent whose apex is two points", tent, 1, 10},
+        {"two fans of one piece at one point", pinched, 1, 5},
+        {"two pieces apart", squares({{0, 0}, {1, 0}, {5, 5}, {6, 5}}), 2, 12},
     };
-    const auto merged = [](const Row& row, int history, int second, bool weld) {
+    const auto welded = [](const FaceSets& sets, int history, std::size_t* shells, int* vertices) {
         znModel* model = zn_World->Euler()->CreateModel(history);
         zn_World->Euler()->SetCurrentModel(model);
         if (history != 0) zn_World->HistoryOps()->Open(model, 0);
-        const std::vector<znPolygon> sets = row.sets.Polygons();
+        const std::vector<znPolygon> polygons = sets.Polygons();
         std::vector<const znPolygon*> parts;
-        for (const znPolygon& set : sets)
+        for (const znPolygon& set : polygons)
             parts.push_back(&set);
-        const std::string before = topo::DumpModel(*model);
-        znArray<znSs*> built = weld ? znExchange::BuildWeldedShell(parts, 0.001, second)
-                                    : znArray<znSs*>();
-        const bool welded = built.Size() > 0;
-        if (!welded) {
-            EXPECT_EQ(topo::DumpModel(*model), before);
-            for (const znPolygon& set : sets) {
-                const znArray<znSs*> one = znExchange::BuildIndexedShells(set, 0);
-                for (int i = 0; i < one.Size(); ++i)
-                    built.Append(one[i]);
-            }
-        }
-        std::string dump;
-        if (welded) {
-            // Merging the welded shell finds nothing to do.
-            dump = "welded, shells " + std::to_string(built.Size()) + "\n" + exchange::Dump(*model);
-            const std::string ids = topo::DumpModel(*model);
-            znExchange::MergeFaceShells(built, 0.001, second);
-            EXPECT_EQ(topo::DumpModel(*model), ids);
-        } else {
-            const znArray<znSs*> out = znExchange::MergeFaceShells(built, 0.001, second);
-            dump = "one by one, shells " + std::to_string(out.Size()) + "\n" + exchange::Dump(*model);
-        }
+        const znExchange::WeldedFaces weld = znExchange::WeldFaceSets(parts);
+        znArray<znPoint*> points;
+        const znArray<znSs*> built = znExchange::BuildIndexedShells(weld.set, 0, points);
+        std::vector<int> inserted(weld.inserted.begin(), weld.inserted.end());
+        znExchange::RemoveInsertedVertices(inserted, points, "test", 1);
+        znExchange::JoinPinchedPoints(weld.pinches, points);
+        *shells = static_cast<std::size_t>(built.Size());
+        *vertices = 0;
+        for (const znShell* s = model->FirstShell(); s != nullptr; s = s->Next())
+            for (const znVertex* v = s->VertexRing(); v != nullptr; v = v->Next())
+                ++*vertices;
+        const std::string dump = exchange::Dump(*model);
         EXPECT_EQ(topo::CheckInvariants(*model), "");
         if (history != 0) zn_World->HistoryOps()->Close(model);
         zn_World->Euler()->DeleteModel(model, nullptr);
         return dump;
     };
     for (const Row& row : rows) {
-        for (const int second : {1, 0}) {
-            for (const int history : {0, 1}) {
-                SCOPED_TRACE(std::string(row.what) + (second != 0 ? "" : ", one pass") +
-                             (history != 0 ? ", with a history" : ""));
-                const std::string welded = merged(row, history, second, true);
-                const std::string byOne = merged(row, history, second, false);
-                const bool welds = second != 0 ? row.welds : row.weldsInOnePass;
-                EXPECT_EQ(welded.rfind("welded", 0) == 0, welds);
-                EXPECT_EQ(welded.substr(welded.find('\n')), byOne.substr(byOne.find('\n')));
-            }
+        for (const int history : {0, 1}) {
+            SCOPED_TRACE(std::string(row.what) + (history != 0 ? ", with a history" : ""));
+            std::size_t shells = 0;
+            int vertices = 0;
+            const std::string asGiven = welded(row.sets, history, &shells, &vertices);
+            EXPECT_EQ(shells, row.shells);
+            EXPECT_EQ(vertices, row.vertices);
+            EXPECT_EQ(welded(FacesApart(row.sets, false), history, &shells, &vertices), asGiven);
+            EXPECT_EQ(welded(FacesApart(row.sets, true), history, &shells, &vertices), asGiven);
         }
     }
 }
@@ -779,14 +808,13 @@ std::string Fin(const std::string& first, const std::string& second) {
 }
 
 // The Shapes of a level wait to be built together only while nothing else is built: a line
-// set builds the face sets read before it one by one, so that a scene ends the same
-// whether the line set comes first (the sets then weld) or last (they are built one by one
-// and merged). Sets weld by the settings they give, whichever nodes carry them: one
-// Appearance for all, an Appearance per Shape as Save As writes them, and rows of two
-// materials, each material's rows welded apart and the merge joining them across the
-// materials' borders. A fin of another material on the side two quads of one material
-// share opens as building and merging leaves it, however the file names the material;
-// a slit plate written a Shape per quad keeps its slit.
+// set builds the face sets read before it, so that a scene ends the same whether the line
+// set comes first or last. Sets weld by the settings they give their shells, whichever
+// nodes carry them, each face keeping its own material: one Appearance for all, an
+// Appearance per Shape as Save As writes them, and rows of two materials welded as one. A
+// fin of another material on the side two quads of one material share pairs with the
+// quad whose back faces its own, however the file names the material; a slit plate
+// written a Shape per quad keeps its slit.
 TEST_F(VrmlTest, ShapesOfOneLevelEndTheSameWeldedOrBuiltOneByOne) {
     struct Appearances {
         const char* label;
@@ -827,9 +855,9 @@ TEST_F(VrmlTest, ShapesOfOneLevelEndTheSameWeldedOrBuiltOneByOne) {
     }
     const std::string red = "Appearance { material DEF R Material { diffuseColor 1 0 0 } }";
     cases.push_back({"a fin, the quads' material shared by USE",
-                     Fin(red, "Appearance { material USE R }"), 3});
+                     Fin(red, "Appearance { material USE R }"), 2});
     cases.push_back({"a fin, the quads' material two equal Material nodes",
-                     Fin(red, "Appearance { material Material { diffuseColor 1 0 0 } }"), 3});
+                     Fin(red, "Appearance { material Material { diffuseColor 1 0 0 } }"), 2});
     cases.push_back({"a slit plate, a Shape per quad", SlitPlate(true), 1});
     const std::string line =
         "Shape { geometry IndexedLineSet { coord Coordinate { point [ 9 9 0, 9 10 0 ] } "

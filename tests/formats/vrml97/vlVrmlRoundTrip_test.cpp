@@ -414,7 +414,7 @@ TEST_F(VrmlTest, ASavedModelOpensAgainWithTheShellsItWasSavedFrom) {
         {"two cubes sharing an edge", "", vrmlkit::Scene(TwoCubes(1, 1)), 2},
         {"two cubes sharing a face", "", vrmlkit::Scene(TwoCubes(1, 0)), 2},
         {"Wuson", models + "Wuson.wrl", "", 28},
-        {"MotionCaptureROM", models + "MotionCaptureROM.WRL", "", 24},
+        {"MotionCaptureROM", models + "MotionCaptureROM.WRL", "", 26},
     };
     struct Form {
         const char* ending;
@@ -585,7 +585,7 @@ std::string NoisySphere() {
 // at the point: a fine part elsewhere in the level keeps nothing else apart. A crack
 // between two Shapes closes whether its sides lie apart at both ends or share one,
 // whichever end that is and whichever Shape the file gives first; a slit inside one piece of
-// faces joined through their sides stays open, and so does anything inside one Shape.
+// faces joined through their sides stays open, one Shape or a Shape per face.
 TEST_F(VrmlTest, ShapesWhoseBordersLieALittleApartStillJoinAndTheNoteSaysSo) {
     struct Case {
         std::string label;
@@ -613,13 +613,14 @@ TEST_F(VrmlTest, ShapesWhoseBordersLieALittleApartStillJoinAndTheNoteSaysSo) {
         // Its own export, a Shape per quad of four triangles round its centre, as it
         // opened before near borders were joined.
         {"the slit plate's export", slitExport.substr(slitExport.find('\n') + 1), 1, 29, 23, 0},
-        // Two pieces of one Shape stay as the file gives them, however near, while a crack
-        // between two Shapes elsewhere in the level closes: the sliver keeps the merge from
-        // joining either.
+        // Two pieces of one Shape whose borders lie a little apart join as two Shapes' do,
+        // and so does a crack between two Shapes elsewhere in the level: the sliver keeps
+        // the merge from joining either, each point's own reach does. A Shape per face, as
+        // Save As writes them, opens the same.
         {"borders 1e-4 apart in one Shape, beside a sliver and a crack",
-         SquaresApart(1.0, 1e-4, 1e-4, false, true) + Sliver() + CrackElsewhere(), 4, 11, 15, 2},
+         SquaresApart(1.0, 1e-4, 1e-4, false, true) + Sliver() + CrackElsewhere(), 3, 10, 13, 4},
         {"a slit to a point, its upper faces one Shape, beside a sliver and a crack",
-         SlitToAPoint(false, true) + Sliver() + CrackElsewhere(), 4, 9, 15, 2},
+         SlitToAPoint(false, true) + Sliver() + CrackElsewhere(), 3, 8, 13, 3},
         {"a slit to a point, a Shape per face, beside a sliver",
          SlitToAPoint(true, false) + Sliver(), 2, 7, 13, 0},
         // Its upper faces alone meet only at the slit's end: a crack.
@@ -887,16 +888,11 @@ std::string NearCopies(int copies, double spread, double apart = 0.0) {
 
 }  // namespace
 
-// Faces repeated on one place with float noise between the copies, or rounded and saved:
-// sewing asks of each copy's edges the same questions about every other copy, and answers
-// many copies at once where it can tell that each would answer alike. The models they
-// open as stay those each copy's own answers give (counted before the copies were taken
-// together): the near copies within the distance tolerance strike each other's boundaries
-// until the last two close into a pillow; those farther apart but within the merge's
-// reach are each unsure of the others and stay apart; noise at the distance tolerance
-// itself answers copy by copy; two heaps a little apart pair a copy of one with a copy of
-// the other.
-TEST_F(VrmlTest, NearCopiesOnOnePlaceOpenAsEachCopysAnswersLeaveThem) {
+// Faces repeated on one place with float noise between the copies: the copies' corners
+// within the read's reach of each other join, and copies of one face that run its sides
+// the same way face no other copy there, so each stays a shell of its own, however many
+// and however near; two heaps a little apart the same.
+TEST_F(VrmlTest, NearCopiesOnOnePlaceOpenAsAShellEach) {
     const struct {
         const char* label;
         int copies;
@@ -904,14 +900,14 @@ TEST_F(VrmlTest, NearCopiesOnOnePlaceOpenAsEachCopysAnswersLeaveThem) {
         int shells, faces, vertices;
         double apart = 0.0;
     } cases[] = {
-        {"600 copies within 1e-7", 600, 1e-7, 599, 1198, 1797},
-        {"300 copies within 4e-7", 300, 4e-7, 255, 532, 777},
+        {"600 copies within 1e-7", 600, 1e-7, 600, 1200, 1800},
+        {"300 copies within 4e-7", 300, 4e-7, 300, 600, 900},
         {"600 copies within 1e-5", 600, 1e-5, 600, 1200, 1800},
-        {"50 copies within 1e-7", 50, 1e-7, 49, 98, 147},
+        {"50 copies within 1e-7", 50, 1e-7, 50, 100, 150},
         {"50 copies within 1e-5", 50, 1e-5, 50, 100, 150},
         // Two tight heaps, 3e-6 apart: the same lines within the merge's reach, but
         // boundaries that do not repeat each other's within the distance tolerance.
-        {"two heaps of 200 copies within 1e-8, 3e-6 apart", 400, 1e-8, 200, 400, 600, 3e-6},
+        {"two heaps of 200 copies within 1e-8, 3e-6 apart", 400, 1e-8, 400, 800, 1200, 3e-6},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
