@@ -7,15 +7,25 @@
 // Bezier edge names its two end tangents among the extra points of XYZ, and the round
 // factors travel where they are set. Edges and vertices are grouped by the material and
 // link they refer to, each group moving to the end of the Shell as it takes a member.
+// A curve shell's faces are the loops its edges close, which the reader finds from the
+// order in which each vertex meets its edges: its edges go out in one group, in the order
+// OrderCurveEdges gives, each with the references the group does not share with all of
+// them. The pieces of an edge the writer split take the edge's references, as the edge
+// the reader joins of them keeps those of one piece.
+#include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "znAtData.h"
 #include "znCurve.h"
 #include "znEdge.h"
-#include "znFace.h"
 #include "znError.h"
+#include "znFace.h"
 #include "znFileKWF3Write.h"
 #include "znHalfEdge.h"
 #include "znKWF3Document.h"
@@ -28,6 +38,7 @@
 #include "znSceneAttrModule.h"
 #include "znShape.h"
 #include "znShell.h"
+#include "znShellExchange.h"
 #include "znSsOp.h"
 #include "znSurface.h"
 #include "znVertex.h"
@@ -90,6 +101,149 @@ class GroupKeys {
     int links_ = 0;
 };
 
+// The keys of a shell's edges, where the writer split an edge (split set): each piece
+// takes the material and link of the piece that kept them, the one edge of the chain
+// through the marked vertices that is the model's own.
+class PieceKeys {
+  public:
+    PieceKeys(const znModel* model, const znShell* shell, const char* markName, bool split)
+        : own_(model) {
+        for (const znVertex* v = split ? shell->VertexRing() : nullptr; v != nullptr;
+             v = v->Next()) {
+            const znHalfEdge* h = v->HalfEdge();
+            if (h == nullptr || h->Edge() == nullptr || !v->GetAttr(markName)) continue;
+            Join(h->Edge(), h->Mate()->Next()->Edge());
+        }
+        for (const auto& [edge, parent] : parent_) {
+            ElementGroupRec& keys = chain_[Root(edge)];
+            const ElementGroupRec piece = own_.Of(edge);
+            if (keys.material == 0) keys.material = piece.material;
+            if (keys.link == 0) keys.link = piece.link;
+        }
+    }
+
+    ElementGroupRec Of(const znEdge* edge) const {
+        if (parent_.count(edge) == 0) return own_.Of(edge);
+        return chain_.at(Root(edge));
+    }
+
+  private:
+    const znEdge* Root(const znEdge* edge) const {
+        const znEdge* parent = parent_.at(edge);
+        return parent == edge ? edge : Root(parent);
+    }
+    void Join(const znEdge* a, const znEdge* b) {
+        parent_.emplace(a, a);
+        parent_.emplace(b, b);
+        const znEdge* ra = Root(a);
+        const znEdge* rb = Root(b);
+        if (ra != rb) parent_[rb] = ra;
+    }
+
+    GroupKeys own_;
+    std::unordered_map<const znEdge*, const znEdge*> parent_;
+    std::unordered_map<const znEdge*, ElementGroupRec> chain_;
+};
+
+// ---- the order of a curve shell's edges ----------------------------------------------------
+
+// More passes than OrderCurveEdges ever needs.
+constexpr int kOrderPasses = 4;
+
+// The half-edges leaving the vertex, in the order its edges turn round it, each the
+// successor of the mate of the one before (at most limit); none without edges.
+std::vector<znHalfEdge*> TurnsAt(const znVertex* vertex, std::size_t limit) {
+    std::vector<znHalfEdge*> turns;
+    znHalfEdge* first = vertex->HalfEdge();
+    if (first == nullptr || first->Edge() == nullptr) return turns;
+    znHalfEdge* h = first;
+    do {
+        turns.push_back(h);
+        if (h->Mate() == nullptr) break;
+        h = h->Mate()->Next();
+    } while (h != first && turns.size() <= limit);
+    return turns;
+}
+
+struct CurveOrder {
+    std::vector<znEdge*> edges;
+    // Edges listed by one end that the other end meets out of its turn.
+    std::vector<znEdge*> clashes;
+};
+
+// The edges of the shell by turns, vertex after vertex (the marked ones only pass edges
+// on): a vertex lists its edges from the turn after the last of those listed before that
+// follow each other from the first, round to that first; the others listed before are
+// clashes. The vertices are taken as the edges listed reach them, from the first of the
+// ring; edges between marked vertices come last.
+CurveOrder OrderByTurns(const znShell* shell, const char* markName) {
+    std::unordered_set<const znVertex*> marked;
+    for (const znVertex* v = shell->VertexRing(); v != nullptr; v = v->Next()) {
+        if (v->GetAttr(markName)) marked.insert(v);
+    }
+    std::size_t halfEdges = 0;
+    for (const znEdge* e = shell->EdgeRing(); e != nullptr; e = e->Next())
+        halfEdges += 2;
+
+    CurveOrder order;
+    std::unordered_map<const znEdge*, std::size_t> place;
+    std::unordered_set<const znVertex*> reached;
+    std::deque<const znVertex*> open;
+    // The vertex at the other end of h's edge, past marked vertices.
+    const auto farEnd = [&](const znHalfEdge* h) -> const znVertex* {
+        for (std::size_t steps = 0; steps <= halfEdges && h->Mate() != nullptr; ++steps) {
+            const znVertex* w = h->Mate()->Vertex();
+            if (marked.count(w) == 0) return w;
+            h = h->Next();
+        }
+        return nullptr;
+    };
+    const auto visit = [&](const znVertex* v) {
+        const std::vector<znHalfEdge*> turns = TurnsAt(v, halfEdges);
+        const std::size_t n = turns.size();
+        std::vector<std::pair<std::size_t, std::size_t>> listed;  // place, turn
+        for (std::size_t i = 0; i < n; ++i) {
+            if (const auto at = place.find(turns[i]->Edge()); at != place.end())
+                listed.emplace_back(at->second, i);
+        }
+        std::sort(listed.begin(), listed.end());
+        std::size_t start = 0;
+        std::size_t count = n;
+        if (!listed.empty()) {
+            std::size_t last = listed[0].second;
+            for (std::size_t k = 1; k < listed.size(); ++k) {
+                if (listed[k].second == (last + 1) % n)
+                    last = listed[k].second;
+                else
+                    order.clashes.push_back(turns[listed[k].second]->Edge());
+            }
+            start = (last + 1) % n;
+            count = (listed[0].second + n - start) % n;
+        }
+        for (std::size_t j = 0; j < count; ++j) {
+            znHalfEdge* h = turns[(start + j) % n];
+            // A clash: once split, its piece at this vertex goes here.
+            if (!place.emplace(h->Edge(), order.edges.size()).second) continue;
+            order.edges.push_back(h->Edge());
+            const znVertex* w = farEnd(h);
+            if (w != nullptr && reached.insert(w).second) open.push_back(w);
+        }
+    };
+    for (const znVertex* v = shell->VertexRing(); v != nullptr; v = v->Next()) {
+        if (marked.count(v) != 0 || !reached.insert(v).second) continue;
+        open.push_back(v);
+        while (!open.empty()) {
+            const znVertex* next = open.front();
+            open.pop_front();
+            visit(next);
+        }
+    }
+    for (znEdge* e = shell->EdgeRing(); e != nullptr; e = e->Next()) {
+        if (place.count(e) == 0) order.edges.push_back(e);
+    }
+    return order;
+}
+
 // Puts a written edge or vertex into the first group of its keys, making the group when
 // there is none: a group element with the references of the keys, which the members take
 // as theirs. The group moves behind the shell's other children each time it takes one.
@@ -146,27 +300,61 @@ void znFileKWF3Write::WriteEdges(znShell* shell, znKWF3::OutElement* shellElemen
     const bool surface = shell->SurfaceSet() != nullptr;
     const bool rounding = surface || shell->Shape() == nullptr;
     const znSceneAttrModule* scene = Scene();
-    const GroupKeys keysOf(Model());
+    const PieceKeys keysOf(Model(), shell, shellState.tmpVertexAttr,
+                           shellState.insertedVertices > 0);
     std::vector<ElementGroupRec> groups;
 
-    for (znEdge* edge = shell->EdgeRing(); edge != nullptr; edge = edge->Next()) {
-        const znHalfEdge* first = edge->FirstHalfEdge();
-        const znHalfEdge* second = edge->SecondHalfEdge();
-        if (first == nullptr || second == nullptr) continue;
+    std::vector<znEdge*> edges = shellState.edgeOrder;
+    const bool ordered = !edges.empty();
+    if (!ordered) {
+        for (znEdge* edge = shell->EdgeRing(); edge != nullptr; edge = edge->Next())
+            edges.push_back(edge);
+    }
+    const auto written = [&](znEdge* edge, int curveClass, const ElementGroupRec& keys) {
+        if (edge->FirstHalfEdge() == nullptr || edge->SecondHalfEdge() == nullptr) return false;
         znCurve* curve = edge->Curve();
-        const int curveClass = curve != nullptr ? curve->DataClass() : kStraight;
-        const ElementGroupRec keys = keysOf.Of(edge);
         // The faces give such an edge already.
         if (surface && curveClass == kStraight && keys.material == 0 && keys.link == 0 &&
             !HasName(scene, edge) && (curve == nullptr || !HasRoundFactor(curve)))
-            continue;
-        if (curveClass != kStraight && curveClass != kBezier && curveClass != kInterpolated)
-            continue;
+            return false;
+        return curveClass == kStraight || curveClass == kBezier || curveClass == kInterpolated;
+    };
+    const auto classOf = [](const znEdge* edge) {
+        const znCurve* curve = edge->Curve();
+        return curve != nullptr ? curve->DataClass() : kStraight;
+    };
+    // An ordered shell's one group: the references every edge shares; -1 before the first.
+    ElementGroupRec shared;
+    shared.material = -1;
+    if (ordered) {
+        for (znEdge* edge : edges) {
+            const ElementGroupRec keys = keysOf.Of(edge);
+            if (!written(edge, classOf(edge), keys)) continue;
+            if (shared.material == -1) {
+                shared = keys;
+                continue;
+            }
+            if (keys.material != shared.material) shared.material = 0;
+            if (keys.link != shared.link) shared.link = 0;
+        }
+    }
+
+    for (znEdge* edge : edges) {
+        const znHalfEdge* first = edge->FirstHalfEdge();
+        const znHalfEdge* second = edge->SecondHalfEdge();
+        znCurve* curve = edge->Curve();
+        const int curveClass = classOf(edge);
+        const ElementGroupRec keys = keysOf.Of(edge);
+        if (!written(edge, curveClass, keys)) continue;
 
         znKWF3::OutElement* element = Document().NewElement(znKWF3::kEdgeElement);
         WriteId(edge->Id(), ZN_KIND_EDGE, element);
         element->Set(znKWF3::kIndexAttr,
                      IndexPair(VertexIndex(first->Vertex()), VertexIndex(second->Vertex())));
+        if (ordered) {
+            if (shared.material == 0) WriteMaterialRef(element, keys.material);
+            if (shared.link == 0) WriteLinkRef(element, keys.link);
+        }
         if (curveClass == kBezier) {
             // The tangents as the edge runs, among the points the merge renumbers.
             znVector start;
@@ -183,7 +371,23 @@ void znFileKWF3Write::WriteEdges(znShell* shell, znKWF3::OutElement* shellElemen
         if (rounding && curve != nullptr) WriteEdgeRounding(*this, curve, element);
         WriteLinkPos(edge, element);
         if (curveClass == kInterpolated) WriteCurveComponent(edge, element, xyz);
-        AddToGroup(*this, groups, keys, znKWF3::kEdgesElement, shellElement, element);
+        AddToGroup(*this, groups, ordered ? shared : keys, znKWF3::kEdgesElement, shellElement,
+                   element);
+    }
+}
+
+void znFileKWF3Write::OrderCurveEdges(znShell* shell) {
+    // Once split, an edge that broke a turn is two edges that each end at a marked vertex,
+    // which no vertex lists before its own turn: a second pass finds nothing to split.
+    for (int pass = 0;; ++pass) {
+        CurveOrder order = OrderByTurns(shell, shellState.tmpVertexAttr);
+        if (order.clashes.empty() || pass == kOrderPasses) {
+            shellState.edgeOrder = std::move(order.edges);
+            return;
+        }
+        for (znEdge* edge : order.clashes)
+            znExchange::InsertVertex(edge, 0.0, shellState.tmpVertexAttr);
+        shellState.insertedVertices += static_cast<int>(order.clashes.size());
     }
 }
 
