@@ -186,10 +186,9 @@ class znFileKWF3Write {
     int SplitAmbiguousEdges(znShell* shell);
     // Puts a curve shell's edges, into shellState.edgeOrder, in an order in which every
     // vertex meets its edges as they turn round it, the order from which the reader builds
-    // the shell's faces again: vertex after vertex, each listing the edges it has not met
-    // yet as they turn on from those listed before. Where those listed before do not
-    // follow each other round the vertex, the edge that breaks the turn is split by a
-    // marked vertex, each of whose two edges is then listed by its own end.
+    // the shell's faces again: the edge ring's order where it is one, else the nearest to
+    // it. Where the turns of some vertices ask for each other's edges first, an edge is
+    // split by a marked vertex, and each of its pieces goes where its own end comes to it.
     void OrderCurveEdges(znShell* shell);
     // The vertex's XYZ index in the shell being written.
     int VertexIndex(const znVertex* vertex) const;

@@ -13,11 +13,12 @@
 // them. The pieces of an edge the writer split take the edge's references, as the edge
 // the reader joins of them keeps those of one piece.
 #include <algorithm>
+#include <array>
 #include <cstdint>
-#include <deque>
+#include <functional>
+#include <queue>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -147,9 +148,6 @@ class PieceKeys {
 
 // ---- the order of a curve shell's edges ----------------------------------------------------
 
-// More passes than OrderCurveEdges ever needs.
-constexpr int kOrderPasses = 4;
-
 // The half-edges leaving the vertex, in the order its edges turn round it, each the
 // successor of the mate of the one before (at most limit); none without edges.
 std::vector<znHalfEdge*> TurnsAt(const znVertex* vertex, std::size_t limit) {
@@ -165,81 +163,119 @@ std::vector<znHalfEdge*> TurnsAt(const znVertex* vertex, std::size_t limit) {
     return turns;
 }
 
-struct CurveOrder {
-    std::vector<znEdge*> edges;
-    // Edges listed by one end that the other end meets out of its turn.
-    std::vector<znEdge*> clashes;
+// An edge placed in the order, or, for an edge to be split, its piece at end.
+struct Placement {
+    znEdge* edge;
+    const znVertex* end;  // null for the whole edge
 };
 
-// The edges of the shell by turns, vertex after vertex (the marked ones only pass edges
-// on): a vertex lists its edges from the turn after the last of those listed before that
-// follow each other from the first, round to that first; the others listed before are
-// clashes. The vertices are taken as the edges listed reach them, from the first of the
-// ring; edges between marked vertices come last.
-CurveOrder OrderByTurns(const znShell* shell, const char* markName) {
-    std::unordered_set<const znVertex*> marked;
-    for (const znVertex* v = shell->VertexRing(); v != nullptr; v = v->Next()) {
-        if (v->GetAttr(markName)) marked.insert(v);
-    }
-    std::size_t halfEdges = 0;
-    for (const znEdge* e = shell->EdgeRing(); e != nullptr; e = e->Next())
-        halfEdges += 2;
-
-    CurveOrder order;
-    std::unordered_map<const znEdge*, std::size_t> place;
-    std::unordered_set<const znVertex*> reached;
-    std::deque<const znVertex*> open;
-    // The vertex at the other end of h's edge, past marked vertices.
-    const auto farEnd = [&](const znHalfEdge* h) -> const znVertex* {
-        for (std::size_t steps = 0; steps <= halfEdges && h->Mate() != nullptr; ++steps) {
-            const znVertex* w = h->Mate()->Vertex();
-            if (marked.count(w) == 0) return w;
-            h = h->Next();
-        }
-        return nullptr;
-    };
-    const auto visit = [&](const znVertex* v) {
-        const std::vector<znHalfEdge*> turns = TurnsAt(v, halfEdges);
-        const std::size_t n = turns.size();
-        std::vector<std::pair<std::size_t, std::size_t>> listed;  // place, turn
-        for (std::size_t i = 0; i < n; ++i) {
-            if (const auto at = place.find(turns[i]->Edge()); at != place.end())
-                listed.emplace_back(at->second, i);
-        }
-        std::sort(listed.begin(), listed.end());
-        std::size_t start = 0;
-        std::size_t count = n;
-        if (!listed.empty()) {
-            std::size_t last = listed[0].second;
-            for (std::size_t k = 1; k < listed.size(); ++k) {
-                if (listed[k].second == (last + 1) % n)
-                    last = listed[k].second;
-                else
-                    order.clashes.push_back(turns[listed[k].second]->Edge());
-            }
-            start = (last + 1) % n;
-            count = (listed[0].second + n - start) % n;
-        }
-        for (std::size_t j = 0; j < count; ++j) {
-            znHalfEdge* h = turns[(start + j) % n];
-            // A clash: once split, its piece at this vertex goes here.
-            if (!place.emplace(h->Edge(), order.edges.size()).second) continue;
-            order.edges.push_back(h->Edge());
-            const znVertex* w = farEnd(h);
-            if (w != nullptr && reached.insert(w).second) open.push_back(w);
-        }
-    };
-    for (const znVertex* v = shell->VertexRing(); v != nullptr; v = v->Next()) {
-        if (marked.count(v) != 0 || !reached.insert(v).second) continue;
-        open.push_back(v);
-        while (!open.empty()) {
-            const znVertex* next = open.front();
-            open.pop_front();
-            visit(next);
-        }
-    }
+// The edges of the shell in an order in which every vertex of three edges or more meets
+// its edges as they turn round it, from the one first in the edge ring: of the edges whose
+// every such end has met all the edges before them there, the one first in the ring goes
+// next (so a ring that is such an order already stays as it is). Where none can go, the
+// first such edge in the ring that one of its ends waits for is split, and its piece there
+// goes; the other piece goes where its other end comes to it.
+std::vector<Placement> OrderByTurns(const znShell* shell) {
+    std::vector<znEdge*> ring;
+    std::unordered_map<const znEdge*, int> place;
     for (znEdge* e = shell->EdgeRing(); e != nullptr; e = e->Next()) {
-        if (place.count(e) == 0) order.edges.push_back(e);
+        place.emplace(e, static_cast<int>(ring.size()));
+        ring.push_back(e);
+    }
+    const std::size_t count = ring.size();
+    // Each edge's two ends (that of its first half-edge, then its second's): the number
+    // of the vertex's turns and the edge's place in them, -1 for an end of fewer edges,
+    // whose turns any order gives.
+    struct End {
+        int vertex = -1;
+        int turn = -1;
+        bool placed = false;
+    };
+    std::vector<std::array<End, 2>> ends(count);
+    std::vector<std::vector<int>> turns;
+    std::vector<const znVertex*> vertexOf;
+    for (const znVertex* v = shell->VertexRing(); v != nullptr; v = v->Next()) {
+        const std::vector<znHalfEdge*> round = TurnsAt(v, 2 * count);
+        const std::size_t n = round.size();
+        if (n < 3) continue;
+        std::size_t first = 0;
+        for (std::size_t k = 1; k < n; ++k) {
+            if (place.at(round[k]->Edge()) < place.at(round[first]->Edge())) first = k;
+        }
+        const int number = static_cast<int>(turns.size());
+        std::vector<int>& chain = turns.emplace_back();
+        vertexOf.push_back(v);
+        for (std::size_t k = 0; k < n; ++k) {
+            const znHalfEdge* h = round[(first + k) % n];
+            const int e = place.at(h->Edge());
+            ends[static_cast<std::size_t>(e)][h == h->Edge()->FirstHalfEdge() ? 0 : 1] = {
+                number, static_cast<int>(chain.size()), false};
+            chain.push_back(e);
+        }
+    }
+    std::vector<std::size_t> next(turns.size(), 0);
+    std::vector<char> split(count, 0);
+    const auto waitedFor = [&](int e, int side) {
+        const End& end = ends[static_cast<std::size_t>(e)][static_cast<std::size_t>(side)];
+        if (end.placed) return false;
+        return end.vertex < 0 || turns[static_cast<std::size_t>(end.vertex)]
+                                      [next[static_cast<std::size_t>(end.vertex)]] == e;
+    };
+    // Candidates by their place in the ring: every edge at first, then each edge that
+    // comes to the head of a vertex's turns.
+    std::priority_queue<int, std::vector<int>, std::greater<int>> open;
+    std::priority_queue<int, std::vector<int>, std::greater<int>> heads;
+    for (std::size_t e = 0; e < count; ++e)
+        open.push(static_cast<int>(e));
+    for (const std::vector<int>& chain : turns)
+        heads.push(chain.front());
+    std::vector<Placement> order;
+    std::size_t left = 2 * count;
+    const auto placeEnd = [&](int e, int side) {
+        End& end = ends[static_cast<std::size_t>(e)][static_cast<std::size_t>(side)];
+        end.placed = true;
+        --left;
+        if (end.vertex < 0) return;
+        const std::vector<int>& chain = turns[static_cast<std::size_t>(end.vertex)];
+        std::size_t& head = next[static_cast<std::size_t>(end.vertex)];
+        if (++head < chain.size()) {
+            open.push(chain[head]);
+            heads.push(chain[head]);
+        }
+    };
+    while (left > 0) {
+        while (!open.empty()) {
+            const int e = open.top();
+            open.pop();
+            const std::size_t i = static_cast<std::size_t>(e);
+            if (split[i] == 0) {
+                if (ends[i][0].placed || !waitedFor(e, 0) || !waitedFor(e, 1)) continue;
+                order.push_back({ring[i], nullptr});
+                placeEnd(e, 0);
+                placeEnd(e, 1);
+                continue;
+            }
+            for (int side = 0; side < 2; ++side) {
+                if (!waitedFor(e, side)) continue;
+                const znHalfEdge* h =
+                    side == 0 ? ring[i]->FirstHalfEdge() : ring[i]->SecondHalfEdge();
+                order.push_back({ring[i], h->Vertex()});
+                placeEnd(e, side);
+            }
+        }
+        // Every edge left waits at one end for another: the first in the ring that heads
+        // a vertex's turns is split.
+        while (left > 0 && !heads.empty()) {
+            const int e = heads.top();
+            heads.pop();
+            const std::size_t i = static_cast<std::size_t>(e);
+            if (split[i] != 0 || ends[i][0].placed || (!waitedFor(e, 0) && !waitedFor(e, 1)))
+                continue;
+            split[i] = 1;
+            open.push(e);
+            break;
+        }
+        if (open.empty()) break;
     }
     return order;
 }
@@ -377,17 +413,26 @@ void znFileKWF3Write::WriteEdges(znShell* shell, znKWF3::OutElement* shellElemen
 }
 
 void znFileKWF3Write::OrderCurveEdges(znShell* shell) {
-    // Once split, an edge that broke a turn is two edges that each end at a marked vertex,
-    // which no vertex lists before its own turn: a second pass finds nothing to split.
-    for (int pass = 0;; ++pass) {
-        CurveOrder order = OrderByTurns(shell, shellState.tmpVertexAttr);
-        if (order.clashes.empty() || pass == kOrderPasses) {
-            shellState.edgeOrder = std::move(order.edges);
-            return;
+    const std::vector<Placement> order = OrderByTurns(shell);
+    // An edge split at its first half-edge's vertex keeps its object for the piece at the
+    // other end; the piece at that vertex is the new edge of the vertex made.
+    std::unordered_map<const znEdge*, std::pair<const znVertex*, znEdge*>> pieces;
+    for (const Placement& p : order) {
+        if (p.end == nullptr || pieces.count(p.edge) != 0) continue;
+        const znVertex* start = p.edge->FirstHalfEdge()->Vertex();
+        znExchange::InsertVertex(p.edge, 0.0, shellState.tmpVertexAttr);
+        const znHalfEdge* h = p.edge->FirstHalfEdge();
+        pieces.emplace(p.edge, std::make_pair(start, h->Mate()->Next()->Edge()));
+        ++shellState.insertedVertices;
+    }
+    shellState.edgeOrder.clear();
+    for (const Placement& p : order) {
+        if (p.end == nullptr) {
+            shellState.edgeOrder.push_back(p.edge);
+            continue;
         }
-        for (znEdge* edge : order.clashes)
-            znExchange::InsertVertex(edge, 0.0, shellState.tmpVertexAttr);
-        shellState.insertedVertices += static_cast<int>(order.clashes.size());
+        const auto& [start, atStart] = pieces.at(p.edge);
+        shellState.edgeOrder.push_back(p.end == start ? atStart : p.edge);
     }
 }
 

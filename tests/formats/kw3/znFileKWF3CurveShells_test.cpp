@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ExchangeDump.h"
@@ -271,6 +273,71 @@ TEST_F(KWF3CurveShellsTest, ACurveShellKeepsItsFacesAndMaterialsThroughEverySave
             EXPECT_EQ(topo::CheckStructure(*zn_World->CurrentModel()), "");
         }
     }
+}
+
+// However a document orders a wire's edges (every order gives each vertex its turns), the
+// shell read comes back from its own file, and from that file's, with the same loops:
+// small wires whose edges come in shuffled orders and either way round, among them
+// orders in which the writer must split an edge because the turns of three vertices ask
+// for each other's edges first.
+TEST_F(KWF3CurveShellsTest, EveryOrderOfTurnsComesBackThroughTheWriter) {
+    struct Wire {
+        const char* name;
+        std::vector<znVector> points;
+        std::vector<std::pair<int, int>> edges;
+    };
+    const std::vector<znVector> cube = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0},
+                                        {0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {1, 1, 1}};
+    const Wire wires[] = {
+        {"a triangle with a stalk at each corner",
+         {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {-1, -1, 0}, {2, 0, 0}, {0, 2, 0}},
+         {{0, 1}, {1, 2}, {2, 0}, {0, 3}, {1, 4}, {2, 5}}},
+        {"a tetrahedron's edges",
+         {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+         {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}}},
+        {"a cube's edges and two diagonals",
+         cube,
+         {{0, 1},
+          {1, 3},
+          {3, 2},
+          {2, 0},
+          {4, 5},
+          {5, 7},
+          {7, 6},
+          {6, 4},
+          {0, 4},
+          {1, 5},
+          {3, 7},
+          {2, 6},
+          {0, 7},
+          {1, 6}}},
+    };
+    std::mt19937 random(20261215);
+    int split = 0;
+    for (const Wire& wire : wires) {
+        for (int order = 0; order < 12; ++order) {
+            SCOPED_TRACE(std::string(wire.name) + ", order " + std::to_string(order));
+            std::vector<std::pair<int, int>> edges = wire.edges;
+            for (std::size_t i = edges.size(); i > 1; --i)
+                std::swap(edges[i - 1], edges[random() % i]);
+            std::string children = "<Edges>";
+            for (auto& [a, b] : edges) {
+                if (random() % 2 != 0) std::swap(a, b);
+                children += "<Edge ix=\"" + std::to_string(a) + " " + std::to_string(b) + "\"/>";
+            }
+            znModel* model =
+                ReadText(CurveDocument("CS_POLYLN", wire.points, children + "</Edges>"));
+            const std::string read = CurvePicture(*model);
+            for (int save = 1; save <= 2; ++save) {
+                const std::string text = WriteText(model);
+                split += text.find("Tmp=\"1\"") != std::string::npos ? 1 : 0;
+                model = ReadText(text);
+                EXPECT_EQ(CurvePicture(*model), read) << "save " << save << ":\n" << text;
+                EXPECT_EQ(topo::CheckStructure(*model), "");
+            }
+        }
+    }
+    EXPECT_GT(split, 0) << "no order made the writer split an edge";
 }
 
 }  // namespace
