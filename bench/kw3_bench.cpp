@@ -14,6 +14,11 @@
 // on each half of the faces: the face attribute pass finds every face through its
 // vertices and sets every corner.
 //
+// BM_Kw3WireGrid: a curve shell of a square grid of points joined along its rows and
+// columns (the argument points a side), from a document that lists the rows' edges and then
+// the columns', as a file from elsewhere may: read, written (every edge in the order of its
+// turns round the vertices) and read again. Reported: the times, and the shell's faces.
+//
 // Each iteration writes the torus plain and compressed, reads both files into a new model
 // and runs the baseline. It reports every time, where the plain read spends its own (the
 // document up to the first element pass; the pass over the shells, and in it the kernel's
@@ -203,8 +208,74 @@ void BM_Kw3TexturedTorus(benchmark::State& state) {
     RunTorus(state, TorusKind::kTextured);
 }
 
+// The document of the wire grid of side points a side.
+std::string WireGridText(int side) {
+    std::string text =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<KWF3>\n<Shell "
+        "Type=\"CS_POLYLN\">\n<XYZ>\n";
+    for (int i = 0; i < side * side; ++i)
+        text += std::to_string(i % side) + " " + std::to_string(i / side) + " 0" +
+                (i + 1 < side * side ? ",\n" : "\n");
+    text += "</XYZ>\n<Edges>\n";
+    const auto edge = [&](int a, int b) {
+        text += "<Edge ix=\"" + std::to_string(a) + " " + std::to_string(b) + "\"/>\n";
+    };
+    for (int row = 0; row < side; ++row)
+        for (int k = 0; k + 1 < side; ++k)
+            edge(row * side + k, row * side + k + 1);
+    for (int column = 0; column < side; ++column)
+        for (int k = 0; k + 1 < side; ++k)
+            edge(k * side + column, (k + 1) * side + column);
+    return text + "</Edges>\n</Shell>\n</KWF3>\n";
+}
+
+void BM_Kw3WireGrid(benchmark::State& state) {
+    TorusWorld world(TorusKind::kPolygon, 4, 3);
+    const XmlPlatformUse library;
+    const int side = static_cast<int>(state.range(0));
+    const std::string generated = ScratchPath("grid");
+    const std::string written = ScratchPath("grid_written");
+    {
+        std::ofstream out(generated, std::ios::binary);
+        out << WireGridText(side);
+    }
+    double readGenerated = 0.0, write = 0.0, readWritten = 0.0;
+    int faces = 0;
+    for (auto _ : state) {
+        znModel* read = nullptr;
+        readGenerated += Timed([&] {
+            read = znFileKWF3::Read(nullptr, generated.c_str(), 0, nullptr, nullptr, nullptr);
+        });
+        write += Timed([&] { znFileKWF3::Write(read->GetShells(), written.c_str(), 1, 0); });
+        faces = 0;
+        for (const znFace* f = read->FirstShell()->FaceRing(); f != nullptr; f = f->Next())
+            ++faces;
+        zn_World->Euler()->DeleteModel(read, nullptr);
+        zn_World->Euler()->SetCurrentModel(world.Model());
+        const double r = TimedRead(written, world.Model());
+        readWritten += r;
+        state.SetIterationTime(r);
+    }
+    const double runs = static_cast<double>(state.iterations());
+    const auto ms = [runs](double seconds) { return 1e3 * seconds / runs; };
+    state.counters["edges"] = 2.0 * side * (side - 1);
+    state.counters["faces"] = faces;
+    state.counters["read_generated_ms"] = ms(readGenerated);
+    state.counters["write_ms"] = ms(write);
+    state.counters["read_written_ms"] = ms(readWritten);
+    std::remove(generated.c_str());
+    std::remove(written.c_str());
+}
+
 BENCHMARK(BM_Kw3Torus)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Kw3RoundedTorus)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Kw3TexturedTorus)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Kw3WireGrid)
+    ->Arg(100)
+    ->Arg(200)
+    ->Arg(400)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace

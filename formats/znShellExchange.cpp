@@ -290,10 +290,6 @@ std::vector<znVertex*> VerticesByPosition(znShell* shell) {
     return vertices;
 }
 
-namespace {
-
-// Splits the edge at the point of its curve at t (0 or 1: an end, so that the edge's
-// geometry stays on the other part) and marks the new vertex.
 void InsertVertex(znEdge* edge, double t, const char* markName) {
     znHalfEdge* first = edge->FirstHalfEdge();
     znVector position =
@@ -305,6 +301,8 @@ void InsertVertex(znEdge* edge, double t, const char* markName) {
     Euler().Mve(first, &point);
     SetTemporaryInt(first->Vertex(), markName, 1);
 }
+
+namespace {
 
 // Whether the edge's two half-edges make a loop of a face on their own.
 bool IsLoneLoop(const znEdge* edge) {

@@ -17,6 +17,7 @@
 #include "znVector.h"
 
 class znCs;
+class znEdge;
 class znElem;
 class znFace;
 class znModel;
@@ -105,6 +106,12 @@ bool MayHaveAmbiguousEdges(const znShell* shell);
 // its start. Each new vertex lies at an end of the curve it split and carries the
 // temporary mark markName. The number of vertices made; repeat until it is 0.
 int SplitAmbiguousEdges(znShell* shell, const char* markName);
+
+// Splits the edge at the point of its curve at t (0 or 1: an end, so that the edge's
+// geometry stays on the other part) with a new vertex carrying the temporary mark
+// markName, which a reader takes away again. The vertex of the edge's first half-edge is
+// the new one afterwards, and a new edge joins it to the vertex that was there.
+void InsertVertex(znEdge* edge, double t, const char* markName);
 
 // Rounds a Zentrac polygon shell as read mode 1 (in place) or 2 (a linked copy beside the
 // hidden polygon shell) asks; other modes leave it.

@@ -1,7 +1,11 @@
 // KWF3 reading: curve shells. Their Edge elements name the two vertices of each edge by
-// XYZ index; the builder makes one wire per edge and welds the wires at the vertices they
-// share, so that chains and loops come back as they were. The edges' curves, names and
-// references follow through the ordinary edge reader once the shell stands.
+// XYZ index, and their order says how the edges turn round each vertex: the edges of a
+// vertex follow each other round it in the order the file gives them, as the kernel's
+// one-pass builder of polyline sets makes them. A wire's faces are the loops that order
+// closes, so the writer, which lists every vertex's edges in the order they turn, gets
+// the shell's faces back whatever the order of its edge ring or the groups of its
+// materials. The edges' curves, names and references follow through the ordinary edge
+// reader once the shell stands.
 //
 // In the polygon-mesh mode a polyline shell is read light instead: each Edges group
 // becomes one polyline edge of a polyline-mesh shell, its edges joined into runs.
@@ -19,7 +23,9 @@
 #include "znHalfEdge.h"
 #include "znKWF3Document.h"
 #include "znKWF3Numbers.h"
+#include "znKWF3SceneNames.h"
 #include "znKWF3ShellNames.h"
+#include "znLoop.h"
 #include "znModuleAccess.h"
 #include "znPoint.h"
 #include "znPolyline.h"
@@ -79,6 +85,74 @@ void ForEachEdges(const xercesc::DOMElement* shellElement, Fn&& fn) {
         fn(edges);
 }
 
+znPoint PointAt(const znVector& at) {
+    znPoint p;
+    p.SetPosition(at, 0.0);
+    return p;
+}
+
+// The edges of a polyline set (every run a single edge, as the file gives them) made one
+// by one through the Euler operators, so that the read is recorded: an edge goes in
+// before the first edge of each of its vertices, as the one-pass builder puts it, so that
+// each vertex's edges turn round it in the order they come. An edge between vertices of
+// one loop cuts a face in two; one that joins two loops, of one shell or of two, joins
+// their faces into one. The edge runs from the first index to the second.
+class TurningBuilder {
+  public:
+    TurningBuilder(const znArray<znVector>& points, int kind)
+        : points_(points), kind_(kind), first_(static_cast<std::size_t>(points.Size()), nullptr) {}
+
+    void Add(int a, int b) {
+        znHalfEdge* at = first_[static_cast<std::size_t>(a)];
+        znHalfEdge* to = first_[static_cast<std::size_t>(b)];
+        if (at == nullptr && to == nullptr) {
+            znPoint start = PointAt(points_[a]);
+            znHalfEdge* h = Euler().MakeCs(kind_, &start);
+            const znPoint end = PointAt(points_[b]);
+            Euler().Mev(h, &end, nullptr);
+            first_[static_cast<std::size_t>(a)] = h;
+            first_[static_cast<std::size_t>(b)] = h->Next();
+        } else if (to == nullptr) {
+            const znPoint end = PointAt(points_[b]);
+            Euler().Mev(at, &end, nullptr);
+            first_[static_cast<std::size_t>(b)] = at->Prev();
+        } else if (at == nullptr) {
+            const znPoint start = PointAt(points_[a]);
+            Euler().Mev(to, &start, nullptr);
+            znHalfEdge* made = to->Prev();
+            first_[static_cast<std::size_t>(a)] = made;
+            Euler().Xchghf(made->Edge());
+        } else if (at->Loop() == to->Loop()) {
+            Euler().Mef(at, to, nullptr);
+        } else {
+            // Two shells become the older one, as the weld of wires leaves them.
+            if (at->Face() != to->Face()) {
+                if (to->Vertex()->Shell()->Id() < at->Vertex()->Shell()->Id())
+                    Euler().Kfmrh(to->Face(), at->Loop());
+                else
+                    Euler().Kfmrh(at->Face(), to->Loop());
+            }
+            Euler().Mekr(at, to, nullptr);
+        }
+    }
+
+    // Each index's point element, null for an index no edge uses.
+    znArray<znPoint*> Points() const {
+        znArray<znPoint*> out(points_.Size());
+        for (std::int32_t i = 0; i < points_.Size(); ++i) {
+            const znHalfEdge* h = first_[static_cast<std::size_t>(i)];
+            out[i] = h != nullptr ? h->Vertex()->Point() : nullptr;
+        }
+        return out;
+    }
+
+  private:
+    const znArray<znVector>& points_;
+    int kind_;
+    // The half-edge leaving each index's vertex along the first edge that came to it.
+    std::vector<znHalfEdge*> first_;
+};
+
 }  // namespace
 
 namespace znKWF3 {
@@ -86,10 +160,11 @@ namespace znKWF3 {
 znShell* BuildCurveShell(znFileKWF3Read& reader, const xercesc::DOMElement* shellElement,
                          int kind) {
     const znArray<znVector> xyz = ShellPoints(shellElement);
-    // Each edge a run of its own: the builder welds the runs at the indices they share.
+    // Each edge a run of its own.
     znPolyline set;
     znArray<std::int32_t>& runs = set.Runs();
     int largest = 0;
+    bool closesOnItself = false;
     ForEachEdges(shellElement, [&](const xercesc::DOMElement* edges) {
         ForEachEdge(edges, [&](const xercesc::DOMElement* edge) {
             int ends[2];
@@ -97,6 +172,7 @@ znShell* BuildCurveShell(znFileKWF3Read& reader, const xercesc::DOMElement* shel
             const std::int32_t run[3] = {ends[0], ends[1], -1};
             runs.Insert(run, 3, -1);
             largest = std::max({largest, ends[0], ends[1]});
+            closesOnItself = closesOnItself || ends[0] == ends[1];
         });
     });
 
@@ -113,8 +189,17 @@ znShell* BuildCurveShell(znFileKWF3Read& reader, const xercesc::DOMElement* shel
         return h->Vertex()->Shell();
     }
     set.Points() = znArray<znVector>(xyz.Data(), vertexPoints);
-    const znArray<znCs*> built =
-        zn_World->CurveShapeOps()->MakeCsFromPolylines(set, 0.0, kind, &state.points);
+    znArray<znCs*> built;
+    if (closesOnItself) {
+        // No writer of this program names an edge from a vertex to itself (it splits such
+        // an edge); one from elsewhere is welded at the indices the runs share.
+        built = zn_World->CurveShapeOps()->MakeCsFromPolylines(set, 0.0, kind, &state.points);
+    } else {
+        TurningBuilder builder(set.Points(), kind);
+        for (std::int32_t i = 0; i + 1 < runs.Size(); i += 3)
+            builder.Add(runs[i], runs[i + 1]);
+        state.points = builder.Points();
+    }
     // The vertex of index 0 names the shell, as for surface shells.
     for (int i = 0; i < state.points.Size(); ++i) {
         if (const znPoint* p = state.points[i]; p != nullptr && p->Link() != nullptr)
@@ -150,8 +235,11 @@ znShell* ReadPolylineMeshShell(znFileKWF3Read& reader, xercesc::DOMElement* shel
         int first[2] = {0, 0};
         bool held = false;
         ForEachEdge(edges, [&](const xercesc::DOMElement* edge) {
-            // A named edge needs an edge of its own: the ordinary builder reads this shell.
-            if (named || znKWF3::FindAttribute(edge, kIdAttr) != nullptr) {
+            // A named edge, or one with references of its own, needs an edge of its own:
+            // the ordinary builder reads this shell.
+            if (named || znKWF3::FindAttribute(edge, kIdAttr) != nullptr ||
+                znKWF3::FirstChildElement(edge, kMaterialElement) != nullptr ||
+                znKWF3::FirstChildElement(edge, kLinkElement) != nullptr) {
                 named = true;
                 return;
             }

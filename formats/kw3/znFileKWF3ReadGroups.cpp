@@ -8,7 +8,6 @@
 #include <xercesc/dom/DOMElement.hpp>
 #include <xercesc/dom/DOMNodeList.hpp>
 
-#include <cmath>
 #include <string_view>
 
 #include "znElHash.h"
@@ -19,6 +18,7 @@
 #include "znKWF3Document.h"
 #include "znKWF3Numbers.h"
 #include "znKWF3ShellNames.h"
+#include "znKWF3Transform.h"
 #include "znMatrix.h"
 #include "znModel.h"
 #include "znModuleAccess.h"
@@ -32,18 +32,6 @@ namespace {
 constexpr const char* kUnit = "znFileKWF3Read";
 constexpr int kLineShortMatrix = 1710;
 constexpr int kLineCyclicRef = 1720;
-
-// Frame tolerances of a matrix read: axes this close to an orthonormal frame are made
-// exactly one.
-constexpr double kFrameTolerance = 0.001;
-constexpr double kFrameAngleTolerance = 0.0001;
-// The angle tolerance in a double-precision document. Its writer gives a frame, not a
-// rotation, only for a matrix whose axes are further from right angles than this, so a
-// frame there is a shear to keep (a scale of 1.00001 along a turned axis is one), not
-// a rotation six digits have bent.
-constexpr double kExactFrameAngleTolerance = 1e-9;
-// A rotation axis no longer than this is no axis.
-constexpr double kShortestAxis = 1e-6;
 
 int ProjectionKind(std::u16string_view name) {
     if (name == u"plane") return 1;
@@ -86,13 +74,6 @@ void MatrixRows(std::u16string_view text, znVector (&rows)[4]) {
     if (count < 4)
         znRefuse<znErrInvFormat>(kUnit, kLineShortMatrix,
                                  "the matrix holds fewer than four rows of numbers");
-}
-
-// The unit axis in the direction of v, or the zero vector when v is too short to give one.
-znVector UnitAxis(const znVector& v) {
-    const double length = std::hypot(v[0], std::hypot(v[1], v[2]));
-    if (!(length > kShortestAxis) || !std::isfinite(length)) return znVector();
-    return znVector(v[0] / length, v[1] / length, v[2] / length);
 }
 
 }  // namespace
@@ -193,15 +174,12 @@ void znFileKWF3Read::ReadTransform(const xercesc::DOMElement* element, znMatrix&
     const int kind =
         withProjection ? ProjectionKind(znKWF3::Attribute(element, znKWF3::kProjectionAttr)) : 0;
     matrix.SetKind(kind);
-    const double angleTolerance =
-        DoublePrecision() ? kExactFrameAngleTolerance : kFrameAngleTolerance;
 
     if (const char16_t* text = znKWF3::FindAttribute(element, znKWF3::kMatrixAttr)) {
         znVector rows[4];
         MatrixRows(text, rows);
         // A projection keeps its type whichever form gives its matrix.
-        matrix.SetFrame(rows[3], rows[0], rows[1], rows[2], kFrameTolerance, angleTolerance,
-                        kind);
+        matrix = znKWF3::FrameMatrix(rows[3], rows[0], rows[1], rows[2], DoublePrecision(), kind);
         return;
     }
 
@@ -209,23 +187,15 @@ void znFileKWF3Read::ReadTransform(const xercesc::DOMElement* element, znMatrix&
     const char16_t* scale = znKWF3::FindAttribute(element, znKWF3::kScaleAttr);
     const char16_t* translation = znKWF3::FindAttribute(element, znKWF3::kTranslationAttr);
     if (rotation != nullptr || scale != nullptr || translation != nullptr) {
-        // Points are scaled, then rotated, then moved.
-        if (scale != nullptr) {
-            const znVector s = Triple(std::u16string_view(scale));
-            matrix.Scale3(s[0], s[1], s[2]);
-        }
-        if (rotation != nullptr) {
-            double x = 0.0;
-            double y = 0.0;
-            double z = 0.0;
-            double angle = 0.0;
-            znKWF3::ParseDouble4(std::u16string_view(rotation), x, y, z, angle);
-            // A rotation about no axis is none: turning the frame about the zero vector
-            // would shrink it and still call it rigid.
-            const znVector axis = UnitAxis(znVector(x, y, z));
-            if (!axis.IsZero(0.0) && angle != 0.0) matrix.Rotate(axis, angle);
-        }
-        if (translation != nullptr) matrix.Translate(Triple(std::u16string_view(translation)));
+        const znVector s = scale != nullptr ? Triple(std::u16string_view(scale)) : znVector();
+        const znVector t =
+            translation != nullptr ? Triple(std::u16string_view(translation)) : znVector();
+        double turn[4] = {0.0, 0.0, 0.0, 0.0};
+        if (rotation != nullptr)
+            znKWF3::ParseDouble4(std::u16string_view(rotation), turn[0], turn[1], turn[2], turn[3]);
+        matrix = znKWF3::PartsMatrix(scale != nullptr ? &s : nullptr,
+                                     rotation != nullptr ? &turn : nullptr,
+                                     translation != nullptr ? &t : nullptr, kind);
         return;
     }
 
@@ -234,8 +204,9 @@ void znFileKWF3Read::ReadTransform(const xercesc::DOMElement* element, znMatrix&
                        znKWF3::FindAttribute(element, znKWF3::kYAxisAttr) != nullptr ||
                        znKWF3::FindAttribute(element, znKWF3::kZAxisAttr) != nullptr;
     if (frame) {
-        matrix.SetFrame(Triple(element, znKWF3::kOriginAttr), Triple(element, znKWF3::kXAxisAttr),
-                        Triple(element, znKWF3::kYAxisAttr), Triple(element, znKWF3::kZAxisAttr),
-                        kFrameTolerance, angleTolerance, kind);
+        matrix = znKWF3::FrameMatrix(Triple(element, znKWF3::kOriginAttr),
+                                     Triple(element, znKWF3::kXAxisAttr),
+                                     Triple(element, znKWF3::kYAxisAttr),
+                                     Triple(element, znKWF3::kZAxisAttr), DoublePrecision(), kind);
     }
 }

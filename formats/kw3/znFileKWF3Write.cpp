@@ -189,6 +189,25 @@ void znFileKWF3Write::NoteNumber(double value) const {
     if (stopAtLoss_ && !znKWF3::SingleKeeps(value)) throw PositionLost{};
 }
 
+void znFileKWF3Write::NoteMatrix(
+    const znMatrix& matrix, const std::function<znMatrix(bool doublePrecision)>& asRead) const {
+    if (!stopAtLoss_) return;
+    znMatrix single;
+    try {
+        single = asRead(false);
+    } catch (const znError&) {
+        throw PositionLost{};
+    }
+    if (single.IsEqual(matrix, 0.0) != 0) return;
+    try {
+        if (single.IsEqual(asRead(true), 0.0) != 0) return;
+    } catch (const znError&) {
+        // Double precision gives nothing back either; single precision keeps the text.
+        return;
+    }
+    throw PositionLost{};
+}
+
 znVector znFileKWF3Write::PointAsWritten(const znVector& v) const {
     const znVector out = RoundVector(v);
     if (stopAtLoss_ && (out[0] != v[0] || out[1] != v[1] || out[2] != v[2])) throw PositionLost{};

@@ -115,6 +115,14 @@ class znFileKWF3Write {
     // built in double precision.
     void NotePosition(const znVector& position) const;
     void NoteNumber(double value) const;
+    // Tells the writer of a transform's matrix and of asRead, the matrix the reader makes
+    // of its text as written in either precision (true for double). While the precision
+    // is left to the positions, a matrix that the single-precision text does not give back
+    // bit for bit ends the single-precision build, unless double precision would give back
+    // no more (a decomposition a little off both ways); a reader's refusal of the
+    // single-precision text ends it too.
+    void NoteMatrix(const znMatrix& matrix,
+                    const std::function<znMatrix(bool doublePrecision)>& asRead) const;
 
     // Sets the Id of what element stands for, the thing of the kind (a table kind of the
     // Id hash, znAtIDHash::kLinkKind to kLightKind, or ZN_KIND_VERTEX, _EDGE, _FACE,
@@ -144,13 +152,16 @@ class znFileKWF3Write {
 
     // The per-shell state of the shell writer: each vertex's place among the vertex
     // points, the temporary attribute name marking the vertices it inserts, the number of
-    // vertex points at the head of XYZ, and the attributes to rewrite once the extra
-    // points are merged.
+    // vertex points at the head of XYZ, the attributes to rewrite once the extra points
+    // are merged, a curve shell's edges in the order they go out (OrderCurveEdges; empty
+    // for the ring order) and the number of vertices the writer inserted.
     struct ShellState {
         znExchange::VertexNumbers vertexIndex;
         char tmpVertexAttr[16] = {};
         int vertexCount = 0;
         std::vector<IndexAttributeText> pendingIndexAttributes;
+        std::vector<znEdge*> edgeOrder;
+        int insertedVertices = 0;
     };
     ShellState shellState;
 
@@ -173,6 +184,12 @@ class znFileKWF3Write {
     // vertex, one on each of several edges between one pair. Returns how many it inserted;
     // the writer repeats it until none.
     int SplitAmbiguousEdges(znShell* shell);
+    // Puts a curve shell's edges, into shellState.edgeOrder, in an order in which every
+    // vertex meets its edges as they turn round it, the order from which the reader builds
+    // the shell's faces again: the edge ring's order where it is one, else the nearest to
+    // it. Where the turns of some vertices ask for each other's edges first, an edge is
+    // split by a marked vertex, and each of its pieces goes where its own end comes to it.
+    void OrderCurveEdges(znShell* shell);
     // The vertex's XYZ index in the shell being written.
     int VertexIndex(const znVertex* vertex) const;
     // A position as XYZ takes it: on the 1e-6 grid (halves up) unless in double precision.

@@ -6,7 +6,7 @@
 // Group would read back as a group the model did not have around the shells written.
 #include <cmath>
 #include <string>
-#include <utility>
+#include <string_view>
 
 #include "znFileKWF3Write.h"
 #include "znGroup.h"
@@ -14,6 +14,7 @@
 #include "znKWF3Numbers.h"
 #include "znKWF3Printer.h"
 #include "znKWF3ShellNames.h"
+#include "znKWF3Transform.h"
 #include "znMatrix.h"
 #include "znSceneAttrModule.h"
 #include "znShell.h"
@@ -42,6 +43,64 @@ std::string VectorText(const znVector& v, bool doublePrecision) {
 std::string NumberText(double value, bool doublePrecision) {
     char text[znKWF3::kNumberChars];
     return std::string(text, znKWF3::FormatDouble(text, value + 0.0, doublePrecision));
+}
+
+// The texts of a decomposed transform's parts as written in a precision; empty for a part
+// whose text reads back as its default, which is left out.
+struct PartsTexts {
+    std::string translation;
+    std::string rotation;
+    std::string scale;
+
+    // The matrix the reader makes of the parts written.
+    znMatrix AsRead(int kind) const {
+        znVector s;
+        znVector t;
+        double turn[4] = {0.0, 0.0, 0.0, 0.0};
+        if (!scale.empty()) znKWF3::ParseDouble3(std::string_view(scale), s[0], s[1], s[2]);
+        if (!translation.empty())
+            znKWF3::ParseDouble3(std::string_view(translation), t[0], t[1], t[2]);
+        if (!rotation.empty())
+            znKWF3::ParseDouble4(std::string_view(rotation), turn[0], turn[1], turn[2], turn[3]);
+        return znKWF3::PartsMatrix(scale.empty() ? nullptr : &s, rotation.empty() ? nullptr : &turn,
+                                   translation.empty() ? nullptr : &t, kind);
+    }
+};
+
+PartsTexts PartsText(const znVector& scale, const znVector& axis, double angle,
+                     const znVector& translation, bool doublePrecision) {
+    PartsTexts text;
+    text.translation = VectorText(translation, doublePrecision);
+    if (text.translation == "0 0 0") text.translation.clear();
+    const std::string turned = NumberText(angle, doublePrecision);
+    if (turned != "0") text.rotation = VectorText(axis, doublePrecision) + " " + turned;
+    text.scale = VectorText(scale, doublePrecision);
+    if (text.scale == "1 1 1") text.scale.clear();
+    return text;
+}
+
+// The texts of a frame's rows (origin, x, y and z axis) as written in a precision; empty
+// for a row that is zero within kZeroRow, which is left out.
+struct FrameTexts {
+    std::string rows[4];
+
+    // The matrix the reader makes of the rows written in a document of the precision.
+    znMatrix AsRead(bool doublePrecision, int kind) const {
+        znVector v[4];
+        for (int i = 0; i < 4; ++i) {
+            if (!rows[i].empty())
+                znKWF3::ParseDouble3(std::string_view(rows[i]), v[i][0], v[i][1], v[i][2]);
+        }
+        return znKWF3::FrameMatrix(v[0], v[1], v[2], v[3], doublePrecision, kind);
+    }
+};
+
+FrameTexts FrameText(const znVector (&rows)[4], bool doublePrecision) {
+    FrameTexts text;
+    for (int i = 0; i < 4; ++i) {
+        if (!rows[i].IsZero(kZeroRow)) text.rows[i] = VectorText(rows[i], doublePrecision);
+    }
+    return text;
 }
 
 // Whether the element holds a Shell or a Group: a group written around something.
@@ -85,48 +144,47 @@ void znFileKWF3Write::WriteGroup(znGroup* group, znKWF3::OutElement* parent) {
 void znFileKWF3Write::WriteTransform(znKWF3::OutElement* element, const znMatrix& matrix) {
     if (matrix.IsIdentity(kIdentityTolerance)) return;
     const bool precision = DoublePrecision();
+    const int kind = matrix.Kind();
     znVector scale;
     znVector axis;
     double angle = 0.0;
     znVector translation;
     if (matrix.Decompose(scale, axis, angle, translation, nullptr, kDecomposeTolerance,
                          kDecomposeAngleTolerance) != 0) {
-        // A part whose text reads back as its default is left out, and so is a scale
-        // computed as 0.9999999999999999, which double precision would write as it is.
-        // Every number that double precision would write takes part in the choice of
-        // precision: six digits of a turn far from the origin move points as far as six
-        // digits of a translation.
+        // A scale computed as 0.9999999999999999, which double precision would write as it
+        // is, is no scale.
         const bool noise = std::fabs(scale[0] - 1.0) < kScaleNoise &&
                            std::fabs(scale[1] - 1.0) < kScaleNoise &&
                            std::fabs(scale[2] - 1.0) < kScaleNoise;
-        NotePosition(translation);
-        if (angle != 0.0) {
-            NotePosition(axis);
-            NoteNumber(angle);
-        }
-        if (!noise) NotePosition(scale);
-        const std::string moved = VectorText(translation, precision);
-        if (moved != "0 0 0") element->Set(znKWF3::kTranslationAttr, moved);
-        const std::string turned = NumberText(angle, precision);
-        if (turned != "0")
-            element->Set(znKWF3::kRotationAttr, VectorText(axis, precision) + " " + turned);
-        const std::string scaled = VectorText(scale, precision);
-        if (scaled != "1 1 1" && !noise) element->Set(znKWF3::kScaleAttr, scaled);
+        const auto textIn = [&](bool doublePrecision) {
+            return PartsText(noise ? znVector(1.0, 1.0, 1.0) : scale, axis, angle, translation,
+                             doublePrecision);
+        };
+        const PartsTexts text = textIn(precision);
+        // Judged by the matrix the reader makes of the text: six digits of an angle that
+        // the decomposition gives a little off may still turn exactly as the matrix does.
+        NoteMatrix(matrix, [&](bool doublePrecision) {
+            return doublePrecision == precision ? text.AsRead(kind)
+                                                : textIn(doublePrecision).AsRead(kind);
+        });
+        if (!text.translation.empty()) element->Set(znKWF3::kTranslationAttr, text.translation);
+        if (!text.rotation.empty()) element->Set(znKWF3::kRotationAttr, text.rotation);
+        if (!text.scale.empty()) element->Set(znKWF3::kScaleAttr, text.scale);
         return;
     }
-    znVector x;
-    znVector y;
-    znVector z;
-    znVector origin;
-    matrix.GetFrame(x, y, z, origin);
-    NotePosition(origin);
-    const std::pair<const char16_t*, const znVector*> rows[] = {{znKWF3::kOriginAttr, &origin},
-                                                                {znKWF3::kXAxisAttr, &x},
-                                                                {znKWF3::kYAxisAttr, &y},
-                                                                {znKWF3::kZAxisAttr, &z}};
-    for (const auto& [name, row] : rows) {
-        if (row->IsZero(kZeroRow)) continue;
-        NotePosition(*row);
-        element->Set(name, VectorText(*row, precision));
+    znVector rows[4];
+    matrix.GetFrame(rows[1], rows[2], rows[3], rows[0]);
+    const auto textIn = [&](bool doublePrecision) { return FrameText(rows, doublePrecision); };
+    const FrameTexts text = textIn(precision);
+    // A frame that six digits bend within the reader's tolerances comes back as a
+    // rotation, however exactly each number is written: a sheared frame keeps its shear
+    // only in double precision.
+    NoteMatrix(matrix, [&](bool doublePrecision) {
+        return textIn(doublePrecision).AsRead(doublePrecision, kind);
+    });
+    const char16_t* names[4] = {znKWF3::kOriginAttr, znKWF3::kXAxisAttr, znKWF3::kYAxisAttr,
+                                znKWF3::kZAxisAttr};
+    for (int i = 0; i < 4; ++i) {
+        if (!text.rows[i].empty()) element->Set(names[i], text.rows[i]);
     }
 }

@@ -314,10 +314,13 @@ int znFileKWF3Write::WriteShell(znShell* shell, int zentrac, znKWF3::OutElement*
     }
 
     zn_World->MakeTempAttrName("_%", shellState.tmpVertexAttr);
+    shellState.insertedVertices = 0;
     if (znExchange::MayHaveAmbiguousEdges(shell)) {
-        while (SplitAmbiguousEdges(shell) > 0) {
-        }
+        for (int made = SplitAmbiguousEdges(shell); made > 0; made = SplitAmbiguousEdges(shell))
+            shellState.insertedVertices += made;
     }
+    shellState.edgeOrder.clear();
+    if (cs != nullptr) OrderCurveEdges(shell);
     WriteLinkRef(element, scene != nullptr ? scene->GetLinkIndex(shell) : 0);
     WriteLinkPos(shell, element);
 

@@ -7,15 +7,26 @@
 // Bezier edge names its two end tangents among the extra points of XYZ, and the round
 // factors travel where they are set. Edges and vertices are grouped by the material and
 // link they refer to, each group moving to the end of the Shell as it takes a member.
+// A curve shell's faces are the loops its edges close, which the reader finds from the
+// order in which each vertex meets its edges: its edges go out in one group, in the order
+// OrderCurveEdges gives, each with the references the group does not share with all of
+// them. The pieces of an edge the writer split take the edge's references, as the edge
+// the reader joins of them keeps those of one piece.
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <functional>
+#include <queue>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "znAtData.h"
 #include "znCurve.h"
 #include "znEdge.h"
-#include "znFace.h"
 #include "znError.h"
+#include "znFace.h"
 #include "znFileKWF3Write.h"
 #include "znHalfEdge.h"
 #include "znKWF3Document.h"
@@ -28,6 +39,7 @@
 #include "znSceneAttrModule.h"
 #include "znShape.h"
 #include "znShell.h"
+#include "znShellExchange.h"
 #include "znSsOp.h"
 #include "znSurface.h"
 #include "znVertex.h"
@@ -90,6 +102,184 @@ class GroupKeys {
     int links_ = 0;
 };
 
+// The keys of a shell's edges, where the writer split an edge (split set): each piece
+// takes the material and link of the piece that kept them, the one edge of the chain
+// through the marked vertices that is the model's own.
+class PieceKeys {
+  public:
+    PieceKeys(const znModel* model, const znShell* shell, const char* markName, bool split)
+        : own_(model) {
+        for (const znVertex* v = split ? shell->VertexRing() : nullptr; v != nullptr;
+             v = v->Next()) {
+            const znHalfEdge* h = v->HalfEdge();
+            if (h == nullptr || h->Edge() == nullptr || !v->GetAttr(markName)) continue;
+            Join(h->Edge(), h->Mate()->Next()->Edge());
+        }
+        for (const auto& [edge, parent] : parent_) {
+            ElementGroupRec& keys = chain_[Root(edge)];
+            const ElementGroupRec piece = own_.Of(edge);
+            if (keys.material == 0) keys.material = piece.material;
+            if (keys.link == 0) keys.link = piece.link;
+        }
+    }
+
+    ElementGroupRec Of(const znEdge* edge) const {
+        if (parent_.count(edge) == 0) return own_.Of(edge);
+        return chain_.at(Root(edge));
+    }
+
+  private:
+    const znEdge* Root(const znEdge* edge) const {
+        const znEdge* parent = parent_.at(edge);
+        return parent == edge ? edge : Root(parent);
+    }
+    void Join(const znEdge* a, const znEdge* b) {
+        parent_.emplace(a, a);
+        parent_.emplace(b, b);
+        const znEdge* ra = Root(a);
+        const znEdge* rb = Root(b);
+        if (ra != rb) parent_[rb] = ra;
+    }
+
+    GroupKeys own_;
+    std::unordered_map<const znEdge*, const znEdge*> parent_;
+    std::unordered_map<const znEdge*, ElementGroupRec> chain_;
+};
+
+// ---- the order of a curve shell's edges ----------------------------------------------------
+
+// The half-edges leaving the vertex, in the order its edges turn round it, each the
+// successor of the mate of the one before (at most limit); none without edges.
+std::vector<znHalfEdge*> TurnsAt(const znVertex* vertex, std::size_t limit) {
+    std::vector<znHalfEdge*> turns;
+    znHalfEdge* first = vertex->HalfEdge();
+    if (first == nullptr || first->Edge() == nullptr) return turns;
+    znHalfEdge* h = first;
+    do {
+        turns.push_back(h);
+        if (h->Mate() == nullptr) break;
+        h = h->Mate()->Next();
+    } while (h != first && turns.size() <= limit);
+    return turns;
+}
+
+// An edge placed in the order, or, for an edge to be split, its piece at end.
+struct Placement {
+    znEdge* edge;
+    const znVertex* end;  // null for the whole edge
+};
+
+// The edges of the shell in an order in which every vertex of three edges or more meets
+// its edges as they turn round it, from the one first in the edge ring: of the edges whose
+// every such end has met all the edges before them there, the one first in the ring goes
+// next (so a ring that is such an order already stays as it is). Where none can go, the
+// first such edge in the ring that one of its ends waits for is split, and its piece there
+// goes; the other piece goes where its other end comes to it.
+std::vector<Placement> OrderByTurns(const znShell* shell) {
+    std::vector<znEdge*> ring;
+    std::unordered_map<const znEdge*, int> place;
+    for (znEdge* e = shell->EdgeRing(); e != nullptr; e = e->Next()) {
+        place.emplace(e, static_cast<int>(ring.size()));
+        ring.push_back(e);
+    }
+    const std::size_t count = ring.size();
+    // Each edge's two ends (that of its first half-edge, then its second's): the number
+    // of the vertex's turns and the edge's place in them, -1 for an end of fewer edges,
+    // whose turns any order gives.
+    struct End {
+        int vertex = -1;
+        int turn = -1;
+        bool placed = false;
+    };
+    std::vector<std::array<End, 2>> ends(count);
+    std::vector<std::vector<int>> turns;
+    std::vector<const znVertex*> vertexOf;
+    for (const znVertex* v = shell->VertexRing(); v != nullptr; v = v->Next()) {
+        const std::vector<znHalfEdge*> round = TurnsAt(v, 2 * count);
+        const std::size_t n = round.size();
+        if (n < 3) continue;
+        std::size_t first = 0;
+        for (std::size_t k = 1; k < n; ++k) {
+            if (place.at(round[k]->Edge()) < place.at(round[first]->Edge())) first = k;
+        }
+        const int number = static_cast<int>(turns.size());
+        std::vector<int>& chain = turns.emplace_back();
+        vertexOf.push_back(v);
+        for (std::size_t k = 0; k < n; ++k) {
+            const znHalfEdge* h = round[(first + k) % n];
+            const int e = place.at(h->Edge());
+            ends[static_cast<std::size_t>(e)][h == h->Edge()->FirstHalfEdge() ? 0 : 1] = {
+                number, static_cast<int>(chain.size()), false};
+            chain.push_back(e);
+        }
+    }
+    std::vector<std::size_t> next(turns.size(), 0);
+    std::vector<char> split(count, 0);
+    const auto waitedFor = [&](int e, int side) {
+        const End& end = ends[static_cast<std::size_t>(e)][static_cast<std::size_t>(side)];
+        if (end.placed) return false;
+        return end.vertex < 0 || turns[static_cast<std::size_t>(end.vertex)]
+                                      [next[static_cast<std::size_t>(end.vertex)]] == e;
+    };
+    // Candidates by their place in the ring: every edge at first, then each edge that
+    // comes to the head of a vertex's turns.
+    std::priority_queue<int, std::vector<int>, std::greater<int>> open;
+    std::priority_queue<int, std::vector<int>, std::greater<int>> heads;
+    for (std::size_t e = 0; e < count; ++e)
+        open.push(static_cast<int>(e));
+    for (const std::vector<int>& chain : turns)
+        heads.push(chain.front());
+    std::vector<Placement> order;
+    std::size_t left = 2 * count;
+    const auto placeEnd = [&](int e, int side) {
+        End& end = ends[static_cast<std::size_t>(e)][static_cast<std::size_t>(side)];
+        end.placed = true;
+        --left;
+        if (end.vertex < 0) return;
+        const std::vector<int>& chain = turns[static_cast<std::size_t>(end.vertex)];
+        std::size_t& head = next[static_cast<std::size_t>(end.vertex)];
+        if (++head < chain.size()) {
+            open.push(chain[head]);
+            heads.push(chain[head]);
+        }
+    };
+    while (left > 0) {
+        while (!open.empty()) {
+            const int e = open.top();
+            open.pop();
+            const std::size_t i = static_cast<std::size_t>(e);
+            if (split[i] == 0) {
+                if (ends[i][0].placed || !waitedFor(e, 0) || !waitedFor(e, 1)) continue;
+                order.push_back({ring[i], nullptr});
+                placeEnd(e, 0);
+                placeEnd(e, 1);
+                continue;
+            }
+            for (int side = 0; side < 2; ++side) {
+                if (!waitedFor(e, side)) continue;
+                const znHalfEdge* h =
+                    side == 0 ? ring[i]->FirstHalfEdge() : ring[i]->SecondHalfEdge();
+                order.push_back({ring[i], h->Vertex()});
+                placeEnd(e, side);
+            }
+        }
+        // Every edge left waits at one end for another: the first in the ring that heads
+        // a vertex's turns is split.
+        while (left > 0 && !heads.empty()) {
+            const int e = heads.top();
+            heads.pop();
+            const std::size_t i = static_cast<std::size_t>(e);
+            if (split[i] != 0 || ends[i][0].placed || (!waitedFor(e, 0) && !waitedFor(e, 1)))
+                continue;
+            split[i] = 1;
+            open.push(e);
+            break;
+        }
+        if (open.empty()) break;
+    }
+    return order;
+}
+
 // Puts a written edge or vertex into the first group of its keys, making the group when
 // there is none: a group element with the references of the keys, which the members take
 // as theirs. The group moves behind the shell's other children each time it takes one.
@@ -146,27 +336,61 @@ void znFileKWF3Write::WriteEdges(znShell* shell, znKWF3::OutElement* shellElemen
     const bool surface = shell->SurfaceSet() != nullptr;
     const bool rounding = surface || shell->Shape() == nullptr;
     const znSceneAttrModule* scene = Scene();
-    const GroupKeys keysOf(Model());
+    const PieceKeys keysOf(Model(), shell, shellState.tmpVertexAttr,
+                           shellState.insertedVertices > 0);
     std::vector<ElementGroupRec> groups;
 
-    for (znEdge* edge = shell->EdgeRing(); edge != nullptr; edge = edge->Next()) {
-        const znHalfEdge* first = edge->FirstHalfEdge();
-        const znHalfEdge* second = edge->SecondHalfEdge();
-        if (first == nullptr || second == nullptr) continue;
+    std::vector<znEdge*> edges = shellState.edgeOrder;
+    const bool ordered = !edges.empty();
+    if (!ordered) {
+        for (znEdge* edge = shell->EdgeRing(); edge != nullptr; edge = edge->Next())
+            edges.push_back(edge);
+    }
+    const auto written = [&](znEdge* edge, int curveClass, const ElementGroupRec& keys) {
+        if (edge->FirstHalfEdge() == nullptr || edge->SecondHalfEdge() == nullptr) return false;
         znCurve* curve = edge->Curve();
-        const int curveClass = curve != nullptr ? curve->DataClass() : kStraight;
-        const ElementGroupRec keys = keysOf.Of(edge);
         // The faces give such an edge already.
         if (surface && curveClass == kStraight && keys.material == 0 && keys.link == 0 &&
             !HasName(scene, edge) && (curve == nullptr || !HasRoundFactor(curve)))
-            continue;
-        if (curveClass != kStraight && curveClass != kBezier && curveClass != kInterpolated)
-            continue;
+            return false;
+        return curveClass == kStraight || curveClass == kBezier || curveClass == kInterpolated;
+    };
+    const auto classOf = [](const znEdge* edge) {
+        const znCurve* curve = edge->Curve();
+        return curve != nullptr ? curve->DataClass() : kStraight;
+    };
+    // An ordered shell's one group: the references every edge shares; -1 before the first.
+    ElementGroupRec shared;
+    shared.material = -1;
+    if (ordered) {
+        for (znEdge* edge : edges) {
+            const ElementGroupRec keys = keysOf.Of(edge);
+            if (!written(edge, classOf(edge), keys)) continue;
+            if (shared.material == -1) {
+                shared = keys;
+                continue;
+            }
+            if (keys.material != shared.material) shared.material = 0;
+            if (keys.link != shared.link) shared.link = 0;
+        }
+    }
+
+    for (znEdge* edge : edges) {
+        const znHalfEdge* first = edge->FirstHalfEdge();
+        const znHalfEdge* second = edge->SecondHalfEdge();
+        znCurve* curve = edge->Curve();
+        const int curveClass = classOf(edge);
+        const ElementGroupRec keys = keysOf.Of(edge);
+        if (!written(edge, curveClass, keys)) continue;
 
         znKWF3::OutElement* element = Document().NewElement(znKWF3::kEdgeElement);
         WriteId(edge->Id(), ZN_KIND_EDGE, element);
         element->Set(znKWF3::kIndexAttr,
                      IndexPair(VertexIndex(first->Vertex()), VertexIndex(second->Vertex())));
+        if (ordered) {
+            if (shared.material == 0) WriteMaterialRef(element, keys.material);
+            if (shared.link == 0) WriteLinkRef(element, keys.link);
+        }
         if (curveClass == kBezier) {
             // The tangents as the edge runs, among the points the merge renumbers.
             znVector start;
@@ -183,7 +407,32 @@ void znFileKWF3Write::WriteEdges(znShell* shell, znKWF3::OutElement* shellElemen
         if (rounding && curve != nullptr) WriteEdgeRounding(*this, curve, element);
         WriteLinkPos(edge, element);
         if (curveClass == kInterpolated) WriteCurveComponent(edge, element, xyz);
-        AddToGroup(*this, groups, keys, znKWF3::kEdgesElement, shellElement, element);
+        AddToGroup(*this, groups, ordered ? shared : keys, znKWF3::kEdgesElement, shellElement,
+                   element);
+    }
+}
+
+void znFileKWF3Write::OrderCurveEdges(znShell* shell) {
+    const std::vector<Placement> order = OrderByTurns(shell);
+    // An edge split at its first half-edge's vertex keeps its object for the piece at the
+    // other end; the piece at that vertex is the new edge of the vertex made.
+    std::unordered_map<const znEdge*, std::pair<const znVertex*, znEdge*>> pieces;
+    for (const Placement& p : order) {
+        if (p.end == nullptr || pieces.count(p.edge) != 0) continue;
+        const znVertex* start = p.edge->FirstHalfEdge()->Vertex();
+        znExchange::InsertVertex(p.edge, 0.0, shellState.tmpVertexAttr);
+        const znHalfEdge* h = p.edge->FirstHalfEdge();
+        pieces.emplace(p.edge, std::make_pair(start, h->Mate()->Next()->Edge()));
+        ++shellState.insertedVertices;
+    }
+    shellState.edgeOrder.clear();
+    for (const Placement& p : order) {
+        if (p.end == nullptr) {
+            shellState.edgeOrder.push_back(p.edge);
+            continue;
+        }
+        const auto& [start, atStart] = pieces.at(p.edge);
+        shellState.edgeOrder.push_back(p.end == start ? atStart : p.edge);
     }
 }
 

@@ -10,22 +10,27 @@
 // A cell matches when the model opened again has the same shells (a shell placed in two
 // groups counts twice, as the exports write it twice), every position of the model saved
 // (.dmd to the last bits a rigid frame made orthonormal again may change, .kw3 to double
-// precision, the formats built on VRML97 to single precision) and no triangle less. What a
-// format changes by design is listed in kByDesign and checked by a case of its own; any
-// other difference is a fault. A failing cell prints one line with what it measured.
+// precision, the formats built on VRML97 to single precision) and no triangle less; the
+// formats that keep the topology (.kw3, .dmd) give back every face and vertex, and a .kw3
+// file is in double precision only where single precision would not give back every
+// position and placement bit for bit (or curved edges' tangents, which the table does not
+// compare). What a format changes by design is listed in
+// kByDesign and checked by a case of its own; any other difference is a fault. A failing
+// cell prints one line with what it measured.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstdint>
 #include <cstring>
-#include <cctype>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -43,6 +48,7 @@
 #include "znEdge.h"
 #include "znError.h"
 #include "znFace.h"
+#include "znFileKWF3.h"
 #include "znGroup.h"
 #include "znHalfEdge.h"
 #include "znLoop.h"
@@ -184,6 +190,8 @@ struct Picture {
     std::vector<Point> centres;
     // The centre of each face's corners, in ring order, for the face order.
     std::vector<Point> faceOrder;
+    // The sixteen numbers of each placement's matrix, sorted.
+    std::vector<std::array<double, 16>> placements;
 };
 
 double Distance(const Point& a, const Point& b) {
@@ -278,6 +286,10 @@ Picture PictureOf(const znModel& model, bool exchange, bool (*writes)(znShell*) 
         }
         const bool rounded = IsRounded(*shell);
         for (const znMatrix& m : Placements(*shell)) {
+            std::array<double, 16> numbers{};
+            for (int k = 0; k < 16; ++k)
+                numbers[static_cast<std::size_t>(k)] = m.Element(k / 4, k % 4);
+            out.placements.push_back(numbers);
             ++out.shells;
             out.roundedShells += rounded ? 1 : 0;
             for (const znVertex* v = shell->VertexRing(); v != nullptr; v = v->Next()) {
@@ -351,7 +363,17 @@ Picture PictureOf(const znModel& model, bool exchange, bool (*writes)(znShell*) 
     for (const Point& p : out.points)
         for (double c : p)
             out.size = std::max(out.size, std::fabs(c));
+    std::sort(out.placements.begin(), out.placements.end());
     return out;
+}
+
+// Whether two pictures hold the same positions and placements to the last bit.
+bool SameBits(const Picture& a, const Picture& b) {
+    std::vector<Point> p = a.points;
+    std::vector<Point> q = b.points;
+    std::sort(p.begin(), p.end());
+    std::sort(q.begin(), q.end());
+    return p == q && a.placements == b.placements;
 }
 
 // ---- finding points -------------------------------------------------------------------------
@@ -436,6 +458,13 @@ void Compare(const Picture& saved, const Picture& opened, const Column& column, 
                               std::to_string(opened.faces) + ", vertices " +
                               std::to_string(saved.vertices) + " -> " +
                               std::to_string(opened.vertices) + ")");
+    // A curve shell's faces are the loops its edges close, which no position shows.
+    if (column.precision != Precision::kSingle && saved.shells == opened.shells &&
+        (saved.faces != opened.faces || saved.vertices != opened.vertices))
+        cell.faults.push_back("faces " + std::to_string(saved.faces) + " -> " +
+                              std::to_string(opened.faces) + ", vertices " +
+                              std::to_string(saved.vertices) + " -> " +
+                              std::to_string(opened.vertices));
     const Tolerance tol{column.precision, std::max(saved.size, DBL_MIN)};
 
     const PointSet after(opened.points);
@@ -771,6 +800,47 @@ std::vector<Row> GeneratedRows() {
         text((std::string(name) + ", a million away").c_str(), Moved(body, 1e6, 1.0));
         text((std::string(name) + ", a thousandth of its size").c_str(), Moved(body, 0.0, 1e-3));
     }
+
+    // .kw3 keeps what it holds: a wire's faces whatever its materials, and a transform in
+    // the fewest digits that give its matrix back.
+    const std::string cubeCorners =
+        "coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0, 1 1 0, 0 0 1, 1 0 1, 0 1 1, 1 1 1 ] }";
+    const auto cubeLines = [&](const char* colour, const char* runs) {
+        const std::string look = colour == nullptr
+                                     ? ""
+                                     : std::string(
+                                           "appearance Appearance { material Material { "
+                                           "diffuseColor ") +
+                                           colour + " } } ";
+        return "Shape { " + look + "geometry IndexedLineSet { " + cubeCorners + " coordIndex [ " +
+               runs + " ] } }\n";
+    };
+    text("a line set of a cube's six loops with a material",
+         cubeLines("1 0 0",
+                   "0 2 3 1 0 -1 4 5 7 6 4 -1 0 1 5 4 0 -1 2 6 7 3 2 -1 0 4 6 2 0 -1 "
+                   "1 3 7 5 1 -1"));
+    text("line sets of a cube's loops, two with a material, two with another, two with none",
+         cubeLines("1 0 0", "0 2 3 1 0 -1 4 5 7 6 4 -1") +
+             cubeLines("0 0 1", "0 1 5 4 0 -1 2 6 7 3 2 -1") +
+             cubeLines(nullptr, "0 4 6 2 0 -1 1 3 7 5 1 -1"));
+    text("a line set of a cube's twelve edges with a material",
+         cubeLines("1 0 0", "0 1 3 2 0 4 5 7 6 4 -1 1 5 -1 3 7 -1 2 6 -1"));
+    text("a line set of a tree with a material",
+         cubeLines("0 1 0", "0 1 -1 0 2 -1 0 4 -1 1 3 7 -1"));
+    text("a cube turned by 0.5",
+         "Transform { rotation 0 0 1 0.5 children " + CubeFaces(0, 0, 0, 1) + " }\n");
+    rows.push_back(TextRow("generated/a group sheared by 1e-6 in a double-precision file",
+                           R"(<?xml version="1.0" encoding="UTF-8" ?>
+<KWF3 precision="double">
+	<Group x-axis="0.955336 0.29552 0" y-axis="-0.295521 0.955336 0" z-axis="0 0 1">
+		<Shell Type="SS_POLYGON">
+			<XYZ>0 0 0, 1 0 0, 0 1 0, 0 0 1</XYZ>
+			<Faces><Face ix="0 2 1"/><Face ix="0 1 3"/><Face ix="0 3 2"/><Face ix="1 2 3"/></Faces>
+		</Shell>
+	</Group>
+</KWF3>
+)",
+                           ".kw3"));
     return rows;
 }
 
@@ -907,6 +977,8 @@ class RoundTripTest : public kw3kit::Kwf3Test {
             std::string path;
             bool wholeShown = false;  // the file holds fewer shells than the model
             int leftOut = 0;          // shells the format cannot hold
+            // For a .kw3 file in double precision, the model saved in single precision.
+            std::string single;
         };
         std::vector<Cell> cells(std::size(kColumns));
         std::vector<Saved> saved(std::size(kColumns));
@@ -952,6 +1024,20 @@ class RoundTripTest : public kw3kit::Kwf3Test {
                 cell.faults.push_back("the save answered success and wrote nothing");
             } else {
                 saved[i].path = path;
+                // Of a model whose curves the picture does not hold (their end tangents
+                // decide the precision too), only the rest could be judged.
+                const std::optional<std::string> text = gzipkit::InflatedFile(path);
+                if (std::string_view(column.ending) == ".kw3" &&
+                    saved[i].picture.curvedEdges == 0 && text &&
+                    text->find("<KWF3 precision=\"double\"") != std::string::npos) {
+                    saved[i].single = File(stem + ".single.kw3");
+                    try {
+                        znFileKWF3::Write(Model()->GetShells(), saved[i].single.c_str(), 1,
+                                          znFileKWF3::kSinglePrecision);
+                    } catch (const znError&) {
+                        saved[i].single.clear();
+                    }
+                }
             }
         }
         for (std::size_t i = 0; i < std::size(kColumns); ++i) {
@@ -967,8 +1053,14 @@ class RoundTripTest : public kw3kit::Kwf3Test {
                 if (saved[i].wholeShown && saved[i].picture.shells == opened.shells)
                     cell.shown.insert(Design::kRoundedSurface);
             }
+            if (!saved[i].single.empty() && Open(saved[i].single, &reason) == 0 &&
+                SameBits(saved[i].picture, PictureOf(*Model(), false)))
+                cell.faults.push_back(
+                    "written in double precision, where single precision gives back every "
+                    "position and placement bit for bit");
             std::error_code ignored;
             fs::remove(saved[i].path, ignored);
+            if (!saved[i].single.empty()) fs::remove(saved[i].single, ignored);
         }
         return cells;
     }

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ExchangeDump.h"
@@ -15,9 +17,14 @@
 #include "RemeshMeshes.h"
 #include "znAtData.h"
 #include "znEdge.h"
+#include "znFace.h"
 #include "znFileKWF3.h"
+#include "znHalfEdge.h"
+#include "znLoop.h"
 #include "znModel.h"
 #include "znPoint.h"
+#include "znSceneAttrModule.h"
+#include "znSceneRecord.h"
 #include "znShape.h"
 #include "znShell.h"
 #include "znVertex.h"
@@ -104,7 +111,8 @@ TEST_F(KWF3CurveShellsTest, EdgesMakeTheShellAndAShellWithoutEdgesIsOneVertex) {
 
 // In the polygon-mesh mode a polyline shell becomes one polyline edge per Edges group,
 // its edges joined into runs where one starts at the end of the last: a closed chain is
-// one closed run. An edge with an Id needs a kernel edge of its own, and the shell goes to
+// one closed run. An edge with an Id, or with references of its own (as a curve shell of
+// several materials writes them), needs a kernel edge of its own, and the shell goes to
 // the ordinary builder with nothing of the light reading left.
 TEST_F(KWF3CurveShellsTest, ThePolygonMeshModeReadsPolylinesLightUnlessAnEdgeIsNamed) {
     zn_World->SetMode(kPolygonMeshMode, 1);
@@ -124,6 +132,9 @@ TEST_F(KWF3CurveShellsTest, ThePolygonMeshModeReadsPolylinesLightUnlessAnEdgeIsN
         {"two groups", closed + "<Edges><Edge ix=\"0 2\"/></Edges>", {"1 2 3 0 1 -1", "0 2 -1"}},
         {"a named edge in the second group",
          closed + "<Edges><Edge ix=\"0 2\" Id=\"diagonal\"/></Edges>",
+         {}},
+        {"an edge with a material of its own",
+         closed + "<Edges><Edge ix=\"0 2\"><Material Ref=\"red\"/></Edge></Edges>",
          {}},
     };
     for (const Case& c : cases) {
@@ -151,6 +162,182 @@ TEST_F(KWF3CurveShellsTest, ThePolygonMeshModeReadsPolylinesLightUnlessAnEdgeIsN
                   exchange::Dump(*ReadText(CurveDocument("CS_POLYLN", kSquare, c.children))));
         zn_World->SetMode(kPolygonMeshMode, 1);
     }
+}
+
+// A curve shell as a save must keep it: every face's loops, each the positions of its
+// corners from the least, the edges by their ends with the colour of their material, and
+// the counts; for each shell of the model.
+std::string CurvePicture(const znModel& model) {
+    const auto at = [](const znVertex* v) {
+        const znVector& p = v->Position();
+        return kw3kit::Number(p[0]) + " " + kw3kit::Number(p[1]) + " " + kw3kit::Number(p[2]);
+    };
+    std::string out;
+    for (const znShell* shell : cmdkit::Shells(&model)) {
+        std::vector<std::string> loops;
+        int faces = 0;
+        for (const znFace* f = shell->FaceRing(); f != nullptr; f = f->Next()) {
+            ++faces;
+            for (const znLoop* l = f->LoopRing(); l != nullptr; l = l->Next()) {
+                std::vector<std::string> corners;
+                const znHalfEdge* h = l->FirstHalfEdge();
+                do {
+                    corners.push_back(at(h->Vertex()));
+                    h = h->Next();
+                } while (h != l->FirstHalfEdge());
+                std::vector<std::string> least = corners;
+                for (std::size_t k = 1; k < corners.size(); ++k) {
+                    std::rotate(corners.begin(), corners.begin() + 1, corners.end());
+                    least = std::min(least, corners);
+                }
+                std::string loop;
+                for (const std::string& c : least)
+                    loop += "(" + c + ")";
+                loops.push_back(loop);
+            }
+        }
+        std::vector<std::string> edges;
+        for (const znEdge* e = shell->EdgeRing(); e != nullptr; e = e->Next()) {
+            const std::string a = at(e->FirstHalfEdge()->Vertex());
+            const std::string b = at(e->SecondHalfEdge()->Vertex());
+            const int material = Scene()->GetMaterialIndex(e);
+            std::string colour = "none";
+            if (material > 0) {
+                const znVector d = Scene()->GetMaterial(&model, material).diffuseColor;
+                colour =
+                    kw3kit::Number(d[0]) + " " + kw3kit::Number(d[1]) + " " + kw3kit::Number(d[2]);
+            }
+            edges.push_back("(" + std::min(a, b) + ")-(" + std::max(a, b) + ") " + colour);
+        }
+        std::sort(loops.begin(), loops.end());
+        std::sort(edges.begin(), edges.end());
+        out += "shell: " + std::to_string(faces) + " faces, " +
+               std::to_string(CountsOf(shell).vertices) + " vertices\n";
+        for (const std::string& l : loops)
+            out += "  loop " + l + "\n";
+        for (const std::string& e : edges)
+            out += "  edge " + e + "\n";
+    }
+    return out;
+}
+
+// A curve shell comes back from its file with every face it had: a wire's faces are the
+// loops that the order of the edges round each vertex closes, which the file keeps in the
+// order of its edges whatever their materials and however often it is saved. The edges
+// keep their materials too. Line sets of a cube's six loops, with a material, without,
+// with materials on some loops, with two materials; a cube's twelve edges, whose turns
+// the writer must split some edges to list; and a wire that closes no loop.
+TEST_F(KWF3CurveShellsTest, ACurveShellKeepsItsFacesAndMaterialsThroughEverySave) {
+    const std::string corners =
+        "coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0, 1 1 0, 0 0 1, 1 0 1, 0 1 1, 1 1 1 ] }";
+    const auto lines = [&](const std::string& colour, const std::string& runs) {
+        const std::string look =
+            colour.empty()
+                ? ""
+                : "appearance Appearance { material Material { diffuseColor " + colour + " } } ";
+        return "Shape { " + look + "geometry IndexedLineSet { " + corners + " coordIndex [ " +
+               runs + " ] } }\n";
+    };
+    const std::string sixLoops =
+        "0 2 3 1 0 -1 4 5 7 6 4 -1 0 1 5 4 0 -1 2 6 7 3 2 -1 0 4 6 2 0 -1 1 3 7 5 1 -1";
+    const std::string topAndBottom = "0 2 3 1 0 -1 4 5 7 6 4 -1";
+    const std::string sides = "0 1 5 4 0 -1 2 6 7 3 2 -1 0 4 6 2 0 -1 1 3 7 5 1 -1";
+    struct Case {
+        const char* name;
+        std::string scene;
+        int faces;
+    };
+    const Case cases[] = {
+        {"six loops with a material", lines("1 0 0", sixLoops), 4},
+        {"six loops", lines("", sixLoops), 4},
+        {"materials on some loops", lines("1 0 0", topAndBottom) + lines("", sides), 4},
+        {"two materials", lines("1 0 0", topAndBottom) + lines("0 0 1", sides), 4},
+        {"twelve edges", lines("1 0 0", "0 1 3 2 0 4 5 7 6 4 -1 1 5 -1 3 7 -1 2 6 -1"), 2},
+        {"a wire that closes no loop", lines("0 1 0", "0 1 -1 0 2 -1 0 4 -1 1 3 7 -1"), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = File("lines.wrl");
+        testfiles::Spit(path, "#VRML V2.0 utf8\n" + c.scene);
+        std::string reason;
+        ASSERT_EQ(cmdkit::OpenModel(path, &reason), 0) << reason;
+        const std::string opened = CurvePicture(*zn_World->CurrentModel());
+        ASSERT_EQ(opened.substr(0, opened.find(',')),
+                  "shell: " + std::to_string(c.faces) + " faces");
+        for (int save = 1; save <= 2; ++save) {
+            SCOPED_TRACE("save " + std::to_string(save));
+            const std::string saved = File("lines" + std::to_string(save) + ".kw3");
+            ASSERT_EQ(cmdkit::SaveModel(saved, &reason), 0) << reason;
+            ASSERT_EQ(cmdkit::OpenModel(saved, &reason), 0) << reason;
+            EXPECT_EQ(CurvePicture(*zn_World->CurrentModel()), opened);
+            EXPECT_EQ(topo::CheckStructure(*zn_World->CurrentModel()), "");
+        }
+    }
+}
+
+// However a document orders a wire's edges (every order gives each vertex its turns), the
+// shell read comes back from its own file, and from that file's, with the same loops:
+// small wires whose edges come in shuffled orders and either way round, among them
+// orders in which the writer must split an edge because the turns of three vertices ask
+// for each other's edges first.
+TEST_F(KWF3CurveShellsTest, EveryOrderOfTurnsComesBackThroughTheWriter) {
+    struct Wire {
+        const char* name;
+        std::vector<znVector> points;
+        std::vector<std::pair<int, int>> edges;
+    };
+    const std::vector<znVector> cube = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0},
+                                        {0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {1, 1, 1}};
+    const Wire wires[] = {
+        {"a triangle with a stalk at each corner",
+         {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {-1, -1, 0}, {2, 0, 0}, {0, 2, 0}},
+         {{0, 1}, {1, 2}, {2, 0}, {0, 3}, {1, 4}, {2, 5}}},
+        {"a tetrahedron's edges",
+         {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+         {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}}},
+        {"a cube's edges and two diagonals",
+         cube,
+         {{0, 1},
+          {1, 3},
+          {3, 2},
+          {2, 0},
+          {4, 5},
+          {5, 7},
+          {7, 6},
+          {6, 4},
+          {0, 4},
+          {1, 5},
+          {3, 7},
+          {2, 6},
+          {0, 7},
+          {1, 6}}},
+    };
+    std::mt19937 random(20261215);
+    int split = 0;
+    for (const Wire& wire : wires) {
+        for (int order = 0; order < 12; ++order) {
+            SCOPED_TRACE(std::string(wire.name) + ", order " + std::to_string(order));
+            std::vector<std::pair<int, int>> edges = wire.edges;
+            for (std::size_t i = edges.size(); i > 1; --i)
+                std::swap(edges[i - 1], edges[random() % i]);
+            std::string children = "<Edges>";
+            for (auto& [a, b] : edges) {
+                if (random() % 2 != 0) std::swap(a, b);
+                children += "<Edge ix=\"" + std::to_string(a) + " " + std::to_string(b) + "\"/>";
+            }
+            znModel* model =
+                ReadText(CurveDocument("CS_POLYLN", wire.points, children + "</Edges>"));
+            const std::string read = CurvePicture(*model);
+            for (int save = 1; save <= 2; ++save) {
+                const std::string text = WriteText(model);
+                split += text.find("Tmp=\"1\"") != std::string::npos ? 1 : 0;
+                model = ReadText(text);
+                EXPECT_EQ(CurvePicture(*model), read) << "save " << save << ":\n" << text;
+                EXPECT_EQ(topo::CheckStructure(*model), "");
+            }
+        }
+    }
+    EXPECT_GT(split, 0) << "no order made the writer split an edge";
 }
 
 }  // namespace

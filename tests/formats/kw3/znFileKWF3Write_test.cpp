@@ -390,8 +390,10 @@ TEST_F(KWF3WriteTest, SaveAsWritesDoublePrecisionWhereAPositionNeedsIt) {
         {"a far corner, double asked for", farCorner, 0.001, znFileKWF3::kDoublePrecision, true},
         {"whole numbers, double asked for", wholeCube, 0.001, znFileKWF3::kDoublePrecision, false},
         {"a corner off the grid",
-         [] { Build({{{0, 0, 0}, {1, 0, 0}, {0, 1, 1e-7}}, {{0, 1, 2}}}); }, 1e-6,
-         znFileKWF3::kPositionsExact, true},
+         [] {
+             Build({{{0, 0, 0}, {1, 0, 0}, {0, 1, 1e-7}}, {{0, 1, 2}}});
+         },
+         1e-6, znFileKWF3::kPositionsExact, true},
         {"a link position and a picture",
          [&] {
              znShell* cube = wholeCube();
@@ -426,8 +428,16 @@ TEST_F(KWF3WriteTest, SaveAsWritesDoublePrecisionWhereAPositionNeedsIt) {
          znFileKWF3::kPositionsExact, true},
         {"a group's whole scale", placedCube([](znMatrix& m) { m.Scale3(2, 2, 3); }), 0.001,
          znFileKWF3::kPositionsExact, false},
-        {"a group's sheared frame",
+        {"a group's turn of 0.5, which the decomposition gives a little off",
+         placedCube([&](znMatrix& m) { m.Rotate(ez, 0.5); }), 0.001, znFileKWF3::kPositionsExact,
+         false},
+        {"a frame of six digits sheared by 1e-6, which single precision reads as a turn",
          placedCube([](znMatrix& m) {
+             m.SetFrame(znVector(), znVector(0.955336, 0.29552, 0),
+                        znVector(-0.295521, 0.955336, 0), znVector(0, 0, 1), 0.001, 1e-9);
+         }),
+         0.001, znFileKWF3::kPositionsExact, true},
+        {"a group's sheared frame", placedCube([](znMatrix& m) {
              m.SetFrame(znVector(), znVector(1, 0, 0), znVector(1.0 / 3.0, 1, 0), znVector(0, 0, 1), 0.0, 0.0);
          }),
          0.001, znFileKWF3::kPositionsExact, true},
@@ -474,6 +484,71 @@ TEST_F(KWF3WriteTest, SaveAsWritesDoublePrecisionWhereAPositionNeedsIt) {
         ASSERT_NE(read, nullptr);
         EXPECT_TRUE(Positions(*read) == Positions(*Model()));
         zn_World->Euler()->DeleteModel(read, nullptr);
+    }
+}
+
+// The matrix of every group of the model, in the order of the ring, all sixteen numbers.
+std::vector<std::array<double, 16>> GroupMatrices(const znModel& model) {
+    std::vector<std::array<double, 16>> out;
+    for (const znGroup* g = model.FirstGroup(); g != nullptr; g = g->Next()) {
+        std::array<double, 16> m{};
+        if (const znMatrix* t = g->Transform()) {
+            for (int i = 0; i < 16; ++i)
+                m[static_cast<std::size_t>(i)] = t->Element(i / 4, i % 4);
+        }
+        out.push_back(m);
+    }
+    return out;
+}
+
+// A transform goes out in single precision where the reader makes the same matrix of six
+// digits, judged by all sixteen numbers and not by the digits of the angle the matrix
+// gives back: a cube a VRML97 Transform turns by 0.5 writes 0.5, as it always did. A frame
+// that single precision would read as a rotation keeps its shear in double precision,
+// however few digits its axes have: opened from a double-precision file, it comes back
+// with its axes through every save.
+TEST_F(KWF3WriteTest, TransformsGoOutInTheFewestDigitsThatGiveTheirMatrixBack) {
+    const std::string cube =
+        "Shape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0, "
+        "1 1 0, 0 0 1, 1 0 1, 0 1 1, 1 1 1 ] } coordIndex [ 0 2 3 1 -1 4 5 7 6 -1 0 1 5 4 -1 "
+        "2 6 7 3 -1 0 4 6 2 -1 1 3 7 5 -1 ] } }";
+    struct Case {
+        const char* name;
+        std::string path;
+        std::string text;
+        bool writesDouble;
+        const char* attributes;  // of the group, as written each time
+    };
+    const Case cases[] = {
+        {"a VRML97 Transform turning by 0.5", File("turned.wrl"),
+         "#VRML V2.0 utf8\nTransform { rotation 0 0 1 0.5 children " + cube + " }\n", false,
+         "rotation=\"0 0 1 0.5\""},
+        {"a double-precision frame sheared by about 1e-6", File("sheared.kw3"),
+         "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<KWF3 precision=\"double\">\n"
+         "<Group x-axis=\"0.955336 0.29552 0\" y-axis=\"-0.295521 0.955336 0\" "
+         "z-axis=\"0 0 1\"><Shell Type=\"SS_POLYGON\"><XYZ>0 0 0, 1 0 0, 0 1 0, 0 0 1</XYZ>"
+         "<Faces><Face ix=\"0 2 1\"/><Face ix=\"0 1 3\"/><Face ix=\"0 3 2\"/>"
+         "<Face ix=\"1 2 3\"/></Faces></Shell></Group>\n</KWF3>\n",
+         true, "x-axis=\"0.955336 0.29552 0\" y-axis=\"-0.295521 0.955336 0\" z-axis=\"0 0 1\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Spit(c.path, c.text);
+        std::string reason;
+        ASSERT_EQ(cmdkit::OpenModel(c.path, &reason), 0) << reason;
+        const auto opened = GroupMatrices(*Model());
+        ASSERT_EQ(opened.size(), 1u);
+        for (int save = 1; save <= 2; ++save) {
+            SCOPED_TRACE("save " + std::to_string(save));
+            const std::string saved = File("saved" + std::to_string(save) + ".kw3");
+            ASSERT_EQ(cmdkit::SaveModel(saved, &reason), 0) << reason;
+            const std::string text = gzipkit::InflatedFile(saved).value_or("");
+            EXPECT_EQ(text.find("precision=\"double\"") != std::string::npos, c.writesDouble)
+                << text;
+            EXPECT_NE(text.find(c.attributes), std::string::npos) << text;
+            ASSERT_EQ(cmdkit::OpenModel(saved, &reason), 0) << reason;
+            EXPECT_EQ(GroupMatrices(*Model()), opened);
+        }
     }
 }
 
