@@ -486,11 +486,17 @@ int SplitAtJunctions(const std::vector<znPolygon*>& sets, double tolerance, doub
                            g.positions[static_cast<std::size_t>(l.sides[s].a)];
         mean += std::max({std::fabs(d[0]), std::fabs(d[1]), std::fabs(d[2])});
     }
-    if (open.size() < 2) return 0;
+    // Only a corner of another face than the side's is set into it: open sides of one face
+    // alone (a polygon of a million corners) have none to take.
+    if (open.size() < 2 ||
+        std::all_of(open.begin(), open.end(), [&](Index s) {
+            return l.sides[static_cast<std::size_t>(s)].face == l.sides[static_cast<std::size_t>(open[0])].face;
+        }))
+        return 0;
     const Grid grid(std::max({widest, mean / static_cast<double>(open.size()), 1e-300}));
     constexpr std::int64_t kMostCells = 64;
-    std::unordered_map<Triple, std::vector<Index>, std::uint64_t (*)(const Triple&)> cells(
-        open.size(), [](const Triple& t) { return HashOf(t); });
+    // The cells each side lies under, by the cell's key, in one block sorted by key.
+    std::vector<std::pair<std::uint64_t, Index>> under;
     std::vector<Index> everywhere;
     const auto at = [&](Index v) -> const znVector& { return g.positions[static_cast<std::size_t>(v)]; };
     for (const Index s : open) {
@@ -509,19 +515,18 @@ int SplitAtJunctions(const std::vector<znPolygon*>& sets, double tolerance, doub
         for (std::int64_t x = lo[0]; x <= hi[0]; ++x)
             for (std::int64_t y = lo[1]; y <= hi[1]; ++y)
                 for (std::int64_t z = lo[2]; z <= hi[2]; ++z)
-                    cells[Grid::Key(x, y, z)].push_back(s);
+                    under.emplace_back(HashOf(Grid::Key(x, y, z)), s);
     }
-    // The faces each end is a corner of: a corner is not set into a side of its own face.
-    std::unordered_multimap<Index, Index> facesAt;
+    std::sort(under.begin(), under.end());
+    // The faces each end is a corner of, sorted: a corner is not set into a side of its own
+    // face.
+    std::vector<std::pair<Index, Index>> facesAt;
     for (const Side& side : l.sides) {
-        if (isEnd[static_cast<std::size_t>(side.a)] != 0) facesAt.emplace(side.a, side.face);
+        if (isEnd[static_cast<std::size_t>(side.a)] != 0) facesAt.emplace_back(side.a, side.face);
     }
+    std::sort(facesAt.begin(), facesAt.end());
     const auto cornerOf = [&](Index v, Index face) {
-        const auto [from, to] = facesAt.equal_range(v);
-        for (auto it = from; it != to; ++it) {
-            if (it->second == face) return true;
-        }
-        return false;
+        return std::binary_search(facesAt.begin(), facesAt.end(), std::pair(v, face));
     };
     // Per face and end, the side nearest the end and where along it: an end goes into one
     // side of a face at most, so that no face comes to hold one position twice.
@@ -553,10 +558,12 @@ int SplitAtJunctions(const std::vector<znPolygon*>& sets, double tolerance, doub
         if (isEnd[static_cast<std::size_t>(v)] == 0 || roots.Find(v) != v) continue;
         std::int64_t cell[3];
         if (!grid.CellOf(at(v), cell)) continue;
-        if (const auto found = cells.find(Grid::Key(cell[0], cell[1], cell[2])); found != cells.end()) {
-            for (const Index s : found->second)
-                consider(v, s);
-        }
+        // Sides under cells whose keys hash alike are looked at too: they are not near, and
+        // the test below turns them down.
+        const std::uint64_t key = HashOf(Grid::Key(cell[0], cell[1], cell[2]));
+        for (auto it = std::lower_bound(under.begin(), under.end(), std::pair<std::uint64_t, Index>(key, -1));
+             it != under.end() && it->first == key; ++it)
+            consider(v, it->second);
         for (const Index s : everywhere)
             consider(v, s);
     }
