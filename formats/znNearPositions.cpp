@@ -195,6 +195,196 @@ void DropCollapsedCorners(znPolygon& set, const std::vector<Index>& root) {
     }
 }
 
+// The sides of one set by their points, each once whichever way it runs, with how many
+// faces of the set run along it: a side of one face is open in the set.
+class SetSides {
+  public:
+    // False where a side is no longer than the rounding of its coordinates (at most the
+    // tolerance) or than floor, between two positions told apart.
+    bool Build(const znArray<znVector>& points, const znArray<std::int32_t>& runs, double floor,
+               double tolerance) {
+        const auto n = static_cast<std::size_t>(points.Size());
+        start_.assign(n + 1, 0);
+        pairs_.clear();
+        bool noise = false;
+        ForEachSide(runs, true, [&](std::int32_t a, std::int32_t b, std::int32_t) {
+            if (a == b || a >= points.Size() || b >= points.Size()) return;
+            const double length2 = (points[b] - points[a]).Length2();
+            const double least = std::max(floor, RoundingOf(points[a], points[b], tolerance));
+            if (length2 <= least * least && !(KeyOf(points[a]) == KeyOf(points[b]))) noise = true;
+            pairs_.emplace_back(std::min(a, b), std::max(a, b));
+        });
+        if (noise) return false;
+        // By the lower point, counted out: most points have a few sides.
+        for (const auto& [a, b] : pairs_)
+            ++start_[static_cast<std::size_t>(a) + 1];
+        for (std::size_t v = 0; v < n; ++v)
+            start_[v + 1] += start_[v];
+        by_.resize(pairs_.size());
+        std::vector<Index> fill(start_.begin(), start_.end() - 1);
+        for (const auto& [a, b] : pairs_)
+            by_[static_cast<std::size_t>(fill[static_cast<std::size_t>(a)]++)] = b;
+        // Each point's sides in order, so that the faces along one side are counted in a
+        // run: the hub of a fan of a million triangles has a million sides.
+        for (std::size_t v = 0; v < n; ++v) {
+            if (start_[v + 1] - start_[v] > 1)
+                std::sort(by_.begin() + start_[v], by_.begin() + start_[v + 1]);
+        }
+        return true;
+    }
+
+    // Calls fn(a, b, length) for each side, and open(a, b) for each side of one face.
+    template <class Side, class Open>
+    void Visit(const znArray<znVector>& points, Side&& side, Open&& open) const {
+        for (std::size_t a = 0; a + 1 < start_.size(); ++a) {
+            const Index last = start_[a + 1];
+            for (Index i = start_[a]; i < last;) {
+                const Index b = by_[static_cast<std::size_t>(i)];
+                Index j = i + 1;
+                while (j < last && by_[static_cast<std::size_t>(j)] == b)
+                    ++j;
+                const auto ia = static_cast<std::int32_t>(a);
+                side(ia, b, std::sqrt((points[b] - points[ia]).Length2()));
+                if (j - i == 1) open(ia, b);
+                i = j;
+            }
+        }
+    }
+
+  private:
+    std::vector<std::pair<Index, Index>> pairs_;
+    std::vector<Index> start_;
+    std::vector<Index> by_;
+};
+
+// Whether the sets may hold anything to join or split: a side of rounding, two ends of
+// open sides at two positions within each other's reach, or an end within its reach of an
+// open side it is not an end of. A side open among all the sets is open in its own set,
+// and a point's reach among all the sets is no larger than in its own, so the ends of each
+// set's own open sides, with their reach in it, stand for every point that could join: for
+// a large mesh, its border alone. Most levels have nothing, and cost a pass over their
+// sides and their borders.
+bool AnythingNear(const std::vector<znPolygon*>& sets, double tolerance, double share,
+                  double floor, bool junctions) {
+    std::vector<znVector> ends;
+    std::vector<double> endReach;
+    std::vector<std::pair<znVector, znVector>> openSides;
+    std::vector<double> reach;
+    std::vector<char> onOpen;
+    SetSides sides;
+    for (std::size_t s = 0; s < sets.size(); ++s) {
+        const znArray<znVector>& points = sets[s]->Points();
+        if (!sides.Build(points, sets[s]->PointRuns(), floor, tolerance)) return true;
+        reach.assign(static_cast<std::size_t>(points.Size()), tolerance);
+        onOpen.assign(static_cast<std::size_t>(points.Size()), 0);
+        sides.Visit(
+            points,
+            [&](std::int32_t a, std::int32_t b, double length) {
+                double& ra = reach[static_cast<std::size_t>(a)];
+                double& rb = reach[static_cast<std::size_t>(b)];
+                ra = std::min(ra, share * length);
+                rb = std::min(rb, share * length);
+            },
+            [&](std::int32_t a, std::int32_t b) {
+                onOpen[static_cast<std::size_t>(a)] = onOpen[static_cast<std::size_t>(b)] = 1;
+                if (junctions) openSides.emplace_back(points[a], points[b]);
+            });
+        for (std::size_t i = 0; i < onOpen.size(); ++i) {
+            if (onOpen[i] == 0) continue;
+            ends.push_back(points[static_cast<std::int32_t>(i)]);
+            endReach.push_back(reach[i]);
+        }
+    }
+    if (ends.size() < 2) return false;
+    // Ends at one position differ only in reach: the widest answers for all of them.
+    {
+        IndexTable<Triple> groups(ends.size());
+        std::vector<Index> best;
+        for (Index i = 0; i < static_cast<Index>(ends.size()); ++i) {
+            bool made = false;
+            const auto g = static_cast<std::size_t>(groups.Find(
+                KeyOf(ends[static_cast<std::size_t>(i)]), static_cast<Index>(best.size()), made));
+            if (made) {
+                best.push_back(i);
+            } else if (endReach[static_cast<std::size_t>(i)] > endReach[static_cast<std::size_t>(best[g])]) {
+                best[g] = i;
+            }
+        }
+        std::vector<znVector> keptEnds;
+        std::vector<double> keptReach;
+        for (const Index e : best) {
+            keptEnds.push_back(ends[static_cast<std::size_t>(e)]);
+            keptReach.push_back(endReach[static_cast<std::size_t>(e)]);
+        }
+        ends.swap(keptEnds);
+        endReach.swap(keptReach);
+    }
+    {
+        const std::vector<char> filed(ends.size(), 1);
+        const ReachGrids grids(ends, endReach, filed);
+        bool any = false;
+        for (Index i = 0; i < static_cast<Index>(ends.size()) && !any; ++i)
+            grids.ForEachNear(i, [&](Index) { any = true; });
+        if (any) return true;
+    }
+    if (!junctions || openSides.size() < 2) return false;
+    // An end near an open side's inside: each side under the cells its box widened by the
+    // widest reach meets.
+    const double widest = *std::max_element(endReach.begin(), endReach.end());
+    double mean = 0.0;
+    for (const auto& [a, b] : openSides) {
+        const znVector d = b - a;
+        mean += std::max({std::fabs(d[0]), std::fabs(d[1]), std::fabs(d[2])});
+    }
+    const Grid grid(std::max({widest, mean / static_cast<double>(openSides.size()), 1e-300}));
+    constexpr std::int64_t kMostCells = 64;
+    std::vector<std::pair<std::uint64_t, Index>> under;
+    std::vector<Index> everywhere;
+    for (std::size_t s = 0; s < openSides.size(); ++s) {
+        const auto& [a, b] = openSides[s];
+        znVector low, high;
+        for (int k = 0; k < 3; ++k) {
+            low[k] = std::min(a[k], b[k]) - widest;
+            high[k] = std::max(a[k], b[k]) + widest;
+        }
+        std::int64_t lo[3], hi[3];
+        if (!grid.CellOf(low, lo) || !grid.CellOf(high, hi)) return true;
+        if ((hi[0] - lo[0] + 1) * (hi[1] - lo[1] + 1) * (hi[2] - lo[2] + 1) > kMostCells) {
+            everywhere.push_back(static_cast<Index>(s));
+            continue;
+        }
+        for (std::int64_t x = lo[0]; x <= hi[0]; ++x)
+            for (std::int64_t y = lo[1]; y <= hi[1]; ++y)
+                for (std::int64_t z = lo[2]; z <= hi[2]; ++z)
+                    under.emplace_back(HashOf(Grid::Key(x, y, z)), static_cast<Index>(s));
+    }
+    if (static_cast<double>(everywhere.size()) * static_cast<double>(ends.size()) > 1e8) return true;
+    std::sort(under.begin(), under.end());
+    const auto onSide = [&](Index v, Index s) {
+        const znVector& p = ends[static_cast<std::size_t>(v)];
+        const auto& [a, b] = openSides[static_cast<std::size_t>(s)];
+        if (KeyOf(p) == KeyOf(a) || KeyOf(p) == KeyOf(b)) return false;
+        const double r = endReach[static_cast<std::size_t>(v)];
+        const znVector d = b - a;
+        const double dd = d * d;
+        const double t = dd > 0.0 ? ((p - a) * d) / dd : 0.0;
+        if (!(t > 0.0 && t < 1.0)) return false;
+        const znVector off = p - (a + d * t);
+        return std::fabs(off[0]) <= r && std::fabs(off[1]) <= r && std::fabs(off[2]) <= r;
+    };
+    for (Index v = 0; v < static_cast<Index>(ends.size()); ++v) {
+        std::int64_t cell[3];
+        if (!grid.CellOf(ends[static_cast<std::size_t>(v)], cell)) return true;
+        const std::uint64_t key = HashOf(Grid::Key(cell[0], cell[1], cell[2]));
+        for (auto it = std::lower_bound(under.begin(), under.end(), std::pair<std::uint64_t, Index>(key, -1));
+             it != under.end() && it->first == key; ++it)
+            if (onSide(v, it->second)) return true;
+        for (const Index s : everywhere)
+            if (onSide(v, s)) return true;
+    }
+    return false;
+}
+
 // Positions in an order of their own, not the file's.
 bool Before(const znVector& a, const znVector& b) {
     for (int k = 0; k < 3; ++k) {
@@ -618,6 +808,12 @@ int SplitAtJunctions(const std::vector<znPolygon*>& sets, double tolerance, doub
         if (textured) set.TexRuns() = outTex;
     }
     return made;
+}
+
+bool MayJoinOrSplit(const std::vector<znPolygon*>& sets, double tolerance, double share,
+                    bool junctions) {
+    if (sets.empty() || !(tolerance > 0.0)) return false;
+    return AnythingNear(sets, tolerance, share, znEps::Current().DistTol(), junctions);
 }
 
 }  // namespace znExchange

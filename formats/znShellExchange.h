@@ -117,12 +117,6 @@ void InsertVertex(znEdge* edge, double t, const char* markName);
 // hidden polygon shell) asks; other modes leave it.
 void RoundZentracShell(znShell* shell, int mode);
 
-// The kernel's merge of face shells (znSsOp::MergeShells with the same arguments). A
-// single shell with nothing for the merge's clean-up to take (no edge within the tolerance
-// of a point, no face of two edges, no vertex where an opening touches itself) is only
-// sewn, as the merge would sew it: the clean-up walks every element of a large mesh to
-// find nothing.
-znArray<znSs*> MergeFaceShells(const znArray<znSs*>& shapes, double tolerance, int secondPass);
 
 // The faces of polygon sets welded into one set, as the one model their positions name:
 // every position one point, where the faces round it are joined through the sides they share
@@ -206,6 +200,12 @@ int JoinNearPositions(const std::vector<znPolygon*>& sets, double tolerance, dou
 // them. Returns the number of corners set in; sets with none are left as they were.
 int SplitAtJunctions(const std::vector<znPolygon*>& sets, double tolerance, double share);
 
+// Whether JoinNearPositions, or with junctions SplitAtJunctions, may find anything in the
+// sets: a look at the ends of each set's own open sides, a fraction of their cost, which a
+// large mesh with nothing near its border need not pay beyond.
+bool MayJoinOrSplit(const std::vector<znPolygon*>& sets, double tolerance, double share,
+                    bool junctions);
+
 // The length of the shortest side of the runs (indices into points, each run ended by a
 // negative value) longer than floor and than the rounding of its coordinates (RoundingOf,
 // with the tolerance), a run's closing side included where closed is set; infinity for
@@ -213,9 +213,6 @@ int SplitAtJunctions(const std::vector<znPolygon*>& sets, double tolerance, doub
 double ShortestSide(const znArray<znVector>& points, const znArray<std::int32_t>& runs,
                     bool closed, double floor, double tolerance);
 
-// The distinct positions the faces of the sets name at which no vertex of the shells lies:
-// the positions a merge of the shells built of the sets joined to others near them.
-int CountJoinedPositions(const std::vector<znPolygon>& sets, const znArray<znSs*>& shells);
 
 // BuildIndexedShells for a reader that finds nothing by index afterwards: no point list.
 znArray<znSs*> BuildIndexedShells(const znPolygon& set, int kind);

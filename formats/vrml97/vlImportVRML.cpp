@@ -40,6 +40,7 @@
 #include "znModuleAccess.h"
 #include "znPolygon.h"
 #include "znPolyline.h"
+#include "znPositionTable.h"
 #include "znReadReport.h"
 #include "znReadRefusal.h"
 #include "znSceneAttrModule.h"
@@ -314,30 +315,59 @@ class Importer {
         }
     }
 
-    // The near positions of the face sets held joined, once, where merging is on and the
-    // tolerance is a distance: each position by a reach of its own, so that a fine part of
+    // The near positions of the face sets held joined, once, where merging is on (a negative
+    // tolerance a share of the sets' size): each position by a reach of its own, so that a fine part of
     // the level, or a side of float noise, does not keep the rest of it apart; then, where
     // the merge's second pass is asked for, the corners near other faces' open sides set
     // into them. Each until nothing more is found, so that reading the faces again finds
     // nothing.
     void JoinHeld(Level& level) {
-        if (level.heldJoined || level.held.empty() || mergeMode_ == 2 || !(tolerance_ > 0.0))
+        if (level.heldJoined || level.held.empty() || mergeMode_ == 2 || tolerance_ == 0.0)
             return;
         level.heldJoined = true;
         std::vector<znPolygon*> sets;
         for (FaceSetPart& part : level.held)
             sets.push_back(&part.set);
+        const double tolerance = tolerance_ > 0.0 ? tolerance_ : -tolerance_ * Diagonal(sets);
+        if (!znExchange::MayJoinOrSplit(sets, tolerance, kSideShare, mergeMode_ == 0)) return;
         const long before = FaceCount(level.held);
         int joined = 0;
         for (int round = 0; round < kJoinRounds; ++round) {
-            const int more = znExchange::JoinNearPositions(sets, tolerance_, kSideShare);
+            const int more = znExchange::JoinNearPositions(sets, tolerance, kSideShare);
             joined += more;
             const int split =
-                mergeMode_ == 0 ? znExchange::SplitAtJunctions(sets, tolerance_, kSideShare) : 0;
+                mergeMode_ == 0 ? znExchange::SplitAtJunctions(sets, tolerance, kSideShare) : 0;
             if (more == 0 && split == 0) break;
         }
         if (joined > 0) facesJoinedAway_ += before - FaceCount(level.held);
         if (report_ != nullptr) report_->joined += joined;
+    }
+
+    // Whether no two points of the set stand at one position.
+    static bool PointsApart(const znPolygon& set) {
+        const znArray<znVector>& points = set.Points();
+        znExchange::IndexTable<znExchange::Triple> seen(static_cast<std::size_t>(points.Size()));
+        for (std::int32_t i = 0; i < points.Size(); ++i) {
+            bool made = false;
+            seen.Find(znExchange::KeyOf(points[i]), i, made);
+            if (!made) return false;
+        }
+        return true;
+    }
+
+    // The diagonal of the box of the sets' points, which a tolerance relative to the
+    // shells' size is a share of.
+    static double Diagonal(const std::vector<znPolygon*>& sets) {
+        znVector low(HUGE_VAL, HUGE_VAL, HUGE_VAL), high(-HUGE_VAL, -HUGE_VAL, -HUGE_VAL);
+        for (const znPolygon* set : sets) {
+            for (int i = 0; i < set->Points().Size(); ++i) {
+                for (int k = 0; k < 3; ++k) {
+                    low[k] = std::min(low[k], set->Points()[i][k]);
+                    high[k] = std::max(high[k], set->Points()[i][k]);
+                }
+            }
+        }
+        return low[0] <= high[0] ? std::sqrt((high - low).Length2()) : 0.0;
     }
 
     // The faces of the sets: their runs of indices.
@@ -379,6 +409,17 @@ class Importer {
                                const std::vector<std::size_t>& kind) {
         const FaceSetPart& first = parts[kind.front()];
         const znReadPlace place(FaceSetPlace, &first);
+        // A set alone whose points all stand apart and that the builder takes as it is: the
+        // weld would give it back as it is, one fan of faces at each point and every side
+        // of two faces running it opposite ways.
+        if (kind.size() == 1 && PointsApart(first.set)) {
+            znArray<znPoint*> points;
+            const znArray<znSs*> built = Euler().BuildFromPolygonSetRecorded(first.set, 0, &points);
+            if (built.Size() > 0) {
+                SetSettings(first, built);
+                return built;
+            }
+        }
         std::vector<const znPolygon*> sets;
         for (const std::size_t i : kind)
             sets.push_back(&parts[i].set);
