@@ -272,6 +272,7 @@ bool AnythingNear(const std::vector<znPolygon*>& sets, double tolerance, double 
     std::vector<double> reach;
     std::vector<char> onOpen;
     SetSides sides;
+    std::size_t all = 0, open = 0;
     for (std::size_t s = 0; s < sets.size(); ++s) {
         const znArray<znVector>& points = sets[s]->Points();
         if (!sides.Build(points, sets[s]->PointRuns(), floor, tolerance)) return true;
@@ -280,6 +281,7 @@ bool AnythingNear(const std::vector<znPolygon*>& sets, double tolerance, double 
         sides.Visit(
             points,
             [&](std::int32_t a, std::int32_t b, double length) {
+                ++all;
                 double& ra = reach[static_cast<std::size_t>(a)];
                 double& rb = reach[static_cast<std::size_t>(b)];
                 ra = std::min(ra, share * length);
@@ -287,6 +289,7 @@ bool AnythingNear(const std::vector<znPolygon*>& sets, double tolerance, double 
             },
             [&](std::int32_t a, std::int32_t b) {
                 onOpen[static_cast<std::size_t>(a)] = onOpen[static_cast<std::size_t>(b)] = 1;
+                ++open;
                 if (junctions) openSides.emplace_back(points[a], points[b]);
             });
         for (std::size_t i = 0; i < onOpen.size(); ++i) {
@@ -296,6 +299,9 @@ bool AnythingNear(const std::vector<znPolygon*>& sets, double tolerance, double 
         }
     }
     if (ends.size() < 2) return false;
+    // Sets of a few faces each (a Shape per face) have most of their sides open in their
+    // own sets, and the look by positions across them costs no more than this one.
+    if (2 * open > all) return true;
     // Ends at one position differ only in reach: the widest answers for all of them.
     {
         IndexTable<Triple> groups(ends.size());
