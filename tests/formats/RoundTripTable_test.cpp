@@ -1123,6 +1123,26 @@ TEST_P(RoundTripTableTest, EveryFormatGivesTheModelBackOrRefusesInWords) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, RoundTripTableTest, ::testing::ValuesIn(AllRows()), TestName);
 
+// Each refusal listed in kRefused happens, in words and leaving no file; one that no longer
+// happens goes off the list.
+TEST_F(RoundTripTest, EveryListedRefusalHappens) {
+    for (const Refused& r : kRefused) {
+        SCOPED_TRACE(std::string(r.row) + ": " + r.reason);
+        const Row row = FileRow(r.row, std::string(QORTEX_SOURCE_DIR) + "/" + r.row);
+        std::string why;
+        ASSERT_TRUE(Load(row, &why)) << why;
+        std::istringstream endings(r.formats);
+        for (std::string ending; endings >> ending;) {
+            const std::string path = File("listed" + ending);
+            std::string reason;
+            int named = 0;
+            EXPECT_NE(Save(path, &reason, &named), 0) << ending;
+            EXPECT_TRUE(refusal::InWords(reason)) << ending << ": " << reason;
+            EXPECT_FALSE(fs::exists(path)) << ending;
+        }
+    }
+}
+
 // Each change listed in kByDesign happens, in a model that shows it; a change that no
 // longer happens goes off the list.
 TEST_F(RoundTripTest, WhatAFormatChangesByDesignHappens) {
