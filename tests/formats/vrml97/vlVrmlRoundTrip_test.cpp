@@ -885,6 +885,23 @@ std::string NearCopies(int copies, double spread, double apart = 0.0) {
                           points + "] } coordIndex [ " + indices + "] } }\n");
 }
 
+// The unit triangle again and again in one face set, copy k moved by k * step along x: a
+// walk of copies, each within the merge's reach of the next ones, the first far from the
+// last, the corners of each on the side along x of the copies far along the walk.
+std::string Walk(int copies, double step) {
+    std::string points, indices;
+    char number[320];
+    for (int i = 0; i < copies; ++i) {
+        const double x = i * step;
+        std::snprintf(number, sizeof number, "%.9g 0 0, %.9g 0 0, %.9g 1 0, ", x, 1.0 + x, x);
+        points += number;
+        indices += std::to_string(3 * i) + " " + std::to_string(3 * i + 1) + " " +
+                   std::to_string(3 * i + 2) + " -1 ";
+    }
+    return vrmlkit::Scene("Shape { geometry IndexedFaceSet { coord Coordinate { point [ " +
+                          points + "] } coordIndex [ " + indices + "] } }\n");
+}
+
 }  // namespace
 
 // Faces repeated on one place with float noise between the copies, or rounded and saved:
@@ -895,7 +912,12 @@ std::string NearCopies(int copies, double spread, double apart = 0.0) {
 // until the last two close into a pillow; those farther apart but within the merge's
 // reach are each unsure of the others and stay apart; noise at the distance tolerance
 // itself answers copy by copy; two heaps a little apart pair a copy of one with a copy of
-// the other.
+// the other. No two copies stay joined in part, at some corners and not at others, nor
+// with a side of each open between corners they join where only further copies made it
+// unsure (2,500 copies within 1e-5 opened as 2,499 shells, two copies joined with a side
+// of each open between them, and 300 within 4e-7 as 255 shells of 532 faces and 777
+// vertices), and copies along a walk split no sides of each other where their corners lie
+// on them (the walks opened as 357 and 105 shells of 5,051 and 7,971 vertices).
 TEST_F(VrmlTest, NearCopiesOnOnePlaceOpenAsEachCopysAnswersLeaveThem) {
     const struct {
         const char* label;
@@ -903,19 +925,24 @@ TEST_F(VrmlTest, NearCopiesOnOnePlaceOpenAsEachCopysAnswersLeaveThem) {
         double spread;
         int shells, faces, vertices;
         double apart = 0.0;
+        double walk = 0.0;
     } cases[] = {
         {"600 copies within 1e-7", 600, 1e-7, 599, 1198, 1797},
-        {"300 copies within 4e-7", 300, 4e-7, 255, 532, 777},
+        {"300 copies within 4e-7", 300, 4e-7, 277, 554, 831},
         {"600 copies within 1e-5", 600, 1e-5, 600, 1200, 1800},
+        {"2,500 copies within 1e-5", 2500, 1e-5, 2500, 5000, 7500},
         {"50 copies within 1e-7", 50, 1e-7, 49, 98, 147},
         {"50 copies within 1e-5", 50, 1e-5, 50, 100, 150},
         // Two tight heaps, 3e-6 apart: the same lines within the merge's reach, but
         // boundaries that do not repeat each other's within the distance tolerance.
         {"two heaps of 200 copies within 1e-8, 3e-6 apart", 400, 1e-8, 200, 400, 600, 3e-6},
+        {"a walk of 400 copies 1e-5 apart", 400, 0.0, 400, 800, 1200, 0.0, 1e-5},
+        {"a walk of 400 copies 1e-4 apart", 400, 0.0, 400, 800, 1200, 0.0, 1e-4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        znModel* model = Import(NearCopies(c.copies, c.spread, c.apart));
+        znModel* model =
+            Import(c.walk > 0.0 ? Walk(c.copies, c.walk) : NearCopies(c.copies, c.spread, c.apart));
         ASSERT_NE(model, nullptr);
         const Held held = HeldBy(*model, false);
         EXPECT_EQ(held.shells, c.shells);
