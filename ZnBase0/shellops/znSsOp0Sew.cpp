@@ -325,14 +325,28 @@ class BoxTree {
             }
             Settle(node);
             if (at.end - at.begin <= kLeaf) continue;
-            // Halved at the median centre along the axis the centres spread most.
+            // Halved at the median centre along the axis the centres spread most; a node of
+            // one heap's edges at the median mean of their boundaries where the means spread
+            // more, so that the halves hold copies along a stretch of the walk each (the
+            // sides of copies far apart along it lie on one place).
             int axis = 0;
             for (int k = 1; k < 3; ++k) {
                 if (most[k] - least[k] > most[axis] - least[axis]) axis = k;
             }
+            const Node& split = nodes_[at.node];
+            int meanAxis = -1;
+            if (split.heap != kNoHeap) {
+                for (int k = 0; k < 3; ++k) {
+                    const double spread = split.meanHigh[k] - split.meanLow[k];
+                    if (spread > most[axis] - least[axis] &&
+                        (meanAxis < 0 || spread > split.meanHigh[meanAxis] - split.meanLow[meanAxis]))
+                        meanAxis = k;
+                }
+            }
             const std::uint32_t middle = at.begin + (at.end - at.begin) / 2;
             std::nth_element(items_.begin() + at.begin, items_.begin() + middle,
                              items_.begin() + at.end, [&](std::uint32_t a, std::uint32_t b) {
+                                 if (meanAxis >= 0) return kin[a].mean[meanAxis] < kin[b].mean[meanAxis];
                                  return lows[a][axis] + highs[a][axis] <
                                         lows[b][axis] + highs[b][axis];
                              });
