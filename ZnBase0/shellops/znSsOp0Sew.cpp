@@ -1,5 +1,22 @@
 // Sewing open shells along coincident open edges, and cutting groups of faces free along
 // their boundary loops.
+//
+// Which corners join. Positions within the sewing tolerance are one point only where the
+// sides they bound pair up: two corners join when they lie within the tolerance of each
+// other and a side each bounds pairs with the other's. A side pairs with the one open side
+// left, of those between the same two corners within the tolerance (the other way round,
+// or the same way where a shell may be turned over), once the repeats of its boundary are
+// struck: a boundary that repeats another step by step within the distance tolerance is
+// the same loop met again, so of exact copies of a face the last two close into a pillow.
+// A side with more than one such side left is unsure and pairs with none, and so are they.
+// Copies of one face on one place (the outlines of single faces that repeat one another
+// corner for corner within the tolerance, znSewCopies) are never joined in part: two of
+// them pair only where every other side of each pairs with its match in the other, is
+// sewn to a face that is no copy of theirs, or is left open beside a side of another face
+// (a book's spine); where only further copies left a side of each unsure, or a side of
+// either is sewn to a third copy, their pairs are not made (KeepWholeCopies). Copies
+// chained each to the next (a heap: a walk of small steps) are no T-junctions of each
+// other: the junction pass splits no side of another copy in the corner's heap (MaySplit).
 #include <algorithm>
 #include <bit>
 #include <cmath>
