@@ -331,15 +331,22 @@ double TimedRead(const std::string& path, std::string& counts, std::string& faul
     return seconds;
 }
 
-// Runs the timed read of the file write makes for the size; the counts read are the label.
+// Starts a world for a read and writes the file write makes for the size; its path.
 template <class Write>
-void RunRead(benchmark::State& state, Write&& write) {
+std::string Written(benchmark::State& state, Write&& write) {
     bench::KeepHeap();
     realworld::Start();
     znInstallSceneAttrModule(zn_World);
-    const int n = static_cast<int>(state.range(0));
     const std::string path = ScratchPath() + ".wrl";
-    if (!write(n, path)) state.SkipWithError("the file could not be written");
+    if (!write(static_cast<int>(state.range(0)), path)) state.SkipWithError("the file could not be written");
+    return path;
+}
+
+// Runs the timed read of the file write makes for the size; the counts read are the label.
+template <class Write>
+void RunRead(benchmark::State& state, Write&& write) {
+    const int n = static_cast<int>(state.range(0));
+    const std::string path = Written(state, write);
     for (auto _ : state) {
         std::string counts, fault;
         state.SetIterationTime(TimedRead(path, counts, fault));
@@ -496,12 +503,7 @@ Opened OpenInAProcess(const std::string& path) {
 // iteration's, its counts the label.
 template <class Write>
 void RunOpened(benchmark::State& state, Write&& write) {
-    bench::KeepHeap();
-    realworld::Start();
-    znInstallSceneAttrModule(zn_World);
-    const int n = static_cast<int>(state.range(0));
-    const std::string path = ScratchPath() + ".wrl";
-    if (!write(n, path)) state.SkipWithError("the file could not be written");
+    const std::string path = Written(state, write);
     for (auto _ : state) {
         const Opened opened = OpenInAProcess(path);
         if (!opened.fault.empty()) {

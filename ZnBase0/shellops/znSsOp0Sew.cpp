@@ -1458,17 +1458,7 @@ class SidesByPlace {
     }
 
   private:
-    struct Key {
-        std::int64_t at[3];
-        bool operator==(const Key&) const = default;
-    };
-    struct KeyHash {
-        std::size_t operator()(const Key& k) const {
-            return static_cast<std::size_t>(Spread(static_cast<std::uint64_t>(k.at[0]) ^
-                                                   Spread(static_cast<std::uint64_t>(k.at[1]) ^
-                                                          Spread(static_cast<std::uint64_t>(k.at[2])))));
-        }
-    };
+    using Key = znSewTables::Cell;
     static znVector Middle(const znHalfEdge* h) {
         return (h->Vertex()->Position() + h->Next()->Vertex()->Position()) * 0.5;
     }
@@ -1481,7 +1471,7 @@ class SidesByPlace {
 
     double t_;
     double size_;
-    std::unordered_map<Key, std::vector<const znHalfEdge*>, KeyHash> cells_;
+    std::unordered_map<Key, std::vector<const znHalfEdge*>, znSewTables::CellHash> cells_;
 };
 
 // The pairs found, less those that would leave two copies of one face joined in part.
@@ -1634,28 +1624,9 @@ class LoopsMet {
         const znHalfEdge* h0 = FreeSide(e);
         const auto [at, fresh] = loops_.try_emplace(h0->Loop());
         if (!fresh) return at->second;
-        Loop& loop = at->second;
-        double sum[3] = {0.0, 0.0, 0.0};
-        double size[3] = {0.0, 0.0, 0.0};
-        const znHalfEdge* h = h0;
-        do {
-            const znVector& p = h->Vertex()->Position();
-            for (int k = 0; k < 3; ++k) {
-                sum[k] += p[k];
-                size[k] += std::fabs(p[k]);
-            }
-            ++loop.length;
-            h = h->Next();
-        } while (h != h0);
-        for (int k = 0; k < 3; ++k) {
-            loop.mean[k] = sum[k] / loop.length;
-            loop.finite = loop.finite && std::isfinite(loop.mean[k]) && std::isfinite(size[k]);
-        }
-        // A sum of n terms is off by at most n - 1 units of rounding (2^-53) of the sum of
-        // their sizes, the mean by that over n and one unit more: less than two units of
-        // the sizes' sum. Eight are kept.
-        loop.slack = std::ldexp(std::max({size[0], size[1], size[2]}), -50);
-        return loop;
+        const znSewCopies::Walked w = znSewCopies::Walk(h0);
+        at->second = Loop{w.mean, w.slack, w.length, w.finite};
+        return at->second;
     }
 
   private:

@@ -70,41 +70,6 @@ znHalfEdge* FreeSide(const znEdge* e) {
     return first->Face()->Surface() == nullptr ? first : e->SecondHalfEdge();
 }
 
-bool Copies(const znHalfEdge* a, const znHalfEdge* b, bool sameWay, double t) {
-    if (a->Vertex()->Shell() == b->Vertex()->Shell()) return false;
-    if (a->Mate() == nullptr || b->Mate() == nullptr) return false;
-    const znFace* fa = a->Mate()->Face();
-    const znFace* fb = b->Mate()->Face();
-    const znHalfEdge* x = a;
-    const znHalfEdge* y = b;
-    do {
-        // Each boundary the outline of one face: the rims of larger shells that meet on
-        // one place (a tube's end and the caps on it) are sewn as their sides find each
-        // other.
-        if (x->Mate() == nullptr || y->Mate() == nullptr || x->Mate()->Face() != fa ||
-            y->Mate()->Face() != fb)
-            return false;
-        if (!SameSide(x, y, sameWay, t)) return false;
-        x = x->Prev();
-        y = sameWay ? y->Prev() : y->Next();
-    } while (x != a && y != b);
-    return x == a && y == b;
-}
-
-namespace {
-
-// What the search for copies reads of a boundary once: a side of it, its length, the mean
-// of its corners with a bound on the rounding of that mean, and the box of its corners.
-struct Walked {
-    const znHalfEdge* first = nullptr;
-    std::int32_t length = 0;
-    znVector mean, low, high;
-    double slack = 0.0;
-    bool finite = true;
-    // The outline of one face, every side of it open: only such boundaries have copies.
-    bool outline = true;
-};
-
 Walked Walk(const znHalfEdge* h0) {
     Walked w;
     w.first = h0;
@@ -128,10 +93,35 @@ Walked Walk(const znHalfEdge* h0) {
         w.mean[k] = sum[k] / w.length;
         w.finite = w.finite && std::isfinite(w.mean[k]) && std::isfinite(size[k]);
     }
-    // As in the sewing's own means: eight units of rounding of the sizes' sum.
+    // A sum of n terms is off by at most n - 1 units of rounding (2^-53) of the sum of their
+    // sizes, the mean by that over n and one unit more: less than two units of the sizes'
+    // sum. Eight are kept.
     w.slack = std::ldexp(std::max({size[0], size[1], size[2]}), -50);
     return w;
 }
+
+bool Copies(const znHalfEdge* a, const znHalfEdge* b, bool sameWay, double t) {
+    if (a->Vertex()->Shell() == b->Vertex()->Shell()) return false;
+    if (a->Mate() == nullptr || b->Mate() == nullptr) return false;
+    const znFace* fa = a->Mate()->Face();
+    const znFace* fb = b->Mate()->Face();
+    const znHalfEdge* x = a;
+    const znHalfEdge* y = b;
+    do {
+        // Each boundary the outline of one face: the rims of larger shells that meet on
+        // one place (a tube's end and the caps on it) are sewn as their sides find each
+        // other.
+        if (x->Mate() == nullptr || y->Mate() == nullptr || x->Mate()->Face() != fa ||
+            y->Mate()->Face() != fb)
+            return false;
+        if (!SameSide(x, y, sameWay, t)) return false;
+        x = x->Prev();
+        y = sameWay ? y->Prev() : y->Next();
+    } while (x != a && y != b);
+    return x == a && y == b;
+}
+
+namespace {
 
 // Whether two walked boundaries are copies within t, either way round: aligned at the
 // corners of b that lie within t of a's first corner.
@@ -152,19 +142,6 @@ bool Match(const Walked& a, const Walked& b, double t) {
     } while (m != b.first);
     return false;
 }
-
-struct CellKey {
-    std::int64_t at[3];
-    bool operator==(const CellKey&) const = default;
-};
-struct CellHash {
-    std::size_t operator()(const CellKey& c) const {
-        using znSewTables::Spread;
-        return static_cast<std::size_t>(Spread(static_cast<std::uint64_t>(c.at[0]) ^
-                                               Spread(static_cast<std::uint64_t>(c.at[1]) ^
-                                                      Spread(static_cast<std::uint64_t>(c.at[2])))));
-    }
-};
 
 class UnionFind {
   public:
@@ -244,10 +221,10 @@ Heaps::Heaps(const std::vector<znEdge*>& list, double t) {
         slack = std::max(slack, w.slack);
     const double reach = t * (1.0 + 1e-9) + 2.0 * slack;
     const double size = 2.0 * reach * (1.0 + 1e-6);
-    std::unordered_map<CellKey, std::vector<Gathered>, CellHash> cells;
+    std::unordered_map<znSewTables::Cell, std::vector<Gathered>, znSewTables::CellHash> cells;
     for (std::uint32_t l = 0; l < n; ++l) {
         const Walked& w = walked[l];
-        CellKey own{};
+        znSewTables::Cell own{};
         std::int64_t lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
         bool placed = w.finite && w.outline && t > 0.0;
         for (int k = 0; k < 3 && placed; ++k) {
@@ -261,7 +238,7 @@ Heaps::Heaps(const std::vector<znEdge*>& list, double t) {
         for (std::int64_t x = lo[0]; x <= hi[0]; ++x) {
             for (std::int64_t y = lo[1]; y <= hi[1]; ++y) {
                 for (std::int64_t z = lo[2]; z <= hi[2]; ++z) {
-                    const auto at = cells.find(CellKey{{x, y, z}});
+                    const auto at = cells.find(znSewTables::Cell{{x, y, z}});
                     if (at == cells.end()) continue;
                     Settle(at->second, sets);
                     for (const Gathered& g : at->second) {

@@ -31,6 +31,20 @@ bool Copies(const znHalfEdge* a, const znHalfEdge* b, bool sameWay, double t);
 // for Copies), either way round.
 bool SameEnds(const znHalfEdge* x, const znHalfEdge* y, double t);
 
+// What sewing reads of an open boundary once, walked from one of its sides: its length,
+// the mean of its corners with a bound on the rounding of that mean, the box of its
+// corners, and whether it is the outline of one face (every side of it open onto that
+// face): only such boundaries have copies.
+struct Walked {
+    const znHalfEdge* first = nullptr;
+    std::int32_t length = 0;
+    znVector mean, low, high;
+    double slack = 0.0;
+    bool finite = true;
+    bool outline = true;
+};
+Walked Walk(const znHalfEdge* h0);
+
 // The free side of an open edge: its half-edge on the face without surface.
 znHalfEdge* FreeSide(const znEdge* e);
 
