@@ -100,9 +100,17 @@ bool AtCollapsedPatchEdge(znVertex* w) {
     return false;
 }
 
-// One try of the T-junction pass: W against edge e. True when the pass acted (split the
-// edge, moved a vertex, or both).
-bool TryJunction(znVertex* w, znEdge* e, double tolerance, std::vector<znEdge*>& list) {
+// Where the T-junction pass would act for vertex W against edge e: the foot of W on e's
+// curve, its parameter, and the curve's ends.
+struct Foot {
+    znVector q, start, end;
+    double t = 0.0;
+};
+
+// Whether the T-junction pass acts for W against edge e (splits the edge, moves a vertex,
+// or both), with where: W is no end of e, lies farther than the tolerance from both ends
+// of e's curve, and projects onto it within the tolerance. Changes nothing.
+bool FindJunction(const znVertex* w, const znEdge* e, double tolerance, Foot& foot) {
     if (e->FirstHalfEdge()->Vertex() == w || e->SecondHalfEdge()->Vertex() == w) return false;
     const znCurve* stored = e->Curve();
     const znVector wp = w->Position();
@@ -118,24 +126,28 @@ bool TryJunction(znVertex* w, znEdge* e, double tolerance, std::vector<znEdge*>&
     }
     znCurve c;
     if (stored != nullptr) c = stored->Copy(-1.0);
-    znVector start, end;
-    if (c.StartPoint(&start) == nullptr || c.EndPoint(&end) == nullptr) return false;
-    if ((wp - start).IsZero(tolerance) != 0 || (wp - end).IsZero(tolerance) != 0) return false;
-    znVector q;
-    double t = 0.0, distance = 0.0;
-    if (c.ProjectPoint(wp, &q, &t, &distance, 1, tolerance, 1, 0.5) == 0) return false;
+    if (c.StartPoint(&foot.start) == nullptr || c.EndPoint(&foot.end) == nullptr) return false;
+    if ((wp - foot.start).IsZero(tolerance) != 0 || (wp - foot.end).IsZero(tolerance) != 0) return false;
+    double distance = 0.0;
+    return c.ProjectPoint(wp, &foot.q, &foot.t, &distance, 1, tolerance, 1, 0.5) != 0;
+}
 
+// The T-junction pass's act for W against edge e at the foot FindJunction found: e split
+// there (unless the foot lies at an end), and W moved onto it, or the split's vertex onto W
+// where W is a patch's apex. A piece split off joins the list.
+void MakeJunction(znVertex* w, znEdge* e, const Foot& foot, std::vector<znEdge*>& list) {
+    const znCurve* stored = e->Curve();
     znPoint at;
-    at.SetPosition(q, 0.0);
+    at.SetPosition(foot.q, 0.0);
     znPoint split = at;
     if (stored->IsOwned() == 0 && stored->DataClass() != 1) {
         znPoint image;
-        image.SetT(stored->MapParam(t), stored->Data());
+        image.SetT(stored->MapParam(foot.t), stored->Data());
         at.CopyInsert(split, image, -1.0, 0);
     }
     znVertex* v = nullptr;
     const double dist = zn_Eps->DistTol();
-    if ((q - start).IsZero(dist) == 0 && (q - end).IsZero(dist) == 0) {
+    if ((foot.q - foot.start).IsZero(dist) == 0 && (foot.q - foot.end).IsZero(dist) == 0) {
         znHalfEdge* first = e->FirstHalfEdge();
         Euler().Mve(first, &split);
         v = first->Vertex();
@@ -149,7 +161,6 @@ bool TryJunction(znVertex* w, znEdge* e, double tolerance, std::vector<znEdge*>&
     } else {
         Euler().TiePoint(w, &at);
     }
-    return true;
 }
 
 // Ascending lists of places under keys, all in two blocks: the keys numbered through a
@@ -283,9 +294,10 @@ bool MaySplit(const Kin& w, const Kin& e) {
 // of the sides of every copy farther along lie on each corner.
 class BoxTree {
   public:
+    // Without heaps (none known, or none there) the nodes know none.
     BoxTree(std::span<const std::uint32_t> items, const std::vector<znVector>& lows,
             const std::vector<znVector>& highs, const std::vector<znVector>& firstEnds,
-            const std::vector<znVector>& secondEnds, const std::vector<Kin>& kin)
+            const std::vector<znVector>& secondEnds, const std::vector<Kin>& kin, bool heaps)
         : items_(items.begin(), items.end()) {
         struct Pending {
             std::uint32_t node, begin, end;
@@ -330,14 +342,16 @@ class BoxTree {
                 node.endLow[e] = endLow;
                 node.endHigh[e] = endHigh;
             }
-            node.heap = kin[items_[at.begin]].heap;
-            node.meanLow = node.meanHigh = kin[items_[at.begin]].mean;
-            for (std::uint32_t i = at.begin; i < at.end; ++i) {
-                const Kin& k = kin[items_[i]];
-                if (k.heap != node.heap) node.heap = kNoHeap;
-                for (int a = 0; a < 3; ++a) {
-                    node.meanLow[a] = std::min(node.meanLow[a], k.mean[a]);
-                    node.meanHigh[a] = std::max(node.meanHigh[a], k.mean[a]);
+            node.heap = heaps ? kin[items_[at.begin]].heap : kNoHeap;
+            if (node.heap != kNoHeap) {
+                node.meanLow = node.meanHigh = kin[items_[at.begin]].mean;
+                for (std::uint32_t i = at.begin; i < at.end && node.heap != kNoHeap; ++i) {
+                    const Kin& k = kin[items_[i]];
+                    if (k.heap != node.heap) node.heap = kNoHeap;
+                    for (int a = 0; a < 3; ++a) {
+                        node.meanLow[a] = std::min(node.meanLow[a], k.mean[a]);
+                        node.meanHigh[a] = std::max(node.meanHigh[a], k.mean[a]);
+                    }
                 }
             }
             Settle(node);
@@ -415,7 +429,7 @@ class BoxTree {
         double along2 = 0.0, radius = 0.0, scale = 1.0;
         bool decides = false;
         // The heap every edge lies on (none where they lie on more than one, or on none)
-        // and the box of the means of their boundaries.
+        // and, with one, the box of the means of their boundaries.
         std::uint32_t heap = kNoHeap;
         znVector meanLow, meanHigh;
         std::uint32_t begin = 0, end = 0;
@@ -448,7 +462,7 @@ class BoxTree {
         node.decides = std::isfinite(scale) && std::isfinite(node.radius) && std::isfinite(node.along2);
     }
 
-    // Whether TryJunction turns down every edge of the node for a vertex at p: each has an
+    // Whether FindJunction turns down every edge of the node for a vertex at p: each has an
     // end within the tolerance of p (its curve starts and ends at its vertices), or each
     // lies farther from p than the tolerance, so that no projection onto it is taken. An
     // edge between ends in two boxes lies within the larger half diagonal of the boxes of
@@ -484,12 +498,12 @@ class BoxTree {
     std::vector<std::uint32_t> items_;
 };
 
-// The edges of the list that TryJunction may act on for a vertex at a given place, in list
+// The edges of the list that FindJunction may act on for a vertex at a given place, in list
 // order: every edge with a curve of its own, and the straight edges whose box, widened by
-// the tolerance, holds the place (TryJunction turns the others down unseen). The straight
+// the tolerance, holds the place (FindJunction turns the others down unseen). The straight
 // edges are kept in a grid of cells, so that a vertex asks only its own cell rather than
 // every edge of the list. An edge is under the cells its pieces' widened boxes meet, each
-// piece about a cell long: a point TryJunction takes lies within the tolerance of the edge,
+// piece about a cell long: a point FindJunction takes lies within the tolerance of the edge,
 // so within the widened box of the piece that holds its foot, and a long edge across the
 // model is under the cells along it rather than every cell of its box.
 // A junction moves a vertex and may split an edge: the edges it touched are told to the
@@ -497,8 +511,15 @@ class BoxTree {
 // it meets now; the grid is made again once those come to more than the grid itself.
 class JunctionIndex {
   public:
-    JunctionIndex(const std::vector<znEdge*>& list, double tolerance, const znSewCopies::Heaps& heaps)
-        : list_(list), tolerance_(tolerance), heaps_(heaps) {}
+    JunctionIndex(const std::vector<znEdge*>& list, double tolerance)
+        : list_(list), tolerance_(tolerance) {}
+
+    // The heaps of copies are known from now on: the index is made again with them.
+    void KnowHeaps(const znSewCopies::Heaps& heaps) {
+        heaps_ = &heaps;
+        kin_.clear();
+        built_ = false;
+    }
 
     // The heap of the boundary of the edge at place i, new or not, and its mean.
     const Kin& KinOf(std::size_t i) {
@@ -536,7 +557,7 @@ class JunctionIndex {
         const std::uint64_t key = KeyOf(CellOf(p, 0), CellOf(p, 1), CellOf(p, 2));
         const std::size_t id = cells_.IdOf(key);
         // A cell is wider than most boxes in it: an edge whose box leaves out the place
-        // is one TryJunction would turn down.
+        // is one FindJunction would turn down.
         const auto take = [&](std::uint32_t edge) {
             if (stale_[edge] == 0 && Holds(edge, p) && MaySplit(w, kin_[edge]))
                 found_.push_back(edge);
@@ -592,7 +613,7 @@ class JunctionIndex {
         return stored == nullptr || stored->IsOwned() != 0;
     }
 
-    // What TryJunction's box test adds to each side of the box of an edge's ends along
+    // What FindJunction's box test adds to each side of the box of an edge's ends along
     // axis k, and a little more, so that rounding never leaves out an edge that test would
     // take.
     double Pad(const znVector& a, const znVector& b, int k) const {
@@ -690,7 +711,7 @@ class JunctionIndex {
     void Grow() {
         const std::size_t n = list_.size();
         for (std::size_t i = kin_.size(); i < n; ++i)
-            kin_.push_back(heaps_.Any() ? heaps_.Of(list_[i]) : Kin{});
+            kin_.push_back(heaps_ != nullptr && heaps_->Any() ? heaps_->Of(list_[i]) : Kin{});
         if (stale_.size() >= n) return;
         // A new edge is under no cell of the grid.
         stale_.resize(n, 1);
@@ -769,7 +790,8 @@ class JunctionIndex {
             const std::span<const std::uint32_t> in = cells_.At(id);
             if (in.size() <= kCrowded) continue;
             treeOf_[id] = static_cast<std::uint32_t>(trees_.size());
-            trees_.emplace_back(in, lows_, highs_, firstEnds_, secondEnds_, kin_);
+            trees_.emplace_back(in, lows_, highs_, firstEnds_, secondEnds_, kin_,
+                                heaps_ != nullptr && heaps_->Any());
         }
         std::sort(always_.begin(), always_.end());
     }
@@ -783,7 +805,8 @@ class JunctionIndex {
 
     const std::vector<znEdge*>& list_;
     double tolerance_;
-    const znSewCopies::Heaps& heaps_;
+    // The heaps of copies, once known (none before: every edge is in no heap).
+    const znSewCopies::Heaps* heaps_ = nullptr;
     // By place: the heap of the edge's boundary and its mean.
     std::vector<Kin> kin_;
     bool built_ = false;
@@ -864,7 +887,7 @@ class TouchedEdges {
 };
 
 // The places where a vertex met many candidates and none of them acted, since the last
-// junction. TryJunction asks of W only its place and whether it is an end of the edge; so
+// junction. FindJunction asks of W only its place and whether it is an end of the edge; so
 // at such a place, until something changes, a later vertex can only act on a candidate that
 // the first one turned down as its own end: an edge at that first vertex. Where many
 // vertices share a place (the ends of a spine that many pages share), each then looks at
@@ -893,7 +916,7 @@ class QuietPlaces {
     void Forget() { places_.clear(); }
 
   private:
-    // The coordinates' bits: two places are the same only when TryJunction could not tell
+    // The coordinates' bits: two places are the same only when FindJunction could not tell
     // them apart.
     struct Key {
         std::uint64_t bits[6];
@@ -947,8 +970,14 @@ bool EdgesAtFirst(const QuietPlaces::Place& place, TouchedEdges& touched,
 
 bool SplitAtJunctions(std::vector<znEdge*>& list, double tolerance) {
     bool changed = false;
-    const znSewCopies::Heaps heaps(list, tolerance);
-    JunctionIndex index(list, tolerance, heaps);
+    // Found when the pass first meets a junction, or once the corners met so far have had
+    // many candidates each (near copies on one place, whose sides end near each corner):
+    // the index then leaves out, by their heaps, the copies no corner of theirs splits.
+    // Most lists hold neither, and a stack of exact copies neither of its own.
+    std::optional<znSewCopies::Heaps> heaps;
+    JunctionIndex index(list, tolerance);
+    constexpr std::size_t kCorners = 256, kEach = 16;
+    std::size_t corners = 0, met = 0;
     TouchedEdges touched(list, index);
     QuietPlaces quiet;
     std::vector<std::size_t> atFirst;
@@ -958,23 +987,33 @@ bool SplitAtJunctions(std::vector<znEdge*>& list, double tolerance) {
                                                                : eg->SecondHalfEdge();
         znVertex* w = surfaced->Vertex();
         // W ends the free side of edge g: a corner of that side's boundary.
-        const Kin kin = index.KinOf(g);
+        Kin kin = index.KinOf(g);
         const QuietPlaces::Place* place = quiet.Find(w->Position(), kin);
         // The first vertex itself finds nothing again: its turn-downs stand.
         if (place != nullptr && place->first == w) continue;
         const bool shortcut = place != nullptr && EdgesAtFirst(*place, touched, atFirst);
-        // Edges the index leaves out are ones TryJunction would turn down.
+        // Edges the index leaves out are ones FindJunction would turn down, or MaySplit.
         const std::vector<std::size_t>& candidates =
             shortcut ? atFirst : index.Candidates(w->Position(), kin);
+        const auto know = [&] {
+            heaps.emplace(list, tolerance);
+            index.KnowHeaps(*heaps);
+            kin = index.KinOf(g);
+        };
+        met += candidates.size();
+        if (!heaps && ++corners >= kCorners && met > kEach * corners) know();
         bool acted = false;
         for (const std::size_t i : candidates) {
             if (i == g) continue;
+            Foot foot;
+            if (!FindJunction(w, list[i], tolerance, foot)) continue;
+            if (!heaps) know();
+            if (!MaySplit(kin, index.KinOf(i))) continue;
             const std::size_t listed = list.size();
-            if (TryJunction(w, list[i], tolerance, list)) {
-                changed = acted = true;
-                touched.Tell(i, listed, w);
-                break;
-            }
+            MakeJunction(w, list[i], foot, list);
+            changed = acted = true;
+            touched.Tell(i, listed, w);
+            break;
         }
         if (acted) {
             quiet.Forget();
