@@ -1556,8 +1556,8 @@ void KeepWholeCopies(Pairs& pairs, const std::vector<znEdge*>& list, double t) {
             const std::uint32_t heap = heaps->Of(k->Edge()).heap;
             // A side on the boundary of a copy of the face other than the two.
             const auto third = [&](const znHalfEdge* h) {
-                return h != nullptr && h->Loop() != k->Loop() && h->Loop() != l->Loop() &&
-                       heaps->Of(h->Edge()).heap == heap;
+                return h != nullptr && heap != znSewCopies::Heaps::kNone && h->Loop() != k->Loop() &&
+                       h->Loop() != l->Loop() && heaps->Of(h->Edge()).heap == heap;
             };
             y = step(l);
             for (const znHalfEdge* x = k->Prev(); x != k; x = x->Prev(), y = step(y)) {
