@@ -25,16 +25,35 @@
 // BM_NearCopiesRead: one triangle N times in one IndexedFaceSet, each copy moved by its own
 // random vector with components up to 10^-exponent of the triangle's size, read as Open
 // reads it: every copy's corners lie apart by the bits, but within the sewing's reach of
-// the other copies'. BM_RoundedBookReopen and BM_RoundedPrismsReopen: a book of N pages
-// and N four-sided prisms on one place, each shell rounded, written as Save As writes a
-// VRML97 file and read again. The counts of the model read are the label: they must not
-// change with the code that reads them.
+// the other copies'. BM_WalkRead: the unit triangle N times in one IndexedFaceSet, copy k
+// moved by k * 10^-exponent along x: each copy within the sewing's reach of the next
+// thousandth / 10^-exponent, the first far from the last. BM_RoundedBookReopen and
+// BM_RoundedPrismsReopen: a book of N pages and N four-sided prisms on one place, each
+// shell rounded, written as Save As writes a VRML97 file and read again. The counts of the
+// model read are the label: they must not change with the code that reads them.
+//
+// These time the second of two reads in the kernel thread's processor time, in a heap the
+// first has grown: the kernel's own work. BM_WalkOpened, BM_NearCopiesOpened and
+// BM_RoundedPrismsOpened time what the user meets: the same
+// files opened by a program of their own (zn_hostile_read open, beside this benchmark, or
+// the reader that QORTEX_OPEN_WITH names, an older build for the figures before), through
+// the read command as the window's Open goes, by the wall clock from its start to its end,
+// with its processor time in user and in system mode and its peak resident memory as
+// counters. A read of 8,000 rounded prisms makes a model of 1.5 million faces: its first
+// read in a fresh process spends more time in the system, handing the process the pages
+// of that model, than in the kernel.
 #include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
@@ -312,15 +331,22 @@ double TimedRead(const std::string& path, std::string& counts, std::string& faul
     return seconds;
 }
 
-// Runs the timed read of the file write makes for the size; the counts read are the label.
+// Starts a world for a read and writes the file write makes for the size; its path.
 template <class Write>
-void RunRead(benchmark::State& state, Write&& write) {
+std::string Written(benchmark::State& state, Write&& write) {
     bench::KeepHeap();
     realworld::Start();
     znInstallSceneAttrModule(zn_World);
-    const int n = static_cast<int>(state.range(0));
     const std::string path = ScratchPath() + ".wrl";
-    if (!write(n, path)) state.SkipWithError("the file could not be written");
+    if (!write(static_cast<int>(state.range(0)), path)) state.SkipWithError("the file could not be written");
+    return path;
+}
+
+// Runs the timed read of the file write makes for the size; the counts read are the label.
+template <class Write>
+void RunRead(benchmark::State& state, Write&& write) {
+    const int n = static_cast<int>(state.range(0));
+    const std::string path = Written(state, write);
     for (auto _ : state) {
         std::string counts, fault;
         state.SetIterationTime(TimedRead(path, counts, fault));
@@ -340,6 +366,25 @@ void RunRead(benchmark::State& state, Write&& write) {
 void BM_NearCopiesRead(benchmark::State& state) {
     const double spread = std::pow(10.0, -static_cast<double>(state.range(1)));
     RunRead(state, [spread](int n, const std::string& path) { return WriteNearCopies(n, spread, path); });
+}
+
+// The unit triangle n times in one face set, copy k moved by k * step along x.
+bool WriteWalk(int n, double step, const std::string& path) {
+    std::string points, indices;
+    for (int i = 0; i < n; ++i) {
+        const double x = i * step;
+        points += Number(x) + " 0 0, " + Number(1.0 + x) + " 0 0, " + Number(x) + " 1 0, ";
+        indices += std::to_string(3 * i) + " " + std::to_string(3 * i + 1) + " " +
+                   std::to_string(3 * i + 2) + " -1 ";
+    }
+    std::ofstream out(path, std::ios::binary);
+    out << "#VRML V2.0 utf8\n" << FaceSet(points, indices);
+    return static_cast<bool>(out.flush());
+}
+
+void BM_WalkRead(benchmark::State& state) {
+    const double step = std::pow(10.0, -static_cast<double>(state.range(1)));
+    RunRead(state, [step](int n, const std::string& path) { return WriteWalk(n, step, path); });
 }
 
 // A four-sided prism: a square of side 1 on z = 0 and its copy on z = 1, outward faces.
@@ -385,6 +430,106 @@ void BM_RoundedBookReopen(benchmark::State& state) {
 
 void BM_RoundedPrismsReopen(benchmark::State& state) {
     RunRead(state, [](int n, const std::string& path) {
+        znPolygon set;
+        for (int i = 0; i < n; ++i)
+            AppendPrism(set);
+        return WriteRounded(set, path);
+    });
+}
+
+// What a program of its own took to open a file: wall, user and system seconds, peak
+// resident megabytes, and the counts it printed (or why it gave none).
+struct Opened {
+    double wall = 0.0, user = 0.0, system = 0.0, peak = 0.0;
+    std::string counts, fault;
+};
+
+// The reader: QORTEX_OPEN_WITH, or zn_hostile_read beside this program.
+std::string Reader() {
+    if (const char* with = std::getenv("QORTEX_OPEN_WITH")) return with;
+    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "zn_hostile_read").string();
+}
+
+Opened OpenInAProcess(const std::string& path) {
+    Opened opened;
+    std::string reader = Reader();
+    int out[2];
+    if (::pipe(out) != 0) {
+        opened.fault = "no pipe";
+        return opened;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    std::string open = "open";
+    std::string file = path;
+    char* argv[] = {reader.data(), open.data(), file.data(), nullptr};
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, reader.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t got; spawned == 0 && (got = ::read(out[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(got));
+    ::close(out[0]);
+    if (spawned != 0) {
+        opened.fault = "could not start " + reader;
+        return opened;
+    }
+    int status = 0;
+    rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
+    opened.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    opened.user = static_cast<double>(usage.ru_utime.tv_sec) + 1e-6 * static_cast<double>(usage.ru_utime.tv_usec);
+    opened.system = static_cast<double>(usage.ru_stime.tv_sec) + 1e-6 * static_cast<double>(usage.ru_stime.tv_usec);
+    opened.peak = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    // "model: S shells, F faces, V vertices"
+    long shells = 0, faces = 0, vertices = 0;
+    const std::size_t at = text.find("model: ");
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || at == std::string::npos ||
+        std::sscanf(text.c_str() + at, "model: %ld shells, %ld faces, %ld vertices", &shells, &faces,
+                    &vertices) != 3) {
+        opened.fault = "the reader did not open the file: " + text;
+        return opened;
+    }
+    opened.counts = std::to_string(shells) + " " + std::to_string(faces) + " " + std::to_string(vertices);
+    return opened;
+}
+
+// Opens the file write makes for the size in a program of its own; its wall time is the
+// iteration's, its counts the label.
+template <class Write>
+void RunOpened(benchmark::State& state, Write&& write) {
+    const std::string path = Written(state, write);
+    for (auto _ : state) {
+        const Opened opened = OpenInAProcess(path);
+        if (!opened.fault.empty()) {
+            state.SkipWithError(opened.fault.c_str());
+            break;
+        }
+        state.SetIterationTime(opened.wall);
+        state.counters["user s"] = opened.user;
+        state.counters["system s"] = opened.system;
+        state.counters["peak MB"] = opened.peak;
+        state.SetLabel(opened.counts);
+    }
+    std::remove(path.c_str());
+    znWorld::Release();
+}
+
+void BM_WalkOpened(benchmark::State& state) {
+    const double step = std::pow(10.0, -static_cast<double>(state.range(1)));
+    RunOpened(state, [step](int n, const std::string& path) { return WriteWalk(n, step, path); });
+}
+void BM_NearCopiesOpened(benchmark::State& state) {
+    const double spread = std::pow(10.0, -static_cast<double>(state.range(1)));
+    RunOpened(state, [spread](int n, const std::string& path) { return WriteNearCopies(n, spread, path); });
+}
+void BM_RoundedPrismsOpened(benchmark::State& state) {
+    RunOpened(state, [](int n, const std::string& path) {
         znPolygon set;
         for (int i = 0; i < n; ++i)
             AppendPrism(set);
@@ -454,8 +599,35 @@ static void RoundedSizes(benchmark::internal::Benchmark* b) {
         ->Unit(benchmark::kMillisecond);
 }
 
+// Walks at two steps, from sizes the quadratic read still ends at to four times 2,000.
+static void WalkSizes(benchmark::internal::Benchmark* b) {
+    for (const int exponent : {5, 4}) {
+        for (const int n : {500, 1000, 2000, 8000})
+            b->Args({n, exponent});
+    }
+    b->ArgNames({"copies", "step 10^-"})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+// The opens in a program of their own: each at a size and four times it (the walks and
+// near copies at one step and spread, the largest of the rows above).
+static void OpenedWalkSizes(benchmark::internal::Benchmark* b) {
+    for (const int exponent : {5, 4}) {
+        for (const int n : {2000, 8000})
+            b->Args({n, exponent});
+    }
+    b->ArgNames({"copies", "step 10^-"})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+static void OpenedNearSizes(benchmark::internal::Benchmark* b) {
+    for (const int n : {2500, 10000})
+        b->Args({n, 5});
+    b->ArgNames({"copies", "spread 10^-"})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
 BENCHMARK(BM_NearCopiesRead)->Apply(NearSizes);
+BENCHMARK(BM_WalkRead)->Apply(WalkSizes);
 BENCHMARK(BM_RoundedBookReopen)->Apply(RoundedSizes);
 BENCHMARK(BM_RoundedPrismsReopen)->Apply(RoundedSizes);
+BENCHMARK(BM_WalkOpened)->Apply(OpenedWalkSizes);
+BENCHMARK(BM_NearCopiesOpened)->Apply(OpenedNearSizes);
+BENCHMARK(BM_RoundedPrismsOpened)->Apply(RoundedSizes);
 
 }  // namespace

@@ -515,6 +515,171 @@ void Apply(const std::vector<znPolygon*>& sets, const Gathered& g, UnionFind& ro
     }
 }
 
+// Per face, its heap: the faces joined to it through copies, two faces of as many corners
+// whose corners, in turn from one of them, each lie within the tolerance of the other's
+// along every axis. Faces are filed by the cell of their centre in cells twice the
+// tolerance wide, so that a copy's centre lies in one of the two cells along each axis.
+std::vector<Index> Heaps(const Layout& l, const Gathered& g, double tolerance) {
+    std::vector<std::vector<Index>> corners(static_cast<std::size_t>(l.faces));
+    for (const Side& side : l.sides)
+        corners[static_cast<std::size_t>(side.face)].push_back(side.a);
+    UnionFind heaps(static_cast<std::size_t>(l.faces));
+    const auto at = [&](Index v) -> const znVector& { return g.positions[static_cast<std::size_t>(v)]; };
+    std::vector<znVector> centre(static_cast<std::size_t>(l.faces), znVector(0.0, 0.0, 0.0));
+    const Grid grid(2.0 * tolerance);
+    std::vector<std::pair<std::uint64_t, Index>> filed;
+    for (Index f = 0; f < l.faces; ++f) {
+        const std::vector<Index>& c = corners[static_cast<std::size_t>(f)];
+        if (c.size() < 3) continue;
+        znVector sum(0.0, 0.0, 0.0);
+        for (const Index v : c)
+            sum = sum + at(v);
+        centre[static_cast<std::size_t>(f)] = sum * (1.0 / static_cast<double>(c.size()));
+        std::int64_t cell[3];
+        if (grid.CellOf(centre[static_cast<std::size_t>(f)], cell))
+            filed.emplace_back(HashOf(Grid::Key(cell[0], cell[1], cell[2])), f);
+    }
+    std::sort(filed.begin(), filed.end());
+    const auto within = [&](const znVector& p, const znVector& q) {
+        return std::fabs(p[0] - q[0]) <= tolerance && std::fabs(p[1] - q[1]) <= tolerance &&
+               std::fabs(p[2] - q[2]) <= tolerance;
+    };
+    const auto copies = [&](Index f, Index h) {
+        const std::vector<Index>& a = corners[static_cast<std::size_t>(f)];
+        const std::vector<Index>& b = corners[static_cast<std::size_t>(h)];
+        if (a.size() != b.size()) return false;
+        for (std::size_t shift = 0; shift < b.size(); ++shift) {
+            bool all = true;
+            for (std::size_t k = 0; k < a.size() && all; ++k)
+                all = within(at(a[k]), at(b[(k + shift) % b.size()]));
+            if (all) return true;
+        }
+        return false;
+    };
+    for (const auto& [key, f] : filed) {
+        (void)key;
+        std::int64_t cell[3];
+        if (!grid.CellOf(centre[static_cast<std::size_t>(f)] - znVector(tolerance, tolerance, tolerance), cell))
+            continue;
+        for (std::int64_t x = cell[0]; x <= cell[0] + 1; ++x)
+            for (std::int64_t y = cell[1]; y <= cell[1] + 1; ++y)
+                for (std::int64_t z = cell[2]; z <= cell[2] + 1; ++z) {
+                    const std::uint64_t k = HashOf(Grid::Key(x, y, z));
+                    for (auto it = std::lower_bound(filed.begin(), filed.end(), std::pair<std::uint64_t, Index>(k, -1));
+                         it != filed.end() && it->first == k; ++it) {
+                        if (it->second != f && heaps.Find(it->second) != heaps.Find(f) && copies(f, it->second))
+                            heaps.Join(f, it->second);
+                    }
+                }
+    }
+    std::vector<Index> heapOf(static_cast<std::size_t>(l.faces));
+    for (Index f = 0; f < l.faces; ++f)
+        heapOf[static_cast<std::size_t>(f)] = heaps.Find(f);
+    return heapOf;
+}
+
+// Faces of one face each (no side shared) that repeat another corner for corner, each
+// corner within both reaches of the other's, gathered as whole faces round the first in the
+// order of their centres, their corners joined to its corners: so that copies of one face,
+// near copies on one place or a walk of copies each a little beside the next, join whole
+// or not at all, and never farther than a reach from the first of their gathering. The
+// faces that joined so, per face.
+std::vector<char> JoinCopies(const Layout& l, const Gathered& g, UnionFind& roots,
+                             std::vector<znVector>& target, bool& any) {
+    const auto faces = static_cast<std::size_t>(l.faces);
+    std::vector<char> taken(faces, 0);
+    std::vector<std::vector<Index>> corners(faces);
+    std::vector<Index> sides(faces, 0), open(faces, 0);
+    for (std::size_t s = 0; s < l.sides.size(); ++s) {
+        const Side& side = l.sides[s];
+        corners[static_cast<std::size_t>(side.face)].push_back(side.a);
+        ++sides[static_cast<std::size_t>(side.face)];
+        open[static_cast<std::size_t>(side.face)] += l.open[s];
+    }
+    const auto at = [&](Index v) -> const znVector& { return g.positions[static_cast<std::size_t>(v)]; };
+    double widest = 0.0;
+    std::vector<Index> alone;
+    std::vector<znVector> centre(faces, znVector(0.0, 0.0, 0.0));
+    for (std::size_t f = 0; f < faces; ++f) {
+        if (corners[f].size() < 3 || open[f] != sides[f]) continue;
+        znVector sum(0.0, 0.0, 0.0);
+        for (const Index v : corners[f]) {
+            sum = sum + at(v);
+            widest = std::max(widest, l.reach[static_cast<std::size_t>(v)]);
+        }
+        centre[f] = sum * (1.0 / static_cast<double>(corners[f].size()));
+        alone.push_back(static_cast<Index>(f));
+    }
+    if (alone.size() < 2 || !(widest > 0.0)) return taken;
+    std::sort(alone.begin(), alone.end(), [&](Index x, Index y) {
+        return Before(centre[static_cast<std::size_t>(x)], centre[static_cast<std::size_t>(y)]);
+    });
+    // Centres in cells twice the widest reach wide: a copy's centre lies within the widest
+    // reach of the first's, in one of the two cells along each axis.
+    const Grid grid(2.0 * widest);
+    std::vector<std::pair<std::uint64_t, Index>> filed;
+    for (const Index f : alone) {
+        std::int64_t cell[3];
+        if (grid.CellOf(centre[static_cast<std::size_t>(f)], cell))
+            filed.emplace_back(HashOf(Grid::Key(cell[0], cell[1], cell[2])), f);
+    }
+    std::sort(filed.begin(), filed.end());
+    const auto within = [&](Index p, Index q) {
+        const double r = std::min(l.reach[static_cast<std::size_t>(p)], l.reach[static_cast<std::size_t>(q)]);
+        const znVector& a = at(p);
+        const znVector& b = at(q);
+        return std::fabs(a[0] - b[0]) <= r && std::fabs(a[1] - b[1]) <= r && std::fabs(a[2] - b[2]) <= r;
+    };
+    // The turn of h's corners that lies on f's, or -1.
+    const auto copyOf = [&](Index f, Index h) {
+        const std::vector<Index>& a = corners[static_cast<std::size_t>(f)];
+        const std::vector<Index>& b = corners[static_cast<std::size_t>(h)];
+        if (a.size() != b.size()) return -1;
+        for (std::size_t shift = 0; shift < b.size(); ++shift) {
+            bool all = true;
+            for (std::size_t k = 0; k < a.size() && all; ++k)
+                all = within(a[k], b[(k + shift) % b.size()]);
+            if (all) return static_cast<int>(shift);
+        }
+        return -1;
+    };
+    std::vector<char> gathered(faces, 0);
+    for (const Index f : alone) {
+        if (gathered[static_cast<std::size_t>(f)] != 0) continue;
+        gathered[static_cast<std::size_t>(f)] = 1;
+        std::int64_t cell[3];
+        if (!grid.CellOf(centre[static_cast<std::size_t>(f)] - znVector(widest, widest, widest), cell))
+            continue;
+        const std::vector<Index>& a = corners[static_cast<std::size_t>(f)];
+        for (std::int64_t x = cell[0]; x <= cell[0] + 1; ++x)
+            for (std::int64_t y = cell[1]; y <= cell[1] + 1; ++y)
+                for (std::int64_t z = cell[2]; z <= cell[2] + 1; ++z) {
+                    const std::uint64_t key = HashOf(Grid::Key(x, y, z));
+                    for (auto it = std::lower_bound(filed.begin(), filed.end(), std::pair<std::uint64_t, Index>(key, -1));
+                         it != filed.end() && it->first == key; ++it) {
+                        const Index h = it->second;
+                        if (gathered[static_cast<std::size_t>(h)] != 0) continue;
+                        const int shift = copyOf(f, h);
+                        if (shift < 0) continue;
+                        gathered[static_cast<std::size_t>(h)] = 1;
+                        taken[static_cast<std::size_t>(f)] = taken[static_cast<std::size_t>(h)] = 1;
+                        const std::vector<Index>& b = corners[static_cast<std::size_t>(h)];
+                        for (std::size_t k = 0; k < a.size(); ++k) {
+                            const Index v = b[(k + static_cast<std::size_t>(shift)) % b.size()];
+                            if (roots.Find(v) == roots.Find(a[k])) continue;
+                            roots.Join(a[k], v);
+                            any = true;
+                        }
+                    }
+                }
+        if (taken[static_cast<std::size_t>(f)] != 0) {
+            for (const Index v : a)
+                target[static_cast<std::size_t>(roots.Find(v))] = at(v);
+        }
+    }
+    return taken;
+}
+
 }  // namespace
 
 double RoundingOf(const znVector& a, const znVector& b, double tolerance) {
@@ -538,13 +703,15 @@ int JoinNearPositions(const std::vector<znPolygon*>& sets, double tolerance, dou
     Layout l = Lay(sets, g, roots, tolerance, share, floor);
     bool any = l.rounding;
     std::vector<znVector> target(g.positions);
+    // Copies of one face join whole or not at all, before any other end joins.
+    const std::vector<char> taken = JoinCopies(l, g, roots, target, any);
 
     // The ends of the open sides, gathered in the order of their coordinates round the first
     // not yet taken, each with the ends within both reaches of it.
     std::vector<char> isEnd(n, 0);
     std::vector<Index> ends;
     for (std::size_t s = 0; s < l.sides.size(); ++s) {
-        if (l.open[s] == 0) continue;
+        if (l.open[s] == 0 || taken[static_cast<std::size_t>(l.sides[s].face)] != 0) continue;
         for (const Index v : {l.sides[s].a, l.sides[s].b}) {
             if (isEnd[static_cast<std::size_t>(v)] == 0) ends.push_back(v);
             isEnd[static_cast<std::size_t>(v)] = 1;
@@ -569,7 +736,8 @@ int JoinNearPositions(const std::vector<znPolygon*>& sets, double tolerance, dou
         // more share both, their ends join.
         std::vector<Index> open;
         for (std::size_t s = 0; s < l.sides.size(); ++s) {
-            if (l.open[s] != 0) open.push_back(static_cast<Index>(s));
+            if (l.open[s] != 0 && taken[static_cast<std::size_t>(l.sides[s].face)] == 0)
+                open.push_back(static_cast<Index>(s));
         }
         const auto key = [&](Index s) {
             const Side& side = l.sides[static_cast<std::size_t>(s)];
@@ -724,6 +892,19 @@ int SplitAtJunctions(const std::vector<znPolygon*>& sets, double tolerance, doub
     const auto cornerOf = [&](Index v, Index face) {
         return std::binary_search(facesAt.begin(), facesAt.end(), std::pair(v, face));
     };
+    // Copies of one face (outlines that repeat one another corner for corner within the
+    // tolerance) and the heaps they chain into: a corner is not set into a side of a face of
+    // its own heap, so that copies along a walk, each a little beside the next, stay as
+    // they are rather than joining in part where a corner of one lies on a side of another.
+    const std::vector<Index> heapOf = Heaps(l, g, tolerance);
+    const auto sameHeap = [&](Index v, Index face) {
+        const Index heap = heapOf[static_cast<std::size_t>(face)];
+        for (auto it = std::lower_bound(facesAt.begin(), facesAt.end(), std::pair<Index, Index>(v, -1));
+             it != facesAt.end() && it->first == v; ++it) {
+            if (heapOf[static_cast<std::size_t>(it->second)] == heap) return true;
+        }
+        return false;
+    };
     // Per face and end, the side nearest the end and where along it: an end goes into one
     // side of a face at most, so that no face comes to hold one position twice.
     struct Nearest {
@@ -733,7 +914,7 @@ int SplitAtJunctions(const std::vector<znPolygon*>& sets, double tolerance, doub
     std::map<std::pair<Index, Index>, Nearest> nearest;
     const auto consider = [&](Index v, Index s) {
         const Side& side = l.sides[static_cast<std::size_t>(s)];
-        if (side.a == v || side.b == v || cornerOf(v, side.face)) return;
+        if (side.a == v || side.b == v || cornerOf(v, side.face) || sameHeap(v, side.face)) return;
         const double r = l.reach[static_cast<std::size_t>(v)];
         const znVector& p = at(v);
         const znVector d = at(side.b) - at(side.a);

@@ -148,6 +148,7 @@ int znModel::NumberGroups() {
 
     auto enter = [&](znGroup* g) {
         counter += 1;
+        CountGroupsWalked(1);
         marks.Watch(g);
         SetTempValue(g, name, counter);
         stack.push_back(g);

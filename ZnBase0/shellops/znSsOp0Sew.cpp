@@ -1,11 +1,29 @@
 // Sewing open shells along coincident open edges, and cutting groups of faces free along
 // their boundary loops.
+//
+// Which corners join. Positions within the sewing tolerance are one point only where the
+// sides they bound pair up: two corners join when they lie within the tolerance of each
+// other and a side each bounds pairs with the other's. A side pairs with the one open side
+// left, of those between the same two corners within the tolerance (the other way round,
+// or the same way where a shell may be turned over), once the repeats of its boundary are
+// struck: a boundary that repeats another step by step within the distance tolerance is
+// the same loop met again, so of exact copies of a face the last two close into a pillow.
+// A side with more than one such side left is unsure and pairs with none, and so are they.
+// Copies of one face on one place (the outlines of single faces that repeat one another
+// corner for corner within the tolerance, znSewCopies) are never joined in part: two of
+// them pair only where every other side of each pairs with its match in the other, is
+// sewn to a face that is no copy of theirs, or is left open beside a side of another face
+// (a book's spine); where only further copies left a side of each unsure, or a side of
+// either is sewn to a third copy, their pairs are not made (KeepWholeCopies). Copies
+// chained each to the next (a heap: a walk of small steps) are no T-junctions of each
+// other: the junction pass splits no side of another copy in the corner's heap (MaySplit).
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <deque>
 #include <limits>
+#include <optional>
 #include <span>
 #include <unordered_map>
 #include <utility>
@@ -28,6 +46,7 @@
 #include "znPoint.h"
 #include "znShell.h"
 #include "znSsOp0.h"
+#include "znSsOp0SewCopies.h"
 #include "znSsOp0SewTwins.h"
 #include "znSurface.h"
 #include "znVertex.h"
@@ -80,9 +99,17 @@ bool AtCollapsedPatchEdge(znVertex* w) {
     return false;
 }
 
-// One try of the T-junction pass: W against edge e. True when the pass acted (split the
-// edge, moved a vertex, or both).
-bool TryJunction(znVertex* w, znEdge* e, double tolerance, std::vector<znEdge*>& list) {
+// Where the T-junction pass would act for vertex W against edge e: the foot of W on e's
+// curve, its parameter, and the curve's ends.
+struct Foot {
+    znVector q, start, end;
+    double t = 0.0;
+};
+
+// Whether the T-junction pass acts for W against edge e (splits the edge, moves a vertex,
+// or both), with where: W is no end of e, lies farther than the tolerance from both ends
+// of e's curve, and projects onto it within the tolerance. Changes nothing.
+bool FindJunction(const znVertex* w, const znEdge* e, double tolerance, Foot& foot) {
     if (e->FirstHalfEdge()->Vertex() == w || e->SecondHalfEdge()->Vertex() == w) return false;
     const znCurve* stored = e->Curve();
     const znVector wp = w->Position();
@@ -98,24 +125,28 @@ bool TryJunction(znVertex* w, znEdge* e, double tolerance, std::vector<znEdge*>&
     }
     znCurve c;
     if (stored != nullptr) c = stored->Copy(-1.0);
-    znVector start, end;
-    if (c.StartPoint(&start) == nullptr || c.EndPoint(&end) == nullptr) return false;
-    if ((wp - start).IsZero(tolerance) != 0 || (wp - end).IsZero(tolerance) != 0) return false;
-    znVector q;
-    double t = 0.0, distance = 0.0;
-    if (c.ProjectPoint(wp, &q, &t, &distance, 1, tolerance, 1, 0.5) == 0) return false;
+    if (c.StartPoint(&foot.start) == nullptr || c.EndPoint(&foot.end) == nullptr) return false;
+    if ((wp - foot.start).IsZero(tolerance) != 0 || (wp - foot.end).IsZero(tolerance) != 0) return false;
+    double distance = 0.0;
+    return c.ProjectPoint(wp, &foot.q, &foot.t, &distance, 1, tolerance, 1, 0.5) != 0;
+}
 
+// The T-junction pass's act for W against edge e at the foot FindJunction found: e split
+// there (unless the foot lies at an end), and W moved onto it, or the split's vertex onto W
+// where W is a patch's apex. A piece split off joins the list.
+void MakeJunction(znVertex* w, znEdge* e, const Foot& foot, std::vector<znEdge*>& list) {
+    const znCurve* stored = e->Curve();
     znPoint at;
-    at.SetPosition(q, 0.0);
+    at.SetPosition(foot.q, 0.0);
     znPoint split = at;
     if (stored->IsOwned() == 0 && stored->DataClass() != 1) {
         znPoint image;
-        image.SetT(stored->MapParam(t), stored->Data());
+        image.SetT(stored->MapParam(foot.t), stored->Data());
         at.CopyInsert(split, image, -1.0, 0);
     }
     znVertex* v = nullptr;
     const double dist = zn_Eps->DistTol();
-    if ((q - start).IsZero(dist) == 0 && (q - end).IsZero(dist) == 0) {
+    if ((foot.q - foot.start).IsZero(dist) == 0 && (foot.q - foot.end).IsZero(dist) == 0) {
         znHalfEdge* first = e->FirstHalfEdge();
         Euler().Mve(first, &split);
         v = first->Vertex();
@@ -129,7 +160,6 @@ bool TryJunction(znVertex* w, znEdge* e, double tolerance, std::vector<znEdge*>&
     } else {
         Euler().TiePoint(w, &at);
     }
-    return true;
 }
 
 // Ascending lists of places under keys, all in two blocks: the keys numbered through a
@@ -228,6 +258,24 @@ class PlaceLists {
 
 using znSewTables::Spread;
 
+// The heap of copies (znSewCopies::Heaps) of the boundary an open edge lies on, and the mean
+// of that boundary's corners.
+using Kin = znSewCopies::Heaps::Kin;
+constexpr std::uint32_t kNoHeap = znSewCopies::Heaps::kNone;
+
+// Whether the junction pass may split an edge of boundary e at a corner of boundary w: a
+// corner splits no side of another boundary of its own heap of copies, but for one whose
+// corners' mean is its own boundary's to the bit (an exact copy, on whose sides it lies as
+// on its own). Copies of one face are no T-junctions of each other: along a walk of copies,
+// each moved by less than the tolerance from the last, the corners of each lie on the sides
+// of copies far along the walk, and near copies lie a hair inside or outside each other's
+// sides; each copy's corners split the sides of its own boundary alone, as they would with
+// no copy there.
+bool MaySplit(const Kin& w, const Kin& e) {
+    return w.heap == kNoHeap || e.heap != w.heap ||
+           (e.mean[0] == w.mean[0] && e.mean[1] == w.mean[1] && e.mean[2] == w.mean[2]);
+}
+
 // Boxes, by number, in a tree of boxes round them: the ones that hold a place are found
 // by going down only into the boxes that hold it. For the crowded cells of a grid: where
 // many long edges pass by, as the pages of a book fan out from their spine, a cell holds
@@ -239,11 +287,16 @@ using znSewTables::Spread;
 // face lie on one another, each corner lies in the box of every copy's edges there, and
 // ends within the tolerance of each; without this the search met every copy at every
 // corner.
+// Each node knows, too, the heap of copies its edges lie on and the box of the means of
+// their boundaries' corners, so that a search for a corner passes over a node of only other
+// copies in the corner's own heap (MaySplit): in a walk of copies along a side, the boxes
+// of the sides of every copy farther along lie on each corner.
 class BoxTree {
   public:
+    // Without heaps (none known, or none there) the nodes know none.
     BoxTree(std::span<const std::uint32_t> items, const std::vector<znVector>& lows,
             const std::vector<znVector>& highs, const std::vector<znVector>& firstEnds,
-            const std::vector<znVector>& secondEnds)
+            const std::vector<znVector>& secondEnds, const std::vector<Kin>& kin, bool heaps)
         : items_(items.begin(), items.end()) {
         struct Pending {
             std::uint32_t node, begin, end;
@@ -288,16 +341,42 @@ class BoxTree {
                 node.endLow[e] = endLow;
                 node.endHigh[e] = endHigh;
             }
+            node.heap = heaps ? kin[items_[at.begin]].heap : kNoHeap;
+            if (node.heap != kNoHeap) {
+                node.meanLow = node.meanHigh = kin[items_[at.begin]].mean;
+                for (std::uint32_t i = at.begin; i < at.end && node.heap != kNoHeap; ++i) {
+                    const Kin& k = kin[items_[i]];
+                    if (k.heap != node.heap) node.heap = kNoHeap;
+                    for (int a = 0; a < 3; ++a) {
+                        node.meanLow[a] = std::min(node.meanLow[a], k.mean[a]);
+                        node.meanHigh[a] = std::max(node.meanHigh[a], k.mean[a]);
+                    }
+                }
+            }
             Settle(node);
             if (at.end - at.begin <= kLeaf) continue;
-            // Halved at the median centre along the axis the centres spread most.
+            // Halved at the median centre along the axis the centres spread most; a node of
+            // one heap's edges at the median mean of their boundaries where the means spread
+            // more, so that the halves hold copies along a stretch of the walk each (the
+            // sides of copies far apart along it lie on one place).
             int axis = 0;
             for (int k = 1; k < 3; ++k) {
                 if (most[k] - least[k] > most[axis] - least[axis]) axis = k;
             }
+            const Node& split = nodes_[at.node];
+            int meanAxis = -1;
+            if (split.heap != kNoHeap) {
+                for (int k = 0; k < 3; ++k) {
+                    const double spread = split.meanHigh[k] - split.meanLow[k];
+                    if (spread > most[axis] - least[axis] &&
+                        (meanAxis < 0 || spread > split.meanHigh[meanAxis] - split.meanLow[meanAxis]))
+                        meanAxis = k;
+                }
+            }
             const std::uint32_t middle = at.begin + (at.end - at.begin) / 2;
             std::nth_element(items_.begin() + at.begin, items_.begin() + middle,
                              items_.begin() + at.end, [&](std::uint32_t a, std::uint32_t b) {
+                                 if (meanAxis >= 0) return kin[a].mean[meanAxis] < kin[b].mean[meanAxis];
                                  return lows[a][axis] + highs[a][axis] <
                                         lows[b][axis] + highs[b][axis];
                              });
@@ -314,8 +393,10 @@ class BoxTree {
     // not finite lies outside nothing), leaving out nodes whose every edge ends within the
     // tolerance of the place or lies farther from it than the tolerance; fn tests the box
     // itself.
+    // Nodes of only boundaries of the heap of the corner's boundary w, with means that
+    // leave its own out, are left out too (MaySplit).
     template <class Fn>
-    void Near(const znVector& p, double tolerance, Fn&& fn) const {
+    void Near(const znVector& p, double tolerance, const Kin& w, Fn&& fn) const {
         std::uint32_t stack[64];
         int depth = 0;
         stack[depth++] = 0;
@@ -325,6 +406,7 @@ class BoxTree {
             for (int k = 0; k < 3; ++k)
                 outside = outside || p[k] < node.low[k] || p[k] > node.high[k];
             if (outside || TurnedDown(node, p, tolerance)) continue;
+            if (w.heap != kNoHeap && node.heap == w.heap && Beyond(w.mean, node)) continue;
             if (node.first == 0) {
                 for (std::uint32_t i = node.begin; i < node.end; ++i)
                     fn(items_[i]);
@@ -345,10 +427,22 @@ class BoxTree {
         znVector centre[2], along;
         double along2 = 0.0, radius = 0.0, scale = 1.0;
         bool decides = false;
+        // The heap every edge lies on (none where they lie on more than one, or on none)
+        // and, with one, the box of the means of their boundaries.
+        std::uint32_t heap = kNoHeap;
+        znVector meanLow, meanHigh;
         std::uint32_t begin = 0, end = 0;
         // The first of the two halves; 0 for a leaf (the root is no node's half).
         std::uint32_t first = 0;
     };
+
+    // Whether m lies outside the box of the node's means.
+    static bool Beyond(const znVector& m, const Node& node) {
+        for (int k = 0; k < 3; ++k) {
+            if (m[k] < node.meanLow[k] || m[k] > node.meanHigh[k]) return true;
+        }
+        return false;
+    }
 
     // What the test below needs of a node's end boxes, worked out once: their centres,
     // the segment between them, the larger half diagonal and the coordinates' size.
@@ -367,7 +461,7 @@ class BoxTree {
         node.decides = std::isfinite(scale) && std::isfinite(node.radius) && std::isfinite(node.along2);
     }
 
-    // Whether TryJunction turns down every edge of the node for a vertex at p: each has an
+    // Whether FindJunction turns down every edge of the node for a vertex at p: each has an
     // end within the tolerance of p (its curve starts and ends at its vertices), or each
     // lies farther from p than the tolerance, so that no projection onto it is taken. An
     // edge between ends in two boxes lies within the larger half diagonal of the boxes of
@@ -403,12 +497,12 @@ class BoxTree {
     std::vector<std::uint32_t> items_;
 };
 
-// The edges of the list that TryJunction may act on for a vertex at a given place, in list
+// The edges of the list that FindJunction may act on for a vertex at a given place, in list
 // order: every edge with a curve of its own, and the straight edges whose box, widened by
-// the tolerance, holds the place (TryJunction turns the others down unseen). The straight
+// the tolerance, holds the place (FindJunction turns the others down unseen). The straight
 // edges are kept in a grid of cells, so that a vertex asks only its own cell rather than
 // every edge of the list. An edge is under the cells its pieces' widened boxes meet, each
-// piece about a cell long: a point TryJunction takes lies within the tolerance of the edge,
+// piece about a cell long: a point FindJunction takes lies within the tolerance of the edge,
 // so within the widened box of the piece that holds its foot, and a long edge across the
 // model is under the cells along it rather than every cell of its box.
 // A junction moves a vertex and may split an edge: the edges it touched are told to the
@@ -418,6 +512,19 @@ class JunctionIndex {
   public:
     JunctionIndex(const std::vector<znEdge*>& list, double tolerance)
         : list_(list), tolerance_(tolerance) {}
+
+    // The heaps of copies are known from now on: the index is made again with them.
+    void KnowHeaps(const znSewCopies::Heaps& heaps) {
+        heaps_ = &heaps;
+        kin_.clear();
+        built_ = false;
+    }
+
+    // The heap of the boundary of the edge at place i, new or not, and its mean.
+    const Kin& KinOf(std::size_t i) {
+        Grow();
+        return kin_[i];
+    }
 
     // The edge at place i of the list, new or not, has moved or changed.
     void Changed(std::size_t i) {
@@ -441,20 +548,22 @@ class JunctionIndex {
         if (movedEntries_ > gridEntries_ + list_.size()) built_ = false;
     }
 
-    // The candidates for a vertex at p, ascending.
-    const std::vector<std::size_t>& Candidates(const znVector& p) {
+    // The candidates for a corner at p of boundary w, ascending: no edge MaySplit turns
+    // down for it.
+    const std::vector<std::size_t>& Candidates(const znVector& p, const Kin& w) {
         if (!built_) Build();
         found_.clear();
         const std::uint64_t key = KeyOf(CellOf(p, 0), CellOf(p, 1), CellOf(p, 2));
         const std::size_t id = cells_.IdOf(key);
         // A cell is wider than most boxes in it: an edge whose box leaves out the place
-        // is one TryJunction would turn down.
+        // is one FindJunction would turn down.
         const auto take = [&](std::uint32_t edge) {
-            if (stale_[edge] == 0 && Holds(edge, p)) found_.push_back(edge);
+            if (stale_[edge] == 0 && Holds(edge, p) && MaySplit(w, kin_[edge]))
+                found_.push_back(edge);
         };
         bool merged = false;
         if (id < cells_.KeyCount() && treeOf_[id] != kNoTree) {
-            trees_[treeOf_[id]].Near(p, tolerance_, take);
+            trees_[treeOf_[id]].Near(p, tolerance_, w, take);
             merged = true;
         } else if (id < cells_.KeyCount()) {
             for (const std::uint32_t edge : cells_.At(id))
@@ -464,13 +573,16 @@ class JunctionIndex {
             if (const auto cell = moved_.find(key); cell != moved_.end()) {
                 // Cells an edge met before it moved again still name it: its box decides.
                 for (const std::uint32_t edge : cell->second) {
-                    if (straight_[edge] != 0 && Holds(edge, p)) found_.push_back(edge);
+                    if (straight_[edge] != 0 && Holds(edge, p) && MaySplit(w, kin_[edge]))
+                        found_.push_back(edge);
                 }
                 merged = true;
             }
         }
         if (!always_.empty()) {
-            found_.insert(found_.end(), always_.begin(), always_.end());
+            for (const std::size_t edge : always_) {
+                if (MaySplit(w, kin_[edge])) found_.push_back(edge);
+            }
             merged = true;
         }
         if (merged) {
@@ -500,7 +612,7 @@ class JunctionIndex {
         return stored == nullptr || stored->IsOwned() != 0;
     }
 
-    // What TryJunction's box test adds to each side of the box of an edge's ends along
+    // What FindJunction's box test adds to each side of the box of an edge's ends along
     // axis k, and a little more, so that rounding never leaves out an edge that test would
     // take.
     double Pad(const znVector& a, const znVector& b, int k) const {
@@ -593,9 +705,12 @@ class JunctionIndex {
         if (at == always_.end() || *at != i) always_.insert(at, i);
     }
 
-    // Room for every place of the list, new edges included.
+    // Room for every place of the list, new edges included, and their heaps: a side split
+    // in two stays on its boundary.
     void Grow() {
         const std::size_t n = list_.size();
+        for (std::size_t i = kin_.size(); i < n; ++i)
+            kin_.push_back(heaps_ != nullptr && heaps_->Any() ? heaps_->Of(list_[i]) : Kin{});
         if (stale_.size() >= n) return;
         // A new edge is under no cell of the grid.
         stale_.resize(n, 1);
@@ -607,6 +722,7 @@ class JunctionIndex {
     void Build() {
         built_ = true;
         const std::size_t n = list_.size();
+        Grow();
         always_.clear();
         moved_.clear();
         movedEntries_ = 0;
@@ -673,7 +789,8 @@ class JunctionIndex {
             const std::span<const std::uint32_t> in = cells_.At(id);
             if (in.size() <= kCrowded) continue;
             treeOf_[id] = static_cast<std::uint32_t>(trees_.size());
-            trees_.emplace_back(in, lows_, highs_, firstEnds_, secondEnds_);
+            trees_.emplace_back(in, lows_, highs_, firstEnds_, secondEnds_, kin_,
+                                heaps_ != nullptr && heaps_->Any());
         }
         std::sort(always_.begin(), always_.end());
     }
@@ -687,6 +804,10 @@ class JunctionIndex {
 
     const std::vector<znEdge*>& list_;
     double tolerance_;
+    // The heaps of copies, once known (none before: every edge is in no heap).
+    const znSewCopies::Heaps* heaps_ = nullptr;
+    // By place: the heap of the edge's boundary and its mean.
+    std::vector<Kin> kin_;
     bool built_ = false;
     // The widened boxes of the straight edges, by place in the list, and their ends as the
     // grid was made.
@@ -765,7 +886,7 @@ class TouchedEdges {
 };
 
 // The places where a vertex met many candidates and none of them acted, since the last
-// junction. TryJunction asks of W only its place and whether it is an end of the edge; so
+// junction. FindJunction asks of W only its place and whether it is an end of the edge; so
 // at such a place, until something changes, a later vertex can only act on a candidate that
 // the first one turned down as its own end: an edge at that first vertex. Where many
 // vertices share a place (the ends of a spine that many pages share), each then looks at
@@ -780,31 +901,42 @@ class QuietPlaces {
         std::vector<std::size_t> candidates;  // ascending
     };
 
-    const Place* Find(const znVector& p) const {
-        const auto at = places_.find(KeyOf(p));
+    // A place is kept for the corners in no heap, or for those of one heap whose boundaries
+    // have the same mean: the candidates of a corner leave out the boundaries of its heap
+    // by their means (MaySplit).
+    const Place* Find(const znVector& p, const Kin& w) const {
+        const auto at = places_.find(KeyOf(p, w));
         return at != places_.end() ? &at->second : nullptr;
     }
-    void Keep(const znVector& p, const znVertex* first, const std::vector<std::size_t>& candidates) {
-        if (candidates.size() >= kFew) places_[KeyOf(p)] = {first, candidates};
+    void Keep(const znVector& p, const Kin& w, const znVertex* first,
+              const std::vector<std::size_t>& candidates) {
+        if (candidates.size() >= kFew) places_[KeyOf(p, w)] = {first, candidates};
     }
     void Forget() { places_.clear(); }
 
   private:
-    // The coordinates' bits: two places are the same only when TryJunction could not tell
+    // The coordinates' bits: two places are the same only when FindJunction could not tell
     // them apart.
     struct Key {
-        std::uint64_t bits[3];
+        std::uint64_t bits[6];
+        std::uint32_t heap;
         bool operator==(const Key&) const = default;
     };
     struct KeyHash {
         std::size_t operator()(const Key& k) const {
-            return static_cast<std::size_t>(Spread(k.bits[0] ^ Spread(k.bits[1] ^ Spread(k.bits[2]))));
+            std::uint64_t h = Spread(k.heap);
+            for (const std::uint64_t b : k.bits)
+                h = Spread(h ^ b);
+            return static_cast<std::size_t>(h);
         }
     };
-    static Key KeyOf(const znVector& p) {
+    static Key KeyOf(const znVector& p, const Kin& w) {
         Key k{};
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 3; ++i) {
             k.bits[i] = std::bit_cast<std::uint64_t>(p[i]);
+            k.bits[3 + i] = w.heap != kNoHeap ? std::bit_cast<std::uint64_t>(w.mean[i]) : 0;
+        }
+        k.heap = w.heap;
         return k;
     }
 
@@ -837,7 +969,14 @@ bool EdgesAtFirst(const QuietPlaces::Place& place, TouchedEdges& touched,
 
 bool SplitAtJunctions(std::vector<znEdge*>& list, double tolerance) {
     bool changed = false;
+    // Found when the pass first meets a junction, or once the corners met so far have had
+    // many candidates each (near copies on one place, whose sides end near each corner):
+    // the index then leaves out, by their heaps, the copies no corner of theirs splits.
+    // Most lists hold neither, and a stack of exact copies neither of its own.
+    std::optional<znSewCopies::Heaps> heaps;
     JunctionIndex index(list, tolerance);
+    constexpr std::size_t kCorners = 256, kEach = 16;
+    std::size_t corners = 0, met = 0;
     TouchedEdges touched(list, index);
     QuietPlaces quiet;
     std::vector<std::size_t> atFirst;
@@ -846,27 +985,39 @@ bool SplitAtJunctions(std::vector<znEdge*>& list, double tolerance) {
         znHalfEdge* surfaced = HasSurface(eg->FirstHalfEdge()) ? eg->FirstHalfEdge()
                                                                : eg->SecondHalfEdge();
         znVertex* w = surfaced->Vertex();
-        const QuietPlaces::Place* place = quiet.Find(w->Position());
+        // W ends the free side of edge g: a corner of that side's boundary.
+        Kin kin = index.KinOf(g);
+        const QuietPlaces::Place* place = quiet.Find(w->Position(), kin);
         // The first vertex itself finds nothing again: its turn-downs stand.
         if (place != nullptr && place->first == w) continue;
         const bool shortcut = place != nullptr && EdgesAtFirst(*place, touched, atFirst);
-        // Edges the index leaves out are ones TryJunction would turn down.
+        // Edges the index leaves out are ones FindJunction would turn down, or MaySplit.
         const std::vector<std::size_t>& candidates =
-            shortcut ? atFirst : index.Candidates(w->Position());
+            shortcut ? atFirst : index.Candidates(w->Position(), kin);
+        const auto know = [&] {
+            heaps.emplace(list, tolerance);
+            index.KnowHeaps(*heaps);
+            kin = index.KinOf(g);
+        };
+        met += candidates.size();
+        if (!heaps && ++corners >= kCorners && met > kEach * corners) know();
         bool acted = false;
         for (const std::size_t i : candidates) {
             if (i == g) continue;
+            Foot foot;
+            if (!FindJunction(w, list[i], tolerance, foot)) continue;
+            if (!heaps) know();
+            if (!MaySplit(kin, index.KinOf(i))) continue;
             const std::size_t listed = list.size();
-            if (TryJunction(w, list[i], tolerance, list)) {
-                changed = acted = true;
-                touched.Tell(i, listed, w);
-                break;
-            }
+            MakeJunction(w, list[i], foot, list);
+            changed = acted = true;
+            touched.Tell(i, listed, w);
+            break;
         }
         if (acted) {
             quiet.Forget();
         } else if (place == nullptr) {
-            quiet.Keep(w->Position(), w, candidates);
+            quiet.Keep(w->Position(), kin, w, candidates);
         }
     }
     return changed;
@@ -1304,6 +1455,138 @@ struct Pairs {
     }
 };
 
+// The free sides of the open edges of a list, by the cells their midpoints lie in, to find
+// the sides that run between the same two corners as a given one: made only when a pair
+// of copies sewn in part asks.
+class SidesByPlace {
+  public:
+    SidesByPlace(const std::vector<znEdge*>& list, double t) : t_(t), size_(2.0 * t * (1.0 + 1e-3)) {
+        for (const znEdge* e : list) {
+            const znHalfEdge* h = FreeSide(e);
+            Key key{};
+            if (KeyOf(Middle(h), key)) cells_[key].push_back(h);
+        }
+    }
+
+    // Calls fn with every listed free side other than x between the same two corners
+    // (znSewCopies::SameEnds); false when a place lies too far out to look.
+    template <class Fn>
+    bool Along(const znHalfEdge* x, Fn&& fn) const {
+        const znVector m = Middle(x);
+        std::int64_t lo[3], hi[3];
+        // Two sides between the same corners have midpoints within t along every axis.
+        const double reach = t_ * (1.0 + 2e-3);
+        for (int k = 0; k < 3; ++k) {
+            if (!znSewTables::CellOf(m[k] - reach, size_, lo[k]) ||
+                !znSewTables::CellOf(m[k] + reach, size_, hi[k]))
+                return false;
+        }
+        for (std::int64_t a = lo[0]; a <= hi[0]; ++a) {
+            for (std::int64_t b = lo[1]; b <= hi[1]; ++b) {
+                for (std::int64_t c = lo[2]; c <= hi[2]; ++c) {
+                    const auto at = cells_.find(Key{{a, b, c}});
+                    if (at == cells_.end()) continue;
+                    for (const znHalfEdge* h : at->second) {
+                        if (h != x && znSewCopies::SameEnds(x, h, t_)) fn(h);
+                    }
+                }
+            }
+        }
+        return true;
+    }
+
+  private:
+    using Key = znSewTables::Cell;
+    static znVector Middle(const znHalfEdge* h) {
+        return (h->Vertex()->Position() + h->Next()->Vertex()->Position()) * 0.5;
+    }
+    bool KeyOf(const znVector& m, Key& key) const {
+        for (int k = 0; k < 3; ++k) {
+            if (!znSewTables::CellOf(m[k], size_, key.at[k])) return false;
+        }
+        return true;
+    }
+
+    double t_;
+    double size_;
+    std::unordered_map<Key, std::vector<const znHalfEdge*>, znSewTables::CellHash> cells_;
+};
+
+// The pairs found, less those that would leave two copies of one face joined in part.
+// Where the open boundaries of a pair's two sides are copies of one face's outline within
+// t (the same way round for a pair that turns a shell over, against each other otherwise),
+// every other side of the one and its match in the other are to pair with each other, or
+// each to be sewn to a face that is no copy of theirs (the next face of its mesh, where
+// copies of a mesh lie on one place), or each to be left open beside sides of other faces
+// that made it unsure (as a book's spine leaves the sides of two copies of a page open
+// between corners they join). The pair goes where a side of either is sewn to a third
+// copy, or where a side of each is left open and every other side between the same two
+// corners is one of further copies of the face: the copies alone left those sides unsure,
+// and the two would be joined at some corners and left apart, or open between, at others.
+// Sewing decides side by side, and copies at one place need not come in the same order
+// along each side (their corners differ by float noise), so the last two copies along one
+// side may be others than along the next. The heaps of copies are found once a pair of
+// copies is met in part; pairs that go may leave others in part, so the look is repeated
+// until none goes.
+void KeepWholeCopies(Pairs& pairs, const std::vector<znEdge*>& list, double t) {
+    std::optional<znSewCopies::Heaps> heaps;
+    std::optional<SidesByPlace> sides;
+    for (;;) {
+        const std::int32_t n = pairs.firsts.Size();
+        if (n == 0) return;
+        std::unordered_map<const znHalfEdge*, const znHalfEdge*> partner;
+        partner.reserve(static_cast<std::size_t>(2 * n));
+        for (std::int32_t i = 0; i < n; ++i) {
+            partner.emplace(pairs.firsts[i], pairs.seconds[i]);
+            partner.emplace(pairs.seconds[i], pairs.firsts[i]);
+        }
+        const auto partnerOf = [&](const znHalfEdge* h) -> const znHalfEdge* {
+            const auto at = partner.find(h);
+            return at != partner.end() ? at->second : nullptr;
+        };
+        const auto keeps = [&](const znHalfEdge* k, const znHalfEdge* l, bool sameWay) {
+            const auto step = [sameWay](const znHalfEdge* y) { return sameWay ? y->Prev() : y->Next(); };
+            bool whole = true;
+            const znHalfEdge* y = step(l);
+            for (const znHalfEdge* x = k->Prev(); x != k && whole; x = x->Prev(), y = step(y))
+                whole = partnerOf(x) == y;
+            if (whole || !znSewCopies::Copies(k, l, sameWay, t)) return true;
+            if (!heaps) heaps.emplace(list, t);
+            const std::uint32_t heap = heaps->Of(k->Edge()).heap;
+            // A side on the boundary of a copy of the face other than the two.
+            const auto third = [&](const znHalfEdge* h) {
+                return h != nullptr && heap != znSewCopies::Heaps::kNone && h->Loop() != k->Loop() &&
+                       h->Loop() != l->Loop() && heaps->Of(h->Edge()).heap == heap;
+            };
+            y = step(l);
+            for (const znHalfEdge* x = k->Prev(); x != k; x = x->Prev(), y = step(y)) {
+                const znHalfEdge* a = partnerOf(x);
+                const znHalfEdge* b = partnerOf(y);
+                if (a == y) continue;
+                if (third(a) || third(b)) return false;
+                if (a != nullptr || b != nullptr) continue;
+                // Both left open: by other copies alone?
+                if (!sides) sides.emplace(list, t);
+                bool copiesAlone = true;
+                const bool looked = sides->Along(x, [&](const znHalfEdge* h) {
+                    copiesAlone = copiesAlone && (h == y || third(h));
+                });
+                if (looked && copiesAlone) return false;
+            }
+            return true;
+        };
+        Pairs kept;
+        kept.withOrientations = pairs.withOrientations;
+        for (std::int32_t i = 0; i < n; ++i) {
+            const int orientation = pairs.withOrientations ? pairs.orientations[i] : 0;
+            if (keeps(pairs.firsts[i], pairs.seconds[i], orientation == 1))
+                kept.Add(pairs.firsts[i], pairs.seconds[i], orientation);
+        }
+        if (kept.firsts.Size() == n) return;
+        pairs = kept;
+    }
+}
+
 // The groups of input shells that the pairs kept so far join, with their sizes in edges.
 // A join merges the shell of the pair's second side into the first's at the cost of the
 // second's size: putting the larger group first keeps sewing many small shells linear.
@@ -1379,28 +1662,9 @@ class LoopsMet {
         const znHalfEdge* h0 = FreeSide(e);
         const auto [at, fresh] = loops_.try_emplace(h0->Loop());
         if (!fresh) return at->second;
-        Loop& loop = at->second;
-        double sum[3] = {0.0, 0.0, 0.0};
-        double size[3] = {0.0, 0.0, 0.0};
-        const znHalfEdge* h = h0;
-        do {
-            const znVector& p = h->Vertex()->Position();
-            for (int k = 0; k < 3; ++k) {
-                sum[k] += p[k];
-                size[k] += std::fabs(p[k]);
-            }
-            ++loop.length;
-            h = h->Next();
-        } while (h != h0);
-        for (int k = 0; k < 3; ++k) {
-            loop.mean[k] = sum[k] / loop.length;
-            loop.finite = loop.finite && std::isfinite(loop.mean[k]) && std::isfinite(size[k]);
-        }
-        // A sum of n terms is off by at most n - 1 units of rounding (2^-53) of the sum of
-        // their sizes, the mean by that over n and one unit more: less than two units of
-        // the sizes' sum. Eight are kept.
-        loop.slack = std::ldexp(std::max({size[0], size[1], size[2]}), -50);
-        return loop;
+        const znSewCopies::Walked w = znSewCopies::Walk(h0);
+        at->second = Loop{w.mean, w.slack, w.length, w.finite};
+        return at->second;
     }
 
   private:
@@ -1840,8 +2104,7 @@ class StraightSewing {
         index_ = PairIndex(centres_, straight.Margin());
     }
 
-    template <class Settle>
-    void Run(Pairs& pairs, Settle&& settle, int& reversed, int& unsure) {
+    void Run(Pairs& pairs, int& reversed, int& unsure) {
         const std::size_t n = list_.size();
         for (std::size_t g = 0; g < n; ++g) {
             if (present_[g] == 0) continue;
@@ -1891,9 +2154,7 @@ class StraightSewing {
             const Candidate& c = found_[chosen];
             Remove(g);
             Remove(c.place);
-            const std::int32_t base = pairs.firsts.Size();
             pairs.Add(FreeSide(v), FreeSide(list_[c.place]), c.orientation);
-            settle(base);
         }
     }
 
@@ -2068,9 +2329,9 @@ znArray<znShell*> znSsOp0::SewShells(const znArray<znShell*>& shells, double tol
     // that the index offers, in list order.
     const WindowEnds ends(keys, window);
 
-    // The pair just added at base: the first input shell always gives the pair's first
-    // half-edge; otherwise the larger group does, unless a shell must be turned over,
-    // which is the second's.
+    // The pair at base, each in turn once the pairs are found: the first input shell always
+    // gives the pair's first half-edge; otherwise the larger group does, unless a shell
+    // must be turned over, which is the second's.
     const auto settle = [&](std::int32_t base) {
         znHalfEdge*& first = pairs.firsts[base];
         znHalfEdge*& second = pairs.seconds[base];
@@ -2089,7 +2350,7 @@ znArray<znShell*> znSsOp0::SewShells(const znArray<znShell*>& shells, double tol
 
     if (lines) {
         StraightSewing sewing(list, straight, ends, present, mode);
-        sewing.Run(pairs, settle, reversed, unsure);
+        sewing.Run(pairs, reversed, unsure);
     } else {
         EdgeCurves along(list, tolerance);
         std::vector<znHalfEdge*> freeSides;
@@ -2177,9 +2438,12 @@ znArray<znShell*> znSsOp0::SewShells(const znArray<znShell*>& shells, double tol
                     continue;
                 }
             }
-            settle(base);
         }
     }
+
+    if (!byIndex) KeepWholeCopies(pairs, list, lines ? straight.WidestOwn() : tolerance);
+    for (std::int32_t i = 0; i < pairs.firsts.Size(); ++i)
+        settle(i);
 
     if (reversedFound != nullptr) *reversedFound = reversed;
     if (ambiguous != nullptr) *ambiguous = unsure;

@@ -21,6 +21,8 @@
 
 namespace {
 
+using znSewTables::Cell;
+using znSewTables::CellHash;
 using znSewTables::CellOf;
 using znSewTables::Spread;
 
@@ -94,17 +96,6 @@ std::unordered_set<const znShell*> CrowdedShells(const std::vector<znHalfEdge*>&
     constexpr std::size_t kFew = 8;
     const double size = 2.0 * reach;
     const auto cellOf = [&](double value, std::int64_t& out) { return CellOf(value, size, out); };
-    struct Cell {
-        std::int64_t at[3];
-        bool operator==(const Cell&) const = default;
-    };
-    struct CellHash {
-        std::size_t operator()(const Cell& c) const {
-            return static_cast<std::size_t>(Spread(static_cast<std::uint64_t>(c.at[0]) ^
-                                                Spread(static_cast<std::uint64_t>(c.at[1]) ^
-                                                    Spread(static_cast<std::uint64_t>(c.at[2])))));
-        }
-    };
     for (std::size_t from = 0; from < byShell.size();) {
         const znShell* shell = byShell[from].first;
         std::size_t to = from + 1;

@@ -37,6 +37,19 @@ inline bool CellOf(double value, double size, std::int64_t& out) {
     return true;
 }
 
+// A cell of a grid over space, by its numbers along the three axes, and its hash.
+struct Cell {
+    std::int64_t at[3];
+    bool operator==(const Cell&) const = default;
+};
+struct CellHash {
+    std::size_t operator()(const Cell& c) const {
+        return static_cast<std::size_t>(Spread(static_cast<std::uint64_t>(c.at[0]) ^
+                                               Spread(static_cast<std::uint64_t>(c.at[1]) ^
+                                                      Spread(static_cast<std::uint64_t>(c.at[2])))));
+    }
+};
+
 // For items numbered from 0, each under a group below groups: where each group's items
 // begin in items (and, last, their end), and the items of each group ascending.
 inline void ListByGroup(const std::vector<std::uint32_t>& groupOf, std::size_t groups,

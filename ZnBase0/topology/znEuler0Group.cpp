@@ -51,9 +51,11 @@ bool IsCurrent(const znElem* elem) {
 bool Reaches(const znGroup* from, const znGroup* target) {
     std::vector<const znGroup*> open{from};
     std::unordered_set<const znGroup*> seen{from};
+    znModel* model = CurrentModel();
     while (!open.empty()) {
         const znGroup* group = open.back();
         open.pop_back();
+        model->CountGroupsWalked(1);
         if (group == target) return true;
         const znGrpHash* children = group->Children();
         if (children == nullptr) continue;

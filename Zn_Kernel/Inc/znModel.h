@@ -84,6 +84,12 @@ class znModel : public znWorldObject {
     // 0 when the hierarchy of the model's groups has no cycle, -1 when it has one.
     int NumberGroups();
 
+    // Groups entered, since the model was made, by the walks that look for cycles in its
+    // hierarchy (NumberGroups, and the test of a new link that the Euler module makes):
+    // what such a check costs, for tests that pin it without a clock.
+    std::uint64_t GroupsWalked() const { return groupsWalked_; }
+    void CountGroupsWalked(std::uint64_t groups) { groupsWalked_ += groups; }
+
   private:
     // The counters in their fixed order: group, shell, face, loop, edge, half-edge, vertex,
     // surface-shape, curve-shape, surface, curve, point, surface data, curve data, point data.
@@ -121,4 +127,5 @@ class znModel : public znWorldObject {
     znRingNode* others_ = nullptr;
     int idCounters_[kIdCounters + 1] = {};
     znElHash* table_ = nullptr;
+    std::uint64_t groupsWalked_ = 0;
 };

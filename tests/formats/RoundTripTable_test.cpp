@@ -678,6 +678,24 @@ std::string Moved(const std::string& text, double offset, double scale) {
     return out + text.substr(at);
 }
 
+// Copies of the unit triangle in one face set, copy k moved by offset(k, axis) along each
+// axis.
+template <class Offset>
+std::string Copies(int copies, Offset offset) {
+    std::string points, index;
+    for (int k = 0; k < copies; ++k) {
+        const double x = offset(k, 0), y = offset(k, 1), z = offset(k, 2);
+        char text[256];
+        std::snprintf(text, sizeof text, "%.9g %.9g %.9g, %.9g %.9g %.9g, %.9g %.9g %.9g, ", x, y, z,
+                      1.0 + x, y, z, x, 1.0 + y, z);
+        points += text;
+        index += std::to_string(3 * k) + " " + std::to_string(3 * k + 1) + " " +
+                 std::to_string(3 * k + 2) + " -1 ";
+    }
+    return Shape("IndexedFaceSet { coord Coordinate { point [ " + points + "] } coordIndex [ " +
+                 index + "] }");
+}
+
 // Faces whose reading hangs on which corners are one point: cases of models that opened one
 // way and whose exports opened another.
 std::vector<std::pair<const char*, std::string>> PositionRows() {
@@ -745,6 +763,11 @@ std::vector<std::pair<const char*, std::string>> PositionRows() {
          faces("0 0 0, 1 0 0, 0 1 0",
                "0 2 1 -1 0 1 2 -1 0 1 2 -1 0 2 1 -1 0 1 2 -1 0 1 2 -1 0 2 1 -1 0 1 2 -1 "
                "0 1 2 -1 0 2 1 -1 0 1 2 -1 0 1 2 -1")},
+        // Copies of the unit triangle in one set, copy k moved by k * 1e-4 along x, each
+        // within the read's reach of the next ten; and copies within 1e-5 of each other.
+        {"a walk of copies of a triangle", Copies(200, [](int k, int) { return k * 1e-4; })},
+        {"near copies of a triangle",
+         Copies(200, [](int k, int axis) { return 1e-5 * std::sin(k * 7.0 + axis * 3.0); })},
         // Two sheets of two triangles each lying back to back, a Shape each, their borders
         // 1.4e-5 apart.
         {"two sheets back to back, their borders a hair apart",

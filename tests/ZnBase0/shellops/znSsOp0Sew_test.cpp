@@ -574,6 +574,57 @@ TEST_F(SewTest, TJunctionPassSplitsALongEdgeAtEveryVertexOnIt) {
     }
 }
 
+// Copies of one face whose corners lie within the tolerance of each other's make no
+// T-junctions of each other: along a walk of copies, each moved along a side by a step
+// below the tolerance, every copy's corners lie on that side of the copies far along the
+// walk, and the pass split each of those sides at each such corner (a walk of 2,000 read
+// from a file came back as a few hundred shells of tens of thousands of vertices). Sewn as
+// the merge sews them (plain, then the junction pass), each copy stays as it is; the
+// corner of another face on their side still splits it (once: the corner then lies on the
+// split's new vertex).
+TEST_F(SewTest, CopiesAlongAWalkSplitNoSidesOfEachOther) {
+    using Face = std::vector<znVector>;
+    const Face triangle = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    const Face below = {{0.5, -1, 0}, {1.5, -1, 0}, {1.5, 0, 0}, {0.5, 0, 0}};
+    const struct Case {
+        const char* label;
+        int copies;
+        double step;
+        bool square;  // a square below the walk, a corner of it on the copies' side
+        const char* left;  // the kinds of shell, each as vertices/open edges, and their count
+    } cases[] = {
+        {"forty triangles 1e-4 apart", 40, 1e-4, false, "3/3 x40"},
+        {"forty triangles 3e-5 apart", 40, 3e-5, false, "3/3 x40"},
+        {"ten triangles 1e-4 apart over a square", 10, 1e-4, true, "7/7 3/3 x10"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.label);
+        std::vector<znShell*> pieces;
+        for (int i = 0; i < k.copies; ++i) {
+            Face f = triangle;
+            for (znVector& p : f)
+                p = p + znVector(i * k.step, 0, 0);
+            pieces.push_back(Lamina(f));
+        }
+        if (k.square) pieces.push_back(Lamina(below));
+        UndoneAfter([&] {
+            znArray<znShell*> sewn = znSsOp0::SewShells(Shells(pieces), kTol, 0, 0, nullptr, nullptr);
+            sewn = znSsOp0::SewShells(sewn, kTol, 1, 0, nullptr, nullptr);
+            std::string left;
+            for (std::int32_t i = 0; i < sewn.Size(); ++i) {
+                const std::string one = std::to_string(topo::VerticesOf(sewn[i]).size()) + "/" +
+                                        std::to_string(OpenEdges(sewn[i]));
+                if (left.find(one) == std::string::npos) left += one + " ";
+            }
+            left += "x" + std::to_string(sewn.Size());
+            EXPECT_EQ(left, k.left);
+            EXPECT_EQ(Invariants(), "");
+        });
+        for (znShell* s : topo::ShellsOf(model_))
+            E().KillShell(s);
+    }
+}
+
 TEST_F(SewTest, PairAndSewJoinsChosenPairs) {
     EXPECT_EQ(S().PairAndSew(znArray<znHalfEdge*>(), znArray<znHalfEdge*>()).Size(), 0);
 

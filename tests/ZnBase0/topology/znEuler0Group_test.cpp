@@ -2,6 +2,7 @@
 // them: refusals that change nothing, transformations that cancel, deletion and copying of
 // trees whose groups are shared (also when a copy is refused part of the way), and undo and
 // redo of every operation.
+#include <cstdint>
 #include <functional>
 #include <set>
 #include <string>
@@ -136,6 +137,52 @@ TEST_F(GroupEulerTest, AddGroupRefusesLinksThatExistOrCloseACycle) {
     const int before2 = RecordCount();
     E().AddGroup(a, c);
     EXPECT_EQ(TagsFrom(before2), (Strings{"ADDGRP", "RELGRP", "ADDGRP"}));
+}
+
+// The cycle test of a new link walks the groups below the new child, each once, however
+// many groups the model holds: a read that links each of its many groups as it makes them
+// would pay for the whole hierarchy at every link with a walk of every group.
+TEST_F(GroupEulerTest, LinkTestWalksOnlyTheGroupsBelowTheChild) {
+    // Two hundred groups beside the links: a hundred parents, each with a child.
+    std::vector<znGroup*> parents;
+    for (int i = 0; i < 100; ++i) {
+        parents.push_back(E().MakeGroup());
+        E().AddGroup(parents.back(), E().MakeGroup());
+    }
+    znGroup* lone = E().MakeGroup();
+    // A chain of three.
+    znGroup* c1 = E().MakeGroup();
+    znGroup* c2 = E().MakeGroup();
+    znGroup* c3 = E().MakeGroup();
+    E().AddGroup(c2, c3);
+    E().AddGroup(c1, c2);
+    // A diamond: d holds x and y, both of which hold z.
+    znGroup* d = E().MakeGroup();
+    znGroup* x = E().MakeGroup();
+    znGroup* y = E().MakeGroup();
+    znGroup* z = E().MakeGroup();
+    E().AddGroup(x, z);
+    E().AddGroup(y, z);
+    E().AddGroup(d, x);
+    E().AddGroup(d, y);
+    const struct {
+        const char* label;
+        znGroup* child;
+        std::uint64_t walked;
+    } cases[] = {
+        {"a lone group", lone, 1},
+        {"the head of a chain of three", c1, 3},
+        {"the top of a diamond, its shared group once", d, 4},
+        // Linked under a second parent, the chain is walked again, and only it.
+        {"the chain again", c1, 3},
+    };
+    int parent = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::uint64_t before = model_->GroupsWalked();
+        E().AddGroup(parents[static_cast<std::size_t>(parent++)], c.child);
+        EXPECT_EQ(model_->GroupsWalked() - before, c.walked);
+    }
 }
 
 TEST_F(GroupEulerTest, EntriesRefuseBeforeAnyChange) {

@@ -886,12 +886,31 @@ std::string NearCopies(int copies, double spread, double apart = 0.0) {
                           points + "] } coordIndex [ " + indices + "] } }\n");
 }
 
+// The unit triangle again and again in one face set, copy k moved by k * step along x: a
+// walk of copies, each within the merge's reach of the next ones, the first far from the
+// last, the corners of each on the side along x of the copies far along the walk.
+std::string Walk(int copies, double step) {
+    std::string points, indices;
+    char number[320];
+    for (int i = 0; i < copies; ++i) {
+        const double x = i * step;
+        std::snprintf(number, sizeof number, "%.9g 0 0, %.9g 0 0, %.9g 1 0, ", x, 1.0 + x, x);
+        points += number;
+        indices += std::to_string(3 * i) + " " + std::to_string(3 * i + 1) + " " +
+                   std::to_string(3 * i + 2) + " -1 ";
+    }
+    return vrmlkit::Scene("Shape { geometry IndexedFaceSet { coord Coordinate { point [ " +
+                          points + "] } coordIndex [ " + indices + "] } }\n");
+}
+
 }  // namespace
 
-// Faces repeated on one place with float noise between the copies: the copies' corners
-// within the read's reach of each other join, and copies of one face that run its sides
-// the same way face no other copy there, so each stays a shell of its own, however many
-// and however near; two heaps a little apart the same.
+// Faces repeated on one place with float noise between the copies, and copies along a
+// walk: the copies' corners within the read's reach of each other gather and join, and
+// copies of one face that run its sides the same way face no other copy there, so each
+// stays a shell of its own, however many and however near; two heaps a little apart the
+// same. A walk's copies join a gathering at a time, never farther than a reach from its
+// first, and split no sides of each other.
 TEST_F(VrmlTest, NearCopiesOnOnePlaceOpenAsAShellEach) {
     const struct {
         const char* label;
@@ -899,19 +918,24 @@ TEST_F(VrmlTest, NearCopiesOnOnePlaceOpenAsAShellEach) {
         double spread;
         int shells, faces, vertices;
         double apart = 0.0;
+        double walk = 0.0;
     } cases[] = {
         {"600 copies within 1e-7", 600, 1e-7, 600, 1200, 1800},
         {"300 copies within 4e-7", 300, 4e-7, 300, 600, 900},
         {"600 copies within 1e-5", 600, 1e-5, 600, 1200, 1800},
+        {"2,500 copies within 1e-5", 2500, 1e-5, 2500, 5000, 7500},
         {"50 copies within 1e-7", 50, 1e-7, 50, 100, 150},
         {"50 copies within 1e-5", 50, 1e-5, 50, 100, 150},
         // Two tight heaps, 3e-6 apart: the same lines within the merge's reach, but
         // boundaries that do not repeat each other's within the distance tolerance.
         {"two heaps of 200 copies within 1e-8, 3e-6 apart", 400, 1e-8, 400, 800, 1200, 3e-6},
+        {"a walk of 400 copies 1e-5 apart", 400, 0.0, 400, 800, 1200, 0.0, 1e-5},
+        {"a walk of 400 copies 1e-4 apart", 400, 0.0, 400, 800, 1200, 0.0, 1e-4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        znModel* model = Import(NearCopies(c.copies, c.spread, c.apart));
+        znModel* model =
+            Import(c.walk > 0.0 ? Walk(c.copies, c.walk) : NearCopies(c.copies, c.spread, c.apart));
         ASSERT_NE(model, nullptr);
         const Held held = HeldBy(*model, false);
         EXPECT_EQ(held.shells, c.shells);
