@@ -257,6 +257,60 @@ class SetSides {
     std::vector<Index> by_;
 };
 
+// Sides by the cells of a grid that their boxes, widened by a reach, meet: each side filed
+// under every such cell by the cell's key, in one block sorted by key; a side meeting too
+// many cells is asked about wherever one looks.
+class SidesByCell {
+  public:
+    // Sides given by their ends' positions; false for one too far out to number its cells.
+    template <class Ends>
+    bool File(std::size_t count, Ends&& ends, double reach, double cell) {
+        grid_ = Grid(cell);
+        for (std::size_t s = 0; s < count; ++s) {
+            const auto [a, b] = ends(s);
+            znVector low, high;
+            for (int k = 0; k < 3; ++k) {
+                low[k] = std::min(a[k], b[k]) - reach;
+                high[k] = std::max(a[k], b[k]) + reach;
+            }
+            std::int64_t lo[3], hi[3];
+            if (!grid_.CellOf(low, lo) || !grid_.CellOf(high, hi)) return false;
+            if ((hi[0] - lo[0] + 1) * (hi[1] - lo[1] + 1) * (hi[2] - lo[2] + 1) > kMostCells) {
+                everywhere_.push_back(static_cast<Index>(s));
+                continue;
+            }
+            for (std::int64_t x = lo[0]; x <= hi[0]; ++x)
+                for (std::int64_t y = lo[1]; y <= hi[1]; ++y)
+                    for (std::int64_t z = lo[2]; z <= hi[2]; ++z)
+                        under_.emplace_back(HashOf(Grid::Key(x, y, z)), static_cast<Index>(s));
+        }
+        std::sort(under_.begin(), under_.end());
+        return true;
+    }
+    std::size_t Everywhere() const { return everywhere_.size(); }
+    // Calls fn(side) for the sides filed under the cell of p (and under cells whose keys hash
+    // alike, which fn turns down as not near) and those filed everywhere; false for a
+    // position too far out to number its cell.
+    template <class Fn>
+    bool ForEachNear(const znVector& p, Fn&& fn) const {
+        std::int64_t cell[3];
+        if (!grid_.CellOf(p, cell)) return false;
+        const std::uint64_t key = HashOf(Grid::Key(cell[0], cell[1], cell[2]));
+        for (auto it = std::lower_bound(under_.begin(), under_.end(), std::pair<std::uint64_t, Index>(key, -1));
+             it != under_.end() && it->first == key; ++it)
+            fn(it->second);
+        for (const Index s : everywhere_)
+            fn(s);
+        return true;
+    }
+
+  private:
+    static constexpr std::int64_t kMostCells = 64;
+    Grid grid_{1.0};
+    std::vector<std::pair<std::uint64_t, Index>> under_;
+    std::vector<Index> everywhere_;
+};
+
 // Whether the sets may hold anything to join or split: a side of rounding, two ends of
 // open sides at two positions within each other's reach, or an end within its reach of an
 // open side it is not an end of. A side open among all the sets is open in its own set,
@@ -342,30 +396,11 @@ bool AnythingNear(const std::vector<znPolygon*>& sets, double tolerance, double 
         const znVector d = b - a;
         mean += std::max({std::fabs(d[0]), std::fabs(d[1]), std::fabs(d[2])});
     }
-    const Grid grid(std::max({widest, mean / static_cast<double>(openSides.size()), 1e-300}));
-    constexpr std::int64_t kMostCells = 64;
-    std::vector<std::pair<std::uint64_t, Index>> under;
-    std::vector<Index> everywhere;
-    for (std::size_t s = 0; s < openSides.size(); ++s) {
-        const auto& [a, b] = openSides[s];
-        znVector low, high;
-        for (int k = 0; k < 3; ++k) {
-            low[k] = std::min(a[k], b[k]) - widest;
-            high[k] = std::max(a[k], b[k]) + widest;
-        }
-        std::int64_t lo[3], hi[3];
-        if (!grid.CellOf(low, lo) || !grid.CellOf(high, hi)) return true;
-        if ((hi[0] - lo[0] + 1) * (hi[1] - lo[1] + 1) * (hi[2] - lo[2] + 1) > kMostCells) {
-            everywhere.push_back(static_cast<Index>(s));
-            continue;
-        }
-        for (std::int64_t x = lo[0]; x <= hi[0]; ++x)
-            for (std::int64_t y = lo[1]; y <= hi[1]; ++y)
-                for (std::int64_t z = lo[2]; z <= hi[2]; ++z)
-                    under.emplace_back(HashOf(Grid::Key(x, y, z)), static_cast<Index>(s));
-    }
-    if (static_cast<double>(everywhere.size()) * static_cast<double>(ends.size()) > 1e8) return true;
-    std::sort(under.begin(), under.end());
+    SidesByCell cells;
+    if (!cells.File(openSides.size(), [&](std::size_t i) { return openSides[i]; }, widest,
+                    std::max({widest, mean / static_cast<double>(openSides.size()), 1e-300})))
+        return true;
+    if (static_cast<double>(cells.Everywhere()) * static_cast<double>(ends.size()) > 1e8) return true;
     const auto onSide = [&](Index v, Index s) {
         const znVector& p = ends[static_cast<std::size_t>(v)];
         const auto& [a, b] = openSides[static_cast<std::size_t>(s)];
@@ -379,14 +414,10 @@ bool AnythingNear(const std::vector<znPolygon*>& sets, double tolerance, double 
         return std::fabs(off[0]) <= r && std::fabs(off[1]) <= r && std::fabs(off[2]) <= r;
     };
     for (Index v = 0; v < static_cast<Index>(ends.size()); ++v) {
-        std::int64_t cell[3];
-        if (!grid.CellOf(ends[static_cast<std::size_t>(v)], cell)) return true;
-        const std::uint64_t key = HashOf(Grid::Key(cell[0], cell[1], cell[2]));
-        for (auto it = std::lower_bound(under.begin(), under.end(), std::pair<std::uint64_t, Index>(key, -1));
-             it != under.end() && it->first == key; ++it)
-            if (onSide(v, it->second)) return true;
-        for (const Index s : everywhere)
-            if (onSide(v, s)) return true;
+        bool near = false;
+        if (!cells.ForEachNear(ends[static_cast<std::size_t>(v)], [&](Index s) { near = near || onSide(v, s); }) ||
+            near)
+            return true;
     }
     return false;
 }
@@ -591,10 +622,13 @@ std::vector<char> JoinCopies(const Layout& l, const Gathered& g, UnionFind& root
     std::vector<std::vector<Index>> corners(faces);
     std::vector<Index> sides(faces, 0), open(faces, 0);
     for (std::size_t s = 0; s < l.sides.size(); ++s) {
-        const Side& side = l.sides[s];
-        corners[static_cast<std::size_t>(side.face)].push_back(side.a);
-        ++sides[static_cast<std::size_t>(side.face)];
-        open[static_cast<std::size_t>(side.face)] += l.open[s];
+        ++sides[static_cast<std::size_t>(l.sides[s].face)];
+        open[static_cast<std::size_t>(l.sides[s].face)] += l.open[s];
+    }
+    // The corners of the faces of open sides alone, in turn.
+    for (const Side& side : l.sides) {
+        const auto f = static_cast<std::size_t>(side.face);
+        if (open[f] == sides[f]) corners[f].push_back(side.a);
     }
     const auto at = [&](Index v) -> const znVector& { return g.positions[static_cast<std::size_t>(v)]; };
     double widest = 0.0;
@@ -772,47 +806,40 @@ int JoinNearPositions(const std::vector<znPolygon*>& sets, double tolerance, dou
             }
             return true;
         };
-        // Per gathering, the first end in the order of coordinates that joins: its
-        // coordinates are the joined position's.
-        std::vector<Index> lead(n, -1);
-        const auto before = [&](Index x, Index y) {
-            return Before(g.positions[static_cast<std::size_t>(x)], g.positions[static_cast<std::size_t>(y)]);
+        // The groups of open sides that join, and per gathering the first end in the order
+        // of coordinates that joins: its coordinates are the joined position's. Then every
+        // end of a joining group's sides to its gathering's first.
+        std::vector<std::pair<std::size_t, std::size_t>> joining;
+        for (std::size_t i = 0; i < open.size();) {
+            std::size_t j = i + 1;
+            while (j < open.size() && key(open[j]) == key(open[i]))
+                ++j;
+            if (Joins(i, j)) joining.emplace_back(i, j);
+            i = j;
+        }
+        const auto forEachEnd = [&](auto&& fn) {
+            for (const auto& [i, j] : joining) {
+                for (std::size_t k = i; k < j; ++k) {
+                    const Side& side = l.sides[static_cast<std::size_t>(open[k])];
+                    fn(side.a);
+                    fn(side.b);
+                }
+            }
         };
-        for (std::size_t i = 0; i < open.size();) {
-            std::size_t j = i + 1;
-            while (j < open.size() && key(open[j]) == key(open[i]))
-                ++j;
-            if (Joins(i, j)) {
-                for (std::size_t k = i; k < j; ++k) {
-                    const Side& side = l.sides[static_cast<std::size_t>(open[k])];
-                    for (const Index v : {side.a, side.b}) {
-                        const Index r = round[static_cast<std::size_t>(v)];
-                        Index& first = lead[static_cast<std::size_t>(r)];
-                        if (first < 0 || before(v, first)) first = v;
-                    }
-                }
+        std::vector<Index> lead(n, -1);
+        forEachEnd([&](Index v) {
+            Index& first = lead[static_cast<std::size_t>(round[static_cast<std::size_t>(v)])];
+            if (first < 0 || Before(g.positions[static_cast<std::size_t>(v)],
+                                    g.positions[static_cast<std::size_t>(first)]))
+                first = v;
+        });
+        forEachEnd([&](Index v) {
+            const Index first = lead[static_cast<std::size_t>(round[static_cast<std::size_t>(v)])];
+            if (first != v) {
+                roots.Join(first, v);
+                any = true;
             }
-            i = j;
-        }
-        // Every end of a joining group's sides to its gathering's first.
-        for (std::size_t i = 0; i < open.size();) {
-            std::size_t j = i + 1;
-            while (j < open.size() && key(open[j]) == key(open[i]))
-                ++j;
-            if (Joins(i, j)) {
-                for (std::size_t k = i; k < j; ++k) {
-                    const Side& side = l.sides[static_cast<std::size_t>(open[k])];
-                    for (const Index v : {side.a, side.b}) {
-                        const Index first = lead[static_cast<std::size_t>(round[static_cast<std::size_t>(v)])];
-                        if (first != v) {
-                            roots.Join(first, v);
-                            any = true;
-                        }
-                    }
-                }
-            }
-            i = j;
-        }
+        });
         for (Index i = 0; i < static_cast<Index>(n); ++i) {
             const Index first = lead[static_cast<std::size_t>(i)];
             if (first >= 0) target[static_cast<std::size_t>(roots.Find(first))] = g.positions[static_cast<std::size_t>(first)];
@@ -857,31 +884,17 @@ int SplitAtJunctions(const std::vector<znPolygon*>& sets, double tolerance, doub
             return l.sides[static_cast<std::size_t>(s)].face == l.sides[static_cast<std::size_t>(open[0])].face;
         }))
         return 0;
-    const Grid grid(std::max({widest, mean / static_cast<double>(open.size()), 1e-300}));
-    constexpr std::int64_t kMostCells = 64;
-    // The cells each side lies under, by the cell's key, in one block sorted by key.
-    std::vector<std::pair<std::uint64_t, Index>> under;
-    std::vector<Index> everywhere;
     const auto at = [&](Index v) -> const znVector& { return g.positions[static_cast<std::size_t>(v)]; };
-    for (const Index s : open) {
-        const Side& side = l.sides[static_cast<std::size_t>(s)];
-        znVector low, high;
-        for (int k = 0; k < 3; ++k) {
-            low[k] = std::min(at(side.a)[k], at(side.b)[k]) - widest;
-            high[k] = std::max(at(side.a)[k], at(side.b)[k]) + widest;
-        }
-        std::int64_t lo[3], hi[3];
-        if (!grid.CellOf(low, lo) || !grid.CellOf(high, hi) ||
-            (hi[0] - lo[0] + 1) * (hi[1] - lo[1] + 1) * (hi[2] - lo[2] + 1) > kMostCells) {
-            everywhere.push_back(s);
-            continue;
-        }
-        for (std::int64_t x = lo[0]; x <= hi[0]; ++x)
-            for (std::int64_t y = lo[1]; y <= hi[1]; ++y)
-                for (std::int64_t z = lo[2]; z <= hi[2]; ++z)
-                    under.emplace_back(HashOf(Grid::Key(x, y, z)), s);
-    }
-    std::sort(under.begin(), under.end());
+    SidesByCell cells;
+    const bool filed = cells.File(
+        open.size(),
+        [&](std::size_t i) {
+            const Side& side = l.sides[static_cast<std::size_t>(open[i])];
+            return std::pair<const znVector&, const znVector&>(at(side.a), at(side.b));
+        },
+        widest, std::max({widest, mean / static_cast<double>(open.size()), 1e-300}));
+    // A side too far out to number its cells splits nowhere.
+    if (!filed) return 0;
     // The faces each end is a corner of, sorted: a corner is not set into a side of its own
     // face.
     std::vector<std::pair<Index, Index>> facesAt;
@@ -896,8 +909,10 @@ int SplitAtJunctions(const std::vector<znPolygon*>& sets, double tolerance, doub
     // tolerance) and the heaps they chain into: a corner is not set into a side of a face of
     // its own heap, so that copies along a walk, each a little beside the next, stay as
     // they are rather than joining in part where a corner of one lies on a side of another.
-    const std::vector<Index> heapOf = Heaps(l, g, tolerance);
+    std::vector<Index> heapOf;
     const auto sameHeap = [&](Index v, Index face) {
+        // Found when a corner first lies near a side: most levels have none.
+        if (heapOf.empty()) heapOf = Heaps(l, g, tolerance);
         const Index heap = heapOf[static_cast<std::size_t>(face)];
         for (auto it = std::lower_bound(facesAt.begin(), facesAt.end(), std::pair<Index, Index>(v, -1));
              it != facesAt.end() && it->first == v; ++it) {
@@ -914,7 +929,7 @@ int SplitAtJunctions(const std::vector<znPolygon*>& sets, double tolerance, doub
     std::map<std::pair<Index, Index>, Nearest> nearest;
     const auto consider = [&](Index v, Index s) {
         const Side& side = l.sides[static_cast<std::size_t>(s)];
-        if (side.a == v || side.b == v || cornerOf(v, side.face) || sameHeap(v, side.face)) return;
+        if (side.a == v || side.b == v || cornerOf(v, side.face)) return;
         const double r = l.reach[static_cast<std::size_t>(v)];
         const znVector& p = at(v);
         const znVector d = at(side.b) - at(side.a);
@@ -927,22 +942,14 @@ int SplitAtJunctions(const std::vector<znPolygon*>& sets, double tolerance, doub
             return std::fabs(x[0] - y[0]) <= r && std::fabs(x[1] - y[1]) <= r && std::fabs(x[2] - y[2]) <= r;
         };
         if (!within(p, foot) || within(foot, at(side.a)) || within(foot, at(side.b))) return;
+        if (sameHeap(v, side.face)) return;
         const double distance = (p - foot).Length2();
         const auto [it, made] = nearest.try_emplace({side.face, v}, Nearest{s, t, distance});
         if (!made && distance < it->second.distance) it->second = Nearest{s, t, distance};
     };
     for (Index v = 0; v < static_cast<Index>(n); ++v) {
         if (isEnd[static_cast<std::size_t>(v)] == 0 || roots.Find(v) != v) continue;
-        std::int64_t cell[3];
-        if (!grid.CellOf(at(v), cell)) continue;
-        // Sides under cells whose keys hash alike are looked at too: they are not near, and
-        // the test below turns them down.
-        const std::uint64_t key = HashOf(Grid::Key(cell[0], cell[1], cell[2]));
-        for (auto it = std::lower_bound(under.begin(), under.end(), std::pair<std::uint64_t, Index>(key, -1));
-             it != under.end() && it->first == key; ++it)
-            consider(v, it->second);
-        for (const Index s : everywhere)
-            consider(v, s);
+        cells.ForEachNear(at(v), [&](Index i) { consider(v, open[static_cast<std::size_t>(i)]); });
     }
     if (nearest.empty()) return 0;
     // Per side, the ends to set into it with where along it.
