@@ -132,7 +132,6 @@ void RoundZentracShell(znShell* shell, int mode);
 struct WeldedFaces {
     znPolygon set;                      // a point per vertex; the faces in the sets' order
     std::vector<std::int32_t> faceSet;  // per face of set, the set it came from
-    std::vector<std::int32_t> faceRun;  // per face of set, its run in that set
     // Points set in the middle of an edge to tell it from another joining the same two
     // vertices, for the reader to take away once the shells are built
     // (RemoveInsertedVertices).

@@ -7,15 +7,18 @@
 // kind, so a reading that trusted the indices would open a model one way and its own export
 // another. Here only positions and faces count:
 //  - the corners at one position are one point for each fan of faces round it, the faces
-//    of a fan joined through the sides they share there; faces that meet only at the
-//    position are two fans, and two vertices;
+//    of a fan joined through the sides they share there; the open fans of one piece that
+//    meet only at the position are one vertex all the same (Pinches), those of two pieces
+//    a vertex each;
 //  - a side joins the two faces that run it opposite ways; where more than two run it,
-//    PairRoundSide pairs them, and where two run it the same way, it stays open in both;
+//    PairRoundSide pairs them, and where two of two pieces run it the same way, the
+//    smaller piece turns over (TurnPieces);
 //  - a face that names one position at two corners keeps two points there, and a pairing
 //    that would give a face one point twice is not made: the sides of such a face stay open.
 // The outcome is a set the kernel's one-pass builder takes (every vertex one fan, every side
-// of at most two faces running it opposite ways), save where two faces paired at one side
-// and a third that stays open there make two edges between the same two vertices.
+// of at most two faces running it opposite ways): where two edges join the same two
+// vertices, a point at one's middle tells them apart, and the fans of a pinch are joined
+// once the shells are built.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -52,7 +55,7 @@ struct Faces {
     std::vector<Index> corner;      // position of each corner
     std::vector<Index> tex;         // texture coordinate of each corner, or -1
     std::vector<Index> faceStart;   // first corner of each face, and the end of the last
-    std::vector<Index> faceSet, faceRun;
+    std::vector<Index> faceSet;
     std::vector<znVector> texCoords;
     bool textured = false;  // some set has texture coordinates
 
@@ -87,8 +90,6 @@ Faces Gather(const std::vector<const znPolygon*>& sets) {
             for (Index i = 0; i < texCount; ++i)
                 g.texCoords.push_back(set.TexCoords()[i]);
         }
-        // Runs numbered as ForEachSide numbers them: every negative value ends one.
-        Index run = 0;
         for (Index i = 0; i <= runs.Size(); ++i) {
             if (i < runs.Size() && runs[i] >= 0) {
                 const Index k = runs[i];
@@ -118,11 +119,9 @@ Faces Gather(const std::vector<const znPolygon*>& sets) {
                 }
                 g.faceStart.push_back(static_cast<Index>(g.corner.size()));
                 g.faceSet.push_back(static_cast<Index>(s));
-                g.faceRun.push_back(run);
             }
             points.clear();
             texes.clear();
-            ++run;
         }
     }
     return g;
@@ -539,7 +538,6 @@ WeldedFaces WeldFaceSets(const std::vector<const znPolygon*>& sets) {
     if (!sets.empty()) set.SetFlags(sets.front()->Flags());
     out.pinches = Pinches(g, faceOf, mate, root, [&](Index c) { return pointOf(c); });
     out.faceSet = std::move(g.faceSet);
-    out.faceRun = std::move(g.faceRun);
     return out;
 }
 

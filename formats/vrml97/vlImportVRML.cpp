@@ -89,13 +89,10 @@ constexpr long kMaxIndices = 8000000;
 // deeper for each level.
 constexpr int kMaxDepth = 500;
 
-// The share of the shortest side of a level's faces (or segment of its lines) that the
-// merge of the level may join across. The merge collapses every edge shorter than its
-// distance and joins every two open ends within it, so a distance of a whole side loses
-// the faces of a fine model, one in metres with sub-millimetre detail. A quarter keeps
-// every side of the file, and leaves the weld of one level's sets (which declines where
-// two positions lie within twice the distance along every axis, and so within 0.87 of a
-// side) refused by no side: only positions that no side joins can be that close.
+// The share of the shortest side at a point (or of the shortest segment of a level's lines)
+// that a join may reach across. Joins collapse what lies within their reach, so a reach of
+// a whole side loses the faces of a fine model, one in metres with sub-millimetre detail;
+// a quarter keeps every side of the file, as no two ends of one side can lie within it.
 constexpr double kSideShare = 0.25;
 
 // Shapes of one level that, once gone, leave enough memory to be worth giving back to the
@@ -276,10 +273,9 @@ class Importer {
     }
 
     // What the Shapes of one level (the scene's roots, or a grouping node's children) make:
-    // the shells built so far, and the face sets read and held back to be built together,
-    // with whether their near positions were joined yet; the sets built so far, which tell
-    // what the merge joined; the shortest side of the level's faces and segment of its
-    // lines, which bound how far the merge may reach.
+    // the shells built so far, and the face sets read and held back to be welded together,
+    // with whether their near positions were joined yet; the shortest segment of the level's
+    // lines, which bounds how far the merge of its curve shells may reach.
     struct Level {
         znArray<znSs*> faces;
         znArray<znCs*> curves;
