@@ -21,6 +21,8 @@
 // benchmarks read (bench/VrmlGridFile.h), with a Material on its Shape when asked; the
 // fifth a model of several parts and materials around a board of N x N points
 // (WriteModuleFile).
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,7 +38,10 @@
 #include "ktSystemCommands.h"
 #include "znError.h"
 #include "znEuler.h"
+#include "znEdge.h"
 #include "znFace.h"
+#include "znHalfEdge.h"
+#include "znLoop.h"
 #include "znFileKWF.h"
 #include "znFileKWF3.h"
 #include "znFileKWF3Read.h"
@@ -62,17 +67,57 @@ void PrintMemory(std::string_view when) {
                 bench::ThreadSeconds(), memory.c_str());
 }
 
-// What the current model holds, as a user would count it after an Open.
+// Twice the vector area of the loop, taken about its first corner.
+znVector LoopArea(const znLoop* loop) {
+    znVector sum(0.0, 0.0, 0.0);
+    const znHalfEdge* first = loop->FirstHalfEdge();
+    if (first == nullptr) return sum;
+    const znVector origin = first->Vertex()->Position();
+    for (const znHalfEdge* h = first->Next(); h->Next() != first; h = h->Next())
+        sum = sum + znVector::Cross(h->Vertex()->Position() - origin, h->Next()->Vertex()->Position() - origin);
+    return sum;
+}
+
+// What the current model holds, as a user would count it after an Open: the openings are
+// the faces without a surface, and a face shell whose faces with a surface have no area
+// between them draws nothing.
 void PrintModel() {
-    long shells = 0, faces = 0, vertices = 0;
+    long shells = 0, faces = 0, vertices = 0, edges = 0, openings = 0, triangles = 0, flat = 0;
     for (znShell* s = zn_World->CurrentModel()->FirstShell(); s != nullptr; s = s->Next()) {
         ++shells;
-        for (znFace* f = s->FaceRing(); f != nullptr; f = f->Next())
+        double area = 0.0;
+        bool surfaces = false;
+        for (znFace* f = s->FaceRing(); f != nullptr; f = f->Next()) {
             ++faces;
+            if (f->Surface() == nullptr) {
+                ++openings;
+                continue;
+            }
+            surfaces = true;
+            znVector sum(0.0, 0.0, 0.0);
+            long corners = 0, loops = 0;
+            for (const znLoop* l = f->LoopRing(); l != nullptr; l = l->Next()) {
+                sum = sum + LoopArea(l);
+                ++loops;
+                const znHalfEdge* h = l->FirstHalfEdge();
+                if (h == nullptr) continue;
+                do {
+                    ++corners;
+                    h = h->Next();
+                } while (h != l->FirstHalfEdge());
+            }
+            triangles += std::max(corners - 2 + 2 * (loops - 1), 0L);
+            area += 0.5 * std::sqrt(sum.Length2());
+        }
+        for (znEdge* e = s->EdgeRing(); e != nullptr; e = e->Next())
+            ++edges;
         for (znVertex* v = s->VertexRing(); v != nullptr; v = v->Next())
             ++vertices;
+        if (surfaces && !(area > 0.0)) ++flat;
     }
-    std::printf("model: %ld shells, %ld faces, %ld vertices\n", shells, faces, vertices);
+    std::printf("model: %ld shells, %ld faces, %ld vertices, %ld edges, %ld openings, "
+                "%ld triangles, %ld shells without area\n",
+                shells, faces, vertices, edges, openings, triangles, flat);
 }
 
 // The read through the command, in a system as start-up makes it.

@@ -42,6 +42,42 @@ struct Round {
     }
 };
 
+// Faces whose angles round the side differ by no more than the rounding of their
+// coordinates lie at one angle: faces in one plane, as a file gives them, lie there again
+// once a turn of their group has rounded their points to floats, and meet in the same
+// order. The angles in order, each group of them within reach of its first (the two
+// faces' reaches: the angle the rounding may turn each by) given its first's angle; the
+// last group joins the first across the half turn.
+void SameAngles(std::vector<Round>& order, const std::vector<double>& reach) {
+    const std::size_t m = order.size();
+    if (m < 2) return;
+    std::vector<std::size_t> byAngle(m);
+    for (std::size_t i = 0; i < m; ++i)
+        byAngle[i] = i;
+    std::sort(byAngle.begin(), byAngle.end(),
+              [&](std::size_t x, std::size_t y) { return order[x] < order[y]; });
+    const auto near = [&](std::size_t x, std::size_t y, double gap) {
+        return gap <= reach[x] + reach[y];
+    };
+    std::vector<double> angle(m);
+    std::size_t first = byAngle[0];
+    for (const std::size_t i : byAngle) {
+        if (!near(first, i, order[i].angle - order[first].angle)) first = i;
+        angle[i] = order[first].angle;
+    }
+    const double turn = 2.0 * std::acos(-1.0);
+    const std::size_t lead = byAngle.front();
+    const std::size_t last = byAngle.back();
+    const double lastGroup = angle[last];
+    if (lastGroup != angle[lead] && near(lead, last, order[lead].angle + turn - order[last].angle)) {
+        for (std::size_t i = 0; i < m; ++i) {
+            if (angle[i] == lastGroup) angle[i] = angle[lead];
+        }
+    }
+    for (std::size_t i = 0; i < m; ++i)
+        order[i].angle = angle[i];
+}
+
 }  // namespace
 
 std::vector<std::pair<std::size_t, std::size_t>> PairRoundSide(const znVector& low,
@@ -66,20 +102,39 @@ std::vector<std::pair<std::size_t, std::size_t>> PairRoundSide(const znVector& l
     // other meets turning from its back. At one angle those running up come first, so that
     // a face lying back to back on another is met last, after a whole turn. Folds apart.
     std::vector<Round> order;
+    std::vector<double> reach;  // per entry of order: the angle its rounding may turn it by
     std::vector<std::size_t> folds;
+    // How far rounding to floats may move a centre across the side: a float's step along
+    // each axis at the coordinates there, taken across the side's direction.
+    double rounding = 0.0;
+    for (int c = 0; c < 3; ++c) {
+        double magnitude = std::max(std::fabs(low[c]), std::fabs(high[c]));
+        for (const SideRound& side : sides)
+            magnitude = std::max(magnitude, std::fabs(side.centre[c]));
+        const double step = FloatStep(magnitude);
+        rounding += step * step * (1.0 - axis[c] * axis[c] / length2);
+    }
+    rounding = std::sqrt(rounding);
     for (std::size_t i = 0; i < sides.size(); ++i) {
         const SideRound& side = sides[i];
         const znVector off = side.centre - low;
         const znVector into = off - axis * ((off * axis) / length2);
         const double a = into * across;
         const double b = into * over;
-        if (a == 0.0 && b == 0.0) {
+        // A face whose centre lies within the rounding of the side's line has no
+        // direction its coordinates could tell.
+        const double distance = std::sqrt(into.Length2());
+        if ((a == 0.0 && b == 0.0) || distance <= rounding) {
             folds.push_back(i);
             continue;
         }
         order.push_back({std::atan2(b, a), side.up ? 0 : 1, side.centre[0], side.centre[1],
                          side.centre[2], i});
+        // Its centre's rounding, and as much again for the side's, whose ends' rounding
+        // tilts it.
+        reach.push_back(2.0 * rounding / distance);
     }
+    SameAngles(order, reach);
     std::sort(order.begin(), order.end());
     // Pairs of such neighbours taken out of the ring until none is left: the pairs that
     // nest, as parentheses do, whichever face the ring is read from. A face is never paired

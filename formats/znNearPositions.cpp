@@ -720,12 +720,19 @@ double RoundingOf(const znVector& a, const znVector& b, double tolerance) {
     double magnitude = 0.0;
     for (int k = 0; k < 3; ++k)
         magnitude = std::max({magnitude, std::fabs(a[k]), std::fabs(b[k])});
-    // One step of a float of that magnitude: its 24 bits of significand below the
-    // magnitude's power of two.
+    return RoundingAt(magnitude, tolerance);
+}
+
+double RoundingAt(double magnitude, double tolerance) {
+    const double steps = kNoiseSteps * FloatStep(magnitude);
+    return tolerance > 0.0 ? std::min(steps, tolerance) : steps;
+}
+
+double FloatStep(double magnitude) {
+    // The 24 bits of a float's significand below the magnitude's power of two.
     int exponent = 0;
     std::frexp(magnitude, &exponent);
-    const double steps = magnitude > 0.0 ? kNoiseSteps * std::ldexp(1.0, exponent - 24) : 0.0;
-    return tolerance > 0.0 ? std::min(steps, tolerance) : steps;
+    return magnitude > 0.0 ? std::ldexp(1.0, exponent - 24) : 0.0;
 }
 
 int JoinNearPositions(const std::vector<znPolygon*>& sets, double tolerance, double share) {

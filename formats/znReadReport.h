@@ -35,6 +35,9 @@ struct znReadReport {
     // Shells of the file that made nothing: of a kind the reader does not know, or whose
     // points make no face or curve.
     int shellsSkipped = 0;
+    // Faces of the file without area (their corners on one line, or at fewer than three
+    // places), which the read leaves out: they draw nothing and bound nothing.
+    int facesWithoutArea = 0;
     // Distinct points of the file that the read joined to others near them, as its merge of
     // separate pieces takes points within its distance as one.
     int joined = 0;

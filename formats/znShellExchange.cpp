@@ -239,6 +239,42 @@ void JoinPinchedPoints(const std::vector<std::vector<std::int32_t>>& groups,
     }
 }
 
+namespace {
+
+// The half-edge from one vertex to the other along an opening of their shell; null where
+// there is none.
+znHalfEdge* FreeSideBetween(znVertex* from, znVertex* to) {
+    znHalfEdge* first = from != nullptr ? from->HalfEdge() : nullptr;
+    if (first == nullptr || to == nullptr) return nullptr;
+    znHalfEdge* h = first;
+    do {
+        if (h->Face() != nullptr && h->Face()->Surface() == nullptr && h->Next()->Vertex() == to)
+            return h;
+        h = h->Mate()->Next();
+    } while (h != first);
+    return nullptr;
+}
+
+}  // namespace
+
+void SewBridges(const std::vector<std::array<std::int32_t, 4>>& bridges,
+                const znArray<znPoint*>& points) {
+    znArray<znHalfEdge*> firsts, seconds;
+    const auto vertexAt = [&](std::int32_t i) {
+        return i >= 0 && i < points.Size() ? VertexOf(points[i]) : nullptr;
+    };
+    for (const std::array<std::int32_t, 4>& bridge : bridges) {
+        znHalfEdge* a = FreeSideBetween(vertexAt(bridge[0]), vertexAt(bridge[1]));
+        znHalfEdge* b = FreeSideBetween(vertexAt(bridge[2]), vertexAt(bridge[3]));
+        // A set the builder did not take was sewn by the generator, which may have
+        // joined the two already.
+        if (a == nullptr || b == nullptr || a->Edge() == b->Edge()) continue;
+        firsts.Append(a);
+        seconds.Append(b);
+    }
+    if (firsts.Size() > 0) zn_World->SurfaceShapeOps()->PairAndSew(firsts, seconds);
+}
+
 void RoundZentracShell(znShell* shell, int mode) {
     if (mode != 1 && mode != 2) return;
     znSs* ss = shell->SurfaceSet();

@@ -5,6 +5,7 @@
 // vertices nameable in a file.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -140,7 +141,17 @@ struct WeldedFaces {
     // meet there only at the corner: each group for the reader to join once the shells are
     // built (JoinPinchedPoints).
     std::vector<std::vector<std::int32_t>> pinches;
+    // Sides a face runs both ways, a bridge to an inner outline: each as the points of the
+    // two free sides the builder leaves (from, to, from, to), for the reader to sew into
+    // one edge once the shells are built (SewBridges).
+    std::vector<std::array<std::int32_t, 4>> bridges;
 };
+
+// The free sides of each bridge (of a set built into shells, points the builder's list of
+// them) sewn into one edge, which the face then runs both ways: its outer outline and the
+// inner one it crosses to become two openings of the shell.
+void SewBridges(const std::vector<std::array<std::int32_t, 4>>& bridges,
+                const znArray<znPoint*>& points);
 
 // The vertices of each group of points (of a set built into shells, points the builder's
 // list of them) joined into one: the vertices, each on an opening of its shell, meet at
@@ -173,6 +184,18 @@ std::vector<std::pair<std::size_t, std::size_t>> PairRoundSide(const znVector& l
 // more than a positive tolerance. A side no longer than that is noise, not a side of the
 // model; a model far from the origin keeps every side longer than the tolerance.
 double RoundingOf(const znVector& a, const znVector& b, double tolerance);
+// The same for positions whose largest coordinate has the given magnitude.
+double RoundingAt(double magnitude, double tolerance);
+// One step of a single-precision float of the given magnitude; 0 for 0.
+double FloatStep(double magnitude);
+
+// Takes out of the set (its point runs, and its texture runs where they run beside them)
+// the faces that have no area: those whose corners all lie within one step of a float at
+// their coordinates (FloatStep; never more than the tolerance where it is positive) of one
+// line, fewer than three places among them included, and those that run each of their
+// sides as often one way as the other. Returns how many went; a set with none is left as
+// it was.
+int LeaveOutFacesWithoutArea(znPolygon& set, double tolerance);
 
 // Joins positions of the sets (a level's face sets, read and not yet built) and returns how
 // many positions the sets name went: the ends of every side no longer than the rounding

@@ -183,8 +183,13 @@ Places Sort(const Faces& g) {
 // Each side (numbered by the corner it starts from) with the side it is paired with, or -1:
 // two sides of a place running it opposite ways, of different faces; the sides of a place
 // of three or more as PairRoundSide pairs them; two sides of no length at one position.
+// The two sides of a place that one face runs both ways, and nothing else runs, go to
+// bridges: the face crosses over to an inner outline along them and back, as a file that
+// cannot hold holes writes a polygon with one.
 std::vector<Index> PairSides(const Faces& g, const std::vector<Index>& faceOf,
-                             const std::vector<znVector>& centre) {
+                             const std::vector<znVector>& centre,
+                             std::vector<std::pair<Index, Index>>& bridges) {
+    bridges.clear();
     const auto n = static_cast<Index>(g.corner.size());
     const auto centreOf = [&](Index f) -> const znVector& { return centre[static_cast<std::size_t>(f)]; };
     const Places places = Sort(g);
@@ -211,6 +216,7 @@ std::vector<Index> PairSides(const Faces& g, const std::vector<Index>& faceOf,
         if (e - b == 2) {
             const Index x = side(b), y = side(b + 1);
             if (up(x) != up(y) && face(x) != face(y)) pair(x, y);
+            if (up(x) != up(y) && face(x) == face(y)) bridges.emplace_back(x, y);
             continue;
         }
         round.clear();
@@ -221,6 +227,21 @@ std::vector<Index> PairSides(const Faces& g, const std::vector<Index>& faceOf,
             pair(side(b + static_cast<Index>(x)), side(b + static_cast<Index>(y)));
     }
     return mate;
+}
+
+// Whether the faces of two corners at one position are copies: as many corners, at the
+// same positions in the same turn from those two.
+bool Copies(const Faces& g, const std::vector<Index>& faceOf, Index x, Index y) {
+    const auto f = static_cast<std::size_t>(faceOf[static_cast<std::size_t>(x)]);
+    const auto h = static_cast<std::size_t>(faceOf[static_cast<std::size_t>(y)]);
+    const Index corners = g.faceStart[f + 1] - g.faceStart[f];
+    if (corners != g.faceStart[h + 1] - g.faceStart[h]) return false;
+    for (Index k = 0; k < corners; ++k) {
+        if (g.corner[static_cast<std::size_t>(x)] != g.corner[static_cast<std::size_t>(y)]) return false;
+        x = g.Next(x, static_cast<Index>(f));
+        y = g.Next(y, static_cast<Index>(h));
+    }
+    return true;
 }
 
 // Pieces turned over so that two pieces whose only sides along a place run it the same way
@@ -253,6 +274,9 @@ bool TurnPieces(Faces& g, const std::vector<Index>& faceOf, const std::vector<In
         const Index hi = places.high[static_cast<std::size_t>(x)];
         if (lo == hi || mate[static_cast<std::size_t>(x)] >= 0 || mate[static_cast<std::size_t>(y)] >= 0) continue;
         if (g.corner[static_cast<std::size_t>(x)] != g.corner[static_cast<std::size_t>(y)]) continue;
+        // Copies of one face lie on one another, not back to back: none is turned onto the
+        // other, however many there are.
+        if (Copies(g, faceOf, x, y)) continue;
         const Index a = pieces.Find(faceOf[static_cast<std::size_t>(x)]);
         const Index p = pieces.Find(faceOf[static_cast<std::size_t>(y)]);
         if (a != p) links.push_back({lo, hi, a, p});
@@ -421,8 +445,9 @@ WeldedFaces WeldFaceSets(const std::vector<const znPolygon*>& sets) {
             sum = sum + at(c);
         centre[static_cast<std::size_t>(f)] = sum * (1.0 / static_cast<double>(e - b));
     }
-    std::vector<Index> mate = PairSides(g, faceOf, centre);
-    if (TurnPieces(g, faceOf, mate, centre)) mate = PairSides(g, faceOf, centre);
+    std::vector<std::pair<Index, Index>> bridges;
+    std::vector<Index> mate = PairSides(g, faceOf, centre, bridges);
+    if (TurnPieces(g, faceOf, mate, centre)) mate = PairSides(g, faceOf, centre, bridges);
 
     // The corners each pairing makes one point: a side's start with its mate's end, and its
     // end with its mate's start. A pairing that gives a face one point twice is taken back
@@ -536,6 +561,10 @@ WeldedFaces WeldFaceSets(const std::vector<const znPolygon*>& sets) {
             set.TexCoords()[static_cast<std::int32_t>(i)] = g.texCoords[i];
     }
     if (!sets.empty()) set.SetFlags(sets.front()->Flags());
+    // Each bridge as the free sides its two sides leave once built, each from the end of
+    // its side to the start: sewn, they make the one edge the face runs both ways.
+    for (const auto& [x, y] : bridges)
+        out.bridges.push_back({pointOf(next(x)), pointOf(x), pointOf(next(y)), pointOf(y)});
     out.pinches = Pinches(g, faceOf, mate, root, [&](Index c) { return pointOf(c); });
     out.faceSet = std::move(g.faceSet);
     return out;

@@ -143,6 +143,7 @@ std::string ktReadNotice(const znReadReport& report) {
     };
     count(report.skipped, " node", " nodes", " skipped");
     count(report.shellsSkipped, " shell", " shells", " skipped");
+    count(report.facesWithoutArea, " face", " faces", " without area left out");
     count(report.joined, " point", " points", " joined to others near them");
     if (report.shells == 0) notice += notice.empty() ? "no shapes" : ", no shapes";
     return notice;

@@ -328,14 +328,21 @@ class Importer {
         if (!znExchange::MayJoinOrSplit(sets, tolerance, kSideShare, mergeMode_ == 0)) return;
         const long before = FaceCount(level.held);
         int joined = 0;
+        bool moved = false;
         for (int round = 0; round < kJoinRounds; ++round) {
             const int more = znExchange::JoinNearPositions(sets, tolerance, kSideShare);
             joined += more;
             const int split =
                 mergeMode_ == 0 ? znExchange::SplitAtJunctions(sets, tolerance, kSideShare) : 0;
             if (more == 0 && split == 0) break;
+            moved = true;
         }
-        if (joined > 0) facesJoinedAway_ += before - FaceCount(level.held);
+        // A face whose corners the joins brought onto one line is left without area too.
+        if (moved) {
+            for (znPolygon* set : sets)
+                znExchange::LeaveOutFacesWithoutArea(*set, tolerance);
+        }
+        facesJoinedAway_ += before - FaceCount(level.held);
         if (report_ != nullptr) report_->joined += joined;
     }
 
@@ -434,6 +441,7 @@ class Importer {
         // has its settings: the faces are found by their corners.
         if (!welded.inserted.empty())
             znExchange::RemoveInsertedVertices(welded.inserted, points, kUnit, kLineInserted);
+        znExchange::SewBridges(welded.bridges, points);
         znExchange::JoinPinchedPoints(welded.pinches, points);
         return built;
     }
@@ -658,8 +666,6 @@ class Importer {
         set.Points() = Points(*coordinate);
         set.PointRuns() = Runs(faceSet->coordIndex, set.Points().Size());
         if (!AnyIndex(set.PointRuns())) return std::nullopt;
-        znExchange::RefuseRepeatedSides(set.PointRuns(), kUnit, kLineRepeatedSide);
-        facesRead_ += FaceCount(set.PointRuns());
         int& eachFace = part.eachFace;
         if (auto* texCoord = As<VlTextureCoordinate>(faceSet->texCoord.GetValue())) {
             znArray<znVector> uv;
@@ -681,6 +687,14 @@ class Importer {
                 set.TexCoords() = uv;
             }
         }
+        // A face without area is no face: it goes before its sides are looked at, so that
+        // a triangle through one index thrice is not taken for a face running one side
+        // twice.
+        const int withoutArea = znExchange::LeaveOutFacesWithoutArea(set, tolerance_);
+        if (report_ != nullptr) report_->facesWithoutArea += withoutArea;
+        if (!AnyIndex(set.PointRuns())) return std::nullopt;
+        znExchange::RefuseRepeatedSides(set.PointRuns(), kUnit, kLineRepeatedSide);
+        facesRead_ += FaceCount(set.PointRuns());
         set.SetFlags(znPolygon::kOrientation | znPolygon::kTriangles);
         if (scene_ != nullptr) {
             part.material = MaterialIndex(shape);

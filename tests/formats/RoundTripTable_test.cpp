@@ -179,6 +179,10 @@ struct Picture {
     int faces = 0;
     int vertices = 0;
     int triangles = 0;  // of a division of each face into triangles
+    // Openings of the shells with faces: their faces without a surface.
+    int holes = 0;
+    // Shells with faces whose faces have no area between them: they draw nothing.
+    int shellsWithoutArea = 0;
     double area = 0.0;
     // How much the area may change when every corner moves by a float's last bit: each
     // face's perimeter times its largest coordinate.
@@ -298,11 +302,19 @@ Picture PictureOf(const znModel& model, bool exchange, bool (*writes)(znShell*) 
             }
             for (const znEdge* e = shell->EdgeRing(); e != nullptr; e = e->Next())
                 out.curvedEdges += IsCurved(*e) ? 1 : 0;
+            bool surfaces = false;
+            double shellArea = 0.0;
+            int shellHoles = 0;
+            Point low{HUGE_VAL, HUGE_VAL, HUGE_VAL}, high{-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
             for (const znFace* f = shell->FaceRing(); f != nullptr; f = f->Next()) {
                 if (f->OuterLoop() == nullptr) continue;
                 ++out.faces;
                 // A face without a surface is an opening: no file draws it.
-                if (f->Surface() == nullptr) continue;
+                if (f->Surface() == nullptr) {
+                    ++shellHoles;
+                    continue;
+                }
+                surfaces = true;
                 const std::vector<Point> outer = LoopCorners(*f->OuterLoop(), m, scale);
                 if (outer.empty()) continue;
                 Point area = VectorArea(outer);
@@ -327,8 +339,15 @@ Picture PictureOf(const znModel& model, bool exchange, bool (*writes)(znShell*) 
                         largest = std::max(largest, std::fabs(c));
                 }
                 out.areaSlack += perimeter * largest;
-                out.area += 0.5 * std::sqrt(area[0] * area[0] + area[1] * area[1] +
-                                            area[2] * area[2]);
+                const double faceArea =
+                    0.5 * std::sqrt(area[0] * area[0] + area[1] * area[1] + area[2] * area[2]);
+                out.area += faceArea;
+                shellArea += faceArea;
+                for (const Point& p : outer)
+                    for (std::size_t k = 0; k < 3; ++k) {
+                        low[k] = std::min(low[k], p[k]);
+                        high[k] = std::max(high[k], p[k]);
+                    }
                 Point c{0, 0, 0};
                 for (const Point& p : outer)
                     for (std::size_t k = 0; k < 3; ++k)
@@ -358,6 +377,10 @@ Picture PictureOf(const znModel& model, bool exchange, bool (*writes)(znShell*) 
                     }
                 }
             }
+            if (!surfaces) continue;
+            out.holes += shellHoles;
+            const double diagonal = Distance(low, high);
+            if (!(shellArea > 1e-9 * diagonal * diagonal)) ++out.shellsWithoutArea;
         }
     }
     for (const Point& p : out.points)
@@ -465,6 +488,12 @@ void Compare(const Picture& saved, const Picture& opened, const Column& column, 
                               std::to_string(opened.faces) + ", vertices " +
                               std::to_string(saved.vertices) + " -> " +
                               std::to_string(opened.vertices));
+    if (saved.holes != opened.holes)
+        cell.faults.push_back("holes " + std::to_string(saved.holes) + " -> " +
+                              std::to_string(opened.holes));
+    if (opened.shellsWithoutArea > 0)
+        cell.faults.push_back(std::to_string(opened.shellsWithoutArea) +
+                              " shells without area opened");
     const Tolerance tol{column.precision, std::max(saved.size, DBL_MIN)};
 
     const PointSet after(opened.points);
@@ -696,6 +725,12 @@ std::string Copies(int copies, Offset offset) {
                  index + "] }");
 }
 
+// A unit box of twelve triangles, closed.
+const std::string kBoxPoints = "0 0 0, 1 0 0, 0 1 0, 1 1 0, 0 0 1, 1 0 1, 0 1 1, 1 1 1";
+const char* const kBoxTriangles =
+    "0 2 3 -1 0 3 1 -1 4 5 7 -1 4 7 6 -1 0 1 5 -1 0 5 4 -1 2 6 7 -1 2 7 3 -1 0 4 6 -1 "
+    "0 6 2 -1 1 3 7 -1 1 7 5 -1";
+
 // Faces whose reading hangs on which corners are one point: cases of models that opened one
 // way and whose exports opened another.
 std::vector<std::pair<const char*, std::string>> PositionRows() {
@@ -773,6 +808,44 @@ std::vector<std::pair<const char*, std::string>> PositionRows() {
         {"two sheets back to back, their borders a hair apart",
          faces("0 0 0, 1 0 0, 1 1 0, 0 1 0", "0 1 2 -1 0 2 3 -1") +
              faces("0.000014 0 0, 1.000014 0 0, 1.000014 1 0, 0.000014 1 0", "2 1 0 -1 3 2 0 -1")},
+        // Faces without area beside a closed box of triangles: through two indices of one
+        // position, through one index thrice, along one line.
+        {"a box and a triangle through one position twice",
+         faces(kBoxPoints + ", 1 0 0", std::string(kBoxTriangles) + " 0 1 8 -1")},
+        {"a box and a triangle through one index thrice",
+         faces(kBoxPoints + ", 1 0 0", std::string(kBoxTriangles) + " 8 8 8 -1")},
+        {"a box and a sliver along one of its sides",
+         faces(kBoxPoints + ", 0.5 0 0", std::string(kBoxTriangles) + " 0 8 1 -1")},
+        // A polygon with a hole as one loop over a bridge, as files that cannot hold holes
+        // write it.
+        {"a keyhole face",
+         faces("0 0 0, 4 0 0, 4 4 0, 0 4 0, 1 1 0, 1 3 0, 3 3 0, 3 1 0", "0 1 2 3 0 4 5 6 7 4 -1")},
+        // Seven triangles of a real part, one of them without area.
+        {"slivers of a part beside a triangle without area",
+         faces("1.882 1.851 0.586, 1.879 -1.851 0.588, 1.879 1.851 0.588, 1.879 -1.851 0.588, "
+               "1.879 1.851 0.588, 1.876 -1.851 0.589, 1.876 1.851 0.589, 1.879 1.856 0.588, "
+               "1.876 1.854 0.589",
+               "1 0 2 -1 5 4 6 -1 5 3 4 -1 2 0 7 -1 4 7 8 -1 4 2 7 -1 6 4 8 -1")},
+        // Four triangles in one plane of two materials, three along one side, turned: the
+        // export's points are the turned ones rounded to floats.
+        {"faces in one plane round one side under a turned group",
+         "Transform { rotation 1 0 0 0.5 children [ "
+         "Shape { appearance Appearance { material Material { diffuseColor 1 0 0 } } "
+         "geometry IndexedFaceSet { coord Coordinate { point [ -0.680998 -0.888 -0.62, "
+         "-0.705999 -0.92 -0.62, -0.579999 -1.003998 -0.62, -0.56 -0.968999 -0.62 ] } "
+         "coordIndex [ 0 1 2 -1 0 2 3 -1 ] solid FALSE } } "
+         "Shape { appearance Appearance { material Material { diffuseColor 0 1 0 } } "
+         "geometry IndexedFaceSet { coord Coordinate { point [ -0.507 -1.039999 -0.62, "
+         "-0.579999 -1.003998 -0.62, -0.56 -0.968999 -0.62, -0.705999 -0.92 -0.62 ] } "
+         "coordIndex [ 0 1 2 -1 2 1 3 -1 ] solid FALSE } } ] }\n"},
+        // A longer walk than the one above: somewhere along it two copies gather alone.
+        {"a walk of 2,000 copies of a triangle", Copies(2000, [](int k, int axis) {
+             return axis == 0 ? k * 1e-4 : 0.0;
+         })},
+        // Two copies of one triangle, and of a sheet of two, each in one set.
+        {"two copies of a triangle", faces("0 0 0, 1 0 0, 0 1 0", "0 1 2 -1 0 1 2 -1")},
+        {"two copies of a sheet",
+         faces("0 0 0, 1 0 0, 1 1 0, 0 1 0", "0 1 2 -1 0 2 3 -1 0 1 2 -1 0 2 3 -1")},
     };
 }
 
@@ -1117,10 +1190,13 @@ TEST_P(RoundTripTableTest, EveryFormatGivesTheModelBackOrRefusesInWords) {
                 digest = (digest ^ bits) * 1099511628211ull;
             }
         std::printf("[ opened   ] %s: %d shells, %d faces, %d vertices, %d triangles, "
-                    "positions %016llx\n",
+                    "%d holes, %d shells without area, positions %016llx\n",
                     row.name.c_str(), opened.shells, opened.faces, opened.vertices,
-                    opened.triangles, static_cast<unsigned long long>(digest));
+                    opened.triangles, opened.holes, opened.shellsWithoutArea,
+                    static_cast<unsigned long long>(digest));
     }
+    // A face without area is no face of the model: no shell of them opens.
+    EXPECT_EQ(opened.shellsWithoutArea, 0) << row.name;
     const std::vector<Cell> cells = RoundTrips(row, "cell");
     int matched = 0;
     for (std::size_t i = 0; i < cells.size(); ++i) {

@@ -942,6 +942,13 @@ TEST_F(FileCommandTest, AnOpenTellsWhatItSteppedOver) {
         {"Shape { geometry Box { } }\nShape { geometry Cone { } }\nFoo { }\n",
          "3 nodes skipped, no shapes"},
         {"Foo { }\n", nullptr},  // nothing the parser made: refused
+        // Faces without area: through one point, and along one line.
+        {"Shape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, 0 0 0, 0 0 0 ] } "
+         "coordIndex [ 0 1 2 -1 0 1 2 -1 ] } }\n",
+         "2 faces without area left out, no shapes"},
+        {"Shape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 2 0 0 ] } "
+         "coordIndex [ 0 1 2 -1 ] } }\n",
+         "1 face without area left out, no shapes"},
     };
     for (const auto& c : cases) {
         for (const bool withSquare : {false, true}) {

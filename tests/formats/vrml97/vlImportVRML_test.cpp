@@ -9,6 +9,7 @@
 #include <numeric>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <typeinfo>
@@ -26,6 +27,8 @@
 #include "znFace.h"
 #include "znFileBytes.h"
 #include "znGroup.h"
+#include "znHalfEdge.h"
+#include "znLoop.h"
 #include "znHstOp.h"
 #include "znMatrix.h"
 #include "znReadReport.h"
@@ -411,7 +414,8 @@ TEST_F(VrmlTest, MergeModesJoinShapesOfOneLevelOrNone) {
 // run a side the same way stay apart there, each a shell of its own, and a copy turned
 // over faces the next one the other way round. The shells, faces and vertices of each, at
 // the origin and at map coordinates (where the book's tips lie within a float's step of
-// each other, and its pages are copies of one triangle).
+// each other, and its pages are copies of one triangle; the ten whose tips fall on the
+// spine's line there have no area and are left out).
 TEST_F(VrmlTest, StacksAndBooksOpenAlikeInOneSetAndAShapePerCopy) {
     using Face = std::vector<znVector>;
     const auto number = [](double v) {
@@ -500,8 +504,8 @@ TEST_F(VrmlTest, StacksAndBooksOpenAlikeInOneSetAndAShapePerCopy) {
         const char* origin;
         const char* far;
     } rows[] = {
-        {"a book in one set", [&](const znVector& at) { return book(false, at); }, "40 80 120", "40 80 120"},
-        {"a book of Shapes", [&](const znVector& at) { return book(true, at); }, "40 80 120", "40 80 120"},
+        {"a book in one set", [&](const znVector& at) { return book(false, at); }, "40 80 120", "30 60 90"},
+        {"a book of Shapes", [&](const znVector& at) { return book(true, at); }, "40 80 120", "30 60 90"},
         {"a stack in one set of three points", [&](const znVector& at) { return samePoints(false, at); }, "40 80 120", "40 80 120"},
         {"a stack in one set of three points, every third turned",
          [&](const znVector& at) { return samePoints(true, at); }, "12 52 50", "12 52 50"},
@@ -1207,3 +1211,132 @@ TEST_F(VrmlTest, NumbersNoFieldHoldsAreRefusedInEveryFieldTheImportReads) {
 }
 
 }  // namespace
+
+namespace {
+
+// Shells, faces, vertices, edges and holes (faces without a surface) of a model.
+std::string Counts(const znModel& model) {
+    int shells = 0, faces = 0, vertices = 0, edges = 0, holes = 0;
+    for (znShell* s = model.FirstShell(); s != nullptr; s = s->Next()) {
+        ++shells;
+        for (znFace* f = s->FaceRing(); f != nullptr; f = f->Next()) {
+            ++faces;
+            holes += f->Surface() == nullptr ? 1 : 0;
+        }
+        for (znVertex* v = s->VertexRing(); v != nullptr; v = v->Next())
+            ++vertices;
+        for (znEdge* e = s->EdgeRing(); e != nullptr; e = e->Next())
+            ++edges;
+    }
+    return std::to_string(shells) + " shells " + std::to_string(faces) + " faces " +
+           std::to_string(vertices) + " vertices " + std::to_string(edges) + " edges " +
+           std::to_string(holes) + " holes";
+}
+
+}  // namespace
+
+// A face without area (corners at fewer than three places, or on one line, or a walk out
+// along its sides and back) is no face: it is left out and counted, whatever the merge
+// mode, the faces round it meet as if it had never been there, and no such face refuses a
+// file. A polygon with a hole written as one loop over a bridge keeps the bridge as one
+// edge the face runs both ways: its outline and its hole are two openings.
+TEST_F(VrmlTest, FacesWithoutAreaGoAndABridgeIsOneEdge) {
+    const std::string box = "0 0 0, 1 0 0, 0 1 0, 1 1 0, 0 0 1, 1 0 1, 0 1 1, 1 1 1";
+    const std::string boxFaces =
+        "0 2 3 -1 0 3 1 -1 4 5 7 -1 4 7 6 -1 0 1 5 -1 0 5 4 -1 2 6 7 -1 2 7 3 -1 0 4 6 -1 "
+        "0 6 2 -1 1 3 7 -1 1 7 5 -1 ";
+    const auto faces = [](const std::string& points, const std::string& index) {
+        return Wrl("Shape { geometry IndexedFaceSet { coord Coordinate { point [ " + points +
+                   " ] } coordIndex [ " + index + " ] } }\n");
+    };
+    const std::string closedBox = "1 shells 12 faces 8 vertices 18 edges 0 holes";
+    const struct Row {
+        const char* what;
+        std::string text;
+        const char* counts;  // in every merge mode
+        int withoutArea;
+    } rows[] = {
+        {"a box and a triangle through one position twice", faces(box + ", 1 0 0", boxFaces + "0 1 8 -1"),
+         closedBox.c_str(), 1},
+        {"a box and a triangle through one index thrice", faces(box + ", 1 0 0", boxFaces + "8 8 8 -1"),
+         closedBox.c_str(), 1},
+        {"a box and a sliver along one line", faces(box + ", 2 0 0", boxFaces + "0 1 8 -1"),
+         closedBox.c_str(), 1},
+        {"a box and a walk out and back", faces(box, boxFaces + "0 1 3 1 -1 0 1 0 1 -1"),
+         closedBox.c_str(), 2},
+        {"600 triangles through one point", faces("0 0 0, 0 0 0, 0 0 0", [] {
+             std::string runs;
+             for (int i = 0; i < 600; ++i)
+                 runs += "0 1 2 -1 ";
+             return runs;
+         }()),
+         "0 shells 0 faces 0 vertices 0 edges 0 holes", 600},
+        {"a keyhole", faces("0 0 0, 4 0 0, 4 4 0, 0 4 0, 1 1 0, 1 3 0, 3 3 0, 3 1 0", "0 1 2 3 0 4 5 6 7 4 -1"),
+         "1 shells 3 faces 8 vertices 9 edges 2 holes", 0},
+        {"a keyhole beside a sheet along its outline",
+         faces("0 0 0, 4 0 0, 4 4 0, 0 4 0, 1 1 0, 1 3 0, 3 3 0, 3 1 0, 4 0 -4, 0 0 -4",
+               "0 1 2 3 0 4 5 6 7 4 -1 1 0 9 8 -1"),
+         "1 shells 4 faces 10 vertices 12 edges 2 holes", 0},
+    };
+    for (const Row& row : rows) {
+        for (const int mode : {0, 1, 2}) {
+            SCOPED_TRACE(std::string(row.what) + ", merge mode " + std::to_string(mode));
+            const std::string path = File("area.wrl");
+            testfiles::Spit(path, row.text);
+            znReadReport report;
+            znModel* model =
+                znFileKWF::ImportVRML(nullptr, path.c_str(), 0.001, mode, nullptr, nullptr, &report);
+            ASSERT_NE(model, nullptr) << report.reason;
+            made_.push_back(model);
+            EXPECT_EQ(Counts(*model), row.counts);
+            EXPECT_EQ(report.facesWithoutArea, row.withoutArea);
+            EXPECT_EQ(topo::CheckInvariants(*model), "");
+        }
+    }
+}
+
+// Copies of one triangle in a walk, each moved a little from the last, some within the
+// read's reach of one another, and two copies alone: each a shell of its own with its hole,
+// none turned over onto another.
+TEST_F(VrmlTest, CopiesOfATriangleStayApartAndUnturned) {
+    std::string walk;
+    std::string runs;
+    for (int k = 0; k < 2000; ++k) {
+        char text[128];
+        std::snprintf(text, sizeof text, "%.9g 0 0, %.9g 0 0, %.9g 1 0, ", k * 1e-4, 1.0 + k * 1e-4,
+                      k * 1e-4);
+        walk += text;
+        runs += std::to_string(3 * k) + " " + std::to_string(3 * k + 1) + " " +
+                std::to_string(3 * k + 2) + " -1 ";
+    }
+    const struct {
+        const char* what;
+        std::string points, runs;
+        int copies;
+    } rows[] = {
+        {"a walk of 2,000 copies", walk, runs, 2000},
+        {"two copies of one triangle", "0 0 0, 1 0 0, 0 1 0", "0 1 2 -1 0 1 2 -1", 2},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const znModel* model = Import(Wrl("Shape { geometry IndexedFaceSet { coord Coordinate { point [ " +
+                                          row.points + " ] } coordIndex [ " + row.runs + " ] } }\n"));
+        ASSERT_NE(model, nullptr);
+        const std::string n = std::to_string(row.copies);
+        EXPECT_EQ(Counts(*model), n + " shells " + std::to_string(2 * row.copies) + " faces " +
+                                      std::to_string(3 * row.copies) + " vertices " +
+                                      std::to_string(3 * row.copies) + " edges " + n + " holes");
+        int turned = 0;
+        for (znShell* s = model->FirstShell(); s != nullptr; s = s->Next()) {
+            for (znFace* f = s->FaceRing(); f != nullptr; f = f->Next()) {
+                if (f->Surface() == nullptr) continue;
+                const znHalfEdge* h = f->OuterLoop()->FirstHalfEdge();
+                const znVector a = h->Vertex()->Position();
+                const znVector b = h->Next()->Vertex()->Position();
+                const znVector c = h->Next()->Next()->Vertex()->Position();
+                turned += znVector::Cross(b - a, c - a)[2] < 0.0 ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(turned, 0);
+    }
+}

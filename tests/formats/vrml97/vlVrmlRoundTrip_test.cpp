@@ -809,15 +809,30 @@ TEST_F(VrmlTest, ModelsFarFromTheOriginOpenAsAtTheOrigin) {
         EXPECT_GT(report.joined, 0);
     }
     {
-        // A triangle near (1000, 1000, 1000) whose sides are one step of a float there.
+        // A triangle near (1000, 1000, 1000) whose sides are two steps of a float there:
+        // a face, which the joins of rounding take whole, and a file of nothing else is
+        // refused.
+        SCOPED_TRACE("a triangle of sides of two float steps");
+        const double step = std::ldexp(1.0, -14);
+        znReadReport report;
+        const std::string text = FaceShape({{1000, 1000, 1000}, {1000 + 2 * step, 1000, 1000},
+                                            {1000, 1000 + 2 * step, 1000}}, 0, 0);
+        EXPECT_THROW(read(text, report), znErrInvFormat);
+        EXPECT_TRUE(refusal::InWords(report.reason)) << report.reason;
+        EXPECT_NE(report.reason.find("leaves no face"), std::string::npos) << report.reason;
+    }
+    {
+        // Sides of one step: the corners lie within a step of one line, so the triangle
+        // has no area. It is left out, counted, and the file opens with nothing.
         SCOPED_TRACE("a triangle of sides of one float step");
         const double step = std::ldexp(1.0, -14);
         znReadReport report;
         const std::string text = FaceShape({{1000, 1000, 1000}, {1000 + step, 1000, 1000},
                                             {1000, 1000 + step, 1000}}, 0, 0);
-        EXPECT_THROW(read(text, report), znErrInvFormat);
-        EXPECT_TRUE(refusal::InWords(report.reason)) << report.reason;
-        EXPECT_NE(report.reason.find("leaves no face"), std::string::npos) << report.reason;
+        const znModel* model = read(text, report);
+        ASSERT_NE(model, nullptr) << report.reason;
+        EXPECT_EQ(HeldBy(*model, false).shells, 0);
+        EXPECT_EQ(report.facesWithoutArea, 1);
     }
 }
 
