@@ -612,6 +612,8 @@ struct Row {
     // Too slow under the sanitizers: runs in the release build only.
     bool releaseOnly = false;
     std::string textEnding = ".wrl";
+    // What the first open must make, where the row says: "shells, holes".
+    std::string opens = "";
 };
 
 Row FileRow(std::string name, std::string path) {
@@ -887,14 +889,33 @@ std::vector<Row> GeneratedRows() {
     // What a face set holds that a Shape per face can say only by positions: each opened at
     // the origin, a million away and a thousandth of its size, where the same faces must
     // open again as they opened.
+    // What some of them must open as wherever they stand, besides opening again as they
+    // opened: the faces without area gone and the box closed, the keyhole's outline and
+    // hole two openings, every copy a shell with its opening.
+    const std::pair<const char*, const char*> opensAs[] = {
+        {"a box and a triangle through one position twice", "1 shells, 0 holes"},
+        {"a box and a triangle through one index thrice", "1 shells, 0 holes"},
+        {"a box and a sliver along one of its sides", "1 shells, 0 holes"},
+        {"a keyhole face", "1 shells, 2 holes"},
+        {"a walk of 2,000 copies of a triangle", "2000 shells, 2000 holes"},
+        {"two copies of a triangle", "2 shells, 2 holes"},
+        {"two copies of a sheet", "2 shells, 2 holes"},
+    };
     for (const auto& [name, body] : PositionRows()) {
+        const std::size_t first = rows.size();
         text(name, body);
         // The corners a hair off other faces' sides: a million away they lie within a
         // float's step of each other, and a thousandth of the size the whole model lies
         // within the read's tolerance, and the joins leave faces that touch themselves.
-        if (std::string_view(name) == "corners near the sides of other faces") continue;
-        text((std::string(name) + ", a million away").c_str(), Moved(body, 1e6, 1.0));
-        text((std::string(name) + ", a thousandth of its size").c_str(), Moved(body, 0.0, 1e-3));
+        if (std::string_view(name) != "corners near the sides of other faces") {
+            text((std::string(name) + ", a million away").c_str(), Moved(body, 1e6, 1.0));
+            text((std::string(name) + ", a thousandth of its size").c_str(), Moved(body, 0.0, 1e-3));
+        }
+        for (const auto& [which, opens] : opensAs) {
+            if (std::string_view(which) != name) continue;
+            for (std::size_t i = first; i < rows.size(); ++i)
+                rows[i].opens = opens;
+        }
     }
 
     // .kw3 keeps what it holds: a wire's faces whatever its materials, and a transform in
@@ -1172,7 +1193,11 @@ TEST_P(RoundTripTableTest, EveryFormatGivesTheModelBackOrRefusesInWords) {
     if (!row.path.empty() && !fs::exists(row.path))
         GTEST_SKIP() << row.name << ": not installed (package assimp-testmodels)";
     std::string why;
-    if (!Load(row, &why)) GTEST_SKIP() << row.name << " is not a row: Open refuses it: " << why;
+    if (!Load(row, &why)) {
+        // A file may be refused for what it is; a model made for the table must open.
+        if (!row.text.empty()) FAIL() << row.name << ": Open refuses it: " << why;
+        GTEST_SKIP() << row.name << " is not a row: Open refuses it: " << why;
+    }
     if (Model()->FirstShell() == nullptr && row.build != Build::kEmpty)
         GTEST_SKIP() << row.name << " is not a row: it opens with no shape";
 
@@ -1197,6 +1222,12 @@ TEST_P(RoundTripTableTest, EveryFormatGivesTheModelBackOrRefusesInWords) {
     }
     // A face without area is no face of the model: no shell of them opens.
     EXPECT_EQ(opened.shellsWithoutArea, 0) << row.name;
+    if (!row.opens.empty()) {
+        EXPECT_EQ(std::to_string(opened.shells) + " shells, " + std::to_string(opened.holes) +
+                      " holes",
+                  row.opens)
+            << row.name;
+    }
     const std::vector<Cell> cells = RoundTrips(row, "cell");
     int matched = 0;
     for (std::size_t i = 0; i < cells.size(); ++i) {
