@@ -82,7 +82,8 @@ void SameAngles(std::vector<Round>& order, const std::vector<double>& reach) {
 
 std::vector<std::pair<std::size_t, std::size_t>> PairRoundSide(const znVector& low,
                                                                const znVector& high,
-                                                               const std::vector<SideRound>& sides) {
+                                                               const std::vector<SideRound>& sides,
+                                                               double tolerance) {
     std::vector<std::pair<std::size_t, std::size_t>> pairs;
     const znVector axis = high - low;
     const double length2 = axis * axis;
@@ -105,13 +106,15 @@ std::vector<std::pair<std::size_t, std::size_t>> PairRoundSide(const znVector& l
     std::vector<double> reach;  // per entry of order: the angle its rounding may turn it by
     std::vector<std::size_t> folds;
     // How far rounding to floats may move a centre across the side: a float's step along
-    // each axis at the coordinates there, taken across the side's direction.
+    // each axis at the coordinates there (never more than the tolerance, as the joins
+    // take it), taken across the side's direction.
     double rounding = 0.0;
     for (int c = 0; c < 3; ++c) {
         double magnitude = std::max(std::fabs(low[c]), std::fabs(high[c]));
         for (const SideRound& side : sides)
             magnitude = std::max(magnitude, std::fabs(side.centre[c]));
-        const double step = FloatStep(magnitude);
+        const double step = tolerance > 0.0 ? std::min(FloatStep(magnitude), tolerance)
+                                            : FloatStep(magnitude);
         rounding += step * step * (1.0 - axis[c] * axis[c] / length2);
     }
     rounding = std::sqrt(rounding);

@@ -67,34 +67,45 @@ bool SidesCancel(const znArray<znVector>& points, const znArray<std::int32_t>& r
 // Whether the face (corners first to end of runs, each naming a point) has area: its
 // corners do not all lie within a float's step of one line (what an exporter's sliver,
 // computed in doubles and written in floats, keeps of its line), and its sides do not all
-// cancel. The line is the one from the first corner to the corner farthest from it, so a
-// face of a million corners costs two passes over them.
+// cancel. A float's step is taken along each axis at the face's coordinates there, so
+// that a face far out along one axis is judged by the steps across it. The line is the
+// one from the first corner to the corner farthest from it, so a face of a million
+// corners costs two passes over them.
 bool HasArea(const znArray<znVector>& points, const znArray<std::int32_t>& runs, Index first,
              Index end, double tolerance) {
     if (end - first < 3) return false;
     const znVector& origin = points[runs[first]];
-    double magnitude = 0.0;
+    znVector magnitude(0.0, 0.0, 0.0);
     double farthest2 = -1.0;
     Index far = first;
     for (Index c = first; c < end; ++c) {
         const znVector& p = points[runs[c]];
         for (int k = 0; k < 3; ++k)
-            magnitude = std::max(magnitude, std::fabs(p[k]));
+            magnitude[k] = std::max(magnitude[k], std::fabs(p[k]));
         const double d2 = (p - origin).Length2();
         if (d2 > farthest2) {
             farthest2 = d2;
             far = c;
         }
     }
-    const double step = FloatStep(magnitude);
-    const double rounding = tolerance > 0.0 ? std::min(step, tolerance) : step;
-    if (!(farthest2 > rounding * rounding)) return false;
+    znVector step;
+    for (int k = 0; k < 3; ++k)
+        step[k] = tolerance > 0.0 ? std::min(FloatStep(magnitude[k]), tolerance) : FloatStep(magnitude[k]);
     const znVector along = points[runs[far]] - origin;
-    const double length = std::sqrt(farthest2);
+    bool apart = false;
+    for (int k = 0; k < 3; ++k)
+        apart = apart || std::fabs(along[k]) > step[k];
+    if (!apart) return false;
+    // A corner is off the line where its distance from it passes the steps across, each
+    // axis's in the measure it lies along the way off.
     bool off = false;
     for (Index c = first; c < end && !off; ++c) {
-        const znVector across = znVector::Cross(points[runs[c]] - origin, along);
-        off = std::sqrt(across.Length2()) / length > rounding;
+        const znVector q = points[runs[c]] - origin;
+        const znVector w = q - along * ((q * along) / farthest2);
+        double noise = 0.0;
+        for (int k = 0; k < 3; ++k)
+            noise += std::fabs(w[k]) * step[k];
+        off = w.Length2() > noise;
     }
     if (!off) return false;
     // Three corners or more off one line: a triangle has area, and so has any face that

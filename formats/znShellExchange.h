@@ -129,7 +129,8 @@ void RoundZentracShell(znShell* shell, int mode);
 // corners. The outcome hangs on the positions and the faces alone, not on how the faces are
 // grouped into sets or listed: a face set, and the same faces written a Shape each, as Save
 // As writes a shell, weld alike. Where some set has texture coordinates, the set's texture
-// runs give each corner its own (-1 for the corners of sets without).
+// runs give each corner its own (-1 for the corners of sets without). The tolerance bounds
+// the rounding PairRoundSide allows for (none where it is not positive).
 struct WeldedFaces {
     znPolygon set;                      // a point per vertex; the faces in the sets' order
     std::vector<std::int32_t> faceSet;  // per face of set, the set it came from
@@ -158,7 +159,7 @@ void SewBridges(const std::vector<std::array<std::int32_t, 4>>& bridges,
 // one position, and their openings come to touch there.
 void JoinPinchedPoints(const std::vector<std::vector<std::int32_t>>& groups,
                        const znArray<znPoint*>& points);
-WeldedFaces WeldFaceSets(const std::vector<const znPolygon*>& sets);
+WeldedFaces WeldFaceSets(const std::vector<const znPolygon*>& sets, double tolerance);
 
 
 // One face's side along a place that more than two faces' sides run along: whether it runs
@@ -172,12 +173,17 @@ struct SideRound {
 // The sides round the place from low to high paired (indices into sides), each pair running
 // opposite ways, as the solid between the faces says: each face with the first face running
 // the other way met turning round the side from its back, one lying back to back on it met
-// last, faces at one angle in the order of their centres; never a face with itself. A face
-// whose centre lies on the side's line folds back on it: one such face, with its two sides
-// there, is set between the faces of the one pair the others make.
+// last, faces at one angle in the order of their centres; never a face with itself. Faces
+// whose angles round the side differ by no more than the rounding of their coordinates to
+// floats (a step along each axis, never more than a positive tolerance) lie at one angle,
+// so that faces in one plane pair alike before and after a turn rounds their points. A
+// face whose centre lies on the side's line, within that rounding, folds back on it: one
+// such face, with its two sides there, is set between the faces of the one pair the others
+// make.
 std::vector<std::pair<std::size_t, std::size_t>> PairRoundSide(const znVector& low,
                                                                const znVector& high,
-                                                               const std::vector<SideRound>& sides);
+                                                               const std::vector<SideRound>& sides,
+                                                               double tolerance);
 
 // How far apart two positions a file gives may lie through the rounding of their
 // coordinates alone: a few steps of a single-precision float at their magnitude, but no

@@ -187,7 +187,7 @@ Places Sort(const Faces& g) {
 // bridges: the face crosses over to an inner outline along them and back, as a file that
 // cannot hold holes writes a polygon with one.
 std::vector<Index> PairSides(const Faces& g, const std::vector<Index>& faceOf,
-                             const std::vector<znVector>& centre,
+                             const std::vector<znVector>& centre, double tolerance,
                              std::vector<std::pair<Index, Index>>& bridges) {
     bridges.clear();
     const auto n = static_cast<Index>(g.corner.size());
@@ -223,7 +223,8 @@ std::vector<Index> PairSides(const Faces& g, const std::vector<Index>& faceOf,
         for (Index i = b; i < e; ++i)
             round.push_back({up(side(i)), face(side(i)), centreOf(face(side(i)))});
         for (const auto& [x, y] : PairRoundSide(g.positions[static_cast<std::size_t>(lo)],
-                                                g.positions[static_cast<std::size_t>(hi)], round))
+                                                g.positions[static_cast<std::size_t>(hi)], round,
+                                                tolerance))
             pair(side(b + static_cast<Index>(x)), side(b + static_cast<Index>(y)));
     }
     return mate;
@@ -423,7 +424,7 @@ std::vector<std::vector<Index>> Pinches(const Faces& g, const std::vector<Index>
 
 }  // namespace
 
-WeldedFaces WeldFaceSets(const std::vector<const znPolygon*>& sets) {
+WeldedFaces WeldFaceSets(const std::vector<const znPolygon*>& sets, double tolerance) {
     Faces g = Gather(sets);
     const auto n = static_cast<Index>(g.corner.size());
     std::vector<Index> faceOf(static_cast<std::size_t>(n));
@@ -446,8 +447,9 @@ WeldedFaces WeldFaceSets(const std::vector<const znPolygon*>& sets) {
         centre[static_cast<std::size_t>(f)] = sum * (1.0 / static_cast<double>(e - b));
     }
     std::vector<std::pair<Index, Index>> bridges;
-    std::vector<Index> mate = PairSides(g, faceOf, centre, bridges);
-    if (TurnPieces(g, faceOf, mate, centre)) mate = PairSides(g, faceOf, centre, bridges);
+    std::vector<Index> mate = PairSides(g, faceOf, centre, tolerance, bridges);
+    if (TurnPieces(g, faceOf, mate, centre))
+        mate = PairSides(g, faceOf, centre, tolerance, bridges);
 
     // The corners each pairing makes one point: a side's start with its mate's end, and its
     // end with its mate's start. A pairing that gives a face one point twice is taken back

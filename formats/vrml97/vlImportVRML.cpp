@@ -324,7 +324,7 @@ class Importer {
         std::vector<znPolygon*> sets;
         for (FaceSetPart& part : level.held)
             sets.push_back(&part.set);
-        const double tolerance = tolerance_ > 0.0 ? tolerance_ : -tolerance_ * Diagonal(sets);
+        const double tolerance = LevelTolerance(sets);
         if (!znExchange::MayJoinOrSplit(sets, tolerance, kSideShare, mergeMode_ == 0)) return;
         const long before = FaceCount(level.held);
         int joined = 0;
@@ -346,6 +346,13 @@ class Importer {
         if (report_ != nullptr) report_->joined += joined;
     }
 
+    // The read's tolerance for the level's sets: one relative to the shells' size
+    // (negative) as a share of the sets' diagonal.
+    template <class Sets>
+    double LevelTolerance(const Sets& sets) const {
+        return tolerance_ >= 0.0 ? tolerance_ : -tolerance_ * Diagonal(sets);
+    }
+
     // Whether no two points of the set stand at one position.
     static bool PointsApart(const znPolygon& set) {
         const znArray<znVector>& points = set.Points();
@@ -360,7 +367,8 @@ class Importer {
 
     // The diagonal of the box of the sets' points, which a tolerance relative to the
     // shells' size is a share of.
-    static double Diagonal(const std::vector<znPolygon*>& sets) {
+    template <class Sets>
+    static double Diagonal(const Sets& sets) {
         znVector low(HUGE_VAL, HUGE_VAL, HUGE_VAL), high(-HUGE_VAL, -HUGE_VAL, -HUGE_VAL);
         for (const znPolygon* set : sets) {
             for (int i = 0; i < set->Points().Size(); ++i) {
@@ -426,7 +434,7 @@ class Importer {
         std::vector<const znPolygon*> sets;
         for (const std::size_t i : kind)
             sets.push_back(&parts[i].set);
-        const znExchange::WeldedFaces welded = znExchange::WeldFaceSets(sets);
+        const znExchange::WeldedFaces welded = znExchange::WeldFaceSets(sets, LevelTolerance(sets));
         if (welded.set.PointRuns().Size() == 0) return {};
         // The corners' texture coordinates are set face by face afterwards, only on faces
         // of sets that have them.

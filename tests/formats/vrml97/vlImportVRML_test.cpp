@@ -705,7 +705,7 @@ TEST_F(VrmlTest, WeldedFaceSetsHangOnPositionsAlone) {
         std::vector<const znPolygon*> parts;
         for (const znPolygon& set : polygons)
             parts.push_back(&set);
-        const znExchange::WeldedFaces weld = znExchange::WeldFaceSets(parts);
+        const znExchange::WeldedFaces weld = znExchange::WeldFaceSets(parts, 0.001);
         znArray<znPoint*> points;
         const znArray<znSs*> built = znExchange::BuildIndexedShells(weld.set, 0, points);
         std::vector<int> inserted(weld.inserted.begin(), weld.inserted.end());
