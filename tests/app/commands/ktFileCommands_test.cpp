@@ -1215,6 +1215,42 @@ TEST_F(FileCommandTest, ASaveNamesTheShellsItsFormatLeavesOutAndRefusesToWriteNo
     }
 }
 
+// A save looks at its shells once: the refusal of a model of nothing the format holds, the
+// writer's scene and the report of what it left out share that look, and the writer does
+// not look again. A look that leaves out a shell the writer would write shows it: the file
+// goes without that shell, and the save names it as the look's classes say.
+TEST_F(FileCommandTest, TheWriterTakesTheSavesOneLookAtTheShells) {
+    Build(roundtest::Cube());
+    Build(roundtest::Moved(roundtest::Cube(), znVector(4, 0, 0)));
+    const struct {
+        const char* ending;
+        ktFormat& row;
+    } cases[] = {{".kwf", ktFormats().kwf}, {".wrl", ktFormats().vrml97}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ending);
+        const ktLookEntry own = c.row.look;
+        int looks = 0;
+        c.row.look = [&](const znArray<znShell*>& shells) {
+            ++looks;
+            ktShellLook look = own(shells);
+            EXPECT_EQ(look.classes, (std::vector<int>{0, 0}));
+            look.classes.back() = -1;
+            look.leftOut = znFileKWF::LeftOut(shells, look.classes);
+            return look;
+        };
+        int leftOut = 0;
+        EXPECT_EQ(cmdkit::SaveModel(dir_.File(std::string("looked") + c.ending), nullptr, &leftOut), 0);
+        EXPECT_EQ(looks, 1);
+        EXPECT_EQ(leftOut, 1);
+        c.row.look = own;
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ending);
+        ASSERT_EQ(Open(dir_.File(std::string("looked") + c.ending).c_str()), 0);
+        EXPECT_EQ(cmdkit::Shells(Model()).size(), 1u);
+    }
+}
+
 // Two lone points and a wire of two sides, as a KWF3 file holds them.
 constexpr const char kPointsAndWire[] =
     "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<KWF3>\n"
