@@ -38,6 +38,7 @@ constexpr int kLineNoText = 240;
 constexpr int kLineNoWrite = 250;
 constexpr int kLineNoCommit = 260;
 constexpr int kLineNothingToWrite = 270;
+constexpr int kLineClassesOfAnotherList = 280;
 
 // What a shell is, by the kinds a save that leaves it out names it by.
 const char* KindOf(znShell* shell) {
@@ -54,7 +55,7 @@ const char* KindOf(znShell* shell) {
 // The class of each shell of the list as the writer takes it, -1 for one it leaves out:
 // worked out once per save, for the refusal, the scene and what the save names.
 template <class Classify>
-std::vector<int> Classes(const znArray<znShell*>& shells, Classify&& classify) {
+std::vector<int> ClassesBy(const znArray<znShell*>& shells, Classify&& classify) {
     std::vector<int> classes(static_cast<std::size_t>(shells.Size()));
     for (int i = 0; i < shells.Size(); ++i)
         classes[static_cast<std::size_t>(i)] = classify(shells[i]);
@@ -154,13 +155,17 @@ znModel* ReadWith(znModel* model, const char* path, znArray<znShell*>* newShells
 // A list of which the writer would write no shell is refused first, and the folder must
 // take the new file before the scene is built; the file is replaced only once every byte
 // is written, so a failed save keeps the old one. The shells left out go to leftOut once
-// the file is in place.
+// the file is in place. given holds the classes the caller worked out, or is null.
 template <class Classify, class Builder>
 void WriteWith(const znArray<znShell*>& shells, const char* path, bool compress,
-               Classify&& classify, const char* holds, std::vector<znLeftOut>* leftOut,
-               Builder&& build) {
+               Classify&& classify, const std::vector<int>* given, const char* holds,
+               std::vector<znLeftOut>* leftOut, Builder&& build) {
     znCheckShellsToWrite(shells, kUnit, kLineNoShells, kLineMeshMode);
-    const std::vector<int> classes = Classes(shells, classify);
+    if (given != nullptr && given->size() != static_cast<std::size_t>(shells.Size()))
+        throw znErrInvResult(kUnit, kLineClassesOfAnotherList);
+    std::vector<int> worked;
+    if (given == nullptr) worked = ClassesBy(shells, classify);
+    const std::vector<int>& classes = given != nullptr ? *given : worked;
     RefuseNothingToWrite(classes, holds);
     platform::ReplacementFile out;
     if (path == nullptr || !out.Open(path)) throw znErrFileNoOpen(kUnit, kLineWriteNoPath);
@@ -235,17 +240,18 @@ znModel* znFileKWF::ImportVRML(znModel* model, const char* path, double toleranc
 }
 
 void znFileKWF::Write(const znArray<znShell*>& shells, const char* path, int plainFlag,
-                      std::vector<znLeftOut>* leftOut) {
-    WriteWith(shells, path, plainFlag == 0, vlKWFShellClass,
+                      std::vector<znLeftOut>* leftOut, const std::vector<int>* classes) {
+    WriteWith(shells, path, plainFlag == 0, vlKWFShellClass, classes,
               "KWF 形式に保存できるのは面のある形状だけで、モデルにはありません", leftOut,
               [&](const std::vector<int>& classes) { return vlWriteKWFFile(shells, classes); });
 }
 
 void znFileKWF::ExportVRML(const znArray<znShell*>& shells, const char* path, int divisionCount,
                            int normalsMode, int tessType, double tolerance, int plainFlag,
-                           int solid, std::vector<znLeftOut>* leftOut) {
+                           int solid, std::vector<znLeftOut>* leftOut,
+                           const std::vector<int>* classes) {
     const ExportOptionsScope options(solid, tessType, tolerance);
-    WriteWith(shells, path, plainFlag == 0, vlExportShellClass,
+    WriteWith(shells, path, plainFlag == 0, vlExportShellClass, classes,
               "VRML 形式に保存できるのは面か稜線のある形状だけで、モデルにはありません", leftOut,
               [&](const std::vector<int>& classes) {
                   return vlExportVRMLFile(shells, divisionCount, normalsMode == 2 ? 1 : 0, classes);
@@ -253,9 +259,24 @@ void znFileKWF::ExportVRML(const znArray<znShell*>& shells, const char* path, in
 }
 
 std::vector<znLeftOut> znFileKWF::LeftOut(const znArray<znShell*>& shells) {
-    return ShellsLeftOut(shells, Classes(shells, vlKWFShellClass));
+    return ShellsLeftOut(shells, Classes(shells));
 }
 
 std::vector<znLeftOut> znFileKWF::LeftOutOfVRML(const znArray<znShell*>& shells) {
-    return ShellsLeftOut(shells, Classes(shells, vlExportShellClass));
+    return ShellsLeftOut(shells, ClassesOfVRML(shells));
+}
+
+std::vector<int> znFileKWF::Classes(const znArray<znShell*>& shells) {
+    return ClassesBy(shells, vlKWFShellClass);
+}
+
+std::vector<int> znFileKWF::ClassesOfVRML(const znArray<znShell*>& shells) {
+    return ClassesBy(shells, vlExportShellClass);
+}
+
+std::vector<znLeftOut> znFileKWF::LeftOut(const znArray<znShell*>& shells,
+                                          const std::vector<int>& classes) {
+    if (classes.size() != static_cast<std::size_t>(shells.Size()))
+        throw znErrInvResult(kUnit, kLineClassesOfAnotherList);
+    return ShellsLeftOut(shells, classes);
 }

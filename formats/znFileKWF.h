@@ -25,12 +25,17 @@ class znFileKWF {
     // vlExportWritesShell) and refuse, before anything is written, a list of which they
     // would write none (znErrInvShell, its words saying what the format holds). A file
     // written tells leftOut, when given, what it left out, as LeftOut and LeftOutOfVRML
-    // would, without looking at the shells again.
+    // would. Each shell is looked at once: classes, when given, holds the class of each
+    // shell of the list as Classes (or ClassesOfVRML) gave it to the caller, who looked
+    // already; otherwise the writer looks. The refusal, the scene and leftOut share that
+    // look. Classes of another list (of another length) are refused (znErrInvResult).
     static void Write(const znArray<znShell*>& shells, const char* path, int plainFlag,
-                      std::vector<znLeftOut>* leftOut = nullptr);
+                      std::vector<znLeftOut>* leftOut = nullptr,
+                      const std::vector<int>* classes = nullptr);
     static void ExportVRML(const znArray<znShell*>& shells, const char* path, int divisionCount,
                            int normalsMode, int tessType, double tolerance, int plainFlag,
-                           int solid, std::vector<znLeftOut>* leftOut = nullptr);
+                           int solid, std::vector<znLeftOut>* leftOut = nullptr,
+                           const std::vector<int>* classes = nullptr);
     // The kinds the writers name the shells they leave out by: words for programs, which
     // the window puts into the user's.
     static constexpr const char* kCurveShell = "curve shell";
@@ -44,4 +49,13 @@ class znFileKWF {
     // first met with their counts ({kCurveShell, 195}); empty when it writes every one.
     static std::vector<znLeftOut> LeftOut(const znArray<znShell*>& shells);
     static std::vector<znLeftOut> LeftOutOfVRML(const znArray<znShell*>& shells);
+
+    // The look at the shells that a save takes once and hands on: the class of each shell
+    // of the list as Write (Classes: vlKWFShellClass) or ExportVRML (ClassesOfVRML:
+    // vlExportShellClass) takes it, -1 for one it leaves out; and the shells of the list
+    // those classes leave out, by kind, as LeftOut and LeftOutOfVRML name them.
+    static std::vector<int> Classes(const znArray<znShell*>& shells);
+    static std::vector<int> ClassesOfVRML(const znArray<znShell*>& shells);
+    static std::vector<znLeftOut> LeftOut(const znArray<znShell*>& shells,
+                                          const std::vector<int>& classes);
 };

@@ -15,6 +15,8 @@ constexpr CodeWords kCodeWords[] = {
     {ENOENT, "保存先のフォルダーがありません"},
     {ENOTDIR, "保存先のフォルダーのパスの途中に、フォルダーではなくファイルがあります"},
     {EISDIR, "同じ名前のフォルダーがあります"},
+    // A replacement refuses a device, a FIFO or a socket under the file's name so.
+    {ENXIO, "同じ名前のデバイスかパイプかソケットがあります"},
     {EACCES, "そこに書き込む権限がありません"},
     {EPERM, "そこに書き込む権限がありません"},
     {EROFS, "ディスクが読み取り専用です"},

@@ -3,7 +3,8 @@
 // いっぱいです。").
 //
 // What a save runs into is mostly the system's doing: a folder that is not there, a folder
-// under the file's name, no permission, a full disk, the size limit for files. Those are
+// under the file's name (or a device, a pipe, a socket), no permission, a full disk, the
+// size limit for files. Those are
 // told by the errno the failing call left, noted where the call failed (FileErrors.h),
 // since the clean-up on the way out changes errno long before the error is worded. A
 // failure of the writer itself, with no system error behind it, is told in the words its

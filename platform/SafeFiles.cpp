@@ -132,6 +132,25 @@ std::string ProcPath(int fd) {
     return "/proc/self/fd/" + std::to_string(fd);
 }
 
+// Whether the entry st describes can be replaced by a file; false, with errno set, when
+// it cannot. A rename would take the place of a folder's name only to be refused, and
+// would take that of a device, a FIFO or a socket without a word: the device node would
+// be gone and a file of the model in its place (a link to /dev/full, saved over as root).
+// Such a name is refused as the system refuses to open a FIFO or a socket it cannot
+// write to (ENXIO).
+bool Replaceable(const struct stat& st) {
+    if (S_ISDIR(st.st_mode)) {
+        errno = EISDIR;
+        return false;
+    }
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISFIFO(st.st_mode) ||
+        S_ISSOCK(st.st_mode)) {
+        errno = ENXIO;
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void SetUnnamedTemporaries(bool allowed) {
@@ -172,10 +191,7 @@ bool ReplacementFile::OpenTemporary(const char* target) {
 
     struct stat old {};
     const bool exists = ::fstatat(dir_, base_.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
-    if (exists && S_ISDIR(old.st_mode)) {
-        errno = EISDIR;
-        return false;
-    }
+    if (exists && !Replaceable(old)) return false;
     const bool replaces = exists && S_ISREG(old.st_mode);
     // A new file is made as any new file would be (the process's umask, the folder's
     // default permissions); one that replaces a file stays private until it has that
@@ -273,6 +289,11 @@ bool ReplacementFile::Replace() {
         return false;
     }
     if (::fsync(fd_) != 0) return false;
+    // Looked at again: what took the target's name while the file was written is not
+    // replaced either.
+    struct stat now {};
+    if (::fstatat(dir_, base_.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && !Replaceable(now))
+        return false;
     if (tempName_.empty() && !LinkUnnamed()) return false;
     if (::renameat(dir_, tempName_.c_str(), dir_, base_.c_str()) != 0) return false;
     tempName_.clear();

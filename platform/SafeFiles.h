@@ -29,8 +29,10 @@ class ReplacementFile {
     // opens that file's folder and creates the temporary file there. The temporary file
     // gets the permissions of the file it will replace, or those of an ordinary new file.
     // False, with errno set and noted (FileErrors.h), when the folder cannot take a new
-    // file, and (EISDIR) when a folder has the target's name: no rename could replace it,
-    // and a save should not write its whole file to learn that.
+    // file; (EISDIR) when a folder has the target's name: no rename could replace it, and
+    // a save should not write its whole file to learn that; and (ENXIO) when a device, a
+    // FIFO or a socket has it: a rename would put a file in its place. Nothing is made
+    // in either case.
     bool Open(const char* target);
 
     // The temporary file, open for writing.
@@ -41,8 +43,9 @@ class ReplacementFile {
 
     // Puts everything written through Descriptor on the device, renames the temporary
     // file over the target and puts the folder on the device too. False, with errno set
-    // and noted, when that fails; the target is untouched unless only the final flush of
-    // the folder failed.
+    // and noted, when that fails, and (as Open) when a folder, a device, a FIFO or a
+    // socket has taken the target's name meanwhile; the target is untouched unless only
+    // the final flush of the folder failed.
     bool Commit();
 
   private:

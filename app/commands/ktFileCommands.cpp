@@ -282,18 +282,46 @@ int ktMCmdReadModel::Insert(const ktFormat& format) {
 
 // ---- Save --------------------------------------------------------------------------------
 
+namespace {
+
+// The format's look at the list; nothing for a format that holds every shell.
+ktShellLook LookBy(const ktFormat& format, const znArray<znShell*>& list) {
+    if (format.native || !format.look) return {};
+    return format.look(list);
+}
+
+// The shells of the list the format leaves out, by kind; empty for a format that holds
+// every shell.
+std::vector<znLeftOut> LeftOutBy(const ktFormat& format, const znArray<znShell*>& list) {
+    return LookBy(format, list).leftOut;
+}
+
+int CountOf(const std::vector<znLeftOut>& leftOut) {
+    int count = 0;
+    for (const znLeftOut& entry : leftOut)
+        count += entry.count;
+    return count;
+}
+
+}  // namespace
+
 int hmMCmdWriteModel::Execute() {
     reason_.clear();
     leftOut_.clear();
     if (!fileName_) return status_ = 4;
     znModel* model = zn_World != nullptr ? zn_World->CurrentModel() : nullptr;
     if (model == nullptr) return status_ = 11;
+    // The one look at the shells this save takes: the refusal below, the writer's scene and
+    // the report of what it left out share it.
+    const ktFormat& format = ktFormats().Of(fileName_->c_str());
+    const znArray<znShell*> list = format.native ? znArray<znShell*>() : ExchangeShells(*model);
+    const ktShellLook look = LookBy(format, list);
     // A format that would hold none of the shells is refused before anything is touched,
     // in the words of the question before a save that leaves some out: what the model has,
     // and which formats would keep it.
-    if (const std::vector<znLeftOut> all = LeftOutWhole(*model, fileName_->c_str()); !all.empty()) {
+    if (list.Size() > 0 && CountOf(look.leftOut) == list.Size()) {
         reason_ = znWriteRefusal(*fileName_, "この形式で保存できる形状がモデルにありません: " +
-                                                 ktShellsLeftOutText(all, "、"));
+                                                 ktShellsLeftOutText(look.leftOut, "、"));
         changed_ = 0;
         return status_ = 62;
     }
@@ -305,7 +333,7 @@ int hmMCmdWriteModel::Execute() {
             Euler().CreateHistory(model);
             borrowed = true;
         }
-        return Write(model);
+        return Write(model, list, look);
     });
     if (borrowed && model->History() != nullptr) {
         try {
@@ -333,24 +361,6 @@ znArray<znShell*> hmMCmdWriteModel::ExchangeShells(znModel& model) {
     return list;
 }
 
-namespace {
-
-// The shells of the list the format leaves out, by kind; empty for a format that holds
-// every shell.
-std::vector<znLeftOut> LeftOutBy(const ktFormat& format, const znArray<znShell*>& list) {
-    if (format.native || !format.leftOut) return {};
-    return format.leftOut(list);
-}
-
-int CountOf(const std::vector<znLeftOut>& leftOut) {
-    int count = 0;
-    for (const znLeftOut& entry : leftOut)
-        count += entry.count;
-    return count;
-}
-
-}  // namespace
-
 std::vector<znLeftOut> hmMCmdWriteModel::ShellsLeftOutBy(const char* path) {
     znModel* model = zn_World != nullptr ? zn_World->CurrentModel() : nullptr;
     if (model == nullptr) return {};
@@ -358,13 +368,6 @@ std::vector<znLeftOut> hmMCmdWriteModel::ShellsLeftOutBy(const char* path) {
     std::vector<znLeftOut> leftOut = LeftOutBy(ktFormats().Of(path), list);
     // Nothing written: the save refuses, and says why.
     if (CountOf(leftOut) == list.Size()) return {};
-    return leftOut;
-}
-
-std::vector<znLeftOut> hmMCmdWriteModel::LeftOutWhole(znModel& model, const char* path) {
-    const znArray<znShell*> list = ExchangeShells(model);
-    std::vector<znLeftOut> leftOut = LeftOutBy(ktFormats().Of(path), list);
-    if (list.Size() == 0 || CountOf(leftOut) != list.Size()) return {};
     return leftOut;
 }
 
@@ -384,7 +387,8 @@ std::vector<std::string> hmMCmdWriteModel::FormatsKeeping(const std::string& kin
     return endings;
 }
 
-int hmMCmdWriteModel::Write(znModel* model) {
+int hmMCmdWriteModel::Write(znModel* model, const znArray<znShell*>& list,
+                            const ktShellLook& look) {
     const char* path = fileName_->c_str();
     const ktNamedFormat named = ktFormats().ForName(path);
     const ktFormat& format = *named.format;
@@ -393,9 +397,7 @@ int hmMCmdWriteModel::Write(znModel* model) {
     OpenHistoryStep();
     if (model->GetAttr(kFrameMatrix)) model->RemoveAttr(kFrameMatrix, 0);
 
-    znArray<znShell*> list;
     if (!format.native) {
-        list = ExchangeShells(*model);
         for (int i = 0; i < list.Size(); ++i) {
             znShell* shell = list[i];
             int role = 0, partner = -1;
@@ -420,10 +422,13 @@ int hmMCmdWriteModel::Write(znModel* model) {
         targets_.reset();
     }
 
+    // The writer takes the save's look rather than looking again.
+    ktWriteOptions options = named.writeOptions;
+    if (format.look) options.classes = &look.classes;
     bool failed = false;
     try {
         znWatchedWrite(&reason_, path,
-                       [&] { leftOut_ = format.write(*model, list, path, named.writeOptions); });
+                       [&] { leftOut_ = format.write(*model, list, path, options); });
     } catch (const znError&) {
         failed = true;
     } catch (const std::bad_alloc&) {

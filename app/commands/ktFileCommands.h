@@ -116,10 +116,9 @@ class hmMCmdWriteModel : public ktFileCommand {
     static std::vector<std::string> FormatsKeeping(const std::string& kind);
 
   private:
-    // The shells of the model a save to path leaves out when it would leave out every one
-    // (of a model that has any), which the save refuses; empty otherwise.
-    static std::vector<znLeftOut> LeftOutWhole(znModel& model, const char* path);
-    int Write(znModel* model);
+    // Writes the list, the shells an exchange file of the model holds (empty for a native
+    // file), as the look of the save's format at them gave their classes.
+    int Write(znModel* model, const znArray<znShell*>& list, const ktShellLook& look);
     // The shells an exchange file of the model holds: every shell but the rounded
     // partners' control shells, for which the rounded shells stand.
     static znArray<znShell*> ExchangeShells(znModel& model);

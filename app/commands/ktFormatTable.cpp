@@ -1,6 +1,7 @@
 #include "ktFormatTable.h"
 
 #include <cstring>
+#include <utility>
 
 #include "znEps.h"
 #include "znEuler.h"
@@ -55,8 +56,19 @@ std::vector<znLeftOut> WriteVrml97(znModel&, const znArray<znShell*>& shells, co
                                    const ktWriteOptions& o) {
     std::vector<znLeftOut> leftOut;
     znFileKWF::ExportVRML(shells, path, o.divisionCount, o.normalsMode, o.tessType, o.tolerance,
-                          o.plainFlag, o.solid, &leftOut);
+                          o.plainFlag, o.solid, &leftOut, o.classes);
     return leftOut;
+}
+
+// The look of a format that may leave shells out, from the classes its writer takes.
+ktShellLook LookOf(const znArray<znShell*>& shells, std::vector<int> classes) {
+    ktShellLook look{std::move(classes), {}};
+    look.leftOut = znFileKWF::LeftOut(shells, look.classes);
+    return look;
+}
+
+ktShellLook LookVrml97(const znArray<znShell*>& shells) {
+    return LookOf(shells, znFileKWF::ClassesOfVRML(shells));
 }
 
 znModel* ReadKwf(znModel* model, const char* path, const ktReadOptions& o,
@@ -67,8 +79,12 @@ znModel* ReadKwf(znModel* model, const char* path, const ktReadOptions& o,
 std::vector<znLeftOut> WriteKwf(znModel&, const znArray<znShell*>& shells, const char* path,
                                 const ktWriteOptions& o) {
     std::vector<znLeftOut> leftOut;
-    znFileKWF::Write(shells, path, o.plainFlag, &leftOut);
+    znFileKWF::Write(shells, path, o.plainFlag, &leftOut, o.classes);
     return leftOut;
+}
+
+ktShellLook LookKwf(const znArray<znShell*>& shells) {
+    return LookOf(shells, znFileKWF::Classes(shells));
 }
 
 znModel* ReadKw3(znModel* model, const char* path, const ktReadOptions& o,
@@ -152,7 +168,7 @@ ktFormatTable ktDefaultFormats() {
         .writeOptions = {.text = 0, .option = 1, .history = 0},
         .read = ReadNative,
         .write = WriteNative,
-        .leftOut = {},
+        .look = {},
     };
     // ".wrl.gz" and ".wrz" are the names VRML97 files go by as one gzip member; the reader
     // tells the forms apart by their first bytes, and Save writes the form the name asks for.
@@ -170,7 +186,7 @@ ktFormatTable ktDefaultFormats() {
                          .solid = 1},
         .read = ReadVrml97,
         .write = WriteVrml97,
-        .leftOut = znFileKWF::LeftOutOfVRML,
+        .look = LookVrml97,
     };
     table.kwf = {
         .name = "KWF version 1",
@@ -182,7 +198,7 @@ ktFormatTable ktDefaultFormats() {
         .read = ReadKwf,
         .write = WriteKwf,
         // Shells with faces only: curve shells have no place in the format.
-        .leftOut = znFileKWF::LeftOut,
+        .look = LookKwf,
     };
     table.kw3 = {
         .name = "KWF version 3",
@@ -195,7 +211,7 @@ ktFormatTable ktDefaultFormats() {
         .writeOptions = {.plainFlag = 0, .doublePrecision = znFileKWF3::kPositionsExact},
         .read = ReadKw3,
         .write = WriteKw3,
-        .leftOut = {},
+        .look = {},
     };
     return table;
 }

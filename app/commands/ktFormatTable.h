@@ -49,6 +49,10 @@ struct ktWriteOptions {
     int tessType = 0;
     double tolerance = 0.0;
     int solid = 0;
+    // Exchange files that may leave shells out: the class of each shell of the list as the
+    // row's look gave it for this save (ktShellLook), so that the writer does not look
+    // again; null, and the writer looks itself.
+    const std::vector<int>* classes = nullptr;
 };
 
 // Reads path into model, or (model null, a native file) as a model of its own; returns the
@@ -60,14 +64,20 @@ using ktReadEntry = std::function<znModel*(znModel* model, const char* path,
                                            znArray<znShell*>& shells, znReadReport& report)>;
 // Writes model to path: a native file the whole model, an exchange file the shells (all
 // of model); returns the shells of the list it left out, by kind with their counts, as the
-// row's leftOut entry tells them (empty for the native file). Failures are znErrors.
+// row's look tells them (empty for the native file). Failures are znErrors.
 using ktWriteEntry =
     std::function<std::vector<znLeftOut>(znModel& model, const znArray<znShell*>& shells,
                                          const char* path, const ktWriteOptions& options)>;
 
-// The shells of the list (all of one model) that the writer leaves out of the file, by kind
+// One look at the shells of a list (all of one model) for a format that may leave some out
+// of the file: the class of each as the format's writer takes it, -1 for one it leaves out
+// (its writer takes these as ktWriteOptions::classes), and those it leaves out, by kind
 // with their counts; empty when it writes every one.
-using ktLeftOutEntry = std::function<std::vector<znLeftOut>(const znArray<znShell*>& shells)>;
+struct ktShellLook {
+    std::vector<int> classes;
+    std::vector<znLeftOut> leftOut;
+};
+using ktLookEntry = std::function<ktShellLook(const znArray<znShell*>& shells)>;
 
 // Runs read, a read of a native model file, and when the file is refused gives report
 // the reason in words, as the exchange readers give theirs. Shells stays -1.
@@ -103,7 +113,7 @@ struct ktFormat {
     ktReadEntry read;
     ktWriteEntry write;
     // Null for a format that holds every shell.
-    ktLeftOutEntry leftOut;
+    ktLookEntry look;
 };
 
 // The row a name chose, and the options it is written with under that name.

@@ -24,6 +24,7 @@
 #include "FileBytes.h"
 #include "FileFaults.h"
 #include "GzipKit.h"
+#include "NotFiles.h"
 #include "FileErrors.h"
 #include "SafeFiles.h"
 #include "znFileBytes.h"
@@ -210,6 +211,30 @@ TEST_F(CompressorTest, AFailureKeepsTheFileAndLeavesNoTemporary) {
         EXPECT_EQ(result, -1);
         EXPECT_TRUE(Slurp(path) == c.bytes);
         EXPECT_EQ(Names(c.folder), before);
+    }
+}
+
+// Compressing or decompressing onto a name under which a FIFO, a socket or a device lies,
+// or a link to one, is refused as a name that cannot be opened: what lies there stays, and
+// nothing is made beside it.
+TEST_F(CompressorTest, ADestinationThatIsNoFileIsAnOpenErrorAndStays) {
+    const std::string source = File("a.kw3");
+    Spit(source, "<KWF3/>\n");
+    const std::vector<notfiles::Name> names = notfiles::Make(root_, "d", ".kw3");
+    ASSERT_FALSE(names.empty());
+    const std::vector<std::string> before = Names();
+    for (const notfiles::Name& name : names) {
+        for (const bool compress : {true, false}) {
+            SCOPED_TRACE(name.what + (compress ? ", compressed" : ", decompressed"));
+            const std::string end = notfiles::Look(name.end);
+            testing::internal::CaptureStderr();
+            EXPECT_EQ(compress ? znCompressor::CompressFile(source.c_str(), name.path.c_str())
+                               : znCompressor::DecompressFile(source.c_str(), name.path.c_str()),
+                      -1);
+            EXPECT_EQ(testing::internal::GetCapturedStderr(), "open error " + name.path + "\n");
+            EXPECT_EQ(notfiles::Look(name.end), end);
+            EXPECT_EQ(Names(), before);
+        }
     }
 }
 

@@ -81,6 +81,7 @@ TEST_F(EntryTest, RefusedCallsLeaveEverythingAsItWas) {
     vlSetExportTessType(5);
     vlSetExportTolerance(0.25);
     znArray<znShell*> untouched = ArrayOf({cube});
+    const std::vector<int> twoClasses{0, 0};
     auto meshMode = [](const std::function<void()>& call) {
         return [call] {
             zn_World->SetMode(kPolygonMeshMode, 1);
@@ -139,6 +140,14 @@ TEST_F(EntryTest, RefusedCallsLeaveEverythingAsItWas) {
         {"export to no path", [&] { znFileKWF::ExportVRML(ArrayOf({cube}), nullptr, 4, 2, 1,
                                                           0.0, 1, 1); },
          typeid(znErrFileNoOpen)},
+        // A look handed on must be of the list written.
+        {"write with the classes of another list",
+         [&] { znFileKWF::Write(ArrayOf({cube}), target.c_str(), 0, nullptr, &twoClasses); },
+         typeid(znErrInvResult)},
+        {"export with the classes of another list",
+         [&] { znFileKWF::ExportVRML(ArrayOf({cube}), target.c_str(), 4, 2, 1, 0.0, 1, 1,
+                                     nullptr, &twoClasses); },
+         typeid(znErrInvResult)},
         {"write of version 1 onto a full disk",
          [&] {
              const filefaults::SmallFileLimit limit(16);
@@ -214,6 +223,30 @@ TEST_F(EntryTest, AKwfWriteLeavesCurveShellsOutAndRefusesAListOfNothingElse) {
     made_.push_back(znFileKWF::Read(nullptr, target.c_str(), 0, &read, nullptr));
     ASSERT_EQ(read.Size(), 1);
     EXPECT_NE(read[0]->SurfaceSet(), nullptr);
+
+    // The look a save takes once and hands on to the writer is the writer's own: the same
+    // shells left out and named, the same bytes written.
+    const std::string plain = File("panel.wrl");
+    for (const bool kwf : {true, false}) {
+        SCOPED_TRACE(kwf ? "KWF" : "VRML97");
+        const std::vector<int> classes =
+            kwf ? znFileKWF::Classes(both) : znFileKWF::ClassesOfVRML(both);
+        EXPECT_EQ(znFileKWF::LeftOut(both, classes),
+                  kwf ? znFileKWF::LeftOut(both) : znFileKWF::LeftOutOfVRML(both));
+        std::string bytes[2];
+        Kinds named[2];
+        for (int given = 0; given < 2; ++given) {
+            const std::vector<int>* handed = given != 0 ? &classes : nullptr;
+            if (kwf)
+                znFileKWF::Write(both, plain.c_str(), 1, &named[given], handed);
+            else
+                znFileKWF::ExportVRML(both, plain.c_str(), 4, 2, 1, 0.0, 1, 1, &named[given],
+                                      handed);
+            bytes[given] = Slurp(plain);
+        }
+        EXPECT_EQ(bytes[1], bytes[0]);
+        EXPECT_EQ(named[1], named[0]);
+    }
 }
 
 TEST_F(EntryTest, AnExportIsPlainTextAndLeavesTheOptionsAndTheCurrentModel) {

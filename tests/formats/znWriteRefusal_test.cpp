@@ -77,6 +77,7 @@ TEST(WriteRefusalTest, SystemErrorsInPlainWords) {
     } cases[] = {
         {ENOENT, "保存先のフォルダーがありません"},
         {EISDIR, "同じ名前のフォルダーがあります"},
+        {ENXIO, "同じ名前のデバイスかパイプかソケットがあります"},
         {EACCES, "そこに書き込む権限がありません"},
         {EPERM, "そこに書き込む権限がありません"},
         {ENOSPC, "ディスクがいっぱいです"},

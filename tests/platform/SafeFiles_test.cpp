@@ -8,6 +8,7 @@
 #include "FileErrors.h"
 
 #include "FileBytes.h"
+#include "NotFiles.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -150,59 +151,95 @@ TEST_F(SafeFilesTest, CommitRemovesOnlyTheLeftoversThatNoReplacementHolds) {
     EXPECT_EQ(Names().size(), kept.size() + 2);
 }
 
+// The temporary files of a replacement of end left in its folder.
+std::vector<std::string> TemporariesOf(const fs::path& end) {
+    std::vector<std::string> found;
+    for (const std::string& name : testfiles::Entries(end.parent_path()))
+        if (name.rfind(end.filename().string() + ".zn", 0) == 0) found.push_back(name);
+    return found;
+}
+
 // A replacement that cannot be made says why through errno and notes it for the save's
 // watch, before it writes anything: a folder under the target's name would only refuse
-// the rename at the end of a long save.
+// the rename at the end of a long save, and a device, a FIFO or a socket, however many
+// links away, would not refuse it at all: the rename would put a file in its place.
 TEST_F(SafeFilesTest, ReplacementRefusesWhatCannotBeReplacedAndNotesWhy) {
     fs::create_symlink("loop.dmd", root_ / "loop.dmd");
     fs::create_directory(root_ / "folder.dmd");
     fs::create_symlink("folder.dmd", root_ / "to-folder.dmd");
-    const auto listed = Names();
-    const struct {
-        const char* what;
+    struct Case {
+        std::string what;
         fs::path target;
         int code;
-    } cases[] = {
-        {"a link loop", root_ / "loop.dmd", ELOOP},
-        {"a missing folder", root_ / "nowhere" / "t.dmd", ENOENT},
-        {"a folder under the name", root_ / "folder.dmd", EISDIR},
-        {"a link to a folder", root_ / "to-folder.dmd", EISDIR},
-        {"a name ending in a slash", root_.string() + "/", EISDIR},
+        fs::path end;  // what the target's links end at, to stay as it is
     };
+    std::vector<Case> cases = {
+        {"a link loop", root_ / "loop.dmd", ELOOP, {}},
+        {"a missing folder", root_ / "nowhere" / "t.dmd", ENOENT, {}},
+        {"a folder under the name", root_ / "folder.dmd", EISDIR, {}},
+        {"a link to a folder", root_ / "to-folder.dmd", EISDIR, {}},
+        {"a name ending in a slash", root_.string() + "/", EISDIR, {}},
+    };
+    for (const notfiles::Name& name : notfiles::Make(root_, "t", ".dmd"))
+        cases.push_back({name.what, name.path, ENXIO, name.end});
+    const auto listed = Names();
     for (const bool unnamed : kBothPaths) {
         const UnnamedTemporaries path(unnamed);
-        for (const auto& c : cases) {
-            SCOPED_TRACE(std::string(c.what) + (unnamed ? ", unnamed" : ", named"));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what + (unnamed ? ", unnamed" : ", named"));
+            const std::string end = c.end.empty() ? std::string() : notfiles::Look(c.end);
             const platform::FileErrorWatch watch;
             platform::ReplacementFile out;
             EXPECT_FALSE(out.Open(c.target.c_str()));
             EXPECT_EQ(errno, c.code);
             EXPECT_EQ(watch.Code(), c.code);
             EXPECT_EQ(Names(), listed);
+            if (c.end.empty()) continue;
+            EXPECT_EQ(notfiles::Look(c.end), end);
+            EXPECT_EQ(TemporariesOf(c.end), std::vector<std::string>{});
         }
     }
+    // The device kinds are all there, where the system lets the test make them.
+    EXPECT_GE(cases.size(), 5u + 3u);
 }
 
-// A folder that takes the target's name while the file is written refuses the rename: the
-// commit fails and notes why, and the temporary file goes.
+// A folder or a FIFO that takes the target's name while the file is written refuses the
+// rename: the commit fails and notes why, the temporary file goes, and what took the name
+// stays.
 TEST_F(SafeFilesTest, ACommitRefusedNotesWhyAndLeavesNoTemporary) {
-    for (const bool unnamed : kBothPaths) {
-        SCOPED_TRACE(unnamed ? "unnamed" : "named");
-        const UnnamedTemporaries path(unnamed);
-        const fs::path target = root_ / "late.dmd";
-        const platform::FileErrorWatch watch;
-        {
-            platform::ReplacementFile out;
-            ASSERT_TRUE(out.Open(target.c_str()));
-            ASSERT_TRUE(WriteAll(out.Descriptor(), "new"));
-            fs::create_directory(target);
-            EXPECT_FALSE(out.Commit());
-            EXPECT_EQ(errno, EISDIR);
+    const struct {
+        const char* what;
+        int code;
+        bool (*make)(const fs::path& target);
+        const char* look;
+    } cases[] = {
+        {"a folder", EISDIR, [](const fs::path& t) { return fs::create_directory(t); },
+         "(folder)"},
+        {"a FIFO", ENXIO, [](const fs::path& t) { return ::mkfifo(t.c_str(), 0644) == 0; },
+         "(fifo)"},
+    };
+    for (const auto& c : cases) {
+        for (const bool unnamed : kBothPaths) {
+            SCOPED_TRACE(std::string(c.what) + (unnamed ? ", unnamed" : ", named"));
+            const UnnamedTemporaries path(unnamed);
+            const fs::path target = root_ / "late.dmd";
+            const platform::FileErrorWatch watch;
+            {
+                platform::ReplacementFile out;
+                ASSERT_TRUE(out.Open(target.c_str()));
+                ASSERT_TRUE(WriteAll(out.Descriptor(), "new"));
+                ASSERT_TRUE(c.make(target));
+                EXPECT_FALSE(out.Commit());
+                EXPECT_EQ(errno, c.code);
+            }
+            EXPECT_EQ(watch.Code(), c.code);
+            EXPECT_EQ(Names(), std::vector<std::string>{"late.dmd"});
+            EXPECT_EQ(notfiles::Look(target), c.look);
+            if (c.code == EISDIR) {
+                EXPECT_TRUE(fs::is_empty(target));
+            }
+            fs::remove(target);
         }
-        EXPECT_EQ(watch.Code(), EISDIR);
-        EXPECT_EQ(Names(), std::vector<std::string>{"late.dmd"});
-        EXPECT_TRUE(fs::is_empty(target));
-        fs::remove(target);
     }
 }
 

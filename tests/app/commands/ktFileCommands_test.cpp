@@ -24,6 +24,7 @@
 #include "FileBytes.h"
 #include "FileFaults.h"
 #include "ModelDump.h"
+#include "NotFiles.h"
 #include "PolygonMeshes.h"
 #include "RefusalWords.h"
 #include "ktEditCommands.h"
@@ -202,8 +203,16 @@ TEST_F(FileCommandTest, SaveFailuresLeaveTheModelAlone) {
 
 // ---- refused saves ---------------------------------------------------------------------
 
-// What the system refuses a save for, each set up in a folder of its own.
-enum class Refusal { kNoFolder, kFolderOfThatName, kNoPermission, kSizeLimit, kDiskFull };
+// What the system refuses a save for, each set up in a folder of its own. kNoFileOfThatName
+// is a FIFO, a socket or a device under the name, or a link or a chain of links to one.
+enum class Refusal {
+    kNoFolder,
+    kFolderOfThatName,
+    kNoFileOfThatName,
+    kNoPermission,
+    kSizeLimit,
+    kDiskFull
+};
 
 struct RefusalCase {
     Refusal refusal;
@@ -215,12 +224,14 @@ void PrintTo(const RefusalCase& c, std::ostream* out) {
     *out << c.label;
 }
 
-// What a folder holds: each entry's bytes, or "(folder)".
+// What a folder holds: each file's bytes, or what else the entry is ("(folder)", "(fifo)",
+// "(link to model-fifo.dmd)").
 std::map<std::string, std::string> Holding(const std::string& folder) {
     std::map<std::string, std::string> held;
     for (const std::string& name : testfiles::Entries(folder)) {
         const std::string path = folder + "/" + name;
-        held[name] = fs::is_directory(path) ? "(folder)" : testfiles::Slurp(path);
+        const std::string look = notfiles::Look(path);
+        held[name] = look == "(file)" ? testfiles::Slurp(path) : look;
     }
     return held;
 }
@@ -252,6 +263,15 @@ class SaveRefusalTest : public FileCommandTest, public ::testing::WithParamInter
             mounted_ = true;
         }
         return {};
+    }
+
+    // The paths of the saves under the ending, with what the refusal needs beside them,
+    // and what each path's links end at.
+    std::vector<notfiles::Name> Targets(Refusal refusal, const char* ending) {
+        if (refusal == Refusal::kNoFileOfThatName)
+            return notfiles::Make(folder_, "model", ending);
+        const std::string target = Target(refusal, ending);
+        return {{"", target, target}};
     }
 
     // The path of a save under the ending, with what the refusal needs beside it.
@@ -316,34 +336,41 @@ TEST_P(SaveRefusalTest, SaysWhyAndLeavesTheFileAsItWas) {
     const std::string unarranged = Arrange(c.refusal);
     if (!unarranged.empty()) GTEST_SKIP() << unarranged;
     for (const char* ending : {".dmd", ".wrl", ".wrz", ".kwf", ".kw3"}) {
-        SCOPED_TRACE(ending);
-        const std::string target = Target(c.refusal, ending);
-        if (c.refusal == Refusal::kNoPermission && !Refuses())
-            GTEST_SKIP() << "the folder takes new files whatever its permissions";
-        const auto held = Holding(watched_);
-        hmMCmdWriteModel write;
-        write.Init();
-        write.SetFileName(target.c_str());
-        int status = 0;
-        {
-            std::optional<filefaults::AsOtherUser> user;
-            if (c.refusal == Refusal::kNoPermission) user.emplace();
-            std::optional<filefaults::SmallFileLimit> limit;
-            if (c.refusal == Refusal::kSizeLimit) limit.emplace(16);
-            status = write.Execute();
-        }
-        EXPECT_EQ(status, 62);
-        EXPECT_EQ(write.WriteReason(), "ファイル \"" + target + "\" を書き出せません。" + c.why + "。");
-        EXPECT_TRUE(refusal::InWords(write.WriteReason())) << write.WriteReason();
-        EXPECT_EQ(Holding(watched_), held);
-        EXPECT_EQ(topo::DumpModel(*Model()), before);
-        EXPECT_EQ(cmdkit::NodeCount(Model()->History()), nodes);
-        EXPECT_EQ(Model()->History()->State(), znHistory::kClosed);
-        // The next save starts with no reason of this one's.
-        if (c.refusal == Refusal::kNoFolder) {
-            write.SetFileName(dir_.File(std::string("model") + ending).c_str());
-            EXPECT_EQ(write.Execute(), 0);
-            EXPECT_EQ(write.WriteReason(), "");
+        const std::vector<notfiles::Name> targets = Targets(c.refusal, ending);
+        ASSERT_FALSE(targets.empty());
+        for (const auto& [what, target, end] : targets) {
+            SCOPED_TRACE(std::string(ending) + " " + what);
+            if (c.refusal == Refusal::kNoPermission && !Refuses())
+                GTEST_SKIP() << "the folder takes new files whatever its permissions";
+            const auto held = Holding(watched_);
+            const std::string endHeld = notfiles::Look(end);
+            hmMCmdWriteModel write;
+            write.Init();
+            write.SetFileName(target.c_str());
+            int status = 0;
+            {
+                std::optional<filefaults::AsOtherUser> user;
+                if (c.refusal == Refusal::kNoPermission) user.emplace();
+                std::optional<filefaults::SmallFileLimit> limit;
+                if (c.refusal == Refusal::kSizeLimit) limit.emplace(16);
+                status = write.Execute();
+            }
+            EXPECT_EQ(status, 62);
+            EXPECT_EQ(write.WriteReason(),
+                      "ファイル \"" + target + "\" を書き出せません。" + c.why + "。");
+            EXPECT_TRUE(refusal::InWords(write.WriteReason())) << write.WriteReason();
+            EXPECT_EQ(Holding(watched_), held);
+            // A device outside the folder (/dev/null) too.
+            EXPECT_EQ(notfiles::Look(end), endHeld);
+            EXPECT_EQ(topo::DumpModel(*Model()), before);
+            EXPECT_EQ(cmdkit::NodeCount(Model()->History()), nodes);
+            EXPECT_EQ(Model()->History()->State(), znHistory::kClosed);
+            // The next save starts with no reason of this one's.
+            if (c.refusal == Refusal::kNoFolder) {
+                write.SetFileName(dir_.File(std::string("model") + ending).c_str());
+                EXPECT_EQ(write.Execute(), 0);
+                EXPECT_EQ(write.WriteReason(), "");
+            }
         }
     }
 }
@@ -353,6 +380,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RefusalCase{Refusal::kNoFolder, "NoSuchFolder", "保存先のフォルダーがありません"},
                       RefusalCase{Refusal::kFolderOfThatName, "AFolderOfThatName",
                                   "同じ名前のフォルダーがあります"},
+                      RefusalCase{Refusal::kNoFileOfThatName, "APipeSocketOrDeviceOfThatName",
+                                  "同じ名前のデバイスかパイプかソケットがあります"},
                       RefusalCase{Refusal::kNoPermission, "NoPermission",
                                   "そこに書き込む権限がありません"},
                       RefusalCase{Refusal::kSizeLimit, "FileSizeLimit",
@@ -1190,6 +1219,42 @@ TEST_F(FileCommandTest, ASaveNamesTheShellsItsFormatLeavesOutAndRefusesToWriteNo
         write.SetFileName(path.c_str());
         EXPECT_EQ(write.Execute(), 0);
         EXPECT_EQ(write.LeftOut(), Kinds{});
+    }
+}
+
+// A save looks at its shells once: the refusal of a model of nothing the format holds, the
+// writer's scene and the report of what it left out share that look, and the writer does
+// not look again. A look that leaves out a shell the writer would write shows it: the file
+// goes without that shell, and the save names it as the look's classes say.
+TEST_F(FileCommandTest, TheWriterTakesTheSavesOneLookAtTheShells) {
+    Build(roundtest::Cube());
+    Build(roundtest::Moved(roundtest::Cube(), znVector(4, 0, 0)));
+    const struct {
+        const char* ending;
+        ktFormat& row;
+    } cases[] = {{".kwf", ktFormats().kwf}, {".wrl", ktFormats().vrml97}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ending);
+        const ktLookEntry own = c.row.look;
+        int looks = 0;
+        c.row.look = [&](const znArray<znShell*>& shells) {
+            ++looks;
+            ktShellLook look = own(shells);
+            EXPECT_EQ(look.classes, (std::vector<int>{0, 0}));
+            look.classes.back() = -1;
+            look.leftOut = znFileKWF::LeftOut(shells, look.classes);
+            return look;
+        };
+        int leftOut = 0;
+        EXPECT_EQ(cmdkit::SaveModel(dir_.File(std::string("looked") + c.ending), nullptr, &leftOut), 0);
+        EXPECT_EQ(looks, 1);
+        EXPECT_EQ(leftOut, 1);
+        c.row.look = own;
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ending);
+        ASSERT_EQ(Open(dir_.File(std::string("looked") + c.ending).c_str()), 0);
+        EXPECT_EQ(cmdkit::Shells(Model()).size(), 1u);
     }
 }
 

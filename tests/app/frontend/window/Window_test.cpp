@@ -14,11 +14,13 @@
 #include <QUrl>
 #include <string>
 #include <utility>
+#include <vector>
 #include <gtest/gtest.h>
 
 #include "CubeModelFile.h"
 #include "FileBytes.h"
 #include "ModelerSession.h"
+#include "NotFiles.h"
 #include "ktGlWidget.h"
 #include "ktStatus.h"
 #include "ktToolImages.h"
@@ -288,9 +290,10 @@ TEST(Window, ABrokenModelFileIsRefusedWithItsReason) {
     }
 }
 
-// Save As into a folder that is not there, or onto the name of a folder: the failure box
-// says which file and why under its message, and the document keeps its name, its file and
-// its changes.
+// Save As into a folder that is not there, onto the name of a folder, or onto that of a
+// FIFO, a socket or a device or a link to one: the failure box says which file and why
+// under its message, the document keeps its name, its file and its changes, and what lay
+// under the name stays.
 TEST(Window, ARefusedSaveSaysWhyAndKeepsTheDocument) {
     ModelerSession s;
     ASSERT_EQ(s.Start(), 0);
@@ -300,10 +303,20 @@ TEST(Window, ARefusedSaveSaysWhyAndKeepsTheDocument) {
     s.Doc().SetModifiedFlag(true);
     const std::string folder = s.File("taken.wrz");
     ASSERT_TRUE(QDir().mkdir(QString::fromUtf8(folder.c_str())));
-    const std::pair<std::string, std::string> refused[] = {
+    const std::string pipes = s.File("pipes");
+    ASSERT_TRUE(QDir().mkdir(QString::fromUtf8(pipes.c_str())));
+    std::vector<std::pair<std::string, std::string>> refused = {
         {s.File("gone/cube.wrz"), "保存先のフォルダーがありません"},
         {folder, "同じ名前のフォルダーがあります"},
     };
+    const std::vector<notfiles::Name> notFiles = notfiles::Make(pipes, "cube", ".wrz");
+    ASSERT_FALSE(notFiles.empty());
+    std::vector<std::string> looks;
+    for (const notfiles::Name& name : notFiles) {
+        refused.emplace_back(name.path, "同じ名前のデバイスかパイプかソケットがあります");
+        looks.push_back(notfiles::Look(name.end));
+    }
+    const std::vector<std::string> held = testfiles::Entries(pipes);
     for (const auto& [path, why] : refused) {
         SCOPED_TRACE(path);
         s.messages.shown.clear();
@@ -321,6 +334,9 @@ TEST(Window, ARefusedSaveSaysWhyAndKeepsTheDocument) {
     EXPECT_FALSE(QFile::exists(QString::fromUtf8(s.File("gone").c_str())));
     EXPECT_TRUE(QDir(QString::fromUtf8(folder.c_str())).isEmpty());
     EXPECT_EQ(testfiles::Slurp(cube), bytes);
+    EXPECT_EQ(testfiles::Entries(pipes), held);
+    for (std::size_t i = 0; i < notFiles.size(); ++i)
+        EXPECT_EQ(notfiles::Look(notFiles[i].end), looks[i]) << notFiles[i].what;
 }
 
 // Key events as the X server sends them: a press of Shift does not carry the Shift
