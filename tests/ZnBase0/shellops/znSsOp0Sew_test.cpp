@@ -625,6 +625,96 @@ TEST_F(SewTest, CopiesAlongAWalkSplitNoSidesOfEachOther) {
     }
 }
 
+// Copies of one face on one place are never joined in part. Three copies of a triangle in a
+// chain: the middle one's top corner moved 0.75 of the tolerance from the first's, the last's
+// as far again, so that the middle is a copy of each end and the ends are no copies of each
+// other. Along the bottom side, which the moved corner does not bound, each copy has the other
+// two as candidates and all are left open, unsure; along the two sides to the top corner the
+// first in the sort finds only the middle one and pairs with it. Sewn side by side, two copies
+// would be joined at every corner and left open along the bottom (or, where the last copy's
+// other corners move too so that it comes first along one side, the middle joined to each end
+// along a side of its own; curved copies joined so fail in the join); each copy stays a whole
+// triangle instead. Where only two of them can pair at all (the junction mode turns no shell)
+// they close whole into a pillow. Each shell reads its open edges, "x" when sewn into another,
+// or its counts when it is no longer a whole triangle.
+TEST_F(SewTest, CopiesInAChainAreNeverJoinedInPart) {
+    using Face = std::vector<znVector>;
+    const Face first = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    const auto moved = [](Face f, std::size_t corner, const znVector& by) {
+        f[corner] = f[corner] + by;
+        return f;
+    };
+    const auto turned = [](Face f) {
+        std::reverse(f.begin(), f.end());
+        return f;
+    };
+    const Face middle = moved(first, 2, {0.75 * kTol, 0, 0});
+    const Face last = moved(first, 2, {1.5 * kTol, 0, 0});
+    // Its lower right corner moved back along every axis, 0.95 of the tolerance: first of
+    // the three along the slanted side, where the first copy is no candidate of it.
+    const Face lastLow = moved(last, 1, znVector(-0.55, -0.55, -0.55) * kTol);
+    const struct Case {
+        const char* label;
+        std::vector<Face> faces;
+        int mode;
+        bool curved;  // every side bulged out of the plane
+        const char* left;
+        int shells;
+    } cases[] = {
+        {"one way", {first, middle, last}, 0, false, "3 3 3", 3},
+        {"the middle turned", {first, turned(middle), last}, 0, false, "3 3 3", 3},
+        {"two turned", {first, turned(middle), turned(last)}, 0, false, "3 3 3", 3},
+        {"each end first along a side", {first, middle, lastLow}, 0, false, "3 3 3", 3},
+        {"curved sides", {first, middle, last}, 0, true, "3 3 3", 3},
+        // With a strip over two squares beside them, whose T-junction lets the junction
+        // mode sew at all.
+        {"two turned, junction mode", {first, turned(middle), turned(last)}, 1, false,
+         "3 3 3 x 7 x", 4},
+        {"the middle turned, junction mode", {first, turned(middle), last}, 1, false,
+         "0 x 3 x 7 x", 3},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.label);
+        std::vector<Face> faces = k.faces;
+        if (k.mode == 1) {
+            faces.push_back({{5, 5, 0}, {7, 5, 0}, {7, 6, 0}, {5, 6, 0}});
+            faces.push_back({{5, 4, 0}, {6, 4, 0}, {6, 5, 0}, {5, 5, 0}});
+            faces.push_back({{6, 4, 0}, {7, 4, 0}, {7, 5, 0}, {6, 5, 0}});
+        }
+        std::vector<znShell*> pieces;
+        for (const Face& f : faces) {
+            std::vector<znCurve> curves;
+            for (std::size_t c = 0; k.curved && c < f.size(); ++c)
+                curves.push_back(Bulge(f[c], f[(c + 1) % f.size()], {0, 0, 0.1}));
+            pieces.push_back(Lamina(f, 0, curves));
+        }
+        std::vector<int> ids;
+        for (const znShell* s : pieces)
+            ids.push_back(s->Id());
+        UndoneAfter([&] {
+            znArray<znShell*> sewn;
+            EXPECT_NO_THROW(sewn = znSsOp0::SewShells(Shells(pieces), kTol, k.mode, 0, nullptr,
+                                                      nullptr));
+            EXPECT_EQ(sewn.Size(), k.shells);
+            std::string left;
+            for (std::size_t i = 0; i < ids.size(); ++i) {
+                const znShell* s = ShellById(ids[i]);
+                if (!left.empty()) left += " ";
+                if (s == nullptr) {
+                    left += "x";
+                } else if (i < k.faces.size() && Counts(s) != "3 3 2 2") {
+                    left += Counts(s);
+                } else {
+                    left += std::to_string(OpenEdges(s));
+                }
+            }
+            EXPECT_EQ(left, k.left);
+        });
+        for (znShell* s : topo::ShellsOf(model_))
+            E().KillShell(s);
+    }
+}
+
 TEST_F(SewTest, PairAndSewJoinsChosenPairs) {
     EXPECT_EQ(S().PairAndSew(znArray<znHalfEdge*>(), znArray<znHalfEdge*>()).Size(), 0);
 
