@@ -118,6 +118,29 @@ void RebuildSeamCurve(znHalfEdge* a, znHalfEdge* b) {
     Euler().TieCurve(a->Edge(), &seam);
 }
 
+// The kill below folds the thin face between A and B into B's surfaced face, which the
+// Euler module allows only where that face is a sliver: its two sides one curve within
+// the curves' own tolerance. Curved sides paired within the sewing tolerance, or chosen
+// by hand, may lie farther apart than that between their joined ends; B's side, which the
+// kill takes away, then follows the seam's curve first, as straight sides come to run
+// along one line once their ends are joined.
+void LaySideOnSeam(znHalfEdge* a, znHalfEdge* b) {
+    if (a->Next() != b || b->Next() != a) return;
+    if (CurveClass(a->Edge()) == 1 && CurveClass(b->Edge()) == 1) return;
+    if (b->Face()->IsDegenerate() != 0) return;
+    const znCurve* stored = a->Edge()->Curve();
+    if (stored == nullptr || stored->IsOwned() != 0) {
+        // A straight seam: B's side runs straight between the joined ends too.
+        Euler().TieCurve(b->Edge(), nullptr);
+        return;
+    }
+    // Along A, which B's edge runs with where B is its second side.
+    znCurve along;
+    a->GetCurve(along);
+    if (b->Edge()->FirstHalfEdge() == b) along = along.ReversedCopy();
+    Euler().TieCurve(b->Edge(), &along);
+}
+
 // The inner loops of B's face become faces; a bare one that ended up in a shell of its
 // own is put back as a ring of another bare face of the old shell where there is one,
 // and any other such shell joins the answer.
@@ -310,6 +333,7 @@ znArray<znShell*> znSsOp0::JoinEdgePairs(znArray<znHalfEdge*>& firsts,
         }
 
         RebuildSeamCurve(a, b);
+        LaySideOnSeam(a, b);
         FreeRings(b->Face(), ids);
         Euler().Kef(b->Mate(), b, nullptr);
     }

@@ -13,10 +13,12 @@
 // corner for corner within the tolerance, znSewCopies) are never joined in part: two of
 // them pair only where every other side of each pairs with its match in the other, is
 // sewn to a face that is no copy of theirs, or is left open beside a side of another face
-// (a book's spine); where only further copies left a side of each unsure, or a side of
-// either is sewn to a third copy, their pairs are not made (KeepWholeCopies). Copies
-// chained each to the next (a heap: a walk of small steps) are no T-junctions of each
-// other: the junction pass splits no side of another copy in the corner's heap (MaySplit).
+// that could pair with it (a book's spine); where only further copies left a side of each
+// unsure (a side of another face between the same corners, but another line or curve, is
+// no candidate and made nothing unsure), or a side of either is sewn to a third copy, their
+// pairs are not made (KeepWholeCopies). Copies chained each to the next (a heap: a walk of
+// small steps) are no T-junctions of each other: the junction pass splits no side of
+// another copy in the corner's heap (MaySplit).
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -1432,6 +1434,38 @@ class EdgeCurves {
     std::deque<std::pair<znCurve, znCurve>> made_;
 };
 
+// Whether the free side of one listed edge could pair with another listed edge, and how:
+// the test every candidate pair passes. 0: the other's surfaced side runs along it (the
+// two face each other), 1: its free side does (one shell to be turned over; plain mode
+// only), -1: neither is the same line or curve within the tolerance. Straight lists are
+// judged by the lines' ends, others by their curves raised to the sewing tolerance.
+class SideTest {
+  public:
+    SideTest(const std::vector<znEdge*>& list, const StraightEdges& straight, double tolerance,
+             bool lines, int mode)
+        : list_(list), straight_(lines ? &straight : nullptr), curves_(list, tolerance),
+          mode_(mode) {}
+
+    // Edge g's free side against edge j, g the earlier of the two in the list.
+    int Orientation(std::size_t g, std::size_t j) {
+        if (Same(g, j, false)) return 0;
+        if (mode_ == 0 && Same(g, j, true)) return 1;
+        return -1;
+    }
+
+  private:
+    bool Same(std::size_t g, std::size_t j, bool freeOfJ) {
+        if (straight_ != nullptr) return straight_->Same(list_[g], g, true, list_[j], j, freeOfJ);
+        const znCurve& w = freeOfJ ? curves_.AlongFree(j) : curves_.AlongSurface(j);
+        return curves_.AlongFree(g).IsSame(w, 1) != 0;
+    }
+
+    const std::vector<znEdge*>& list_;
+    const StraightEdges* straight_;
+    EdgeCurves curves_;
+    int mode_;
+};
+
 // The pair lists handed to the join, filled edge by edge.
 struct Pairs {
     znArray<znHalfEdge*> firsts;
@@ -1461,15 +1495,25 @@ struct Pairs {
 class SidesByPlace {
   public:
     SidesByPlace(const std::vector<znEdge*>& list, double t) : t_(t), size_(2.0 * t * (1.0 + 1e-3)) {
-        for (const znEdge* e : list) {
-            const znHalfEdge* h = FreeSide(e);
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const znHalfEdge* h = FreeSide(list[i]);
+            place_.emplace(h, static_cast<std::uint32_t>(i));
             Key key{};
-            if (KeyOf(Middle(h), key)) cells_[key].push_back(h);
+            if (KeyOf(Middle(h), key)) cells_[key].push_back({h, static_cast<std::uint32_t>(i)});
         }
     }
 
+    // The place in the list of the edge whose free side x is; false for none.
+    bool PlaceOf(const znHalfEdge* x, std::size_t& place) const {
+        const auto at = place_.find(x);
+        if (at == place_.end()) return false;
+        place = at->second;
+        return true;
+    }
+
     // Calls fn with every listed free side other than x between the same two corners
-    // (znSewCopies::SameEnds); false when a place lies too far out to look.
+    // (znSewCopies::SameEnds) and its place in the list; false when a place lies too far
+    // out to look.
     template <class Fn>
     bool Along(const znHalfEdge* x, Fn&& fn) const {
         const znVector m = Middle(x);
@@ -1486,8 +1530,9 @@ class SidesByPlace {
                 for (std::int64_t c = lo[2]; c <= hi[2]; ++c) {
                     const auto at = cells_.find(Key{{a, b, c}});
                     if (at == cells_.end()) continue;
-                    for (const znHalfEdge* h : at->second) {
-                        if (h != x && znSewCopies::SameEnds(x, h, t_)) fn(h);
+                    for (const Side& side : at->second) {
+                        if (side.h != x && znSewCopies::SameEnds(x, side.h, t_))
+                            fn(side.h, side.place);
                     }
                 }
             }
@@ -1497,6 +1542,10 @@ class SidesByPlace {
 
   private:
     using Key = znSewTables::Cell;
+    struct Side {
+        const znHalfEdge* h;
+        std::uint32_t place;
+    };
     static znVector Middle(const znHalfEdge* h) {
         return (h->Vertex()->Position() + h->Next()->Vertex()->Position()) * 0.5;
     }
@@ -1509,7 +1558,8 @@ class SidesByPlace {
 
     double t_;
     double size_;
-    std::unordered_map<Key, std::vector<const znHalfEdge*>, znSewTables::CellHash> cells_;
+    std::unordered_map<Key, std::vector<Side>, znSewTables::CellHash> cells_;
+    std::unordered_map<const znHalfEdge*, std::uint32_t> place_;
 };
 
 // The pairs found, less those that would leave two copies of one face joined in part.
@@ -1520,17 +1570,19 @@ class SidesByPlace {
 // copies of a mesh lie on one place), or each to be left open beside sides of other faces
 // that made it unsure (as a book's spine leaves the sides of two copies of a page open
 // between corners they join). The pair goes where a side of either is sewn to a third
-// copy, or where a side of each is left open and every other side between the same two
-// corners is one of further copies of the face: the copies alone left those sides unsure,
-// and the two would be joined at some corners and left apart, or open between, at others.
+// copy, or where a side of each is left open and every other side that could pair with
+// it (by the test every candidate passes, sides) is one of further copies of the face: the
+// copies alone left those sides unsure, and the two would be joined at some corners and
+// left apart, or open between, at others. A side of another face that merely runs between
+// the same corners, as another line or curve, made nothing unsure.
 // Sewing decides side by side, and copies at one place need not come in the same order
 // along each side (their corners differ by float noise), so the last two copies along one
 // side may be others than along the next. The heaps of copies are found once a pair of
 // copies is met in part; pairs that go may leave others in part, so the look is repeated
 // until none goes.
-void KeepWholeCopies(Pairs& pairs, const std::vector<znEdge*>& list, double t) {
+void KeepWholeCopies(Pairs& pairs, const std::vector<znEdge*>& list, double t, SideTest& sides) {
     std::optional<znSewCopies::Heaps> heaps;
-    std::optional<SidesByPlace> sides;
+    std::optional<SidesByPlace> places;
     for (;;) {
         const std::int32_t n = pairs.firsts.Size();
         if (n == 0) return;
@@ -1566,10 +1618,13 @@ void KeepWholeCopies(Pairs& pairs, const std::vector<znEdge*>& list, double t) {
                 if (third(a) || third(b)) return false;
                 if (a != nullptr || b != nullptr) continue;
                 // Both left open: by other copies alone?
-                if (!sides) sides.emplace(list, t);
+                if (!places) places.emplace(list, t);
+                std::size_t own = 0;
+                if (!places->PlaceOf(x, own)) continue;
                 bool copiesAlone = true;
-                const bool looked = sides->Along(x, [&](const znHalfEdge* h) {
-                    copiesAlone = copiesAlone && (h == y || third(h));
+                const bool looked = places->Along(x, [&](const znHalfEdge* h, std::size_t place) {
+                    if (h == y || third(h) || !copiesAlone) return;
+                    copiesAlone = sides.Orientation(std::min(own, place), std::max(own, place)) < 0;
                 });
                 if (looked && copiesAlone) return false;
             }
@@ -2068,8 +2123,8 @@ class NearGroups {
 class StraightSewing {
   public:
     StraightSewing(const std::vector<znEdge*>& list, const StraightEdges& straight,
-                   const WindowEnds& ends, std::vector<char>& present, int mode)
-        : list_(list), straight_(straight), ends_(ends), present_(present), mode_(mode),
+                   const WindowEnds& ends, std::vector<char>& present, int mode, SideTest& sides)
+        : list_(list), ends_(ends), present_(present), mode_(mode), sides_(sides),
           twins_(list, straight.FreeEnds()), near_(list, straight) {
         const std::size_t classes = twins_.ClassCount();
         // Each class's twins in one stretch of slots, with a slot of none after them.
@@ -2124,7 +2179,7 @@ class StraightSewing {
             found_.clear();
             std::size_t count = 0;
             for (const std::size_t s : index_.ByCentre(centres_[segment], segment))
-                Gather(g, v, end, static_cast<std::uint32_t>(s), count, reversed);
+                Gather(g, end, static_cast<std::uint32_t>(s), count, reversed);
             if (count == 0) continue;
             std::sort(found_.begin(), found_.end(),
                       [](const Candidate& a, const Candidate& b) { return a.place < b.place; });
@@ -2162,14 +2217,14 @@ class StraightSewing {
     static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 
     // The first twin of each class of segment s that comes after g, is still there and
-    // lies within the window, when the segment's edges pair with v at all; count grows by
-    // the candidates these stand for, or two for a class with more than one. Classes with
-    // no twin after g left are dropped from the segment.
-    void Gather(std::size_t g, znEdge* v, std::size_t end, std::uint32_t s, std::size_t& count,
+    // lies within the window, when the segment's edges pair with edge g at all; count
+    // grows by the candidates these stand for, or two for a class with more than one.
+    // Classes with no twin after g left are dropped from the segment.
+    void Gather(std::size_t g, std::size_t end, std::uint32_t s, std::size_t& count,
                 int& reversed) {
         std::uint32_t* classes = live_.data() + liveBegin_[s];
         std::uint32_t& live = liveCount_[s];
-        // How the segment's edges pair with v, once one of them lies in the window.
+        // How the segment's edges pair with edge g, once one of them lies in the window.
         int orientation = kUnknown;
         for (std::uint32_t r = 0; r < live;) {
             const std::uint32_t c = classes[r];
@@ -2182,7 +2237,7 @@ class StraightSewing {
             ++r;
             if (first >= end) continue;
             if (orientation == kUnknown) {
-                orientation = Orientation(g, v, first);
+                orientation = sides_.Orientation(g, first);
                 if (orientation == 1) reversed = 1;
             }
             if (orientation < 0) return;
@@ -2190,15 +2245,6 @@ class StraightSewing {
             found_.push_back({first, orientation, c});
             count += second != kNone && second < end ? 2 : 1;
         }
-    }
-
-    // V's free side against the surfaced side of the edge at place j, then, where a shell
-    // may be turned, against its free side; -1 when neither is the same line.
-    int Orientation(std::size_t g, znEdge* v, std::size_t j) const {
-        znEdge* y = list_[j];
-        if (straight_.Same(v, g, true, y, j, false)) return 0;
-        if (mode_ == 0 && straight_.Same(v, g, true, y, j, true)) return 1;
-        return -1;
     }
 
     // The slot at or after k that holds a twin still there, or the class's slot of none.
@@ -2234,10 +2280,10 @@ class StraightSewing {
     static constexpr int kUnknown = -2;
 
     const std::vector<znEdge*>& list_;
-    const StraightEdges& straight_;
     const WindowEnds& ends_;
     std::vector<char>& present_;
     int mode_;
+    SideTest& sides_;
     znSewTwins twins_;
     NearGroups near_;
     // By slot: the twin's place in the list (kNone after each class), and a slot at or
@@ -2348,11 +2394,12 @@ znArray<znShell*> znSsOp0::SewShells(const znArray<znShell*>& shells, double tol
         groups.Join(groupK, groupL);
     };
 
+    // The candidates' test, which the rule for copies asks again of sides left open.
+    SideTest sides(list, straight, tolerance, lines, mode);
     if (lines) {
-        StraightSewing sewing(list, straight, ends, present, mode);
+        StraightSewing sewing(list, straight, ends, present, mode, sides);
         sewing.Run(pairs, reversed, unsure);
     } else {
-        EdgeCurves along(list, tolerance);
         std::vector<znHalfEdge*> freeSides;
         if (byIndex) {
             for (znEdge* e : list)
@@ -2393,20 +2440,9 @@ znArray<znShell*> znSsOp0::SewShells(const znArray<znShell*>& shells, double tol
                 // Curves whose boxes lie apart cannot be the same curve either way round
                 // (two same lines' boxes meet).
                 if (!reach[gi].Meets(reach[ji])) continue;
-                // V's free side against Y's surfaced side, then, where a shell may be
-                // turned, against its free side.
-                const auto same = [&](bool yFree) {
-                    const znCurve& w = yFree ? along.AlongFree(ji) : along.AlongSurface(ji);
-                    return along.AlongFree(gi).IsSame(w, 1) != 0;
-                };
-                int orientation = -1;
-                if (same(false)) {
-                    orientation = 0;
-                } else if (mode == 0 && same(true)) {
-                    reversed = 1;
-                    orientation = 1;
-                }
+                const int orientation = sides.Orientation(gi, ji);
                 if (orientation < 0) continue;
+                if (orientation == 1) reversed = 1;
                 if (k == nullptr) k = FreeSide(v);
                 pairs.Add(k, FreeSide(y), orientation);
                 candidates.push_back(j);
@@ -2441,7 +2477,7 @@ znArray<znShell*> znSsOp0::SewShells(const znArray<znShell*>& shells, double tol
         }
     }
 
-    if (!byIndex) KeepWholeCopies(pairs, list, lines ? straight.WidestOwn() : tolerance);
+    if (!byIndex) KeepWholeCopies(pairs, list, lines ? straight.WidestOwn() : tolerance, sides);
     for (std::int32_t i = 0; i < pairs.firsts.Size(); ++i)
         settle(i);
 

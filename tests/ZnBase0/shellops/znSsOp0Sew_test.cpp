@@ -625,6 +625,126 @@ TEST_F(SewTest, CopiesAlongAWalkSplitNoSidesOfEachOther) {
     }
 }
 
+// Copies of one face on one place are never joined in part. Three copies of a triangle in a
+// chain: the middle one's top corner moved 0.75 of the tolerance from the first's, the last's
+// as far again, so that the middle is a copy of each end and the ends are no copies of each
+// other. Along the bottom side, which the moved corner does not bound, each copy has the other
+// two as candidates and all are left open, unsure; along the two sides to the top corner the
+// first in the sort finds only the middle one and pairs with it. Sewn side by side, two copies
+// would be joined at every corner and left open along the bottom (or, where the last copy's
+// other corners move too so that it comes first along one side, the middle joined to each end
+// along a side of its own); each copy stays a whole triangle instead. Where only two of them
+// can pair at all (the junction mode turns no shell) they close whole into a pillow. A
+// triangle below them, its side along their bottom side the same line or curve (a book's
+// spine), makes the bottom sides unsure by itself: the first two are then joined along their
+// other sides by design, and left open along the spine, the same for curved sides (of the
+// Gregory kind, whose edges take the seam's curve) as for straight ones. A triangle below
+// whose side runs between the same corners as another curve (bulged out of the plane where
+// the copies' sides are not, or farther) is no candidate of theirs and makes nothing unsure:
+// each copy stays whole. Each shell reads its open edges, "x" when sewn into another, or its
+// counts when it is no longer a whole triangle.
+TEST_F(SewTest, CopiesInAChainAreNeverJoinedInPart) {
+    using Face = std::vector<znVector>;
+    const Face first = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    const auto moved = [](Face f, std::size_t corner, const znVector& by) {
+        f[corner] = f[corner] + by;
+        return f;
+    };
+    const auto turned = [](Face f) {
+        std::reverse(f.begin(), f.end());
+        return f;
+    };
+    const Face middle = moved(first, 2, {0.75 * kTol, 0, 0});
+    const Face last = moved(first, 2, {1.5 * kTol, 0, 0});
+    // Its lower right corner moved back along every axis, 0.95 of the tolerance: first of
+    // the three along the slanted side, where the first copy is no candidate of it.
+    const Face lastLow = moved(last, 1, znVector(-0.55, -0.55, -0.55) * kTol);
+    // The triangle below, its first side from the copies' bottom right corner to their
+    // bottom left one: straight, or bulged out of the plane by its lift's height.
+    const Face below = {{1, 0, 0}, {0, 0, 0}, {0.5, -1, 0}};
+    const znVector copiesLift(0, 0, 0.1);
+    const struct Below {
+        bool present = false;
+        znVector lift;
+    } straightSpine{true, {0, 0, 0}}, curvedSpine{true, copiesLift}, otherCurve{true, {0, 0, 0.2}};
+    const struct Case {
+        const char* label;
+        std::vector<Face> faces;
+        int mode;
+        bool curved;  // every side bulged out of the plane
+        const char* left;
+        int shells;
+        Below below = {};
+        int kind = 0;
+    } cases[] = {
+        {"one way", {first, middle, last}, 0, false, "3 3 3", 3},
+        {"the middle turned", {first, turned(middle), last}, 0, false, "3 3 3", 3},
+        {"two turned", {first, turned(middle), turned(last)}, 0, false, "3 3 3", 3},
+        {"each end first along a side", {first, middle, lastLow}, 0, false, "3 3 3", 3},
+        {"curved sides", {first, middle, last}, 0, true, "3 3 3", 3},
+        // With a strip over two squares beside them, whose T-junction lets the junction
+        // mode sew at all.
+        {"two turned, junction mode", {first, turned(middle), turned(last)}, 1, false,
+         "3 3 3 x 7 x", 4},
+        {"the middle turned, junction mode", {first, turned(middle), last}, 1, false,
+         "0 x 3 x 7 x", 3},
+        {"a side of another curve below", {first, middle, last}, 0, false, "3 3 3 3", 4,
+         otherCurve},
+        {"curved sides, a side of another curve below", {first, middle, last}, 0, true, "3 3 3 3",
+         4, otherCurve, 1},
+        {"a book's spine below", {first, middle, last}, 0, false, "3 4 3 3 x 3 3", 3,
+         straightSpine},
+        {"curved sides, a book's spine below", {first, middle, last}, 0, true, "3 4 3 3 x 3 3", 3,
+         curvedSpine, 1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.label);
+        std::vector<Face> faces = k.faces;
+        if (k.below.present) faces.push_back(below);
+        if (k.mode == 1) {
+            faces.push_back({{5, 5, 0}, {7, 5, 0}, {7, 6, 0}, {5, 6, 0}});
+            faces.push_back({{5, 4, 0}, {6, 4, 0}, {6, 5, 0}, {5, 5, 0}});
+            faces.push_back({{6, 4, 0}, {7, 4, 0}, {7, 5, 0}, {6, 5, 0}});
+        }
+        std::vector<znShell*> pieces;
+        for (std::size_t i = 0; i < faces.size(); ++i) {
+            const Face& f = faces[i];
+            std::vector<znCurve> curves;
+            for (std::size_t c = 0; k.curved && i < k.faces.size() && c < f.size(); ++c)
+                curves.push_back(Bulge(f[c], f[(c + 1) % f.size()], copiesLift));
+            if (i == k.faces.size() && k.below.present && k.below.lift.Length2() > 0.0) {
+                curves.resize(f.size());
+                curves[0] = Bulge(f[0], f[1], k.below.lift);
+            }
+            pieces.push_back(Lamina(f, k.kind, curves));
+        }
+        std::vector<int> ids;
+        for (const znShell* s : pieces)
+            ids.push_back(s->Id());
+        UndoneAfter([&] {
+            znArray<znShell*> sewn;
+            EXPECT_NO_THROW(sewn = znSsOp0::SewShells(Shells(pieces), kTol, k.mode, 0, nullptr,
+                                                      nullptr));
+            EXPECT_EQ(sewn.Size(), k.shells);
+            std::string left;
+            for (std::size_t i = 0; i < ids.size(); ++i) {
+                const znShell* s = ShellById(ids[i]);
+                if (!left.empty()) left += " ";
+                if (s == nullptr) {
+                    left += "x";
+                } else if (i < k.faces.size() && Counts(s) != "3 3 2 2") {
+                    left += Counts(s);
+                } else {
+                    left += std::to_string(OpenEdges(s));
+                }
+            }
+            EXPECT_EQ(left, k.left);
+        });
+        for (znShell* s : topo::ShellsOf(model_))
+            E().KillShell(s);
+    }
+}
+
 TEST_F(SewTest, PairAndSewJoinsChosenPairs) {
     EXPECT_EQ(S().PairAndSew(znArray<znHalfEdge*>(), znArray<znHalfEdge*>()).Size(), 0);
 
@@ -686,10 +806,16 @@ TEST_F(SewTest, PairWhoseFirstFollowsItsSecondJoinsOneEnd) {
 TEST_F(SewTest, SeamCurveFollowsTheSideOfTheSecond) {
     // The seam runs from (0, 0, 0) to (3, 0, 0), the first lamina above it, the second
     // below; both in z = 0. The second's edges beside the seam either continue it
-    // (tangent) or meet it at corners.
+    // (tangent) or meet it at corners. Where the second's side is another curve a little
+    // off the first's (or the first is straight and the second a curve as near), the seam
+    // is the first's all the same: the side that goes follows it, and the thin face between
+    // them folds away as between two straight sides whose ends are joined.
     const znVector s0(0, 0, 0), s3(3, 0, 0);
     const znCurve straightCubic = Bulge(s0, s3, {0, 0, 0});
     const znCurve bulged = Bulge(s0, s3, {0, 0.3, 0});
+    const znCurve bulgedOff = Bulge(s0, s3, {0, 0.3 + 0.6 * kTol, 0});
+    const znCurve slightlyBulged = Bulge(s0, s3, {0, 0.6 * kTol, 0});
+    const znCurve straight;
     const struct Case {
         const char* label;
         const znCurve* top;
@@ -705,6 +831,10 @@ TEST_F(SewTest, SeamCurveFollowsTheSideOfTheSecond) {
         {"bulged, smooth at the start only", &bulged, &bulged,
          {{4, -0.3, 0}, s3, s0, {0, -1, 0}, {4, -1, 0}}, 1, 2},
         {"bulged, corners: kept", &bulged, &bulged, {s3, s0, {0, -1, 0}, {3, -1, 0}}, 0, 2},
+        {"bulged, the second's bulge a little off, corners: the first's kept", &bulged, &bulgedOff,
+         {s3, s0, {0, -1, 0}, {3, -1, 0}}, 0, 2},
+        {"straight, the second's bulged a little, corners: straight", &straight, &slightlyBulged,
+         {s3, s0, {0, -1, 0}, {3, -1, 0}}, 0, 1},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.label);
