@@ -99,10 +99,6 @@ constexpr double kSideShare = 0.25;
 // system before the model is built.
 constexpr int kShapesGivingBack = 10000;
 
-// How often the joins of near positions, and the setting of corners into sides, repeat at
-// most before the read takes what it has: each round after the first mostly finds nothing.
-constexpr int kJoinRounds = 8;
-
 // A node of the class, or null.
 template <class Node>
 Node* As(VlNode* node) {
@@ -327,9 +323,13 @@ class Importer {
         const double tolerance = LevelTolerance(sets);
         if (!znExchange::MayJoinOrSplit(sets, tolerance, kSideShare, mergeMode_ == 0)) return;
         const long before = FaceCount(level.held);
+        // Until neither finds anything, which comes: a join leaves fewer positions, and a
+        // corner set into a side of a face is a corner of that face, never set into it
+        // again while the positions stay. Real files need a second round at most, Wuson a
+        // third.
         int joined = 0;
         bool moved = false;
-        for (int round = 0; round < kJoinRounds; ++round) {
+        for (;;) {
             const int more = znExchange::JoinNearPositions(sets, tolerance, kSideShare);
             joined += more;
             const int split =
