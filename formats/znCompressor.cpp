@@ -77,24 +77,6 @@ bool Load(const char* path, std::vector<char>& bytes) {
     return read;
 }
 
-bool WriteAll(int fd, const char* bytes, std::size_t n) {
-    while (n > 0) {
-        const ssize_t put = ::write(fd, bytes, n);
-        if (put < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (put == 0) {
-            // Only a device says nothing was written without saying why.
-            errno = EIO;
-            return false;
-        }
-        bytes += put;
-        n -= static_cast<std::size_t>(put);
-    }
-    return true;
-}
-
 // zlib counts its input in unsigned ints: larger inputs go in slices.
 void Feed(z_stream& z, const char*& next, std::size_t& left) {
     if (z.avail_in > 0 || left == 0) return;
@@ -194,7 +176,7 @@ int GzDecompressFile(const char* source, const char* destination) {
     const int fd = out.Descriptor();
     if (!StartsWithMagic(bytes.data(), bytes.size())) {
         // A plain file passes through, as a gzip stream reads one.
-        if (!WriteAll(fd, bytes.data(), bytes.size())) {
+        if (!platform::WriteAll(fd, bytes.data(), bytes.size())) {
             Report("write", destination);
             return -1;
         }
@@ -209,7 +191,7 @@ int GzDecompressFile(const char* source, const char* destination) {
         InflateInto(bytes.data(), bytes.size(), [&](const char* text, std::size_t n) {
             if (n > most - written) return Sunk::kFull;
             written += n;
-            if (WriteAll(fd, text, n)) return Sunk::kMore;
+            if (platform::WriteAll(fd, text, n)) return Sunk::kMore;
             writeFailed = true;
             return Sunk::kFailed;
         });
@@ -533,7 +515,7 @@ void znCompressor::Writer::Fail(int code) {
 
 // Only the caller's thread writes, so the error is noted for the caller's watch.
 bool znCompressor::Writer::Write(const char* bytes, std::size_t size) {
-    if (!WriteAll(fd_, bytes, size)) {
+    if (!platform::WriteAll(fd_, bytes, size)) {
         platform::NoteFileError(errno);
         return false;
     }

@@ -389,6 +389,24 @@ bool InputFile::ReadHead(std::size_t max, std::vector<char>& bytes) {
     return true;
 }
 
+bool WriteAll(int fd, const char* bytes, std::size_t n) {
+    while (n > 0) {
+        const ssize_t put = ::write(fd, bytes, n);
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (put == 0) {
+            // Only a device says nothing was written without saying why.
+            errno = EIO;
+            return false;
+        }
+        bytes += put;
+        n -= static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
 void StartWriteBack(int fd, std::uint64_t offset, std::uint64_t length) {
 #ifdef __linux__
     const ErrnoKeeper keep;

@@ -65,6 +65,10 @@ class ReplacementFile {
     bool committed_ = false;
 };
 
+// Writes all n bytes to fd, through interrupted and partial writes. False, with errno set,
+// when the system refuses them (EIO where a device takes nothing without saying why).
+bool WriteAll(int fd, const char* bytes, std::size_t n);
+
 // Asks the system to start putting length bytes of fd from offset, already written, on
 // the device now rather than at the next flush, so that a save's final flush has less to
 // wait for. Only a hint: where the system cannot, nothing happens.

@@ -1,10 +1,13 @@
 #include "ktTablet.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "ktMeshWalk.h"
+#include "SafeFiles.h"
 #include "ktScene.h"
 #include "znEdge.h"
 #include "znElHash.h"
@@ -431,19 +434,32 @@ ktElemList EdgesAt(const std::vector<int>& positions) {
 }
 
 bool Write(const char* path, const std::vector<int>& positions) {
-    std::FILE* f = std::fopen(path, "w");
-    if (f == nullptr) return false;
-    for (int p : positions) std::fprintf(f, "%d\n", p);
-    std::fclose(f);
-    return true;
+    // Replaced only once every byte is written, as every save is: a full disk or a
+    // device under the name keeps what was there and says the file cannot be written.
+    std::string text;
+    for (int p : positions) text += std::to_string(p) + "\n";
+    platform::ReplacementFile file;
+    return file.Open(path) && platform::WriteAll(file.Descriptor(), text.data(), text.size()) &&
+           file.Commit();
 }
 
 bool Read(const char* path, std::vector<int>& positions) {
-    std::FILE* f = std::fopen(path, "r");
-    if (f == nullptr) return false;
-    int p = 0;
-    while (std::fscanf(f, "%d", &p) == 1) positions.push_back(p);
-    std::fclose(f);
+    // A regular file only: a pipe under the name would hold the window until it is fed.
+    platform::InputFile file;
+    std::vector<char> bytes;
+    if (!file.Open(path) || !file.ReadAll(bytes)) return false;
+    // The numbers in order up to the first that is not one, as the file was always read.
+    const char* at = bytes.data();
+    const char* const end = at + bytes.size();
+    for (;;) {
+        while (at < end && (*at == ' ' || *at == '\t' || *at == '\n' || *at == '\r'))
+            ++at;
+        int p = 0;
+        const auto [next, error] = std::from_chars(at, end, p);
+        if (error != std::errc()) break;
+        positions.push_back(p);
+        at = next;
+    }
     return true;
 }
 

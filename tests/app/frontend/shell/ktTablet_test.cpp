@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CQortexDoc.h"
+#include "NotFiles.h"
 #include "CQortexView.h"
 #include "CommandKit.h"
 #include "FakeRoles.h"
@@ -207,6 +208,28 @@ TEST_F(EdgeStore, LoadingStopsAtAPositionOutOfOrderAndPastTheRing) {
     ASSERT_TRUE(ktEdgeFile::Write(ktEdgeFile::kName, {11, 12, 400}));
     view_->OnEdgesLoad();
     EXPECT_EQ(Selected(), (ktElemList{a[11]}));
+}
+
+// A pipe, a socket or a device under the file's name, or where a link of that name ends,
+// is neither replaced by a save nor waited on by a load: both say the file cannot be
+// opened, and the entry stays what it was.
+TEST_F(EdgeStore, NoFileUnderTheNameIsReplacedOrWaitedOn) {
+    const std::vector<znElem*> a = Edges(first_);
+    for (const notfiles::Name& name : notfiles::Make(dir_.string(), "edges")) {
+        SCOPED_TRACE(name.what);
+        ASSERT_EQ(::symlink(name.path.c_str(), ktEdgeFile::kName), 0);
+        const std::string before = notfiles::Look(name.end);
+        messages_.shown.clear();
+        Select({a[1]});
+        view_->OnEdgesSave();
+        view_->SelectCommand()->Clear();
+        view_->OnEdgesLoad();
+        EXPECT_EQ(Shown(), (std::vector<std::string>{"edge_collection.txt が開けません",
+                                                     "edge_collection.txt が開けません"}));
+        EXPECT_TRUE(Selected().empty());
+        EXPECT_EQ(notfiles::Look(name.end), before);
+        std::filesystem::remove(ktEdgeFile::kName);
+    }
 }
 
 TEST_F(EdgeStore, Messages) {
