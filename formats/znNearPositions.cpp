@@ -38,6 +38,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "znBoxTree.h"
 #include "znEps.h"
 #include "znPolygon.h"
 #include "znPositionTable.h"
@@ -257,58 +258,101 @@ class SetSides {
     std::vector<Index> by_;
 };
 
-// Sides by the cells of a grid that their boxes, widened by a reach, meet: each side filed
-// under every such cell by the cell's key, in one block sorted by key; a side meeting too
-// many cells is asked about wherever one looks.
+// Sides by the cells of a grid that their boxes, widened by a reach, meet: each side under
+// every such cell, and a side meeting too many cells under every cell. A look at a place
+// meets the sides under its cell, which holds every side near enough to the place to
+// matter, in the order of their numbers, those under every cell last.
+// The sides are found through a tree of their boxes, not by the cells: where long sides
+// fan out from one place, every one of them passes through the cells there, and a look at
+// the end of one would meet them all. What a look meets is what the cells hold, the
+// sides of other cells whose keys hash alike included, so that nothing hangs on how they
+// are found.
 class SidesByCell {
   public:
     // Sides given by their ends' positions; false for one too far out to number its cells.
     template <class Ends>
     bool File(std::size_t count, Ends&& ends, double reach, double cell) {
         grid_ = Grid(cell);
+        std::vector<znVector> lows(count), highs(count);
+        double magnitude = reach;
         for (std::size_t s = 0; s < count; ++s) {
             const auto [a, b] = ends(s);
-            znVector low, high;
+            znVector& low = lows[s];
+            znVector& high = highs[s];
             for (int k = 0; k < 3; ++k) {
                 low[k] = std::min(a[k], b[k]) - reach;
                 high[k] = std::max(a[k], b[k]) + reach;
+                magnitude = std::max({magnitude, std::fabs(a[k]), std::fabs(b[k])});
             }
             std::int64_t lo[3], hi[3];
-            if (!grid_.CellOf(low, lo) || !grid_.CellOf(high, hi)) return false;
-            if ((hi[0] - lo[0] + 1) * (hi[1] - lo[1] + 1) * (hi[2] - lo[2] + 1) > kMostCells) {
-                everywhere_.push_back(static_cast<Index>(s));
-                continue;
-            }
-            for (std::int64_t x = lo[0]; x <= hi[0]; ++x)
-                for (std::int64_t y = lo[1]; y <= hi[1]; ++y)
-                    for (std::int64_t z = lo[2]; z <= hi[2]; ++z)
-                        under_.emplace_back(HashOf(Grid::Key(x, y, z)), static_cast<Index>(s));
+            if (!Cells(low, high, lo, hi)) return false;
+            if (Everywhere(lo, hi)) ++everywhere_;
         }
-        std::sort(under_.begin(), under_.end());
+        // A place that a side's tests take as near it lies in the side's box but for the
+        // rounding of the tests' arithmetic, far less than this.
+        margin_ = 1e-12 * magnitude + 1e-300;
+        tree_.Build(std::move(lows), std::move(highs));
         return true;
     }
-    std::size_t Everywhere() const { return everywhere_.size(); }
-    // Calls fn(side) for the sides filed under the cell of p (and under cells whose keys hash
-    // alike, which fn turns down as not near) and those filed everywhere; false for a
-    // position too far out to number its cell.
+    std::size_t Everywhere() const { return everywhere_; }
+    // Calls fn(side) for the sides filed under the cell of p (and under cells whose keys
+    // hash alike, which fn turns down as not near) and those filed everywhere, but for
+    // those whose boxes lie beyond p, which fn would turn down too; false for a position
+    // too far out to number its cell.
     template <class Fn>
     bool ForEachNear(const znVector& p, Fn&& fn) const {
         std::int64_t cell[3];
         if (!grid_.CellOf(p, cell)) return false;
-        const std::uint64_t key = HashOf(Grid::Key(cell[0], cell[1], cell[2]));
-        for (auto it = std::lower_bound(under_.begin(), under_.end(), std::pair<std::uint64_t, Index>(key, -1));
-             it != under_.end() && it->first == key; ++it)
-            fn(it->second);
-        for (const Index s : everywhere_)
-            fn(s);
+        met_.clear();
+        tree_.ForEachMeeting(p, margin_, [&](std::uint32_t s) {
+            // Numbered when filed.
+            std::int64_t lo[3] = {}, hi[3] = {};
+            Cells(tree_.Low(s), tree_.High(s), lo, hi);
+            if (Everywhere(lo, hi)) {
+                met_.push_back(kEverywhere | s);
+            } else if (Holds(lo, hi, cell) || HashesAlike(lo, hi, cell)) {
+                met_.push_back(s);
+            }
+        });
+        std::sort(met_.begin(), met_.end());
+        for (const std::uint64_t s : met_)
+            fn(static_cast<Index>(s & ~kEverywhere));
         return true;
     }
 
   private:
     static constexpr std::int64_t kMostCells = 64;
+    static constexpr std::uint64_t kEverywhere = std::uint64_t{1} << 32;
+
+    bool Cells(const znVector& low, const znVector& high, std::int64_t lo[3], std::int64_t hi[3]) const {
+        return grid_.CellOf(low, lo) && grid_.CellOf(high, hi);
+    }
+    static bool Everywhere(const std::int64_t lo[3], const std::int64_t hi[3]) {
+        return (hi[0] - lo[0] + 1) * (hi[1] - lo[1] + 1) * (hi[2] - lo[2] + 1) > kMostCells;
+    }
+    static bool Holds(const std::int64_t lo[3], const std::int64_t hi[3], const std::int64_t cell[3]) {
+        for (int k = 0; k < 3; ++k) {
+            if (cell[k] < lo[k] || cell[k] > hi[k]) return false;
+        }
+        return true;
+    }
+    // Whether a cell of the side's, not the given one, has a key that hashes as the given
+    // cell's.
+    static bool HashesAlike(const std::int64_t lo[3], const std::int64_t hi[3], const std::int64_t cell[3]) {
+        const std::uint64_t key = HashOf(Grid::Key(cell[0], cell[1], cell[2]));
+        for (std::int64_t x = lo[0]; x <= hi[0]; ++x)
+            for (std::int64_t y = lo[1]; y <= hi[1]; ++y)
+                for (std::int64_t z = lo[2]; z <= hi[2]; ++z) {
+                    if (HashOf(Grid::Key(x, y, z)) == key) return true;
+                }
+        return false;
+    }
+
     Grid grid_{1.0};
-    std::vector<std::pair<std::uint64_t, Index>> under_;
-    std::vector<Index> everywhere_;
+    BoxTree tree_;
+    double margin_ = 0.0;
+    std::size_t everywhere_ = 0;
+    mutable std::vector<std::uint64_t> met_;
 };
 
 // Whether the sets may hold anything to join or split: a side of rounding, two ends of
