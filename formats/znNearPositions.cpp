@@ -162,6 +162,12 @@ class ReachGrids {
     std::map<int, Filed> grids_;
 };
 
+// The values as a kernel array, made in one piece.
+template <class T>
+znArray<T> ArrayOf(const std::vector<T>& values) {
+    return znArray<T>(values.data(), static_cast<std::int32_t>(values.size()));
+}
+
 // The runs of a set with its positions joined: a corner at the position of the one before
 // it goes, and so does a face left with fewer than three corners, each with its texture
 // corner where the set has texture runs.
@@ -169,10 +175,11 @@ void DropCollapsedCorners(znPolygon& set, const std::vector<Index>& root) {
     const znArray<std::int32_t> runs = set.PointRuns();
     const znArray<std::int32_t> texRuns = set.TexRuns();
     const bool tex = texRuns.Size() == runs.Size();
-    znArray<std::int32_t>& outRuns = set.PointRuns();
-    znArray<std::int32_t>& outTex = set.TexRuns();
-    outRuns = znArray<std::int32_t>();
-    if (tex) outTex = znArray<std::int32_t>();
+    // Gathered apart and set once: appended one by one, a large array is copied whole at
+    // each step of its growth.
+    std::vector<std::int32_t> outRuns, outTex;
+    outRuns.reserve(static_cast<std::size_t>(runs.Size()));
+    if (tex) outTex.reserve(static_cast<std::size_t>(runs.Size()));
     std::vector<std::int32_t> corners;
     std::int32_t first = 0;
     const auto rootOf = [&](std::int32_t c) { return root[static_cast<std::size_t>(runs[c])]; };
@@ -186,14 +193,16 @@ void DropCollapsedCorners(znPolygon& set, const std::vector<Index>& root) {
             corners.pop_back();
         if (corners.size() >= 3) {
             for (const std::int32_t c : corners) {
-                outRuns.Append(runs[c]);
-                if (tex) outTex.Append(texRuns[c]);
+                outRuns.push_back(runs[c]);
+                if (tex) outTex.push_back(texRuns[c]);
             }
-            outRuns.Append(-1);
-            if (tex) outTex.Append(-1);
+            outRuns.push_back(-1);
+            if (tex) outTex.push_back(-1);
         }
         first = i + 1;
     }
+    set.PointRuns() = ArrayOf(outRuns);
+    if (tex) set.TexRuns() = ArrayOf(outTex);
 }
 
 // The sides of one set by their points, each once whichever way it runs, with how many
@@ -208,11 +217,16 @@ class SetSides {
         start_.assign(n + 1, 0);
         pairs_.clear();
         bool noise = false;
+        // The rounding of a side's coordinates is no more than the tolerance: a side longer
+        // than that and than floor is looked at no further.
+        const double most = std::max(floor, tolerance);
         ForEachSide(runs, true, [&](std::int32_t a, std::int32_t b, std::int32_t) {
             if (a == b || a >= points.Size() || b >= points.Size()) return;
             const double length2 = (points[b] - points[a]).Length2();
-            const double least = std::max(floor, RoundingOf(points[a], points[b], tolerance));
-            if (length2 <= least * least && !(KeyOf(points[a]) == KeyOf(points[b]))) noise = true;
+            if (length2 <= most * most) {
+                const double least = std::max(floor, RoundingOf(points[a], points[b], tolerance));
+                if (length2 <= least * least && !(KeyOf(points[a]) == KeyOf(points[b]))) noise = true;
+            }
             pairs_.emplace_back(std::min(a, b), std::max(a, b));
         });
         if (noise) return false;
@@ -366,7 +380,12 @@ bool AnythingNear(const std::vector<znPolygon*>& sets, double tolerance, double 
                   double floor, bool junctions) {
     std::vector<znVector> ends;
     std::vector<double> endReach;
-    std::vector<std::pair<znVector, znVector>> openSides;
+    // The open sides by their sets and ends' points, a few words each: a level of many sets
+    // that ends its look early has them all.
+    struct OpenSide {
+        std::int32_t set, a, b;
+    };
+    std::vector<OpenSide> openSides;
     std::vector<double> reach;
     std::vector<char> onOpen;
     SetSides sides;
@@ -388,7 +407,7 @@ bool AnythingNear(const std::vector<znPolygon*>& sets, double tolerance, double 
             [&](std::int32_t a, std::int32_t b) {
                 onOpen[static_cast<std::size_t>(a)] = onOpen[static_cast<std::size_t>(b)] = 1;
                 ++open;
-                if (junctions) openSides.emplace_back(points[a], points[b]);
+                if (junctions) openSides.push_back({static_cast<std::int32_t>(s), a, b});
             });
         for (std::size_t i = 0; i < onOpen.size(); ++i) {
             if (onOpen[i] == 0) continue;
@@ -435,19 +454,25 @@ bool AnythingNear(const std::vector<znPolygon*>& sets, double tolerance, double 
     // An end near an open side's inside: each side under the cells its box widened by the
     // widest reach meets.
     const double widest = *std::max_element(endReach.begin(), endReach.end());
+    const auto endsOf = [&](std::size_t i) {
+        const OpenSide& side = openSides[i];
+        const znArray<znVector>& points = sets[static_cast<std::size_t>(side.set)]->Points();
+        return std::pair<const znVector&, const znVector&>(points[side.a], points[side.b]);
+    };
     double mean = 0.0;
-    for (const auto& [a, b] : openSides) {
+    for (std::size_t i = 0; i < openSides.size(); ++i) {
+        const auto [a, b] = endsOf(i);
         const znVector d = b - a;
         mean += std::max({std::fabs(d[0]), std::fabs(d[1]), std::fabs(d[2])});
     }
     SidesByCell cells;
-    if (!cells.File(openSides.size(), [&](std::size_t i) { return openSides[i]; }, widest,
+    if (!cells.File(openSides.size(), endsOf, widest,
                     std::max({widest, mean / static_cast<double>(openSides.size()), 1e-300})))
         return true;
     if (static_cast<double>(cells.Everywhere()) * static_cast<double>(ends.size()) > 1e8) return true;
     const auto onSide = [&](Index v, Index s) {
         const znVector& p = ends[static_cast<std::size_t>(v)];
-        const auto& [a, b] = openSides[static_cast<std::size_t>(s)];
+        const auto [a, b] = endsOf(static_cast<std::size_t>(s));
         if (KeyOf(p) == KeyOf(a) || KeyOf(p) == KeyOf(b)) return false;
         const double r = endReach[static_cast<std::size_t>(v)];
         const znVector d = b - a;
@@ -499,6 +524,11 @@ Layout Lay(const std::vector<znPolygon*>& sets, const Gathered& g, UnionFind& ro
     Layout l;
     std::vector<double> reach(n, tolerance);
     l.named.assign(n, 0);
+    // A side for each entry of the runs at most: room taken once, not grown step by step.
+    std::size_t entries = 0;
+    for (const znPolygon* set : sets)
+        entries += static_cast<std::size_t>(set->PointRuns().Size());
+    l.sides.reserve(entries);
     for (std::size_t k = 0; k < sets.size(); ++k) {
         const std::vector<Index>& of = g.of[k];
         const auto count = static_cast<Index>(of.size());
@@ -1016,11 +1046,28 @@ int SplitAtJunctions(const std::vector<znPolygon*>& sets, double tolerance, doub
         const bool textured = set.TexCoords().Size() > 0;
         if (textured && set.TexRuns().Size() != runs.Size()) set.TexRuns() = runs.Detach();
         const znArray<std::int32_t> texRuns = set.TexRuns();
-        znArray<std::int32_t> outRuns, outTex;
+        // The runs, and the points and texture coordinates set in, gathered apart and set
+        // once: appended one by one, a large array is copied whole at each step of its
+        // growth.
+        std::size_t into = 0;
+        for (const auto& [at, ends] : bySet[k])
+            into += ends.size();
+        std::vector<std::int32_t> outRuns, outTex;
+        outRuns.reserve(static_cast<std::size_t>(runs.Size()) + into);
+        if (textured) outTex.reserve(outRuns.capacity());
+        std::vector<znVector> points, uvs;
+        points.reserve(into);
+        if (textured) uvs.reserve(into);
+        const std::int32_t pointBase = set.Points().Size();
+        const znArray<znVector>& uv = set.TexCoords();
+        const std::int32_t uvBase = uv.Size();
+        const auto uvAt = [&](std::int32_t i) -> const znVector& {
+            return i < uvBase ? uv[i] : uvs[static_cast<std::size_t>(i - uvBase)];
+        };
         Index start = 0;
         for (Index i = 0; i < runs.Size(); ++i) {
-            outRuns.Append(runs[i]);
-            if (textured) outTex.Append(texRuns[i]);
+            outRuns.push_back(runs[i]);
+            if (textured) outTex.push_back(texRuns[i]);
             if (runs[i] < 0) {
                 start = i + 1;
                 continue;
@@ -1029,21 +1076,29 @@ int SplitAtJunctions(const std::vector<znPolygon*>& sets, double tolerance, doub
             if (found == bySet[k].end()) continue;
             const Index next = i + 1 < runs.Size() && runs[i + 1] >= 0 ? i + 1 : start;
             for (const auto& [t, v] : found->second) {
-                outRuns.Append(set.Points().Size());
-                set.Points().Append(at(v));
+                outRuns.push_back(pointBase + static_cast<std::int32_t>(points.size()));
+                points.push_back(at(v));
                 if (textured) {
-                    const znArray<znVector>& uv = set.TexCoords();
+                    const auto uvSize = uvBase + static_cast<std::int32_t>(uvs.size());
                     const std::int32_t ta = texRuns[i], tb = texRuns[next];
-                    const bool both = ta >= 0 && tb >= 0 && ta < uv.Size() && tb < uv.Size();
-                    const znVector value = both ? uv[ta] + (uv[tb] - uv[ta]) * t : znVector();
-                    outTex.Append(set.TexCoords().Size());
-                    set.TexCoords().Append(value);
+                    const bool both = ta >= 0 && tb >= 0 && ta < uvSize && tb < uvSize;
+                    const znVector value = both ? uvAt(ta) + (uvAt(tb) - uvAt(ta)) * t : znVector();
+                    outTex.push_back(uvSize);
+                    uvs.push_back(value);
                 }
                 ++made;
             }
         }
-        set.PointRuns() = outRuns;
-        if (textured) set.TexRuns() = outTex;
+        const auto append = [](znArray<znVector>& to, const std::vector<znVector>& values) {
+            const std::int32_t base = to.Size();
+            to.SetSize(base + static_cast<std::int32_t>(values.size()));
+            for (std::size_t i = 0; i < values.size(); ++i)
+                to[base + static_cast<std::int32_t>(i)] = values[i];
+        };
+        append(set.Points(), points);
+        if (textured) append(set.TexCoords(), uvs);
+        set.PointRuns() = ArrayOf(outRuns);
+        if (textured) set.TexRuns() = ArrayOf(outTex);
     }
     return made;
 }
