@@ -288,6 +288,7 @@ class SidesByCell {
     bool File(std::size_t count, Ends&& ends, double reach, double cell) {
         grid_ = Grid(cell);
         std::vector<znVector> lows(count), highs(count);
+        everywhere_.assign(count, 0);
         double magnitude = reach;
         for (std::size_t s = 0; s < count; ++s) {
             const auto [a, b] = ends(s);
@@ -300,7 +301,10 @@ class SidesByCell {
             }
             std::int64_t lo[3], hi[3];
             if (!Cells(low, high, lo, hi)) return false;
-            if (Everywhere(lo, hi)) ++everywhere_;
+            if (Everywhere(lo, hi)) {
+                everywhere_[s] = 1;
+                ++everywhereCount_;
+            }
         }
         // A place that a side's tests take as near it lies in the side's box but for the
         // rounding of the tests' arithmetic, far less than this.
@@ -308,7 +312,7 @@ class SidesByCell {
         tree_.Build(std::move(lows), std::move(highs));
         return true;
     }
-    std::size_t Everywhere() const { return everywhere_; }
+    std::size_t Everywhere() const { return everywhereCount_; }
     // Calls fn(side) for the sides filed under the cell of p (and under cells whose keys
     // hash alike, which fn turns down as not near) and those filed everywhere, but for
     // those whose boxes lie beyond p, which fn would turn down too; false for a position
@@ -319,14 +323,21 @@ class SidesByCell {
         if (!grid_.CellOf(p, cell)) return false;
         met_.clear();
         tree_.ForEachMeeting(p, margin_, [&](std::uint32_t s) {
+            if (everywhere_[s] != 0) {
+                met_.push_back(kEverywhere | s);
+                return;
+            }
+            // A place in the box lies in one of its cells; one beside it, within the margin,
+            // is asked about by its cell.
+            const znVector& low = tree_.Low(s);
+            const znVector& high = tree_.High(s);
+            bool inside = true;
+            for (int k = 0; k < 3; ++k)
+                inside = inside && low[k] <= p[k] && p[k] <= high[k];
             // Numbered when filed.
             std::int64_t lo[3] = {}, hi[3] = {};
-            Cells(tree_.Low(s), tree_.High(s), lo, hi);
-            if (Everywhere(lo, hi)) {
-                met_.push_back(kEverywhere | s);
-            } else if (Holds(lo, hi, cell) || HashesAlike(lo, hi, cell)) {
+            if (inside || (Cells(low, high, lo, hi) && (Holds(lo, hi, cell) || HashesAlike(lo, hi, cell))))
                 met_.push_back(s);
-            }
         });
         std::sort(met_.begin(), met_.end());
         for (const std::uint64_t s : met_)
@@ -365,7 +376,8 @@ class SidesByCell {
     Grid grid_{1.0};
     BoxTree tree_;
     double margin_ = 0.0;
-    std::size_t everywhere_ = 0;
+    std::vector<char> everywhere_;  // per side
+    std::size_t everywhereCount_ = 0;
     mutable std::vector<std::uint64_t> met_;
 };
 
