@@ -517,12 +517,18 @@ class Importer {
             curves = zn_World->CurveShapeOps()->MergeShells(curves,
                                                             MergeDistance(level.shortestSegment));
         }
+        // Sized once, as the level may hold millions of shells.
+        int count = curves.Size();
+        for (int i = 0; i < faces.Size(); ++i)
+            count += faces[i] != nullptr ? 1 : 0;
         znArray<znShell*> shells;
+        shells.SetSize(count);
+        int at = 0;
         for (int i = 0; i < faces.Size(); ++i) {
-            if (faces[i] != nullptr) shells.Append(faces[i]->Shell());
+            if (faces[i] != nullptr) shells[at++] = faces[i]->Shell();
         }
         for (int i = 0; i < curves.Size(); ++i)
-            shells.Append(curves[i]->Shell());
+            shells[at++] = curves[i]->Shell();
         return shells;
     }
 
