@@ -59,6 +59,7 @@
 #include <string>
 
 #include "BenchSupport.h"
+#include "OpenInProcess.h"
 #include "PolygonMeshes.h"
 #include "RealWorld.h"
 #include "znError.h"
@@ -437,84 +438,14 @@ void BM_RoundedPrismsReopen(benchmark::State& state) {
     });
 }
 
-// What a program of its own took to open a file: wall, user and system seconds, peak
-// resident megabytes, and the counts it printed (or why it gave none).
-struct Opened {
-    double wall = 0.0, user = 0.0, system = 0.0, peak = 0.0;
-    std::string counts, fault;
-};
-
-// The reader: QORTEX_OPEN_WITH, or zn_hostile_read beside this program.
-std::string Reader() {
-    if (const char* with = std::getenv("QORTEX_OPEN_WITH")) return with;
-    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "zn_hostile_read").string();
-}
-
-Opened OpenInAProcess(const std::string& path) {
-    Opened opened;
-    std::string reader = Reader();
-    int out[2];
-    if (::pipe(out) != 0) {
-        opened.fault = "no pipe";
-        return opened;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::string open = "open";
-    std::string file = path;
-    char* argv[] = {reader.data(), open.data(), file.data(), nullptr};
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, reader.c_str(), &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    std::string text;
-    char buffer[4096];
-    for (ssize_t got; spawned == 0 && (got = ::read(out[0], buffer, sizeof buffer)) > 0;)
-        text.append(buffer, static_cast<std::size_t>(got));
-    ::close(out[0]);
-    if (spawned != 0) {
-        opened.fault = "could not start " + reader;
-        return opened;
-    }
-    int status = 0;
-    rusage usage{};
-    ::wait4(pid, &status, 0, &usage);
-    opened.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    opened.user = static_cast<double>(usage.ru_utime.tv_sec) + 1e-6 * static_cast<double>(usage.ru_utime.tv_usec);
-    opened.system = static_cast<double>(usage.ru_stime.tv_sec) + 1e-6 * static_cast<double>(usage.ru_stime.tv_usec);
-    opened.peak = static_cast<double>(usage.ru_maxrss) / 1024.0;
-    // "model: S shells, F faces, V vertices"
-    long shells = 0, faces = 0, vertices = 0;
-    const std::size_t at = text.find("model: ");
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || at == std::string::npos ||
-        std::sscanf(text.c_str() + at, "model: %ld shells, %ld faces, %ld vertices", &shells, &faces,
-                    &vertices) != 3) {
-        opened.fault = "the reader did not open the file: " + text;
-        return opened;
-    }
-    opened.counts = std::to_string(shells) + " " + std::to_string(faces) + " " + std::to_string(vertices);
-    return opened;
-}
-
 // Opens the file write makes for the size in a program of its own; its wall time is the
 // iteration's, its counts the label.
 template <class Write>
 void RunOpened(benchmark::State& state, Write&& write) {
     const std::string path = Written(state, write);
     for (auto _ : state) {
-        const Opened opened = OpenInAProcess(path);
-        if (!opened.fault.empty()) {
-            state.SkipWithError(opened.fault.c_str());
-            break;
-        }
-        state.SetIterationTime(opened.wall);
-        state.counters["user s"] = opened.user;
-        state.counters["system s"] = opened.system;
-        state.counters["peak MB"] = opened.peak;
-        state.SetLabel(opened.counts);
+        const bench::Opened opened = bench::OpenInAProcess(path);
+        if (!bench::Record(state, opened, opened.wall)) break;
     }
     std::remove(path.c_str());
     znWorld::Release();

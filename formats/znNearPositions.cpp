@@ -38,6 +38,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "znBoxTree.h"
 #include "znEps.h"
 #include "znPolygon.h"
 #include "znPositionTable.h"
@@ -161,6 +162,12 @@ class ReachGrids {
     std::map<int, Filed> grids_;
 };
 
+// The values as a kernel array, made in one piece.
+template <class T>
+znArray<T> ArrayOf(const std::vector<T>& values) {
+    return znArray<T>(values.data(), static_cast<std::int32_t>(values.size()));
+}
+
 // The runs of a set with its positions joined: a corner at the position of the one before
 // it goes, and so does a face left with fewer than three corners, each with its texture
 // corner where the set has texture runs.
@@ -168,10 +175,11 @@ void DropCollapsedCorners(znPolygon& set, const std::vector<Index>& root) {
     const znArray<std::int32_t> runs = set.PointRuns();
     const znArray<std::int32_t> texRuns = set.TexRuns();
     const bool tex = texRuns.Size() == runs.Size();
-    znArray<std::int32_t>& outRuns = set.PointRuns();
-    znArray<std::int32_t>& outTex = set.TexRuns();
-    outRuns = znArray<std::int32_t>();
-    if (tex) outTex = znArray<std::int32_t>();
+    // Gathered apart and set once: appended one by one, a large array is copied whole at
+    // each step of its growth.
+    std::vector<std::int32_t> outRuns, outTex;
+    outRuns.reserve(static_cast<std::size_t>(runs.Size()));
+    if (tex) outTex.reserve(static_cast<std::size_t>(runs.Size()));
     std::vector<std::int32_t> corners;
     std::int32_t first = 0;
     const auto rootOf = [&](std::int32_t c) { return root[static_cast<std::size_t>(runs[c])]; };
@@ -185,14 +193,16 @@ void DropCollapsedCorners(znPolygon& set, const std::vector<Index>& root) {
             corners.pop_back();
         if (corners.size() >= 3) {
             for (const std::int32_t c : corners) {
-                outRuns.Append(runs[c]);
-                if (tex) outTex.Append(texRuns[c]);
+                outRuns.push_back(runs[c]);
+                if (tex) outTex.push_back(texRuns[c]);
             }
-            outRuns.Append(-1);
-            if (tex) outTex.Append(-1);
+            outRuns.push_back(-1);
+            if (tex) outTex.push_back(-1);
         }
         first = i + 1;
     }
+    set.PointRuns() = ArrayOf(outRuns);
+    if (tex) set.TexRuns() = ArrayOf(outTex);
 }
 
 // The sides of one set by their points, each once whichever way it runs, with how many
@@ -207,11 +217,16 @@ class SetSides {
         start_.assign(n + 1, 0);
         pairs_.clear();
         bool noise = false;
+        // The rounding of a side's coordinates is no more than the tolerance: a side longer
+        // than that and than floor is looked at no further.
+        const double most = std::max(floor, tolerance);
         ForEachSide(runs, true, [&](std::int32_t a, std::int32_t b, std::int32_t) {
             if (a == b || a >= points.Size() || b >= points.Size()) return;
             const double length2 = (points[b] - points[a]).Length2();
-            const double least = std::max(floor, RoundingOf(points[a], points[b], tolerance));
-            if (length2 <= least * least && !(KeyOf(points[a]) == KeyOf(points[b]))) noise = true;
+            if (length2 <= most * most) {
+                const double least = std::max(floor, RoundingOf(points[a], points[b], tolerance));
+                if (length2 <= least * least && !(KeyOf(points[a]) == KeyOf(points[b]))) noise = true;
+            }
             pairs_.emplace_back(std::min(a, b), std::max(a, b));
         });
         if (noise) return false;
@@ -257,58 +272,113 @@ class SetSides {
     std::vector<Index> by_;
 };
 
-// Sides by the cells of a grid that their boxes, widened by a reach, meet: each side filed
-// under every such cell by the cell's key, in one block sorted by key; a side meeting too
-// many cells is asked about wherever one looks.
+// Sides by the cells of a grid that their boxes, widened by a reach, meet: each side under
+// every such cell, and a side meeting too many cells under every cell. A look at a place
+// meets the sides under its cell, which holds every side near enough to the place to
+// matter, in the order of their numbers, those under every cell last.
+// The sides are found through a tree of their boxes, not by the cells: where long sides
+// fan out from one place, every one of them passes through the cells there, and a look at
+// the end of one would meet them all. What a look meets is what the cells hold, the
+// sides of other cells whose keys hash alike included, so that nothing hangs on how they
+// are found.
 class SidesByCell {
   public:
     // Sides given by their ends' positions; false for one too far out to number its cells.
     template <class Ends>
     bool File(std::size_t count, Ends&& ends, double reach, double cell) {
         grid_ = Grid(cell);
+        std::vector<znVector> lows(count), highs(count);
+        everywhere_.assign(count, 0);
+        double magnitude = reach;
         for (std::size_t s = 0; s < count; ++s) {
             const auto [a, b] = ends(s);
-            znVector low, high;
+            znVector& low = lows[s];
+            znVector& high = highs[s];
             for (int k = 0; k < 3; ++k) {
                 low[k] = std::min(a[k], b[k]) - reach;
                 high[k] = std::max(a[k], b[k]) + reach;
+                magnitude = std::max({magnitude, std::fabs(a[k]), std::fabs(b[k])});
             }
             std::int64_t lo[3], hi[3];
-            if (!grid_.CellOf(low, lo) || !grid_.CellOf(high, hi)) return false;
-            if ((hi[0] - lo[0] + 1) * (hi[1] - lo[1] + 1) * (hi[2] - lo[2] + 1) > kMostCells) {
-                everywhere_.push_back(static_cast<Index>(s));
-                continue;
+            if (!Cells(low, high, lo, hi)) return false;
+            if (Everywhere(lo, hi)) {
+                everywhere_[s] = 1;
+                ++everywhereCount_;
             }
-            for (std::int64_t x = lo[0]; x <= hi[0]; ++x)
-                for (std::int64_t y = lo[1]; y <= hi[1]; ++y)
-                    for (std::int64_t z = lo[2]; z <= hi[2]; ++z)
-                        under_.emplace_back(HashOf(Grid::Key(x, y, z)), static_cast<Index>(s));
         }
-        std::sort(under_.begin(), under_.end());
+        // A place that a side's tests take as near it lies in the side's box but for the
+        // rounding of the tests' arithmetic, far less than this.
+        margin_ = 1e-12 * magnitude + 1e-300;
+        tree_.Build(std::move(lows), std::move(highs));
         return true;
     }
-    std::size_t Everywhere() const { return everywhere_.size(); }
-    // Calls fn(side) for the sides filed under the cell of p (and under cells whose keys hash
-    // alike, which fn turns down as not near) and those filed everywhere; false for a
-    // position too far out to number its cell.
+    std::size_t Everywhere() const { return everywhereCount_; }
+    // Calls fn(side) for the sides filed under the cell of p (and under cells whose keys
+    // hash alike, which fn turns down as not near) and those filed everywhere, but for
+    // those whose boxes lie beyond p, which fn would turn down too; false for a position
+    // too far out to number its cell.
     template <class Fn>
     bool ForEachNear(const znVector& p, Fn&& fn) const {
         std::int64_t cell[3];
         if (!grid_.CellOf(p, cell)) return false;
-        const std::uint64_t key = HashOf(Grid::Key(cell[0], cell[1], cell[2]));
-        for (auto it = std::lower_bound(under_.begin(), under_.end(), std::pair<std::uint64_t, Index>(key, -1));
-             it != under_.end() && it->first == key; ++it)
-            fn(it->second);
-        for (const Index s : everywhere_)
-            fn(s);
+        met_.clear();
+        tree_.ForEachMeeting(p, margin_, [&](std::uint32_t s) {
+            if (everywhere_[s] != 0) {
+                met_.push_back(kEverywhere | s);
+                return;
+            }
+            // A place in the box lies in one of its cells; one beside it, within the margin,
+            // is asked about by its cell.
+            const znVector& low = tree_.Low(s);
+            const znVector& high = tree_.High(s);
+            bool inside = true;
+            for (int k = 0; k < 3; ++k)
+                inside = inside && low[k] <= p[k] && p[k] <= high[k];
+            // Numbered when filed.
+            std::int64_t lo[3] = {}, hi[3] = {};
+            if (inside || (Cells(low, high, lo, hi) && (Holds(lo, hi, cell) || HashesAlike(lo, hi, cell))))
+                met_.push_back(s);
+        });
+        std::sort(met_.begin(), met_.end());
+        for (const std::uint64_t s : met_)
+            fn(static_cast<Index>(s & ~kEverywhere));
         return true;
     }
 
   private:
     static constexpr std::int64_t kMostCells = 64;
+    static constexpr std::uint64_t kEverywhere = std::uint64_t{1} << 32;
+
+    bool Cells(const znVector& low, const znVector& high, std::int64_t lo[3], std::int64_t hi[3]) const {
+        return grid_.CellOf(low, lo) && grid_.CellOf(high, hi);
+    }
+    static bool Everywhere(const std::int64_t lo[3], const std::int64_t hi[3]) {
+        return (hi[0] - lo[0] + 1) * (hi[1] - lo[1] + 1) * (hi[2] - lo[2] + 1) > kMostCells;
+    }
+    static bool Holds(const std::int64_t lo[3], const std::int64_t hi[3], const std::int64_t cell[3]) {
+        for (int k = 0; k < 3; ++k) {
+            if (cell[k] < lo[k] || cell[k] > hi[k]) return false;
+        }
+        return true;
+    }
+    // Whether a cell of the side's, not the given one, has a key that hashes as the given
+    // cell's.
+    static bool HashesAlike(const std::int64_t lo[3], const std::int64_t hi[3], const std::int64_t cell[3]) {
+        const std::uint64_t key = HashOf(Grid::Key(cell[0], cell[1], cell[2]));
+        for (std::int64_t x = lo[0]; x <= hi[0]; ++x)
+            for (std::int64_t y = lo[1]; y <= hi[1]; ++y)
+                for (std::int64_t z = lo[2]; z <= hi[2]; ++z) {
+                    if (HashOf(Grid::Key(x, y, z)) == key) return true;
+                }
+        return false;
+    }
+
     Grid grid_{1.0};
-    std::vector<std::pair<std::uint64_t, Index>> under_;
-    std::vector<Index> everywhere_;
+    BoxTree tree_;
+    double margin_ = 0.0;
+    std::vector<char> everywhere_;  // per side
+    std::size_t everywhereCount_ = 0;
+    mutable std::vector<std::uint64_t> met_;
 };
 
 // Whether the sets may hold anything to join or split: a side of rounding, two ends of
@@ -322,7 +392,12 @@ bool AnythingNear(const std::vector<znPolygon*>& sets, double tolerance, double 
                   double floor, bool junctions) {
     std::vector<znVector> ends;
     std::vector<double> endReach;
-    std::vector<std::pair<znVector, znVector>> openSides;
+    // The open sides by their sets and ends' points, a few words each: a level of many sets
+    // that ends its look early has them all.
+    struct OpenSide {
+        std::int32_t set, a, b;
+    };
+    std::vector<OpenSide> openSides;
     std::vector<double> reach;
     std::vector<char> onOpen;
     SetSides sides;
@@ -344,7 +419,7 @@ bool AnythingNear(const std::vector<znPolygon*>& sets, double tolerance, double 
             [&](std::int32_t a, std::int32_t b) {
                 onOpen[static_cast<std::size_t>(a)] = onOpen[static_cast<std::size_t>(b)] = 1;
                 ++open;
-                if (junctions) openSides.emplace_back(points[a], points[b]);
+                if (junctions) openSides.push_back({static_cast<std::int32_t>(s), a, b});
             });
         for (std::size_t i = 0; i < onOpen.size(); ++i) {
             if (onOpen[i] == 0) continue;
@@ -391,19 +466,25 @@ bool AnythingNear(const std::vector<znPolygon*>& sets, double tolerance, double 
     // An end near an open side's inside: each side under the cells its box widened by the
     // widest reach meets.
     const double widest = *std::max_element(endReach.begin(), endReach.end());
+    const auto endsOf = [&](std::size_t i) {
+        const OpenSide& side = openSides[i];
+        const znArray<znVector>& points = sets[static_cast<std::size_t>(side.set)]->Points();
+        return std::pair<const znVector&, const znVector&>(points[side.a], points[side.b]);
+    };
     double mean = 0.0;
-    for (const auto& [a, b] : openSides) {
+    for (std::size_t i = 0; i < openSides.size(); ++i) {
+        const auto [a, b] = endsOf(i);
         const znVector d = b - a;
         mean += std::max({std::fabs(d[0]), std::fabs(d[1]), std::fabs(d[2])});
     }
     SidesByCell cells;
-    if (!cells.File(openSides.size(), [&](std::size_t i) { return openSides[i]; }, widest,
+    if (!cells.File(openSides.size(), endsOf, widest,
                     std::max({widest, mean / static_cast<double>(openSides.size()), 1e-300})))
         return true;
     if (static_cast<double>(cells.Everywhere()) * static_cast<double>(ends.size()) > 1e8) return true;
     const auto onSide = [&](Index v, Index s) {
         const znVector& p = ends[static_cast<std::size_t>(v)];
-        const auto& [a, b] = openSides[static_cast<std::size_t>(s)];
+        const auto [a, b] = endsOf(static_cast<std::size_t>(s));
         if (KeyOf(p) == KeyOf(a) || KeyOf(p) == KeyOf(b)) return false;
         const double r = endReach[static_cast<std::size_t>(v)];
         const znVector d = b - a;
@@ -455,6 +536,11 @@ Layout Lay(const std::vector<znPolygon*>& sets, const Gathered& g, UnionFind& ro
     Layout l;
     std::vector<double> reach(n, tolerance);
     l.named.assign(n, 0);
+    // A side for each entry of the runs at most: room taken once, not grown step by step.
+    std::size_t entries = 0;
+    for (const znPolygon* set : sets)
+        entries += static_cast<std::size_t>(set->PointRuns().Size());
+    l.sides.reserve(entries);
     for (std::size_t k = 0; k < sets.size(); ++k) {
         const std::vector<Index>& of = g.of[k];
         const auto count = static_cast<Index>(of.size());
@@ -979,11 +1065,28 @@ int SplitAtJunctions(const std::vector<znPolygon*>& sets, double tolerance, doub
         const bool textured = set.TexCoords().Size() > 0;
         if (textured && set.TexRuns().Size() != runs.Size()) set.TexRuns() = runs.Detach();
         const znArray<std::int32_t> texRuns = set.TexRuns();
-        znArray<std::int32_t> outRuns, outTex;
+        // The runs, and the points and texture coordinates set in, gathered apart and set
+        // once: appended one by one, a large array is copied whole at each step of its
+        // growth.
+        std::size_t into = 0;
+        for (const auto& [at, ends] : bySet[k])
+            into += ends.size();
+        std::vector<std::int32_t> outRuns, outTex;
+        outRuns.reserve(static_cast<std::size_t>(runs.Size()) + into);
+        if (textured) outTex.reserve(outRuns.capacity());
+        std::vector<znVector> points, uvs;
+        points.reserve(into);
+        if (textured) uvs.reserve(into);
+        const std::int32_t pointBase = set.Points().Size();
+        const znArray<znVector>& uv = set.TexCoords();
+        const std::int32_t uvBase = uv.Size();
+        const auto uvAt = [&](std::int32_t i) -> const znVector& {
+            return i < uvBase ? uv[i] : uvs[static_cast<std::size_t>(i - uvBase)];
+        };
         Index start = 0;
         for (Index i = 0; i < runs.Size(); ++i) {
-            outRuns.Append(runs[i]);
-            if (textured) outTex.Append(texRuns[i]);
+            outRuns.push_back(runs[i]);
+            if (textured) outTex.push_back(texRuns[i]);
             if (runs[i] < 0) {
                 start = i + 1;
                 continue;
@@ -992,21 +1095,29 @@ int SplitAtJunctions(const std::vector<znPolygon*>& sets, double tolerance, doub
             if (found == bySet[k].end()) continue;
             const Index next = i + 1 < runs.Size() && runs[i + 1] >= 0 ? i + 1 : start;
             for (const auto& [t, v] : found->second) {
-                outRuns.Append(set.Points().Size());
-                set.Points().Append(at(v));
+                outRuns.push_back(pointBase + static_cast<std::int32_t>(points.size()));
+                points.push_back(at(v));
                 if (textured) {
-                    const znArray<znVector>& uv = set.TexCoords();
+                    const auto uvSize = uvBase + static_cast<std::int32_t>(uvs.size());
                     const std::int32_t ta = texRuns[i], tb = texRuns[next];
-                    const bool both = ta >= 0 && tb >= 0 && ta < uv.Size() && tb < uv.Size();
-                    const znVector value = both ? uv[ta] + (uv[tb] - uv[ta]) * t : znVector();
-                    outTex.Append(set.TexCoords().Size());
-                    set.TexCoords().Append(value);
+                    const bool both = ta >= 0 && tb >= 0 && ta < uvSize && tb < uvSize;
+                    const znVector value = both ? uvAt(ta) + (uvAt(tb) - uvAt(ta)) * t : znVector();
+                    outTex.push_back(uvSize);
+                    uvs.push_back(value);
                 }
                 ++made;
             }
         }
-        set.PointRuns() = outRuns;
-        if (textured) set.TexRuns() = outTex;
+        const auto append = [](znArray<znVector>& to, const std::vector<znVector>& values) {
+            const std::int32_t base = to.Size();
+            to.SetSize(base + static_cast<std::int32_t>(values.size()));
+            for (std::size_t i = 0; i < values.size(); ++i)
+                to[base + static_cast<std::int32_t>(i)] = values[i];
+        };
+        append(set.Points(), points);
+        if (textured) append(set.TexCoords(), uvs);
+        set.PointRuns() = ArrayOf(outRuns);
+        if (textured) set.TexRuns() = ArrayOf(outTex);
     }
     return made;
 }

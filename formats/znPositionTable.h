@@ -43,30 +43,29 @@ inline Triple KeyOf(const znVector& p) {
     return Triple{Bits(p[0]), Bits(p[1]), Bits(p[2])};
 }
 
-// An index under each key, for at most the number of keys it was made for.
+// An index under each key, for at most the number of keys it was made for. The table
+// starts with room for a part of them and doubles as it fills: a read's positions are
+// often far fewer than its points (many copies of one mesh on one place), and a table
+// cleared for every point at once would touch memory in proportion to the points.
 template <class Key>
 class IndexTable {
   public:
     using Index = std::int32_t;
     static constexpr Index kEmpty = -1;
 
-    explicit IndexTable(std::size_t keys) {
-        std::size_t slots = 16;
-        while (3 * slots < 4 * keys)
-            slots *= 2;
-        mask_ = slots - 1;
-        keys_.resize(slots);
-        values_.assign(slots, kEmpty);
-    }
+    explicit IndexTable(std::size_t keys) { Allocate(SlotsFor(std::min(keys, kFirstKeys))); }
     // The index under key, put there first when there is none (made is then true).
     Index& Find(const Key& key, Index value, bool& made) {
-        std::size_t at = HashOf(key) & mask_;
-        while (values_[at] != kEmpty && !(keys_[at] == key))
-            at = (at + 1) & mask_;
+        std::size_t at = SlotOf(key);
         made = values_[at] == kEmpty;
         if (made) {
+            if (4 * (count_ + 1) > 3 * keys_.size()) {
+                Grow();
+                at = SlotOf(key);
+            }
             keys_[at] = key;
             values_[at] = value;
+            ++count_;
         }
         return values_[at];
     }
@@ -79,7 +78,42 @@ class IndexTable {
     }
 
   private:
+    static constexpr std::size_t kFirstKeys = std::size_t{1} << 16;
+
+    static std::size_t SlotsFor(std::size_t keys) {
+        std::size_t slots = 16;
+        while (3 * slots < 4 * keys)
+            slots *= 2;
+        return slots;
+    }
+    void Allocate(std::size_t slots) {
+        mask_ = slots - 1;
+        keys_.assign(slots, Key{});
+        values_.assign(slots, kEmpty);
+    }
+    // The slot of key, or the empty one where it would go.
+    std::size_t SlotOf(const Key& key) const {
+        std::size_t at = HashOf(key) & mask_;
+        while (values_[at] != kEmpty && !(keys_[at] == key))
+            at = (at + 1) & mask_;
+        return at;
+    }
+    void Grow() {
+        std::vector<Key> keys;
+        std::vector<Index> values;
+        keys.swap(keys_);
+        values.swap(values_);
+        Allocate(2 * keys.size());
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            if (values[i] == kEmpty) continue;
+            const std::size_t at = SlotOf(keys[i]);
+            keys_[at] = keys[i];
+            values_[at] = values[i];
+        }
+    }
+
     std::size_t mask_ = 0;
+    std::size_t count_ = 0;
     std::vector<Key> keys_;
     std::vector<Index> values_;
 };

@@ -68,11 +68,22 @@ struct Faces {
 
 Faces Gather(const std::vector<const znPolygon*>& sets) {
     Faces g;
-    std::size_t total = 0;
+    std::size_t total = 0, corners = 0, texTotal = 0;
     for (const znPolygon* set : sets) {
         total += static_cast<std::size_t>(set->Points().Size());
+        corners += static_cast<std::size_t>(set->PointRuns().Size());
+        texTotal += static_cast<std::size_t>(set->TexCoords().Size());
         g.textured = g.textured || set->TexCoords().Size() > 0;
     }
+    // Room for all at once: grown step by step, a large read's arrays are copied and
+    // their fresh pages touched again at every step. A face takes three entries of its
+    // runs at least.
+    g.positions.reserve(total);
+    g.corner.reserve(corners);
+    g.tex.reserve(corners);
+    g.texCoords.reserve(texTotal);
+    g.faceStart.reserve(corners / 3 + 1);
+    g.faceSet.reserve(corners / 3);
     IndexTable<Triple> ids(total);
     std::vector<Index> of;
     std::vector<Index> points, texes;
@@ -385,6 +396,7 @@ std::vector<std::vector<Index>> Pinches(const Faces& g, const std::vector<Index>
         }
     };
     std::vector<Fan> fans;
+    fans.reserve(static_cast<std::size_t>(n));
     for (Index c = 0; c < n; ++c) {
         const Index r = root[static_cast<std::size_t>(c)];
         if (open[static_cast<std::size_t>(r)] == 0) continue;
@@ -487,15 +499,19 @@ WeldedFaces WeldFaceSets(const std::vector<const znPolygon*>& sets, double toler
 
     WeldedFaces out;
     znPolygon& set = out.set;
-    // A point for each root, numbered as the faces first name it.
+    // A point for each root, numbered as the faces first name it, at the position of the
+    // corner that first names it. The points are set once their count and the middle
+    // points' are known: appended one by one, a large array is copied whole at each step.
     std::vector<Index> number(static_cast<std::size_t>(n), -1);
+    std::vector<Index> namedFirst;
     for (Index c = 0; c < n; ++c) {
         Index& point = number[static_cast<std::size_t>(root[static_cast<std::size_t>(c)])];
         if (point < 0) {
-            point = set.Points().Size();
-            set.Points().Append(at(c));
+            point = static_cast<Index>(namedFirst.size());
+            namedFirst.push_back(c);
         }
     }
+    const auto points = static_cast<Index>(namedFirst.size());
     const auto pointOf = [&](Index c) {
         return number[static_cast<std::size_t>(root[static_cast<std::size_t>(c)])];
     };
@@ -510,22 +526,51 @@ WeldedFaces WeldFaceSets(const std::vector<const znPolygon*>& sets, double toler
             Index lo, hi, side;
             bool operator<(const Edge& o) const { return std::tie(lo, hi, side) < std::tie(o.lo, o.hi, o.side); }
         };
-        std::vector<Edge> edges;
-        for (Index c = 0; c < n; ++c) {
-            const Index m = mate[static_cast<std::size_t>(c)];
-            if (m >= 0 && m < c) continue;
+        // In the order of their lower points, counted out, then of their higher points and
+        // sides within each: most points have a few edges.
+        const auto ends = [&](Index c) {
             const Index a = pointOf(c), b = pointOf(next(c));
-            edges.push_back({std::min(a, b), std::max(a, b), c});
+            return std::pair(std::min(a, b), std::max(a, b));
+        };
+        const auto isEdge = [&](Index c) {
+            const Index m = mate[static_cast<std::size_t>(c)];
+            return m < 0 || m >= c;
+        };
+        std::vector<Index> start(static_cast<std::size_t>(points) + 1, 0);
+        for (Index c = 0; c < n; ++c) {
+            if (isEdge(c)) ++start[static_cast<std::size_t>(ends(c).first) + 1];
         }
-        std::sort(edges.begin(), edges.end());
+        for (std::size_t v = 0; v < static_cast<std::size_t>(points); ++v)
+            start[v + 1] += start[v];
+        std::vector<Edge> edges(static_cast<std::size_t>(start.back()));
+        {
+            std::vector<Index> fill(start.begin(), start.end() - 1);
+            for (Index c = 0; c < n; ++c) {
+                if (!isEdge(c)) continue;
+                const auto [lo, hi] = ends(c);
+                edges[static_cast<std::size_t>(fill[static_cast<std::size_t>(lo)]++)] = {lo, hi, c};
+            }
+        }
+        for (std::size_t v = 0; v < static_cast<std::size_t>(points); ++v) {
+            if (start[v + 1] - start[v] > 1)
+                std::sort(edges.begin() + start[v], edges.begin() + start[v + 1]);
+        }
+        std::vector<Index> middles;
         for (std::size_t i = 1; i < edges.size(); ++i) {
             if (edges[i].lo != edges[i - 1].lo || edges[i].hi != edges[i - 1].hi) continue;
             const Index c = edges[i].side;
-            const Index point = set.Points().Size();
-            set.Points().Append((at(c) + at(next(c))) * 0.5);
+            const Index point = points + static_cast<Index>(middles.size());
+            middles.push_back(c);
             out.inserted.push_back(point);
             middle[static_cast<std::size_t>(c)] = point;
             if (const Index m = mate[static_cast<std::size_t>(c)]; m >= 0) middle[static_cast<std::size_t>(m)] = point;
+        }
+        set.Points().SetSize(points + static_cast<Index>(middles.size()));
+        for (Index i = 0; i < points; ++i)
+            set.Points()[i] = at(namedFirst[static_cast<std::size_t>(i)]);
+        for (std::size_t k = 0; k < middles.size(); ++k) {
+            const Index c = middles[k];
+            set.Points()[points + static_cast<Index>(k)] = (at(c) + at(next(c))) * 0.5;
         }
     }
     // The middle points' texture corners: each face's the middle of its two corners'.

@@ -224,8 +224,12 @@ class Importer {
 
     template <class T>
     static void AppendAll(znArray<T>& to, const znArray<T>& from) {
+        // In one step: appended one by one, a large array is copied whole at each step of
+        // its growth.
+        const std::int32_t base = to.Size();
+        to.SetSize(base + from.Size());
         for (int i = 0; i < from.Size(); ++i)
-            to.Append(from[i]);
+            to[base + i] = from[i];
     }
 
     // Texts of a Shift_JIS file as UTF-8, as every text inside the program is.
@@ -529,12 +533,18 @@ class Importer {
             curves = zn_World->CurveShapeOps()->MergeShells(curves,
                                                             MergeDistance(level.shortestSegment));
         }
+        // Sized once, as the level may hold millions of shells.
+        int count = curves.Size();
+        for (int i = 0; i < faces.Size(); ++i)
+            count += faces[i] != nullptr ? 1 : 0;
         znArray<znShell*> shells;
+        shells.SetSize(count);
+        int at = 0;
         for (int i = 0; i < faces.Size(); ++i) {
-            if (faces[i] != nullptr) shells.Append(faces[i]->Shell());
+            if (faces[i] != nullptr) shells[at++] = faces[i]->Shell();
         }
         for (int i = 0; i < curves.Size(); ++i)
-            shells.Append(curves[i]->Shell());
+            shells[at++] = curves[i]->Shell();
         return shells;
     }
 
@@ -633,13 +643,18 @@ class Importer {
     // Index runs as they stand, each entry naming one of count values or -1, with a -1
     // after a last run left open.
     static znArray<std::int32_t> Runs(const VlMFInt& indices, int count) {
+        // Sized once, as the points are.
+        const std::span<const int> values = indices.Values();
         const znReadPlace place(vlFieldPlace, &indices);
+        const bool open = !values.empty() && values.back() >= 0;
         znArray<std::int32_t> runs;
-        for (const int index : indices.Values()) {
+        runs.SetSize(static_cast<std::int32_t>(values.size()) + (open ? 1 : 0));
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const int index = values[i];
             if (index < -1 || index >= count) throw znErrInvFormat(kUnit, kLineIndexBeyondPoints);
-            runs.Append(index);
+            runs[static_cast<std::int32_t>(i)] = index;
         }
-        if (runs.Size() > 0 && runs[runs.Size() - 1] >= 0) runs.Append(-1);
+        if (open) runs[runs.Size() - 1] = -1;
         return runs;
     }
 
@@ -678,10 +693,13 @@ class Importer {
         if (auto* texCoord = As<VlTextureCoordinate>(faceSet->texCoord.GetValue())) {
             znArray<znVector> uv;
             const znReadPlace uvPlace(vlFieldPlace, &texCoord->point);
-            for (const VlVec2f& p : texCoord->point.Values()) {
+            const std::span<const VlVec2f> values = texCoord->point.Values();
+            uv.SetSize(static_cast<std::int32_t>(values.size()));
+            for (std::size_t i = 0; i < values.size(); ++i) {
+                const VlVec2f& p = values[i];
                 if (!std::isfinite(p.x) || !std::isfinite(p.y))
                     throw znErrInvFormat(kUnit, kLineNonFinitePoint);
-                uv.Append(znVector(p.x, p.y, 0.0));
+                uv[static_cast<std::int32_t>(i)] = znVector(p.x, p.y, 0.0);
             }
             const std::span<const int> coordIndex = faceSet->coordIndex.Values();
             const std::span<const int> texIndex = faceSet->texCoordIndex.Values();

@@ -1,0 +1,164 @@
+// Levels of face sets that the VRML97 read takes as one model (the joins of near positions,
+// the splits of sides at corners near them, the weld and one build), opened as the window's
+// Open goes by a program of its own in a fresh process each run (bench/OpenInProcess.h:
+// zn_hostile_read open beside this program, or the reader QORTEX_OPEN_WITH names, an older
+// build for the figures before). Each case runs once a size; the iteration's time is the
+// read's own processor time as the reader prints it, with the process's user and system
+// time and its peak resident memory as counters and the counts of the model read as the
+// label, which must not change with the code that reads them. What to compare is the growth
+// from size to size, and the same case before and after a change.
+//
+// BM_FannedBookOpened/pages: pages sharing one side, from 0 0 0 to 1 0 0, in one face set,
+// page k's tip at angle k * 6.3e-4 on a circle of radius 10 round the spine (the tips 6.3e-3
+// apart): every page's sides pass by the spine, and each corner of the junction split's
+// look must not meet them all. BM_FannedBookOpenedLarge: the same at 100,000 pages, apart
+// so that it can be left out (--benchmark_filter).
+// BM_CombUsedOpened/uses: the hostile inputs' comb (scripts/hostile_inputs.py: 9,800
+// triangles on a grid of 100 x 99 points, each meeting the next only at a corner) under a
+// DEF name and used again in one Group, 80 times and 201 times (the most the read's limits
+// on copied points let through, a 262 KB file): every copy on one place, one level.
+// BM_MillionCornerFaceOpened/uses: the hostile inputs' face of a million corners (a simple
+// polygon through every point of a 1000 x 1000 grid), used once and three times in one
+// Group (three times is the most the limits let through). One use is built as it stands;
+// three go through the weld.
+// BM_NoAreaTrianglesOpened/triangles: 600,000 triangles on three points at one position,
+// in one face set.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "OpenInProcess.h"
+
+namespace {
+
+constexpr const char* kHeader = "#VRML V2.0 utf8\n";
+
+std::string ScratchPath(const char* what, long n) {
+    return "/tmp/qortex_level_bench_" + std::to_string(::getpid()) + "_" + what + "_" +
+           std::to_string(n) + ".wrl";
+}
+
+std::string Number(double v) {
+    char text[32];
+    return std::string(text, std::to_chars(text, text + sizeof text, v).ptr);
+}
+
+bool Write(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+    return static_cast<bool>(out.flush());
+}
+
+std::string FaceSet(const std::string& points, const std::string& indices) {
+    return "Shape { geometry IndexedFaceSet { coord Coordinate { point [ " + points +
+           "] } coordIndex [ " + indices + "] } }\n";
+}
+
+bool WriteBook(long pages, const std::string& path) {
+    std::string points = "0 0 0, 1 0 0, ", indices;
+    for (long k = 0; k < pages; ++k) {
+        const double angle = static_cast<double>(k) * 6.3e-4;
+        points += "0.5 " + Number(10.0 * std::cos(angle)) + " " + Number(10.0 * std::sin(angle)) + ", ";
+        indices += "0 1 " + std::to_string(k + 2) + " -1 ";
+    }
+    return Write(path, kHeader + FaceSet(points, indices));
+}
+
+// scripts/hostile_inputs.py's comb_shape("S", 100, 99), used again uses - 1 times.
+bool WriteComb(long uses, const std::string& path) {
+    const int columns = 100, rows = 99;
+    std::string points, indices;
+    for (int i = 0; i < columns * rows; ++i)
+        points += std::to_string(i % columns) + " " + std::to_string(i / columns) + " 0, ";
+    for (int i = 0; i < columns * rows - columns; ++i)
+        indices += std::to_string(i) + " " + std::to_string(i + 1) + " " + std::to_string(i + columns) + " -1 ";
+    std::string text = std::string(kHeader) + "Group { children [\nDEF S " + FaceSet(points, indices);
+    for (long u = 1; u < uses; ++u)
+        text += "USE S ";
+    return Write(path, text + "] }\n");
+}
+
+// scripts/hostile_inputs.py's comb(1000): up and down the columns above the first row, back
+// along the first row, as one face; used again uses - 1 times.
+bool WriteMillionCornerFace(long uses, const std::string& path) {
+    const int n = 1000;
+    std::vector<std::pair<int, int>> corners;
+    for (int x = 0; x < n; ++x) {
+        if (x % 2 == 0) {
+            for (int y = 1; y < n; ++y)
+                corners.emplace_back(x, y);
+        } else {
+            for (int y = n - 1; y > 0; --y)
+                corners.emplace_back(x, y);
+        }
+    }
+    for (int x = n - 1; x >= 0; --x)
+        corners.emplace_back(x, 0);
+    std::string points, indices;
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        points += std::to_string(corners[i].first) + " " + std::to_string(corners[i].second) + " 0, ";
+        indices += std::to_string(i) + " ";
+    }
+    std::string text = std::string(kHeader) + "Group { children [\nDEF F " + FaceSet(points, indices + "-1 ");
+    for (long u = 1; u < uses; ++u)
+        text += "USE F ";
+    return Write(path, text + "] }\n");
+}
+
+bool WriteNoAreaTriangles(long triangles, const std::string& path) {
+    std::string indices;
+    indices.reserve(static_cast<std::size_t>(triangles) * 9);
+    for (long i = 0; i < triangles; ++i)
+        indices += "0 1 2 -1 ";
+    return Write(path, kHeader + FaceSet("0 0 0, 0 0 0, 0 0 0 ", indices));
+}
+
+template <class WriteFile>
+void RunOpened(benchmark::State& state, const char* what, WriteFile&& write) {
+    const long n = state.range(0);
+    const std::string path = ScratchPath(what, n);
+    if (!write(n, path)) {
+        state.SkipWithError("the file could not be written");
+        return;
+    }
+    for (auto _ : state) {
+        const bench::Opened opened = bench::OpenInAProcess(path);
+        if (!bench::Record(state, opened, opened.read)) break;
+    }
+    std::remove(path.c_str());
+}
+
+void BM_FannedBookOpened(benchmark::State& state) {
+    RunOpened(state, "book", WriteBook);
+}
+void BM_FannedBookOpenedLarge(benchmark::State& state) {
+    RunOpened(state, "book", WriteBook);
+}
+void BM_CombUsedOpened(benchmark::State& state) {
+    RunOpened(state, "comb", WriteComb);
+}
+void BM_MillionCornerFaceOpened(benchmark::State& state) {
+    RunOpened(state, "face", WriteMillionCornerFace);
+}
+void BM_NoAreaTrianglesOpened(benchmark::State& state) {
+    RunOpened(state, "noarea", WriteNoAreaTriangles);
+}
+
+void Once(benchmark::internal::Benchmark* b) {
+    b->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_FannedBookOpened)->ArgName("pages")->Arg(10000)->Arg(40000)->Apply(Once);
+BENCHMARK(BM_FannedBookOpenedLarge)->ArgName("pages")->Arg(100000)->Apply(Once);
+BENCHMARK(BM_CombUsedOpened)->ArgName("uses")->Arg(80)->Arg(201)->Apply(Once);
+BENCHMARK(BM_MillionCornerFaceOpened)->ArgName("uses")->Arg(1)->Arg(3)->Apply(Once);
+BENCHMARK(BM_NoAreaTrianglesOpened)->ArgName("triangles")->Arg(600000)->Apply(Once);
+
+}  // namespace
