@@ -23,6 +23,7 @@
 #include "CommandSteps.h"
 #include "FileBytes.h"
 #include "FileFaults.h"
+#include "Invariants.h"
 #include "ModelDump.h"
 #include "NotFiles.h"
 #include "PolygonMeshes.h"
@@ -36,6 +37,7 @@
 #include "znAtValues.h"
 #include "znCompressor.h"
 #include "znEuler.h"
+#include "znEdge.h"
 #include "znFace.h"
 #include "znFileBytes.h"
 #include "znFileKWF.h"
@@ -577,6 +579,44 @@ TEST_F(FileCommandTest, InsertBringsShellsOnlyAndOneUndoTakesItBack) {
     EXPECT_EQ(topo::DumpModel(*Model()), before);
     EXPECT_EQ(cmdsteps::Run<miMCmdRedo>(), 0);
     EXPECT_EQ(cmdsteps::SaveFaults(dir_.File("inserted.dmd")), "");
+}
+
+// A VRML97 Insert that sews a bridge and leaves faces without area out is one step too:
+// Undo gives the model back as it was, Redo the keyhole with its hole.
+TEST_F(FileCommandTest, InsertOfAKeyholeIsOneStep) {
+    RoundedCube();
+    const std::string before = topo::DumpModel(*Model());
+    const std::string path = dir_.File("keyhole.wrl");
+    std::ofstream(path, std::ios::binary)
+        << "#VRML V2.0 utf8\nShape { geometry IndexedFaceSet { coord Coordinate { point [ "
+           "0 0 0, 4 0 0, 4 4 0, 0 4 0, 1 1 0, 1 3 0, 3 3 0, 3 1 0, 4 0 0 ] } "
+           "coordIndex [ 0 1 2 3 0 4 5 6 7 4 -1 0 1 8 -1 ] } }\n";
+    ktMCmdReadModel c;
+    c.Init();
+    c.SetFileName(path.c_str());
+    c.SetInsertMode(1);
+    ASSERT_EQ(c.Execute(), 0);
+    EXPECT_EQ(ktReadNotice(c.ReadReport()), "1 face without area left out");
+    const auto keyhole = [] {
+        int openings = 0, edges = 0;
+        for (znShell* s : cmdkit::Shells(Model())) {
+            if (s->FaceRing() == nullptr || s->FaceRing()->Next() == nullptr ||
+                s->FaceRing()->Next()->Next() == nullptr || s->FaceRing()->Next()->Next()->Next() != nullptr)
+                continue;
+            for (znFace* f = s->FaceRing(); f != nullptr; f = f->Next())
+                openings += f->Surface() == nullptr ? 1 : 0;
+            for (znEdge* e = s->EdgeRing(); e != nullptr; e = e->Next())
+                ++edges;
+        }
+        return std::to_string(openings) + " openings, " + std::to_string(edges) + " edges";
+    };
+    EXPECT_EQ(keyhole(), "2 openings, 9 edges");
+    const std::string inserted = topo::DumpModel(*Model());
+    EXPECT_EQ(topo::CheckInvariants(*Model()), "");
+    EXPECT_EQ(cmdsteps::Undo(), 0);
+    EXPECT_EQ(topo::DumpModel(*Model()), before);
+    EXPECT_EQ(cmdsteps::Run<miMCmdRedo>(), 0);
+    EXPECT_EQ(topo::DumpModel(*Model()), inserted);
 }
 
 TEST_F(FileCommandTest, FailedOpenLeavesTheCurrentModel) {
