@@ -1340,3 +1340,39 @@ TEST_F(VrmlTest, CopiesOfATriangleStayApartAndUnturned) {
         EXPECT_EQ(turned, 0);
     }
 }
+
+// A textured keyhole keeps the texture coordinate of every corner of its face, the two
+// corners at each end of the bridge included, whichever side of the bridge the sewing
+// takes away.
+TEST_F(VrmlTest, AKeyholeKeepsEveryCornersTextureCoordinate) {
+    for (const char* runs : {"0 1 2 3 0 4 5 6 7 4", "4 5 6 7 4 0 1 2 3 0"}) {
+        SCOPED_TRACE(runs);
+        const znModel* model = Import(Wrl(
+            "Shape { appearance Appearance { texture ImageTexture { url \"a.png\" } } "
+            "geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, 4 0 0, 4 4 0, 0 4 0, "
+            "1 1 0, 1 3 0, 3 3 0, 3 1 0 ] } coordIndex [ " + std::string(runs) + " -1 ] "
+            "texCoord TextureCoordinate { point [ 0 0, 1 0, 1 1, 0 1, 0.25 0.25, 0.25 0.75, "
+            "0.75 0.75, 0.75 0.25 ] } texCoordIndex [ " + std::string(runs) + " -1 ] } }\n"));
+        ASSERT_NE(model, nullptr);
+        int corners = 0, kept = 0;
+        for (znShell* s : Shells(*model)) {
+            for (znFace* f = s->FaceRing(); f != nullptr; f = f->Next()) {
+                if (f->Surface() == nullptr) continue;
+                const znHalfEdge* first = f->OuterLoop()->FirstHalfEdge();
+                const znHalfEdge* h = first;
+                do {
+                    ++corners;
+                    const znVector p = h->Vertex()->Position();
+                    const znAtDataPtr uv = h->GetAttr("H@TxtCrd");
+                    if (uv) {
+                        const znVector& t = *static_cast<const znVector*>(uv->Data());
+                        kept += t[0] == p[0] / 4 && t[1] == p[1] / 4 ? 1 : 0;
+                    }
+                    h = h->Next();
+                } while (h != first);
+            }
+        }
+        EXPECT_EQ(corners, 10);
+        EXPECT_EQ(kept, 10);
+    }
+}
