@@ -34,11 +34,13 @@ std::vector<TurnPlacement> OrderByTurns(const TurnWire& wire) {
     };
     std::vector<std::array<End, 2>> ends(count);
     std::vector<std::vector<int>> turns;
-    for (const std::vector<TurnEnd>& round : wire.vertices) {
+    for (std::size_t v = 0; v < wire.vertices.size(); ++v) {
+        const std::vector<TurnEnd>& round = wire.vertices[v];
         const std::size_t n = round.size();
-        if (n < 3) continue;
+        const bool fixed = v < wire.fixed.size() && wire.fixed[v] != 0;
+        if (n < (fixed ? 2u : 3u)) continue;
         std::size_t first = 0;
-        for (std::size_t k = 1; k < n; ++k) {
+        for (std::size_t k = 1; k < n && !fixed; ++k) {
             if (round[k].edge < round[first].edge) first = k;
         }
         const int number = static_cast<int>(turns.size());

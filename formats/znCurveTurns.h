@@ -25,9 +25,12 @@ struct TurnEnd {
 // A wire as the order sees it: its edges numbered from 0 in the order in which they are
 // preferred, and for each vertex the ends of its edges as they turn round it, from any of
 // them. A vertex of fewer than three ends takes its edges in any order and may be left out.
+// Where fixed holds a true value for a vertex, its ends must come in the order given, from
+// the first (a run of a vertex's turns that a reader puts in among others as a whole).
 struct TurnWire {
     int edges = 0;
     std::vector<std::vector<TurnEnd>> vertices;
+    std::vector<char> fixed;  // by vertex; none for all turning freely
 };
 
 // An edge placed in the order (side -1), or, for an edge to be split, its piece at that end.
@@ -37,7 +40,8 @@ struct TurnPlacement {
 };
 
 // The edges in an order in which every vertex of three ends or more meets its edges as
-// they turn round it, from the one first among its edges: of the edges whose every such
+// they turn round it, from the one first among its edges (a fixed vertex of two ends or
+// more: from its first end): of the edges whose every such
 // end has met all the edges before them there, the first goes next (so that numbers that
 // are such an order already stay as they are). Where none can go, the first edge that
 // heads a vertex's turns is split, and its piece there goes; the other piece goes where its

@@ -10,14 +10,18 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "CurveShellKit.h"
 #include "ExchangeDump.h"
 #include "FileBytes.h"
 #include "RefusalWords.h"
 #include "RemeshMeshes.h"
 #include "VrmlKit.h"
+#include "WireKit.h"
+#include "vlWireLineSets.h"
 #include "znBox.h"
 #include "znEdge.h"
 #include "znError.h"
@@ -25,8 +29,12 @@
 #include "znGroup.h"
 #include "znMatrix.h"
 #include "znPolygon.h"
+#include "znPolyline.h"
 #include "znReadReport.h"
+#include "znSceneAttrModule.h"
 #include "znSceneRecord.h"
+#include "znShape.h"
+#include "znShellExchange.h"
 #include "znSsOp0.h"
 #include "znSurface.h"
 #include "znVertex.h"
@@ -855,6 +863,159 @@ TEST_F(VrmlTest, LineSetsKeepEverySegmentAndJoinWhereTheirEndsMeet) {
         }
         EXPECT_EQ(vertices, c.vertices);
     }
+}
+
+// A curve shell's faces are the loops its edges close, given by the order in which its
+// edges turn round each vertex, and the import joins a level's line sets at the points
+// they share. The export's line sets open again as the wire they were saved from, with
+// every loop, however its turns run, and every edge with its material: wires built with
+// their edges in shuffled orders and either way round, of no material, of one, and of two
+// edge by edge, straight and arched (an arched edge comes back as straight edges through
+// points on it, which close the same loops). Wires of a lattice read from line sets of a
+// few materials, some of them the same, come back with every loop too; where the import
+// cannot hold both a wire's loops and all its materials, the loops come first. Among them
+// are wires whose turns the export splits a side to list, and wires it writes as line
+// sets of runs of one material.
+TEST_F(VrmlTest, AWireOpensAgainWithEveryLoopWhateverItsTurnsAndMaterials) {
+    wirekit::Wire lattice{"a lattice of 4 x 4 x 2 points with diagonals", {}, {}};
+    const auto at = [](int x, int y, int z) { return (z * 4 + y) * 4 + x; };
+    for (int z = 0; z < 2; ++z) {
+        for (int y = 0; y < 4; ++y) {
+            for (int x = 0; x < 4; ++x) {
+                lattice.points.push_back(znVector(x, y, z));
+                if (x < 3) lattice.edges.push_back({at(x, y, z), at(x + 1, y, z)});
+                if (y < 3) lattice.edges.push_back({at(x, y, z), at(x, y + 1, z)});
+                if (z < 1) lattice.edges.push_back({at(x, y, z), at(x, y, z + 1)});
+                if (x < 3 && y < 3) lattice.edges.push_back({at(x, y, z), at(x + 1, y + 1, z)});
+            }
+        }
+    }
+    const znVector colours[] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    std::mt19937 random(20261216);
+    int split = 0;
+    int runs = 0;
+    // The sets the export writes of the shell, as vlExportVRMLFile plans them. (An arched
+    // edge's polyline shares its points inside: the runs are counted of straight wires.)
+    const auto plan = [&](const znShell& shell, bool arched) {
+        const auto polyline = [](const znEdge* edge, znPolyline& out) {
+            edge->Curve()->DisplayPolyline(out, 1, 4, 0.0);
+            return true;
+        };
+        const auto material = [](const znEdge* edge) -> const void* {
+            return reinterpret_cast<const void*>(
+                static_cast<std::intptr_t>(Scene()->GetMaterialIndex(edge)));
+        };
+        for (const vlWireLineSet& set : vlWireLineSets(shell, polyline, material)) {
+            // A point at the end of two sides of some length is one the set's sides share.
+            std::vector<int> ends(set.points.size(), 0);
+            for (std::size_t k = 0; k + 1 < set.indices.size(); ++k) {
+                const std::int32_t a = set.indices[k];
+                const std::int32_t b = set.indices[k + 1];
+                if (a < 0 || b < 0) continue;
+                const znVector d = set.points[static_cast<std::size_t>(a)] -
+                                   set.points[static_cast<std::size_t>(b)];
+                if (d.Length() == 0.0) {
+                    ++split;
+                    continue;
+                }
+                ++ends[static_cast<std::size_t>(a)];
+                ++ends[static_cast<std::size_t>(b)];
+            }
+            if (!arched && std::count_if(ends.begin(), ends.end(), [](int n) { return n > 1; }) > 0)
+                ++runs;
+        }
+    };
+    // The model opened from the export of its one curve shell.
+    const auto roundTrip = [&](znModel& model, bool arched) -> const znModel& {
+        const std::vector<znShell*> shells = Shells(model);
+        EXPECT_EQ(shells.size(), 1u);
+        plan(*shells.front(), arched);
+        const znModel* again = Import(Export(ArrayOf({shells.front()})));
+        EXPECT_EQ(Shells(*again).size(), 1u);
+        return *again;
+    };
+    for (const wirekit::Wire& wire : wirekit::SmallWires()) {
+        for (int order = 0; order < 18; ++order) {
+            const int materials = order % 3;  // none, one, or two edge by edge
+            const bool arched = order % 6 == 5;
+            SCOPED_TRACE(std::string(wire.name) + ", order " + std::to_string(order));
+            std::vector<std::pair<int, int>> edges = wire.edges;
+            for (std::size_t i = edges.size(); i > 1; --i)
+                std::swap(edges[i - 1], edges[random() % i]);
+            znPolyline set;
+            for (const znVector& p : wire.points)
+                set.Points().Append(p);
+            for (auto& [a, b] : edges) {
+                if (random() % 2 != 0) std::swap(a, b);
+                set.Runs().Append(a);
+                set.Runs().Append(b);
+                set.Runs().Append(-1);
+            }
+            InStep([&] {
+                znArray<znPoint*> points;
+                const znArray<znCs*> built =
+                    znExchange::BuildIndexedCurveShells(set, arched ? 1 : 0, points);
+                ASSERT_EQ(built.Size(), 1);
+                znShell* shell = built[0]->Shell();
+                if (arched) curvekit::ArchEdges(shell, 0.25, 0.01);
+                int material[2] = {};
+                for (int m = 0; m < materials; ++m) {
+                    const znVector specular(0.5, 0.5, 0.5);
+                    const znVector black(0, 0, 0);
+                    material[m] = Scene()->SetMaterial(
+                        Model(), znMaterial(nullptr, 0.2, &colours[m], &specular, 0.2, &black, 0.0),
+                        0);
+                }
+                for (znEdge* e = shell->EdgeRing(); e != nullptr; e = e->Next()) {
+                    if (materials > 0)
+                        Scene()->SetMaterialIndex(e, material[materials == 1 ? 0 : random() % 2]);
+                }
+            });
+            const znModel& opened = roundTrip(*Model(), arched);
+            if (arched) {
+                EXPECT_EQ(wirekit::CurveLoops(opened, wire.points),
+                          wirekit::CurveLoops(*Model(), wire.points));
+            } else {
+                EXPECT_EQ(wirekit::CurvePicture(opened), wirekit::CurvePicture(*Model()));
+            }
+            InStep([&] { zn_World->Euler()->KillShell(Model()->FirstShell()); });
+        }
+    }
+    // Line sets of a few materials over the lattice's points, each edge in one of them.
+    std::string points;
+    for (const znVector& p : lattice.points) {
+        points += std::to_string(static_cast<int>(p[0])) + " " +
+                  std::to_string(static_cast<int>(p[1])) + " " +
+                  std::to_string(static_cast<int>(p[2])) + ", ";
+    }
+    int kept = 0;
+    for (int scene = 0; scene < 20; ++scene) {
+        SCOPED_TRACE("lattice scene " + std::to_string(scene));
+        const std::size_t count = 2 + random() % 4;
+        std::vector<std::string> sets(count);
+        for (auto [a, b] : lattice.edges) {
+            if (random() % 2 != 0) std::swap(a, b);
+            sets[random() % count] += std::to_string(a) + " " + std::to_string(b) + " -1 ";
+        }
+        std::string text;
+        for (const std::string& runsText : sets) {
+            const std::size_t colour = random() % 4;
+            const std::string look =
+                colour < 3 ? "appearance Appearance { material Material { diffuseColor " +
+                                 wirekit::PositionText(colours[colour]) + " } } "
+                           : "";
+            text += "Shape { " + look + "geometry IndexedLineSet { coord Coordinate { point [ " +
+                    points + "] } coordIndex [ " + runsText + "] } }\n";
+        }
+        znModel* model = Import(vrmlkit::Scene(text));
+        const znModel& opened = roundTrip(*model, false);
+        EXPECT_EQ(wirekit::CurveLoops(opened, lattice.points),
+                  wirekit::CurveLoops(*model, lattice.points));
+        kept += wirekit::CurvePicture(opened) == wirekit::CurvePicture(*model) ? 1 : 0;
+    }
+    EXPECT_GT(split, 0) << "no wire made the export split a side";
+    EXPECT_GT(runs, 0) << "no wire went out as line sets of runs of one material";
+    EXPECT_GE(kept, 10) << "the lattices' materials";
 }
 
 }  // namespace
