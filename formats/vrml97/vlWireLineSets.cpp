@@ -17,13 +17,18 @@
 // the later piece's place. That set is made at once, and holds every placement that comes
 // between its pieces at the places they reach.
 //
-// Where such a set would hold sides of several materials, the runs of one material round
-// the vertices may go out as sets of their own instead, one point for each place, each run
-// in an order of turns of its own and the runs in an order that takes them round every
-// place in turn (a side split there is one of no length at an end where its run has the
-// place alone, or comes first or last at it). And where neither way keeps the materials,
-// other orders of turns are tried, and the one that gives the fewest sides another
-// material than their own goes out: the faces come first.
+// A set takes one material, and a save never changes an edge's: every set holds sides of
+// one material. Where the order of turns would put sides of several in one set, the runs
+// of one material round the vertices may go out as sets of their own instead, one point for
+// each place, each run in an order of turns of its own and the runs in an order that takes
+// them round every place in turn (a side split there is one of no length at an end where
+// its run has the place alone, or comes first or last at it); or another order of turns
+// splits no side, or only sides whose sets hold one material: first the order in which the
+// edges were made, which the turns of a wire the kernel built in one pass or the import
+// read from line sets follow. Where none of those is found, the wire's faces cannot all
+// come back with its materials: a split whose set would hold several materials is undone,
+// and the turns change at one end of its side, and of the ways tried the one that gives
+// back the most loops goes out.
 #include "vlWireLineSets.h"
 
 #include <algorithm>
@@ -60,7 +65,14 @@ struct Side {
 struct Unit {
     std::pair<double, std::size_t> rank;
     std::vector<std::size_t> placements;
-    std::size_t material = 0;  // the placement whose material the set takes
+};
+
+// A line set as planned: its sides, or pieces of them, in the order of turns (each numbered
+// by the sides of the wire), and whether they are sides of one edge in a row, which go out
+// as one polyline through their points; else each side has points of its own.
+struct Planned {
+    std::vector<znExchange::TurnPlacement> placements;
+    bool run = false;
 };
 
 // The placements that must share a line set with the two pieces of a split side. The set
@@ -72,7 +84,7 @@ struct Group {
     std::vector<std::size_t> members;  // in the order of turns
     double rank = 0.0;
     bool alive = true;
-    std::size_t material = 0;  // the member whose material the set takes
+    bool mixed = false;  // of sides of several materials, which no line set holds
 };
 
 // The next number of a sequence of the planner's own (splitmix64), the same on every
@@ -93,11 +105,19 @@ void Shuffle(std::vector<T>& values, std::uint64_t& state) {
 class Planner {
   public:
     static constexpr std::uint64_t kSeed = 0x9e3779b97f4a7c15ull;
-    // Orders of turns tried beyond the first, and the sides they may take all together.
+    // Orders of turns tried beyond the first, and the placements they may take all
+    // together: a few passes over the wire, and more for a small one, so that the work
+    // stays in proportion to the wire.
     static constexpr int kMostAttempts = 64;
-    static constexpr std::size_t kMostWork = std::size_t{1} << 22;
+    static constexpr std::size_t kLeastWork = std::size_t{1} << 15;
+    static constexpr std::size_t kPassesOfWork = 2;
+    // Orders, of those with the fewest sides in sets of several materials, that are made of
+    // one material a set to see which gives back the most loops.
+    static constexpr std::ptrdiff_t kMostKept = 16;
     // Ways of joining runs tried, and orders of runs for each.
     static constexpr int kMostBlockAttempts = 8;
+    // Rounds of undoing the splits of sets of several materials before every split left is.
+    static constexpr int kMostRounds = 4;
 
     Planner(const znShell& shell, const std::function<bool(const znEdge*, znPolyline&)>& polyline,
             const std::function<const void*(const znEdge*)>& material)
@@ -106,40 +126,19 @@ class Planner {
     std::vector<vlWireLineSet> Plan() {
         ReadEdges();
         FindRounds();
+        budget_ = std::max(kLeastWork, kPassesOfWork * sides_.size());
         std::vector<vlWireLineSet> sets;
         // The order of turns prefers the sides in the order of the edge ring.
-        std::vector<int> preferred = RingOrder();
-        OrderAndGroup(preferred);
-        if (recoloured_ > 0 && !PlanBlocks(sets)) {
-            // Where that puts sides of several materials in one set, and the runs of one
-            // material are no sets of their own, the sides of one material are preferred
-            // before those of the next, and then the sides shuffled, a few times over, by a
-            // sequence of the planner's own: the same file every time.
-            std::vector<int> best = preferred;
-            std::size_t fewest = recoloured_;
-            std::uint64_t state = kSeed;
-            std::size_t work = sides_.size();
-            for (int attempt = 0; fewest > 0 && attempt < kMostAttempts && work < kMostWork;
-                 ++attempt) {
-                if (attempt == 0) {
-                    preferred = MaterialOrder();
-                } else {
-                    Shuffle(preferred, state);
-                }
-                OrderAndGroup(preferred);
-                work += sides_.size();
-                if (recoloured_ < fewest) {
-                    fewest = recoloured_;
-                    best = preferred;
-                }
-            }
-            if (preferred != best) OrderAndGroup(best);
+        OrderAndGroup(RingOrder());
+        work_ = 0;
+        std::vector<Planned> planned;
+        if (mixed_ == 0) {
+            planned = Units();
+        } else if (!PlanBlocks(sets)) {
+            planned = OtherOrders();
         }
-        if (sets.empty()) {
-            std::vector<Unit> units = Units();
-            for (auto unit = units.rbegin(); unit != units.rend(); ++unit)
-                sets.push_back(LineSet(*unit));
-        }
+        for (auto set = planned.rbegin(); set != planned.rend(); ++set)
+            sets.push_back(SidesSet(*set));
         for (vlWireLineSet& loose : loose_)
             sets.push_back(std::move(loose));
         return sets;
@@ -232,6 +231,296 @@ class Planner {
         return sides;
     }
 
+    // The sides in the order the wire's edges were made, cut into runs, the last run first
+    // and each run in the order it was made: for a wire the import read from line sets, each
+    // run standing for a set, an order of turns without a split. The import builds the sets
+    // one after another, each in one pass, and a place's sides turn round it as the sets'
+    // vertices there were made, the latest first, each vertex's sides in the order they were
+    // made; a wire the kernel builds in one pass has every vertex's sides turn the latest
+    // made first, each edge a run of its own. At a vertex of three sides or more, two sides
+    // next to each other in the order made are of one run where the later follows the other
+    // in the turns too, and of two runs where it does not; a vertex whose turns run wholly in
+    // the order made is of no more than two runs, cut anywhere once. Cuts go first where the
+    // material changes (a set takes one), then one in each range that still wants one, where
+    // the fewest vertices of that last kind have sides either side of it, the latest of
+    // those. Empty where two edges have one number.
+    std::vector<int> MadeOrder() const {
+        const std::size_t count = edges_.size();
+        std::vector<std::size_t> made(count);
+        for (std::size_t e = 0; e < count; ++e)
+            made[e] = e;
+        std::sort(made.begin(), made.end(),
+                  [&](std::size_t a, std::size_t b) { return edges_[a]->Id() < edges_[b]->Id(); });
+        std::vector<std::size_t> place(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i > 0 && edges_[made[i]]->Id() == edges_[made[i - 1]]->Id()) return {};
+            place[made[i]] = i;
+        }
+        // A cut at c goes between the edges made at c - 1 and at c.
+        // By cut, as differences: the vertices that keep a run whole across it, and those of
+        // turns in the order made that have sides either side of it.
+        std::vector<int> joined(count + 1, 0);
+        std::vector<int> shared(count + 1, 0);
+        std::vector<std::pair<std::size_t, std::size_t>>
+            needed;  // ranges of cuts, one wanted in each
+        std::vector<std::pair<std::size_t, std::size_t>> round;  // made place, place in the turns
+        for (const std::vector<znExchange::TurnEnd>& ends : rounds_) {
+            const std::size_t n = ends.size();
+            if (n < 3) continue;
+            round.clear();
+            for (std::size_t k = 0; k < n; ++k)
+                round.emplace_back(place[static_cast<std::size_t>(
+                                       sides_[static_cast<std::size_t>(ends[k].edge)].edge)],
+                                   k);
+            std::sort(round.begin(), round.end());
+            bool runsOn = true;
+            bool twice = false;
+            for (std::size_t i = 0; i + 1 < n; ++i) {
+                twice = twice || round[i].first == round[i + 1].first;
+                runsOn = runsOn && (round[i].second + 1) % n == round[i + 1].second;
+            }
+            if (twice) continue;  // an edge from the vertex to itself
+            std::vector<int>& marks = runsOn ? shared : joined;
+            for (std::size_t i = 0; i + 1 < n; ++i) {
+                const std::size_t a = round[i].first;
+                const std::size_t b = round[i + 1].first;
+                if (runsOn || (round[i].second + 1) % n == round[i + 1].second) {
+                    ++marks[a + 1];
+                    --marks[b + 1];
+                } else {
+                    needed.emplace_back(a + 1, b);
+                }
+            }
+        }
+        // A tree over the cuts no run is kept whole across, of the best in each range (the
+        // fewest vertices of turns in the order made, then the latest), keeps the look at a
+        // range in proportion to the log of the wire.
+        std::vector<char> cut(count, 0);
+        std::vector<std::size_t> before(count, 0);  // the latest cut up to each place
+        std::size_t width = 1;
+        while (width < count)
+            width *= 2;
+        const std::uint64_t none = ~std::uint64_t{0};
+        std::vector<std::uint64_t> best(2 * width, none);
+        int joinedAt = 0;
+        int sharedAt = 0;
+        for (std::size_t c = 1; c < count; ++c) {
+            joinedAt += joined[c];
+            sharedAt += shared[c];
+            before[c] = before[c - 1];
+            if (joinedAt != 0) continue;
+            if (materials_[made[c]] != materials_[made[c - 1]]) {
+                cut[c] = 1;
+                before[c] = c;
+            }
+            best[width + c] = static_cast<std::uint64_t>(sharedAt) * (count + 1) + (count - c);
+        }
+        for (std::size_t i = width - 1; i > 0; --i)
+            best[i] = std::min(best[2 * i], best[2 * i + 1]);
+        const auto bestIn = [&](std::size_t low, std::size_t high) {
+            std::uint64_t found = none;
+            for (std::size_t l = low + width, h = high + width + 1; l < h; l /= 2, h /= 2) {
+                if (l % 2 == 1) found = std::min(found, best[l++]);
+                if (h % 2 == 1) found = std::min(found, best[--h]);
+            }
+            return found;
+        };
+        std::sort(needed.begin(), needed.end(),
+                  [](const auto& x, const auto& y) { return x.second < y.second; });
+        std::size_t last = 0;
+        for (const auto& [low, high] : needed) {
+            if (std::max(last, before[high]) >= low) continue;
+            const std::uint64_t found = bestIn(low, high);
+            if (found == none) continue;
+            const std::size_t c = count - static_cast<std::size_t>(found % (count + 1));
+            cut[c] = 1;
+            last = c;
+        }
+        std::vector<int> sides;
+        sides.reserve(sides_.size());
+        for (std::size_t end = count; end > 0;) {
+            std::size_t start = end - 1;
+            while (start > 0 && cut[start] == 0)
+                --start;
+            for (std::size_t i = start; i < end; ++i) {
+                const std::array<int, 2>& range = edgeSides_[made[i]];
+                for (int side = range[0]; side <= range[1]; ++side)
+                    sides.push_back(side);
+            }
+            end = start;
+        }
+        return sides;
+    }
+
+    // Where the order of turns puts sides of several materials in one set, and the runs of
+    // one material are no sets of their own, other orders of turns are tried: the sides as
+    // the import made them, then the sides of one material before those of the next, then
+    // those shuffled by a sequence of the planner's own (the same file every time), while
+    // the work allows. The first whose sets each hold one material gives back the faces and
+    // the materials. Failing that, a set takes one material still, and the faces cannot all
+    // come back: of the orders with the fewest sides in sets of several materials, each as
+    // KeepMaterials makes it of one material a set, and of the runs of one material in an
+    // order of their own (RunSets), the one that gives back the most of the wire's loops goes
+    // out, the first of those that give back as many.
+    std::vector<Planned> OtherOrders() {
+        struct Tried {
+            std::size_t mixed = 0;
+            std::vector<znExchange::TurnPlacement> order;
+        };
+        std::vector<Tried> tried{{mixed_, order_}};
+        const auto keep = [&] {
+            auto at = std::upper_bound(tried.begin(), tried.end(), mixed_,
+                                       [](std::size_t m, const Tried& t) { return m < t.mixed; });
+            if (at - tried.begin() >= kMostKept) return;
+            tried.insert(at, {mixed_, order_});
+            if (tried.size() > static_cast<std::size_t>(kMostKept)) tried.pop_back();
+        };
+        std::vector<int> preferred = RingOrder();
+        std::uint64_t state = kSeed;
+        for (int attempt = 0; attempt < kMostAttempts && (attempt == 0 || work_ < budget_);
+             ++attempt) {
+            if (attempt == 0) {
+                std::vector<int> made = MadeOrder();
+                if (made.empty()) continue;
+                preferred = std::move(made);
+            } else if (attempt == 1) {
+                preferred = MaterialOrder();
+            } else {
+                Shuffle(preferred, state);
+            }
+            OrderAndGroup(preferred);
+            if (mixed_ == 0) return Units();
+            keep();
+        }
+        std::vector<Planned> best;
+        std::size_t most = 0;
+        const auto take = [&](std::vector<Planned>&& planned) {
+            if (planned.empty()) return;
+            const std::size_t kept = LoopsKept(planned);
+            if (best.empty() || kept > most) {
+                best = std::move(planned);
+                most = kept;
+            }
+        };
+        for (const Tried& t : tried) {
+            for (const bool first : {true, false}) {
+                if (!best.empty() && work_ >= budget_) break;
+                take(KeepMaterials(t.order, first));
+            }
+        }
+        for (const bool madeInTurn : {false, true}) {
+            if (work_ >= budget_) break;
+            work_ += 2 * sides_.size();
+            take(RunSets(madeInTurn));
+        }
+        return best;
+    }
+
+    // The sets of an order of turns whose splits put sides of several materials in one set:
+    // a set takes one material, so such a split is undone, its side going out whole at the
+    // place of its first piece (or of its last), the turns at its other end then taking it
+    // there; the sets of the splits left are found again, and so on for a few rounds, and then
+    // every split left is undone (at once, where the work allows no more).
+    std::vector<Planned> KeepMaterials(const std::vector<znExchange::TurnPlacement>& order,
+                                       bool first) {
+        order_ = order;
+        if (work_ >= budget_) {
+            Unsplit(first, true);
+        } else {
+            Regroup();
+            for (int round = 0; mixed_ > 0; ++round)
+                Unsplit(first, round >= kMostRounds || work_ >= budget_);
+        }
+        return Units();
+    }
+
+    // Undoes the splits of the groups of several materials (every split, where every is set,
+    // whether or not the groups are found), each side whole at the place of its first piece or
+    // its last, and groups again.
+    void Unsplit(bool first, bool every) {
+        const std::size_t none = order_.size();
+        std::vector<std::array<std::size_t, 2>> pieces(sides_.size(), {none, none});
+        for (std::size_t k = 0; k < order_.size(); ++k) {
+            if (order_[k].side >= 0)
+                pieces[static_cast<std::size_t>(order_[k].edge)]
+                      [static_cast<std::size_t>(order_[k].side)] = k;
+        }
+        std::vector<char> drop(order_.size(), 0);
+        for (std::size_t k = 0; k < order_.size(); ++k) {
+            if (order_[k].side < 0) continue;
+            const int group = groupOf_[k];
+            if (!every && (group < 0 || !groups_[static_cast<std::size_t>(group)].mixed)) continue;
+            const std::array<std::size_t, 2>& at = pieces[static_cast<std::size_t>(order_[k].edge)];
+            // (A piece without its other goes whole where it is.)
+            const std::size_t keep = at[0] == none || at[1] == none ? k
+                                     : first                        ? std::min(at[0], at[1])
+                                                                    : std::max(at[0], at[1]);
+            if (k == keep) {
+                order_[k].side = -1;
+            } else {
+                drop[k] = 1;
+            }
+        }
+        std::size_t to = 0;
+        for (std::size_t k = 0; k < order_.size(); ++k) {
+            if (drop[k] == 0) order_[to++] = order_[k];
+        }
+        order_.resize(to);
+        Regroup();
+    }
+
+    // The groups of the order of turns found again, as work.
+    void Regroup() {
+        groups_.clear();
+        FindGroups();
+        work_ += order_.size();
+    }
+
+    // How many of the wire's loops the sets, in the order of turns, give back. A loop runs
+    // along a side to its other end and on along the side that turns next round the node
+    // there, so it comes back where each of its turns does.
+    std::size_t LoopsKept(const std::vector<Planned>& planned) const {
+        const std::size_t ends = 2 * sides_.size();
+        const auto end = [](int side, int which) {
+            return 2 * static_cast<std::size_t>(side) + static_cast<std::size_t>(which);
+        };
+        std::vector<std::size_t> was(ends, ends);    // the end that turns next, by end
+        std::vector<std::size_t> comes(ends, ends);  // the same as the sets give it
+        for (const std::vector<znExchange::TurnEnd>& round : rounds_) {
+            for (std::size_t k = 0; k < round.size(); ++k) {
+                const znExchange::TurnEnd& next = round[(k + 1) % round.size()];
+                was[end(round[k].edge, round[k].side)] = end(next.edge, next.side);
+            }
+        }
+        std::vector<std::vector<std::size_t>> turns(nodes_.size());
+        for (const Planned& set : planned) {
+            for (const znExchange::TurnPlacement& p : set.placements) {
+                const Side& side = sides_[static_cast<std::size_t>(p.edge)];
+                if (p.side != 1)
+                    turns[static_cast<std::size_t>(side.from)].push_back(end(p.edge, 0));
+                if (p.side != 0) turns[static_cast<std::size_t>(side.to)].push_back(end(p.edge, 1));
+            }
+        }
+        for (const std::vector<std::size_t>& at : turns) {
+            for (std::size_t k = 0; k < at.size(); ++k)
+                comes[at[k]] = at[(k + 1) % at.size()];
+        }
+        std::vector<char> seen(ends, 0);
+        std::size_t kept = 0;
+        for (std::size_t start = 0; start < ends; ++start) {
+            if (seen[start] != 0) continue;
+            bool whole = true;
+            std::size_t e = start;
+            for (; e < ends && seen[e] == 0; e = was[e ^ 1]) {
+                seen[e] = 1;
+                whole = whole && was[e ^ 1] == comes[e ^ 1];
+            }
+            if (e != start) continue;
+            kept += whole ? 1 : 0;
+        }
+        return kept;
+    }
+
     // The order of turns of the sides preferred in the order given, and its groups.
     void OrderAndGroup(const std::vector<int>& preferred) {
         std::vector<int> number(sides_.size());
@@ -240,8 +529,7 @@ class Planner {
         order_ = znExchange::OrderByTurns(Wire(number));
         for (znExchange::TurnPlacement& p : order_)
             p.edge = preferred[static_cast<std::size_t>(p.edge)];
-        groups_.clear();
-        FindGroups();
+        Regroup();
     }
 
     // The sides as the order of turns takes them, by the numbers given.
@@ -393,7 +681,7 @@ class Planner {
         for (const std::array<std::size_t, 2>& at : pieces_) {
             if (at[0] == order_.size() || at[1] == order_.size()) continue;
             groupOf_[at[0]] = groupOf_[at[1]] = static_cast<int>(groups_.size());
-            groups_.push_back({{at[0], at[1]}, 0.0, true, std::min(at[0], at[1])});
+            groups_.push_back({{at[0], at[1]}, 0.0, true, false});
         }
         for (bool changed = true; changed;) {
             changed = false;
@@ -403,28 +691,21 @@ class Planner {
             }
             if (!changed) changed = MergeOutOfOrder();
         }
-        // A group of sides of several materials is one line set still, of the material
-        // most of them have (of two as many, the first's): the faces come first.
-        recoloured_ = 0;
+        // A group of sides of several materials is no line set: a set takes one material.
+        mixed_ = 0;
         for (Group& group : groups_) {
             if (!group.alive) continue;
             std::sort(group.members.begin(), group.members.end());
-            std::unordered_map<const void*, std::size_t> count;
-            for (const std::size_t k : group.members)
-                ++count[MaterialOf(k)];
-            std::size_t most = 0;
-            for (const std::size_t k : group.members) {
-                if (count[MaterialOf(k)] <= most) continue;
-                most = count[MaterialOf(k)];
-                group.material = k;
-            }
-            recoloured_ += group.members.size() - most;
+            group.mixed = std::any_of(
+                group.members.begin(), group.members.end(),
+                [&](std::size_t k) { return MaterialOf(k) != MaterialOf(group.members.front()); });
+            mixed_ += group.mixed ? group.members.size() : 0;
         }
     }
 
     // The line sets in the order of turns: each group at its place, and every other
     // placement in a set of its own, sides of one edge in a row in one polyline.
-    std::vector<Unit> Units() const {
+    std::vector<Planned> Units() const {
         std::vector<Unit> units;
         for (std::size_t k = 0; k < order_.size(); ++k) {
             if (groupOf_[k] >= 0) continue;
@@ -436,26 +717,36 @@ class Planner {
                     continue;
                 }
             }
-            units.push_back({{static_cast<double>(k), k}, {k}, k});
+            units.push_back({{static_cast<double>(k), k}, {k}});
         }
         for (const Group& group : groups_) {
-            if (group.alive) units.push_back({Place(group), group.members, group.material});
+            if (group.alive) units.push_back({Place(group), group.members});
         }
         std::stable_sort(units.begin(), units.end(),
                          [](const Unit& a, const Unit& b) { return a.rank < b.rank; });
-        return units;
+        std::vector<Planned> planned(units.size());
+        for (std::size_t u = 0; u < units.size(); ++u) {
+            for (const std::size_t k : units[u].placements)
+                planned[u].placements.push_back(order_[k]);
+            planned[u].run =
+                units[u].placements.size() > 1 && groupOf_[units[u].placements.front()] < 0;
+        }
+        return planned;
     }
 
-    // A unit's sides, each with points of its own, those of a group's placements in the
-    // opposite order to that of turns, as the sets go out. A side split goes out as a side
-    // of no length at the end whose piece comes later in the order of turns, from the
-    // end's node to a point of the same coordinates, and the side from there on: the
+    // A planned set's sides, each with points of its own, in the opposite order to that of
+    // turns, as the sets go out, and taking the material of its first. A side split goes out
+    // as a side of no length at the end whose piece comes later in the order of turns, from
+    // the end's node to a point of the same coordinates, and the side from there on: the
     // import cuts off the side of no length, whose node there reaches nothing else, and the
     // point it leaves takes the side's turn in the place of the later piece.
-    vlWireLineSet LineSet(const Unit& unit) const {
+    vlWireLineSet SidesSet(const Planned& planned) const {
+        const std::vector<znExchange::TurnPlacement>& placements = planned.placements;
+        const auto sideOf = [&](const znExchange::TurnPlacement& p) -> const Side& {
+            return sides_[static_cast<std::size_t>(p.edge)];
+        };
         vlWireLineSet set;
-        set.edge = edges_[static_cast<std::size_t>(SideOf(unit.material).edge)];
-        std::unordered_map<int, std::int32_t> splits;
+        set.edge = edges_[static_cast<std::size_t>(sideOf(placements.front()).edge)];
         const auto point = [&](int node) {
             set.points.push_back(nodes_[static_cast<std::size_t>(node)]);
             return static_cast<std::int32_t>(set.points.size()) - 1;
@@ -464,32 +755,36 @@ class Planner {
             set.indices.insert(set.indices.end(), indices);
             set.indices.push_back(-1);
         };
-        if (unit.placements.size() > 1 && groupOf_[unit.placements.front()] < 0) {
+        if (planned.run) {
             // Sides of one edge in a row: one polyline through their points.
-            std::int32_t at = point(SideOf(unit.placements.front()).from);
+            std::int32_t at = point(sideOf(placements.front()).from);
             set.indices.push_back(at);
-            for (const std::size_t k : unit.placements) {
-                at = point(SideOf(k).to);
+            for (const znExchange::TurnPlacement& p : placements) {
+                at = point(sideOf(p).to);
                 set.indices.push_back(at);
             }
             set.indices.push_back(-1);
             return set;
         }
-        for (auto k = unit.placements.rbegin(); k != unit.placements.rend(); ++k) {
-            const Side& side = SideOf(*k);
-            const int piece = order_[*k].side;
-            if (piece < 0) {
+        // The piece of each split side that comes later: the one met last.
+        std::unordered_map<int, int> later;
+        for (const znExchange::TurnPlacement& p : placements) {
+            if (p.side >= 0) later[p.edge] = p.side;
+        }
+        std::unordered_map<int, std::int32_t> splits;
+        for (auto p = placements.rbegin(); p != placements.rend(); ++p) {
+            const Side& side = sideOf(*p);
+            if (p->side < 0) {
                 const std::int32_t a = point(side.from);
                 polyline({a, point(side.to)});
                 continue;
             }
-            const std::array<std::size_t, 2>& at = pieces_[static_cast<std::size_t>(order_[*k].edge)];
-            const int later = at[1] > at[0] ? 1 : 0;
-            const int node = piece == 0 ? side.from : side.to;
+            const int last = later.at(p->edge);
+            const int node = p->side == 0 ? side.from : side.to;
             const auto [split, fresh] =
-                splits.emplace(order_[*k].edge, static_cast<std::int32_t>(set.points.size()));
-            if (fresh) point(later == 0 ? side.from : side.to);
-            if (piece == later) {
+                splits.emplace(p->edge, static_cast<std::int32_t>(set.points.size()));
+            if (fresh) point(last == 0 ? side.from : side.to);
+            if (p->side == last) {
                 polyline({point(node), split->second});
             } else {
                 polyline({split->second, point(node)});
@@ -561,7 +856,8 @@ class Planner {
     // The runs of one material, each side in one; false where a run comes round a node
     // twice, apart, or its sides give no order.
     bool FindBlocks(const std::vector<std::size_t>& nodeOrder, bool madeInTurn,
-                    std::vector<Block>& blocks, std::vector<int>& blockOf) const {
+                    std::vector<Block>& blocks, std::vector<int>& blockOf,
+                    bool sharedPoints = true) const {
         // Sides of one material next to each other at a node join, the nodes taken in the
         // order given, as long as every run they make comes round each node in one piece;
         // where madeInTurn is set, only sides whose edges were made in the order they turn
@@ -681,6 +977,7 @@ class Planner {
         for (std::size_t b = 0; b < blocks.size(); ++b) {
             Block& block = blocks[b];
             block.order = znExchange::OrderByTurns(wires[b]);
+            if (!sharedPoints) continue;
             std::unordered_set<int> taken;  // nodes shared with other blocks that have one
             for (const znExchange::TurnPlacement& p : block.order) {
                 if (p.side < 0 || block.zero.count(p.edge) != 0) continue;
@@ -718,7 +1015,8 @@ class Planner {
     // The blocks in an order that takes every node's blocks round in turn, each from the
     // first preferred at the node; empty when there is none that way.
     static std::vector<int> OrderBlocks(const std::vector<std::vector<int>>& rounds,
-                                        std::size_t count, const std::vector<int>& rank) {
+                                        std::size_t count, const std::vector<int>& rank,
+                                        bool force = false) {
         std::vector<std::vector<int>> chains;
         std::vector<std::vector<std::pair<std::size_t, std::size_t>>> at(count);
         for (const std::vector<int>& round : rounds) {
@@ -735,30 +1033,50 @@ class Planner {
             }
         }
         std::vector<std::size_t> head(chains.size(), 0);
-        std::priority_queue<std::pair<int, int>, std::vector<std::pair<int, int>>,
-                            std::greater<std::pair<int, int>>>
-            open;
+        using Queue = std::priority_queue<std::pair<int, int>, std::vector<std::pair<int, int>>,
+                                          std::greater<std::pair<int, int>>>;
+        Queue open;
+        Queue heads;  // blocks that head a chain
         for (std::size_t b = 0; b < count; ++b)
             open.emplace(rank[b], static_cast<int>(b));
+        for (const std::vector<int>& chain : chains)
+            heads.emplace(rank[static_cast<std::size_t>(chain.front())], chain.front());
         std::vector<char> placed(count, 0);
         std::vector<int> order;
-        while (!open.empty()) {
-            const int b = open.top().second;
-            open.pop();
-            const std::size_t i = static_cast<std::size_t>(b);
-            if (placed[i] != 0) continue;
-            if (!std::all_of(at[i].begin(), at[i].end(), [&](const auto& place) {
-                    return head[place.first] == place.second;
-                }))
-                continue;
+        const auto place = [&](std::size_t i) {
             placed[i] = 1;
-            order.push_back(b);
+            order.push_back(static_cast<int>(i));
             for (const auto& [chain, k] : at[i]) {
-                if (++head[chain] < chains[chain].size()) {
-                    const int next = chains[chain][head[chain]];
-                    open.emplace(rank[static_cast<std::size_t>(next)], next);
-                }
+                std::size_t& h = head[chain];
+                if (h != k) continue;  // a block placed before its turn there
+                while (h < chains[chain].size() &&
+                       placed[static_cast<std::size_t>(chains[chain][h])] != 0)
+                    ++h;
+                if (h == chains[chain].size()) continue;
+                const int next = chains[chain][h];
+                open.emplace(rank[static_cast<std::size_t>(next)], next);
+                heads.emplace(rank[static_cast<std::size_t>(next)], next);
             }
+        };
+        while (order.size() < count) {
+            while (!open.empty()) {
+                const int b = open.top().second;
+                open.pop();
+                const std::size_t i = static_cast<std::size_t>(b);
+                if (placed[i] != 0) continue;
+                if (!std::all_of(at[i].begin(), at[i].end(), [&](const auto& where) {
+                        return head[where.first] == where.second;
+                    }))
+                    continue;
+                place(i);
+            }
+            if (!force) break;
+            // Where every block left waits for another at some node, the first that heads
+            // a node's runs goes: the turns at the nodes where it comes early change.
+            while (!heads.empty() && placed[static_cast<std::size_t>(heads.top().second)] != 0)
+                heads.pop();
+            if (heads.empty()) break;
+            place(static_cast<std::size_t>(heads.top().second));
         }
         if (order.size() < count) order.clear();
         return order;
@@ -785,31 +1103,64 @@ class Planner {
         return rank;
     }
 
+    // The blocks round each node as its turns meet them.
+    std::vector<std::vector<int>> BlockRounds(const std::vector<int>& blockOf) const {
+        std::vector<std::vector<int>> blockRounds;
+        for (const std::vector<znExchange::TurnEnd>& round : rounds_) {
+            std::vector<int>& around = blockRounds.emplace_back();
+            for (const znExchange::TurnEnd& end : round) {
+                const int b = blockOf[static_cast<std::size_t>(end.edge)];
+                if (around.empty() || around.back() != b) around.push_back(b);
+            }
+            if (around.size() > 1 && around.front() == around.back()) around.pop_back();
+        }
+        return blockRounds;
+    }
+
+    // The runs of one material as sets of their own, each side with points of its own, in
+    // the order of runs that takes every node's runs round in turn as far as it can: where
+    // every run left waits for another, the first that heads a node's runs goes on, and the
+    // turns change at the nodes where it comes early. Runs joined only of edges made in turn,
+    // or of any. Empty where the runs cannot be found.
+    std::vector<Planned> RunSets(bool madeInTurn) const {
+        std::vector<std::size_t> nodeOrder(rounds_.size());
+        for (std::size_t i = 0; i < nodeOrder.size(); ++i)
+            nodeOrder[i] = i;
+        std::vector<Block> blocks;
+        std::vector<int> blockOf;
+        if (!FindBlocks(nodeOrder, madeInTurn, blocks, blockOf, false)) return {};
+        const std::vector<int> order =
+            OrderBlocks(BlockRounds(blockOf), blocks.size(), LatestFirst(blocks), true);
+        std::vector<Planned> planned;
+        for (const int b : order) {
+            const Block& block = blocks[static_cast<std::size_t>(b)];
+            Planned& set = planned.emplace_back();
+            for (const znExchange::TurnPlacement& p : block.order)
+                set.placements.push_back({block.sides[static_cast<std::size_t>(p.edge)], p.side});
+        }
+        return planned;
+    }
+
     // The line sets of the runs of one material; false where they do not give the turns.
     // The runs are joined first only of edges made in turn, then of any, the nodes in other
     // orders; the runs of each way are ordered with the preferences above.
-    bool PlanBlocks(std::vector<vlWireLineSet>& sets) const {
+    bool PlanBlocks(std::vector<vlWireLineSet>& sets) {
         std::vector<std::size_t> nodeOrder(rounds_.size());
         for (std::size_t i = 0; i < nodeOrder.size(); ++i)
             nodeOrder[i] = i;
         std::uint64_t state = kSeed;
-        for (int attempt = 0; attempt < kMostBlockAttempts; ++attempt) {
+        for (int attempt = 0; attempt < kMostBlockAttempts && work_ < budget_; ++attempt) {
             if (attempt > 1) Shuffle(nodeOrder, state);
             std::vector<Block> blocks;
             std::vector<int> blockOf;
+            work_ += sides_.size();
             if (!FindBlocks(nodeOrder, attempt == 0, blocks, blockOf)) continue;
-            std::vector<std::vector<int>> blockRounds;
-            for (const std::vector<znExchange::TurnEnd>& round : rounds_) {
-                std::vector<int>& around = blockRounds.emplace_back();
-                for (const znExchange::TurnEnd& end : round) {
-                    const int b = blockOf[static_cast<std::size_t>(end.edge)];
-                    if (around.empty() || around.back() != b) around.push_back(b);
-                }
-                if (around.size() > 1 && around.front() == around.back()) around.pop_back();
-            }
+            const std::vector<std::vector<int>> blockRounds = BlockRounds(blockOf);
             std::vector<int> rank = LatestFirst(blocks);
             std::vector<int> order = OrderBlocks(blockRounds, blocks.size(), rank);
-            for (int again = 0; order.empty() && again <= kMostBlockAttempts; ++again) {
+            work_ += sides_.size();
+            for (int again = 0; order.empty() && again <= kMostBlockAttempts && work_ < budget_;
+                 ++again) {
                 if (again == 0) {
                     for (std::size_t b = 0; b < rank.size(); ++b)
                         rank[b] = static_cast<int>(b);
@@ -817,6 +1168,7 @@ class Planner {
                     Shuffle(rank, state);
                 }
                 order = OrderBlocks(blockRounds, blocks.size(), rank);
+                work_ += sides_.size();
             }
             if (order.empty()) continue;
             for (auto b = order.rbegin(); b != order.rend(); ++b)
@@ -888,7 +1240,11 @@ class Planner {
     std::vector<std::array<std::size_t, 2>> pieces_;      // by side: where its pieces are
     std::vector<Group> groups_;
     std::vector<int> groupOf_;
-    std::size_t recoloured_ = 0;  // sides in groups of another material than their own
+    std::size_t mixed_ = 0;  // placements in groups of several materials
+    // The work beyond the first order of turns, in placements and sides gone through, and
+    // how much of it the wire allows.
+    std::size_t work_ = 0;
+    std::size_t budget_ = 0;
 };
 
 }  // namespace

@@ -30,9 +30,9 @@ struct vlWireLineSet {
 // set for each edge, its polyline through its points, in an order of the edges' turns;
 // where the turns of some vertices ask for each other's edges first, a side is split by a
 // side of no length the import takes away, and its pieces share a set with the sides
-// between them. A set holds edges of one material where the shell lets it: where it does
-// not, the runs of one material round the vertices go out as sets of their own, and
-// failing that the faces come first, and some edges go out in a set of another material.
+// between them. A set holds edges of one material, and every edge goes out in a set of its
+// own material: where the shell's turns and materials let no sets do that and give every
+// vertex its turns, some turns change, and with them the faces through them.
 // An edge of another polyline than one run between its ends (a polygon-mesh polyline of
 // several runs, a side from a vertex to itself) goes out as it is, after the others.
 std::vector<vlWireLineSet> vlWireLineSets(

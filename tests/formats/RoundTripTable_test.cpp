@@ -54,7 +54,9 @@
 #include "znLoop.h"
 #include "znMatrix.h"
 #include "znModel.h"
+#include "znModuleAccess.h"
 #include "znPolygon.h"
+#include "znSceneAttrModule.h"
 #include "znShape.h"
 #include "znShell.h"
 #include "znSurface.h"
@@ -183,6 +185,9 @@ struct Picture {
     int curveFaces = 0;
     std::vector<int> curveLoops;
     int curveEdges = 0;
+    // Each edge of the curve shells by its placed ends, with the diffuse colour of its
+    // material ("none" without one): a save never changes an edge's material.
+    std::vector<std::pair<std::array<Point, 2>, std::string>> curveColours;
     int triangles = 0;  // of a division of each face into triangles
     double area = 0.0;
     // How much the area may change when every corner moves by a float's last bit: each
@@ -212,6 +217,16 @@ Point Placed(const znMatrix& m, const znVector& p, double scale) {
              m.Element(3, j)) *
             scale;
     return w;
+}
+
+// The diffuse colour of the edge's material, as "1 0 0"; "none" without one.
+std::string ColourOf(const znModel& model, const znEdge& edge) {
+    const int index = Scene()->GetMaterialIndex(&edge);
+    if (index <= 0) return "none";
+    const znVector c = Scene()->GetMaterial(&model, index).diffuseColor;
+    char text[96];
+    std::snprintf(text, sizeof text, "%g %g %g", c[0], c[1], c[2]);
+    return text;
 }
 
 // Every placement of the shell, as the exports walk them: the chain of first parents, then
@@ -305,6 +320,12 @@ Picture PictureOf(const znModel& model, bool exchange, bool (*writes)(znShell*) 
             for (const znEdge* e = shell->EdgeRing(); e != nullptr; e = e->Next()) {
                 out.curvedEdges += IsCurved(*e) ? 1 : 0;
                 out.curveEdges += curves ? 1 : 0;
+                if (!curves) continue;
+                std::array<Point, 2> ends = {
+                    Placed(m, e->FirstHalfEdge()->Vertex()->Position(), scale),
+                    Placed(m, e->SecondHalfEdge()->Vertex()->Position(), scale)};
+                if (ends[1] < ends[0]) std::swap(ends[0], ends[1]);
+                out.curveColours.emplace_back(ends, ColourOf(model, *e));
             }
             for (const znFace* f = shell->FaceRing(); f != nullptr; f = f->Next()) {
                 if (f->OuterLoop() == nullptr) continue;
@@ -378,6 +399,15 @@ Picture PictureOf(const znModel& model, bool exchange, bool (*writes)(znShell*) 
             out.size = std::max(out.size, std::fabs(c));
     std::sort(out.placements.begin(), out.placements.end());
     std::sort(out.curveLoops.begin(), out.curveLoops.end());
+    std::sort(out.curveColours.begin(), out.curveColours.end());
+    return out;
+}
+
+// The colours of the curve shells' edges in the order of their ends, as "1 0 0, none".
+std::string Colours(const Picture& picture) {
+    std::string out;
+    for (const auto& [ends, colour] : picture.curveColours)
+        out += (out.empty() ? "" : ", ") + colour;
     return out;
 }
 
@@ -499,6 +529,11 @@ void Compare(const Picture& saved, const Picture& opened, const Column& column, 
                               Corners(saved.curveLoops) + " -> " + Corners(opened.curveLoops) +
                               " corners), edges " + std::to_string(saved.curveEdges) + " -> " +
                               std::to_string(opened.curveEdges));
+    // And each of those edges keeps its material, whatever becomes of the loops.
+    if (saved.shells == opened.shells && saved.curvedEdges == 0 &&
+        saved.curveEdges == opened.curveEdges && Colours(saved) != Colours(opened))
+        cell.faults.push_back("curve shells' edge materials " + Colours(saved) + " -> " +
+                              Colours(opened));
     const Tolerance tol{column.precision, std::max(saved.size, DBL_MIN)};
 
     const PointSet after(opened.points);

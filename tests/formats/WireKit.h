@@ -51,6 +51,25 @@ inline std::vector<Wire> SmallWires() {
     };
 }
 
+// A lattice of 4 x 4 x 2 points, each joined to the next along every axis, and each square
+// of a level by one diagonal: 82 edges, vertices of three to seven.
+inline Wire Lattice() {
+    Wire lattice{"a lattice of 4 x 4 x 2 points with diagonals", {}, {}};
+    const auto at = [](int x, int y, int z) { return (z * 4 + y) * 4 + x; };
+    for (int z = 0; z < 2; ++z) {
+        for (int y = 0; y < 4; ++y) {
+            for (int x = 0; x < 4; ++x) {
+                lattice.points.push_back(znVector(x, y, z));
+                if (x < 3) lattice.edges.push_back({at(x, y, z), at(x + 1, y, z)});
+                if (y < 3) lattice.edges.push_back({at(x, y, z), at(x, y + 1, z)});
+                if (z < 1) lattice.edges.push_back({at(x, y, z), at(x, y, z + 1)});
+                if (x < 3 && y < 3) lattice.edges.push_back({at(x, y, z), at(x + 1, y + 1, z)});
+            }
+        }
+    }
+    return lattice;
+}
+
 inline std::string PositionText(const znVector& p) {
     return kw3kit::Number(p[0]) + " " + kw3kit::Number(p[1]) + " " + kw3kit::Number(p[2]);
 }
@@ -131,6 +150,75 @@ inline std::string CurvePicture(const znModel& model) {
 // The loops alone, of the corners at the positions given.
 inline std::string CurveLoops(const znModel& model, const std::vector<znVector>& corners) {
     return Picture(model, true, &corners);
+}
+
+// The edges of each shell by their ends with the colour of their material, sorted: what a
+// save keeps of every wire, whatever becomes of its loops. Where corners are given, each run
+// of edges between vertices at those positions stands for one edge, with the colour its
+// edges share ("mixed" where they do not): a curved edge comes back from a .wrl as straight
+// edges through points on it, each with the edge's material.
+inline std::string EdgeColours(const znModel& model, const std::vector<znVector>* corners) {
+    const auto listed = [&](const znVector& p) {
+        return corners == nullptr ||
+               std::find_if(corners->begin(), corners->end(), [&](const znVector& q) {
+                   return p[0] == q[0] && p[1] == q[1] && p[2] == q[2];
+               }) != corners->end();
+    };
+    const auto colour = [&](const znEdge* e) {
+        const int material = Scene()->GetMaterialIndex(e);
+        return material > 0 ? PositionText(Scene()->GetMaterial(&model, material).diffuseColor)
+                            : std::string("none");
+    };
+    std::string out;
+    for (const znShell* shell : cmdkit::Shells(&model)) {
+        std::vector<std::pair<const znVertex*, const znEdge*>> at;  // each edge at both ends
+        for (const znEdge* e = shell->EdgeRing(); e != nullptr; e = e->Next()) {
+            at.emplace_back(e->FirstHalfEdge()->Vertex(), e);
+            at.emplace_back(e->SecondHalfEdge()->Vertex(), e);
+        }
+        std::sort(at.begin(), at.end());
+        const auto edgesAt = [&](const znVertex* v) {
+            std::vector<const znEdge*> found;
+            for (auto k = std::lower_bound(at.begin(), at.end(),
+                                           std::make_pair(v, static_cast<const znEdge*>(nullptr)));
+                 k != at.end() && k->first == v; ++k)
+                found.push_back(k->second);
+            return found;
+        };
+        const auto other = [](const znEdge* e, const znVertex* v) {
+            const znVertex* a = e->FirstHalfEdge()->Vertex();
+            return a == v ? e->SecondHalfEdge()->Vertex() : a;
+        };
+        std::vector<const znEdge*> walked;
+        std::vector<std::string> edges;
+        for (const znEdge* e = shell->EdgeRing(); e != nullptr; e = e->Next()) {
+            if (std::find(walked.begin(), walked.end(), e) != walked.end()) continue;
+            walked.push_back(e);
+            std::string shared = colour(e);
+            std::string ends[2];
+            for (int side = 0; side < 2; ++side) {
+                const znEdge* last = e;
+                const znVertex* v =
+                    side == 0 ? e->FirstHalfEdge()->Vertex() : e->SecondHalfEdge()->Vertex();
+                for (std::vector<const znEdge*> next = edgesAt(v);
+                     !listed(v->Position()) && next.size() == 2; next = edgesAt(v)) {
+                    last = next[0] == last ? next[1] : next[0];
+                    if (std::find(walked.begin(), walked.end(), last) != walked.end()) break;
+                    walked.push_back(last);
+                    if (colour(last) != shared) shared = "mixed";
+                    v = other(last, v);
+                }
+                ends[side] = PositionText(v->Position());
+            }
+            edges.push_back("(" + std::min(ends[0], ends[1]) + ")-(" + std::max(ends[0], ends[1]) +
+                            ") " + shared);
+        }
+        std::sort(edges.begin(), edges.end());
+        out += "shell: " + std::to_string(edges.size()) + " edges\n";
+        for (const std::string& e : edges)
+            out += "  edge " + e + "\n";
+    }
+    return out;
 }
 
 }  // namespace wirekit
