@@ -12,11 +12,7 @@
 // OrderCurveEdges gives, each with the references the group does not share with all of
 // them. The pieces of an edge the writer split take the edge's references, as the edge
 // the reader joins of them keeps those of one piece.
-#include <algorithm>
-#include <array>
 #include <cstdint>
-#include <functional>
-#include <queue>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -24,6 +20,7 @@
 
 #include "znAtData.h"
 #include "znCurve.h"
+#include "znCurveTurns.h"
 #include "znEdge.h"
 #include "znError.h"
 #include "znFace.h"
@@ -148,33 +145,14 @@ class PieceKeys {
 
 // ---- the order of a curve shell's edges ----------------------------------------------------
 
-// The half-edges leaving the vertex, in the order its edges turn round it, each the
-// successor of the mate of the one before (at most limit); none without edges.
-std::vector<znHalfEdge*> TurnsAt(const znVertex* vertex, std::size_t limit) {
-    std::vector<znHalfEdge*> turns;
-    znHalfEdge* first = vertex->HalfEdge();
-    if (first == nullptr || first->Edge() == nullptr) return turns;
-    znHalfEdge* h = first;
-    do {
-        turns.push_back(h);
-        if (h->Mate() == nullptr) break;
-        h = h->Mate()->Next();
-    } while (h != first && turns.size() <= limit);
-    return turns;
-}
-
 // An edge placed in the order, or, for an edge to be split, its piece at end.
 struct Placement {
     znEdge* edge;
     const znVertex* end;  // null for the whole edge
 };
 
-// The edges of the shell in an order in which every vertex of three edges or more meets
-// its edges as they turn round it, from the one first in the edge ring: of the edges whose
-// every such end has met all the edges before them there, the one first in the ring goes
-// next (so a ring that is such an order already stays as it is). Where none can go, the
-// first such edge in the ring that one of its ends waits for is split, and its piece there
-// goes; the other piece goes where its other end comes to it.
+// The shell's edges in the order of turns (znCurveTurns.h), preferred in the order of the
+// edge ring, each vertex's turns from its first half-edge.
 std::vector<Placement> OrderByTurns(const znShell* shell) {
     std::vector<znEdge*> ring;
     std::unordered_map<const znEdge*, int> place;
@@ -182,100 +160,20 @@ std::vector<Placement> OrderByTurns(const znShell* shell) {
         place.emplace(e, static_cast<int>(ring.size()));
         ring.push_back(e);
     }
-    const std::size_t count = ring.size();
-    // Each edge's two ends (that of its first half-edge, then its second's): the number
-    // of the vertex's turns and the edge's place in them, -1 for an end of fewer edges,
-    // whose turns any order gives.
-    struct End {
-        int vertex = -1;
-        int turn = -1;
-        bool placed = false;
-    };
-    std::vector<std::array<End, 2>> ends(count);
-    std::vector<std::vector<int>> turns;
-    std::vector<const znVertex*> vertexOf;
+    znExchange::TurnWire wire;
+    wire.edges = static_cast<int>(ring.size());
     for (const znVertex* v = shell->VertexRing(); v != nullptr; v = v->Next()) {
-        const std::vector<znHalfEdge*> round = TurnsAt(v, 2 * count);
-        const std::size_t n = round.size();
-        if (n < 3) continue;
-        std::size_t first = 0;
-        for (std::size_t k = 1; k < n; ++k) {
-            if (place.at(round[k]->Edge()) < place.at(round[first]->Edge())) first = k;
-        }
-        const int number = static_cast<int>(turns.size());
-        std::vector<int>& chain = turns.emplace_back();
-        vertexOf.push_back(v);
-        for (std::size_t k = 0; k < n; ++k) {
-            const znHalfEdge* h = round[(first + k) % n];
-            const int e = place.at(h->Edge());
-            ends[static_cast<std::size_t>(e)][h == h->Edge()->FirstHalfEdge() ? 0 : 1] = {
-                number, static_cast<int>(chain.size()), false};
-            chain.push_back(e);
-        }
+        const std::vector<znHalfEdge*> round = znExchange::TurnsAt(v, 2 * ring.size());
+        if (round.size() < 3) continue;
+        std::vector<znExchange::TurnEnd>& ends = wire.vertices.emplace_back();
+        for (const znHalfEdge* h : round)
+            ends.push_back({place.at(h->Edge()), h == h->Edge()->FirstHalfEdge() ? 0 : 1});
     }
-    std::vector<std::size_t> next(turns.size(), 0);
-    std::vector<char> split(count, 0);
-    const auto waitedFor = [&](int e, int side) {
-        const End& end = ends[static_cast<std::size_t>(e)][static_cast<std::size_t>(side)];
-        if (end.placed) return false;
-        return end.vertex < 0 || turns[static_cast<std::size_t>(end.vertex)]
-                                      [next[static_cast<std::size_t>(end.vertex)]] == e;
-    };
-    // Candidates by their place in the ring: every edge at first, then each edge that
-    // comes to the head of a vertex's turns.
-    std::priority_queue<int, std::vector<int>, std::greater<int>> open;
-    std::priority_queue<int, std::vector<int>, std::greater<int>> heads;
-    for (std::size_t e = 0; e < count; ++e)
-        open.push(static_cast<int>(e));
-    for (const std::vector<int>& chain : turns)
-        heads.push(chain.front());
     std::vector<Placement> order;
-    std::size_t left = 2 * count;
-    const auto placeEnd = [&](int e, int side) {
-        End& end = ends[static_cast<std::size_t>(e)][static_cast<std::size_t>(side)];
-        end.placed = true;
-        --left;
-        if (end.vertex < 0) return;
-        const std::vector<int>& chain = turns[static_cast<std::size_t>(end.vertex)];
-        std::size_t& head = next[static_cast<std::size_t>(end.vertex)];
-        if (++head < chain.size()) {
-            open.push(chain[head]);
-            heads.push(chain[head]);
-        }
-    };
-    while (left > 0) {
-        while (!open.empty()) {
-            const int e = open.top();
-            open.pop();
-            const std::size_t i = static_cast<std::size_t>(e);
-            if (split[i] == 0) {
-                if (ends[i][0].placed || !waitedFor(e, 0) || !waitedFor(e, 1)) continue;
-                order.push_back({ring[i], nullptr});
-                placeEnd(e, 0);
-                placeEnd(e, 1);
-                continue;
-            }
-            for (int side = 0; side < 2; ++side) {
-                if (!waitedFor(e, side)) continue;
-                const znHalfEdge* h =
-                    side == 0 ? ring[i]->FirstHalfEdge() : ring[i]->SecondHalfEdge();
-                order.push_back({ring[i], h->Vertex()});
-                placeEnd(e, side);
-            }
-        }
-        // Every edge left waits at one end for another: the first in the ring that heads
-        // a vertex's turns is split.
-        while (left > 0 && !heads.empty()) {
-            const int e = heads.top();
-            heads.pop();
-            const std::size_t i = static_cast<std::size_t>(e);
-            if (split[i] != 0 || ends[i][0].placed || (!waitedFor(e, 0) && !waitedFor(e, 1)))
-                continue;
-            split[i] = 1;
-            open.push(e);
-            break;
-        }
-        if (open.empty()) break;
+    for (const znExchange::TurnPlacement& p : znExchange::OrderByTurns(wire)) {
+        znEdge* edge = ring[static_cast<std::size_t>(p.edge)];
+        const znHalfEdge* h = p.side == 1 ? edge->SecondHalfEdge() : edge->FirstHalfEdge();
+        order.push_back({edge, p.side < 0 ? nullptr : h->Vertex()});
     }
     return order;
 }

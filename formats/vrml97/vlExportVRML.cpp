@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "VlPropertyNodes.h"
 #include "vlExchange.h"
 #include "vlShapeRun.h"
+#include "vlWireLineSets.h"
 #include "znCurve.h"
 #include "znEdge.h"
 #include "znElemAttrs.h"
@@ -276,10 +278,10 @@ class Exporter {
   private:
     double Scale() const { return zn_World->CurrentModel()->Scale(); }
 
-    void AddPoints(const znArray<znVector>& points, ShapeRun& run) const {
+    void AddPoints(const znVector* points, std::size_t count, ShapeRun& run) const {
         const double scale = Scale();
         std::vector<VlVec3f>& values = run.Points();
-        for (int i = 0; i < points.Size(); ++i) {
+        for (std::size_t i = 0; i < count; ++i) {
             const znVector& p = points[i];
             values.emplace_back(static_cast<float>(p[0] * scale), static_cast<float>(p[1] * scale),
                                 static_cast<float>(p[2] * scale));
@@ -322,7 +324,7 @@ class Exporter {
             }
             ShapeRun::Piece& piece = run.Add(material, texture);
             piece.points = mesh.Points().Size();
-            AddPoints(mesh.Points(), run);
+            AddPoints(mesh.Points().Data(), static_cast<std::size_t>(mesh.Points().Size()), run);
             if (normals_ == 1) {
                 piece.hasNormals = true;
                 piece.normals = mesh.Normals().Size();
@@ -348,20 +350,32 @@ class Exporter {
         }
     }
 
+    // The edges' polylines in line sets that the import merges into the wire they were,
+    // each set taking the material of its edges (vlWireLineSets.h).
     void ExportCurves(znShell* shell, ShapeRun& run) {
         const ExportOptions& options = Options();
-        for (znEdge* edge = shell->EdgeRing(); edge != nullptr; edge = edge->Next()) {
+        const auto polyline = [&](const znEdge* edge, znPolyline& out) {
             const znCurve* curve = edge->Curve();
-            if (curve == nullptr) continue;
-            znPolyline polyline;
-            curve->DisplayPolyline(polyline, options.tessType, divisionCount_, options.tolerance);
-            VlNode* material = scene_ != nullptr ? MaterialNode(scene_->GetMaterialIndex(edge)) : nullptr;
+            if (curve == nullptr) return false;
+            curve->DisplayPolyline(out, options.tessType, divisionCount_, options.tolerance);
+            return true;
+        };
+        // Edges of one material entry share a set; the entry's node is made as the sets go
+        // out, in their order, as the labels of entries of one name are given.
+        const auto entry = [&](const znEdge* edge) -> const void* {
+            const int index = scene_ != nullptr ? scene_->GetMaterialIndex(edge) : 0;
+            return reinterpret_cast<const void*>(
+                static_cast<std::intptr_t>(IsMaterialEntry(index) ? index : 0));
+        };
+        for (const vlWireLineSet& set : vlWireLineSets(*shell, polyline, entry)) {
+            VlNode* material =
+                scene_ != nullptr ? MaterialNode(scene_->GetMaterialIndex(set.edge)) : nullptr;
             ShapeRun::Piece& piece = run.Add(material, nullptr);
             piece.lines = true;
-            piece.points = polyline.Points().Size();
-            AddPoints(polyline.Points(), run);
-            piece.indices = polyline.Runs().Size();
-            AddIndices(polyline.Runs(), run);
+            piece.points = static_cast<int>(set.points.size());
+            AddPoints(set.points.data(), set.points.size(), run);
+            piece.indices = static_cast<int>(set.indices.size());
+            run.Indices().insert(run.Indices().end(), set.indices.begin(), set.indices.end());
         }
     }
 
@@ -382,7 +396,13 @@ class Exporter {
         return cache[static_cast<std::size_t>(index)].Get();
     }
 
-    // An index an element carries may name no entry (a file may say anything).
+    // Whether an index an element carries names a live entry (a file may say anything).
+    bool IsMaterialEntry(int index) const {
+        return index > 0 && index <= scene_->GetMaterialCount(zn_World->CurrentModel(), nullptr) &&
+               scene_->GetMaterial(zn_World->CurrentModel(), index).FreeNext() == 0;
+    }
+
+    // The node of the entry an index names; null for none.
     VlNode* MaterialNode(int index) {
         if (index <= 0 || index > scene_->GetMaterialCount(zn_World->CurrentModel(), nullptr))
             return nullptr;

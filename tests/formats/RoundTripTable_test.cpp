@@ -54,7 +54,9 @@
 #include "znLoop.h"
 #include "znMatrix.h"
 #include "znModel.h"
+#include "znModuleAccess.h"
 #include "znPolygon.h"
+#include "znSceneAttrModule.h"
 #include "znShape.h"
 #include "znShell.h"
 #include "znSurface.h"
@@ -178,6 +180,14 @@ struct Picture {
     int curvedEdges = 0;
     int faces = 0;
     int vertices = 0;
+    // Of the curve shells: the loops their edges close, which no position shows, the
+    // number of corners of each, sorted, and the edges.
+    int curveFaces = 0;
+    std::vector<int> curveLoops;
+    int curveEdges = 0;
+    // Each edge of the curve shells by its placed ends, with the diffuse colour of its
+    // material ("none" without one): a save never changes an edge's material.
+    std::vector<std::pair<std::array<Point, 2>, std::string>> curveColours;
     int triangles = 0;  // of a division of each face into triangles
     // Openings of the shells with faces: their faces without a surface.
     int holes = 0;
@@ -211,6 +221,16 @@ Point Placed(const znMatrix& m, const znVector& p, double scale) {
              m.Element(3, j)) *
             scale;
     return w;
+}
+
+// The diffuse colour of the edge's material, as "1 0 0"; "none" without one.
+std::string ColourOf(const znModel& model, const znEdge& edge) {
+    const int index = Scene()->GetMaterialIndex(&edge);
+    if (index <= 0) return "none";
+    const znVector c = Scene()->GetMaterial(&model, index).diffuseColor;
+    char text[96];
+    std::snprintf(text, sizeof text, "%g %g %g", c[0], c[1], c[2]);
+    return text;
 }
 
 // Every placement of the shell, as the exports walk them: the chain of first parents, then
@@ -300,8 +320,17 @@ Picture PictureOf(const znModel& model, bool exchange, bool (*writes)(znShell*) 
                 out.points.push_back(Placed(m, v->Position(), scale));
                 ++out.vertices;
             }
-            for (const znEdge* e = shell->EdgeRing(); e != nullptr; e = e->Next())
+            const bool curves = shell->GetCs() != nullptr;
+            for (const znEdge* e = shell->EdgeRing(); e != nullptr; e = e->Next()) {
                 out.curvedEdges += IsCurved(*e) ? 1 : 0;
+                out.curveEdges += curves ? 1 : 0;
+                if (!curves) continue;
+                std::array<Point, 2> ends = {
+                    Placed(m, e->FirstHalfEdge()->Vertex()->Position(), scale),
+                    Placed(m, e->SecondHalfEdge()->Vertex()->Position(), scale)};
+                if (ends[1] < ends[0]) std::swap(ends[0], ends[1]);
+                out.curveColours.emplace_back(ends, ColourOf(model, *e));
+            }
             bool surfaces = false;
             double shellArea = 0.0;
             int shellHoles = 0;
@@ -309,6 +338,11 @@ Picture PictureOf(const znModel& model, bool exchange, bool (*writes)(znShell*) 
             for (const znFace* f = shell->FaceRing(); f != nullptr; f = f->Next()) {
                 if (f->OuterLoop() == nullptr) continue;
                 ++out.faces;
+                if (curves) {
+                    ++out.curveFaces;
+                    for (const znLoop* l = f->LoopRing(); l != nullptr; l = l->Next())
+                        out.curveLoops.push_back(static_cast<int>(LoopCorners(*l, m, scale).size()));
+                }
                 // A face without a surface is an opening: no file draws it.
                 if (f->Surface() == nullptr) {
                     ++shellHoles;
@@ -387,6 +421,16 @@ Picture PictureOf(const znModel& model, bool exchange, bool (*writes)(znShell*) 
         for (double c : p)
             out.size = std::max(out.size, std::fabs(c));
     std::sort(out.placements.begin(), out.placements.end());
+    std::sort(out.curveLoops.begin(), out.curveLoops.end());
+    std::sort(out.curveColours.begin(), out.curveColours.end());
+    return out;
+}
+
+// The colours of the curve shells' edges in the order of their ends, as "1 0 0, none".
+std::string Colours(const Picture& picture) {
+    std::string out;
+    for (const auto& [ends, colour] : picture.curveColours)
+        out += (out.empty() ? "" : ", ") + colour;
     return out;
 }
 
@@ -470,6 +514,14 @@ struct Cell {
     std::set<Design> shown;
 };
 
+// The corners of each loop, as "4 4 6".
+std::string Corners(const std::vector<int>& loops) {
+    std::string out;
+    for (const int n : loops)
+        out += (out.empty() ? "" : " ") + std::to_string(n);
+    return out;
+}
+
 // Compares the model opened again with the model saved, as the column holds it.
 void Compare(const Picture& saved, const Picture& opened, const Column& column, Cell& cell) {
     const std::string ending = column.ending;
@@ -494,6 +546,23 @@ void Compare(const Picture& saved, const Picture& opened, const Column& column, 
     if (opened.shellsWithoutArea > 0)
         cell.faults.push_back(std::to_string(opened.shellsWithoutArea) +
                               " shells without area opened");
+    // The formats built on VRML97 divide the faces of polygon shells, but a wire's loops
+    // come back as they were, and its edges and each loop's corners too where no edge is
+    // curved (a curved one comes back as straight edges through points on it).
+    if (saved.shells == opened.shells &&
+        (saved.curveFaces != opened.curveFaces ||
+         (saved.curvedEdges == 0 && (saved.curveEdges != opened.curveEdges ||
+                                     saved.curveLoops != opened.curveLoops))))
+        cell.faults.push_back("curve shells' faces " + std::to_string(saved.curveFaces) +
+                              " -> " + std::to_string(opened.curveFaces) + " (" +
+                              Corners(saved.curveLoops) + " -> " + Corners(opened.curveLoops) +
+                              " corners), edges " + std::to_string(saved.curveEdges) + " -> " +
+                              std::to_string(opened.curveEdges));
+    // And each of those edges keeps its material, whatever becomes of the loops.
+    if (saved.shells == opened.shells && saved.curvedEdges == 0 &&
+        saved.curveEdges == opened.curveEdges && Colours(saved) != Colours(opened))
+        cell.faults.push_back("curve shells' edge materials " + Colours(saved) + " -> " +
+                              Colours(opened));
     const Tolerance tol{column.precision, std::max(saved.size, DBL_MIN)};
 
     const PointSet after(opened.points);
@@ -851,6 +920,35 @@ std::vector<std::pair<const char*, std::string>> PositionRows() {
     };
 }
 
+// Open line sets on sides of a cube, whose wire's faces are the loops that the order of
+// the sides round each corner closes: the merge of a level's sets joins them at the
+// corners they share, each set's sides together in their own order. The export wrote a
+// set for each edge in the order of the edge ring, which the merge joined in another order
+// round the corners, and the wire opened again with other faces.
+std::vector<std::pair<const char*, std::string>> WireRows() {
+    const auto lines = [](const char* colour, const char* points) {
+        const std::string look =
+            colour == nullptr ? ""
+                              : std::string("appearance Appearance { material Material { "
+                                            "diffuseColor ") +
+                                    colour + " } } ";
+        return "Shape { " + look + "geometry IndexedLineSet { coord Coordinate { point [ " +
+               points + " ] } coordIndex [ 0 1 3 2 -1 ] } }\n";
+    };
+    const char* const right = "1 1 1, 1 -1 1, 1 1 -1, 1 -1 -1";
+    const char* const left = "-1 -1 1, -1 1 1, -1 -1 -1, -1 1 -1";
+    const char* const top = "-1 1 1, 1 1 1, -1 1 -1, 1 1 -1";
+    return {
+        {"three open line sets on three sides of a cube",
+         lines(nullptr, right) + lines(nullptr, left) + lines(nullptr, top)},
+        // A fourth across two diagonals of the back: corners of three edges and of four,
+        // the edges at each of four materials.
+        {"four open line sets of four materials, corners of three edges and four",
+         lines("1 0 0", right) + lines("0 1 0", left) + lines("0 0 1", top) +
+             lines(nullptr, "-1 1 -1, 1 -1 -1, 1 1 -1, -1 -1 -1")},
+    };
+}
+
 std::vector<Row> GeneratedRows() {
     std::vector<Row> rows;
     auto text = [&](const char* name, const std::string& body) {
@@ -916,6 +1014,13 @@ std::vector<Row> GeneratedRows() {
             for (std::size_t i = first; i < rows.size(); ++i)
                 rows[i].opens = opens;
         }
+    }
+    // A wire's faces, which no position shows, each at the origin, a million away and a
+    // thousandth of its size.
+    for (const auto& [name, body] : WireRows()) {
+        text(name, body);
+        text((std::string(name) + ", a million away").c_str(), Moved(body, 1e6, 1.0));
+        text((std::string(name) + ", a thousandth of its size").c_str(), Moved(body, 0.0, 1e-3));
     }
 
     // .kw3 keeps what it holds: a wire's faces whatever its materials, and a transform in

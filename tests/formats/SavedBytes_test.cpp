@@ -19,13 +19,19 @@
 #include "GzipKit.h"
 #include "Kwf3Kit.h"
 #include "ktFileCommands.h"
+#include "znCsOp.h"
+#include "znEdge.h"
 #include "znFace.h"
 #include "znGroup.h"
 #include "znGrpOp.h"
 #include "znMatrix.h"
 #include "znModuleAccess.h"
+#include "znPolyline.h"
 #include "znSceneAttrModule.h"
+#include "znShape.h"
 #include "znShell.h"
+#include "znShellExchange.h"
+#include "znWorld.h"
 
 #ifndef QORTEX_PINNED_DIR
 #error "QORTEX_PINNED_DIR names the folder of the kept files"
@@ -144,6 +150,38 @@ class SavedBytesTest : public kw3kit::Kwf3Test {
         });
     }
 
+    // A cube beside a wire of a cube's twelve edges, read as a VRML97 read makes it of
+    // three polylines: each built, then merged, which leaves the turns round the corners
+    // in an order the KWF3 writer must split an edge to list. The edges are red or blue in
+    // turn. KWF version 1 holds the cube only.
+    static void WireScene() {
+        Build(roundtest::Moved(roundtest::Cube(), znVector(-3, 0, 0)));
+        InStep([&] {
+            znArray<znCs*> curves;
+            const std::vector<std::int32_t> runs[] = {{0, 1, 3, 2, 0, 4, 5, 7, 6, 4},
+                                                      {1, 5, -1, 3, 7},
+                                                      {2, 6}};
+            for (const std::vector<std::int32_t>& run : runs) {
+                znPolyline set;
+                for (int k = 0; k < 8; ++k)
+                    set.Points().Append(znVector(k & 1, (k >> 1) & 1, (k >> 2) & 1));
+                for (const std::int32_t index : run)
+                    set.Runs().Append(index);
+                set.Runs().Append(-1);
+                znArray<znPoint*> points;
+                const znArray<znCs*> built = znExchange::BuildIndexedCurveShells(set, 0, points);
+                for (int i = 0; i < built.Size(); ++i)
+                    curves.Append(built[i]);
+            }
+            curves = zn_World->CurveShapeOps()->MergeShells(curves, 0.25);
+            const int red = AddMaterial("Red", znVector(1, 0, 0));
+            const int blue = AddMaterial("Blue", znVector(0, 0, 1));
+            int i = 0;
+            for (znEdge* e = curves[0]->Shell()->EdgeRing(); e != nullptr; e = e->Next())
+                Scene()->SetMaterialIndex(e, i++ % 2 == 0 ? red : blue);
+        });
+    }
+
   protected:
     // The text Save As writes for the current model under the ending, saved under a
     // locale with a decimal comma where the machine has one: numbers must not follow it.
@@ -197,7 +235,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // Save As writes the rounded partner in place of its control shell.
                       PinnedModel{"rounded_torus", &SavedBytesTest::RoundedTorus},
                       PinnedModel{"textured_torus", &SavedBytesTest::TexturedTorus},
-                      PinnedModel{"grouped_scene", &SavedBytesTest::GroupedScene}),
+                      PinnedModel{"grouped_scene", &SavedBytesTest::GroupedScene},
+                      PinnedModel{"wire_scene", &SavedBytesTest::WireScene}),
     [](const ::testing::TestParamInfo<PinnedModel>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "ExchangeDump.h"
 #include "Kwf3Kit.h"
 #include "Kwf3ShellKit.h"
+#include "WireKit.h"
 #include "RemeshMeshes.h"
 #include "znAtData.h"
 #include "znEdge.h"
@@ -33,6 +34,7 @@ namespace {
 
 using remeshkit::Counts;
 using remeshkit::CountsOf;
+using wirekit::CurvePicture;
 
 // The world's mode bit of polygon-mesh editing; nothing in the program sets it.
 constexpr std::uint32_t kPolygonMeshMode = 0x8000;
@@ -164,63 +166,6 @@ TEST_F(KWF3CurveShellsTest, ThePolygonMeshModeReadsPolylinesLightUnlessAnEdgeIsN
     }
 }
 
-// A curve shell as a save must keep it: every face's loops, each the positions of its
-// corners from the least, the edges by their ends with the colour of their material, and
-// the counts; for each shell of the model.
-std::string CurvePicture(const znModel& model) {
-    const auto at = [](const znVertex* v) {
-        const znVector& p = v->Position();
-        return kw3kit::Number(p[0]) + " " + kw3kit::Number(p[1]) + " " + kw3kit::Number(p[2]);
-    };
-    std::string out;
-    for (const znShell* shell : cmdkit::Shells(&model)) {
-        std::vector<std::string> loops;
-        int faces = 0;
-        for (const znFace* f = shell->FaceRing(); f != nullptr; f = f->Next()) {
-            ++faces;
-            for (const znLoop* l = f->LoopRing(); l != nullptr; l = l->Next()) {
-                std::vector<std::string> corners;
-                const znHalfEdge* h = l->FirstHalfEdge();
-                do {
-                    corners.push_back(at(h->Vertex()));
-                    h = h->Next();
-                } while (h != l->FirstHalfEdge());
-                std::vector<std::string> least = corners;
-                for (std::size_t k = 1; k < corners.size(); ++k) {
-                    std::rotate(corners.begin(), corners.begin() + 1, corners.end());
-                    least = std::min(least, corners);
-                }
-                std::string loop;
-                for (const std::string& c : least)
-                    loop += "(" + c + ")";
-                loops.push_back(loop);
-            }
-        }
-        std::vector<std::string> edges;
-        for (const znEdge* e = shell->EdgeRing(); e != nullptr; e = e->Next()) {
-            const std::string a = at(e->FirstHalfEdge()->Vertex());
-            const std::string b = at(e->SecondHalfEdge()->Vertex());
-            const int material = Scene()->GetMaterialIndex(e);
-            std::string colour = "none";
-            if (material > 0) {
-                const znVector d = Scene()->GetMaterial(&model, material).diffuseColor;
-                colour =
-                    kw3kit::Number(d[0]) + " " + kw3kit::Number(d[1]) + " " + kw3kit::Number(d[2]);
-            }
-            edges.push_back("(" + std::min(a, b) + ")-(" + std::max(a, b) + ") " + colour);
-        }
-        std::sort(loops.begin(), loops.end());
-        std::sort(edges.begin(), edges.end());
-        out += "shell: " + std::to_string(faces) + " faces, " +
-               std::to_string(CountsOf(shell).vertices) + " vertices\n";
-        for (const std::string& l : loops)
-            out += "  loop " + l + "\n";
-        for (const std::string& e : edges)
-            out += "  edge " + e + "\n";
-    }
-    return out;
-}
-
 // A curve shell comes back from its file with every face it had: a wire's faces are the
 // loops that the order of the edges round each vertex closes, which the file keeps in the
 // order of its edges whatever their materials and however often it is saved. The edges
@@ -281,40 +226,9 @@ TEST_F(KWF3CurveShellsTest, ACurveShellKeepsItsFacesAndMaterialsThroughEverySave
 // orders in which the writer must split an edge because the turns of three vertices ask
 // for each other's edges first.
 TEST_F(KWF3CurveShellsTest, EveryOrderOfTurnsComesBackThroughTheWriter) {
-    struct Wire {
-        const char* name;
-        std::vector<znVector> points;
-        std::vector<std::pair<int, int>> edges;
-    };
-    const std::vector<znVector> cube = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0},
-                                        {0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {1, 1, 1}};
-    const Wire wires[] = {
-        {"a triangle with a stalk at each corner",
-         {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {-1, -1, 0}, {2, 0, 0}, {0, 2, 0}},
-         {{0, 1}, {1, 2}, {2, 0}, {0, 3}, {1, 4}, {2, 5}}},
-        {"a tetrahedron's edges",
-         {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
-         {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}}},
-        {"a cube's edges and two diagonals",
-         cube,
-         {{0, 1},
-          {1, 3},
-          {3, 2},
-          {2, 0},
-          {4, 5},
-          {5, 7},
-          {7, 6},
-          {6, 4},
-          {0, 4},
-          {1, 5},
-          {3, 7},
-          {2, 6},
-          {0, 7},
-          {1, 6}}},
-    };
     std::mt19937 random(20261215);
     int split = 0;
-    for (const Wire& wire : wires) {
+    for (const wirekit::Wire& wire : wirekit::SmallWires()) {
         for (int order = 0; order < 12; ++order) {
             SCOPED_TRACE(std::string(wire.name) + ", order " + std::to_string(order));
             std::vector<std::pair<int, int>> edges = wire.edges;

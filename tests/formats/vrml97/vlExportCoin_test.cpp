@@ -19,7 +19,10 @@
 
 #include "VrmlKit.h"
 #include "znFace.h"
+#include "znPolyline.h"
 #include "znSceneRecord.h"
+#include "znShape.h"
+#include "znShellExchange.h"
 
 namespace {
 
@@ -145,6 +148,47 @@ TEST_F(CoinExportTest, CoinReadsWhatTheExportWrites) {
                  ->GetShells();
          },
          "Coordinate 2, Group 2, IndexedLineSet 2, Shape 2, Transform 1, errors 0"},
+        // A wire of a cube's edges and two diagonals whose turns the export splits a side to
+        // list: a line set of several polylines, one of them a side of no length.
+        {"a curve shell whose turns split a side",
+         [&] {
+             znPolyline set;
+             for (int k = 0; k < 8; ++k)
+                 set.Points().Append(znVector(k & 1, (k >> 1) & 1, (k >> 2) & 1));
+             for (const std::int32_t i : {0, 4, -1, 5, 4, -1, 1, 5, -1, 3, 7, -1, 7, 5, -1, 1, 3, -1,
+                                          6, 2, -1, 6, 7, -1, 3, 2, -1, 0, 1, -1, 4, 6, -1, 0, 2, -1,
+                                          6, 1, -1, 7, 0, -1})
+                 set.Runs().Append(i);
+             znShell* shell = nullptr;
+             InStep([&] {
+                 znArray<znPoint*> points;
+                 shell = znExchange::BuildIndexedCurveShells(set, 0, points)[0]->Shell();
+             });
+             return ArrayOf({shell});
+         },
+         "Coordinate 3, Group 2, IndexedLineSet 3, Shape 3, Transform 1, errors 0"},
+        // Line sets of a cube's loops in three materials, which go out a loop each.
+        {"a curve shell of loops of three materials",
+         [&] {
+             const std::string corners =
+                 "coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0, 1 1 0, 0 0 1, 1 0 1, 0 1 1, 1 "
+                 "1 1 ] }";
+             const auto lines = [&](const char* colour, const char* runs) {
+                 const std::string look =
+                     colour == nullptr ? ""
+                                       : std::string("appearance Appearance { material Material "
+                                                     "{ diffuseColor ") +
+                                             colour + " } } ";
+                 return "Shape { " + look + "geometry IndexedLineSet { " + corners +
+                        " coordIndex [ " + runs + " ] } }\n";
+             };
+             return Import(vrmlkit::Scene(lines("1 0 0", "0 2 3 1 0 -1 4 5 7 6 4 -1") +
+                                          lines("0 0 1", "0 1 5 4 0 -1 2 6 7 3 2 -1") +
+                                          lines(nullptr, "0 4 6 2 0 -1 1 3 7 5 1 -1")))
+                 ->GetShells();
+         },
+         "Appearance 4, Coordinate 6, Group 2, IndexedLineSet 6, Material 2, Shape 6, Transform 1, "
+         "errors 0"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

@@ -10,14 +10,18 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "CurveShellKit.h"
 #include "ExchangeDump.h"
 #include "FileBytes.h"
 #include "RefusalWords.h"
 #include "RemeshMeshes.h"
 #include "VrmlKit.h"
+#include "WireKit.h"
+#include "vlWireLineSets.h"
 #include "znBox.h"
 #include "znEdge.h"
 #include "znError.h"
@@ -25,8 +29,12 @@
 #include "znGroup.h"
 #include "znMatrix.h"
 #include "znPolygon.h"
+#include "znPolyline.h"
 #include "znReadReport.h"
+#include "znSceneAttrModule.h"
 #include "znSceneRecord.h"
+#include "znShape.h"
+#include "znShellExchange.h"
 #include "znSsOp0.h"
 #include "znSurface.h"
 #include "znVertex.h"
@@ -869,6 +877,218 @@ TEST_F(VrmlTest, LineSetsKeepEverySegmentAndJoinWhereTheirEndsMeet) {
                 ++vertices;
         }
         EXPECT_EQ(vertices, c.vertices);
+    }
+}
+
+// The work in one closed history step of the current model, as the fixture's InStep.
+void InCurrentStep(const std::function<void()>& work) {
+    zn_World->HistoryOps()->Open(zn_World->CurrentModel(), 0);
+    work();
+    zn_World->HistoryOps()->Close(zn_World->CurrentModel());
+}
+
+// The wire built in one pass of its edges, shuffled and each either way round, arched where
+// asked, in a step of the current model.
+znShell* BuildWire(const wirekit::Wire& wire, std::mt19937& random, bool arched) {
+    std::vector<std::pair<int, int>> edges = wire.edges;
+    for (std::size_t i = edges.size(); i > 1; --i)
+        std::swap(edges[i - 1], edges[random() % i]);
+    znPolyline set;
+    for (const znVector& p : wire.points)
+        set.Points().Append(p);
+    for (auto& [a, b] : edges) {
+        if (random() % 2 != 0) std::swap(a, b);
+        set.Runs().Append(a);
+        set.Runs().Append(b);
+        set.Runs().Append(-1);
+    }
+    znShell* shell = nullptr;
+    InCurrentStep([&] {
+        znArray<znPoint*> points;
+        const znArray<znCs*> built =
+            znExchange::BuildIndexedCurveShells(set, arched ? 1 : 0, points);
+        if (built.Size() != 1) return;
+        shell = built[0]->Shell();
+        if (arched) curvekit::ArchEdges(shell, 0.25, 0.01);
+    });
+    return shell;
+}
+
+const znVector kColours[] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+
+// Materials of the first colours for the shell's edges, in a step of the current model: with
+// one, every edge has it; with more, each edge one of them at random.
+void GiveMaterials(znShell* shell, int materials, std::mt19937& random) {
+    InCurrentStep([&] {
+        int material[3] = {};
+        for (int m = 0; m < materials; ++m) {
+            const znVector specular(0.5, 0.5, 0.5);
+            const znVector black(0, 0, 0);
+            material[m] = Scene()->SetMaterial(
+                zn_World->CurrentModel(),
+                znMaterial(nullptr, 0.2, &kColours[m], &specular, 0.2, &black, 0.0), 0);
+        }
+        for (znEdge* e = shell->EdgeRing(); e != nullptr; e = e->Next()) {
+            if (materials > 0)
+                Scene()->SetMaterialIndex(
+                    e, material[materials == 1 ? 0 : random() % static_cast<unsigned>(materials)]);
+        }
+    });
+}
+
+// A curve shell's faces are the loops its edges close, given by the order in which its
+// edges turn round each vertex, and the import joins a level's line sets at the points
+// they share. The export's line sets open again as the wire they were saved from, with
+// every loop, however its turns run, and every edge with its material: wires built with
+// their edges in shuffled orders and either way round, of no material, of one, and of two
+// edge by edge, straight and arched (an arched edge comes back as straight edges through
+// points on it, which close the same loops and each take the edge's material), and
+// lattices so built with a material of two or three on every edge. Wires of a lattice read
+// from line sets of a few materials, some of them the same, come back with every loop and
+// every material too. Among them are wires whose turns the export splits a side to list,
+// and wires it writes as line sets of runs of one material.
+TEST_F(VrmlTest, AWireOpensAgainWithEveryLoopWhateverItsTurnsAndMaterials) {
+    const wirekit::Wire lattice = wirekit::Lattice();
+    std::mt19937 random(20261216);
+    int split = 0;
+    int runs = 0;
+    // The sets the export writes of the shell, as vlExportVRMLFile plans them. (An arched
+    // edge's polyline shares its points inside: the runs are counted of straight wires.)
+    const auto plan = [&](const znShell& shell, bool arched) {
+        const auto polyline = [](const znEdge* edge, znPolyline& out) {
+            edge->Curve()->DisplayPolyline(out, 1, 4, 0.0);
+            return true;
+        };
+        const auto material = [](const znEdge* edge) -> const void* {
+            return reinterpret_cast<const void*>(
+                static_cast<std::intptr_t>(Scene()->GetMaterialIndex(edge)));
+        };
+        for (const vlWireLineSet& set : vlWireLineSets(shell, polyline, material)) {
+            // A point at the end of two sides of some length is one the set's sides share.
+            std::vector<int> ends(set.points.size(), 0);
+            for (std::size_t k = 0; k + 1 < set.indices.size(); ++k) {
+                const std::int32_t a = set.indices[k];
+                const std::int32_t b = set.indices[k + 1];
+                if (a < 0 || b < 0) continue;
+                const znVector d = set.points[static_cast<std::size_t>(a)] -
+                                   set.points[static_cast<std::size_t>(b)];
+                if (d.Length() == 0.0) {
+                    ++split;
+                    continue;
+                }
+                ++ends[static_cast<std::size_t>(a)];
+                ++ends[static_cast<std::size_t>(b)];
+            }
+            if (!arched && std::count_if(ends.begin(), ends.end(), [](int n) { return n > 1; }) > 0)
+                ++runs;
+        }
+    };
+    // The model opened from the export of its one curve shell.
+    const auto roundTrip = [&](znModel& model, bool arched) -> const znModel& {
+        const std::vector<znShell*> shells = Shells(model);
+        EXPECT_EQ(shells.size(), 1u);
+        plan(*shells.front(), arched);
+        const znModel* again = Import(Export(ArrayOf({shells.front()})));
+        EXPECT_EQ(Shells(*again).size(), 1u);
+        return *again;
+    };
+    for (const wirekit::Wire& wire : wirekit::SmallWires()) {
+        for (int order = 0; order < 18; ++order) {
+            const int materials = order % 3;  // none, one, or two edge by edge
+            const bool arched = order % 6 == 5;
+            SCOPED_TRACE(std::string(wire.name) + ", order " + std::to_string(order));
+            znShell* shell = BuildWire(wire, random, arched);
+            ASSERT_NE(shell, nullptr);
+            GiveMaterials(shell, materials, random);
+            const znModel& opened = roundTrip(*Model(), arched);
+            if (arched) {
+                EXPECT_EQ(wirekit::CurveLoops(opened, wire.points),
+                          wirekit::CurveLoops(*Model(), wire.points));
+            } else {
+                EXPECT_EQ(wirekit::CurvePicture(opened), wirekit::CurvePicture(*Model()));
+            }
+            const std::vector<znVector>* corners = arched ? &wire.points : nullptr;
+            EXPECT_EQ(wirekit::EdgeColours(opened, corners),
+                      wirekit::EdgeColours(*Model(), corners));
+            InStep([&] { zn_World->Euler()->KillShell(Model()->FirstShell()); });
+        }
+    }
+    std::mt19937 lattices(20270101);
+    for (int k = 0; k < 6; ++k) {
+        const int materials = 2 + k % 2;
+        SCOPED_TRACE("lattice " + std::to_string(k) + ", " + std::to_string(materials) +
+                     " materials");
+        znShell* shell = BuildWire(lattice, lattices, false);
+        ASSERT_NE(shell, nullptr);
+        GiveMaterials(shell, materials, lattices);
+        const znModel& opened = roundTrip(*Model(), false);
+        EXPECT_EQ(wirekit::CurvePicture(opened), wirekit::CurvePicture(*Model()));
+        InStep([&] { zn_World->Euler()->KillShell(Model()->FirstShell()); });
+    }
+    // Line sets of a few materials over the lattice's points, each edge in one of them.
+    std::string points;
+    for (const znVector& p : lattice.points) {
+        points += std::to_string(static_cast<int>(p[0])) + " " +
+                  std::to_string(static_cast<int>(p[1])) + " " +
+                  std::to_string(static_cast<int>(p[2])) + ", ";
+    }
+    for (int scene = 0; scene < 20; ++scene) {
+        SCOPED_TRACE("lattice scene " + std::to_string(scene));
+        const std::size_t count = 2 + random() % 4;
+        std::vector<std::string> sets(count);
+        for (auto [a, b] : lattice.edges) {
+            if (random() % 2 != 0) std::swap(a, b);
+            sets[random() % count] += std::to_string(a) + " " + std::to_string(b) + " -1 ";
+        }
+        std::string text;
+        for (const std::string& runsText : sets) {
+            const std::size_t colour = random() % 4;
+            const std::string look =
+                colour < 3 ? "appearance Appearance { material Material { diffuseColor " +
+                                 wirekit::PositionText(kColours[colour]) + " } } "
+                           : "";
+            text += "Shape { " + look + "geometry IndexedLineSet { coord Coordinate { point [ " +
+                    points + "] } coordIndex [ " + runsText + "] } }\n";
+        }
+        znModel* model = Import(vrmlkit::Scene(text));
+        const znModel& opened = roundTrip(*model, false);
+        EXPECT_EQ(wirekit::CurveLoops(opened, lattice.points),
+                  wirekit::CurveLoops(*model, lattice.points));
+        EXPECT_EQ(wirekit::CurvePicture(opened), wirekit::CurvePicture(*model));
+    }
+    EXPECT_GT(split, 0) << "no wire made the export split a side";
+    EXPECT_GT(runs, 0) << "no wire went out as line sets of runs of one material";
+}
+
+// A line set takes one material, and the import joins the sets met at a place each with its
+// sides there together, so not every wire can come back with both its loops and the
+// materials of its edges: a wire saved with no material and opened again, whose turns then
+// follow no order its edges were made in, given a material of two or three edge by edge. A
+// save never changes an edge's material: every edge comes back with its own, and the wire
+// with its vertices and edges, whatever becomes of its loops.
+TEST_F(VrmlTest, EveryEdgeKeepsItsMaterialWhereTheLoopsCannotAllComeBack) {
+    std::vector<wirekit::Wire> wires = wirekit::SmallWires();
+    wires.push_back(wirekit::Lattice());
+    std::mt19937 random(20270102);
+    for (const wirekit::Wire& wire : wires) {
+        for (int k = 0; k < 4; ++k) {
+            const int materials = 2 + k % 2;
+            SCOPED_TRACE(std::string(wire.name) + ", " + std::to_string(k));
+            znModel* base = Model();
+            znShell* shell = BuildWire(wire, random, false);
+            ASSERT_NE(shell, nullptr);
+            znModel* reopened = Import(Export(ArrayOf({shell})));
+            ASSERT_EQ(Shells(*reopened).size(), 1u);
+            zn_World->Euler()->SetCurrentModel(reopened);
+            GiveMaterials(reopened->FirstShell(), materials, random);
+            const znModel* again = Import(Export(ArrayOf({reopened->FirstShell()})));
+            EXPECT_EQ(wirekit::EdgeColours(*again, nullptr),
+                      wirekit::EdgeColours(*reopened, nullptr));
+            EXPECT_EQ(remeshkit::CountsOf(Shells(*again).front()).vertices,
+                      remeshkit::CountsOf(reopened->FirstShell()).vertices);
+            zn_World->Euler()->SetCurrentModel(base);
+            InStep([&] { zn_World->Euler()->KillShell(Model()->FirstShell()); });
+        }
     }
 }
 
