@@ -14,7 +14,11 @@
 //    PairRoundSide pairs them, and where two of two pieces run it the same way, the
 //    smaller piece turns over (TurnPieces);
 //  - a face that names one position at two corners keeps two points there, and a pairing
-//    that would give a face one point twice is not made: the sides of such a face stay open.
+//    that would give a face one point twice is not made: the sides of such a face stay open,
+//    but for a side that the face alone runs both ways (a bridge to a hole, in a file that
+//    cannot hold holes), whose two free sides the reader sews into one edge once built;
+//  - copies of one face (the same positions in the same turn) are never turned over onto
+//    one another: they lie on one another, each on its own.
 // The outcome is a set the kernel's one-pass builder takes (every vertex one fan, every side
 // of at most two faces running it opposite ways): where two edges join the same two
 // vertices, a point at one's middle tells them apart, and the fans of a pinch are joined
