@@ -21,13 +21,26 @@
 // BM_ExportStages/n: the n x n height field of the peers' cases read once, then exported
 // as Save As writes .wrl, stage by stage: the scene built from the model, its text
 // printed (into a sink that keeps nothing), and the scene let go of; the bytes printed.
+//
+// BM_WireSave/side/materials/order: a curve shell of a lattice of side x side x 2 points,
+// each joined to the next along every axis and each square of a level by one diagonal
+// (6,062, 24,722 and 99,842 edges for sides 30, 60 and 120), built in one pass as the
+// kernel builds a line set, saved as Save As writes .wrl. Its edges have one material, or
+// one of three at random each (materials 1 or 3); they go into the build in the lattice's
+// order (order 0), shuffled and each either way round (1), or so and then saved, opened
+// again and only then given their materials (2), whose turns follow no order its edges were
+// made in. Reported: the save, the planning of its line sets alone (vlWireLineSets.h, as
+// the export calls it) and the edges; the sizes a factor 4 apart show the growth.
 #include <benchmark/benchmark.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "BenchSupport.h"
 #include "Kw3BenchKit.h"
@@ -36,8 +49,11 @@
 #include "VlPartition.h"
 #include "VlStream.h"
 #include "VrmlGridFile.h"
+#include "vlWireLineSets.h"
 #include "znArray.h"
 #include "znBasic.h"
+#include "znCurve.h"
+#include "znEdge.h"
 #include "znEuler.h"
 #include "znSsOp.h"
 #include "znShell.h"
@@ -47,8 +63,12 @@
 #include "znFileKWF.h"
 #include "znLibProvider0.h"
 #include "znModel.h"
+#include "znModuleAccess.h"
+#include "znPolyline.h"
 #include "znPoint.h"
 #include "znSceneAttrModule.h"
+#include "znSceneRecord.h"
+#include "znShellExchange.h"
 #include "vlExchange.h"
 #include "znWorld.h"
 
@@ -254,5 +274,122 @@ void BM_ExportStages(benchmark::State& state) {
     state.counters["MB"] = bytes / k / 1e6;
 }
 BENCHMARK(BM_ExportStages)->Arg(300)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The lattice of BM_WireSave as a line set: its points, and its edges as polylines of two
+// points, shuffled and each either way round by a generator of its own (the same on every
+// machine) where asked.
+znPolyline LatticeSet(int side, bool shuffled) {
+    znPolyline set;
+    const auto at = [side](int x, int y, int z) { return (z * side + y) * side + x; };
+    std::vector<std::pair<int, int>> edges;
+    for (int z = 0; z < 2; ++z) {
+        for (int y = 0; y < side; ++y) {
+            for (int x = 0; x < side; ++x) {
+                set.Points().Append(znVector(x, y, z));
+                if (x + 1 < side) edges.emplace_back(at(x, y, z), at(x + 1, y, z));
+                if (y + 1 < side) edges.emplace_back(at(x, y, z), at(x, y + 1, z));
+                if (z < 1) edges.emplace_back(at(x, y, z), at(x, y, z + 1));
+                if (x + 1 < side && y + 1 < side) edges.emplace_back(at(x, y, z), at(x + 1, y + 1, z));
+            }
+        }
+    }
+    std::uint64_t state = 20270301;
+    const auto next = [&state] {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return state >> 33;
+    };
+    if (shuffled) {
+        for (std::size_t i = edges.size(); i > 1; --i)
+            std::swap(edges[i - 1], edges[next() % i]);
+        for (auto& [a, b] : edges) {
+            if (next() % 2 != 0) std::swap(a, b);
+        }
+    }
+    for (const auto& [a, b] : edges) {
+        set.Runs().Append(a);
+        set.Runs().Append(b);
+        set.Runs().Append(-1);
+    }
+    return set;
+}
+
+void BM_WireSave(benchmark::State& state) {
+    const int side = static_cast<int>(state.range(0));
+    const int materials = static_cast<int>(state.range(1));
+    const int order = static_cast<int>(state.range(2));
+    const WrlWorld world;
+    znModel* model = zn_World->Euler()->CreateModel(0);
+    zn_World->Euler()->SetCurrentModel(model);
+    znArray<znPoint*> points;
+    const znArray<znCs*> built =
+        znExchange::BuildIndexedCurveShells(LatticeSet(side, order != 0), 0, points);
+    if (built.Size() != 1) {
+        state.SkipWithError("the lattice was not one curve shell");
+        return;
+    }
+    const std::string path = "/tmp/qortex_wrl_bench_" + std::to_string(::getpid()) + ".wrl";
+    znShell* shell = built[0]->Shell();
+    znModel* reopened = nullptr;
+    if (order == 2) {
+        znArray<znShell*> one;
+        one.Append(shell);
+        znFileKWF::ExportVRML(one, path.c_str(), 4, 2, 1, 0.0, 1, 1);
+        reopened = znFileKWF::ImportVRML(nullptr, path.c_str(), 0.001, 0, nullptr, nullptr);
+        if (reopened == nullptr || reopened->GetShells().Size() != 1) {
+            state.SkipWithError("the lattice did not open again as one shell");
+            return;
+        }
+        zn_World->Euler()->SetCurrentModel(reopened);
+        shell = reopened->FirstShell();
+    }
+    znSceneAttrModule& scene = *Scene();
+    int entries[3] = {};
+    const znVector colours[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    const znVector grey(0.5, 0.5, 0.5);
+    const znVector black(0, 0, 0);
+    for (int m = 0; m < materials; ++m) {
+        entries[m] = scene.SetMaterial(zn_World->CurrentModel(),
+                                       znMaterial(nullptr, 0.2, &colours[m], &grey, 0.2, &black, 0), 0);
+    }
+    // (A model opened keeps a history: its edits go in a step.)
+    if (reopened != nullptr) zn_World->HistoryOps()->Open(reopened, 0);
+    std::uint64_t draws = 20270302;
+    double edges = 0.0;
+    for (znEdge* e = shell->EdgeRing(); e != nullptr; e = e->Next()) {
+        draws = draws * 6364136223846793005ull + 1442695040888963407ull;
+        scene.SetMaterialIndex(e, entries[(draws >> 33) % static_cast<std::uint64_t>(materials)]);
+        edges += 1.0;
+    }
+    if (reopened != nullptr) zn_World->HistoryOps()->Close(reopened);
+    // The planner as the export calls it, its polylines and material entries.
+    const auto polyline = [](const znEdge* edge, znPolyline& out) {
+        edge->Curve()->DisplayPolyline(out, 1, 4, 0.0);
+        return true;
+    };
+    const auto material = [&scene](const znEdge* edge) -> const void* {
+        return reinterpret_cast<const void*>(static_cast<std::intptr_t>(scene.GetMaterialIndex(edge)));
+    };
+    znArray<znShell*> shells;
+    shells.Append(shell);
+    double saved = 0.0, planned = 0.0, sets = 0.0;
+    for (auto _ : state) {
+        saved += bench::Timed([&] { znFileKWF::ExportVRML(shells, path.c_str(), 4, 2, 1, 0.0, 1, 1); });
+        planned += bench::Timed([&] { sets = static_cast<double>(vlWireLineSets(*shell, polyline, material).size()); });
+    }
+    std::remove(path.c_str());
+    zn_World->Euler()->SetCurrentModel(nullptr);
+    if (reopened != nullptr) zn_World->Euler()->DeleteModel(reopened, nullptr);
+    zn_World->Euler()->DeleteModel(model, nullptr);
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["save_ms"] = 1e3 * saved / runs;
+    state.counters["plan_ms"] = 1e3 * planned / runs;
+    state.counters["edges"] = edges;
+    state.counters["sets"] = sets;
+}
+BENCHMARK(BM_WireSave)
+    ->ArgsProduct({{30, 60, 120}, {1, 3}, {0, 1, 2}})
+    ->ArgNames({"side", "materials", "order"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
