@@ -38,6 +38,7 @@
 #include <functional>
 #include <initializer_list>
 #include <queue>
+#include <set>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -101,6 +102,266 @@ void Shuffle(std::vector<T>& values, std::uint64_t& state) {
     for (std::size_t i = values.size(); i > 1; --i)
         std::swap(values[i - 1], values[Next(state) % i]);
 }
+
+// The groups (Group) of the placements of an order of turns, each grown from the two pieces
+// of a split side. A group takes in, until it holds them, every placement that comes
+// between two of its own at one of its nodes, and then, where what comes before it at one
+// of its nodes comes after what comes after it at another, everything at its nodes from the
+// one to the other; a group that takes a placement of another takes that whole group. The
+// groups are grown one after another, in the order of their split sides; then two groups
+// that come one after the other at a node but in the other order by their places are made
+// one and grown again, until there are none. (Which such two go first leaves the groups
+// as they end the same.)
+//
+// Each group keeps, for each of its nodes, how many of its placements are there and the
+// first and last of them in the node's order, the placements just before and after those
+// in sorted sets, and the stretches between its placements at a node still to be looked
+// through; of two groups made one, the smaller goes into the larger. So growing all the
+// groups takes time near the placements' count, however large a group grows, where looking
+// through every group's placements again at each step made it grow as their square.
+class Gatherer {
+  public:
+    // nodes: the nodes of each placement (one twice for a piece); at: each node's
+    // placements in the order of turns.
+    Gatherer(const std::vector<std::array<int, 2>>& nodes,
+             const std::vector<std::vector<std::size_t>>& at)
+        : nodes_(nodes), at_(at), owner_(nodes.size(), -1), where_(nodes.size()) {
+        for (std::size_t n = 0; n < at_.size(); ++n) {
+            for (std::size_t p = 0; p < at_[n].size(); ++p) {
+                const std::size_t k = at_[n][p];
+                where_[k][nodes_[k][0] == static_cast<int>(n) ? 0 : 1] = p;
+            }
+        }
+    }
+
+    // The groups grown from the pieces of each split side, each as its members, in order,
+    // and its rank: just after the last placement that comes before it at its nodes (-0.5
+    // for none); and the group of each placement (-1 for none).
+    std::vector<Group> Gather(const std::vector<std::array<std::size_t, 2>>& splits,
+                              std::vector<int>& groupOf) {
+        for (const std::array<std::size_t, 2>& pieces : splits) {
+            const int g = static_cast<int>(groups_.size());
+            groups_.emplace_back();
+            Add(g, pieces[0]);
+            Add(g, pieces[1]);
+        }
+        for (std::size_t g = 0; g < groups_.size(); ++g) {
+            if (groups_[g].alive) Close(static_cast<int>(g));
+        }
+        MergeOutOfOrder();
+        std::vector<Group> found;
+        groupOf.assign(nodes_.size(), -1);
+        for (std::size_t g = 0; g < groups_.size(); ++g) {
+            Gathering& group = groups_[g];
+            if (!group.alive) continue;
+            std::sort(group.members.begin(), group.members.end());
+            for (const std::size_t k : group.members)
+                groupOf[k] = static_cast<int>(found.size());
+            found.push_back({std::move(group.members), Rank(group), true, false});
+        }
+        return found;
+    }
+
+  private:
+    // A group's placements at a node: how many, and the first and last place among the
+    // node's placements.
+    struct Reach {
+        std::size_t count = 0;
+        std::size_t low = 0;
+        std::size_t high = 0;
+    };
+
+    struct Gathering {
+        std::vector<std::size_t> members;
+        std::size_t least = 0;
+        std::unordered_map<int, Reach> reaches;
+        // The placements just before and just after the group's at each node, with the node.
+        std::set<std::pair<std::size_t, int>> before;
+        std::set<std::pair<std::size_t, int>> after;
+        // Stretches of a node's places (node, first, last) in which the group may not hold
+        // every placement: every place between its first and last at a node that it does not
+        // hold lies in one.
+        std::vector<std::array<std::size_t, 3>> gaps;
+        bool alive = true;
+    };
+
+    static double Rank(const Gathering& group) {
+        return group.before.empty() ? -0.5
+                                    : static_cast<double>(group.before.rbegin()->first) + 0.5;
+    }
+
+    static std::pair<double, std::size_t> Place(const Gathering& group) {
+        return {Rank(group), group.least};
+    }
+
+    void Bounds(Gathering& group, int node, const Reach& reach, bool insert) {
+        const std::vector<std::size_t>& at = at_[static_cast<std::size_t>(node)];
+        if (reach.low > 0) {
+            const std::pair<std::size_t, int> entry{at[reach.low - 1], node};
+            if (insert) {
+                group.before.insert(entry);
+            } else {
+                group.before.erase(entry);
+            }
+        }
+        if (reach.high + 1 < at.size()) {
+            const std::pair<std::size_t, int> entry{at[reach.high + 1], node};
+            if (insert) {
+                group.after.insert(entry);
+            } else {
+                group.after.erase(entry);
+            }
+        }
+    }
+
+    // Adds placements of the group's own at the node, none of them its already.
+    void Join(Gathering& group, int node, const Reach& reach) {
+        const auto [found, fresh] = group.reaches.try_emplace(node, reach);
+        if (fresh) {
+            Bounds(group, node, reach, true);
+            return;
+        }
+        Reach& held = found->second;
+        Bounds(group, node, held, false);
+        const std::size_t n = static_cast<std::size_t>(node);
+        if (reach.high + 1 < held.low) group.gaps.push_back({n, reach.high + 1, held.low - 1});
+        if (held.high + 1 < reach.low) group.gaps.push_back({n, held.high + 1, reach.low - 1});
+        held = {held.count + reach.count, std::min(held.low, reach.low),
+                std::max(held.high, reach.high)};
+        Bounds(group, node, held, true);
+    }
+
+    // A placement of no group into group g.
+    void Add(int g, std::size_t k) {
+        Gathering& group = groups_[static_cast<std::size_t>(g)];
+        group.least = group.members.empty() ? k : std::min(group.least, k);
+        group.members.push_back(k);
+        owner_[k] = g;
+        for (int end = 0; end < 2; ++end) {
+            if (end == 1 && nodes_[k][1] == nodes_[k][0]) break;
+            const std::size_t p = where_[k][static_cast<std::size_t>(end)];
+            Join(group, nodes_[k][static_cast<std::size_t>(end)], {1, p, p});
+        }
+    }
+
+    // Makes groups a and b one, the smaller going into the larger; the one that stays.
+    int Merge(int a, int b) {
+        if (groups_[static_cast<std::size_t>(a)].members.size() <
+            groups_[static_cast<std::size_t>(b)].members.size())
+            std::swap(a, b);
+        Gathering& into = groups_[static_cast<std::size_t>(a)];
+        Gathering& from = groups_[static_cast<std::size_t>(b)];
+        for (const std::size_t k : from.members)
+            owner_[k] = a;
+        into.members.insert(into.members.end(), from.members.begin(), from.members.end());
+        into.least = std::min(into.least, from.least);
+        for (const auto& [node, reach] : from.reaches)
+            Join(into, node, reach);
+        into.gaps.insert(into.gaps.end(), from.gaps.begin(), from.gaps.end());
+        from = Gathering();
+        from.alive = false;
+        return a;
+    }
+
+    // Takes placement k into group g, with the whole group it belongs to; the group that
+    // holds both.
+    int Take(int g, std::size_t k) {
+        const int owner = owner_[k];
+        if (owner < 0) {
+            Add(g, k);
+            return g;
+        }
+        return owner == g ? g : Merge(g, owner);
+    }
+
+    // Grows group g until it holds what it must; the group that holds it then.
+    int Close(int g) {
+        std::vector<std::size_t> taken;
+        for (;;) {
+            // What comes between its own at a node.
+            while (!groups_[static_cast<std::size_t>(g)].gaps.empty()) {
+                const std::array<std::size_t, 3> gap =
+                    groups_[static_cast<std::size_t>(g)].gaps.back();
+                groups_[static_cast<std::size_t>(g)].gaps.pop_back();
+                for (std::size_t p = gap[1]; p <= gap[2]; ++p)
+                    g = Take(g, at_[gap[0]][p]);
+            }
+            // Its place: after the last placement before it at its nodes, and before the
+            // first after it; where the one comes after the other, everything at its nodes
+            // from the first after it to the last before it.
+            const Gathering& group = groups_[static_cast<std::size_t>(g)];
+            if (group.before.empty() || group.after.empty()) return g;
+            const std::size_t last = group.before.rbegin()->first;
+            const std::size_t first = group.after.begin()->first;
+            if (last < first) return g;
+            taken.clear();
+            for (auto b = group.before.rbegin(); b != group.before.rend() && b->first >= first;
+                 ++b) {
+                const std::vector<std::size_t>& at = at_[static_cast<std::size_t>(b->second)];
+                for (std::size_t p = group.reaches.at(b->second).low; p > 0 && at[p - 1] >= first;
+                     --p)
+                    taken.push_back(at[p - 1]);
+            }
+            for (auto a = group.after.begin(); a != group.after.end() && a->first <= last; ++a) {
+                const std::vector<std::size_t>& at = at_[static_cast<std::size_t>(a->second)];
+                for (std::size_t p = group.reaches.at(a->second).high + 1;
+                     p < at.size() && at[p] <= last; ++p)
+                    taken.push_back(at[p]);
+            }
+            for (const std::size_t k : taken)
+                g = Take(g, k);
+        }
+    }
+
+    // Whether a, which comes just before b at a node, comes after it by their places.
+    bool OutOfOrder(int a, int b) const {
+        return Place(groups_[static_cast<std::size_t>(b)]) <
+               Place(groups_[static_cast<std::size_t>(a)]);
+    }
+
+    // Two groups next to each other at the node, at places p - 1 and p, that come there in
+    // the other order than by their places.
+    void FindOutOfOrder(int node, std::size_t p, std::set<std::array<int, 3>>& pairs) const {
+        const std::vector<std::size_t>& at = at_[static_cast<std::size_t>(node)];
+        if (p == 0 || p >= at.size()) return;
+        const int a = owner_[at[p - 1]];
+        const int b = owner_[at[p]];
+        if (a >= 0 && b >= 0 && a != b && OutOfOrder(a, b)) pairs.insert({a, b, node});
+    }
+
+    // Two groups that come one after the other at a node in the other order than by their
+    // places are made one, and grown again, until there are none. (Groups that hold what
+    // they must come in the order of their places where anything comes between them.)
+    void MergeOutOfOrder() {
+        std::set<std::array<int, 3>> pairs;
+        for (std::size_t node = 0; node < at_.size(); ++node) {
+            for (std::size_t p = 1; p < at_[node].size(); ++p)
+                FindOutOfOrder(static_cast<int>(node), p, pairs);
+        }
+        while (!pairs.empty()) {
+            const auto [a, b, node] = *pairs.begin();
+            pairs.erase(pairs.begin());
+            const std::vector<std::size_t>& at = at_[static_cast<std::size_t>(node)];
+            const Gathering& first = groups_[static_cast<std::size_t>(a)];
+            const Gathering& second = groups_[static_cast<std::size_t>(b)];
+            // (Taken since, or no longer next to each other or out of order.)
+            if (!first.alive || !second.alive) continue;
+            const std::size_t end = first.reaches.at(node).high + 1;
+            if (end >= at.size() || owner_[at[end]] != b || !OutOfOrder(a, b)) continue;
+            const int g = Close(Merge(a, b));
+            for (const auto& [n, reach] : groups_[static_cast<std::size_t>(g)].reaches) {
+                FindOutOfOrder(n, reach.low, pairs);
+                FindOutOfOrder(n, reach.high + 1, pairs);
+            }
+        }
+    }
+
+    const std::vector<std::array<int, 2>>& nodes_;
+    const std::vector<std::vector<std::size_t>>& at_;
+    std::vector<int> owner_;                         // by placement: its group, -1 for none
+    std::vector<std::array<std::size_t, 2>> where_;  // by placement: its place at each node
+    std::vector<Gathering> groups_;
+};
 
 class Planner {
   public:
@@ -471,7 +732,6 @@ class Planner {
 
     // The groups of the order of turns found again, as work.
     void Regroup() {
-        groups_.clear();
         FindGroups();
         work_ += order_.size();
     }
@@ -567,135 +827,38 @@ class Planner {
         return materials_[static_cast<std::size_t>(SideOf(placement).edge)];
     }
 
-    // Takes placement k into the group, with the whole group it belongs to.
-    void Take(std::size_t into, std::size_t k) {
-        const int owner = groupOf_[k];
-        if (owner < 0) {
-            groups_[into].members.push_back(k);
-            groupOf_[k] = static_cast<int>(into);
-            return;
-        }
-        Group& other = groups_[static_cast<std::size_t>(owner)];
-        for (const std::size_t m : other.members) {
-            groups_[into].members.push_back(m);
-            groupOf_[m] = static_cast<int>(into);
-        }
-        other.members.clear();
-        other.alive = false;
-    }
-
-    // The first and last of the group's placements at each of its nodes.
-    std::unordered_map<int, std::array<std::size_t, 2>> Spans(const Group& group) const {
-        std::unordered_map<int, std::array<std::size_t, 2>> spans;
-        for (const std::size_t k : group.members) {
-            for (const int node : NodesOf(k)) {
-                const auto [span, fresh] = spans.emplace(node, std::array<std::size_t, 2>{k, k});
-                span->second[0] = std::min(span->second[0], k);
-                span->second[1] = std::max(span->second[1], k);
-            }
-        }
-        return spans;
-    }
-
-    // Takes in what the group must hold (Group); true when it took anything. Its place is
-    // just after the last placement that comes before it at its nodes.
-    bool Close(std::size_t g) {
-        const auto spans = Spans(groups_[g]);
-        std::vector<std::size_t> taken;
-        const std::size_t none = order_.size();
-        std::size_t last = none;   // the last placement before the group at its nodes
-        std::size_t first = none;  // the first after
-        for (const auto& [node, span] : spans) {
-            const std::vector<std::size_t>& at = placementsAt_[static_cast<std::size_t>(node)];
-            auto k = std::lower_bound(at.begin(), at.end(), span[0]);
-            if (k != at.begin() && (last == none || *(k - 1) > last)) last = *(k - 1);
-            for (; k != at.end() && *k <= span[1]; ++k) {
-                if (groupOf_[*k] != static_cast<int>(g)) taken.push_back(*k);
-            }
-            if (k != at.end() && (first == none || *k < first)) first = *k;
-        }
-        if (taken.empty() && last != none && first != none && last >= first) {
-            for (const auto& [node, span] : spans) {
-                for (const std::size_t k : placementsAt_[static_cast<std::size_t>(node)]) {
-                    if (k >= first && k <= last && groupOf_[k] != static_cast<int>(g))
-                        taken.push_back(k);
-                }
-            }
-        }
-        for (const std::size_t k : taken) {
-            if (groupOf_[k] != static_cast<int>(g)) Take(g, k);
-        }
-        groups_[g].rank = last == none ? -0.5 : static_cast<double>(last) + 0.5;
-        return !taken.empty();
-    }
-
     // Where a group goes out: its rank, and of two at one rank, the one whose first
     // placement comes first.
     static std::pair<double, std::size_t> Place(const Group& group) {
         return {group.rank, *std::min_element(group.members.begin(), group.members.end())};
     }
 
-    // Makes one of two groups that share a node and come there in another order than that
-    // of their places; false when there are none.
-    bool MergeOutOfOrder() {
-        std::vector<std::unordered_map<int, std::array<std::size_t, 2>>> spans(groups_.size());
-        std::unordered_map<int, std::vector<std::size_t>> groupsAt;
-        for (std::size_t g = 0; g < groups_.size(); ++g) {
-            if (!groups_[g].alive) continue;
-            spans[g] = Spans(groups_[g]);
-            for (const auto& [node, span] : spans[g])
-                groupsAt[node].push_back(g);
-        }
-        for (const auto& [node, at] : groupsAt) {
-            for (std::size_t i = 0; i < at.size(); ++i) {
-                for (std::size_t j = i + 1; j < at.size(); ++j) {
-                    const Group& a = groups_[at[i]];
-                    const Group& b = groups_[at[j]];
-                    if ((spans[at[i]].at(node)[0] < spans[at[j]].at(node)[0]) ==
-                        (Place(a) < Place(b)))
-                        continue;
-                    Take(at[i], b.members.front());
-                    return true;
-                }
-            }
-        }
-        return false;
-    }
-
-    // The groups of the split sides, each closed, two that share a placement, or a node in
-    // the wrong order of their places, made one.
+    // The groups of the split sides (Gatherer), and which of them hold sides of several
+    // materials.
     void FindGroups() {
-        placementsAt_.assign(nodes_.size(), {});
+        std::vector<std::array<int, 2>> nodes(order_.size());
+        std::vector<std::vector<std::size_t>> placementsAt(nodes_.size());
         for (std::size_t k = 0; k < order_.size(); ++k) {
-            const std::array<int, 2> nodes = NodesOf(k);
-            placementsAt_[static_cast<std::size_t>(nodes[0])].push_back(k);
-            if (nodes[1] != nodes[0]) placementsAt_[static_cast<std::size_t>(nodes[1])].push_back(k);
+            nodes[k] = NodesOf(k);
+            placementsAt[static_cast<std::size_t>(nodes[k][0])].push_back(k);
+            if (nodes[k][1] != nodes[k][0])
+                placementsAt[static_cast<std::size_t>(nodes[k][1])].push_back(k);
         }
-        groupOf_.assign(order_.size(), -1);
-        pieces_.assign(sides_.size(), {order_.size(), order_.size()});
+        const std::size_t none = order_.size();
+        std::vector<std::array<std::size_t, 2>> pieces(sides_.size(), {none, none});
         for (std::size_t k = 0; k < order_.size(); ++k) {
             if (order_[k].side >= 0)
-                pieces_[static_cast<std::size_t>(order_[k].edge)]
-                       [static_cast<std::size_t>(order_[k].side)] = k;
+                pieces[static_cast<std::size_t>(order_[k].edge)]
+                      [static_cast<std::size_t>(order_[k].side)] = k;
         }
-        for (const std::array<std::size_t, 2>& at : pieces_) {
-            if (at[0] == order_.size() || at[1] == order_.size()) continue;
-            groupOf_[at[0]] = groupOf_[at[1]] = static_cast<int>(groups_.size());
-            groups_.push_back({{at[0], at[1]}, 0.0, true, false});
+        std::vector<std::array<std::size_t, 2>> splits;
+        for (const std::array<std::size_t, 2>& at : pieces) {
+            if (at[0] != none && at[1] != none) splits.push_back(at);
         }
-        for (bool changed = true; changed;) {
-            changed = false;
-            for (std::size_t g = 0; g < groups_.size(); ++g) {
-                while (groups_[g].alive && Close(g))
-                    changed = true;
-            }
-            if (!changed) changed = MergeOutOfOrder();
-        }
+        groups_ = Gatherer(nodes, placementsAt).Gather(splits, groupOf_);
         // A group of sides of several materials is no line set: a set takes one material.
         mixed_ = 0;
         for (Group& group : groups_) {
-            if (!group.alive) continue;
-            std::sort(group.members.begin(), group.members.end());
             group.mixed = std::any_of(
                 group.members.begin(), group.members.end(),
                 [&](std::size_t k) { return MaterialOf(k) != MaterialOf(group.members.front()); });
@@ -1236,8 +1399,6 @@ class Planner {
     std::vector<std::vector<znExchange::TurnEnd>> rounds_;  // by node
     std::vector<vlWireLineSet> loose_;
     std::vector<znExchange::TurnPlacement> order_;
-    std::vector<std::vector<std::size_t>> placementsAt_;  // by node, in the order of turns
-    std::vector<std::array<std::size_t, 2>> pieces_;      // by side: where its pieces are
     std::vector<Group> groups_;
     std::vector<int> groupOf_;
     std::size_t mixed_ = 0;  // placements in groups of several materials
