@@ -695,10 +695,8 @@ class Planner {
         return Units();
     }
 
-    // Undoes the splits of the groups of several materials (every split, where every is set,
-    // whether or not the groups are found), each side whole at the place of its first piece or
-    // its last, and groups again.
-    void Unsplit(bool first, bool every) {
+    // By side: where its two pieces are in the order of turns (the order's size for none).
+    std::vector<std::array<std::size_t, 2>> Pieces() const {
         const std::size_t none = order_.size();
         std::vector<std::array<std::size_t, 2>> pieces(sides_.size(), {none, none});
         for (std::size_t k = 0; k < order_.size(); ++k) {
@@ -706,6 +704,15 @@ class Planner {
                 pieces[static_cast<std::size_t>(order_[k].edge)]
                       [static_cast<std::size_t>(order_[k].side)] = k;
         }
+        return pieces;
+    }
+
+    // Undoes the splits of the groups of several materials (every split, where every is set,
+    // whether or not the groups are found), each side whole at the place of its first piece or
+    // its last, and groups again.
+    void Unsplit(bool first, bool every) {
+        const std::size_t none = order_.size();
+        const std::vector<std::array<std::size_t, 2>> pieces = Pieces();
         std::vector<char> drop(order_.size(), 0);
         for (std::size_t k = 0; k < order_.size(); ++k) {
             if (order_[k].side < 0) continue;
@@ -845,12 +852,7 @@ class Planner {
                 placementsAt[static_cast<std::size_t>(nodes[k][1])].push_back(k);
         }
         const std::size_t none = order_.size();
-        std::vector<std::array<std::size_t, 2>> pieces(sides_.size(), {none, none});
-        for (std::size_t k = 0; k < order_.size(); ++k) {
-            if (order_[k].side >= 0)
-                pieces[static_cast<std::size_t>(order_[k].edge)]
-                      [static_cast<std::size_t>(order_[k].side)] = k;
-        }
+        const std::vector<std::array<std::size_t, 2>> pieces = Pieces();
         std::vector<std::array<std::size_t, 2>> splits;
         for (const std::array<std::size_t, 2>& at : pieces) {
             if (at[0] != none && at[1] != none) splits.push_back(at);
