@@ -16,7 +16,7 @@
 // BM_OnePlacePaint/kind/N and BM_OnePlaceReplay/kind/N: faces crowded on one place, opened
 // through the read command and drawn as the field is: a book (kind 0) of N triangles on the
 // spine (0,0,0)-(1,0,0), their tips on a circle of radius 40 in the plane x = 0.5 (N shells
-// of two faces), and a stack (kind 1), one triangle N times in one IndexedFaceSet (N - 2
+// of two faces), and a stack (kind 1), one triangle N times in one IndexedFaceSet (N
 // shells). The first frame, which compiles every list, and a frame replayed after it, each
 // with the checksum of its pixels; read as growth from 10,000 to 40,000.
 #include <GL/gl.h>

@@ -17,10 +17,9 @@
 // read's tolerance of 0.001), where the merge sews what the file gives apart: a book of N
 // triangular pages in one IndexedFaceSet, its tips 6.3e-3 apart on a circle that grows
 // with the pages, and one triangle N times, in one IndexedFaceSet naming its three points
-// again and again or as N Shapes. Each must open as the merge leaves it: a shell a page;
-// N - 2 shells of the stack in one set, whose last two copies the set's own sewing and
-// then the merge each close into a pillow; N - 1 of the stack of Shapes. The second of
-// two reads is timed.
+// again and again or as N Shapes. Each must open as the merge leaves it: a shell a page,
+// and a shell a copy of the stacks, copies of one face being never sewn onto each other.
+// The second of two reads is timed.
 //
 // BM_NearCopiesRead: one triangle N times in one IndexedFaceSet, each copy moved by its own
 // random vector with components up to 10^-exponent of the triangle's size, read as Open
@@ -241,9 +240,8 @@ void RunOnePlace(benchmark::State& state, OnePlace kind) {
     znInstallSceneAttrModule(zn_World);
     const int n = static_cast<int>(state.range(0));
     const std::string path = ScratchPath() + ".wrl";
-    // Shells the merge leaves: every page apart; of the stacks, each copy but the two of
-    // each pillow.
-    const long shells = kind == OnePlace::kBook ? n : kind == OnePlace::kStackInOneSet ? n - 2 : n - 1;
+    // Shells the merge leaves: every page and every copy apart.
+    const long shells = n;
     const std::string expected =
         std::to_string(shells) + " " + std::to_string(2 * shells) + " " + std::to_string(3 * shells);
     if (!WriteOnePlace(kind, n, path)) state.SkipWithError("the file could not be written");
