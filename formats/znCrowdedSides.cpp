@@ -12,7 +12,8 @@
 // a file and for the triangles Save As makes of them. A face of no extent away from the
 // side (its corners on the side's line) has no direction: it is a fold, whose two sides
 // along the side run both ways, and it is set between the two faces that would otherwise
-// meet there.
+// meet there. A face is judged by the rounding of its own coordinates, as the reader's
+// rule for faces without area judges it: a face that rule keeps lies in a direction.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -29,6 +30,12 @@ namespace {
 znVector Cross(const znVector& u, const znVector& v) {
     return znVector(u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]);
 }
+
+// The most a face's rounding may turn it round the side. A face thin beside the float steps
+// at its coordinates still lies where its corners say to within this, and is never taken to
+// lie at one angle with a face that stands visibly apart from it: it would be paired as if
+// it lay on that face, joining two bodies that touch along the side or opening a closed one.
+constexpr double kMostReach = 0.5 * 3.14159265358979323846 / 180.0;
 
 // Faces at one angle round the side are met in the order of where they lie, so that the
 // pairing does not hang on the order a file lists them in.
@@ -105,37 +112,35 @@ std::vector<std::pair<std::size_t, std::size_t>> PairRoundSide(const znVector& l
     std::vector<Round> order;
     std::vector<double> reach;  // per entry of order: the angle its rounding may turn it by
     std::vector<std::size_t> folds;
-    // How far rounding to floats may move a centre across the side: a float's step along
-    // each axis at the coordinates there (never more than the tolerance, as the joins
-    // take it), taken across the side's direction.
-    double rounding = 0.0;
-    for (int c = 0; c < 3; ++c) {
-        double magnitude = std::max(std::fabs(low[c]), std::fabs(high[c]));
-        for (const SideRound& side : sides)
-            magnitude = std::max(magnitude, std::fabs(side.centre[c]));
-        const double step = tolerance > 0.0 ? std::min(FloatStep(magnitude), tolerance)
-                                            : FloatStep(magnitude);
-        rounding += step * step * (1.0 - axis[c] * axis[c] / length2);
-    }
-    rounding = std::sqrt(rounding);
+    const double length = std::sqrt(length2);
     for (std::size_t i = 0; i < sides.size(); ++i) {
         const SideRound& side = sides[i];
         const znVector off = side.centre - low;
         const znVector into = off - axis * ((off * axis) / length2);
         const double a = into * across;
         const double b = into * over;
-        // A face whose centre lies within the rounding of the side's line has no
-        // direction its coordinates could tell.
+        // A face whose centre lies on the side's line has no direction to lie in.
         const double distance = std::sqrt(into.Length2());
-        if ((a == 0.0 && b == 0.0) || distance <= rounding) {
+        if ((a == 0.0 && b == 0.0) || !(distance > 0.0)) {
             folds.push_back(i);
             continue;
         }
         order.push_back({std::atan2(b, a), side.up ? 0 : 1, side.centre[0], side.centre[1],
                          side.centre[2], i});
-        // Its centre's rounding, and as much again for the side's, whose ends' rounding
-        // tilts it.
-        reach.push_back(2.0 * rounding / distance);
+        // How far rounding to floats may move the centre round the side: a float's step
+        // along each axis at the face's own corners (never more than the tolerance, as the
+        // joins take it), taken at right angles to the side and to the way the face lies;
+        // and as much again for the side's ends, whose rounding tilts it. The face is
+        // judged by its own coordinates, as the faces without area are: the largest
+        // coordinate of some other face round the side says nothing of this one's.
+        const znVector turn = Cross(axis, into) * (1.0 / (length * distance));
+        double moved = 0.0;
+        for (int c = 0; c < 3; ++c) {
+            const double step = tolerance > 0.0 ? std::min(FloatStep(side.magnitude[c]), tolerance)
+                                                : FloatStep(side.magnitude[c]);
+            moved += std::fabs(turn[c]) * step;
+        }
+        reach.push_back(std::min(2.0 * moved / distance, kMostReach));
     }
     SameAngles(order, reach);
     std::sort(order.begin(), order.end());

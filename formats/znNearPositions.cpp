@@ -1013,6 +1013,28 @@ int SplitAtJunctions(const std::vector<znPolygon*>& sets, double tolerance, doub
         }
         return false;
     };
+    // How far the face of a side reaches from the side's line (squared): the farthest of its
+    // corners. A face's sides come one after another.
+    std::unordered_map<Index, double> extent;
+    const auto ExtentFrom = [&](Index s) {
+        const auto [it, made] = extent.try_emplace(s, 0.0);
+        if (!made) return it->second;
+        const Index face = l.sides[static_cast<std::size_t>(s)].face;
+        const znVector& a = at(l.sides[static_cast<std::size_t>(s)].a);
+        const znVector d = at(l.sides[static_cast<std::size_t>(s)].b) - a;
+        const double dd = d * d;
+        double most = 0.0;
+        const auto reach = [&](Index k) {
+            const znVector q = at(l.sides[static_cast<std::size_t>(k)].a) - a;
+            most = std::max(most, (q - d * ((q * d) / dd)).Length2());
+        };
+        for (Index k = s; k >= 0 && l.sides[static_cast<std::size_t>(k)].face == face; --k)
+            reach(k);
+        for (Index k = s + 1; k < static_cast<Index>(l.sides.size()) && l.sides[static_cast<std::size_t>(k)].face == face; ++k)
+            reach(k);
+        it->second = most;
+        return most;
+    };
     // Per face and end, the side nearest the end and where along it: an end goes into one
     // side of a face at most, so that no face comes to hold one position twice.
     struct Nearest {
@@ -1037,6 +1059,10 @@ int SplitAtJunctions(const std::vector<znPolygon*>& sets, double tolerance, doub
         if (!within(p, foot) || within(foot, at(side.a)) || within(foot, at(side.b))) return;
         if (sameHeap(v, side.face)) return;
         const double distance = (p - foot).Length2();
+        // A corner farther from the side than a share of how far the side's own face
+        // reaches from it is no junction of the side: set in, it would fold a thin face
+        // onto itself, its far corners as near the side as the corner is.
+        if (distance > share * share * ExtentFrom(s)) return;
         const auto [it, made] = nearest.try_emplace({side.face, v}, Nearest{s, t, distance});
         if (!made && distance < it->second.distance) it->second = Nearest{s, t, distance};
     };

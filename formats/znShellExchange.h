@@ -163,23 +163,25 @@ WeldedFaces WeldFaceSets(const std::vector<const znPolygon*>& sets, double toler
 
 
 // One face's side along a place that more than two faces' sides run along: whether it runs
-// from the lower end to the higher, its face, and the centre of its face's corners.
+// from the lower end to the higher, its face, the centre of its face's corners, and the
+// largest magnitude of those corners along each axis, by which their rounding is judged.
 struct SideRound {
     bool up;
     std::int32_t face;
     znVector centre;
+    znVector magnitude;
 };
 
 // The sides round the place from low to high paired (indices into sides), each pair running
 // opposite ways, as the solid between the faces says: each face with the first face running
 // the other way met turning round the side from its back, one lying back to back on it met
 // last, faces at one angle in the order of their centres; never a face with itself. Faces
-// whose angles round the side differ by no more than the rounding of their coordinates to
-// floats (a step along each axis, never more than a positive tolerance) lie at one angle,
-// so that faces in one plane pair alike before and after a turn rounds their points. A
-// face whose centre lies on the side's line, within that rounding, folds back on it: one
-// such face, with its two sides there, is set between the faces of the one pair the others
-// make.
+// whose angles round the side differ by no more than the rounding of their own coordinates
+// to floats (a step along each axis at the face's corners, never more than a positive
+// tolerance; and never more than kMostReach, however thin the face) lie at one angle, so
+// that faces in one plane pair alike before and after a turn rounds their points. A face
+// whose centre lies on the side's line folds back on it: one such face, with its two sides
+// there, is set between the faces of the one pair the others make.
 std::vector<std::pair<std::size_t, std::size_t>> PairRoundSide(const znVector& low,
                                                                const znVector& high,
                                                                const std::vector<SideRound>& sides,

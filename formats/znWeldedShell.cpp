@@ -202,7 +202,8 @@ Places Sort(const Faces& g) {
 // bridges: the face crosses over to an inner outline along them and back, as a file that
 // cannot hold holes writes a polygon with one.
 std::vector<Index> PairSides(const Faces& g, const std::vector<Index>& faceOf,
-                             const std::vector<znVector>& centre, double tolerance,
+                             const std::vector<znVector>& centre,
+                             const std::vector<znVector>& magnitude, double tolerance,
                              std::vector<std::pair<Index, Index>>& bridges) {
     bridges.clear();
     const auto n = static_cast<Index>(g.corner.size());
@@ -236,7 +237,8 @@ std::vector<Index> PairSides(const Faces& g, const std::vector<Index>& faceOf,
         }
         round.clear();
         for (Index i = b; i < e; ++i)
-            round.push_back({up(side(i)), face(side(i)), centreOf(face(side(i)))});
+            round.push_back({up(side(i)), face(side(i)), centreOf(face(side(i))),
+                             magnitude[static_cast<std::size_t>(face(side(i)))]});
         for (const auto& [x, y] : PairRoundSide(g.positions[static_cast<std::size_t>(lo)],
                                                 g.positions[static_cast<std::size_t>(hi)], round,
                                                 tolerance))
@@ -452,20 +454,27 @@ WeldedFaces WeldFaceSets(const std::vector<const znPolygon*>& sets, double toler
     const auto at = [&](Index c) -> const znVector& {
         return g.positions[static_cast<std::size_t>(g.corner[static_cast<std::size_t>(c)])];
     };
-    // The centre of each face's corners, which turning a face leaves where it is.
+    // The centre of each face's corners, which turning a face leaves where it is, and the
+    // largest magnitude of its corners along each axis, which its rounding is judged by.
     std::vector<znVector> centre(static_cast<std::size_t>(g.FaceCount()));
+    std::vector<znVector> magnitude(static_cast<std::size_t>(g.FaceCount()));
     for (Index f = 0; f < g.FaceCount(); ++f) {
         const Index b = g.faceStart[static_cast<std::size_t>(f)];
         const Index e = g.faceStart[static_cast<std::size_t>(f) + 1];
         znVector sum(0.0, 0.0, 0.0);
-        for (Index c = b; c < e; ++c)
+        znVector most(0.0, 0.0, 0.0);
+        for (Index c = b; c < e; ++c) {
             sum = sum + at(c);
+            for (int k = 0; k < 3; ++k)
+                most[k] = std::max(most[k], std::fabs(at(c)[k]));
+        }
         centre[static_cast<std::size_t>(f)] = sum * (1.0 / static_cast<double>(e - b));
+        magnitude[static_cast<std::size_t>(f)] = most;
     }
     std::vector<std::pair<Index, Index>> bridges;
-    std::vector<Index> mate = PairSides(g, faceOf, centre, tolerance, bridges);
+    std::vector<Index> mate = PairSides(g, faceOf, centre, magnitude, tolerance, bridges);
     if (TurnPieces(g, faceOf, mate, centre))
-        mate = PairSides(g, faceOf, centre, tolerance, bridges);
+        mate = PairSides(g, faceOf, centre, magnitude, tolerance, bridges);
 
     // The corners each pairing makes one point: a side's start with its mate's end, and its
     // end with its mate's start. A pairing that gives a face one point twice is taken back
