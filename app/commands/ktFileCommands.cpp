@@ -136,16 +136,17 @@ int ktMCmdReadModel::Execute() {
 
 std::string ktReadNotice(const znReadReport& report) {
     std::string notice;
-    // "1 node skipped", "2 nodes skipped": a count, its noun and what became of them.
-    const auto count = [&](int n, const char* one, const char* many, const char* what) {
+    // In the window's language, as the save's questions count what they name: what became
+    // of what, then its count, even of one ("読み飛ばしたノード ×1").
+    const auto count = [&](int n, const char* what) {
         if (n <= 0) return;
-        notice += (notice.empty() ? "" : ", ") + std::to_string(n) + (n == 1 ? one : many) + what;
+        notice += (notice.empty() ? "" : "、") + std::string(what) + " ×" + std::to_string(n);
     };
-    count(report.skipped, " node", " nodes", " skipped");
-    count(report.shellsSkipped, " shell", " shells", " skipped");
-    count(report.facesWithoutArea, " face", " faces", " without area left out");
-    count(report.joined, " point", " points", " joined to others near them");
-    if (report.shells == 0) notice += notice.empty() ? "no shapes" : ", no shapes";
+    count(report.skipped, "読み飛ばしたノード");
+    count(report.shellsSkipped, "読み飛ばしたシェル");
+    count(report.facesWithoutArea, "面積がないため除いた面");
+    count(report.joined, "近くの点に統合した点");
+    if (report.shells == 0) notice += notice.empty() ? "形状なし" : "、形状なし";
     return notice;
 }
 

@@ -69,8 +69,10 @@ class ktMCmdReadModel : public ktFileCommand {
     bool fileRead_ = false;
 };
 
-// The status-bar line of a read that succeeded: the nodes and the shells it stepped over
-// and "no shapes" when it made no shell; empty when there is nothing to tell.
+// The status-bar line of a read that succeeded, in the window's language: the nodes and
+// the shells it stepped over, the faces without area it left out and the points it joined,
+// each with its count, and "形状なし" when it made no shell, apart by "、"
+// ("読み飛ばしたノード ×2、面積がないため除いた面 ×160"); empty when there is nothing to tell.
 std::string ktReadNotice(const znReadReport& report);
 
 // What a save over the file read would lose, for the prompt that asks before it: the

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "QtDialogLanguage.h"
 #include "QtRoles.h"
 #include "ktGlWidget.h"
 #include "ktModeler.h"
@@ -15,6 +16,8 @@ int main(int argc, char** argv) {
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setOrganizationName(QString::fromUtf8(kSettingsOrganization));
     QApplication::setApplicationName(QString::fromUtf8(kSettingsApplication));
+    // Qt's own dialogs in the window's language; without the translation they speak English.
+    platform::InstallJapaneseQtDialogs(application);
 
     std::vector<std::string> arguments;
     const QStringList list = QApplication::arguments();

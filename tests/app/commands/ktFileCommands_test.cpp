@@ -596,7 +596,7 @@ TEST_F(FileCommandTest, InsertOfAKeyholeIsOneStep) {
     c.SetFileName(path.c_str());
     c.SetInsertMode(1);
     ASSERT_EQ(c.Execute(), 0);
-    EXPECT_EQ(ktReadNotice(c.ReadReport()), "1 face without area left out");
+    EXPECT_EQ(ktReadNotice(c.ReadReport()), "面積がないため除いた面 ×1");
     const auto keyhole = [] {
         int openings = 0, edges = 0;
         for (znShell* s : cmdkit::Shells(Model())) {
@@ -1006,18 +1006,18 @@ TEST_F(FileCommandTest, AnOpenTellsWhatItSteppedOver) {
         const char* body;
         const char* notice;
     } cases[] = {
-        {"", "no shapes"},
-        {"Shape { geometry Box { } }\n", "1 node skipped, no shapes"},
+        {"", "形状なし"},
+        {"Shape { geometry Box { } }\n", "読み飛ばしたノード ×1、形状なし"},
         {"Shape { geometry Box { } }\nShape { geometry Cone { } }\nFoo { }\n",
-         "3 nodes skipped, no shapes"},
+         "読み飛ばしたノード ×3、形状なし"},
         {"Foo { }\n", nullptr},  // nothing the parser made: refused
         // Faces without area: through one point, and along one line.
         {"Shape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, 0 0 0, 0 0 0 ] } "
          "coordIndex [ 0 1 2 -1 0 1 2 -1 ] } }\n",
-         "2 faces without area left out, no shapes"},
+         "面積がないため除いた面 ×2、形状なし"},
         {"Shape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 2 0 0 ] } "
          "coordIndex [ 0 1 2 -1 ] } }\n",
-         "1 face without area left out, no shapes"},
+         "面積がないため除いた面 ×1、形状なし"},
     };
     for (const auto& c : cases) {
         for (const bool withSquare : {false, true}) {
@@ -1034,9 +1034,9 @@ TEST_F(FileCommandTest, AnOpenTellsWhatItSteppedOver) {
                 continue;
             }
             ASSERT_EQ(read.Execute(), 0);
-            std::string notice = c.notice != nullptr ? c.notice : "1 node skipped";
-            if (withSquare) notice = notice.substr(0, notice.find(", no shapes"));
-            if (withSquare && notice == "no shapes") notice.clear();
+            std::string notice = c.notice != nullptr ? c.notice : "読み飛ばしたノード ×1";
+            if (withSquare) notice = notice.substr(0, notice.find("、形状なし"));
+            if (withSquare && notice == "形状なし") notice.clear();
             EXPECT_EQ(ktReadNotice(read.ReadReport()), notice);
             EXPECT_EQ(read.ReadReport().shells, withSquare ? 1 : 0);
         }
@@ -1051,6 +1051,39 @@ TEST_F(FileCommandTest, AnOpenTellsWhatItSteppedOver) {
     EXPECT_EQ(read.ReadReport().shells, -1);
     EXPECT_EQ(ktReadNotice(read.ReadReport()), "");
     EXPECT_EQ(ktLeftOutText(read.ReadReport()), "");
+}
+
+// The note in the window's language: every count the report holds, each even of one, in
+// one order apart by "、", and "形状なし" last where the read made no shell; nothing for a
+// read with nothing to tell, nor for a native file.
+TEST(ReadNotice, CountsEveryPartInTheWindowsLanguage) {
+    const auto report = [](int skipped, int shellsSkipped, int faces, int joined, int shells) {
+        znReadReport r;
+        r.skipped = skipped;
+        r.shellsSkipped = shellsSkipped;
+        r.facesWithoutArea = faces;
+        r.joined = joined;
+        r.shells = shells;
+        return r;
+    };
+    const struct {
+        znReadReport report;
+        const char* notice;
+    } cases[] = {
+        {report(0, 0, 0, 0, 1), ""},
+        {report(0, 0, 0, 0, -1), ""},
+        {report(0, 0, 0, 0, 0), "形状なし"},
+        {report(1, 0, 0, 0, 2), "読み飛ばしたノード ×1"},
+        {report(0, 2, 0, 0, 1), "読み飛ばしたシェル ×2"},
+        {report(0, 0, 1, 0, 1), "面積がないため除いた面 ×1"},
+        {report(0, 0, 0, 3, 1), "近くの点に統合した点 ×3"},
+        {report(2, 0, 160, 0, 1), "読み飛ばしたノード ×2、面積がないため除いた面 ×160"},
+        {report(0, 0, 5, 0, 0), "面積がないため除いた面 ×5、形状なし"},
+        {report(2, 3, 600000, 4, 0),
+         "読み飛ばしたノード ×2、読み飛ばしたシェル ×3、面積がないため除いた面 ×600000、"
+         "近くの点に統合した点 ×4、形状なし"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ktReadNotice(c.report), c.notice);
 }
 
 // What a save over a file would lose, named for the prompt before it: what the parser
@@ -1184,7 +1217,7 @@ TEST_F(FileCommandTest, AKwf3ShellLeftOutIsCountedInTheNotice) {
             ASSERT_EQ(read.Execute(), 0);
             EXPECT_EQ(cmdkit::Shells(Model()).size(), withSquare ? 1u : 0u);
             EXPECT_EQ(ktReadNotice(read.ReadReport()),
-                      withSquare ? "1 shell skipped" : "1 shell skipped, no shapes");
+                      withSquare ? "読み飛ばしたシェル ×1" : "読み飛ばしたシェル ×1、形状なし");
             EXPECT_EQ(read.ReadReport().reason, std::string("Shell element at line 2: ") + c.why);
         }
     }
@@ -1196,7 +1229,7 @@ TEST_F(FileCommandTest, AKwf3ShellLeftOutIsCountedInTheNotice) {
     read.Init();
     read.SetFileName(path.c_str());
     ASSERT_EQ(read.Execute(), 0);
-    EXPECT_EQ(ktReadNotice(read.ReadReport()), "2 shells skipped");
+    EXPECT_EQ(ktReadNotice(read.ReadReport()), "読み飛ばしたシェル ×2");
     EXPECT_EQ(read.ReadReport().reason, std::string("Shell element at line 2: ") + cases[0].why);
 }
 

@@ -1,5 +1,5 @@
 // The window tests' main: a real QApplication on the X display (Xvfb in the test run),
-// started the way the program starts.
+// started the way the program starts, Qt's own dialogs in Japanese included.
 #include <QApplication>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <string>
 
 #include "CQortexApp.h"
+#include "QtDialogLanguage.h"
 #include "ktGlWidget.h"
 
 namespace {
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setOrganizationName(QString::fromUtf8(kSettingsOrganization));
     QApplication::setApplicationName(QString::fromUtf8(kSettingsApplication));
+    platform::InstallJapaneseQtDialogs(application);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -242,7 +242,7 @@ TEST_F(WrlWindow, JunkIsRefusedWithItsReasonAndAPartialReadSaysWhatItSkipped) {
     EXPECT_EQ(s_.messages.shown.size(), 1u);
     EXPECT_EQ(Frame().windowTitle(), Title("part.wrl"));
     EXPECT_EQ(ShellCount(), 1);
-    EXPECT_EQ(Frame().NotePane()->text(), QString::fromUtf8("3 nodes skipped"));
+    EXPECT_EQ(Frame().NotePane()->text(), QString::fromUtf8("読み飛ばしたノード ×3"));
 
     // A scene without a face set opens empty and says so.
     const std::string none = s_.File("none.wrl");
@@ -251,7 +251,7 @@ TEST_F(WrlWindow, JunkIsRefusedWithItsReasonAndAPartialReadSaysWhatItSkipped) {
     Menu(ktCmd::FileOpen);
     EXPECT_EQ(Frame().windowTitle(), Title("none.wrl"));
     EXPECT_EQ(ShellCount(), 0);
-    EXPECT_EQ(Frame().NotePane()->text(), QString::fromUtf8("no shapes"));
+    EXPECT_EQ(Frame().NotePane()->text(), QString::fromUtf8("形状なし"));
 }
 
 // The status bar's note of a read speaks of the file on the screen: New takes it away, the
@@ -278,14 +278,14 @@ TEST_F(WrlWindow, TheNoteOfAReadGoesWithItsFile) {
 
     open(part);
     ASSERT_EQ(ShellCount(), 1);
-    EXPECT_EQ(note(), "3 nodes skipped");
+    EXPECT_EQ(note(), "読み飛ばしたノード ×3");
     Menu(ktCmd::FileNew);
     QApplication::processEvents();
     EXPECT_EQ(ShellCount(), 0);
     EXPECT_EQ(note(), "");
 
     open(part);
-    EXPECT_EQ(note(), "3 nodes skipped");
+    EXPECT_EQ(note(), "読み飛ばしたノード ×3");
     open(hand);
     EXPECT_EQ(Frame().windowTitle(), Title("hand.wrl"));
     ASSERT_EQ(ShellCount(), 2);
@@ -299,11 +299,11 @@ TEST_F(WrlWindow, TheNoteOfAReadGoesWithItsFile) {
     EXPECT_EQ(note(), "");
 
     open(part);
-    EXPECT_EQ(note(), "3 nodes skipped");
+    EXPECT_EQ(note(), "読み飛ばしたノード ×3");
     open(cut);
     ASSERT_EQ(s_.messages.shown.size(), 1u);
     EXPECT_EQ(Frame().windowTitle(), Title("part.wrl"));
-    EXPECT_EQ(note(), "3 nodes skipped");
+    EXPECT_EQ(note(), "読み飛ばしたノード ×3");
 }
 
 // The view puts the prompt of its mode into the message pane at every pointer move, click
@@ -318,7 +318,7 @@ TEST_F(WrlWindow, TheNoteStaysWhileThePointerCrossesTheView) {
     QLabel* message = Frame().MessagePane();
     const auto noteShown = [&] {
         EXPECT_TRUE(note->isVisible());
-        EXPECT_EQ(note->text(), QString::fromUtf8("3 nodes skipped"));
+        EXPECT_EQ(note->text(), QString::fromUtf8("読み飛ばしたノード ×3"));
         EXPECT_EQ(note->visibleRegion().boundingRect(), note->rect()) << "the note is covered";
     };
     noteShown();
