@@ -478,8 +478,14 @@ WeldedFaces WeldFaceSets(const std::vector<const znPolygon*>& sets, double toler
 
     // The corners each pairing makes one point: a side's start with its mate's end, and its
     // end with its mate's start. A pairing that gives a face one point twice is taken back
-    // with every other pairing of that face's sides, until none does.
+    // with every other pairing of that face's sides, until none does; but for the two
+    // corners of a bridge's face at one end of the bridge, which are one vertex once the
+    // bridge is sewn: faces that meet the hole there (a tube's walls, a pyramid over it)
+    // join them through their own sides. The one-pass builder cannot give a face one point
+    // twice, so the first of those pairings round the end is sewn after the build, as the
+    // bridge is.
     std::vector<Index> root(static_cast<std::size_t>(n));
+    std::vector<std::pair<Index, Index>> sewnLater;
     for (;;) {
         UnionFind one(static_cast<std::size_t>(n));
         for (Index c = 0; c < n; ++c) {
@@ -490,6 +496,22 @@ WeldedFaces WeldFaceSets(const std::vector<const znPolygon*>& sets, double toler
         }
         for (Index c = 0; c < n; ++c)
             root[static_cast<std::size_t>(c)] = one.Find(c);
+        // At each end of a bridge, the corner after one of its sides, whose fan goes on
+        // round the end through the paired sides leaving it and those after them, and the
+        // corner before the other side, where the fan ends at the bridge again.
+        bool cut = false;
+        for (const auto& [x, y] : bridges) {
+            for (const auto& [from, to] : {std::pair(next(x), y), std::pair(next(y), x)}) {
+                if (root[static_cast<std::size_t>(from)] != root[static_cast<std::size_t>(to)]) continue;
+                const Index m = mate[static_cast<std::size_t>(from)];
+                if (m < 0) continue;
+                sewnLater.emplace_back(from, m);
+                mate[static_cast<std::size_t>(from)] = -1;
+                mate[static_cast<std::size_t>(m)] = -1;
+                cut = true;
+            }
+        }
+        if (cut) continue;
         bool twice = false;
         std::vector<Index> seen;
         for (Index f = 0; f < g.FaceCount(); ++f) {
@@ -624,6 +646,8 @@ WeldedFaces WeldFaceSets(const std::vector<const znPolygon*>& sets, double toler
     // Each bridge as the free sides its two sides leave once built, each from the end of
     // its side to the start: sewn, they make the one edge the face runs both ways.
     for (const auto& [x, y] : bridges)
+        out.bridges.push_back({pointOf(next(x)), pointOf(x), pointOf(next(y)), pointOf(y)});
+    for (const auto& [x, y] : sewnLater)
         out.bridges.push_back({pointOf(next(x)), pointOf(x), pointOf(next(y)), pointOf(y)});
     out.pinches = Pinches(g, faceOf, mate, root, [&](Index c) { return pointOf(c); });
     out.faceSet = std::move(g.faceSet);
