@@ -346,7 +346,11 @@ class Importer {
             for (znPolygon* set : sets)
                 znExchange::LeaveOutFacesWithoutArea(*set, tolerance);
         }
-        facesJoinedAway_ += before - FaceCount(level.held);
+        // Every face the joins took, brought onto one line or down to fewer than three
+        // places, is one without area the note counts.
+        const long taken = before - FaceCount(level.held);
+        facesJoinedAway_ += taken;
+        if (report_ != nullptr) report_->facesWithoutArea += static_cast<int>(taken);
         if (report_ != nullptr) report_->joined += joined;
     }
 

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <numeric>
 #include <charconv>
 #include <cmath>
@@ -1277,6 +1278,24 @@ TEST_F(VrmlTest, FacesWithoutAreaGoAndABridgeIsOneEdge) {
          faces("0 0 0, 4 0 0, 4 4 0, 0 4 0, 1 1 0, 1 3 0, 3 3 0, 3 1 0, 4 0 -4, 0 0 -4",
                "0 1 2 3 0 4 5 6 7 4 -1 1 0 9 8 -1"),
          "1 shells 4 faces 10 vertices 12 edges 2 holes", 0},
+        // Faces that meet the hole: each of its corners one vertex with the face's two
+        // corners at the bridge's end there.
+        {"a keyhole and a tube down from its hole",
+         faces("0 0 0, 4 0 0, 4 4 0, 0 4 0, 1 1 0, 1 3 0, 3 3 0, 3 1 0, 1 1 -2, 1 3 -2, 3 3 -2, 3 1 -2",
+               "0 1 2 3 0 4 5 6 7 4 -1 5 4 8 9 -1 6 5 9 10 -1 7 6 10 11 -1 4 7 11 8 -1"),
+         "1 shells 7 faces 12 vertices 17 edges 2 holes", 0},
+        {"a keyhole and a pyramid over its hole",
+         faces("0 0 0, 4 0 0, 4 4 0, 0 4 0, 1 1 0, 1 3 0, 3 3 0, 3 1 0, 2 2 -2",
+               "0 1 2 3 0 4 5 6 7 4 -1 5 4 8 -1 6 5 8 -1 7 6 8 -1 4 7 8 -1"),
+         "1 shells 6 faces 9 vertices 13 edges 1 holes", 0},
+        // A face 1e-4 high on a side of a cube a million out along x: a float's step there
+        // is 0.0625 along x, but 1e-4 is many steps along z, and the face has area.
+        {"a cube a million out with a thin face on a side",
+         faces("1000000 0 0, 1000001 0 0, 1000000 1 0, 1000001 1 0, 1000000 0 1, 1000001 0 1, "
+               "1000000 1 1, 1000001 1 1, 1000000.5 0 0.0001",
+               "0 2 3 -1 0 3 1 -1 4 5 7 -1 4 7 6 -1 2 6 7 -1 2 7 3 -1 0 4 6 -1 0 6 2 -1 1 3 7 -1 "
+               "1 7 5 -1 0 1 8 -1 0 8 4 -1 8 5 4 -1 1 5 8 -1"),
+         "1 shells 14 faces 9 vertices 21 edges 0 holes", 0},
     };
     for (const Row& row : rows) {
         for (const int mode : {0, 1, 2}) {
@@ -1292,6 +1311,120 @@ TEST_F(VrmlTest, FacesWithoutAreaGoAndABridgeIsOneEdge) {
             EXPECT_EQ(report.facesWithoutArea, row.withoutArea);
             EXPECT_EQ(topo::CheckInvariants(*model), "");
         }
+    }
+}
+
+// Thin real faces beside a side that two closed bodies share: box A, the unit cube with its
+// y = 0 side of four triangles through (0.5, 0, h), and beside its edge along x at y = z = 0
+// either box B below it or a wedge whose faces there stand at 95 and 120 degrees. The thin
+// triangle on that edge has area however low h is, and lies where its corners say: each
+// body stays closed and apart. The same at the origin and moved 10,000 out, where a float's
+// step is about 1e-3 and faces of a few millimetres are thin beside it; and a strip of three
+// faces a thousandth wide beside two slivers on one line, whose corners across a face that
+// thin lie on no side of it.
+TEST_F(VrmlTest, ThinFacesLieWhereTheirCornersSay) {
+    const auto far = [](double x, double y, double z) { return std::array{1e4 + y, 1e4 + z, x}; };
+    const auto near = [](double x, double y, double z) { return std::array{x, y, z}; };
+    using Place = std::array<double, 3> (*)(double, double, double);
+    const auto shape = [](Place place, const std::vector<std::array<double, 3>>& points,
+                          const char* index) {
+        std::string list;
+        for (const auto& p : points) {
+            const std::array<double, 3> q = place(p[0], p[1], p[2]);
+            char text[96];
+            std::snprintf(text, sizeof text, "%.9g %.9g %.9g, ", q[0], q[1], q[2]);
+            list += text;
+        }
+        return "Shape { geometry IndexedFaceSet { solid FALSE coord Coordinate { point [ " + list +
+               "] } coordIndex [ " + index + " ] } }\n";
+    };
+    const auto boxA = [&](Place place, double h) {
+        return shape(place,
+                     {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {0, 0, 1}, {1, 0, 1}, {0, 1, 1},
+                      {1, 1, 1}, {0.5, 0, h}},
+                     "0 2 3 -1 0 3 1 -1 4 5 7 -1 4 7 6 -1 2 6 7 -1 2 7 3 -1 0 4 6 -1 0 6 2 -1 "
+                     "1 3 7 -1 1 7 5 -1 0 1 8 -1 0 8 4 -1 8 5 4 -1 1 5 8 -1");
+    };
+    const auto boxB = [&](Place place) {
+        return shape(place,
+                     {{0, -1, -1}, {1, -1, -1}, {0, 0, -1}, {1, 0, -1}, {0, -1, 0}, {1, -1, 0},
+                      {0, 0, 0}, {1, 0, 0}},
+                     "0 2 3 -1 0 3 1 -1 4 5 7 -1 4 7 6 -1 0 1 5 -1 0 5 4 -1 2 6 7 -1 2 7 3 -1 "
+                     "0 4 6 -1 0 6 2 -1 1 3 7 -1 1 7 5 -1");
+    };
+    const auto wedge = [&](Place place) {
+        return shape(place,
+                     {{0, 0, 0}, {0, -0.0871557427, 0.996194698}, {0, -0.5, 0.866025404}, {1, 0, 0},
+                      {1, -0.0871557427, 0.996194698}, {1, -0.5, 0.866025404}},
+                     "0 2 1 -1 3 4 5 -1 0 4 3 -1 0 1 4 -1 1 5 4 -1 1 2 5 -1 2 3 5 -1 2 0 3 -1");
+    };
+    const auto strip = [&](Place place) {
+        return shape(place,
+                     {{-0.096, 3.074, 7.086}, {-0.097, 4.017, 7.086}, {-0.097, 3.07, 7.086},
+                      {-0.097, 4.021, 7.086}, {-0.097, 3.065, 7.086}, {-0.098, 4.026, 7.086},
+                      {-0.098, 3.061, 7.086}},
+                     "0 1 2 -1 2 3 4 -1 1 3 2 -1 4 5 6 -1 3 5 4 -1");
+    };
+    const char* const twoBoxes = "2 shells 26 faces 17 vertices 39 edges 0 holes";
+    const char* const boxAndWedge = "2 shells 22 faces 15 vertices 33 edges 0 holes";
+    const struct {
+        std::string what, text;
+        const char* counts;
+    } rows[] = {
+        {"box B, h 1.2e-7", boxA(near, 1.2e-7) + boxB(near), twoBoxes},
+        {"box B, h 1.4e-7", boxA(near, 1.4e-7) + boxB(near), twoBoxes},
+        {"box B, h 0.3", boxA(near, 0.3) + boxB(near), twoBoxes},
+        {"box B 10,000 out, h 4e-3", boxA(far, 4e-3) + boxB(far), twoBoxes},
+        {"box B 10,000 out, h 6e-3", boxA(far, 6e-3) + boxB(far), twoBoxes},
+        {"wedge, h 2e-7", boxA(near, 2e-7) + wedge(near), boxAndWedge},
+        {"wedge, h 0.3", boxA(near, 0.3) + wedge(near), boxAndWedge},
+        {"wedge 10,000 out, h 4e-3", boxA(far, 4e-3) + wedge(far), boxAndWedge},
+        {"wedge 10,000 out, h 6e-3", boxA(far, 6e-3) + wedge(far), boxAndWedge},
+        // The strip's plane is y = 7.086 here, x = 7.086 once moved out.
+        {"strip", strip(near), "1 shells 4 faces 7 vertices 9 edges 1 holes"},
+        {"strip 10,000 out", strip(far), "1 shells 4 faces 7 vertices 9 edges 1 holes"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string path = File("thin.wrl");
+        testfiles::Spit(path, Wrl(row.text));
+        znReadReport report;
+        znModel* model = znFileKWF::ImportVRML(nullptr, path.c_str(), 0.001, 0, nullptr, nullptr, &report);
+        ASSERT_NE(model, nullptr) << report.reason;
+        made_.push_back(model);
+        EXPECT_EQ(Counts(*model), row.counts);
+        EXPECT_EQ(topo::CheckInvariants(*model), "");
+    }
+}
+
+// A face that the joins bring onto one line, or down to fewer than three places, goes as a
+// face without area does, and the note counts it: the second corner of a side of float
+// noise joins the first, which lays one triangle along a line and leaves another with two
+// places, in both merge modes that join.
+TEST_F(VrmlTest, FacesTheJoinsLeaveWithoutAreaGoAndAreCounted) {
+    const std::string text = Wrl(
+        "Shape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 0.5 0 0, "
+        "0.5 0.0000001 0, 0.5 0 1, 0 0 1 ] } coordIndex [ 0 1 3 -1 3 2 4 -1 0 2 4 5 -1 ] } }\n");
+    const struct {
+        int mode;
+        const char* counts;
+        int withoutArea;
+    } rows[] = {
+        {0, "1 shells 2 faces 4 vertices 4 edges 1 holes", 2},
+        {1, "1 shells 2 faces 4 vertices 4 edges 1 holes", 2},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE("merge mode " + std::to_string(row.mode));
+        const std::string path = File("joined.wrl");
+        testfiles::Spit(path, text);
+        znReadReport report;
+        znModel* model =
+            znFileKWF::ImportVRML(nullptr, path.c_str(), 0.001, row.mode, nullptr, nullptr, &report);
+        ASSERT_NE(model, nullptr) << report.reason;
+        made_.push_back(model);
+        EXPECT_EQ(Counts(*model), row.counts);
+        EXPECT_EQ(report.facesWithoutArea, row.withoutArea);
+        EXPECT_EQ(topo::CheckInvariants(*model), "");
     }
 }
 
