@@ -38,14 +38,22 @@ znVector Cross(const znVector& u, const znVector& v) {
 constexpr double kMostReach = 0.5 * 3.14159265358979323846 / 180.0;
 
 // Faces at one angle round the side are met in the order of where they lie, so that the
-// pairing does not hang on the order a file lists them in.
+// pairing does not hang on the order a file lists them in, and copies of one face (which
+// lie alike) in the order of the file. Those running down are met in the opposite order to
+// those running up: faces at one angle lie on one another in layers, and a layer that a
+// face running up meets first on its side of the stack is the one a face running down
+// meets last. A sheet of copies, each running one side of the stack up and the other down,
+// so keeps its layer at both, and each copy pairs with the faces of its own layer's side
+// round both: met in one order at both, the copies would cross over between the sides.
 struct Round {
     double angle;
     int down;  // 0 for a face running up, 1 for one running down
     double x, y, z;
     std::size_t side;
     bool operator<(const Round& o) const {
-        return std::tie(angle, down, x, y, z, side) < std::tie(o.angle, o.down, o.x, o.y, o.z, o.side);
+        if (angle != o.angle || down != o.down) return std::tie(angle, down) < std::tie(o.angle, o.down);
+        if (down != 0) return std::tie(o.x, o.y, o.z, o.side) < std::tie(x, y, z, side);
+        return std::tie(x, y, z, side) < std::tie(o.x, o.y, o.z, o.side);
     }
 };
 

@@ -681,7 +681,8 @@ struct Row {
     // Too slow under the sanitizers: runs in the release build only.
     bool releaseOnly = false;
     std::string textEnding = ".wrl";
-    // What the first open must make, where the row says: "shells, holes".
+    // What the first open must make, where the row says: "shells, holes", or "shells,
+    // holes, faces".
     std::string opens = "";
 };
 
@@ -802,6 +803,55 @@ const char* const kBoxTriangles =
     "0 2 3 -1 0 3 1 -1 4 5 7 -1 4 7 6 -1 0 1 5 -1 0 5 4 -1 2 6 7 -1 2 7 3 -1 0 4 6 -1 "
     "0 6 2 -1 1 3 7 -1 1 7 5 -1";
 
+// The unit box with its y = 0 side of four triangles through a point 9 on its edge along x
+// at y = z = 0, the box below that edge, and a wedge along it.
+const char* const kThinSideTriangles =
+    "0 2 3 -1 0 3 1 -1 4 5 7 -1 4 7 6 -1 2 6 7 -1 2 7 3 -1 0 4 6 -1 0 6 2 -1 1 3 7 -1 1 7 5 -1 "
+    "0 1 8 -1 0 8 4 -1 8 5 4 -1 1 5 8 -1";
+const std::string kBoxBelowPoints = "0 -1 -1, 1 -1 -1, 0 0 -1, 1 0 -1, 0 -1 0, 1 -1 0, 0 0 0, 1 0 0";
+const std::string kWedgePoints =
+    "0 0 0, 0 -0.0871557427 0.996194698, 0 -0.5 0.866025404, 1 0 0, 1 -0.0871557427 0.996194698, "
+    "1 -0.5 0.866025404";
+const char* const kWedgeTriangles = "0 2 1 -1 3 4 5 -1 0 4 3 -1 0 1 4 -1 1 5 4 -1 1 2 5 -1 2 3 5 -1 2 0 3 -1";
+// Three faces a thousandth wide and two slivers on one line, in the plane x = 7.086; and
+// ten times the size, for 10,000 out, where a float's step is about a thousandth.
+const std::string kStripPoints =
+    "7.086 -0.096 3.074, 7.086 -0.097 4.017, 7.086 -0.097 3.07, 7.086 -0.097 4.021, "
+    "7.086 -0.097 3.065, 7.086 -0.098 4.026, 7.086 -0.098 3.061";
+const std::string kWideStripPoints =
+    "70.86 -0.96 30.74, 70.86 -0.97 40.17, 70.86 -0.97 30.7, 70.86 -0.97 40.21, "
+    "70.86 -0.97 30.65, 70.86 -0.98 40.26, 70.86 -0.98 30.61";
+const char* const kStripFaces = "0 1 2 -1 2 3 4 -1 1 3 2 -1 4 5 6 -1 3 5 4 -1";
+
+// The points of a list moved 10,000 out: (x, y, z) to (10,000 + y, 10,000 + z, x).
+std::string TenThousandOut(const std::string& points) {
+    std::istringstream in(points);
+    std::string out, word;
+    std::vector<double> p;
+    while (in >> word) {
+        if (word.back() == ',') word.pop_back();
+        p.push_back(std::stod(word));
+        if (p.size() < 3) continue;
+        char text[96];
+        std::snprintf(text, sizeof text, "%s%.9g %.9g %.9g", out.empty() ? "" : ", ", 1e4 + p[1],
+                      1e4 + p[2], p[0]);
+        out += text;
+        p.clear();
+    }
+    return out;
+}
+
+// The rows of PositionRows opened only where they stand.
+const std::string_view kThinRows[] = {
+    "corners near the sides of other faces",
+    "two boxes along an edge, a thin face of one on it",
+    "two boxes along an edge, a thin face of one on it, 10,000 out",
+    "a box and a wedge along an edge, a thin face of the box on it",
+    "a box and a wedge along an edge, a thin face of the box on it, 10,000 out",
+    "a strip beside two slivers",
+    "a strip beside two slivers, 10,000 out",
+};
+
 // Faces whose reading hangs on which corners are one point: cases of models that opened one
 // way and whose exports opened another.
 std::vector<std::pair<const char*, std::string>> PositionRows() {
@@ -917,8 +967,58 @@ std::vector<std::pair<const char*, std::string>> PositionRows() {
         {"two copies of a triangle", faces("0 0 0, 1 0 0, 0 1 0", "0 1 2 -1 0 1 2 -1")},
         {"two copies of a sheet",
          faces("0 0 0, 1 0 0, 1 1 0, 0 1 0", "0 1 2 -1 0 2 3 -1 0 1 2 -1 0 2 3 -1")},
+        // Two closed boxes along one edge, a thin triangle of the one on that edge: 1.2e-7
+        // high on a side of 1, and 4e-3 high once moved 10,000 out, where a float's step is
+        // about 1e-3.
+        {"two boxes along an edge, a thin face of one on it",
+         faces(kBoxPoints + ", 0.5 0 1.2e-07", kThinSideTriangles) + faces(kBoxBelowPoints, kBoxTriangles)},
+        {"two boxes along an edge, a thin face of one on it, 10,000 out",
+         faces(TenThousandOut(kBoxPoints + ", 0.5 0 0.004"), kThinSideTriangles) +
+             faces(TenThousandOut(kBoxBelowPoints), kBoxTriangles)},
+        // The same box and a wedge whose faces on the edge stand at 95 and 120 degrees.
+        {"a box and a wedge along an edge, a thin face of the box on it",
+         faces(kBoxPoints + ", 0.5 0 2e-07", kThinSideTriangles) + faces(kWedgePoints, kWedgeTriangles)},
+        {"a box and a wedge along an edge, a thin face of the box on it, 10,000 out",
+         faces(TenThousandOut(kBoxPoints + ", 0.5 0 0.006"), kThinSideTriangles) +
+             faces(TenThousandOut(kWedgePoints), kWedgeTriangles)},
+        // A strip a thousandth wide beside two slivers on one line, and one ten times the
+        // size moved 10,000 out.
+        {"a strip beside two slivers", faces(kStripPoints, kStripFaces)},
+        {"a strip beside two slivers, 10,000 out", faces(TenThousandOut(kWideStripPoints), kStripFaces)},
+        // A keyhole whose hole other faces meet.
+        {"a keyhole and a tube down from its hole",
+         faces("0 0 0, 4 0 0, 4 4 0, 0 4 0, 1 1 0, 1 3 0, 3 3 0, 3 1 0, 1 1 -2, 1 3 -2, 3 3 -2, 3 1 -2",
+               "0 1 2 3 0 4 5 6 7 4 -1 5 4 8 9 -1 6 5 9 10 -1 7 6 10 11 -1 4 7 11 8 -1")},
+        {"a keyhole and a pyramid over its hole",
+         faces("0 0 0, 4 0 0, 4 4 0, 0 4 0, 1 1 0, 1 3 0, 3 3 0, 3 1 0, 2 2 -2",
+               "0 1 2 3 0 4 5 6 7 4 -1 5 4 8 -1 6 5 8 -1 7 6 8 -1 4 7 8 -1")},
+        // A side of float noise whose join lays one triangle along a line and leaves another
+        // with two places.
+        {"faces a join lays on one line",
+         faces("0 0 0, 1 0 0, 0.5 0 0, 0.5 0.0000001 0, 0.5 0 1, 0 0 1", "0 1 3 -1 3 2 4 -1 0 2 4 5 -1")},
+        // Two bodies of five-cornered walls, a U of three walls and a tube of four, which
+        // share a wall: the same five corners in the same turn, each of a Shape, some
+        // corners on other faces' sides. Each body keeps its own wall.
+        {"two bodies whose walls lie on one another",
+         faces("-1.125 0.02 0.105, -1.285 0.02 -0.125, -1.155 0.02 -0.125, -1.025 0.02 0.045, "
+               "-1.125 1.27 0.085, -1.285 1.27 -0.145, -1.155 1.27 -0.145, -1.025 1.27 0.025, "
+               "-1.205 0.02 -0.01, -1.22 0.02 -0.125, -1.09 0.02 -0.04",
+               "8 0 4 5 1 -1 9 1 5 6 2 -1 10 2 6 7 3 -1") +
+             faces("-1.285 0.02 -0.905, -1.155 0.02 -0.905, -1.155 0.02 -0.125, -1.285 0.02 -0.125, "
+                   "-1.285 1.27 -0.925, -1.155 1.27 -0.925, -1.155 1.27 -0.145, -1.285 1.27 -0.145, "
+                   "-1.22 0.02 -0.905, -1.285 0.02 -0.515, -1.155 0.02 -0.515, -1.22 0.02 -0.125",
+                   "11 3 7 6 2 -1 10 2 6 5 1 -1 8 1 5 4 0 -1 9 0 4 7 3 -1")},
     };
 }
+
+// A cube a million out along x whose y = 0 side has a triangle 1e-4 high on its edge at
+// y = z = 0: a float's step there is 0.0625 along x, but 1e-4 is many steps along z, and
+// the triangle has area.
+const char* const kThinFaceFarAlongX =
+    "Shape { geometry IndexedFaceSet { coord Coordinate { point [ 1000000 0 0, 1000001 0 0, "
+    "1000000 1 0, 1000001 1 0, 1000000 0 1, 1000001 0 1, 1000000 1 1, 1000001 1 1, "
+    "1000000.5 0 0.0001 ] } coordIndex [ 0 2 3 -1 0 3 1 -1 4 5 7 -1 4 7 6 -1 2 6 7 -1 "
+    "2 7 3 -1 0 4 6 -1 0 6 2 -1 1 3 7 -1 1 7 5 -1 0 1 8 -1 0 8 4 -1 8 5 4 -1 1 5 8 -1 ] } }\n";
 
 // Open line sets on sides of a cube, whose wire's faces are the loops that the order of
 // the sides round each corner closes: the merge of a level's sets joins them at the
@@ -998,14 +1098,29 @@ std::vector<Row> GeneratedRows() {
         {"a walk of 2,000 copies of a triangle", "2000 shells, 2000 holes"},
         {"two copies of a triangle", "2 shells, 2 holes"},
         {"two copies of a sheet", "2 shells, 2 holes"},
+        {"two boxes along an edge, a thin face of one on it", "2 shells, 0 holes"},
+        {"two boxes along an edge, a thin face of one on it, 10,000 out", "2 shells, 0 holes"},
+        {"a box and a wedge along an edge, a thin face of the box on it", "2 shells, 0 holes"},
+        {"a box and a wedge along an edge, a thin face of the box on it, 10,000 out",
+         "2 shells, 0 holes"},
+        {"a strip beside two slivers", "1 shells, 1 holes"},
+        {"a strip beside two slivers, 10,000 out", "1 shells, 1 holes"},
+        {"a keyhole and a tube down from its hole", "1 shells, 2 holes"},
+        {"a keyhole and a pyramid over its hole", "1 shells, 1 holes"},
+        {"faces a join lays on one line", "1 shells, 1 holes, 2 faces"},
+        {"two bodies whose walls lie on one another", "2 shells, 3 holes"},
     };
     for (const auto& [name, body] : PositionRows()) {
         const std::size_t first = rows.size();
         text(name, body);
         // The corners a hair off other faces' sides: a million away they lie within a
         // float's step of each other, and a thousandth of the size the whole model lies
-        // within the read's tolerance, and the joins leave faces that touch themselves.
-        if (std::string_view(name) != "corners near the sides of other faces") {
+        // within the read's tolerance, and the joins leave faces that touch themselves. So
+        // do the thin faces of the rows made thin beside the float steps where they stand:
+        // a million out they have no area, and a thousandth of the size they lie within
+        // the tolerance.
+        if (std::find(std::begin(kThinRows), std::end(kThinRows), std::string_view(name)) ==
+            std::end(kThinRows)) {
             text((std::string(name) + ", a million away").c_str(), Moved(body, 1e6, 1.0));
             text((std::string(name) + ", a thousandth of its size").c_str(), Moved(body, 0.0, 1e-3));
         }
@@ -1015,6 +1130,11 @@ std::vector<Row> GeneratedRows() {
                 rows[i].opens = opens;
         }
     }
+    // Far out already, where a million more or a thousandth of the size would leave the thin
+    // face without area.
+    rows.push_back(TextRow("generated/a cube a million out along x with a thin face on a side",
+                           kHeader + std::string(kThinFaceFarAlongX)));
+    rows.back().opens = "1 shells, 0 holes, 14 faces";
     // A wire's faces, which no position shows, each at the origin, a million away and a
     // thousandth of its size.
     for (const auto& [name, body] : WireRows()) {
@@ -1328,10 +1448,11 @@ TEST_P(RoundTripTableTest, EveryFormatGivesTheModelBackOrRefusesInWords) {
     // A face without area is no face of the model: no shell of them opens.
     EXPECT_EQ(opened.shellsWithoutArea, 0) << row.name;
     if (!row.opens.empty()) {
-        EXPECT_EQ(std::to_string(opened.shells) + " shells, " + std::to_string(opened.holes) +
-                      " holes",
-                  row.opens)
-            << row.name;
+        std::string opens =
+            std::to_string(opened.shells) + " shells, " + std::to_string(opened.holes) + " holes";
+        if (row.opens.find("faces") != std::string::npos)
+            opens += ", " + std::to_string(opened.faces) + " faces";
+        EXPECT_EQ(opens, row.opens) << row.name;
     }
     const std::vector<Cell> cells = RoundTrips(row, "cell");
     int matched = 0;

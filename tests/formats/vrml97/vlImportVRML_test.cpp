@@ -413,10 +413,11 @@ TEST_F(VrmlTest, MergeModesJoinShapesOfOneLevelOrNone) {
 // corner moved, and a stack of small meshes. Each opens alike in one set and a Shape per
 // copy, as the faces' positions say, whatever the file names as one point: copies that
 // run a side the same way stay apart there, each a shell of its own, and a copy turned
-// over faces the next one the other way round. The shells, faces and vertices of each, at
-// the origin and at map coordinates (where the book's tips lie within a float's step of
-// each other, and its pages are copies of one triangle; the ten whose tips fall on the
-// spine's line there have no area and are left out).
+// over faces one the other way round, the two a closed shell of their own (of 40 copies,
+// every third turned, 14 such pairs and 12 copies alone). The shells, faces and vertices
+// of each, at the origin and at map coordinates (where the book's tips lie within a
+// float's step of each other, and its pages are copies of one triangle; the ten whose tips
+// fall on the spine's line there have no area and are left out).
 TEST_F(VrmlTest, StacksAndBooksOpenAlikeInOneSetAndAShapePerCopy) {
     using Face = std::vector<znVector>;
     const auto number = [](double v) {
@@ -509,11 +510,11 @@ TEST_F(VrmlTest, StacksAndBooksOpenAlikeInOneSetAndAShapePerCopy) {
         {"a book of Shapes", [&](const znVector& at) { return book(true, at); }, "40 80 120", "30 60 90"},
         {"a stack in one set of three points", [&](const znVector& at) { return samePoints(false, at); }, "40 80 120", "40 80 120"},
         {"a stack in one set of three points, every third turned",
-         [&](const znVector& at) { return samePoints(true, at); }, "12 52 50", "12 52 50"},
+         [&](const znVector& at) { return samePoints(true, at); }, "26 52 78", "26 52 78"},
         {"a stack in one set", [&](const znVector& at) { return oneSet(alike, at); }, "40 80 120", "40 80 120"},
         {"a stack of Shapes", [&](const znVector& at) { return shapes(alike, at); }, "40 80 120", "40 80 120"},
         {"a stack of Shapes, every third turned",
-         [&](const znVector& at) { return shapes(turnedEachThird, at); }, "12 52 50", "12 52 50"},
+         [&](const znVector& at) { return shapes(turnedEachThird, at); }, "26 52 78", "26 52 78"},
         {"a stack of Shapes, every third with a corner moved by 0.25",
          [&](const znVector& at) { return shapes(movedEachThird(0.25), at); }, "40 80 120", "40 80 120"},
         {"a stack in one set, every third with a corner moved by 0.25",
@@ -1321,7 +1322,7 @@ TEST_F(VrmlTest, FacesWithoutAreaGoAndABridgeIsOneEdge) {
 // body stays closed and apart. The same at the origin and moved 10,000 out, where a float's
 // step is about 1e-3 and faces of a few millimetres are thin beside it; and a strip of three
 // faces a thousandth wide beside two slivers on one line, whose corners across a face that
-// thin lie on no side of it.
+// thin lie on no side of it (ten times the size out there).
 TEST_F(VrmlTest, ThinFacesLieWhereTheirCornersSay) {
     const auto far = [](double x, double y, double z) { return std::array{1e4 + y, 1e4 + z, x}; };
     const auto near = [](double x, double y, double z) { return std::array{x, y, z}; };
@@ -1358,12 +1359,13 @@ TEST_F(VrmlTest, ThinFacesLieWhereTheirCornersSay) {
                       {1, -0.0871557427, 0.996194698}, {1, -0.5, 0.866025404}},
                      "0 2 1 -1 3 4 5 -1 0 4 3 -1 0 1 4 -1 1 5 4 -1 1 2 5 -1 2 3 5 -1 2 0 3 -1");
     };
-    const auto strip = [&](Place place) {
-        return shape(place,
-                     {{-0.096, 3.074, 7.086}, {-0.097, 4.017, 7.086}, {-0.097, 3.07, 7.086},
-                      {-0.097, 4.021, 7.086}, {-0.097, 3.065, 7.086}, {-0.098, 4.026, 7.086},
-                      {-0.098, 3.061, 7.086}},
-                     "0 1 2 -1 2 3 4 -1 1 3 2 -1 4 5 6 -1 3 5 4 -1");
+    const auto strip = [&](Place place, double size) {
+        std::vector<std::array<double, 3>> points = {
+            {7.086, -0.096, 3.074}, {7.086, -0.097, 4.017}, {7.086, -0.097, 3.07}, {7.086, -0.097, 4.021},
+            {7.086, -0.097, 3.065}, {7.086, -0.098, 4.026}, {7.086, -0.098, 3.061}};
+        for (auto& p : points)
+            p = {p[0] * size, p[1] * size, p[2] * size};
+        return shape(place, points, "0 1 2 -1 2 3 4 -1 1 3 2 -1 4 5 6 -1 3 5 4 -1");
     };
     const char* const twoBoxes = "2 shells 26 faces 17 vertices 39 edges 0 holes";
     const char* const boxAndWedge = "2 shells 22 faces 15 vertices 33 edges 0 holes";
@@ -1380,9 +1382,9 @@ TEST_F(VrmlTest, ThinFacesLieWhereTheirCornersSay) {
         {"wedge, h 0.3", boxA(near, 0.3) + wedge(near), boxAndWedge},
         {"wedge 10,000 out, h 4e-3", boxA(far, 4e-3) + wedge(far), boxAndWedge},
         {"wedge 10,000 out, h 6e-3", boxA(far, 6e-3) + wedge(far), boxAndWedge},
-        // The strip's plane is y = 7.086 here, x = 7.086 once moved out.
-        {"strip", strip(near), "1 shells 4 faces 7 vertices 9 edges 1 holes"},
-        {"strip 10,000 out", strip(far), "1 shells 4 faces 7 vertices 9 edges 1 holes"},
+        // Ten times the size 10,000 out, where a thousandth is a float's step.
+        {"strip", strip(near, 1.0), "1 shells 4 faces 7 vertices 9 edges 1 holes"},
+        {"strip 10,000 out", strip(far, 10.0), "1 shells 4 faces 7 vertices 9 edges 1 holes"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
