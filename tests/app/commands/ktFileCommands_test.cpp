@@ -49,6 +49,7 @@
 #include "znPolygon.h"
 #include "znShape.h"
 #include "znShell.h"
+#include "znVertex.h"
 #include "znWorld.h"
 
 namespace {
@@ -617,6 +618,60 @@ TEST_F(FileCommandTest, InsertOfAKeyholeIsOneStep) {
     EXPECT_EQ(topo::DumpModel(*Model()), before);
     EXPECT_EQ(cmdsteps::Run<miMCmdRedo>(), 0);
     EXPECT_EQ(topo::DumpModel(*Model()), inserted);
+}
+
+// A keyhole whose hole other faces meet (a tube's walls, a pyramid over it) inserts as one
+// shell, the hole's corners one vertex each, in one step that Undo and Redo take whole.
+TEST_F(FileCommandTest, InsertOfAKeyholeWhoseHoleFacesMeetIsOneShellInOneStep) {
+    const struct {
+        const char* what;
+        const char* points;
+        const char* index;
+        const char* made;
+    } cases[] = {
+        {"a tube down from the hole",
+         "0 0 0, 4 0 0, 4 4 0, 0 4 0, 1 1 0, 1 3 0, 3 3 0, 3 1 0, 1 1 -2, 1 3 -2, 3 3 -2, 3 1 -2",
+         "0 1 2 3 0 4 5 6 7 4 -1 5 4 8 9 -1 6 5 9 10 -1 7 6 10 11 -1 4 7 11 8 -1",
+         "1 shells, 12 vertices, 2 openings"},
+        {"a pyramid over the hole", "0 0 0, 4 0 0, 4 4 0, 0 4 0, 1 1 0, 1 3 0, 3 3 0, 3 1 0, 2 2 -2",
+         "0 1 2 3 0 4 5 6 7 4 -1 5 4 8 -1 6 5 8 -1 7 6 8 -1 4 7 8 -1", "1 shells, 9 vertices, 1 openings"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        hcMCmdInitModel fresh;
+        fresh.Init();
+        ASSERT_EQ(fresh.Execute(), 0);
+        RoundedCube();
+        const std::string before = topo::DumpModel(*Model());
+        const std::vector<znShell*> cube = cmdkit::Shells(Model());
+        const std::string path = dir_.File("keyhole.wrl");
+        std::ofstream(path, std::ios::binary)
+            << "#VRML V2.0 utf8\nShape { geometry IndexedFaceSet { coord Coordinate { point [ "
+            << c.points << " ] } coordIndex [ " << c.index << " ] } }\n";
+        ktMCmdReadModel read;
+        read.Init();
+        read.SetFileName(path.c_str());
+        read.SetInsertMode(1);
+        ASSERT_EQ(read.Execute(), 0);
+        int shells = 0, vertices = 0, openings = 0;
+        for (znShell* shell : cmdkit::Shells(Model())) {
+            if (std::find(cube.begin(), cube.end(), shell) != cube.end()) continue;
+            ++shells;
+            for (znVertex* v = shell->VertexRing(); v != nullptr; v = v->Next())
+                ++vertices;
+            for (znFace* f = shell->FaceRing(); f != nullptr; f = f->Next())
+                openings += f->Surface() == nullptr ? 1 : 0;
+        }
+        EXPECT_EQ(std::to_string(shells) + " shells, " + std::to_string(vertices) +
+                      " vertices, " + std::to_string(openings) + " openings",
+                  c.made);
+        const std::string inserted = topo::DumpModel(*Model());
+        EXPECT_EQ(topo::CheckInvariants(*Model()), "");
+        EXPECT_EQ(cmdsteps::Undo(), 0);
+        EXPECT_EQ(topo::DumpModel(*Model()), before);
+        EXPECT_EQ(cmdsteps::Run<miMCmdRedo>(), 0);
+        EXPECT_EQ(topo::DumpModel(*Model()), inserted);
+    }
 }
 
 TEST_F(FileCommandTest, FailedOpenLeavesTheCurrentModel) {
