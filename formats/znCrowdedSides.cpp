@@ -12,8 +12,10 @@
 // a file and for the triangles Save As makes of them. A face of no extent away from the
 // side (its corners on the side's line) has no direction: it is a fold, whose two sides
 // along the side run both ways, and it is set between the two faces that would otherwise
-// meet there. A face is judged by the rounding of its own coordinates, as the reader's
-// rule for faces without area judges it: a face that rule keeps lies in a direction.
+// meet there. However thin a face, it lies in the direction of its centre wherever that is
+// off the side's line: the rounding of its own coordinates, by which the reader's rule for
+// faces without area judges it, only widens the angle it may lie at, and no more than a
+// little.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -129,7 +131,7 @@ std::vector<std::pair<std::size_t, std::size_t>> PairRoundSide(const znVector& l
         const double b = into * over;
         // A face whose centre lies on the side's line has no direction to lie in.
         const double distance = std::sqrt(into.Length2());
-        if ((a == 0.0 && b == 0.0) || !(distance > 0.0)) {
+        if (!(distance > 0.0)) {
             folds.push_back(i);
             continue;
         }

@@ -1024,14 +1024,18 @@ int SplitAtJunctions(const std::vector<znPolygon*>& sets, double tolerance, doub
         const znVector d = at(l.sides[static_cast<std::size_t>(s)].b) - a;
         const double dd = d * d;
         double most = 0.0;
-        const auto reach = [&](Index k) {
+        const auto offSide = [&](Index k) {
             const znVector q = at(l.sides[static_cast<std::size_t>(k)].a) - a;
             most = std::max(most, (q - d * ((q * d) / dd)).Length2());
         };
-        for (Index k = s; k >= 0 && l.sides[static_cast<std::size_t>(k)].face == face; --k)
-            reach(k);
-        for (Index k = s + 1; k < static_cast<Index>(l.sides.size()) && l.sides[static_cast<std::size_t>(k)].face == face; ++k)
-            reach(k);
+        const auto ofFace = [&](Index k) {
+            return k >= 0 && k < static_cast<Index>(l.sides.size()) &&
+                   l.sides[static_cast<std::size_t>(k)].face == face;
+        };
+        for (Index k = s; ofFace(k); --k)
+            offSide(k);
+        for (Index k = s + 1; ofFace(k); ++k)
+            offSide(k);
         it->second = most;
         return most;
     };

@@ -528,6 +528,10 @@ WeldedFaces WeldFaceSets(const std::vector<const znPolygon*>& sets, double toler
                 if (m >= 0) mate[static_cast<std::size_t>(m)] = -1;
                 m = -1;
             }
+            std::erase_if(sewnLater, [&](const std::pair<Index, Index>& p) {
+                return faceOf[static_cast<std::size_t>(p.first)] == f ||
+                       faceOf[static_cast<std::size_t>(p.second)] == f;
+            });
         }
         if (!twice) break;
     }
