@@ -25,7 +25,7 @@ struct znBoxTreeNode {
     // Round the node's boxes; a box not finite along an axis opens the node wide along it,
     // since no test of a place could leave it out.
     znVector low, high;
-    // The node's boxes: Boxes()[begin, end).
+    // The node's boxes: a run of the numbers the tree was built over, in the tree's order.
     std::uint32_t begin = 0, end = 0;
     // The first of the two halves, the second following it; 0 at a leaf (the root is no
     // node's half).
@@ -110,31 +110,27 @@ class znBoxTree {
         }
     }
 
-    // The boxes' numbers in the order the nodes' runs refer to.
-    std::span<const std::uint32_t> Boxes() const { return items_; }
-
     // Calls fn(box) for every box of every leaf reached by going down from the root into
     // the nodes whose boxes meet the cube of half width margin round p (a place not finite
     // lies outside nothing) and that enter(node) lets in; fn tests the box itself. The
-    // second half of a node is gone down before the first.
+    // second half of a node is gone down before the first. One walk at a time: neither
+    // enter nor fn may walk the same tree.
     template <class Enter, class Fn>
     void Walk(const znVector& p, double margin, Enter&& enter, Fn&& fn) const {
         if (nodes_.empty()) return;
-        // Halves differ by one box at most, so no path down is longer than 32 nodes, and
-        // the stack holds the path's other halves.
-        std::uint32_t stack[64];
-        int depth = 0;
-        stack[depth++] = 0;
-        while (depth > 0) {
-            const Node& node = nodes_[stack[--depth]];
+        stack_.clear();
+        stack_.push_back(0);
+        while (!stack_.empty()) {
+            const Node& node = nodes_[stack_.back()];
+            stack_.pop_back();
             if (Outside(p, margin, node.low, node.high) || !enter(node)) continue;
             if (node.first == 0) {
                 for (std::uint32_t i = node.begin; i < node.end; ++i)
                     fn(items_[i]);
                 continue;
             }
-            stack[depth++] = node.first;
-            stack[depth++] = node.first + 1;
+            stack_.push_back(node.first);
+            stack_.push_back(node.first + 1);
         }
     }
 
@@ -159,4 +155,7 @@ class znBoxTree {
   private:
     std::vector<std::uint32_t> items_;
     std::vector<Node> nodes_;
+    // The halves a walk has still to go down, kept from walk to walk: a walk is one look
+    // at a place among very many, and a stack in fixed room walked slower.
+    mutable std::vector<std::uint32_t> stack_;
 };
