@@ -309,7 +309,11 @@ class SidesByCell {
         // A place that a side's tests take as near it lies in the side's box but for the
         // rounding of the tests' arithmetic, far less than this.
         margin_ = 1e-12 * magnitude + 1e-300;
-        tree_.Build(std::move(lows), std::move(highs));
+        lows_ = std::move(lows);
+        highs_ = std::move(highs);
+        std::vector<std::uint32_t> sides(count);
+        std::iota(sides.begin(), sides.end(), std::uint32_t{0});
+        tree_.Build(std::move(sides), lows_, highs_);
         return true;
     }
     std::size_t Everywhere() const { return everywhereCount_; }
@@ -322,15 +326,15 @@ class SidesByCell {
         std::int64_t cell[3];
         if (!grid_.CellOf(p, cell)) return false;
         met_.clear();
-        tree_.ForEachMeeting(p, margin_, [&](std::uint32_t s) {
+        tree_.ForEachMeeting(p, margin_, lows_, highs_, [&](std::uint32_t s) {
             if (everywhere_[s] != 0) {
                 met_.push_back(kEverywhere | s);
                 return;
             }
             // A place in the box lies in one of its cells; one beside it, within the margin,
             // is asked about by its cell.
-            const znVector& low = tree_.Low(s);
-            const znVector& high = tree_.High(s);
+            const znVector& low = lows_[s];
+            const znVector& high = highs_[s];
             bool inside = true;
             for (int k = 0; k < 3; ++k)
                 inside = inside && low[k] <= p[k] && p[k] <= high[k];
@@ -374,7 +378,8 @@ class SidesByCell {
     }
 
     Grid grid_{1.0};
-    BoxTree tree_;
+    std::vector<znVector> lows_, highs_;  // per side
+    znBoxTree<> tree_;
     double margin_ = 0.0;
     std::vector<char> everywhere_;  // per side
     std::size_t everywhereCount_ = 0;

@@ -33,6 +33,7 @@
 
 #include "znAtValues.h"
 #include "znBox.h"
+#include "znBoxTree.h"
 #include "znCurve.h"
 #include "znCvLine.h"
 #include "znEdSeq.h"
@@ -278,10 +279,10 @@ bool MaySplit(const Kin& w, const Kin& e) {
            (e.mean[0] == w.mean[0] && e.mean[1] == w.mean[1] && e.mean[2] == w.mean[2]);
 }
 
-// Boxes, by number, in a tree of boxes round them: the ones that hold a place are found
-// by going down only into the boxes that hold it. For the crowded cells of a grid: where
-// many long edges pass by, as the pages of a book fan out from their spine, a cell holds
-// a great many boxes of which a place lies in few.
+// Boxes, by number, in the kernel's tree of boxes round them (znBoxTree): the ones that
+// hold a place are found by going down only into the boxes that hold it. For the crowded
+// cells of a grid: where many long edges pass by, as the pages of a book fan out from their
+// spine, a cell holds a great many boxes of which a place lies in few.
 // Each box is a straight edge's, and each node also knows the box of its edges' first ends
 // and of their second ends (first along the axis each edge runs most), so that a search
 // passes over a node of which every edge ends within the tolerance of the place, or lies
@@ -298,43 +299,13 @@ class BoxTree {
     // Without heaps (none known, or none there) the nodes know none.
     BoxTree(std::span<const std::uint32_t> items, const std::vector<znVector>& lows,
             const std::vector<znVector>& highs, const std::vector<znVector>& firstEnds,
-            const std::vector<znVector>& secondEnds, const std::vector<Kin>& kin, bool heaps)
-        : items_(items.begin(), items.end()) {
-        struct Pending {
-            std::uint32_t node, begin, end;
-        };
-        nodes_.push_back({});
-        std::vector<Pending> pending{{0, 0, static_cast<std::uint32_t>(items_.size())}};
-        while (!pending.empty()) {
-            const Pending at = pending.back();
-            pending.pop_back();
-            // The node's box, and the spread of its boxes' centres.
-            znVector low(HUGE_VAL, HUGE_VAL, HUGE_VAL), high(-HUGE_VAL, -HUGE_VAL, -HUGE_VAL);
-            znVector least = (lows[items_[at.begin]] + highs[items_[at.begin]]) * 0.5, most = least;
-            for (std::uint32_t i = at.begin; i < at.end; ++i) {
-                const znVector& l = lows[items_[i]];
-                const znVector& h = highs[items_[i]];
-                const znVector centre = (l + h) * 0.5;
-                for (int k = 0; k < 3; ++k) {
-                    // A box the test of a place cannot rule out (not finite) opens the
-                    // node's box wide.
-                    const bool finite = std::isfinite(l[k]) && std::isfinite(h[k]);
-                    low[k] = finite ? std::min(low[k], l[k]) : -HUGE_VAL;
-                    high[k] = finite ? std::max(high[k], h[k]) : HUGE_VAL;
-                    least[k] = std::min(least[k], centre[k]);
-                    most[k] = std::max(most[k], centre[k]);
-                }
-            }
-            Node& node = nodes_[at.node];
-            node.low = low;
-            node.high = high;
-            node.begin = at.begin;
-            node.end = at.end;
+            const std::vector<znVector>& secondEnds, const std::vector<Kin>& kin, bool heaps) {
+        const auto made = [&](Node& node, std::span<const std::uint32_t> boxes) {
             for (int e = 0; e < 2; ++e) {
                 const std::vector<znVector>& ends = e == 0 ? firstEnds : secondEnds;
-                znVector endLow = ends[items_[at.begin]], endHigh = endLow;
-                for (std::uint32_t i = at.begin; i < at.end; ++i) {
-                    const znVector& q = ends[items_[i]];
+                znVector endLow = ends[boxes.front()], endHigh = endLow;
+                for (const std::uint32_t b : boxes) {
+                    const znVector& q = ends[b];
                     for (int k = 0; k < 3; ++k) {
                         endLow[k] = std::min(endLow[k], q[k]);
                         endHigh[k] = std::max(endHigh[k], q[k]);
@@ -343,11 +314,11 @@ class BoxTree {
                 node.endLow[e] = endLow;
                 node.endHigh[e] = endHigh;
             }
-            node.heap = heaps ? kin[items_[at.begin]].heap : kNoHeap;
+            node.heap = heaps ? kin[boxes.front()].heap : kNoHeap;
             if (node.heap != kNoHeap) {
-                node.meanLow = node.meanHigh = kin[items_[at.begin]].mean;
-                for (std::uint32_t i = at.begin; i < at.end && node.heap != kNoHeap; ++i) {
-                    const Kin& k = kin[items_[i]];
+                node.meanLow = node.meanHigh = kin[boxes.front()].mean;
+                for (std::size_t i = 0; i < boxes.size() && node.heap != kNoHeap; ++i) {
+                    const Kin& k = kin[boxes[i]];
                     if (k.heap != node.heap) node.heap = kNoHeap;
                     for (int a = 0; a < 3; ++a) {
                         node.meanLow[a] = std::min(node.meanLow[a], k.mean[a]);
@@ -356,39 +327,27 @@ class BoxTree {
                 }
             }
             Settle(node);
-            if (at.end - at.begin <= kLeaf) continue;
-            // Halved at the median centre along the axis the centres spread most; a node of
-            // one heap's edges at the median mean of their boundaries where the means spread
-            // more, so that the halves hold copies along a stretch of the walk each (the
-            // sides of copies far apart along it lie on one place).
-            int axis = 0;
-            for (int k = 1; k < 3; ++k) {
-                if (most[k] - least[k] > most[axis] - least[axis]) axis = k;
-            }
-            const Node& split = nodes_[at.node];
+        };
+        // A node of one heap's edges is halved at the median mean of their boundaries where
+        // the means spread more than the centres, so that the halves hold copies along a
+        // stretch of the walk each (the sides of copies far apart along it lie on one place).
+        const auto halve = [&](const Node& node, double spread, std::uint32_t* begin,
+                               std::uint32_t* middle, std::uint32_t* end) {
+            if (node.heap == kNoHeap) return false;
             int meanAxis = -1;
-            if (split.heap != kNoHeap) {
-                for (int k = 0; k < 3; ++k) {
-                    const double spread = split.meanHigh[k] - split.meanLow[k];
-                    if (spread > most[axis] - least[axis] &&
-                        (meanAxis < 0 || spread > split.meanHigh[meanAxis] - split.meanLow[meanAxis]))
-                        meanAxis = k;
-                }
+            for (int k = 0; k < 3; ++k) {
+                const double meanSpread = node.meanHigh[k] - node.meanLow[k];
+                if (meanSpread > spread &&
+                    (meanAxis < 0 || meanSpread > node.meanHigh[meanAxis] - node.meanLow[meanAxis]))
+                    meanAxis = k;
             }
-            const std::uint32_t middle = at.begin + (at.end - at.begin) / 2;
-            std::nth_element(items_.begin() + at.begin, items_.begin() + middle,
-                             items_.begin() + at.end, [&](std::uint32_t a, std::uint32_t b) {
-                                 if (meanAxis >= 0) return kin[a].mean[meanAxis] < kin[b].mean[meanAxis];
-                                 return lows[a][axis] + highs[a][axis] <
-                                        lows[b][axis] + highs[b][axis];
-                             });
-            const auto first = static_cast<std::uint32_t>(nodes_.size());
-            nodes_[at.node].first = first;
-            nodes_.push_back({});
-            nodes_.push_back({});
-            pending.push_back({first, at.begin, middle});
-            pending.push_back({first + 1, middle, at.end});
-        }
+            if (meanAxis < 0) return false;
+            std::nth_element(begin, middle, end, [&](std::uint32_t a, std::uint32_t b) {
+                return kin[a].mean[meanAxis] < kin[b].mean[meanAxis];
+            });
+            return true;
+        };
+        tree_.Build({items.begin(), items.end()}, lows, highs, made, halve);
     }
 
     // Calls fn with every box whose node path the place does not lie outside of (a place
@@ -399,30 +358,15 @@ class BoxTree {
     // leave its own out, are left out too (MaySplit).
     template <class Fn>
     void Near(const znVector& p, double tolerance, const Kin& w, Fn&& fn) const {
-        std::uint32_t stack[64];
-        int depth = 0;
-        stack[depth++] = 0;
-        while (depth > 0) {
-            const Node& node = nodes_[stack[--depth]];
-            bool outside = false;
-            for (int k = 0; k < 3; ++k)
-                outside = outside || p[k] < node.low[k] || p[k] > node.high[k];
-            if (outside || TurnedDown(node, p, tolerance)) continue;
-            if (w.heap != kNoHeap && node.heap == w.heap && Beyond(w.mean, node)) continue;
-            if (node.first == 0) {
-                for (std::uint32_t i = node.begin; i < node.end; ++i)
-                    fn(items_[i]);
-                continue;
-            }
-            stack[depth++] = node.first;
-            stack[depth++] = node.first + 1;
-        }
+        const auto enter = [&](const Node& node) {
+            return !TurnedDown(node, p, tolerance) &&
+                   !(w.heap != kNoHeap && node.heap == w.heap && Beyond(w.mean, node));
+        };
+        tree_.Walk(p, 0.0, enter, fn);
     }
 
   private:
-    static constexpr std::uint32_t kLeaf = 8;
-    struct Node {
-        znVector low, high;
+    struct Node : znBoxTreeNode {
         // The boxes of the edges' first ends and of their second ends, and what the test
         // of a place against them needs (Settle).
         znVector endLow[2], endHigh[2];
@@ -433,9 +377,6 @@ class BoxTree {
         // and, with one, the box of the means of their boundaries.
         std::uint32_t heap = kNoHeap;
         znVector meanLow, meanHigh;
-        std::uint32_t begin = 0, end = 0;
-        // The first of the two halves; 0 for a leaf (the root is no node's half).
-        std::uint32_t first = 0;
     };
 
     // Whether m lies outside the box of the node's means.
@@ -495,8 +436,7 @@ class BoxTree {
         return gap * gap > beyond * beyond;
     }
 
-    std::vector<Node> nodes_;
-    std::vector<std::uint32_t> items_;
+    znBoxTree<Node> tree_;
 };
 
 // The edges of the list that FindJunction may act on for a vertex at a given place, in list
