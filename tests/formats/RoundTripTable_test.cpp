@@ -85,8 +85,10 @@ enum class Design {
     // A model with no shape is refused by the exchange formats: the file would hold no
     // shell, and a reader of it would find nothing.
     kNoShapeRefused,
-    // Faces come back in another order: a reader makes a shell's faces in the order of the
-    // file, which the writers list in an order of their own, not the model's ring order.
+    // A KWF3 file lists a shell's faces in groups of the material, texture and link they
+    // share, the groups in the order of their last faces: faces of such settings that
+    // take turns in the ring come back grouped (the formats built on VRML97 write a Shape
+    // per face in ring order, and the others keep it).
     kFaceOrder,
     // A format that cannot hold a kind of shell leaves it out and names it first, and
     // refuses in words a model of nothing else: KWF version 1 holds shells with faces only,
@@ -109,7 +111,7 @@ const ByDesign kByDesign[] = {
      "VRML97 has no curves: curved edges go out as lines through points on them"},
     {Design::kNoShapeRefused, ".wrl .wrz .wrl.gz .kwf .kw3",
      "a model with no shape is refused by the exchange formats"},
-    {Design::kFaceOrder, ".wrl .wrz .wrl.gz .kwf .kw3", "faces come back in another order"},
+    {Design::kFaceOrder, ".kw3", "KWF3 lists a shell's faces grouped by their materials"},
     {Design::kShellsNamed, ".wrl .wrz .wrl.gz .kwf",
      "a save names the shells its format cannot hold: KWF version 1 holds shells with faces "
      "only, VRML97 no curve shell of a lone vertex"},
@@ -202,7 +204,9 @@ struct Picture {
     // Points the .wrl family adds inside faces of polygon shells with more than three
     // corners, where it divides them.
     std::vector<Point> centres;
-    // The centre of each face's corners, in ring order, for the face order.
+    // The centre of each face's corners, each placed shell's in ring order, the shells in
+    // the order of their least centres (the formats place shells in groups as they will),
+    // for the face order.
     std::vector<Point> faceOrder;
     // The sixteen numbers of each placement's matrix, sorted.
     std::vector<std::array<double, 16>> placements;
@@ -302,6 +306,7 @@ Picture PictureOf(const znModel& model, bool exchange, bool (*writes)(znShell*) 
                   int* leftOut = nullptr) {
     Picture out;
     const double scale = model.Scale();
+    std::vector<std::vector<Point>> shellFaces;
     for (const znShell* shell = model.FirstShell(); shell != nullptr; shell = shell->Next()) {
         if (exchange && IsControlShell(*shell)) continue;
         if (writes != nullptr && !writes(const_cast<znShell*>(shell))) {
@@ -310,6 +315,7 @@ Picture PictureOf(const znModel& model, bool exchange, bool (*writes)(znShell*) 
         }
         const bool rounded = IsRounded(*shell);
         for (const znMatrix& m : Placements(*shell)) {
+            std::vector<Point>& faceOrder = shellFaces.emplace_back();
             std::array<double, 16> numbers{};
             for (int k = 0; k < 16; ++k)
                 numbers[static_cast<std::size_t>(k)] = m.Element(k / 4, k % 4);
@@ -386,7 +392,7 @@ Picture PictureOf(const znModel& model, bool exchange, bool (*writes)(znShell*) 
                 for (const Point& p : outer)
                     for (std::size_t k = 0; k < 3; ++k)
                         c[k] += p[k] / static_cast<double>(outer.size());
-                out.faceOrder.push_back(c);
+                faceOrder.push_back(c);
                 if (!rounded && outer.size() > 3) {
                     // The points the .wrl family's face mesh adds inside the face, as the
                     // export asks for it: mostly the centre of its corners.
@@ -420,6 +426,14 @@ Picture PictureOf(const znModel& model, bool exchange, bool (*writes)(znShell*) 
     for (const Point& p : out.points)
         for (double c : p)
             out.size = std::max(out.size, std::fabs(c));
+    std::stable_sort(shellFaces.begin(), shellFaces.end(),
+                     [](const std::vector<Point>& a, const std::vector<Point>& b) {
+                         if (a.empty() || b.empty()) return !a.empty() && b.empty();
+                         return *std::min_element(a.begin(), a.end()) <
+                                *std::min_element(b.begin(), b.end());
+                     });
+    for (const std::vector<Point>& faces : shellFaces)
+        out.faceOrder.insert(out.faceOrder.end(), faces.begin(), faces.end());
     std::sort(out.placements.begin(), out.placements.end());
     std::sort(out.curveLoops.begin(), out.curveLoops.end());
     std::sort(out.curveColours.begin(), out.curveColours.end());
@@ -632,11 +646,18 @@ void Compare(const Picture& saved, const Picture& opened, const Column& column, 
         cell.faults.push_back("triangles " + std::to_string(saved.triangles) + " -> " +
                               std::to_string(opened.triangles) + ", area " +
                               Number(saved.area, 7) + " -> " + Number(opened.area, 7));
+    // A reader makes a shell's faces in the order of the file, which the writers list in
+    // ring order: the faces come back in the order they were saved.
     if (saved.faces == opened.faces && saved.faceOrder.size() == opened.faceOrder.size()) {
         for (std::size_t i = 0; i < saved.faceOrder.size(); ++i) {
             const Point& p = saved.faceOrder[i];
             if (Distance(p, opened.faceOrder[i]) > 4 * tol.At(p)) {
-                cell.shown.insert(Design::kFaceOrder);
+                if (Allows(Design::kFaceOrder, ending))
+                    cell.shown.insert(Design::kFaceOrder);
+                else
+                    cell.faults.push_back("face " + std::to_string(i + 1) + " of " +
+                                          std::to_string(saved.faceOrder.size()) +
+                                          " comes back out of its place in the order");
                 break;
             }
         }
@@ -723,6 +744,16 @@ const char* const kHeader = "#VRML V2.0 utf8\n";
 const char* const kSquareLines =
     "IndexedLineSet { coord Coordinate { point [ 0 0 0, 1 0 0, 1 1 0, 0 1 0 ] } "
     "coordIndex [ 0 1 2 3 0 -1 ] }";
+
+// Three triangles of one shell round the origin, a Shape each, of materials red, blue and
+// the same red.
+const char* const kRedBlueRed =
+    "Shape { appearance Appearance { material DEF Red Material { diffuseColor 1 0 0 } } geometry "
+    "IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0 ] } coordIndex [ 0 1 2 -1 ] } }\n"
+    "Shape { appearance Appearance { material Material { diffuseColor 0 0 1 } } geometry "
+    "IndexedFaceSet { coord Coordinate { point [ 0 0 0, 0 1 0, -1 0 0 ] } coordIndex [ 0 1 2 -1 ] } }\n"
+    "Shape { appearance Appearance { material USE Red } geometry "
+    "IndexedFaceSet { coord Coordinate { point [ 0 0 0, -1 0 0, 0 -1 0 ] } coordIndex [ 0 1 2 -1 ] } }\n";
 
 // A tetrahedron whose corner at the origin has a face of its own on one point: a loop of
 // one side of no length, once the read takes away the two vertices the writer inserted
@@ -1391,7 +1422,8 @@ TEST_F(RoundTripTest, WhatAFormatChangesByDesignHappens) {
         {Design::kCurvesAsPolylines,
          FileRow("arches", QORTEX_SOURCE_DIR "/tests/ZnBase0/history/files/arches.dmd")},
         {Design::kNoShapeRefused, BuiltRow("no shape", Build::kEmpty)},
-        {Design::kFaceOrder, TextRow("cube", kHeader + CubeFaces(0, 0, 0, 1))},
+        {Design::kFaceOrder, TextRow("three faces of one shell in red, blue and red",
+                                     std::string(kHeader) + kRedBlueRed)},
         {Design::kShellsNamed,
          FileRow("curve shells", QORTEX_SOURCE_DIR "/fuzz/kw3_corpus/curve_shells.kw3")},    };
     for (const ByDesign& d : kByDesign) {
@@ -1413,9 +1445,7 @@ TEST_F(RoundTripTest, WhatAFormatChangesByDesignHappens) {
                 continue;
             }
             EXPECT_TRUE(cell.faults.empty()) << Describe(cell);
-            if (d.change != Design::kFaceOrder) {
-                EXPECT_TRUE(shown);
-            }
+            EXPECT_TRUE(shown);
         }
         EXPECT_TRUE(anywhere) << "no format shows it: take it off kByDesign";
     }
