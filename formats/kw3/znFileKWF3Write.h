@@ -128,9 +128,11 @@ class znFileKWF3Write {
     // Id hash, znAtIDHash::kLinkKind to kLightKind, or ZN_KIND_VERTEX, _EDGE, _FACE,
     // _SHELL, _GROUP) numbered number (a table index or
     // an element id): its name, made unique among the names of its kind in the document,
-    // unless that is empty or all digits; then "_<prefix><number>" for tables, shells and
-    // groups, and nothing for vertices, edges and faces. Returns the Id written (UTF-8),
-    // empty when none.
+    // unless that is empty or all digits; then "_<prefix><number>" for tables, and for
+    // shells and groups "_<prefix><n>", the n-th shell or group the document names (a read
+    // gives them ids of its own and keeps no such name, so the next save numbers them as
+    // this one), and nothing for vertices, edges and faces. Returns the Id written
+    // (UTF-8), empty when none.
     std::string WriteId(int number, int kind, znKWF3::OutElement* element);
     // prefix and the next running number of the document (from 1): "_Bin1", "_Bin2".
     std::string MakeName(const char* prefix);
@@ -261,6 +263,9 @@ class znFileKWF3Write {
     bool stopAtLoss_ = false;
     bool allAscii_ = true;
     int nextName_ = 1;
+    // The shells and groups named so far.
+    int shellsNamed_ = 0;
+    int groupsNamed_ = 0;
     znAtDataPtr idHash_;
     std::unordered_set<int> writeShells_;
     std::unordered_set<int> writeGroups_;
