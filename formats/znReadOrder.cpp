@@ -231,16 +231,21 @@ LoopStart StartOfRun(const znArray<int>& runs, int position, const znArray<znPoi
         --begin;
     if (end - begin < 2) return start;
     const auto after = [&](int i) { return i + 1 < end ? i + 1 : begin; };
-    const znPoint* first = pointAt(position);
-    const znPoint* next = pointAt(after(position));
-    const znHalfEdge* h = SideBetween(VertexOf(first), VertexOf(next));
+    const znHalfEdge* h = SideBetween(VertexOf(pointAt(position)), VertexOf(pointAt(after(position))));
     if (h == nullptr) return start;
-    int second = after(position);
-    while (second != position && !keeps(second))
+    // From the first corner kept: a writer that split the loop's first side may have
+    // started it at the vertex it made.
+    int first = position;
+    while (!keeps(first)) {
+        first = after(first);
+        if (first == position) return start;
+    }
+    int second = after(first);
+    while (second != first && !keeps(second))
         second = after(second);
-    if (second == position || pointAt(second) == nullptr) return start;
+    if (second == first || pointAt(first) == nullptr || pointAt(second) == nullptr) return start;
     start.face = h->Face()->Id();
-    start.first = first->Position();
+    start.first = pointAt(first)->Position();
     start.second = pointAt(second)->Position();
     return start;
 }
