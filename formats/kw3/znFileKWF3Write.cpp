@@ -289,6 +289,12 @@ const char* znFileKWF3Write::Encoding() const {
 // ---- marks ------------------------------------------------------------------------------
 
 void znFileKWF3Write::MarkForWrite(const znArray<znShell*>& shells) {
+    ringPlace_.clear();
+    int place = 0;
+    for (const znShell* s = model_->FirstShell(); s != nullptr; s = s->Next())
+        ringPlace_.emplace(RingKey(s->Id(), false), place++);
+    for (const znGroup* g = model_->FirstGroup(); g != nullptr; g = g->Next())
+        ringPlace_.emplace(RingKey(g->Id(), true), place++);
     // Every group above a written shell, by every path: its ancestors.
     std::vector<const znGroup*> open;
     for (int i = 0; i < shells.Size(); ++i) {
