@@ -251,15 +251,18 @@ LoopStart StartOfRun(const znArray<int>& runs, int position, const znArray<znPoi
 }
 
 ShellOrder OrderOfRuns(const znArray<int>& runs, const znArray<znPoint*>& points,
-                       const std::vector<char>* kept) {
+                       const std::vector<int>& removed) {
+    std::vector<char> keeps(static_cast<std::size_t>(points.Size()), 1);
+    for (const int index : removed) {
+        if (index >= 0 && index < points.Size()) keeps[static_cast<std::size_t>(index)] = 0;
+    }
     ShellOrder order;
     for (int i = 0; i < runs.Size(); ++i) {
         if (runs[i] >= 0 && (i == 0 || runs[i - 1] < 0))
-            order.starts.push_back(StartOfRun(runs, i, points, kept));
+            order.starts.push_back(StartOfRun(runs, i, points, &keeps));
     }
     for (int i = 0; i < points.Size(); ++i) {
-        if (kept != nullptr && (static_cast<std::size_t>(i) >= kept->size() || (*kept)[static_cast<std::size_t>(i)] == 0))
-            continue;
+        if (keeps[static_cast<std::size_t>(i)] == 0) continue;
         if (const znVertex* v = VertexOf(points[i])) order.vertices.push_back(v->Id());
     }
     return order;

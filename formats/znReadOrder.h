@@ -61,8 +61,9 @@ struct LoopStart {
 
 // The start of the loop of runs (indices into points, loops ended by a negative value)
 // that begins at position: the face that runs from the vertex of its first index to that
-// of the next index, and the position of the next index kept (kept tells the indices
-// whose vertices stay; null for all). A start whose face is not found has none (face 0).
+// of the next index, and the positions of its first index kept and of the next one kept
+// (kept tells the indices whose vertices stay; null for all): a writer may have started
+// the loop at a vertex it inserted. A start whose face is not found has none (face 0).
 LoopStart StartOfRun(const znArray<int>& runs, int position, const znArray<znPoint*>& points,
                      const std::vector<char>* kept = nullptr);
 
@@ -81,7 +82,9 @@ struct ShellOrder {
     void Mark(znModel& model) const;
 };
 
+// The order of the runs over points, the points of removed (indices whose vertices the
+// read takes away next: those a writer inserted) passed over.
 ShellOrder OrderOfRuns(const znArray<int>& runs, const znArray<znPoint*>& points,
-                       const std::vector<char>* kept = nullptr);
+                       const std::vector<int>& removed = {});
 
 }  // namespace znExchange

@@ -283,11 +283,8 @@ znShell* znFileKWF3Read::ReadShell(xercesc::DOMElement* shellElement) {
 
     // The order the document gives the shell's faces, loops, vertices and edges, taken
     // while every point names its vertex; the inserted vertices go first.
-    std::vector<char> kept(static_cast<std::size_t>(shellState.points.Size()), 1);
-    for (const int index : shellState.tmpVertices) {
-        if (index >= 0 && index < shellState.points.Size()) kept[static_cast<std::size_t>(index)] = 0;
-    }
-    znExchange::ShellOrder order = znExchange::OrderOfRuns(shellState.runs, shellState.points, &kept);
+    znExchange::ShellOrder order =
+        znExchange::OrderOfRuns(shellState.runs, shellState.points, shellState.tmpVertices);
     order.edges = shellState.listedEdges;
     znExchange::RemoveInsertedVertices(shellState.tmpVertices, shellState.points, kUnit,
                                        kLineTemporaryVertex);

@@ -219,11 +219,7 @@ class ShellGroupReader {
         ApplyMarkers();
         // The order the file gives the faces, their loops and the vertices, taken while
         // every point names its vertex; the inserted vertices go first.
-        std::vector<char> kept(static_cast<std::size_t>(points_.Size()), 1);
-        for (const int index : removal_) {
-            if (index >= 0 && index < points_.Size()) kept[static_cast<std::size_t>(index)] = 0;
-        }
-        const znExchange::ShellOrder order = znExchange::OrderOfRuns(runs_, points_, &kept);
+        const znExchange::ShellOrder order = znExchange::OrderOfRuns(runs_, points_, removal_);
         znExchange::RemoveInsertedVertices(removal_, points_, kUnit, kLineInsertedVertex);
         znSs* ss = shell->SurfaceSet();
         const double scale = model_->Scale();

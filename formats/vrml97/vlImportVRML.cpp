@@ -453,11 +453,8 @@ class Importer {
         SetFaceSettings(parts, kind, welded, points);
         // Where the faces' loops start, taken while every point names its vertex: the
         // steps below take vertices away and sew bridges.
-        std::vector<char> kept(static_cast<std::size_t>(points.Size()), 1);
-        for (const int index : welded.inserted) {
-            if (index >= 0 && index < points.Size()) kept[static_cast<std::size_t>(index)] = 0;
-        }
-        const znExchange::ShellOrder order = znExchange::OrderOfRuns(welded.set.PointRuns(), points, &kept);
+        const znExchange::ShellOrder order =
+            znExchange::OrderOfRuns(welded.set.PointRuns(), points, welded.inserted);
         // The points that kept edges between the same two vertices apart go once every face
         // has its settings: the faces are found by their corners.
         if (!welded.inserted.empty())
