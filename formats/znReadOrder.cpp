@@ -257,6 +257,10 @@ ShellOrder OrderOfRuns(const znArray<int>& runs, const znArray<znPoint*>& points
         if (index >= 0 && index < points.Size()) keeps[static_cast<std::size_t>(index)] = 0;
     }
     ShellOrder order;
+    std::size_t loops = 0;
+    for (int i = 0; i < runs.Size(); ++i)
+        loops += runs[i] >= 0 && (i == 0 || runs[i - 1] < 0) ? 1 : 0;
+    order.starts.reserve(loops);
     for (int i = 0; i < runs.Size(); ++i) {
         if (runs[i] >= 0 && (i == 0 || runs[i - 1] < 0))
             order.starts.push_back(StartOfRun(runs, i, points, &keeps));
@@ -268,54 +272,79 @@ ShellOrder OrderOfRuns(const znArray<int>& runs, const znArray<znPoint*>& points
     return order;
 }
 
+namespace {
+
+// Marks each loop of the face to start where one of wanted (the starts of the face, in
+// their order) says; the loops found for them go to loops. Each loop is walked once, its
+// corners looked up by position where there are several starts: a face of many holes is
+// not walked once for every hole.
+void StartLoops(znFace& face, const LoopStart* const* wanted, std::size_t count,
+                std::vector<znLoop*>& loops) {
+    loops.assign(count, nullptr);
+    std::multimap<Key, std::size_t> byFirst;
+    if (count > 1) {
+        for (std::size_t k = 0; k < count; ++k)
+            byFirst.emplace(KeyOf(wanted[k]->first), k);
+    }
+    for (znLoop* loop = face.LoopRing(); loop != nullptr; loop = loop->Next()) {
+        znHalfEdge* first = loop->FirstHalfEdge();
+        znHalfEdge* h = first;
+        bool started = false;
+        do {
+            if (h == nullptr || h->Next() == nullptr) break;
+            const znVector& p = h->Vertex()->Position();
+            const auto take = [&](std::size_t k) {
+                if (loops[k] != nullptr || !SamePosition(h->Next()->Vertex()->Position(), wanted[k]->second))
+                    return;
+                loops[k] = loop;
+                started = true;
+                if (first != h) Basic().Mrkhflp(h);
+            };
+            if (count == 1) {
+                if (SamePosition(p, wanted[0]->first)) take(0);
+            } else {
+                const auto [from, to] = byFirst.equal_range(KeyOf(p));
+                for (auto it = from; it != to && !started; ++it)
+                    take(it->second);
+            }
+            h = h->Next();
+        } while (h != first && !started);
+        if (count == 1 && started) return;
+    }
+}
+
+}  // namespace
+
 void ShellOrder::Mark(znModel& model) const {
     const znElHash& table = *model.ElementTable();
     const auto find = [&](int kind, int id) { return id > 0 ? table.Find(kind, id) : nullptr; };
-    // The starts of each face, in the order of the starts; the faces, in the order of their
-    // first starts.
-    std::unordered_map<znFace*, std::vector<const LoopStart*>> ofFace;
-    std::vector<znFace*> faces;
-    for (const LoopStart& s : starts) {
-        auto* face = static_cast<znFace*>(find(ZN_KIND_FACE, s.face));
-        if (face == nullptr) continue;
-        auto [entry, made] = ofFace.try_emplace(face);
-        if (made) faces.push_back(face);
-        entry->second.push_back(&s);
-    }
-    // The shells in the order their first faces come, each with its faces.
+    // The starts of one face come one after another (an outer loop and its holes); the
+    // faces in the order of their first starts, the shells in the order of their first faces.
     std::vector<std::pair<znShell*, std::vector<znFace*>>> shells;
     std::unordered_map<const znShell*, std::size_t> shellAt;
-    for (znFace* face : faces) {
-        const std::vector<const LoopStart*>& wanted = ofFace[face];
-        std::vector<znLoop*> loops(wanted.size(), nullptr);
-        // Each loop walked once, its corners looked up by position: a face of many holes
-        // is not walked once for every hole.
-        std::multimap<Key, std::size_t> byFirst;
-        for (std::size_t k = 0; k < wanted.size(); ++k)
-            byFirst.emplace(KeyOf(wanted[k]->first), k);
-        for (znLoop* loop = face->LoopRing(); loop != nullptr; loop = loop->Next()) {
-            znHalfEdge* first = loop->FirstHalfEdge();
-            znHalfEdge* h = first;
-            bool started = false;
-            do {
-                if (h == nullptr || h->Next() == nullptr) break;
-                const auto [from, to] = byFirst.equal_range(KeyOf(h->Vertex()->Position()));
-                for (auto it = from; it != to && !started; ++it) {
-                    const std::size_t k = it->second;
-                    if (loops[k] != nullptr ||
-                        !SamePosition(h->Next()->Vertex()->Position(), wanted[k]->second))
-                        continue;
-                    loops[k] = loop;
-                    started = true;
-                    if (first != h) Basic().Mrkhflp(h);
-                }
-                h = h->Next();
-            } while (h != first && !started);
+    std::size_t lastShell = 0;
+    std::vector<const LoopStart*> wanted;
+    std::vector<znLoop*> loops;
+    for (std::size_t i = 0; i < starts.size();) {
+        auto* face = static_cast<znFace*>(find(ZN_KIND_FACE, starts[i].face));
+        std::size_t end = i + 1;
+        while (end < starts.size() && starts[end].face == starts[i].face)
+            ++end;
+        if (face != nullptr) {
+            wanted.clear();
+            for (std::size_t k = i; k < end; ++k)
+                wanted.push_back(&starts[k]);
+            StartLoops(*face, wanted.data(), wanted.size(), loops);
+            if (loops.size() > 1) TurnLoops(*face, loops);
+            znShell* shell = face->Shell();
+            if (shells.empty() || shells[lastShell].first != shell) {
+                const auto [at, made] = shellAt.try_emplace(shell, shells.size());
+                if (made) shells.emplace_back(shell, std::vector<znFace*>());
+                lastShell = at->second;
+            }
+            shells[lastShell].second.push_back(face);
         }
-        TurnLoops(*face, loops);
-        const auto [at, made] = shellAt.try_emplace(face->Shell(), shells.size());
-        if (made) shells.emplace_back(face->Shell(), std::vector<znFace*>());
-        shells[at->second].second.push_back(face);
+        i = end;
     }
     for (auto& [shell, ordered] : shells)
         OrderFaces(*shell, ordered);
