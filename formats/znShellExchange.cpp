@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
 #include "znAtValues.h"
+#include "znBasic.h"
 #include "znCsOp.h"
 #include "znCurve.h"
 #include "znEdge.h"
@@ -303,22 +305,49 @@ void SetTemporaryInt(znElem* element, const char* name, int value) {
     element->SetAttr(mark.Get(), 0);
 }
 
-std::vector<znVertex*> VerticesByPosition(znShell* shell) {
+std::vector<znVertex*> VerticesByPosition(znShell* shell, const char* markName,
+                                          const std::function<znVector(const znVector&)>& written) {
     // The sort compares each vertex many times: its position is fetched from the kernel
     // once and sorted beside it.
     struct Placed {
         znVector position;
         znVertex* vertex;
+        // 0 for a vertex of the shell's own; for one the writer made, its place in a walk
+        // of the faces (ring order, each loop from its first half-edge), which a file
+        // keeps, after it those no face passes, by id.
+        std::int64_t made;
     };
+    std::unordered_map<const znVertex*, std::int64_t> met;
+    if (markName != nullptr) {
+        for (const znFace* face = shell->FaceRing(); face != nullptr; face = face->Next()) {
+            ForEachLoop(face, [&](const znLoop* loop) {
+                const znHalfEdge* first = loop->FirstHalfEdge();
+                const znHalfEdge* h = first;
+                while (h != nullptr) {
+                    if (h->Vertex()->GetAttr(markName))
+                        met.emplace(h->Vertex(), static_cast<std::int64_t>(met.size()) + 1);
+                    h = h->Next();
+                    if (h == first) break;
+                }
+            });
+        }
+    }
     std::vector<Placed> placed;
-    for (znVertex* v = shell->VertexRing(); v != nullptr; v = v->Next())
-        placed.push_back({v->Position(), v});
+    for (znVertex* v = shell->VertexRing(); v != nullptr; v = v->Next()) {
+        std::int64_t made = 0;
+        if (markName != nullptr && v->GetAttr(markName)) {
+            const auto found = met.find(v);
+            made = found != met.end() ? found->second : (std::int64_t{1} << 40) + v->Id();
+        }
+        placed.push_back({written ? written(v->Position()) : v->Position(), v, made});
+    }
     std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
         const znVector& p = a.position;
         const znVector& q = b.position;
         if (p[0] != q[0]) return p[0] < q[0];
         if (p[1] != q[1]) return p[1] < q[1];
-        return p[2] < q[2];
+        if (p[2] != q[2]) return p[2] < q[2];
+        return a.made < b.made;
     });
     std::vector<znVertex*> vertices;
     vertices.reserve(placed.size());
@@ -368,25 +397,89 @@ bool MayHaveAmbiguousEdges(const znShell* shell) {
 }
 
 int SplitAmbiguousEdges(znShell* shell, const char* markName) {
-    std::vector<znEdge*> edges;
-    for (znEdge* e = shell->EdgeRing(); e != nullptr; e = e->Next())
-        edges.push_back(e);
-    int inserted = 0;
-    for (znEdge* e : edges) {
+    // The edges in the order a walk of the faces meets them (ring order, each face's loops
+    // as the writers write them, each from its first half-edge), then those no face holds:
+    // the faces and the loops' starts are what a file keeps, so that the shell read from
+    // the file is split alike and its save gives the same points. Each is split where the
+    // walk first leaves it.
+    struct Met {
+        znEdge* edge;
+        double t;  // the end the walk leaves it from
+        bool closing = false;  // the edge closes on one vertex: split at both ends
+    };
+    std::vector<Met> met;
+    std::unordered_set<const znEdge*> seen;
+    // Where each loop starts, as its first corner and the corner after it: a split may
+    // move a loop's first half-edge onto the vertex it made, which a reader takes away.
+    struct Start {
+        znLoop* loop;
+        const znVertex* from;
+        const znVertex* to;
+    };
+    std::vector<Start> starts;
+    for (znFace* face = shell->FaceRing(); face != nullptr; face = face->Next()) {
+        ForEachLoop(face, [&](const znLoop* loop) {
+            const znHalfEdge* first = loop->FirstHalfEdge();
+            if (first != nullptr && first->Next() != nullptr)
+                starts.push_back({const_cast<znLoop*>(loop), first->Vertex(), first->Next()->Vertex()});
+            const znHalfEdge* h = first;
+            while (h != nullptr) {
+                znEdge* e = h->Edge();
+                if (e != nullptr && seen.insert(e).second)
+                    met.push_back({e, h == e->FirstHalfEdge() ? 0.0 : 1.0});
+                h = h->Next();
+                if (h == first) break;
+            }
+        });
+    }
+    for (znEdge* e = shell->EdgeRing(); e != nullptr; e = e->Next()) {
+        if (seen.insert(e).second) met.push_back({e, 0.0});
+    }
+    // Which edges a file could not tell apart, judged before any is split: a split edge
+    // no longer joins the vertices the others of its pair join.
+    std::vector<Met> split;
+    for (const Met& m : met) {
+        znEdge* e = m.edge;
         if (e->FirstHalfEdge() == nullptr || e->SecondHalfEdge() == nullptr) continue;
         if (e->FirstHalfEdge()->Vertex() == e->SecondHalfEdge()->Vertex()) {
-            InsertVertex(e, 0.0, markName);
-            InsertVertex(e, 1.0, markName);
-            inserted += 2;
+            split.push_back({e, m.t, true});
+            continue;
         }
         const znArray<znCurve*> between = zn_World->SurfaceShapeOps()->GetEdgesBetween(
             e->FirstHalfEdge()->Vertex()->Point(), e->SecondHalfEdge()->Vertex()->Point());
-        if (between.Size() == 1 && !IsLoneLoop(static_cast<znEdge*>(between[0]->Link()))) continue;
         if (between.Size() == 0) continue;
-        for (int i = 0; i < between.Size(); ++i) {
-            InsertVertex(static_cast<znEdge*>(between[i]->Link()), 0.0, markName);
+        if (between.Size() == 1 && !IsLoneLoop(static_cast<znEdge*>(between[0]->Link()))) continue;
+        split.push_back(m);
+    }
+    int inserted = 0;
+    for (const Met& m : split) {
+        if (m.closing) {
+            // The end the walk leaves from first, so that the vertices made follow the
+            // walk in the order made.
+            InsertVertex(m.edge, m.t, markName);
+            InsertVertex(m.edge, 1.0 - m.t, markName);
+            inserted += 2;
+        } else {
+            InsertVertex(m.edge, m.t, markName);
             ++inserted;
         }
+    }
+    // Each loop from its corner again: at the half-edge leaving its first vertex whose
+    // next vertex not made here is the one that came after it.
+    for (const Start& start : starts) {
+        if (inserted == 0) break;
+        znHalfEdge* first = start.loop->FirstHalfEdge();
+        znHalfEdge* h = first;
+        do {
+            const znHalfEdge* next = h->Next();
+            while (next != h && next->Vertex()->GetAttr(markName) && next->Vertex() != start.to)
+                next = next->Next();
+            if (h->Vertex() == start.from && next->Vertex() == start.to) {
+                if (h != first) zn_World->Basic()->Mrkhflp(h);
+                break;
+            }
+            h = h->Next();
+        } while (h != first);
     }
     return inserted;
 }

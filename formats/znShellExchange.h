@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -91,9 +92,16 @@ void ForEachLoop(const znFace* face, Fn&& fn) {
 // A temporary int attribute of that name on the element, holding value.
 void SetTemporaryInt(znElem* element, const char* name, int value);
 
-// The shell's vertices sorted by position (x, then y, then z; ring order among equals):
-// the order in which files number them.
-std::vector<znVertex*> VerticesByPosition(znShell* shell);
+// The shell's vertices sorted by position (x, then y, then z): the order in which files
+// number them. Among equals, the shell's own in ring order, then those a writer made
+// (carrying markName, when given) in the order a walk of the faces meets them: a shell
+// read from the file has its own in that order and its faces as the walk met them, and a
+// writer splits it alike.
+// written gives a position as the file writes it (a float, say), where that may sort two
+// positions otherwise than their own values; a shell read from the file has those.
+std::vector<znVertex*> VerticesByPosition(
+    znShell* shell, const char* markName = nullptr,
+    const std::function<znVector(const znVector&)>& written = {});
 
 // Whether SplitAmbiguousEdges could find anything to split: an edge closing on one
 // vertex or making a loop on its own, two edges joining the same two vertices, or an
@@ -104,8 +112,10 @@ bool MayHaveAmbiguousEdges(const znShell* shell);
 // One pass of splitting the edges a file could not tell apart by their two end vertices:
 // an edge closing on one vertex is split at both ends, and every edge of a pair of
 // vertices that more than one edge joins (or one edge that makes a loop on its own) at
-// its start. Each new vertex lies at an end of the curve it split and carries the
-// temporary mark markName. The number of vertices made; repeat until it is 0.
+// the end a walk of the faces (ring order, each loop from its first half-edge) first
+// leaves it from, in the order the walk meets them. Each new vertex lies at an end of the
+// curve it split and carries the temporary mark markName. The number of vertices made;
+// repeat until it is 0.
 int SplitAmbiguousEdges(znShell* shell, const char* markName);
 
 // Splits the edge at the point of its curve at t (0 or 1: an end, so that the edge's

@@ -158,6 +158,21 @@ znArray<znAtDataPtr> znAtHash::List() const {
     return values;
 }
 
+znArray<znAtDataPtr> znAtHash::InsertionOrder() const {
+    int start = 1;
+    for (int s = 1; s < size_; ++s) {
+        if (slots_[s].Get() == nullptr) {
+            start = s % (size_ - 1) + 1;
+            break;
+        }
+    }
+    znArray<znAtDataPtr> values;
+    for (int k = 0, s = start; k < size_ - 1; ++k, s = s % (size_ - 1) + 1) {
+        if (IsLive(slots_[s])) values.Append(slots_[s]);
+    }
+    return values;
+}
+
 void znAtHash::Rebalance() {
     const int live = LiveCount();
     const int deleted = DeletedCount();

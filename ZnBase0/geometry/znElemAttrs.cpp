@@ -44,7 +44,10 @@ bool znAttrSelected(const char* name, int selector) {
 }
 
 void znCloneAttributes(znElem& to, const znElem& from, int selector, int flags) {
-    const znArray<znAtDataPtr> values = OwnValues(from);
+    // In the order that lays them out in a new table as they lie in the original: a copy
+    // lists its values, and writes its records, as the original does.
+    const znAtHash* table = from.AttrTable();
+    const znArray<znAtDataPtr> values = table != nullptr ? table->InsertionOrder() : znArray<znAtDataPtr>();
     for (int i = 0; i < values.Size(); ++i) {
         const znAtData* value = values[i].Get();
         if (!znAttrSelected(value->Name(), selector)) continue;

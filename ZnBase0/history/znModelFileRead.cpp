@@ -534,6 +534,9 @@ class Parser {
         znModel* model = zn_World->CurrentModel();
         if (relocate_ && !(model->Tolerance() < value)) return;
         model->SetTolerance(value);
+        // The elements read keep at least the element tolerance: the model's, as they go
+        // into it.
+        if (zn_Eps != nullptr) zn_Eps->SetElemTol(value);
     }
 
     const std::vector<char>& bytes_;
@@ -898,6 +901,10 @@ znArray<znShell*> ReadInto(znModel& model, const std::vector<char>& bytes, const
     TypeRegistrations types;
     Parsed parsed;
     try {
+        // The elements read keep the tolerance of the model they go into, never that of
+        // the model current before the read (the world switched underneath the modules),
+        // so that a file reads alike whatever was open before it.
+        if (zn_Eps != nullptr) zn_Eps->SetElemTol(model.Tolerance());
         Parser(bytes, text, merge, top.release, types).Parse(parsed, merge == 0);
         znArray<znShell*> shells =
             Apply(model, parsed, merge, currentFound, toleranceBefore, top.release);

@@ -183,11 +183,13 @@ void PutMarker(TempOutput& out, const std::string& textPart) {
     out.Put(line, sizeof line);
 }
 
+// The element's attributes in the order they are removed: the file's inverse records set
+// them in the opposite order, which lays them out in the table read as they lie here.
 std::vector<znAtDataPtr> AttributesOf(const znElem& elem) {
     std::vector<znAtDataPtr> values;
     if (const znAtHash* table = elem.AttrTable()) {
-        const znArray<znAtDataPtr> list = table->List();
-        for (int i = 0; i < list.Size(); ++i)
+        const znArray<znAtDataPtr> list = table->InsertionOrder();
+        for (int i = list.Size() - 1; i >= 0; --i)
             values.push_back(list[i]);
     }
     return values;

@@ -52,14 +52,16 @@ bool IsHandlerType(const char* name) {
     return type && type->ValueType() == -1;
 }
 
-// The names of the element's attributes, taken before any is removed: removing while
-// walking the table's slots would skip or repeat some.
+// The names of the element's attributes, taken before any is removed (removing while
+// walking the table's slots would skip or repeat some), in the order they are removed:
+// the opposite of the order that lays them out as they lie, so that the undo of the
+// removals (and the inverse records a model file holds) gives the table back as it was.
 std::vector<znAtDataPtr> AttributesOf(const znElem& elem) {
     std::vector<znAtDataPtr> values;
     const znAtHash* table = elem.AttrTable();
     if (table == nullptr) return values;
-    const znArray<znAtDataPtr> list = table->List();
-    for (int i = 0; i < list.Size(); ++i)
+    const znArray<znAtDataPtr> list = table->InsertionOrder();
+    for (int i = list.Size() - 1; i >= 0; --i)
         values.push_back(list[i]);
     return values;
 }

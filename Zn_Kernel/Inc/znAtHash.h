@@ -32,6 +32,12 @@ class znAtHash {
     znAtDataPtr Remove(const char* name);
     // Every live value, in slot order.
     znArray<znAtDataPtr> List() const;
+    // Every live value, in an order whose insertion into an empty table lays the values
+    // out as they lie here: slot order from the slot after an empty one, round the end, so
+    // that a value a probe carried past others comes after them. A table that grew or
+    // lost values on the way may lie otherwise; one without an empty slot lists as List.
+    // Removals in the opposite order are put back by their undo as the table was.
+    znArray<znAtDataPtr> InsertionOrder() const;
     // Grows or shrinks the slot array when it is too full or too empty.
     void Rebalance();
 

@@ -24,6 +24,7 @@
 #include "znModel.h"
 #include "znModuleAccess.h"
 #include "znPoint.h"
+#include "znReadOrder.h"
 #include "znReadRefusal.h"
 #include "znSceneAttrModule.h"
 #include "znShape.h"
@@ -119,6 +120,9 @@ znModel* znFileKWF3Read::Read(znModel* target, const char* path, int mode,
     }
     Round(read);
     roundShells_.clear();
+    // A new model's shells and groups iterate in the order the document gives them, the
+    // rounded copies after them, as they were made.
+    if (!hasTarget_) znExchange::TurnToFirstMade(*model_);
     const znArray<znShell*> result = hasTarget_ ? read : model_->GetShells();
     transaction.CloseStep();
     transaction.Commit(readMode_ != 2);
@@ -236,4 +240,6 @@ void znFileKWF3Read::ShellState::Clear() {
     extraPoints = znArray<znVector>();
     tmpVertices.clear();
     noGeometryFaces.clear();
+    runs = znArray<int>();
+    listedEdges.clear();
 }

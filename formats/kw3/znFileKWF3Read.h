@@ -136,6 +136,11 @@ class znFileKWF3Read {
         std::vector<int> tmpVertices;
         // The Face elements that carry NG.
         std::vector<const xercesc::DOMElement*> noGeometryFaces;
+        // The index runs of the faces' loops, in the order of the document, and the ids of
+        // the edges the Edges elements name, in theirs: the order the shell's rings take
+        // once it is read.
+        znArray<int> runs;
+        std::vector<int> listedEdges;
 
         void Clear();
     };

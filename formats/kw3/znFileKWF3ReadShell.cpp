@@ -27,6 +27,7 @@
 #include "znModuleAccess.h"
 #include "znPoint.h"
 #include "znPolygon.h"
+#include "znReadOrder.h"
 #include "znReadRefusal.h"
 #include "znSceneAttrModule.h"
 #include "znShape.h"
@@ -179,6 +180,7 @@ znShell* BuildSurfaceShell(znFileKWF3Read& reader, const xercesc::DOMElement* sh
     if (xyz.Size() > vertexPoints)
         state.extraPoints = znArray<znVector>(xyz.Data() + vertexPoints, xyz.Size() - vertexPoints);
     const znArray<znSs*> built = znExchange::BuildIndexedShells(set, kind, state.points);
+    state.runs = faces.runs;
 
     for (const FaceRuns::Span& face : faces.holed) {
         znFace* outer = reader.FindLoopFace(faces.runs, face.start);
@@ -279,9 +281,15 @@ znShell* znFileKWF3Read::ReadShell(xercesc::DOMElement* shellElement) {
             scene->SetVisibilityOff(shell, 1);
     }
 
+    // The order the document gives the shell's faces, loops, vertices and edges, taken
+    // while every point names its vertex; the inserted vertices go first.
+    znExchange::ShellOrder order =
+        znExchange::OrderOfRuns(shellState.runs, shellState.points, shellState.tmpVertices);
+    order.edges = shellState.listedEdges;
     znExchange::RemoveInsertedVertices(shellState.tmpVertices, shellState.points, kUnit,
                                        kLineTemporaryVertex);
 
+    order.Mark(*shell->Model());
     if (type.shell == kSurfaceShell && type.kind == 0 && type.zentrac != 0) MarkForRounding(shell);
     SetZnID(shellElement, shell->Id());
     return shell;

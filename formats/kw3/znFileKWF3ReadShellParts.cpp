@@ -185,6 +185,7 @@ void znFileKWF3Read::ReadEdges(xercesc::DOMElement* shellElement, znShell* shell
              element = znKWF3::NextSiblingElement(element, znKWF3::kEdgeElement)) {
             const znReadPlace place(znKWF3::ElementPlace, element);
             znEdge* edge = ReadEdge(*this, element, shell);
+            shellState.listedEdges.push_back(edge->Id());
             const SceneRefs refs = MemberRefs(*this, element, ZN_KIND_EDGE, group);
             ApplySceneIndices(edge, refs.material, refs.texture, refs.link);
             if (refs.link != 0) ReadLinkPos(element, edge);

@@ -169,6 +169,8 @@ void znFileKWF3Write::Build(const znArray<znShell*>& shells, bool doublePrecisio
     stopAtLoss_ = stopAtLoss;
     root_ = nullptr;
     nextName_ = 1;
+    shellsNamed_ = 0;
+    groupsNamed_ = 0;
     writeShells_.clear();
     writeGroups_.clear();
     fullGroups_.clear();
@@ -287,6 +289,12 @@ const char* znFileKWF3Write::Encoding() const {
 // ---- marks ------------------------------------------------------------------------------
 
 void znFileKWF3Write::MarkForWrite(const znArray<znShell*>& shells) {
+    ringPlace_.clear();
+    int place = 0;
+    for (const znShell* s = model_->FirstShell(); s != nullptr; s = s->Next())
+        ringPlace_.emplace(RingKey(s->Id(), false), place++);
+    for (const znGroup* g = model_->FirstGroup(); g != nullptr; g = g->Next())
+        ringPlace_.emplace(RingKey(g->Id(), true), place++);
     // Every group above a written shell, by every path: its ancestors.
     std::vector<const znGroup*> open;
     for (int i = 0; i < shells.Size(); ++i) {
@@ -379,6 +387,11 @@ void znFileKWF3Write::RegisterNames() {
 std::string znFileKWF3Write::WriteId(int number, int kind, znKWF3::OutElement* element) {
     const char* prefix = IdPrefix(kind);
     if (prefix == nullptr) return {};
+    // A shell's or group's place among those of the document: a read gives them ids of its
+    // own, so the next save of what this one writes names them by that place as this one.
+    int place = 0;
+    if (kind == ZN_KIND_SHELL) place = ++shellsNamed_;
+    if (kind == ZN_KIND_GROUP) place = ++groupsNamed_;
     const std::int32_t key = znAtIDHash::Key(kind, number);
     const char* name = znAtIDHash::GetName(model_, key);
     std::string id;
@@ -386,6 +399,8 @@ std::string znFileKWF3Write::WriteId(int number, int kind, znKWF3::OutElement* e
         const std::unique_ptr<char[]> unique =
             static_cast<const znAtIDHash*>(idHash_.Get())->MakeUniqueName(model_, key, name);
         id = unique ? unique.get() : name;
+    } else if (place > 0) {
+        id = std::string("_") + prefix + std::to_string(place);
     } else if (*prefix != '\0') {
         id = std::string("_") + prefix + std::to_string(number);
     } else {

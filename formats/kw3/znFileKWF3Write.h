@@ -13,11 +13,13 @@
 // what they write, the marks of what is to be written, and the lists below.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -128,9 +130,11 @@ class znFileKWF3Write {
     // Id hash, znAtIDHash::kLinkKind to kLightKind, or ZN_KIND_VERTEX, _EDGE, _FACE,
     // _SHELL, _GROUP) numbered number (a table index or
     // an element id): its name, made unique among the names of its kind in the document,
-    // unless that is empty or all digits; then "_<prefix><number>" for tables, shells and
-    // groups, and nothing for vertices, edges and faces. Returns the Id written (UTF-8),
-    // empty when none.
+    // unless that is empty or all digits; then "_<prefix><number>" for tables, and for
+    // shells and groups "_<prefix><n>", the n-th shell or group the document names (a read
+    // gives them ids of its own and keeps no such name, so the next save numbers them as
+    // this one), and nothing for vertices, edges and faces. Returns the Id written
+    // (UTF-8), empty when none.
     std::string WriteId(int number, int kind, znKWF3::OutElement* element);
     // prefix and the next running number of the document (from 1): "_Bin1", "_Bin2".
     std::string MakeName(const char* prefix);
@@ -250,6 +254,18 @@ class znFileKWF3Write {
     void Pass(std::string_view name);
     void WriteRoot(const znArray<znShell*>& shells);
     void MarkForWrite(const znArray<znShell*>& shells);
+    // The members of a group's set in the order of the model's rings.
+    template <class T>
+    std::vector<T*> InRingOrder(const znArray<T*>& members) const {
+        std::vector<T*> out(members.Data(), members.Data() + members.Size());
+        const auto place = [&](const T* x) {
+            const auto found = ringPlace_.find(RingKey(x->Id(), std::is_same_v<T, znGroup>));
+            return found != ringPlace_.end() ? found->second : 0;
+        };
+        std::stable_sort(out.begin(), out.end(),
+                         [&](const T* a, const T* b) { return place(a) < place(b); });
+        return out;
+    }
     void RegisterNames();
     void Register(int kind, int number);
     bool HasCamerasOrLights() const;
@@ -261,8 +277,16 @@ class znFileKWF3Write {
     bool stopAtLoss_ = false;
     bool allAscii_ = true;
     int nextName_ = 1;
+    // The shells and groups named so far.
+    int shellsNamed_ = 0;
+    int groupsNamed_ = 0;
     znAtDataPtr idHash_;
     std::unordered_set<int> writeShells_;
     std::unordered_set<int> writeGroups_;
     std::unordered_map<int, znKWF3::OutElement*> fullGroups_;
+    // The place of each shell and group in the model's ring, by id: a group's members go
+    // out in that order (a read makes them in the order of the document and runs its rings
+    // so), not in the order of the group's sets, which their ids decide.
+    std::unordered_map<std::int64_t, int> ringPlace_;
+    static std::int64_t RingKey(int id, bool group) { return std::int64_t{id} * 2 + (group ? 1 : 0); }
 };

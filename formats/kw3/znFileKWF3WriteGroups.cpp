@@ -4,10 +4,15 @@
 // naming that element's Id under every later one. A group under which no shell came to
 // be written is taken out of the document again, and so are its instances: an empty
 // Group would read back as a group the model did not have around the shells written.
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "znError.h"
 #include "znFileKWF3Write.h"
 #include "znGroup.h"
 #include "znKWF3Document.h"
@@ -103,6 +108,132 @@ FrameTexts FrameText(const znVector (&rows)[4], bool doublePrecision) {
     return text;
 }
 
+// A matrix decomposed into parts: scale (1 1 1 where it differs from 1 only by the
+// decomposition's rounding), rotation axis and angle, translation.
+struct Parts {
+    znVector scale;
+    znVector axis;
+    double angle = 0.0;
+    znVector translation;
+
+    PartsTexts Text(bool doublePrecision) const {
+        return PartsText(scale, axis, angle, translation, doublePrecision);
+    }
+};
+
+// A number to fifteen significant digits, as the double nearest them.
+double Fifteen(double value) {
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 15);
+    double read = value;
+    std::from_chars(text, written.ptr, read);
+    return read;
+}
+
+// The parts, each number to fifteen significant digits.
+Parts Rounded(Parts parts) {
+    for (int k = 0; k < 3; ++k) {
+        parts.scale[k] = Fifteen(parts.scale[k]);
+        parts.axis[k] = Fifteen(parts.axis[k]);
+        parts.translation[k] = Fifteen(parts.translation[k]);
+    }
+    parts.angle = Fifteen(parts.angle);
+    return parts;
+}
+
+bool Decomposed(const znMatrix& matrix, Parts& parts) {
+    if (matrix.Decompose(parts.scale, parts.axis, parts.angle, parts.translation, nullptr,
+                         kDecomposeTolerance, kDecomposeAngleTolerance) == 0)
+        return false;
+    // A scale computed as 0.9999999999999999, which double precision would write as it is,
+    // is no scale.
+    const znVector& s = parts.scale;
+    if (std::fabs(s[0] - 1.0) < kScaleNoise && std::fabs(s[1] - 1.0) < kScaleNoise &&
+        std::fabs(s[2] - 1.0) < kScaleNoise)
+        parts.scale = znVector(1.0, 1.0, 1.0);
+    return true;
+}
+
+// The parts as the reader makes them of their text, decomposed again; to fifteen digits
+// where asked.
+std::optional<PartsTexts> ReadAgain(const PartsTexts& text, int kind, bool fifteen) {
+    Parts again;
+    try {
+        if (!Decomposed(text.AsRead(kind), again)) return std::nullopt;
+    } catch (const znError&) {
+        return std::nullopt;
+    }
+    if (fifteen) again = Rounded(again);
+    return again.Text(true);
+}
+
+bool SameText(const PartsTexts& a, const PartsTexts& b) {
+    return a.translation == b.translation && a.rotation == b.rotation && a.scale == b.scale;
+}
+
+// The double-precision parts to write of a matrix, so that the matrix a reader makes of
+// them decomposes to them again and a group saved, opened and saved again keeps its
+// digits. The matrix made of a decomposition's parts is off the one decomposed in its last
+// bits, and its parts may be too: an angle of 0.5000000000000003 reads back as a turn of
+// 0.5000000000000009, and a scale may creep down by two bits at every save. So, the first
+// that comes back: the decomposition's own parts; the parts its parts to fifteen digits
+// read back as; those parts to fifteen digits, which the reader's rounding does not move;
+// else, of the parts that come round again as they are read back and decomposed, the
+// first in the order of their texts, which the same round reached from any of them gives
+// again. Each choice is one the matrix a reader of it makes chooses again. Null where
+// none is found: the decomposition's own parts go out.
+std::optional<PartsTexts> SettledParts(const znMatrix& matrix, int kind) {
+    Parts parts;
+    if (!Decomposed(matrix, parts)) return std::nullopt;
+    const auto comesBack = [&](const PartsTexts& text, bool fifteen) {
+        const std::optional<PartsTexts> again = ReadAgain(text, kind, fifteen);
+        return again && SameText(*again, text);
+    };
+    const PartsTexts own = parts.Text(true);
+    if (comesBack(own, false)) return own;
+    const PartsTexts fifteen = Rounded(parts).Text(true);
+    if (const std::optional<PartsTexts> read = ReadAgain(fifteen, kind, false);
+        read && comesBack(*read, false))
+        return read;
+    if (comesBack(fifteen, true)) return fifteen;
+    const auto key = [](const PartsTexts& t) { return t.translation + "|" + t.rotation + "|" + t.scale; };
+    std::vector<PartsTexts> seen{own};
+    for (int round = 0; round < 16; ++round) {
+        const std::optional<PartsTexts> next = ReadAgain(seen.back(), kind, false);
+        if (!next) return std::nullopt;
+        const auto repeat = std::find_if(seen.begin(), seen.end(),
+                                         [&](const PartsTexts& t) { return SameText(t, *next); });
+        if (repeat != seen.end())
+            return *std::min_element(repeat, seen.end(), [&](const PartsTexts& a, const PartsTexts& b) {
+                return key(a) < key(b);
+            });
+        seen.push_back(*next);
+    }
+    return std::nullopt;
+}
+
+// The double-precision frame of a matrix where a reader makes the matrix itself of it,
+// bit for bit: a frame that is no rotation within the reader's tolerance, which it takes
+// as written.
+std::optional<FrameTexts> ExactFrame(const znMatrix& matrix, int kind) {
+    znVector rows[4];
+    matrix.GetFrame(rows[1], rows[2], rows[3], rows[0]);
+    const FrameTexts text = FrameText(rows, true);
+    try {
+        if (text.AsRead(true, kind).IsEqual(matrix, 0.0) != 0) return text;
+    } catch (const znError&) {
+    }
+    return std::nullopt;
+}
+
+void SetFrame(znKWF3::OutElement* element, const FrameTexts& text) {
+    const char16_t* names[4] = {znKWF3::kOriginAttr, znKWF3::kXAxisAttr, znKWF3::kYAxisAttr,
+                                znKWF3::kZAxisAttr};
+    for (int i = 0; i < 4; ++i) {
+        if (!text.rows[i].empty()) element->Set(names[i], text.rows[i]);
+    }
+}
+
 // Whether the element holds a Shell or a Group: a group written around something.
 bool HoldsContent(const znKWF3::OutElement* element) {
     return element->FirstChild(znKWF3::kShellElement) != nullptr ||
@@ -131,12 +262,10 @@ void znFileKWF3Write::WriteGroup(znGroup* group, znKWF3::OutElement* parent) {
     WriteLinkRef(element, scene != nullptr ? scene->GetLinkIndex(group) : 0);
     WriteLinkPos(group, element);
 
-    const znArray<znGroup*> children = group->GetChildGroups();
-    for (int i = 0; i < children.Size(); ++i)
-        WriteGroup(children[i], element);
-    const znArray<znShell*> shells = group->GetShells();
-    for (int i = 0; i < shells.Size(); ++i) {
-        if (IsMarkedForWrite(shells[i])) WriteShell(shells[i], IsZentracShell(shells[i]), element);
+    for (znGroup* child : InRingOrder(group->GetChildGroups()))
+        WriteGroup(child, element);
+    for (znShell* shell : InRingOrder(group->GetShells())) {
+        if (IsMarkedForWrite(shell)) WriteShell(shell, IsZentracShell(shell), element);
     }
     if (!HoldsContent(element)) parent->Remove(element);
 }
@@ -160,13 +289,23 @@ void znFileKWF3Write::WriteTransform(znKWF3::OutElement* element, const znMatrix
             return PartsText(noise ? znVector(1.0, 1.0, 1.0) : scale, axis, angle, translation,
                              doublePrecision);
         };
-        const PartsTexts text = textIn(precision);
+        PartsTexts text = textIn(precision);
         // Judged by the matrix the reader makes of the text: six digits of an angle that
         // the decomposition gives a little off may still turn exactly as the matrix does.
         NoteMatrix(matrix, [&](bool doublePrecision) {
             return doublePrecision == precision ? text.AsRead(kind)
                                                 : textIn(doublePrecision).AsRead(kind);
         });
+        if (precision) {
+            if (const std::optional<PartsTexts> settled = SettledParts(matrix, kind)) {
+                text = *settled;
+            } else if (const std::optional<FrameTexts> frame = ExactFrame(matrix, kind)) {
+                // Parts that no read gives back (a small turn of a scaled frame, whose axis
+                // every decomposition moves): the frame, which reads back as the matrix.
+                SetFrame(element, *frame);
+                return;
+            }
+        }
         if (!text.translation.empty()) element->Set(znKWF3::kTranslationAttr, text.translation);
         if (!text.rotation.empty()) element->Set(znKWF3::kRotationAttr, text.rotation);
         if (!text.scale.empty()) element->Set(znKWF3::kScaleAttr, text.scale);
@@ -182,9 +321,5 @@ void znFileKWF3Write::WriteTransform(znKWF3::OutElement* element, const znMatrix
     NoteMatrix(matrix, [&](bool doublePrecision) {
         return textIn(doublePrecision).AsRead(doublePrecision, kind);
     });
-    const char16_t* names[4] = {znKWF3::kOriginAttr, znKWF3::kXAxisAttr, znKWF3::kYAxisAttr,
-                                znKWF3::kZAxisAttr};
-    for (int i = 0; i < 4; ++i) {
-        if (!text.rows[i].empty()) element->Set(names[i], text.rows[i]);
-    }
+    SetFrame(element, text);
 }

@@ -327,7 +327,8 @@ int znFileKWF3Write::WriteShell(znShell* shell, int zentrac, znKWF3::OutElement*
     // The vertex points, by position; a vertex's place is its name in the file.
     znKWF3::OutElement* xyzElement = element->Append(znKWF3::kXYZElement);
     znKWF3::OutElement* uvElement = element->Append(znKWF3::kUVElement);
-    const std::vector<znVertex*> vertices = znExchange::VerticesByPosition(shell);
+    const std::vector<znVertex*> vertices =
+        znExchange::VerticesByPosition(shell, shellState.tmpVertexAttr);
     // The vertices lose the writer's marks again however the writing of the shell ends:
     // the history takes back what the write changed, not what it marked.
     const znScratchAttrScope unmark(vertices, {shellState.tmpVertexAttr});

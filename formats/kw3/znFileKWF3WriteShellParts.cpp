@@ -12,6 +12,7 @@
 // OrderCurveEdges gives, each with the references the group does not share with all of
 // them. The pieces of an edge the writer split take the edge's references, as the edge
 // the reader joins of them keeps those of one piece.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -212,9 +213,10 @@ bool HasRoundFactor(znCurve* curve) {
 namespace {
 
 // The round factors of an edge of a surface shell, each where it is set: the edge's own,
-// and those of its half-edges at the first and at the second ix vertex.
+// and those of its half-edges at the first and at the second ix vertex (the second and
+// the first half-edge's where the ix pair is turned against the edge).
 void WriteEdgeRounding(const znFileKWF3Write& writer, znCurve* curve,
-                       znKWF3::OutElement* element) {
+                       znKWF3::OutElement* element, bool turned) {
     int present = 0;
     const double factor = ShapeOps().ReadEdgeRoundFactor(curve, &present);
     if (present != 0) element->SetDouble(znKWF3::kEdgeRoundAttr, factor, writer.DoublePrecision());
@@ -222,7 +224,8 @@ void WriteEdgeRounding(const znFileKWF3Write& writer, znCurve* curve,
     for (int side = 1; side <= 2; ++side) {
         const znVector half = ShapeOps().ReadHalfEdgeRoundFactor(curve, side, &present);
         if (present != 0)
-            SetVectorAttribute(element, names[side - 1], half, writer.DoublePrecision());
+            SetVectorAttribute(element, names[turned ? 2 - side : side - 1], half,
+                               writer.DoublePrecision());
     }
 }
 
@@ -283,6 +286,12 @@ void znFileKWF3Write::WriteEdges(znShell* shell, znKWF3::OutElement* shellElemen
 
         znKWF3::OutElement* element = Document().NewElement(znKWF3::kEdgeElement);
         WriteId(edge->Id(), ZN_KIND_EDGE, element);
+        // A surface shell's edge from its lower point to its higher, whichever way it runs:
+        // the shell read makes its edges' directions of its own, which a reader of the
+        // Edge takes as they come, so that a save of it writes each edge as this one.
+        const bool turned =
+            surface && VertexIndex(first->Vertex()) > VertexIndex(second->Vertex());
+        if (turned) std::swap(first, second);
         element->Set(znKWF3::kIndexAttr,
                      IndexPair(VertexIndex(first->Vertex()), VertexIndex(second->Vertex())));
         if (ordered) {
@@ -295,14 +304,21 @@ void znFileKWF3Write::WriteEdges(znShell* shell, znKWF3::OutElement* shellElemen
             znVector end;
             curve->StartTangent(&start);
             curve->EndTangent(&end);
+            if (turned) {
+                const znVector along = start;
+                start = end * -1.0;
+                end = along * -1.0;
+            }
             const int at = xyz.Size();
-            xyz.Append(PointAsWritten(start));
-            xyz.Append(PointAsWritten(end));
+            // A tangent's zero has no sign: the curve read makes its tangents again by
+            // differences, which give 0 where the curve that wrote them gave -0.
+            xyz.Append(PointAsWritten(start + znVector(0.0, 0.0, 0.0)));
+            xyz.Append(PointAsWritten(end + znVector(0.0, 0.0, 0.0)));
             const std::string vec = IndexPair(at, at + 1);
             element->Set(znKWF3::kTangentsAttr, vec);
             shellState.pendingIndexAttributes.push_back({element, znKWF3::kTangentsAttr, vec});
         }
-        if (rounding && curve != nullptr) WriteEdgeRounding(*this, curve, element);
+        if (rounding && curve != nullptr) WriteEdgeRounding(*this, curve, element, turned);
         WriteLinkPos(edge, element);
         if (curveClass == kInterpolated) WriteCurveComponent(edge, element, xyz);
         AddToGroup(*this, groups, ordered ? shared : keys, znKWF3::kEdgesElement, shellElement,
@@ -345,7 +361,15 @@ void znFileKWF3Write::WriteVertices(znShell* shell, znKWF3::OutElement* shellEle
     const GroupKeys keysOf(Model());
     std::vector<ElementGroupRec> groups;
 
-    for (znVertex* vertex = shell->VertexRing(); vertex != nullptr; vertex = vertex->Next()) {
+    // In the order of their points, which the XYZ list gives: the ring of a shell read
+    // runs in that order, whatever the ring of the shell written.
+    std::vector<znVertex*> vertices;
+    for (znVertex* vertex = shell->VertexRing(); vertex != nullptr; vertex = vertex->Next())
+        vertices.push_back(vertex);
+    std::stable_sort(vertices.begin(), vertices.end(), [&](const znVertex* a, const znVertex* b) {
+        return VertexIndex(a) < VertexIndex(b);
+    });
+    for (znVertex* vertex : vertices) {
         const ElementGroupRec keys = keysOf.Of(vertex);
         const bool temporary = static_cast<bool>(vertex->GetAttr(shellState.tmpVertexAttr));
         int present = 0;

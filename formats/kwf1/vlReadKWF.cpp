@@ -43,6 +43,7 @@
 #include "znModuleAccess.h"
 #include "znPoint.h"
 #include "znPolygon.h"
+#include "znReadOrder.h"
 #include "znReadReport.h"
 #include "znReadRefusal.h"
 #include "znSceneAttrModule.h"
@@ -216,6 +217,9 @@ class ShellGroupReader {
         ApplyCreaseAngle(shell);
         ApplyMaterials(shell);
         ApplyMarkers();
+        // The order the file gives the faces, their loops and the vertices, taken while
+        // every point names its vertex; the inserted vertices go first.
+        const znExchange::ShellOrder order = znExchange::OrderOfRuns(runs_, points_, removal_);
         znExchange::RemoveInsertedVertices(removal_, points_, kUnit, kLineInsertedVertex);
         znSs* ss = shell->SurfaceSet();
         const double scale = model_->Scale();
@@ -225,6 +229,7 @@ class ShellGroupReader {
             ShapeOps().ReadShellRoundFactor(ss, &present, nullptr);
             if (present == 0) ShapeOps().SetShellRoundFactor(ss, 0.0, 1);
         }
+        order.Mark(*model_);
         return shell;
     }
 
@@ -646,6 +651,7 @@ znModel* vlReadKWFPartition(znModel* target, VlPartition& partition, int mode) {
     znReadGuard transaction;
     znModel* model = transaction.Begin(target, znEps::Current().AngleTol());
     const int shellCounter = model->IdCounter(ZN_KIND_SHELL);
+    const bool fresh = model->FirstShell() == nullptr && model->FirstGroup() == nullptr;
 
     // Depth first from the roots through every Group; a node met twice is read once.
     std::vector<znShell*> zentrac;
@@ -667,6 +673,9 @@ znModel* vlReadKWFPartition(znModel* target, VlPartition& partition, int mode) {
         znExchange::RoundZentracShell(shell, mode);
     }
 
+    // A new model's shells iterate in the order the file gives them, each rounded copy
+    // after them, and so does the group they go into.
+    if (fresh) znExchange::TurnToFirstMade(*model);
     znGroup* group = nullptr;
     for (znShell* s = model->FirstShell(); s != nullptr; s = s->Next()) {
         if (s->Id() <= shellCounter) continue;

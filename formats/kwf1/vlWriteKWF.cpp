@@ -216,7 +216,12 @@ class ShellWriter {
   private:
     // The vertices by position, each numbered by its place.
     std::vector<znVertex*> NumberVertices(znShell* shell) {
-        std::vector<znVertex*> vertices = znExchange::VerticesByPosition(shell);
+        // By the floats the file holds, which a shell read from it has.
+        std::vector<znVertex*> vertices = znExchange::VerticesByPosition(
+            shell, split_ ? splitAttr_ : nullptr, [this](const znVector& p) {
+                const VlVec3f f = ToKWFPoint(p * scale_);
+                return znVector(f.x, f.y, f.z);
+            });
         vertexCount_ = static_cast<int>(vertices.size());
         numbers_.Assign(vertices);
         return vertices;
@@ -345,8 +350,11 @@ class ShellWriter {
                     znVector end;
                     curve->StartTangent(&start);
                     curve->EndTangent(&end);
-                    out.push_back(AppendExtraPoint(start * scale_));
-                    out.push_back(AppendExtraPoint(end * scale_));
+                    // A tangent's zero has no sign: the curve read makes its tangents
+                    // again by differences, which give 0 where this one gave -0.
+                    const znVector zero(0.0, 0.0, 0.0);
+                    out.push_back(AppendExtraPoint(start * scale_ + zero));
+                    out.push_back(AppendExtraPoint(end * scale_ + zero));
                     out.push_back(-1);
                 }
             });

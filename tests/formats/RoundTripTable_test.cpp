@@ -14,9 +14,15 @@
 // formats that keep the topology (.kw3, .dmd) give back every face and vertex, and a .kw3
 // file is in double precision only where single precision would not give back every
 // position and placement bit for bit (or curved edges' tangents, which the table does not
-// compare). What a format changes by design is listed in
-// kByDesign and checked by a case of its own; any other difference is a fault. A failing
-// cell prints one line with what it measured.
+// compare); each shell's faces come back in the order saved. What a format changes by
+// design is listed in kByDesign and checked by a case of its own; any other difference is a
+// fault. A failing cell prints one line with what it measured.
+//
+// Saves settle: the file opened again is saved again, and where the first save divides
+// faces (.wrl and its gzip forms, .kwf) opened and saved once more; a .kw3 or .dmd file's
+// second save has the first one's bytes, and the third save the second one's in the others.
+// A cell whose saves differ there names the first line (or byte) where they do; the cells
+// listed in kUnsettled do, until the part they wait for settles them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -85,8 +91,10 @@ enum class Design {
     // A model with no shape is refused by the exchange formats: the file would hold no
     // shell, and a reader of it would find nothing.
     kNoShapeRefused,
-    // Faces come back in another order: a reader makes a shell's faces in the order of the
-    // file, which the writers list in an order of their own, not the model's ring order.
+    // A KWF3 file lists a shell's faces in groups of the material, texture and link they
+    // share, the groups in the order of their last faces: faces of such settings that
+    // take turns in the ring come back grouped (the formats built on VRML97 write a Shape
+    // per face in ring order, and the others keep it).
     kFaceOrder,
     // A format that cannot hold a kind of shell leaves it out and names it first, and
     // refuses in words a model of nothing else: KWF version 1 holds shells with faces only,
@@ -109,7 +117,7 @@ const ByDesign kByDesign[] = {
      "VRML97 has no curves: curved edges go out as lines through points on them"},
     {Design::kNoShapeRefused, ".wrl .wrz .wrl.gz .kwf .kw3",
      "a model with no shape is refused by the exchange formats"},
-    {Design::kFaceOrder, ".wrl .wrz .wrl.gz .kwf .kw3", "faces come back in another order"},
+    {Design::kFaceOrder, ".kw3", "KWF3 lists a shell's faces grouped by their materials"},
     {Design::kShellsNamed, ".wrl .wrz .wrl.gz .kwf",
      "a save names the shells its format cannot hold: KWF version 1 holds shells with faces "
      "only, VRML97 no curve shell of a lone vertex"},
@@ -130,10 +138,59 @@ const Refused kRefused[] = {
      "faces whose surface has data of its own need a surface module this program lacks"},
 };
 
+// Rows whose saves in some formats do not settle yet, each with the formats and the reason;
+// a row that settles goes off the list, any other that does not is a fault. The wires'
+// line sets are another part's work: the VRML97 export of a wire opened again writes
+// other sets, and the KWF3 writer splits the edges a wire read from VRML97 asks for, where
+// the wire read from its file, its edges in the order of their turns, asks for none.
+struct UnsettledCells {
+    const char* row;
+    const char* formats;
+    const char* reason;
+};
+
+const char* const kWireSets = "the wire's line sets differ at every save of it opened again";
+const char* const kWireSplits =
+    "the KWF3 file of a wire read from line sets splits edges its wire read again needs not";
+
+const UnsettledCells kUnsettled[] = {
+    {"fuzz/corpus/arches_be.dmd", ".wrl .wrz .wrl.gz", kWireSets},
+    {"fuzz/corpus/arches_le.dmd", ".wrl .wrz .wrl.gz", kWireSets},
+    {"fuzz/corpus/arches_text.dmd", ".wrl .wrz .wrl.gz", kWireSets},
+    {"fuzz/kw3_corpus/curve_shells.kw3", ".wrl .wrz .wrl.gz", kWireSets},
+    {"tests/ZnBase0/history/files/arches.dmd", ".wrl .wrz .wrl.gz", kWireSets},
+    {"tests/formats/pinned/wire_scene.kw3", ".wrl .wrz .wrl.gz", kWireSets},
+    {"generated/line sets only", ".wrl .wrz .wrl.gz", kWireSets},
+    {"generated/line sets beside faces", ".wrl .wrz .wrl.gz", kWireSets},
+    {"generated/a line set of a cube's twelve edges with a material", ".wrl .wrz .wrl.gz",
+     kWireSets},
+    {"generated/a line set of a cube's six loops with a material", ".wrl .wrz .wrl.gz",
+     kWireSets},
+    {"generated/a line set of a cube's six loops with a material", ".kw3", kWireSplits},
+    {"generated/line sets of a cube's loops, two with a material, two with another, two with "
+     "none",
+     ".kw3", kWireSplits},
+    {"generated/four open line sets of four materials, corners of three edges and four", ".kw3",
+     kWireSplits},
+    {"generated/four open line sets of four materials, corners of three edges and four, a "
+     "million away",
+     ".kw3", kWireSplits},
+    {"generated/four open line sets of four materials, corners of three edges and four, a "
+     "thousandth of its size",
+     ".kw3", kWireSplits},
+};
+
 bool Listed(const char* formats, const std::string& ending) {
     std::istringstream names(formats);
     for (std::string name; names >> name;)
         if (name == ending) return true;
+    return false;
+}
+
+bool Unsettled(const std::string& row, const std::string& ending) {
+    for (const UnsettledCells& u : kUnsettled) {
+        if (row == u.row && Listed(u.formats, ending)) return true;
+    }
     return false;
 }
 
@@ -159,17 +216,21 @@ struct Column {
     const char* ending;
     bool exchange;  // holds the rounded shells in place of their control shells
     Precision precision;
+    // The save from which on a file saved, opened and saved again keeps its bytes: the
+    // first where the format keeps the topology, the second where the first divides faces
+    // of more than three corners about their centres.
+    int settles;
     // The shells the format holds, where it holds not every kind; the save names the others.
     bool (*writes)(znShell*) = nullptr;
 };
 
 const Column kColumns[] = {
-    {".wrl", true, Precision::kSingle, vlExportWritesShell},
-    {".wrz", true, Precision::kSingle, vlExportWritesShell},
-    {".wrl.gz", true, Precision::kSingle, vlExportWritesShell},
-    {".kwf", true, Precision::kSingle, vlKWFWritesShell},
-    {".kw3", true, Precision::kDouble},
-    {".dmd", false, Precision::kExact},
+    {".wrl", true, Precision::kSingle, 2, vlExportWritesShell},
+    {".wrz", true, Precision::kSingle, 2, vlExportWritesShell},
+    {".wrl.gz", true, Precision::kSingle, 2, vlExportWritesShell},
+    {".kwf", true, Precision::kSingle, 2, vlKWFWritesShell},
+    {".kw3", true, Precision::kDouble, 1},
+    {".dmd", false, Precision::kExact, 1},
 };
 
 // ---- a model as the table compares it -----------------------------------------------------
@@ -202,7 +263,9 @@ struct Picture {
     // Points the .wrl family adds inside faces of polygon shells with more than three
     // corners, where it divides them.
     std::vector<Point> centres;
-    // The centre of each face's corners, in ring order, for the face order.
+    // The centre of each face's corners, each placed shell's in ring order, the shells in
+    // the order of their least centres (the formats place shells in groups as they will),
+    // for the face order.
     std::vector<Point> faceOrder;
     // The sixteen numbers of each placement's matrix, sorted.
     std::vector<std::array<double, 16>> placements;
@@ -302,6 +365,7 @@ Picture PictureOf(const znModel& model, bool exchange, bool (*writes)(znShell*) 
                   int* leftOut = nullptr) {
     Picture out;
     const double scale = model.Scale();
+    std::vector<std::vector<Point>> shellFaces;
     for (const znShell* shell = model.FirstShell(); shell != nullptr; shell = shell->Next()) {
         if (exchange && IsControlShell(*shell)) continue;
         if (writes != nullptr && !writes(const_cast<znShell*>(shell))) {
@@ -310,6 +374,7 @@ Picture PictureOf(const znModel& model, bool exchange, bool (*writes)(znShell*) 
         }
         const bool rounded = IsRounded(*shell);
         for (const znMatrix& m : Placements(*shell)) {
+            std::vector<Point>& faceOrder = shellFaces.emplace_back();
             std::array<double, 16> numbers{};
             for (int k = 0; k < 16; ++k)
                 numbers[static_cast<std::size_t>(k)] = m.Element(k / 4, k % 4);
@@ -386,7 +451,7 @@ Picture PictureOf(const znModel& model, bool exchange, bool (*writes)(znShell*) 
                 for (const Point& p : outer)
                     for (std::size_t k = 0; k < 3; ++k)
                         c[k] += p[k] / static_cast<double>(outer.size());
-                out.faceOrder.push_back(c);
+                faceOrder.push_back(c);
                 if (!rounded && outer.size() > 3) {
                     // The points the .wrl family's face mesh adds inside the face, as the
                     // export asks for it: mostly the centre of its corners.
@@ -420,6 +485,14 @@ Picture PictureOf(const znModel& model, bool exchange, bool (*writes)(znShell*) 
     for (const Point& p : out.points)
         for (double c : p)
             out.size = std::max(out.size, std::fabs(c));
+    std::stable_sort(shellFaces.begin(), shellFaces.end(),
+                     [](const std::vector<Point>& a, const std::vector<Point>& b) {
+                         if (a.empty() || b.empty()) return !a.empty() && b.empty();
+                         return *std::min_element(a.begin(), a.end()) <
+                                *std::min_element(b.begin(), b.end());
+                     });
+    for (const std::vector<Point>& faces : shellFaces)
+        out.faceOrder.insert(out.faceOrder.end(), faces.begin(), faces.end());
     std::sort(out.placements.begin(), out.placements.end());
     std::sort(out.curveLoops.begin(), out.curveLoops.end());
     std::sort(out.curveColours.begin(), out.curveColours.end());
@@ -512,6 +585,9 @@ struct Cell {
     std::vector<std::string> faults;
     // The by-design changes the cell showed.
     std::set<Design> shown;
+    // Where the saves of the file opened again still differ from the column's settling
+    // save on; empty where they settle.
+    std::string unsettled;
 };
 
 // The corners of each loop, as "4 4 6".
@@ -632,11 +708,18 @@ void Compare(const Picture& saved, const Picture& opened, const Column& column, 
         cell.faults.push_back("triangles " + std::to_string(saved.triangles) + " -> " +
                               std::to_string(opened.triangles) + ", area " +
                               Number(saved.area, 7) + " -> " + Number(opened.area, 7));
+    // A reader makes a shell's faces in the order of the file, which the writers list in
+    // ring order: the faces come back in the order they were saved.
     if (saved.faces == opened.faces && saved.faceOrder.size() == opened.faceOrder.size()) {
         for (std::size_t i = 0; i < saved.faceOrder.size(); ++i) {
             const Point& p = saved.faceOrder[i];
             if (Distance(p, opened.faceOrder[i]) > 4 * tol.At(p)) {
-                cell.shown.insert(Design::kFaceOrder);
+                if (Allows(Design::kFaceOrder, ending))
+                    cell.shown.insert(Design::kFaceOrder);
+                else
+                    cell.faults.push_back("face " + std::to_string(i + 1) + " of " +
+                                          std::to_string(saved.faceOrder.size()) +
+                                          " comes back out of its place in the order");
                 break;
             }
         }
@@ -659,6 +742,41 @@ std::string Moved(const Picture& before, const Picture& after) {
     if (moved == 0) return "";
     return "moved " + std::to_string(moved) + " of " + std::to_string(before.points.size()) +
            " positions of the model, by up to " + Number(farthest);
+}
+
+// Where the bytes of two saves first differ, in words: the line of their text (inflated
+// where they are gzip) with what each holds there, or the byte offset where they are no
+// text or differ only in their compressed bytes; empty where they are the same.
+std::string FirstDifference(const std::string& earlier, const std::string& later) {
+    const std::string a = testfiles::Slurp(earlier);
+    const std::string b = testfiles::Slurp(later);
+    if (a == b) return "";
+    const auto offset = [](const std::string& x, const std::string& y) {
+        return static_cast<std::size_t>(
+            std::mismatch(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(std::min(x.size(), y.size())),
+                          y.begin())
+                .first -
+            x.begin());
+    };
+    const std::optional<std::string> ta = gzipkit::InflatedFile(earlier);
+    const std::optional<std::string> tb = gzipkit::InflatedFile(later);
+    const bool text = ta && tb && ta->find('\0') == std::string::npos &&
+                      tb->find('\0') == std::string::npos;
+    if (!text || *ta == *tb)
+        return "differ from byte " + std::to_string(offset(a, b)) + " on (" +
+               std::to_string(a.size()) + " and " + std::to_string(b.size()) + " bytes)";
+    const std::size_t at = offset(*ta, *tb);
+    const std::size_t start = ta->rfind('\n', at == 0 ? 0 : at - 1);
+    const std::size_t from = start == std::string::npos || at == 0 ? 0 : start + 1;
+    const auto line = [&](const std::string& t) {
+        const std::size_t end = t.find('\n', from);
+        std::string out = t.substr(from, end == std::string::npos ? std::string::npos : end - from);
+        if (out.size() > 120) out = out.substr(0, 117) + "...";
+        return "\"" + out + "\"";
+    };
+    return "differ at line " +
+           std::to_string(1 + std::count(ta->begin(), ta->begin() + static_cast<std::ptrdiff_t>(from), '\n')) +
+           ": " + line(*ta) + " -> " + line(*tb);
 }
 
 std::string Describe(const Cell& cell) {
@@ -724,6 +842,16 @@ const char* const kHeader = "#VRML V2.0 utf8\n";
 const char* const kSquareLines =
     "IndexedLineSet { coord Coordinate { point [ 0 0 0, 1 0 0, 1 1 0, 0 1 0 ] } "
     "coordIndex [ 0 1 2 3 0 -1 ] }";
+
+// Three triangles of one shell round the origin, a Shape each, of materials red, blue and
+// the same red.
+const char* const kRedBlueRed =
+    "Shape { appearance Appearance { material DEF Red Material { diffuseColor 1 0 0 } } geometry "
+    "IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0 ] } coordIndex [ 0 1 2 -1 ] } }\n"
+    "Shape { appearance Appearance { material Material { diffuseColor 0 0 1 } } geometry "
+    "IndexedFaceSet { coord Coordinate { point [ 0 0 0, 0 1 0, -1 0 0 ] } coordIndex [ 0 1 2 -1 ] } }\n"
+    "Shape { appearance Appearance { material USE Red } geometry "
+    "IndexedFaceSet { coord Coordinate { point [ 0 0 0, -1 0 0, 0 -1 0 ] } coordIndex [ 0 1 2 -1 ] } }\n";
 
 // A tetrahedron whose corner at the origin has a face of its own on one point: a loop of
 // one side of no length, once the read takes away the two vertices the writer inserted
@@ -1310,10 +1438,45 @@ class RoundTripTest : public kw3kit::Kwf3Test {
         return true;
     }
 
+    // The model opened from a save (the current one) saved again, and where the column's
+    // first save divides faces, opened and saved once more: from the column's settling save
+    // on, a save gives the bytes of the one before. Saves that differ there are a fault of
+    // the cell, named by where they first differ.
+    void SavesAgain(const Column& column, const std::string& first, const std::string& stem,
+                    Cell& cell) {
+        std::vector<std::string> saves{first};
+        for (int n = 2; n <= column.settles + 1; ++n) {
+            std::string reason;
+            if (n > 2 && Open(saves.back(), &reason) != 0) {
+                cell.faults.push_back("save " + std::to_string(n - 1) +
+                                      " answered success, Open refuses it: " + reason);
+                break;
+            }
+            const std::string path = File(stem + ".save" + std::to_string(n) + column.ending);
+            int named = 0;
+            if (Save(path, &reason, &named) != 0 || !reason.empty()) {
+                cell.faults.push_back("save " + std::to_string(n) + ", of the file opened again, "
+                                      "refused: " + reason);
+                break;
+            }
+            saves.push_back(path);
+            // Equal bytes open as equal models, which save as those bytes again.
+            const std::string differ = FirstDifference(saves[saves.size() - 2], path);
+            if (differ.empty()) break;
+            if (n > column.settles)
+                cell.unsettled = "saves " + std::to_string(n - 1) + " and " + std::to_string(n) +
+                                 " " + differ;
+        }
+        std::error_code ignored;
+        for (std::size_t k = 1; k < saves.size(); ++k)
+            fs::remove(saves[k], ignored);
+    }
+
     // Saves the row's model under every Save As name, then opens each file again. A save
     // must leave the model as it was; one that does not is a fault of its cell, and the
-    // row is loaded again for the next save, so that each saves the model as opened.
-    std::vector<Cell> RoundTrips(const Row& row, const std::string& stem) {
+    // row is loaded again for the next save, so that each saves the model as opened. With
+    // savesAgain, each file opened is saved again until its bytes settle (SavesAgain).
+    std::vector<Cell> RoundTrips(const Row& row, const std::string& stem, bool savesAgain = true) {
         struct Saved {
             Picture picture;
             std::string path;
@@ -1394,6 +1557,13 @@ class RoundTripTest : public kw3kit::Kwf3Test {
                 Compare(saved[i].picture, opened, kColumns[i], cell);
                 if (saved[i].wholeShown && saved[i].picture.shells == opened.shells)
                     cell.shown.insert(Design::kRoundedSurface);
+                // A row too large for the sanitizers saves its gzip forms once: their text
+                // is the .wrl's, whose saves settle or not alike, and each save of its
+                // tessellation opened again takes a minute.
+                const std::string_view ending = kColumns[i].ending;
+                const bool gzipOfWrl = ending == ".wrz" || ending == ".wrl.gz";
+                if (savesAgain && !(row.releaseOnly && gzipOfWrl))
+                    SavesAgain(kColumns[i], saved[i].path, stem, cell);
             }
             if (!saved[i].single.empty() && Open(saved[i].single, &reason) == 0 &&
                 SameBits(saved[i].picture, PictureOf(*Model(), false)))
@@ -1459,6 +1629,16 @@ TEST_P(RoundTripTableTest, EveryFormatGivesTheModelBackOrRefusesInWords) {
     for (std::size_t i = 0; i < cells.size(); ++i) {
         const Column& column = kColumns[i];
         const Cell& cell = cells[i];
+        if (Unsettled(row.name, column.ending)) {
+            if (cell.unsettled.empty())
+                ADD_FAILURE() << row.name << " as " << column.ending
+                              << ": its saves settle now: take it off kUnsettled";
+            else
+                std::printf("[ unsettled] %s as %s: %s\n", row.name.c_str(), column.ending,
+                            cell.unsettled.c_str());
+        } else if (!cell.unsettled.empty()) {
+            ADD_FAILURE() << row.name << " as " << column.ending << ": " << cell.unsettled;
+        }
         const std::string what = Describe(cell);
         if (cell.faults.empty()) {
             ++matched;
@@ -1512,7 +1692,8 @@ TEST_F(RoundTripTest, WhatAFormatChangesByDesignHappens) {
         {Design::kCurvesAsPolylines,
          FileRow("arches", QORTEX_SOURCE_DIR "/tests/ZnBase0/history/files/arches.dmd")},
         {Design::kNoShapeRefused, BuiltRow("no shape", Build::kEmpty)},
-        {Design::kFaceOrder, TextRow("cube", kHeader + CubeFaces(0, 0, 0, 1))},
+        {Design::kFaceOrder, TextRow("three faces of one shell in red, blue and red",
+                                     std::string(kHeader) + kRedBlueRed)},
         {Design::kShellsNamed,
          FileRow("curve shells", QORTEX_SOURCE_DIR "/fuzz/kw3_corpus/curve_shells.kw3")},    };
     for (const ByDesign& d : kByDesign) {
@@ -1521,7 +1702,7 @@ TEST_F(RoundTripTest, WhatAFormatChangesByDesignHappens) {
         ASSERT_NE(c, cases.end()) << d.reason;
         std::string why;
         ASSERT_TRUE(Load(c->row, &why)) << why;
-        const std::vector<Cell> cells = RoundTrips(c->row, "design");
+        const std::vector<Cell> cells = RoundTrips(c->row, "design", false);
         bool anywhere = false;
         for (std::size_t i = 0; i < cells.size(); ++i) {
             const Column& column = kColumns[i];
@@ -1534,9 +1715,7 @@ TEST_F(RoundTripTest, WhatAFormatChangesByDesignHappens) {
                 continue;
             }
             EXPECT_TRUE(cell.faults.empty()) << Describe(cell);
-            if (d.change != Design::kFaceOrder) {
-                EXPECT_TRUE(shown);
-            }
+            EXPECT_TRUE(shown);
         }
         EXPECT_TRUE(anywhere) << "no format shows it: take it off kByDesign";
     }

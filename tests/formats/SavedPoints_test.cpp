@@ -258,9 +258,10 @@ std::string RoundedShellPicture(const znModel& model) {
 
 // A rounded cube goes out as its Gregory shell, whose edges carry their end tangents in
 // the files' point lists after the vertex points. Each tangent is there at the format's
-// precision, wherever the cube stands: tangents that single precision would take for one
-// (at map coordinates, two edges' tangents differ only in their last digits) stay apart,
-// and the .kw3 file opens as the same rounded shell to the last digit.
+// precision (turned, where a .kw3 file gives an edge from its other end), wherever the
+// cube stands: tangents that single precision would take for one (at map coordinates,
+// two edges' tangents differ only in their last digits) stay apart, and the .kw3 file
+// opens as the same rounded shell to the last digit.
 TEST_F(SavedPointsTest, RoundedShellsKeepTheirTangents) {
     struct Place {
         const char* name;
@@ -294,7 +295,10 @@ TEST_F(SavedPointsTest, RoundedShellsKeepTheirTangents) {
             int missing = 0;
             for (const Point& t : tangents) {
                 const znVector v(t[0], t[1], t[2]);
-                missing += written.count(Kept(v, format.single)) == 0 ? 1 : 0;
+                missing += written.count(Kept(v, format.single)) == 0 &&
+                                   written.count(Kept(v * -1.0, format.single)) == 0
+                               ? 1
+                               : 0;
             }
             EXPECT_EQ(missing, 0) << "of " << tangents.size();
             if (format.single) continue;

@@ -101,6 +101,64 @@ TEST_F(ModelFileRoundTripTest, EveryContentReadsBackEqualInEveryEncoding) {
     }
 }
 
+// A file read into a new model takes the tolerances the file gives its geometry, whichever
+// model was current before the read: its saves keep their bytes. A model of a larger
+// tolerance current before raised the free curves' and points' tolerances to its own.
+TEST_F(ModelFileRoundTripTest, AFileReadsAlikeWhicheverModelWasCurrent) {
+    // Four Bezier arches of a tolerance of 1e-6, as the program writes them.
+    const std::string path = std::string(QORTEX_HISTORY_FILES_DIR) + "/arches.dmd";
+    std::vector<std::string> saves;
+    for (const double current : {1e-6, 1e-3}) {
+        SCOPED_TRACE(current);
+        znModel* before = NewModel(0);
+        before->SetTolerance(current);
+        Basic0().SetCurrentModel(before);
+        znModel* read = Read(path);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->Tolerance(), 1e-6);
+        const std::string again = NewPath();
+        znModelFile::WriteModelFile(read, again.c_str(), 0, 0, 0);
+        saves.push_back(Slurp(again));
+    }
+    EXPECT_EQ(saves[1], saves[0]);
+}
+
+// Attributes of one element whose names start their search at one slot of its table come
+// back from a file in the slots they lay in, and a save of the model read gives the file's
+// bytes: the file sets them in the order that lays them out so. Set in the opposite order,
+// each save listed them the other way round.
+TEST_F(ModelFileRoundTripTest, AttributesSharingASlotComeBackAsTheyLay) {
+    // "F@Kind" and "F@Lamp" start at the table's last slot, the second going round to the
+    // first; "F@Name" and "F@Note" start at the one before it.
+    const char* const names[] = {"F@Kind", "F@Lamp", "F@Name", "F@Note"};
+    for (const char* name : names)
+        zn_World->RegisterAttrType(znAtDataPtr(new znAtInt(name)).Get());
+    const auto order = [](const znElem& e) {
+        std::string out;
+        const znArray<znAtDataPtr> list = e.AttrTable()->List();
+        for (int i = 0; i < list.Size(); ++i)
+            out += std::string(list[i]->Name()) + " ";
+        return out;
+    };
+    for (const bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed);
+        znModel* m = NewModel(0);
+        const topo::Cube cube = topo::MakeCube(m);
+        znFace* face = cube.shell->FaceRing();
+        for (int i = 0; i < 4; ++i)
+            Basic0().Setat(face, IntValue(names[reversed ? 3 - i : i], i).Get());
+        const std::string lay = order(*face);
+        const std::string first = NewPath();
+        znModelFile::WriteModelFile(m, first.c_str(), 1, 0, 0);
+        znModel* read = Read(first);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(order(*read->FirstShell()->FaceRing()), lay);
+        const std::string second = NewPath();
+        znModelFile::WriteModelFile(read, second.c_str(), 1, 0, 0);
+        EXPECT_EQ(Slurp(second), Slurp(first));
+    }
+}
+
 // ---- history ----------------------------------------------------------------------------
 
 // The dumps of the model at every node of its history, first to last; the model is left at

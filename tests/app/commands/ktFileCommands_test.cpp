@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
@@ -41,6 +42,8 @@
 #include "znFace.h"
 #include "znFileBytes.h"
 #include "znFileKWF.h"
+#include "znHalfEdge.h"
+#include "znLoop.h"
 #include "znHistoryNode.h"
 #include "znHistory.h"
 #include "znHstOp.h"
@@ -1417,10 +1420,11 @@ TEST_F(FileCommandTest, TheShellsLeftOutAreNamedAsTheUserKnowsThem) {
     write.Init();
     write.SetFileName(kwf.c_str());
     EXPECT_EQ(write.Execute(), 62);
+    // The kinds in the order of the shells, as the document gives them.
     EXPECT_EQ(write.WriteReason(),
               "ファイル \"" + kwf +
                   "\" を書き出せません。この形式で保存できる形状がモデルにありません: "
-                  "線 ×1（.dmd、.wrl、.kw3 なら保存できます）、点 ×2（.dmd、.kw3 なら保存できます）。");
+                  "点 ×2（.dmd、.kw3 なら保存できます）、線 ×1（.dmd、.wrl、.kw3 なら保存できます）。");
     EXPECT_FALSE(std::filesystem::exists(kwf));
 
     // A kind no writer names is told as a shape of another kind.
@@ -1611,6 +1615,48 @@ TEST_F(ExchangeOpenTest, InsertIsOneStepThatUndoesAndReplaysExactly) {
         zn_World->Euler()->DeleteModel(read, nullptr);
         ASSERT_EQ(cmdsteps::Undo(), 0);
     }
+}
+
+// The centres of the faces' corners, each shell's faces in ring order, each loop from its
+// first corner, as "x y z / x y z ...".
+std::vector<std::string> FaceWalks(const znModel& model) {
+    std::vector<std::string> walks;
+    for (znShell* s = model.FirstShell(); s != nullptr; s = s->Next()) {
+        std::string walk;
+        for (znFace* f = s->FaceRing(); f != nullptr; f = f->Next()) {
+            const znHalfEdge* first = f->OuterLoop()->FirstHalfEdge();
+            const znHalfEdge* h = first;
+            do {
+                const znVector& p = h->Vertex()->Position();
+                walk += std::to_string(p[0]) + " " + std::to_string(p[1]) + " " +
+                        std::to_string(p[2]) + ", ";
+                h = h->Next();
+            } while (h != first);
+            walk += "/ ";
+        }
+        walks.push_back(walk);
+    }
+    return walks;
+}
+
+// A shell inserted from a KWF3 file runs its faces, each from its first corner, as the
+// shell saved did, and keeps that order through Undo and Redo of the Insert: the marks
+// that put its rings in the file's order are in the step.
+TEST_F(ExchangeOpenTest, AnInsertedShellKeepsTheFilesOrderThroughUndoAndRedo) {
+    Build(roundtest::Cube());
+    const std::string path = dir_.File("cube.kw3");
+    ASSERT_EQ(Save(path), 0);
+    const std::vector<std::string> saved = FaceWalks(*Model());
+    ASSERT_EQ(saved.size(), 1u);
+    ASSERT_EQ(Insert(path), 0);
+    const std::string after = topo::DumpModel(*Model());
+    std::vector<std::string> walks = FaceWalks(*Model());
+    ASSERT_EQ(walks.size(), 2u);
+    EXPECT_EQ(std::count(walks.begin(), walks.end(), saved[0]), 2);
+    ASSERT_EQ(cmdsteps::Undo(), 0);
+    EXPECT_EQ(FaceWalks(*Model()), saved);
+    ASSERT_EQ(cmdsteps::Run<miMCmdRedo>(), 0);
+    EXPECT_EQ(topo::DumpModel(*Model()), after);
 }
 
 TEST_F(ExchangeOpenTest, RefusedFilesChangeNothing) {

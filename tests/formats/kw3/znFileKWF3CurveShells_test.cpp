@@ -17,6 +17,8 @@
 #include "WireKit.h"
 #include "RemeshMeshes.h"
 #include "znAtData.h"
+#include "znBasic.h"
+#include "znHstOp.h"
 #include "znEdge.h"
 #include "znFace.h"
 #include "znFileKWF3.h"
@@ -29,6 +31,7 @@
 #include "znShape.h"
 #include "znShell.h"
 #include "znVertex.h"
+#include "znWorld.h"
 
 namespace {
 
@@ -220,11 +223,24 @@ TEST_F(KWF3CurveShellsTest, ACurveShellKeepsItsFacesAndMaterialsThroughEverySave
     }
 }
 
+// Shuffles the edge ring of the model's first shell by marks, in a step of its own.
+void ShuffleEdges(znModel& model, std::mt19937& random) {
+    znShell* shell = model.FirstShell();
+    std::vector<znEdge*> edges;
+    for (znEdge* e = shell->EdgeRing(); e != nullptr; e = e->Next())
+        edges.push_back(e);
+    const bool step = model.History() != nullptr;
+    if (step) zn_World->HistoryOps()->Open(&model, 0);
+    for (std::size_t i = 0; i < edges.size(); ++i)
+        zn_World->Basic()->Mrked(edges[random() % edges.size()], 1);
+    if (step) zn_World->HistoryOps()->Close(&model);
+}
+
 // However a document orders a wire's edges (every order gives each vertex its turns), the
 // shell read comes back from its own file, and from that file's, with the same loops:
-// small wires whose edges come in shuffled orders and either way round, among them
-// orders in which the writer must split an edge because the turns of three vertices ask
-// for each other's edges first.
+// small wires whose edges come in shuffled orders and either way round, and, half of them,
+// with their edge ring shuffled after the read, among them rings in which the writer must
+// split an edge because the turns of three vertices ask for each other's edges first.
 TEST_F(KWF3CurveShellsTest, EveryOrderOfTurnsComesBackThroughTheWriter) {
     std::mt19937 random(20261215);
     int split = 0;
@@ -241,6 +257,10 @@ TEST_F(KWF3CurveShellsTest, EveryOrderOfTurnsComesBackThroughTheWriter) {
             }
             znModel* model =
                 ReadText(CurveDocument("CS_POLYLN", wire.points, children + "</Edges>"));
+            // The read gives the edge ring the document's order, which gives every vertex
+            // its turns; shuffled, it may ask the writer for edges the turns of other
+            // vertices want first.
+            if (order % 2 == 1) ShuffleEdges(*model, random);
             const std::string read = CurvePicture(*model);
             for (int save = 1; save <= 2; ++save) {
                 const std::string text = WriteText(model);

@@ -319,9 +319,11 @@ int CornerIndex(const znVertex* v) {
     return (p[0] > 0 ? 4 : 0) + (p[1] > 0 ? 2 : 0) + (p[2] > 0 ? 1 : 0);
 }
 
+// The ix of a surface shell's edge: from its lower point to its higher.
 std::string IxOf(const znEdge* e) {
-    return std::to_string(CornerIndex(e->FirstHalfEdge()->Vertex())) + " " +
-           std::to_string(CornerIndex(e->SecondHalfEdge()->Vertex()));
+    const int a = CornerIndex(e->FirstHalfEdge()->Vertex());
+    const int b = CornerIndex(e->SecondHalfEdge()->Vertex());
+    return std::to_string(std::min(a, b)) + " " + std::to_string(std::max(a, b));
 }
 
 // Edges and vertices go into groups by the material and link they refer to (an index

@@ -305,9 +305,11 @@ TEST_F(KWF3GroupsTest, TransformAttributesWrittenAndReadBack) {
         {"scaled, turned and moved", scaledTurn,
          "rotation=\"0 0 1 1.5708\" scale=\"2 1 1\" translation=\"0 0 5\"",
          "rotation=\"0 0 1 1.5707963267948963\" scale=\"2 1 1\" translation=\"0 0 5\""},
+        // In double precision a turn whose matrix, as read, decomposes to it again: the
+        // decomposition's own (0.5773502691896257 three times, 0.5000000000000003) reads
+        // back as one of other digits, its fifteen digits as themselves.
         {"an oblique turn", oblique, "rotation=\"0.57735 0.57735 0.57735 0.5\"",
-         "rotation=\"0.5773502691896257 0.5773502691896257 0.5773502691896257 "
-         "0.5000000000000003\""},
+         "rotation=\"0.577350269189626 0.577350269189626 0.577350269189626 0.5\""},
         {"a mirror", mirror, "scale=\"-1 1 1\"", nullptr},
         {"a shear", Frame(ex, znVector(0.5, 1, 0), ez, 2 * ez),
          "origin=\"0 0 2\" x-axis=\"1 0 0\" y-axis=\"0.5 1 0\" z-axis=\"0 0 1\"", nullptr},
@@ -545,9 +547,10 @@ TEST_F(KWF3GroupsTest, AGroupOfTwoParentsIsWrittenOnceAndReadBackShared) {
                                (znKWF3::FirstChildElement(child) == nullptr ? " empty" : ""));
             }
             std::sort(seen.begin(), seen.end());
-            // Double precision writes the angle as the decomposition gives it.
-            const std::string full = std::string("Id=\"A\" rotation=\"0 0 1 ") +
-                                     (precision ? "0.5000000000000003" : "0.5") + "\" shells 1";
+            // Double precision writes an angle whose turn, as read, gives it again: the
+            // decomposition's own, 0.5000000000000003, reads back as 0.5000000000000009,
+            // its fifteen digits as themselves.
+            const std::string full = std::string("Id=\"A\" rotation=\"0 0 1 0.5\" shells 1");
             const std::string instance = "Ref=\"A\" shells 0 empty";
             EXPECT_TRUE(seen == std::vector<std::string>({"P1: " + full, "P2: " + instance}) ||
                         seen == std::vector<std::string>({"P1: " + instance, "P2: " + full}))

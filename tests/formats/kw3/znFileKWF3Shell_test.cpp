@@ -217,9 +217,10 @@ TEST_F(KWF3ShellTest, TheTypeNamesTheShapeAndUnknownTypesAreIgnored) {
         znModel* model = ReadText(text);
         std::vector<znShell*> shells = cmdkit::Shells(model);
         ASSERT_EQ(shells.size(), *c.settings != '\0' ? 2u : 1u);
-        EXPECT_STREQ(Scene()->GetUserID(shells[0]), "after");
+        // In the order of the document.
+        EXPECT_STREQ(Scene()->GetUserID(shells.back()), "after");
         if (shells.size() == 2) {
-            EXPECT_EQ(Settings(shells[1]), c.settings);
+            EXPECT_EQ(Settings(shells.front()), c.settings);
         }
         EXPECT_EQ(topo::CheckStructure(*model), "");
     }

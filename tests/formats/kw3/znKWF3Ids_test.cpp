@@ -1,6 +1,7 @@
 // The Ids a KWF3 writer gives what it writes: the name when it has a non-digit character,
 // made unique among the names of its kind that the document registers ("name %1", "name
-// %2"); otherwise "_Mtl<index>", "_S<id>", "_G<id>", and nothing for faces, edges and
+// %2"); otherwise "_Mtl<index>", and "_S<n>", "_G<n>" for the n-th shell or group the
+// document names (the ids a read gives them are its own), and nothing for faces, edges and
 // vertices. Only what the document holds is registered: removed table entries and shells
 // outside the list do not count. Running names "_Bin1", "_Bin2".
 #include <gtest/gtest.h>
@@ -106,10 +107,11 @@ TEST_F(KWF3IdsTest, NamesGeneratedNamesAndNone) {
         {"second steel", znAtIDHash::kMaterialKind, 4, "steel %2"},
         {"wood beside a removed wood", znAtIDHash::kMaterialKind, 6, "wood"},
         {"beyond the table", znAtIDHash::kMaterialKind, 9, "_Mtl9"},
-        {"digits-only shell", ZN_KIND_SHELL, digits->Id(), "_S" + std::to_string(digits->Id())},
-        {"unnamed shell", ZN_KIND_SHELL, unnamed->Id(), "_S" + std::to_string(unnamed->Id())},
+        // The first shells and the second group named, whatever their ids.
+        {"digits-only shell", ZN_KIND_SHELL, digits->Id(), "_S1"},
+        {"unnamed shell", ZN_KIND_SHELL, unnamed->Id(), "_S2"},
         {"named group", ZN_KIND_GROUP, frame->Id(), "frame"},
-        {"digits-only group", ZN_KIND_GROUP, seven->Id(), "_G" + std::to_string(seven->Id())},
+        {"digits-only group", ZN_KIND_GROUP, seven->Id(), "_G2"},
         {"named face", ZN_KIND_FACE, top->Id(), "top"},
         {"digits-only face", ZN_KIND_FACE, numbered->Id(), ""},
         {"unnamed face", ZN_KIND_FACE, plain->Id(), ""},

@@ -122,10 +122,14 @@ TEST_F(KWF3RoundTripTest, WrittenShellsReadBackAsTheSameModel) {
         EXPECT_NE(text->find("encoding=\"Shift_JIS\""), std::string::npos);
         std::optional<std::vector<std::string>> ids = kw3kit::ShellIdsOf(*text);
         ASSERT_TRUE(ids.has_value());
+        // The unnamed shells (the Zentrac and the Gregory shell) by their places in the
+        // document.
+        std::vector<std::string> expected = {"cube", "frame", kJapanese};
+        for (std::size_t i = 0; i < ids->size(); ++i) {
+            if ((*ids)[i].starts_with("_S")) expected.push_back("_S" + std::to_string(i + 1));
+        }
+        EXPECT_EQ(expected.size(), 5u);
         std::sort(ids->begin(), ids->end());
-        std::vector<std::string> expected = {"_S" + std::to_string(gregory->Id()),
-                                             "_S" + std::to_string(zentrac->Id()), "cube", "frame",
-                                             kJapanese};
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(*ids, expected);
     }
