@@ -24,6 +24,7 @@
 #include "znCurve.h"
 #include "znEdge.h"
 #include "znElemAttrs.h"
+#include "znEps.h"
 #include "znEuler.h"
 #include "znExchangeGuards.h"
 #include "znFace.h"
@@ -40,6 +41,7 @@
 #include "znSceneRecord.h"
 #include "znShape.h"
 #include "znShell.h"
+#include "znShellExchange.h"
 #include "znSurface.h"
 #include "znTextCodec.h"
 #include "znVertex.h"
@@ -255,6 +257,109 @@ bool DropRunsOnASide(znPolygon& mesh) {
     return kept.Size() > 0;
 }
 
+// The mesh as the file holds it: its points times the scale, each the float nearest.
+znPolygon AsWritten(const znPolygon& mesh, double scale) {
+    znPolygon written;
+    znArray<znVector> points(mesh.Points().Size());
+    for (int i = 0; i < points.Size(); ++i) {
+        const znVector& p = mesh.Points()[i];
+        points[i] = znVector(static_cast<float>(p[0] * scale), static_cast<float>(p[1] * scale),
+                             static_cast<float>(p[2] * scale));
+    }
+    written.Points() = points;
+    written.PointRuns() = mesh.PointRuns();
+    return written;
+}
+
+// Whether a read keeps every run of the mesh as a face with area, judging each by the
+// rounding of the coordinates the file gives it, as the import does
+// (znExchange::LeaveOutFacesWithoutArea).
+bool ReadsWhole(const znPolygon& mesh, double scale, double tolerance) {
+    znPolygon written = AsWritten(mesh, scale);
+    return znExchange::LeaveOutFacesWithoutArea(written, tolerance) == 0;
+}
+
+// A thin face far from the origin, whose corners include corners of other faces set into
+// its sides, divides about its centre into needles: triangles whose corners lie within a
+// float's step of one line there, which a read leaves out as faces without area, so that
+// every save of the file opened again lost faces and made others. Its outline without the
+// corners lying on the line between their neighbours, and between them along it, goes out
+// instead, where that is a triangle the read keeps: the read sets the other faces' corners
+// into its sides again. The
+// mesh is left as it was otherwise (a face with holes, texture runs of its own, corners the
+// mesh does not hold); false then.
+bool StraightenedMesh(const znFace& face, znPolygon& mesh, double scale, double tolerance) {
+    const znLoop* outer = face.OuterLoop();
+    if (outer == nullptr || face.LoopRing() != outer || outer->Next() != nullptr ||
+        mesh.TexRuns().Size() > 0)
+        return false;
+    const znArray<znVector>& points = mesh.Points();
+    // The outline's corners as points of the mesh.
+    std::vector<std::int32_t> corners;
+    const znHalfEdge* first = outer->FirstHalfEdge();
+    const znHalfEdge* h = first;
+    do {
+        const znVector p = h->Vertex()->Position();
+        std::int32_t at = -1;
+        for (std::int32_t i = 0; i < points.Size() && at < 0; ++i) {
+            if (points[i][0] == p[0] && points[i][1] == p[1] && points[i][2] == p[2]) at = i;
+        }
+        if (at < 0) return false;
+        corners.push_back(at);
+        h = h->Next();
+    } while (h != first && h != nullptr);
+    const auto hasArea = [&](std::int32_t a, std::int32_t b, std::int32_t c) {
+        znPolygon triangle;
+        triangle.Points() = points;
+        const std::int32_t runs[4] = {a, b, c, -1};
+        triangle.PointRuns() = znArray<std::int32_t>(runs, 4);
+        return ReadsWhole(triangle, scale, tolerance);
+    };
+    for (bool dropped = true; dropped && corners.size() > 3;) {
+        dropped = false;
+        for (std::size_t k = 0; k < corners.size() && corners.size() > 3; ++k) {
+            const std::int32_t before = corners[(k + corners.size() - 1) % corners.size()];
+            const std::int32_t after = corners[(k + 1) % corners.size()];
+            // Between its neighbours, not where the outline turns back along a needle.
+            const znVector along = points[after] - points[before];
+            const double t = ((points[corners[k]] - points[before]) * along) / (along * along);
+            if (!(t > 0.0 && t < 1.0) || hasArea(before, corners[k], after)) continue;
+            corners.erase(corners.begin() + static_cast<std::ptrdiff_t>(k));
+            dropped = true;
+        }
+    }
+    if (corners.size() != 3 || !hasArea(corners[0], corners[1], corners[2])) return false;
+    // The triangle turns as the mesh's runs did, whatever way the outline runs.
+    const auto area = [&](std::int32_t a, std::int32_t b, std::int32_t c) {
+        return znVector::Cross(points[b] - points[a], points[c] - points[a]);
+    };
+    znVector turn(0.0, 0.0, 0.0);
+    int start = 0, end = 0;
+    for (int from = 0; mesh.NextRun(from, start, end) > 0; from = end) {
+        for (int i = start + 1; i + 1 < end; ++i)
+            turn = turn + area(mesh.PointRuns()[start], mesh.PointRuns()[i], mesh.PointRuns()[i + 1]);
+    }
+    if (area(corners[0], corners[1], corners[2]) * turn < 0.0) std::swap(corners[1], corners[2]);
+    znPolygon straight = mesh;
+    znArray<znVector> kept(3), normals, coords;
+    const bool withNormals = mesh.Normals().Size() == points.Size();
+    const bool withCoords = mesh.TexCoords().Size() == points.Size();
+    if (withNormals) normals.SetSize(3);
+    if (withCoords) coords.SetSize(3);
+    for (int k = 0; k < 3; ++k) {
+        kept[k] = points[corners[static_cast<std::size_t>(k)]];
+        if (withNormals) normals[k] = mesh.Normals()[corners[static_cast<std::size_t>(k)]];
+        if (withCoords) coords[k] = mesh.TexCoords()[corners[static_cast<std::size_t>(k)]];
+    }
+    straight.Points() = kept;
+    if (withNormals) straight.Normals() = normals;
+    if (withCoords) straight.TexCoords() = coords;
+    const std::int32_t runs[4] = {0, 1, 2, -1};
+    straight.PointRuns() = znArray<std::int32_t>(runs, 4);
+    mesh = straight;
+    return true;
+}
+
 class Exporter {
   public:
     Exporter(int divisionCount, int normals)
@@ -315,6 +420,9 @@ class Exporter {
             // A face of no area carries nothing the file can hold: it is left out.
             if (!DropRunsOnOnePoint(mesh)) continue;
             if (HasSideOnOneVertex(face) && !DropRunsOnASide(mesh)) continue;
+            // A face of one triangle goes out as it is; only a division can make needles.
+            if (mesh.PointRuns().Size() > 4 && !ReadsWhole(mesh, Scale(), readTolerance_))
+                StraightenedMesh(*face, mesh, Scale(), readTolerance_);
             VlNode* material = nullptr;
             VlNode* texture = nullptr;
             if (scene_ != nullptr) {
@@ -465,6 +573,8 @@ class Exporter {
     znSceneAttrModule* scene_;
     int divisionCount_;
     int normals_;
+    // The tolerance Open reads a file with, by which it leaves out faces without area.
+    const double readTolerance_ = znEps::Current().AngleTol();
     // One node per table index, shared by every Shape that uses it; for this call only.
     std::vector<VlNodeRef> materials_{1};
     std::vector<VlNodeRef> textures_{1};
