@@ -97,10 +97,18 @@ void SameAngles(std::vector<Round>& order, const std::vector<double>& reach) {
 
 }  // namespace
 
+znVector RoundingSteps(const znVector& magnitude, double tolerance) {
+    znVector steps;
+    for (int c = 0; c < 3; ++c) {
+        const double step = FloatStep(magnitude[c]);
+        steps[c] = tolerance > 0.0 ? std::min(step, tolerance) : step;
+    }
+    return steps;
+}
+
 std::vector<std::pair<std::size_t, std::size_t>> PairRoundSide(const znVector& low,
                                                                const znVector& high,
-                                                               const std::vector<SideRound>& sides,
-                                                               double tolerance) {
+                                                               const std::vector<SideRound>& sides) {
     std::vector<std::pair<std::size_t, std::size_t>> pairs;
     const znVector axis = high - low;
     const double length2 = axis * axis;
@@ -145,11 +153,8 @@ std::vector<std::pair<std::size_t, std::size_t>> PairRoundSide(const znVector& l
         // coordinate of some other face round the side says nothing of this one's.
         const znVector turn = Cross(axis, into) * (1.0 / (length * distance));
         double moved = 0.0;
-        for (int c = 0; c < 3; ++c) {
-            const double step = tolerance > 0.0 ? std::min(FloatStep(side.magnitude[c]), tolerance)
-                                                : FloatStep(side.magnitude[c]);
-            moved += std::fabs(turn[c]) * step;
-        }
+        for (int c = 0; c < 3; ++c)
+            moved += std::fabs(turn[c]) * side.steps[c];
         reach.push_back(std::min(2.0 * moved / distance, kMostReach));
     }
     SameAngles(order, reach);

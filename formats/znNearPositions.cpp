@@ -592,14 +592,29 @@ Layout Lay(const std::vector<znPolygon*>& sets, const Gathered& g, UnionFind& ro
         side.b = roots.Find(side.b);
     }
     std::erase_if(l.sides, [](const Side& side) { return side.a == side.b; });
-    // The sides by place, either way round.
-    std::vector<Index> order(l.sides.size());
-    std::iota(order.begin(), order.end(), 0);
+    // The sides by place, either way round: by lower end counted out, then by higher end
+    // within each, as most positions have a few sides. A sort of every side by its place
+    // took a sixth of the read of a level of many copies.
     const auto place = [&](Index i) {
         const Side& side = l.sides[static_cast<std::size_t>(i)];
         return std::pair(std::min(side.a, side.b), std::max(side.a, side.b));
     };
-    std::sort(order.begin(), order.end(), [&](Index x, Index y) { return place(x) < place(y); });
+    std::vector<Index> order(l.sides.size());
+    {
+        std::vector<Index> from(n + 1, 0);
+        for (const Side& side : l.sides)
+            ++from[static_cast<std::size_t>(std::min(side.a, side.b)) + 1];
+        for (std::size_t v = 0; v < n; ++v)
+            from[v + 1] += from[v];
+        std::vector<Index> fill(from.begin(), from.end() - 1);
+        for (Index i = 0; i < static_cast<Index>(l.sides.size()); ++i)
+            order[static_cast<std::size_t>(fill[static_cast<std::size_t>(place(i).first)]++)] = i;
+        for (std::size_t v = 0; v < n; ++v) {
+            if (from[v + 1] - from[v] > 1)
+                std::sort(order.begin() + from[v], order.begin() + from[v + 1],
+                          [&](Index x, Index y) { return place(x).second < place(y).second; });
+        }
+    }
     l.pieces = UnionFind(static_cast<std::size_t>(l.faces));
     l.open.assign(l.sides.size(), 0);
     for (std::size_t i = 0; i < order.size();) {

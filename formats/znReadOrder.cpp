@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <map>
 #include <unordered_map>
+#include <span>
 #include <utility>
 
 #include "znBasic.h"
@@ -45,44 +46,85 @@ std::vector<T*> Members(T* head) {
 // its own, trades with the first element that does not, until every one stands in its
 // own: a mark for each element out of place and one for each cycle of them.
 template <class T, class Mark>
-void OrderRing(T* head, const std::vector<T*>& order, Mark mark) {
-    const std::vector<T*> now = Members(head);
+void OrderRing(T* head, std::span<T* const> order, Mark mark) {
+    // Most rings of a read are small and in order already, or a turn from it (a face and
+    // the opening made after it): they cost a walk and no room of their own. The room of
+    // the others is kept from ring to ring.
+    {
+        std::size_t i = 0;
+        T* x = head;
+        for (; x != nullptr && i < order.size() && x == order[i]; x = x->Next())
+            ++i;
+        if (i == order.size()) return;
+        // A turn of the ring: from the first of order, the others follow it round.
+        T* from = head;
+        while (from != nullptr && from != order.front())
+            from = from->Next();
+        if (from != nullptr && from != head) {
+            std::size_t k = 0;
+            T* y = from;
+            do {
+                if (k < order.size() && y != order[k]) break;
+                ++k;
+                y = y->Next() != nullptr ? y->Next() : head;
+            } while (y != from);
+            if (y == from && k >= order.size()) {
+                mark(from, 0);
+                return;
+            }
+        }
+    }
+    thread_local std::vector<const void*> now;
+    thread_local std::vector<std::size_t> want, inPlace, belongs;
+    now.clear();
+    for (T* x = head; x != nullptr; x = x->Next())
+        now.push_back(x);
     const std::size_t n = now.size();
     if (n < 2) return;
-    std::unordered_map<const T*, std::size_t> at;
-    at.reserve(n);
-    for (std::size_t i = 0; i < n; ++i)
-        at.emplace(now[i], i);
     // The place each element belongs in: those of order first, the others after them.
-    std::vector<std::size_t> want(n, n);
+    want.assign(n, n);
     std::size_t placed = 0;
-    for (T* x : order) {
-        const auto found = at.find(x);
-        if (found == at.end() || want[found->second] != n) continue;
-        want[found->second] = placed++;
+    const auto placeOf = [&](const T* x) -> std::size_t {
+        return static_cast<std::size_t>(std::find(now.begin(), now.end(), x) - now.begin());
+    };
+    if (n <= 16) {
+        for (T* x : order) {
+            const std::size_t at = placeOf(x);
+            if (at == n || want[at] != n) continue;
+            want[at] = placed++;
+        }
+    } else {
+        std::unordered_map<const void*, std::size_t> at;
+        at.reserve(n);
+        for (std::size_t i = 0; i < n; ++i)
+            at.emplace(now[i], i);
+        for (T* x : order) {
+            const auto found = at.find(x);
+            if (found == at.end() || want[found->second] != n) continue;
+            want[found->second] = placed++;
+        }
     }
     for (std::size_t i = 0; i < n; ++i) {
         if (want[i] == n) want[i] = placed++;
     }
     // The turn that leaves the most elements in place.
-    std::vector<std::size_t> inPlace(n, 0);
+    inPlace.assign(n, 0);
     for (std::size_t i = 0; i < n; ++i)
         ++inPlace[(i + n - want[i]) % n];
     std::size_t turn = 0;
     for (std::size_t r = 1; r < n; ++r) {
         if (inPlace[r] > inPlace[turn]) turn = r;
     }
-    if (turn != 0) mark(now[turn], 0);
+    const auto element = [&](std::size_t k) { return static_cast<T*>(const_cast<void*>(now[k])); };
+    if (turn != 0) mark(element(turn), 0);
     // Per place read from the head: the element there and the place it belongs in.
-    std::vector<T*> element(n);
-    std::vector<std::size_t> belongs(n);
-    for (std::size_t k = 0; k < n; ++k) {
-        element[k] = now[(turn + k) % n];
+    std::rotate(now.begin(), now.begin() + static_cast<std::ptrdiff_t>(turn), now.end());
+    belongs.resize(n);
+    for (std::size_t k = 0; k < n; ++k)
         belongs[k] = want[(turn + k) % n];
-    }
     const auto trade = [&](std::size_t k) {
-        mark(element[k], 1);
-        std::swap(element[0], element[k]);
+        mark(element(k), 1);
+        std::swap(now[0], now[k]);
         std::swap(belongs[0], belongs[k]);
     };
     std::size_t scan = 1;
@@ -149,34 +191,56 @@ znHalfEdge* SideBetween(const znVertex* v, const znVertex* w) {
     return nullptr;
 }
 
+// The elements with the shells they lie in, handed to order shell by shell in the order of
+// the shells' first elements, each shell's in the order given: gathered in one list, not a
+// list for each shell, as a read of a million shells of a face each would make.
+template <class T, class Order>
+void ByShell(const std::vector<T*>& elements, Order order) {
+    std::unordered_map<const znShell*, std::size_t> at;
+    std::vector<std::size_t> shellOf(elements.size());
+    std::vector<znShell*> shells;
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        const auto [entry, made] = at.try_emplace(elements[i]->Shell(), shells.size());
+        if (made) shells.push_back(elements[i]->Shell());
+        shellOf[i] = entry->second;
+    }
+    std::vector<std::size_t> start(shells.size() + 1, 0);
+    for (const std::size_t s : shellOf)
+        ++start[s + 1];
+    for (std::size_t s = 0; s < shells.size(); ++s)
+        start[s + 1] += start[s];
+    std::vector<T*> grouped(elements.size());
+    std::vector<std::size_t> fill(start.begin(), start.end() - 1);
+    for (std::size_t i = 0; i < elements.size(); ++i)
+        grouped[fill[shellOf[i]]++] = elements[i];
+    for (std::size_t s = 0; s < shells.size(); ++s)
+        order(*shells[s], std::span<T* const>(grouped.data() + start[s], start[s + 1] - start[s]));
+}
+
 // The live elements of the ids, of each shell they lie in, handed to order shell by shell
 // in the order of the shells' first elements.
 template <class T, class Order>
 void OrderOfShells(const znElHash& table, int kind, const std::vector<int>& ids, Order order) {
-    std::vector<std::pair<znShell*, std::vector<T*>>> shells;
-    std::unordered_map<const znShell*, std::size_t> at;
+    std::vector<T*> elements;
+    elements.reserve(ids.size());
     for (const int id : ids) {
         auto* x = static_cast<T*>(id > 0 ? table.Find(kind, id) : nullptr);
-        if (x == nullptr || x->Shell() == nullptr) continue;
-        const auto [entry, made] = at.try_emplace(x->Shell(), shells.size());
-        if (made) shells.emplace_back(x->Shell(), std::vector<T*>());
-        shells[entry->second].second.push_back(x);
+        if (x != nullptr && x->Shell() != nullptr) elements.push_back(x);
     }
-    for (auto& [shell, elements] : shells)
-        order(*shell, elements);
+    ByShell(elements, order);
 }
 
 }  // namespace
 
-void OrderFaces(znShell& shell, const std::vector<znFace*>& order) {
+void OrderFaces(znShell& shell, std::span<znFace* const> order) {
     OrderRing(shell.FaceRing(), order, [](znFace* f, int relink) { Basic().Mrkfc(f, relink); });
 }
 
-void OrderEdges(znShell& shell, const std::vector<znEdge*>& order) {
+void OrderEdges(znShell& shell, std::span<znEdge* const> order) {
     OrderRing(shell.EdgeRing(), order, [](znEdge* e, int relink) { Basic().Mrked(e, relink); });
 }
 
-void OrderVertices(znShell& shell, const std::vector<znVertex*>& order) {
+void OrderVertices(znShell& shell, std::span<znVertex* const> order) {
     OrderRing(shell.VertexRing(), order,
               [](znVertex* v, int relink) { Basic().Mrkvx(v, relink); });
 }
@@ -205,9 +269,35 @@ std::vector<T*> ByAge(T* head) {
 
 }  // namespace
 
+namespace {
+
+// Turns the ring read from head to its first made member, where the members run from it in
+// the order they were made, as the rings of a read do: a walk or two, where sorting the
+// members of a read of a million shells would take many.
+template <class T, class Mark>
+bool TurnToOldest(T* head, Mark mark) {
+    if (head == nullptr) return true;
+    T* oldest = head;
+    for (T* x = head->Next(); x != nullptr; x = x->Next()) {
+        if (x->Id() < oldest->Id()) oldest = x;
+    }
+    T* x = oldest;
+    do {
+        T* next = x->Next() != nullptr ? x->Next() : head;
+        if (next != oldest && !(x->Id() < next->Id())) return false;
+        x = next;
+    } while (x != oldest);
+    if (oldest != head) mark(oldest);
+    return true;
+}
+
+}  // namespace
+
 void TurnToFirstMade(znModel& model) {
-    TurnShells(model, ByAge(model.FirstShell()));
-    TurnGroups(model, ByAge(model.FirstGroup()));
+    if (!TurnToOldest(model.FirstShell(), [](znShell* s) { Basic().Mrkshl(s); }))
+        TurnShells(model, ByAge(model.FirstShell()));
+    if (!TurnToOldest(model.FirstGroup(), [](znGroup* g) { Basic().Mrkgrp(g); }))
+        TurnGroups(model, ByAge(model.FirstGroup()));
 }
 
 LoopStart StartOfRun(const znArray<int>& runs, int position, const znArray<znPoint*>& points,
@@ -320,9 +410,7 @@ void ShellOrder::Mark(znModel& model) const {
     const auto find = [&](int kind, int id) { return id > 0 ? table.Find(kind, id) : nullptr; };
     // The starts of one face come one after another (an outer loop and its holes); the
     // faces in the order of their first starts, the shells in the order of their first faces.
-    std::vector<std::pair<znShell*, std::vector<znFace*>>> shells;
-    std::unordered_map<const znShell*, std::size_t> shellAt;
-    std::size_t lastShell = 0;
+    std::vector<znFace*> faces;
     std::vector<const LoopStart*> wanted;
     std::vector<znLoop*> loops;
     for (std::size_t i = 0; i < starts.size();) {
@@ -336,23 +424,16 @@ void ShellOrder::Mark(znModel& model) const {
                 wanted.push_back(&starts[k]);
             StartLoops(*face, wanted.data(), wanted.size(), loops);
             if (loops.size() > 1) TurnLoops(*face, loops);
-            znShell* shell = face->Shell();
-            if (shells.empty() || shells[lastShell].first != shell) {
-                const auto [at, made] = shellAt.try_emplace(shell, shells.size());
-                if (made) shells.emplace_back(shell, std::vector<znFace*>());
-                lastShell = at->second;
-            }
-            shells[lastShell].second.push_back(face);
+            if (face->Shell() != nullptr) faces.push_back(face);
         }
         i = end;
     }
-    for (auto& [shell, ordered] : shells)
-        OrderFaces(*shell, ordered);
+    ByShell(faces, [](znShell& shell, std::span<znFace* const> f) { OrderFaces(shell, f); });
     // The vertices and edges, shell by shell.
     OrderOfShells<znVertex>(table, ZN_KIND_VERTEX, vertices,
-                            [](znShell& shell, const std::vector<znVertex*>& v) { OrderVertices(shell, v); });
+                            [](znShell& shell, std::span<znVertex* const> v) { OrderVertices(shell, v); });
     OrderOfShells<znEdge>(table, ZN_KIND_EDGE, edges,
-                          [](znShell& shell, const std::vector<znEdge*>& e) { OrderEdges(shell, e); });
+                          [](znShell& shell, std::span<znEdge* const> e) { OrderEdges(shell, e); });
 }
 
 }  // namespace znExchange

@@ -12,6 +12,7 @@
 // behind a head the marks chose: they come last.
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include "znArray.h"
@@ -33,9 +34,9 @@ namespace znExchange {
 // (those of other rings, repeated ones and nulls passed over), then the others as they
 // run now. A ring that runs in order from another head costs one mark; otherwise each
 // element out of its place costs about one.
-void OrderFaces(znShell& shell, const std::vector<znFace*>& order);
-void OrderEdges(znShell& shell, const std::vector<znEdge*>& order);
-void OrderVertices(znShell& shell, const std::vector<znVertex*>& order);
+void OrderFaces(znShell& shell, std::span<znFace* const> order);
+void OrderEdges(znShell& shell, std::span<znEdge* const> order);
+void OrderVertices(znShell& shell, std::span<znVertex* const> order);
 
 // Marks the head of a ring that can only be turned (shells, groups, a face's loops): the
 // one from which the elements of order (those of the ring) run in that order, where the

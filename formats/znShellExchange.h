@@ -174,13 +174,18 @@ WeldedFaces WeldFaceSets(const std::vector<const znPolygon*>& sets, double toler
 
 // One face's side along a place that more than two faces' sides run along: whether it runs
 // from the lower end to the higher, its face, the centre of its face's corners, and the
-// largest magnitude of those corners along each axis, by which their rounding is judged.
+// rounding of those corners along each axis (a float's step at their largest magnitude
+// there, never more than a positive tolerance: RoundingSteps).
 struct SideRound {
     bool up;
     std::int32_t face;
     znVector centre;
-    znVector magnitude;
+    znVector steps;
 };
+
+// The steps of a float at the magnitudes along each axis, none more than a positive
+// tolerance.
+znVector RoundingSteps(const znVector& magnitude, double tolerance);
 
 // The sides round the place from low to high paired (indices into sides), each pair running
 // opposite ways, as the solid between the faces says: each face with the first face running
@@ -194,8 +199,7 @@ struct SideRound {
 // there, is set between the faces of the one pair the others make.
 std::vector<std::pair<std::size_t, std::size_t>> PairRoundSide(const znVector& low,
                                                                const znVector& high,
-                                                               const std::vector<SideRound>& sides,
-                                                               double tolerance);
+                                                               const std::vector<SideRound>& sides);
 
 // How far apart two positions a file gives may lie through the rounding of their
 // coordinates alone: a few steps of a single-precision float at their magnitude, but no

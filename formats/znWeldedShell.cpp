@@ -203,7 +203,7 @@ Places Sort(const Faces& g) {
 // cannot hold holes writes a polygon with one.
 std::vector<Index> PairSides(const Faces& g, const std::vector<Index>& faceOf,
                              const std::vector<znVector>& centre,
-                             const std::vector<znVector>& magnitude, double tolerance,
+                             const std::vector<znVector>& steps,
                              std::vector<std::pair<Index, Index>>& bridges) {
     bridges.clear();
     const auto n = static_cast<Index>(g.corner.size());
@@ -238,10 +238,9 @@ std::vector<Index> PairSides(const Faces& g, const std::vector<Index>& faceOf,
         round.clear();
         for (Index i = b; i < e; ++i)
             round.push_back({up(side(i)), face(side(i)), centreOf(face(side(i))),
-                             magnitude[static_cast<std::size_t>(face(side(i)))]});
+                             steps[static_cast<std::size_t>(face(side(i)))]});
         for (const auto& [x, y] : PairRoundSide(g.positions[static_cast<std::size_t>(lo)],
-                                                g.positions[static_cast<std::size_t>(hi)], round,
-                                                tolerance))
+                                                g.positions[static_cast<std::size_t>(hi)], round))
             pair(side(b + static_cast<Index>(x)), side(b + static_cast<Index>(y)));
     }
     return mate;
@@ -410,7 +409,26 @@ std::vector<std::vector<Index>> Pinches(const Faces& g, const std::vector<Index>
                         pieces.Find(faceOf[static_cast<std::size_t>(c)]), r,
                         faceOf[static_cast<std::size_t>(c)]});
     }
-    std::sort(fans.begin(), fans.end());
+    // By position counted out, then sorted within each: most positions have a few fans, and
+    // a sort of every corner's fan took a seventh of the read of a level of many copies.
+    {
+        const std::size_t positions = g.positions.size();
+        std::vector<std::size_t> from(positions + 1, 0);
+        for (const Fan& fan : fans)
+            ++from[static_cast<std::size_t>(fan.position) + 1];
+        for (std::size_t v = 0; v < positions; ++v)
+            from[v + 1] += from[v];
+        std::vector<Fan> sorted(fans.size());
+        std::vector<std::size_t> fill(from.begin(), from.end() - 1);
+        for (const Fan& fan : fans)
+            sorted[fill[static_cast<std::size_t>(fan.position)]++] = fan;
+        for (std::size_t v = 0; v < positions; ++v) {
+            if (from[v + 1] - from[v] > 1)
+                std::sort(sorted.begin() + static_cast<std::ptrdiff_t>(from[v]),
+                          sorted.begin() + static_cast<std::ptrdiff_t>(from[v + 1]));
+        }
+        fans.swap(sorted);
+    }
     std::vector<Index> chosen, faces;
     for (std::size_t i = 0; i < fans.size();) {
         std::size_t j = i;
@@ -455,9 +473,9 @@ WeldedFaces WeldFaceSets(const std::vector<const znPolygon*>& sets, double toler
         return g.positions[static_cast<std::size_t>(g.corner[static_cast<std::size_t>(c)])];
     };
     // The centre of each face's corners, which turning a face leaves where it is, and the
-    // largest magnitude of its corners along each axis, which its rounding is judged by.
+    // rounding of its corners along each axis, which its angle round a side is judged by.
     std::vector<znVector> centre(static_cast<std::size_t>(g.FaceCount()));
-    std::vector<znVector> magnitude(static_cast<std::size_t>(g.FaceCount()));
+    std::vector<znVector> steps(static_cast<std::size_t>(g.FaceCount()));
     for (Index f = 0; f < g.FaceCount(); ++f) {
         const Index b = g.faceStart[static_cast<std::size_t>(f)];
         const Index e = g.faceStart[static_cast<std::size_t>(f) + 1];
@@ -469,12 +487,12 @@ WeldedFaces WeldFaceSets(const std::vector<const znPolygon*>& sets, double toler
                 most[k] = std::max(most[k], std::fabs(at(c)[k]));
         }
         centre[static_cast<std::size_t>(f)] = sum * (1.0 / static_cast<double>(e - b));
-        magnitude[static_cast<std::size_t>(f)] = most;
+        steps[static_cast<std::size_t>(f)] = RoundingSteps(most, tolerance);
     }
     std::vector<std::pair<Index, Index>> bridges;
-    std::vector<Index> mate = PairSides(g, faceOf, centre, magnitude, tolerance, bridges);
+    std::vector<Index> mate = PairSides(g, faceOf, centre, steps, bridges);
     if (TurnPieces(g, faceOf, mate, centre))
-        mate = PairSides(g, faceOf, centre, magnitude, tolerance, bridges);
+        mate = PairSides(g, faceOf, centre, steps, bridges);
 
     // The corners each pairing makes one point: a side's start with its mate's end, and its
     // end with its mate's start. A pairing that gives a face one point twice is taken back
