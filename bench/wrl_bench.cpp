@@ -28,8 +28,8 @@
 // kernel builds a line set, saved as Save As writes .wrl. Its edges have one material, or
 // one of three at random each (materials 1 or 3); they go into the build in the lattice's
 // order (order 0), shuffled and each either way round (1), or so and then saved, opened
-// again and only then given their materials (2), whose turns follow no order its edges were
-// made in. Reported: the save, the planning of its line sets alone (vlWireLineSets.h, as
+// again and only then given their materials (2), whose edges were then made in the order of
+// the file. Reported: the save, the planning of its line sets alone (vlWireLineSets.h, as
 // the export calls it) and the edges; the sizes a factor 4 apart show the growth.
 #include <benchmark/benchmark.h>
 

@@ -475,7 +475,7 @@ class Exporter {
             return reinterpret_cast<const void*>(
                 static_cast<std::intptr_t>(IsMaterialEntry(index) ? index : 0));
         };
-        for (const vlWireLineSet& set : vlWireLineSets(*shell, polyline, entry)) {
+        for (const vlWireLineSet& set : vlWireLineSets(*shell, polyline, entry, Scale())) {
             VlNode* material =
                 scene_ != nullptr ? MaterialNode(scene_->GetMaterialIndex(set.edge)) : nullptr;
             ShapeRun::Piece& piece = run.Add(material, nullptr);

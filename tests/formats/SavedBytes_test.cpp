@@ -18,6 +18,7 @@
 #include "FileBytes.h"
 #include "GzipKit.h"
 #include "Kwf3Kit.h"
+#include "WireKit.h"
 #include "ktFileCommands.h"
 #include "znCsOp.h"
 #include "znEdge.h"
@@ -240,3 +241,50 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<PinnedModel>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// The Shapes of the text that hold line sets, in their order, as the writer prints them.
+std::string LineSetShapes(const std::string& text) {
+    std::string out;
+    for (std::size_t at = text.find("Shape\n"); at != std::string::npos;
+         at = text.find("Shape\n", at + 1)) {
+        const std::size_t line = text.rfind('\n', at) + 1;
+        const std::string close = "\n" + text.substr(line, at - line) + "}\n";
+        const std::size_t end = text.find(close, at);
+        if (end == std::string::npos) break;
+        const std::string shape = text.substr(at, end + close.size() - at);
+        if (shape.find("IndexedLineSet") != std::string::npos) out += shape;
+    }
+    return out;
+}
+
+}  // namespace
+
+// The kept wire scene opens with the wire it was saved from (its loops, its edges and their
+// materials), and a save of what opened writes its line sets again byte for byte, as every
+// save after it does. (Its cube is no part of this: a cube's faces go out divided.)
+TEST_F(SavedBytesTest, TheKeptWireOpensAsItWasAndSavesItsLineSetsAgain) {
+    // The current model's shells other than curve shells taken away.
+    const auto keepTheWires = [] {
+        InStep([] {
+            for (znShell* shell : cmdkit::Shells(zn_World->CurrentModel())) {
+                if (shell->GetCs() == nullptr) zn_World->Euler()->KillShell(shell);
+            }
+        });
+    };
+    WireScene();
+    keepTheWires();
+    const std::string built = wirekit::CurvePicture(*zn_World->CurrentModel());
+    const std::string kept = std::string(QORTEX_PINNED_DIR) + "/wire_scene.wrl";
+    std::string reason;
+    ASSERT_EQ(cmdkit::OpenModel(kept, &reason), 0) << reason;
+    keepTheWires();
+    EXPECT_EQ(wirekit::CurvePicture(*zn_World->CurrentModel()), built);
+    const std::string path = File("again.wrl");
+    ASSERT_EQ(cmdkit::SaveModel(path, &reason), 0) << reason;
+    const std::string lines = LineSetShapes(testfiles::Slurp(kept));
+    EXPECT_NE(lines, "");
+    EXPECT_EQ(LineSetShapes(testfiles::Slurp(path)), lines);
+}
+

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "VrmlKit.h"
+#include "znEdge.h"
 #include "znFace.h"
 #include "znPolyline.h"
 #include "znSceneRecord.h"
@@ -147,10 +148,11 @@ TEST_F(CoinExportTest, CoinReadsWhatTheExportWrites) {
                                "0, 1 0 0, 1 1 0 ] } coordIndex [ 0 1 2 ] } }"))
                  ->GetShells();
          },
-         "Coordinate 2, Group 2, IndexedLineSet 2, Shape 2, Transform 1, errors 0"},
-        // A wire of a cube's edges and two diagonals whose turns the export splits a side to
-        // list: a line set of several polylines, one of them a side of no length.
-        {"a curve shell whose turns split a side",
+         "Coordinate 1, Group 2, IndexedLineSet 1, Shape 1, Transform 1, errors 0"},
+        // A wire of a cube's edges and two diagonals built in one pass, its edges red and
+        // blue in turn: line sets of one material each whose sides have points of their own,
+        // several on one place.
+        {"a curve shell whose line sets give a place several points",
          [&] {
              znPolyline set;
              for (int k = 0; k < 8; ++k)
@@ -163,11 +165,17 @@ TEST_F(CoinExportTest, CoinReadsWhatTheExportWrites) {
              InStep([&] {
                  znArray<znPoint*> points;
                  shell = znExchange::BuildIndexedCurveShells(set, 0, points)[0]->Shell();
+                 const int materials[] = {Scene()->SetMaterial(Model(), red(), 0),
+                                          Scene()->SetMaterial(Model(), red(), 0)};
+                 int k = 0;
+                 for (znEdge* e = shell->EdgeRing(); e != nullptr; e = e->Next())
+                     Scene()->SetMaterialIndex(e, materials[k++ % 2]);
              });
              return ArrayOf({shell});
          },
-         "Coordinate 3, Group 2, IndexedLineSet 3, Shape 3, Transform 1, errors 0"},
-        // Line sets of a cube's loops in three materials, which go out a loop each.
+         "Appearance 6, Coordinate 6, Group 2, IndexedLineSet 6, Material 2, Shape 6, Transform 1, "
+         "errors 0"},
+        // Line sets of a cube's loops in three materials, which go out as they were read.
         {"a curve shell of loops of three materials",
          [&] {
              const std::string corners =
@@ -187,7 +195,7 @@ TEST_F(CoinExportTest, CoinReadsWhatTheExportWrites) {
                                           lines(nullptr, "0 4 6 2 0 -1 1 3 7 5 1 -1")))
                  ->GetShells();
          },
-         "Appearance 4, Coordinate 6, Group 2, IndexedLineSet 6, Material 2, Shape 6, Transform 1, "
+         "Appearance 2, Coordinate 3, Group 2, IndexedLineSet 3, Material 2, Shape 3, Transform 1, "
          "errors 0"},
     };
     for (const Row& row : rows) {

@@ -296,14 +296,19 @@ TEST_F(ExportTest, ShapesMaterialsTexturesAndPlacements) {
              EXPECT_EQ(Occurrences(text, "material USE _VL00000\n"), 1);
              EXPECT_EQ(Occurrences(text, "Blue"), 0);
          }},
-        {"a curve shell gives one line set per edge",
+        {"a curve shell read of one polyline goes out as that polyline",
          [&] {
              znModel* lines = Import(vrmlkit::Scene(
                  "Shape { geometry IndexedLineSet { coord Coordinate { point [ 0 0 0, 1 0 0, 1 1 0,"
                  " 0 1 0 ] } coordIndex [ 0 1 2 3 ] } }"));
              return lines->GetShells();
          },
-         1, "Coordinate 3, Group 2, IndexedLineSet 3, Shape 3, Transform 1, uses 0", nullptr},
+         1, "Coordinate 1, Group 2, IndexedLineSet 1, Shape 1, Transform 1, uses 0",
+         [](const std::string& text) {
+             EXPECT_NE(text.find("0 0 0,\n\t\t    1 0 0,\n\t\t    1 1 0,\n\t\t    0 1 0\n"),
+                       std::string::npos);
+             EXPECT_NE(text.find("0,1,2,3,-1"), std::string::npos);
+         }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

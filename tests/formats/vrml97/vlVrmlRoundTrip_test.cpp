@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -21,6 +23,7 @@
 #include "RemeshMeshes.h"
 #include "VrmlKit.h"
 #include "WireKit.h"
+#include "ktFileCommands.h"
 #include "vlWireLineSets.h"
 #include "znBox.h"
 #include "znEdge.h"
@@ -945,13 +948,15 @@ void GiveMaterials(znShell* shell, int materials, std::mt19937& random) {
 // points on it, which close the same loops and each take the edge's material), and
 // lattices so built with a material of two or three on every edge. Wires of a lattice read
 // from line sets of a few materials, some of them the same, come back with every loop and
-// every material too. Among them are wires whose turns the export splits a side to list,
-// and wires it writes as line sets of runs of one material.
+// every material too. Among them are wires whose sets share points where the sides turn
+// in the order of the set, and sets that give a place several points, which the import
+// joins the latest made first; no set holds a side of no length.
 TEST_F(VrmlTest, AWireOpensAgainWithEveryLoopWhateverItsTurnsAndMaterials) {
     const wirekit::Wire lattice = wirekit::Lattice();
     std::mt19937 random(20261216);
     int split = 0;
     int runs = 0;
+    int apart = 0;
     // The sets the export writes of the shell, as vlExportVRMLFile plans them. (An arched
     // edge's polyline shares its points inside: the runs are counted of straight wires.)
     const auto plan = [&](const znShell& shell, bool arched) {
@@ -981,6 +986,13 @@ TEST_F(VrmlTest, AWireOpensAgainWithEveryLoopWhateverItsTurnsAndMaterials) {
             }
             if (!arched && std::count_if(ends.begin(), ends.end(), [](int n) { return n > 1; }) > 0)
                 ++runs;
+            // Points of the set on one place: vertices of their own there, which the import
+            // joins in the order the set makes them.
+            std::vector<std::string> places;
+            for (const znVector& p : set.points)
+                places.push_back(wirekit::PositionText(p));
+            std::sort(places.begin(), places.end());
+            if (std::adjacent_find(places.begin(), places.end()) != places.end()) ++apart;
         }
     };
     // The model opened from the export of its one curve shell.
@@ -1056,16 +1068,17 @@ TEST_F(VrmlTest, AWireOpensAgainWithEveryLoopWhateverItsTurnsAndMaterials) {
                   wirekit::CurveLoops(*model, lattice.points));
         EXPECT_EQ(wirekit::CurvePicture(opened), wirekit::CurvePicture(*model));
     }
-    EXPECT_GT(split, 0) << "no wire made the export split a side";
-    EXPECT_GT(runs, 0) << "no wire went out as line sets of runs of one material";
+    EXPECT_EQ(split, 0) << "a line set holds a side of no length";
+    EXPECT_GT(runs, 0) << "no line set's sides share a point";
+    EXPECT_GT(apart, 0) << "no line set has several points on one place";
 }
 
 // A line set takes one material, and the import joins the sets met at a place each with its
 // sides there together, so not every wire can come back with both its loops and the
-// materials of its edges: a wire saved with no material and opened again, whose turns then
-// follow no order its edges were made in, given a material of two or three edge by edge. A
-// save never changes an edge's material: every edge comes back with its own, and the wire
-// with its vertices and edges, whatever becomes of its loops.
+// materials of its edges. A save never changes an edge's material: every edge comes back
+// with its own, and the wire with its vertices and edges, whatever becomes of its loops;
+// here of wires saved with no material and opened again, then given a material of two or
+// three edge by edge.
 TEST_F(VrmlTest, EveryEdgeKeepsItsMaterialWhereTheLoopsCannotAllComeBack) {
     std::vector<wirekit::Wire> wires = wirekit::SmallWires();
     wires.push_back(wirekit::Lattice());
@@ -1090,6 +1103,261 @@ TEST_F(VrmlTest, EveryEdgeKeepsItsMaterialWhereTheLoopsCannotAllComeBack) {
             InStep([&] { zn_World->Euler()->KillShell(Model()->FirstShell()); });
         }
     }
+}
+
+// The runs of a saved file's line sets (the polylines between its -1s, as the points they
+// pass through), in the order the file gives them: the writer's own layout, a field a
+// line, read back from its text.
+std::vector<std::vector<std::array<float, 3>>> LineSetRuns(const std::string& text) {
+    std::vector<std::vector<std::array<float, 3>>> runs;
+    const auto numbers = [&](std::size_t from, const char* field) {
+        std::vector<double> values;
+        std::size_t at = text.find(field, from);
+        if (at == std::string::npos) return values;
+        at = text.find('[', at) + 1;
+        const std::size_t end = text.find(']', at);
+        std::string item;
+        for (std::size_t k = at; k <= end; ++k) {
+            const char c = text[k];
+            if (c == ',' || c == ']' || c == ' ' || c == '\n' || c == '\t') {
+                double value = 0.0;
+                if (!item.empty()) {
+                    std::from_chars(item.data(), item.data() + item.size(), value);
+                    values.push_back(value);
+                }
+                item.clear();
+            } else {
+                item += c;
+            }
+        }
+        return values;
+    };
+    for (std::size_t at = text.find("IndexedLineSet"); at != std::string::npos;
+         at = text.find("IndexedLineSet", at + 1)) {
+        const std::vector<double> point = numbers(at, "point [");
+        const std::vector<double> index = numbers(at, "coordIndex [");
+        std::vector<std::array<float, 3>> run;
+        for (const double i : index) {
+            if (i < 0) {
+                runs.push_back(run);
+                run.clear();
+                continue;
+            }
+            const std::size_t k = 3 * static_cast<std::size_t>(i);
+            run.push_back({static_cast<float>(point.at(k)), static_cast<float>(point.at(k + 1)),
+                           static_cast<float>(point.at(k + 2))});
+        }
+        if (!run.empty()) runs.push_back(run);
+    }
+    return runs;
+}
+
+// The runs of the text whose points all stand at one place, and its sides of no length.
+std::pair<int, int> RunsAndSidesOnOnePlace(const std::string& text) {
+    std::pair<int, int> found;
+    for (const std::vector<std::array<float, 3>>& run : LineSetRuns(text)) {
+        found.first += std::all_of(run.begin(), run.end(), [&](const auto& p) { return p == run.front(); })
+                           ? 1
+                           : 0;
+        for (std::size_t k = 0; k + 1 < run.size(); ++k)
+            found.second += run[k] == run[k + 1] ? 1 : 0;
+    }
+    return found;
+}
+
+// Each VRML97 file of the repository that holds line sets: the checkout's own, and the test
+// models' package's where it is installed.
+std::vector<std::string> LineSetFiles() {
+    namespace fs = std::filesystem;
+    std::vector<std::string> found;
+    const std::string roots[] = {std::string(QORTEX_SOURCE_DIR) + "/tests",
+                                 std::string(QORTEX_SOURCE_DIR) + "/fuzz",
+                                 "/usr/share/assimp/models"};
+    for (const std::string& root : roots) {
+        std::error_code error;
+        for (fs::recursive_directory_iterator it(root, error), end; !error && it != end;
+             it.increment(error)) {
+            std::string name = it->path().filename().string();
+            std::transform(name.begin(), name.end(), name.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            const auto endsWith = [&](const std::string& tail) {
+                return name.size() >= tail.size() &&
+                       name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
+            };
+            if (!it->is_regular_file() || !(endsWith(".wrl") || endsWith(".wrz"))) continue;
+            if (testfiles::Slurp(it->path().string()).find("IndexedLineSet") == std::string::npos)
+                continue;
+            found.push_back(it->path().string());
+        }
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// A file saved of a wire, opened again and saved again is the same file, byte for byte,
+// from the first save on: the sets are planned of the order the wire's edges were made
+// in, which a wire opened from line sets has from its file, and of the turns, which the
+// file gives it. Every row is opened or built, saved as Save As saves it, opened as Open
+// opens it and saved again, three times: the three saves are one file, which holds no
+// polyline (nor any side) that stands at one place, and each model opened has the
+// vertices, edges, materials and loops of the one saved (of an arched wire, its corners'
+// loops and its edges' materials). Rows: a cube's faces as six closed polylines of one
+// line set, whose saves were rewritten until the fourth; open line sets on sides of a
+// cube; the repository's line-set files, their face shells taken away (those save in
+// orders of their own); lattices and small wires built with their edges shuffled, of one
+// material, of two and three edge by edge, arched; and wires saved, opened and only then
+// given materials edge by edge.
+TEST_F(VrmlTest, AWireSavedOpenedAndSavedAgainIsTheSameFile) {
+    // A row makes the current model, a wire its only shell; false where it has none.
+    struct Row {
+        std::string name;
+        std::function<bool()> make;
+        const std::vector<znVector>* corners = nullptr;  // of an arched wire
+        // Whether the wire stands in groups whose placements the file gives it, which the
+        // save writes into its points: then its counts of loops and vertices are compared.
+        bool placed = false;
+    };
+    const auto open = [](const std::string& path) {
+        std::string reason;
+        const int status = cmdkit::OpenModel(path, &reason);
+        EXPECT_EQ(status, 0) << reason;
+        return status == 0;
+    };
+    const auto fresh = [] {
+        hcMCmdInitModel blank;
+        blank.Init();
+        return blank.Execute() == 0;
+    };
+    const auto opened = [this, open](const std::string& text) {
+        return [this, open, text] {
+            const std::string path = File("row.wrl");
+            testfiles::Spit(path, "#VRML V2.0 utf8\n" + text);
+            return open(path);
+        };
+    };
+    const auto lines = [](const char* colour, const std::string& points, const char* runs) {
+        const std::string look =
+            colour == nullptr
+                ? ""
+                : std::string("appearance Appearance { material Material { diffuseColor ") +
+                      colour + " } } ";
+        return "Shape { " + look + "geometry IndexedLineSet { coord Coordinate { point [ " +
+               points + " ] } coordIndex [ " + runs + " ] } }\n";
+    };
+    const char* const right = "1 1 1, 1 -1 1, 1 1 -1, 1 -1 -1";
+    const char* const left = "-1 -1 1, -1 1 1, -1 -1 -1, -1 1 -1";
+    const char* const top = "-1 1 1, 1 1 1, -1 1 -1, 1 1 -1";
+    std::vector<Row> rows = {
+        {"a cube's faces as six closed polylines",
+         opened(lines(nullptr, "-2 -2 -2, -2 2 -2, 2 2 -2, 2 -2 -2, -2 -2 2, -2 2 2, 2 2 2, 2 -2 2",
+                      "0 1 2 3 0 -1 4 5 6 7 4 -1 0 1 5 4 0 -1 3 2 6 7 3 -1 0 3 7 4 0 -1 "
+                      "1 2 6 5 1 -1"))},
+        {"open line sets on three sides of a cube",
+         opened(lines(nullptr, right, "0 1 3 2 -1") + lines(nullptr, left, "0 1 3 2 -1") +
+                lines(nullptr, top, "0 1 3 2 -1"))},
+        {"open line sets of four materials, corners of three edges and four",
+         opened(lines("1 0 0", right, "0 1 3 2 -1") + lines("0 1 0", left, "0 1 3 2 -1") +
+                lines("0 0 1", top, "0 1 3 2 -1") +
+                lines(nullptr, "-1 1 -1, 1 -1 -1, 1 1 -1, -1 -1 -1", "0 1 3 2 -1"))},
+    };
+    const std::vector<std::string> files = LineSetFiles();
+    EXPECT_FALSE(files.empty());
+    for (const std::string& path : files) {
+        rows.push_back({path, [path] {
+                            // (A file Open refuses, as one indexing past its points, has no wire.)
+                            if (cmdkit::OpenModel(path) != 0) return false;
+                            InCurrentStep([] {
+                                for (znShell* shell : Shells(*zn_World->CurrentModel())) {
+                                    if (shell->GetCs() == nullptr)
+                                        zn_World->Euler()->KillShell(shell);
+                                }
+                            });
+                            return true;
+                        },
+                        nullptr, true});
+    }
+    const wirekit::Wire lattice = wirekit::Lattice();
+    std::mt19937 random(20270401);
+    for (int materials = 1; materials <= 3; ++materials) {
+        rows.push_back({"a lattice shuffled, " + std::to_string(materials) + " materials",
+                        [&, materials] {
+                            znShell* shell = fresh() ? BuildWire(lattice, random, false) : nullptr;
+                            if (shell != nullptr) GiveMaterials(shell, materials, random);
+                            return shell != nullptr;
+                        }});
+    }
+    const std::vector<wirekit::Wire> small = wirekit::SmallWires();
+    for (const wirekit::Wire& wire : small) {
+        for (const bool arched : {false, true}) {
+            rows.push_back({std::string(wire.name) + (arched ? ", arched" : "") + ", 2 materials",
+                            [&, arched] {
+                                znShell* shell = fresh() ? BuildWire(wire, random, arched) : nullptr;
+                                if (shell != nullptr) GiveMaterials(shell, 2, random);
+                                return shell != nullptr;
+                            },
+                            arched ? &wire.points : nullptr});
+        }
+    }
+    for (const int materials : {2, 3}) {
+        rows.push_back({"a lattice saved, opened and given " + std::to_string(materials) +
+                            " materials edge by edge",
+                        [&, materials] {
+                            if (!fresh() || BuildWire(lattice, random, false) == nullptr)
+                                return false;
+                            const std::string path = File("first.wrl");
+                            if (cmdkit::SaveModel(path) != 0 || !open(path)) return false;
+                            GiveMaterials(zn_World->CurrentModel()->FirstShell(), materials, random);
+                            return true;
+                        }});
+    }
+    std::size_t wires = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (!row.make() || Shells(*zn_World->CurrentModel()).empty()) continue;
+        ++wires;
+        const std::vector<znVector>* corners = row.corners;
+        const znModel& made = *zn_World->CurrentModel();
+        const std::string loops = corners != nullptr ? wirekit::CurveLoops(made, *corners) : "";
+        const std::string colours = wirekit::EdgeColours(made, corners);
+        std::string picture = corners == nullptr ? wirekit::CurvePicture(made) : "";
+        // Each shell's counts of loops and vertices, from the picture.
+        const auto counts = [](const std::string& shown) {
+            std::string out;
+            for (std::size_t at = shown.find("shell:"); at != std::string::npos;
+                 at = shown.find("shell:", at + 1))
+                out += shown.substr(at, shown.find('\n', at) - at) + "\n";
+            return out;
+        };
+        std::string first;
+        for (int save = 1; save <= 3; ++save) {
+            SCOPED_TRACE("save " + std::to_string(save));
+            const std::string path = File("saved" + std::to_string(save) + ".wrl");
+            std::string reason;
+            ASSERT_EQ(cmdkit::SaveModel(path, &reason), 0) << reason;
+            const std::string bytes = testfiles::Slurp(path);
+            if (save == 1) {
+                first = bytes;
+                EXPECT_EQ(RunsAndSidesOnOnePlace(bytes), std::make_pair(0, 0));
+            } else {
+                EXPECT_EQ(bytes, first);
+            }
+            ASSERT_TRUE(open(path));
+            const znModel& model = *zn_World->CurrentModel();
+            if (save == 1 && (corners != nullptr || row.placed)) {
+                if (corners != nullptr) {
+                    EXPECT_EQ(wirekit::CurveLoops(model, *corners), loops);
+                    EXPECT_EQ(wirekit::EdgeColours(model, corners), colours);
+                } else {
+                    EXPECT_EQ(counts(wirekit::CurvePicture(model)), counts(picture));
+                }
+                picture = wirekit::CurvePicture(model);
+                continue;
+            }
+            EXPECT_EQ(wirekit::CurvePicture(model), picture);
+        }
+    }
+    // Every row built or written here, and the checkout's four files whose wires Open reads.
+    EXPECT_GE(wires, rows.size() - files.size() + 4);
 }
 
 }  // namespace
