@@ -139,33 +139,19 @@ const Refused kRefused[] = {
 };
 
 // Rows whose saves in some formats do not settle yet, each with the formats and the reason;
-// a row that settles goes off the list, any other that does not is a fault. The wires'
-// line sets are another part's work: the VRML97 export of a wire opened again writes
-// other sets, and the KWF3 writer splits the edges a wire read from VRML97 asks for, where
-// the wire read from its file, its edges in the order of their turns, asks for none.
+// a row that settles goes off the list, any other that does not is a fault. The KWF3
+// writer splits the edges whose turns ask for each other's first, and the wire its file
+// gives back has its edges in another order, which asks for other splits.
 struct UnsettledCells {
     const char* row;
     const char* formats;
     const char* reason;
 };
 
-const char* const kWireSets = "the wire's line sets differ at every save of it opened again";
 const char* const kWireSplits =
     "the KWF3 file of a wire read from line sets splits edges its wire read again needs not";
 
 const UnsettledCells kUnsettled[] = {
-    {"fuzz/corpus/arches_be.dmd", ".wrl .wrz .wrl.gz", kWireSets},
-    {"fuzz/corpus/arches_le.dmd", ".wrl .wrz .wrl.gz", kWireSets},
-    {"fuzz/corpus/arches_text.dmd", ".wrl .wrz .wrl.gz", kWireSets},
-    {"fuzz/kw3_corpus/curve_shells.kw3", ".wrl .wrz .wrl.gz", kWireSets},
-    {"tests/ZnBase0/history/files/arches.dmd", ".wrl .wrz .wrl.gz", kWireSets},
-    {"tests/formats/pinned/wire_scene.kw3", ".wrl .wrz .wrl.gz", kWireSets},
-    {"generated/line sets only", ".wrl .wrz .wrl.gz", kWireSets},
-    {"generated/line sets beside faces", ".wrl .wrz .wrl.gz", kWireSets},
-    {"generated/a line set of a cube's twelve edges with a material", ".wrl .wrz .wrl.gz",
-     kWireSets},
-    {"generated/a line set of a cube's six loops with a material", ".wrl .wrz .wrl.gz",
-     kWireSets},
     {"generated/a line set of a cube's six loops with a material", ".kw3", kWireSplits},
     {"generated/line sets of a cube's loops, two with a material, two with another, two with "
      "none",
