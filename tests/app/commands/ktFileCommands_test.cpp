@@ -100,6 +100,16 @@ class FileCommandTest : public CommandTest {
         EXPECT_EQ(c.IsChanged(), result == 0 ? 1 : 0);
         return result;
     }
+    // The insert just made is one step: Undo gives back the model before it, as dumped
+    // then, and Redo the model as inserted.
+    static void ExpectOneStep(const std::string& before) {
+        const std::string inserted = topo::DumpModel(*Model());
+        EXPECT_EQ(topo::CheckInvariants(*Model()), "");
+        EXPECT_EQ(cmdsteps::Undo(), 0);
+        EXPECT_EQ(topo::DumpModel(*Model()), before);
+        EXPECT_EQ(cmdsteps::Run<miMCmdRedo>(), 0);
+        EXPECT_EQ(topo::DumpModel(*Model()), inserted);
+    }
     // Open and Insert of path both fail, the command holding reason, told in words, for the
     // box; the model is left as it was.
     static void ExpectRefused(const std::string& path, const std::string& reason) {
@@ -615,12 +625,7 @@ TEST_F(FileCommandTest, InsertOfAKeyholeIsOneStep) {
         return std::to_string(openings) + " openings, " + std::to_string(edges) + " edges";
     };
     EXPECT_EQ(keyhole(), "2 openings, 9 edges");
-    const std::string inserted = topo::DumpModel(*Model());
-    EXPECT_EQ(topo::CheckInvariants(*Model()), "");
-    EXPECT_EQ(cmdsteps::Undo(), 0);
-    EXPECT_EQ(topo::DumpModel(*Model()), before);
-    EXPECT_EQ(cmdsteps::Run<miMCmdRedo>(), 0);
-    EXPECT_EQ(topo::DumpModel(*Model()), inserted);
+    ExpectOneStep(before);
 }
 
 // A keyhole whose hole other faces meet (a tube's walls, a pyramid over it) inserts as one
@@ -668,12 +673,7 @@ TEST_F(FileCommandTest, InsertOfAKeyholeWhoseHoleFacesMeetIsOneShellInOneStep) {
         EXPECT_EQ(std::to_string(shells) + " shells, " + std::to_string(vertices) +
                       " vertices, " + std::to_string(openings) + " openings",
                   c.made);
-        const std::string inserted = topo::DumpModel(*Model());
-        EXPECT_EQ(topo::CheckInvariants(*Model()), "");
-        EXPECT_EQ(cmdsteps::Undo(), 0);
-        EXPECT_EQ(topo::DumpModel(*Model()), before);
-        EXPECT_EQ(cmdsteps::Run<miMCmdRedo>(), 0);
-        EXPECT_EQ(topo::DumpModel(*Model()), inserted);
+        ExpectOneStep(before);
     }
 }
 
