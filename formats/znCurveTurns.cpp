@@ -1,5 +1,6 @@
 #include "znCurveTurns.h"
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <queue>
@@ -54,6 +55,8 @@ std::vector<TurnPlacement> OrderByTurns(const TurnWire& wire) {
     }
     std::vector<std::size_t> next(turns.size(), 0);
     std::vector<char> split(count, 0);
+    for (std::size_t e = 0; e < count && e < wire.apart.size(); ++e)
+        split[e] = wire.apart[e] != 0 ? 1 : 0;
     const auto waitedFor = [&](int e, int side) {
         const End& end = ends[static_cast<std::size_t>(e)][static_cast<std::size_t>(side)];
         if (end.placed) return false;
@@ -113,6 +116,55 @@ std::vector<TurnPlacement> OrderByTurns(const TurnWire& wire) {
             break;
         }
         if (open.empty()) break;
+    }
+    return order;
+}
+
+std::vector<TurnPlacement> SettledOrderByTurns(const TurnWire& wire) {
+    // Bounded: a renumbering or two settles the wires seen.
+    constexpr int kTurns = 16;
+    const std::size_t count = static_cast<std::size_t>(wire.edges);
+    // The edge of each number in the wire numbered, and the number of each edge.
+    std::vector<int> edgeOf(count);
+    std::vector<int> numberOf(count);
+    for (std::size_t e = 0; e < count; ++e) {
+        edgeOf[e] = static_cast<int>(e);
+        numberOf[e] = static_cast<int>(e);
+    }
+    TurnWire numbered = wire;
+    std::vector<TurnPlacement> order;
+    for (int turn = 0; turn < kTurns; ++turn) {
+        order = OrderByTurns(numbered);
+        // The numbers in the order they come; the wire read from it numbers them so.
+        std::vector<int> read;
+        std::vector<char> met(count, 0);
+        for (const TurnPlacement& p : order) {
+            const std::size_t n = static_cast<std::size_t>(p.edge);
+            if (met[n] == 0) read.push_back(p.edge);
+            met[n] = 1;
+        }
+        bool settled = read.size() == count;
+        for (std::size_t k = 0; k < read.size() && settled; ++k)
+            settled = read[k] == static_cast<int>(k);
+        // An order of whole edges is read back as it is, and stays.
+        const bool whole = std::all_of(order.begin(), order.end(),
+                                       [](const TurnPlacement& p) { return p.side < 0; });
+        for (TurnPlacement& p : order)
+            p.edge = edgeOf[static_cast<std::size_t>(p.edge)];
+        if (settled || whole || read.size() != count) break;
+        std::vector<int> renumbered(count);
+        for (std::size_t k = 0; k < count; ++k)
+            renumbered[k] = edgeOf[static_cast<std::size_t>(read[k])];
+        edgeOf = renumbered;
+        for (std::size_t k = 0; k < count; ++k)
+            numberOf[static_cast<std::size_t>(edgeOf[k])] = static_cast<int>(k);
+        for (std::size_t v = 0; v < wire.vertices.size(); ++v) {
+            for (std::size_t k = 0; k < wire.vertices[v].size(); ++k)
+                numbered.vertices[v][k].edge =
+                    numberOf[static_cast<std::size_t>(wire.vertices[v][k].edge)];
+        }
+        for (std::size_t e = 0; e < count && e < wire.apart.size(); ++e)
+            numbered.apart[static_cast<std::size_t>(numberOf[e])] = wire.apart[e];
     }
     return order;
 }

@@ -31,6 +31,9 @@ struct TurnWire {
     int edges = 0;
     std::vector<std::vector<TurnEnd>> vertices;
     std::vector<char> fixed;  // by vertex; none for all turning freely
+    // By edge, those that go as their two pieces whatever the turns (a file could not tell
+    // them from another edge between the same vertices); none for all placed by the turns.
+    std::vector<char> apart;
 };
 
 // An edge placed in the order (side -1), or, for an edge to be split, its piece at that end.
@@ -45,9 +48,19 @@ struct TurnPlacement {
 // end has met all the edges before them there, the first goes next (so that numbers that
 // are such an order already stay as they are). Where none can go, the first edge that
 // heads a vertex's turns is split, and its piece there goes; the other piece goes where its
-// other end comes to it. Each edge is placed whole, or as its two pieces. An edge with both
-// ends at one vertex is split by the writer before, as a file could not tell its turns.
+// other end comes to it. Each edge is placed whole, or as its two pieces (an edge apart
+// always). An edge with both ends at one vertex is split by the writer before, as a file
+// could not tell its turns.
 std::vector<TurnPlacement> OrderByTurns(const TurnWire& wire);
+
+// OrderByTurns of the wire numbered as the wire read from the order numbers its edges:
+// in the order each edge, or its first piece, comes. Where the order splits edges, the
+// wire read back numbers them otherwise than the wire it came from, which may ask for
+// other splits; so the edges are numbered again that way until the order numbers them as
+// it was given them, and a wire read from its file orders its edges as that file does.
+// An order that splits nothing numbers them so already. Where renumbering comes round to
+// no such order within a few turns, the last order it gave.
+std::vector<TurnPlacement> SettledOrderByTurns(const TurnWire& wire);
 
 // The half-edges leaving the vertex, in the order its edges turn round it, each the
 // successor of the mate of the one before (at most limit); none without edges.

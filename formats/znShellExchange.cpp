@@ -179,7 +179,7 @@ void RefuseRepeatedSides(const znArray<int>& runs, const char* unit, int line) {
 }
 
 void RemoveInsertedVertices(const std::vector<int>& indices, const znArray<znPoint*>& points,
-                            const char* unit, int line) {
+                            const char* unit, int line, bool keepDirection) {
     std::vector<znVertex*> vertices;
     std::unordered_set<const znVertex*> seen;
     for (const int index : indices) {
@@ -190,7 +190,14 @@ void RemoveInsertedVertices(const std::vector<int>& indices, const znArray<znPoi
     for (znVertex* v : vertices) {
         // Removing one can leave another on an edge that closes on it.
         if (!JoinsTwoEdges(v)) RefuseInserted(unit, line, -1);
-        Euler().Kve(v->HalfEdge()->Mate()->Next(), nullptr);
+        // Kve keeps the edge of the other half-edge, running from the far end of the one
+        // it takes away; kept running on as both ran, the edge that runs into the vertex
+        // is the one that goes.
+        znHalfEdge* away = v->HalfEdge()->Mate()->Next();
+        if (keepDirection && away->Edge()->SecondHalfEdge() != away &&
+            v->HalfEdge()->Edge()->SecondHalfEdge() == v->HalfEdge())
+            away = v->HalfEdge();
+        Euler().Kve(away, nullptr);
     }
 }
 
@@ -306,7 +313,8 @@ void SetTemporaryInt(znElem* element, const char* name, int value) {
 }
 
 std::vector<znVertex*> VerticesByPosition(znShell* shell, const char* markName,
-                                          const std::function<znVector(const znVector&)>& written) {
+                                          const std::function<znVector(const znVector&)>& written,
+                                          const std::vector<znEdge*>& edges) {
     // The sort compares each vertex many times: its position is fetched from the kernel
     // once and sorted beside it.
     struct Placed {
@@ -318,7 +326,13 @@ std::vector<znVertex*> VerticesByPosition(znShell* shell, const char* markName,
         std::int64_t made;
     };
     std::unordered_map<const znVertex*, std::int64_t> met;
-    if (markName != nullptr) {
+    for (std::size_t k = 0; markName != nullptr && k < edges.size(); ++k) {
+        for (const znHalfEdge* h : {edges[k]->FirstHalfEdge(), edges[k]->SecondHalfEdge()}) {
+            if (h != nullptr && h->Vertex()->GetAttr(markName))
+                met.emplace(h->Vertex(), static_cast<std::int64_t>(met.size()) + 1);
+        }
+    }
+    if (markName != nullptr && edges.empty()) {
         for (const znFace* face = shell->FaceRing(); face != nullptr; face = face->Next()) {
             ForEachLoop(face, [&](const znLoop* loop) {
                 const znHalfEdge* first = loop->FirstHalfEdge();
@@ -396,7 +410,7 @@ bool MayHaveAmbiguousEdges(const znShell* shell) {
     return std::adjacent_find(ends.begin(), ends.end()) != ends.end();
 }
 
-int SplitAmbiguousEdges(znShell* shell, const char* markName) {
+int SplitAmbiguousEdges(znShell* shell, const char* markName, bool pairs) {
     // The edges in the order a walk of the faces meets them (ring order, each face's loops
     // as the writers write them, each from its first half-edge), then those no face holds:
     // the faces and the loops' starts are what a file keeps, so that the shell read from
@@ -449,6 +463,7 @@ int SplitAmbiguousEdges(znShell* shell, const char* markName) {
             e->FirstHalfEdge()->Vertex()->Point(), e->SecondHalfEdge()->Vertex()->Point());
         if (between.Size() == 0) continue;
         if (between.Size() == 1 && !IsLoneLoop(static_cast<znEdge*>(between[0]->Link()))) continue;
+        if (!pairs && between.Size() > 1) continue;
         split.push_back(m);
     }
     int inserted = 0;

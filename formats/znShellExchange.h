@@ -46,9 +46,12 @@ znFace* FindLoopFace(const znArray<int>& ix, int position, const znArray<znPoint
 // The vertices a writer inserted to keep edges apart go again, each joining the two edges
 // that meet at it; indices name points. Every one is found and checked before the first
 // goes, so that a list naming a vertex twice, or one that does not lie between two edges,
-// is refused (znErrInvFormat with unit and line) with nothing removed.
+// is refused (znErrInvFormat with unit and line) with nothing removed. With keepDirection,
+// an edge joined of two that run one after the other runs as they do (a curve shell's
+// order of turns names its edges' ends by their direction); otherwise its way is the
+// join's.
 void RemoveInsertedVertices(const std::vector<int>& indices, const znArray<znPoint*>& points,
-                            const char* unit, int line);
+                            const char* unit, int line, bool keepDirection = false);
 
 // Refuses (znErrInvFormat with unit and line) index runs (ended by a negative value) of
 // which one passes along the same side twice in the same direction, its closing side
@@ -99,9 +102,13 @@ void SetTemporaryInt(znElem* element, const char* name, int value);
 // writer splits it alike.
 // written gives a position as the file writes it (a float, say), where that may sort two
 // positions otherwise than their own values; a shell read from the file has those.
+// edges, where not empty, gives the order in which the file lists a curve shell's edges,
+// which the shell read keeps where it keeps no walk of its faces: those a writer made
+// come in the order the edges meet them (each edge's first vertex, then its second).
 std::vector<znVertex*> VerticesByPosition(
     znShell* shell, const char* markName = nullptr,
-    const std::function<znVector(const znVector&)>& written = {});
+    const std::function<znVector(const znVector&)>& written = {},
+    const std::vector<znEdge*>& edges = {});
 
 // Whether SplitAmbiguousEdges could find anything to split: an edge closing on one
 // vertex or making a loop on its own, two edges joining the same two vertices, or an
@@ -115,8 +122,9 @@ bool MayHaveAmbiguousEdges(const znShell* shell);
 // the end a walk of the faces (ring order, each loop from its first half-edge) first
 // leaves it from, in the order the walk meets them. Each new vertex lies at an end of the
 // curve it split and carries the temporary mark markName. The number of vertices made;
-// repeat until it is 0.
-int SplitAmbiguousEdges(znShell* shell, const char* markName);
+// repeat until it is 0. Without pairs, the edges of a pair are left whole (a writer that
+// splits them as it orders them).
+int SplitAmbiguousEdges(znShell* shell, const char* markName, bool pairs = true);
 
 // Splits the edge at the point of its curve at t (0 or 1: an end, so that the edge's
 // geometry stays on the other part) with a new vertex carrying the temporary mark

@@ -11,9 +11,13 @@
 #include <cstdint>
 #include <iterator>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
+#include "znEdge.h"
+#include "znElHash.h"
 #include "znError.h"
 #include "znEuler.h"
 #include "znFace.h"
@@ -24,6 +28,7 @@
 #include "znKWF3Numbers.h"
 #include "znKWF3ShellNames.h"
 #include "znLoop.h"
+#include "znModel.h"
 #include "znModuleAccess.h"
 #include "znPoint.h"
 #include "znPolygon.h"
@@ -50,6 +55,55 @@ constexpr int kLineRepeatedSide = 1550;
 constexpr std::uint32_t kPolygonMeshMode = 0x8000;
 
 enum ShellType { kNoShell = 0, kSurfaceShell = 1, kCurveShell = 2 };
+
+// The pieces of the edges a writer split, which the read joins again: each inserted
+// vertex's two edges by id, taken before the vertices go.
+std::vector<std::pair<int, int>> PiecesAtInserted(const std::vector<int>& indices,
+                                                  const znArray<znPoint*>& points) {
+    std::vector<std::pair<int, int>> pieces;
+    for (const int index : indices) {
+        const znPoint* point = index >= 0 && index < points.Size() ? points[index] : nullptr;
+        const auto* v = point != nullptr ? static_cast<const znVertex*>(point->Link()) : nullptr;
+        const znHalfEdge* h = v != nullptr ? v->HalfEdge() : nullptr;
+        if (h == nullptr || h->Edge() == nullptr || h->Mate() == nullptr ||
+            h->Mate()->Next() == nullptr || h->Mate()->Next()->Edge() == nullptr)
+            continue;
+        pieces.emplace_back(h->Edge()->Id(), h->Mate()->Next()->Edge()->Id());
+    }
+    return pieces;
+}
+
+// The edges listed, by id, each piece of a joined edge standing for the edge the join
+// kept, so that the edge takes the place of its first piece: the writer of a curve shell
+// orders its edges so that each edge, or its first piece, comes where the edge ring of
+// the shell read from the file has it (znExchange::SettledOrderByTurns).
+std::vector<int> JoinedInFirstPlace(const std::vector<int>& listed,
+                                    const std::vector<std::pair<int, int>>& pieces,
+                                    const znModel& model) {
+    std::unordered_map<int, int> parent;
+    const auto root = [&](int id) {
+        while (parent.count(id) != 0 && parent.at(id) != id)
+            id = parent.at(id);
+        return id;
+    };
+    for (const auto& [a, b] : pieces) {
+        parent.emplace(a, a);
+        parent.emplace(b, b);
+        const int ra = root(a);
+        const int rb = root(b);
+        if (ra != rb) parent[rb] = ra;
+    }
+    std::unordered_map<int, int> kept;
+    for (const auto& [id, up] : parent) {
+        if (model.ElementTable()->Find(ZN_KIND_EDGE, id) != nullptr) kept[root(id)] = id;
+    }
+    std::vector<int> edges = listed;
+    for (int& id : edges) {
+        const auto found = parent.count(id) != 0 ? kept.find(root(id)) : kept.end();
+        if (found != kept.end()) id = found->second;
+    }
+    return edges;
+}
 
 struct TypeName {
     const char16_t* name;
@@ -285,9 +339,12 @@ znShell* znFileKWF3Read::ReadShell(xercesc::DOMElement* shellElement) {
     // while every point names its vertex; the inserted vertices go first.
     znExchange::ShellOrder order =
         znExchange::OrderOfRuns(shellState.runs, shellState.points, shellState.tmpVertices);
-    order.edges = shellState.listedEdges;
+    const std::vector<std::pair<int, int>> pieces =
+        type.shell == kCurveShell ? PiecesAtInserted(shellState.tmpVertices, shellState.points)
+                                  : std::vector<std::pair<int, int>>{};
     znExchange::RemoveInsertedVertices(shellState.tmpVertices, shellState.points, kUnit,
-                                       kLineTemporaryVertex);
+                                       kLineTemporaryVertex, type.shell == kCurveShell);
+    order.edges = JoinedInFirstPlace(shellState.listedEdges, pieces, *shell->Model());
 
     order.Mark(*shell->Model());
     if (type.shell == kSurfaceShell && type.kind == 0 && type.zentrac != 0) MarkForRounding(shell);

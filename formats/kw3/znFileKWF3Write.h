@@ -185,8 +185,9 @@ class znFileKWF3Write {
     // Inserts vertices, marked under shellState.tmpVertexAttr, so that no edge of the
     // shell starts and ends at one vertex and no two edges join the same two vertices, as
     // a file names edges and loops by their vertices: two on an edge that closes on its
-    // vertex, one on each of several edges between one pair. Returns how many it inserted;
-    // the writer repeats it until none.
+    // vertex, one on each of several edges between one pair (of a curve shell, the order
+    // of its edges splits those). Returns how many it inserted; the writer repeats it
+    // until none.
     int SplitAmbiguousEdges(znShell* shell);
     // Puts a curve shell's edges, into shellState.edgeOrder, in an order in which every
     // vertex meets its edges as they turn round it, the order from which the reader builds

@@ -142,7 +142,11 @@ int znFileKWF3Write::VertexIndex(const znVertex* vertex) const {
 // ---- ambiguous edges ----------------------------------------------------------------------
 
 int znFileKWF3Write::SplitAmbiguousEdges(znShell* shell) {
-    return znExchange::SplitAmbiguousEdges(shell, shellState.tmpVertexAttr);
+    // A curve shell's edges of one pair of vertices go apart as the order of its edges
+    // places them (OrderCurveEdges), which the shell read from the file places alike; a
+    // walk of its faces, which the read does not keep, would split them otherwise.
+    return znExchange::SplitAmbiguousEdges(shell, shellState.tmpVertexAttr,
+                                           shell->GetCs() == nullptr);
 }
 
 // ---- the faces ----------------------------------------------------------------------------
@@ -328,7 +332,7 @@ int znFileKWF3Write::WriteShell(znShell* shell, int zentrac, znKWF3::OutElement*
     znKWF3::OutElement* xyzElement = element->Append(znKWF3::kXYZElement);
     znKWF3::OutElement* uvElement = element->Append(znKWF3::kUVElement);
     const std::vector<znVertex*> vertices =
-        znExchange::VerticesByPosition(shell, shellState.tmpVertexAttr);
+        znExchange::VerticesByPosition(shell, shellState.tmpVertexAttr, {}, shellState.edgeOrder);
     // The vertices lose the writer's marks again however the writing of the shell ends:
     // the history takes back what the write changed, not what it marked.
     const znScratchAttrScope unmark(vertices, {shellState.tmpVertexAttr});

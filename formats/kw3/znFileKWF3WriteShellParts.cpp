@@ -14,6 +14,8 @@
 // the reader joins of them keeps those of one piece.
 #include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -153,16 +155,27 @@ struct Placement {
 };
 
 // The shell's edges in the order of turns (znCurveTurns.h), preferred in the order of the
-// edge ring, each vertex's turns from its first half-edge.
+// edge ring as the shell read from the file will have it, each vertex's turns from its
+// first half-edge. Edges that join the same two vertices go apart, each as two pieces: a
+// file names an edge by its vertices.
 std::vector<Placement> OrderByTurns(const znShell* shell) {
     std::vector<znEdge*> ring;
     std::unordered_map<const znEdge*, int> place;
+    std::map<std::pair<const znVertex*, const znVertex*>, int> between;
+    const auto ends = [](const znEdge* e) {
+        const znVertex* a = e->FirstHalfEdge()->Vertex();
+        const znVertex* b = e->SecondHalfEdge()->Vertex();
+        return std::less<const znVertex*>()(a, b) ? std::make_pair(a, b) : std::make_pair(b, a);
+    };
     for (znEdge* e = shell->EdgeRing(); e != nullptr; e = e->Next()) {
         place.emplace(e, static_cast<int>(ring.size()));
         ring.push_back(e);
+        ++between[ends(e)];
     }
     znExchange::TurnWire wire;
     wire.edges = static_cast<int>(ring.size());
+    for (const znEdge* e : ring)
+        wire.apart.push_back(between[ends(e)] > 1 ? 1 : 0);
     for (const znVertex* v = shell->VertexRing(); v != nullptr; v = v->Next()) {
         const std::vector<znHalfEdge*> round = znExchange::TurnsAt(v, 2 * ring.size());
         if (round.size() < 3) continue;
@@ -171,7 +184,7 @@ std::vector<Placement> OrderByTurns(const znShell* shell) {
             ends.push_back({place.at(h->Edge()), h == h->Edge()->FirstHalfEdge() ? 0 : 1});
     }
     std::vector<Placement> order;
-    for (const znExchange::TurnPlacement& p : znExchange::OrderByTurns(wire)) {
+    for (const znExchange::TurnPlacement& p : znExchange::SettledOrderByTurns(wire)) {
         znEdge* edge = ring[static_cast<std::size_t>(p.edge)];
         const znHalfEdge* h = p.side == 1 ? edge->SecondHalfEdge() : edge->FirstHalfEdge();
         order.push_back({edge, p.side < 0 ? nullptr : h->Vertex()});

@@ -21,8 +21,7 @@
 // Saves settle: the file opened again is saved again, and where the first save divides
 // faces (.wrl and its gzip forms, .kwf) opened and saved once more; a .kw3 or .dmd file's
 // second save has the first one's bytes, and the third save the second one's in the others.
-// A cell whose saves differ there names the first line (or byte) where they do; the cells
-// listed in kUnsettled do, until the part they wait for settles them.
+// A cell whose saves differ there names the first line (or byte) where they do.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -138,45 +137,10 @@ const Refused kRefused[] = {
      "faces whose surface has data of its own need a surface module this program lacks"},
 };
 
-// Rows whose saves in some formats do not settle yet, each with the formats and the reason;
-// a row that settles goes off the list, any other that does not is a fault. The KWF3
-// writer splits the edges whose turns ask for each other's first, and the wire its file
-// gives back has its edges in another order, which asks for other splits.
-struct UnsettledCells {
-    const char* row;
-    const char* formats;
-    const char* reason;
-};
-
-const char* const kWireSplits =
-    "the KWF3 file of a wire read from line sets splits edges its wire read again needs not";
-
-const UnsettledCells kUnsettled[] = {
-    {"generated/a line set of a cube's six loops with a material", ".kw3", kWireSplits},
-    {"generated/line sets of a cube's loops, two with a material, two with another, two with "
-     "none",
-     ".kw3", kWireSplits},
-    {"generated/four open line sets of four materials, corners of three edges and four", ".kw3",
-     kWireSplits},
-    {"generated/four open line sets of four materials, corners of three edges and four, a "
-     "million away",
-     ".kw3", kWireSplits},
-    {"generated/four open line sets of four materials, corners of three edges and four, a "
-     "thousandth of its size",
-     ".kw3", kWireSplits},
-};
-
 bool Listed(const char* formats, const std::string& ending) {
     std::istringstream names(formats);
     for (std::string name; names >> name;)
         if (name == ending) return true;
-    return false;
-}
-
-bool Unsettled(const std::string& row, const std::string& ending) {
-    for (const UnsettledCells& u : kUnsettled) {
-        if (row == u.row && Listed(u.formats, ending)) return true;
-    }
     return false;
 }
 
@@ -1615,16 +1579,8 @@ TEST_P(RoundTripTableTest, EveryFormatGivesTheModelBackOrRefusesInWords) {
     for (std::size_t i = 0; i < cells.size(); ++i) {
         const Column& column = kColumns[i];
         const Cell& cell = cells[i];
-        if (Unsettled(row.name, column.ending)) {
-            if (cell.unsettled.empty())
-                ADD_FAILURE() << row.name << " as " << column.ending
-                              << ": its saves settle now: take it off kUnsettled";
-            else
-                std::printf("[ unsettled] %s as %s: %s\n", row.name.c_str(), column.ending,
-                            cell.unsettled.c_str());
-        } else if (!cell.unsettled.empty()) {
+        if (!cell.unsettled.empty())
             ADD_FAILURE() << row.name << " as " << column.ending << ": " << cell.unsettled;
-        }
         const std::string what = Describe(cell);
         if (cell.faults.empty()) {
             ++matched;

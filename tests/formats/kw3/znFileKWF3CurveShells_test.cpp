@@ -237,14 +237,21 @@ void ShuffleEdges(znModel& model, std::mt19937& random) {
 }
 
 // However a document orders a wire's edges (every order gives each vertex its turns), the
-// shell read comes back from its own file, and from that file's, with the same loops:
-// small wires whose edges come in shuffled orders and either way round, and, half of them,
-// with their edge ring shuffled after the read, among them rings in which the writer must
-// split an edge because the turns of three vertices ask for each other's edges first.
+// shell read comes back from its own file, and from that file's, with the same loops, and
+// its file opened and saved again is the same file: small wires, one with every edge
+// twice, which the writer lists as pieces, and a lattice, whose edges come in shuffled
+// orders and either way round, and, half of them, with their edge ring shuffled after the
+// read, among them rings in which the writer must split an edge because the turns of
+// three vertices ask for each other's edges first.
 TEST_F(KWF3CurveShellsTest, EveryOrderOfTurnsComesBackThroughTheWriter) {
     std::mt19937 random(20261215);
     int split = 0;
-    for (const wirekit::Wire& wire : wirekit::SmallWires()) {
+    std::vector<wirekit::Wire> wires = wirekit::SmallWires();
+    wires.push_back({"a triangle with every side twice",
+                     {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}},
+                     {{0, 1}, {1, 2}, {2, 0}, {1, 0}, {2, 1}, {0, 2}}});
+    wires.push_back(wirekit::Lattice());
+    for (const wirekit::Wire& wire : wires) {
         for (int order = 0; order < 12; ++order) {
             SCOPED_TRACE(std::string(wire.name) + ", order " + std::to_string(order));
             std::vector<std::pair<int, int>> edges = wire.edges;
@@ -262,9 +269,12 @@ TEST_F(KWF3CurveShellsTest, EveryOrderOfTurnsComesBackThroughTheWriter) {
             // vertices want first.
             if (order % 2 == 1) ShuffleEdges(*model, random);
             const std::string read = CurvePicture(*model);
+            std::string first;
             for (int save = 1; save <= 2; ++save) {
                 const std::string text = WriteText(model);
                 split += text.find("Tmp=\"1\"") != std::string::npos ? 1 : 0;
+                if (save == 1) first = text;
+                else EXPECT_EQ(text, first) << "the file opened saves to other bytes";
                 model = ReadText(text);
                 EXPECT_EQ(CurvePicture(*model), read) << "save " << save << ":\n" << text;
                 EXPECT_EQ(topo::CheckStructure(*model), "");
