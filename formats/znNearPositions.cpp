@@ -30,6 +30,7 @@
 // open side, and farther from that side's ends, is set into the side there, so that the
 // two faces meet along the parts.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -835,10 +836,18 @@ double RoundingAt(double magnitude, double tolerance) {
 }
 
 double FloatStep(double magnitude) {
-    // The 24 bits of a float's significand below the magnitude's power of two.
-    int exponent = 0;
-    std::frexp(magnitude, &exponent);
-    return magnitude > 0.0 ? std::ldexp(1.0, exponent - 24) : 0.0;
+    if (!(magnitude > 0.0)) return 0.0;
+    // The 24 bits of a float's significand below the magnitude's power of two: the power
+    // set straight into a double's exponent, as a read asks for it at every corner of
+    // every face (frexp and ldexp took a third of the look for faces without area);
+    // they serve where that power is no normal double.
+    const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+    const auto exponent = static_cast<int>((bits >> 52) & 0x7ff);
+    if (exponent > 23 && exponent < 0x7ff)
+        return std::bit_cast<double>(static_cast<std::uint64_t>(exponent - 23) << 52);
+    int power = 0;
+    std::frexp(magnitude, &power);
+    return std::ldexp(1.0, power - 24);
 }
 
 int JoinNearPositions(const std::vector<znPolygon*>& sets, double tolerance, double share) {

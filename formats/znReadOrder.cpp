@@ -184,7 +184,8 @@ znHalfEdge* SideBetween(const znVertex* v, const znVertex* w) {
     if (first == nullptr || w == nullptr) return nullptr;
     znHalfEdge* h = first;
     do {
-        if (h->Face() != nullptr && h->Next() != nullptr && h->Next()->Vertex() == w) return h;
+        // The face last: it is a step further from the half-edge than its neighbour.
+        if (h->Next() != nullptr && h->Next()->Vertex() == w && h->Face() != nullptr) return h;
         if (h->Mate() == nullptr) return nullptr;
         h = h->Mate()->Next();
     } while (h != nullptr && h != first);
@@ -340,12 +341,19 @@ LoopStart StartOfRun(const znArray<int>& runs, int position, const znArray<znPoi
     return start;
 }
 
-ShellOrder OrderOfRuns(const znArray<int>& runs, const znArray<znPoint*>& points,
-                       const std::vector<int>& removed) {
+namespace {
+
+// The points a read keeps: all but those of removed.
+std::vector<char> KeptPoints(const znArray<znPoint*>& points, const std::vector<int>& removed) {
     std::vector<char> keeps(static_cast<std::size_t>(points.Size()), 1);
     for (const int index : removed) {
         if (index >= 0 && index < points.Size()) keeps[static_cast<std::size_t>(index)] = 0;
     }
+    return keeps;
+}
+
+ShellOrder StartsOfRuns(const znArray<int>& runs, const znArray<znPoint*>& points,
+                        const std::vector<char>& keeps) {
     ShellOrder order;
     std::size_t loops = 0;
     for (int i = 0; i < runs.Size(); ++i)
@@ -355,11 +363,85 @@ ShellOrder OrderOfRuns(const znArray<int>& runs, const znArray<znPoint*>& points
         if (runs[i] >= 0 && (i == 0 || runs[i - 1] < 0))
             order.starts.push_back(StartOfRun(runs, i, points, &keeps));
     }
+    return order;
+}
+
+}  // namespace
+
+ShellOrder OrderOfRuns(const znArray<int>& runs, const znArray<znPoint*>& points,
+                       const std::vector<int>& removed) {
+    const std::vector<char> keeps = KeptPoints(points, removed);
+    ShellOrder order = StartsOfRuns(runs, points, keeps);
     for (int i = 0; i < points.Size(); ++i) {
         if (keeps[static_cast<std::size_t>(i)] == 0) continue;
         if (const znVertex* v = VertexOf(points[i])) order.vertices.push_back(v->Id());
     }
     return order;
+}
+
+ShellOrder FaceOrderOfRuns(const znArray<int>& runs, const znArray<znPoint*>& points,
+                           const std::vector<int>& removed) {
+    return StartsOfRuns(runs, points, KeptPoints(points, removed));
+}
+
+namespace {
+
+// The face the runs begin with where their faces are the faces of one shell in the order
+// of its ring, from that face round, each of one loop starting at its run's first corner:
+// as the builder of polygon sets makes them where the runs make one shell (the openings it
+// makes after them stand before them in the ring). Null where they are not. A look along
+// the ring, with none round each corner.
+znFace* BuiltInOrderFrom(const znArray<int>& runs, const znArray<znPoint*>& points) {
+    const auto pointAt = [&](int i) {
+        const int index = runs[i];
+        return index >= 0 && index < points.Size() ? points[index] : nullptr;
+    };
+    // Whether the face is of one loop that starts with the side from the corner at i.
+    const auto opens = [&](const znFace* face, int i) {
+        if (face->LoopRing() == nullptr || face->LoopRing()->Next() != nullptr) return false;
+        const znHalfEdge* h = face->LoopRing()->FirstHalfEdge();
+        return h != nullptr && h->Next() != nullptr && h->Vertex()->Point() == pointAt(i) &&
+               h->Next()->Vertex()->Point() == pointAt(i + 1);
+    };
+    if (runs.Size() < 2 || runs[0] < 0 || runs[1] < 0) return nullptr;
+    const znVertex* corner = VertexOf(pointAt(0));
+    znFace* head = corner != nullptr && corner->Shell() != nullptr ? corner->Shell()->FaceRing() : nullptr;
+    znFace* from = head;
+    while (from != nullptr && !opens(from, 0))
+        from = from->Next();
+    if (from == nullptr) return nullptr;
+    const znFace* face = from;
+    for (int i = 0; i < runs.Size(); ++i) {
+        if (runs[i] < 0 || (i > 0 && runs[i - 1] >= 0)) continue;
+        if (face == nullptr) face = head;
+        if ((face == from && i > 0) || i + 1 == runs.Size() || runs[i + 1] < 0 || !opens(face, i))
+            return nullptr;
+        face = face->Next();
+    }
+    return from;
+}
+
+}  // namespace
+
+void MarkRunsAsBuilt(const znArray<int>& runs, const znArray<znPoint*>& points) {
+    if (znFace* from = BuiltInOrderFrom(runs, points)) {
+        // The ring turns to the first: the mark OrderFaces makes of a turn of the order.
+        if (from != from->Shell()->FaceRing()) Basic().Mrkfc(from, 0);
+        return;
+    }
+    const auto vertexAt = [&](int i) {
+        const int index = runs[i];
+        return index >= 0 && index < points.Size() ? VertexOf(points[index]) : nullptr;
+    };
+    std::vector<znFace*> faces;
+    for (int i = 0; i + 1 < runs.Size(); ++i) {
+        if (runs[i] < 0 || (i > 0 && runs[i - 1] >= 0) || runs[i + 1] < 0) continue;
+        znHalfEdge* h = SideBetween(vertexAt(i), vertexAt(i + 1));
+        if (h == nullptr) continue;
+        if (h->Loop()->FirstHalfEdge() != h) Basic().Mrkhflp(h);
+        if (h->Face()->Shell() != nullptr) faces.push_back(h->Face());
+    }
+    ByShell(faces, [](znShell& shell, std::span<znFace* const> f) { OrderFaces(shell, f); });
 }
 
 namespace {

@@ -88,4 +88,16 @@ struct ShellOrder {
 ShellOrder OrderOfRuns(const znArray<int>& runs, const znArray<znPoint*>& points,
                        const std::vector<int>& removed = {});
 
+// The same without the vertices: the order of the faces and their loops' starts alone,
+// for a reader whose file lists no vertices of their own, which keep the order they were
+// made in.
+ShellOrder FaceOrderOfRuns(const znArray<int>& runs, const znArray<znPoint*>& points,
+                           const std::vector<int>& removed = {});
+
+// Marks the faces built from runs over points as FaceOrderOfRuns and ShellOrder::Mark
+// would, at once, where nothing has changed the faces since they were built: the side each
+// run starts with names the half-edge its loop starts from. A large level is not looked
+// up again face by face and corner by corner: its elements lie all over memory.
+void MarkRunsAsBuilt(const znArray<int>& runs, const znArray<znPoint*>& points);
+
 }  // namespace znExchange

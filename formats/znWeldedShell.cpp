@@ -201,9 +201,9 @@ Places Sort(const Faces& g) {
 // The two sides of a place that one face runs both ways, and nothing else runs, go to
 // bridges: the face crosses over to an inner outline along them and back, as a file that
 // cannot hold holes writes a polygon with one.
+template <class StepsOf>
 std::vector<Index> PairSides(const Faces& g, const std::vector<Index>& faceOf,
-                             const std::vector<znVector>& centre,
-                             const std::vector<znVector>& steps,
+                             const std::vector<znVector>& centre, StepsOf&& stepsOf,
                              std::vector<std::pair<Index, Index>>& bridges) {
     bridges.clear();
     const auto n = static_cast<Index>(g.corner.size());
@@ -238,7 +238,7 @@ std::vector<Index> PairSides(const Faces& g, const std::vector<Index>& faceOf,
         round.clear();
         for (Index i = b; i < e; ++i)
             round.push_back({up(side(i)), face(side(i)), centreOf(face(side(i))),
-                             steps[static_cast<std::size_t>(face(side(i)))]});
+                             stepsOf(face(side(i)))});
         for (const auto& [x, y] : PairRoundSide(g.positions[static_cast<std::size_t>(lo)],
                                                 g.positions[static_cast<std::size_t>(hi)], round))
             pair(side(b + static_cast<Index>(x)), side(b + static_cast<Index>(y)));
@@ -472,27 +472,42 @@ WeldedFaces WeldFaceSets(const std::vector<const znPolygon*>& sets, double toler
     const auto at = [&](Index c) -> const znVector& {
         return g.positions[static_cast<std::size_t>(g.corner[static_cast<std::size_t>(c)])];
     };
-    // The centre of each face's corners, which turning a face leaves where it is, and the
-    // rounding of its corners along each axis, which its angle round a side is judged by.
+    // The centre of each face's corners, which turning a face leaves where it is.
     std::vector<znVector> centre(static_cast<std::size_t>(g.FaceCount()));
-    std::vector<znVector> steps(static_cast<std::size_t>(g.FaceCount()));
     for (Index f = 0; f < g.FaceCount(); ++f) {
         const Index b = g.faceStart[static_cast<std::size_t>(f)];
         const Index e = g.faceStart[static_cast<std::size_t>(f) + 1];
         znVector sum(0.0, 0.0, 0.0);
-        znVector most(0.0, 0.0, 0.0);
-        for (Index c = b; c < e; ++c) {
+        for (Index c = b; c < e; ++c)
             sum = sum + at(c);
-            for (int k = 0; k < 3; ++k)
-                most[k] = std::max(most[k], std::fabs(at(c)[k]));
-        }
         centre[static_cast<std::size_t>(f)] = sum * (1.0 / static_cast<double>(e - b));
-        steps[static_cast<std::size_t>(f)] = RoundingSteps(most, tolerance);
     }
+    // The rounding of a face's corners along each axis, which its angle round a side is
+    // judged by: worked out once, for the faces round a side of three or more alone, as
+    // most levels have none.
+    std::vector<znVector> steps;
+    std::vector<char> stepped;
+    const auto stepsOf = [&](Index f) -> const znVector& {
+        if (steps.empty()) {
+            steps.resize(static_cast<std::size_t>(g.FaceCount()));
+            stepped.assign(static_cast<std::size_t>(g.FaceCount()), 0);
+        }
+        const auto k = static_cast<std::size_t>(f);
+        if (stepped[k] == 0) {
+            znVector most(0.0, 0.0, 0.0);
+            for (Index c = g.faceStart[k]; c < g.faceStart[k + 1]; ++c) {
+                for (int a = 0; a < 3; ++a)
+                    most[a] = std::max(most[a], std::fabs(at(c)[a]));
+            }
+            steps[k] = RoundingSteps(most, tolerance);
+            stepped[k] = 1;
+        }
+        return steps[k];
+    };
     std::vector<std::pair<Index, Index>> bridges;
-    std::vector<Index> mate = PairSides(g, faceOf, centre, steps, bridges);
+    std::vector<Index> mate = PairSides(g, faceOf, centre, stepsOf, bridges);
     if (TurnPieces(g, faceOf, mate, centre))
-        mate = PairSides(g, faceOf, centre, steps, bridges);
+        mate = PairSides(g, faceOf, centre, stepsOf, bridges);
 
     // The corners each pairing makes one point: a side's start with its mate's end, and its
     // end with its mate's start. A pairing that gives a face one point twice is taken back

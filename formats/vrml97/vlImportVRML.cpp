@@ -437,7 +437,7 @@ class Importer {
             const znArray<znSs*> built = Euler().BuildFromPolygonSetRecorded(first.set, 0, &points);
             if (built.Size() > 0) {
                 SetSettings(first, built);
-                FacesInOrder(znExchange::OrderOfRuns(first.set.PointRuns(), points));
+                znExchange::MarkRunsAsBuilt(first.set.PointRuns(), points);
                 return built;
             }
         }
@@ -455,27 +455,26 @@ class Importer {
         const znArray<znSs*> built = znExchange::BuildIndexedShells(bare, 0, points);
         SetSettings(first, built);
         SetFaceSettings(parts, kind, welded, points);
+        // The faces of the shells built run in the order of the face sets, each loop from
+        // the corner its face starts at, so that the shells save as they were read: a save
+        // of a model opened from a save gives that save's faces back in their order. The
+        // vertices keep the order they were made in: the file lists none.
+        if (welded.inserted.empty() && welded.bridges.empty() && welded.pinches.empty()) {
+            znExchange::MarkRunsAsBuilt(welded.set.PointRuns(), points);
+            return built;
+        }
         // Where the faces' loops start, taken while every point names its vertex: the
         // steps below take vertices away and sew bridges.
         const znExchange::ShellOrder order =
-            znExchange::OrderOfRuns(welded.set.PointRuns(), points, welded.inserted);
+            znExchange::FaceOrderOfRuns(welded.set.PointRuns(), points, welded.inserted);
         // The points that kept edges between the same two vertices apart go once every face
         // has its settings: the faces are found by their corners.
         if (!welded.inserted.empty())
             znExchange::RemoveInsertedVertices(welded.inserted, points, kUnit, kLineInserted);
         znExchange::SewBridges(welded.bridges, points);
         znExchange::JoinPinchedPoints(welded.pinches, points);
-        FacesInOrder(order);
-        return built;
-    }
-
-    // The faces of the shells built run in the order of the face sets, each loop from the
-    // corner its face starts at, so that the shells save as they were read: a save of a
-    // model opened from a save gives that save's faces back in their order. The vertices
-    // keep the order they were made in: the file lists none.
-    void FacesInOrder(znExchange::ShellOrder order) const {
-        order.vertices.clear();
         order.Mark(*model_);
+        return built;
     }
 
     // The faces of the welded sets whose set's material or texture is not the first set's,
