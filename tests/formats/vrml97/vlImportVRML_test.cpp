@@ -1430,6 +1430,60 @@ TEST_F(VrmlTest, FacesTheJoinsLeaveWithoutAreaGoAndAreCounted) {
     }
 }
 
+// The faces of a level come in the order of the file's runs, shell by shell, each loop
+// from its run's first corner and the openings after them, whether the level builds as one shell (its ring found in
+// order, turned past the opening) or as two whose runs take turns in the file (each run's
+// face looked up): what a save writes again. Told by the points' numbers in the file.
+TEST_F(VrmlTest, FacesComeInTheOrderOfTheRunsFromTheirFirstCorners) {
+    const std::vector<znVector> at = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 1, 0}, {1, 1, 0},
+                                      {2, 1, 0}, {5, 0, 0}, {6, 0, 0}, {5, 1, 0}};
+    const struct {
+        const char* what;
+        const char* index;
+        const char* faces;
+    } rows[] = {
+        {"one shell", "4 0 1 -1 3 0 4 -1 1 2 5 -1 5 4 1 -1", "4 0, 3 0, 1 2, 5 4, opening |"},
+        {"two shells taking turns", "4 0 1 -1 7 8 6 -1 3 0 4 -1 1 2 5 -1 5 4 1 -1",
+         "4 0, 3 0, 1 2, 5 4, opening | 7 8, opening |"},
+    };
+    std::string points;
+    for (const znVector& p : at)
+        points += std::to_string(p[0]) + " " + std::to_string(p[1]) + " " + std::to_string(p[2]) + ", ";
+    const auto number = [&](const znVertex* v) {
+        for (std::size_t i = 0; i < at.size(); ++i) {
+            if ((v->Position() - at[i]).Length() < 1e-9) return std::to_string(i);
+        }
+        return std::string("?");
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string path = File("runs.wrl");
+        testfiles::Spit(path, Wrl("Shape { geometry IndexedFaceSet { coord Coordinate { point [ " +
+                                  points + "] } coordIndex [ " + row.index + " ] } }\n"));
+        znReadReport report;
+        znModel* model =
+            znFileKWF::ImportVRML(nullptr, path.c_str(), 0.001, 0, nullptr, nullptr, &report);
+        ASSERT_NE(model, nullptr) << report.reason;
+        made_.push_back(model);
+        std::string faces;
+        for (znShell* shell : Shells(*model)) {
+            std::string line;
+            for (znFace* f = shell->FaceRing(); f != nullptr; f = f->Next()) {
+                if (f->Surface() == nullptr) {
+                    line += (line.empty() ? "" : ", ") + std::string("opening");
+                    continue;
+                }
+                const znHalfEdge* h = f->LoopRing()->FirstHalfEdge();
+                line += (line.empty() ? "" : ", ") + number(h->Vertex()) + " " +
+                        number(h->Next()->Vertex());
+            }
+            faces += (faces.empty() ? "" : " ") + line + " |";
+        }
+        EXPECT_EQ(faces, row.faces);
+        EXPECT_EQ(topo::CheckInvariants(*model), "");
+    }
+}
+
 // Copies of one triangle in a walk, each moved a little from the last, some within the
 // read's reach of one another, and two copies alone: each a shell of its own with its hole,
 // none turned over onto another.
