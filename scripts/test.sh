@@ -28,7 +28,14 @@ CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -G Ninja \
   -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld
 cmake --build "$build"
 cd "$build"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+# intercept_tls_get_addr=0: clang 14's runtime guesses that a thread-local block of a
+# library loaded later (Mesa, Qt's plugins) starts with an old glibc header whenever the
+# block happens to begin 16 bytes into a page, and takes the two words before it as the
+# block's place and size. The leak check at exit then scans that made-up range and dies
+# ("Tracer caught signal 11") after every test has passed, on some runs and not others.
+# Without the interception those blocks are not scanned for pointers; no test holds
+# memory only there.
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --output-on-failure -j "$(nproc)"
 
