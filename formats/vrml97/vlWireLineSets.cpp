@@ -40,9 +40,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <iterator>
 #include <queue>
@@ -53,12 +53,16 @@
 #include "znEdge.h"
 #include "znHalfEdge.h"
 #include "znPolyline.h"
+#include "znPositionTable.h"
 #include "znShell.h"
 #include "znVertex.h"
 
 namespace {
 
-// A position as the file holds it: the float of each coordinate, 0 for -0.
+using znExchange::IndexTable;
+
+// A position as the file holds it: the float of each coordinate, 0 for -0. Half the size
+// of a position of doubles, which keeps the table of a wire's places in cache longer.
 struct Spot {
     float x = 0.0f;
     float y = 0.0f;
@@ -68,71 +72,21 @@ struct Spot {
     }
 };
 
-std::uint64_t Mix(std::uint64_t h) {
-    h = (h ^ (h >> 33)) * 0xff51afd7ed558ccdull;
-    h = (h ^ (h >> 33)) * 0xc4ceb9fe1a85ec53ull;
-    return h ^ (h >> 33);
+std::uint64_t HashOf(const Spot& spot) {
+    return znExchange::HashOf({std::bit_cast<std::uint32_t>(spot.x),
+                               std::bit_cast<std::uint32_t>(spot.y),
+                               std::bit_cast<std::uint32_t>(spot.z)});
 }
 
-struct SpotHash {
-    std::uint64_t operator()(const Spot& spot) const {
-        std::uint32_t bits[3] = {};
-        std::memcpy(&bits[0], &spot.x, sizeof bits[0]);
-        std::memcpy(&bits[1], &spot.y, sizeof bits[1]);
-        std::memcpy(&bits[2], &spot.z, sizeof bits[2]);
-        return Mix((std::uint64_t{bits[0]} << 32 | bits[1]) ^ Mix(bits[2]));
-    }
+struct EdgeKey {
+    const znEdge* edge = nullptr;
+    bool operator==(const EdgeKey& other) const { return edge == other.edge; }
 };
 
-struct PointerHash {
-    std::uint64_t operator()(const void* pointer) const {
-        return Mix(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(pointer)));
-    }
-};
-
-// Keys numbered from 0 in the order they are first met, in one array: the planning looks up
-// every end of a wire of a hundred thousand edges, which a map of a node a key makes slow.
-template <class Key, class Hash>
-class Numbering {
-  public:
-    // The key's number, the next one for a key not met before.
-    int Number(const Key& key) {
-        if (2 * static_cast<std::size_t>(count_ + 1) > slots_.size()) Grow();
-        std::size_t i = Slot(key);
-        if (slots_[i].number < 0) slots_[i] = {key, count_++};
-        return slots_[i].number;
-    }
-
-    // The key's number, -1 for a key not met.
-    int Find(const Key& key) const { return slots_.empty() ? -1 : slots_[Slot(key)].number; }
-
-    int Count() const { return count_; }
-
-  private:
-    struct Entry {
-        Key key{};
-        int number = -1;
-    };
-
-    std::size_t Slot(const Key& key) const {
-        const std::size_t mask = slots_.size() - 1;
-        std::size_t i = static_cast<std::size_t>(Hash{}(key)) & mask;
-        while (slots_[i].number >= 0 && !(slots_[i].key == key))
-            i = (i + 1) & mask;
-        return i;
-    }
-
-    void Grow() {
-        std::vector<Entry> old(std::max<std::size_t>(16, 2 * slots_.size()));
-        old.swap(slots_);
-        for (const Entry& entry : old) {
-            if (entry.number >= 0) slots_[Slot(entry.key)] = entry;
-        }
-    }
-
-    std::vector<Entry> slots_;
-    int count_ = 0;
-};
+std::uint64_t HashOf(const EdgeKey& key) {
+    return znExchange::HashOf(
+        {static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(key.edge)), 0, 0});
+}
 
 // The orders of the edges the sides are taken in: the order they were made in, the
 // opposite one, and the order made cut into runs, each run taken in the opposite order.
@@ -216,7 +170,13 @@ class Planner {
                 static_cast<float>(p[2] * scale_) + 0.0f};
     }
 
-    int PlaceOf(const znVector& p) { return places_.Number(SpotOf(p)); }
+    // The places numbered from 0 in the order they are first met.
+    int PlaceOf(const znVector& p) {
+        bool made = false;
+        const int place = places_.Find(SpotOf(p), placeCount_, made);
+        if (made) ++placeCount_;
+        return place;
+    }
 
     // A polyline of another form than one run of two points or more (a polygon-mesh
     // polyline of several runs), or an edge without its half-edges, goes out as it is, each
@@ -249,6 +209,9 @@ class Planner {
         std::vector<znVector> points;
         std::vector<int> at;
         std::vector<znVector> kept;
+        for (const znEdge* e = shell_.EdgeRing(); e != nullptr; e = e->Next())
+            ++ringEdges_;
+        places_ = IndexTable<Spot>(2 * ringEdges_);  // room for the ends of straight edges
         for (const znEdge* e = shell_.EdgeRing(); e != nullptr; e = e->Next()) {
             znPolyline line;
             if (!polyline_(e, line)) continue;
@@ -305,11 +268,13 @@ class Planner {
     // point inside a polyline the ends of its two sides; the turns of several on one place
     // one after the other.
     void ReadTurns() {
-        Numbering<const znEdge*, PointerHash> numbers;
-        for (const znEdge* e : edges_)
-            numbers.Number(e);
+        IndexTable<EdgeKey> numbers(edges_.size());
+        for (std::size_t e = 0; e < edges_.size(); ++e) {
+            bool made = false;
+            numbers.Find(EdgeKey{edges_[e]}, static_cast<IndexTable<EdgeKey>::Index>(e), made);
+        }
         const std::size_t ends = endPlace_.size();
-        const std::size_t places = static_cast<std::size_t>(places_.Count());
+        const std::size_t places = static_cast<std::size_t>(placeCount_);
         std::vector<int> last(places, -1);
         std::vector<char> listed(ends, 0);
         turnNext_.assign(ends, -1);
@@ -326,12 +291,9 @@ class Planner {
             }
             last[place] = x;
         };
-        std::size_t ring = 0;
-        for (const znEdge* e = shell_.EdgeRing(); e != nullptr; e = e->Next())
-            ++ring;
         for (const znVertex* v = shell_.VertexRing(); v != nullptr; v = v->Next()) {
-            for (const znHalfEdge* h : znExchange::TurnsAt(v, 2 * ring)) {
-                const int number = numbers.Find(h->Edge());
+            for (const znHalfEdge* h : znExchange::TurnsAt(v, 2 * ringEdges_)) {
+                const int number = numbers.Get(EdgeKey{h->Edge()});
                 if (number < 0) continue;
                 const std::array<int, 2>& range = edgeSides_[static_cast<std::size_t>(number)];
                 append(h == h->Edge()->FirstHalfEdge() ? 2 * range[0] : 2 * range[1] - 1);
@@ -683,8 +645,8 @@ class Planner {
             prev_[static_cast<std::size_t>(next_[x])] = static_cast<int>(x);
         state_.assign(ends, kFree);
         blockOf_.assign(ends, -1);
-        firstBlock_.assign(static_cast<std::size_t>(places_.Count()), -1);
-        latest_.assign(static_cast<std::size_t>(places_.Count()), -1);
+        firstBlock_.assign(static_cast<std::size_t>(placeCount_), -1);
+        latest_.assign(static_cast<std::size_t>(placeCount_), -1);
         blocks_.clear();
         order_.clear();
         waitingBlocks_.clear();
@@ -779,7 +741,9 @@ class Planner {
     const std::function<bool(const znEdge*, znPolyline&)>& polyline_;
     const std::function<const void*(const znEdge*)>& material_;
     double scale_ = 1.0;
-    Numbering<Spot, SpotHash> places_;
+    std::size_t ringEdges_ = 0;  // the edges of the shell's ring, written or not
+    IndexTable<Spot> places_{0};
+    int placeCount_ = 0;
     std::vector<const znEdge*> edges_;                 // the written edges
     std::vector<const void*> materials_;               // by written edge
     std::vector<std::array<int, 2>> edgeSides_;        // each written edge's sides, [first, end)
