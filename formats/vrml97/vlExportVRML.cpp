@@ -37,6 +37,7 @@
 #include "znPoint.h"
 #include "znPolygon.h"
 #include "znPolyline.h"
+#include "znPositionTable.h"
 #include "znSceneAttrModule.h"
 #include "znSceneRecord.h"
 #include "znShape.h"
@@ -279,57 +280,37 @@ bool ReadsWhole(const znPolygon& mesh, double scale, double tolerance) {
     return znExchange::LeaveOutFacesWithoutArea(written, tolerance) == 0;
 }
 
-// A thin face far from the origin, whose corners include corners of other faces set into
-// its sides, divides about its centre into needles: triangles whose corners lie within a
-// float's step of one line there, which a read leaves out as faces without area, so that
-// every save of the file opened again lost faces and made others. Its outline without the
-// corners lying on the line between their neighbours, and between them along it, goes out
-// instead, where that is a triangle the read keeps: the read sets the other faces' corners
-// into its sides again. The
-// mesh is left as it was otherwise (a face with holes, texture runs of its own, corners the
-// mesh does not hold); false then.
-bool StraightenedMesh(const znFace& face, znPolygon& mesh, double scale, double tolerance) {
+// A thin face far from the origin divides about its centre into needles: triangles whose
+// corners lie within a float's step of one line there, which a read leaves out as faces
+// without area, so that every save of the file opened again lost faces and made others.
+// Such a face goes out instead as a fan of its outline from one of its corners, each
+// triangle one the read keeps. Where no corner gives one, the corners lying on the line
+// between their neighbours go first (other faces' corners set into its sides, which the
+// read sets in again), and the outline left is fanned. The mesh is left as it was where
+// neither gives a fan the read keeps, or for a face with holes, texture runs of its own or
+// corners the mesh does not hold; false then.
+bool FannedMesh(const znFace& face, znPolygon& mesh, double scale, double tolerance) {
     const znLoop* outer = face.OuterLoop();
     if (outer == nullptr || face.LoopRing() != outer || outer->Next() != nullptr ||
         mesh.TexRuns().Size() > 0)
         return false;
     const znArray<znVector>& points = mesh.Points();
+    znExchange::IndexTable<znExchange::Triple> pointAt(static_cast<std::size_t>(points.Size()));
+    for (std::int32_t i = 0; i < points.Size(); ++i) {
+        bool made = false;
+        pointAt.Find(znExchange::KeyOf(points[i]), i, made);
+    }
     // The outline's corners as points of the mesh.
     std::vector<std::int32_t> corners;
     const znHalfEdge* first = outer->FirstHalfEdge();
     const znHalfEdge* h = first;
     do {
-        const znVector p = h->Vertex()->Position();
-        std::int32_t at = -1;
-        for (std::int32_t i = 0; i < points.Size() && at < 0; ++i) {
-            if (points[i][0] == p[0] && points[i][1] == p[1] && points[i][2] == p[2]) at = i;
-        }
+        const std::int32_t at = pointAt.Get(znExchange::KeyOf(h->Vertex()->Position()));
         if (at < 0) return false;
         corners.push_back(at);
         h = h->Next();
     } while (h != first && h != nullptr);
-    const auto hasArea = [&](std::int32_t a, std::int32_t b, std::int32_t c) {
-        znPolygon triangle;
-        triangle.Points() = points;
-        const std::int32_t runs[4] = {a, b, c, -1};
-        triangle.PointRuns() = znArray<std::int32_t>(runs, 4);
-        return ReadsWhole(triangle, scale, tolerance);
-    };
-    for (bool dropped = true; dropped && corners.size() > 3;) {
-        dropped = false;
-        for (std::size_t k = 0; k < corners.size() && corners.size() > 3; ++k) {
-            const std::int32_t before = corners[(k + corners.size() - 1) % corners.size()];
-            const std::int32_t after = corners[(k + 1) % corners.size()];
-            // Between its neighbours, not where the outline turns back along a needle.
-            const znVector along = points[after] - points[before];
-            const double t = ((points[corners[k]] - points[before]) * along) / (along * along);
-            if (!(t > 0.0 && t < 1.0) || hasArea(before, corners[k], after)) continue;
-            corners.erase(corners.begin() + static_cast<std::ptrdiff_t>(k));
-            dropped = true;
-        }
-    }
-    if (corners.size() != 3 || !hasArea(corners[0], corners[1], corners[2])) return false;
-    // The triangle turns as the mesh's runs did, whatever way the outline runs.
+    // The way the mesh's runs turn, which the fan keeps whatever way the outline runs.
     const auto area = [&](std::int32_t a, std::int32_t b, std::int32_t c) {
         return znVector::Cross(points[b] - points[a], points[c] - points[a]);
     };
@@ -339,24 +320,107 @@ bool StraightenedMesh(const znFace& face, znPolygon& mesh, double scale, double 
         for (int i = start + 1; i + 1 < end; ++i)
             turn = turn + area(mesh.PointRuns()[start], mesh.PointRuns()[i], mesh.PointRuns()[i + 1]);
     }
-    if (area(corners[0], corners[1], corners[2]) * turn < 0.0) std::swap(corners[1], corners[2]);
-    znPolygon straight = mesh;
-    znArray<znVector> kept(3), normals, coords;
+    znVector outlineTurn(0.0, 0.0, 0.0);
+    for (std::size_t k = 1; k + 1 < corners.size(); ++k)
+        outlineTurn = outlineTurn + area(corners[0], corners[k], corners[k + 1]);
+    if (outlineTurn * turn < 0.0) std::reverse(corners.begin(), corners.end());
+    const auto hasArea = [&](std::int32_t a, std::int32_t b, std::int32_t c) {
+        znPolygon triangle;
+        znArray<znVector> three(3);
+        three[0] = points[a];
+        three[1] = points[b];
+        three[2] = points[c];
+        triangle.Points() = three;
+        const std::int32_t runs[4] = {0, 1, 2, -1};
+        triangle.PointRuns() = znArray<std::int32_t>(runs, 4);
+        return ReadsWhole(triangle, scale, tolerance);
+    };
+    // Each triangle of the fan from corners[k] turns the face's way and has area for the
+    // read: the fan then covers the outline once, as its triangles sweep round that corner
+    // one after another.
+    const auto fansFrom = [&](const std::vector<std::int32_t>& outline, std::size_t k) {
+        const std::size_t n = outline.size();
+        for (std::size_t i = 1; i + 1 < n; ++i) {
+            const std::int32_t a = outline[k], b = outline[(k + i) % n], c = outline[(k + i + 1) % n];
+            if (!(area(a, b, c) * turn > 0.0) || !hasArea(a, b, c)) return false;
+        }
+        return true;
+    };
+    // The corners where the outline turns, a few of them: a fan from a corner on a straight
+    // run has a triangle along it, and each corner tried costs a look at every triangle.
+    constexpr int kTries = 8;
+    const auto fanFrom = [&](const std::vector<std::int32_t>& outline) -> std::ptrdiff_t {
+        const std::size_t n = outline.size();
+        int tried = 0;
+        for (std::size_t k = 0; k < n && tried < kTries; ++k) {
+            if (!hasArea(outline[(k + n - 1) % n], outline[k], outline[(k + 1) % n])) continue;
+            ++tried;
+            if (fansFrom(outline, k)) return static_cast<std::ptrdiff_t>(k);
+        }
+        return -1;
+    };
+    std::ptrdiff_t from = fanFrom(corners);
+    if (from < 0) {
+        // Drop the corners between their neighbours that make no triangle with them, a pass
+        // round the outline at a time, as a linked ring.
+        const std::size_t n = corners.size();
+        std::vector<std::size_t> next(n), prev(n);
+        for (std::size_t k = 0; k < n; ++k) {
+            next[k] = (k + 1) % n;
+            prev[k] = (k + n - 1) % n;
+        }
+        std::size_t left = n, at = 0;
+        for (bool dropped = true; dropped && left > 3;) {
+            dropped = false;
+            for (std::size_t step = 0, count = left; step < count && left > 3; ++step) {
+                const std::int32_t before = corners[prev[at]], after = corners[next[at]];
+                // Between its neighbours, not where the outline turns back along a needle.
+                const znVector along = points[after] - points[before];
+                const double t = ((points[corners[at]] - points[before]) * along) / (along * along);
+                if ((t > 0.0 && t < 1.0) && !hasArea(before, corners[at], after)) {
+                    next[prev[at]] = next[at];
+                    prev[next[at]] = prev[at];
+                    --left;
+                    dropped = true;
+                }
+                at = next[at];
+            }
+        }
+        std::vector<std::int32_t> kept;
+        kept.reserve(left);
+        std::size_t k = at;
+        do {
+            kept.push_back(corners[k]);
+            k = next[k];
+        } while (k != at);
+        corners.swap(kept);
+        from = fanFrom(corners);
+        if (from < 0) return false;
+    }
+    // The mesh of the fan: the outline's points alone, with their normals and texture
+    // coordinates, and a triangle for each side not at the fan's corner.
+    const std::size_t n = corners.size();
+    znPolygon fan = mesh;
+    znArray<znVector> kept(static_cast<int>(n)), normals, coords;
     const bool withNormals = mesh.Normals().Size() == points.Size();
     const bool withCoords = mesh.TexCoords().Size() == points.Size();
-    if (withNormals) normals.SetSize(3);
-    if (withCoords) coords.SetSize(3);
-    for (int k = 0; k < 3; ++k) {
-        kept[k] = points[corners[static_cast<std::size_t>(k)]];
-        if (withNormals) normals[k] = mesh.Normals()[corners[static_cast<std::size_t>(k)]];
-        if (withCoords) coords[k] = mesh.TexCoords()[corners[static_cast<std::size_t>(k)]];
+    if (withNormals) normals.SetSize(static_cast<int>(n));
+    if (withCoords) coords.SetSize(static_cast<int>(n));
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::int32_t c = corners[(static_cast<std::size_t>(from) + k) % n];
+        kept[static_cast<int>(k)] = points[c];
+        if (withNormals) normals[static_cast<int>(k)] = mesh.Normals()[c];
+        if (withCoords) coords[static_cast<int>(k)] = mesh.TexCoords()[c];
     }
-    straight.Points() = kept;
-    if (withNormals) straight.Normals() = normals;
-    if (withCoords) straight.TexCoords() = coords;
-    const std::int32_t runs[4] = {0, 1, 2, -1};
-    straight.PointRuns() = znArray<std::int32_t>(runs, 4);
-    mesh = straight;
+    fan.Points() = kept;
+    if (withNormals) fan.Normals() = normals;
+    if (withCoords) fan.TexCoords() = coords;
+    std::vector<std::int32_t> runs;
+    runs.reserve(4 * (n - 2));
+    for (std::size_t k = 1; k + 1 < n; ++k)
+        runs.insert(runs.end(), {0, static_cast<std::int32_t>(k), static_cast<std::int32_t>(k + 1), -1});
+    fan.PointRuns() = znArray<std::int32_t>(runs.data(), static_cast<int>(runs.size()));
+    mesh = fan;
     return true;
 }
 
@@ -422,7 +486,7 @@ class Exporter {
             if (HasSideOnOneVertex(face) && !DropRunsOnASide(mesh)) continue;
             // A face of one triangle goes out as it is; only a division can make needles.
             if (mesh.PointRuns().Size() > 4 && !ReadsWhole(mesh, Scale(), readTolerance_))
-                StraightenedMesh(*face, mesh, Scale(), readTolerance_);
+                FannedMesh(*face, mesh, Scale(), readTolerance_);
             VlNode* material = nullptr;
             VlNode* texture = nullptr;
             if (scene_ != nullptr) {

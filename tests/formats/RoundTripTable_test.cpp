@@ -900,6 +900,17 @@ const std::string kWideStripPoints =
     "70.86 -0.96 30.74, 70.86 -0.97 40.17, 70.86 -0.97 30.7, 70.86 -0.97 40.21, "
     "70.86 -0.97 30.65, 70.86 -0.98 40.26, 70.86 -0.98 30.61";
 const char* const kStripFaces = "0 1 2 -1 2 3 4 -1 1 3 2 -1 4 5 6 -1 3 5 4 -1";
+// A quad 6 long and 0.0015 wide: 10,000 out, a step and a half of a float, so that a
+// division about its centre lays its long triangles within a step of its sides.
+const std::string kThinQuadPoints = "5 0 0, 5 6 0, 5 6 0.0015, 5 0 0.0015, 5 3 -1";
+const char* const kThinQuadFaces = "0 1 2 3 -1 1 0 4 -1";
+// The same strip with the corners of triangles beside it set into its long sides: three
+// below, and three above at other places along it.
+const std::string kThinStripPoints =
+    "5 0 0, 5 2 0, 5 4 0, 5 6 0, 5 6 0.0015, 5 5 0.0015, 5 3 0.0015, 5 0 0.0015, "
+    "5 1 -1, 5 3 -1, 5 5 -1, 5 1.5 1, 5 4 1, 5 5.5 1";
+const char* const kThinStripFaces =
+    "0 1 2 3 4 5 6 7 -1 1 0 8 -1 2 1 9 -1 3 2 10 -1 7 6 11 -1 6 5 12 -1 5 4 13 -1";
 
 // The points of a list moved 10,000 out: (x, y, z) to (10,000 + y, 10,000 + z, x).
 std::string TenThousandOut(const std::string& points) {
@@ -928,6 +939,10 @@ const std::string_view kThinRows[] = {
     "a box and a wedge along an edge, a thin face of the box on it, 10,000 out",
     "a strip beside two slivers",
     "a strip beside two slivers, 10,000 out",
+    "a thin quad",
+    "a thin quad, 10,000 out",
+    "a thin strip with corners of other faces in its sides",
+    "a thin strip with corners of other faces in its sides, 10,000 out",
 };
 
 // Faces whose reading hangs on which corners are one point: cases of models that opened one
@@ -1063,6 +1078,13 @@ std::vector<std::pair<const char*, std::string>> PositionRows() {
         // size moved 10,000 out.
         {"a strip beside two slivers", faces(kStripPoints, kStripFaces)},
         {"a strip beside two slivers, 10,000 out", faces(TenThousandOut(kWideStripPoints), kStripFaces)},
+        // A thin face whose division about its centre makes needles far out: alone, and
+        // with other faces' corners in its sides.
+        {"a thin quad", faces(kThinQuadPoints, kThinQuadFaces)},
+        {"a thin quad, 10,000 out", faces(TenThousandOut(kThinQuadPoints), kThinQuadFaces)},
+        {"a thin strip with corners of other faces in its sides", faces(kThinStripPoints, kThinStripFaces)},
+        {"a thin strip with corners of other faces in its sides, 10,000 out",
+         faces(TenThousandOut(kThinStripPoints), kThinStripFaces)},
         // A keyhole whose hole other faces meet.
         {"a keyhole and a tube down from its hole",
          faces("0 0 0, 4 0 0, 4 4 0, 0 4 0, 1 1 0, 1 3 0, 3 3 0, 3 1 0, 1 1 -2, 1 3 -2, 3 3 -2, 3 1 -2",
@@ -1183,6 +1205,10 @@ std::vector<Row> GeneratedRows() {
          "2 shells, 0 holes"},
         {"a strip beside two slivers", "1 shells, 1 holes"},
         {"a strip beside two slivers, 10,000 out", "1 shells, 1 holes"},
+        {"a thin quad", "1 shells, 1 holes"},
+        {"a thin quad, 10,000 out", "1 shells, 1 holes"},
+        {"a thin strip with corners of other faces in its sides", "1 shells, 1 holes"},
+        {"a thin strip with corners of other faces in its sides, 10,000 out", "1 shells, 1 holes"},
         {"a keyhole and a tube down from its hole", "1 shells, 2 holes"},
         {"a keyhole and a pyramid over its hole", "1 shells, 1 holes"},
         {"faces a join lays on one line", "1 shells, 1 holes, 2 faces"},
