@@ -287,4 +287,3 @@ TEST_F(SavedBytesTest, TheKeptWireOpensAsItWasAndSavesItsLineSetsAgain) {
     EXPECT_NE(lines, "");
     EXPECT_EQ(LineSetShapes(testfiles::Slurp(path)), lines);
 }
-

@@ -1431,9 +1431,10 @@ TEST_F(VrmlTest, FacesTheJoinsLeaveWithoutAreaGoAndAreCounted) {
 }
 
 // The faces of a level come in the order of the file's runs, shell by shell, each loop
-// from its run's first corner and the openings after them, whether the level builds as one shell (its ring found in
-// order, turned past the opening) or as two whose runs take turns in the file (each run's
-// face looked up): what a save writes again. Told by the points' numbers in the file.
+// from its run's first corner and the openings after them, whether the level builds as one
+// shell (its ring found in order, turned past the opening) or as two whose runs take turns
+// in the file (each run's face looked up): what a save writes again. Told by the points'
+// numbers in the file.
 TEST_F(VrmlTest, FacesComeInTheOrderOfTheRunsFromTheirFirstCorners) {
     const std::vector<znVector> at = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 1, 0}, {1, 1, 0},
                                       {2, 1, 0}, {5, 0, 0}, {6, 0, 0}, {5, 1, 0}};
