@@ -249,9 +249,10 @@ class SetSides {
         return true;
     }
 
-    // Calls fn(a, b, length) for each side, and open(a, b) for each side of one face.
-    template <class Side, class Open>
-    void Visit(const znArray<znVector>& points, Side&& side, Open&& open) const {
+    // Calls fn(a, b, length) for each side, and unpaired(a, b, faces) for each side that an
+    // odd number of faces run.
+    template <class Side, class Unpaired>
+    void Visit(const znArray<znVector>& points, Side&& side, Unpaired&& unpaired) const {
         for (std::size_t a = 0; a + 1 < start_.size(); ++a) {
             const Index last = start_[a + 1];
             for (Index i = start_[a]; i < last;) {
@@ -261,7 +262,7 @@ class SetSides {
                     ++j;
                 const auto ia = static_cast<std::int32_t>(a);
                 side(ia, b, std::sqrt((points[b] - points[ia]).Length2()));
-                if (j - i == 1) open(ia, b);
+                if ((j - i) % 2 == 1) unpaired(ia, b, j - i);
                 i = j;
             }
         }
@@ -389,17 +390,21 @@ class SidesByCell {
 
 // Whether the sets may hold anything to join or split: a side of rounding, two ends of
 // open sides at two positions within each other's reach, or an end within its reach of an
-// open side it is not an end of. A side open among all the sets is open in its own set,
-// and a point's reach among all the sets is no larger than in its own, so the ends of each
-// set's own open sides, with their reach in it, stand for every point that could join: for
-// a large mesh, its border alone. Most levels have nothing, and cost a pass over their
-// sides and their borders.
+// open side it is not an end of, or on a side that an odd number of faces run. A side open
+// among all the sets is open in its own set (one that an odd number run among all, so in
+// some set), and a point's reach among all the sets is no larger than in its own, so the
+// ends of each set's own open and unpaired sides, with their reach in it, stand for every
+// point that could join or split: for a large mesh, its border alone. Most levels have
+// nothing, and cost a pass over their sides and their borders.
 bool AnythingNear(const std::vector<znPolygon*>& sets, double tolerance, double share,
                   double floor, bool junctions) {
+    // The ends, marked 2 where an open side ends there, 1 where only sides that three
+    // faces or more run do.
     std::vector<znVector> ends;
     std::vector<double> endReach;
-    // The open sides by their sets and ends' points, a few words each: a level of many sets
-    // that ends its look early has them all.
+    std::vector<char> endOpen;
+    // The unpaired sides by their sets and ends' points, a few words each: a level of many
+    // sets that ends its look early has them all.
     struct OpenSide {
         std::int32_t set, a, b;
     };
@@ -422,15 +427,20 @@ bool AnythingNear(const std::vector<znPolygon*>& sets, double tolerance, double 
                 ra = std::min(ra, share * length);
                 rb = std::min(rb, share * length);
             },
-            [&](std::int32_t a, std::int32_t b) {
-                onOpen[static_cast<std::size_t>(a)] = onOpen[static_cast<std::size_t>(b)] = 1;
-                ++open;
+            [&](std::int32_t a, std::int32_t b, Index faces) {
+                const char mark = faces == 1 ? 2 : 1;
+                for (const std::int32_t v : {a, b}) {
+                    char& on = onOpen[static_cast<std::size_t>(v)];
+                    on = std::max(on, mark);
+                }
+                if (faces == 1) ++open;
                 if (junctions) openSides.push_back({static_cast<std::int32_t>(s), a, b});
             });
         for (std::size_t i = 0; i < onOpen.size(); ++i) {
             if (onOpen[i] == 0) continue;
             ends.push_back(points[static_cast<std::int32_t>(i)]);
             endReach.push_back(reach[i]);
+            endOpen.push_back(onOpen[i] == 2 ? 1 : 0);
         }
     }
     if (ends.size() < 2) return false;
@@ -441,15 +451,18 @@ bool AnythingNear(const std::vector<znPolygon*>& sets, double tolerance, double 
     {
         IndexTable<Triple> groups(ends.size());
         std::vector<Index> best;
+        std::vector<char> anyOpen;
         for (Index i = 0; i < static_cast<Index>(ends.size()); ++i) {
             bool made = false;
             const auto g = static_cast<std::size_t>(groups.Find(
                 KeyOf(ends[static_cast<std::size_t>(i)]), static_cast<Index>(best.size()), made));
             if (made) {
                 best.push_back(i);
-            } else if (endReach[static_cast<std::size_t>(i)] > endReach[static_cast<std::size_t>(best[g])]) {
-                best[g] = i;
+                anyOpen.push_back(endOpen[static_cast<std::size_t>(i)]);
+                continue;
             }
+            if (endReach[static_cast<std::size_t>(i)] > endReach[static_cast<std::size_t>(best[g])]) best[g] = i;
+            anyOpen[g] = static_cast<char>(anyOpen[g] | endOpen[static_cast<std::size_t>(i)]);
         }
         std::vector<znVector> keptEnds;
         std::vector<double> keptReach;
@@ -459,18 +472,20 @@ bool AnythingNear(const std::vector<znPolygon*>& sets, double tolerance, double 
         }
         ends.swap(keptEnds);
         endReach.swap(keptReach);
+        endOpen.swap(anyOpen);
     }
     {
-        const std::vector<char> filed(ends.size(), 1);
-        const ReachGrids grids(ends, endReach, filed);
+        // Only the ends of open sides join.
+        const ReachGrids grids(ends, endReach, endOpen);
         bool any = false;
-        for (Index i = 0; i < static_cast<Index>(ends.size()) && !any; ++i)
-            grids.ForEachNear(i, [&](Index) { any = true; });
+        for (Index i = 0; i < static_cast<Index>(ends.size()) && !any; ++i) {
+            if (endOpen[static_cast<std::size_t>(i)] != 0) grids.ForEachNear(i, [&](Index) { any = true; });
+        }
         if (any) return true;
     }
     if (!junctions || openSides.size() < 2) return false;
-    // An end near an open side's inside: each side under the cells its box widened by the
-    // widest reach meets.
+    // An end near an unpaired side's inside: each side under the cells its box widened by
+    // the widest reach meets.
     const double widest = *std::max_element(endReach.begin(), endReach.end());
     const auto endsOf = [&](std::size_t i) {
         const OpenSide& side = openSides[i];
@@ -525,12 +540,15 @@ struct Side {
 };
 
 // The sides of the sets, each position's reach, and the sides of rounding joined in roots;
-// which sides are alone at their place (open), and the pieces of the faces.
+// which sides are alone at their place (open), which share it with an even number of other
+// faces' sides (unpaired: an open side, or one of three faces round a side), and the pieces
+// of the faces.
 struct Layout {
     std::vector<double> reach;  // of each root: the least of its positions'
     std::vector<char> named;
     std::vector<Side> sides;    // their ends as the rounding joined them; none of no length
     std::vector<char> open;     // per side
+    std::vector<char> unpaired; // per side
     UnionFind pieces{0};        // of the faces, joined through the places they share
     Index faces = 0;
     bool rounding = false;
@@ -618,6 +636,7 @@ Layout Lay(const std::vector<znPolygon*>& sets, const Gathered& g, UnionFind& ro
     }
     l.pieces = UnionFind(static_cast<std::size_t>(l.faces));
     l.open.assign(l.sides.size(), 0);
+    l.unpaired.assign(l.sides.size(), 0);
     for (std::size_t i = 0; i < order.size();) {
         std::size_t j = i + 1;
         while (j < order.size() && place(order[j]) == place(order[i])) {
@@ -626,6 +645,10 @@ Layout Lay(const std::vector<znPolygon*>& sets, const Gathered& g, UnionFind& ro
             ++j;
         }
         if (j - i == 1) l.open[static_cast<std::size_t>(order[i])] = 1;
+        if ((j - i) % 2 == 1) {
+            for (std::size_t k = i; k < j; ++k)
+                l.unpaired[static_cast<std::size_t>(order[k])] = 1;
+        }
         i = j;
     }
     return l;
@@ -678,9 +701,13 @@ std::vector<Index> Heaps(const Layout& l, const Gathered& g, double tolerance) {
             filed.emplace_back(HashOf(Grid::Key(cell[0], cell[1], cell[2])), f);
     }
     std::sort(filed.begin(), filed.end());
-    const auto within = [&](const znVector& p, const znVector& q) {
-        return std::fabs(p[0] - q[0]) <= tolerance && std::fabs(p[1] - q[1]) <= tolerance &&
-               std::fabs(p[2] - q[2]) <= tolerance;
+    // Within both corners' reach, as copies join: faces about as small as the tolerance
+    // beside one another are no copies of one another.
+    const auto within = [&](Index v, Index w) {
+        const double r = std::min(l.reach[static_cast<std::size_t>(v)], l.reach[static_cast<std::size_t>(w)]);
+        const znVector& p = at(v);
+        const znVector& q = at(w);
+        return std::fabs(p[0] - q[0]) <= r && std::fabs(p[1] - q[1]) <= r && std::fabs(p[2] - q[2]) <= r;
     };
     const auto copies = [&](Index f, Index h) {
         const std::vector<Index>& a = corners[static_cast<std::size_t>(f)];
@@ -689,7 +716,7 @@ std::vector<Index> Heaps(const Layout& l, const Gathered& g, double tolerance) {
         for (std::size_t shift = 0; shift < b.size(); ++shift) {
             bool all = true;
             for (std::size_t k = 0; k < a.size() && all; ++k)
-                all = within(at(a[k]), at(b[(k + shift) % b.size()]));
+                all = within(a[k], b[(k + shift) % b.size()]);
             if (all) return true;
         }
         return false;
@@ -820,6 +847,130 @@ std::vector<char> JoinCopies(const Layout& l, const Gathered& g, UnionFind& root
     }
     return taken;
 }
+
+// Whether a face is too thin, seen from one of its sides, for a corner at a distance from
+// that side to be set into it: the farthest of its corners from the side's line lies less
+// than a share of that distance away, so that, set in, the corner would fold the face onto
+// itself. Walking the face's corners for every side looked at cost the square of its
+// corners (the cap of a cylinder, a corner of the wall at every side of it), so each face
+// is walked once, for bounds that settle most looks: a face reaches from a line through
+// one of its corners at least its area over twice its diameter, and at most as far as the
+// farthest corner of a box round it. Only a look between the two walks the corners, from
+// the one halfway round the face from the side, and stops at the first far enough.
+class ThinFaces {
+  public:
+    ThinFaces(const Layout& l, const Gathered& g) : l_(l), g_(g), bounds_(static_cast<std::size_t>(l.faces)) {}
+
+    // Whether a corner at distance2 (squared) from side s's line lies farther from it than
+    // share of the farthest of the side's face's corners.
+    bool Thin(Index s, double distance2, double share) {
+        const Side& side = l_.sides[static_cast<std::size_t>(s)];
+        const Bounds& b = BoundsOf(s);
+        const double factor = share * share;
+        // Away from the bounds' own rounding, which the slack covers.
+        if (distance2 * (1.0 + kSlack) <= factor * b.least2) return false;
+        const znVector& a = At(side.a);
+        const znVector d = At(side.b) - a;
+        const double dd = d * d;
+        // Squared, the distance from the side's line of a place given from its first end.
+        const auto off2 = [&](const znVector& q) { return (q - d * ((q * d) / dd)).Length2(); };
+        double most2 = 0.0;
+        const znVector start = b.origin - a;
+        for (int corner = 0; corner < 8; ++corner) {
+            znVector q = start;
+            for (int k = 0; k < 3; ++k)
+                q = q + b.axes[k] * ((corner >> k & 1) != 0 ? b.high[k] : b.low[k]);
+            most2 = std::max(most2, off2(q));
+        }
+        if (distance2 * (1.0 - kSlack) > factor * most2 * (1.0 + kSlack)) return true;
+        const Index count = b.end - b.first;
+        const Index from = (s - b.first + count / 2) % count;
+        for (Index k = 0; k < count; ++k) {
+            const Index c = b.first + (from + k) % count;
+            if (!(distance2 > factor * off2(At(l_.sides[static_cast<std::size_t>(c)].a) - a))) return false;
+        }
+        return true;
+    }
+
+  private:
+    static constexpr double kSlack = 1e-6;
+
+    struct Bounds {
+        Index first = -1, end = -1;  // the face's sides
+        double least2 = 0.0;         // of the farthest corner from any side's line, squared
+        znVector origin, axes[3], low, high;  // a box round the corners
+    };
+
+    const znVector& At(Index v) const { return g_.positions[static_cast<std::size_t>(v)]; }
+
+    const Bounds& BoundsOf(Index s) {
+        const Index face = l_.sides[static_cast<std::size_t>(s)].face;
+        Bounds& b = bounds_[static_cast<std::size_t>(face)];
+        if (b.first >= 0) return b;
+        // A face's sides come one after another.
+        const auto ofFace = [&](Index k) {
+            return k >= 0 && k < static_cast<Index>(l_.sides.size()) &&
+                   l_.sides[static_cast<std::size_t>(k)].face == face;
+        };
+        b.first = s;
+        while (ofFace(b.first - 1))
+            --b.first;
+        b.end = s + 1;
+        while (ofFace(b.end))
+            ++b.end;
+        const auto corner = [&](Index k) -> const znVector& { return At(l_.sides[static_cast<std::size_t>(k)].a); };
+        b.origin = corner(b.first);
+        znVector area(0.0, 0.0, 0.0), lowest = b.origin, highest = b.origin;
+        double far2 = 0.0;
+        znVector far(0.0, 0.0, 0.0);
+        for (Index k = b.first; k < b.end; ++k) {
+            const znVector q = corner(k) - b.origin;
+            area = area + znVector::Cross(q, corner(k + 1 < b.end ? k + 1 : b.first) - b.origin);
+            for (int i = 0; i < 3; ++i) {
+                lowest[i] = std::min(lowest[i], corner(k)[i]);
+                highest[i] = std::max(highest[i], corner(k)[i]);
+            }
+            if (q.Length2() > far2) {
+                far2 = q.Length2();
+                far = q;
+            }
+        }
+        const double diameter2 = (highest - lowest).Length2();
+        b.least2 = diameter2 > 0.0 ? 0.25 * 0.25 * area.Length2() / diameter2 * (1.0 - kSlack) : 0.0;
+        // The box along the farthest corner from the first and the face's normal.
+        b.axes[0] = far2 > 0.0 ? far * (1.0 / std::sqrt(far2)) : znVector(1.0, 0.0, 0.0);
+        int least = 0;
+        for (int i = 1; i < 3; ++i) {
+            if (std::fabs(b.axes[0][i]) < std::fabs(b.axes[0][least])) least = i;
+        }
+        znVector e(0.0, 0.0, 0.0);
+        e[least] = 1.0;
+        // Any right-angled axes give a box round the corners; twice taken off the first
+        // axis, the normal is at right angles to it to the last bits.
+        znVector normal = area;
+        for (int twice = 0; twice < 2; ++twice)
+            normal = normal - b.axes[0] * (normal * b.axes[0]);
+        if (!(normal.Length2() > 1e-20 * area.Length2()) || !(normal.Length2() > 0.0))
+            normal = znVector::Cross(b.axes[0], e);
+        b.axes[2] = normal * (1.0 / std::sqrt(normal.Length2()));
+        b.axes[1] = znVector::Cross(b.axes[2], b.axes[0]);
+        b.low = znVector(0.0, 0.0, 0.0);
+        b.high = znVector(0.0, 0.0, 0.0);
+        for (Index k = b.first; k < b.end; ++k) {
+            const znVector q = corner(k) - b.origin;
+            for (int i = 0; i < 3; ++i) {
+                const double along = q * b.axes[i];
+                b.low[i] = std::min(b.low[i], along);
+                b.high[i] = std::max(b.high[i], along);
+            }
+        }
+        return b;
+    }
+
+    const Layout& l_;
+    const Gathered& g_;
+    std::vector<Bounds> bounds_;  // per face, made when first asked
+};
 
 }  // namespace
 
@@ -976,45 +1127,51 @@ int JoinNearPositions(const std::vector<znPolygon*>& sets, double tolerance, dou
     return joined;
 }
 
-int SplitAtJunctions(const std::vector<znPolygon*>& sets, double tolerance, double share) {
+int SplitAtJunctions(const std::vector<znPolygon*>& sets, double tolerance, double share, bool near) {
     if (sets.empty() || !(tolerance > 0.0)) return 0;
     const double floor = znEps::Current().DistTol();
     const Gathered g = Gather(sets);
     const std::size_t n = g.positions.size();
     UnionFind roots(n);
     const Layout l = Lay(sets, g, roots, tolerance, share, floor);
-    // The open sides, under every cell of a grid that their boxes widened by the widest
-    // reach of an end meet; the ends, with the faces they are corners of.
-    std::vector<Index> open;
+    // The sides to split, under every cell of a grid that their boxes widened by the widest
+    // reach of an end meet; their ends, marked kOpenEnd where a side of one face ends there.
+    // The positions as the file gives them, before any join, split every unpaired side, one
+    // of three faces or more included; once the joins have moved positions, only the open
+    // ones: copies of a face the joins lay on one another run their sides together, and the
+    // corners of the next copies along a walk lie on them as the joins left them, not as the
+    // file did.
+    constexpr char kEnd = 1, kOpenEnd = 2;
+    std::vector<Index> unpaired;
     std::vector<char> isEnd(n, 0);
     double widest = 0.0, mean = 0.0;
     for (std::size_t s = 0; s < l.sides.size(); ++s) {
-        if (l.open[s] == 0) continue;
-        open.push_back(static_cast<Index>(s));
+        if ((near ? l.open[s] : l.unpaired[s]) == 0) continue;
+        unpaired.push_back(static_cast<Index>(s));
         for (const Index v : {l.sides[s].a, l.sides[s].b}) {
-            isEnd[static_cast<std::size_t>(v)] = 1;
+            isEnd[static_cast<std::size_t>(v)] |= l.open[s] != 0 ? kEnd | kOpenEnd : kEnd;
             widest = std::max(widest, l.reach[static_cast<std::size_t>(v)]);
         }
         const znVector d = g.positions[static_cast<std::size_t>(l.sides[s].b)] -
                            g.positions[static_cast<std::size_t>(l.sides[s].a)];
         mean += std::max({std::fabs(d[0]), std::fabs(d[1]), std::fabs(d[2])});
     }
-    // Only a corner of another face than the side's is set into it: open sides of one face
-    // alone (a polygon of a million corners) have none to take.
-    if (open.size() < 2 ||
-        std::all_of(open.begin(), open.end(), [&](Index s) {
-            return l.sides[static_cast<std::size_t>(s)].face == l.sides[static_cast<std::size_t>(open[0])].face;
+    // Only a corner of another face than the side's is set into it: unpaired sides of one
+    // face alone (a polygon of a million corners) have none to take.
+    if (unpaired.size() < 2 ||
+        std::all_of(unpaired.begin(), unpaired.end(), [&](Index s) {
+            return l.sides[static_cast<std::size_t>(s)].face == l.sides[static_cast<std::size_t>(unpaired[0])].face;
         }))
         return 0;
     const auto at = [&](Index v) -> const znVector& { return g.positions[static_cast<std::size_t>(v)]; };
     SidesByCell cells;
     const bool filed = cells.File(
-        open.size(),
+        unpaired.size(),
         [&](std::size_t i) {
-            const Side& side = l.sides[static_cast<std::size_t>(open[i])];
+            const Side& side = l.sides[static_cast<std::size_t>(unpaired[i])];
             return std::pair<const znVector&, const znVector&>(at(side.a), at(side.b));
         },
-        widest, std::max({widest, mean / static_cast<double>(open.size()), 1e-300}));
+        widest, std::max({widest, mean / static_cast<double>(unpaired.size()), 1e-300}));
     // A side too far out to number its cells splits nowhere.
     if (!filed) return 0;
     // The faces each end is a corner of, sorted: a corner is not set into a side of its own
@@ -1042,67 +1199,71 @@ int SplitAtJunctions(const std::vector<znPolygon*>& sets, double tolerance, doub
         }
         return false;
     };
-    // How far the face of a side reaches from the side's line (squared): the farthest of its
-    // corners. A face's sides come one after another.
-    std::unordered_map<Index, double> extent;
-    const auto ExtentFrom = [&](Index s) {
-        const auto [it, made] = extent.try_emplace(s, 0.0);
-        if (!made) return it->second;
-        const Index face = l.sides[static_cast<std::size_t>(s)].face;
-        const znVector& a = at(l.sides[static_cast<std::size_t>(s)].a);
-        const znVector d = at(l.sides[static_cast<std::size_t>(s)].b) - a;
-        const double dd = d * d;
-        double most = 0.0;
-        const auto offSide = [&](Index k) {
-            const znVector q = at(l.sides[static_cast<std::size_t>(k)].a) - a;
-            most = std::max(most, (q - d * ((q * d) / dd)).Length2());
-        };
-        const auto ofFace = [&](Index k) {
-            return k >= 0 && k < static_cast<Index>(l.sides.size()) &&
-                   l.sides[static_cast<std::size_t>(k)].face == face;
-        };
-        for (Index k = s; ofFace(k); --k)
-            offSide(k);
-        for (Index k = s + 1; ofFace(k); ++k)
-            offSide(k);
-        it->second = most;
-        return most;
-    };
+    ThinFaces thin(l, g);
     // Per face and end, the side nearest the end and where along it: an end goes into one
-    // side of a face at most, so that no face comes to hold one position twice.
+    // side of a face at most, so that no face comes to hold one position twice. The
+    // corners the file puts on a side apart from those the tolerance brings near it.
     struct Nearest {
         Index side;
         double t, distance;
     };
-    std::map<std::pair<Index, Index>, Nearest> nearest;
+    using Found = std::map<std::pair<Index, Index>, Nearest>;
+    Found onSide, nearSide;
     const auto consider = [&](Index v, Index s) {
         const Side& side = l.sides[static_cast<std::size_t>(s)];
         if (side.a == v || side.b == v || cornerOf(v, side.face)) return;
         const double r = l.reach[static_cast<std::size_t>(v)];
         const znVector& p = at(v);
-        const znVector d = at(side.b) - at(side.a);
+        const znVector& a = at(side.a);
+        const znVector& b = at(side.b);
+        const znVector d = b - a;
         const double dd = d * d;
         if (!(dd > 0.0)) return;
-        const double t = ((p - at(side.a)) * d) / dd;
+        const double t = ((p - a) * d) / dd;
         if (!(t > 0.0 && t < 1.0)) return;
-        const znVector foot = at(side.a) + d * t;
+        const znVector foot = a + d * t;
+        const znVector off = p - foot;
         const auto within = [&](const znVector& x, const znVector& y) {
             return std::fabs(x[0] - y[0]) <= r && std::fabs(x[1] - y[1]) <= r && std::fabs(x[2] - y[2]) <= r;
         };
-        if (!within(p, foot) || within(foot, at(side.a)) || within(foot, at(side.b))) return;
+        // On the side as the file gives it: off its line by no more than a float's step at
+        // the coordinates there along each axis, measured the way it lies off, as faces
+        // without area are judged (a corner and the side's ends each rounded to the nearest
+        // float lie so), within the corner's reach, and each part of the side longer than a
+        // side of rounding.
+        znVector magnitude;
+        for (int k = 0; k < 3; ++k)
+            magnitude[k] = std::max({std::fabs(p[k]), std::fabs(a[k]), std::fabs(b[k])});
+        const znVector steps = RoundingSteps(magnitude, std::min(tolerance, r));
+        const auto longer = [&](const znVector& x, const znVector& y) {
+            const double least = std::max(floor, RoundingOf(x, y, tolerance));
+            return (x - y).Length2() > least * least;
+        };
+        const bool exact = off.Length2() <= std::fabs(off[0]) * steps[0] + std::fabs(off[1]) * steps[1] +
+                                                std::fabs(off[2]) * steps[2] &&
+                           within(p, foot) && longer(foot, a) && longer(foot, b);
+        const bool nearby = !exact && near && l.open[static_cast<std::size_t>(s)] != 0 &&
+                            (isEnd[static_cast<std::size_t>(v)] & kOpenEnd) != 0 && within(p, foot) &&
+                            !within(foot, a) && !within(foot, b);
+        if (!exact && !nearby) return;
         if (sameHeap(v, side.face)) return;
-        const double distance = (p - foot).Length2();
-        // A corner farther from the side than a share of how far the side's own face
+        const double distance = off.Length2();
+        // A corner near a side farther from it than a share of how far the side's own face
         // reaches from it is no junction of the side: set in, it would fold a thin face
-        // onto itself, its far corners as near the side as the corner is.
-        if (distance > share * share * ExtentFrom(s)) return;
-        const auto [it, made] = nearest.try_emplace({side.face, v}, Nearest{s, t, distance});
+        // onto itself, its far corners as near the side as the corner is. One the file puts
+        // on the side is, however thin the face: where a face without area went, its
+        // corners lie so on the sides of the thin faces beside it.
+        if (!exact && thin.Thin(s, distance, share)) return;
+        const auto [it, made] = (exact ? onSide : nearSide).try_emplace({side.face, v}, Nearest{s, t, distance});
         if (!made && distance < it->second.distance) it->second = Nearest{s, t, distance};
     };
     for (Index v = 0; v < static_cast<Index>(n); ++v) {
         if (isEnd[static_cast<std::size_t>(v)] == 0 || roots.Find(v) != v) continue;
-        cells.ForEachNear(at(v), [&](Index i) { consider(v, open[static_cast<std::size_t>(i)]); });
+        cells.ForEachNear(at(v), [&](Index i) { consider(v, unpaired[static_cast<std::size_t>(i)]); });
     }
+    // What the file joins exactly is joined before anything the tolerance brings near: the
+    // sides it closes are then no longer open to the corners beside them.
+    const Found& nearest = onSide.empty() ? nearSide : onSide;
     if (nearest.empty()) return 0;
     // Per side, the ends to set into it with where along it.
     std::map<Index, std::vector<std::pair<double, Index>>> splits;

@@ -244,13 +244,20 @@ int LeaveOutFacesWithoutArea(znPolygon& set, double tolerance);
 // positions and faces alone, and joining it again joins nothing.
 int JoinNearPositions(const std::vector<znPolygon*>& sets, double tolerance, double share);
 
-// Sets a corner of the sets (their positions joined by JoinNearPositions) into an open
-// side of another face where the corner, an end of an open side, lies within its reach
-// (as JoinNearPositions reaches) of the side and farther than that from the side's ends:
-// the side then runs through it, and the faces meet along its parts. The corner becomes a
-// point of the side's set, with a texture coordinate along the side's where the set has
-// them. Returns the number of corners set in; sets with none are left as they were.
-int SplitAtJunctions(const std::vector<znPolygon*>& sets, double tolerance, double share);
+// Sets a corner of the sets (their positions joined by JoinNearPositions) into a side of
+// another face where the file puts it on the side: the corner, an end of an unpaired side
+// (a side that an odd number of faces run, by their positions), lies on an unpaired side
+// but for the rounding of their coordinates (RoundingAt along each axis, within the corner's
+// reach), and farther than that from the side's ends; into every face that runs the side.
+// Only where the file puts no corner so, and near is asked for, a corner at an end of an
+// open side (a side of one face) is set into another face's open side that it lies within
+// its reach (as JoinNearPositions reaches) of, and farther than that from the side's ends.
+// Neither sets a corner into a side of a face too thin for it: one whose corners lie
+// nearer the side's line than the corner over share. The side then runs through the
+// corner, and the faces meet along its parts. The corner becomes a point of the side's
+// set, with a texture coordinate along the side's where the set has them. Returns the
+// number of corners set in; sets with none are left as they were.
+int SplitAtJunctions(const std::vector<znPolygon*>& sets, double tolerance, double share, bool near);
 
 // Whether JoinNearPositions, or with junctions SplitAtJunctions, may find anything in the
 // sets: a look at the ends of each set's own open sides, a fraction of their cost, which a

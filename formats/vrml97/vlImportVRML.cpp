@@ -328,17 +328,19 @@ class Importer {
         const double tolerance = LevelTolerance(sets);
         if (!znExchange::MayJoinOrSplit(sets, tolerance, kSideShare, mergeMode_ == 0)) return;
         const long before = FaceCount(level.held);
-        // Until neither finds anything, which comes: a join leaves fewer positions, and a
-        // corner set into a side of a face is a corner of that face, never set into it
+        // The corners the file itself puts on other faces' sides go in first, before any
+        // join: the sides they close are no longer open to what the tolerance brings near.
+        // Then until neither finds anything, which comes: a join leaves fewer positions, and
+        // a corner set into a side of a face is a corner of that face, never set into it
         // again while the positions stay. Real files need a second round at most, Wuson a
         // third.
+        const bool junctions = mergeMode_ == 0;
         int joined = 0;
-        bool moved = false;
+        bool moved = junctions && znExchange::SplitAtJunctions(sets, tolerance, kSideShare, false) > 0;
         for (;;) {
             const int more = znExchange::JoinNearPositions(sets, tolerance, kSideShare);
             joined += more;
-            const int split =
-                mergeMode_ == 0 ? znExchange::SplitAtJunctions(sets, tolerance, kSideShare) : 0;
+            const int split = junctions ? znExchange::SplitAtJunctions(sets, tolerance, kSideShare, true) : 0;
             if (more == 0 && split == 0) break;
             moved = true;
         }
