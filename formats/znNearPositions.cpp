@@ -1134,6 +1134,7 @@ int SplitAtJunctions(const std::vector<znPolygon*>& sets, double tolerance, doub
     const std::size_t n = g.positions.size();
     UnionFind roots(n);
     const Layout l = Lay(sets, g, roots, tolerance, share, floor);
+    UnionFind pieces = l.pieces;
     // The sides to split, under every cell of a grid that their boxes widened by the widest
     // reach of an end meet; their ends, marked kOpenEnd where a side of one face ends there.
     // The positions as the file gives them, before any join, split every unpaired side, one
@@ -1199,6 +1200,31 @@ int SplitAtJunctions(const std::vector<znPolygon*>& sets, double tolerance, doub
         }
         return false;
     };
+    // A notch of one piece's border: the corner, joined by an open side to an end of the
+    // side, lies off the side's line by more than a turn the rounding of coordinates makes
+    // (kMostReach) at that end, and the side's face is of the piece of a face at the
+    // corner (faces joined through the sides they share). Two sides of a piece's border at
+    // a hair's angle are its own shape, a slit the tolerance leaves as the file gives it,
+    // as the joins leave a piece's slit: set in, the corner would fold the faces on either
+    // side of the notch onto each other. Across pieces the tolerance closes such a crack.
+    std::vector<std::pair<Index, Index>> openEnds;
+    for (std::size_t s = 0; s < l.sides.size(); ++s) {
+        if (l.open[s] != 0)
+            openEnds.emplace_back(std::min(l.sides[s].a, l.sides[s].b), std::max(l.sides[s].a, l.sides[s].b));
+    }
+    std::sort(openEnds.begin(), openEnds.end());
+    const double mostTurn2 = std::sin(kMostReach) * std::sin(kMostReach);
+    const auto Notch = [&](Index v, Index end, Index face, const znVector& off) {
+        if (!std::binary_search(openEnds.begin(), openEnds.end(), std::pair(std::min(v, end), std::max(v, end))) ||
+            !(off.Length2() > mostTurn2 * (at(v) - at(end)).Length2()))
+            return false;
+        const Index piece = pieces.Find(face);
+        for (auto it = std::lower_bound(facesAt.begin(), facesAt.end(), std::pair<Index, Index>(v, -1));
+             it != facesAt.end() && it->first == v; ++it) {
+            if (pieces.Find(it->second) == piece) return true;
+        }
+        return false;
+    };
     ThinFaces thin(l, g);
     // Per face and end, the side nearest the end and where along it: an end goes into one
     // side of a face at most, so that no face comes to hold one position twice. The
@@ -1209,6 +1235,14 @@ int SplitAtJunctions(const std::vector<znPolygon*>& sets, double tolerance, doub
     };
     using Found = std::map<std::pair<Index, Index>, Nearest>;
     Found onSide, nearSide;
+    // The sides the end at hand lies on as the file gives it, each with its distance from
+    // the side's line worked out from the side's lower end, the same for every face along
+    // the side.
+    struct On {
+        Index side;
+        double t, distance, across;
+    };
+    std::vector<On> on;
     const auto consider = [&](Index v, Index s) {
         const Side& side = l.sides[static_cast<std::size_t>(s)];
         if (side.a == v || side.b == v || cornerOf(v, side.face)) return;
@@ -1246,7 +1280,8 @@ int SplitAtJunctions(const std::vector<znPolygon*>& sets, double tolerance, doub
                             (isEnd[static_cast<std::size_t>(v)] & kOpenEnd) != 0 && within(p, foot) &&
                             !within(foot, a) && !within(foot, b);
         if (!exact && !nearby) return;
-        if (sameHeap(v, side.face)) return;
+        if (sameHeap(v, side.face) || (nearby && (Notch(v, side.a, side.face, off) || Notch(v, side.b, side.face, off))))
+            return;
         const double distance = off.Length2();
         // A corner near a side farther from it than a share of how far the side's own face
         // reaches from it is no junction of the side: set in, it would fold a thin face
@@ -1254,12 +1289,32 @@ int SplitAtJunctions(const std::vector<znPolygon*>& sets, double tolerance, doub
         // on the side is, however thin the face: where a face without area went, its
         // corners lie so on the sides of the thin faces beside it.
         if (!exact && thin.Thin(s, distance, share)) return;
-        const auto [it, made] = (exact ? onSide : nearSide).try_emplace({side.face, v}, Nearest{s, t, distance});
+        if (exact) {
+            const znVector& low = side.a < side.b ? a : b;
+            const znVector e = (side.a < side.b ? b : a) - low;
+            const znVector q = p - low;
+            on.push_back({s, t, distance, (q - e * ((q * e) / (e * e))).Length2()});
+            return;
+        }
+        const auto [it, made] = nearSide.try_emplace({side.face, v}, Nearest{s, t, distance});
         if (!made && distance < it->second.distance) it->second = Nearest{s, t, distance};
     };
     for (Index v = 0; v < static_cast<Index>(n); ++v) {
         if (isEnd[static_cast<std::size_t>(v)] == 0 || roots.Find(v) != v) continue;
+        on.clear();
         cells.ForEachNear(at(v), [&](Index i) { consider(v, unpaired[static_cast<std::size_t>(i)]); });
+        // Of the sides the corner lies on, those nearest it, into every face along them:
+        // where sides leave one place at a hair's angle, as the sides of a fan of needles
+        // do, a corner on one lies within a float's step of the others for a while too.
+        // Those it lies on too go in at a later look, once the nearest ones no longer
+        // stand open.
+        double least = HUGE_VAL;
+        for (const On& o : on)
+            least = std::min(least, o.across);
+        for (const On& o : on) {
+            if (o.across == least)
+                onSide.try_emplace({l.sides[static_cast<std::size_t>(o.side)].face, v}, Nearest{o.side, o.t, o.distance});
+        }
     }
     // What the file joins exactly is joined before anything the tolerance brings near: the
     // sides it closes are then no longer open to the corners beside them.

@@ -180,6 +180,14 @@ void JoinPinchedPoints(const std::vector<std::vector<std::int32_t>>& groups,
 WeldedFaces WeldFaceSets(const std::vector<const znPolygon*>& sets, double tolerance);
 
 
+// The most the rounding of coordinates may turn a face round one of its sides, or a side
+// round one of its ends. A face thin beside the float steps at its coordinates still lies
+// where its corners say to within this, and is never taken to lie at one angle with a face
+// that stands visibly apart from it: it would be paired as if it lay on that face, joining
+// two bodies that touch along the side or opening a closed one. Two sides of a piece's
+// border at a wider angle are its own shape.
+constexpr double kMostReach = 0.5 * 3.14159265358979323846 / 180.0;
+
 // One face's side along a place that more than two faces' sides run along: whether it runs
 // from the lower end to the higher, its face, the centre of its face's corners, and the
 // rounding of those corners along each axis (a float's step at their largest magnitude

@@ -912,23 +912,48 @@ const std::string kThinStripPoints =
 const char* const kThinStripFaces =
     "0 1 2 3 4 5 6 7 -1 1 0 8 -1 2 1 9 -1 3 2 10 -1 7 6 11 -1 6 5 12 -1 5 4 13 -1";
 
-// The points of a list moved 10,000 out: (x, y, z) to (10,000 + y, 10,000 + z, x).
-std::string TenThousandOut(const std::string& points) {
+// The points of a list, each taken through a map.
+std::string MappedPoints(const std::string& points, Point (*map)(const Point&)) {
     std::istringstream in(points);
     std::string out, word;
-    std::vector<double> p;
+    Point p{};
+    std::size_t k = 0;
     while (in >> word) {
         if (word.back() == ',') word.pop_back();
-        p.push_back(std::stod(word));
-        if (p.size() < 3) continue;
+        p[k++] = std::stod(word);
+        if (k < 3) continue;
+        const Point q = map(p);
         char text[96];
-        std::snprintf(text, sizeof text, "%s%.9g %.9g %.9g", out.empty() ? "" : ", ", 1e4 + p[1],
-                      1e4 + p[2], p[0]);
+        std::snprintf(text, sizeof text, "%s%.9g %.9g %.9g", out.empty() ? "" : ", ", q[0], q[1], q[2]);
         out += text;
-        p.clear();
+        k = 0;
     }
     return out;
 }
+
+// The points of a list moved 10,000 out: (x, y, z) to (10,000 + y, 10,000 + z, x).
+std::string TenThousandOut(const std::string& points) {
+    return MappedPoints(points, [](const Point& p) { return Point{1e4 + p[1], 1e4 + p[2], p[0]}; });
+}
+
+// Four triangles of a real part's flat side, as its exporter wrote them at three decimals:
+// strips a thousandth wide, each strip's corners exactly on its neighbour's side, and a
+// large triangle whose side holds the corners of the strip beside it. The corners one strip
+// over lie within the read's tolerance of that side, but the file joins them to another.
+// Two cuts of two parts.
+const std::string kSideBySidePoints =
+    "6.298 -0.096 6.224, 6.298 -0.097 7.166, 6.298 -0.097 6.219, 6.298 -0.097 7.171, "
+    "6.298 -0.097 6.215, 6.298 -0.098 7.175, 6.298 -0.098 6.21, 6.298 -0.098 6.201, "
+    "6.298 -0.098 7.185, 6.294 -0.212 8.583";
+const char* const kSideBySideFaces = "0 1 2 -1 3 5 4 -1 4 5 6 -1 8 9 7 -1";
+const std::string kOtherSideBySidePoints =
+    "9.842 -0.096 13.704, 9.842 -0.097 14.647, 9.842 -0.097 13.7, 9.842 -0.097 14.651, "
+    "9.842 -0.097 13.695, 9.842 -0.098 14.656, 9.842 -0.098 13.691, 9.842 -0.098 14.665, "
+    "9.842 -0.098 13.681, 9.833 -0.386 15.669";
+const char* const kOtherSideBySideFaces = "0 1 2 -1 4 5 6 -1 3 5 4 -1 7 9 8 -1";
+// Mirrored in the plane the strips lie in, and moved 100 out along every axis.
+Point Mirrored(const Point& p) { return Point{-p[0], p[1], -p[2]}; }
+Point HundredOut(const Point& p) { return Point{p[0] + 100, p[1] - 100, p[2] + 100}; }
 
 // The rows of PositionRows opened only where they stand.
 const std::string_view kThinRows[] = {
@@ -943,6 +968,13 @@ const std::string_view kThinRows[] = {
     "a thin quad, 10,000 out",
     "a thin strip with corners of other faces in its sides",
     "a thin strip with corners of other faces in its sides, 10,000 out",
+    "two boxes along an edge, a face without area of one on it, 10,000 out",
+    "strips side by side on a part's flat side",
+    "strips side by side on a part's flat side, mirrored",
+    "strips side by side on a part's flat side, 100 out",
+    "strips side by side on another part's flat side",
+    "strips side by side on another part's flat side, mirrored",
+    "strips side by side on another part's flat side, 100 out",
 };
 
 // Faces whose reading hangs on which corners are one point: cases of models that opened one
@@ -1085,6 +1117,22 @@ std::vector<std::pair<const char*, std::string>> PositionRows() {
         {"a thin strip with corners of other faces in its sides", faces(kThinStripPoints, kThinStripFaces)},
         {"a thin strip with corners of other faces in its sides, 10,000 out",
          faces(TenThousandOut(kThinStripPoints), kThinStripFaces)},
+        // The same boxes with the thin face a thousandth high 10,000 out, where that is a
+        // float's step: the triangle on the edge has no area, and its corner lies on the
+        // edge, which three faces run once it has gone.
+        {"two boxes along an edge, a face without area of one on it, 10,000 out",
+         faces(TenThousandOut(kBoxPoints + ", 0.5 0 0.001"), kThinSideTriangles) +
+             faces(TenThousandOut(kBoxBelowPoints), kBoxTriangles)},
+        {"strips side by side on a part's flat side", faces(kSideBySidePoints, kSideBySideFaces)},
+        {"strips side by side on a part's flat side, mirrored",
+         faces(MappedPoints(kSideBySidePoints, Mirrored), kSideBySideFaces)},
+        {"strips side by side on a part's flat side, 100 out",
+         faces(MappedPoints(kSideBySidePoints, HundredOut), kSideBySideFaces)},
+        {"strips side by side on another part's flat side", faces(kOtherSideBySidePoints, kOtherSideBySideFaces)},
+        {"strips side by side on another part's flat side, mirrored",
+         faces(MappedPoints(kOtherSideBySidePoints, Mirrored), kOtherSideBySideFaces)},
+        {"strips side by side on another part's flat side, 100 out",
+         faces(MappedPoints(kOtherSideBySidePoints, HundredOut), kOtherSideBySideFaces)},
         // A keyhole whose hole other faces meet.
         {"a keyhole and a tube down from its hole",
          faces("0 0 0, 4 0 0, 4 4 0, 0 4 0, 1 1 0, 1 3 0, 3 3 0, 3 1 0, 1 1 -2, 1 3 -2, 3 3 -2, 3 1 -2",
@@ -1209,6 +1257,13 @@ std::vector<Row> GeneratedRows() {
         {"a thin quad, 10,000 out", "1 shells, 1 holes"},
         {"a thin strip with corners of other faces in its sides", "1 shells, 1 holes"},
         {"a thin strip with corners of other faces in its sides, 10,000 out", "1 shells, 1 holes"},
+        {"two boxes along an edge, a face without area of one on it, 10,000 out", "2 shells, 0 holes"},
+        {"strips side by side on a part's flat side", "1 shells, 1 holes"},
+        {"strips side by side on a part's flat side, mirrored", "1 shells, 1 holes"},
+        {"strips side by side on a part's flat side, 100 out", "1 shells, 1 holes"},
+        {"strips side by side on another part's flat side", "1 shells, 1 holes"},
+        {"strips side by side on another part's flat side, mirrored", "1 shells, 1 holes"},
+        {"strips side by side on another part's flat side, 100 out", "1 shells, 1 holes"},
         {"a keyhole and a tube down from its hole", "1 shells, 2 holes"},
         {"a keyhole and a pyramid over its hole", "1 shells, 1 holes"},
         {"faces a join lays on one line", "1 shells, 1 holes, 2 faces"},

@@ -1378,6 +1378,10 @@ TEST_F(VrmlTest, ThinFacesLieWhereTheirCornersSay) {
         {"box B, h 0.3", boxA(near, 0.3) + boxB(near), twoBoxes},
         {"box B 10,000 out, h 4e-3", boxA(far, 4e-3) + boxB(far), twoBoxes},
         {"box B 10,000 out, h 6e-3", boxA(far, 6e-3) + boxB(far), twoBoxes},
+        // A float's step there: the triangle on the edge has no area and goes, and its
+        // corner lies on the edge, which three faces run once it has gone; each takes the
+        // corner, and the two boxes stay closed and apart.
+        {"box B 10,000 out, h 1e-3", boxA(far, 1e-3) + boxB(far), "2 shells 25 faces 18 vertices 39 edges 0 holes"},
         {"wedge, h 2e-7", boxA(near, 2e-7) + wedge(near), boxAndWedge},
         {"wedge, h 0.3", boxA(near, 0.3) + wedge(near), boxAndWedge},
         {"wedge 10,000 out, h 4e-3", boxA(far, 4e-3) + wedge(far), boxAndWedge},
@@ -1396,6 +1400,111 @@ TEST_F(VrmlTest, ThinFacesLieWhereTheirCornersSay) {
         made_.push_back(model);
         EXPECT_EQ(Counts(*model), row.counts);
         EXPECT_EQ(topo::CheckInvariants(*model), "");
+    }
+}
+
+// A flat side of a part as exporters of parts write it, at three decimals: strips a
+// thousandth wide, each a zipper of triangles between two lines, and each line's corners
+// where the strip on its other side has none, so that every corner of a strip lies exactly
+// on a side of the strip beside it, or on the edge of the box's side beyond the last strip.
+// The corners one strip over lie within the read's tolerance of those sides too. What the
+// file joins exactly stays joined, and the box is closed: mirrored, its axes turned, moved
+// 100 out and at half its size alike. Two real cuts of such sides, four triangles each, open
+// with their one boundary.
+TEST_F(VrmlTest, StripsSideBySideKeepTheJoinsTheFileGives) {
+    using Point = std::array<double, 3>;
+    using Place = Point (*)(const Point&);
+    const auto faceSet = [](Place place, const std::vector<Point>& points, const std::string& index) {
+        std::string list;
+        for (const Point& p : points) {
+            const Point q = place(p);
+            char text[96];
+            std::snprintf(text, sizeof text, "%.9g %.9g %.9g, ", q[0], q[1], q[2]);
+            list += text;
+        }
+        return "Shape { geometry IndexedFaceSet { solid FALSE coord Coordinate { point [ " + list +
+               "] } coordIndex [ " + index + " ] } }\n";
+    };
+    // The box x in [0, 0.5], y in [0, 0.003], z in [0, 1], its side x = 0 three strips whose
+    // lines' corners stand at these thousandths along z.
+    const auto strips = [&](Place place) {
+        const std::vector<std::array<std::vector<int>, 2>> lines = {
+            {{{0, 300, 700, 1000}, {0, 400, 1000}}},
+            {{{0, 600, 1000}, {0, 300, 700, 1000}}},
+            {{{0, 500, 1000}, {0, 200, 800, 1000}}}};
+        std::vector<Point> points;
+        std::string index;
+        const auto at = [&](double x, double y, double z) {
+            points.push_back({x, y, z});
+            return std::to_string(points.size() - 1) + " ";
+        };
+        const double width = 0.001 * static_cast<double>(lines.size());
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const double low = 0.001 * static_cast<double>(i), high = low + 0.001;
+            const std::vector<int>& lo = lines[i][0];
+            const std::vector<int>& up = lines[i][1];
+            for (std::size_t a = 0, b = 0; a + 1 < lo.size() || b + 1 < up.size();) {
+                if (b + 1 == up.size() || (a + 1 < lo.size() && lo[a + 1] <= up[b + 1])) {
+                    index += at(0, low, 0.001 * lo[a + 1]) + at(0, high, 0.001 * up[b]) + at(0, low, 0.001 * lo[a]) + "-1 ";
+                    ++a;
+                } else {
+                    index += at(0, high, 0.001 * up[b + 1]) + at(0, high, 0.001 * up[b]) + at(0, low, 0.001 * lo[a]) + "-1 ";
+                    ++b;
+                }
+            }
+        }
+        index += at(0.5, width, 0) + at(0.5, width, 1) + at(0.5, 0, 1) + at(0.5, 0, 0) + "-1 ";
+        index += at(0.5, 0, 0) + at(0.5, 0, 1) + at(0, 0, 1) + at(0, 0, 0) + "-1 ";
+        index += at(0.5, width, 1) + at(0.5, width, 0) + at(0, width, 0) + at(0, width, 1) + "-1 ";
+        for (const double z : {0.0, 1.0}) {
+            std::string lineEnds;
+            for (std::size_t i = 0; i <= lines.size(); ++i)
+                lineEnds += at(0, 0.001 * static_cast<double>(z == 0.0 ? i : lines.size() - i), z);
+            index += z == 0.0 ? at(0.5, 0, 0) + lineEnds + at(0.5, width, 0) + "-1 "
+                              : at(0.5, width, 1) + lineEnds + at(0.5, 0, 1) + "-1 ";
+        }
+        return faceSet(place, points, index);
+    };
+    const std::vector<Point> part = {{6.298, -0.096, 6.224}, {6.298, -0.097, 7.166}, {6.298, -0.097, 6.219},
+                                     {6.298, -0.097, 7.171}, {6.298, -0.097, 6.215}, {6.298, -0.098, 7.175},
+                                     {6.298, -0.098, 6.21},  {6.298, -0.098, 6.201}, {6.298, -0.098, 7.185},
+                                     {6.294, -0.212, 8.583}};
+    const std::vector<Point> otherPart = {
+        {9.842, -0.096, 13.704}, {9.842, -0.097, 14.647}, {9.842, -0.097, 13.7},  {9.842, -0.097, 14.651},
+        {9.842, -0.097, 13.695}, {9.842, -0.098, 14.656}, {9.842, -0.098, 13.691}, {9.842, -0.098, 14.665},
+        {9.842, -0.098, 13.681}, {9.833, -0.386, 15.669}};
+    const struct {
+        const char* what;
+        Place place;
+    } places[] = {
+        {"as written", [](const Point& p) { return p; }},
+        {"mirrored", [](const Point& p) { return Point{-p[0], p[1], -p[2]}; }},
+        {"its axes turned", [](const Point& p) { return Point{p[2] + 6, p[0] - 0.1, p[1] + 6}; }},
+        {"100 out", [](const Point& p) { return Point{p[0] + 100, p[1] - 100, p[2] + 100}; }},
+        {"at half its size", [](const Point& p) { return Point{p[0] * 0.5, p[1] * 0.5, p[2] * 0.5}; }},
+    };
+    for (const auto& place : places) {
+        const struct {
+            std::string what, text;
+            const char* counts;
+        } rows[] = {
+            {"a box of strips", strips(place.place), "1 shells 20 faces 21 vertices 39 edges 0 holes"},
+            {"a part's side", faceSet(place.place, part, "0 1 2 -1 3 5 4 -1 4 5 6 -1 8 9 7 -1"),
+             "1 shells 5 faces 10 vertices 13 edges 1 holes"},
+            {"another part's side", faceSet(place.place, otherPart, "0 1 2 -1 4 5 6 -1 3 5 4 -1 7 9 8 -1"),
+             "1 shells 5 faces 10 vertices 13 edges 1 holes"},
+        };
+        for (const auto& row : rows) {
+            SCOPED_TRACE(row.what + ", " + place.what);
+            const std::string path = File("strips.wrl");
+            testfiles::Spit(path, Wrl(row.text));
+            znReadReport report;
+            znModel* model = znFileKWF::ImportVRML(nullptr, path.c_str(), 0.001, 0, nullptr, nullptr, &report);
+            ASSERT_NE(model, nullptr) << report.reason;
+            made_.push_back(model);
+            EXPECT_EQ(Counts(*model), row.counts);
+            EXPECT_EQ(topo::CheckInvariants(*model), "");
+        }
     }
 }
 
