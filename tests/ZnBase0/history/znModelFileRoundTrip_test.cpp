@@ -23,6 +23,7 @@
 #include "TopologyWorld.h"
 #include "znAtValues.h"
 #include "znBasic0.h"
+#include "znCurve.h"
 #include "znEdge.h"
 #include "znEuler0.h"
 #include "znError.h"
@@ -121,6 +122,86 @@ TEST_F(ModelFileRoundTripTest, AFileReadsAlikeWhicheverModelWasCurrent) {
         saves.push_back(Slurp(again));
     }
     EXPECT_EQ(saves[1], saves[0]);
+}
+
+// The tolerances a model's points and curves carry, each distinct one once, in the order
+// of the model's lists.
+std::string ElementTolerances(znModel& model) {
+    std::string out;
+    const auto add = [&](const char* kind, double tolerance) {
+        char text[48];
+        std::snprintf(text, sizeof text, "%s %g\n", kind, tolerance);
+        if (out.find(text) == std::string::npos) out += text;
+    };
+    for (znRingNode* n : znRingNode::Members(*model.RingHeadForKind(ZN_KIND_POINT))) {
+        if (n->Type() == ZN_KIND_POINT) add("point", static_cast<znPoint*>(n)->Tolerance());
+    }
+    for (znRingNode* n : znRingNode::Members(*model.RingHeadForKind(ZN_KIND_CURVE))) {
+        if (n->Type() == ZN_KIND_CURVE) add("curve", static_cast<znCurve*>(n)->Tolerance());
+    }
+    return out;
+}
+
+// The elements a read gives a model carry the tolerances the file gives them, raised to
+// that model's, never to the tolerance of the model current at the time (here 0.001, as a
+// model opened from a single-precision file has): read as a model of its own, as Open
+// reads, and into a model that is not current, as the kernel's Insert may. A file of a
+// finer tolerance than the kernel's own, 1e-8, opens with its points and curves of 1e-8
+// and saves the bytes it was read from; one without the tolerance record opens at the new
+// model's, 1e-6; read into a model of 1e-6, either gives its elements 1e-6.
+TEST_F(ModelFileRoundTripTest, TheElementsReadCarryTheTolerancesOfTheirModel) {
+    const std::string arches = Slurp(std::string(QORTEX_HISTORY_FILES_DIR) + "/arches.dmd");
+    const std::string record = "MDLTOL \t1.000000000000000e-06\n";
+    ASSERT_NE(arches.find(record), std::string::npos);
+    std::string fine = arches;
+    for (std::size_t at = 0; (at = fine.find("e-06", at)) != std::string::npos;)
+        fine.replace(at, 4, "e-08");
+    std::string unrecorded = arches;
+    unrecorded.erase(unrecorded.find(record), record.size());
+    const std::string tolerances6 = "point 1e-06\ncurve 1e-06\n";
+    const std::string tolerances8 = "point 1e-08\ncurve 1e-08\n";
+    const struct {
+        const char* what;
+        const std::string& file;
+        double target;  // 0 for a model of its own
+        double tolerance;
+        const std::string& elements;
+        const std::string& saved;  // the model read saved in the file's encoding
+    } rows[] = {
+        {"opened", arches, 0, 1e-6, tolerances6, arches},
+        {"a fine file opened", fine, 0, 1e-8, tolerances8, fine},
+        {"a file without its tolerance opened", unrecorded, 0, 1e-6, tolerances6, arches},
+        {"inserted", arches, 1e-6, 1e-6, tolerances6, arches},
+        {"a fine file inserted", fine, 1e-6, 1e-6, tolerances6, arches},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        znModel* current = NewModel(0);
+        current->SetTolerance(1e-3);
+        const std::string path = NewPath();
+        std::ofstream(path, std::ios::binary) << row.file;
+        znModel* read = nullptr;
+        if (row.target == 0) {
+            Basic0().SetCurrentModel(current);
+            read = Read(path);
+            ASSERT_NE(read, nullptr);
+        } else {
+            read = NewModel(0);
+            read->SetTolerance(row.target);
+            Basic0().SetCurrentModel(current);
+            znModelFile::ReadModelsFile(read, path.c_str(), nullptr, nullptr);
+        }
+        EXPECT_EQ(zn_World->CurrentModel(), current);
+        EXPECT_EQ(read->Tolerance(), row.tolerance);
+        EXPECT_EQ(ElementTolerances(*read), row.elements);
+        const std::string again = NewPath();
+        znModelFile::WriteModelFile(read, again.c_str(), 1, 1, 0);
+        // But for the fixture's types, which every save names.
+        std::string saved = Slurp(again);
+        for (std::size_t at = 0; (at = saved.find("REGATTR")) != std::string::npos;)
+            saved.erase(at, saved.find('\n', at) + 1 - at);
+        EXPECT_EQ(saved, row.saved);
+    }
 }
 
 // Attributes of one element whose names start their search at one slot of its table come

@@ -1508,6 +1508,57 @@ TEST_F(VrmlTest, StripsSideBySideKeepTheJoinsTheFileGives) {
     }
 }
 
+// Three prisms round one side along x, each a Shape: a quarter from 0 to 90 degrees round
+// the side, a blade 0.2 degrees thick at 100, and a third body from 100.3 to 150; turned
+// about the side by quarter turns, which change the order the faces' centres come in, at
+// the origin and 10,000 out along the side. Out there a float's step along x is about
+// 1e-3, but the faces lie round the side in y and z, where their coordinates are below 1
+// and the step below 1e-7: judged by their own steps along those axes, the blade's two
+// faces and the third body's face 0.1 degrees from it lie apart, and every body closes on
+// its own. Judged by the step along x, the largest, all three lay at one angle, and at
+// some turns two of the bodies were paired into one shell.
+TEST_F(VrmlTest, FacesRoundASideAreJudgedByTheirStepAlongEachAxis) {
+    const double degree = std::acos(-1.0) / 180.0;
+    // A prism of the side from x to x + 1 and the unit radius at angles from and to,
+    // turned by quarter turns about the side; its caps at the side's ends.
+    const auto prism = [&](double x, double from, double to, int quarters) {
+        const auto turned = [&](double a) {
+            double y = std::cos(a * degree), z = std::sin(a * degree);
+            for (int q = 0; q < quarters; ++q) {
+                const double was = y;
+                y = -z;
+                z = was;
+            }
+            return std::array{y, z};
+        };
+        const auto [y1, z1] = turned(from);
+        const auto [y2, z2] = turned(to);
+        char points[256];
+        std::snprintf(points, sizeof points,
+                      "%.9g 0 0, %.9g %.9g %.9g, %.9g %.9g %.9g, %.9g 0 0, %.9g %.9g %.9g, "
+                      "%.9g %.9g %.9g",
+                      x, x, y1, z1, x, y2, z2, x + 1, x + 1, y1, z1, x + 1, y2, z2);
+        return std::string("Shape { geometry IndexedFaceSet { coord Coordinate { point [ ") +
+               points +
+               " ] } coordIndex [ 0 2 1 -1 3 4 5 -1 2 0 3 5 -1 1 2 5 4 -1 0 1 4 3 -1 ] } }\n";
+    };
+    for (const double x : {0.0, 1e4}) {
+        for (const int quarters : {0, 1, 2, 3}) {
+            SCOPED_TRACE("x " + std::to_string(x) + ", turned " + std::to_string(90 * quarters));
+            const std::string path = File("round.wrl");
+            testfiles::Spit(path, Wrl(prism(x, 0, 90, quarters) + prism(x, 100, 100.2, quarters) +
+                                      prism(x, 100.3, 150, quarters)));
+            znReadReport report;
+            znModel* model =
+                znFileKWF::ImportVRML(nullptr, path.c_str(), 0.001, 0, nullptr, nullptr, &report);
+            ASSERT_NE(model, nullptr) << report.reason;
+            made_.push_back(model);
+            EXPECT_EQ(Counts(*model), "3 shells 15 faces 18 vertices 27 edges 0 holes");
+            EXPECT_EQ(topo::CheckInvariants(*model), "");
+        }
+    }
+}
+
 // A face that the joins bring onto one line, or down to fewer than three places, goes as a
 // face without area does, and the note counts it: the second corner of a side of float
 // noise joins the first, which lays one triangle along a line and leaves another with two

@@ -50,6 +50,26 @@ int DarkPixels(const QImage& image, const QRect& area) {
     return n;
 }
 
+// The columns of the note pane's words on the screen that hold dark strokes, over the
+// width the words take in the pane's font, and the last of them, as an x from the pane's
+// left (-1 for none).
+struct Ink {
+    int width = 0;
+    int columns = 0;
+    int last = -1;
+};
+
+Ink InkOf(const QImage& shown, const QRect& pane, const QLabel& note, const QString& words) {
+    Ink ink;
+    ink.width = std::min(note.fontMetrics().horizontalAdvance(words), pane.width());
+    for (int x = 0; x < ink.width; ++x) {
+        if (DarkPixels(shown, QRect(pane.left() + x, pane.top(), 1, pane.height())) == 0) continue;
+        ++ink.columns;
+        ink.last = x;
+    }
+    return ink;
+}
+
 // Each character drawn alone in the font: a font without the script draws every one as
 // the same box.
 std::set<QByteArray> GlyphPictures(const QString& text, const QFont& font) {
@@ -82,6 +102,22 @@ class JapaneseWindow : public ::testing::Test {
   protected:
     void SetUp() override { ASSERT_EQ(s_.Start(), 0); }
     CQortexFrm& Frame() { return s_.Frame(); }
+    // Opens the file through the menu, which brings up no box and shows the words in the
+    // note pane, and grabs the frame once the screen shows it, with the pane's place in it.
+    void OpenShowingNote(const std::string& path, const QString& words, const char* grabName,
+                         QImage& shown, QRect& pane) {
+        s_.dialogs.openPath = path;
+        cubewindow::ChooseMenu(Frame(), ktCmd::FileOpen);
+        QApplication::processEvents();
+        ASSERT_TRUE(s_.messages.shown.empty());
+        QLabel* note = Frame().NotePane();
+        ASSERT_TRUE(note->isVisible());
+        EXPECT_EQ(note->text().toStdString(), words.toStdString());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Frame()));
+        shown = Frame().grab().toImage();
+        Keep(shown, grabName);
+        pane = QRect(note->mapTo(&Frame(), QPoint(0, 0)), note->size());
+    }
 
     session::ModelerSession s_;
 };
@@ -89,25 +125,15 @@ class JapaneseWindow : public ::testing::Test {
 TEST_F(JapaneseWindow, TheNoteOfAnOpenIsJapaneseWithItsCountOnTheScreen) {
     const std::string path = s_.File("sliver.wrl");
     testfiles::Spit(path, kTriangleAndSliver);
-    s_.dialogs.openPath = path;
-    cubewindow::ChooseMenu(Frame(), ktCmd::FileOpen);
-    QApplication::processEvents();
-    ASSERT_TRUE(s_.messages.shown.empty());
-    QLabel* note = Frame().NotePane();
     const QString words = QString::fromUtf8("面積がないため除いた面 ×1");
-    ASSERT_TRUE(note->isVisible());
-    EXPECT_EQ(note->text().toStdString(), words.toStdString());
+    QImage shown;
+    QRect pane;
+    ASSERT_NO_FATAL_FAILURE(OpenShowingNote(path, words, "japanese-note", shown, pane));
+    QLabel* note = Frame().NotePane();
 
     // The pane's text as the frame shows it: dark strokes over the width the words take.
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Frame()));
-    const QImage shown = Frame().grab().toImage();
-    Keep(shown, "japanese-note");
-    const QRect pane(note->mapTo(&Frame(), QPoint(0, 0)), note->size());
-    const int width = std::min(note->fontMetrics().horizontalAdvance(words), pane.width());
-    int columns = 0;
-    for (int x = pane.left(); x < pane.left() + width; ++x)
-        columns += DarkPixels(shown, QRect(x, pane.top(), 1, pane.height())) > 0 ? 1 : 0;
-    EXPECT_GT(columns, width / 2) << "of " << width << " columns of the note's words";
+    const Ink ink = InkOf(shown, pane, *note, words);
+    EXPECT_GT(ink.columns, ink.width / 2) << "of " << ink.width << " columns of the note's words";
     EXPECT_GT(DarkPixels(shown, pane), 100);
     // Every character of the words is a glyph of its own, not the box of a missing one.
     const QString distinct = QString::fromUtf8("面積がないため除");
@@ -119,7 +145,32 @@ TEST_F(JapaneseWindow, TheNoteOfAnOpenIsJapaneseWithItsCountOnTheScreen) {
     EXPECT_FALSE(note->isVisible());
     const QImage cleared = Frame().grab().toImage();
     EXPECT_NE(cleared.copy(pane), shown.copy(pane));
-    EXPECT_LT(DarkPixels(cleared, pane.adjusted(0, 0, width - pane.width(), 0)), columns / 4);
+    EXPECT_LT(DarkPixels(cleared, pane.adjusted(0, 0, ink.width - pane.width(), 0)),
+              ink.columns / 4);
+}
+
+// The faces the joins of the read take count among those left out without area: a
+// triangle's apex 1e-7 over the middle of its base joins the point there, a corner of the
+// faces beside it, which lays the triangle along its base and leaves a second triangle two
+// places. The note says so with both counts, and shows them to the last character.
+TEST_F(JapaneseWindow, TheNoteCountsTheFacesTheJoinsTake) {
+    const std::string path = s_.File("joined.wrl");
+    testfiles::Spit(path,
+                    "#VRML V2.0 utf8\nShape { geometry IndexedFaceSet { coord Coordinate { point [ "
+                    "0 0 0, 1 0 0, 0.5 0 0, 0.5 0.0000001 0, 0.5 0 1, 0 0 1 ] } coordIndex [ 0 1 "
+                    "3 -1 3 2 4 -1 0 2 4 5 -1 ] } }\n");
+    const QString words = QString::fromUtf8("面積がないため除いた面 ×2、近くの点に統合した点 ×1");
+    QImage shown;
+    QRect pane;
+    ASSERT_NO_FATAL_FAILURE(OpenShowingNote(path, words, "japanese-note-joins", shown, pane));
+    EXPECT_EQ(cmdkit::Shells(zn_World->CurrentModel()).size(), 1u);
+    QLabel* note = Frame().NotePane();
+    const Ink ink = InkOf(shown, pane, *note, words);
+    EXPECT_GT(ink.columns, ink.width / 2) << "of " << ink.width << " columns of the note's words";
+    // The strokes run on to the last count's digit, where the whole of the words end.
+    const int end = note->fontMetrics().horizontalAdvance(words);
+    EXPECT_GT(ink.last, end - note->fontMetrics().horizontalAdvance(QStringLiteral("1")))
+        << "the note's strokes end at " << ink.last << " of the words' " << end << " pixels";
 }
 
 // The program's save dialog over the main window, as Save As brings it up: its words, and
