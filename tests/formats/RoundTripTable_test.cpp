@@ -1190,11 +1190,11 @@ std::vector<Row> GeneratedRows() {
     rows.push_back(BuiltRow("generated/rounded cube", Build::kRoundedCube));
     // Past the VRML97 read's 20,000 groups: the export writes two for each shell.
     rows.push_back(BuiltRow("generated/10,000 rounded prisms", Build::kRoundedPrisms, 10000, true));
-    // A rounded grid of materials, a texture and round factors, 10,000 out along each axis
-    // and a thousandth of its size.
+    // A rounded grid of materials, a texture and round factors: at the origin, 10,000 out
+    // along each axis and a thousandth of its size.
     const std::string grid = "generated/a rounded grid of materials, a texture and round factors";
     for (const auto& [where, offset, scale] :
-         {std::tuple{", 10,000 out", 1e4, 1.0},
+         {std::tuple{"", 0.0, 1.0}, std::tuple{", 10,000 out", 1e4, 1.0},
           std::tuple{", a thousandth of its size", 0.0, 1e-3}}) {
         rows.push_back(BuiltRow(grid + where, Build::kRoundedGrid));
         rows.back().offset = offset;
