@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -242,6 +243,48 @@ void WriteEdgeRounding(const znFileKWF3Write& writer, znCurve* curve,
     }
 }
 
+// The end tangents of a cubic from s to e that a file gives back as it holds them. A read
+// makes the curve's inner control points s + t / 3 and e - t / 3 of the tangents it reads,
+// and the curve then gives its tangents as three times their differences from its ends,
+// which may miss those read in their last bits: a rounded shell's file opened and saved
+// again held other tangents. Where the tangents given do not come back, those a few
+// rounds of reading and saving bring round again go out; the tangents given where none.
+void SettleTangents(const znFileKWF3Write& writer, const znVector& s, const znVector& e,
+                    znVector& start, znVector& end) {
+    // A vector as the file's text gives it to a read: as the writer takes it, its zero
+    // without a sign, printed and parsed.
+    const auto asRead = [&](const znVector& v) {
+        const znVector taken = writer.RoundVector(v + znVector(0.0, 0.0, 0.0));
+        znVector out;
+        char text[znKWF3::kNumberChars];
+        for (int k = 0; k < 3; ++k) {
+            const int length = znKWF3::FormatDouble(text, taken[k], writer.DoublePrecision());
+            out[k] = znKWF3::ParseDouble(std::string_view(text, static_cast<std::size_t>(length)));
+        }
+        return out;
+    };
+    const znVector from = asRead(s), to = asRead(e);
+    constexpr int kRounds = 4;
+    znVector a = start, b = end;
+    for (int round = 0; round < kRounds; ++round) {
+        const znVector readA = asRead(a), readB = asRead(b);
+        // As the reader makes the control points, and the curve its tangents.
+        const znVector nextA = 3.0 * ((from + readA / 3.0) - from);
+        const znVector nextB = 3.0 * (to - (to - readB / 3.0));
+        const znVector againA = asRead(nextA), againB = asRead(nextB);
+        if (againA[0] == readA[0] && againA[1] == readA[1] && againA[2] == readA[2] &&
+            againB[0] == readB[0] && againB[1] == readB[1] && againB[2] == readB[2]) {
+            if (round > 0) {
+                start = readA;
+                end = readB;
+            }
+            return;
+        }
+        a = nextA;
+        b = nextB;
+    }
+}
+
 }  // namespace
 
 void znFileKWF3Write::WriteEdges(znShell* shell, znKWF3::OutElement* shellElement,
@@ -322,6 +365,8 @@ void znFileKWF3Write::WriteEdges(znShell* shell, znKWF3::OutElement* shellElemen
                 start = end * -1.0;
                 end = along * -1.0;
             }
+            SettleTangents(*this, first->Vertex()->Position(), second->Vertex()->Position(), start,
+                           end);
             const int at = xyz.Size();
             // A tangent's zero has no sign: the curve read makes its tangents again by
             // differences, which give 0 where the curve that wrote them gave -0.

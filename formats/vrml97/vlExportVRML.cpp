@@ -280,6 +280,35 @@ bool ReadsWhole(const znPolygon& mesh, double scale, double tolerance) {
     return znExchange::LeaveOutFacesWithoutArea(written, tolerance) == 0;
 }
 
+// Whether the mesh's border (the sides of its runs that no run takes the other way) runs
+// through the corners given alone, its points told apart by position as the table numbers
+// them.
+bool BorderOnCorners(const znPolygon& mesh,
+                     const znExchange::IndexTable<znExchange::Triple>& pointAt,
+                     const std::vector<std::int32_t>& corners) {
+    const znArray<znVector>& points = mesh.Points();
+    const znArray<std::int32_t>& runs = mesh.PointRuns();
+    std::vector<bool> corner(static_cast<std::size_t>(points.Size()), false);
+    for (const std::int32_t c : corners)
+        corner[static_cast<std::size_t>(c)] = true;
+    const auto at = [&](std::int32_t i) { return pointAt.Get(znExchange::KeyOf(points[i])); };
+    std::vector<std::pair<std::int32_t, std::int32_t>> sides;
+    int start = 0, end = 0;
+    for (int from = 0; mesh.NextRun(from, start, end) > 0; from = end) {
+        for (int i = start; i < end; ++i) {
+            const std::int32_t a = at(runs[i]), b = at(runs[i + 1 < end ? i + 1 : start]);
+            if (a != b) sides.emplace_back(a, b);
+        }
+    }
+    std::sort(sides.begin(), sides.end());
+    for (const auto& [a, b] : sides) {
+        if (std::binary_search(sides.begin(), sides.end(), std::make_pair(b, a))) continue;
+        if (!corner[static_cast<std::size_t>(a)] || !corner[static_cast<std::size_t>(b)])
+            return false;
+    }
+    return true;
+}
+
 // A thin face far from the origin divides about its centre into needles: triangles whose
 // corners lie within a float's step of one line there, which a read leaves out as faces
 // without area, so that every save of the file opened again lost faces and made others.
@@ -287,8 +316,9 @@ bool ReadsWhole(const znPolygon& mesh, double scale, double tolerance) {
 // triangle one the read keeps. Where no corner gives one, the corners lying on the line
 // between their neighbours go first (other faces' corners set into its sides, which the
 // read sets in again), and the outline left is fanned. The mesh is left as it was where
-// neither gives a fan the read keeps, or for a face with holes, texture runs of its own or
-// corners the mesh does not hold; false then.
+// neither gives a fan the read keeps, or for a face with holes, texture runs of its own,
+// corners the mesh does not hold or a mesh with points of its border between them; false
+// then.
 bool FannedMesh(const znFace& face, znPolygon& mesh, double scale, double tolerance) {
     const znLoop* outer = face.OuterLoop();
     if (outer == nullptr || face.LoopRing() != outer || outer->Next() != nullptr ||
@@ -310,6 +340,14 @@ bool FannedMesh(const znFace& face, znPolygon& mesh, double scale, double tolera
         corners.push_back(at);
         h = h->Next();
     } while (h != first && h != nullptr);
+    // The fan's border is the outline, so it stands for a mesh whose border runs through
+    // the outline's corners alone, as a division about a centre does. A curved face's
+    // mesh (a rounded shell's patch) has points of its sides between the corners, where
+    // the faces beside it meet it: a fan of its corners would cut it off from them and lay
+    // a flat face over its surface (the corner cells of a rounded grid, whose meshes hold
+    // triangles on one point where their pieces meet, would open as shells of their own).
+    // Such a mesh goes out as it is, and the read leaves out what of it has no area.
+    if (!BorderOnCorners(mesh, pointAt, corners)) return false;
     // The way the mesh's runs turn, which the fan keeps whatever way the outline runs.
     const auto area = [&](std::int32_t a, std::int32_t b, std::int32_t c) {
         return znVector::Cross(points[b] - points[a], points[c] - points[a]);

@@ -40,6 +40,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "CommandKit.h"
@@ -47,6 +48,7 @@
 #include "Kwf3Kit.h"
 #include "RefusalWords.h"
 #include "ktFileCommands.h"
+#include "ktRoundCommands.h"
 #include "vlExchange.h"
 #include "znAtValues.h"
 #include "znCurve.h"
@@ -64,6 +66,7 @@
 #include "znSceneAttrModule.h"
 #include "znShape.h"
 #include "znShell.h"
+#include "znSsOp.h"
 #include "znSurface.h"
 #include "znVertex.h"
 #include "znWorld.h"
@@ -738,7 +741,7 @@ std::string Describe(const Cell& cell) {
 
 // ---- the rows -------------------------------------------------------------------------------
 
-enum class Build { kNone, kEmpty, kRoundedCube, kRoundedPrisms };
+enum class Build { kNone, kEmpty, kRoundedCube, kRoundedPrisms, kRoundedGrid };
 
 struct Row {
     std::string name;
@@ -752,6 +755,9 @@ struct Row {
     // What the first open must make, where the row says: "shells, holes", or "shells,
     // holes, faces".
     std::string opens = "";
+    // Where a built row's model stands: each coordinate times scale, plus offset.
+    double offset = 0.0;
+    double scale = 1.0;
 };
 
 Row FileRow(std::string name, std::string path) {
@@ -1232,6 +1238,16 @@ std::vector<Row> GeneratedRows() {
     rows.push_back(BuiltRow("generated/rounded cube", Build::kRoundedCube));
     // Past the VRML97 read's 20,000 groups: the export writes two for each shell.
     rows.push_back(BuiltRow("generated/10,000 rounded prisms", Build::kRoundedPrisms, 10000, true));
+    // A rounded grid of materials, a texture and round factors: at the origin, 10,000 out
+    // along each axis and a thousandth of its size.
+    const std::string grid = "generated/a rounded grid of materials, a texture and round factors";
+    for (const auto& [where, offset, scale] :
+         {std::tuple{"", 0.0, 1.0}, std::tuple{", 10,000 out", 1e4, 1.0},
+          std::tuple{", a thousandth of its size", 0.0, 1e-3}}) {
+        rows.push_back(BuiltRow(grid + where, Build::kRoundedGrid));
+        rows.back().offset = offset;
+        rows.back().scale = scale;
+    }
     // What a face set holds that a Shape per face can say only by positions: each opened at
     // the origin, a million away and a thousandth of its size, where the same faces must
     // open again as they opened.
@@ -1453,6 +1469,48 @@ class RoundTripTest : public kw3kit::Kwf3Test {
         command.CloseHistoryStep();
     }
 
+    // A 9 x 9 grid of unit quads whose heights wave, its faces red and blue in turn and
+    // every third of them textured, some edges sharp and some vertices half rounded,
+    // rounded by Round Shell; each coordinate times scale, plus offset. Where the corners
+    // of its border meet, its rounded surface meshes in pieces that meet on one point.
+    static void RoundedGrid(double offset, double scale) {
+        roundtest::Mesh grid = roundtest::Grid(9, 9);
+        for (znVector& p : grid.points) {
+            const double height = 0.3 * std::sin(1.3 * p[0]) * std::cos(0.7 * p[1]);
+            p = znVector(p[0] * scale + offset, p[1] * scale + offset, height * scale + offset);
+        }
+        znShell* shell = Build(grid);
+        InStep([&] {
+            const auto material = [](const char* name, const znVector& diffuse) {
+                const znVector grey(0.5, 0.5, 0.5), black(0, 0, 0);
+                return Scene()->SetMaterial(
+                    Model(), znMaterial(name, 0.25, &diffuse, &grey, 0.3, &black, 0.125), 0);
+            };
+            const int materials[2] = {material("Red", znVector(1, 0, 0)),
+                                      material("Blue", znVector(0, 0, 1))};
+            const std::string url = std::string("tex/brick.png") + '\0';
+            const int texture = Scene()->SetTexture(
+                Model(), znTexture("Brick", 257, 3, url.data(), static_cast<int>(url.size()), 1.0),
+                0);
+            int i = 0;
+            for (znFace* f = shell->FaceRing(); f != nullptr; f = f->Next(), ++i) {
+                Scene()->SetMaterialIndex(f, materials[i % 2]);
+                if (i % 3 == 0) Scene()->SetTextureIndex(f, texture, 0);
+            }
+            i = 0;
+            for (znEdge* e = shell->EdgeRing(); e != nullptr; e = e->Next(), ++i)
+                if (i % 5 == 0) ShapeOps().SetEdgeRoundFactor(e->Curve(), 0.0);
+            i = 0;
+            for (znVertex* v = shell->VertexRing(); v != nullptr; v = v->Next(), ++i)
+                if (i % 7 == 0) ShapeOps().SetVertexRoundFactor(v->Point(), 0.5);
+        });
+        hcMCmdRoundShell round;
+        round.Init();
+        const ktElemList selection{shell};
+        round.SetSelection(&selection);
+        ASSERT_EQ(round.Execute(), 0);
+    }
+
     // Makes the row's model the current one; false, with why, when the row has none.
     bool Load(const Row& row, std::string* why) {
         if (!row.text.empty()) {
@@ -1465,6 +1523,7 @@ class RoundTripTest : public kw3kit::Kwf3Test {
             Fresh();
             if (row.build == Build::kRoundedCube) RoundedCube();
             if (row.build == Build::kRoundedPrisms) RoundedPrisms(row.count);
+            if (row.build == Build::kRoundedGrid) RoundedGrid(row.offset, row.scale);
         }
         return true;
     }
