@@ -23,9 +23,14 @@
 // three go through the weld.
 // BM_NoAreaTrianglesOpened/triangles: 600,000 triangles on three points at one position,
 // in one face set.
+// BM_CylinderCapOpened/corners: a cylinder of radius 1 whose bottom cap is one face of N
+// corners and whose wall is divided twice as finely, so that every other corner of the wall
+// lies at the middle of a side of the cap, which the read sets into it; the top cap follows
+// the wall. Setting N corners into one face's sides must not walk the face for each.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -120,6 +125,33 @@ bool WriteNoAreaTriangles(long triangles, const std::string& path) {
     return Write(path, kHeader + FaceSet("0 0 0, 0 0 0, 0 0 0 ", indices));
 }
 
+bool WriteCylinder(long corners, const std::string& path) {
+    std::vector<std::array<double, 2>> ring;  // the wall's, at the cap's corners and between
+    for (long k = 0; k < corners; ++k) {
+        const double a = 2.0 * std::acos(-1.0) * static_cast<double>(k) / static_cast<double>(corners);
+        const double b = 2.0 * std::acos(-1.0) * static_cast<double>(k + 1) / static_cast<double>(corners);
+        ring.push_back({std::cos(a), std::sin(a)});
+        ring.push_back({0.5 * (std::cos(a) + std::cos(b)), 0.5 * (std::sin(a) + std::sin(b))});
+    }
+    const auto n = static_cast<long>(ring.size());
+    std::string points, indices;
+    for (const double z : {0.0, 1.0}) {
+        for (const auto& p : ring)
+            points += Number(p[0]) + " " + Number(p[1]) + " " + Number(z) + ", ";
+    }
+    for (long k = corners - 1; k >= 0; --k)
+        indices += std::to_string(2 * k) + " ";
+    indices += "-1 ";
+    for (long j = 0; j < n; ++j) {
+        const long next = (j + 1) % n;
+        indices += std::to_string(j) + " " + std::to_string(next) + " " + std::to_string(n + next) + " " +
+                   std::to_string(n + j) + " -1 ";
+    }
+    for (long j = 0; j < n; ++j)
+        indices += std::to_string(n + j) + " ";
+    return Write(path, kHeader + FaceSet(points, indices + "-1 "));
+}
+
 template <class WriteFile>
 void RunOpened(benchmark::State& state, const char* what, WriteFile&& write) {
     const long n = state.range(0);
@@ -151,6 +183,10 @@ void BM_NoAreaTrianglesOpened(benchmark::State& state) {
     RunOpened(state, "noarea", WriteNoAreaTriangles);
 }
 
+void BM_CylinderCapOpened(benchmark::State& state) {
+    RunOpened(state, "cylinder", WriteCylinder);
+}
+
 void Once(benchmark::internal::Benchmark* b) {
     b->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 }
@@ -160,5 +196,14 @@ BENCHMARK(BM_FannedBookOpenedLarge)->ArgName("pages")->Arg(100000)->Apply(Once);
 BENCHMARK(BM_CombUsedOpened)->ArgName("uses")->Arg(80)->Arg(201)->Apply(Once);
 BENCHMARK(BM_MillionCornerFaceOpened)->ArgName("uses")->Arg(1)->Arg(3)->Apply(Once);
 BENCHMARK(BM_NoAreaTrianglesOpened)->ArgName("triangles")->Arg(600000)->Apply(Once);
+BENCHMARK(BM_CylinderCapOpened)
+    ->ArgName("corners")
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Arg(8000)
+    ->Arg(16000)
+    ->Arg(32000)
+    ->Apply(Once);
 
 }  // namespace

@@ -88,9 +88,7 @@ bool HasArea(const znArray<znVector>& points, const znArray<std::int32_t>& runs,
             far = c;
         }
     }
-    znVector step;
-    for (int k = 0; k < 3; ++k)
-        step[k] = tolerance > 0.0 ? std::min(FloatStep(magnitude[k]), tolerance) : FloatStep(magnitude[k]);
+    const znVector step = RoundingSteps(magnitude, tolerance);
     const znVector along = points[runs[far]] - origin;
     bool apart = false;
     for (int k = 0; k < 3; ++k)
