@@ -1235,6 +1235,19 @@ std::string Counts(const znModel& model) {
            std::to_string(holes) + " holes";
 }
 
+// The scene written to path and opened as Open reads it: what the model holds, counted,
+// and what of the topology does not hold together; or why the read refused it. The model
+// goes to made, for the fixture to delete.
+std::string OpensAs(const std::string& path, const std::string& scene, std::vector<znModel*>& made) {
+    Spit(path, Wrl(scene));
+    znReadReport report;
+    znModel* model = znFileKWF::ImportVRML(nullptr, path.c_str(), 0.001, 0, nullptr, nullptr, &report);
+    if (model == nullptr) return "refused: " + report.reason;
+    made.push_back(model);
+    const std::string broken = topo::CheckInvariants(*model);
+    return Counts(*model) + (broken.empty() ? "" : ", " + broken);
+}
+
 }  // namespace
 
 // A face without area (corners at fewer than three places, or on one line, or a walk out
@@ -1390,17 +1403,8 @@ TEST_F(VrmlTest, ThinFacesLieWhereTheirCornersSay) {
         {"strip", strip(near, 1.0), "1 shells 4 faces 7 vertices 9 edges 1 holes"},
         {"strip 10,000 out", strip(far, 10.0), "1 shells 4 faces 7 vertices 9 edges 1 holes"},
     };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.what);
-        const std::string path = File("thin.wrl");
-        testfiles::Spit(path, Wrl(row.text));
-        znReadReport report;
-        znModel* model = znFileKWF::ImportVRML(nullptr, path.c_str(), 0.001, 0, nullptr, nullptr, &report);
-        ASSERT_NE(model, nullptr) << report.reason;
-        made_.push_back(model);
-        EXPECT_EQ(Counts(*model), row.counts);
-        EXPECT_EQ(topo::CheckInvariants(*model), "");
-    }
+    for (const auto& row : rows)
+        EXPECT_EQ(OpensAs(File("thin.wrl"), row.text, made_), row.counts) << row.what;
 }
 
 // A flat side of a part as exporters of parts write it, at three decimals: strips a
@@ -1494,17 +1498,8 @@ TEST_F(VrmlTest, StripsSideBySideKeepTheJoinsTheFileGives) {
             {"another part's side", faceSet(place.place, otherPart, "0 1 2 -1 4 5 6 -1 3 5 4 -1 7 9 8 -1"),
              "1 shells 5 faces 10 vertices 13 edges 1 holes"},
         };
-        for (const auto& row : rows) {
-            SCOPED_TRACE(row.what + ", " + place.what);
-            const std::string path = File("strips.wrl");
-            testfiles::Spit(path, Wrl(row.text));
-            znReadReport report;
-            znModel* model = znFileKWF::ImportVRML(nullptr, path.c_str(), 0.001, 0, nullptr, nullptr, &report);
-            ASSERT_NE(model, nullptr) << report.reason;
-            made_.push_back(model);
-            EXPECT_EQ(Counts(*model), row.counts);
-            EXPECT_EQ(topo::CheckInvariants(*model), "");
-        }
+        for (const auto& row : rows)
+            EXPECT_EQ(OpensAs(File("strips.wrl"), row.text, made_), row.counts) << row.what << ", " << place.what;
     }
 }
 
@@ -1544,17 +1539,12 @@ TEST_F(VrmlTest, FacesRoundASideAreJudgedByTheirStepAlongEachAxis) {
     };
     for (const double x : {0.0, 1e4}) {
         for (const int quarters : {0, 1, 2, 3}) {
-            SCOPED_TRACE("x " + std::to_string(x) + ", turned " + std::to_string(90 * quarters));
-            const std::string path = File("round.wrl");
-            testfiles::Spit(path, Wrl(prism(x, 0, 90, quarters) + prism(x, 100, 100.2, quarters) +
-                                      prism(x, 100.3, 150, quarters)));
-            znReadReport report;
-            znModel* model =
-                znFileKWF::ImportVRML(nullptr, path.c_str(), 0.001, 0, nullptr, nullptr, &report);
-            ASSERT_NE(model, nullptr) << report.reason;
-            made_.push_back(model);
-            EXPECT_EQ(Counts(*model), "3 shells 15 faces 18 vertices 27 edges 0 holes");
-            EXPECT_EQ(topo::CheckInvariants(*model), "");
+            EXPECT_EQ(OpensAs(File("round.wrl"),
+                              prism(x, 0, 90, quarters) + prism(x, 100, 100.2, quarters) +
+                                  prism(x, 100.3, 150, quarters),
+                              made_),
+                      "3 shells 15 faces 18 vertices 27 edges 0 holes")
+                << "x " << x << ", turned " << 90 * quarters;
         }
     }
 }
