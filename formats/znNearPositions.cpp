@@ -972,42 +972,23 @@ class ThinFaces {
     std::vector<Bounds> bounds_;  // per face, made when first asked
 };
 
-}  // namespace
+// Per face and corner, the side nearest the corner to set it into, where along it and how
+// far off it: a corner goes into one side of a face at most, so that no face comes to hold
+// one position twice.
+struct Nearest {
+    Index side;
+    double t, distance;
+};
+using Found = std::map<std::pair<Index, Index>, Nearest>;
+struct Junctions {
+    Found onSide, nearSide;
+};
 
-double RoundingOf(const znVector& a, const znVector& b, double tolerance) {
-    double magnitude = 0.0;
-    for (int k = 0; k < 3; ++k)
-        magnitude = std::max({magnitude, std::fabs(a[k]), std::fabs(b[k])});
-    return RoundingAt(magnitude, tolerance);
-}
-
-double RoundingAt(double magnitude, double tolerance) {
-    const double steps = kNoiseSteps * FloatStep(magnitude);
-    return tolerance > 0.0 ? std::min(steps, tolerance) : steps;
-}
-
-double FloatStep(double magnitude) {
-    if (!(magnitude > 0.0)) return 0.0;
-    // The 24 bits of a float's significand below the magnitude's power of two: the power
-    // set straight into a double's exponent, as a read asks for it at every corner of
-    // every face (frexp and ldexp took a third of the look for faces without area);
-    // they serve where that power is no normal double.
-    const auto bits = std::bit_cast<std::uint64_t>(magnitude);
-    const auto exponent = static_cast<int>((bits >> 52) & 0x7ff);
-    if (exponent > 23 && exponent < 0x7ff)
-        return std::bit_cast<double>(static_cast<std::uint64_t>(exponent - 23) << 52);
-    int power = 0;
-    std::frexp(magnitude, &power);
-    return std::ldexp(1.0, power - 24);
-}
-
-int JoinNearPositions(const std::vector<znPolygon*>& sets, double tolerance, double share) {
-    if (sets.empty() || !(tolerance > 0.0)) return 0;
-    const double floor = znEps::Current().DistTol();
-    const Gathered g = Gather(sets);
+// The joins of near positions over the sets' layout, the sides of rounding joined in roots
+// already: how many positions the sets name went, and whether the sets changed.
+std::pair<int, bool> JoinNear(const std::vector<znPolygon*>& sets, const Gathered& g, Layout& l,
+                              UnionFind& roots, double tolerance) {
     const std::size_t n = g.positions.size();
-    UnionFind roots(n);
-    Layout l = Lay(sets, g, roots, tolerance, share, floor);
     bool any = l.rounding;
     std::vector<znVector> target(g.positions);
     // Copies of one face join whole or not at all, before any other end joins.
@@ -1118,22 +1099,22 @@ int JoinNearPositions(const std::vector<znPolygon*>& sets, double tolerance, dou
             if (first >= 0) target[static_cast<std::size_t>(roots.Find(first))] = g.positions[static_cast<std::size_t>(first)];
         }
     }
-    if (!any) return 0;
+    if (!any) return {0, false};
     int joined = 0;
     for (Index i = 0; i < static_cast<Index>(n); ++i) {
         if (roots.Find(i) != i && l.named[static_cast<std::size_t>(i)] != 0) ++joined;
     }
     Apply(sets, g, roots, target);
-    return joined;
+    return {joined, true};
 }
 
-int SplitAtJunctions(const std::vector<znPolygon*>& sets, double tolerance, double share, bool near) {
-    if (sets.empty() || !(tolerance > 0.0)) return 0;
-    const double floor = znEps::Current().DistTol();
-    const Gathered g = Gather(sets);
+// The corners to set into sides, over the sets' layout, the sides of rounding joined in
+// roots: where the file puts them (onSide), and where the tolerance brings them near
+// (nearSide), each per face and corner the side to set the corner into and where along it.
+Junctions LookForJunctions(const Layout& l, const Gathered& g, UnionFind& roots, double tolerance,
+                           double share, double floor, bool asFiled) {
+    Junctions found;
     const std::size_t n = g.positions.size();
-    UnionFind roots(n);
-    const Layout l = Lay(sets, g, roots, tolerance, share, floor);
     UnionFind pieces = l.pieces;
     // The sides to split, under every cell of a grid that their boxes widened by the widest
     // reach of an end meet; their ends, marked kOpenEnd where a side of one face ends there.
@@ -1147,7 +1128,7 @@ int SplitAtJunctions(const std::vector<znPolygon*>& sets, double tolerance, doub
     std::vector<char> isEnd(n, 0);
     double widest = 0.0, mean = 0.0;
     for (std::size_t s = 0; s < l.sides.size(); ++s) {
-        if ((near ? l.open[s] : l.unpaired[s]) == 0) continue;
+        if ((asFiled ? l.unpaired[s] : l.open[s]) == 0) continue;
         unpaired.push_back(static_cast<Index>(s));
         for (const Index v : {l.sides[s].a, l.sides[s].b}) {
             isEnd[static_cast<std::size_t>(v)] |= l.open[s] != 0 ? kEnd | kOpenEnd : kEnd;
@@ -1163,7 +1144,7 @@ int SplitAtJunctions(const std::vector<znPolygon*>& sets, double tolerance, doub
         std::all_of(unpaired.begin(), unpaired.end(), [&](Index s) {
             return l.sides[static_cast<std::size_t>(s)].face == l.sides[static_cast<std::size_t>(unpaired[0])].face;
         }))
-        return 0;
+        return found;
     const auto at = [&](Index v) -> const znVector& { return g.positions[static_cast<std::size_t>(v)]; };
     SidesByCell cells;
     const bool filed = cells.File(
@@ -1174,7 +1155,7 @@ int SplitAtJunctions(const std::vector<znPolygon*>& sets, double tolerance, doub
         },
         widest, std::max({widest, mean / static_cast<double>(unpaired.size()), 1e-300}));
     // A side too far out to number its cells splits nowhere.
-    if (!filed) return 0;
+    if (!filed) return found;
     // The faces each end is a corner of, sorted: a corner is not set into a side of its own
     // face.
     std::vector<std::pair<Index, Index>> facesAt;
@@ -1229,12 +1210,8 @@ int SplitAtJunctions(const std::vector<znPolygon*>& sets, double tolerance, doub
     // Per face and end, the side nearest the end and where along it: an end goes into one
     // side of a face at most, so that no face comes to hold one position twice. The
     // corners the file puts on a side apart from those the tolerance brings near it.
-    struct Nearest {
-        Index side;
-        double t, distance;
-    };
-    using Found = std::map<std::pair<Index, Index>, Nearest>;
-    Found onSide, nearSide;
+    Found& onSide = found.onSide;
+    Found& nearSide = found.nearSide;
     // The sides the end at hand lies on as the file gives it, each with its distance from
     // the side's line worked out from the side's lower end, the same for every face along
     // the side.
@@ -1276,7 +1253,7 @@ int SplitAtJunctions(const std::vector<znPolygon*>& sets, double tolerance, doub
         const bool exact = off.Length2() <= std::fabs(off[0]) * steps[0] + std::fabs(off[1]) * steps[1] +
                                                 std::fabs(off[2]) * steps[2] &&
                            within(p, foot) && longer(foot, a) && longer(foot, b);
-        const bool nearby = !exact && near && l.open[static_cast<std::size_t>(s)] != 0 &&
+        const bool nearby = !exact && l.open[static_cast<std::size_t>(s)] != 0 &&
                             (isEnd[static_cast<std::size_t>(v)] & kOpenEnd) != 0 && within(p, foot) &&
                             !within(foot, a) && !within(foot, b);
         if (!exact && !nearby) return;
@@ -1316,16 +1293,18 @@ int SplitAtJunctions(const std::vector<znPolygon*>& sets, double tolerance, doub
                 onSide.try_emplace({l.sides[static_cast<std::size_t>(o.side)].face, v}, Nearest{o.side, o.t, o.distance});
         }
     }
-    // What the file joins exactly is joined before anything the tolerance brings near: the
-    // sides it closes are then no longer open to the corners beside them.
-    const Found& nearest = onSide.empty() ? nearSide : onSide;
+    return found;
+}
+
+// The corners found set into the sides found, each a point of its side's set, with a
+// texture coordinate between those of the side's ends where the set has them; how many.
+int SetIntoSides(const std::vector<znPolygon*>& sets, const Gathered& g, const Layout& l, const Found& nearest) {
     if (nearest.empty()) return 0;
+    const auto at = [&](Index v) -> const znVector& { return g.positions[static_cast<std::size_t>(v)]; };
     // Per side, the ends to set into it with where along it.
     std::map<Index, std::vector<std::pair<double, Index>>> splits;
     for (const auto& [key, n] : nearest)
         splits[n.side].emplace_back(n.t, key.second);
-    // The splits set into their sets' runs, each new corner a point of its own set, with a
-    // texture coordinate between those of the side's ends where the set has them.
     std::vector<std::map<Index, std::vector<std::pair<double, Index>>>> bySet(sets.size());
     for (auto& [s, into] : splits) {
         std::sort(into.begin(), into.end());
@@ -1395,6 +1374,56 @@ int SplitAtJunctions(const std::vector<znPolygon*>& sets, double tolerance, doub
         if (textured) set.TexRuns() = ArrayOf(outTex);
     }
     return made;
+}
+
+}  // namespace
+
+double RoundingOf(const znVector& a, const znVector& b, double tolerance) {
+    double magnitude = 0.0;
+    for (int k = 0; k < 3; ++k)
+        magnitude = std::max({magnitude, std::fabs(a[k]), std::fabs(b[k])});
+    return RoundingAt(magnitude, tolerance);
+}
+
+double RoundingAt(double magnitude, double tolerance) {
+    const double steps = kNoiseSteps * FloatStep(magnitude);
+    return tolerance > 0.0 ? std::min(steps, tolerance) : steps;
+}
+
+double FloatStep(double magnitude) {
+    if (!(magnitude > 0.0)) return 0.0;
+    // The 24 bits of a float's significand below the magnitude's power of two: the power
+    // set straight into a double's exponent, as a read asks for it at every corner of
+    // every face (frexp and ldexp took a third of the look for faces without area);
+    // they serve where that power is no normal double.
+    const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+    const auto exponent = static_cast<int>((bits >> 52) & 0x7ff);
+    if (exponent > 23 && exponent < 0x7ff)
+        return std::bit_cast<double>(static_cast<std::uint64_t>(exponent - 23) << 52);
+    int power = 0;
+    std::frexp(magnitude, &power);
+    return std::ldexp(1.0, power - 24);
+}
+
+// One look at the sets: the corners the file puts on other faces' sides set into them, or
+// where it puts none, the near positions joined, or where none join, the corners near
+// other faces' open sides set into them (junctions asked for).
+JoinsAndSplits JoinAndSplit(const std::vector<znPolygon*>& sets, double tolerance, double share, bool junctions,
+                            bool asFiled) {
+    if (sets.empty() || !(tolerance > 0.0)) return {};
+    const double floor = znEps::Current().DistTol();
+    const Gathered g = Gather(sets);
+    UnionFind roots(g.positions.size());
+    Layout l = Lay(sets, g, roots, tolerance, share, floor);
+    // What the file joins exactly is joined before anything the tolerance brings near: the
+    // sides it closes are then no longer open to the corners beside them. The looks at the
+    // sides are taken once, before the joins change the roots.
+    const Junctions found =
+        junctions ? LookForJunctions(l, g, roots, tolerance, share, floor, asFiled) : Junctions{};
+    if (!found.onSide.empty()) return {0, SetIntoSides(sets, g, l, found.onSide), false};
+    const auto [joined, changed] = JoinNear(sets, g, l, roots, tolerance);
+    if (changed) return {joined, 0, true};
+    return {0, SetIntoSides(sets, g, l, found.nearSide), false};
 }
 
 bool MayJoinOrSplit(const std::vector<znPolygon*>& sets, double tolerance, double share,

@@ -235,40 +235,48 @@ double FloatStep(double magnitude);
 // it was.
 int LeaveOutFacesWithoutArea(znPolygon& set, double tolerance);
 
-// Joins positions of the sets (a level's face sets, read and not yet built) and returns how
-// many positions the sets name went: the ends of every side no longer than the rounding
-// of its coordinates (RoundingOf, with the tolerance) or than the kernel's distance
-// tolerance; and the ends of open sides (sides of one face, by their positions) that lie
-// near each other: the ends gather, in the order of their coordinates, round the first not
-// yet taken, each with the ends within reach of it and it within theirs, where a
-// position's reach is the tolerance, but no more than share of the shortest other side at
-// it; open sides whose ends gather round the same two join there, at the first joining
-// end's coordinates, where they are sides of two pieces or more (faces joined through the
-// places they share), or of two faces of one piece whose ends lie apart by the rounding of
-// their coordinates alone (RoundingOf). A
-// corner that comes to lie where the corner before it lies goes, with its texture corner,
-// and so does a face left with fewer than three corners. Sets with nothing joined are left
-// as they were; a tolerance that is not positive joins nothing. What is left hangs on the
-// positions and faces alone, and joining it again joins nothing.
-int JoinNearPositions(const std::vector<znPolygon*>& sets, double tolerance, double share);
+// What one look at a level's face sets did: how many positions the sets name it joined to
+// others, how many corners it set into sides, and whether its joins changed the sets.
+struct JoinsAndSplits {
+    int joined = 0;
+    int split = 0;
+    bool joins = false;
+};
 
-// Sets a corner of the sets (their positions joined by JoinNearPositions) into a side of
-// another face where the file puts it on the side: the corner, an end of an unpaired side
-// (a side that an odd number of faces run, by their positions), lies on an unpaired side
-// but for the rounding of their coordinates (RoundingAt along each axis, within the corner's
-// reach), and farther than that from the side's ends; into every face that runs the side.
-// Only where the file puts no corner so, and near is asked for, a corner at an end of an
-// open side (a side of one face) is set into another face's open side that it lies within
-// its reach (as JoinNearPositions reaches) of, and farther than that from the side's ends.
-// Neither sets a corner into a side of a face too thin for it: one whose corners lie
-// nearer the side's line than the corner over share. The side then runs through the
-// corner, and the faces meet along its parts. The corner becomes a point of the side's
-// set, with a texture coordinate along the side's where the set has them. Returns the
-// number of corners set in; sets with none are left as they were.
-int SplitAtJunctions(const std::vector<znPolygon*>& sets, double tolerance, double share, bool near);
+// One look at the positions of the sets (a level's face sets, read and not yet built),
+// which does the first of these that finds anything:
+// - with junctions, sets the corners the file puts on other faces' sides into them: a
+//   corner, an end of an unpaired side (while asFiled, before any join has moved a
+//   position, a side that an odd number of faces run by their positions; after, an open
+//   side, one that a single face runs), lies on an unpaired side but for the rounding of
+//   their coordinates (a float's step along each axis, RoundingSteps, within the corner's
+//   reach below) and farther than that from the side's ends; of the sides it so lies on,
+//   it goes into the nearest, into every face that runs it;
+// - joins positions: the ends of every side no longer than the rounding of its
+//   coordinates (RoundingOf, with the tolerance) or than the kernel's distance tolerance;
+//   and the ends of open sides that lie near each other: the ends gather, in the order of
+//   their coordinates, round the first not yet taken, each with the ends within reach of
+//   it and it within theirs, where a position's reach is the tolerance, but no more than
+//   share of the shortest other side at it; open sides whose ends gather round the same two
+//   join there, at the first joining end's coordinates, where they are sides of two pieces
+//   or more (faces joined through the places they share), or of two faces of one piece
+//   whose ends lie apart by the rounding of their coordinates alone (RoundingOf). A corner
+//   that comes to lie where the corner before it lies goes, with its texture corner, and
+//   so does a face left with fewer than three corners;
+// - with junctions, sets a corner at an end of an open side into another face's open side
+//   that it lies within its reach of, and farther than that from the side's ends, but not
+//   into a side of a face too thin for it (one whose corners lie nearer the side's line
+//   than the corner over share), nor across a notch of one piece's border at an end of the
+//   side wider than kMostReach.
+// A side a corner is set into then runs through it, and the faces meet along its parts; the
+// corner becomes a point of the side's set, with a texture coordinate along the side's
+// where the set has them. Sets where nothing is found are left as they were; a tolerance
+// that is not positive finds nothing. Looked at again until nothing is found, what is left
+// hangs on the positions and faces alone, and a look at it finds nothing more.
+JoinsAndSplits JoinAndSplit(const std::vector<znPolygon*>& sets, double tolerance, double share, bool junctions,
+                            bool asFiled);
 
-// Whether JoinNearPositions, or with junctions SplitAtJunctions, may find anything in the
-// sets: a look at the ends of each set's own open sides, a fraction of their cost, which a
+// Whether JoinAndSplit may find anything in the sets: a look at the ends of each set's own open sides, a fraction of their cost, which a
 // large mesh with nothing near its border need not pay beyond.
 bool MayJoinOrSplit(const std::vector<znPolygon*>& sets, double tolerance, double share,
                     bool junctions);

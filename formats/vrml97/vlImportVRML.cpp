@@ -330,18 +330,18 @@ class Importer {
         const long before = FaceCount(level.held);
         // The corners the file itself puts on other faces' sides go in first, before any
         // join: the sides they close are no longer open to what the tolerance brings near.
-        // Then until neither finds anything, which comes: a join leaves fewer positions, and
-        // a corner set into a side of a face is a corner of that face, never set into it
-        // again while the positions stay. Real files need a second round at most, Wuson a
-        // third.
-        const bool junctions = mergeMode_ == 0;
+        // Then the joins, then the corners the tolerance brings near sides; until nothing is
+        // found, which comes: a join leaves fewer positions, and a corner set into a side of
+        // a face is a corner of that face, never set into it again while the positions stay.
+        // Real files need a few looks, Wuson a few more.
         int joined = 0;
-        bool moved = junctions && znExchange::SplitAtJunctions(sets, tolerance, kSideShare, false) > 0;
+        bool moved = false, asFiled = true;
         for (;;) {
-            const int more = znExchange::JoinNearPositions(sets, tolerance, kSideShare);
-            joined += more;
-            const int split = junctions ? znExchange::SplitAtJunctions(sets, tolerance, kSideShare, true) : 0;
-            if (more == 0 && split == 0) break;
+            const znExchange::JoinsAndSplits found =
+                znExchange::JoinAndSplit(sets, tolerance, kSideShare, mergeMode_ == 0, asFiled);
+            joined += found.joined;
+            if (!found.joins && found.split == 0) break;
+            asFiled = asFiled && !found.joins;
             moved = true;
         }
         // A face whose corners the joins brought onto one line is left without area too.
