@@ -190,10 +190,12 @@ enum GroupsModel { kEmptyGroups = 0, kShellInEachGroup = 1, kShellsInOneGroup = 
 std::string GroupsText(int model, int n) {
     std::string text = "#VRML V2.0 utf8\nGroup { children [\n";
     const auto triangle = [&](int i) {
-        const std::string x = std::to_string(2 * (i % 256)), y = std::to_string(2 * (i / 256));
-        const std::string x1 = std::to_string(2 * (i % 256) + 1), y1 = std::to_string(2 * (i / 256) + 1);
-        text += "Shape { geometry IndexedFaceSet { coord Coordinate { point [ " + x + ' ' + y +
-                " 0, " + x1 + ' ' + y + " 0, " + x + ' ' + y1 + " 0 ] } coordIndex [ 0 1 2 -1 ] } }";
+        const int x = 2 * (i % 256), y = 2 * (i / 256);
+        const std::string x0 = std::to_string(x), x1 = std::to_string(x + 1);
+        const std::string y0 = std::to_string(y), y1 = std::to_string(y + 1);
+        text += "Shape { geometry IndexedFaceSet { coord Coordinate { point [ " + x0 + ' ' + y0 +
+                " 0, " + x1 + ' ' + y0 + " 0, " + x0 + ' ' + y1 +
+                " 0 ] } coordIndex [ 0 1 2 -1 ] } }";
     };
     for (int i = 1; i <= n; ++i) {
         if (model == kShellsInOneGroup) {

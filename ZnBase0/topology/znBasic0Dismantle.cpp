@@ -292,11 +292,11 @@ void znBasic0::DeleteShell(znShell* shell) {
 // occupied slot: the order the records of the release take, which a model file holds. A
 // removal only pulls later members back into the slot it empties, so while the set keeps
 // its size no member comes to stand below that slot and the next search starts there.
-// Searched from the first slot each time, the releases passed over every slot emptied
-// before them, quadratic in the members: a group of 500,000 took most of a minute to save.
+// Searched from the first slot each time, the releases would pass over every slot emptied
+// before them, quadratic in the members: a model file of one group of 500,000 would take
+// most of a minute to write.
 template <class T, class Release>
-static void ReleaseEach(const znGroup& group, znGrpHash* (znGroup::*set)() const,
-                        Release release) {
+static void ReleaseEach(const znGroup& group, znGrpHash* (znGroup::*set)() const, Release release) {
     const znGrpHash* searched = nullptr;
     int size = 0;
     int from = 0;  // the slots before it are empty
@@ -321,10 +321,8 @@ void znBasic0::DeleteWithLinks(znGroup* group) {
     RemoveAllAttributes(*this, group);
     ReleaseEach<znGroup>(*group, &znGroup::Parents,
                          [&](znGroup* parent) { Relgrp(parent, group); });
-    ReleaseEach<znGroup>(*group, &znGroup::Children,
-                         [&](znGroup* child) { Relgrp(group, child); });
-    ReleaseEach<znShell>(*group, &znGroup::Shells,
-                         [&](znShell* shell) { Relshl(group, shell); });
+    ReleaseEach<znGroup>(*group, &znGroup::Children, [&](znGroup* child) { Relgrp(group, child); });
+    ReleaseEach<znShell>(*group, &znGroup::Shells, [&](znShell* shell) { Relshl(group, shell); });
     // Composing the stored inverse brings the placement back to none.
     if (group->Transform() != nullptr && group->Inverse() != nullptr) {
         const znMatrix inverse = *group->Inverse();
