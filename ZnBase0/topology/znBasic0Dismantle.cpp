@@ -288,19 +288,41 @@ void znBasic0::DeleteShell(znShell* shell) {
     Kvfs(shell->VertexRing()->HalfEdge());
 }
 
+// Releases every member of one of the group's sets, each time the one in the lowest
+// occupied slot: the order the records of the release take, which a model file holds. A
+// removal only pulls later members back into the slot it empties, so while the set keeps
+// its size no member comes to stand below that slot and the next search starts there.
+// Searched from the first slot each time, the releases would pass over every slot emptied
+// before them, quadratic in the members: a model file of one group of 500,000 would take
+// most of a minute to write.
+template <class T, class Release>
+static void ReleaseEach(const znGroup& group, znGrpHash* (znGroup::*set)() const, Release release) {
+    const znGrpHash* searched = nullptr;
+    int size = 0;
+    int from = 0;  // the slots before it are empty
+    while (const znGrpHash* members = (group.*set)()) {
+        if (members->Count() == 0) break;
+        if (members != searched || members->Size() != size) {
+            // A set made anew or rebuilt at another size lies otherwise.
+            searched = members;
+            size = members->Size();
+            from = 0;
+        }
+        int slot = 0;
+        T* member = members->NextEntry<T>(from > 0 ? from - 1 : 0, &slot);
+        release(member);
+        from = slot;
+    }
+}
+
 void znBasic0::DeleteWithLinks(znGroup* group) {
     Require(group != nullptr && group->Model() != nullptr, kTopo, kLineDeleteGroupArgs);
     CheckOpenStep(group->Model());
     RemoveAllAttributes(*this, group);
-    while (group->Parents() != nullptr && group->Parents()->Count() > 0) {
-        Relgrp(group->Parents()->FirstEntry<znGroup>(), group);
-    }
-    while (group->Children() != nullptr && group->Children()->Count() > 0) {
-        Relgrp(group, group->Children()->FirstEntry<znGroup>());
-    }
-    while (group->Shells() != nullptr && group->Shells()->Count() > 0) {
-        Relshl(group, group->Shells()->FirstEntry<znShell>());
-    }
+    ReleaseEach<znGroup>(*group, &znGroup::Parents,
+                         [&](znGroup* parent) { Relgrp(parent, group); });
+    ReleaseEach<znGroup>(*group, &znGroup::Children, [&](znGroup* child) { Relgrp(group, child); });
+    ReleaseEach<znShell>(*group, &znGroup::Shells, [&](znShell* shell) { Relshl(group, shell); });
     // Composing the stored inverse brings the placement back to none.
     if (group->Transform() != nullptr && group->Inverse() != nullptr) {
         const znMatrix inverse = *group->Inverse();
