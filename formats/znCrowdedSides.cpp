@@ -92,15 +92,6 @@ void SameAngles(std::vector<Round>& order, const std::vector<double>& reach) {
 
 }  // namespace
 
-znVector RoundingSteps(const znVector& magnitude, double tolerance) {
-    znVector steps;
-    for (int c = 0; c < 3; ++c) {
-        const double step = FloatStep(magnitude[c]);
-        steps[c] = tolerance > 0.0 ? std::min(step, tolerance) : step;
-    }
-    return steps;
-}
-
 std::vector<std::pair<std::size_t, std::size_t>> PairRoundSide(const znVector& low,
                                                                const znVector& high,
                                                                const std::vector<SideRound>& sides) {

@@ -30,6 +30,7 @@
 // open side, and farther from that side's ends, is set into the side there, so that the
 // two faces meet along the parts.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -390,19 +391,16 @@ class SidesByCell {
 
 // Whether the sets may hold anything to join or split: a side of rounding, two ends of
 // open sides at two positions within each other's reach, or an end within its reach of an
-// open side it is not an end of, or on a side that an odd number of faces run. A side open
+// open side or a side that an odd number of faces run, it is not an end of. A side open
 // among all the sets is open in its own set (one that an odd number run among all, so in
 // some set), and a point's reach among all the sets is no larger than in its own, so the
-// ends of each set's own open and unpaired sides, with their reach in it, stand for every
-// point that could join or split: for a large mesh, its border alone. Most levels have
+// ends of each set's own open sides, with their reach in it, stand for every point that
+// could join or be set into a side: for a large mesh, its border alone. Most levels have
 // nothing, and cost a pass over their sides and their borders.
 bool AnythingNear(const std::vector<znPolygon*>& sets, double tolerance, double share,
                   double floor, bool junctions) {
-    // The ends, marked 2 where an open side ends there, 1 where only sides that three
-    // faces or more run do.
     std::vector<znVector> ends;
     std::vector<double> endReach;
-    std::vector<char> endOpen;
     // The unpaired sides by their sets and ends' points, a few words each: a level of many
     // sets that ends its look early has them all.
     struct OpenSide {
@@ -428,19 +426,16 @@ bool AnythingNear(const std::vector<znPolygon*>& sets, double tolerance, double 
                 rb = std::min(rb, share * length);
             },
             [&](std::int32_t a, std::int32_t b, Index faces) {
-                const char mark = faces == 1 ? 2 : 1;
-                for (const std::int32_t v : {a, b}) {
-                    char& on = onOpen[static_cast<std::size_t>(v)];
-                    on = std::max(on, mark);
+                if (faces == 1) {
+                    onOpen[static_cast<std::size_t>(a)] = onOpen[static_cast<std::size_t>(b)] = 1;
+                    ++open;
                 }
-                if (faces == 1) ++open;
                 if (junctions) openSides.push_back({static_cast<std::int32_t>(s), a, b});
             });
         for (std::size_t i = 0; i < onOpen.size(); ++i) {
             if (onOpen[i] == 0) continue;
             ends.push_back(points[static_cast<std::int32_t>(i)]);
             endReach.push_back(reach[i]);
-            endOpen.push_back(onOpen[i] == 2 ? 1 : 0);
         }
     }
     if (ends.size() < 2) return false;
@@ -451,18 +446,15 @@ bool AnythingNear(const std::vector<znPolygon*>& sets, double tolerance, double 
     {
         IndexTable<Triple> groups(ends.size());
         std::vector<Index> best;
-        std::vector<char> anyOpen;
         for (Index i = 0; i < static_cast<Index>(ends.size()); ++i) {
             bool made = false;
             const auto g = static_cast<std::size_t>(groups.Find(
                 KeyOf(ends[static_cast<std::size_t>(i)]), static_cast<Index>(best.size()), made));
             if (made) {
                 best.push_back(i);
-                anyOpen.push_back(endOpen[static_cast<std::size_t>(i)]);
-                continue;
+            } else if (endReach[static_cast<std::size_t>(i)] > endReach[static_cast<std::size_t>(best[g])]) {
+                best[g] = i;
             }
-            if (endReach[static_cast<std::size_t>(i)] > endReach[static_cast<std::size_t>(best[g])]) best[g] = i;
-            anyOpen[g] = static_cast<char>(anyOpen[g] | endOpen[static_cast<std::size_t>(i)]);
         }
         std::vector<znVector> keptEnds;
         std::vector<double> keptReach;
@@ -472,18 +464,46 @@ bool AnythingNear(const std::vector<znPolygon*>& sets, double tolerance, double 
         }
         ends.swap(keptEnds);
         endReach.swap(keptReach);
-        endOpen.swap(anyOpen);
     }
     {
-        // Only the ends of open sides join.
-        const ReachGrids grids(ends, endReach, endOpen);
+        const std::vector<char> filed(ends.size(), 1);
+        const ReachGrids grids(ends, endReach, filed);
         bool any = false;
-        for (Index i = 0; i < static_cast<Index>(ends.size()) && !any; ++i) {
-            if (endOpen[static_cast<std::size_t>(i)] != 0) grids.ForEachNear(i, [&](Index) { any = true; });
-        }
+        for (Index i = 0; i < static_cast<Index>(ends.size()) && !any; ++i)
+            grids.ForEachNear(i, [&](Index) { any = true; });
         if (any) return true;
     }
-    if (!junctions || openSides.size() < 2) return false;
+    if (!junctions) return false;
+    // A side unpaired in its own set but in an even number of sets is paired among them (the
+    // borders of tiles, each of its own Shape and meeting the next's): no corner goes into
+    // it. Sorted by the places of their ends, the sides that stay are those at a place an
+    // odd number of them share.
+    {
+        using Place = std::array<std::uint64_t, 6>;
+        std::vector<std::pair<Place, std::uint32_t>> places;
+        places.reserve(openSides.size());
+        for (std::size_t i = 0; i < openSides.size(); ++i) {
+            const OpenSide& side = openSides[i];
+            const znArray<znVector>& points = sets[static_cast<std::size_t>(side.set)]->Points();
+            Triple a = KeyOf(points[side.a]), b = KeyOf(points[side.b]);
+            if (std::tie(b.a, b.b, b.c) < std::tie(a.a, a.b, a.c)) std::swap(a, b);
+            places.push_back({Place{a.a, a.b, a.c, b.a, b.b, b.c}, static_cast<std::uint32_t>(i)});
+        }
+        std::sort(places.begin(), places.end());
+        std::vector<OpenSide> odd;
+        for (std::size_t i = 0; i < places.size();) {
+            std::size_t j = i + 1;
+            while (j < places.size() && places[j].first == places[i].first)
+                ++j;
+            if ((j - i) % 2 == 1) {
+                for (std::size_t k = i; k < j; ++k)
+                    odd.push_back(openSides[places[k].second]);
+            }
+            i = j;
+        }
+        openSides.swap(odd);
+    }
+    if (openSides.size() < 2) return false;
     // An end near an unpaired side's inside: each side under the cells its box widened by
     // the widest reach meets.
     const double widest = *std::max_element(endReach.begin(), endReach.end());
@@ -1116,24 +1136,31 @@ Junctions LookForJunctions(const Layout& l, const Gathered& g, UnionFind& roots,
     Junctions found;
     const std::size_t n = g.positions.size();
     UnionFind pieces = l.pieces;
-    // The sides to split, under every cell of a grid that their boxes widened by the widest
-    // reach of an end meet; their ends, marked kOpenEnd where a side of one face ends there.
-    // The positions as the file gives them, before any join, split every unpaired side, one
-    // of three faces or more included; once the joins have moved positions, only the open
-    // ones: copies of a face the joins lay on one another run their sides together, and the
-    // corners of the next copies along a walk lie on them as the joins left them, not as the
-    // file did.
-    constexpr char kEnd = 1, kOpenEnd = 2;
-    std::vector<Index> unpaired;
+    // The corners to set in, the ends of open sides; most levels have none, and a stack of
+    // copies of a face of a million corners has only sides three faces run.
     std::vector<char> isEnd(n, 0);
-    double widest = 0.0, mean = 0.0;
+    bool ends = false;
+    double widest = 0.0;
+    for (std::size_t s = 0; s < l.sides.size(); ++s) {
+        if (l.open[s] == 0) continue;
+        ends = true;
+        for (const Index v : {l.sides[s].a, l.sides[s].b}) {
+            isEnd[static_cast<std::size_t>(v)] = 1;
+            widest = std::max(widest, l.reach[static_cast<std::size_t>(v)]);
+        }
+    }
+    if (!ends) return found;
+    // The sides to split, under every cell of a grid that their boxes widened by the widest
+    // reach of an end meet. The positions as the file gives them, before any join, split
+    // every unpaired side, one of three faces or more included; once the joins have moved
+    // positions, only the open ones: copies of a face the joins lay on one another run their
+    // sides together, and the corners of the next copies along a walk lie on them as the
+    // joins left them, not as the file did.
+    std::vector<Index> unpaired;
+    double mean = 0.0;
     for (std::size_t s = 0; s < l.sides.size(); ++s) {
         if ((asFiled ? l.unpaired[s] : l.open[s]) == 0) continue;
         unpaired.push_back(static_cast<Index>(s));
-        for (const Index v : {l.sides[s].a, l.sides[s].b}) {
-            isEnd[static_cast<std::size_t>(v)] |= l.open[s] != 0 ? kEnd | kOpenEnd : kEnd;
-            widest = std::max(widest, l.reach[static_cast<std::size_t>(v)]);
-        }
         const znVector d = g.positions[static_cast<std::size_t>(l.sides[s].b)] -
                            g.positions[static_cast<std::size_t>(l.sides[s].a)];
         mean += std::max({std::fabs(d[0]), std::fabs(d[1]), std::fabs(d[2])});
@@ -1253,8 +1280,7 @@ Junctions LookForJunctions(const Layout& l, const Gathered& g, UnionFind& roots,
         const bool exact = off.Length2() <= std::fabs(off[0]) * steps[0] + std::fabs(off[1]) * steps[1] +
                                                 std::fabs(off[2]) * steps[2] &&
                            within(p, foot) && longer(foot, a) && longer(foot, b);
-        const bool nearby = !exact && l.open[static_cast<std::size_t>(s)] != 0 &&
-                            (isEnd[static_cast<std::size_t>(v)] & kOpenEnd) != 0 && within(p, foot) &&
+        const bool nearby = !exact && l.open[static_cast<std::size_t>(s)] != 0 && within(p, foot) &&
                             !within(foot, a) && !within(foot, b);
         if (!exact && !nearby) return;
         if (sameHeap(v, side.face) || (nearby && (Notch(v, side.a, side.face, off) || Notch(v, side.b, side.face, off))))

@@ -199,9 +199,6 @@ struct SideRound {
     znVector steps;
 };
 
-// The steps of a float at the magnitudes along each axis, none more than a positive
-// tolerance.
-znVector RoundingSteps(const znVector& magnitude, double tolerance);
 
 // The sides round the place from low to high paired (indices into sides), each pair running
 // opposite ways, as the solid between the faces says: each face with the first face running
@@ -227,6 +224,17 @@ double RoundingAt(double magnitude, double tolerance);
 // One step of a single-precision float of the given magnitude; 0 for 0.
 double FloatStep(double magnitude);
 
+// The steps of a float at the magnitudes along each axis, none more than a positive
+// tolerance. Inline: the read asks for them at every face.
+inline znVector RoundingSteps(const znVector& magnitude, double tolerance) {
+    znVector steps;
+    for (int c = 0; c < 3; ++c) {
+        const double step = FloatStep(magnitude[c]);
+        steps[c] = tolerance > 0.0 ? (step < tolerance ? step : tolerance) : step;
+    }
+    return steps;
+}
+
 // Takes out of the set (its point runs, and its texture runs where they run beside them)
 // the faces that have no area: those whose corners all lie within one step of a float at
 // their coordinates (FloatStep; never more than the tolerance where it is positive) of one
@@ -246,12 +254,12 @@ struct JoinsAndSplits {
 // One look at the positions of the sets (a level's face sets, read and not yet built),
 // which does the first of these that finds anything:
 // - with junctions, sets the corners the file puts on other faces' sides into them: a
-//   corner, an end of an unpaired side (while asFiled, before any join has moved a
-//   position, a side that an odd number of faces run by their positions; after, an open
-//   side, one that a single face runs), lies on an unpaired side but for the rounding of
-//   their coordinates (a float's step along each axis, RoundingSteps, within the corner's
-//   reach below) and farther than that from the side's ends; of the sides it so lies on,
-//   it goes into the nearest, into every face that runs it;
+//   corner at an end of an open side (one that a single face runs, by their positions)
+//   lies on an unpaired side (while asFiled, before any join has moved a position, a side
+//   that an odd number of faces run; after, an open side) but for the rounding of their
+//   coordinates (a float's step along each axis, RoundingSteps, within the corner's reach
+//   below) and farther than that from the side's ends; of the sides it so lies on, it goes
+//   into the nearest, into every face that runs it;
 // - joins positions: the ends of every side no longer than the rounding of its
 //   coordinates (RoundingOf, with the tolerance) or than the kernel's distance tolerance;
 //   and the ends of open sides that lie near each other: the ends gather, in the order of
