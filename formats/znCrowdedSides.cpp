@@ -33,6 +33,11 @@ znVector Cross(const znVector& u, const znVector& v) {
     return znVector(u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]);
 }
 
+// The most a face's rounding may turn it round the side. A face thin beside the float steps
+// at its coordinates still lies where its corners say to within this, and is never taken to
+// lie at one angle with a face that stands visibly apart from it: it would be paired as if
+// it lay on that face, joining two bodies that touch along the side or opening a closed one.
+constexpr double kMostReach = 0.5 * 3.14159265358979323846 / 180.0;
 
 // Faces at one angle round the side are met in the order of where they lie, so that the
 // pairing does not hang on the order a file lists them in, and copies of one face (which

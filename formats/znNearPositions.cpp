@@ -912,6 +912,9 @@ class ThinFaces {
         return true;
     }
 
+    // The centre of the corners of side s's face.
+    const znVector& Centre(Index s) { return BoundsOf(s).centre; }
+
   private:
     static constexpr double kSlack = 1e-6;
 
@@ -919,6 +922,7 @@ class ThinFaces {
         Index first = -1, end = -1;  // the face's sides
         double least2 = 0.0;         // of the farthest corner from any side's line, squared
         znVector origin, axes[3], low, high;  // a box round the corners
+        znVector centre;
     };
 
     const znVector& At(Index v) const { return g_.positions[static_cast<std::size_t>(v)]; }
@@ -940,11 +944,12 @@ class ThinFaces {
             ++b.end;
         const auto corner = [&](Index k) -> const znVector& { return At(l_.sides[static_cast<std::size_t>(k)].a); };
         b.origin = corner(b.first);
-        znVector area(0.0, 0.0, 0.0), lowest = b.origin, highest = b.origin;
+        znVector area(0.0, 0.0, 0.0), lowest = b.origin, highest = b.origin, sum(0.0, 0.0, 0.0);
         double far2 = 0.0;
         znVector far(0.0, 0.0, 0.0);
         for (Index k = b.first; k < b.end; ++k) {
             const znVector q = corner(k) - b.origin;
+            sum = sum + q;
             area = area + znVector::Cross(q, corner(k + 1 < b.end ? k + 1 : b.first) - b.origin);
             for (int i = 0; i < 3; ++i) {
                 lowest[i] = std::min(lowest[i], corner(k)[i]);
@@ -955,6 +960,7 @@ class ThinFaces {
                 far = q;
             }
         }
+        b.centre = b.origin + sum * (1.0 / static_cast<double>(b.end - b.first));
         const double diameter2 = (highest - lowest).Length2();
         b.least2 = diameter2 > 0.0 ? 0.25 * 0.25 * area.Length2() / diameter2 * (1.0 - kSlack) : 0.0;
         // The box along the farthest corner from the first and the face's normal.
@@ -1208,32 +1214,42 @@ Junctions LookForJunctions(const Layout& l, const Gathered& g, UnionFind& roots,
         }
         return false;
     };
-    // A notch of one piece's border: the corner, joined by an open side to an end of the
-    // side, lies off the side's line by more than a turn the rounding of coordinates makes
-    // (kMostReach) at that end, and the side's face is of the piece of a face at the
-    // corner (faces joined through the sides they share). Two sides of a piece's border at
-    // a hair's angle are its own shape, a slit the tolerance leaves as the file gives it,
-    // as the joins leave a piece's slit: set in, the corner would fold the faces on either
-    // side of the notch onto each other. Across pieces the tolerance closes such a crack.
-    std::vector<std::pair<Index, Index>> openEnds;
+    // A fold of one piece: the corner is joined by an open side to an end of the side, and
+    // the face of that open side and the side's own face lie on one side of the side, the
+    // centres of their corners within 60 degrees of each other round it, and belong to one
+    // piece (faces joined through the sides they share). Set in, the corner would lay
+    // the two faces onto each other round the end, as where an export divided a face about
+    // its centre and two of its triangles meet the face's outline at a hair's angle: the
+    // piece's own shape, which the tolerance leaves as the file gives it, as the joins leave
+    // a piece's slit. A crack closes, its faces on either side of it or at an angle, and so
+    // does a fold across pieces.
+    std::vector<std::pair<std::pair<Index, Index>, Index>> openSides;  // by their ends
     for (std::size_t s = 0; s < l.sides.size(); ++s) {
         if (l.open[s] != 0)
-            openEnds.emplace_back(std::min(l.sides[s].a, l.sides[s].b), std::max(l.sides[s].a, l.sides[s].b));
+            openSides.push_back({{std::min(l.sides[s].a, l.sides[s].b), std::max(l.sides[s].a, l.sides[s].b)},
+                                 static_cast<Index>(s)});
     }
-    std::sort(openEnds.begin(), openEnds.end());
-    const double mostTurn2 = std::sin(kMostReach) * std::sin(kMostReach);
-    const auto Notch = [&](Index v, Index end, Index face, const znVector& off) {
-        if (!std::binary_search(openEnds.begin(), openEnds.end(), std::pair(std::min(v, end), std::max(v, end))) ||
-            !(off.Length2() > mostTurn2 * (at(v) - at(end)).Length2()))
-            return false;
-        const Index piece = pieces.Find(face);
-        for (auto it = std::lower_bound(facesAt.begin(), facesAt.end(), std::pair<Index, Index>(v, -1));
-             it != facesAt.end() && it->first == v; ++it) {
-            if (pieces.Find(it->second) == piece) return true;
-        }
-        return false;
-    };
+    std::sort(openSides.begin(), openSides.end());
     ThinFaces thin(l, g);
+    const auto Fold = [&](Index v, Index s, bool atFirst) {
+        const Side& side = l.sides[static_cast<std::size_t>(s)];
+        const Index end = atFirst ? side.a : side.b;
+        const auto it = std::lower_bound(openSides.begin(), openSides.end(),
+                                         std::pair(std::pair(std::min(v, end), std::max(v, end)), Index{-1}));
+        if (it == openSides.end() || it->first != std::pair(std::min(v, end), std::max(v, end))) return false;
+        const Index other = it->second;
+        const Side& open = l.sides[static_cast<std::size_t>(other)];
+        if (pieces.Find(open.face) != pieces.Find(side.face)) return false;
+        // Across the side's line, from the end: the centre of each face's corners.
+        const znVector d = at(side.b) - at(side.a);
+        const auto across = [&](const znVector& p) {
+            const znVector q = p - at(end);
+            return q - d * ((q * d) / (d * d));
+        };
+        const znVector mine = across(thin.Centre(s));
+        const znVector theirs = across(thin.Centre(other));
+        return mine * theirs > 0.5 * std::sqrt(mine.Length2() * theirs.Length2());
+    };
     // Per face and end, the side nearest the end and where along it: an end goes into one
     // side of a face at most, so that no face comes to hold one position twice. The
     // corners the file puts on a side apart from those the tolerance brings near it.
@@ -1283,7 +1299,7 @@ Junctions LookForJunctions(const Layout& l, const Gathered& g, UnionFind& roots,
         const bool nearby = !exact && l.open[static_cast<std::size_t>(s)] != 0 && within(p, foot) &&
                             !within(foot, a) && !within(foot, b);
         if (!exact && !nearby) return;
-        if (sameHeap(v, side.face) || (nearby && (Notch(v, side.a, side.face, off) || Notch(v, side.b, side.face, off))))
+        if (sameHeap(v, side.face) || (nearby && (Fold(v, s, true) || Fold(v, s, false))))
             return;
         const double distance = off.Length2();
         // A corner near a side farther from it than a share of how far the side's own face

@@ -180,14 +180,6 @@ void JoinPinchedPoints(const std::vector<std::vector<std::int32_t>>& groups,
 WeldedFaces WeldFaceSets(const std::vector<const znPolygon*>& sets, double tolerance);
 
 
-// The most the rounding of coordinates may turn a face round one of its sides, or a side
-// round one of its ends. A face thin beside the float steps at its coordinates still lies
-// where its corners say to within this, and is never taken to lie at one angle with a face
-// that stands visibly apart from it: it would be paired as if it lay on that face, joining
-// two bodies that touch along the side or opening a closed one. Two sides of a piece's
-// border at a wider angle are its own shape.
-constexpr double kMostReach = 0.5 * 3.14159265358979323846 / 180.0;
-
 // One face's side along a place that more than two faces' sides run along: whether it runs
 // from the lower end to the higher, its face, the centre of its face's corners, and the
 // rounding of those corners along each axis (a float's step at their largest magnitude
@@ -274,8 +266,8 @@ struct JoinsAndSplits {
 // - with junctions, sets a corner at an end of an open side into another face's open side
 //   that it lies within its reach of, and farther than that from the side's ends, but not
 //   into a side of a face too thin for it (one whose corners lie nearer the side's line
-//   than the corner over share), nor across a notch of one piece's border at an end of the
-//   side wider than kMostReach.
+//   than the corner over share), nor where an open side joins it to an end of the side
+//   and the faces of the two sides lie on one side of it there, folded onto each other.
 // A side a corner is set into then runs through it, and the faces meet along its parts; the
 // corner becomes a point of the side's set, with a texture coordinate along the side's
 // where the set has them. Sets where nothing is found are left as they were; a tolerance
