@@ -22,18 +22,17 @@ bool IsAffine(const double a[4][4]) {
     return a[0][3] == 0.0 && a[1][3] == 0.0 && a[2][3] == 0.0 && a[3][3] == 1.0;
 }
 
-// What a pivot is measured against: the largest of the matrix's numbers, the translation's
-// left out of an affine matrix's. A translation is a length, the rest scales: a placement far
-// out has numbers of the size of its distance that say nothing of whether it inverts, and
-// its 1 of the last column keeps a scale far below 1 refused as before. Not a number is
+// What the pivot a row gives is measured against: the largest of the row's numbers, never
+// less than 1. A row of a placement is the image of a unit axis, and its pivot the part of
+// it the other axes do not reach: a singular frame leaves an axis no part of its own,
+// whatever its length, and an axis longer than the others is no nearer singular for that.
+// The 1 keeps an axis scaled far below its unit length refused as before. Not a number is
 // passed over, for the elimination to carry into the inverse.
-double PivotSize(const double a[4][4], bool affine) {
-    double size = 0.0;
-    for (int i = 0; i < (affine ? 3 : 4); ++i) {
-        for (int j = 0; j < 4; ++j)
-            size = std::max(size, std::fabs(a[i][j]));
-    }
-    return affine ? std::max(size, 1.0) : size;
+double RowSize(const double row[4]) {
+    double size = 1.0;
+    for (int j = 0; j < 4; ++j)
+        size = std::max(size, std::fabs(row[j]));
+    return size;
 }
 
 // Gauss-Jordan elimination with partial pivoting: a is consumed, inv receives the
@@ -41,11 +40,13 @@ double PivotSize(const double a[4][4], bool affine) {
 // earlier row. The translation row of an affine matrix is never a pivot row: the 3x3
 // part inverts on its own and the translation comes out as -t times its inverse, where
 // a pivot taken from a translation large beside the scale would leave a last pivot of
-// scale over translation. Returns false when a pivot is within tol times the matrix's
-// size.
+// scale over translation. Returns false when a pivot is within tol times the size of the
+// row it came from.
 bool GaussJordan(double a[4][4], double inv[4][4], double tol) {
     const bool affine = IsAffine(a);
-    const double t = tol * PivotSize(a, affine);
+    double size[4];
+    for (int i = 0; i < 4; ++i)
+        size[i] = RowSize(a[i]);
     for (int i = 0; i < 4; ++i) {
         for (int j = 0; j < 4; ++j)
             inv[i][j] = i == j ? 1.0 : 0.0;
@@ -63,9 +64,10 @@ bool GaussJordan(double a[4][4], double inv[4][4], double tol) {
                 std::swap(a[j][c], a[k][c]);
                 std::swap(inv[j][c], inv[k][c]);
             }
+            std::swap(size[j], size[k]);
         }
         const double p = a[j][j];
-        if (!homogeneous && std::fabs(p) <= t) return false;
+        if (!homogeneous && std::fabs(p) <= tol * size[j]) return false;
         for (int c = 0; c < 4; ++c) {
             a[j][c] /= p;
             inv[j][c] /= p;

@@ -214,7 +214,8 @@ const Placement kPlacements[] = {
     {"scale 0.5 at 1e6", {0.5, 0.5, 0.5}, kZ, 0, {1e6, 0, 0}},
     {"scale 1e-3 at 1e7", {1e-3, 1e-3, 1e-3}, kZ, 0, {1e7, -1e7, 1e7}},
     {"scale 1e3 at 1e7", {1e3, 1e3, 1e3}, kZ, 0, {-1e7, 0, 1e7}},
-    {"scale 1e-2 1 1e2 turned, at 1e6", {1e-2, 1, 1e2}, kSlant, 0.7, {1e6, 2e6, -3e6}},
+    {"scale 1e-3 1 1e3 turned, at 1e6", {1e-3, 1, 1e3}, kSlant, 0.7, {1e6, 2e6, -3e6}},
+    {"a plate of 1e3 1e3 1e-2, at 1e5", {1e3, 1e3, 1e-2}, kZ, 0, {1e5, 0, 0}},
     {"scale 3 0.25 1e-3 turned, at 1e7", {3, 0.25, 1e-3}, kX, -2.5, {0, 0, 1e7}},
     {"mirrored scale 1e-3 turned, at map coordinates", {-1e-3, 1e-3, 1e-3}, kSlant, 1.1,
      {500000, 4000000, 10.5}},
@@ -239,9 +240,9 @@ void ExpectIdentity(const znMatrix& a, const znMatrix& b, const std::string& wha
     }
 }
 
-// Singular beside their own size however far out they stand: a scale of 0 on an axis, axes in
-// proportion, a flattening by 1e-12, large or small, and a scale of 1e-15 under the 1 of the
-// last column.
+// Singular however far out they stand: a scale of 0 on an axis, axes in proportion, a
+// flattening by 1e-12, a long axis all but in the plane of the others, and an axis scaled by
+// 1e-15, far below its unit length.
 const struct {
     const char* name;
     znMatrix m;
@@ -252,7 +253,8 @@ const struct {
     {"turned and flattened to 0 at 1e6",
      Rows({0.6, 0.8, 0, 0, -0.8, 0.6, 0, 0, 0, 0, 0, 0, 1e6, 2e6, 0, 1})},
     {"scale 1 1 1e-12 at 1e7", Rows({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1e-12, 0, 1e7, 0, 0, 1})},
-    {"scale 1e3 1e3 1e-9 at 1e5", Rows({1e3, 0, 0, 0, 0, 1e3, 0, 0, 0, 0, 1e-9, 0, 1e5, 0, 0, 1})},
+    {"a long axis 1e-7 off the plane of the others, at 1e5",
+     Rows({1e3, 0, 0, 0, 0, 1e3, 0, 0, 1e3, 1e3, 1e-7, 0, 1e5, 0, 0, 1})},
     {"scale 1e-3 1e-3 1e-15 at the origin",
      Rows({1e-3, 0, 0, 0, 0, 1e-3, 0, 0, 0, 0, 1e-15, 0, 0, 0, 0, 1})},
 };
