@@ -398,7 +398,7 @@ void znWriteBracket::Place(znShell* shell, const znMatrix& placement) {
     // The Euler module refuses such a matrix by its own checks, whose words would name no
     // more than a save that failed.
     constexpr const char* kWords =
-        "グループの配置の行列が特異に近いか、形状をその位置に移すと座標が数の範囲を超えるため、"
+        "グループの配置の行列が特異に近いか、形状をその位置に移すと座標が扱える数値の範囲を超えるため、"
         "形状をその位置に置けません";
     try {
         Euler().TransformShell(shell, placement);

@@ -282,7 +282,7 @@ TEST_F(EntryTest, APlacementTheWritersCannotMoveAShellByIsRefusedInWords) {
                      znError);
         EXPECT_EQ(reason, "ファイル \"" + target +
                               "\" を書き出せません。グループの配置の行列が特異に近いか、形状を"
-                              "その位置に移すと座標が数の範囲を超えるため、形状をその位置に"
+                              "その位置に移すと座標が扱える数値の範囲を超えるため、形状をその位置に"
                               "置けません。");
         EXPECT_TRUE(refusal::InWords(reason)) << reason;
         EXPECT_EQ(Slurp(target), "old file");
