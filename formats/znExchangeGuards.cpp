@@ -23,10 +23,12 @@
 #include "znHistory.h"
 #include "znHstOp.h"
 #include "znLoop.h"
+#include "znMatrix.h"
 #include "znModel.h"
 #include "znModuleAccess.h"
 #include "znPoint.h"
 #include "znPtData.h"
+#include "znReadRefusal.h"
 #include "znSceneAttrModule.h"
 #include "znShell.h"
 #include "znVertex.h"
@@ -389,6 +391,24 @@ void znWriteBracket::TakeBack() {
 void znWriteBracket::Keep(znShell* shell) {
     if (!kept_) kept_ = std::make_unique<Kept>(model_);
     kept_->AddShell(*shell);
+}
+
+void znWriteBracket::Place(znShell* shell, const znMatrix& placement) {
+    Keep(shell);
+    // The Euler module refuses such a matrix by its own checks, whose words would name no
+    // more than a save that failed.
+    constexpr const char* kWords =
+        "グループの配置の行列が特異に近いか、形状をその位置に移すと座標が扱える数値の範囲を超えるため、"
+        "形状をその位置に置けません";
+    try {
+        Euler().TransformShell(shell, placement);
+    } catch (const znErrInvEuler&) {
+        znNoteRefusal(kWords);
+        throw;
+    } catch (const znErrInvMatrix&) {
+        znNoteRefusal(kWords);
+        throw;
+    }
 }
 
 void znWriteBracket::KeepPosition(znVertex* vertex) {

@@ -6,6 +6,7 @@
 
 #include "znArray.h"
 
+class znMatrix;
 class znModel;
 class znShell;
 class znVertex;
@@ -72,6 +73,11 @@ class znWriteBracket {
     // must leave the model as it was. Call before anything inside changes the shell, and
     // only where a transform is to come: it costs a walk over every element of the shell.
     void Keep(znShell* shell);
+    // Keeps the shell and moves it to where its groups place it, for a write that writes
+    // shells placed. A placement the Euler module will not move the shell by (one that is
+    // singular, or nearly so at the tolerance its transform asks, or that would move a
+    // point past the numbers) is refused in words that say so.
+    void Place(znShell* shell, const znMatrix& placement);
     // Keeps the vertex's position, for a write that changes it in place, unrecorded.
     void KeepPosition(znVertex* vertex);
 

@@ -1,5 +1,6 @@
 #include "znMatrix.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <utility>
@@ -15,17 +16,47 @@ const znVector kEx(1.0, 0.0, 0.0);
 const znVector kEy(0.0, 1.0, 0.0);
 const znVector kEz(0.0, 0.0, 1.0);
 
+// Whether the matrix is an affine placement: its last column is (0, 0, 0, 1) exactly, as
+// every product of moves, turns and scales leaves it.
+bool IsAffine(const double a[4][4]) {
+    return a[0][3] == 0.0 && a[1][3] == 0.0 && a[2][3] == 0.0 && a[3][3] == 1.0;
+}
+
+// What the pivot a row gives is measured against: the largest of the row's numbers, never
+// less than 1. A row of a placement is the image of a unit axis, and its pivot the part of
+// it the other axes do not reach: a singular frame leaves an axis no part of its own,
+// whatever its length, and an axis longer than the others is no nearer singular for that.
+// The 1 keeps an axis scaled far below its unit length refused as before. Not a number is
+// passed over, for the elimination to carry into the inverse.
+double RowSize(const double row[4]) {
+    double size = 1.0;
+    for (int j = 0; j < 4; ++j)
+        size = std::max(size, std::fabs(row[j]));
+    return size;
+}
+
 // Gauss-Jordan elimination with partial pivoting: a is consumed, inv receives the
 // inverse. A later row takes the pivot only when strictly larger, so ties keep the
-// earlier row. Returns false when a pivot is within t.
-bool GaussJordan(double a[4][4], double inv[4][4], double t) {
+// earlier row. The translation row of an affine matrix is never a pivot row: the 3x3
+// part inverts on its own and the translation comes out as -t times its inverse, where
+// a pivot taken from a translation large beside the scale would leave a last pivot of
+// scale over translation. Returns false when a pivot is within tol times the size of the
+// row it came from.
+bool GaussJordan(double a[4][4], double inv[4][4], double tol) {
+    const bool affine = IsAffine(a);
+    double size[4];
+    for (int i = 0; i < 4; ++i)
+        size[i] = RowSize(a[i]);
     for (int i = 0; i < 4; ++i) {
         for (int j = 0; j < 4; ++j)
             inv[i][j] = i == j ? 1.0 : 0.0;
     }
     for (int j = 0; j < 4; ++j) {
+        // The last pivot of an affine matrix is its 1, left as it was.
+        const bool homogeneous = affine && j == 3;
+        const int last = affine && j < 3 ? 2 : 3;
         int k = j;
-        for (int r = j + 1; r < 4; ++r) {
+        for (int r = j + 1; r <= last; ++r) {
             if (std::fabs(a[r][j]) > std::fabs(a[k][j])) k = r;
         }
         if (k != j) {
@@ -33,9 +64,10 @@ bool GaussJordan(double a[4][4], double inv[4][4], double t) {
                 std::swap(a[j][c], a[k][c]);
                 std::swap(inv[j][c], inv[k][c]);
             }
+            std::swap(size[j], size[k]);
         }
         const double p = a[j][j];
-        if (std::fabs(p) <= t) return false;
+        if (!homogeneous && std::fabs(p) <= tol * size[j]) return false;
         for (int c = 0; c < 4; ++c) {
             a[j][c] /= p;
             inv[j][c] /= p;

@@ -61,9 +61,11 @@ class znMatrix {
     int IsIdentity(double tol = -1.0) const;
     int IsEqual(const znMatrix& B, double tol = -1.0) const;
 
-    // Inverts in place. A general matrix is inverted by Gauss-Jordan elimination with
-    // pivot tolerance tol (distance tolerance when negative); a singular one throws
-    // znErrInvMatrix and leaves the matrix as it was.
+    // Inverts in place. A general matrix is inverted by Gauss-Jordan elimination; one whose
+    // last column is (0, 0, 0, 1) as its 3x3 part and its translation, however far that
+    // translation is. A pivot within tol (distance tolerance when negative) times the size
+    // of the row it came from (its largest number, never less than 1) is singular: such a
+    // matrix throws znErrInvMatrix and is left as it was.
     void Inverse(double tol = -1.0);
 
     // Post-multiply by an elementary transform.

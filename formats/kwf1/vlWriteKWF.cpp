@@ -28,7 +28,6 @@
 #include "znEdge.h"
 #include "znError.h"
 #include "znExchangeGuards.h"
-#include "znEuler.h"
 #include "znFace.h"
 #include "znHalfEdge.h"
 #include "znPointMerge.h"
@@ -516,10 +515,7 @@ std::unique_ptr<VlPartition> vlWriteKWFFile(const znArray<znShell*>& shells,
         while (true) {
             {
                 znWriteBracket bracket(model);
-                if (!matrix.IsIdentity(0.0)) {
-                    bracket.Keep(shell);
-                    zn_World->Euler()->TransformShell(shell, matrix);
-                }
+                if (!matrix.IsIdentity(0.0)) bracket.Place(shell, matrix);
                 ShellWriter writer(materials, held, model->Scale());
                 if (VlGroup* group = writer.Write(shell, zentrac, classification))
                     groups.push_back(group);

@@ -25,7 +25,6 @@
 #include "znEdge.h"
 #include "znElemAttrs.h"
 #include "znEps.h"
-#include "znEuler.h"
 #include "znExchangeGuards.h"
 #include "znFace.h"
 #include "znGroup.h"
@@ -727,8 +726,7 @@ std::unique_ptr<VlPartition> vlExportVRMLFile(const znArray<znShell*>& shells, i
             if (MoveOnlySignsZeros(*shell, placement)) {
                 PositionsAsMoved(*shell, bracket);
             } else {
-                bracket.Keep(shell);
-                zn_World->Euler()->TransformShell(shell, placement);
+                bracket.Place(shell, placement);
             }
             exporter.ExportShell(shell, groups);
             bracket.TakeBack();

@@ -1346,6 +1346,17 @@ std::vector<Row> GeneratedRows() {
          cubeLines("0 1 0", "0 1 -1 0 2 -1 0 4 -1 1 3 7 -1"));
     text("a cube turned by 0.5",
          "Transform { rotation 0 0 1 0.5 children " + CubeFaces(0, 0, 0, 1) + " }\n");
+    // A unit cube a scale places far out, which the exports built on VRML97 move to its
+    // place while they write it: the inverse of the placement took the translation's row
+    // for a pivot and refused the scale over the translation as singular.
+    for (const char* placement :
+         {"translation 100000 0 0 scale 2 2 2", "translation 100000 0 0 scale 2 1 1",
+          "translation 1000000 0 0 scale 0.5 0.5 0.5"}) {
+        text((std::string("a cube under ") + placement).c_str(),
+             "Transform { " + std::string(placement) + " children " + CubeFaces(0, 0, 0, 1) +
+                 " }\n");
+        rows.back().opens = "1 shells, 0 holes, 6 faces";
+    }
     rows.push_back(TextRow("generated/a group sheared by 1e-6 in a double-precision file",
                            R"(<?xml version="1.0" encoding="UTF-8" ?>
 <KWF3 precision="double">

@@ -363,6 +363,8 @@ TEST_F(SavedPointsTest, ASaveLeavesTheModelAsItWas) {
          "Transform { translation 1 -5.218e-5 0.0008564 rotation -0.5756 -0.154 0.8031 -0.105 "
          "scale 1.006 0.9937 1 scaleOrientation -0.2002 -0.07792 0.9767 -0.7586 children " +
              CubeShape("0 0 0") + " }"},
+        {"a cube scaled by 2, 100,000 out",
+         "Transform { translation 100000 0 0 scale 2 2 2 children " + CubeShape("0 0 0") + " }"},
         // Not placed: the identity move would make -0 into 0.
         {"a corner at -0, not placed", CubeShape("-0 0 -0")},
         // Nothing to move either: the .wrl takes the -0 off for the file alone.

@@ -249,6 +249,48 @@ TEST_F(EntryTest, AKwfWriteLeavesCurveShellsOutAndRefusesAListOfNothingElse) {
     }
 }
 
+// Both writers move each placed shell to its place through the Euler module's transform
+// while they write it. A placement that module will not move a shell by (two groups that
+// each flatten a cube by 1e-5, each of which opens, flatten it by 1e-10 together) is refused
+// in words that say so, and the file, the folder and the model stay as they were.
+TEST_F(EntryTest, APlacementTheWritersCannotMoveAShellByIsRefusedInWords) {
+    const znArray<znShell*> shells =
+        Import(Scene("Transform { scale 1 1 1e-5 children Transform { scale 1 1 1e-5 children " +
+                     vrmlkit::FaceSetShape({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0},
+                                            {0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {1, 1, 1}},
+                                           {0, 2, 3, 1, -1, 4, 5, 7, 6, -1, 0, 1, 5, 4, -1,
+                                            2, 6, 7, 3, -1, 0, 4, 6, 2, -1, 1, 3, 7, 5, -1},
+                                           "") +
+                     " } }\n"))
+            ->GetShells();
+    ASSERT_EQ(shells.Size(), 1);
+    const std::string before = State();
+    for (const char* name : {"flat.wrl", "flat.kwf"}) {
+        SCOPED_TRACE(name);
+        const std::string target = File(name);
+        Spit(target, "old file");
+        const std::vector<std::string> names = Names();
+        std::string reason;
+        EXPECT_THROW(znWatchedWrite(&reason, target,
+                                    [&] {
+                                        if (target.ends_with(".kwf"))
+                                            znFileKWF::Write(shells, target.c_str(), 0);
+                                        else
+                                            znFileKWF::ExportVRML(shells, target.c_str(), 4, 2, 1,
+                                                                  0.0, 1, 1);
+                                    }),
+                     znError);
+        EXPECT_EQ(reason, "ファイル \"" + target +
+                              "\" を書き出せません。グループの配置の行列が特異に近いか、形状を"
+                              "その位置に移すと座標が扱える数値の範囲を超えるため、形状をその位置に"
+                              "置けません。");
+        EXPECT_TRUE(refusal::InWords(reason)) << reason;
+        EXPECT_EQ(Slurp(target), "old file");
+        EXPECT_EQ(Names(), names);
+        EXPECT_EQ(State(), before);
+    }
+}
+
 TEST_F(EntryTest, AnExportIsPlainTextAndLeavesTheOptionsAndTheCurrentModel) {
     znShell* cube = Build(roundtest::Cube());
     znModel* other = zn_World->Euler()->CreateModel(0);

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
 #include <numbers>
+#include <string>
 
 #include "znEps.h"
 #include "znError.h"
@@ -190,6 +192,104 @@ TEST_F(znMatrixTest, SingularInverseThrowsAndKeepsTheMatrix) {
     gInv.Inverse();
     EXPECT_EQ(gInv.Rigid(), 0);
     EXPECT_EQ((g * gInv).IsIdentity(1e-14), 1);
+}
+
+// Placements as a file or a command makes them: a scale, a turn and a translation, far out
+// and at every scale beside it. Each must invert at every tolerance its callers pass (the
+// relative tolerance, its square root, the distance tolerance), through Inverse and through
+// SetFrame's own test, whose last pivot was scale over translation when the elimination took
+// the translation's row for a pivot.
+struct Placement {
+    const char* name;
+    znVector scale, axis;
+    double angle;
+    znVector translation;
+};
+
+const znVector kSlant = znVector(1, 2, 2) / 3.0;
+
+const Placement kPlacements[] = {
+    {"scale 2 at 1e5", {2, 2, 2}, kZ, 0, {1e5, 0, 0}},
+    {"scale 2 1 1 at 1e5", {2, 1, 1}, kZ, 0, {1e5, 0, 0}},
+    {"scale 0.5 at 1e6", {0.5, 0.5, 0.5}, kZ, 0, {1e6, 0, 0}},
+    {"scale 1e-3 at 1e7", {1e-3, 1e-3, 1e-3}, kZ, 0, {1e7, -1e7, 1e7}},
+    {"scale 1e3 at 1e7", {1e3, 1e3, 1e3}, kZ, 0, {-1e7, 0, 1e7}},
+    {"scale 1e-3 1 1e3 turned, at 1e6", {1e-3, 1, 1e3}, kSlant, 0.7, {1e6, 2e6, -3e6}},
+    {"a plate of 1e3 1e3 1e-2, at 1e5", {1e3, 1e3, 1e-2}, kZ, 0, {1e5, 0, 0}},
+    {"scale 3 0.25 1e-3 turned, at 1e7", {3, 0.25, 1e-3}, kX, -2.5, {0, 0, 1e7}},
+    {"mirrored scale 1e-3 turned, at map coordinates", {-1e-3, 1e-3, 1e-3}, kSlant, 1.1,
+     {500000, 4000000, 10.5}},
+    {"a turn at 1e7", {1, 1, 1}, kSlant, 0.8, {1e7, 1e7, 1e7}},
+    {"scale 2 turned, at the origin", {2, 2, 2}, kY, 0.3, {0, 0, 0}},
+};
+
+// Each number of a x b off the identity's by no more than a few rounding steps of the
+// products that make it: relative to the sizes of the two matrices, the translation's
+// among them.
+void ExpectIdentity(const znMatrix& a, const znMatrix& b, const std::string& what) {
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            double sum = 0.0, size = 0.0;
+            for (int k = 0; k < 4; ++k) {
+                sum += a.Element(i, k) * b.Element(k, j);
+                size += std::fabs(a.Element(i, k) * b.Element(k, j));
+            }
+            EXPECT_LE(std::fabs(sum - (i == j ? 1.0 : 0.0)), 8.0 * DBL_EPSILON * size)
+                << what << " at " << i << " " << j;
+        }
+    }
+}
+
+// Singular however far out they stand: a scale of 0 on an axis, axes in proportion, a
+// flattening by 1e-12, a long axis all but in the plane of the others, and an axis scaled by
+// 1e-15, far below its unit length.
+const struct {
+    const char* name;
+    znMatrix m;
+} kSingularPlacements[] = {
+    {"scale 0 at 1e5", Rows({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1e5, 0, 0, 1})},
+    {"scale 1 0 1 at 1e7", Rows({1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1e7, 1e7, 1e7, 1})},
+    {"axes in proportion at 1e6", Rows({1, 2, 0, 0, 2, 4, 0, 0, 0, 0, 1, 0, 0, 1e6, 0, 1})},
+    {"turned and flattened to 0 at 1e6",
+     Rows({0.6, 0.8, 0, 0, -0.8, 0.6, 0, 0, 0, 0, 0, 0, 1e6, 2e6, 0, 1})},
+    {"scale 1 1 1e-12 at 1e7", Rows({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1e-12, 0, 1e7, 0, 0, 1})},
+    {"a long axis 1e-7 off the plane of the others, at 1e5",
+     Rows({1e3, 0, 0, 0, 0, 1e3, 0, 0, 1e3, 1e3, 1e-7, 0, 1e5, 0, 0, 1})},
+    {"scale 1e-3 1e-3 1e-15 at the origin",
+     Rows({1e-3, 0, 0, 0, 0, 1e-3, 0, 0, 0, 0, 1e-15, 0, 0, 0, 0, 1})},
+};
+
+TEST_F(znMatrixTest, PlacementsInvertHoweverFarTheirTranslationAndSingularOnesAreRefused) {
+    const double tolerances[] = {eps_.RelTol(), std::sqrt(eps_.RelTol()), -1.0};
+    for (const Placement& p : kPlacements) {
+        znMatrix m;
+        m.Scale3(p.scale.GetX(), p.scale.GetY(), p.scale.GetZ());
+        m.Rotate(p.axis, p.angle);
+        m.Translate(p.translation);
+        znVector x, y, z, origin;
+        m.GetFrame(x, y, z, origin);
+        znMatrix framed;
+        EXPECT_NO_THROW(framed.SetFrame(origin, x, y, z, eps_.DistTol(), eps_.RelTol())) << p.name;
+        for (const double tol : tolerances) {
+            const std::string what = std::string(p.name) + ", tolerance " + std::to_string(tol);
+            znMatrix inverse = m;
+            try {
+                inverse.Inverse(tol);
+            } catch (const znErrInvMatrix&) {
+                ADD_FAILURE() << what << ": refused";
+                continue;
+            }
+            ExpectIdentity(m, inverse, what);
+            ExpectIdentity(inverse, m, what);
+        }
+    }
+    for (const auto& c : kSingularPlacements) {
+        for (const double tol : tolerances) {
+            znMatrix m = c.m;
+            EXPECT_THROW(m.Inverse(tol), znErrInvMatrix) << c.name << ", tolerance " << tol;
+            EXPECT_EQ(m.IsEqual(c.m, 0.0), 1) << c.name;
+        }
+    }
 }
 
 TEST_F(znMatrixTest, IsIdentityAndIsEqualUseTheTolerance) {
