@@ -294,6 +294,25 @@ bool TurnToOldest(T* head, Mark mark) {
 
 }  // namespace
 
+ShellHead NoteShellHead(const znModel& model) {
+    const znShell* head = model.FirstShell();
+    return {head != nullptr ? head->Id() : 0, model.IdCounter(ZN_KIND_SHELL)};
+}
+
+void HeadOnLastMade(znModel& model, const ShellHead& before) {
+    znShell* head = model.FirstShell();
+    // In a model that had none, the ring holds the part's own shells alone.
+    if (head == nullptr || before.head <= 0) return;
+    auto* from = static_cast<znShell*>(model.ElementTable()->Find(ZN_KIND_SHELL, before.head));
+    // Taken away since: nothing tells where the shells made since begin.
+    if (from == nullptr) return;
+    const auto next = [head](znShell* x) { return x->Next() != nullptr ? x->Next() : head; };
+    znShell* last = from;
+    for (znShell* x = next(from); x != from && x->Id() > before.counter; x = next(x))
+        last = x;
+    if (last != head) Basic().Mrkshl(last);
+}
+
 void TurnToFirstMade(znModel& model) {
     if (!TurnToOldest(model.FirstShell(), [](znShell* s) { Basic().Mrkshl(s); }))
         TurnShells(model, ByAge(model.FirstShell()));

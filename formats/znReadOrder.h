@@ -45,6 +45,25 @@ bool TurnShells(znModel& model, const std::vector<znShell*>& order);
 bool TurnGroups(znModel& model, const std::vector<znGroup*>& order);
 bool TurnLoops(znFace& face, const std::vector<znLoop*>& order);
 
+// The head of a model's ring of shells, noted before a read makes the shells of one part of
+// its file (a KWF3 Shell, a KWF version 1 shell group). A shell made joins the ring just
+// behind the head, so a read's shells run round the ring in the order made only while the
+// head stays on the last made. A build that sews a shell of its faces' pieces (faces the
+// one-pass builder does not take: openings touching at a vertex) takes each piece out of
+// the ring at the head and may leave the head on a shell made before them: the next
+// part's shells would go in among the older ones, where no turn of the ring puts them back,
+// and a file saved, opened and saved again would list its shells in another order.
+struct ShellHead {
+    int head = 0;     // the head's id; 0 in a model without shells
+    int counter = 0;  // the model's shell counter: the shells made since have higher ids
+};
+ShellHead NoteShellHead(const znModel& model);
+
+// Puts the head of the model's ring of shells back on the last of the shells made since
+// the note, which follow the noted head round the ring; where none was made, back on the
+// noted head.
+void HeadOnLastMade(znModel& model, const ShellHead& before);
+
 // Turns the model's rings of shells and of groups to their first made (lowest id), so that
 // they iterate in the order a read made them where nothing it took away changed that
 // order; otherwise the ring stays as it is.

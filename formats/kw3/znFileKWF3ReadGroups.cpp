@@ -22,6 +22,7 @@
 #include "znMatrix.h"
 #include "znModel.h"
 #include "znModuleAccess.h"
+#include "znReadOrder.h"
 #include "znReadRefusal.h"
 #include "znSceneAttrModule.h"
 #include "znShell.h"
@@ -124,7 +125,11 @@ void znFileKWF3Read::ReadGroup(xercesc::DOMElement* element, znGroup* parent) {
             const GroupLevel level(*this);
             ReadGroup(child, group);
         } else if (znKWF3::IsElement(child, znKWF3::kShellElement)) {
+            // The shells of the document run round the ring in its order, however the
+            // build of this one moved the head.
+            const znExchange::ShellHead head = znExchange::NoteShellHead(*Model());
             znShell* shell = ReadShell(child);
+            znExchange::HeadOnLastMade(*Model(), head);
             // A Shell of no kind, or of nothing that could be built, is left out.
             if (shell == nullptr) continue;
             if (group != nullptr) GroupOps().AddShell(group, shell);

@@ -663,7 +663,11 @@ znModel* vlReadKWFPartition(znModel* target, VlPartition& partition, int mode) {
             if (marker.version < 0) return false;
             const znReadPlace place(vlNodePlace, node);
             ShellGroupReader reader(parts, marker, model, shiftJis);
+            // The file's shells run round the ring in its order, however the build of
+            // this one moved the head.
+            const znExchange::ShellHead head = znExchange::NoteShellHead(*model);
             znShell* shell = reader.Read();
+            znExchange::HeadOnLastMade(*model, head);
             if (shell != nullptr && reader.IsZentrac()) zentrac.push_back(shell);
             return shell != nullptr;
         },

@@ -35,6 +35,8 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <map>
+#include <numbers>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -1203,6 +1205,118 @@ std::vector<std::pair<const char*, std::string>> WireRows() {
     };
 }
 
+// ---- shells a read builds out of the file's order, in a turned group -----------------------
+
+// An arch: a tube of six sides up from a hexagon of radius 0.5 (a corner at angle turn) at
+// z = 0 to height, over to a copy of the hexagon 0.2 aside along x and y at twice the
+// height, and down to the copy without that step at z = 0 again, which lies so that its
+// corner opposite the first is the first hexagon's first corner. The tube's two openings
+// touch at that corner: one opening through one vertex twice, which the one-pass builder
+// does not take, so a read builds the shell of its faces' pieces sewn together. The faces
+// run in the order of the tube's rings, from the face first on: which piece the sewing
+// keeps, and so where the head of the model's ring of shells comes to stand, follows from
+// that order and the places of the sides.
+struct Arch {
+    std::vector<Point> points;
+    std::vector<std::array<int, 4>> faces;
+};
+
+Arch MakeArch(double height, double turn, int first) {
+    const auto round = [](double v) { return std::round(v * 1e5) / 1e5; };
+    const auto hexagon = [&](double x, double y, double z) {
+        std::vector<Point> ring;
+        for (int k = 0; k < 6; ++k) {
+            const double angle = turn + std::numbers::pi * k / 3.0;
+            ring.push_back({round(x + 0.5 * std::cos(angle)), round(y + 0.5 * std::sin(angle)), z});
+        }
+        return ring;
+    };
+    const std::vector<Point> base = hexagon(0.0, 0.0, 0.0);
+    std::vector<Point> far, over, up = base;
+    for (const Point& p : base) {
+        far.push_back(
+            {round(p[0] + base[0][0] - base[3][0]), round(p[1] + base[0][1] - base[3][1]), 0.0});
+        over.push_back({round(far.back()[0] + 0.2), round(far.back()[1] + 0.2), 2.0 * height});
+    }
+    for (Point& p : up)
+        p[2] = height;
+    const std::vector<Point>* rings[] = {&base, &up, &over, &far};
+    Arch arch;
+    std::map<Point, int> numbers;
+    const auto number = [&](const Point& p) {
+        const auto [at, made] = numbers.try_emplace(p, static_cast<int>(arch.points.size()));
+        if (made) arch.points.push_back(p);
+        return at->second;
+    };
+    for (int r = 0; r < 3; ++r) {
+        const std::vector<Point>& a = *rings[r];
+        const std::vector<Point>& b = *rings[r + 1];
+        for (std::size_t k = 0; k < 6; ++k)
+            arch.faces.push_back(
+                {number(a[k]), number(a[(k + 1) % 6]), number(b[(k + 1) % 6]), number(b[k])});
+    }
+    std::rotate(arch.faces.begin(), arch.faces.begin() + first, arch.faces.end());
+    return arch;
+}
+
+// The arch moved along x, or mirrored below itself (z to -3 - z, each face turned over).
+Arch Aside(Arch arch, double dx) {
+    for (Point& p : arch.points)
+        p[0] += dx;
+    return arch;
+}
+
+Arch Mirrored(Arch arch) {
+    for (Point& p : arch.points)
+        p[2] = -3.0 - p[2];
+    for (std::array<int, 4>& f : arch.faces)
+        std::reverse(f.begin(), f.end());
+    return arch;
+}
+
+std::string ArchShape(const Arch& arch) {
+    std::string points, index;
+    for (const Point& p : arch.points) {
+        char text[96];
+        std::snprintf(text, sizeof text, "%s%.9g %.9g %.9g", points.empty() ? "" : ", ", p[0], p[1],
+                      p[2]);
+        points += text;
+    }
+    for (const std::array<int, 4>& f : arch.faces)
+        index += std::to_string(f[0]) + " " + std::to_string(f[1]) + " " + std::to_string(f[2]) +
+                 " " + std::to_string(f[3]) + " -1 ";
+    return Shape("IndexedFaceSet { coord Coordinate { point [ " + points + " ] } coordIndex [ " +
+                 index + "] }");
+}
+
+// A group turned about z holding a triangle, two arches each with its mirror, and another
+// triangle, as a real scene's group held a shell and its mirror, each a shell a read sews:
+// each arch's read left the head of the ring of shells on the shell before it, the shells
+// read after it went in before it, and a .kw3 file (the first arch) or a .kwf file (the
+// second, but for a million away) opened and saved again listed its shells in another
+// order at every save. At the origin, a million away and a thousandth of the size.
+std::vector<Row> TurnedGroupRows() {
+    const Arch first = MakeArch(0.1, 0.0, 4);
+    const Arch second = Aside(MakeArch(0.25, 0.3, 3), 6.0);
+    const auto triangle = [](const char* points) {
+        return Shape(std::string("IndexedFaceSet { coord Coordinate { point [ ") + points +
+                     " ] } coordIndex [ 0 1 2 -1 ] }");
+    };
+    const std::string body =
+        "Transform { rotation 0 0 1 0.5 children [\n" + triangle("15 0 0, 16 0 0, 15 1 0") +
+        ArchShape(first) + ArchShape(Mirrored(first)) + ArchShape(second) +
+        ArchShape(Mirrored(second)) + triangle("0 15 0, 1 15 0, 0 16 0") + "] }\n";
+    const std::string name = "generated/arches a read sews of their pieces in a turned group";
+    std::vector<Row> rows = {
+        TextRow(name, kHeader + body),
+        TextRow(name + ", a million away", kHeader + Moved(body, 1e6, 1.0)),
+        TextRow(name + ", a thousandth of its size", kHeader + Moved(body, 0.0, 1e-3)),
+    };
+    for (Row& row : rows)
+        row.opens = "6 shells, 6 holes";
+    return rows;
+}
+
 std::vector<Row> GeneratedRows() {
     std::vector<Row> rows;
     auto text = [&](const char* name, const std::string& body) {
@@ -1423,6 +1537,8 @@ std::vector<Row> FileRows() {
 std::vector<Row> AllRows() {
     std::vector<Row> rows = FileRows();
     for (Row& r : GeneratedRows())
+        rows.push_back(std::move(r));
+    for (Row& r : TurnedGroupRows())
         rows.push_back(std::move(r));
     return rows;
 }
