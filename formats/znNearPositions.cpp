@@ -1296,7 +1296,14 @@ Junctions LookForJunctions(const Layout& l, const Gathered& g, UnionFind& roots,
         const bool exact = off.Length2() <= std::fabs(off[0]) * steps[0] + std::fabs(off[1]) * steps[1] +
                                                 std::fabs(off[2]) * steps[2] &&
                            within(p, foot) && longer(foot, a) && longer(foot, b);
-        const bool nearby = !exact && l.open[static_cast<std::size_t>(s)] != 0 && within(p, foot) &&
+        // Near it: no farther from it than the reach less the rounding of the coordinates
+        // there (a float's step, at most a quarter of the reach), so that a gap as wide as
+        // the tolerance, as files written at the tolerance's decimals give, is taken alike
+        // however the rounding of its numbers falls, before and after a save has turned or
+        // moved them; and measured as a distance, whichever way the model is turned.
+        const double inner = r - std::min(std::max({steps[0], steps[1], steps[2]}), share * r);
+        const bool reached = off.Length2() <= inner * inner;
+        const bool nearby = !exact && l.open[static_cast<std::size_t>(s)] != 0 && reached &&
                             !within(foot, a) && !within(foot, b);
         if (!exact && !nearby) return;
         if (sameHeap(v, side.face) || (nearby && (Fold(v, s, true) || Fold(v, s, false))))
