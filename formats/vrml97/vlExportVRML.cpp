@@ -29,6 +29,7 @@
 #include "znFace.h"
 #include "znGroup.h"
 #include "znHalfEdge.h"
+#include "znLevelJoins.h"
 #include "znLoop.h"
 #include "znMatrix.h"
 #include "znModel.h"

@@ -33,6 +33,7 @@
 #include "znEdge.h"
 #include "znGroup.h"
 #include "znHalfEdge.h"
+#include "znLevelJoins.h"
 #include "znLoop.h"
 #include "znGrpOp.h"
 #include "znMatrix.h"

@@ -29,6 +29,7 @@
 #include "znFileBytes.h"
 #include "znGroup.h"
 #include "znHalfEdge.h"
+#include "znLevelJoins.h"
 #include "znLoop.h"
 #include "znHstOp.h"
 #include "znMatrix.h"

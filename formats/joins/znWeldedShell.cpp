@@ -34,7 +34,7 @@
 
 #include "znPolygon.h"
 #include "znPositionTable.h"
-#include "znShellExchange.h"
+#include "znLevelJoins.h"
 
 namespace znExchange {
 

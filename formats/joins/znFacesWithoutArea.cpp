@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "znPositionTable.h"
-#include "znShellExchange.h"
+#include "znLevelJoins.h"
 
 namespace znExchange {
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "znLevelJoins.h"
 #include "znShellExchange.h"
 
 namespace znExchange {

@@ -23,7 +23,7 @@
 #include <utility>
 #include <vector>
 
-#include "znShellExchange.h"
+#include "znLevelJoins.h"
 
 namespace znExchange {
 

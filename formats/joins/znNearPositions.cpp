@@ -44,6 +44,7 @@
 #include "znEps.h"
 #include "znPolygon.h"
 #include "znPositionTable.h"
+#include "znLevelJoins.h"
 #include "znShellExchange.h"
 
 namespace znExchange {
