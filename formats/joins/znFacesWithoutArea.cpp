@@ -11,8 +11,8 @@
 #include <tuple>
 #include <vector>
 
-#include "znPositionTable.h"
 #include "znLevelJoins.h"
+#include "znPositionTable.h"
 
 namespace znExchange {
 

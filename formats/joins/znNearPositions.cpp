@@ -22,13 +22,17 @@
 // a little apart, a crack between pieces whose sides share one end. Inside one piece they
 // join only where their ends lie apart by the rounding of their coordinates alone, as the
 // seam of a sphere whose points a file repeats with float noise does: a slit a piece
-// leaves open stays open, one Shape or a Shape per face. What the joins leave hangs on the positions and faces alone, not on how the file
-// groups the faces into sets or orders them, and reading what they leave joins nothing
-// more: the gathering's first ends lie beyond each other's reach.
+// leaves open stays open, one Shape or a Shape per face. What the joins leave hangs on the
+// positions and faces alone, not on how the file groups the faces into sets or orders them,
+// and reading what they leave joins nothing more: the gathering's first ends lie beyond
+// each other's reach.
 //
-// Then a corner at an end of an open side that lies within its reach of another face's
-// open side, and farther from that side's ends, is set into the side there, so that the
-// two faces meet along the parts.
+// Before any join, a corner the file puts on another face's side (off its line by the
+// rounding of the numbers alone) is set into that side: what the file joins exactly the
+// read keeps, and the sides it closes are then no longer open to corners the tolerance
+// brings near them. After the joins, a corner at an end of an open side that lies near
+// another face's open side, within its reach less the rounding there, and farther from
+// that side's ends, is set into the side, so that the two faces meet along the parts.
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -42,9 +46,9 @@
 
 #include "znBoxTree.h"
 #include "znEps.h"
+#include "znLevelJoins.h"
 #include "znPolygon.h"
 #include "znPositionTable.h"
-#include "znLevelJoins.h"
 #include "znShellExchange.h"
 
 namespace znExchange {

@@ -32,9 +32,9 @@
 #include <utility>
 #include <vector>
 
+#include "znLevelJoins.h"
 #include "znPolygon.h"
 #include "znPositionTable.h"
-#include "znLevelJoins.h"
 
 namespace znExchange {
 

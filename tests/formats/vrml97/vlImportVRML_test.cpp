@@ -1249,6 +1249,22 @@ std::string OpensAs(const std::string& path, const std::string& scene, std::vect
     return Counts(*model) + (broken.empty() ? "" : ", " + broken);
 }
 
+// A face set of the points, each where place puts it, written to nine digits as a save
+// writes the floats of a turned or moved shell.
+using Point = std::array<double, 3>;
+using Place = Point (*)(const Point&);
+std::string PlacedFaceSet(Place place, const std::vector<Point>& points, const std::string& index) {
+    std::string list;
+    for (const Point& p : points) {
+        const Point q = place(p);
+        char text[96];
+        std::snprintf(text, sizeof text, "%.9g %.9g %.9g, ", q[0], q[1], q[2]);
+        list += text;
+    }
+    return "Shape { geometry IndexedFaceSet { solid FALSE coord Coordinate { point [ " + list +
+           "] } coordIndex [ " + index + " ] } }\n";
+}
+
 }  // namespace
 
 // A face without area (corners at fewer than three places, or on one line, or a walk out
@@ -1417,19 +1433,7 @@ TEST_F(VrmlTest, ThinFacesLieWhereTheirCornersSay) {
 // 100 out and at half its size alike. Two real cuts of such sides, four triangles each, open
 // with their one boundary.
 TEST_F(VrmlTest, StripsSideBySideKeepTheJoinsTheFileGives) {
-    using Point = std::array<double, 3>;
-    using Place = Point (*)(const Point&);
-    const auto faceSet = [](Place place, const std::vector<Point>& points, const std::string& index) {
-        std::string list;
-        for (const Point& p : points) {
-            const Point q = place(p);
-            char text[96];
-            std::snprintf(text, sizeof text, "%.9g %.9g %.9g, ", q[0], q[1], q[2]);
-            list += text;
-        }
-        return "Shape { geometry IndexedFaceSet { solid FALSE coord Coordinate { point [ " + list +
-               "] } coordIndex [ " + index + " ] } }\n";
-    };
+    const auto faceSet = PlacedFaceSet;
     // The box x in [0, 0.5], y in [0, 0.003], z in [0, 1], its side x = 0 three strips whose
     // lines' corners stand at these thousandths along z.
     const auto strips = [&](Place place) {
@@ -1501,6 +1505,56 @@ TEST_F(VrmlTest, StripsSideBySideKeepTheJoinsTheFileGives) {
         };
         for (const auto& row : rows)
             EXPECT_EQ(OpensAs(File("strips.wrl"), row.text, made_), row.counts) << row.what << ", " << place.what;
+    }
+}
+
+// A triangle whose side runs a thousandth above a square's side, the tolerance's width, as
+// files written at three decimals give: read as floats the gap falls a little below or a
+// little above 0.001 by the rounding of its numbers alone (0.499 and 0.5 lie 0.99999e-3
+// apart, 0.199 and 0.2 1.000002e-3), and once more otherwise when a save has turned the
+// points. It stays open in every case, never one way at one height and the other at the
+// next; a gap well inside the tolerance closes, turned or not.
+TEST_F(VrmlTest, AGapAsWideAsTheToleranceIsTakenAlikeHoweverItsNumbersRound) {
+    const auto scene = [](Place place, double side, double gap) {
+        return PlacedFaceSet(place,
+                             {{0, side - 1, 0},
+                              {1, side - 1, 0},
+                              {1, side, 0},
+                              {0, side, 0},
+                              {0.3, side + gap, 0},
+                              {0.5, side + 0.5, 0},
+                              {0.7, side + gap, 0}},
+                             "0 1 2 3 -1 4 6 5 -1");
+    };
+    const struct {
+        const char* what;
+        Place place;
+    } places[] = {
+        {"as written", [](const Point& p) { return p; }},
+        {"mirrored",
+         [](const Point& p) {
+             return Point{-p[0], p[1], -p[2]};
+         }},
+        // Turned 40 degrees about z and 25 about x, and moved.
+        {"turned",
+         [](const Point& p) {
+             const double a = 40.0 * 3.14159265358979323846 / 180.0,
+                          b = 25.0 * 3.14159265358979323846 / 180.0;
+             const Point q{p[0] * std::cos(a) - p[1] * std::sin(a),
+                           p[0] * std::sin(a) + p[1] * std::cos(a), p[2]};
+             return Point{q[0] + 3.1, q[1] * std::cos(b) - q[2] * std::sin(b) - 2.7,
+                          q[1] * std::sin(b) + q[2] * std::cos(b) + 1.3};
+         }},
+    };
+    const char* const apart = "2 shells 4 faces 7 vertices 7 edges 2 holes";
+    const char* const joined = "1 shells 3 faces 7 vertices 8 edges 1 holes";
+    for (const auto& place : places) {
+        for (const double side : {0.199, 0.499, 1.399, -1.201, 2.199}) {
+            EXPECT_EQ(OpensAs(File("gap.wrl"), scene(place.place, side, 0.001), made_), apart)
+                << "a gap of 0.001 above " << side << ", " << place.what;
+        }
+        EXPECT_EQ(OpensAs(File("gap.wrl"), scene(place.place, 0.499, 0.0007), made_), joined)
+            << "a gap of 0.0007, " << place.what;
     }
 }
 
