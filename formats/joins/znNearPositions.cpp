@@ -40,6 +40,7 @@
 #include <cstdint>
 #include <map>
 #include <numeric>
+#include <optional>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
@@ -61,6 +62,13 @@ using Index = std::int32_t;
 // noise of numbers written from floats, a little wider than one step for what a writer's
 // own arithmetic adds.
 constexpr double kNoiseSteps = 4.0;
+
+// Whether two places lie within a distance of each other. Every test of the tolerance is a
+// distance, the same whichever way the model is turned: compared along each axis alone, a
+// gap wider than the tolerance closed at 45 degrees and one narrower stayed open.
+bool Within(const znVector& p, const znVector& q, double distance) {
+    return (p - q).Length2() <= distance * distance;
+}
 
 // The positions of the sets, each once, with the index of each set's points among them.
 struct Gathered {
@@ -119,8 +127,7 @@ class ReachGrids {
         }
     }
 
-    // Calls fn(j) for every other position j filed that lies within the reach of both
-    // along every axis.
+    // Calls fn(j) for every other position j filed that lies within the reach of both.
     template <class Fn>
     void ForEachNear(Index i, Fn&& fn) const {
         const znVector& p = positions_[static_cast<std::size_t>(i)];
@@ -140,9 +147,7 @@ class ReachGrids {
                             if (j == i) continue;
                             const znVector& q = positions_[static_cast<std::size_t>(j)];
                             const double both = std::min(own, reach_[static_cast<std::size_t>(j)]);
-                            if (std::fabs(p[0] - q[0]) <= both && std::fabs(p[1] - q[1]) <= both &&
-                                std::fabs(p[2] - q[2]) <= both)
-                                fn(j);
+                            if (Within(p, q, both)) fn(j);
                         }
                     }
                 }
@@ -537,8 +542,7 @@ bool AnythingNear(const std::vector<znPolygon*>& sets, double tolerance, double 
         const double dd = d * d;
         const double t = dd > 0.0 ? ((p - a) * d) / dd : 0.0;
         if (!(t > 0.0 && t < 1.0)) return false;
-        const znVector off = p - (a + d * t);
-        return std::fabs(off[0]) <= r && std::fabs(off[1]) <= r && std::fabs(off[2]) <= r;
+        return Within(p, a + d * t, r);
     };
     for (Index v = 0; v < static_cast<Index>(ends.size()); ++v) {
         bool near = false;
@@ -701,9 +705,26 @@ void Apply(const std::vector<znPolygon*>& sets, const Gathered& g, UnionFind& ro
     }
 }
 
+// The turn of b's corners that lies on a's, each corner within both its reaches of the
+// other's, or -1: b is a copy of a.
+int CopyTurn(const std::vector<Index>& a, const std::vector<Index>& b, const Gathered& g,
+             const std::vector<double>& reach) {
+    if (a.size() != b.size()) return -1;
+    const auto within = [&](Index v, Index w) {
+        return Within(g.positions[static_cast<std::size_t>(v)], g.positions[static_cast<std::size_t>(w)],
+                      std::min(reach[static_cast<std::size_t>(v)], reach[static_cast<std::size_t>(w)]));
+    };
+    for (std::size_t shift = 0; shift < b.size(); ++shift) {
+        bool all = true;
+        for (std::size_t k = 0; k < a.size() && all; ++k)
+            all = within(a[k], b[(k + shift) % b.size()]);
+        if (all) return static_cast<int>(shift);
+    }
+    return -1;
+}
+
 // Per face, its heap: the faces joined to it through copies, two faces of as many corners
-// whose corners, in turn from one of them, each lie within the tolerance of the other's
-// along every axis. Faces are filed by the cell of their centre in cells twice the
+// whose corners, in turn from one of them, each lie within both reaches of the other's. Faces are filed by the cell of their centre in cells twice the
 // tolerance wide, so that a copy's centre lies in one of the two cells along each axis.
 std::vector<Index> Heaps(const Layout& l, const Gathered& g, double tolerance) {
     std::vector<std::vector<Index>> corners(static_cast<std::size_t>(l.faces));
@@ -728,23 +749,8 @@ std::vector<Index> Heaps(const Layout& l, const Gathered& g, double tolerance) {
     std::sort(filed.begin(), filed.end());
     // Within both corners' reach, as copies join: faces about as small as the tolerance
     // beside one another are no copies of one another.
-    const auto within = [&](Index v, Index w) {
-        const double r = std::min(l.reach[static_cast<std::size_t>(v)], l.reach[static_cast<std::size_t>(w)]);
-        const znVector& p = at(v);
-        const znVector& q = at(w);
-        return std::fabs(p[0] - q[0]) <= r && std::fabs(p[1] - q[1]) <= r && std::fabs(p[2] - q[2]) <= r;
-    };
     const auto copies = [&](Index f, Index h) {
-        const std::vector<Index>& a = corners[static_cast<std::size_t>(f)];
-        const std::vector<Index>& b = corners[static_cast<std::size_t>(h)];
-        if (a.size() != b.size()) return false;
-        for (std::size_t shift = 0; shift < b.size(); ++shift) {
-            bool all = true;
-            for (std::size_t k = 0; k < a.size() && all; ++k)
-                all = within(a[k], b[(k + shift) % b.size()]);
-            if (all) return true;
-        }
-        return false;
+        return CopyTurn(corners[static_cast<std::size_t>(f)], corners[static_cast<std::size_t>(h)], g, l.reach) >= 0;
     };
     for (const auto& [key, f] : filed) {
         (void)key;
@@ -817,24 +823,8 @@ std::vector<char> JoinCopies(const Layout& l, const Gathered& g, UnionFind& root
             filed.emplace_back(HashOf(Grid::Key(cell[0], cell[1], cell[2])), f);
     }
     std::sort(filed.begin(), filed.end());
-    const auto within = [&](Index p, Index q) {
-        const double r = std::min(l.reach[static_cast<std::size_t>(p)], l.reach[static_cast<std::size_t>(q)]);
-        const znVector& a = at(p);
-        const znVector& b = at(q);
-        return std::fabs(a[0] - b[0]) <= r && std::fabs(a[1] - b[1]) <= r && std::fabs(a[2] - b[2]) <= r;
-    };
-    // The turn of h's corners that lies on f's, or -1.
     const auto copyOf = [&](Index f, Index h) {
-        const std::vector<Index>& a = corners[static_cast<std::size_t>(f)];
-        const std::vector<Index>& b = corners[static_cast<std::size_t>(h)];
-        if (a.size() != b.size()) return -1;
-        for (std::size_t shift = 0; shift < b.size(); ++shift) {
-            bool all = true;
-            for (std::size_t k = 0; k < a.size() && all; ++k)
-                all = within(a[k], b[(k + shift) % b.size()]);
-            if (all) return static_cast<int>(shift);
-        }
-        return -1;
+        return CopyTurn(corners[static_cast<std::size_t>(f)], corners[static_cast<std::size_t>(h)], g, l.reach);
     };
     std::vector<char> gathered(faces, 0);
     for (const Index f : alone) {
@@ -874,9 +864,10 @@ std::vector<char> JoinCopies(const Layout& l, const Gathered& g, UnionFind& root
 }
 
 // Whether a face is too thin, seen from one of its sides, for a corner at a distance from
-// that side to be set into it: the farthest of its corners from the side's line lies less
-// than a share of that distance away, so that, set in, the corner would fold the face onto
-// itself. Walking the face's corners for every side looked at cost the square of its
+// that side to be set into it: the corner lies farther from the side's line than a share
+// of the farthest of the face's corners does (a quarter: the face reaches less than four
+// times the corner's distance from the side), so that, set in, the corner would fold the
+// face onto itself. Walking the face's corners for every side looked at cost the square of its
 // corners (the cap of a cylinder, a corner of the wall at every side of it), so each face
 // is walked once, for bounds that settle most looks: a face reaches from a line through
 // one of its corners at least its area over twice its diameter, and at most as far as the
@@ -1011,9 +1002,6 @@ struct Nearest {
     double t, distance;
 };
 using Found = std::map<std::pair<Index, Index>, Nearest>;
-struct Junctions {
-    Found onSide, nearSide;
-};
 
 // The joins of near positions over the sets' layout, the sides of rounding joined in roots
 // already: how many positions the sets name went, and whether the sets changed.
@@ -1139,201 +1127,151 @@ std::pair<int, bool> JoinNear(const std::vector<znPolygon*>& sets, const Gathere
     return {joined, true};
 }
 
-// The corners to set into sides, over the sets' layout, the sides of rounding joined in
-// roots: where the file puts them (onSide), and where the tolerance brings them near
-// (nearSide), each per face and corner the side to set the corner into and where along it.
-Junctions LookForJunctions(const Layout& l, const Gathered& g, UnionFind& roots, double tolerance,
-                           double share, double floor, bool asFiled) {
-    Junctions found;
-    const std::size_t n = g.positions.size();
-    UnionFind pieces = l.pieces;
-    // The corners to set in, the ends of open sides; most levels have none, and a stack of
-    // copies of a face of a million corners has only sides three faces run.
-    std::vector<char> isEnd(n, 0);
-    bool ends = false;
-    double widest = 0.0;
-    for (std::size_t s = 0; s < l.sides.size(); ++s) {
-        if (l.open[s] == 0) continue;
-        ends = true;
-        for (const Index v : {l.sides[s].a, l.sides[s].b}) {
-            isEnd[static_cast<std::size_t>(v)] = 1;
-            widest = std::max(widest, l.reach[static_cast<std::size_t>(v)]);
+// Where a place's foot on a side's line falls inside the side: how far along it (0 and 1
+// its ends, neither included), the foot, and the place off the line from it.
+struct Foot {
+    double t;
+    znVector at, off;
+};
+
+std::optional<Foot> FootOn(const znVector& p, const znVector& a, const znVector& b) {
+    const znVector d = b - a;
+    const double dd = d * d;
+    if (!(dd > 0.0)) return std::nullopt;
+    const double t = ((p - a) * d) / dd;
+    if (!(t > 0.0 && t < 1.0)) return std::nullopt;
+    const znVector at = a + d * t;
+    return Foot{t, at, p - at};
+}
+
+// The corners both looks at sides set in, the ends of open sides, each beside the sides
+// looked at near it; a corner is never set into a side of its own face, nor of a face of
+// its own heap of copies.
+class CornersBySides {
+  public:
+    // The sides looked at are those marked in which.
+    CornersBySides(const Layout& l, const Gathered& g, double tolerance, const std::vector<char>& which)
+        : l_(l), g_(g), tolerance_(tolerance), isEnd_(g.positions.size(), 0) {
+        // Most levels have no ends, and a stack of copies of a face of a million corners
+        // has only sides three faces run.
+        bool ends = false;
+        double widest = 0.0;
+        for (std::size_t s = 0; s < l.sides.size(); ++s) {
+            if (l.open[s] == 0) continue;
+            ends = true;
+            for (const Index v : {l.sides[s].a, l.sides[s].b}) {
+                isEnd_[static_cast<std::size_t>(v)] = 1;
+                widest = std::max(widest, l.reach[static_cast<std::size_t>(v)]);
+            }
+        }
+        if (!ends) return;
+        double mean = 0.0;
+        for (std::size_t s = 0; s < l.sides.size(); ++s) {
+            if (which[s] == 0) continue;
+            sides_.push_back(static_cast<Index>(s));
+            const znVector d = At(l.sides[s].b) - At(l.sides[s].a);
+            mean += std::max({std::fabs(d[0]), std::fabs(d[1]), std::fabs(d[2])});
+        }
+        // Only a corner of another face than the side's is set into it: the sides of one
+        // face alone (a polygon of a million corners) have none to take.
+        if (sides_.size() < 2 ||
+            std::all_of(sides_.begin(), sides_.end(),
+                        [&](Index s) { return SideAt(s).face == SideAt(sides_[0]).face; }))
+            return;
+        // Under every cell of a grid that their boxes widened by the widest reach of an end
+        // meet; a side too far out to number its cells takes no corner.
+        filed_ = cells_.File(
+            sides_.size(),
+            [&](std::size_t i) {
+                const Side& side = SideAt(sides_[i]);
+                return std::pair<const znVector&, const znVector&>(At(side.a), At(side.b));
+            },
+            widest, std::max({widest, mean / static_cast<double>(sides_.size()), 1e-300}));
+        if (!filed_) return;
+        for (const Side& side : l.sides) {
+            if (isEnd_[static_cast<std::size_t>(side.a)] != 0) facesAt_.emplace_back(side.a, side.face);
+        }
+        std::sort(facesAt_.begin(), facesAt_.end());
+    }
+
+    // For every end whose position stands for itself, calls fn(v, s, foot) for every side s
+    // looked at near it, not of v's faces, along which v's foot falls, and then after(v).
+    template <class Fn, class After>
+    void ForEach(UnionFind& roots, Fn&& fn, After&& after) {
+        if (!filed_) return;
+        for (Index v = 0; v < static_cast<Index>(isEnd_.size()); ++v) {
+            if (isEnd_[static_cast<std::size_t>(v)] == 0 || roots.Find(v) != v) continue;
+            cells_.ForEachNear(At(v), [&](Index i) {
+                const Index s = sides_[static_cast<std::size_t>(i)];
+                const Side& side = SideAt(s);
+                if (side.a == v || side.b == v || CornerOf(v, side.face)) return;
+                if (const std::optional<Foot> foot = FootOn(At(v), At(side.a), At(side.b)))
+                    fn(v, s, *foot);
+            });
+            after(v);
         }
     }
-    if (!ends) return found;
-    // The sides to split, under every cell of a grid that their boxes widened by the widest
-    // reach of an end meet. The positions as the file gives them, before any join, split
-    // every unpaired side, one of three faces or more included; once the joins have moved
-    // positions, only the open ones: copies of a face the joins lay on one another run their
-    // sides together, and the corners of the next copies along a walk lie on them as the
-    // joins left them, not as the file did.
-    std::vector<Index> unpaired;
-    double mean = 0.0;
-    for (std::size_t s = 0; s < l.sides.size(); ++s) {
-        if ((asFiled ? l.unpaired[s] : l.open[s]) == 0) continue;
-        unpaired.push_back(static_cast<Index>(s));
-        const znVector d = g.positions[static_cast<std::size_t>(l.sides[s].b)] -
-                           g.positions[static_cast<std::size_t>(l.sides[s].a)];
-        mean += std::max({std::fabs(d[0]), std::fabs(d[1]), std::fabs(d[2])});
-    }
-    // Only a corner of another face than the side's is set into it: unpaired sides of one
-    // face alone (a polygon of a million corners) have none to take.
-    if (unpaired.size() < 2 ||
-        std::all_of(unpaired.begin(), unpaired.end(), [&](Index s) {
-            return l.sides[static_cast<std::size_t>(s)].face == l.sides[static_cast<std::size_t>(unpaired[0])].face;
-        }))
-        return found;
-    const auto at = [&](Index v) -> const znVector& { return g.positions[static_cast<std::size_t>(v)]; };
-    SidesByCell cells;
-    const bool filed = cells.File(
-        unpaired.size(),
-        [&](std::size_t i) {
-            const Side& side = l.sides[static_cast<std::size_t>(unpaired[i])];
-            return std::pair<const znVector&, const znVector&>(at(side.a), at(side.b));
-        },
-        widest, std::max({widest, mean / static_cast<double>(unpaired.size()), 1e-300}));
-    // A side too far out to number its cells splits nowhere.
-    if (!filed) return found;
-    // The faces each end is a corner of, sorted: a corner is not set into a side of its own
-    // face.
-    std::vector<std::pair<Index, Index>> facesAt;
-    for (const Side& side : l.sides) {
-        if (isEnd[static_cast<std::size_t>(side.a)] != 0) facesAt.emplace_back(side.a, side.face);
-    }
-    std::sort(facesAt.begin(), facesAt.end());
-    const auto cornerOf = [&](Index v, Index face) {
-        return std::binary_search(facesAt.begin(), facesAt.end(), std::pair(v, face));
-    };
-    // Copies of one face (outlines that repeat one another corner for corner within the
-    // tolerance) and the heaps they chain into: a corner is not set into a side of a face of
-    // its own heap, so that copies along a walk, each a little beside the next, stay as
-    // they are rather than joining in part where a corner of one lies on a side of another.
-    std::vector<Index> heapOf;
-    const auto sameHeap = [&](Index v, Index face) {
+
+    // Whether v is a corner of a face of the heap of copies face belongs to: copies along
+    // a walk, each a little beside the next, stay as they are rather than join in part
+    // where a corner of one lies on a side of another.
+    bool SameHeap(Index v, Index face) {
         // Found when a corner first lies near a side: most levels have none.
-        if (heapOf.empty()) heapOf = Heaps(l, g, tolerance);
-        const Index heap = heapOf[static_cast<std::size_t>(face)];
-        for (auto it = std::lower_bound(facesAt.begin(), facesAt.end(), std::pair<Index, Index>(v, -1));
-             it != facesAt.end() && it->first == v; ++it) {
-            if (heapOf[static_cast<std::size_t>(it->second)] == heap) return true;
+        if (heapOf_.empty()) heapOf_ = Heaps(l_, g_, tolerance_);
+        const Index heap = heapOf_[static_cast<std::size_t>(face)];
+        for (auto it = std::lower_bound(facesAt_.begin(), facesAt_.end(), std::pair<Index, Index>(v, -1));
+             it != facesAt_.end() && it->first == v; ++it) {
+            if (heapOf_[static_cast<std::size_t>(it->second)] == heap) return true;
         }
         return false;
-    };
-    // A fold of one piece: the corner is joined by an open side to an end of the side, and
-    // the face of that open side and the side's own face lie on one side of the side, the
-    // centres of their corners within 60 degrees of each other round it, and belong to one
-    // piece (faces joined through the sides they share). Set in, the corner would lay
-    // the two faces onto each other round the end, as where an export divided a face about
-    // its centre and two of its triangles meet the face's outline at a hair's angle: the
-    // piece's own shape, which the tolerance leaves as the file gives it, as the joins leave
-    // a piece's slit. A crack closes, its faces on either side of it or at an angle, and so
-    // does a fold across pieces.
-    std::vector<std::pair<std::pair<Index, Index>, Index>> openSides;  // by their ends
-    for (std::size_t s = 0; s < l.sides.size(); ++s) {
-        if (l.open[s] != 0)
-            openSides.push_back({{std::min(l.sides[s].a, l.sides[s].b), std::max(l.sides[s].a, l.sides[s].b)},
-                                 static_cast<Index>(s)});
     }
-    std::sort(openSides.begin(), openSides.end());
-    ThinFaces thin(l, g);
-    const auto Fold = [&](Index v, Index s, bool atFirst) {
-        const Side& side = l.sides[static_cast<std::size_t>(s)];
-        const Index end = atFirst ? side.a : side.b;
-        const auto it = std::lower_bound(openSides.begin(), openSides.end(),
-                                         std::pair(std::pair(std::min(v, end), std::max(v, end)), Index{-1}));
-        if (it == openSides.end() || it->first != std::pair(std::min(v, end), std::max(v, end))) return false;
-        const Index other = it->second;
-        const Side& open = l.sides[static_cast<std::size_t>(other)];
-        if (pieces.Find(open.face) != pieces.Find(side.face)) return false;
-        // Across the side's line, from the end: the centre of each face's corners.
-        const znVector d = at(side.b) - at(side.a);
-        const auto across = [&](const znVector& p) {
-            const znVector q = p - at(end);
-            return q - d * ((q * d) / (d * d));
-        };
-        const znVector mine = across(thin.Centre(s));
-        const znVector theirs = across(thin.Centre(other));
-        return mine * theirs > 0.5 * std::sqrt(mine.Length2() * theirs.Length2());
-    };
-    // Per face and end, the side nearest the end and where along it: an end goes into one
-    // side of a face at most, so that no face comes to hold one position twice. The
-    // corners the file puts on a side apart from those the tolerance brings near it.
-    Found& onSide = found.onSide;
-    Found& nearSide = found.nearSide;
-    // The sides the end at hand lies on as the file gives it, each with its distance from
-    // the side's line worked out from the side's lower end, the same for every face along
-    // the side.
+
+    const znVector& At(Index v) const { return g_.positions[static_cast<std::size_t>(v)]; }
+    const Side& SideAt(Index s) const { return l_.sides[static_cast<std::size_t>(s)]; }
+
+  private:
+    bool CornerOf(Index v, Index face) const {
+        return std::binary_search(facesAt_.begin(), facesAt_.end(), std::pair(v, face));
+    }
+
+    const Layout& l_;
+    const Gathered& g_;
+    double tolerance_;
+    std::vector<char> isEnd_;
+    std::vector<Index> sides_;  // looked at
+    SidesByCell cells_;
+    bool filed_ = false;
+    std::vector<std::pair<Index, Index>> facesAt_;  // each end with a face it is a corner of
+    std::vector<Index> heapOf_;
+};
+
+// The rounding of a file's numbers along each axis where a corner and a side meet: a
+// float's step at the largest of their coordinates along the axis, never more than the
+// tolerance or the corner's reach.
+znVector StepsAt(const znVector& p, const znVector& a, const znVector& b, double tolerance, double reach) {
+    znVector magnitude;
+    for (int k = 0; k < 3; ++k)
+        magnitude[k] = std::max({std::fabs(p[k]), std::fabs(a[k]), std::fabs(b[k])});
+    return RoundingSteps(magnitude, std::min(tolerance, reach));
+}
+
+// The corners the file puts on other faces' unpaired sides (asFiled: as it gives them,
+// sides three faces run included) or, once joins have moved positions, on open sides
+// (copies of a face the joins lay on one another run their sides together, and the corners
+// of the next copies along a walk lie on them as the joins left them, not as the file
+// did): per face and corner, the side to set the corner into and where along it.
+Found LookOnSides(const Layout& l, const Gathered& g, UnionFind& roots, double tolerance,
+                  double floor, bool asFiled) {
+    Found found;
+    CornersBySides look(l, g, tolerance, asFiled ? l.unpaired : l.open);
+    // The sides the corner at hand lies on, each with its distance from the side's line
+    // worked out from the side's lower end, the same for every face along the side.
     struct On {
         Index side;
         double t, distance, across;
     };
     std::vector<On> on;
-    const auto consider = [&](Index v, Index s) {
-        const Side& side = l.sides[static_cast<std::size_t>(s)];
-        if (side.a == v || side.b == v || cornerOf(v, side.face)) return;
-        const double r = l.reach[static_cast<std::size_t>(v)];
-        const znVector& p = at(v);
-        const znVector& a = at(side.a);
-        const znVector& b = at(side.b);
-        const znVector d = b - a;
-        const double dd = d * d;
-        if (!(dd > 0.0)) return;
-        const double t = ((p - a) * d) / dd;
-        if (!(t > 0.0 && t < 1.0)) return;
-        const znVector foot = a + d * t;
-        const znVector off = p - foot;
-        const auto within = [&](const znVector& x, const znVector& y) {
-            return std::fabs(x[0] - y[0]) <= r && std::fabs(x[1] - y[1]) <= r && std::fabs(x[2] - y[2]) <= r;
-        };
-        // On the side as the file gives it: off its line by no more than a float's step at
-        // the coordinates there along each axis, measured the way it lies off, as faces
-        // without area are judged (a corner and the side's ends each rounded to the nearest
-        // float lie so), within the corner's reach, and each part of the side longer than a
-        // side of rounding.
-        znVector magnitude;
-        for (int k = 0; k < 3; ++k)
-            magnitude[k] = std::max({std::fabs(p[k]), std::fabs(a[k]), std::fabs(b[k])});
-        const znVector steps = RoundingSteps(magnitude, std::min(tolerance, r));
-        const auto longer = [&](const znVector& x, const znVector& y) {
-            const double least = std::max(floor, RoundingOf(x, y, tolerance));
-            return (x - y).Length2() > least * least;
-        };
-        const bool exact = off.Length2() <= std::fabs(off[0]) * steps[0] + std::fabs(off[1]) * steps[1] +
-                                                std::fabs(off[2]) * steps[2] &&
-                           within(p, foot) && longer(foot, a) && longer(foot, b);
-        // Near it: no farther from it than the reach less the rounding of the coordinates
-        // there (a float's step, at most a quarter of the reach), so that a gap as wide as
-        // the tolerance, as files written at the tolerance's decimals give, is taken alike
-        // however the rounding of its numbers falls, before and after a save has turned or
-        // moved them; and measured as a distance, whichever way the model is turned.
-        const double inner = r - std::min(std::max({steps[0], steps[1], steps[2]}), share * r);
-        const bool reached = off.Length2() <= inner * inner;
-        const bool nearby = !exact && l.open[static_cast<std::size_t>(s)] != 0 && reached &&
-                            !within(foot, a) && !within(foot, b);
-        if (!exact && !nearby) return;
-        if (sameHeap(v, side.face) || (nearby && (Fold(v, s, true) || Fold(v, s, false))))
-            return;
-        const double distance = off.Length2();
-        // A corner near a side farther from it than a share of how far the side's own face
-        // reaches from it is no junction of the side: set in, it would fold a thin face
-        // onto itself, its far corners as near the side as the corner is. One the file puts
-        // on the side is, however thin the face: where a face without area went, its
-        // corners lie so on the sides of the thin faces beside it.
-        if (!exact && thin.Thin(s, distance, share)) return;
-        if (exact) {
-            const znVector& low = side.a < side.b ? a : b;
-            const znVector e = (side.a < side.b ? b : a) - low;
-            const znVector q = p - low;
-            on.push_back({s, t, distance, (q - e * ((q * e) / (e * e))).Length2()});
-            return;
-        }
-        const auto [it, made] = nearSide.try_emplace({side.face, v}, Nearest{s, t, distance});
-        if (!made && distance < it->second.distance) it->second = Nearest{s, t, distance};
-    };
-    for (Index v = 0; v < static_cast<Index>(n); ++v) {
-        if (isEnd[static_cast<std::size_t>(v)] == 0 || roots.Find(v) != v) continue;
-        on.clear();
-        cells.ForEachNear(at(v), [&](Index i) { consider(v, unpaired[static_cast<std::size_t>(i)]); });
+    const auto settle = [&](Index v) {
         // Of the sides the corner lies on, those nearest it, into every face along them:
         // where sides leave one place at a hair's angle, as the sides of a fan of needles
         // do, a corner on one lies within a float's step of the others for a while too.
@@ -1344,9 +1282,130 @@ Junctions LookForJunctions(const Layout& l, const Gathered& g, UnionFind& roots,
             least = std::min(least, o.across);
         for (const On& o : on) {
             if (o.across == least)
-                onSide.try_emplace({l.sides[static_cast<std::size_t>(o.side)].face, v}, Nearest{o.side, o.t, o.distance});
+                found.try_emplace({look.SideAt(o.side).face, v}, Nearest{o.side, o.t, o.distance});
         }
+        on.clear();
+    };
+    look.ForEach(
+        roots,
+        [&](Index v, Index s, const Foot& foot) {
+            const Side& side = look.SideAt(s);
+            const double r = l.reach[static_cast<std::size_t>(v)];
+            const znVector& p = look.At(v);
+            const znVector& a = look.At(side.a);
+            const znVector& b = look.At(side.b);
+            // Off the side's line by no more than a float's step at the coordinates there
+            // along each axis, measured the way it lies off, as faces without area are
+            // judged (a corner and the side's ends each rounded to the nearest float lie
+            // so), within the corner's reach, and each part of the side longer than a side
+            // of rounding.
+            const znVector steps = StepsAt(p, a, b, tolerance, r);
+            const znVector& off = foot.off;
+            const auto longer = [&](const znVector& x, const znVector& y) {
+                const double least = std::max(floor, RoundingOf(x, y, tolerance));
+                return !Within(x, y, least);
+            };
+            if (!(off.Length2() <= std::fabs(off[0]) * steps[0] + std::fabs(off[1]) * steps[1] +
+                                       std::fabs(off[2]) * steps[2]) ||
+                !Within(p, foot.at, r) || !longer(foot.at, a) || !longer(foot.at, b) ||
+                look.SameHeap(v, side.face))
+                return;
+            const znVector& low = side.a < side.b ? a : b;
+            const znVector e = (side.a < side.b ? b : a) - low;
+            const znVector q = p - low;
+            on.push_back({s, foot.t, off.Length2(), (q - e * ((q * e) / (e * e))).Length2()});
+        },
+        settle);
+    return found;
+}
+
+// A fold of one piece: a corner joined by an open side to an end of a side it lies near,
+// where the face of that open side and the side's own face lie on one side of the side,
+// the centres of their corners within 60 degrees of each other round it, and belong to one
+// piece (faces joined through the sides they share). Set in, the corner would lay the two
+// faces onto each other round the end, as where an export divided a face about its centre
+// and two of its triangles meet the face's outline at a hair's angle: the piece's own
+// shape, which the tolerance leaves as the file gives it, as the joins leave a piece's
+// slit. A crack closes, its faces on either side of it or at an angle, and so does a fold
+// across pieces.
+class Folds {
+  public:
+    Folds(const Layout& l, const Gathered& g, ThinFaces& thin) : l_(l), g_(g), thin_(thin), pieces_(l.pieces) {
+        for (std::size_t s = 0; s < l.sides.size(); ++s) {
+            if (l.open[s] != 0)
+                open_.push_back({Ends(l.sides[s].a, l.sides[s].b), static_cast<Index>(s)});
+        }
+        std::sort(open_.begin(), open_.end());
     }
+
+    // Whether corner v, set into side s, would fold a piece at either end of s.
+    bool At(Index v, Index s) { return AtEnd(v, s, true) || AtEnd(v, s, false); }
+
+  private:
+    static std::pair<Index, Index> Ends(Index a, Index b) { return {std::min(a, b), std::max(a, b)}; }
+
+    bool AtEnd(Index v, Index s, bool atFirst) {
+        const Side& side = l_.sides[static_cast<std::size_t>(s)];
+        const Index end = atFirst ? side.a : side.b;
+        const auto it = std::lower_bound(open_.begin(), open_.end(), std::pair(Ends(v, end), Index{-1}));
+        if (it == open_.end() || it->first != Ends(v, end)) return false;
+        const Index other = it->second;
+        const Side& open = l_.sides[static_cast<std::size_t>(other)];
+        if (pieces_.Find(open.face) != pieces_.Find(side.face)) return false;
+        // Across the side's line, from the end: the centre of each face's corners.
+        const auto at = [&](Index p) -> const znVector& { return g_.positions[static_cast<std::size_t>(p)]; };
+        const znVector d = at(side.b) - at(side.a);
+        const auto across = [&](const znVector& p) {
+            const znVector q = p - at(end);
+            return q - d * ((q * d) / (d * d));
+        };
+        const znVector mine = across(thin_.Centre(s));
+        const znVector theirs = across(thin_.Centre(other));
+        return mine * theirs > 0.5 * std::sqrt(mine.Length2() * theirs.Length2());
+    }
+
+    const Layout& l_;
+    const Gathered& g_;
+    ThinFaces& thin_;
+    UnionFind pieces_;
+    std::vector<std::pair<std::pair<Index, Index>, Index>> open_;  // the open sides by their ends
+};
+
+// The corners the tolerance brings near other faces' open sides, once the file's own and
+// the joins have found nothing: per face and corner, the nearest side to set the corner
+// into and where along it. Near is within the corner's reach less the rounding there (a
+// float's step along the coarsest axis, at most a share of the reach), so that a gap as
+// wide as the tolerance, as files written at the tolerance's decimals give, is taken alike
+// however the rounding of its numbers falls, before and after a save has turned or moved
+// them; and farther from the side's ends than the reach, which the joins of near
+// positions answer for.
+Found LookNearSides(const Layout& l, const Gathered& g, UnionFind& roots, double tolerance,
+                    double share) {
+    Found found;
+    CornersBySides look(l, g, tolerance, l.open);
+    ThinFaces thin(l, g);
+    Folds folds(l, g, thin);
+    look.ForEach(
+        roots,
+        [&](Index v, Index s, const Foot& foot) {
+            const Side& side = look.SideAt(s);
+            const double r = l.reach[static_cast<std::size_t>(v)];
+            const znVector& a = look.At(side.a);
+            const znVector& b = look.At(side.b);
+            const znVector steps = StepsAt(look.At(v), a, b, tolerance, r);
+            const double inner = r - std::min(std::max({steps[0], steps[1], steps[2]}), share * r);
+            const double distance = foot.off.Length2();
+            if (!(distance <= inner * inner) || Within(foot.at, a, r) || Within(foot.at, b, r) ||
+                look.SameHeap(v, side.face) || folds.At(v, s))
+                return;
+            // A corner too far from the side for how far the side's own face reaches from
+            // it is no junction of the side: set in, it would fold a thin face onto itself,
+            // its far corners hardly farther from the side than the corner is.
+            if (thin.Thin(s, distance, share)) return;
+            const auto [it, made] = found.try_emplace({side.face, v}, Nearest{s, foot.t, distance});
+            if (!made && distance < it->second.distance) it->second = Nearest{s, foot.t, distance};
+        },
+        [](Index) {});
     return found;
 }
 
@@ -1470,14 +1529,16 @@ JoinsAndSplits JoinAndSplit(const std::vector<znPolygon*>& sets, double toleranc
     UnionFind roots(g.positions.size());
     Layout l = Lay(sets, g, roots, tolerance, share, floor);
     // What the file joins exactly is joined before anything the tolerance brings near: the
-    // sides it closes are then no longer open to the corners beside them. The looks at the
-    // sides are taken once, before the joins change the roots.
-    const Junctions found =
-        junctions ? LookForJunctions(l, g, roots, tolerance, share, floor, asFiled) : Junctions{};
-    if (!found.onSide.empty()) return {0, SetIntoSides(sets, g, l, found.onSide), false};
+    // sides it closes are then no longer open to the corners beside them.
+    if (junctions) {
+        const Found on = LookOnSides(l, g, roots, tolerance, floor, asFiled);
+        if (!on.empty()) return {0, SetIntoSides(sets, g, l, on), false};
+    }
     const auto [joined, changed] = JoinNear(sets, g, l, roots, tolerance);
     if (changed) return {joined, 0, true};
-    return {0, SetIntoSides(sets, g, l, found.nearSide), false};
+    // Nothing joined: the layout and the roots are as the looks above had them.
+    if (!junctions) return {};
+    return {0, SetIntoSides(sets, g, l, LookNearSides(l, g, roots, tolerance, share)), false};
 }
 
 bool MayJoinOrSplit(const std::vector<znPolygon*>& sets, double tolerance, double share,

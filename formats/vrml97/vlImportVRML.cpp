@@ -313,12 +313,13 @@ class Importer {
         }
     }
 
-    // The near positions of the face sets held joined, once, where merging is on (a negative
-    // tolerance a share of the sets' size): each position by a reach of its own, so that a fine part of
-    // the level, or a side of float noise, does not keep the rest of it apart; then, where
-    // the merge's second pass is asked for, the corners near other faces' open sides set
-    // into them. Each until nothing more is found, so that reading the faces again finds
-    // nothing.
+    // The face sets held joined, once, where merging is on (a negative tolerance a share of
+    // the sets' size): where the merge's second pass is asked for, first the corners the
+    // file puts on other faces' sides set into them; then the near positions joined, each
+    // position by a reach of its own, so that a fine part of the level, or a side of float
+    // noise, does not keep the rest of it apart; then, with the second pass, the corners
+    // near other faces' open sides set into them. Each look does the first of these that
+    // finds anything, until none does, so that reading the faces again finds nothing.
     void JoinHeld(Level& level) {
         if (level.heldJoined || level.held.empty() || mergeMode_ == 2 || tolerance_ == 0.0)
             return;

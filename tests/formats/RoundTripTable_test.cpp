@@ -1419,6 +1419,46 @@ std::vector<Row> GeneratedRows() {
                 rows[i].opens = opens;
         }
     }
+    // Two triangles side by side, each a Shape, turned about z and moved 100 out: what the
+    // tolerance joins of them, and what their saves join, hangs on how far apart their
+    // corners and sides lie, never on the turn or the place.
+    {
+        const std::array<double, 9> first = {0, 0, 0, 1, 0, 0, 0.5, -1, 0};
+        const struct {
+            const char* what;
+            std::array<double, 9> second;
+            const char* opens;
+        } pairs[] = {
+            {"a gap of 0.0012", {0, 0.0012, 0, 0.5, 1, 0, 1, 0.0012, 0}, "2 shells, 2 holes"},
+            {"corners 0.00127 apart", {0.0009, 0.0009, 0, 0.5009, 1, 0, 1.0009, 0.0009, 0}, "2 shells, 2 holes"},
+            {"a crack 0.0012 along a side and 0.0005 off it", {0.0012, 0.0005, 0, 0.5, 1, 0, 1, 0.0005, 0},
+             "1 shells, 1 holes"},
+        };
+        for (const auto& pair : pairs) {
+            for (const int degrees : {0, 20, 30, 45, 90}) {
+                for (const double out : {0.0, 100.0}) {
+                    const double a = degrees * std::numbers::pi / 180.0;
+                    const auto triangle = [&](const std::array<double, 9>& p) {
+                        std::string points;
+                        for (int k = 0; k < 3; ++k) {
+                            char text[96];
+                            std::snprintf(text, sizeof text, "%.9g %.9g %.9g, ",
+                                          p[3 * k] * std::cos(a) - p[3 * k + 1] * std::sin(a) + out,
+                                          p[3 * k] * std::sin(a) + p[3 * k + 1] * std::cos(a) - out,
+                                          p[3 * k + 2] + out);
+                            points += text;
+                        }
+                        return Shape("IndexedFaceSet { solid FALSE coord Coordinate { point [ " + points +
+                                     "] } coordIndex [ 0 1 2 -1 ] }");
+                    };
+                    const std::string name = std::string("two triangles, ") + pair.what + ", turned " +
+                                             std::to_string(degrees) + " degrees" + (out > 0.0 ? ", 100 out" : "");
+                    text(name.c_str(), triangle(first) + triangle(pair.second));
+                    rows.back().opens = pair.opens;
+                }
+            }
+        }
+    }
     // Far out already, where a million more or a thousandth of the size would leave the thin
     // face without area.
     rows.push_back(TextRow("generated/a cube a million out along x with a thin face on a side",

@@ -1558,6 +1558,89 @@ TEST_F(VrmlTest, AGapAsWideAsTheToleranceIsTakenAlikeHoweverItsNumbersRound) {
     }
 }
 
+// Two triangles side by side, each a Shape, turned about z and moved 100 out: whether the
+// tolerance joins them hangs on how far apart their corners and sides lie, never on which
+// way the model is turned or where it stands. Compared along each axis alone, the gap of
+// 0.0012 closed at 45 degrees, corners 0.00127 apart joined at 0 and 90 degrees but not at
+// 30 and 45, and a crack whose near end lies 0.0012 along the side from its end stayed open
+// at 45 degrees alone.
+TEST_F(VrmlTest, ATurnNeverChangesWhatTheToleranceJoins) {
+    const std::vector<Point> first = {{0, 0, 0}, {1, 0, 0}, {0.5, -1, 0}};
+    const char* const apart = "2 shells 4 faces 6 vertices 6 edges 2 holes";
+    const struct {
+        const char* what;
+        std::vector<Point> second;
+        const char* counts;
+    } pairs[] = {
+        {"a gap of 0.0012", {{0, 0.0012, 0}, {0.5, 1, 0}, {1, 0.0012, 0}}, apart},
+        {"corners 0.00127 apart", {{0.0009, 0.0009, 0}, {0.5009, 1, 0}, {1.0009, 0.0009, 0}}, apart},
+        {"a crack 0.0012 along the side from its end and 0.0005 off it",
+         {{0.0012, 0.0005, 0}, {0.5, 1, 0}, {1, 0.0005, 0}},
+         "1 shells 3 faces 5 vertices 6 edges 1 holes"},
+    };
+    const auto keep = [](const Point& p) { return p; };
+    for (const double degrees : {0.0, 20.0, 30.0, 45.0, 90.0}) {
+        for (const double out : {0.0, 100.0}) {
+            const double a = degrees * std::acos(-1.0) / 180.0;
+            const auto placed = [&](const std::vector<Point>& points) {
+                std::vector<Point> turned;
+                for (const Point& p : points)
+                    turned.push_back({p[0] * std::cos(a) - p[1] * std::sin(a) + out,
+                                      p[0] * std::sin(a) + p[1] * std::cos(a) - out, p[2] + out});
+                return turned;
+            };
+            for (const auto& pair : pairs) {
+                const std::string scene = PlacedFaceSet(keep, placed(first), "0 1 2 -1") +
+                                          PlacedFaceSet(keep, placed(pair.second), "0 1 2 -1");
+                EXPECT_EQ(OpensAs(File("pair.wrl"), scene, made_), pair.counts)
+                    << pair.what << ", turned " << degrees << " degrees, " << out << " out";
+            }
+        }
+    }
+}
+
+// Two triangles under a rectangle's lower side, their common corner a little below its
+// middle. What the file puts on a side but for the rounding of its numbers, a float's step
+// off it along the axis it lies off by, goes into the side, however thin the side's face
+// (a rectangle 3e-6 high, at y = 1.5 where a float's step is 1.2e-7); ten steps off is no
+// rounding, and the tolerance leaves it out of a face too thin for it: one whose corners
+// all lie nearer the side's line than four times the corner's distance from it (set in,
+// the corner would fold the face onto itself). A rectangle a thousandth high takes a
+// corner 0.0002 below it, and a hundredth high one 0.0009 below it, but not one a
+// thousandth high.
+TEST_F(VrmlTest, ACornerGoesIntoASideByTheRoundingOfItsNumbersOrByAFaceWideEnough) {
+    const double step = std::ldexp(1.0, -23);
+    const auto scene = [](double height, double below) {
+        // Written to the last bit: the corner's distance off the side is what the row says.
+        const auto point = [](double x, double y) {
+            char text[64];
+            std::snprintf(text, sizeof text, "%.17g %.17g 0, ", x, y);
+            return std::string(text);
+        };
+        return "Shape { geometry IndexedFaceSet { solid FALSE coord Coordinate { point [ " + point(0, 1.5) +
+               point(1, 1.5) + point(1, 1.5 + height) + point(0, 1.5 + height) +
+               "] } coordIndex [ 0 1 2 3 -1 ] } }\n"
+               "Shape { geometry IndexedFaceSet { solid FALSE coord Coordinate { point [ " + point(0, 1.5) +
+               point(0.5, 0.5) + point(0.5, 1.5 - below) + point(1, 1.5) +
+               "] } coordIndex [ 0 1 2 -1 2 1 3 -1 ] } }\n";
+    };
+    const char* const joined = "1 shells 4 faces 6 vertices 8 edges 1 holes";
+    const char* const apart = "2 shells 5 faces 8 vertices 9 edges 2 holes";
+    const struct {
+        const char* what;
+        double height, below;
+        const char* counts;
+    } rows[] = {
+        {"a float's step below a rectangle 3e-6 high", 3e-6, step, joined},
+        {"ten steps below it", 3e-6, 10 * step, apart},
+        {"0.0002 below a rectangle a thousandth high", 0.001, 0.0002, joined},
+        {"0.0009 below it", 0.001, 0.0009, apart},
+        {"0.0009 below a rectangle a hundredth high", 0.01, 0.0009, joined},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(OpensAs(File("under.wrl"), scene(row.height, row.below), made_), row.counts) << row.what;
+}
+
 // Three prisms round one side along x, each a Shape: a quarter from 0 to 90 degrees round
 // the side, a blade 0.2 degrees thick at 100, and a third body from 100.3 to 150; turned
 // about the side by quarter turns, which change the order the faces' centres come in, at

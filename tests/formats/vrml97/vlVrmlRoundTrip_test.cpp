@@ -424,7 +424,7 @@ TEST_F(VrmlTest, ASavedModelOpensAgainWithTheShellsItWasSavedFrom) {
          vrmlkit::Scene(BackToBack(1, 0.0)), 1},
         {"two cubes sharing an edge", "", vrmlkit::Scene(TwoCubes(1, 1)), 2},
         {"two cubes sharing a face", "", vrmlkit::Scene(TwoCubes(1, 0)), 2},
-        {"Wuson", models + "Wuson.wrl", "", 28},
+        {"Wuson", models + "Wuson.wrl", "", 26},
         {"MotionCaptureROM", models + "MotionCaptureROM.WRL", "", 26},
     };
     struct Form {
