@@ -13,6 +13,7 @@
 #include "znEuler.h"
 #include "znFileKWF.h"
 #include "znHistory.h"
+#include "znHistoryNode.h"
 #include "znHstOp.h"
 #include "znModel.h"
 #include "znModuleAccess.h"
@@ -27,6 +28,21 @@ constexpr const char* kMaterial = "S$Material";
 ktElemList AllShells(const znModel& model) {
     const znArray<znShell*> shells = model.GetShells();
     return ktElemList(shells.Data(), shells.Data() + shells.Size());
+}
+
+// A native file leaves the rounded partners out only because Open makes them again: they
+// belong to the state the file holds, not to a step of their own, which the first Undo
+// would take off in place of the file's last edit. Made where the history starts, the
+// partners go into the opened state; made after a step the file holds, they join it, so
+// that Undo takes that step off whole.
+void KeepPairingInTheRead(znModel& model) {
+    const znHistory* history = model.History();
+    const znHistoryNode* pairing = history->Current();
+    if (pairing == history->First()) return;
+    if (pairing->Prev() == history->First())
+        HistoryOps().Prune(&model, 1, 0);
+    else
+        HistoryOps().Merge(&model, 1);
 }
 
 }  // namespace
@@ -232,6 +248,8 @@ int ktMCmdReadModel::Replace(const ktFormat& format) {
         if (!format.native) {
             Euler().DeleteHistory(model);
             Euler().CreateHistory(model);
+        } else {
+            KeepPairingInTheRead(*model);
         }
     } catch (...) {
         if (model != nullptr) {

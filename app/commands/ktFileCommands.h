@@ -42,8 +42,10 @@ class ktFileCommand : public ktModelingCommand {
 
 // Opens a file as the new current model (or, in insert mode, reads its shells, and only
 // its shells, into the current one, undone in one step) and gives every shell marked
-// {0, -1} its rounded partner in one step. 0, 8 without a file name, 16 when the file
-// cannot be read (the current model is left as it was).
+// {0, -1} its rounded partner. Opened, the partners are part of the model read: Undo has
+// nothing to take off, or, where a native file holds the steps that made it, takes its
+// last step off first, with the partners made on top of it. 0, 8 without a file name, 16
+// when the file cannot be read (the current model is left as it was).
 class ktMCmdReadModel : public ktFileCommand {
   public:
     ktMCmdReadModel() : ktFileCommand("ktMCmdReadModel") {}

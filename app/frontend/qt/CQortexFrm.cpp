@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -324,6 +325,13 @@ void CQortexFrm::OnAppAbout() {
 void CQortexFrm::OnToggleOperationBar() { operationBar_->setVisible(operationBar_->isHidden()); }
 
 void CQortexFrm::UpdateKeyPane() { keyPane_->setText(QString::fromUtf8(keys_.PaneText())); }
+
+void CQortexFrm::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    // Back from a dialog whose work made or took a step (a remeshing pass): the items
+    // that follow the history, Undo first, look again before a key reaches them.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) UpdateCommandUi();
+}
 
 void CQortexFrm::closeEvent(QCloseEvent* event) {
     if (doc_.SaveModified()) {

@@ -69,6 +69,7 @@ class CQortexFrm : public QMainWindow {
     QAction* ToolAction(int id) const;
 
   protected:
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;

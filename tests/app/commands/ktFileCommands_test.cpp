@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -29,9 +30,12 @@
 #include "NotFiles.h"
 #include "PolygonMeshes.h"
 #include "RefusalWords.h"
+#include "ktDivideCommands.h"
 #include "ktEditCommands.h"
 #include "ktFileCommands.h"
 #include "ktFormatTable.h"
+#include "ktPrimitiveCommands.h"
+#include "ktRoundCommands.h"
 #include "znModuleAccess.h"
 #include "znSceneAttrModule.h"
 #include "znSceneRecord.h"
@@ -497,7 +501,8 @@ TEST_F(FileCommandTest, SaveExchangeHandsRoundedShellsWithTheirMaterial) {
     EXPECT_EQ(topo::DumpModel(*Model()), before);
 }
 
-TEST_F(FileCommandTest, OpenRebuildsThePartnersInOneStep) {
+// The partners come with the model opened: no Undo takes them off again.
+TEST_F(FileCommandTest, OpenRebuildsThePartnersAsPartOfTheModelRead) {
     TwoPairs();
     const std::string path = dir_.File("two.dmd");
     ASSERT_EQ(Save(path), 0);
@@ -519,13 +524,84 @@ TEST_F(FileCommandTest, OpenRebuildsThePartnersInOneStep) {
     EXPECT_EQ(paired, 2);
     EXPECT_FALSE(cmdkit::AnyLinked(Model()));
 
-    zn_World->HistoryOps()->Undo(Model());
-    shells = cmdkit::Shells(Model());
-    EXPECT_EQ(shells.size(), 3u);
-    int marked = 0;
-    for (znShell* s : shells)
-        marked += PairOf(s) == std::vector<int>{0, -1} ? 1 : 0;
-    EXPECT_EQ(marked, 2);
+    EXPECT_EQ(miMCmdUndo::CanUndo(), 0);
+    cmdsteps::Undo();
+    EXPECT_EQ(cmdkit::Shells(Model()).size(), 5u);
+    EXPECT_EQ(cmdsteps::PairFaults(*Model()), "");
+}
+
+// The vertex positions of every shell, sorted, with the shell and face counts: alike for
+// a model and the model its file reads back as, whatever ids the read gives.
+std::string ShapeOf(const znModel& model) {
+    std::vector<std::string> rows;
+    int shells = 0, faces = 0;
+    for (znShell* s = model.FirstShell(); s != nullptr; s = s->Next()) {
+        ++shells;
+        for (znVertex* v = s->VertexRing(); v != nullptr; v = v->Next()) {
+            char row[96];
+            const znVector& p = v->Position();
+            std::snprintf(row, sizeof row, "%.9f %.9f %.9f\n", p[0], p[1], p[2]);
+            rows.emplace_back(row);
+        }
+        for (znFace* f = s->FaceRing(); f != nullptr; f = f->Next())
+            ++faces;
+    }
+    std::sort(rows.begin(), rows.end());
+    std::string text = std::to_string(shells) + " shells, " + std::to_string(faces) + " faces\n";
+    for (const std::string& row : rows)
+        text += row;
+    return text;
+}
+
+// A prism made, rounded and one of its faces divided, saved and opened again: the first
+// Undo takes off no more than the last edit. A file as Save writes it holds the model
+// alone, and the history starts at the model read with its partner; a file that holds the
+// steps that made it undoes them one by one, the division first, and every state on the
+// way has its partner as the session that made it had.
+TEST_F(FileCommandTest, UndoAfterOpenTakesOffTheFilesStepsOnlyLastFirst) {
+    std::vector<std::string> made{ShapeOf(*Model())};
+    hcMCmdPrimitive prism;
+    ASSERT_EQ(
+        cmdsteps::RunWith(prism, std::nullopt, [](hcMCmdPrimitive& c) { c.SetParams(2.0, 4); }),
+        0);
+    made.push_back(ShapeOf(*Model()));
+    znShell* polygon = cmdkit::Shells(Model()).front();
+    ASSERT_EQ(cmdsteps::Run<hcMCmdRoundShell>(ktElemList{polygon}), 0);
+    ASSERT_EQ(cmdkit::Shells(Model()).size(), 2u);
+    made.push_back(ShapeOf(*Model()));
+    hcMCmdDivideFace divide;
+    ASSERT_EQ(cmdsteps::RunWith(divide, ktElemList{polygon->FaceRing()},
+                                [](hcMCmdDivideFace& c) { c.SetMode(2); }),
+              0);
+    made.push_back(ShapeOf(*Model()));
+    ASSERT_NE(made[3], made[2]);
+
+    struct Case {
+        const char* name;
+        std::string path;
+        // The shapes Open and each Undo after it give, from the last edit back.
+        std::vector<std::string> undone;
+    };
+    const Case cases[] = {
+        {"as Save writes it", dir_.File("h.dmd"), {made[3]}},
+        {"with the steps that made it", dir_.File("steps.dmd"),
+         {made[3], made[2], made[1], made[0]}},
+    };
+    ASSERT_EQ(Save(cases[0].path), 0);
+    zn_World->Euler()->SaveModel(Model(), cases[1].path.c_str(), 0, 1, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(Open(c.path.c_str()), 0);
+        EXPECT_EQ(ShapeOf(*Model()), c.undone[0]);
+        for (std::size_t i = 1; i <= c.undone.size(); ++i) {
+            SCOPED_TRACE("Undo " + std::to_string(i));
+            const bool more = i < c.undone.size();
+            EXPECT_EQ(miMCmdUndo::CanUndo(), more ? 1 : 0);
+            cmdsteps::Undo();
+            EXPECT_EQ(ShapeOf(*Model()), c.undone[more ? i : i - 1]);
+            EXPECT_EQ(cmdsteps::PairFaults(*Model()), "");
+        }
+    }
 }
 
 TEST_F(FileCommandTest, InsertReadsIntoTheCurrentModel) {
