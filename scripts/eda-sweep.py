@@ -243,10 +243,15 @@ def faults(rows, exact, closed):
     for name, r in rows.items():
         ok = r["result"] == "ok"
         e = exact.get(name)
-        if ok and e and e["openings"] != "-" and int(e["pieces"]) > 0 and \
-                int(r["openings"]) > int(e["openings"]):
-            a.append("%s\t%s openings, %s by exact position" % (name, r["openings"], e["openings"]))
         pieces = pieces_of(name, closed)
+        if e and e["openings"] != "-" and int(e["pieces"]) > 0:
+            bound = int(e["openings"])
+        else:
+            # A model that closes by exact position has no opening by it, whether or not
+            # the tool's table has come so far.
+            bound = 0 if pieces is not None else None
+        if ok and bound is not None and int(r["openings"]) > bound:
+            a.append("%s\t%s openings, %d by exact position" % (name, r["openings"], bound))
         if pieces is not None and not opens_closed(r, pieces):
             got = "%s, %s shells, %s openings" % (r["result"], r["shells"], r["openings"])
             b.append("%s\t%s for %d pieces" % (name, got, pieces))
@@ -271,7 +276,8 @@ def compare(paths, exact_path):
                 changed.append("%s\t%s -> %s" % (name, " ".join(x[k] for k in keys),
                                                  " ".join(y[k] for k in keys)))
         print("## %d files differ (result shells openings vertices, before -> after)" % len(changed))
-        print("\n".join(changed))
+        if changed:
+            print("\n".join(changed))
     for path, rows in zip(paths, tables):
         a, b, c = faults(rows, exact, closed)
         print("\n# %s: %d files; (a) %d, (b) %d, (c) %d" % (path, len(rows), len(a), len(b), len(c)))
@@ -279,7 +285,8 @@ def compare(paths, exact_path):
                              ("(b) closed by exact position, not opened closed with one shell a piece", b),
                              ("(c) not opened", c)):
             print("## %s: %d" % (title, len(lines)))
-            print("\n".join(sorted(lines)))
+            if lines:
+                print("\n".join(sorted(lines)))
     if not exact:
         print("\n(no exact-boundary table at %s: (a) not checked)" % exact_path, file=sys.stderr)
 
