@@ -157,7 +157,7 @@ def opens_closed(row, pieces):
     return row["result"] == "ok" and row["openings"] == "0" and row["shells"] == str(pieces)
 
 
-def exact_one(name, path, timeout, tool):
+def exact_one(name, path, timeout, tool, python):
     row = dict.fromkeys(EXACT_COLUMNS, "-")
     row["file"] = name
     start = time.monotonic()
@@ -170,7 +170,7 @@ def exact_one(name, path, timeout, tool):
             fd, scratch = tempfile.mkstemp(prefix="zn", suffix=".wrl")
             with os.fdopen(fd, "wb") as out, gzip.open(path, "rb") as src:
                 out.write(src.read())
-        status, out, err = run_limited([sys.executable, tool, "loops", scratch or path], timeout)
+        status, out, err = run_limited([python, tool, "loops", scratch or path], timeout)
     except (OSError, EOFError, gzip.BadGzipFile) as e:
         status, out, err = 1, "", str(e)
     finally:
@@ -299,6 +299,10 @@ def main():
     parser.add_argument("--compare", action="store_true", help="compare sweeps")
     parser.add_argument("--exact-table", default=EXACT, help="exact-boundary's table for --compare")
     parser.add_argument("--exact-tool", default=EXACT_TOOL)
+    # The tool spends its time in plain Python loops: pypy3 gives the same table in about a
+    # quarter of the time on the larger models.
+    parser.add_argument("--exact-python", default=sys.executable,
+                        help="the interpreter that runs exact-boundary.py (e.g. pypy3)")
     parser.add_argument("--repo", default=REPO, help="the checkout whose tests/ are swept")
     parser.add_argument("--only", default="", help="only the files whose name holds this")
     parser.add_argument("-j", "--jobs", type=int, default=3)
@@ -319,7 +323,7 @@ def main():
         closed = closed_pieces()
         todo = sorted(todo, key=lambda t: pieces_of(t[0], closed) is not None)
         sweep(todo, args.paths[0], EXACT_COLUMNS,
-              lambda n, p: exact_one(n, p, timeout, args.exact_tool), args.jobs)
+              lambda n, p: exact_one(n, p, timeout, args.exact_tool, args.exact_python), args.jobs)
         return 0
     if len(args.paths) != 2:
         parser.error("a sweep takes ZN_HOSTILE_READ and OUT.tsv")
