@@ -247,8 +247,9 @@ def faults(rows, exact, closed):
         if e and e["openings"] != "-" and int(e["pieces"]) > 0:
             bound = int(e["openings"])
         else:
-            # A model that closes by exact position has no opening by it, whether or not
-            # the tool's table has come so far.
+            # Where the tool's table has not come so far, a model whose sides each run twice
+            # by position is taken to have no opening. The tool also splits sides at corners
+            # lying on them, and finds an opening or three in 6 of the 5,743 such models.
             bound = 0 if pieces is not None else None
         if ok and bound is not None and int(r["openings"]) > bound:
             a.append("%s\t%s openings, %d by exact position" % (name, r["openings"], bound))
