@@ -232,6 +232,7 @@ def sweep(todo, out_path, columns, work, jobs):
         f.write("\t".join(columns) + "\n")
         for r in rows:
             f.write("\t".join(r[c] for c in columns) + "\n")
+    os.chmod(tmp, 0o644)  # mkstemp's file is the owner's alone; the table is for everyone
     os.replace(tmp, out_path)
     print("%d files run in %.0f s (wall)" % (len(left), time.monotonic() - start), file=sys.stderr)
 
