@@ -12,7 +12,7 @@
 // document, or Insert into a new model with a history as one undo step. The command
 // tells the format by the file's name and reports a refusal as its status, and the
 // shells, faces and vertices of the model read and the note of the read are printed, or
-// the reason of a refusal.
+// the reason of a refusal; then the boundary loops over all shells.
 // With SAVED, the model read is then written there through the write command, as Save As
 // does (the format by that name): how the exports that are read back come about; a refused
 // save is printed with its status and its reason, as the window's box shows it. The
@@ -80,9 +80,11 @@ znVector LoopArea(const znLoop* loop) {
 
 // What the current model holds, as a user would count it after an Open: the openings are
 // the faces without a surface, and a face shell whose faces with a surface have no area
-// between them draws nothing.
+// between them draws nothing. The boundary loops are the loops of those faces, over all
+// shells: an opening left with several boundaries counts once for each.
 void PrintModel() {
     long shells = 0, faces = 0, vertices = 0, edges = 0, openings = 0, triangles = 0, flat = 0;
+    long boundaries = 0;
     for (znShell* s = zn_World->CurrentModel()->FirstShell(); s != nullptr; s = s->Next()) {
         ++shells;
         double area = 0.0;
@@ -91,6 +93,8 @@ void PrintModel() {
             ++faces;
             if (f->Surface() == nullptr) {
                 ++openings;
+                for (const znLoop* l = f->LoopRing(); l != nullptr; l = l->Next())
+                    if (l->FirstHalfEdge() != nullptr) ++boundaries;
                 continue;
             }
             surfaces = true;
@@ -118,6 +122,7 @@ void PrintModel() {
     std::printf("model: %ld shells, %ld faces, %ld vertices, %ld edges, %ld openings, "
                 "%ld triangles, %ld shells without area\n",
                 shells, faces, vertices, edges, openings, triangles, flat);
+    std::printf("boundary loops: %ld\n", boundaries);
 }
 
 // The read through the command, in a system as start-up makes it.
