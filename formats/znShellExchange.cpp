@@ -424,25 +424,46 @@ int SplitAmbiguousEdges(znShell* shell, const char* markName, bool pairs) {
     std::vector<Met> met;
     std::unordered_set<const znEdge*> seen;
     // Where each loop starts, as its first corner and the corner after it: a split may
-    // move a loop's first half-edge onto the vertex it made, which a reader takes away.
+    // move a loop's first half-edge onto the vertex it made, which a reader takes away. A
+    // loop that passes from the one to the other more than once (over two edges of a pair
+    // this very split tells apart) keeps its corners from the start on as well, by which
+    // its start is told from the other passes: found by the pair alone, the loop would
+    // start at whichever pass its ring now meets first, and every save would start it at
+    // the other.
     struct Start {
         znLoop* loop;
         const znVertex* from;
         const znVertex* to;
+        std::size_t corner = 0;  // its corners in corners from there, where it keeps them
+        std::size_t count = 0;
     };
     std::vector<Start> starts;
+    std::vector<const znVertex*> corners;
     for (znFace* face = shell->FaceRing(); face != nullptr; face = face->Next()) {
         ForEachLoop(face, [&](const znLoop* loop) {
             const znHalfEdge* first = loop->FirstHalfEdge();
             if (first != nullptr && first->Next() != nullptr)
-                starts.push_back({const_cast<znLoop*>(loop), first->Vertex(), first->Next()->Vertex()});
+                starts.push_back({const_cast<znLoop*>(loop), first->Vertex(), first->Next()->Vertex(), 0, 0});
+            int passes = 0;
             const znHalfEdge* h = first;
             while (h != nullptr) {
                 znEdge* e = h->Edge();
                 if (e != nullptr && seen.insert(e).second)
                     met.push_back({e, h == e->FirstHalfEdge() ? 0.0 : 1.0});
+                if (h->Next() != nullptr && h->Vertex() == first->Vertex() &&
+                    h->Next()->Vertex() == first->Next()->Vertex())
+                    ++passes;
                 h = h->Next();
                 if (h == first) break;
+            }
+            if (passes > 1) {
+                starts.back().corner = corners.size();
+                h = first;
+                do {
+                    corners.push_back(h->Vertex());
+                    h = h->Next();
+                } while (h != nullptr && h != first);
+                starts.back().count = corners.size() - starts.back().corner;
             }
         });
     }
@@ -484,12 +505,28 @@ int SplitAmbiguousEdges(znShell* shell, const char* markName, bool pairs) {
     for (const Start& start : starts) {
         if (inserted == 0) break;
         znHalfEdge* first = start.loop->FirstHalfEdge();
+        // The corners of the loop from h on, the vertices made here passed over, are the
+        // corners it had from its start.
+        const auto runsAsBefore = [&](const znHalfEdge* h) {
+            const znHalfEdge* at = h;
+            for (std::size_t k = start.corner; k < start.corner + start.count; ++k) {
+                const znVertex* corner = corners[k];
+                while (at->Vertex() != corner && at->Vertex()->GetAttr(markName)) {
+                    at = at->Next();
+                    if (at == h) return false;
+                }
+                if (at->Vertex() != corner) return false;
+                at = at->Next();
+            }
+            return true;
+        };
         znHalfEdge* h = first;
         do {
             const znHalfEdge* next = h->Next();
             while (next != h && next->Vertex()->GetAttr(markName) && next->Vertex() != start.to)
                 next = next->Next();
-            if (h->Vertex() == start.from && next->Vertex() == start.to) {
+            if (h->Vertex() == start.from && next->Vertex() == start.to &&
+                (start.count == 0 || runsAsBefore(h))) {
                 if (h != first) zn_World->Basic()->Mrkhflp(h);
                 break;
             }

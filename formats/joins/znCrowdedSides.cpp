@@ -41,7 +41,12 @@ constexpr double kMostReach = 0.5 * 3.14159265358979323846 / 180.0;
 
 // Faces at one angle round the side are met in the order of where they lie, so that the
 // pairing does not hang on the order a file lists them in, and copies of one face (which
-// lie alike) in the order of the file. Those running down are met in the opposite order to
+// lie alike) in the order of the file. Where they lie is told in the side's own terms,
+// the reach of a face's centre from the side's line, then how far along the side from
+// its middle, and only then by its coordinates: a turn of their group, as a save writes
+// it, turns the coordinates' order (a turn about y by half a circle reverses it along x
+// and z), and faces lying on one another in one plane met in the other order paired
+// otherwise, so that a shell read again from its save came back in pieces. Those running down are met in the opposite order to
 // those running up: faces at one angle lie on one another in layers, and a layer that a
 // face running up meets first on its side of the stack is the one a face running down
 // meets last. A sheet of copies, each running one side of the stack up and the other down,
@@ -50,12 +55,14 @@ constexpr double kMostReach = 0.5 * 3.14159265358979323846 / 180.0;
 struct Round {
     double angle;
     int down;  // 0 for a face running up, 1 for one running down
+    double reach, along;  // of the centre: from the side's line, and from its middle along it
     double x, y, z;
     std::size_t side;
     bool operator<(const Round& o) const {
         if (angle != o.angle || down != o.down) return std::tie(angle, down) < std::tie(o.angle, o.down);
-        if (down != 0) return std::tie(o.x, o.y, o.z, o.side) < std::tie(x, y, z, side);
-        return std::tie(x, y, z, side) < std::tie(o.x, o.y, o.z, o.side);
+        if (down != 0)
+            return std::tie(o.reach, o.along, o.x, o.y, o.z, o.side) < std::tie(reach, along, x, y, z, side);
+        return std::tie(reach, along, x, y, z, side) < std::tie(o.reach, o.along, o.x, o.y, o.z, o.side);
     }
 };
 
@@ -134,8 +141,9 @@ std::vector<std::pair<std::size_t, std::size_t>> PairRoundSide(const znVector& l
             folds.push_back(i);
             continue;
         }
-        order.push_back({std::atan2(b, a), side.up ? 0 : 1, side.centre[0], side.centre[1],
-                         side.centre[2], i});
+        const double along = std::fabs((off * axis) / length2 - 0.5) * length;
+        order.push_back({std::atan2(b, a), side.up ? 0 : 1, distance, along, side.centre[0],
+                         side.centre[1], side.centre[2], i});
         // How far rounding to floats may move the centre round the side: a float's step
         // along each axis at the face's own corners (never more than the tolerance, as the
         // joins take it), taken at right angles to the side and to the way the face lies;

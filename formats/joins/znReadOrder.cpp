@@ -371,6 +371,51 @@ std::vector<char> KeptPoints(const znArray<znPoint*>& points, const std::vector<
     return keeps;
 }
 
+// Where the loop of the run from begin passes from the start's first position to its
+// second more than once, the positions after them up to the first that the other passes
+// do not share, appended to tails and named in the start; a loop that passes there but
+// once (almost every loop) takes none. The kept corners are gathered in corners, whose
+// room is kept from run to run.
+void TailOfRun(const znArray<int>& runs, int begin, const znArray<znPoint*>& points,
+               const std::vector<char>& keeps, std::vector<znVector>& corners, LoopStart& start,
+               std::vector<znVector>& tails) {
+    if (start.face == 0) return;
+    corners.clear();
+    for (int i = begin; i < runs.Size() && runs[i] >= 0; ++i) {
+        const int index = runs[i];
+        if (index >= points.Size() || keeps[static_cast<std::size_t>(index)] == 0 ||
+            points[index] == nullptr)
+            continue;
+        corners.push_back(points[index]->Position());
+    }
+    const std::size_t n = corners.size();
+    if (n < 3 || !SamePosition(corners[0], start.first) || !SamePosition(corners[1], start.second))
+        return;
+    thread_local std::vector<std::size_t> others;
+    others.clear();
+    for (std::size_t r = 1; r < n; ++r) {
+        if (SamePosition(corners[r], corners[0]) && SamePosition(corners[(r + 1) % n], corners[1]))
+            others.push_back(r);
+    }
+    if (others.empty()) return;
+    const std::size_t from = tails.size();
+    std::size_t length = 2;
+    for (; length < n && !others.empty(); ++length) {
+        tails.push_back(corners[length]);
+        std::erase_if(others, [&](std::size_t r) {
+            return !SamePosition(corners[(r + length) % n], corners[length]);
+        });
+    }
+    // A loop that runs round the same positions over and over: no corner tells its passes
+    // apart, and any of them starts it alike.
+    if (!others.empty()) {
+        tails.resize(from);
+        return;
+    }
+    start.tail = static_cast<int>(from);
+    start.tailSize = static_cast<int>(tails.size() - from);
+}
+
 ShellOrder StartsOfRuns(const znArray<int>& runs, const znArray<znPoint*>& points,
                         const std::vector<char>& keeps) {
     ShellOrder order;
@@ -378,9 +423,12 @@ ShellOrder StartsOfRuns(const znArray<int>& runs, const znArray<znPoint*>& point
     for (int i = 0; i < runs.Size(); ++i)
         loops += runs[i] >= 0 && (i == 0 || runs[i - 1] < 0) ? 1 : 0;
     order.starts.reserve(loops);
+    std::vector<znVector> corners;
     for (int i = 0; i < runs.Size(); ++i) {
-        if (runs[i] >= 0 && (i == 0 || runs[i - 1] < 0))
+        if (runs[i] >= 0 && (i == 0 || runs[i - 1] < 0)) {
             order.starts.push_back(StartOfRun(runs, i, points, &keeps));
+            TailOfRun(runs, i, points, keeps, corners, order.starts.back(), order.tails);
+        }
     }
     return order;
 }
@@ -470,7 +518,7 @@ namespace {
 // corners looked up by position where there are several starts: a face of many holes is
 // not walked once for every hole.
 void StartLoops(znFace& face, const LoopStart* const* wanted, std::size_t count,
-                std::vector<znLoop*>& loops) {
+                const std::vector<znVector>& tails, std::vector<znLoop*>& loops) {
     loops.assign(count, nullptr);
     std::multimap<Key, std::size_t> byFirst;
     if (count > 1) {
@@ -484,8 +532,21 @@ void StartLoops(znFace& face, const LoopStart* const* wanted, std::size_t count,
         do {
             if (h == nullptr || h->Next() == nullptr) break;
             const znVector& p = h->Vertex()->Position();
+            // The corners after the second, where the loop passes from the first to the
+            // second more than once.
+            const auto tailFits = [&](const LoopStart& start) {
+                const znHalfEdge* at = h->Next();
+                for (int t = 0; t < start.tailSize; ++t) {
+                    at = at->Next();
+                    if (at == nullptr ||
+                        !SamePosition(at->Vertex()->Position(), tails[static_cast<std::size_t>(start.tail + t)]))
+                        return false;
+                }
+                return true;
+            };
             const auto take = [&](std::size_t k) {
-                if (loops[k] != nullptr || !SamePosition(h->Next()->Vertex()->Position(), wanted[k]->second))
+                if (loops[k] != nullptr || !SamePosition(h->Next()->Vertex()->Position(), wanted[k]->second) ||
+                    !tailFits(*wanted[k]))
                     return;
                 loops[k] = loop;
                 started = true;
@@ -523,7 +584,7 @@ void ShellOrder::Mark(znModel& model) const {
             wanted.clear();
             for (std::size_t k = i; k < end; ++k)
                 wanted.push_back(&starts[k]);
-            StartLoops(*face, wanted.data(), wanted.size(), loops);
+            StartLoops(*face, wanted.data(), wanted.size(), tails, loops);
             if (loops.size() > 1) TurnLoops(*face, loops);
             if (face->Shell() != nullptr) faces.push_back(face);
         }

@@ -75,6 +75,12 @@ void TurnToFirstMade(znModel& model);
 // steps, a position stays).
 struct LoopStart {
     int face = 0;
+    // Where a loop passes from its first corner's position to its second's more than once
+    // (two edges between one pair of vertices, a face of copies of one outline), the
+    // positions of the corners after the second that tell its start from the other
+    // passes: tailSize of them from tail in its ShellOrder's tails; none for most loops.
+    int tail = 0;
+    int tailSize = 0;
     znVector first;
     znVector second;
 };
@@ -93,6 +99,7 @@ LoopStart StartOfRun(const znArray<int>& runs, int position, const znArray<znPoi
 // of the points, and the edges it lists, in their order (each by id).
 struct ShellOrder {
     std::vector<LoopStart> starts;
+    std::vector<znVector> tails;
     std::vector<int> vertices;
     std::vector<int> edges;
 

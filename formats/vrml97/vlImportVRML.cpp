@@ -181,6 +181,7 @@ class Importer {
           shiftJis_(partition.GetEncoding() == YsEncoding::kShiftJis) {}
 
     void ImportRoots(VlPartition& partition) {
+        const znExchange::ShellHead before = znExchange::NoteShellHead(*model_);
         Level level;
         for (int i = 0; i < partition.GetNodeCount(); ++i) {
             VlNode* node = partition.GetNode(i);
@@ -192,6 +193,7 @@ class Importer {
             }
         }
         Merge(level);
+        znExchange::HeadOnLastMade(*model_, before);
         // A file whose every face the joins took gives an empty model, which no one
         // would take for a read that worked.
         if (facesRead_ > 0 && facesJoinedAway_ == facesRead_) {
@@ -620,6 +622,7 @@ class Importer {
     // model is built. Going all at once, they leave the memory they held in one piece, for
     // the system to take back.
     znArray<znShell*> ImportShapes(VlGroup& grouping, bool once) {
+        const znExchange::ShellHead before = znExchange::NoteShellHead(*model_);
         Level level;
         int shapes = 0;
         for (int i = 0; i < grouping.children.GetCount(); ++i) {
@@ -632,7 +635,9 @@ class Importer {
             grouping.children.ReleaseNodes();
             if (shapes >= kShapesGivingBack) ::malloc_trim(0);
         }
-        return Merge(level);
+        znArray<znShell*> shells = Merge(level);
+        znExchange::HeadOnLastMade(*model_, before);
+        return shells;
     }
 
     // The group of a grouping node, with its user id and, for a Transform, its matrix,
