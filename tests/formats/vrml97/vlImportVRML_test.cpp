@@ -1641,6 +1641,21 @@ TEST_F(VrmlTest, ACornerGoesIntoASideByTheRoundingOfItsNumbersOrByAFaceWideEnoug
         EXPECT_EQ(OpensAs(File("under.wrl"), scene(row.height, row.below), made_), row.counts) << row.what;
 }
 
+// A corner the file puts on one side that lies a float's step off another side leaving the
+// same place at a hair's angle (at y = 1.5, where a step is 1.2e-7) goes into the side it
+// lies on, which closes the two faces there, and not into the other as well: set into
+// both, the third face would take a corner on its straight side for nothing.
+TEST_F(VrmlTest, ACornerGoesIntoTheNearestOfTheSidesItLiesOn) {
+    const std::string scene =
+        "Shape { geometry IndexedFaceSet { solid FALSE coord Coordinate { point [ 0 1.5 0, 2 1.5 0, 1 0.5 0 ] } "
+        "coordIndex [ 0 1 2 -1 ] } }\n"
+        "Shape { geometry IndexedFaceSet { solid FALSE coord Coordinate { point [ 2 1.5 0, 1 1.5 0, 0 1.5 0, 1 2.5 0 ] } "
+        "coordIndex [ 0 1 2 3 -1 ] } }\n"
+        "Shape { geometry IndexedFaceSet { solid FALSE coord Coordinate { point [ 0 1.5 0, 2 1.5000002 0, 2 2 0 ] } "
+        "coordIndex [ 0 1 2 -1 ] } }\n";
+    EXPECT_EQ(OpensAs(File("fan.wrl"), scene, made_), "2 shells 5 faces 8 vertices 9 edges 2 holes");
+}
+
 // Three prisms round one side along x, each a Shape: a quarter from 0 to 90 degrees round
 // the side, a blade 0.2 degrees thick at 100, and a third body from 100.3 to 150; turned
 // about the side by quarter turns, which change the order the faces' centres come in, at
