@@ -40,8 +40,10 @@
 #include <cstdint>
 #include <map>
 #include <numeric>
+#include <span>
 #include <tuple>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "znBoxTree.h"
@@ -325,16 +327,43 @@ class SidesByCell {
         return true;
     }
     std::size_t Everywhere() const { return everywhereCount_; }
+    // The sides put in groups (group[side], none negative), so that a look may pass over
+    // those of some groups at once: the tree made again with each node marked by the one
+    // group of all its sides, where they have one.
+    void Group(std::vector<Index> group) {
+        group_ = std::move(group);
+        std::vector<std::uint32_t> sides(lows_.size());
+        std::iota(sides.begin(), sides.end(), std::uint32_t{0});
+        tree_.Build(
+            std::move(sides), lows_, highs_,
+            [&](Node& node, std::span<const std::uint32_t> boxes) {
+                node.group = group_[boxes.front()];
+                for (const std::uint32_t s : boxes) {
+                    if (group_[s] != node.group) node.group = -1;
+                }
+            },
+            [](const Node&, double, std::uint32_t*, std::uint32_t*, std::uint32_t*) {
+                return false;
+            });
+    }
     // Calls fn(side) for the sides filed under the cell of p (and under cells whose keys
     // hash alike, which fn turns down as not near) and those filed everywhere, but for
-    // those whose boxes lie beyond p, which fn would turn down too; false for a position
-    // too far out to number its cell.
+    // those whose boxes lie beyond p, which fn would turn down too, and those of the groups
+    // that pass(group) says fn turns down; false for a position too far out to number its
+    // cell. The sides met come in the order of their numbers, those filed everywhere last.
     template <class Fn>
     bool ForEachNear(const znVector& p, Fn&& fn) const {
+        return ForEachNear(p, std::forward<Fn>(fn), [](Index) { return false; });
+    }
+    template <class Fn, class Pass>
+    bool ForEachNear(const znVector& p, Fn&& fn, Pass&& pass) const {
         std::int64_t cell[3];
         if (!grid_.CellOf(p, cell)) return false;
         met_.clear();
-        tree_.ForEachMeeting(p, margin_, lows_, highs_, [&](std::uint32_t s) {
+        const auto enter = [&](const Node& node) { return node.group < 0 || !pass(node.group); };
+        tree_.Walk(p, margin_, enter, [&](std::uint32_t s) {
+            if (znBoxTree<Node>::Outside(p, margin_, lows_[s], highs_[s])) return;
+            if (!group_.empty() && pass(group_[s])) return;
             if (everywhere_[s] != 0) {
                 met_.push_back(kEverywhere | s);
                 return;
@@ -360,6 +389,11 @@ class SidesByCell {
   private:
     static constexpr std::int64_t kMostCells = 64;
     static constexpr std::uint64_t kEverywhere = std::uint64_t{1} << 32;
+
+    // A node of the tree, with the one group of its sides, or -1.
+    struct Node : znBoxTreeNode {
+        Index group = -1;
+    };
 
     bool Cells(const znVector& low, const znVector& high, std::int64_t lo[3], std::int64_t hi[3]) const {
         return grid_.CellOf(low, lo) && grid_.CellOf(high, hi);
@@ -387,7 +421,8 @@ class SidesByCell {
 
     Grid grid_{1.0};
     std::vector<znVector> lows_, highs_;  // per side
-    znBoxTree<> tree_;
+    znBoxTree<Node> tree_;
+    std::vector<Index> group_;  // per side, where grouped
     double margin_ = 0.0;
     std::vector<char> everywhere_;  // per side
     std::size_t everywhereCount_ = 0;
@@ -746,6 +781,10 @@ std::vector<Index> Heaps(const Layout& l, const Gathered& g, double tolerance) {
         }
         return false;
     };
+    // Per run of one cell's faces in filed (by its first), a face whose heap, once a look
+    // found so, held every face of the run: copies of one face on one place fill one cell,
+    // and each of them went through all the others for what the first had joined.
+    std::vector<Index> runHeap(filed.size(), -1);
     for (const auto& [key, f] : filed) {
         (void)key;
         std::int64_t cell[3];
@@ -755,11 +794,18 @@ std::vector<Index> Heaps(const Layout& l, const Gathered& g, double tolerance) {
             for (std::int64_t y = cell[1]; y <= cell[1] + 1; ++y)
                 for (std::int64_t z = cell[2]; z <= cell[2] + 1; ++z) {
                     const std::uint64_t k = HashOf(Grid::Key(x, y, z));
-                    for (auto it = std::lower_bound(filed.begin(), filed.end(), std::pair<std::uint64_t, Index>(k, -1));
-                         it != filed.end() && it->first == k; ++it) {
+                    const auto run =
+                        std::lower_bound(filed.begin(), filed.end(), std::pair<std::uint64_t, Index>(k, -1));
+                    if (run == filed.end() || run->first != k) continue;
+                    Index& whole = runHeap[static_cast<std::size_t>(run - filed.begin())];
+                    if (whole >= 0 && heaps.Find(whole) == heaps.Find(f)) continue;
+                    bool all = true;
+                    for (auto it = run; it != filed.end() && it->first == k; ++it) {
                         if (it->second != f && heaps.Find(it->second) != heaps.Find(f) && copies(f, it->second))
                             heaps.Join(f, it->second);
+                        all = all && heaps.Find(it->second) == heaps.Find(f);
                     }
+                    if (all) whole = f;
                 }
     }
     std::vector<Index> heapOf(static_cast<std::size_t>(l.faces));
@@ -1330,10 +1376,62 @@ Junctions LookForJunctions(const Layout& l, const Gathered& g, UnionFind& roots,
         const auto [it, made] = nearSide.try_emplace({side.face, v}, Nearest{s, t, distance});
         if (!made && distance < it->second.distance) it->second = Nearest{s, t, distance};
     };
+    // Where many ends sit on one place among many sides (copies of a face on one place, a
+    // walk of copies each a little beside the next), each end met every side there, and
+    // all of them but a few are of its own heap, which it is never set into: a read of
+    // 10,000 near copies spent 98 s here. Once more than a few ends have each met many
+    // sides with an end beside them (within their reach, as the corners of copies lie),
+    // the heaps are found and the sides' tree marks its runs of one heap, and a look
+    // passes over the runs of the heaps of the end's faces at once; the other sides it
+    // meets, in order, as before. The long sides that a book's spine and the tips of its
+    // pages near the axes meet have no end beside them, nor do most of any level's (a
+    // reach is at most a share of the sides at it), and a seam a hair wide has a side or
+    // two beside each end: the heaps and the tree made again would cost a book of 100,000
+    // pages an eighth more.
+    constexpr std::size_t kMany = 8, kFew = 8;
+    std::size_t crowded = 0;  // ends that met many sides beside them
+    bool byHeap = false;
+    const auto Beside = [&](Index v, Index w) {
+        const double r = l.reach[static_cast<std::size_t>(v)];
+        const znVector& p = at(v);
+        const znVector& q = at(w);
+        return w != v && std::fabs(p[0] - q[0]) <= r && std::fabs(p[1] - q[1]) <= r &&
+               std::fabs(p[2] - q[2]) <= r;
+    };
+    std::vector<Index> own;  // the heaps of the end's faces
+    const auto ownHeap = [&](Index heap) {
+        return std::find(own.begin(), own.end(), heap) != own.end();
+    };
     for (Index v = 0; v < static_cast<Index>(n); ++v) {
         if (isEnd[static_cast<std::size_t>(v)] == 0 || roots.Find(v) != v) continue;
         on.clear();
-        cells.ForEachNear(at(v), [&](Index i) { consider(v, unpaired[static_cast<std::size_t>(i)]); });
+        own.clear();
+        if (byHeap) {
+            const auto first = std::pair<Index, Index>(v, -1);
+            for (auto it = std::lower_bound(facesAt.begin(), facesAt.end(), first);
+                 it != facesAt.end() && it->first == v; ++it)
+                own.push_back(heapOf[static_cast<std::size_t>(it->second)]);
+        }
+        std::size_t beside = 0;
+        cells.ForEachNear(
+            at(v),
+            [&](Index i) {
+                const Index s = unpaired[static_cast<std::size_t>(i)];
+                const Side& side = l.sides[static_cast<std::size_t>(s)];
+                if (!byHeap && (Beside(v, side.a) || Beside(v, side.b))) ++beside;
+                consider(v, s);
+            },
+            ownHeap);
+        if (!byHeap && beside > kMany && ++crowded > kFew) {
+            if (heapOf.empty()) heapOf = Heaps(l, g, tolerance);
+            std::vector<Index> heapOfSide(unpaired.size());
+            for (std::size_t i = 0; i < unpaired.size(); ++i) {
+                const Side& side = l.sides[static_cast<std::size_t>(unpaired[i])];
+                heapOfSide[i] = heapOf[static_cast<std::size_t>(side.face)];
+            }
+            cells.Group(std::move(heapOfSide));
+            byHeap = true;
+        }
         // Of the sides the corner lies on, those nearest it, into every face along them:
         // where sides leave one place at a hair's angle, as the sides of a fan of needles
         // do, a corner on one lies within a float's step of the others for a while too.
