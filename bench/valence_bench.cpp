@@ -26,10 +26,12 @@
 // reads it: every copy's corners lie apart by the bits, but within the sewing's reach of
 // the other copies'. BM_WalkRead: the unit triangle N times in one IndexedFaceSet, copy k
 // moved by k * 10^-exponent along x: each copy within the sewing's reach of the next
-// thousandth / 10^-exponent, the first far from the last. BM_RoundedBookReopen and
-// BM_RoundedPrismsReopen: a book of N pages and N four-sided prisms on one place, each
-// shell rounded, written as Save As writes a VRML97 file and read again. The counts of the
-// model read are the label: they must not change with the code that reads them.
+// thousandth / 10^-exponent, the first far from the last; the walk also a million out
+// along y and z, where the rounding of its numbers is as wide as the tolerance.
+// BM_RoundedBookReopen and BM_RoundedPrismsReopen: a book of N pages and N four-sided
+// prisms on one place, each shell rounded, written as Save As writes a VRML97 file and
+// read again. The counts of the model read are the label: they must not change with the
+// code that reads them.
 //
 // These time the second of two reads in the kernel thread's processor time, in a heap the
 // first has grown: the kernel's own work. BM_WalkOpened, BM_NearCopiesOpened and
@@ -367,12 +369,16 @@ void BM_NearCopiesRead(benchmark::State& state) {
     RunRead(state, [spread](int n, const std::string& path) { return WriteNearCopies(n, spread, path); });
 }
 
-// The unit triangle n times in one face set, copy k moved by k * step along x.
-bool WriteWalk(int n, double step, const std::string& path) {
+// The unit triangle n times in one face set, copy k moved by k * step along x, the whole
+// walk moved away along y and z (along x, steps finer than a float's there would lay the
+// copies on one place).
+bool WriteWalk(int n, double step, const std::string& path, double away = 0.0) {
     std::string points, indices;
+    const std::string rest = " " + Number(away) + " " + Number(away) + ", ";
+    const std::string up = " " + Number(away + 1.0) + " " + Number(away) + ", ";
     for (int i = 0; i < n; ++i) {
         const double x = i * step;
-        points += Number(x) + " 0 0, " + Number(1.0 + x) + " 0 0, " + Number(x) + " 1 0, ";
+        points += Number(x) + rest + Number(1.0 + x) + rest + Number(x) + up;
         indices += std::to_string(3 * i) + " " + std::to_string(3 * i + 1) + " " +
                    std::to_string(3 * i + 2) + " -1 ";
     }
@@ -383,7 +389,9 @@ bool WriteWalk(int n, double step, const std::string& path) {
 
 void BM_WalkRead(benchmark::State& state) {
     const double step = std::pow(10.0, -static_cast<double>(state.range(1)));
-    RunRead(state, [step](int n, const std::string& path) { return WriteWalk(n, step, path); });
+    const auto out = static_cast<double>(state.range(2));
+    RunRead(state,
+            [step, out](int n, const std::string& path) { return WriteWalk(n, step, path, out); });
 }
 
 // A four-sided prism: a square of side 1 on z = 0 and its copy on z = 1, outward faces.
@@ -507,12 +515,12 @@ BENCHMARK(BM_BookRead)->Apply(OnePlaceSizes);
 BENCHMARK(BM_StackInOneSetRead)->Apply(OnePlaceSizes);
 BENCHMARK(BM_StackOfShapesRead)->Apply(OnePlaceSizes);
 
-// Near copies at two spreads, from sizes the quadratic read still ends at to 10,000; the
+// Near copies at two spreads, from sizes the quadratic read still ends at to 20,000; the
 // rounded shells on one place likewise, to 8,000: the file of 10,000 such shells holds more
 // groups than a read takes (two for each shell).
 static void NearSizes(benchmark::internal::Benchmark* b) {
     for (const int exponent : {7, 5}) {
-        for (const int n : {1250, 2500, 5000, 10000})
+        for (const int n : {1250, 2500, 5000, 10000, 20000})
             b->Args({n, exponent});
     }
     b->ArgNames({"copies", "spread 10^-"})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -528,13 +536,21 @@ static void RoundedSizes(benchmark::internal::Benchmark* b) {
         ->Unit(benchmark::kMillisecond);
 }
 
-// Walks at two steps, from sizes the quadratic read still ends at to four times 2,000.
+// Walks at two steps, from sizes the quadratic read still ends at to four times 2,000, at
+// the origin and a million out along y and z, where a float's step is 0.0625 and the
+// rounding of the coordinates reaches the tolerance.
 static void WalkSizes(benchmark::internal::Benchmark* b) {
-    for (const int exponent : {5, 4}) {
-        for (const int n : {500, 1000, 2000, 8000})
-            b->Args({n, exponent});
+    for (const int out : {0, 1000000}) {
+        for (const int exponent : {5, 4}) {
+            for (const int n : {500, 1000, 2000, 4000, 8000}) {
+                if (out == 0 || n >= 2000) b->Args({n, exponent, out});
+            }
+        }
     }
-    b->ArgNames({"copies", "step 10^-"})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+    b->ArgNames({"copies", "step 10^-", "out"})
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
 }
 // The opens in a program of their own: each at a size and four times it (the walks and
 // near copies at one step and spread, the largest of the rows above).

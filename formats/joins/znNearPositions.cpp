@@ -41,8 +41,10 @@
 #include <map>
 #include <numeric>
 #include <optional>
+#include <span>
 #include <tuple>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "znBoxTree.h"
@@ -330,16 +332,43 @@ class SidesByCell {
         return true;
     }
     std::size_t Everywhere() const { return everywhereCount_; }
+    // The sides put in groups (group[side], none negative), so that a look may pass over
+    // those of some groups at once: the tree made again with each node marked by the one
+    // group of all its sides, where they have one.
+    void Group(std::vector<Index> group) {
+        group_ = std::move(group);
+        std::vector<std::uint32_t> sides(lows_.size());
+        std::iota(sides.begin(), sides.end(), std::uint32_t{0});
+        tree_.Build(
+            std::move(sides), lows_, highs_,
+            [&](Node& node, std::span<const std::uint32_t> boxes) {
+                node.group = group_[boxes.front()];
+                for (const std::uint32_t s : boxes) {
+                    if (group_[s] != node.group) node.group = -1;
+                }
+            },
+            [](const Node&, double, std::uint32_t*, std::uint32_t*, std::uint32_t*) {
+                return false;
+            });
+    }
     // Calls fn(side) for the sides filed under the cell of p (and under cells whose keys
     // hash alike, which fn turns down as not near) and those filed everywhere, but for
-    // those whose boxes lie beyond p, which fn would turn down too; false for a position
-    // too far out to number its cell.
+    // those whose boxes lie beyond p, which fn would turn down too, and those of the groups
+    // that pass(group) says fn turns down; false for a position too far out to number its
+    // cell. The sides met come in the order of their numbers, those filed everywhere last.
     template <class Fn>
     bool ForEachNear(const znVector& p, Fn&& fn) const {
+        return ForEachNear(p, std::forward<Fn>(fn), [](Index) { return false; });
+    }
+    template <class Fn, class Pass>
+    bool ForEachNear(const znVector& p, Fn&& fn, Pass&& pass) const {
         std::int64_t cell[3];
         if (!grid_.CellOf(p, cell)) return false;
         met_.clear();
-        tree_.ForEachMeeting(p, margin_, lows_, highs_, [&](std::uint32_t s) {
+        const auto enter = [&](const Node& node) { return node.group < 0 || !pass(node.group); };
+        tree_.Walk(p, margin_, enter, [&](std::uint32_t s) {
+            if (znBoxTree<Node>::Outside(p, margin_, lows_[s], highs_[s])) return;
+            if (!group_.empty() && pass(group_[s])) return;
             if (everywhere_[s] != 0) {
                 met_.push_back(kEverywhere | s);
                 return;
@@ -365,6 +394,11 @@ class SidesByCell {
   private:
     static constexpr std::int64_t kMostCells = 64;
     static constexpr std::uint64_t kEverywhere = std::uint64_t{1} << 32;
+
+    // A node of the tree, with the one group of its sides, or -1.
+    struct Node : znBoxTreeNode {
+        Index group = -1;
+    };
 
     bool Cells(const znVector& low, const znVector& high, std::int64_t lo[3], std::int64_t hi[3]) const {
         return grid_.CellOf(low, lo) && grid_.CellOf(high, hi);
@@ -392,7 +426,8 @@ class SidesByCell {
 
     Grid grid_{1.0};
     std::vector<znVector> lows_, highs_;  // per side
-    znBoxTree<> tree_;
+    znBoxTree<Node> tree_;
+    std::vector<Index> group_;  // per side, where grouped
     double margin_ = 0.0;
     std::vector<char> everywhere_;  // per side
     std::size_t everywhereCount_ = 0;
@@ -752,6 +787,10 @@ std::vector<Index> Heaps(const Layout& l, const Gathered& g, double tolerance) {
     const auto copies = [&](Index f, Index h) {
         return CopyTurn(corners[static_cast<std::size_t>(f)], corners[static_cast<std::size_t>(h)], g, l.reach) >= 0;
     };
+    // Per run of one cell's faces in filed (by its first), a face whose heap, once a look
+    // found so, held every face of the run: copies of one face on one place fill one cell,
+    // and each of them went through all the others for what the first had joined.
+    std::vector<Index> runHeap(filed.size(), -1);
     for (const auto& [key, f] : filed) {
         (void)key;
         std::int64_t cell[3];
@@ -761,11 +800,18 @@ std::vector<Index> Heaps(const Layout& l, const Gathered& g, double tolerance) {
             for (std::int64_t y = cell[1]; y <= cell[1] + 1; ++y)
                 for (std::int64_t z = cell[2]; z <= cell[2] + 1; ++z) {
                     const std::uint64_t k = HashOf(Grid::Key(x, y, z));
-                    for (auto it = std::lower_bound(filed.begin(), filed.end(), std::pair<std::uint64_t, Index>(k, -1));
-                         it != filed.end() && it->first == k; ++it) {
+                    const auto run =
+                        std::lower_bound(filed.begin(), filed.end(), std::pair<std::uint64_t, Index>(k, -1));
+                    if (run == filed.end() || run->first != k) continue;
+                    Index& whole = runHeap[static_cast<std::size_t>(run - filed.begin())];
+                    if (whole >= 0 && heaps.Find(whole) == heaps.Find(f)) continue;
+                    bool all = true;
+                    for (auto it = run; it != filed.end() && it->first == k; ++it) {
                         if (it->second != f && heaps.Find(it->second) != heaps.Find(f) && copies(f, it->second))
                             heaps.Join(f, it->second);
+                        all = all && heaps.Find(it->second) == heaps.Find(f);
                     }
+                    if (all) whole = f;
                 }
     }
     std::vector<Index> heapOf(static_cast<std::size_t>(l.faces));
@@ -1195,20 +1241,51 @@ class CornersBySides {
     }
 
     // For every end whose position stands for itself, calls fn(v, s, foot) for every side s
-    // looked at near it, not of v's faces, along which v's foot falls, and then after(v).
+    // looked at near it, not of v's faces nor of their heaps, along which v's foot falls,
+    // and then after(v).
+    // Where many ends sit on one place among many sides (copies of a face on one place, a
+    // walk of copies each a little beside the next), each end met every side there, and
+    // all of them but a few are of its own heap, which it is never set into: a read of
+    // 10,000 near copies spent 98 s here. Once more than a few ends have each met many
+    // sides with an end beside them (within their reach, as the corners of copies lie),
+    // the heaps are found and the sides' tree marks its runs of one heap, and a look
+    // passes over the runs of the heaps of the end's faces at once; the other sides it
+    // meets, in order, as before. The long sides that a book's spine and the tips of its
+    // pages near the axes meet have no end beside them, nor do most of any level's (a
+    // reach is at most a share of the sides at it), and a seam a hair wide has a side or
+    // two beside each end: the heaps and the tree made again would cost a book of 100,000
+    // pages an eighth more.
     template <class Fn, class After>
     void ForEach(UnionFind& roots, Fn&& fn, After&& after) {
         if (!filed_) return;
+        constexpr std::size_t kMany = 8, kFew = 8;
+        std::size_t crowded = 0;  // ends that met many sides beside them
+        std::vector<Index> own;   // the heaps of the end's faces, once the tree has them
+        const auto ownHeap = [&](Index heap) { return std::find(own.begin(), own.end(), heap) != own.end(); };
         for (Index v = 0; v < static_cast<Index>(isEnd_.size()); ++v) {
             if (isEnd_[static_cast<std::size_t>(v)] == 0 || roots.Find(v) != v) continue;
-            cells_.ForEachNear(At(v), [&](Index i) {
-                const Index s = sides_[static_cast<std::size_t>(i)];
-                const Side& side = SideAt(s);
-                if (side.a == v || side.b == v || CornerOf(v, side.face)) return;
-                if (const std::optional<Foot> foot = FootOn(At(v), At(side.a), At(side.b)))
-                    fn(v, s, *foot);
-            });
+            const double reach = l_.reach[static_cast<std::size_t>(v)];
+            const auto beside = [&](Index w) { return w != v && Within(At(v), At(w), reach); };
+            own.clear();
+            if (byHeap_) {
+                for (auto it = std::lower_bound(facesAt_.begin(), facesAt_.end(), std::pair<Index, Index>(v, -1));
+                     it != facesAt_.end() && it->first == v; ++it)
+                    own.push_back(heapOf_[static_cast<std::size_t>(it->second)]);
+            }
+            std::size_t near = 0;
+            cells_.ForEachNear(
+                At(v),
+                [&](Index i) {
+                    const Index s = sides_[static_cast<std::size_t>(i)];
+                    const Side& side = SideAt(s);
+                    if (!byHeap_ && (beside(side.a) || beside(side.b))) ++near;
+                    if (side.a == v || side.b == v || CornerOf(v, side.face)) return;
+                    if (const std::optional<Foot> foot = FootOn(At(v), At(side.a), At(side.b)))
+                        fn(v, s, *foot);
+                },
+                ownHeap);
             after(v);
+            if (!byHeap_ && near > kMany && ++crowded > kFew) GroupByHeap();
         }
     }
 
@@ -1234,6 +1311,16 @@ class CornersBySides {
         return std::binary_search(facesAt_.begin(), facesAt_.end(), std::pair(v, face));
     }
 
+    // The sides' tree marked by the heaps of their faces: the looks pass over an end's own.
+    void GroupByHeap() {
+        if (heapOf_.empty()) heapOf_ = Heaps(l_, g_, tolerance_);
+        std::vector<Index> heapOfSide(sides_.size());
+        for (std::size_t i = 0; i < sides_.size(); ++i)
+            heapOfSide[i] = heapOf_[static_cast<std::size_t>(SideAt(sides_[i]).face)];
+        cells_.Group(std::move(heapOfSide));
+        byHeap_ = true;
+    }
+
     const Layout& l_;
     const Gathered& g_;
     double tolerance_;
@@ -1243,6 +1330,7 @@ class CornersBySides {
     bool filed_ = false;
     std::vector<std::pair<Index, Index>> facesAt_;  // each end with a face it is a corner of
     std::vector<Index> heapOf_;
+    bool byHeap_ = false;
 };
 
 // The rounding of a file's numbers along each axis where a corner and a side meet: a
