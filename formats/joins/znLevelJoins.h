@@ -114,8 +114,8 @@ struct JoinsAndSplits {
 //   lies on an unpaired side (while asFiled, before any join has moved a position, a side
 //   that an odd number of faces run; after, an open side) but for the rounding of their
 //   coordinates (a float's step along each axis, RoundingSteps, within the corner's reach
-//   below) and farther than that from the side's ends; of the sides it so lies on, it goes
-//   into the nearest, into every face that runs it;
+//   below) and farther than that and than its reach from the side's ends; of the sides it
+//   so lies on, it goes into the nearest, into every face that runs it;
 // - joins positions: the ends of every side no longer than the rounding of its
 //   coordinates (RoundingOf, with the tolerance) or than the kernel's distance tolerance;
 //   and the ends of open sides that lie near each other: the ends gather, in the order of

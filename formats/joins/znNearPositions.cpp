@@ -1289,7 +1289,11 @@ Junctions LookForJunctions(const Layout& l, const Gathered& g, UnionFind& roots,
         // the coordinates there along each axis, measured the way it lies off, as faces
         // without area are judged (a corner and the side's ends each rounded to the nearest
         // float lie so), within the corner's reach, and each part of the side longer than a
-        // side of rounding.
+        // side of rounding. Nor within its reach of the side's ends: there it is a copy of
+        // the end a little off, which the joins take, and it lies on the side's line only as
+        // it happens to lie off the end along it (a body whose points a file moves by 1e-5
+        // has corners 6e-6 from an end within a float's step of a side from there, and set
+        // in, each stayed a vertex of its own beside the end with a thin face between).
         znVector magnitude;
         for (int k = 0; k < 3; ++k)
             magnitude[k] = std::max({std::fabs(p[k]), std::fabs(a[k]), std::fabs(b[k])});
@@ -1300,7 +1304,8 @@ Junctions LookForJunctions(const Layout& l, const Gathered& g, UnionFind& roots,
         };
         const bool exact = off.Length2() <= std::fabs(off[0]) * steps[0] + std::fabs(off[1]) * steps[1] +
                                                 std::fabs(off[2]) * steps[2] &&
-                           within(p, foot) && longer(foot, a) && longer(foot, b);
+                           within(p, foot) && longer(foot, a) && longer(foot, b) && !within(foot, a) &&
+                           !within(foot, b);
         // Near it: no farther from it than the reach less the rounding of the coordinates
         // there (a float's step, at most a quarter of the reach), so that a gap as wide as
         // the tolerance, as files written at the tolerance's decimals give, is taken alike
