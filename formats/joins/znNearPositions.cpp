@@ -1352,6 +1352,77 @@ Junctions LookForJunctions(const Layout& l, const Gathered& g, UnionFind& roots,
                 onSide.try_emplace({l.sides[static_cast<std::size_t>(o.side)].face, v}, Nearest{o.side, o.t, o.distance});
         }
     }
+    // The tolerance closes what stays open; it never opens what the file closes. A corner
+    // set into a side pinches the side's opening there, and adds an opening to the model
+    // unless it joins two openings into one, or closes the part of the side beside it
+    // (between it and the next corner set in along the side, or the side's end): where an
+    // open side of its own runs that part, the crack zips from a place its two borders
+    // meet, and on from there through the parts that two sides' corners set in make alike
+    // (two borders whose corners lie each near the other's sides). A corner that does
+    // neither only parts an opening in two: the two borders of a narrow notch, a few sides
+    // each from the notch's tip, lie within the tolerance of each other, and a corner of
+    // one set into a side of the other parted the tip from the rest; a stretch zipped in
+    // the middle of a crack, its ends open on both sides, leaves two cracks. So a corner
+    // goes in only where it joins two openings or zips on from a meeting.
+    if (!nearSide.empty()) {
+        const auto runs = [&](Index v, Index w) {
+            const std::pair ends(std::min(v, w), std::max(v, w));
+            const auto it = std::lower_bound(openSides.begin(), openSides.end(), std::pair(ends, Index{-1}));
+            return it != openSides.end() && it->first == ends;
+        };
+        UnionFind openings(n);
+        for (const auto& [ends, s] : openSides)
+            openings.Join(ends.first, ends.second);
+        std::map<Index, std::vector<std::pair<double, Index>>> into;
+        for (const auto& [key, near] : nearSide)
+            into[near.side].emplace_back(near.t, key.second);
+        for (auto& [s, corners] : into)
+            std::sort(corners.begin(), corners.end());
+        std::vector<char> joins(n, 0);  // per corner: it joins two openings
+        for (const auto& [s, corners] : into) {
+            const Index end = l.sides[static_cast<std::size_t>(s)].a;
+            for (const auto& [t, v] : corners) {
+                if (openings.Find(v) == openings.Find(end)) continue;
+                openings.Join(v, end);
+                joins[static_cast<std::size_t>(v)] = 1;
+            }
+        }
+        // The parts the corners cut the sides into, and through those two sides' cuts make
+        // alike, the corners that zip on from one another. Taking a corner off leaves those
+        // kept as they were: a part it made alike with a kept corner would have kept it.
+        std::map<std::pair<Index, Index>, int> parts;
+        const auto forEachPart = [&](Index s, const std::vector<std::pair<double, Index>>& corners, auto&& fn) {
+            const Side& side = l.sides[static_cast<std::size_t>(s)];
+            for (std::size_t i = 0; i <= corners.size(); ++i) {
+                const Index from = i == 0 ? side.a : corners[i - 1].second;
+                const Index to = i == corners.size() ? side.b : corners[i].second;
+                fn(from, to, i == 0 || i == corners.size());
+            }
+        };
+        for (const auto& [s, corners] : into)
+            forEachPart(s, corners, [&](Index x, Index y, bool) { ++parts[std::pair(std::min(x, y), std::max(x, y))]; });
+        UnionFind zipped(n);
+        std::vector<Index> meets;
+        for (const auto& [s, corners] : into) {
+            forEachPart(s, corners, [&](Index x, Index y, bool atEnd) {
+                if (parts[std::pair(std::min(x, y), std::max(x, y))] > 1) zipped.Join(x, y);
+                // An open side from the corner to the side's end: the two borders meet there.
+                if (atEnd && runs(x, y)) {
+                    meets.push_back(x);
+                    meets.push_back(y);
+                }
+            });
+            for (const auto& [t, v] : corners) {
+                if (joins[static_cast<std::size_t>(v)] != 0) meets.push_back(v);
+            }
+        }
+        std::vector<char> kept(n, 0);
+        for (const Index v : meets)
+            kept[static_cast<std::size_t>(zipped.Find(v))] = 1;
+        std::erase_if(nearSide, [&](const auto& entry) {
+            return kept[static_cast<std::size_t>(zipped.Find(entry.first.second))] == 0;
+        });
+    }
     return found;
 }
 
