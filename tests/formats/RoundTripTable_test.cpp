@@ -1555,6 +1555,11 @@ const std::pair<std::string_view, const char*> kScenesOpenAs[] = {
     // An LED part's cut of 105 triangles, 1 piece with 2 openings by exact position, with
     // the two borders of a narrow notch 8e-4 apart a few sides from the notch's tip.
     {"tests/formats/scenes/led_notch.wrl", "1 shells, 2 holes, 107 faces"},
+    // The foot of an LED part's wall and the inner ring of its flange, 2 pieces with 2
+    // openings by exact position, whose borders run side by side with each one's corners
+    // within the tolerance of the other's sides: closed from where the borders meet, they
+    // open as one piece with one opening, never as stretches closed with open ends.
+    {"tests/formats/scenes/led_ring_crack.wrl", "1 shells, 1 holes, 77 faces"},
     // A rounded prism saved as .wrl with every point moved by up to 1e-5: a corner lies
     // 6.4e-6 from the end of a patch's border side, within a float's step of its line.
     {"tests/formats/scenes/jittered_rounded_prism.wrl", "1 shells, 0 holes, 192 faces"},
