@@ -133,7 +133,10 @@ struct JoinsAndSplits {
 //   distance) and farther than its reach from the side's ends; but not into a side of a
 //   face too thin for it (one whose corners lie nearer the side's line than the corner over
 //   share), nor where an open side joins it to an end of the side and the faces of the two
-//   sides, of one piece, lie on one side of it there, folded onto each other.
+//   sides, of one piece, lie on one side of it there, folded onto each other; nor where
+//   it would part an opening in two: it goes in only where it joins two openings, or zips
+//   a crack on from an end of the side an open side of its own runs to, or from a corner
+//   that does through the parts two sides are cut into alike.
 // A side a corner is set into then runs through it, and the faces meet along its parts; the
 // corner becomes a point of the side's set, with a texture coordinate along the side's
 // where the set has them. Sets where nothing is found are left as they were; a tolerance
