@@ -114,8 +114,8 @@ struct JoinsAndSplits {
 //   lies on an unpaired side (while asFiled, before any join has moved a position, a side
 //   that an odd number of faces run; after, an open side) but for the rounding of their
 //   coordinates (a float's step along each axis, RoundingSteps, within the corner's reach
-//   below) and farther than that from the side's ends; of the sides it so lies on, it goes
-//   into the nearest, into every face that runs it;
+//   below) and farther than that and than its reach from the side's ends; of the sides it
+//   so lies on, it goes into the nearest, into every face that runs it;
 // - joins positions: the ends of every side no longer than the rounding of its
 //   coordinates (RoundingOf, with the tolerance) or than the kernel's distance tolerance;
 //   and the ends of open sides that lie near each other: the ends gather, in the order of
@@ -133,7 +133,10 @@ struct JoinsAndSplits {
 //   distance) and farther than its reach from the side's ends; but not into a side of a
 //   face too thin for it (one whose corners lie nearer the side's line than the corner over
 //   share), nor where an open side joins it to an end of the side and the faces of the two
-//   sides, of one piece, lie on one side of it there, folded onto each other.
+//   sides, of one piece, lie on one side of it there, folded onto each other; nor where
+//   it would part an opening in two: it goes in only where it joins two openings, or zips
+//   a crack on from an end of the side an open side of its own runs to, or from a corner
+//   that does through the parts two sides are cut into alike.
 // A side a corner is set into then runs through it, and the faces meet along its parts; the
 // corner becomes a point of the side's set, with a texture coordinate along the side's
 // where the set has them. Sets where nothing is found are left as they were; a tolerance

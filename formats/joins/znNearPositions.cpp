@@ -1386,7 +1386,12 @@ Found LookOnSides(const Layout& l, const Gathered& g, UnionFind& roots, double t
             // along each axis, measured the way it lies off, as faces without area are
             // judged (a corner and the side's ends each rounded to the nearest float lie
             // so), within the corner's reach, and each part of the side longer than a side
-            // of rounding.
+            // of rounding. Nor within its reach of the side's ends: there it is a copy of
+            // the end a little off, which the joins take, and it lies on the side's line
+            // only as it happens to lie off the end along it (a body whose points a file
+            // moves by 1e-5 has corners 6e-6 from an end within a float's step of a side
+            // from there, and set in, each stayed a vertex of its own beside the end with a
+            // thin face between).
             const znVector steps = StepsAt(p, a, b, tolerance, r);
             const znVector& off = foot.off;
             const auto longer = [&](const znVector& x, const znVector& y) {
@@ -1396,7 +1401,7 @@ Found LookOnSides(const Layout& l, const Gathered& g, UnionFind& roots, double t
             if (!(off.Length2() <= std::fabs(off[0]) * steps[0] + std::fabs(off[1]) * steps[1] +
                                        std::fabs(off[2]) * steps[2]) ||
                 !Within(p, foot.at, r) || !longer(foot.at, a) || !longer(foot.at, b) ||
-                look.SameHeap(v, side.face))
+                Within(foot.at, a, r) || Within(foot.at, b, r) || look.SameHeap(v, side.face))
                 return;
             const znVector& low = side.a < side.b ? a : b;
             const znVector e = (side.a < side.b ? b : a) - low;
@@ -1495,6 +1500,85 @@ Found LookNearSides(const Layout& l, const Gathered& g, UnionFind& roots, double
         },
         [](Index) {});
     return found;
+}
+
+// Of the corners the tolerance brings near open sides, those that close what is open: the
+// tolerance never opens what the file closes. A corner set into a side pinches the side's
+// opening there, and adds an opening to the model unless it joins two openings into one,
+// or closes the part of the side beside it (between it and the next corner set in along
+// the side, or the side's end): where an open side of its own runs that part, the crack
+// zips from a place its two borders meet, and on from there through the parts that two
+// sides' corners set in make alike (two borders whose corners lie each near the other's
+// sides). A corner that does neither only parts an opening in two: the two borders of a
+// narrow notch, a few sides each from the notch's tip, lie within the tolerance of each
+// other, and a corner of one set into a side of the other parted the tip from the rest; a
+// stretch zipped in the middle of a crack, its ends open on both sides, leaves two cracks.
+// So a corner goes in only where it joins two openings or zips on from a meeting. Taking a
+// corner off leaves those kept as they were: a part it made alike with a kept corner would
+// have kept it.
+void KeepWhatCloses(const Layout& l, std::size_t positions, Found& near) {
+    if (near.empty()) return;
+    std::vector<std::pair<Index, Index>> openSides;  // by their ends, lower first
+    UnionFind openings(positions);
+    for (std::size_t s = 0; s < l.sides.size(); ++s) {
+        if (l.open[s] == 0) continue;
+        const Side& side = l.sides[s];
+        openSides.emplace_back(std::min(side.a, side.b), std::max(side.a, side.b));
+        openings.Join(side.a, side.b);
+    }
+    std::sort(openSides.begin(), openSides.end());
+    const auto runs = [&](Index v, Index w) {
+        return std::binary_search(openSides.begin(), openSides.end(), std::pair(std::min(v, w), std::max(v, w)));
+    };
+    // Per side, the corners found along it in their order.
+    std::map<Index, std::vector<std::pair<double, Index>>> into;
+    for (const auto& [key, found] : near)
+        into[found.side].emplace_back(found.t, key.second);
+    for (auto& [s, corners] : into)
+        std::sort(corners.begin(), corners.end());
+    std::vector<char> joins(positions, 0);  // per corner: it joins two openings
+    for (const auto& [s, corners] : into) {
+        const Index end = l.sides[static_cast<std::size_t>(s)].a;
+        for (const auto& [t, v] : corners) {
+            if (openings.Find(v) == openings.Find(end)) continue;
+            openings.Join(v, end);
+            joins[static_cast<std::size_t>(v)] = 1;
+        }
+    }
+    // The parts the corners cut the sides into; through those two sides' cuts make alike,
+    // the corners that zip on from one another.
+    const auto forEachPart = [&](Index s, const std::vector<std::pair<double, Index>>& corners, auto&& fn) {
+        const Side& side = l.sides[static_cast<std::size_t>(s)];
+        for (std::size_t i = 0; i <= corners.size(); ++i) {
+            const Index from = i == 0 ? side.a : corners[i - 1].second;
+            const Index to = i == corners.size() ? side.b : corners[i].second;
+            fn(std::pair(std::min(from, to), std::max(from, to)), i == 0 || i == corners.size());
+        }
+    };
+    std::map<std::pair<Index, Index>, int> parts;
+    for (const auto& [s, corners] : into)
+        forEachPart(s, corners, [&](const std::pair<Index, Index>& part, bool) { ++parts[part]; });
+    UnionFind zipped(positions);
+    std::vector<Index> meets;
+    for (const auto& [s, corners] : into) {
+        forEachPart(s, corners, [&](const std::pair<Index, Index>& part, bool atEnd) {
+            if (parts[part] > 1) zipped.Join(part.first, part.second);
+            // An open side from the corner to the side's end: the two borders meet there.
+            if (atEnd && runs(part.first, part.second)) {
+                meets.push_back(part.first);
+                meets.push_back(part.second);
+            }
+        });
+        for (const auto& [t, v] : corners) {
+            if (joins[static_cast<std::size_t>(v)] != 0) meets.push_back(v);
+        }
+    }
+    std::vector<char> kept(positions, 0);
+    for (const Index v : meets)
+        kept[static_cast<std::size_t>(zipped.Find(v))] = 1;
+    std::erase_if(near, [&](const auto& entry) {
+        return kept[static_cast<std::size_t>(zipped.Find(entry.first.second))] == 0;
+    });
 }
 
 // The corners found set into the sides found, each a point of its side's set, with a
@@ -1626,7 +1710,9 @@ JoinsAndSplits JoinAndSplit(const std::vector<znPolygon*>& sets, double toleranc
     if (changed) return {joined, 0, true};
     // Nothing joined: the layout and the roots are as the looks above had them.
     if (!junctions) return {};
-    return {0, SetIntoSides(sets, g, l, LookNearSides(l, g, roots, tolerance, share)), false};
+    Found near = LookNearSides(l, g, roots, tolerance, share);
+    KeepWhatCloses(l, g.positions.size(), near);
+    return {0, SetIntoSides(sets, g, l, near), false};
 }
 
 bool MayJoinOrSplit(const std::vector<znPolygon*>& sets, double tolerance, double share,

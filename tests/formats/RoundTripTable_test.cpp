@@ -35,6 +35,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <locale>
 #include <map>
 #include <numbers>
 #include <optional>
@@ -1317,6 +1318,52 @@ std::vector<Row> TurnedGroupRows() {
     return rows;
 }
 
+// Copies of the jittered rounded prism, each in a group of its own, the first at the origin
+// and each next 2 along x, and each point of each moved again by up to 1e-5 by a generator
+// seeded with the copy's number: every copy's corners fall anew where the read's joins
+// must close them, and a corner of the 18th lies on a patch's border side a few millionths
+// from its end as the scene's did.
+std::string JitteredPrismCopies(int count) {
+    const std::string scene =
+        testfiles::Slurp(QORTEX_SOURCE_DIR "/tests/formats/scenes/jittered_rounded_prism.wrl");
+    const std::string_view place = "Transform\n{";
+    const std::string_view points = "point [";
+    std::string out = kHeader;
+    // Missing, the row opens no shape and fails as such.
+    if (scene.rfind(kHeader, 0) != 0) return out;
+    for (int c = 0; c < count; ++c) {
+        std::uint64_t state = static_cast<std::uint64_t>(c) + 1;
+        const auto jitter = [&] {
+            state = state * 6364136223846793005ull + 1442695040888963407ull;
+            return (2.0 * static_cast<double>(state >> 11) * 0x1p-53 - 1.0) * 1e-5;
+        };
+        std::string copy = scene.substr(std::string_view(kHeader).size());
+        copy.insert(copy.find(place) + place.size(), " translation " + std::to_string(2 * c) + " 0 0");
+        std::size_t at = 0;
+        for (std::size_t open; (open = copy.find(points, at)) != std::string::npos;) {
+            const std::size_t close = copy.find(']', open);
+            out.append(copy, at, open + points.size() - at);
+            std::string numbers = copy.substr(open + points.size(), close - open - points.size());
+            std::replace(numbers.begin(), numbers.end(), ',', ' ');
+            std::istringstream in(numbers);
+            in.imbue(std::locale::classic());
+            std::vector<double> values;
+            for (double v = 0.0; in >> v;)
+                values.push_back(v);
+            for (std::size_t i = 0; i < values.size(); ++i) {
+                char text[32];
+                std::snprintf(text, sizeof text, "%.17g", values[i] + jitter());
+                out += i == 0 ? "" : i % 3 == 0 ? ", " : " ";
+                out += text;
+            }
+            out += "]";
+            at = close + 1;
+        }
+        out.append(copy, at);
+    }
+    return out;
+}
+
 std::vector<Row> GeneratedRows() {
     std::vector<Row> rows;
     auto text = [&](const char* name, const std::string& body) {
@@ -1349,6 +1396,9 @@ std::vector<Row> GeneratedRows() {
                    "coordIndex [ 0 1 2 -1 ] }"));
     rows.push_back(TextRow("generated/a face on one point", kFaceOnOnePoint, ".kw3"));
     rows.push_back(BuiltRow("generated/no shape", Build::kEmpty));
+    rows.push_back(TextRow("generated/20 copies of a rounded prism, every point moved by up to 2e-5",
+                           JitteredPrismCopies(20)));
+    rows.back().opens = "20 shells, 0 holes, 3840 faces";
     rows.push_back(BuiltRow("generated/rounded cube", Build::kRoundedCube));
     // Past the VRML97 read's 20,000 groups: the export writes two for each shell.
     rows.push_back(BuiltRow("generated/10,000 rounded prisms", Build::kRoundedPrisms, 10000, true));
@@ -1538,6 +1588,23 @@ bool IsModelFile(const fs::path& path) {
     return false;
 }
 
+// What some of the scenes users met must open as, besides opening again as they opened:
+// never with more openings than their faces have by exact position, and closed where the
+// file's points close them but for a few millionths.
+const std::pair<std::string_view, const char*> kScenesOpenAs[] = {
+    // An LED part's cut of 105 triangles, 1 piece with 2 openings by exact position, with
+    // the two borders of a narrow notch 8e-4 apart a few sides from the notch's tip.
+    {"tests/formats/scenes/led_notch.wrl", "1 shells, 2 holes, 107 faces"},
+    // The foot of an LED part's wall and the inner ring of its flange, 2 pieces with 2
+    // openings by exact position, whose borders run side by side with each one's corners
+    // within the tolerance of the other's sides: closed from where the borders meet, they
+    // open as one piece with one opening, never as stretches closed with open ends.
+    {"tests/formats/scenes/led_ring_crack.wrl", "1 shells, 1 holes, 77 faces"},
+    // A rounded prism saved as .wrl with every point moved by up to 1e-5: a corner lies
+    // 6.4e-6 from the end of a patch's border side, within a float's step of its line.
+    {"tests/formats/scenes/jittered_rounded_prism.wrl", "1 shells, 0 holes, 192 faces"},
+};
+
 // The files of the project's fuzz corpora and failures and of the tests' data folders, by
 // their paths in the checkout; the assimp models first.
 std::vector<Row> FileRows() {
@@ -1556,8 +1623,12 @@ std::vector<Row> FileRows() {
         }
     }
     std::sort(found.begin(), found.end());
-    for (const std::string& f : found)
+    for (const std::string& f : found) {
         rows.push_back(FileRow(f, (root / f).string()));
+        for (const auto& [scene, opens] : kScenesOpenAs) {
+            if (f == scene) rows.back().opens = opens;
+        }
+    }
     // Files kept outside the checkout, for a look at models no test was tuned to.
     if (const char* extra = std::getenv("QORTEX_ROUNDTRIP_FILES"); extra != nullptr && *extra) {
         std::vector<std::string> more;
