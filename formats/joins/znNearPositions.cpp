@@ -1347,16 +1347,22 @@ znVector StepsAt(const znVector& p, const znVector& a, const znVector& b, double
 // sides three faces run included) or, once joins have moved positions, on open sides
 // (copies of a face the joins lay on one another run their sides together, and the corners
 // of the next copies along a walk lie on them as the joins left them, not as the file
-// did): per face and corner, the side to set the corner into and where along it.
-Found LookOnSides(const Layout& l, const Gathered& g, UnionFind& roots, double tolerance,
-                  double floor, bool asFiled) {
-    Found found;
+// did): per face and corner, the side to set the corner into and where along it; those
+// whose foot lies within the corner's reach of the side's ends apart (byEnd).
+struct OnSides {
+    Found apart, byEnd;
+};
+
+OnSides LookOnSides(const Layout& l, const Gathered& g, UnionFind& roots, double tolerance,
+                    double floor, bool asFiled) {
+    OnSides found;
     CornersBySides look(l, g, tolerance, asFiled ? l.unpaired : l.open);
     // The sides the corner at hand lies on, each with its distance from the side's line
     // worked out from the side's lower end, the same for every face along the side.
     struct On {
         Index side;
         double t, distance, across;
+        bool byEnd;
     };
     std::vector<On> on;
     const auto settle = [&](Index v) {
@@ -1370,7 +1376,8 @@ Found LookOnSides(const Layout& l, const Gathered& g, UnionFind& roots, double t
             least = std::min(least, o.across);
         for (const On& o : on) {
             if (o.across == least)
-                found.try_emplace({look.SideAt(o.side).face, v}, Nearest{o.side, o.t, o.distance});
+                (o.byEnd ? found.byEnd : found.apart)
+                    .try_emplace({look.SideAt(o.side).face, v}, Nearest{o.side, o.t, o.distance});
         }
         on.clear();
     };
@@ -1386,12 +1393,14 @@ Found LookOnSides(const Layout& l, const Gathered& g, UnionFind& roots, double t
             // along each axis, measured the way it lies off, as faces without area are
             // judged (a corner and the side's ends each rounded to the nearest float lie
             // so), within the corner's reach, and each part of the side longer than a side
-            // of rounding. Nor within its reach of the side's ends: there it is a copy of
-            // the end a little off, which the joins take, and it lies on the side's line
-            // only as it happens to lie off the end along it (a body whose points a file
+            // of rounding. One whose foot lies within its reach of the side's ends may be a
+            // copy of the end a little off, which the joins take, lying on the side's line
+            // only as it happens to lie off the end along it: a body whose points a file
             // moves by 1e-5 has corners 6e-6 from an end within a float's step of a side
-            // from there, and set in, each stayed a vertex of its own beside the end with a
-            // thin face between).
+            // from there, and set in before the joins, each stayed a vertex of its own
+            // beside the end with a thin face between. Such corners go in only where the
+            // joins find nothing: parts whose seams a file writes 1e-5 apart, each corner
+            // on the side beside it, close so.
             const znVector steps = StepsAt(p, a, b, tolerance, r);
             const znVector& off = foot.off;
             const auto longer = [&](const znVector& x, const znVector& y) {
@@ -1401,12 +1410,13 @@ Found LookOnSides(const Layout& l, const Gathered& g, UnionFind& roots, double t
             if (!(off.Length2() <= std::fabs(off[0]) * steps[0] + std::fabs(off[1]) * steps[1] +
                                        std::fabs(off[2]) * steps[2]) ||
                 !Within(p, foot.at, r) || !longer(foot.at, a) || !longer(foot.at, b) ||
-                Within(foot.at, a, r) || Within(foot.at, b, r) || look.SameHeap(v, side.face))
+                look.SameHeap(v, side.face))
                 return;
             const znVector& low = side.a < side.b ? a : b;
             const znVector e = (side.a < side.b ? b : a) - low;
             const znVector q = p - low;
-            on.push_back({s, foot.t, off.Length2(), (q - e * ((q * e) / (e * e))).Length2()});
+            on.push_back({s, foot.t, off.Length2(), (q - e * ((q * e) / (e * e))).Length2(),
+                          Within(foot.at, a, r) || Within(foot.at, b, r)});
         },
         settle);
     return found;
@@ -1702,14 +1712,16 @@ JoinsAndSplits JoinAndSplit(const std::vector<znPolygon*>& sets, double toleranc
     Layout l = Lay(sets, g, roots, tolerance, share, floor);
     // What the file joins exactly is joined before anything the tolerance brings near: the
     // sides it closes are then no longer open to the corners beside them.
+    OnSides on;
     if (junctions) {
-        const Found on = LookOnSides(l, g, roots, tolerance, floor, asFiled);
-        if (!on.empty()) return {0, SetIntoSides(sets, g, l, on), false};
+        on = LookOnSides(l, g, roots, tolerance, floor, asFiled);
+        if (!on.apart.empty()) return {0, SetIntoSides(sets, g, l, on.apart), false};
     }
     const auto [joined, changed] = JoinNear(sets, g, l, roots, tolerance);
     if (changed) return {joined, 0, true};
     // Nothing joined: the layout and the roots are as the looks above had them.
     if (!junctions) return {};
+    if (!on.byEnd.empty()) return {0, SetIntoSides(sets, g, l, on.byEnd), false};
     Found near = LookNearSides(l, g, roots, tolerance, share);
     KeepWhatCloses(l, g.positions.size(), near);
     return {0, SetIntoSides(sets, g, l, near), false};
