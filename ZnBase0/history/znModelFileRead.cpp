@@ -27,6 +27,7 @@
 #include "znGroup.h"
 #include "znHistory.h"
 #include "znHistoryNode.h"
+#include "znHstOp.h"
 #include "znModel.h"
 #include "znModelFile.h"
 #include "znOpCodec.h"
@@ -66,6 +67,7 @@ constexpr int kLineBadScale = 1412;
 constexpr int kLineBadIdTable = 1420;
 constexpr int kLineIdTableBelow = 1422;
 constexpr int kLineNotWhole = 1430;
+constexpr int kLineStepNotWhole = 1432;
 constexpr int kLineNoRead = 1990;
 constexpr int kLineTooLarge = 1992;
 constexpr int kLineNoBuffer = 959;
@@ -630,6 +632,73 @@ void RefuseUnlessWhole(const znArray<znShell*>& shells, double tolerance,
     }
 }
 
+// A saved history's steps replay only when the user undoes or redoes them, long after the
+// read. A damaged step would then leave shells the Euler operators never make, which the
+// next save writes and the next read refuses, or be refused with records behind it whose
+// way back does not fit their way forward, so that the refusal itself changes the model.
+// So every step the user can reach goes back or forth once here, the shells checked after
+// each: back from the current step to the first or to one the replay refuses, forth to the
+// last or to one the replay refuses. A refusal that takes back all it did is sound, and the
+// user meets it as it is. The model ends at the step the file names current, with the
+// counters it had; refused here, the new model goes as a whole.
+void RefuseUnlessReplayable(znModel& model) {
+    znHistory* h = model.History();
+    if (h == nullptr) return;
+    znHstOp* ops = zn_World->HistoryOps();
+    int counters[znHistoryNode::kIdTableSize] = {};
+    znHistory::CountersToTable(model, counters);
+    // Steps are told by their place after the first node, which is never replayed.
+    int place = 0;
+    for (const znHistoryNode* n = h->First(); n != h->Current(); n = n->Next())
+        ++place;
+    const int zeros[znHistoryNode::kIdTableSize] = {};
+    auto refuseUnlessWhole = [&](int step, const char* how) {
+        const znArray<znShell*> shells = model.GetShells();
+        for (int i = 0; i < shells.Size(); ++i) {
+            if (const znShellLack lack = znFindShellLack(*shells[i], model.Tolerance())) {
+                Refuse<znErrInvFormat>(kLineStepNotWhole,
+                                       "the file's history is damaged: once step " +
+                                           std::to_string(step) + " is " + how + ", " +
+                                           LackWords(lack, zeros));
+            }
+        }
+    };
+    // False when the replay refused the step soundly and a refusal may stand; a step on
+    // the way back to the current one must go.
+    auto replay = [&](bool back, bool mayRefuse) {
+        const int step = back ? place : place + 1;
+        const char* how = back ? "undone" : "redone";
+        try {
+            if (back)
+                ops->Undo(&model);
+            else
+                ops->Redo(&model);
+        } catch (const znError& error) {
+            if (mayRefuse && h->LastRefusalWasWhole()) {
+                refuseUnlessWhole(place, "refused");
+                return false;
+            }
+            NoteRefusal(error.File(), error.Line(),
+                        "the file's history is damaged: step " + std::to_string(step) +
+                            " cannot be " + how);
+            throw;
+        }
+        place = back ? place - 1 : place + 1;
+        refuseUnlessWhole(step, how);
+        return true;
+    };
+    const znHistoryNode* const current = h->Current();
+    while (h->Current() != h->First() && replay(true, true)) {
+    }
+    while (h->Current() != current)
+        replay(false, false);
+    while (h->Current()->Next() != nullptr && replay(false, true)) {
+    }
+    while (h->Current() != current)
+        replay(true, false);
+    znHistory::TableToCounters(counters, model);
+}
+
 // The heads of the model's own rings, which the marks of a read move.
 struct ModelHeads {
     znRingNode* shells;
@@ -908,6 +977,7 @@ znArray<znShell*> ReadInto(znModel& model, const std::vector<char>& bytes, const
         Parser(bytes, text, merge, top.release, types).Parse(parsed, merge == 0);
         znArray<znShell*> shells =
             Apply(model, parsed, merge, currentFound, toleranceBefore, top.release);
+        if (merge == 0 && top.history != 0) RefuseUnlessReplayable(model);
         types.Commit();
         return shells;
     } catch (...) {
