@@ -632,73 +632,6 @@ void RefuseUnlessWhole(const znArray<znShell*>& shells, double tolerance,
     }
 }
 
-// A saved history's steps replay only when the user undoes or redoes them, long after the
-// read. A damaged step would then leave shells the Euler operators never make, which the
-// next save writes and the next read refuses, or be refused with records behind it whose
-// way back does not fit their way forward, so that the refusal itself changes the model.
-// So every step the user can reach goes back or forth once here, the shells checked after
-// each: back from the current step to the first or to one the replay refuses, forth to the
-// last or to one the replay refuses. A refusal that takes back all it did is sound, and the
-// user meets it as it is. The model ends at the step the file names current, with the
-// counters it had; refused here, the new model goes as a whole.
-void RefuseUnlessReplayable(znModel& model) {
-    znHistory* h = model.History();
-    if (h == nullptr) return;
-    znHstOp* ops = zn_World->HistoryOps();
-    int counters[znHistoryNode::kIdTableSize] = {};
-    znHistory::CountersToTable(model, counters);
-    // Steps are told by their place after the first node, which is never replayed.
-    int place = 0;
-    for (const znHistoryNode* n = h->First(); n != h->Current(); n = n->Next())
-        ++place;
-    const int zeros[znHistoryNode::kIdTableSize] = {};
-    auto refuseUnlessWhole = [&](int step, const char* how) {
-        const znArray<znShell*> shells = model.GetShells();
-        for (int i = 0; i < shells.Size(); ++i) {
-            if (const znShellLack lack = znFindShellLack(*shells[i], model.Tolerance())) {
-                Refuse<znErrInvFormat>(kLineStepNotWhole,
-                                       "the file's history is damaged: once step " +
-                                           std::to_string(step) + " is " + how + ", " +
-                                           LackWords(lack, zeros));
-            }
-        }
-    };
-    // False when the replay refused the step soundly and a refusal may stand; a step on
-    // the way back to the current one must go.
-    auto replay = [&](bool back, bool mayRefuse) {
-        const int step = back ? place : place + 1;
-        const char* how = back ? "undone" : "redone";
-        try {
-            if (back)
-                ops->Undo(&model);
-            else
-                ops->Redo(&model);
-        } catch (const znError& error) {
-            if (mayRefuse && h->LastRefusalWasWhole()) {
-                refuseUnlessWhole(place, "refused");
-                return false;
-            }
-            NoteRefusal(error.File(), error.Line(),
-                        "the file's history is damaged: step " + std::to_string(step) +
-                            " cannot be " + how);
-            throw;
-        }
-        place = back ? place - 1 : place + 1;
-        refuseUnlessWhole(step, how);
-        return true;
-    };
-    const znHistoryNode* const current = h->Current();
-    while (h->Current() != h->First() && replay(true, true)) {
-    }
-    while (h->Current() != current)
-        replay(false, false);
-    while (h->Current()->Next() != nullptr && replay(false, true)) {
-    }
-    while (h->Current() != current)
-        replay(true, false);
-    znHistory::TableToCounters(counters, model);
-}
-
 // The heads of the model's own rings, which the marks of a read move.
 struct ModelHeads {
     znRingNode* shells;
@@ -955,6 +888,106 @@ znArray<znShell*> Apply(znModel& model, Parsed& parsed, int merge, bool* current
     return shells;
 }
 
+// A saved history's steps replay only when the user undoes or redoes them, long after the
+// read. A damaged step would then leave shells the Euler operators never make, which the
+// next save writes and the next read refuses, or be refused with records behind it whose
+// way back does not fit their way forward, so that the refusal itself changes the model.
+// So every step the user can reach goes back or forth once here, the shells checked after
+// each: back from the current step to the first or to one the replay refuses, then forth
+// to the last or to one the replay refuses. A refusal that takes back all it did is sound,
+// and the user meets it as it is. Returns whether the walk forth came past the current
+// step; when it did not, the steps after it are walked from the current step alone.
+bool RefuseUnlessReplayable(znModel& model, bool forthOnly) {
+    znHistory* h = model.History();
+    if (h == nullptr) return true;
+    znHstOp* ops = zn_World->HistoryOps();
+    // Steps are told by their place after the first node, which is never replayed.
+    int place = 0;
+    for (const znHistoryNode* n = h->First(); n != h->Current(); n = n->Next())
+        ++place;
+    const int zeros[znHistoryNode::kIdTableSize] = {};
+    auto lackOf = [&]() -> std::string {
+        const znArray<znShell*> shells = model.GetShells();
+        for (int i = 0; i < shells.Size(); ++i) {
+            if (const znShellLack lack = znFindShellLack(*shells[i], model.Tolerance()))
+                return LackWords(lack, zeros);
+        }
+        return {};
+    };
+    // False when the replay refused the step soundly.
+    auto replay = [&](bool back) {
+        const int step = back ? place : place + 1;
+        const std::string how = back ? "undone" : "redone";
+        try {
+            if (back)
+                ops->Undo(&model);
+            else
+                ops->Redo(&model);
+        } catch (const znError& error) {
+            if (h->LastRefusalWasWhole() && lackOf().empty()) return false;
+            NoteRefusal(error.File(), error.Line(),
+                        "the file's history is damaged: step " + std::to_string(step) +
+                            " cannot be " + how);
+            throw;
+        }
+        place = back ? place - 1 : place + 1;
+        const std::string lack = lackOf();
+        if (!lack.empty()) {
+            Refuse<znErrInvFormat>(kLineStepNotWhole, "the file's history is damaged: once step " +
+                                                          std::to_string(step) + " is " + how +
+                                                          ", " + lack);
+        }
+        return true;
+    };
+    const znHistoryNode* const current = h->Current();
+    if (!forthOnly) {
+        while (h->Current() != h->First() && replay(true)) {
+        }
+    }
+    bool passed = h->Current() == current;
+    while (h->Current()->Next() != nullptr && replay(false))
+        passed = passed || h->Current() == current;
+    return passed;
+}
+
+// The replay that checks a history runs on a model of its own, read again from the same
+// bytes: a step undone and redone is not the same to the last bit (a move and its way back
+// round), and the model read must be what the file holds. The types the first parse
+// registered serve the second.
+bool RefuseUnlessReplayableApart(const std::vector<char>& bytes, const TopLine& top,
+                                 bool forthOnly) {
+    znBasic* basic = zn_World->Basic();
+    const int modelIds = zn_World->ModelIdCounter();
+    const double elemTol = zn_Eps != nullptr ? zn_Eps->ElemTol() : 0.0;
+    znModel* apart = basic->CreateModel(1);
+    auto dropApart = [&]() noexcept {
+        try {
+            if (apart->History() != nullptr && apart->History()->State() == znHistory::kOpen)
+                apart->History()->Close();
+            basic->DeleteModel(apart);
+        } catch (...) {
+            // The refusal or the read stands; a model left over is the world's to free.
+        }
+        zn_World->SetModelIdCounter(modelIds);
+        if (zn_Eps != nullptr) zn_Eps->SetElemTol(elemTol);
+    };
+    bool passed = false;
+    try {
+        const znCurrentModelScope current(*zn_World, apart, znCurrentModelScope::kWorldOnly);
+        if (zn_Eps != nullptr) zn_Eps->SetElemTol(apart->Tolerance());
+        TypeRegistrations none;
+        Parsed parsed;
+        Parser(bytes, top.format & 1, 0, top.release, none).Parse(parsed, true);
+        Apply(*apart, parsed, 0, nullptr, apart->Tolerance(), top.release);
+        passed = RefuseUnlessReplayable(*apart, forthOnly);
+    } catch (...) {
+        dropApart();
+        throw;
+    }
+    dropApart();
+    return passed;
+}
+
 // Reads a whole file into the current model, which has a history. On failure the model,
 // its tolerance and the world's type registry are as before.
 znArray<znShell*> ReadInto(znModel& model, const std::vector<char>& bytes, const TopLine& top,
@@ -977,7 +1010,11 @@ znArray<znShell*> ReadInto(znModel& model, const std::vector<char>& bytes, const
         Parser(bytes, text, merge, top.release, types).Parse(parsed, merge == 0);
         znArray<znShell*> shells =
             Apply(model, parsed, merge, currentFound, toleranceBefore, top.release);
-        if (merge == 0 && top.history != 0) RefuseUnlessReplayable(model);
+        if (merge == 0 && top.history != 0 && model.History() != nullptr &&
+            model.History()->First()->Next() != nullptr &&
+            !RefuseUnlessReplayableApart(bytes, top, false)) {
+            RefuseUnlessReplayableApart(bytes, top, true);
+        }
         types.Commit();
         return shells;
     } catch (...) {
