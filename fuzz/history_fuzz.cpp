@@ -40,10 +40,10 @@ namespace {
     std::abort();
 }
 
-// What the model saves without its history, read back: every state a replay reaches must
-// make a file the reader takes. Empty when the writer refuses the model (values it does not
-// write), which is no reason.
-std::string SavedState(znModel* model, int text, int option) {
+// What the model saves without its history, read back when asked: every state a replay
+// reaches must make a file the reader takes. Empty when the writer refuses the model (values
+// it does not write), which is no reason.
+std::string SavedState(znModel* model, int text, int option, bool readBack) {
     static const std::string path = fuzz::ScratchPath("history_fuzz_state");
     try {
         znModelFile::WriteModelFile(model, path.c_str(), text, option, 0);
@@ -53,6 +53,7 @@ std::string SavedState(znModel* model, int text, int option) {
     std::ifstream in(path, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     in.close();
+    if (!readBack) return bytes;
     znModel* again = nullptr;
     try {
         again = znModelFile::ReadModelFile(path.c_str(), nullptr, nullptr);
@@ -74,7 +75,7 @@ void UndoAllRedoAll(znModel* model, int text, int option) {
         for (;;) {
             znHistoryNode* at = h->Current();
             if ((back ? at->Prev() : at->Next()) == nullptr) break;
-            const std::string before = SavedState(model, text, option);
+            const std::string before = SavedState(model, text, option, true);
             try {
                 if (back)
                     ops->Undo(model);
@@ -83,7 +84,8 @@ void UndoAllRedoAll(znModel* model, int text, int option) {
             } catch (const znError& e) {
                 const char* what = back ? "a refused undo changed the model"
                                         : "a refused redo changed the model";
-                if (h->Current() != at || SavedState(model, text, option) != before) Fail(what, e);
+                if (h->Current() != at || SavedState(model, text, option, false) != before)
+                    Fail(what, e);
                 return;
             }
         }
