@@ -27,7 +27,10 @@
 #include "znGroup.h"
 #include "znHistory.h"
 #include "znHistoryNode.h"
+#include "znEdge.h"
+#include "znHalfEdge.h"
 #include "znHstOp.h"
+#include "znLoop.h"
 #include "znModel.h"
 #include "znModelFile.h"
 #include "znOpCodec.h"
@@ -888,15 +891,39 @@ znArray<znShell*> Apply(znModel& model, Parsed& parsed, int merge, bool* current
     return shells;
 }
 
+// The model's elements by kind and id, each half-edge with the ids of its loop, edge, vertex
+// and next half-edge: what a replay refused soundly leaves as it found. Ids a refused step
+// handed out anew, or links it left changed, show here.
+std::vector<std::int64_t> Fingerprint(const znModel& model) {
+    std::vector<std::int64_t> print;
+    const znElHash& table = *model.ElementTable();
+    print.reserve(static_cast<std::size_t>(table.LiveCount()) * 2);
+    auto idOf = [](const znElem* e) -> std::int64_t { return e != nullptr ? e->Id() : -1; };
+    for (int slot = 1; slot < table.Size(); ++slot) {
+        const znElem* e = table.SlotAt(slot);
+        if (e == nullptr) continue;
+        print.push_back(static_cast<std::int64_t>(e->Type()) << 32 |
+                        static_cast<std::uint32_t>(e->Id()));
+        if (e->Type() != ZN_KIND_HALF_EDGE) continue;
+        const auto* h = static_cast<const znHalfEdge*>(e);
+        print.push_back(idOf(h->Loop()));
+        print.push_back(idOf(h->Edge()));
+        print.push_back(idOf(h->Vertex()));
+        print.push_back(idOf(h->Next()));
+    }
+    return print;
+}
+
 // A saved history's steps replay only when the user undoes or redoes them, long after the
 // read. A damaged step would then leave shells the Euler operators never make, which the
 // next save writes and the next read refuses, or be refused with records behind it whose
 // way back does not fit their way forward, so that the refusal itself changes the model.
 // So every step the user can reach goes back or forth once here, the shells checked after
 // each: back from the current step to the first or to one the replay refuses, then forth
-// to the last or to one the replay refuses. A refusal that takes back all it did is sound,
-// and the user meets it as it is. Returns whether the walk forth came past the current
-// step; when it did not, the steps after it are walked from the current step alone.
+// to the last or to one the replay refuses. A refusal that takes back all it did, leaving
+// the elements and their links as it found them, is sound, and the user meets it as it is.
+// Returns whether the walk forth came past the current step; when it did not, the steps
+// after it are walked from the current step alone.
 bool RefuseUnlessReplayable(znModel& model, bool forthOnly) {
     znHistory* h = model.History();
     if (h == nullptr) return true;
@@ -918,13 +945,15 @@ bool RefuseUnlessReplayable(znModel& model, bool forthOnly) {
     auto replay = [&](bool back) {
         const int step = back ? place : place + 1;
         const std::string how = back ? "undone" : "redone";
+        const std::vector<std::int64_t> before = Fingerprint(model);
         try {
             if (back)
                 ops->Undo(&model);
             else
                 ops->Redo(&model);
         } catch (const znError& error) {
-            if (h->LastRefusalWasWhole() && lackOf().empty()) return false;
+            if (h->LastRefusalWasWhole() && Fingerprint(model) == before && lackOf().empty())
+                return false;
             NoteRefusal(error.File(), error.Line(),
                         "the file's history is damaged: step " + std::to_string(step) +
                             " cannot be " + how);

@@ -42,7 +42,7 @@ struct SavedHistory {
     int refusedSteps;
 };
 
-// Five found by users and the fuzz target (bytes overwritten, a line of a text file left
+// Six found by users and the fuzz target (bytes overwritten, a line of a text file left
 // out), each refused by the step it breaks, and one whose redo the replay refuses soundly
 // (merged steps written without their seams), which still opens.
 const SavedHistory kHistories[] = {
@@ -62,6 +62,10 @@ const SavedHistory kHistories[] = {
      "the file's history is damaged: once step 5 is redone, edge 161 has a curve that does "
      "not start at its vertex 94",
      0},
+    // Found by the fuzz target: the step copies a shell, and a refused undo of it took
+    // the copy back and made it again under new ids.
+    {"damaged-histories/refused-undo-gives-a-copy-new-ids.dmd",
+     "the file's history is damaged: step 1 cannot be undone", 0},
     {"merged-steps-without-seams.dmd", nullptr, 1},
 };
 
