@@ -1,19 +1,24 @@
 // libFuzzer target for saved histories. Each input is read as a whole model file; when the
 // read succeeds, its history is undone to the first node and redone to the last, the model
-// is saved in the encoding it was read in, and the saved file is read again. A refused
-// read, undo, redo or save throws a znError and is an expected outcome. A refused replay
-// must leave the model whole: every element of its table is found under its own kind and
-// id. A save that succeeds must read back. Anything else (a crash, a sanitizer report, a
-// hang, a broken table, a saved file that does not read) is a bug.
+// is saved in the encoding it was read in, and the saved file is read again. A refused read,
+// undo, redo or save throws a znError and is an expected outcome, a refused read told in
+// words. Every state the replay reaches saves a file that reads back, and a refused undo or
+// redo leaves the model as it was, down to the bytes it saves. A refused replay must leave
+// the model whole: every element of its table is found under its own kind and id. Anything
+// else (a crash, a sanitizer report, a hang, a broken table, a saved file that does not
+// read, a refusal that changed the model) is a bug.
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "FuzzSupport.h"
+#include "RefusalWords.h"
 #include "znBasic.h"
 #include "znElHash.h"
 #include "znElem.h"
@@ -35,16 +40,55 @@ namespace {
     std::abort();
 }
 
-// Undoes to the first node, then redoes to the last; stops at the first refusal.
-void UndoAllRedoAll(znModel* model) {
+// What the model saves without its history, read back when asked: every state a replay
+// reaches must make a file the reader takes. Empty when the writer refuses the model (values
+// it does not write), which is no reason.
+std::string SavedState(znModel* model, int text, int option, bool readBack) {
+    static const std::string path = fuzz::ScratchPath("history_fuzz_state");
+    try {
+        znModelFile::WriteModelFile(model, path.c_str(), text, option, 0);
+    } catch (const znError&) {
+        return {};
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    if (!readBack) return bytes;
+    znModel* again = nullptr;
+    try {
+        again = znModelFile::ReadModelFile(path.c_str(), nullptr, nullptr);
+    } catch (const znError& e) {
+        Fail("a replayed state does not read back", e);
+    }
+    zn_World->Basic()->DeleteModel(again);
+    zn_World->SetCurrentModel(model);
+    std::remove(path.c_str());
+    return bytes;
+}
+
+// Undoes to the first node, then redoes to the last; stops at the first refusal, which
+// must change nothing.
+void UndoAllRedoAll(znModel* model, int text, int option) {
     znHistory* h = model->History();
     znHstOp* ops = zn_World->HistoryOps();
-    try {
-        while (h->Current() != h->First())
-            ops->Undo(model);
-        while (h->Current()->Next() != nullptr)
-            ops->Redo(model);
-    } catch (const znError&) {
+    for (const bool back : {true, false}) {
+        for (;;) {
+            znHistoryNode* at = h->Current();
+            if ((back ? at->Prev() : at->Next()) == nullptr) break;
+            const std::string before = SavedState(model, text, option, true);
+            try {
+                if (back)
+                    ops->Undo(model);
+                else
+                    ops->Redo(model);
+            } catch (const znError& e) {
+                const char* what = back ? "a refused undo changed the model"
+                                        : "a refused redo changed the model";
+                if (h->Current() != at || SavedState(model, text, option, false) != before)
+                    Fail(what, e);
+                return;
+            }
+        }
     }
 }
 
@@ -95,14 +139,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     znModel* model = nullptr;
     try {
         model = znModelFile::ReadModelFile(path.c_str(), &text, &option);
-    } catch (const znError&) {
+    } catch (const znError& e) {
+        const std::string words = znModelFile::RefusalReason(e);
+        if (!refusal::InWords(words) || !refusal::ShortAndPrintable(words)) {
+            std::fprintf(stderr, "history_fuzz: refused without words: \"%s\"\n", words.c_str());
+            std::abort();
+        }
     }
     std::remove(path.c_str());
     if (model == nullptr) return 0;
 
     znModel* previous = zn_World->CurrentModel();
     zn_World->SetCurrentModel(model);
-    if (model->History() != nullptr) UndoAllRedoAll(model);
+    if (model->History() != nullptr) UndoAllRedoAll(model, text, option);
     CheckTable(*model);
     SaveAndReadAgain(model, text, option);
     zn_World->SetCurrentModel(previous);

@@ -255,6 +255,7 @@ void znHistory::UndoRecords(znHistoryNode& node) {
             try {
                 node.Records()[j]->Redo();
             } catch (...) {
+                lastRefusalWhole_ = false;
             }
         }
         counters.Restore();
@@ -288,6 +289,7 @@ void znHistory::RedoRecords(znHistoryNode& node) {
             try {
                 node.Records()[j]->Undo();
             } catch (...) {
+                lastRefusalWhole_ = false;
             }
             seams.Backward(j);
         }
@@ -483,6 +485,7 @@ void znHistory::Back() {
     CheckClosed(kLineBackOpened, kLineBackLocked);
     if (current_ == first_) throw znErrHstRootNode(kUnit, kLineBackRoot);
     znHistoryNode* node = current_;
+    lastRefusalWhole_ = true;
     {
         const StateScope lock(*this, kLocked);
         UndoRecords(*node);
@@ -514,6 +517,7 @@ void znHistory::Forward() {
     CheckClosed(kLineForwardOpened, kLineForwardLocked);
     znHistoryNode* node = current_->Next();
     if (node == nullptr) throw znErrHstLeafNode(kUnit, kLineForwardLeaf);
+    lastRefusalWhole_ = true;
     {
         const StateScope lock(*this, kLocked);
         RedoRecords(*node);

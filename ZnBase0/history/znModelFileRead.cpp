@@ -27,6 +27,10 @@
 #include "znGroup.h"
 #include "znHistory.h"
 #include "znHistoryNode.h"
+#include "znEdge.h"
+#include "znHalfEdge.h"
+#include "znHstOp.h"
+#include "znLoop.h"
 #include "znModel.h"
 #include "znModelFile.h"
 #include "znOpCodec.h"
@@ -66,6 +70,7 @@ constexpr int kLineBadScale = 1412;
 constexpr int kLineBadIdTable = 1420;
 constexpr int kLineIdTableBelow = 1422;
 constexpr int kLineNotWhole = 1430;
+constexpr int kLineStepNotWhole = 1432;
 constexpr int kLineNoRead = 1990;
 constexpr int kLineTooLarge = 1992;
 constexpr int kLineNoBuffer = 959;
@@ -886,6 +891,132 @@ znArray<znShell*> Apply(znModel& model, Parsed& parsed, int merge, bool* current
     return shells;
 }
 
+// The model's elements by kind and id, each half-edge with the ids of its loop, edge, vertex
+// and next half-edge: what a replay refused soundly leaves as it found. Ids a refused step
+// handed out anew, or links it left changed, show here.
+std::vector<std::int64_t> Fingerprint(const znModel& model) {
+    std::vector<std::int64_t> print;
+    const znElHash& table = *model.ElementTable();
+    print.reserve(static_cast<std::size_t>(table.LiveCount()) * 2);
+    auto idOf = [](const znElem* e) -> std::int64_t { return e != nullptr ? e->Id() : -1; };
+    for (int slot = 1; slot < table.Size(); ++slot) {
+        const znElem* e = table.SlotAt(slot);
+        if (e == nullptr) continue;
+        print.push_back(static_cast<std::int64_t>(e->Type()) << 32 |
+                        static_cast<std::uint32_t>(e->Id()));
+        if (e->Type() != ZN_KIND_HALF_EDGE) continue;
+        const auto* h = static_cast<const znHalfEdge*>(e);
+        print.push_back(idOf(h->Loop()));
+        print.push_back(idOf(h->Edge()));
+        print.push_back(idOf(h->Vertex()));
+        print.push_back(idOf(h->Next()));
+    }
+    return print;
+}
+
+// A saved history's steps replay only when the user undoes or redoes them, long after the
+// read. A damaged step would then leave shells the Euler operators never make, which the
+// next save writes and the next read refuses, or be refused with records behind it whose
+// way back does not fit their way forward, so that the refusal itself changes the model.
+// So every step the user can reach goes back or forth once here, the shells checked after
+// each: back from the current step to the first or to one the replay refuses, then forth
+// to the last or to one the replay refuses. A refusal that takes back all it did, leaving
+// the elements and their links as it found them, is sound, and the user meets it as it is.
+// Returns whether the walk forth came past the current step; when it did not, the steps
+// after it are walked from the current step alone.
+bool RefuseUnlessReplayable(znModel& model, bool forthOnly) {
+    znHistory* h = model.History();
+    if (h == nullptr) return true;
+    znHstOp* ops = zn_World->HistoryOps();
+    // Steps are told by their place after the first node, which is never replayed.
+    int place = 0;
+    for (const znHistoryNode* n = h->First(); n != h->Current(); n = n->Next())
+        ++place;
+    const int zeros[znHistoryNode::kIdTableSize] = {};
+    auto lackOf = [&]() -> std::string {
+        const znArray<znShell*> shells = model.GetShells();
+        for (int i = 0; i < shells.Size(); ++i) {
+            if (const znShellLack lack = znFindShellLack(*shells[i], model.Tolerance()))
+                return LackWords(lack, zeros);
+        }
+        return {};
+    };
+    // False when the replay refused the step soundly.
+    auto replay = [&](bool back) {
+        const int step = back ? place : place + 1;
+        const std::string how = back ? "undone" : "redone";
+        const std::vector<std::int64_t> before = Fingerprint(model);
+        try {
+            if (back)
+                ops->Undo(&model);
+            else
+                ops->Redo(&model);
+        } catch (const znError& error) {
+            if (h->LastRefusalWasWhole() && Fingerprint(model) == before && lackOf().empty())
+                return false;
+            NoteRefusal(error.File(), error.Line(),
+                        "the file's history is damaged: step " + std::to_string(step) +
+                            " cannot be " + how);
+            throw;
+        }
+        place = back ? place - 1 : place + 1;
+        const std::string lack = lackOf();
+        if (!lack.empty()) {
+            Refuse<znErrInvFormat>(kLineStepNotWhole, "the file's history is damaged: once step " +
+                                                          std::to_string(step) + " is " + how +
+                                                          ", " + lack);
+        }
+        return true;
+    };
+    const znHistoryNode* const current = h->Current();
+    if (!forthOnly) {
+        while (h->Current() != h->First() && replay(true)) {
+        }
+    }
+    bool passed = h->Current() == current;
+    while (h->Current()->Next() != nullptr && replay(false))
+        passed = passed || h->Current() == current;
+    return passed;
+}
+
+// The replay that checks a history runs on a model of its own, read again from the same
+// bytes: a step undone and redone is not the same to the last bit (a move and its way back
+// round), and the model read must be what the file holds. The types the first parse
+// registered serve the second.
+bool RefuseUnlessReplayableApart(const std::vector<char>& bytes, const TopLine& top,
+                                 bool forthOnly) {
+    znBasic* basic = zn_World->Basic();
+    const int modelIds = zn_World->ModelIdCounter();
+    const double elemTol = zn_Eps != nullptr ? zn_Eps->ElemTol() : 0.0;
+    znModel* apart = basic->CreateModel(1);
+    auto dropApart = [&]() noexcept {
+        try {
+            if (apart->History() != nullptr && apart->History()->State() == znHistory::kOpen)
+                apart->History()->Close();
+            basic->DeleteModel(apart);
+        } catch (...) {
+            // The refusal or the read stands; a model left over is the world's to free.
+        }
+        zn_World->SetModelIdCounter(modelIds);
+        if (zn_Eps != nullptr) zn_Eps->SetElemTol(elemTol);
+    };
+    bool passed = false;
+    try {
+        const znCurrentModelScope current(*zn_World, apart, znCurrentModelScope::kWorldOnly);
+        if (zn_Eps != nullptr) zn_Eps->SetElemTol(apart->Tolerance());
+        TypeRegistrations none;
+        Parsed parsed;
+        Parser(bytes, top.format & 1, 0, top.release, none).Parse(parsed, true);
+        Apply(*apart, parsed, 0, nullptr, apart->Tolerance(), top.release);
+        passed = RefuseUnlessReplayable(*apart, forthOnly);
+    } catch (...) {
+        dropApart();
+        throw;
+    }
+    dropApart();
+    return passed;
+}
+
 // Reads a whole file into the current model, which has a history. On failure the model,
 // its tolerance and the world's type registry are as before.
 znArray<znShell*> ReadInto(znModel& model, const std::vector<char>& bytes, const TopLine& top,
@@ -908,6 +1039,11 @@ znArray<znShell*> ReadInto(znModel& model, const std::vector<char>& bytes, const
         Parser(bytes, text, merge, top.release, types).Parse(parsed, merge == 0);
         znArray<znShell*> shells =
             Apply(model, parsed, merge, currentFound, toleranceBefore, top.release);
+        if (merge == 0 && top.history != 0 && model.History() != nullptr &&
+            model.History()->First()->Next() != nullptr &&
+            !RefuseUnlessReplayableApart(bytes, top, false)) {
+            RefuseUnlessReplayableApart(bytes, top, true);
+        }
         types.Commit();
         return shells;
     } catch (...) {

@@ -114,6 +114,10 @@ class znHistory : public znElem {
     void BackPassingOver();
     // Redo: moves to the next node and replays its records forward.
     void Forward();
+    // Whether the last Back or Forward that was refused took every record it had replayed
+    // back again. A record read from a damaged file can have a way back that does not fit
+    // its way forward; such a refusal has changed the model, which the caller must know.
+    bool LastRefusalWasWhole() const { return lastRefusalWhole_; }
     // Records the next mark (1 after INT_MAX) as a NOP record and returns it.
     int NextMark();
     // Ends the nested step of a mark: its NOP record becomes a NOP of -1.
@@ -253,4 +257,5 @@ class znHistory : public znElem {
     int nodeCounter_ = 0;
     int markCounter_ = 0;
     int markDepth_ = 0;
+    bool lastRefusalWhole_ = true;
 };
