@@ -743,7 +743,7 @@ std::string Describe(const Cell& cell) {
 
 // ---- the rows -------------------------------------------------------------------------------
 
-enum class Build { kNone, kEmpty, kRoundedCube, kRoundedPrisms, kRoundedGrid };
+enum class Build { kNone, kEmpty, kRoundedCube, kRoundedPrisms, kTriangles, kRoundedGrid };
 
 struct Row {
     std::string name;
@@ -1350,8 +1350,12 @@ std::vector<Row> GeneratedRows() {
     rows.push_back(TextRow("generated/a face on one point", kFaceOnOnePoint, ".kw3"));
     rows.push_back(BuiltRow("generated/no shape", Build::kEmpty));
     rows.push_back(BuiltRow("generated/rounded cube", Build::kRoundedCube));
-    // Past the VRML97 read's 20,000 groups: the export writes two for each shell.
-    rows.push_back(BuiltRow("generated/10,000 rounded prisms", Build::kRoundedPrisms, 10000, true));
+    // Many rounded shells, each beside its control shell.
+    rows.push_back(BuiltRow("generated/100 rounded prisms", Build::kRoundedPrisms, 100));
+    // Past the VRML97 read's 20,000 groups: the export writes two for each shell. Shells of
+    // one triangle, not rounded, for as many groups in a model a fiftieth of the size: 10,000
+    // rounded prisms took minutes and gigabytes here (zn_bench_valence round-trips them).
+    rows.push_back(BuiltRow("generated/10,000 triangles", Build::kTriangles, 10000));
     // A rounded grid of materials, a texture and round factors: at the origin, 10,000 out
     // along each axis and a thousandth of its size.
     const std::string grid = "generated/a rounded grid of materials, a texture and round factors";
@@ -1596,6 +1600,16 @@ class RoundTripTest : public kw3kit::Kwf3Test {
         command.CloseHistoryStep();
     }
 
+    // Shells of one triangle side by side, a unit apart.
+    static void Triangles(int count) {
+        const int side = static_cast<int>(std::ceil(std::sqrt(count)));
+        for (int i = 0; i < count; ++i) {
+            const double x = 2.0 * (i % side), y = 2.0 * (i / side);
+            Build(roundtest::Mesh{{znVector(x, y, 0), znVector(x + 1, y, 0), znVector(x, y + 1, 0)},
+                                  {{0, 1, 2}}});
+        }
+    }
+
     // A 9 x 9 grid of unit quads whose heights wave, its faces red and blue in turn and
     // every third of them textured, some edges sharp and some vertices half rounded,
     // rounded by Round Shell; each coordinate times scale, plus offset. Where the corners
@@ -1650,6 +1664,7 @@ class RoundTripTest : public kw3kit::Kwf3Test {
             Fresh();
             if (row.build == Build::kRoundedCube) RoundedCube();
             if (row.build == Build::kRoundedPrisms) RoundedPrisms(row.count);
+            if (row.build == Build::kTriangles) Triangles(row.count);
             if (row.build == Build::kRoundedGrid) RoundedGrid(row.offset, row.scale);
         }
         return true;
