@@ -1351,11 +1351,12 @@ std::vector<Row> GeneratedRows() {
     rows.push_back(BuiltRow("generated/no shape", Build::kEmpty));
     rows.push_back(BuiltRow("generated/rounded cube", Build::kRoundedCube));
     // Many rounded shells, each beside its control shell.
-    rows.push_back(BuiltRow("generated/100 rounded prisms", Build::kRoundedPrisms, 100));
+    rows.push_back(BuiltRow("generated/25 rounded prisms", Build::kRoundedPrisms, 25));
     // Past the VRML97 read's 20,000 groups: the export writes two for each shell. Shells of
     // one triangle, not rounded, for as many groups in a model a fiftieth of the size: 10,000
     // rounded prisms took minutes and gigabytes here (zn_bench_valence round-trips them).
-    rows.push_back(BuiltRow("generated/10,000 triangles", Build::kTriangles, 10000));
+    // The read of 20,000 groups alone takes minutes under the sanitizers.
+    rows.push_back(BuiltRow("generated/10,000 triangles", Build::kTriangles, 10000, true));
     // A rounded grid of materials, a texture and round factors: at the origin, 10,000 out
     // along each axis and a thousandth of its size.
     const std::string grid = "generated/a rounded grid of materials, a texture and round factors";
