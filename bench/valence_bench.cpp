@@ -349,13 +349,18 @@ std::string Written(benchmark::State& state, Write&& write) {
 }
 
 // Runs the timed read of the file write makes for the size; the counts read are the label.
+// With apart, the file holds n copies of one triangle, which must open as n shells of one
+// triangle each, as the formats tests ask of their smaller files: a read that joins copies
+// fails the run.
 template <class Write>
-void RunRead(benchmark::State& state, Write&& write) {
+void RunRead(benchmark::State& state, Write&& write, bool apart = false) {
     const int n = static_cast<int>(state.range(0));
     const std::string path = Written(state, write);
+    const std::string each = std::to_string(n) + " " + std::to_string(2 * n) + " " + std::to_string(3 * n);
     for (auto _ : state) {
         std::string counts, fault;
         state.SetIterationTime(TimedRead(path, counts, fault));
+        if (fault.empty() && apart && counts != each) fault = "opened as " + counts + ", not " + each;
         if (!fault.empty()) {
             state.SkipWithError(fault.c_str());
             break;
@@ -371,7 +376,7 @@ void RunRead(benchmark::State& state, Write&& write) {
 
 void BM_NearCopiesRead(benchmark::State& state) {
     const double spread = std::pow(10.0, -static_cast<double>(state.range(1)));
-    RunRead(state, [spread](int n, const std::string& path) { return WriteNearCopies(n, spread, path); });
+    RunRead(state, [spread](int n, const std::string& path) { return WriteNearCopies(n, spread, path); }, true);
 }
 
 // The unit triangle n times in one face set, copy k moved by k * step along x.
@@ -390,7 +395,7 @@ bool WriteWalk(int n, double step, const std::string& path) {
 
 void BM_WalkRead(benchmark::State& state) {
     const double step = std::pow(10.0, -static_cast<double>(state.range(1)));
-    RunRead(state, [step](int n, const std::string& path) { return WriteWalk(n, step, path); });
+    RunRead(state, [step](int n, const std::string& path) { return WriteWalk(n, step, path); }, true);
 }
 
 // A four-sided prism: a square of side 1 on z = 0 and its copy on z = 1, outward faces;
