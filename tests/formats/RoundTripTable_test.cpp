@@ -1423,6 +1423,12 @@ std::vector<Row> GeneratedRows() {
             for (std::size_t i = first; i < rows.size(); ++i)
                 rows[i].opens = opens;
         }
+        // Each row of the long walk took 200 s and more of a shard under the sanitizers;
+        // VrmlTest.CopiesOfATriangleStayApartAndUnturned reads the same walk there.
+        if (std::string_view(name) == "a walk of 2,000 copies of a triangle") {
+            for (std::size_t i = first; i < rows.size(); ++i)
+                rows[i].releaseOnly = true;
+        }
     }
     // Far out already, where a million more or a thousandth of the size would leave the thin
     // face without area.
