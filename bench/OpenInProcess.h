@@ -1,7 +1,8 @@
 // A file opened by a program of its own, as the window's Open goes (zn_hostile_read open,
 // beside the benchmark, or the reader QORTEX_OPEN_WITH names: an older build for the
 // figures before), in a fresh process each time: what the user meets, with the process's
-// processor time and peak memory.
+// processor time and peak memory. Given a second path, the program then saves the model
+// there as Save As does, and a refused save is a fault.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -32,7 +33,7 @@ inline std::string Reader() {
     return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "zn_hostile_read").string();
 }
 
-inline Opened OpenInAProcess(const std::string& path) {
+inline Opened OpenInAProcess(const std::string& path, const std::string& saved = "") {
     Opened opened;
     std::string reader = Reader();
     int out[2];
@@ -46,7 +47,9 @@ inline Opened OpenInAProcess(const std::string& path) {
     posix_spawn_file_actions_addclose(&actions, out[0]);
     std::string open = "open";
     std::string file = path;
-    char* argv[] = {reader.data(), open.data(), file.data(), nullptr};
+    std::string savedAs = saved;
+    char* argv[] = {reader.data(), open.data(), file.data(), saved.empty() ? nullptr : savedAs.data(),
+                    nullptr};
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, reader.c_str(), &actions, nullptr, argv, environ);
@@ -75,6 +78,11 @@ inline Opened OpenInAProcess(const std::string& path) {
         std::sscanf(text.c_str() + at, "model: %ld shells, %ld faces, %ld vertices", &shells, &faces,
                     &vertices) != 3) {
         opened.fault = "the reader did not open the file: " + text;
+        return opened;
+    }
+    // "save as SAVED: status 0 in T s"
+    if (!saved.empty() && text.find("save as " + saved + ": status 0 ") == std::string::npos) {
+        opened.fault = "the reader did not save the model: " + text;
         return opened;
     }
     // "open PATH: read (status 0) in T s"

@@ -43,6 +43,13 @@
 // counters. A read of 8,000 rounded prisms makes a model of 1.5 million faces: its first
 // read in a fresh process spends more time in the system, handing the process the pages
 // of that model, than in the kernel.
+//
+// BM_RoundedPrismsRoundTrip: 2,500 and 10,000 rounded prisms apart, each format of Save As
+// in turn: a program of its own opens their native file and saves it in the format, and
+// another opens that file again; both by the wall clock, with their peak memory. The
+// export of 10,000 shells passes the VRML97 read's 20,000 groups; the round-trip table's
+// row of as many rounded prisms, every format saved and opened in one test process, took
+// 275 s and 11 GB there, and holds a model a fiftieth of the size now.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -344,13 +351,18 @@ std::string Written(benchmark::State& state, Write&& write) {
 }
 
 // Runs the timed read of the file write makes for the size; the counts read are the label.
+// With apart, the file holds n copies of one triangle, which must open as n shells of one
+// triangle each, as the formats tests ask of their smaller files: a read that joins copies
+// fails the run.
 template <class Write>
-void RunRead(benchmark::State& state, Write&& write) {
+void RunRead(benchmark::State& state, Write&& write, bool apart = false) {
     const int n = static_cast<int>(state.range(0));
     const std::string path = Written(state, write);
+    const std::string each = std::to_string(n) + " " + std::to_string(2 * n) + " " + std::to_string(3 * n);
     for (auto _ : state) {
         std::string counts, fault;
         state.SetIterationTime(TimedRead(path, counts, fault));
+        if (fault.empty() && apart && counts != each) fault = "opened as " + counts + ", not " + each;
         if (!fault.empty()) {
             state.SkipWithError(fault.c_str());
             break;
@@ -366,7 +378,7 @@ void RunRead(benchmark::State& state, Write&& write) {
 
 void BM_NearCopiesRead(benchmark::State& state) {
     const double spread = std::pow(10.0, -static_cast<double>(state.range(1)));
-    RunRead(state, [spread](int n, const std::string& path) { return WriteNearCopies(n, spread, path); });
+    RunRead(state, [spread](int n, const std::string& path) { return WriteNearCopies(n, spread, path); }, true);
 }
 
 // The unit triangle n times in one face set, copy k moved by k * step along x, the whole
@@ -390,17 +402,18 @@ bool WriteWalk(int n, double step, const std::string& path, double away = 0.0) {
 void BM_WalkRead(benchmark::State& state) {
     const double step = std::pow(10.0, -static_cast<double>(state.range(1)));
     const auto out = static_cast<double>(state.range(2));
-    RunRead(state,
-            [step, out](int n, const std::string& path) { return WriteWalk(n, step, path, out); });
+    RunRead(
+        state, [step, out](int n, const std::string& path) { return WriteWalk(n, step, path, out); }, true);
 }
 
-// A four-sided prism: a square of side 1 on z = 0 and its copy on z = 1, outward faces.
-void AppendPrism(znPolygon& set) {
+// A four-sided prism: a square of side 1 on z = 0 and its copy on z = 1, outward faces;
+// its corner at (x0, y0, 0).
+void AppendPrism(znPolygon& set, double x0 = 0.0, double y0 = 0.0) {
     const std::int32_t base = set.Points().Size();
     for (const double z : {0.0, 1.0}) {
         for (const auto& [x, y] :
              {std::pair{0.0, 0.0}, std::pair{1.0, 0.0}, std::pair{1.0, 1.0}, std::pair{0.0, 1.0}})
-            set.Points().Append(znVector(x, y, z));
+            set.Points().Append(znVector(x0 + x, y0 + y, z));
     }
     const int faces[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4},
                              {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
@@ -412,7 +425,8 @@ void AppendPrism(znPolygon& set) {
 }
 
 // The shells of the set made as the readers make them, each rounded, saved as Save As
-// writes a VRML97 file; false when a shell refuses the rounding or the file is not written.
+// writes a VRML97 file, or as a binary native file where the path ends in .dmd; false when
+// a shell refuses the rounding or the file is not written.
 bool WriteRounded(const znPolygon& set, const std::string& path) {
     znModel* model = Generated(set);
     auto& ops = *static_cast<znSsOp0*>(zn_World->SurfaceShapeOps());
@@ -423,7 +437,12 @@ bool WriteRounded(const znPolygon& set, const std::string& path) {
             shells.Append(s);
         for (std::int32_t i = 0; i < shells.Size(); ++i)
             ops.RoundShell(static_cast<znSs*>(shells[i]->Shape()));
-        znFileKWF::ExportVRML(model->GetShells(), path.c_str(), 4, 2, 1, 0.0, 1, 1);
+        std::remove(path.c_str());
+        if (path.ends_with(".dmd")) {
+            znModelFile::WriteModelFile(model, path.c_str(), 0, 1, 0);
+            rounded = std::filesystem::exists(path);
+        } else
+            znFileKWF::ExportVRML(model->GetShells(), path.c_str(), 4, 2, 1, 0.0, 1, 1);
     } catch (const znError&) {
         rounded = false;
     }
@@ -472,6 +491,47 @@ void BM_RoundedPrismsOpened(benchmark::State& state) {
             AppendPrism(set);
         return WriteRounded(set, path);
     });
+}
+
+// n rounded prisms 2 apart on a square grid, in a binary native file, opened and saved as
+// Save As writes the format of the ending by a program of its own, and the file saved
+// opened again by another: the round trip every format must give each shell back from.
+// The time is the second open's; the first program's wall time and peak memory are
+// counters beside the second's. Past 10,000 shells the VRML97 export writes more than the
+// 20,000 groups the read lets a scene make by sharing; a file that opens with fewer shells
+// than it was saved with is a fault of the run.
+void BM_RoundedPrismsRoundTrip(benchmark::State& state, const char* ending) {
+    bench::KeepHeap();
+    realworld::Start();
+    znInstallSceneAttrModule(zn_World);
+    const int n = static_cast<int>(state.range(0));
+    const std::string native = ScratchPath();
+    {
+        znPolygon set;
+        const int side = static_cast<int>(std::ceil(std::sqrt(n)));
+        for (int i = 0; i < n; ++i)
+            AppendPrism(set, 3.0 * (i % side), 3.0 * (i / side));
+        if (!WriteRounded(set, native)) state.SkipWithError("the file could not be written");
+    }
+    const std::string saved = "/tmp/qortex_valence_bench_" + std::to_string(getpid()) + "_saved" + ending;
+    for (auto _ : state) {
+        const bench::Opened saving = bench::OpenInAProcess(native, saved);
+        if (!saving.fault.empty()) {
+            state.SkipWithError(saving.fault.c_str());
+            break;
+        }
+        const bench::Opened opened = bench::OpenInAProcess(saved);
+        if (!bench::Record(state, opened, opened.wall)) break;
+        state.counters["saving s"] = saving.wall;
+        state.counters["saving peak MB"] = saving.peak;
+        if (opened.counts.rfind(std::to_string(n) + " ", 0) != 0) {
+            state.SkipWithError(("opened as " + opened.counts + ", not " + std::to_string(n) + " shells").c_str());
+            break;
+        }
+    }
+    std::remove(native.c_str());
+    std::remove(saved.c_str());
+    znWorld::Release();
 }
 
 // The fan's sizes, the same for its save and its reopen.
@@ -574,5 +634,16 @@ BENCHMARK(BM_RoundedPrismsReopen)->Apply(RoundedSizes);
 BENCHMARK(BM_WalkOpened)->Apply(OpenedWalkSizes);
 BENCHMARK(BM_NearCopiesOpened)->Apply(OpenedNearSizes);
 BENCHMARK(BM_RoundedPrismsOpened)->Apply(RoundedSizes);
+
+// The round trips at a size and four times it, 10,000 past the groups the read lets sharing make.
+static void RoundTripSizes(benchmark::internal::Benchmark* b) {
+    b->ArgName("shells")->Arg(2500)->Arg(10000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+BENCHMARK_CAPTURE(BM_RoundedPrismsRoundTrip, wrl, ".wrl")->Apply(RoundTripSizes);
+BENCHMARK_CAPTURE(BM_RoundedPrismsRoundTrip, wrz, ".wrz")->Apply(RoundTripSizes);
+BENCHMARK_CAPTURE(BM_RoundedPrismsRoundTrip, wrl_gz, ".wrl.gz")->Apply(RoundTripSizes);
+BENCHMARK_CAPTURE(BM_RoundedPrismsRoundTrip, kwf, ".kwf")->Apply(RoundTripSizes);
+BENCHMARK_CAPTURE(BM_RoundedPrismsRoundTrip, kw3, ".kw3")->Apply(RoundTripSizes);
+BENCHMARK_CAPTURE(BM_RoundedPrismsRoundTrip, dmd, ".dmd")->Apply(RoundTripSizes);
 
 }  // namespace

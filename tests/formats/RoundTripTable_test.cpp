@@ -744,7 +744,7 @@ std::string Describe(const Cell& cell) {
 
 // ---- the rows -------------------------------------------------------------------------------
 
-enum class Build { kNone, kEmpty, kRoundedCube, kRoundedPrisms, kRoundedGrid };
+enum class Build { kNone, kEmpty, kRoundedCube, kRoundedPrisms, kTriangles, kRoundedGrid };
 
 struct Row {
     std::string name;
@@ -1400,8 +1400,13 @@ std::vector<Row> GeneratedRows() {
                            JitteredPrismCopies(20)));
     rows.back().opens = "20 shells, 0 holes, 3840 faces";
     rows.push_back(BuiltRow("generated/rounded cube", Build::kRoundedCube));
-    // Past the VRML97 read's 20,000 groups: the export writes two for each shell.
-    rows.push_back(BuiltRow("generated/10,000 rounded prisms", Build::kRoundedPrisms, 10000, true));
+    // Many rounded shells, each beside its control shell.
+    rows.push_back(BuiltRow("generated/25 rounded prisms", Build::kRoundedPrisms, 25));
+    // Past the VRML97 read's 20,000 groups: the export writes two for each shell. Shells of
+    // one triangle, not rounded, for as many groups in a model a fiftieth of the size: 10,000
+    // rounded prisms took minutes and gigabytes here (zn_bench_valence round-trips them).
+    // The read of 20,000 groups alone takes minutes under the sanitizers.
+    rows.push_back(BuiltRow("generated/10,000 triangles", Build::kTriangles, 10000, true));
     // A rounded grid of materials, a texture and round factors: at the origin, 10,000 out
     // along each axis and a thousandth of its size.
     const std::string grid = "generated/a rounded grid of materials, a texture and round factors";
@@ -1467,6 +1472,12 @@ std::vector<Row> GeneratedRows() {
             if (std::string_view(which) != name) continue;
             for (std::size_t i = first; i < rows.size(); ++i)
                 rows[i].opens = opens;
+        }
+        // Each row of the long walk took 200 s and more of a shard under the sanitizers;
+        // VrmlTest.CopiesOfATriangleStayApartAndUnturned reads the same walk there.
+        if (std::string_view(name) == "a walk of 2,000 copies of a triangle") {
+            for (std::size_t i = first; i < rows.size(); ++i)
+                rows[i].releaseOnly = true;
         }
     }
     // Two triangles side by side, each a Shape, turned about z and moved 100 out: what the
@@ -1707,6 +1718,16 @@ class RoundTripTest : public kw3kit::Kwf3Test {
         command.CloseHistoryStep();
     }
 
+    // Shells of one triangle side by side, a unit apart.
+    static void Triangles(int count) {
+        const int side = static_cast<int>(std::ceil(std::sqrt(count)));
+        for (int i = 0; i < count; ++i) {
+            const double x = 2.0 * (i % side), y = 2.0 * (i / side);
+            Build(roundtest::Mesh{{znVector(x, y, 0), znVector(x + 1, y, 0), znVector(x, y + 1, 0)},
+                                  {{0, 1, 2}}});
+        }
+    }
+
     // A 9 x 9 grid of unit quads whose heights wave, its faces red and blue in turn and
     // every third of them textured, some edges sharp and some vertices half rounded,
     // rounded by Round Shell; each coordinate times scale, plus offset. Where the corners
@@ -1761,6 +1782,7 @@ class RoundTripTest : public kw3kit::Kwf3Test {
             Fresh();
             if (row.build == Build::kRoundedCube) RoundedCube();
             if (row.build == Build::kRoundedPrisms) RoundedPrisms(row.count);
+            if (row.build == Build::kTriangles) Triangles(row.count);
             if (row.build == Build::kRoundedGrid) RoundedGrid(row.offset, row.scale);
         }
         return true;
