@@ -1481,11 +1481,15 @@ class Folds {
 // wide as the tolerance, as files written at the tolerance's decimals give, is taken alike
 // however the rounding of its numbers falls, before and after a save has turned or moved
 // them; and farther from the side's ends than the reach, which the joins of near
-// positions answer for.
+// positions answer for. The sides looked at are those an odd number of faces run, not only
+// those of one face: of three faces round a side the weld pairs two and leaves the third
+// alone on it, the border of its shell, which a save writes as a group of its own and a
+// read of that group finds open to the corner beside it. Passed over here, the corner went
+// in only at the second read, and the model changed between the first save and the next.
 Found LookNearSides(const Layout& l, const Gathered& g, UnionFind& roots, double tolerance,
                     double share) {
     Found found;
-    CornersBySides look(l, g, tolerance, l.open);
+    CornersBySides look(l, g, tolerance, l.unpaired);
     ThinFaces thin(l, g);
     Folds folds(l, g, thin);
     look.ForEach(
@@ -1526,12 +1530,13 @@ Found LookNearSides(const Layout& l, const Gathered& g, UnionFind& roots, double
 // So a corner goes in only where it joins two openings or zips on from a meeting. Taking a
 // corner off leaves those kept as they were: a part it made alike with a kept corner would
 // have kept it.
+// The openings are those of the sides an odd number of faces run, as the look finds them.
 void KeepWhatCloses(const Layout& l, std::size_t positions, Found& near) {
     if (near.empty()) return;
     std::vector<std::pair<Index, Index>> openSides;  // by their ends, lower first
     UnionFind openings(positions);
     for (std::size_t s = 0; s < l.sides.size(); ++s) {
-        if (l.open[s] == 0) continue;
+        if (l.unpaired[s] == 0) continue;
         const Side& side = l.sides[s];
         openSides.emplace_back(std::min(side.a, side.b), std::max(side.a, side.b));
         openings.Join(side.a, side.b);

@@ -1614,6 +1614,11 @@ const std::pair<std::string_view, const char*> kScenesOpenAs[] = {
     // A rounded prism saved as .wrl with every point moved by up to 1e-5: a corner lies
     // 6.4e-6 from the end of a patch's border side, within a float's step of its line.
     {"tests/formats/scenes/jittered_rounded_prism.wrl", "1 shells, 0 holes, 192 faces"},
+    // A cut of a dial panel's brick: sides that three faces run, and corners of the faces
+    // round them a thousandth off their sides. The weld leaves one of the three alone on
+    // such a side, and its shell, saved as a group of its own, opened again with the side
+    // open to the corner beside it and one opening fewer.
+    {"tests/formats/scenes/brick_crowded_sides.wrl", "2 shells, 3 holes, 53 faces"},
 };
 
 // The files of the project's fuzz corpora and failures and of the tests' data folders, by
