@@ -1343,6 +1343,25 @@ znVector StepsAt(const znVector& p, const znVector& a, const znVector& b, double
     return RoundingSteps(magnitude, std::min(tolerance, reach));
 }
 
+// A corner within its reach of a side's line, its foot inside the side: what both looks
+// judge, found in one walk of the sides near each corner (the walk is most of either look's
+// time, and a level whose first look finds nothing takes both).
+struct Beside {
+    Index v, s;
+    Foot foot;
+};
+
+std::vector<Beside> CornersBesideSides(const Layout& l, CornersBySides& look, UnionFind& roots) {
+    std::vector<Beside> besides;
+    look.ForEach(
+        roots,
+        [&](Index v, Index s, const Foot& foot) {
+            if (Within(look.At(v), foot.at, l.reach[static_cast<std::size_t>(v)])) besides.push_back({v, s, foot});
+        },
+        [](Index) {});
+    return besides;
+}
+
 // The corners the file puts on other faces' unpaired sides (asFiled: as it gives them,
 // sides three faces run included) or, once joins have moved positions, on open sides
 // (copies of a face the joins lay on one another run their sides together, and the corners
@@ -1353,10 +1372,9 @@ struct OnSides {
     Found apart, byEnd;
 };
 
-OnSides LookOnSides(const Layout& l, const Gathered& g, UnionFind& roots, double tolerance,
-                    double floor, bool asFiled) {
+OnSides LookOnSides(const Layout& l, CornersBySides& look, const std::vector<Beside>& besides,
+                    double tolerance, double floor, bool asFiled) {
     OnSides found;
-    CornersBySides look(l, g, tolerance, asFiled ? l.unpaired : l.open);
     // The sides the corner at hand lies on, each with its distance from the side's line
     // worked out from the side's lower end, the same for every face along the side.
     struct On {
@@ -1381,44 +1399,48 @@ OnSides LookOnSides(const Layout& l, const Gathered& g, UnionFind& roots, double
         }
         on.clear();
     };
-    look.ForEach(
-        roots,
-        [&](Index v, Index s, const Foot& foot) {
-            const Side& side = look.SideAt(s);
-            const double r = l.reach[static_cast<std::size_t>(v)];
-            const znVector& p = look.At(v);
-            const znVector& a = look.At(side.a);
-            const znVector& b = look.At(side.b);
-            // Off the side's line by no more than a float's step at the coordinates there
-            // along each axis, measured the way it lies off, as faces without area are
-            // judged (a corner and the side's ends each rounded to the nearest float lie
-            // so), within the corner's reach, and each part of the side longer than a side
-            // of rounding. One whose foot lies within its reach of the side's ends may be a
-            // copy of the end a little off, which the joins take, lying on the side's line
-            // only as it happens to lie off the end along it: a body whose points a file
-            // moves by 1e-5 has corners 6e-6 from an end within a float's step of a side
-            // from there, and set in before the joins, each stayed a vertex of its own
-            // beside the end with a thin face between. Such corners go in only where the
-            // joins find nothing: parts whose seams a file writes 1e-5 apart, each corner
-            // on the side beside it, close so.
-            const znVector steps = StepsAt(p, a, b, tolerance, r);
-            const znVector& off = foot.off;
-            const auto longer = [&](const znVector& x, const znVector& y) {
-                const double least = std::max(floor, RoundingOf(x, y, tolerance));
-                return !Within(x, y, least);
-            };
-            if (!(off.Length2() <= std::fabs(off[0]) * steps[0] + std::fabs(off[1]) * steps[1] +
-                                       std::fabs(off[2]) * steps[2]) ||
-                !Within(p, foot.at, r) || !longer(foot.at, a) || !longer(foot.at, b) ||
-                look.SameHeap(v, side.face))
-                return;
-            const znVector& low = side.a < side.b ? a : b;
-            const znVector e = (side.a < side.b ? b : a) - low;
-            const znVector q = p - low;
-            on.push_back({s, foot.t, off.Length2(), (q - e * ((q * e) / (e * e))).Length2(),
-                          Within(foot.at, a, r) || Within(foot.at, b, r)});
-        },
-        settle);
+    Index current = -1;
+    for (const auto& [v, s, foot] : besides) {
+        if (v != current && current >= 0) settle(current);
+        current = v;
+        // Once joins have moved positions, open sides only: copies of a face the joins
+        // lay on one another run their sides together.
+        if (!asFiled && l.open[static_cast<std::size_t>(s)] == 0) continue;
+        const Side& side = look.SideAt(s);
+        const double r = l.reach[static_cast<std::size_t>(v)];
+        const znVector& p = look.At(v);
+        const znVector& a = look.At(side.a);
+        const znVector& b = look.At(side.b);
+        // Off the side's line by no more than a float's step at the coordinates there
+        // along each axis, measured the way it lies off, as faces without area are
+        // judged (a corner and the side's ends each rounded to the nearest float lie
+        // so), within the corner's reach, and each part of the side longer than a side
+        // of rounding. One whose foot lies within its reach of the side's ends may be a
+        // copy of the end a little off, which the joins take, lying on the side's line
+        // only as it happens to lie off the end along it: a body whose points a file
+        // moves by 1e-5 has corners 6e-6 from an end within a float's step of a side
+        // from there, and set in before the joins, each stayed a vertex of its own
+        // beside the end with a thin face between. Such corners go in only where the
+        // joins find nothing: parts whose seams a file writes 1e-5 apart, each corner
+        // on the side beside it, close so.
+        const znVector steps = StepsAt(p, a, b, tolerance, r);
+        const znVector& off = foot.off;
+        const auto longer = [&](const znVector& x, const znVector& y) {
+            const double least = std::max(floor, RoundingOf(x, y, tolerance));
+            return !Within(x, y, least);
+        };
+        if (!(off.Length2() <= std::fabs(off[0]) * steps[0] + std::fabs(off[1]) * steps[1] +
+                                   std::fabs(off[2]) * steps[2]) ||
+            !Within(p, foot.at, r) || !longer(foot.at, a) || !longer(foot.at, b) ||
+            look.SameHeap(v, side.face))
+            continue;
+        const znVector& low = side.a < side.b ? a : b;
+        const znVector e = (side.a < side.b ? b : a) - low;
+        const znVector q = p - low;
+        on.push_back({s, foot.t, off.Length2(), (q - e * ((q * e) / (e * e))).Length2(),
+                      Within(foot.at, a, r) || Within(foot.at, b, r)});
+    }
+    if (current >= 0) settle(current);
     return found;
 }
 
@@ -1486,33 +1508,30 @@ class Folds {
 // alone on it, the border of its shell, which a save writes as a group of its own and a
 // read of that group finds open to the corner beside it. Passed over here, the corner went
 // in only at the second read, and the model changed between the first save and the next.
-Found LookNearSides(const Layout& l, const Gathered& g, UnionFind& roots, double tolerance,
-                    double share) {
+Found LookNearSides(const Layout& l, const Gathered& g, CornersBySides& look,
+                    const std::vector<Beside>& besides, double tolerance, double share) {
     Found found;
-    CornersBySides look(l, g, tolerance, l.unpaired);
+    if (besides.empty()) return found;
     ThinFaces thin(l, g);
     Folds folds(l, g, thin);
-    look.ForEach(
-        roots,
-        [&](Index v, Index s, const Foot& foot) {
-            const Side& side = look.SideAt(s);
-            const double r = l.reach[static_cast<std::size_t>(v)];
-            const znVector& a = look.At(side.a);
-            const znVector& b = look.At(side.b);
-            const znVector steps = StepsAt(look.At(v), a, b, tolerance, r);
-            const double inner = r - std::min(std::max({steps[0], steps[1], steps[2]}), share * r);
-            const double distance = foot.off.Length2();
-            if (!(distance <= inner * inner) || Within(foot.at, a, r) || Within(foot.at, b, r) ||
-                look.SameHeap(v, side.face) || folds.At(v, s))
-                return;
-            // A corner too far from the side for how far the side's own face reaches from
-            // it is no junction of the side: set in, it would fold a thin face onto itself,
-            // its far corners hardly farther from the side than the corner is.
-            if (thin.Thin(s, distance, share)) return;
-            const auto [it, made] = found.try_emplace({side.face, v}, Nearest{s, foot.t, distance});
-            if (!made && distance < it->second.distance) it->second = Nearest{s, foot.t, distance};
-        },
-        [](Index) {});
+    for (const auto& [v, s, foot] : besides) {
+        const Side& side = look.SideAt(s);
+        const double r = l.reach[static_cast<std::size_t>(v)];
+        const znVector& a = look.At(side.a);
+        const znVector& b = look.At(side.b);
+        const znVector steps = StepsAt(look.At(v), a, b, tolerance, r);
+        const double inner = r - std::min(std::max({steps[0], steps[1], steps[2]}), share * r);
+        const double distance = foot.off.Length2();
+        if (!(distance <= inner * inner) || Within(foot.at, a, r) || Within(foot.at, b, r) ||
+            look.SameHeap(v, side.face) || folds.At(v, s))
+            continue;
+        // A corner too far from the side for how far the side's own face reaches from it is
+        // no junction of the side: set in, it would fold a thin face onto itself, its far
+        // corners hardly farther from the side than the corner is.
+        if (thin.Thin(s, distance, share)) continue;
+        const auto [it, made] = found.try_emplace({side.face, v}, Nearest{s, foot.t, distance});
+        if (!made && distance < it->second.distance) it->second = Nearest{s, foot.t, distance};
+    }
     return found;
 }
 
@@ -1717,17 +1736,19 @@ JoinsAndSplits JoinAndSplit(const std::vector<znPolygon*>& sets, double toleranc
     Layout l = Lay(sets, g, roots, tolerance, share, floor);
     // What the file joins exactly is joined before anything the tolerance brings near: the
     // sides it closes are then no longer open to the corners beside them.
-    OnSides on;
-    if (junctions) {
-        on = LookOnSides(l, g, roots, tolerance, floor, asFiled);
-        if (!on.apart.empty()) return {0, SetIntoSides(sets, g, l, on.apart), false};
+    if (!junctions) {
+        const auto [joined, changed] = JoinNear(sets, g, l, roots, tolerance);
+        return changed ? JoinsAndSplits{joined, 0, true} : JoinsAndSplits{};
     }
+    CornersBySides look(l, g, tolerance, l.unpaired);
+    const std::vector<Beside> besides = CornersBesideSides(l, look, roots);
+    const OnSides on = LookOnSides(l, look, besides, tolerance, floor, asFiled);
+    if (!on.apart.empty()) return {0, SetIntoSides(sets, g, l, on.apart), false};
     const auto [joined, changed] = JoinNear(sets, g, l, roots, tolerance);
     if (changed) return {joined, 0, true};
     // Nothing joined: the layout and the roots are as the looks above had them.
-    if (!junctions) return {};
     if (!on.byEnd.empty()) return {0, SetIntoSides(sets, g, l, on.byEnd), false};
-    Found near = LookNearSides(l, g, roots, tolerance, share);
+    Found near = LookNearSides(l, g, look, besides, tolerance, share);
     KeepWhatCloses(l, g.positions.size(), near);
     return {0, SetIntoSides(sets, g, l, near), false};
 }
