@@ -1509,12 +1509,13 @@ class Folds {
 // read of that group finds open to the corner beside it. Passed over here, the corner went
 // in only at the second read, and the model changed between the first save and the next.
 Found LookNearSides(const Layout& l, const Gathered& g, CornersBySides& look,
-                    const std::vector<Beside>& besides, double tolerance, double share) {
+                    const std::vector<Beside>& besides, double tolerance, double share, bool asFiled) {
     Found found;
     if (besides.empty()) return found;
     ThinFaces thin(l, g);
     Folds folds(l, g, thin);
     for (const auto& [v, s, foot] : besides) {
+        if (!asFiled && l.open[static_cast<std::size_t>(s)] == 0) continue;
         const Side& side = look.SideAt(s);
         const double r = l.reach[static_cast<std::size_t>(v)];
         const znVector& a = look.At(side.a);
@@ -1748,7 +1749,7 @@ JoinsAndSplits JoinAndSplit(const std::vector<znPolygon*>& sets, double toleranc
     if (changed) return {joined, 0, true};
     // Nothing joined: the layout and the roots are as the looks above had them.
     if (!on.byEnd.empty()) return {0, SetIntoSides(sets, g, l, on.byEnd), false};
-    Found near = LookNearSides(l, g, look, besides, tolerance, share);
+    Found near = LookNearSides(l, g, look, besides, tolerance, share, asFiled);
     KeepWhatCloses(l, g.positions.size(), near);
     return {0, SetIntoSides(sets, g, l, near), false};
 }
