@@ -42,7 +42,7 @@ struct SavedHistory {
     int refusedSteps;
 };
 
-// Six found by users and the fuzz target (bytes overwritten, a line of a text file left
+// Seven found by users and the fuzz target (bytes overwritten, a line of a text file left
 // out), each refused by the step it breaks, and one whose redo the replay refuses soundly
 // (merged steps written without their seams), which still opens.
 const SavedHistory kHistories[] = {
@@ -66,6 +66,10 @@ const SavedHistory kHistories[] = {
     // the copy back and made it again under new ids.
     {"damaged-histories/refused-undo-gives-a-copy-new-ids.dmd",
      "the file's history is damaged: step 1 cannot be undone", 0},
+    // Found by the fuzz target: records of the step name ids their undo passes over, so the
+    // step undoes cleanly and comes back under other ids, from which it cannot be undone.
+    {"damaged-histories/redo-gives-new-ids.dmd",
+     "the file's history is damaged: step 1 cannot be undone once it is redone", 0},
     {"merged-steps-without-seams.dmd", nullptr, 1},
 };
 
