@@ -893,8 +893,10 @@ znArray<znShell*> Apply(znModel& model, Parsed& parsed, int merge, bool* current
 }
 
 // The model's elements by kind and id, each half-edge with the ids of its loop, edge, vertex
-// and next half-edge: what a replay refused soundly leaves as it found. Ids a refused step
-// handed out anew, or links it left changed, show here.
+// and next half-edge, each point with its position to the bit: what a replay refused soundly
+// leaves as it found. Ids a refused step handed out anew, or links it left changed, show
+// here, and so do points that the records it took back and replayed again moved and moved
+// back a rounding away, which the next save would write.
 std::vector<std::int64_t> Fingerprint(const znModel& model) {
     std::vector<std::int64_t> print;
     const znElHash& table = *model.ElementTable();
@@ -905,6 +907,15 @@ std::vector<std::int64_t> Fingerprint(const znModel& model) {
         if (e == nullptr) continue;
         print.push_back(static_cast<std::int64_t>(e->Type()) << 32 |
                         static_cast<std::uint32_t>(e->Id()));
+        if (e->Type() == ZN_KIND_POINT) {
+            const znVector& at = static_cast<const znPoint*>(e)->Position();
+            for (int i = 0; i < 3; ++i) {
+                std::int64_t bits = 0;
+                const double c = at[i];
+                std::memcpy(&bits, &c, sizeof bits);
+                print.push_back(bits);
+            }
+        }
         if (e->Type() != ZN_KIND_HALF_EDGE) continue;
         const auto* h = static_cast<const znHalfEdge*>(e);
         print.push_back(idOf(h->Loop()));

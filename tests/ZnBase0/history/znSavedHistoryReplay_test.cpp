@@ -42,7 +42,7 @@ struct SavedHistory {
     int refusedSteps;
 };
 
-// Seven found by users and the fuzz target (bytes overwritten, a line of a text file left
+// Eight found by users and the fuzz target (bytes overwritten, a line of a text file left
 // out), each refused by the step it breaks, and one whose redo the replay refuses soundly
 // (merged steps written without their seams), which still opens.
 const SavedHistory kHistories[] = {
@@ -70,6 +70,10 @@ const SavedHistory kHistories[] = {
     // step undoes cleanly and comes back under other ids, from which it cannot be undone.
     {"damaged-histories/redo-gives-new-ids.dmd",
      "the file's history is damaged: step 1 cannot be undone once it is redone", 0},
+    // Found by the fuzz target: a refused undo of the step replays again the moves it took
+    // back, and leaves their points a rounding away from where they stood.
+    {"damaged-histories/refused-undo-moves-points.dmd",
+     "the file's history is damaged: step 1 cannot be undone", 0},
     {"merged-steps-without-seams.dmd", nullptr, 1},
 };
 
