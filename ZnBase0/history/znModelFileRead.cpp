@@ -893,10 +893,11 @@ znArray<znShell*> Apply(znModel& model, Parsed& parsed, int merge, bool* current
 }
 
 // The model's elements by kind and id, each half-edge with the ids of its loop, edge, vertex
-// and next half-edge, each point with its position to the bit: what a replay refused soundly
-// leaves as it found. Ids a refused step handed out anew, or links it left changed, show
-// here, and so do points that the records it took back and replayed again moved and moved
-// back a rounding away, which the next save would write.
+// and next half-edge, each vertex and loop with the half-edge it starts from, each point with
+// its position to the bit: what a replay refused soundly leaves as it found, and all the
+// next save writes of them. Ids a refused step handed out anew, or links it left changed,
+// show here, and so do points that the records it took back and replayed again moved and
+// moved back a rounding away.
 std::vector<std::int64_t> Fingerprint(const znModel& model) {
     std::vector<std::int64_t> print;
     const znElHash& table = *model.ElementTable();
@@ -907,6 +908,10 @@ std::vector<std::int64_t> Fingerprint(const znModel& model) {
         if (e == nullptr) continue;
         print.push_back(static_cast<std::int64_t>(e->Type()) << 32 |
                         static_cast<std::uint32_t>(e->Id()));
+        if (e->Type() == ZN_KIND_VERTEX)
+            print.push_back(idOf(static_cast<const znVertex*>(e)->HalfEdge()));
+        if (e->Type() == ZN_KIND_LOOP)
+            print.push_back(idOf(static_cast<const znLoop*>(e)->FirstHalfEdge()));
         if (e->Type() == ZN_KIND_POINT) {
             const znVector& at = static_cast<const znPoint*>(e)->Position();
             for (int i = 0; i < 3; ++i) {
