@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -892,8 +893,11 @@ znArray<znShell*> Apply(znModel& model, Parsed& parsed, int merge, bool* current
 }
 
 // The model's elements by kind and id, each half-edge with the ids of its loop, edge, vertex
-// and next half-edge: what a replay refused soundly leaves as it found. Ids a refused step
-// handed out anew, or links it left changed, show here.
+// and next half-edge, each vertex and loop with the half-edge it starts from, each point with
+// its position to the bit: what a replay refused soundly leaves as it found, and all the
+// next save writes of them. Ids a refused step handed out anew, or links it left changed,
+// show here, and so do points that the records it took back and replayed again moved and
+// moved back a rounding away.
 std::vector<std::int64_t> Fingerprint(const znModel& model) {
     std::vector<std::int64_t> print;
     const znElHash& table = *model.ElementTable();
@@ -904,6 +908,19 @@ std::vector<std::int64_t> Fingerprint(const znModel& model) {
         if (e == nullptr) continue;
         print.push_back(static_cast<std::int64_t>(e->Type()) << 32 |
                         static_cast<std::uint32_t>(e->Id()));
+        if (e->Type() == ZN_KIND_VERTEX)
+            print.push_back(idOf(static_cast<const znVertex*>(e)->HalfEdge()));
+        if (e->Type() == ZN_KIND_LOOP)
+            print.push_back(idOf(static_cast<const znLoop*>(e)->FirstHalfEdge()));
+        if (e->Type() == ZN_KIND_POINT) {
+            const znVector& at = static_cast<const znPoint*>(e)->Position();
+            for (int i = 0; i < 3; ++i) {
+                std::int64_t bits = 0;
+                const double c = at[i];
+                std::memcpy(&bits, &c, sizeof bits);
+                print.push_back(bits);
+            }
+        }
         if (e->Type() != ZN_KIND_HALF_EDGE) continue;
         const auto* h = static_cast<const znHalfEdge*>(e);
         print.push_back(idOf(h->Loop()));
@@ -914,6 +931,41 @@ std::vector<std::int64_t> Fingerprint(const znModel& model) {
     return print;
 }
 
+// The same elements and links as one number, whatever order the table holds them in: a
+// step undone and redone puts its elements back in slots of its own. A step's state is kept
+// this way for every step of the walk, where whole fingerprints would take the model's size
+// as many times.
+std::uint64_t ElementsDigest(const znModel& model) {
+    auto mix = [](std::uint64_t x) {
+        x ^= x >> 33;
+        x *= 0xff51afd7ed558ccdULL;
+        x ^= x >> 33;
+        x *= 0xc4ceb9fe1a85ec53ULL;
+        return x ^ (x >> 33);
+    };
+    auto idOf = [](const znElem* e) -> std::uint64_t {
+        return e != nullptr ? static_cast<std::uint32_t>(e->Id()) : 0xffffffffULL;
+    };
+    std::uint64_t digest = 0;
+    const znElHash& table = *model.ElementTable();
+    for (int slot = 1; slot < table.Size(); ++slot) {
+        const znElem* e = table.SlotAt(slot);
+        if (e == nullptr) continue;
+        std::uint64_t one = mix(static_cast<std::uint64_t>(e->Type()) << 32 |
+                                static_cast<std::uint32_t>(e->Id()));
+        if (e->Type() == ZN_KIND_HALF_EDGE) {
+            const auto* h = static_cast<const znHalfEdge*>(e);
+            for (const znElem* link : {static_cast<const znElem*>(h->Loop()),
+                                       static_cast<const znElem*>(h->Edge()),
+                                       static_cast<const znElem*>(h->Vertex()),
+                                       static_cast<const znElem*>(h->Next())})
+                one = mix(one ^ idOf(link));
+        }
+        digest += one;
+    }
+    return digest;
+}
+
 // A saved history's steps replay only when the user undoes or redoes them, long after the
 // read. A damaged step would then leave shells the Euler operators never make, which the
 // next save writes and the next read refuses, or be refused with records behind it whose
@@ -922,6 +974,12 @@ std::vector<std::int64_t> Fingerprint(const znModel& model) {
 // each: back from the current step to the first or to one the replay refuses, then forth
 // to the last or to one the replay refuses. A refusal that takes back all it did, leaving
 // the elements and their links as it found them, is sound, and the user meets it as it is.
+// A step may come back from its redo under other ids than it was undone from (merged steps
+// written without their seams hand out ids anew), and a record whose way back passes over
+// ids its way forth names (the other half-edge of a new edge, the loop of a new face) does
+// so too, but the records after it then look for elements that are not there. Such a step
+// is undone once more from where its redo left it: the user may, and so may the next read
+// of the file the model saves.
 // Returns whether the walk forth came past the current step; when it did not, the steps
 // after it are walked from the current step alone.
 bool RefuseUnlessReplayable(znModel& model, bool forthOnly) {
@@ -941,11 +999,19 @@ bool RefuseUnlessReplayable(znModel& model, bool forthOnly) {
         }
         return {};
     };
+    // By place, the digest of the state the walk back undid a step from; none where the
+    // walk back never stood.
+    std::vector<std::optional<std::uint64_t>> undoneFrom;
     // False when the replay refused the step soundly.
     auto replay = [&](bool back) {
         const int step = back ? place : place + 1;
         const std::string how = back ? "undone" : "redone";
         const std::vector<std::int64_t> before = Fingerprint(model);
+        if (back) {
+            if (undoneFrom.size() <= static_cast<std::size_t>(place))
+                undoneFrom.resize(static_cast<std::size_t>(place) + 1);
+            undoneFrom[static_cast<std::size_t>(place)] = ElementsDigest(model);
+        }
         try {
             if (back)
                 ops->Undo(&model);
@@ -965,6 +1031,37 @@ bool RefuseUnlessReplayable(znModel& model, bool forthOnly) {
             Refuse<znErrInvFormat>(kLineStepNotWhole, "the file's history is damaged: once step " +
                                                           std::to_string(step) + " is " + how +
                                                           ", " + lack);
+        }
+        if (back || static_cast<std::size_t>(place) >= undoneFrom.size() ||
+            !undoneFrom[static_cast<std::size_t>(place)].has_value() ||
+            *undoneFrom[static_cast<std::size_t>(place)] == ElementsDigest(model))
+            return true;
+        // The step came back under other ids: undone again, as the user may, from where
+        // it stands now.
+        const std::vector<std::int64_t> redone = Fingerprint(model);
+        try {
+            ops->Undo(&model);
+        } catch (const znError& error) {
+            if (h->LastRefusalWasWhole() && Fingerprint(model) == redone && lackOf().empty())
+                return true;
+            NoteRefusal(error.File(), error.Line(),
+                        "the file's history is damaged: step " + std::to_string(step) +
+                            " cannot be undone once it is redone");
+            throw;
+        }
+        try {
+            ops->Redo(&model);
+        } catch (const znError& error) {
+            NoteRefusal(error.File(), error.Line(),
+                        "the file's history is damaged: step " + std::to_string(step) +
+                            " cannot be redone once it is undone again");
+            throw;
+        }
+        const std::string lackAgain = lackOf();
+        if (!lackAgain.empty()) {
+            Refuse<znErrInvFormat>(kLineStepNotWhole, "the file's history is damaged: once step " +
+                                                          std::to_string(step) + " is " + how +
+                                                          ", " + lackAgain);
         }
         return true;
     };

@@ -42,7 +42,7 @@ struct SavedHistory {
     int refusedSteps;
 };
 
-// Six found by users and the fuzz target (bytes overwritten, a line of a text file left
+// Nine found by users and the fuzz target (bytes overwritten, a line of a text file left
 // out), each refused by the step it breaks, and one whose redo the replay refuses soundly
 // (merged steps written without their seams), which still opens.
 const SavedHistory kHistories[] = {
@@ -65,6 +65,18 @@ const SavedHistory kHistories[] = {
     // Found by the fuzz target: the step copies a shell, and a refused undo of it took
     // the copy back and made it again under new ids.
     {"damaged-histories/refused-undo-gives-a-copy-new-ids.dmd",
+     "the file's history is damaged: step 1 cannot be undone", 0},
+    // Found by the fuzz target: records of the step name ids their undo passes over, so the
+    // step undoes cleanly and comes back under other ids, from which it cannot be undone.
+    {"damaged-histories/redo-gives-new-ids.dmd",
+     "the file's history is damaged: step 1 cannot be undone once it is redone", 0},
+    // Found by the fuzz target: a refused undo of the step replays again the moves it took
+    // back, and leaves their points a rounding away from where they stood.
+    {"damaged-histories/refused-undo-moves-points.dmd",
+     "the file's history is damaged: step 1 cannot be undone", 0},
+    // Found by the fuzz target: a refused undo of the step leaves a vertex and two loops
+    // starting from other half-edges than before, which the save writes.
+    {"damaged-histories/refused-undo-moves-marks.dmd",
      "the file's history is damaged: step 1 cannot be undone", 0},
     {"merged-steps-without-seams.dmd", nullptr, 1},
 };
