@@ -1508,6 +1508,9 @@ class Folds {
 // alone on it, the border of its shell, which a save writes as a group of its own and a
 // read of that group finds open to the corner beside it. Passed over here, the corner went
 // in only at the second read, and the model changed between the first save and the next.
+// Once joins have moved positions (asFiled false), open sides only: copies the joins lay on
+// one another run their sides together, and the corners of one gathering of a walk of
+// copies would go into the sides of the next.
 Found LookNearSides(const Layout& l, const Gathered& g, CornersBySides& look,
                     const std::vector<Beside>& besides, double tolerance, double share, bool asFiled) {
     Found found;
