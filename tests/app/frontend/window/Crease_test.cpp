@@ -111,11 +111,8 @@ class CreaseWindow : public ::testing::Test {
     void Menu(int id) { cubewindow::ChooseMenu(Frame(), id); }
 
     void Open(const std::string& name, const std::string& text) {
-        const std::string path = s_.File(name);
-        testfiles::Spit(path, text);
-        s_.dialogs.openPath = path;
-        Menu(ktCmd::FileOpen);
-        ASSERT_TRUE(s_.messages.shown.empty());
+        cubewindow::OpenText(s_, name, text);
+        if (HasFatalFailure()) return;
         // Seen from above, in front and to the right, so that three sides of each box show.
         Scene().SetViewpoint(-55, 0, -30, 10);
         Menu(ktCmd::CameraFit);

@@ -23,8 +23,10 @@
 
 #include "CommandKit.h"
 #include "CubeModelFile.h"
+#include "FileBytes.h"
 #include "ModelerSession.h"
 #include "ktGlWidget.h"
+#include "ktMenuTable.h"
 #include "znFace.h"
 #include "znHalfEdge.h"
 #include "znHstOp.h"
@@ -112,6 +114,28 @@ inline void ChooseMenu(CQortexFrm& frame, int id) {
     ASSERT_NE(item, nullptr);
     ASSERT_TRUE(item->isEnabled()) << id;
     item->trigger();
+}
+
+// Writes the text into the session's folder under the name and opens that file from the
+// File menu; no message may come.
+inline void OpenText(ModelerSession& session, const std::string& name, const std::string& text) {
+    const std::string path = session.File(name);
+    testfiles::Spit(path, text);
+    session.dialogs.openPath = path;
+    ChooseMenu(session.Frame(), ktCmd::FileOpen);
+    ASSERT_TRUE(session.messages.shown.empty());
+}
+
+// Save As under the name in the session's folder, New, and Open of the file saved, from the
+// File menu as the user does; no message may come.
+inline void SaveNewAndOpen(ModelerSession& session, const std::string& name) {
+    session.dialogs.savePath = session.File(name);
+    ChooseMenu(session.Frame(), ktCmd::FileSaveAs);
+    EXPECT_TRUE(session.messages.shown.empty());
+    ChooseMenu(session.Frame(), ktCmd::FileNew);
+    session.dialogs.openPath = session.dialogs.savePath;
+    ChooseMenu(session.Frame(), ktCmd::FileOpen);
+    EXPECT_TRUE(session.messages.shown.empty());
 }
 
 // Selects the elements in the selection mode (a mode command) as clicks would.

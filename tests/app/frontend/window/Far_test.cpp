@@ -58,13 +58,7 @@ class FarWindow : public ::testing::Test {
         cubewindow::SelectAs(Frame(), ktCmd::SelectShell, {shells[0]});
         Menu(ktCmd::RoundShell);
         EXPECT_EQ(cmdkit::Shells(zn_World->CurrentModel()).size(), 2u);
-        s_.dialogs.savePath = s_.File(std::string(name) + "-rounded.dmd");
-        Menu(ktCmd::FileSaveAs);
-        EXPECT_TRUE(s_.messages.shown.empty());
-        Menu(ktCmd::FileNew);
-        s_.dialogs.openPath = s_.dialogs.savePath;
-        Menu(ktCmd::FileOpen);
-        EXPECT_TRUE(s_.messages.shown.empty());
+        cubewindow::SaveNewAndOpen(s_, std::string(name) + "-rounded.dmd");
         EXPECT_EQ(cmdkit::Shells(zn_World->CurrentModel()).size(), 2u);
         Menu(ktCmd::CameraFit);
         s_.GrabFrame();
