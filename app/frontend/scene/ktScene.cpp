@@ -209,8 +209,17 @@ int ktScene::SetPerspective(double fovy, double aspect, double zNear, double zFa
 }
 
 int ktScene::GetPerspective(double& fovy, double& aspect, double& zNear, double& zFar) const {
-    std::tie(fovy, aspect, zNear, zFar) = std::tuple_cat(perspective_);
+    fovy = perspective_[0];
+    aspect = perspective_[1];
+    std::tie(zNear, zFar) = Depth();
     return 0;
+}
+
+std::pair<double, double> ktScene::Depth() const {
+    // An eye at no distance sits on the gaze, which no near plane keeps in view: the
+    // planes as set serve as well as any.
+    if (!(distance_ > 0.0)) return {perspective_[2], perspective_[3]};
+    return {std::min(perspective_[2], distance_ * kNearestInView), std::max(perspective_[3], distance_ * kFarthestInView)};
 }
 
 int ktScene::SetGazePoint(const znVector& p) {
@@ -273,7 +282,7 @@ int ktScene::ResetCamera() {
     angles_[0] = -30.0;
     angles_[1] = 0.0;
     angles_[2] = 0.0;
-    distance_ = 10.0;
+    distance_ = kDefaultDistance;
     zoom_ = 1.0;
     // Back at the default distance, the clipping planes a fit moved come back too.
     if (depthMoved_) {
@@ -338,27 +347,19 @@ int ktScene::FitView() {
     const double radius = ball.radius;
 
     // The zoom that puts the farthest point at nine tenths of the half viewport; 0 when
-    // every point projects onto the centre.
-    const int w = viewport_[2], h = viewport_[3];
+    // every point projects onto the centre. The zoom only scales the picture about its
+    // centre, so the points are taken at zoom 1, in the window's own fractions rather
+    // than whole pixels: the answer then owes nothing to the zoom in force, and a fit of
+    // a model already fitted gives back the zoom it has.
     const auto fitting = [&] {
-        const Matrix pm = Multiply(ProjectionMatrix(), ModelViewMatrix());
-        int minX = std::numeric_limits<int>::max(), maxX = std::numeric_limits<int>::min();
-        int minY = minX, maxY = maxX;
+        const Matrix pm = Multiply(Projection(1.0), ModelViewMatrix());
+        double r = 0.0;
         for (const znVector& p : points) {
             double ndc[3];
             if (!Transform(pm, p[0], p[1], p[2], ndc)) continue;
-            const int x = static_cast<int>(viewport_[0] + w * (ndc[0] + 1.0) / 2.0);
-            const int y = h - static_cast<int>(viewport_[1] + h * (ndc[1] + 1.0) / 2.0);
-            minX = std::min(minX, x);
-            maxX = std::max(maxX, x);
-            minY = std::min(minY, y);
-            maxY = std::max(maxY, y);
+            r = std::max({r, std::fabs(ndc[0]), std::fabs(ndc[1])});
         }
-        if (minX > maxX) return 0.0;
-        const double rx = std::max(std::abs(minX - w / 2), std::abs(maxX - w / 2)) / (w / 2.0);
-        const double ry = std::max(std::abs(minY - h / 2), std::abs(maxY - h / 2)) / (h / 2.0);
-        const double r = std::max(rx, ry);
-        return r > 0.0 ? zoom_ * 0.9 / r : 0.0;
+        return r > 0.0 ? 0.9 / r : 0.0;
     };
     if (!(radius > 0.0)) {
         // Every vertex on one point: the largest zoom.
@@ -369,7 +370,8 @@ int ktScene::FitView() {
     // From where the eye is, the model must lie between the clipping planes and the zoom
     // it needs within the zoom's range; otherwise the eye moves to where a zoom near 1
     // frames it, the clipping planes keeping their proportions to the distance.
-    const bool inDepth = distance_ - radius > perspective_[2] && distance_ + radius < perspective_[3];
+    const auto [zNear, zFar] = Depth();
+    const bool inDepth = distance_ - radius > zNear && distance_ + radius < zFar;
     if (inDepth) zoom = fitting();
     if (!inDepth || !(zoom >= 0.1 && zoom <= 10.0)) {
         if (!depthMoved_) {
@@ -380,7 +382,6 @@ int ktScene::FitView() {
         distance_ = kFitDistancePerRadius * radius;
         perspective_[2] = distance_ / 100.0;
         perspective_[3] = distance_ * 10.0;
-        zoom_ = 1.0;
         zoom = fitting();
     }
     SetZoom(zoom > 0.0 ? zoom : 10.0);
@@ -458,10 +459,12 @@ int ktScene::RequestRedraw(int pending, int kind) {
 
 double ktScene::Aspect() const { return static_cast<double>(viewport_[2]) / viewport_[3]; }
 
-ktScene::Matrix ktScene::ProjectionMatrix() const {
+ktScene::Matrix ktScene::ProjectionMatrix() const { return Projection(zoom_); }
+
+ktScene::Matrix ktScene::Projection(double zoom) const {
     const double t = std::tan(Radians(perspective_[0]) / 2.0);
-    const double n = perspective_[2], f = perspective_[3];
-    const double hh = n * t / zoom_;
+    const auto [n, f] = Depth();
+    const double hh = n * t / zoom;
     const double hw = hh * Aspect();
     // glFrustum (-hw, hw, -hh, hh, n, f)
     Matrix m{};

@@ -121,6 +121,10 @@ class ktScene {
     // Camera
     int SetViewport(int x, int y, int width, int height);
     int GetViewport(int& x, int& y, int& width, int& height) const;
+    // The clipping distances in force are those set, or given by the last fit that moved
+    // the eye, widened where the eye's distance needs it: whatever distance the camera is
+    // given, everything from a tenth of it to twice it is in view, the gaze and what lies
+    // about it. GetPerspective gives the distances in force.
     int SetPerspective(double fovy, double aspect, double zNear, double zFar);
     int GetPerspective(double& fovy, double& aspect, double& zNear, double& zFar) const;
     int SetGazePoint(const znVector& p);
@@ -132,7 +136,8 @@ class ktScene {
     int ResetCamera();
     // Centres the camera on the box of the placed model and zooms so that its farthest
     // point lies at nine tenths of the half viewport; a model the zoom range cannot frame
-    // from the current distance moves the eye (and the clipping planes with it) instead.
+    // from the current distance moves the eye instead. What it gives depends on the model,
+    // the viewport and the camera's angles and distance alone: a second fit changes nothing.
     int FitView();
     // The distance a fit that moves the eye gives it for the placed model: eight times
     // half the diagonal of the model's box, from where a zoom near 1 frames it; 0 without
@@ -329,6 +334,16 @@ class ktScene {
     // relative to the origin, which is then added back in double.
     bool UnprojectGl(double wx, double wy, double wz, znVector& out) const;
     double Aspect() const;
+    // The near and far clipping distances in force at the eye's distance.
+    std::pair<double, double> Depth() const;
+    // The projection at the given zoom.
+    Matrix Projection(double zoom) const;
+
+    static constexpr double kDefaultDistance = 10.0;
+    // The nearest and the farthest reach of the depth in force, in eye distances: the
+    // default planes stand as they are from 1 to 50.
+    static constexpr double kNearestInView = 0.1;
+    static constexpr double kFarthestInView = 2.0;
 
     GlSurface* surface_ = nullptr;
     bool hasContext_ = false;
@@ -342,7 +357,7 @@ class ktScene {
     std::array<double, 4> perspective_ = {15.0, 1.0, 0.1, 100.0};
     znVector gaze_;
     double angles_[3] = {-30.0, 0.0, 0.0};
-    double distance_ = 10.0;
+    double distance_ = kDefaultDistance;
     double zoom_ = 1.0;
     int lists_[4] = {-1, -1, -1, -1};
     int rebuild_[3] = {1, 1, 1};

@@ -3,6 +3,8 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <ostream>
+#include <string>
 
 #include "ModelFixture.h"
 #include "ktScene.h"
@@ -126,6 +128,37 @@ TEST(SceneCamera, ResetKeepsViewportAndPerspective) {
     scene.GetPerspective(f, a, n, fa);
     EXPECT_EQ(f, 40);
     EXPECT_EQ(fa, 80);
+}
+
+// The depth of a model point under the camera, in GL's normalised range: between -1 and 1
+// it lies between the clipping planes.
+double Depth(const ktScene& scene, const znVector& p) {
+    const ktScene::Matrix m = scene.ProjectionMatrix();
+    const znVector e = Apply(scene.ModelViewMatrix(), p, 1.0);
+    const double z = m[2] * e[0] + m[6] * e[1] + m[10] * e[2] + m[14];
+    const double w = m[3] * e[0] + m[7] * e[1] + m[11] * e[2] + m[15];
+    return z / w;
+}
+
+// The viewpoint dialog sets any distance up to the model's own: the eye far beyond the far
+// plane set, or nearer the gaze than the near one, must still see the gaze and what lies
+// half the distance before and behind it.
+TEST(SceneCamera, TheGazeAndWhatLiesAboutItStayBetweenTheClippingPlanes) {
+    const znVector gaze(3, -2, 5);
+    for (const double distance : {0.05, 150.0, 279.39, 1e5}) {
+        SCOPED_TRACE(distance);
+        ktScene scene;
+        scene.SetViewport(0, 0, 400, 300);
+        ASSERT_EQ(scene.SetViewpoint(-30, 20, 10, distance), 0);
+        scene.SetGazePoint(gaze);
+        znVector eye;
+        scene.GetEyePoint(eye);
+        for (const double along : {-0.5, 0.0, 0.5}) {
+            const double z = Depth(scene, gaze + (gaze - eye) * along);
+            EXPECT_GT(z, -1.0) << along;
+            EXPECT_LT(z, 1.0) << along;
+        }
+    }
 }
 
 TEST(SceneRedraw, ReturnsPreviousFlagAndLaterKindHolds) {
@@ -252,5 +285,52 @@ TEST_F(SceneModel, FitViewPutsTheFarthestCubeVertexAtNineTenths) {
     const double r = std::max(rx / 200.0, ry / 150.0);
     EXPECT_NEAR(r, 0.9, 1.0 / 150.0);
 }
+
+// Fit on a model it has fitted gives back the camera it gave, to the last bit: the zoom it
+// finds owes nothing to the zoom in force. Nine tenths of either half of the viewport is
+// no whole pixel, as in most windows.
+struct FitCase {
+    const char* what;
+    znVector lo, hi;     // the model's box, its corners the model's vertices
+    double angles[3];
+};
+
+void PrintTo(const FitCase& c, std::ostream* out) { *out << c.what; }
+
+class SceneFitAgain : public SceneModel, public ::testing::WithParamInterface<FitCase> {};
+
+TEST_P(SceneFitAgain, FitsAfterTheFirstChangeNothing) {
+    const FitCase& c = GetParam();
+    scene_.SetViewport(0, 0, 641, 479);
+    znShell* s = build_->Shell();
+    for (int i = 0; i < 8; ++i)
+        build_->Vertex(s, znVector(i & 1 ? c.hi[0] : c.lo[0], i & 2 ? c.hi[1] : c.lo[1], i & 4 ? c.hi[2] : c.lo[2]));
+    scene_.SetViewpoint(c.angles[0], c.angles[1], c.angles[2], 10);
+    ASSERT_EQ(scene_.FitView(), 0);
+    const auto state = [&] {
+        std::array<double, 8> v{};
+        scene_.GetViewpoint(v[0], v[1], v[2], v[3]);
+        scene_.GetZoom(v[4]);
+        znVector g;
+        scene_.GetGazePoint(g);
+        v[5] = g[0];
+        v[6] = g[1];
+        v[7] = g[2];
+        return v;
+    };
+    const std::array<double, 8> first = state();
+    for (int again = 1; again < 5; ++again) {
+        ASSERT_EQ(scene_.FitView(), 0);
+        EXPECT_EQ(state(), first) << again;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, SceneFitAgain,
+    ::testing::Values(FitCase{"framed from the default distance", {-1, 1, -1}, {1, 3, 1}, {-30, 20, 0}},
+                      FitCase{"larger than the default distance", {-40, -4, -10}, {11, 35, 19}, {-30, 0, 0}},
+                      FitCase{"a million along x, turned", {1e6, 0, 0}, {1e6 + 2, 1, 0.5}, {-75, 10, 130}},
+                      FitCase{"a thousandth across", {0, 0, 0}, {1e-3, 2e-3, 5e-4}, {-30, 0, 45}}),
+    [](const ::testing::TestParamInfo<FitCase>& info) { return std::to_string(info.index); });
 
 }  // namespace

@@ -1,0 +1,94 @@
+// The picture the view shows is the one its camera describes, on the frame grabbed from
+// the real main window: a distance beyond the dialog's fixed range shows the model without
+// a fit first, and Fit pressed again on an unchanged model changes nothing.
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "CubeWindow.h"
+#include "DialogKit.h"
+#include "ModelerSession.h"
+#include "SlabScene.h"
+#include "ktGlWidget.h"
+#include "ktMenuTable.h"
+
+namespace {
+
+using cubewindow::At;
+using cubewindow::Around;
+using cubewindow::Keep;
+using session::ModelerSession;
+
+class ViewPicture : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_EQ(s_.Start(), 0); }
+    ktScene& Scene() { return s_.Frame().View()->Scene(); }
+    void Menu(int id) { cubewindow::ChooseMenu(s_.Frame(), id); }
+    void OpenText(const std::string& name, const std::string& text) { cubewindow::OpenText(s_, name, text); }
+    // Pixels of the square around the model point that are not the background.
+    int Covered(const QImage& frame, const znVector& p, int half) {
+        return session::Classify(frame, cubewindow::Background(Scene()), Around(At(Scene(), p), half)).model;
+    }
+
+    ModelerSession s_;
+};
+
+// A slab 50 units across, its corner at the gaze: the dialog's distance reaches eight
+// times half its diagonal, far beyond the fixed range of 1 to 100, and the picture at
+// any distance it takes shows the slab and the ground grid beside it, without a fit first.
+TEST_F(ViewPicture, ADistanceTheDialogTakesShowsTheModelAndTheGrid) {
+    OpenText("slab.wrl", slabscene::Slab(50));
+    const struct {
+        const char* what;
+        std::function<void(CViewpointDlg&)> set;
+    } cases[] = {
+        {"150 typed",
+         [](CViewpointDlg& d) { dialogkit::TypeAndLeave(&d, d.Edit(CViewpointDlg::kDistance), "150"); }},
+        {"the slider at its end",
+         [](CViewpointDlg& d) {
+             QSlider* slider = d.Slider(CViewpointDlg::kDistance);
+             slider->setValue(slider->maximum());
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogkit::WithViewpointDialog(s_, [&](CViewpointDlg& d) {
+            c.set(d);
+            QTest::mouseClick(d.SetButton(), Qt::LeftButton);
+            EXPECT_EQ(d.result(), QDialog::Accepted);
+        });
+        EXPECT_TRUE(s_.messages.shown.empty());
+        double ax = 0, ay = 0, az = 0, distance = 0;
+        Scene().GetViewpoint(ax, ay, az, distance);
+        ASSERT_GT(distance, 100);
+        const QImage frame = s_.GrabFrame();
+        Keep(frame, "distance-beyond-range");
+        // The slab's top face covers the square around a point of it; the grid's lines,
+        // a unit apart, cross the square beside the slab.
+        EXPECT_EQ(Covered(frame, znVector(10, 10, 5), 3), 49);
+        EXPECT_GT(Covered(frame, znVector(-10, -10, 0), 15), 20);
+    }
+}
+
+// Fit on a model it has fitted gives the same picture, pressed five times: on a slab the
+// default distance frames, and on one so large that the eye moves back to frame it.
+TEST_F(ViewPicture, FitPressedAgainGivesTheSamePicture) {
+    for (const double size : {3.0, 50.0}) {
+        SCOPED_TRACE(size);
+        OpenText("slab.wrl", slabscene::Slab(size));
+        Menu(ktCmd::CameraFit);
+        const QImage first = s_.GrabFrame();
+        Keep(first, "fitted-once");
+        EXPECT_EQ(Covered(first, znVector(size / 2, size / 2, size / 10), 3), 49);
+        for (int again = 1; again < 5; ++again) {
+            Menu(ktCmd::CameraFit);
+            EXPECT_TRUE(s_.GrabFrame() == first) << again;
+        }
+    }
+}
+
+}  // namespace
