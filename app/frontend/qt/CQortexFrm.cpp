@@ -239,6 +239,15 @@ void CQortexFrm::BuildStatusBar() {
     statusBar()->addWidget(messagePane_, 1);
     statusBar()->addPermanentWidget(notePane_);
     statusBar()->addPermanentWidget(keyPane_);
+    // The panes speak Japanese, whose glyphs come from a fallback font taller than the
+    // window's own: a note that came and went would make the bar taller and shorter, and
+    // the view with it, so that a model opened from a file with a note was drawn a pixel
+    // off the same model from one without. Every pane is as tall as a framed line of
+    // such words from the start.
+    notePane_->setText(MenuText(kStatusSizeText));
+    const int height = notePane_->sizeHint().height();
+    notePane_->clear();
+    for (QLabel* pane : {messagePane_, notePane_, keyPane_}) pane->setMinimumHeight(height);
 }
 
 bool CQortexFrm::RunCommand(int id) {

@@ -30,6 +30,8 @@ class WaitCursor;
 
 // The status bar's key pane and the size its text is measured by.
 inline constexpr const char* kKeyPaneSizeText = "SHIFT ｷｰ";
+// The words every status pane is as tall as: kanji, kana of both widths, Latin and digits.
+inline constexpr const char* kStatusSizeText = "読み飛ばしたノード ×3 ｷｰ Ag";
 
 class CQortexFrm : public QMainWindow {
   public:

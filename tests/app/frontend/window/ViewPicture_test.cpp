@@ -1,6 +1,8 @@
 // The picture the view shows is the one its camera describes, on the frame grabbed from
 // the real main window: a distance beyond the dialog's fixed range shows the model without
-// a fit first, and Fit pressed again on an unchanged model changes nothing.
+// a fit first, Fit pressed again on an unchanged model changes nothing, and a model
+// reopened from its own save is drawn where it was, whatever note its first read left.
+#include <QLabel>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
@@ -89,6 +91,23 @@ TEST_F(ViewPicture, FitPressedAgainGivesTheSamePicture) {
             EXPECT_TRUE(s_.GrabFrame() == first) << again;
         }
     }
+}
+
+// A scene whose read leaves a node out, with a note in the status bar, saved as KWF3 and
+// opened again after New, which has no note: the same model, drawn to the same pixels.
+TEST_F(ViewPicture, AModelReopenedFromItsSaveIsDrawnWhereItWas) {
+    OpenText("noted.wrl", slabscene::Slab(1) + "Shape { geometry Box { } }\n");
+    ASSERT_TRUE(s_.Frame().NotePane()->isVisibleTo(&s_.Frame()));
+    const QImage source = s_.GrabFrame();
+    Keep(source, "noted-source");
+    EXPECT_EQ(Covered(source, znVector(0.5, 0.5, 0.1), 3), 49);
+
+    cubewindow::SaveNewAndOpen(s_, "noted.kw3");
+    EXPECT_FALSE(s_.Frame().NotePane()->isVisibleTo(&s_.Frame()));
+    const QImage reopened = s_.GrabFrame();
+    Keep(reopened, "noted-reopened");
+    EXPECT_EQ(reopened.size(), source.size());
+    EXPECT_TRUE(reopened == source);
 }
 
 }  // namespace

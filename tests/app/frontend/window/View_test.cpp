@@ -3,6 +3,7 @@
 // checked on the pixels of the GL view's frame.
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QLabel>
 #include <QTabletEvent>
 #include <QScreen>
@@ -100,9 +101,13 @@ TEST_F(CubeWindow, ARightDragDownTurnsAboutX) {
     const QImage after = s_->GrabFrame();
     Keep(after, "turned");
     EXPECT_NE(before, after);
-    // A move after the release ends the camera's drag.
-    QTest::mouseMove(View(), from);
-    EXPECT_EQ(View()->View().ViewCommand()->IsDragging(), 0);
+    // A move after the release ends the camera's drag. With no button held QTest moves
+    // the pointer itself, and the move comes back from the X server when it comes: a
+    // place the pointer is not at yet, and a wait for it.
+    QPoint to = from;
+    if (View()->mapToGlobal(to) == QCursor::pos()) to += QPoint(1, 0);
+    QTest::mouseMove(View(), to);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return View()->View().ViewCommand()->IsDragging() == 0; }));
 }
 
 TEST_F(CubeWindow, FitFramesTheModelAndAResizeKeepsItCentred) {
