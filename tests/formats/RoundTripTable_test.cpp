@@ -50,6 +50,7 @@
 #include "FileBytes.h"
 #include "Kwf3Kit.h"
 #include "RefusalWords.h"
+#include "VrmlKit.h"
 #include "ktFileCommands.h"
 #include "ktRoundCommands.h"
 #include "vlExchange.h"
@@ -1518,6 +1519,32 @@ std::vector<Row> GeneratedRows() {
                     rows.back().opens = pair.opens;
                 }
             }
+        }
+    }
+    // Copies of a triangle in one set, each shifted along its own side from the last by more
+    // than the read's reach: the corners of each cut the others' sides into parts that three
+    // faces and more run. By exact position the faces make one piece, and they open as one;
+    // turned and written to nine digits, as one again from every save.
+    {
+        const struct {
+            const char* what;
+            int copies;
+            double step, degrees;
+            const char* opens;
+        } shifted[] = {
+            {"5 copies of a triangle, each 0.1 along its side from the last", 5, 0.1, 0, "1 shells, 1 holes"},
+            {"30 copies of a triangle, each 0.01 along its side from the last", 30, 0.01, 0, "1 shells, 1 holes"},
+            {"60 copies of a triangle, each 0.0011 along its side from the last", 60, 0.0011, 0,
+             "1 shells, 4 holes"},
+            {"5 copies of a triangle, each 0.1 along its side from the last, turned 30 degrees", 5, 0.1, 30,
+             "1 shells, 1 holes"},
+        };
+        for (const auto& row : shifted) {
+            text(row.what, Shape(vrmlkit::ShiftedCopies(row.copies, row.step, row.degrees)));
+            rows.back().opens = row.opens;
+            // Its saves opened again took 50 s of a shard under the sanitizers, which read
+            // the same copies in VrmlTest.CopiesShiftedAlongTheirOwnSideOpenAsOnePiece.
+            rows.back().releaseOnly = row.copies > 30;
         }
     }
     // Far out already, where a million more or a thousandth of the size would leave the thin

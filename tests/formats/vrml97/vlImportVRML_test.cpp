@@ -50,6 +50,7 @@ namespace {
 using testfiles::Spit;
 using vrmlkit::FaceSetShape;
 using vrmlkit::Shells;
+using vrmlkit::ShiftedCopies;
 using vrmlkit::SlitPlate;
 using vrmlkit::VrmlTest;
 
@@ -1831,6 +1832,34 @@ TEST_F(VrmlTest, CopiesOfATriangleStayApartAndUnturned) {
             }
         }
         EXPECT_EQ(turned, 0);
+    }
+}
+
+// Copies of a triangle in one set, each shifted along its own side from the last by more
+// than the read's reach: the corners of each lie on the others' sides, which they cut into
+// parts that three faces and more run. By exact position their faces make one piece (five
+// 0.1 apart with 1 opening, thirty 0.01 apart with 15, sixty 0.0011 apart with 30), and
+// they open as one shell with no more openings. Met in another order on each part of the
+// line, the faces paired otherwise part by part: the five opened as 2 shells, the thirty
+// as 20 and the sixty as 10. Turned 30 degrees and written to nine digits, the five lie at
+// distances from the line that the rounding tells apart, which ordered them anew: 2
+// openings.
+TEST_F(VrmlTest, CopiesShiftedAlongTheirOwnSideOpenAsOnePiece) {
+    const struct {
+        int copies;
+        double step, degrees;
+        const char* counts;
+    } rows[] = {
+        {5, 0.1, 0, "1 shells 6 faces 18 vertices 26 edges 1 holes"},
+        {30, 0.01, 0, "1 shells 31 faces 118 vertices 901 edges 1 holes"},
+        {60, 0.0011, 0, "1 shells 64 faces 498 vertices 3012 edges 4 holes"},
+        {5, 0.1, 30, "1 shells 6 faces 18 vertices 26 edges 1 holes"},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(OpensAs(File("shifted.wrl"),
+                          "Shape { geometry " + ShiftedCopies(row.copies, row.step, row.degrees) + " }\n", made_),
+                  row.counts)
+            << row.copies << " copies " << row.step << " apart, turned " << row.degrees << " degrees";
     }
 }
 
