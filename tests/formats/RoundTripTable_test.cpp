@@ -1495,6 +1495,7 @@ std::vector<Row> GeneratedRows() {
             {"corners 0.00127 apart", {0.0009, 0.0009, 0, 0.5009, 1, 0, 1.0009, 0.0009, 0}, "2 shells, 2 holes"},
             {"a crack 0.0012 along a side and 0.0005 off it", {0.0012, 0.0005, 0, 0.5, 1, 0, 1, 0.0005, 0},
              "1 shells, 1 holes"},
+            {"a copy 0.00113 along its side", {0.00113, 0, 0, 1.00113, 0, 0, 0.50113, -1, 0}, "1 shells, 1 holes"},
         };
         for (const auto& pair : pairs) {
             for (const int degrees : {0, 20, 30, 45, 90}) {
@@ -1646,6 +1647,9 @@ const std::pair<std::string_view, const char*> kScenesOpenAs[] = {
     // such a side, and its shell, saved as a group of its own, opened again with the side
     // open to the corner beside it and one opening fewer.
     {"tests/formats/scenes/brick_crowded_sides.wrl", "2 shells, 3 holes, 53 faces"},
+    // Another cut of the brick: a corner a thousandth off a side that three faces run, which
+    // the first read sets in as the read of its save, finding the side open, does.
+    {"tests/formats/scenes/brick_corner_beside_crowded_side.wrl", "3 shells, 3 holes, 18 faces"},
 };
 
 // The files of the project's fuzz corpora and failures and of the tests' data folders, by

@@ -1563,8 +1563,10 @@ TEST_F(VrmlTest, AGapAsWideAsTheToleranceIsTakenAlikeHoweverItsNumbersRound) {
 // tolerance joins them hangs on how far apart their corners and sides lie, never on which
 // way the model is turned or where it stands. Compared along each axis alone, the gap of
 // 0.0012 closed at 45 degrees, corners 0.00127 apart joined at 0 and 90 degrees but not at
-// 30 and 45, and a crack whose near end lies 0.0012 along the side from its end stayed open
-// at 45 degrees alone.
+// 30 and 45, a crack whose near end lies 0.0012 along the side from its end stayed open
+// at 45 degrees alone, and a copy 0.00113 along its side, its corners each within 0.001
+// of the first's along each axis at 30 and 45 degrees, was taken for a copy there and
+// stayed apart, where unturned its corners go into the sides they lie on.
 TEST_F(VrmlTest, ATurnNeverChangesWhatTheToleranceJoins) {
     const std::vector<Point> first = {{0, 0, 0}, {1, 0, 0}, {0.5, -1, 0}};
     const char* const apart = "2 shells 4 faces 6 vertices 6 edges 2 holes";
@@ -1578,6 +1580,8 @@ TEST_F(VrmlTest, ATurnNeverChangesWhatTheToleranceJoins) {
         {"a crack 0.0012 along the side from its end and 0.0005 off it",
          {{0.0012, 0.0005, 0}, {0.5, 1, 0}, {1, 0.0005, 0}},
          "1 shells 3 faces 5 vertices 6 edges 1 holes"},
+        {"a copy 0.00113 along its side", {{0.00113, 0, 0}, {1.00113, 0, 0}, {0.50113, -1, 0}},
+         "1 shells 3 faces 6 vertices 7 edges 1 holes"},
     };
     const auto keep = [](const Point& p) { return p; };
     for (const double degrees : {0.0, 20.0, 30.0, 45.0, 90.0}) {
@@ -1791,7 +1795,12 @@ TEST_F(VrmlTest, FacesComeInTheOrderOfTheRunsFromTheirFirstCorners) {
 
 // Copies of one triangle in a walk, each moved a little from the last, some within the
 // read's reach of one another, and two copies alone: each a shell of its own with its hole,
-// none turned over onto another.
+// none turned over onto another. Three copies a hair apart, which the joins lay on one
+// another, run their sides together, and a fourth 0.0005 off their side (its corner within
+// the tolerance of the side, and farther than the reach from its ends) stays apart too:
+// looked at after the joins as the sides of three faces are before them, the side took the
+// fourth's corner into each of the three (15 vertices), as the gatherings of a walk of
+// 8,000 copies took the corners of the next.
 TEST_F(VrmlTest, CopiesOfATriangleStayApartAndUnturned) {
     std::string walk;
     std::string runs;
@@ -1810,6 +1819,10 @@ TEST_F(VrmlTest, CopiesOfATriangleStayApartAndUnturned) {
     } rows[] = {
         {"a walk of 2,000 copies", walk, runs, 2000},
         {"two copies of one triangle", "0 0 0, 1 0 0, 0 1 0", "0 1 2 -1 0 1 2 -1", 2},
+        {"three copies a hair apart and a fourth beside their side",
+         "0 0 0, 1 0 0, 0 1 0, 1e-05 0 0, 1.00001 0 0, 1e-05 1 0, 2e-05 0 0, 1.00002 0 0, 2e-05 1 0, "
+         "0.5 -0.0005 0, 1.5 -0.0005 0, 0.5 0.9995 0",
+         "0 1 2 -1 3 4 5 -1 6 7 8 -1 9 10 11 -1", 4},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
