@@ -312,9 +312,34 @@ void SetTemporaryInt(znElem* element, const char* name, int value) {
     element->SetAttr(mark.Get(), 0);
 }
 
+namespace {
+
+// Calls fn for the faces of listed in their order, then for the shell's others in ring
+// order: the order in which a file lists the shell's faces, where it is not the ring's.
+template <class Fn>
+void ForEachFaceListed(znShell* shell, const std::vector<znFace*>& listed, Fn&& fn) {
+    std::unordered_set<const znFace*> taken(listed.begin(), listed.end());
+    for (znFace* face : listed)
+        fn(face);
+    for (znFace* face = shell->FaceRing(); face != nullptr; face = face->Next()) {
+        if (taken.count(face) == 0) fn(face);
+    }
+}
+
+}  // namespace
+
+std::vector<znVertex*> RingOfVertices(const znShell* shell) {
+    std::vector<znVertex*> ring;
+    for (znVertex* v = shell->VertexRing(); v != nullptr; v = v->Next())
+        ring.push_back(v);
+    return ring;
+}
+
 std::vector<znVertex*> VerticesByPosition(znShell* shell, const char* markName,
                                           const std::function<znVector(const znVector&)>& written,
-                                          const std::vector<znEdge*>& edges) {
+                                          const std::vector<znEdge*>& edges,
+                                          const std::vector<znVertex*>& own,
+                                          const std::vector<znFace*>& listed) {
     // The sort compares each vertex many times: its position is fetched from the kernel
     // once and sorted beside it.
     struct Placed {
@@ -333,7 +358,7 @@ std::vector<znVertex*> VerticesByPosition(znShell* shell, const char* markName,
         }
     }
     if (markName != nullptr && edges.empty()) {
-        for (const znFace* face = shell->FaceRing(); face != nullptr; face = face->Next()) {
+        ForEachFaceListed(shell, listed, [&](const znFace* face) {
             ForEachLoop(face, [&](const znLoop* loop) {
                 const znHalfEdge* first = loop->FirstHalfEdge();
                 const znHalfEdge* h = first;
@@ -344,16 +369,21 @@ std::vector<znVertex*> VerticesByPosition(znShell* shell, const char* markName,
                     if (h == first) break;
                 }
             });
-        }
+        });
     }
     std::vector<Placed> placed;
-    for (znVertex* v = shell->VertexRing(); v != nullptr; v = v->Next()) {
+    const auto place = [&](znVertex* v) {
         std::int64_t made = 0;
         if (markName != nullptr && v->GetAttr(markName)) {
             const auto found = met.find(v);
             made = found != met.end() ? found->second : (std::int64_t{1} << 40) + v->Id();
         }
         placed.push_back({written ? written(v->Position()) : v->Position(), v, made});
+    };
+    for (znVertex* v : own)
+        place(v);
+    for (znVertex* v = shell->VertexRing(); v != nullptr; v = v->Next()) {
+        if (own.empty() || (markName != nullptr && v->GetAttr(markName))) place(v);
     }
     std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
         const znVector& p = a.position;
@@ -410,9 +440,10 @@ bool MayHaveAmbiguousEdges(const znShell* shell) {
     return std::adjacent_find(ends.begin(), ends.end()) != ends.end();
 }
 
-int SplitAmbiguousEdges(znShell* shell, const char* markName, bool pairs) {
-    // The edges in the order a walk of the faces meets them (ring order, each face's loops
-    // as the writers write them, each from its first half-edge), then those no face holds:
+int SplitAmbiguousEdges(znShell* shell, const char* markName, bool pairs, const std::vector<znFace*>& listed) {
+    // The edges in the order a walk of the faces meets them (the file's order of the faces,
+    // else ring order; each face's loops as the writers write them, each from its first
+    // half-edge), then those no face holds:
     // the faces and the loops' starts are what a file keeps, so that the shell read from
     // the file is split alike and its save gives the same points. Each is split where the
     // walk first leaves it.
@@ -439,7 +470,7 @@ int SplitAmbiguousEdges(znShell* shell, const char* markName, bool pairs) {
     };
     std::vector<Start> starts;
     std::vector<const znVertex*> corners;
-    for (znFace* face = shell->FaceRing(); face != nullptr; face = face->Next()) {
+    ForEachFaceListed(shell, listed, [&](const znFace* face) {
         ForEachLoop(face, [&](const znLoop* loop) {
             const znHalfEdge* first = loop->FirstHalfEdge();
             if (first != nullptr && first->Next() != nullptr)
@@ -466,7 +497,7 @@ int SplitAmbiguousEdges(znShell* shell, const char* markName, bool pairs) {
                 starts.back().count = corners.size() - starts.back().corner;
             }
         });
-    }
+    });
     for (znEdge* e = shell->EdgeRing(); e != nullptr; e = e->Next()) {
         if (seen.insert(e).second) met.push_back({e, 0.0});
     }

@@ -105,10 +105,20 @@ void SetTemporaryInt(znElem* element, const char* name, int value);
 // edges, where not empty, gives the order in which the file lists a curve shell's edges,
 // which the shell read keeps where it keeps no walk of its faces: those a writer made
 // come in the order the edges meet them (each edge's first vertex, then its second).
+// own, where not empty, gives the shell's own vertices in the order of its ring before the
+// writer made any: each vertex a split makes is marked at the ring's head, which moves
+// the head the read marked to the ring's tail, and equals there came in another order at
+// every save. listed, where not empty, gives the faces in the order the file lists them
+// (a KWF3 file groups them), which the walk follows before the others in ring order: a
+// shell read from the file has its faces in that order.
 std::vector<znVertex*> VerticesByPosition(
     znShell* shell, const char* markName = nullptr,
     const std::function<znVector(const znVector&)>& written = {},
-    const std::vector<znEdge*>& edges = {});
+    const std::vector<znEdge*>& edges = {}, const std::vector<znVertex*>& own = {},
+    const std::vector<znFace*>& listed = {});
+
+// The shell's vertices in ring order.
+std::vector<znVertex*> RingOfVertices(const znShell* shell);
 
 // Whether SplitAmbiguousEdges could find anything to split: an edge closing on one
 // vertex or making a loop on its own, two edges joining the same two vertices, or an
@@ -123,8 +133,9 @@ bool MayHaveAmbiguousEdges(const znShell* shell);
 // leaves it from, in the order the walk meets them. Each new vertex lies at an end of the
 // curve it split and carries the temporary mark markName. The number of vertices made;
 // repeat until it is 0. Without pairs, the edges of a pair are left whole (a writer that
-// splits them as it orders them).
-int SplitAmbiguousEdges(znShell* shell, const char* markName, bool pairs = true);
+// splits them as it orders them). listed, as for VerticesByPosition, orders the walk.
+int SplitAmbiguousEdges(znShell* shell, const char* markName, bool pairs = true,
+                        const std::vector<znFace*>& listed = {});
 
 // Splits the edge at the point of its curve at t (0 or 1: an end, so that the edge's
 // geometry stays on the other part) with a new vertex carrying the temporary mark

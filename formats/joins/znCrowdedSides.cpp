@@ -42,12 +42,24 @@ constexpr double kMostReach = 0.5 * 3.14159265358979323846 / 180.0;
 // Faces at one angle round the side are met in the order of where they lie, so that the
 // pairing does not hang on the order a file lists them in, and copies of one face (which
 // lie alike) in the order of the file. Where they lie is told in the side's own terms,
-// the reach of a face's centre from the side's line, then how far along the side from
-// its middle, and only then by its coordinates: a turn of their group, as a save writes
-// it, turns the coordinates' order (a turn about y by half a circle reverses it along x
-// and z), and faces lying on one another in one plane met in the other order paired
-// otherwise, so that a shell read again from its save came back in pieces. Those running down are met in the opposite order to
-// those running up: faces at one angle lie on one another in layers, and a layer that a
+// the reach of a face's centre from the side's line, then how far along the side it lies
+// the way the face runs the side, and only then by its coordinates: a turn of their
+// group, as a save writes it, turns the coordinates' order (a turn about y by half a
+// circle reverses it along x and z), and faces lying on one another in one plane met in
+// the other order paired otherwise, so that a shell read again from its save came back in
+// pieces. The way a face runs the side is its own, which a turn keeps, and both keys put
+// the faces in one order on every part of a line that the corners set into it cut: told
+// as a distance from each part's middle whichever way, they met the faces in another
+// order on each part, and copies of a triangle shifted along their own side paired
+// otherwise part by part and opened in pieces. Faces whose centres lie within the read's
+// tolerance of one another along the side lie at one place there, as near positions are
+// one; those are met by how far from the side's middle they lie, which a turn and a
+// mirror keep (and a part whose middle lies between them alone meets them otherwise): two
+// slivers of two parts a few millionths apart along a side, and their mirror images along
+// the mirrored side, were met by the way each runs its side, which a mirror turns round,
+// and one part's face on the mirrored side paired with the other part's sliver, a shell
+// more than the faces make. Those running down are met in the opposite order to those
+// running up: faces at one angle lie on one another in layers, and a layer that a
 // face running up meets first on its side of the stack is the one a face running down
 // meets last. A sheet of copies, each running one side of the stack up and the other down,
 // so keeps its layer at both, and each copy pairs with the faces of its own layer's side
@@ -55,14 +67,18 @@ constexpr double kMostReach = 0.5 * 3.14159265358979323846 / 180.0;
 struct Round {
     double angle;
     int down;  // 0 for a face running up, 1 for one running down
-    double reach, along;  // of the centre: from the side's line, and from its middle along it
+    // Of the centre: from the side's line, along it the way the face runs it, and from the
+    // side's middle.
+    double reach, along, middle;
     double x, y, z;
     std::size_t side;
     bool operator<(const Round& o) const {
         if (angle != o.angle || down != o.down) return std::tie(angle, down) < std::tie(o.angle, o.down);
         if (down != 0)
-            return std::tie(o.reach, o.along, o.x, o.y, o.z, o.side) < std::tie(reach, along, x, y, z, side);
-        return std::tie(reach, along, x, y, z, side) < std::tie(o.reach, o.along, o.x, o.y, o.z, o.side);
+            return std::tie(o.reach, o.along, o.middle, o.x, o.y, o.z, o.side) <
+                   std::tie(reach, along, middle, x, y, z, side);
+        return std::tie(reach, along, middle, x, y, z, side) <
+               std::tie(o.reach, o.along, o.middle, o.x, o.y, o.z, o.side);
     }
 };
 
@@ -102,11 +118,47 @@ void SameAngles(std::vector<Round>& order, const std::vector<double>& reach) {
         order[i].angle = angle[i];
 }
 
+// Faces at one angle whose centres lie as far from the side's line, or as far along it,
+// but for the rounding of their coordinates lie there alike, as SameAngles takes their
+// angles: faces that a file gives at one distance meet in the order the keys after it
+// give them once a turn of their group has rounded their points, not in the one the
+// rounding happens to give (copies of a triangle shifted along their own side, turned 30
+// degrees and written to nine digits, opened with an opening more, and their save with a
+// shell more). Of the faces at one angle running one way (and for the distance along the
+// side, at one distance from its line), the distances in order, each group of them within
+// the two faces' slack of its first given its first's distance: their rounding from the
+// line, and along it no less than the tolerance, within which they lie at one place.
+void SameDistances(std::vector<Round>& order, const std::vector<double>& slack, double Round::*key) {
+    const std::size_t m = order.size();
+    if (m < 2) return;
+    const bool afterReach = key == &Round::along;
+    const auto place = [&](const Round& r) {
+        return std::tuple(r.angle, r.down, afterReach ? r.reach : 0.0, r.*key);
+    };
+    std::vector<std::size_t> by(m);
+    for (std::size_t i = 0; i < m; ++i)
+        by[i] = i;
+    std::sort(by.begin(), by.end(), [&](std::size_t x, std::size_t y) { return place(order[x]) < place(order[y]); });
+    std::vector<double> value(m);
+    std::size_t first = by[0];
+    for (const std::size_t i : by) {
+        const Round& f = order[first];
+        const Round& r = order[i];
+        if (f.angle != r.angle || f.down != r.down || (afterReach && f.reach != r.reach) ||
+            r.*key - f.*key > slack[first] + slack[i])
+            first = i;
+        value[i] = order[first].*key;
+    }
+    for (std::size_t i = 0; i < m; ++i)
+        order[i].*key = value[i];
+}
+
 }  // namespace
 
 std::vector<std::pair<std::size_t, std::size_t>> PairRoundSide(const znVector& low,
                                                                const znVector& high,
-                                                               const std::vector<SideRound>& sides) {
+                                                               const std::vector<SideRound>& sides,
+                                                               double tolerance) {
     std::vector<std::pair<std::size_t, std::size_t>> pairs;
     const znVector axis = high - low;
     const double length2 = axis * axis;
@@ -127,6 +179,9 @@ std::vector<std::pair<std::size_t, std::size_t>> PairRoundSide(const znVector& l
     // a face lying back to back on another is met last, after a whole turn. Folds apart.
     std::vector<Round> order;
     std::vector<double> reach;  // per entry of order: the angle its rounding may turn it by
+    // And how far the rounding may move its centre from the side's line, and along it
+    // (no less than half the tolerance, within which two places are one).
+    std::vector<double> outward, sideways;
     std::vector<std::size_t> folds;
     const double length = std::sqrt(length2);
     for (std::size_t i = 0; i < sides.size(); ++i) {
@@ -141,9 +196,9 @@ std::vector<std::pair<std::size_t, std::size_t>> PairRoundSide(const znVector& l
             folds.push_back(i);
             continue;
         }
-        const double along = std::fabs((off * axis) / length2 - 0.5) * length;
-        order.push_back({std::atan2(b, a), side.up ? 0 : 1, distance, along, side.centre[0],
-                         side.centre[1], side.centre[2], i});
+        const double along = ((off * axis) / length2 - 0.5) * length;
+        order.push_back({std::atan2(b, a), side.up ? 0 : 1, distance, side.up ? along : -along,
+                         std::fabs(along), side.centre[0], side.centre[1], side.centre[2], i});
         // How far rounding to floats may move the centre round the side: a float's step
         // along each axis at the face's own corners (never more than the tolerance, as the
         // joins take it), taken at right angles to the side and to the way the face lies;
@@ -155,8 +210,17 @@ std::vector<std::pair<std::size_t, std::size_t>> PairRoundSide(const znVector& l
         for (int c = 0; c < 3; ++c)
             moved += std::fabs(turn[c]) * side.steps[c];
         reach.push_back(std::min(2.0 * moved / distance, kMostReach));
+        double out = 0.0, on = 0.0;
+        for (int c = 0; c < 3; ++c) {
+            out += std::fabs(into[c]) / distance * side.steps[c];
+            on += std::fabs(axis[c]) / length * side.steps[c];
+        }
+        outward.push_back(2.0 * out);
+        sideways.push_back(std::max(2.0 * on, 0.5 * tolerance));
     }
     SameAngles(order, reach);
+    SameDistances(order, outward, &Round::reach);
+    SameDistances(order, sideways, &Round::along);
     std::sort(order.begin(), order.end());
     // Pairs of such neighbours taken out of the ring until none is left: the pairs that
     // nest, as parentheses do, whichever face the ring is read from. A face is never paired

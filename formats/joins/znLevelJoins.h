@@ -59,7 +59,8 @@ struct SideRound {
 // The sides round the place from low to high paired (indices into sides), each pair running
 // opposite ways, as the solid between the faces says: each face with the first face running
 // the other way met turning round the side from its back, one lying back to back on it met
-// last, faces at one angle in the order of their centres; never a face with itself. Faces
+// last, faces at one angle in the order of their centres (those within the tolerance of
+// one another along the side by their distance from its middle); never a face with itself. Faces
 // whose angles round the side differ by no more than the rounding of their own coordinates
 // to floats (a step along each axis at the face's corners, never more than a positive
 // tolerance; and never more than kMostReach, however thin the face) lie at one angle, so
@@ -68,7 +69,8 @@ struct SideRound {
 // there, is set between the faces of the one pair the others make.
 std::vector<std::pair<std::size_t, std::size_t>> PairRoundSide(const znVector& low,
                                                                const znVector& high,
-                                                               const std::vector<SideRound>& sides);
+                                                               const std::vector<SideRound>& sides,
+                                                               double tolerance);
 
 // How far apart two positions a file gives may lie through the rounding of their
 // coordinates alone: a few steps of a single-precision float at their magnitude, but no

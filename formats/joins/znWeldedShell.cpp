@@ -203,7 +203,7 @@ Places Sort(const Faces& g) {
 // cannot hold holes writes a polygon with one.
 template <class StepsOf>
 std::vector<Index> PairSides(const Faces& g, const std::vector<Index>& faceOf,
-                             const std::vector<znVector>& centre, StepsOf&& stepsOf,
+                             const std::vector<znVector>& centre, StepsOf&& stepsOf, double tolerance,
                              std::vector<std::pair<Index, Index>>& bridges) {
     bridges.clear();
     const auto n = static_cast<Index>(g.corner.size());
@@ -240,7 +240,7 @@ std::vector<Index> PairSides(const Faces& g, const std::vector<Index>& faceOf,
             round.push_back({up(side(i)), face(side(i)), centreOf(face(side(i))),
                              stepsOf(face(side(i)))});
         for (const auto& [x, y] : PairRoundSide(g.positions[static_cast<std::size_t>(lo)],
-                                                g.positions[static_cast<std::size_t>(hi)], round))
+                                                g.positions[static_cast<std::size_t>(hi)], round, tolerance))
             pair(side(b + static_cast<Index>(x)), side(b + static_cast<Index>(y)));
     }
     return mate;
@@ -505,9 +505,9 @@ WeldedFaces WeldFaceSets(const std::vector<const znPolygon*>& sets, double toler
         return steps[k];
     };
     std::vector<std::pair<Index, Index>> bridges;
-    std::vector<Index> mate = PairSides(g, faceOf, centre, stepsOf, bridges);
+    std::vector<Index> mate = PairSides(g, faceOf, centre, stepsOf, tolerance, bridges);
     if (TurnPieces(g, faceOf, mate, centre))
-        mate = PairSides(g, faceOf, centre, stepsOf, bridges);
+        mate = PairSides(g, faceOf, centre, stepsOf, tolerance, bridges);
 
     // The corners each pairing makes one point: a side's start with its mate's end, and its
     // end with its mate's start. A pairing that gives a face one point twice is taken back

@@ -186,9 +186,9 @@ class znFileKWF3Write {
     // shell starts and ends at one vertex and no two edges join the same two vertices, as
     // a file names edges and loops by their vertices: two on an edge that closes on its
     // vertex, one on each of several edges between one pair (of a curve shell, the order
-    // of its edges splits those). Returns how many it inserted; the writer repeats it
-    // until none.
-    int SplitAmbiguousEdges(znShell* shell);
+    // of its edges splits those), in a walk of the faces in the order the file lists them
+    // (listed). Returns how many it inserted; the writer repeats it until none.
+    int SplitAmbiguousEdges(znShell* shell, const std::vector<znFace*>& listed);
     // Puts a curve shell's edges, into shellState.edgeOrder, in an order in which every
     // vertex meets its edges as they turn round it, the order from which the reader builds
     // the shell's faces again: the edge ring's order where it is one, else the nearest to

@@ -141,17 +141,82 @@ int znFileKWF3Write::VertexIndex(const znVertex* vertex) const {
 
 // ---- ambiguous edges ----------------------------------------------------------------------
 
-int znFileKWF3Write::SplitAmbiguousEdges(znShell* shell) {
+int znFileKWF3Write::SplitAmbiguousEdges(znShell* shell, const std::vector<znFace*>& listed) {
     // A curve shell's edges of one pair of vertices go apart as the order of its edges
     // places them (OrderCurveEdges), which the shell read from the file places alike; a
     // walk of its faces, which the read does not keep, would split them otherwise.
     return znExchange::SplitAmbiguousEdges(shell, shellState.tmpVertexAttr,
-                                           shell->GetCs() == nullptr);
+                                           shell->GetCs() == nullptr, listed);
 }
 
 // ---- the faces ----------------------------------------------------------------------------
 
 namespace {
+
+// The keys of the Faces group a face goes in, and whether its texture is given face by
+// face.
+class FaceKeys {
+  public:
+    explicit FaceKeys(znModel* model)
+        : scene_(Scene()),
+          materials_(scene_ != nullptr ? scene_->GetMaterialCount(model, nullptr) : 0),
+          textures_(scene_ != nullptr ? scene_->GetTextureCount(model, nullptr) : 0),
+          links_(scene_ != nullptr ? scene_->GetLinkCount(model, nullptr) : 0) {}
+
+    ElementGroupRec Of(znFace* face, int* eachFace = nullptr) const {
+        ElementGroupRec keys;
+        int each = 0;
+        if (face->Surface() != nullptr && scene_ != nullptr) {
+            keys.material = InTable(scene_->GetMaterialIndex(face), materials_);
+            keys.texture = InTable(scene_->GetTextureIndex(face, &each), textures_);
+            keys.link = InTable(scene_->GetLinkIndex(face), links_);
+            scene_->GetTextureTransform(keys.textureTransform, face, &keys.centre);
+            scene_->GetTextureProjection(keys.projection, face);
+        }
+        if (eachFace != nullptr) *eachFace = each;
+        return keys;
+    }
+
+  private:
+    znSceneAttrModule* scene_;
+    int materials_, textures_, links_;
+};
+
+// The faces WriteFaces writes, in the order the file lists them: in the Faces groups of
+// the keys they share, the groups in the order of their last faces, each group's faces in
+// ring order. A shell read from the file has its faces in this order, and the walks that
+// split the edges a file cannot tell apart, and number the vertices the splits make, go
+// by it, so that the shell read splits and numbers alike (a walk in ring order met the
+// faces of a shell read from a .wrl in another order than the one read from its .kw3, and
+// the two saves gave its faces other points at one position).
+std::vector<znFace*> ListedFaces(znFileKWF3Write& writer, znShell* shell, int classification) {
+    const FaceKeys keysOf(writer.Model());
+    std::vector<ElementGroupRec> groups;
+    std::vector<std::vector<znFace*>> members;
+    std::vector<std::size_t> last;
+    std::size_t at = 0;
+    for (znFace* face = shell->FaceRing(); face != nullptr; face = face->Next()) {
+        if (face->Surface() == nullptr && classification != 2) continue;
+        const ElementGroupRec keys = keysOf.Of(face);
+        const ElementGroupRec* group = FindElementGroup(groups, keys, true);
+        const std::size_t g = group != nullptr ? static_cast<std::size_t>(group - groups.data()) : groups.size();
+        if (group == nullptr) {
+            groups.push_back(keys);
+            members.emplace_back();
+            last.push_back(0);
+        }
+        members[g].push_back(face);
+        last[g] = at++;
+    }
+    std::vector<std::size_t> order(groups.size());
+    for (std::size_t g = 0; g < order.size(); ++g)
+        order[g] = g;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return last[a] < last[b]; });
+    std::vector<znFace*> faces;
+    for (const std::size_t g : order)
+        faces.insert(faces.end(), members[g].begin(), members[g].end());
+    return faces;
+}
 
 // Writes the faces of the shell into Faces groups below shellElement, their corners'
 // texture coordinates appended to uv. Faces without a surface go out only where the
@@ -159,10 +224,7 @@ namespace {
 void WriteFaces(znFileKWF3Write& writer, znShell* shell, znKWF3::OutElement* shellElement,
                 znArray<znVector>& xyz, int classification, znArray<znVector>& uv) {
     znSceneAttrModule* scene = Scene();
-    znModel* model = writer.Model();
-    const int materials = scene != nullptr ? scene->GetMaterialCount(model, nullptr) : 0;
-    const int textures = scene != nullptr ? scene->GetTextureCount(model, nullptr) : 0;
-    const int links = scene != nullptr ? scene->GetLinkCount(model, nullptr) : 0;
+    const FaceKeys keysOf(writer.Model());
     znKWF3::OutDocument& document = writer.Document();
     std::vector<ElementGroupRec> groups;
 
@@ -178,15 +240,8 @@ void WriteFaces(znFileKWF3Write& writer, znShell* shell, znKWF3::OutElement* she
     for (znFace* face = shell->FaceRing(); face != nullptr; face = face->Next()) {
         const znSurface* surface = face->Surface();
         if (surface == nullptr && classification != 2) continue;
-        ElementGroupRec keys;
         int eachFace = 0;
-        if (surface != nullptr && scene != nullptr) {
-            keys.material = InTable(scene->GetMaterialIndex(face), materials);
-            keys.texture = InTable(scene->GetTextureIndex(face, &eachFace), textures);
-            keys.link = InTable(scene->GetLinkIndex(face), links);
-            scene->GetTextureTransform(keys.textureTransform, face, &keys.centre);
-            scene->GetTextureProjection(keys.projection, face);
-        }
+        ElementGroupRec keys = keysOf.Of(face, &eachFace);
 
         znKWF3::OutElement* element = document.NewElement(znKWF3::kFaceElement);
         std::string ix;
@@ -319,8 +374,13 @@ int znFileKWF3Write::WriteShell(znShell* shell, int zentrac, znKWF3::OutElement*
 
     zn_World->MakeTempAttrName("_%", shellState.tmpVertexAttr);
     shellState.insertedVertices = 0;
-    if (znExchange::MayHaveAmbiguousEdges(shell)) {
-        for (int made = SplitAmbiguousEdges(shell); made > 0; made = SplitAmbiguousEdges(shell))
+    const bool splits = znExchange::MayHaveAmbiguousEdges(shell);
+    const std::vector<znVertex*> own =
+        splits || cs != nullptr ? znExchange::RingOfVertices(shell) : std::vector<znVertex*>{};
+    const std::vector<znFace*> listed =
+        splits && ss != nullptr ? ListedFaces(*this, shell, classification) : std::vector<znFace*>{};
+    if (splits) {
+        for (int made = SplitAmbiguousEdges(shell, listed); made > 0; made = SplitAmbiguousEdges(shell, listed))
             shellState.insertedVertices += made;
     }
     shellState.edgeOrder.clear();
@@ -332,7 +392,7 @@ int znFileKWF3Write::WriteShell(znShell* shell, int zentrac, znKWF3::OutElement*
     znKWF3::OutElement* xyzElement = element->Append(znKWF3::kXYZElement);
     znKWF3::OutElement* uvElement = element->Append(znKWF3::kUVElement);
     const std::vector<znVertex*> vertices =
-        znExchange::VerticesByPosition(shell, shellState.tmpVertexAttr, {}, shellState.edgeOrder);
+        znExchange::VerticesByPosition(shell, shellState.tmpVertexAttr, {}, shellState.edgeOrder, own, listed);
     // The vertices lose the writer's marks again however the writing of the shell ends:
     // the history takes back what the write changed, not what it marked.
     const znScratchAttrScope unmark(vertices, {shellState.tmpVertexAttr});

@@ -189,12 +189,13 @@ class ShellWriter {
         // The history takes back the split, but not the marks of the vertices it made.
         std::optional<znScratchAttrScope> unmark;
         if (znExchange::MayHaveAmbiguousEdges(shell)) {
+            const std::vector<znVertex*> own = znExchange::RingOfVertices(shell);
             zn_World->MakeTempAttrName("_%", splitAttr_);
             unmark.emplace(shell, std::initializer_list<const char*>{splitAttr_});
             split_ = true;
             while (znExchange::SplitAmbiguousEdges(shell, splitAttr_) > 0) {
             }
-            vertices = NumberVertices(shell);
+            vertices = NumberVertices(shell, own);
         }
         std::vector<VlVec3f> points;
         points.reserve(vertices.size());
@@ -214,13 +215,15 @@ class ShellWriter {
 
   private:
     // The vertices by position, each numbered by its place.
-    std::vector<znVertex*> NumberVertices(znShell* shell) {
+    std::vector<znVertex*> NumberVertices(znShell* shell, const std::vector<znVertex*>& own = {}) {
         // By the floats the file holds, which a shell read from it has.
         std::vector<znVertex*> vertices = znExchange::VerticesByPosition(
-            shell, split_ ? splitAttr_ : nullptr, [this](const znVector& p) {
+            shell, split_ ? splitAttr_ : nullptr,
+            [this](const znVector& p) {
                 const VlVec3f f = ToKWFPoint(p * scale_);
                 return znVector(f.x, f.y, f.z);
-            });
+            },
+            {}, own);
         vertexCount_ = static_cast<int>(vertices.size());
         numbers_.Assign(vertices);
         return vertices;

@@ -50,6 +50,7 @@
 #include "FileBytes.h"
 #include "Kwf3Kit.h"
 #include "RefusalWords.h"
+#include "VrmlKit.h"
 #include "ktFileCommands.h"
 #include "ktRoundCommands.h"
 #include "vlExchange.h"
@@ -1494,6 +1495,7 @@ std::vector<Row> GeneratedRows() {
             {"corners 0.00127 apart", {0.0009, 0.0009, 0, 0.5009, 1, 0, 1.0009, 0.0009, 0}, "2 shells, 2 holes"},
             {"a crack 0.0012 along a side and 0.0005 off it", {0.0012, 0.0005, 0, 0.5, 1, 0, 1, 0.0005, 0},
              "1 shells, 1 holes"},
+            {"a copy 0.00113 along its side", {0.00113, 0, 0, 1.00113, 0, 0, 0.50113, -1, 0}, "1 shells, 1 holes"},
         };
         for (const auto& pair : pairs) {
             for (const int degrees : {0, 20, 30, 45, 90}) {
@@ -1518,6 +1520,32 @@ std::vector<Row> GeneratedRows() {
                     rows.back().opens = pair.opens;
                 }
             }
+        }
+    }
+    // Copies of a triangle in one set, each shifted along its own side from the last by more
+    // than the read's reach: the corners of each cut the others' sides into parts that three
+    // faces and more run. By exact position the faces make one piece, and they open as one;
+    // turned and written to nine digits, as one again from every save.
+    {
+        const struct {
+            const char* what;
+            int copies;
+            double step, degrees;
+            const char* opens;
+        } shifted[] = {
+            {"5 copies of a triangle, each 0.1 along its side from the last", 5, 0.1, 0, "1 shells, 1 holes"},
+            {"30 copies of a triangle, each 0.01 along its side from the last", 30, 0.01, 0, "1 shells, 1 holes"},
+            {"60 copies of a triangle, each 0.0011 along its side from the last", 60, 0.0011, 0,
+             "1 shells, 4 holes"},
+            {"5 copies of a triangle, each 0.1 along its side from the last, turned 30 degrees", 5, 0.1, 30,
+             "1 shells, 1 holes"},
+        };
+        for (const auto& row : shifted) {
+            text(row.what, Shape(vrmlkit::ShiftedCopies(row.copies, row.step, row.degrees)));
+            rows.back().opens = row.opens;
+            // Its saves opened again took 50 s of a shard under the sanitizers, which read
+            // the same copies in VrmlTest.CopiesShiftedAlongTheirOwnSideOpenAsOnePiece.
+            rows.back().releaseOnly = row.copies > 30;
         }
     }
     // Far out already, where a million more or a thousandth of the size would leave the thin
@@ -1619,6 +1647,9 @@ const std::pair<std::string_view, const char*> kScenesOpenAs[] = {
     // such a side, and its shell, saved as a group of its own, opened again with the side
     // open to the corner beside it and one opening fewer.
     {"tests/formats/scenes/brick_crowded_sides.wrl", "2 shells, 3 holes, 53 faces"},
+    // Another cut of the brick: a corner a thousandth off a side that three faces run, which
+    // the first read sets in as the read of its save, finding the side open, does.
+    {"tests/formats/scenes/brick_corner_beside_crowded_side.wrl", "3 shells, 3 holes, 18 faces"},
 };
 
 // The files of the project's fuzz corpora and failures and of the tests' data folders, by

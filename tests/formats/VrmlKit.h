@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Kwf3Kit.h"
@@ -95,6 +98,25 @@ inline std::string FaceSetShape(const std::vector<znVector>& points, const std::
     return "Shape { " + (appearance.empty() ? "" : "appearance " + appearance) +
            " geometry IndexedFaceSet { coord Coordinate { point [ " + pointText +
            " ] } coordIndex [ " + runText + "] creaseAngle 0.5 } }\n";
+}
+
+// Copies of the triangle (0 0 0) (1 0 0) (0 1 0) in one face set, each step along its side
+// on x from the last, the whole turned by degrees about z and written to nine digits, as a
+// save writes a turned shell's floats: the face set's node.
+inline std::string ShiftedCopies(int copies, double step, double degrees) {
+    const double a = degrees * std::acos(-1.0) / 180.0;
+    std::string points, runs;
+    for (int k = 0; k < copies; ++k) {
+        const double x = k * step;
+        for (const auto& [px, py] : {std::pair{x, 0.0}, std::pair{1.0 + x, 0.0}, std::pair{x, 1.0}}) {
+            char text[96];
+            std::snprintf(text, sizeof text, "%.9g %.9g 0, ", px * std::cos(a) - py * std::sin(a),
+                          px * std::sin(a) + py * std::cos(a));
+            points += text;
+        }
+        runs += std::to_string(3 * k) + " " + std::to_string(3 * k + 1) + " " + std::to_string(3 * k + 2) + " -1 ";
+    }
+    return "IndexedFaceSet { coord Coordinate { point [ " + points + "] } coordIndex [ " + runs + "] }";
 }
 
 // A plate of seven quads, 1 x 1, with a slit 2e-4 wide from the middle of its top side

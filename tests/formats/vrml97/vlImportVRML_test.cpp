@@ -50,6 +50,7 @@ namespace {
 using testfiles::Spit;
 using vrmlkit::FaceSetShape;
 using vrmlkit::Shells;
+using vrmlkit::ShiftedCopies;
 using vrmlkit::SlitPlate;
 using vrmlkit::VrmlTest;
 
@@ -1562,8 +1563,10 @@ TEST_F(VrmlTest, AGapAsWideAsTheToleranceIsTakenAlikeHoweverItsNumbersRound) {
 // tolerance joins them hangs on how far apart their corners and sides lie, never on which
 // way the model is turned or where it stands. Compared along each axis alone, the gap of
 // 0.0012 closed at 45 degrees, corners 0.00127 apart joined at 0 and 90 degrees but not at
-// 30 and 45, and a crack whose near end lies 0.0012 along the side from its end stayed open
-// at 45 degrees alone.
+// 30 and 45, a crack whose near end lies 0.0012 along the side from its end stayed open
+// at 45 degrees alone, and a copy 0.00113 along its side, its corners each within 0.001
+// of the first's along each axis at 30 and 45 degrees, was taken for a copy there and
+// stayed apart, where unturned its corners go into the sides they lie on.
 TEST_F(VrmlTest, ATurnNeverChangesWhatTheToleranceJoins) {
     const std::vector<Point> first = {{0, 0, 0}, {1, 0, 0}, {0.5, -1, 0}};
     const char* const apart = "2 shells 4 faces 6 vertices 6 edges 2 holes";
@@ -1577,6 +1580,8 @@ TEST_F(VrmlTest, ATurnNeverChangesWhatTheToleranceJoins) {
         {"a crack 0.0012 along the side from its end and 0.0005 off it",
          {{0.0012, 0.0005, 0}, {0.5, 1, 0}, {1, 0.0005, 0}},
          "1 shells 3 faces 5 vertices 6 edges 1 holes"},
+        {"a copy 0.00113 along its side", {{0.00113, 0, 0}, {1.00113, 0, 0}, {0.50113, -1, 0}},
+         "1 shells 3 faces 6 vertices 7 edges 1 holes"},
     };
     const auto keep = [](const Point& p) { return p; };
     for (const double degrees : {0.0, 20.0, 30.0, 45.0, 90.0}) {
@@ -1790,7 +1795,12 @@ TEST_F(VrmlTest, FacesComeInTheOrderOfTheRunsFromTheirFirstCorners) {
 
 // Copies of one triangle in a walk, each moved a little from the last, some within the
 // read's reach of one another, and two copies alone: each a shell of its own with its hole,
-// none turned over onto another.
+// none turned over onto another. Three copies a hair apart, which the joins lay on one
+// another, run their sides together, and a fourth 0.0005 off their side (its corner within
+// the tolerance of the side, and farther than the reach from its ends) stays apart too:
+// looked at after the joins as the sides of three faces are before them, the side took the
+// fourth's corner into each of the three (15 vertices), as the gatherings of a walk of
+// 8,000 copies took the corners of the next.
 TEST_F(VrmlTest, CopiesOfATriangleStayApartAndUnturned) {
     std::string walk;
     std::string runs;
@@ -1809,6 +1819,10 @@ TEST_F(VrmlTest, CopiesOfATriangleStayApartAndUnturned) {
     } rows[] = {
         {"a walk of 2,000 copies", walk, runs, 2000},
         {"two copies of one triangle", "0 0 0, 1 0 0, 0 1 0", "0 1 2 -1 0 1 2 -1", 2},
+        {"three copies a hair apart and a fourth beside their side",
+         "0 0 0, 1 0 0, 0 1 0, 1e-05 0 0, 1.00001 0 0, 1e-05 1 0, 2e-05 0 0, 1.00002 0 0, 2e-05 1 0, "
+         "0.5 -0.0005 0, 1.5 -0.0005 0, 0.5 0.9995 0",
+         "0 1 2 -1 3 4 5 -1 6 7 8 -1 9 10 11 -1", 4},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -1831,6 +1845,34 @@ TEST_F(VrmlTest, CopiesOfATriangleStayApartAndUnturned) {
             }
         }
         EXPECT_EQ(turned, 0);
+    }
+}
+
+// Copies of a triangle in one set, each shifted along its own side from the last by more
+// than the read's reach: the corners of each lie on the others' sides, which they cut into
+// parts that three faces and more run. By exact position their faces make one piece (five
+// 0.1 apart with 1 opening, thirty 0.01 apart with 15, sixty 0.0011 apart with 30), and
+// they open as one shell with no more openings. Met in another order on each part of the
+// line, the faces paired otherwise part by part: the five opened as 2 shells, the thirty
+// as 20 and the sixty as 10. Turned 30 degrees and written to nine digits, the five lie at
+// distances from the line that the rounding tells apart, which ordered them anew: 2
+// openings.
+TEST_F(VrmlTest, CopiesShiftedAlongTheirOwnSideOpenAsOnePiece) {
+    const struct {
+        int copies;
+        double step, degrees;
+        const char* counts;
+    } rows[] = {
+        {5, 0.1, 0, "1 shells 6 faces 18 vertices 26 edges 1 holes"},
+        {30, 0.01, 0, "1 shells 31 faces 118 vertices 901 edges 1 holes"},
+        {60, 0.0011, 0, "1 shells 64 faces 498 vertices 3012 edges 4 holes"},
+        {5, 0.1, 30, "1 shells 6 faces 18 vertices 26 edges 1 holes"},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(OpensAs(File("shifted.wrl"),
+                          "Shape { geometry " + ShiftedCopies(row.copies, row.step, row.degrees) + " }\n", made_),
+                  row.counts)
+            << row.copies << " copies " << row.step << " apart, turned " << row.degrees << " degrees";
     }
 }
 
