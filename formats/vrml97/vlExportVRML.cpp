@@ -461,9 +461,9 @@ bool FannedMesh(const znFace& face, znPolygon& mesh, double scale, double tolera
     }
     // The corners where the outline turns, a few of them: a fan from a corner on a straight
     // run has a triangle along it, and each corner tried costs a look at every triangle.
-    // First the first few in turn; then the few that turn most, where the face meets
-    // itself at one far corner (a long side of a panel, many corners along it, and a far
-    // corner where its two ends meet): the far corner may come late in turn.
+    // First the first few in turn; then the few where it turns most: a face of a long side
+    // with many corners along it and one far corner, as a panel has, fans from the far
+    // corner alone, which may come late in turn.
     constexpr std::size_t kTries = 8;
     const auto fanFrom = [&](const std::vector<std::int32_t>& outline) -> std::ptrdiff_t {
         const std::size_t n = outline.size();
