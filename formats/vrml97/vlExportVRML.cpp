@@ -313,7 +313,8 @@ bool BorderOnCorners(const znPolygon& mesh,
 // corners lie within a float's step of one line there, which a read leaves out as faces
 // without area, so that every save of the file opened again lost faces and made others.
 // Such a face goes out instead as a fan of its outline from one of its corners, each
-// triangle one the read keeps. Where no corner gives one, the corners lying on the line
+// triangle one the read keeps; a face that is a triangle but for other faces' corners on
+// its sides, as that triangle. Where no corner gives a fan, the corners lying on the line
 // between their neighbours go first (other faces' corners set into its sides, which the
 // read sets in again), and the outline left is fanned. The mesh is left as it was where
 // neither gives a fan the read keeps, or for a face with holes, texture runs of its own,
@@ -330,14 +331,16 @@ bool FannedMesh(const znFace& face, znPolygon& mesh, double scale, double tolera
         bool made = false;
         pointAt.Find(znExchange::KeyOf(points[i]), i, made);
     }
-    // The outline's corners as points of the mesh.
+    // The outline's corners as points of the mesh, and the half-edges leaving them.
     std::vector<std::int32_t> corners;
+    std::vector<const znHalfEdge*> cornerEdges;
     const znHalfEdge* first = outer->FirstHalfEdge();
     const znHalfEdge* h = first;
     do {
         const std::int32_t at = pointAt.Get(znExchange::KeyOf(h->Vertex()->Position()));
         if (at < 0) return false;
         corners.push_back(at);
+        cornerEdges.push_back(h);
         h = h->Next();
     } while (h != first && h != nullptr);
     // The fan's border is the outline, so it stands for a mesh whose border runs through
@@ -361,7 +364,10 @@ bool FannedMesh(const znFace& face, znPolygon& mesh, double scale, double tolera
     znVector outlineTurn(0.0, 0.0, 0.0);
     for (std::size_t k = 1; k + 1 < corners.size(); ++k)
         outlineTurn = outlineTurn + area(corners[0], corners[k], corners[k + 1]);
-    if (outlineTurn * turn < 0.0) std::reverse(corners.begin(), corners.end());
+    if (outlineTurn * turn < 0.0) {
+        std::reverse(corners.begin(), corners.end());
+        std::reverse(cornerEdges.begin(), cornerEdges.end());
+    }
     const auto hasArea = [&](std::int32_t a, std::int32_t b, std::int32_t c) {
         znPolygon triangle;
         znArray<znVector> three(3);
@@ -384,24 +390,11 @@ bool FannedMesh(const znFace& face, znPolygon& mesh, double scale, double tolera
         }
         return true;
     };
-    // The corners where the outline turns, a few of them: a fan from a corner on a straight
-    // run has a triangle along it, and each corner tried costs a look at every triangle.
-    constexpr int kTries = 8;
-    const auto fanFrom = [&](const std::vector<std::int32_t>& outline) -> std::ptrdiff_t {
+    // Drops the corners between their neighbours that make no triangle with them, a pass
+    // round the outline at a time, as a linked ring; the corners kept, in turn, and in
+    // gone those dropped.
+    const auto between = [&](const std::vector<std::int32_t>& outline, std::vector<std::size_t>& gone) {
         const std::size_t n = outline.size();
-        int tried = 0;
-        for (std::size_t k = 0; k < n && tried < kTries; ++k) {
-            if (!hasArea(outline[(k + n - 1) % n], outline[k], outline[(k + 1) % n])) continue;
-            ++tried;
-            if (fansFrom(outline, k)) return static_cast<std::ptrdiff_t>(k);
-        }
-        return -1;
-    };
-    std::ptrdiff_t from = fanFrom(corners);
-    if (from < 0) {
-        // Drop the corners between their neighbours that make no triangle with them, a pass
-        // round the outline at a time, as a linked ring.
-        const std::size_t n = corners.size();
         std::vector<std::size_t> next(n), prev(n);
         for (std::size_t k = 0; k < n; ++k) {
             next[k] = (k + 1) % n;
@@ -411,13 +404,14 @@ bool FannedMesh(const znFace& face, znPolygon& mesh, double scale, double tolera
         for (bool dropped = true; dropped && left > 3;) {
             dropped = false;
             for (std::size_t step = 0, count = left; step < count && left > 3; ++step) {
-                const std::int32_t before = corners[prev[at]], after = corners[next[at]];
+                const std::int32_t before = outline[prev[at]], after = outline[next[at]];
                 // Between its neighbours, not where the outline turns back along a needle.
                 const znVector along = points[after] - points[before];
-                const double t = ((points[corners[at]] - points[before]) * along) / (along * along);
-                if ((t > 0.0 && t < 1.0) && !hasArea(before, corners[at], after)) {
+                const double t = ((points[outline[at]] - points[before]) * along) / (along * along);
+                if ((t > 0.0 && t < 1.0) && !hasArea(before, outline[at], after)) {
                     next[prev[at]] = next[at];
                     prev[next[at]] = prev[at];
+                    gone.push_back(at);
                     --left;
                     dropped = true;
                 }
@@ -428,10 +422,71 @@ bool FannedMesh(const znFace& face, znPolygon& mesh, double scale, double tolera
         kept.reserve(left);
         std::size_t k = at;
         do {
-            kept.push_back(corners[k]);
+            kept.push_back(outline[k]);
             k = next[k];
         } while (k != at);
-        corners.swap(kept);
+        return kept;
+    };
+    // A face that is a triangle but for other faces' corners set into its sides (a corner a
+    // file writes on the side of the face beside it) goes out as that triangle: the read
+    // sets those corners in again and gives the face back as it was. A fan from one of its
+    // corners keeps them, but its triangle along the short part of a side lies round the
+    // side where its fan corner does, not where the face's centre does, and the read that
+    // judges by that centre whether a corner beside the side would fold the piece onto
+    // itself judged the reread otherwise: a slit a hundredth of a thousandth wide, its
+    // corner on the side of the face beside it, opened and its save closed.
+    std::ptrdiff_t from = -1;
+    {
+        std::vector<std::size_t> gone;
+        std::vector<std::int32_t> triangle = between(corners, gone);
+        // Whether a face with a surface besides this one has a corner at the vertex: the
+        // faces round it, a few of them, through the half-edges leaving it.
+        const auto sharedCorner = [&](std::size_t k) {
+            constexpr int kMostFaces = 256;
+            const znHalfEdge* start = cornerEdges[k];
+            const znHalfEdge* e = start;
+            for (int faces = 0; faces < kMostFaces; ++faces) {
+                const znFace* other = e->Face();
+                if (other != &face && other != nullptr && other->Surface() != nullptr) return true;
+                e = e->Prev() != nullptr ? e->Prev()->Mate() : nullptr;
+                if (e == nullptr || e == start) return false;
+            }
+            return false;
+        };
+        if (triangle.size() == 3 && !gone.empty() && std::all_of(gone.begin(), gone.end(), sharedCorner) &&
+            fansFrom(triangle, 0)) {
+            corners.swap(triangle);
+            from = 0;
+        }
+    }
+    // The corners where the outline turns, a few of them: a fan from a corner on a straight
+    // run has a triangle along it, and each corner tried costs a look at every triangle.
+    // First the first few in turn; then the few where it turns most: a face of a long side
+    // with many corners along it and one far corner, as a panel has, fans from the far
+    // corner alone, which may come late in turn.
+    constexpr std::size_t kTries = 8;
+    const auto fanFrom = [&](const std::vector<std::int32_t>& outline) -> std::ptrdiff_t {
+        const std::size_t n = outline.size();
+        std::vector<std::pair<double, std::size_t>> turns;
+        turns.reserve(n);
+        for (std::size_t k = 0; k < n; ++k) {
+            const std::int32_t a = outline[(k + n - 1) % n], b = outline[k], c = outline[(k + 1) % n];
+            if (!hasArea(a, b, c)) continue;
+            if (turns.size() < kTries && fansFrom(outline, k)) return static_cast<std::ptrdiff_t>(k);
+            turns.emplace_back(-area(a, b, c).Length2(), k);
+        }
+        if (turns.size() <= kTries) return -1;
+        const auto most = turns.begin() + static_cast<std::ptrdiff_t>(std::min(turns.size(), 2 * kTries));
+        std::partial_sort(turns.begin() + kTries, most, turns.end());
+        for (auto it = turns.begin() + kTries; it != most; ++it) {
+            if (fansFrom(outline, it->second)) return static_cast<std::ptrdiff_t>(it->second);
+        }
+        return -1;
+    };
+    if (from < 0) from = fanFrom(corners);
+    if (from < 0) {
+        std::vector<std::size_t> gone;
+        corners = between(corners, gone);
         from = fanFrom(corners);
         if (from < 0) return false;
     }

@@ -1650,7 +1650,27 @@ const std::pair<std::string_view, const char*> kScenesOpenAs[] = {
     // Another cut of the brick: a corner a thousandth off a side that three faces run, which
     // the first read sets in as the read of its save, finding the side open, does.
     {"tests/formats/scenes/brick_corner_beside_crowded_side.wrl", "3 shells, 3 holes, 18 faces"},
+    // A long triangle of the same brick with corners of four small ones set into its long
+    // side: turned with its group and rounded to floats, its division held needles the
+    // read leaves out, and only a fan from its far corner, late in its outline, has none.
+    // Divided, the triangle beside the needles took their corners, and the file opened
+    // again saved other faces.
+    {"tests/formats/scenes/brick_long_side.wrl", "2 shells, 2 holes, 7 faces"},
+    // Two parts of a display module meeting at a slit 1e-5 wide: 1 piece with 2 openings by
+    // exact position. The corner at the slit's end lies on a side of the face beside it,
+    // which the export fanned from another corner, and the file opened again closed the
+    // slit.
+    {"tests/formats/scenes/corner_beside_corner.wrl", "1 shells, 2 holes, 8 faces"},
+    // The whole panel (kReleaseOnlyScenes).
+    {"tests/formats/scenes/dial_panel.wrl.gz", "449 shells, 834 holes"},
 };
+
+// Scenes too large for the sanitizers: a whole dial panel of 52,000 faces takes 30 s in the
+// release build, its gzip forms saved once (RoundTrips), and many times that under the
+// sanitizers. A long triangle of its brick, turned with its group, had a needle in its
+// division that the read left out, so that its .wrl saved other faces at every save; the
+// row of the triangle cut out with the faces beside it (brick_long_side.wrl) runs in both.
+const std::string_view kReleaseOnlyScenes[] = {"tests/formats/scenes/dial_panel.wrl.gz"};
 
 // The files of the project's fuzz corpora and failures and of the tests' data folders, by
 // their paths in the checkout; the assimp models first.
@@ -1675,6 +1695,8 @@ std::vector<Row> FileRows() {
         for (const auto& [scene, opens] : kScenesOpenAs) {
             if (f == scene) rows.back().opens = opens;
         }
+        rows.back().releaseOnly = std::find(std::begin(kReleaseOnlyScenes), std::end(kReleaseOnlyScenes),
+                                            std::string_view(f)) != std::end(kReleaseOnlyScenes);
     }
     // Files kept outside the checkout, for a look at models no test was tuned to.
     if (const char* extra = std::getenv("QORTEX_ROUNDTRIP_FILES"); extra != nullptr && *extra) {
