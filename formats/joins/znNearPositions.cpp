@@ -332,20 +332,67 @@ class SidesByCell {
         return true;
     }
     std::size_t Everywhere() const { return everywhereCount_; }
-    // The sides put in groups (group[side], none negative), so that a look may pass over
-    // those of some groups at once: the tree made again with each node marked by the one
+    // Two boxes round the ends of sides, each side with one end in each.
+    struct EndBoxes {
+        std::array<znVector, 2> low, high;
+    };
+    // Whether every side with its ends in the boxes lies farther than reach from p (none
+    // where reach is negative), or has an end within atEnd(magnitude) of p, magnitude the
+    // least that the largest coordinate of such an end may have; less the rounding of the
+    // tests' arithmetic (margin_) either way. A side runs within half the larger box's diagonal of the line
+    // between the boxes' centres, each of its places as far from the place as far along
+    // that line; the farthest corner of a box from p is as far as any end in it lies.
+    template <class AtEnd>
+    bool Passed(const znVector& p, const EndBoxes& boxes, double reach, AtEnd&& atEnd) const {
+        double radius2 = 0.0;
+        std::array<znVector, 2> centre;
+        for (int i = 0; i < 2; ++i) {
+            const znVector& low = boxes.low[static_cast<std::size_t>(i)];
+            const znVector& high = boxes.high[static_cast<std::size_t>(i)];
+            centre[static_cast<std::size_t>(i)] = (low + high) * 0.5;
+            radius2 = std::max(radius2, 0.25 * (high - low).Length2());
+            double far2 = 0.0, magnitude = 0.0;
+            for (int k = 0; k < 3; ++k) {
+                const double d = std::max(std::fabs(p[k] - low[k]), std::fabs(high[k] - p[k]));
+                far2 += d * d;
+                magnitude = std::max(magnitude, low[k] > 0.0 ? low[k] : high[k] < 0.0 ? -high[k] : 0.0);
+            }
+            const double within = atEnd(magnitude) - margin_;
+            if (within > 0.0 && far2 <= within * within) return true;
+        }
+        if (!(reach >= 0.0)) return false;
+        const znVector d = centre[1] - centre[0];
+        const double dd = d * d;
+        const double t = dd > 0.0 ? std::clamp(((p - centre[0]) * d) / dd, 0.0, 1.0) : 0.0;
+        const double beyond = reach + std::sqrt(radius2) + margin_;
+        return (p - (centre[0] + d * t)).Length2() > beyond * beyond;
+    }
+    // The same for the side from a to b.
+    template <class AtEnd>
+    bool Passed(const znVector& p, const znVector& a, const znVector& b, double reach, AtEnd&& atEnd) const {
+        return Passed(p, EndBoxes{{a, b}, {a, b}}, reach, atEnd);
+    }
+    // The nodes of the tree marked by where their sides' ends lie (ends(side) as File had
+    // them), so that a look may pass over a node whose sides all lie far from a place or all
+    // end at it, and the sides put in groups (group[side], none negative; none where group
+    // is empty), so that it may pass over those of some groups at once: the tree made again
+    // with each node marked by two boxes, each side with one end in each, and by the one
     // group of all its sides, where they have one.
-    void Group(std::vector<Index> group) {
+    template <class Ends>
+    void Group(std::vector<Index> group, Ends&& ends) {
         group_ = std::move(group);
+        endBoxes_.clear();
         std::vector<std::uint32_t> sides(lows_.size());
         std::iota(sides.begin(), sides.end(), std::uint32_t{0});
         tree_.Build(
             std::move(sides), lows_, highs_,
             [&](Node& node, std::span<const std::uint32_t> boxes) {
-                node.group = group_[boxes.front()];
+                node.group = group_.empty() ? -1 : group_[boxes.front()];
                 for (const std::uint32_t s : boxes) {
-                    if (group_[s] != node.group) node.group = -1;
+                    if (node.group >= 0 && group_[s] != node.group) node.group = -1;
                 }
+                node.ends = static_cast<Index>(endBoxes_.size());
+                endBoxes_.push_back(EndsOf(boxes, ends));
             },
             [](const Node&, double, std::uint32_t*, std::uint32_t*, std::uint32_t*) {
                 return false;
@@ -353,19 +400,25 @@ class SidesByCell {
     }
     // Calls fn(side) for the sides filed under the cell of p (and under cells whose keys
     // hash alike, which fn turns down as not near) and those filed everywhere, but for
-    // those whose boxes lie beyond p, which fn would turn down too, and those of the groups
-    // that pass(group) says fn turns down; false for a position too far out to number its
-    // cell. The sides met come in the order of their numbers, those filed everywhere last.
+    // those whose boxes lie beyond p, which fn would turn down too; false for a position
+    // too far out to number its cell. The sides met come in the order of their numbers,
+    // those filed everywhere last.
     template <class Fn>
     bool ForEachNear(const znVector& p, Fn&& fn) const {
-        return ForEachNear(p, std::forward<Fn>(fn), [](Index) { return false; });
+        return ForEachNear(p, std::forward<Fn>(fn), [](Index) { return false; }, [](const EndBoxes&) { return false; });
     }
-    template <class Fn, class Pass>
-    bool ForEachNear(const znVector& p, Fn&& fn, Pass&& pass) const {
+    // Once marked, passes over as well the sides of the groups that pass(group) says fn
+    // turns down, and those of the nodes whose boxes of ends passEnds(boxes) says fn turns
+    // down (Passed tells those that lie far from p or end at it).
+    template <class Fn, class Pass, class PassEnds>
+    bool ForEachNear(const znVector& p, Fn&& fn, Pass&& pass, PassEnds&& passEnds) const {
         std::int64_t cell[3];
         if (!grid_.CellOf(p, cell)) return false;
         met_.clear();
-        const auto enter = [&](const Node& node) { return node.group < 0 || !pass(node.group); };
+        const auto enter = [&](const Node& node) {
+            if (node.group >= 0 && pass(node.group)) return false;
+            return node.ends < 0 || !passEnds(endBoxes_[static_cast<std::size_t>(node.ends)]);
+        };
         tree_.Walk(p, margin_, enter, [&](std::uint32_t s) {
             if (znBoxTree<Node>::Outside(p, margin_, lows_[s], highs_[s])) return;
             if (!group_.empty() && pass(group_[s])) return;
@@ -395,10 +448,35 @@ class SidesByCell {
     static constexpr std::int64_t kMostCells = 64;
     static constexpr std::uint64_t kEverywhere = std::uint64_t{1} << 32;
 
-    // A node of the tree, with the one group of its sides, or -1.
+    // A node of the tree, with the one group of its sides, or -1, and its boxes of ends
+    // (in endBoxes_), or -1.
     struct Node : znBoxTreeNode {
         Index group = -1;
+        Index ends = -1;
     };
+    // The boxes of the sides' ends, each side's ends put into the boxes round the first
+    // side's as they lie nearer: sides that run between two crowds of positions have their
+    // ends in two small boxes, whichever way each runs.
+    template <class Ends>
+    static EndBoxes EndsOf(std::span<const std::uint32_t> sides, Ends&& ends) {
+        const auto [p, q] = ends(sides.front());
+        const znVector first = p, second = q;
+        EndBoxes boxes{{first, second}, {first, second}};
+        for (const std::uint32_t s : sides) {
+            auto [a, b] = ends(s);
+            const bool turned = (a - first).Length2() + (b - second).Length2() >
+                                (b - first).Length2() + (a - second).Length2();
+            const znVector& one = turned ? b : a;
+            const znVector& other = turned ? a : b;
+            for (int k = 0; k < 3; ++k) {
+                boxes.low[0][k] = std::min(boxes.low[0][k], one[k]);
+                boxes.high[0][k] = std::max(boxes.high[0][k], one[k]);
+                boxes.low[1][k] = std::min(boxes.low[1][k], other[k]);
+                boxes.high[1][k] = std::max(boxes.high[1][k], other[k]);
+            }
+        }
+        return boxes;
+    }
 
     bool Cells(const znVector& low, const znVector& high, std::int64_t lo[3], std::int64_t hi[3]) const {
         return grid_.CellOf(low, lo) && grid_.CellOf(high, hi);
@@ -428,6 +506,7 @@ class SidesByCell {
     std::vector<znVector> lows_, highs_;  // per side
     znBoxTree<Node> tree_;
     std::vector<Index> group_;  // per side, where grouped
+    std::vector<EndBoxes> endBoxes_;  // per node, where grouped
     double margin_ = 0.0;
     std::vector<char> everywhere_;  // per side
     std::size_t everywhereCount_ = 0;
@@ -1195,9 +1274,10 @@ std::optional<Foot> FootOn(const znVector& p, const znVector& a, const znVector&
 // its own heap of copies.
 class CornersBySides {
   public:
-    // The sides looked at are those marked in which.
-    CornersBySides(const Layout& l, const Gathered& g, double tolerance, const std::vector<char>& which)
-        : l_(l), g_(g), tolerance_(tolerance), isEnd_(g.positions.size(), 0) {
+    // The sides looked at are those marked in which; floor as LookOnSides has it.
+    CornersBySides(const Layout& l, const Gathered& g, double tolerance, double floor,
+                   const std::vector<char>& which)
+        : l_(l), g_(g), tolerance_(tolerance), floor_(floor), isEnd_(g.positions.size(), 0) {
         // Most levels have no ends, and a stack of copies of a face of a million corners
         // has only sides three faces run.
         bool ends = false;
@@ -1227,12 +1307,7 @@ class CornersBySides {
         // Under every cell of a grid that their boxes widened by the widest reach of an end
         // meet; a side too far out to number its cells takes no corner.
         filed_ = cells_.File(
-            sides_.size(),
-            [&](std::size_t i) {
-                const Side& side = SideAt(sides_[i]);
-                return std::pair<const znVector&, const znVector&>(At(side.a), At(side.b));
-            },
-            widest, std::max({widest, mean / static_cast<double>(sides_.size()), 1e-300}));
+            sides_.size(), [&](std::size_t i) { return SideEnds(i); }, widest, std::max({widest, mean / static_cast<double>(sides_.size()), 1e-300}));
         if (!filed_) return;
         for (const Side& side : l.sides) {
             if (isEnd_[static_cast<std::size_t>(side.a)] != 0) facesAt_.emplace_back(side.a, side.face);
@@ -1241,33 +1316,54 @@ class CornersBySides {
     }
 
     // For every end whose position stands for itself, calls fn(v, s, foot) for every side s
-    // looked at near it, not of v's faces nor of their heaps, along which v's foot falls,
-    // and then after(v).
-    // Where many ends sit on one place among many sides (copies of a face on one place, a
-    // walk of copies each a little beside the next), each end met every side there, and
-    // all of them but a few are of its own heap, which it is never set into: a read of
-    // 10,000 near copies spent 98 s here. Once more than a few ends have each met many
-    // sides with an end beside them (within their reach, as the corners of copies lie),
-    // the heaps are found and the sides' tree marks its runs of one heap, and a look
-    // passes over the runs of the heaps of the end's faces at once; the other sides it
-    // meets, in order, as before. The long sides that a book's spine and the tips of its
-    // pages near the axes meet have no end beside them, nor do most of any level's (a
-    // reach is at most a share of the sides at it), and a seam a hair wide has a side or
-    // two beside each end: the heaps and the tree made again would cost a book of 100,000
-    // pages an eighth more.
+    // looked at near it, not of v's faces nor of their heaps, along which v's foot falls
+    // within v's reach, and then after(v). With apart, once the tree is marked (below), it
+    // passes over as well the sides that end within v's reach of it: v's foot lies within
+    // its reach of their ends, where the look at the file's own corners sets no corner in
+    // before the joins; PassedByEnds tells whether it passed over any.
+    // Where many ends sit on one place among many sides, each end met every side there,
+    // and both looks turned down all of them but a few: a read of 10,000 near copies of a
+    // face spent 98 s here, and one of a two-sided triangle of 4,000 faces, each corner a
+    // little off, kept 2 GB of corners beside sides. Once more than a few ends have each
+    // met many sides with an end beside them (within their reach, as the corners of a
+    // crowd lie), the sides' tree is made again, each node marked by where its sides' ends
+    // lie, and a look passes over a node whose sides all lie beyond the end's reach, or
+    // all end where both looks take the end's foot on them as at that end (within its
+    // reach, and within a side of rounding there: LookOnSides's floor, or the rounding of
+    // the coordinates there), as the sides of a crowd at the end's own place and those
+    // across its faces do. Where more than a few ends still have many sides beside them
+    // (copies along a walk, each a little beside the next, lie on one another's sides), the
+    // heaps are found and the tree made again marks its runs of one heap as well, and a
+    // look passes over the runs of the heaps of the end's faces at once, never set into
+    // them; the other sides it meets, in order, as before. Two heaps on one place (a
+    // two-sided triangle's) cost the square of their faces to tell apart, and a crowd needs
+    // none. The long sides that a book's spine and the tips of its pages near the axes meet
+    // have no end beside them, nor do most of any level's (a reach is at most a share of
+    // the sides at it), and a seam a hair wide has a side or two beside each end: the tree
+    // made again would cost a book of 100,000 pages an eighth more.
     template <class Fn, class After>
-    void ForEach(UnionFind& roots, Fn&& fn, After&& after) {
+    void ForEach(UnionFind& roots, bool apart, Fn&& fn, After&& after) {
+        passedByEnds_ = false;
         if (!filed_) return;
         constexpr std::size_t kMany = 8, kFew = 8;
-        std::size_t crowded = 0;  // ends that met many sides beside them
+        std::size_t crowded = 0;  // ends that met many sides beside them since the last marks
         std::vector<Index> own;   // the heaps of the end's faces, once the tree has them
         const auto ownHeap = [&](Index heap) { return std::find(own.begin(), own.end(), heap) != own.end(); };
         for (Index v = 0; v < static_cast<Index>(isEnd_.size()); ++v) {
             if (isEnd_[static_cast<std::size_t>(v)] == 0 || roots.Find(v) != v) continue;
             const double reach = l_.reach[static_cast<std::size_t>(v)];
             const auto beside = [&](Index w) { return w != v && Within(At(v), At(w), reach); };
+            const auto atEnd = [&](double magnitude) {
+                return std::min(reach, std::max(floor_, RoundingAt(magnitude, tolerance_)));
+            };
+            const auto passEnds = [&](const SidesByCell::EndBoxes& boxes) {
+                if (cells_.Passed(At(v), boxes, reach, atEnd)) return true;
+                if (!apart || !cells_.Passed(At(v), boxes, -1.0, [&](double) { return reach; })) return false;
+                passedByEnds_ = true;
+                return true;
+            };
             own.clear();
-            if (byHeap_) {
+            if (marks_ == Marks::kHeaps) {
                 for (auto it = std::lower_bound(facesAt_.begin(), facesAt_.end(), std::pair<Index, Index>(v, -1));
                      it != facesAt_.end() && it->first == v; ++it)
                     own.push_back(heapOf_[static_cast<std::size_t>(it->second)]);
@@ -1278,16 +1374,26 @@ class CornersBySides {
                 [&](Index i) {
                     const Index s = sides_[static_cast<std::size_t>(i)];
                     const Side& side = SideAt(s);
-                    if (!byHeap_ && (beside(side.a) || beside(side.b))) ++near;
+                    if (marks_ != Marks::kNone && passEnds({{At(side.a), At(side.b)}, {At(side.a), At(side.b)}}))
+                        return;
+                    if (marks_ == Marks::kNone && (beside(side.a) || beside(side.b))) ++near;
                     if (side.a == v || side.b == v || CornerOf(v, side.face)) return;
-                    if (const std::optional<Foot> foot = FootOn(At(v), At(side.a), At(side.b)))
-                        fn(v, s, *foot);
+                    const std::optional<Foot> foot = FootOn(At(v), At(side.a), At(side.b));
+                    if (!foot || !Within(At(v), foot->at, reach)) return;
+                    if (marks_ == Marks::kEnds) ++near;
+                    fn(v, s, *foot);
                 },
-                ownHeap);
+                ownHeap, passEnds);
             after(v);
-            if (!byHeap_ && near > kMany && ++crowded > kFew) GroupByHeap();
+            if (marks_ != Marks::kHeaps && near > kMany && ++crowded > kFew) {
+                crowded = 0;
+                Mark();
+            }
         }
     }
+    // Whether the last walk with apart passed over a side with an end within a corner's
+    // reach that both looks need not turn down.
+    bool PassedByEnds() const { return passedByEnds_; }
 
     // Whether v is a corner of a face of the heap of copies face belongs to: copies along
     // a walk, each a little beside the next, stay as they are rather than join in part
@@ -1311,26 +1417,37 @@ class CornersBySides {
         return std::binary_search(facesAt_.begin(), facesAt_.end(), std::pair(v, face));
     }
 
-    // The sides' tree marked by the heaps of their faces: the looks pass over an end's own.
-    void GroupByHeap() {
-        if (heapOf_.empty()) heapOf_ = Heaps(l_, g_, tolerance_);
-        std::vector<Index> heapOfSide(sides_.size());
-        for (std::size_t i = 0; i < sides_.size(); ++i)
-            heapOfSide[i] = heapOf_[static_cast<std::size_t>(SideAt(sides_[i]).face)];
-        cells_.Group(std::move(heapOfSide));
-        byHeap_ = true;
+    // The sides' tree marked by where their ends lie, and then by the heaps of their faces
+    // as well: the looks pass over the sides far from an end or ending at it, and over an
+    // end's own heaps.
+    void Mark() {
+        std::vector<Index> heapOfSide;
+        if (marks_ == Marks::kEnds) {
+            if (heapOf_.empty()) heapOf_ = Heaps(l_, g_, tolerance_);
+            heapOfSide.resize(sides_.size());
+            for (std::size_t i = 0; i < sides_.size(); ++i)
+                heapOfSide[i] = heapOf_[static_cast<std::size_t>(SideAt(sides_[i]).face)];
+        }
+        cells_.Group(std::move(heapOfSide), [&](std::size_t i) { return SideEnds(i); });
+        marks_ = marks_ == Marks::kNone ? Marks::kEnds : Marks::kHeaps;
+    }
+    std::pair<const znVector&, const znVector&> SideEnds(std::size_t i) const {
+        const Side& side = SideAt(sides_[i]);
+        return {At(side.a), At(side.b)};
     }
 
     const Layout& l_;
     const Gathered& g_;
-    double tolerance_;
+    double tolerance_, floor_;
     std::vector<char> isEnd_;
     std::vector<Index> sides_;  // looked at
     SidesByCell cells_;
     bool filed_ = false;
     std::vector<std::pair<Index, Index>> facesAt_;  // each end with a face it is a corner of
     std::vector<Index> heapOf_;
-    bool byHeap_ = false;
+    // What the sides' tree is marked by.
+    enum class Marks { kNone, kEnds, kHeaps } marks_ = Marks::kNone;
+    bool passedByEnds_ = false;
 };
 
 // The rounding of a file's numbers along each axis where a corner and a side meet: a
@@ -1351,13 +1468,11 @@ struct Beside {
     Foot foot;
 };
 
-std::vector<Beside> CornersBesideSides(const Layout& l, CornersBySides& look, UnionFind& roots) {
+std::vector<Beside> CornersBesideSides(CornersBySides& look, UnionFind& roots, bool apart) {
     std::vector<Beside> besides;
     look.ForEach(
-        roots,
-        [&](Index v, Index s, const Foot& foot) {
-            if (Within(look.At(v), foot.at, l.reach[static_cast<std::size_t>(v)])) besides.push_back({v, s, foot});
-        },
+        roots, apart,
+        [&](Index v, Index s, const Foot& foot) { besides.push_back({v, s, foot}); },
         [](Index) {});
     return besides;
 }
@@ -1744,12 +1859,25 @@ JoinsAndSplits JoinAndSplit(const std::vector<znPolygon*>& sets, double toleranc
         const auto [joined, changed] = JoinNear(sets, g, l, roots, tolerance);
         return changed ? JoinsAndSplits{joined, 0, true} : JoinsAndSplits{};
     }
-    CornersBySides look(l, g, tolerance, l.unpaired);
-    const std::vector<Beside> besides = CornersBesideSides(l, look, roots);
-    const OnSides on = LookOnSides(l, look, besides, tolerance, floor, asFiled);
+    CornersBySides look(l, g, tolerance, floor, l.unpaired);
+    // Once a crowd has marked the sides' tree, the first walk passes over the sides that end
+    // within a corner's reach of it as well: the look at the file's own corners sets no
+    // corner into them before the joins, and the corners of a crowd, each so near the ends
+    // of the others' sides, wait for the joins, which take them. Where the walk passed over
+    // such sides, the looks that need them walk again: where that look sets corners in
+    // (one of them may lie nearer), or where the joins find nothing.
+    std::vector<Beside> besides = CornersBesideSides(look, roots, true);
+    OnSides on = LookOnSides(l, look, besides, tolerance, floor, asFiled);
+    const auto whole = [&] {
+        if (!look.PassedByEnds()) return;
+        besides = CornersBesideSides(look, roots, false);
+        on = LookOnSides(l, look, besides, tolerance, floor, asFiled);
+    };
+    if (!on.apart.empty()) whole();
     if (!on.apart.empty()) return {0, SetIntoSides(sets, g, l, on.apart), false};
     const auto [joined, changed] = JoinNear(sets, g, l, roots, tolerance);
     if (changed) return {joined, 0, true};
+    whole();
     // Nothing joined: the layout and the roots are as the looks above had them.
     if (!on.byEnd.empty()) return {0, SetIntoSides(sets, g, l, on.byEnd), false};
     Found near = LookNearSides(l, g, look, besides, tolerance, share, asFiled);
