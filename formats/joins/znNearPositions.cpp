@@ -38,6 +38,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <numeric>
 #include <optional>
@@ -336,20 +337,24 @@ class SidesByCell {
     struct EndBoxes {
         std::array<znVector, 2> low, high;
     };
-    // Whether every side with its ends in the boxes lies farther than reach from p (none
-    // where reach is negative), or has an end within atEnd(magnitude) of p, magnitude the
-    // least that the largest coordinate of such an end may have; less the rounding of the
-    // tests' arithmetic (margin_) either way. A side runs within half the larger box's diagonal of the line
-    // between the boxes' centres, each of its places as far from the place as far along
-    // that line; the farthest corner of a box from p is as far as any end in it lies.
+    // How the sides with their ends in the boxes lie from p, by more than the rounding of
+    // the tests' arithmetic (margin_): kSure where they all lie farther than reach from p,
+    // or all have an end within atEnd(magnitude) of it, magnitude the least that the
+    // largest coordinate of such an end may have; else kNearEnd where they all have an end
+    // within nearEnd of p (none where it is negative); else kNone. A side runs within half
+    // the larger box's diagonal of the line between the boxes' centres, each of its places
+    // as far from that line's place as far along it; the farthest corner of a box from p
+    // is as far as any end in it lies.
+    enum class Passing { kNone, kSure, kNearEnd };
     template <class AtEnd>
-    bool Passed(const znVector& p, const EndBoxes& boxes, double reach, AtEnd&& atEnd) const {
+    Passing Passed(const znVector& p, const EndBoxes& boxes, double reach, AtEnd&& atEnd, double nearEnd) const {
         double radius2 = 0.0;
+        bool near = false;
         std::array<znVector, 2> centre;
-        for (int i = 0; i < 2; ++i) {
-            const znVector& low = boxes.low[static_cast<std::size_t>(i)];
-            const znVector& high = boxes.high[static_cast<std::size_t>(i)];
-            centre[static_cast<std::size_t>(i)] = (low + high) * 0.5;
+        for (std::size_t i = 0; i < 2; ++i) {
+            const znVector& low = boxes.low[i];
+            const znVector& high = boxes.high[i];
+            centre[i] = (low + high) * 0.5;
             radius2 = std::max(radius2, 0.25 * (high - low).Length2());
             double far2 = 0.0, magnitude = 0.0;
             for (int k = 0; k < 3; ++k) {
@@ -358,41 +363,45 @@ class SidesByCell {
                 magnitude = std::max(magnitude, low[k] > 0.0 ? low[k] : high[k] < 0.0 ? -high[k] : 0.0);
             }
             const double within = atEnd(magnitude) - margin_;
-            if (within > 0.0 && far2 <= within * within) return true;
+            if (within > 0.0 && far2 <= within * within) return Passing::kSure;
+            const double nearer = nearEnd - margin_;
+            near = near || (nearer > 0.0 && far2 <= nearer * nearer);
         }
-        if (!(reach >= 0.0)) return false;
         const znVector d = centre[1] - centre[0];
         const double dd = d * d;
         const double t = dd > 0.0 ? std::clamp(((p - centre[0]) * d) / dd, 0.0, 1.0) : 0.0;
         const double beyond = reach + std::sqrt(radius2) + margin_;
-        return (p - (centre[0] + d * t)).Length2() > beyond * beyond;
-    }
-    // The same for the side from a to b.
-    template <class AtEnd>
-    bool Passed(const znVector& p, const znVector& a, const znVector& b, double reach, AtEnd&& atEnd) const {
-        return Passed(p, EndBoxes{{a, b}, {a, b}}, reach, atEnd);
+        if ((p - (centre[0] + d * t)).Length2() > beyond * beyond) return Passing::kSure;
+        return near ? Passing::kNearEnd : Passing::kNone;
     }
     // The nodes of the tree marked by where their sides' ends lie (ends(side) as File had
     // them), so that a look may pass over a node whose sides all lie far from a place or all
     // end at it, and the sides put in groups (group[side], none negative; none where group
     // is empty), so that it may pass over those of some groups at once: the tree made again
-    // with each node marked by two boxes, each side with one end in each, and by the one
-    // group of all its sides, where they have one.
+    // with each node marked by the one group of all its sides, where they have one, and by
+    // two boxes, each side with one end in each, made when a look first asks for them (a
+    // look that passes over the one group of the tree at its root asks for none).
     template <class Ends>
     void Group(std::vector<Index> group, Ends&& ends) {
         group_ = std::move(group);
-        endBoxes_.clear();
+        sideEnds_.clear();
+        sideEnds_.reserve(lows_.size());
+        for (std::size_t s = 0; s < lows_.size(); ++s) {
+            const auto [a, b] = ends(s);
+            sideEnds_.push_back({a, b});
+        }
+        nodeMarks_.clear();
         std::vector<std::uint32_t> sides(lows_.size());
         std::iota(sides.begin(), sides.end(), std::uint32_t{0});
         tree_.Build(
             std::move(sides), lows_, highs_,
             [&](Node& node, std::span<const std::uint32_t> boxes) {
-                node.group = group_.empty() ? -1 : group_[boxes.front()];
+                NodeMark mark{group_.empty() ? -1 : group_[boxes.front()], false, {}};
                 for (const std::uint32_t s : boxes) {
-                    if (node.group >= 0 && group_[s] != node.group) node.group = -1;
+                    if (mark.group >= 0 && group_[s] != mark.group) mark.group = -1;
                 }
-                node.ends = static_cast<Index>(endBoxes_.size());
-                endBoxes_.push_back(EndsOf(boxes, ends));
+                node.mark = static_cast<Index>(nodeMarks_.size());
+                nodeMarks_.push_back(mark);
             },
             [](const Node&, double, std::uint32_t*, std::uint32_t*, std::uint32_t*) {
                 return false;
@@ -416,10 +425,16 @@ class SidesByCell {
         if (!grid_.CellOf(p, cell)) return false;
         met_.clear();
         const auto enter = [&](const Node& node) {
-            if (node.group >= 0 && pass(node.group)) return false;
-            return node.ends < 0 || !passEnds(endBoxes_[static_cast<std::size_t>(node.ends)]);
+            if (node.mark < 0) return true;
+            NodeMark& mark = nodeMarks_[static_cast<std::size_t>(node.mark)];
+            if (mark.group >= 0 && pass(mark.group)) return false;
+            if (!mark.made) {
+                mark.ends = EndsOf(tree_.Boxes(node));
+                mark.made = true;
+            }
+            return !passEnds(mark.ends);
         };
-        tree_.Walk(p, margin_, enter, [&](std::uint32_t s) {
+        const auto meet = [&](std::uint32_t s) {
             if (znBoxTree<Node>::Outside(p, margin_, lows_[s], highs_[s])) return;
             if (!group_.empty() && pass(group_[s])) return;
             if (everywhere_[s] != 0) {
@@ -437,7 +452,8 @@ class SidesByCell {
             std::int64_t lo[3] = {}, hi[3] = {};
             if (inside || (Cells(low, high, lo, hi) && (Holds(lo, hi, cell) || HashesAlike(lo, hi, cell))))
                 met_.push_back(s);
-        });
+        };
+        tree_.Walk(p, margin_, enter, meet);
         std::sort(met_.begin(), met_.end());
         for (const std::uint64_t s : met_)
             fn(static_cast<Index>(s & ~kEverywhere));
@@ -448,24 +464,26 @@ class SidesByCell {
     static constexpr std::int64_t kMostCells = 64;
     static constexpr std::uint64_t kEverywhere = std::uint64_t{1} << 32;
 
-    // A node of the tree, with the one group of its sides, or -1, and its boxes of ends
-    // (in endBoxes_), or -1.
+    // A node of the tree, with its marks (in nodeMarks_), or -1: the one group of its sides, or
+    // -1, and the boxes of their ends.
     struct Node : znBoxTreeNode {
-        Index group = -1;
-        Index ends = -1;
+        Index mark = -1;
     };
-    // The boxes of the sides' ends, each side's ends put into the boxes round the first
-    // side's as they lie nearer: sides that run between two crowds of positions have their
-    // ends in two small boxes, whichever way each runs.
-    template <class Ends>
-    static EndBoxes EndsOf(std::span<const std::uint32_t> sides, Ends&& ends) {
-        const auto [p, q] = ends(sides.front());
-        const znVector first = p, second = q;
-        EndBoxes boxes{{first, second}, {first, second}};
+    struct NodeMark {
+        Index group;
+        bool made;  // ends
+        EndBoxes ends;
+    };
+    // The boxes of the sides' ends, each side's end nearer the first side's first end put
+    // into the first box: sides that run between two crowds of positions have their ends in
+    // two small boxes, whichever way each runs.
+    EndBoxes EndsOf(std::span<const std::uint32_t> sides) const {
+        const auto& [p, q] = sideEnds_[sides.front()];
+        const znVector first = p;
+        EndBoxes boxes{{p, q}, {p, q}};
         for (const std::uint32_t s : sides) {
-            auto [a, b] = ends(s);
-            const bool turned = (a - first).Length2() + (b - second).Length2() >
-                                (b - first).Length2() + (a - second).Length2();
+            const auto& [a, b] = sideEnds_[s];
+            const bool turned = (b - first).Length2() < (a - first).Length2();
             const znVector& one = turned ? b : a;
             const znVector& other = turned ? a : b;
             for (int k = 0; k < 3; ++k) {
@@ -506,7 +524,8 @@ class SidesByCell {
     std::vector<znVector> lows_, highs_;  // per side
     znBoxTree<Node> tree_;
     std::vector<Index> group_;  // per side, where grouped
-    std::vector<EndBoxes> endBoxes_;  // per node, where grouped
+    std::vector<std::array<znVector, 2>> sideEnds_;  // per side, where grouped
+    mutable std::vector<NodeMark> nodeMarks_;         // per node, where grouped
     double margin_ = 0.0;
     std::vector<char> everywhere_;  // per side
     std::size_t everywhereCount_ = 0;
@@ -840,7 +859,9 @@ int CopyTurn(const std::vector<Index>& a, const std::vector<Index>& b, const Gat
 // Per face, its heap: the faces joined to it through copies, two faces of as many corners
 // whose corners, in turn from one of them, each lie within both reaches of the other's. Faces are filed by the cell of their centre in cells twice the
 // tolerance wide, so that a copy's centre lies in one of the two cells along each axis.
-std::vector<Index> Heaps(const Layout& l, const Gathered& g, double tolerance) {
+// None where telling them apart would look at more than most faces of those cells.
+std::vector<Index> Heaps(const Layout& l, const Gathered& g, double tolerance,
+                         std::size_t most = std::numeric_limits<std::size_t>::max()) {
     std::vector<std::vector<Index>> corners(static_cast<std::size_t>(l.faces));
     for (const Side& side : l.sides)
         corners[static_cast<std::size_t>(side.face)].push_back(side.a);
@@ -870,6 +891,7 @@ std::vector<Index> Heaps(const Layout& l, const Gathered& g, double tolerance) {
     // found so, held every face of the run: copies of one face on one place fill one cell,
     // and each of them went through all the others for what the first had joined.
     std::vector<Index> runHeap(filed.size(), -1);
+    std::size_t looked = 0;
     for (const auto& [key, f] : filed) {
         (void)key;
         std::int64_t cell[3];
@@ -886,6 +908,7 @@ std::vector<Index> Heaps(const Layout& l, const Gathered& g, double tolerance) {
                     if (whole >= 0 && heaps.Find(whole) == heaps.Find(f)) continue;
                     bool all = true;
                     for (auto it = run; it != filed.end() && it->first == k; ++it) {
+                        if (++looked > most) return {};
                         if (it->second != f && heaps.Find(it->second) != heaps.Find(f) && copies(f, it->second))
                             heaps.Join(f, it->second);
                         all = all && heaps.Find(it->second) == heaps.Find(f);
@@ -1326,21 +1349,18 @@ class CornersBySides {
     // face spent 98 s here, and one of a two-sided triangle of 4,000 faces, each corner a
     // little off, kept 2 GB of corners beside sides. Once more than a few ends have each
     // met many sides with an end beside them (within their reach, as the corners of a
-    // crowd lie), the sides' tree is made again, each node marked by where its sides' ends
-    // lie, and a look passes over a node whose sides all lie beyond the end's reach, or
-    // all end where both looks take the end's foot on them as at that end (within its
-    // reach, and within a side of rounding there: LookOnSides's floor, or the rounding of
-    // the coordinates there), as the sides of a crowd at the end's own place and those
-    // across its faces do. Where more than a few ends still have many sides beside them
-    // (copies along a walk, each a little beside the next, lie on one another's sides), the
-    // heaps are found and the tree made again marks its runs of one heap as well, and a
-    // look passes over the runs of the heaps of the end's faces at once, never set into
-    // them; the other sides it meets, in order, as before. Two heaps on one place (a
-    // two-sided triangle's) cost the square of their faces to tell apart, and a crowd needs
-    // none. The long sides that a book's spine and the tips of its pages near the axes meet
-    // have no end beside them, nor do most of any level's (a reach is at most a share of
-    // the sides at it), and a seam a hair wide has a side or two beside each end: the tree
-    // made again would cost a book of 100,000 pages an eighth more.
+    // crowd lie), the sides' tree is made again and marked (Mark), and a look passes over
+    // a node whose sides all lie beyond the end's reach, or all end where both looks take
+    // the end's foot on them as at that end (within its reach, and within a side of
+    // rounding there: LookOnSides's floor, or the rounding of the coordinates there), as
+    // the sides of a crowd at the end's own place and those across its faces do; and
+    // over the runs of the heaps of the end's faces (copies along a walk, each a little
+    // beside the next, lie on one another's sides), which it is never set into; it meets
+    // the other sides in order. The long sides that a book's spine and the tips of its
+    // pages near the axes meet have no end beside them, nor do most of any level's (a
+    // reach is at most a share of the sides at it), and a seam a hair wide has a side or
+    // two beside each end: the tree made again would cost a book of 100,000 pages an
+    // eighth more.
     template <class Fn, class After>
     void ForEach(UnionFind& roots, bool apart, Fn&& fn, After&& after) {
         passedByEnds_ = false;
@@ -1357,10 +1377,9 @@ class CornersBySides {
                 return std::min(reach, std::max(floor_, RoundingAt(magnitude, tolerance_)));
             };
             const auto passEnds = [&](const SidesByCell::EndBoxes& boxes) {
-                if (cells_.Passed(At(v), boxes, reach, atEnd)) return true;
-                if (!apart || !cells_.Passed(At(v), boxes, -1.0, [&](double) { return reach; })) return false;
-                passedByEnds_ = true;
-                return true;
+                const auto passing = cells_.Passed(At(v), boxes, reach, atEnd, apart ? reach : -1.0);
+                passedByEnds_ = passedByEnds_ || passing == SidesByCell::Passing::kNearEnd;
+                return passing != SidesByCell::Passing::kNone;
             };
             own.clear();
             if (marks_ == Marks::kHeaps) {
@@ -1374,9 +1393,11 @@ class CornersBySides {
                 [&](Index i) {
                     const Index s = sides_[static_cast<std::size_t>(i)];
                     const Side& side = SideAt(s);
-                    if (marks_ != Marks::kNone && passEnds({{At(side.a), At(side.b)}, {At(side.a), At(side.b)}}))
+                    if (marks_ == Marks::kNone) {
+                        if (beside(side.a) || beside(side.b)) ++near;
+                    } else if (passEnds({{At(side.a), At(side.b)}, {At(side.a), At(side.b)}})) {
                         return;
-                    if (marks_ == Marks::kNone && (beside(side.a) || beside(side.b))) ++near;
+                    }
                     if (side.a == v || side.b == v || CornerOf(v, side.face)) return;
                     const std::optional<Foot> foot = FootOn(At(v), At(side.a), At(side.b));
                     if (!foot || !Within(At(v), foot->at, reach)) return;
@@ -1417,19 +1438,26 @@ class CornersBySides {
         return std::binary_search(facesAt_.begin(), facesAt_.end(), std::pair(v, face));
     }
 
-    // The sides' tree marked by where their ends lie, and then by the heaps of their faces
-    // as well: the looks pass over the sides far from an end or ending at it, and over an
-    // end's own heaps.
+    // The sides' tree marked by where their ends lie and by the heaps of their faces. The
+    // first marks take the heaps only where they cost little to find: copies of one face on
+    // one place, or along a walk, fill the cells of their centres a heap a cell, but two
+    // heaps on one place (a two-sided triangle's) cost the square of their faces to tell
+    // apart, and a crowd needs none; they are found where more than a few ends still have
+    // many sides beside them (their feet within their reach).
     void Mark() {
+        constexpr std::size_t kCheap = 256;  // faces of their cells looked at per face
+        if (heapOf_.empty())
+            heapOf_ = Heaps(l_, g_, tolerance_,
+                            marks_ == Marks::kNone ? kCheap * static_cast<std::size_t>(l_.faces)
+                                                   : std::numeric_limits<std::size_t>::max());
         std::vector<Index> heapOfSide;
-        if (marks_ == Marks::kEnds) {
-            if (heapOf_.empty()) heapOf_ = Heaps(l_, g_, tolerance_);
+        if (!heapOf_.empty()) {
             heapOfSide.resize(sides_.size());
             for (std::size_t i = 0; i < sides_.size(); ++i)
                 heapOfSide[i] = heapOf_[static_cast<std::size_t>(SideAt(sides_[i]).face)];
         }
         cells_.Group(std::move(heapOfSide), [&](std::size_t i) { return SideEnds(i); });
-        marks_ = marks_ == Marks::kNone ? Marks::kEnds : Marks::kHeaps;
+        marks_ = heapOf_.empty() ? Marks::kEnds : Marks::kHeaps;
     }
     std::pair<const znVector&, const znVector&> SideEnds(std::size_t i) const {
         const Side& side = SideAt(sides_[i]);
