@@ -38,6 +38,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <map>
 #include <numeric>
@@ -384,19 +385,15 @@ class SidesByCell {
     template <class Ends>
     void Group(std::vector<Index> group, Ends&& ends) {
         group_ = std::move(group);
-        sideEnds_.clear();
-        sideEnds_.reserve(lows_.size());
-        for (std::size_t s = 0; s < lows_.size(); ++s) {
-            const auto [a, b] = ends(s);
-            sideEnds_.push_back({a, b});
-        }
+        ends_ = std::forward<Ends>(ends);
         nodeMarks_.clear();
+        endBoxes_.clear();
         std::vector<std::uint32_t> sides(lows_.size());
         std::iota(sides.begin(), sides.end(), std::uint32_t{0});
         tree_.Build(
             std::move(sides), lows_, highs_,
             [&](Node& node, std::span<const std::uint32_t> boxes) {
-                NodeMark mark{group_.empty() ? -1 : group_[boxes.front()], false, {}};
+                NodeMark mark{group_.empty() ? -1 : group_[boxes.front()], -1};
                 for (const std::uint32_t s : boxes) {
                     if (mark.group >= 0 && group_[s] != mark.group) mark.group = -1;
                 }
@@ -428,11 +425,11 @@ class SidesByCell {
             if (node.mark < 0) return true;
             NodeMark& mark = nodeMarks_[static_cast<std::size_t>(node.mark)];
             if (mark.group >= 0 && pass(mark.group)) return false;
-            if (!mark.made) {
-                mark.ends = EndsOf(tree_.Boxes(node));
-                mark.made = true;
+            if (mark.ends < 0) {
+                mark.ends = static_cast<Index>(endBoxes_.size());
+                endBoxes_.push_back(EndsOf(tree_.Boxes(node)));
             }
-            return !passEnds(mark.ends);
+            return !passEnds(endBoxes_[static_cast<std::size_t>(mark.ends)]);
         };
         const auto meet = [&](std::uint32_t s) {
             if (znBoxTree<Node>::Outside(p, margin_, lows_[s], highs_[s])) return;
@@ -471,18 +468,17 @@ class SidesByCell {
     };
     struct NodeMark {
         Index group;
-        bool made;  // ends
-        EndBoxes ends;
+        Index ends;  // in endBoxes_, once made
     };
     // The boxes of the sides' ends, each side's end nearer the first side's first end put
     // into the first box: sides that run between two crowds of positions have their ends in
     // two small boxes, whichever way each runs.
     EndBoxes EndsOf(std::span<const std::uint32_t> sides) const {
-        const auto& [p, q] = sideEnds_[sides.front()];
+        const auto [p, q] = ends_(sides.front());
         const znVector first = p;
         EndBoxes boxes{{p, q}, {p, q}};
         for (const std::uint32_t s : sides) {
-            const auto& [a, b] = sideEnds_[s];
+            const auto [a, b] = ends_(s);
             const bool turned = (b - first).Length2() < (a - first).Length2();
             const znVector& one = turned ? b : a;
             const znVector& other = turned ? a : b;
@@ -524,8 +520,9 @@ class SidesByCell {
     std::vector<znVector> lows_, highs_;  // per side
     znBoxTree<Node> tree_;
     std::vector<Index> group_;  // per side, where grouped
-    std::vector<std::array<znVector, 2>> sideEnds_;  // per side, where grouped
-    mutable std::vector<NodeMark> nodeMarks_;         // per node, where grouped
+    std::function<std::pair<const znVector&, const znVector&>(std::size_t)> ends_;  // per side, where grouped
+    mutable std::vector<NodeMark> nodeMarks_;  // per node, where grouped
+    mutable std::vector<EndBoxes> endBoxes_;   // of the nodes a look asked for
     double margin_ = 0.0;
     std::vector<char> everywhere_;  // per side
     std::size_t everywhereCount_ = 0;
