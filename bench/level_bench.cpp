@@ -27,6 +27,17 @@
 // corners and whose wall is divided twice as finely, so that every other corner of the wall
 // lies at the middle of a side of the cap, which the read sets into it; the top cap follows
 // the wall. Setting N corners into one face's sides must not walk the face for each.
+// BM_CrowdOpened/<crowd>/faces: crowds of near positions, each at a size and four times it.
+// Triangles given a point each, every corner moved by its own random vector of components
+// up to 1e-7: one triangle again and again (near_copies), the triangle and its reverse in
+// turn (two_sided: two heaps of copies on one place), the triangle and the one below it
+// sharing its side on the x axis (side_pairs), heaps of nine copies on a grid 10 apart
+// (heaps_of_nine), a fan round one corner (fan_soup: triangle k from the centre to the
+// points k and k + 1 of the unit circle) and a book round one spine (book_soup: from 0 0 0
+// and 0 0 1 to point k of the unit circle at height 0.5); and with shared points, no noise:
+// a walk of copies each 1e-5 beside the last (walk), that book (book) and that fan (fan).
+// Where the corners of a crowd are not copies of one face, each of them met every side of
+// the crowd: the memory went with the square of the faces, 2.1 GB for 4,000 two-sided.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -34,7 +45,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <fstream>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -152,6 +165,59 @@ bool WriteCylinder(long corners, const std::string& path) {
     return Write(path, kHeader + FaceSet(points, indices + "-1 "));
 }
 
+// The crowds of BM_CrowdOpened.
+enum class Crowd { kNearCopies, kTwoSided, kSidePairs, kHeapsOfNine, kWalk, kBook, kFanSoup, kBookSoup, kFan };
+
+bool WriteCrowd(Crowd crowd, long n, const std::string& path) {
+    using Corner = std::array<double, 3>;
+    std::mt19937_64 random(static_cast<std::uint64_t>(n));
+    // Uniform in [-1e-7, 1e-7) from the generator's bits alone, the same on every library.
+    const auto noise = [&] { return 1e-7 * (static_cast<double>(random() >> 11) * 0x1.0p-52 * 2.0 - 1.0); };
+    const auto ring = [&](long k, double z) {
+        const double a = 2.0 * std::acos(-1.0) * static_cast<double>(k) / static_cast<double>(n);
+        return Corner{std::cos(a), std::sin(a), z};
+    };
+    const Corner o{0, 0, 0}, x{1, 0, 0}, y{0, 1, 0};
+    std::vector<Corner> points;
+    std::string indices;
+    if (crowd == Crowd::kBook || crowd == Crowd::kFan) {
+        points = {o, crowd == Crowd::kBook ? Corner{0, 0, 1} : ring(0, 0.0)};
+        for (long k = crowd == Crowd::kBook ? 0 : 1; k < n; ++k)
+            points.push_back(ring(k, crowd == Crowd::kBook ? 0.5 : 0.0));
+        for (long k = 0; k < n; ++k) {
+            indices += crowd == Crowd::kBook ? "0 1 " + std::to_string(k + 2)
+                                             : "0 " + std::to_string(1 + k) + " " + std::to_string(1 + (k + 1) % n);
+            indices += " -1 ";
+        }
+    } else {
+        for (long k = 0; k < n; ++k) {
+            std::array<Corner, 3> face{o, x, y};
+            if (crowd == Crowd::kTwoSided && k % 2 == 1) face = {o, y, x};
+            if (crowd == Crowd::kSidePairs && k % 2 == 1) face = {x, o, Corner{0, -1, 0}};
+            if (crowd == Crowd::kFanSoup) face = {o, ring(k, 0.0), ring(k + 1, 0.0)};
+            if (crowd == Crowd::kBookSoup) face = {o, Corner{0, 0, 1}, ring(k, 0.5)};
+            for (Corner& c : face) {
+                if (crowd == Crowd::kHeapsOfNine) {
+                    c[0] += 10.0 * static_cast<double>((k / 9) % 50);
+                    c[1] += 10.0 * static_cast<double>((k / 9) / 50);
+                }
+                if (crowd == Crowd::kWalk) {
+                    c[0] += static_cast<double>(k) * 1e-5;
+                    continue;
+                }
+                for (double& v : c)
+                    v += noise();
+            }
+            points.insert(points.end(), face.begin(), face.end());
+            indices += std::to_string(3 * k) + " " + std::to_string(3 * k + 1) + " " + std::to_string(3 * k + 2) + " -1 ";
+        }
+    }
+    std::string text;
+    for (const Corner& c : points)
+        text += Number(c[0]) + " " + Number(c[1]) + " " + Number(c[2]) + ", ";
+    return Write(path, kHeader + FaceSet(text, indices));
+}
+
 template <class WriteFile>
 void RunOpened(benchmark::State& state, const char* what, WriteFile&& write) {
     const long n = state.range(0);
@@ -187,6 +253,10 @@ void BM_CylinderCapOpened(benchmark::State& state) {
     RunOpened(state, "cylinder", WriteCylinder);
 }
 
+void BM_CrowdOpened(benchmark::State& state, Crowd crowd) {
+    RunOpened(state, "crowd", [crowd](long n, const std::string& path) { return WriteCrowd(crowd, n, path); });
+}
+
 void Once(benchmark::internal::Benchmark* b) {
     b->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 }
@@ -205,5 +275,19 @@ BENCHMARK(BM_CylinderCapOpened)
     ->Arg(16000)
     ->Arg(32000)
     ->Apply(Once);
+
+// Each crowd at the size growth is first looked at and four times it.
+void CrowdSizes(benchmark::internal::Benchmark* b, long n) {
+    b->ArgName("faces")->Arg(n)->Arg(4 * n)->Apply(Once);
+}
+BENCHMARK_CAPTURE(BM_CrowdOpened, near_copies, Crowd::kNearCopies)->Apply([](auto* b) { CrowdSizes(b, 2500); });
+BENCHMARK_CAPTURE(BM_CrowdOpened, two_sided, Crowd::kTwoSided)->Apply([](auto* b) { CrowdSizes(b, 1000); });
+BENCHMARK_CAPTURE(BM_CrowdOpened, side_pairs, Crowd::kSidePairs)->Apply([](auto* b) { CrowdSizes(b, 1000); });
+BENCHMARK_CAPTURE(BM_CrowdOpened, heaps_of_nine, Crowd::kHeapsOfNine)->Apply([](auto* b) { CrowdSizes(b, 2500); });
+BENCHMARK_CAPTURE(BM_CrowdOpened, walk, Crowd::kWalk)->Apply([](auto* b) { CrowdSizes(b, 2000); });
+BENCHMARK_CAPTURE(BM_CrowdOpened, book, Crowd::kBook)->Apply([](auto* b) { CrowdSizes(b, 10000); });
+BENCHMARK_CAPTURE(BM_CrowdOpened, fan_soup, Crowd::kFanSoup)->Apply([](auto* b) { CrowdSizes(b, 1000); });
+BENCHMARK_CAPTURE(BM_CrowdOpened, book_soup, Crowd::kBookSoup)->Apply([](auto* b) { CrowdSizes(b, 1000); });
+BENCHMARK_CAPTURE(BM_CrowdOpened, fan, Crowd::kFan)->Apply([](auto* b) { CrowdSizes(b, 20000); });
 
 }  // namespace

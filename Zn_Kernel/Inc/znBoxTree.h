@@ -144,6 +144,11 @@ class znBoxTree {
         });
     }
 
+    // The boxes of a node of this tree, in the tree's order.
+    std::span<const std::uint32_t> Boxes(const Node& node) const {
+        return std::span<const std::uint32_t>(items_).subspan(node.begin, node.end - node.begin);
+    }
+
     // Whether the cube of half width margin round p lies clear of the box from low to high.
     static bool Outside(const znVector& p, double margin, const znVector& low, const znVector& high) {
         for (int k = 0; k < 3; ++k) {

@@ -38,6 +38,8 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <limits>
 #include <map>
 #include <numeric>
 #include <optional>
@@ -332,20 +334,71 @@ class SidesByCell {
         return true;
     }
     std::size_t Everywhere() const { return everywhereCount_; }
-    // The sides put in groups (group[side], none negative), so that a look may pass over
-    // those of some groups at once: the tree made again with each node marked by the one
-    // group of all its sides, where they have one.
-    void Group(std::vector<Index> group) {
+    // Two boxes round the ends of sides, each side with one end in each.
+    struct EndBoxes {
+        std::array<znVector, 2> low, high;
+    };
+    // How the sides with their ends in the boxes lie from p, by more than the rounding of
+    // the tests' arithmetic (margin_): kSure where they all lie farther than reach from p,
+    // or all have an end within atEnd(magnitude) of it, magnitude the least that the
+    // largest coordinate of such an end may have; else kNearEnd where they all have an end
+    // within nearEnd of p (none where it is negative); else kNone. A side runs within half
+    // the larger box's diagonal of the line between the boxes' centres, each of its places
+    // as far from that line's place as far along it; the farthest corner of a box from p
+    // is as far as any end in it lies.
+    enum class Passing { kNone, kSure, kNearEnd };
+    template <class AtEnd>
+    Passing Passed(const znVector& p, const EndBoxes& boxes, double reach, AtEnd&& atEnd, double nearEnd) const {
+        double radius2 = 0.0;
+        bool near = false;
+        std::array<znVector, 2> centre;
+        for (std::size_t i = 0; i < 2; ++i) {
+            const znVector& low = boxes.low[i];
+            const znVector& high = boxes.high[i];
+            centre[i] = (low + high) * 0.5;
+            radius2 = std::max(radius2, 0.25 * (high - low).Length2());
+            double far2 = 0.0, magnitude = 0.0;
+            for (int k = 0; k < 3; ++k) {
+                const double d = std::max(std::fabs(p[k] - low[k]), std::fabs(high[k] - p[k]));
+                far2 += d * d;
+                magnitude = std::max(magnitude, low[k] > 0.0 ? low[k] : high[k] < 0.0 ? -high[k] : 0.0);
+            }
+            const double within = atEnd(magnitude) - margin_;
+            if (within > 0.0 && far2 <= within * within) return Passing::kSure;
+            const double nearer = nearEnd - margin_;
+            near = near || (nearer > 0.0 && far2 <= nearer * nearer);
+        }
+        const znVector d = centre[1] - centre[0];
+        const double dd = d * d;
+        const double t = dd > 0.0 ? std::clamp(((p - centre[0]) * d) / dd, 0.0, 1.0) : 0.0;
+        const double beyond = reach + std::sqrt(radius2) + margin_;
+        if ((p - (centre[0] + d * t)).Length2() > beyond * beyond) return Passing::kSure;
+        return near ? Passing::kNearEnd : Passing::kNone;
+    }
+    // The nodes of the tree marked by where their sides' ends lie (ends(side) as File had
+    // them), so that a look may pass over a node whose sides all lie far from a place or all
+    // end at it, and the sides put in groups (group[side], none negative; none where group
+    // is empty), so that it may pass over those of some groups at once: the tree made again
+    // with each node marked by the one group of all its sides, where they have one, and by
+    // two boxes, each side with one end in each, made when a look first asks for them (a
+    // look that passes over the one group of the tree at its root asks for none).
+    template <class Ends>
+    void Group(std::vector<Index> group, Ends&& ends) {
         group_ = std::move(group);
+        ends_ = std::forward<Ends>(ends);
+        nodeMarks_.clear();
+        endBoxes_.clear();
         std::vector<std::uint32_t> sides(lows_.size());
         std::iota(sides.begin(), sides.end(), std::uint32_t{0});
         tree_.Build(
             std::move(sides), lows_, highs_,
             [&](Node& node, std::span<const std::uint32_t> boxes) {
-                node.group = group_[boxes.front()];
+                NodeMark mark{group_.empty() ? -1 : group_[boxes.front()], -1};
                 for (const std::uint32_t s : boxes) {
-                    if (group_[s] != node.group) node.group = -1;
+                    if (mark.group >= 0 && group_[s] != mark.group) mark.group = -1;
                 }
+                node.mark = static_cast<Index>(nodeMarks_.size());
+                nodeMarks_.push_back(mark);
             },
             [](const Node&, double, std::uint32_t*, std::uint32_t*, std::uint32_t*) {
                 return false;
@@ -353,20 +406,32 @@ class SidesByCell {
     }
     // Calls fn(side) for the sides filed under the cell of p (and under cells whose keys
     // hash alike, which fn turns down as not near) and those filed everywhere, but for
-    // those whose boxes lie beyond p, which fn would turn down too, and those of the groups
-    // that pass(group) says fn turns down; false for a position too far out to number its
-    // cell. The sides met come in the order of their numbers, those filed everywhere last.
+    // those whose boxes lie beyond p, which fn would turn down too; false for a position
+    // too far out to number its cell. The sides met come in the order of their numbers,
+    // those filed everywhere last.
     template <class Fn>
     bool ForEachNear(const znVector& p, Fn&& fn) const {
-        return ForEachNear(p, std::forward<Fn>(fn), [](Index) { return false; });
+        return ForEachNear(p, std::forward<Fn>(fn), [](Index) { return false; }, [](const EndBoxes&) { return false; });
     }
-    template <class Fn, class Pass>
-    bool ForEachNear(const znVector& p, Fn&& fn, Pass&& pass) const {
+    // Once marked, passes over as well the sides of the groups that pass(group) says fn
+    // turns down, and those of the nodes whose boxes of ends passEnds(boxes) says fn turns
+    // down (Passed tells those that lie far from p or end at it).
+    template <class Fn, class Pass, class PassEnds>
+    bool ForEachNear(const znVector& p, Fn&& fn, Pass&& pass, PassEnds&& passEnds) const {
         std::int64_t cell[3];
         if (!grid_.CellOf(p, cell)) return false;
         met_.clear();
-        const auto enter = [&](const Node& node) { return node.group < 0 || !pass(node.group); };
-        tree_.Walk(p, margin_, enter, [&](std::uint32_t s) {
+        const auto enter = [&](const Node& node) {
+            if (node.mark < 0) return true;
+            NodeMark& mark = nodeMarks_[static_cast<std::size_t>(node.mark)];
+            if (mark.group >= 0 && pass(mark.group)) return false;
+            if (mark.ends < 0) {
+                mark.ends = static_cast<Index>(endBoxes_.size());
+                endBoxes_.push_back(EndsOf(tree_.Boxes(node)));
+            }
+            return !passEnds(endBoxes_[static_cast<std::size_t>(mark.ends)]);
+        };
+        const auto meet = [&](std::uint32_t s) {
             if (znBoxTree<Node>::Outside(p, margin_, lows_[s], highs_[s])) return;
             if (!group_.empty() && pass(group_[s])) return;
             if (everywhere_[s] != 0) {
@@ -384,7 +449,8 @@ class SidesByCell {
             std::int64_t lo[3] = {}, hi[3] = {};
             if (inside || (Cells(low, high, lo, hi) && (Holds(lo, hi, cell) || HashesAlike(lo, hi, cell))))
                 met_.push_back(s);
-        });
+        };
+        tree_.Walk(p, margin_, enter, meet);
         std::sort(met_.begin(), met_.end());
         for (const std::uint64_t s : met_)
             fn(static_cast<Index>(s & ~kEverywhere));
@@ -395,10 +461,36 @@ class SidesByCell {
     static constexpr std::int64_t kMostCells = 64;
     static constexpr std::uint64_t kEverywhere = std::uint64_t{1} << 32;
 
-    // A node of the tree, with the one group of its sides, or -1.
+    // A node of the tree, with its marks (in nodeMarks_), or -1: the one group of its sides, or
+    // -1, and the boxes of their ends.
     struct Node : znBoxTreeNode {
-        Index group = -1;
+        Index mark = -1;
     };
+    struct NodeMark {
+        Index group;
+        Index ends;  // in endBoxes_, once made
+    };
+    // The boxes of the sides' ends, each side's end nearer the first side's first end put
+    // into the first box: sides that run between two crowds of positions have their ends in
+    // two small boxes, whichever way each runs.
+    EndBoxes EndsOf(std::span<const std::uint32_t> sides) const {
+        const auto [p, q] = ends_(sides.front());
+        const znVector first = p;
+        EndBoxes boxes{{p, q}, {p, q}};
+        for (const std::uint32_t s : sides) {
+            const auto [a, b] = ends_(s);
+            const bool turned = (b - first).Length2() < (a - first).Length2();
+            const znVector& one = turned ? b : a;
+            const znVector& other = turned ? a : b;
+            for (int k = 0; k < 3; ++k) {
+                boxes.low[0][k] = std::min(boxes.low[0][k], one[k]);
+                boxes.high[0][k] = std::max(boxes.high[0][k], one[k]);
+                boxes.low[1][k] = std::min(boxes.low[1][k], other[k]);
+                boxes.high[1][k] = std::max(boxes.high[1][k], other[k]);
+            }
+        }
+        return boxes;
+    }
 
     bool Cells(const znVector& low, const znVector& high, std::int64_t lo[3], std::int64_t hi[3]) const {
         return grid_.CellOf(low, lo) && grid_.CellOf(high, hi);
@@ -428,6 +520,9 @@ class SidesByCell {
     std::vector<znVector> lows_, highs_;  // per side
     znBoxTree<Node> tree_;
     std::vector<Index> group_;  // per side, where grouped
+    std::function<std::pair<const znVector&, const znVector&>(std::size_t)> ends_;  // per side, where grouped
+    mutable std::vector<NodeMark> nodeMarks_;  // per node, where grouped
+    mutable std::vector<EndBoxes> endBoxes_;   // of the nodes a look asked for
     double margin_ = 0.0;
     std::vector<char> everywhere_;  // per side
     std::size_t everywhereCount_ = 0;
@@ -761,7 +856,9 @@ int CopyTurn(const std::vector<Index>& a, const std::vector<Index>& b, const Gat
 // Per face, its heap: the faces joined to it through copies, two faces of as many corners
 // whose corners, in turn from one of them, each lie within both reaches of the other's. Faces are filed by the cell of their centre in cells twice the
 // tolerance wide, so that a copy's centre lies in one of the two cells along each axis.
-std::vector<Index> Heaps(const Layout& l, const Gathered& g, double tolerance) {
+// None where telling them apart would look at more than most faces of those cells.
+std::vector<Index> Heaps(const Layout& l, const Gathered& g, double tolerance,
+                         std::size_t most = std::numeric_limits<std::size_t>::max()) {
     std::vector<std::vector<Index>> corners(static_cast<std::size_t>(l.faces));
     for (const Side& side : l.sides)
         corners[static_cast<std::size_t>(side.face)].push_back(side.a);
@@ -791,6 +888,7 @@ std::vector<Index> Heaps(const Layout& l, const Gathered& g, double tolerance) {
     // found so, held every face of the run: copies of one face on one place fill one cell,
     // and each of them went through all the others for what the first had joined.
     std::vector<Index> runHeap(filed.size(), -1);
+    std::size_t looked = 0;
     for (const auto& [key, f] : filed) {
         (void)key;
         std::int64_t cell[3];
@@ -807,6 +905,7 @@ std::vector<Index> Heaps(const Layout& l, const Gathered& g, double tolerance) {
                     if (whole >= 0 && heaps.Find(whole) == heaps.Find(f)) continue;
                     bool all = true;
                     for (auto it = run; it != filed.end() && it->first == k; ++it) {
+                        if (++looked > most) return {};
                         if (it->second != f && heaps.Find(it->second) != heaps.Find(f) && copies(f, it->second))
                             heaps.Join(f, it->second);
                         all = all && heaps.Find(it->second) == heaps.Find(f);
@@ -1195,9 +1294,10 @@ std::optional<Foot> FootOn(const znVector& p, const znVector& a, const znVector&
 // its own heap of copies.
 class CornersBySides {
   public:
-    // The sides looked at are those marked in which.
-    CornersBySides(const Layout& l, const Gathered& g, double tolerance, const std::vector<char>& which)
-        : l_(l), g_(g), tolerance_(tolerance), isEnd_(g.positions.size(), 0) {
+    // The sides looked at are those marked in which; floor as LookOnSides has it.
+    CornersBySides(const Layout& l, const Gathered& g, double tolerance, double floor,
+                   const std::vector<char>& which)
+        : l_(l), g_(g), tolerance_(tolerance), floor_(floor), isEnd_(g.positions.size(), 0) {
         // Most levels have no ends, and a stack of copies of a face of a million corners
         // has only sides three faces run.
         bool ends = false;
@@ -1227,12 +1327,7 @@ class CornersBySides {
         // Under every cell of a grid that their boxes widened by the widest reach of an end
         // meet; a side too far out to number its cells takes no corner.
         filed_ = cells_.File(
-            sides_.size(),
-            [&](std::size_t i) {
-                const Side& side = SideAt(sides_[i]);
-                return std::pair<const znVector&, const znVector&>(At(side.a), At(side.b));
-            },
-            widest, std::max({widest, mean / static_cast<double>(sides_.size()), 1e-300}));
+            sides_.size(), [&](std::size_t i) { return SideEnds(i); }, widest, std::max({widest, mean / static_cast<double>(sides_.size()), 1e-300}));
         if (!filed_) return;
         for (const Side& side : l.sides) {
             if (isEnd_[static_cast<std::size_t>(side.a)] != 0) facesAt_.emplace_back(side.a, side.face);
@@ -1241,33 +1336,50 @@ class CornersBySides {
     }
 
     // For every end whose position stands for itself, calls fn(v, s, foot) for every side s
-    // looked at near it, not of v's faces nor of their heaps, along which v's foot falls,
-    // and then after(v).
-    // Where many ends sit on one place among many sides (copies of a face on one place, a
-    // walk of copies each a little beside the next), each end met every side there, and
-    // all of them but a few are of its own heap, which it is never set into: a read of
-    // 10,000 near copies spent 98 s here. Once more than a few ends have each met many
-    // sides with an end beside them (within their reach, as the corners of copies lie),
-    // the heaps are found and the sides' tree marks its runs of one heap, and a look
-    // passes over the runs of the heaps of the end's faces at once; the other sides it
-    // meets, in order, as before. The long sides that a book's spine and the tips of its
+    // looked at near it, not of v's faces nor of their heaps, along which v's foot falls
+    // within v's reach, and then after(v). With apart, once the tree is marked (below), it
+    // passes over as well the sides that end within v's reach of it: v's foot lies within
+    // its reach of their ends, where the look at the file's own corners sets no corner in
+    // before the joins; PassedByEnds tells whether it passed over any.
+    // Where many ends sit on one place among many sides, each end met every side there,
+    // and both looks turned down all of them but a few: a read of 10,000 near copies of a
+    // face spent 98 s here, and one of a two-sided triangle of 4,000 faces, each corner a
+    // little off, kept 2 GB of corners beside sides. Once more than a few ends have each
+    // met many sides with an end beside them (within their reach, as the corners of a
+    // crowd lie), the sides' tree is made again and marked (Mark), and a look passes over
+    // a node whose sides all lie beyond the end's reach, or all end where both looks take
+    // the end's foot on them as at that end (within its reach, and within a side of
+    // rounding there: LookOnSides's floor, or the rounding of the coordinates there), as
+    // the sides of a crowd at the end's own place and those across its faces do; and
+    // over the runs of the heaps of the end's faces (copies along a walk, each a little
+    // beside the next, lie on one another's sides), which it is never set into; it meets
+    // the other sides in order. The long sides that a book's spine and the tips of its
     // pages near the axes meet have no end beside them, nor do most of any level's (a
     // reach is at most a share of the sides at it), and a seam a hair wide has a side or
-    // two beside each end: the heaps and the tree made again would cost a book of 100,000
-    // pages an eighth more.
+    // two beside each end: the tree made again would cost a book of 100,000 pages an
+    // eighth more.
     template <class Fn, class After>
-    void ForEach(UnionFind& roots, Fn&& fn, After&& after) {
+    void ForEach(UnionFind& roots, bool apart, Fn&& fn, After&& after) {
+        passedByEnds_ = false;
         if (!filed_) return;
         constexpr std::size_t kMany = 8, kFew = 8;
-        std::size_t crowded = 0;  // ends that met many sides beside them
+        std::size_t crowded = 0;  // ends that met many sides beside them since the last marks
         std::vector<Index> own;   // the heaps of the end's faces, once the tree has them
         const auto ownHeap = [&](Index heap) { return std::find(own.begin(), own.end(), heap) != own.end(); };
         for (Index v = 0; v < static_cast<Index>(isEnd_.size()); ++v) {
             if (isEnd_[static_cast<std::size_t>(v)] == 0 || roots.Find(v) != v) continue;
             const double reach = l_.reach[static_cast<std::size_t>(v)];
             const auto beside = [&](Index w) { return w != v && Within(At(v), At(w), reach); };
+            const auto atEnd = [&](double magnitude) {
+                return std::min(reach, std::max(floor_, RoundingAt(magnitude, tolerance_)));
+            };
+            const auto passEnds = [&](const SidesByCell::EndBoxes& boxes) {
+                const auto passing = cells_.Passed(At(v), boxes, reach, atEnd, apart ? reach : -1.0);
+                passedByEnds_ = passedByEnds_ || passing == SidesByCell::Passing::kNearEnd;
+                return passing != SidesByCell::Passing::kNone;
+            };
             own.clear();
-            if (byHeap_) {
+            if (marks_ == Marks::kHeaps) {
                 for (auto it = std::lower_bound(facesAt_.begin(), facesAt_.end(), std::pair<Index, Index>(v, -1));
                      it != facesAt_.end() && it->first == v; ++it)
                     own.push_back(heapOf_[static_cast<std::size_t>(it->second)]);
@@ -1278,16 +1390,28 @@ class CornersBySides {
                 [&](Index i) {
                     const Index s = sides_[static_cast<std::size_t>(i)];
                     const Side& side = SideAt(s);
-                    if (!byHeap_ && (beside(side.a) || beside(side.b))) ++near;
+                    if (marks_ == Marks::kNone) {
+                        if (beside(side.a) || beside(side.b)) ++near;
+                    } else if (passEnds({{At(side.a), At(side.b)}, {At(side.a), At(side.b)}})) {
+                        return;
+                    }
                     if (side.a == v || side.b == v || CornerOf(v, side.face)) return;
-                    if (const std::optional<Foot> foot = FootOn(At(v), At(side.a), At(side.b)))
-                        fn(v, s, *foot);
+                    const std::optional<Foot> foot = FootOn(At(v), At(side.a), At(side.b));
+                    if (!foot || !Within(At(v), foot->at, reach)) return;
+                    if (marks_ == Marks::kEnds) ++near;
+                    fn(v, s, *foot);
                 },
-                ownHeap);
+                ownHeap, passEnds);
             after(v);
-            if (!byHeap_ && near > kMany && ++crowded > kFew) GroupByHeap();
+            if (marks_ != Marks::kHeaps && near > kMany && ++crowded > kFew) {
+                crowded = 0;
+                Mark();
+            }
         }
     }
+    // Whether the last walk with apart passed over a side with an end within a corner's
+    // reach that both looks need not turn down.
+    bool PassedByEnds() const { return passedByEnds_; }
 
     // Whether v is a corner of a face of the heap of copies face belongs to: copies along
     // a walk, each a little beside the next, stay as they are rather than join in part
@@ -1311,26 +1435,44 @@ class CornersBySides {
         return std::binary_search(facesAt_.begin(), facesAt_.end(), std::pair(v, face));
     }
 
-    // The sides' tree marked by the heaps of their faces: the looks pass over an end's own.
-    void GroupByHeap() {
-        if (heapOf_.empty()) heapOf_ = Heaps(l_, g_, tolerance_);
-        std::vector<Index> heapOfSide(sides_.size());
-        for (std::size_t i = 0; i < sides_.size(); ++i)
-            heapOfSide[i] = heapOf_[static_cast<std::size_t>(SideAt(sides_[i]).face)];
-        cells_.Group(std::move(heapOfSide));
-        byHeap_ = true;
+    // The sides' tree marked by where their ends lie and by the heaps of their faces. The
+    // first marks take the heaps only where they cost little to find: copies of one face on
+    // one place, or along a walk, fill the cells of their centres a heap a cell, but two
+    // heaps on one place (a two-sided triangle's) cost the square of their faces to tell
+    // apart, and a crowd needs none; they are found where more than a few ends still have
+    // many sides beside them (their feet within their reach).
+    void Mark() {
+        constexpr std::size_t kCheap = 256;  // faces of their cells looked at per face
+        if (heapOf_.empty())
+            heapOf_ = Heaps(l_, g_, tolerance_,
+                            marks_ == Marks::kNone ? kCheap * static_cast<std::size_t>(l_.faces)
+                                                   : std::numeric_limits<std::size_t>::max());
+        std::vector<Index> heapOfSide;
+        if (!heapOf_.empty()) {
+            heapOfSide.resize(sides_.size());
+            for (std::size_t i = 0; i < sides_.size(); ++i)
+                heapOfSide[i] = heapOf_[static_cast<std::size_t>(SideAt(sides_[i]).face)];
+        }
+        cells_.Group(std::move(heapOfSide), [&](std::size_t i) { return SideEnds(i); });
+        marks_ = heapOf_.empty() ? Marks::kEnds : Marks::kHeaps;
+    }
+    std::pair<const znVector&, const znVector&> SideEnds(std::size_t i) const {
+        const Side& side = SideAt(sides_[i]);
+        return {At(side.a), At(side.b)};
     }
 
     const Layout& l_;
     const Gathered& g_;
-    double tolerance_;
+    double tolerance_, floor_;
     std::vector<char> isEnd_;
     std::vector<Index> sides_;  // looked at
     SidesByCell cells_;
     bool filed_ = false;
     std::vector<std::pair<Index, Index>> facesAt_;  // each end with a face it is a corner of
     std::vector<Index> heapOf_;
-    bool byHeap_ = false;
+    // What the sides' tree is marked by.
+    enum class Marks { kNone, kEnds, kHeaps } marks_ = Marks::kNone;
+    bool passedByEnds_ = false;
 };
 
 // The rounding of a file's numbers along each axis where a corner and a side meet: a
@@ -1351,13 +1493,11 @@ struct Beside {
     Foot foot;
 };
 
-std::vector<Beside> CornersBesideSides(const Layout& l, CornersBySides& look, UnionFind& roots) {
+std::vector<Beside> CornersBesideSides(CornersBySides& look, UnionFind& roots, bool apart) {
     std::vector<Beside> besides;
     look.ForEach(
-        roots,
-        [&](Index v, Index s, const Foot& foot) {
-            if (Within(look.At(v), foot.at, l.reach[static_cast<std::size_t>(v)])) besides.push_back({v, s, foot});
-        },
+        roots, apart,
+        [&](Index v, Index s, const Foot& foot) { besides.push_back({v, s, foot}); },
         [](Index) {});
     return besides;
 }
@@ -1744,12 +1884,25 @@ JoinsAndSplits JoinAndSplit(const std::vector<znPolygon*>& sets, double toleranc
         const auto [joined, changed] = JoinNear(sets, g, l, roots, tolerance);
         return changed ? JoinsAndSplits{joined, 0, true} : JoinsAndSplits{};
     }
-    CornersBySides look(l, g, tolerance, l.unpaired);
-    const std::vector<Beside> besides = CornersBesideSides(l, look, roots);
-    const OnSides on = LookOnSides(l, look, besides, tolerance, floor, asFiled);
+    CornersBySides look(l, g, tolerance, floor, l.unpaired);
+    // Once a crowd has marked the sides' tree, the first walk passes over the sides that end
+    // within a corner's reach of it as well: the look at the file's own corners sets no
+    // corner into them before the joins, and the corners of a crowd, each so near the ends
+    // of the others' sides, wait for the joins, which take them. Where the walk passed over
+    // such sides, the looks that need them walk again: where that look sets corners in
+    // (one of them may lie nearer), or where the joins find nothing.
+    std::vector<Beside> besides = CornersBesideSides(look, roots, true);
+    OnSides on = LookOnSides(l, look, besides, tolerance, floor, asFiled);
+    const auto whole = [&] {
+        if (!look.PassedByEnds()) return;
+        besides = CornersBesideSides(look, roots, false);
+        on = LookOnSides(l, look, besides, tolerance, floor, asFiled);
+    };
+    if (!on.apart.empty()) whole();
     if (!on.apart.empty()) return {0, SetIntoSides(sets, g, l, on.apart), false};
     const auto [joined, changed] = JoinNear(sets, g, l, roots, tolerance);
     if (changed) return {joined, 0, true};
+    whole();
     // Nothing joined: the layout and the roots are as the looks above had them.
     if (!on.byEnd.empty()) return {0, SetIntoSides(sets, g, l, on.byEnd), false};
     Found near = LookNearSides(l, g, look, besides, tolerance, share, asFiled);
