@@ -103,6 +103,11 @@ const SavedHistory kHistories[] = {
     {"damaged-histories/h233-000-recnum.dmd", nullptr, 2},
     {"damaged-histories/h23-003-recdel.dmd", nullptr, 2},
     {"damaged-histories/h131-006-recnum.dmd", nullptr, 2},
+    // A curve record names the curve before its own: the redo of step 6 is refused, and a
+    // record it had done cannot be taken back, which leaves the elements and their links as
+    // they were but not all the save writes.
+    {"damaged-histories/h167-kcvnum.dmd",
+     "the file's history is damaged: step 6 cannot be redone", 0},
     {"merged-steps-without-seams.dmd", nullptr, 1},
 };
 
