@@ -1,12 +1,14 @@
 // libFuzzer target for saved histories. Each input is read as a whole model file; when the
-// read succeeds, its history is undone to the first node and redone to the last, the model
-// is saved in the encoding it was read in, and the saved file is read again. A refused read,
-// undo, redo or save throws a znError and is an expected outcome, a refused read told in
-// words. Every state the replay reaches saves a file that reads back, and a refused undo or
-// redo leaves the model as it was, down to the bytes it saves. A refused replay must leave
-// the model whole: every element of its table is found under its own kind and id. Anything
-// else (a crash, a sanitizer report, a hang, a broken table, a saved file that does not
-// read, a refusal that changed the model) is a bug.
+// read succeeds, its history is undone to the first node, redone to the last and undone to
+// the first again, each way as far as the replay lets it, the model is saved in the
+// encoding it was read in, and the saved file is read again. A refused read, undo, redo or
+// save throws a znError and is an expected outcome, a refused read told in words. Every
+// state the replay reaches saves a file that reads back, and a refused undo or redo leaves
+// the model as it was, down to the bytes it saves, and saved there with its history, it
+// reads back. A refused replay must leave the model whole: every element of its table is
+// found under its own kind and id. Anything else (a crash, a sanitizer report, a hang, a
+// broken table, a saved file that does not read, a refusal that changed the model) is a
+// bug.
 #include <unistd.h>
 
 #include <cstddef>
@@ -66,45 +68,6 @@ std::string SavedState(znModel* model, int text, int option, bool readBack) {
     return bytes;
 }
 
-// Undoes to the first node, then redoes to the last; stops at the first refusal, which
-// must change nothing.
-void UndoAllRedoAll(znModel* model, int text, int option) {
-    znHistory* h = model->History();
-    znHstOp* ops = zn_World->HistoryOps();
-    for (const bool back : {true, false}) {
-        for (;;) {
-            znHistoryNode* at = h->Current();
-            if ((back ? at->Prev() : at->Next()) == nullptr) break;
-            const std::string before = SavedState(model, text, option, true);
-            try {
-                if (back)
-                    ops->Undo(model);
-                else
-                    ops->Redo(model);
-            } catch (const znError& e) {
-                const char* what = back ? "a refused undo changed the model"
-                                        : "a refused redo changed the model";
-                if (h->Current() != at || SavedState(model, text, option, false) != before)
-                    Fail(what, e);
-                return;
-            }
-        }
-    }
-}
-
-// No id is held twice: every element of the table is the one found under its kind and id.
-void CheckTable(const znModel& model) {
-    const znElHash& table = *model.ElementTable();
-    for (int slot = 1; slot < table.Size(); ++slot) {
-        const znElem* e = table.SlotAt(slot);
-        if (e != nullptr && table.Find(e->Type(), e->Id()) != e) {
-            std::fprintf(stderr, "history_fuzz: kind %d id %d is in the table twice\n", e->Type(),
-                         e->Id());
-            std::abort();
-        }
-    }
-}
-
 // What a save writes reads back. The save itself may refuse the model (values the writer
 // does not write); a history the replay left behind is no reason.
 void SaveAndReadAgain(znModel* model, int text, int option) {
@@ -121,7 +84,48 @@ void SaveAndReadAgain(znModel* model, int text, int option) {
         Fail("the saved model does not read back", e);
     }
     zn_World->Basic()->DeleteModel(again);
+    zn_World->SetCurrentModel(model);
     std::remove(path.c_str());
+}
+
+// Undoes to the first node, redoes to the last and undoes to the first again; each way ends
+// at the first refusal, which must change nothing.
+void UndoRedoUndo(znModel* model, int text, int option) {
+    znHistory* h = model->History();
+    znHstOp* ops = zn_World->HistoryOps();
+    for (const bool back : {true, false, true}) {
+        for (;;) {
+            znHistoryNode* at = h->Current();
+            if ((back ? at->Prev() : at->Next()) == nullptr) break;
+            const std::string before = SavedState(model, text, option, true);
+            try {
+                if (back)
+                    ops->Undo(model);
+                else
+                    ops->Redo(model);
+            } catch (const znError& e) {
+                const char* what = back ? "a refused undo changed the model"
+                                        : "a refused redo changed the model";
+                if (h->Current() != at || SavedState(model, text, option, false) != before)
+                    Fail(what, e);
+                SaveAndReadAgain(model, text, option);
+                break;
+            }
+        }
+    }
+}
+
+// No id is held twice: every element of the table is the one found under its kind and id.
+void CheckTable(const znModel& model) {
+    const znElHash& table = *model.ElementTable();
+    for (int slot = 1; slot < table.Size(); ++slot) {
+        const znElem* e = table.SlotAt(slot);
+        if (e != nullptr && table.Find(e->Type(), e->Id()) != e) {
+            std::fprintf(stderr, "history_fuzz: kind %d id %d is in the table twice\n", e->Type(),
+                         e->Id());
+            std::abort();
+        }
+    }
 }
 
 }  // namespace
@@ -151,7 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     znModel* previous = zn_World->CurrentModel();
     zn_World->SetCurrentModel(model);
-    if (model->History() != nullptr) UndoAllRedoAll(model, text, option);
+    if (model->History() != nullptr) UndoRedoUndo(model, text, option);
     CheckTable(*model);
     SaveAndReadAgain(model, text, option);
     zn_World->SetCurrentModel(previous);

@@ -15,6 +15,7 @@
 #include "znAssert.h"
 #include "znAtData.h"
 #include "znAtHash.h"
+#include "znChangeWatch.h"
 #include "znElem.h"
 #include "znError.h"
 #include "znMemory.h"
@@ -771,10 +772,27 @@ znElHash::Vacancy znElHash::Seek(int kind, int id, const znElem* elem) const {
     throw znErrOverflow("znElHash", 168);
 }
 
+namespace {
+
+// A watch (znChangeWatch.h) is told out of line: the table's own paths stay as they were
+// while none is installed.
+[[gnu::cold, gnu::noinline]] void TellEntering(const znElHash& table, const znElem& elem, int kind,
+                                              int id) {
+    zn_ChangeWatch->Entering(table, elem, kind, id);
+}
+
+[[gnu::cold, gnu::noinline]] void TellLeaving(const znElHash& table, const znElem& elem) {
+    zn_ChangeWatch->Leaving(table, elem);
+}
+
+}  // namespace
+
 int znElHash::InsertAt(znElem* elem, const Vacancy& at) {
     ZN_ASSERT(elem != nullptr && elem == at.elem_ && !at.taken_ && elem->Type() == at.kind_ &&
                   elem->Id() == at.id_,
               "znElHash", 220);
+    if (zn_ChangeWatch != nullptr) [[unlikely]]
+        TellEntering(*this, *elem, at.kind_, at.id_);
     if (direct_ != nullptr) {
         if (at.stored_) return 0;
         if (live_ == size_ - 1) throw znErrOverflow("znElHash", 237);
@@ -790,6 +808,8 @@ int znElHash::Insert(znElem* elem) {
     ZN_ASSERT(elem != nullptr, "znElHash", 220);
     const int kind = elem->Type();
     const int id = elem->Id();
+    if (zn_ChangeWatch != nullptr) [[unlikely]]
+        TellEntering(*this, *elem, kind, id);
     if (direct_ != nullptr) {
         if (direct_->Holds(kind, id, elem)) return 0;
         if (live_ == size_ - 1) throw znErrOverflow("znElHash", 237);
@@ -849,6 +869,15 @@ int znElHash::PlaceDirect(znElem* elem, int kind, int id, int memoryLine, bool r
 }
 
 bool znElHash::InsertNewest(znElem* elem, int kind, int id) {
+    // Told even where the element then goes by Insert, which tells again. The work is a
+    // call of its own, reached by a jump while no watch is installed: a call here would
+    // cost every insertion the saving of registers.
+    if (zn_ChangeWatch != nullptr) [[unlikely]]
+        TellEntering(*this, *elem, kind, id);
+    return PlaceNewest(elem, kind, id);
+}
+
+bool znElHash::PlaceNewest(znElem* elem, int kind, int id) {
     // What Seek and InsertAt would find and refuse, asked without probing: nothing is stored
     // under an id above every id of its entry, and their refusals are left to them. Nor is
     // a resize the element would call for made here: the element carries its id only after
@@ -870,6 +899,8 @@ bool znElHash::InsertNewest(znElem* elem, int kind, int id) {
 void znElHash::Put(znElem* elem) {
     ZN_ASSERT(elem != nullptr, "znElHash", 290);
     const int kind = elem->Type();
+    if (zn_ChangeWatch != nullptr) [[unlikely]]
+        TellEntering(*this, *elem, kind, elem->Id());
     if (direct_ != nullptr) {
         if (live_ == size_ - 1) throw znErrOverflow("znElHash", 303);
         PlaceDirect(elem, kind, elem->Id(), 298, false);
@@ -949,6 +980,10 @@ void znElHash::PutNumberedRun(znElem* const* elems, int count, int kind, int fir
         } catch (const std::bad_alloc&) {
             throw znErrNoMemory("znElHash", 298);
         }
+        if (zn_ChangeWatch != nullptr) [[unlikely]] {
+            for (int j = k; j < k + n; ++j)
+                TellEntering(*this, *elems[j], kind, first + j);
+        }
         direct_->FillSpan(cell, elems + k, kind, id, n);
         for (int j = k; j < k + n; ++j)
             NoteTemporaries(elems[j]);
@@ -972,6 +1007,8 @@ bool znElHash::ExchangeIds(znElem* a, znElem* b) {
     znElem** ha = Holder(a);
     znElem** hb = Holder(b);
     if ((ha == nullptr) != (hb == nullptr)) return false;
+    if (zn_ChangeWatch != nullptr) [[unlikely]]
+        zn_ChangeWatch->Trading(*this, *a, *b);
     if (ha != nullptr) {
         *ha = b;
         *hb = a;
@@ -984,6 +1021,13 @@ bool znElHash::ExchangeIds(znElem* a, znElem* b) {
 
 int znElHash::Remove(znElem* elem) {
     ZN_ASSERT(elem != nullptr, "znElHash", 350);
+    // As InsertNewest.
+    if (zn_ChangeWatch != nullptr) [[unlikely]]
+        TellLeaving(*this, *elem);
+    return Take(elem);
+}
+
+int znElHash::Take(znElem* elem) {
     const int kind = elem->Type();
     const int id = elem->Id();
     // With an empty slot left, which every probe reaches, an element of an entry without

@@ -222,6 +222,7 @@ void znCurve::DropOwnedData() {
 
 void znCurve::SetOwnTolerance(double tol) {
     if (IsOwned() || Data() == nullptr || Data()->IsParametric()) return;
+    znNoteChange(this);
     tol_ = tol;
 }
 

@@ -99,12 +99,14 @@ int znGeomElem::SpaceType() const {
 
 void znGeomElem::HoldData(znGeomData* data) {
     if (data == data_) return;
+    znNoteChange(this);
     if (data != nullptr) data->AddRef();
     DropData();
     data_ = data;
 }
 
 void znGeomElem::DropData() {
+    if (data_ != nullptr) znNoteChange(this);
     znGeomData* data = data_;
     data_ = nullptr;
     if (data != nullptr) data->Release();
@@ -112,6 +114,7 @@ void znGeomElem::DropData() {
 
 void znGeomElem::HoldBase(znGeomData* base) {
     if (base == base_) return;
+    znNoteChange(this);
     if (base != nullptr) base->AddRef();
     DropBase();
     base_ = base;
@@ -124,6 +127,7 @@ void znGeomElem::DropBase() {
 }
 
 void znGeomElem::LinkToData() {
+    znNoteChange(this);
     ZN_ASSERT(data_ != nullptr && dataNext_ == nullptr, "znGeomElem", 52);
     auto* named = static_cast<znGeomElem*>(data_->Ring());
     if (named == nullptr) {
@@ -138,6 +142,7 @@ void znGeomElem::LinkToData() {
 }
 
 void znGeomElem::UnlinkFromData() {
+    znNoteChange(this);
     if (dataNext_ != nullptr && data_ != nullptr) {
         if (dataNext_ == this) {
             data_->SetRing(nullptr);

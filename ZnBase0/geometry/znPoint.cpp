@@ -214,6 +214,7 @@ void znPoint::Copy(znPoint& result) const {
 
 void znPoint::SetOwnTolerance(double tol) {
     if (Data() == nullptr || SpaceType() != znGeomData::kSpace3D) return;
+    znNoteChange(this);
     tol_ = tol;
 }
 

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "SafeFiles.h"
@@ -38,6 +39,7 @@
 #include "znOpData.h"
 #include "znOpProto.h"
 #include "znPoint.h"
+#include "znReplayJournal.h"
 #include "znShape.h"
 #include "znShell.h"
 #include "znShellWhole.h"
@@ -892,188 +894,179 @@ znArray<znShell*> Apply(znModel& model, Parsed& parsed, int merge, bool* current
     return shells;
 }
 
-// The model's elements by kind and id, each half-edge with the ids of its loop, edge, vertex
-// and next half-edge, each vertex and loop with the half-edge it starts from, each point with
-// its position to the bit: what a replay refused soundly leaves as it found, and all the
-// next save writes of them. Ids a refused step handed out anew, or links it left changed,
-// show here, and so do points that the records it took back and replayed again moved and
-// moved back a rounding away.
-std::vector<std::int64_t> Fingerprint(const znModel& model) {
-    std::vector<std::int64_t> print;
-    const znElHash& table = *model.ElementTable();
-    print.reserve(static_cast<std::size_t>(table.LiveCount()) * 2);
-    auto idOf = [](const znElem* e) -> std::int64_t { return e != nullptr ? e->Id() : -1; };
-    for (int slot = 1; slot < table.Size(); ++slot) {
-        const znElem* e = table.SlotAt(slot);
-        if (e == nullptr) continue;
-        print.push_back(static_cast<std::int64_t>(e->Type()) << 32 |
-                        static_cast<std::uint32_t>(e->Id()));
-        if (e->Type() == ZN_KIND_VERTEX)
-            print.push_back(idOf(static_cast<const znVertex*>(e)->HalfEdge()));
-        if (e->Type() == ZN_KIND_LOOP)
-            print.push_back(idOf(static_cast<const znLoop*>(e)->FirstHalfEdge()));
-        if (e->Type() == ZN_KIND_POINT) {
-            const znVector& at = static_cast<const znPoint*>(e)->Position();
-            for (int i = 0; i < 3; ++i) {
-                std::int64_t bits = 0;
-                const double c = at[i];
-                std::memcpy(&bits, &c, sizeof bits);
-                print.push_back(bits);
-            }
-        }
-        if (e->Type() != ZN_KIND_HALF_EDGE) continue;
-        const auto* h = static_cast<const znHalfEdge*>(e);
-        print.push_back(idOf(h->Loop()));
-        print.push_back(idOf(h->Edge()));
-        print.push_back(idOf(h->Vertex()));
-        print.push_back(idOf(h->Next()));
-    }
-    return print;
-}
-
-// The same elements and links as one number, whatever order the table holds them in: a
-// step undone and redone puts its elements back in slots of its own. A step's state is kept
-// this way for every step of the walk, where whole fingerprints would take the model's size
-// as many times.
-std::uint64_t ElementsDigest(const znModel& model) {
-    auto mix = [](std::uint64_t x) {
-        x ^= x >> 33;
-        x *= 0xff51afd7ed558ccdULL;
-        x ^= x >> 33;
-        x *= 0xc4ceb9fe1a85ec53ULL;
-        return x ^ (x >> 33);
-    };
-    auto idOf = [](const znElem* e) -> std::uint64_t {
-        return e != nullptr ? static_cast<std::uint32_t>(e->Id()) : 0xffffffffULL;
-    };
-    std::uint64_t digest = 0;
-    const znElHash& table = *model.ElementTable();
-    for (int slot = 1; slot < table.Size(); ++slot) {
-        const znElem* e = table.SlotAt(slot);
-        if (e == nullptr) continue;
-        std::uint64_t one = mix(static_cast<std::uint64_t>(e->Type()) << 32 |
-                                static_cast<std::uint32_t>(e->Id()));
-        if (e->Type() == ZN_KIND_HALF_EDGE) {
-            const auto* h = static_cast<const znHalfEdge*>(e);
-            for (const znElem* link : {static_cast<const znElem*>(h->Loop()),
-                                       static_cast<const znElem*>(h->Edge()),
-                                       static_cast<const znElem*>(h->Vertex()),
-                                       static_cast<const znElem*>(h->Next())})
-                one = mix(one ^ idOf(link));
-        }
-        digest += one;
-    }
-    return digest;
-}
-
 // A saved history's steps replay only when the user undoes or redoes them, long after the
 // read. A damaged step would then leave shells the Euler operators never make, which the
 // next save writes and the next read refuses, or be refused with records behind it whose
 // way back does not fit their way forward, so that the refusal itself changes the model.
-// So every step the user can reach goes back or forth once here, the shells checked after
-// each: back from the current step to the first or to one the replay refuses, then forth
-// to the last or to one the replay refuses. A refusal that takes back all it did, leaving
-// the elements and their links as it found them, is sound, and the user meets it as it is.
+// So every step the user can reach goes back or forth here, the shells checked after each:
+// back from the current step to the first or to one the replay refuses, forth to the last
+// or to one the replay refuses, and back again to the current step, so that the steps
+// after it are undone as well from where their redo left them. A refusal that takes back
+// all it did, leaving the elements and their links as it found them, is sound, and the
+// user meets it as it is.
 // A step may come back from its redo under other ids than it was undone from (merged steps
 // written without their seams hand out ids anew), and a record whose way back passes over
 // ids its way forth names (the other half-edge of a new edge, the loop of a new face) does
 // so too, but the records after it then look for elements that are not there. Such a step
-// is undone once more from where its redo left it: the user may, and so may the next read
-// of the file the model saves.
-// Returns whether the walk forth came past the current step; when it did not, the steps
-// after it are walked from the current step alone.
-bool RefuseUnlessReplayable(znModel& model, bool forthOnly) {
-    znHistory* h = model.History();
-    if (h == nullptr) return true;
-    znHstOp* ops = zn_World->HistoryOps();
-    // Steps are told by their place after the first node, which is never replayed.
-    int place = 0;
-    for (const znHistoryNode* n = h->First(); n != h->Current(); n = n->Next())
-        ++place;
-    const int zeros[znHistoryNode::kIdTableSize] = {};
-    auto lackOf = [&]() -> std::string {
-        const znArray<znShell*> shells = model.GetShells();
-        for (int i = 0; i < shells.Size(); ++i) {
-            if (const znShellLack lack = znFindShellLack(*shells[i], model.Tolerance()))
-                return LackWords(lack, zeros);
+// is replayed once more the other way and back again from where it stands: the user may,
+// and so may the next read of the file the model saves. Which state a place held is told
+// by the digest of the model's elements and half-edge links.
+// What each replay touched is what the walk looks at (znReplayJournal.h): the elements for a
+// refusal's soundness and the digest, the shells for their lacks; the model is walked
+// whole only once, and wherever its shells name each other's elements.
+#ifndef NDEBUG
+// In debug builds every replay is judged over the whole model as well, as the walk did
+// before it had the journal, and the journal must agree.
+class WholeModelCheck {
+  public:
+    explicit WholeModelCheck(const znModel& model) : model_(model), print_(znElementsPrintDigest(model)) {}
+    void Agree(const znReplayJournal& journal, bool lacking, bool lacks) const {
+        ZN_ASSERT(journal.Digest() == znElementsDigest(model_), "znModelFileRead", 1);
+        if (journal.Watched() && !journal.Renamed())
+            ZN_ASSERT(journal.Unchanged() == (znElementsPrintDigest(model_) == print_),
+                      "znModelFileRead", 2);
+        ZN_ASSERT(lacking == lacks, "znModelFileRead", 3);
+    }
+
+  private:
+    const znModel& model_;
+    const std::uint64_t print_;
+};
+#endif
+
+class HistoryWalk {
+  public:
+    explicit HistoryWalk(znModel& model)
+        : model_(model), history_(*model.History()), ops_(*zn_World->HistoryOps()), journal_(model) {
+        for (const znHistoryNode* n = history_.First(); n != history_.Current(); n = n->Next())
+            ++place_;
+    }
+
+    // Returns whether the walk forth came past the current step; when it did not, the
+    // steps after it are to be walked from the current step alone.
+    bool Run(bool forthOnly) {
+        const znHistoryNode* const current = history_.Current();
+        if (!forthOnly) {
+            while (history_.Current() != history_.First() && Step(kBack)) {
+            }
         }
-        return {};
-    };
-    // By place, the digest of the state the walk back undid a step from; none where the
-    // walk back never stood.
-    std::vector<std::optional<std::uint64_t>> undoneFrom;
-    // False when the replay refused the step soundly.
-    auto replay = [&](bool back) {
-        const int step = back ? place : place + 1;
-        const std::string how = back ? "undone" : "redone";
-        const std::vector<std::int64_t> before = Fingerprint(model);
-        if (back) {
-            if (undoneFrom.size() <= static_cast<std::size_t>(place))
-                undoneFrom.resize(static_cast<std::size_t>(place) + 1);
-            undoneFrom[static_cast<std::size_t>(place)] = ElementsDigest(model);
+        bool passed = history_.Current() == current;
+        while (history_.Current()->Next() != nullptr && Step(kForth))
+            passed = passed || history_.Current() == current;
+        if (passed) {
+            while (history_.Current() != current && Step(kBack)) {
+            }
         }
+        return passed;
+    }
+
+  private:
+    enum Way { kBack = 0, kForth = 1 };
+
+    static Way Other(Way way) { return way == kBack ? kForth : kBack; }
+    static const char* Done(Way way) { return way == kBack ? "undone" : "redone"; }
+
+    // Undoes or redoes the step the way names from the current place: false when the
+    // replay was refused soundly (where a sound refusal may end the replays), and the file
+    // is refused, in words that say how the step was reached, when it was refused otherwise.
+    bool Replay(Way way, int step, const std::string& reached, bool soundMayEnd = true) {
+        // A step of about as many records as the model has elements (the read of a large
+        // model in the file's first step) is judged over the whole model, and so is every
+        // step where the shells name each other's elements: the touched ones do not tell.
+        const znHistoryNode* node = way == kBack ? history_.Current() : history_.Current()->Next();
+        const bool large =
+            static_cast<std::int64_t>(node->RecordCount()) * 8 >= model_.ElementTable()->LiveCount();
+        const bool watched = !large && journal_.ShellsSuffice();
+        std::vector<std::int64_t> before;
+        if (!watched) before = znElementsPrint(model_);
+#ifndef NDEBUG
+        const WholeModelCheck whole(model_);
+        auto agree = [&] { whole.Agree(journal_, Lacking(), !FirstLack().empty()); };
+#else
+        auto agree = [] {};
+#endif
+        journal_.Begin(watched);
         try {
-            if (back)
-                ops->Undo(&model);
+            if (way == kBack)
+                ops_.Undo(&model_);
             else
-                ops->Redo(&model);
+                ops_.Redo(&model_);
         } catch (const znError& error) {
-            if (h->LastRefusalWasWhole() && Fingerprint(model) == before && lackOf().empty())
+            journal_.Settle();
+            agree();
+            const bool unchanged =
+                watched ? journal_.Unchanged() : znSameElements(znElementsPrint(model_), before);
+            if (soundMayEnd && history_.LastRefusalWasWhole() && unchanged && !Lacking())
                 return false;
             NoteRefusal(error.File(), error.Line(),
                         "the file's history is damaged: step " + std::to_string(step) +
-                            " cannot be " + how);
+                            " cannot be " + (way == kBack ? "undone" : "redone") + reached);
             throw;
         }
-        place = back ? place - 1 : place + 1;
-        const std::string lack = lackOf();
-        if (!lack.empty()) {
-            Refuse<znErrInvFormat>(kLineStepNotWhole, "the file's history is damaged: once step " +
-                                                          std::to_string(step) + " is " + how +
-                                                          ", " + lack);
-        }
-        if (back || static_cast<std::size_t>(place) >= undoneFrom.size() ||
-            !undoneFrom[static_cast<std::size_t>(place)].has_value() ||
-            *undoneFrom[static_cast<std::size_t>(place)] == ElementsDigest(model))
-            return true;
-        // The step came back under other ids: undone again, as the user may, from where
-        // it stands now.
-        const std::vector<std::int64_t> redone = Fingerprint(model);
-        try {
-            ops->Undo(&model);
-        } catch (const znError& error) {
-            if (h->LastRefusalWasWhole() && Fingerprint(model) == redone && lackOf().empty())
-                return true;
-            NoteRefusal(error.File(), error.Line(),
-                        "the file's history is damaged: step " + std::to_string(step) +
-                            " cannot be undone once it is redone");
-            throw;
-        }
-        try {
-            ops->Redo(&model);
-        } catch (const znError& error) {
-            NoteRefusal(error.File(), error.Line(),
-                        "the file's history is damaged: step " + std::to_string(step) +
-                            " cannot be redone once it is undone again");
-            throw;
-        }
-        const std::string lackAgain = lackOf();
-        if (!lackAgain.empty()) {
-            Refuse<znErrInvFormat>(kLineStepNotWhole, "the file's history is damaged: once step " +
-                                                          std::to_string(step) + " is " + how +
-                                                          ", " + lackAgain);
-        }
+        journal_.Settle();
+        agree();
         return true;
-    };
-    const znHistoryNode* const current = h->Current();
-    if (!forthOnly) {
-        while (h->Current() != h->First() && replay(true)) {
-        }
     }
-    bool passed = h->Current() == current;
-    while (h->Current()->Next() != nullptr && replay(false))
-        passed = passed || h->Current() == current;
-    return passed;
+
+    // One undo or redo; false when refused soundly, which ends the walk this way.
+    bool Step(Way way) {
+        const int step = way == kBack ? place_ : place_ + 1;
+        left_[way][place_] = journal_.Digest();
+        if (!Replay(way, step, "")) return false;
+        place_ += way == kBack ? -1 : 1;
+        RefuseIfLacking(step, way);
+        const auto other = left_[Other(way)].find(place_);
+        if (other == left_[Other(way)].end() || other->second == journal_.Digest()) return true;
+        // The step came back under other ids: once more the other way, as the user may, from
+        // where it stands now, and back again.
+        if (!Replay(Other(way), step, std::string(" once it is ") + Done(way))) return true;
+        RefuseIfLacking(step, Other(way));
+        Replay(way, step, std::string(" once it is ") + Done(Other(way)) + " again", false);
+        RefuseIfLacking(step, way);
+        return true;
+    }
+
+    // Whether a shell lacks what its kind needs: of those the last replay touched (every
+    // shell, unwatched). The others lack nothing: the walk came to the state before it
+    // only with every shell whole.
+    bool Lacking() const {
+        for (const znShell* shell : journal_.Shells()) {
+            if (znFindShellLack(*shell, model_.Tolerance())) return true;
+        }
+        return false;
+    }
+
+    // The words for the first lack of the model's shells, in their order; empty for none.
+    std::string FirstLack() const {
+        const int zeros[znHistoryNode::kIdTableSize] = {};
+        const znArray<znShell*> shells = model_.GetShells();
+        for (int i = 0; i < shells.Size(); ++i) {
+            if (const znShellLack lack = znFindShellLack(*shells[i], model_.Tolerance()))
+                return LackWords(lack, zeros);
+        }
+        return {};
+    }
+
+    void RefuseIfLacking(int step, Way way) const {
+        if (!Lacking()) return;
+        Refuse<znErrInvFormat>(kLineStepNotWhole, "the file's history is damaged: once step " +
+                                                      std::to_string(step) + " is " + Done(way) +
+                                                      ", " + FirstLack());
+    }
+
+    znModel& model_;
+    znHistory& history_;
+    znHstOp& ops_;
+    znReplayJournal journal_;
+    // Steps are told by their place after the first node, which is never replayed.
+    int place_ = 0;
+    // By way and place, the digest of the state the walk last left the place from that way.
+    std::unordered_map<int, std::uint64_t> left_[2];
+};
+
+bool RefuseUnlessReplayable(znModel& model, bool forthOnly) {
+    if (model.History() == nullptr) return true;
+    return HistoryWalk(model).Run(forthOnly);
 }
 
 // The replay that checks a history runs on a model of its own, read again from the same

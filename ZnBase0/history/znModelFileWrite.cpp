@@ -35,6 +35,7 @@
 #include "znModel.h"
 #include "znModelFile.h"
 #include "znOpData.h"
+#include "znShape.h"
 #include "znShell.h"
 #include "znStr.h"
 #include "znVertex.h"
@@ -258,6 +259,20 @@ void KillRing(znModel* w, int kind, Kill kill) {
     }
 }
 
+// Takes every attribute off the element: those of the recorded classes through the recorded
+// deletion, which the file turns into the setting that brings them back, the others
+// unwritten.
+void TakeAttributes(znBasic& basic, znElem* elem) {
+    for (const znAtDataPtr& value : AttributesOf(*elem)) {
+        const char* name = value->Name();
+        if (IsRecordedClass(NameClass(name))) {
+            basic.Delat(elem, name);
+        } else {
+            elem->RemoveAttr(name, znElem::kAttrDirect | znElem::kAttrNoHook);
+        }
+    }
+}
+
 void Dismantle(znBasic& basic, znModel* w) {
     while (znGroup* g = w->FirstGroup()) {
         basic.DeleteWithLinks(g);
@@ -267,6 +282,20 @@ void Dismantle(znBasic& basic, znModel* w) {
         basic.DeleteShell(s);
         if (w->FirstShell() == s) throw znErrInvBasic(kUnit, kLineKillStuck);
     }
+    // The shape elements no shell took: a file without them would bring back the marks
+    // that name them, and no element to name.
+    KillRing<znSs>(w, ZN_KIND_SS, [&](znSs* x) {
+        TakeAttributes(basic, x);
+        basic.Dtyss(x);
+        basic.Mrkss(x);
+        basic.Kss(x);
+    });
+    KillRing<znCs>(w, ZN_KIND_CS, [&](znCs* x) {
+        TakeAttributes(basic, x);
+        basic.Dtycs(x);
+        basic.Mrkcs(x);
+        basic.Kcs(x);
+    });
     KillRing<znSurface>(w, ZN_KIND_SURFACE, [&](znSurface* x) { basic.KillSurface(x); });
     KillRing<znCurve>(w, ZN_KIND_CURVE, [&](znCurve* x) { basic.KillCurve(x); });
     KillRing<znPoint>(w, ZN_KIND_POINT, [&](znPoint* x) { basic.KillPoint(x); });
@@ -365,14 +394,7 @@ void WriteBody(TempOutput& out, znBasic& basic, const znModel* withHistory, znMo
     history->Open(0);
     StripAll(basic, w);
     basic.Nop(0, w);
-    for (const znAtDataPtr& value : AttributesOf(*w)) {
-        const char* name = value->Name();
-        if (IsRecordedClass(NameClass(name))) {
-            basic.Delat(w, name);
-        } else {
-            w->RemoveAttr(name, znElem::kAttrDirect | znElem::kAttrNoHook);
-        }
-    }
+    TakeAttributes(basic, w);
     Dismantle(basic, w);
     history->Close();
     WriteModelHeader(out, w, text);

@@ -61,7 +61,10 @@ bool SecondNeedsNew(const znHalfEdge* first, const znHalfEdge* at) {
 // Gives a half-edge of the edge in the loop, starting at the vertex: a new one ringing to
 // itself when at is null; at itself when it has no edge; otherwise a new one linked just
 // before at. The new half-edges are the spares the operation made and numbered.
-znHalfEdge* AddHalfEdge(znLoop* loop, znEdge* edge, znVertex* vertex, znHalfEdge* at, int side,
+// Inlined into each operation, as its callers' arguments decide most of its branches; the
+// setters' tests for a watch (znChangeWatch.h) would otherwise tip the compiler against it.
+[[gnu::always_inline]] inline znHalfEdge* AddHalfEdge(znLoop* loop, znEdge* edge, znVertex* vertex,
+                                                     znHalfEdge* at, int side,
                         znHalfEdge* spare) {
     znHalfEdge* he = nullptr;
     if (at == nullptr) {
@@ -93,7 +96,7 @@ znHalfEdge* AddHalfEdge(znLoop* loop, znEdge* edge, znVertex* vertex, znHalfEdge
 
 // Takes a half-edge out of its ring and returns its successor. An edge-less half-edge is
 // destroyed (null); one alone in its ring stays as the loop's edge-less half-edge.
-znHalfEdge* RemoveHalfEdge(znModel* model, znHalfEdge* he) {
+[[gnu::always_inline]] inline znHalfEdge* RemoveHalfEdge(znModel* model, znHalfEdge* he) {
     if (he == nullptr) return nullptr;
     if (he->Edge() == nullptr) {
         DestroyElem(model, he);
@@ -188,7 +191,7 @@ void KvfsCore(znModel* model, znHalfEdge* he) {
     DestroyElem(model, shell);
 }
 
-void KevCore(znModel* model, znHalfEdge* he) {
+[[gnu::always_inline]] inline void KevCore(znModel* model, znHalfEdge* he) {
     znEdge* e = he->Edge();
     znVertex* vk = he->Vertex();
     znHalfEdge* pred = he->Prev();

@@ -238,6 +238,8 @@ bool Motion::KeepsFinite(const znShell& shell) const {
 }
 
 void Apply(znBasic0& basic, znShell* shell, const Motion& motion) {
+    // The curves' data move in place, which no setter tells a watch (znChangeWatch.h) of.
+    znNoteChange(shell);
     std::unordered_set<const znGeomData*> done;
     znTransformAttributes(*shell, motion.m, ZN_ATTR_ALL);
     shell->Stamp();

@@ -108,6 +108,9 @@ int LeadingRun(const std::vector<znRingNode*>& ring, const std::unordered_set<co
 // Moves the leading run of each of the shell's rings into the other shell; what leads
 // them is given by the counts.
 void SplitRings(znShell* from, znShell* to, int nf, int ne, int nv) {
+    // Elements move between the shells: a watch (znChangeWatch.h) learns of the shells.
+    znNoteChange(from);
+    znNoteChange(to);
     const auto split = [](std::vector<znRingNode*> ring, int n, znRingNode** fromHead,
                           znRingNode** toHead, znShell* fromShell, znShell* toShell) {
         std::vector<znRingNode*> moved(ring.begin(), ring.begin() + n);
@@ -129,6 +132,8 @@ void SplitRings(znShell* from, znShell* to, int nf, int ne, int nv) {
 // merged shell's size, not the target's: sewing many small shells onto one that grows
 // would otherwise take quadratic time.
 void JoinRings(znShell* target, znShell* merged) {
+    znNoteChange(target);
+    znNoteChange(merged);
     const auto join = [&](std::vector<znRingNode*> front, znRingNode** targetHead,
                           znRingNode** mergedHead) {
         if (front.empty()) return;

@@ -34,13 +34,23 @@ class znEdge : public znRingNode {
     znHalfEdge* FirstHalfEdge() const { return first_; }
     znHalfEdge* SecondHalfEdge() const { return second_; }
     void SetHalfEdges(znHalfEdge* first, znHalfEdge* second) {
+        znNoteChange(this);
         first_ = first;
         second_ = second;
     }
-    void SetFirstHalfEdge(znHalfEdge* he) { first_ = he; }
-    void SetSecondHalfEdge(znHalfEdge* he) { second_ = he; }
+    void SetFirstHalfEdge(znHalfEdge* he) {
+        znNoteChange(this);
+        first_ = he;
+    }
+    void SetSecondHalfEdge(znHalfEdge* he) {
+        znNoteChange(this);
+        second_ = he;
+    }
     znCurve* Curve() const { return curve_; }
-    void SetCurve(znCurve* curve) { curve_ = curve; }
+    void SetCurve(znCurve* curve) {
+        znNoteChange(this);
+        curve_ = curve;
+    }
 
     // 1 when the edge's curve collapses to a point; 0 for an edge without curve.
     int IsDegenerate() const;

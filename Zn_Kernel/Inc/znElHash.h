@@ -136,6 +136,10 @@ class znElHash {
     znElem** Holder(const znElem* elem);
     // Insert's work once its probe is done.
     int Place(znElem* elem, const Probe& r);
+    // The work of InsertNewest and of Remove, which tell a watch (znChangeWatch.h) first
+    // where one is installed.
+    [[gnu::noinline]] bool PlaceNewest(znElem* elem, int kind, int id);
+    [[gnu::noinline]] int Take(znElem* elem);
     // Stores an element that the direct index does not hold yet, in a table with a slot
     // left; Insert resizes afterwards, Put does not. Memory failures throw znErrNoMemory
     // with the caller's line.

@@ -110,6 +110,21 @@ class znElem {
     std::uint32_t idWord_ = 0;  // id 0: not registered in a model
 };
 
+// ---- watching changes ----------------------------------------------------------------------
+// A check that must know what a replay of recorded operations touched, without walking the
+// whole model for it, installs a watch for the time of the replay (znChangeWatch.h). The
+// setters of the links, geometry and tolerances of elements call this before they change
+// anything, and the element tables tell of the elements entering and leaving them. While no
+// watch is installed, each call costs one test of a null pointer.
+class znChangeWatch;
+extern znChangeWatch* zn_ChangeWatch;
+// The element's own links, ring place, geometry or tolerance are about to change.
+[[gnu::cold]] void znNoteChangeWatched(const znElem* elem);
+inline void znNoteChange(const znElem* elem) {
+    if (zn_ChangeWatch != nullptr) [[unlikely]]
+        znNoteChangeWatched(elem);
+}
+
 // Elements that live in a ring owned by another element. A ring is circular and doubly
 // linked; its owner keeps a pointer to one member, the head. The head is always the most
 // recently linked member, and unlinking makes the removed member's predecessor the head:

@@ -59,10 +59,14 @@ class znGeomElem : public znRingNode {
     // ---- for the topology primitives ---------------------------------------------------
 
     // Ties the element to its vertex, edge or face (null unties it).
-    void SetLink(znElem* link) { link_ = link; }
+    void SetLink(znElem* link) {
+        znNoteChange(this);
+        link_ = link;
+    }
     znGeomElem* DataNext() const { return dataNext_; }
     znGeomElem* DataPrev() const { return dataPrev_; }
     void SetDataRing(znGeomElem* next, znGeomElem* prev) {
+        znNoteChange(this);
         dataNext_ = next;
         dataPrev_ = prev;
     }
@@ -98,7 +102,10 @@ class znGeomElem : public znRingNode {
     void HoldBase(znGeomData* base);
     void DropBase();
     // The link, cleared without touching the linked element.
-    void ClearLink() { link_ = nullptr; }
+    void ClearLink() {
+        znNoteChange(this);
+        link_ = nullptr;
+    }
     // The destructors of the element classes call it first, while the element still
     // answers its own kind: leaves the data's ring and the owner's list when the topology
     // did not take the element out before.

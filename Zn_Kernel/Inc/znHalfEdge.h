@@ -41,11 +41,24 @@ class znHalfEdge : public znElem {
     // (znCurve::JunctionType) about the reference normal.
     int CompareCurves(const znHalfEdge& other, const znVector& normal) const;
 
-    void SetNext(znHalfEdge* he) { next_ = he; }
+    // The links a watch (znChangeWatch.h) is told of; the previous one is derived from them.
+    void SetNext(znHalfEdge* he) {
+        znNoteChange(this);
+        next_ = he;
+    }
     void SetPrev(znHalfEdge* he) { prev_ = he; }
-    void SetLoop(znLoop* loop) { loop_ = loop; }
-    void SetEdge(znEdge* edge) { edge_ = edge; }
-    void SetVertex(znVertex* vertex) { vertex_ = vertex; }
+    void SetLoop(znLoop* loop) {
+        znNoteChange(this);
+        loop_ = loop;
+    }
+    void SetEdge(znEdge* edge) {
+        znNoteChange(this);
+        edge_ = edge;
+    }
+    void SetVertex(znVertex* vertex) {
+        znNoteChange(this);
+        vertex_ = vertex;
+    }
 
   private:
     znHalfEdge* next_ = nullptr;

@@ -25,7 +25,10 @@ class znLoop : public znRingNode {
     // The next loop of the face's ring; null when that is the ring's head.
     znLoop* Next() const;
     znHalfEdge* FirstHalfEdge() const { return first_; }
-    void SetFirstHalfEdge(znHalfEdge* he) { first_ = he; }
+    void SetFirstHalfEdge(znHalfEdge* he) {
+        znNoteChange(this);
+        first_ = he;
+    }
 
     // Links the loop into the face's loop ring as its head and makes the face its owner;
     // returns the face.

@@ -24,7 +24,11 @@ class znPtData : public znGeomData {
     int Type() const override { return ZN_KIND_PT_DATA; }
 
     const znVector& Position() const { return pos_; }
-    void SetPosition(const znVector& p) { pos_ = p; }
+    // A watch (znChangeWatch.h) is told: every point on the data moves with it.
+    void SetPosition(const znVector& p) {
+        znNoteChange(this);
+        pos_ = p;
+    }
 
     // A new buffer with the "data   " record; its length goes to length.
     std::unique_ptr<char[]> Write(int text, int& length) const;

@@ -55,7 +55,10 @@ class znShell : public znRingNode {
     // surface-shape element (null when the shell has a curve shape or none) and the
     // curve-shape element.
     znShapeElem* Shape() const { return shape_; }
-    void SetShape(znShapeElem* shape) { shape_ = shape; }
+    void SetShape(znShapeElem* shape) {
+        znNoteChange(this);
+        shape_ = shape;
+    }
     znSs* SurfaceSet() const;
     znCs* GetCs() const;
 

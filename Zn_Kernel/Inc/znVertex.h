@@ -30,9 +30,15 @@ class znVertex : public znRingNode {
     znVertex* Next() const;
 
     znHalfEdge* HalfEdge() const { return he_; }
-    void SetHalfEdge(znHalfEdge* he) { he_ = he; }
+    void SetHalfEdge(znHalfEdge* he) {
+        znNoteChange(this);
+        he_ = he;
+    }
     znPoint* Point() const { return point_; }
-    void SetPoint(znPoint* point) { point_ = point; }
+    void SetPoint(znPoint* point) {
+        znNoteChange(this);
+        point_ = point;
+    }
 
     // The position of the vertex: that of its point's data, which the point shares with
     // the other points on the same data. The origin while the vertex has no point with

@@ -102,6 +102,35 @@ TEST_F(ModelFileRoundTripTest, EveryContentReadsBackEqualInEveryEncoding) {
     }
 }
 
+// A shape element that no shell took, ahead in the model's ring of one a shell took (a step
+// of a damaged history can leave one so): the save brings it back with the marks that name
+// it, and the model reads back as it was.
+TEST_F(ModelFileRoundTripTest, AShapeElementNoShellTookReadsBack) {
+    for (const bool curve : {false, true}) {
+        SCOPED_TRACE(curve ? "curve shape" : "surface shape");
+        znModel* m = NewModel(0);
+        const topo::Cube c = topo::MakeCube(m);
+        filescenes::GiveGeometry(c.shell);
+        if (curve) {
+            topo::Basic0().Tcs(c.shell, topo::Basic0().Mcs(m));
+            topo::Basic0().Mcs(m);
+        } else {
+            topo::Basic0().Tss(c.shell, topo::Basic0().Mss(m));
+            topo::Basic0().Mss(m);
+        }
+        const std::string before = topo::DumpModel(*m);
+        for (const Encoding& e : kEncodings) {
+            SCOPED_TRACE(e.text * 10 + e.order);
+            const std::string path = NewPath();
+            znModelFile::WriteModelFile(m, path.c_str(), e.text, e.order, 0);
+            // A refused read fails in Read.
+            if (znModel* read = Read(path)) {
+                EXPECT_EQ(topo::DumpModel(*read), before);
+            }
+        }
+    }
+}
+
 // A file read into a new model takes the tolerances the file gives its geometry, whichever
 // model was current before the read: its saves keep their bytes. A model of a larger
 // tolerance current before raised the free curves' and points' tolerances to its own.

@@ -1,12 +1,15 @@
 // Saved histories whose steps a damaged file breaks: the read refuses such a file in words,
 // or every step the user can reach replays soundly. A step undone or redone leaves a model
 // whose save reads back, and a step the replay refuses leaves the model as it was, down to
-// the bytes it saves.
+// the bytes it saves. The user reaches the steps after the current one by redoing them, and
+// may undo them again from there.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 
@@ -42,9 +45,11 @@ struct SavedHistory {
     int refusedSteps;
 };
 
-// Nine found by users and the fuzz target (bytes overwritten, a line of a text file left
-// out), each refused by the step it breaks, and one whose redo the replay refuses soundly
-// (merged steps written without their seams), which still opens.
+// Found by users and the fuzz target (bytes overwritten, a line of a text file left out or
+// doubled, a record or a step left out or doubled, a record's number changed), each refused
+// by the step it breaks or opening with the steps the replay refuses soundly, and one whose
+// redo the replay refuses soundly (merged steps written without their seams), which still
+// opens.
 const SavedHistory kHistories[] = {
     {"damaged-histories/h28-001-bytes.dmd",
      "the file's history is damaged: once step 8 is redone, edge 334 has a curve that does "
@@ -78,10 +83,42 @@ const SavedHistory kHistories[] = {
     // starting from other half-edges than before, which the save writes.
     {"damaged-histories/refused-undo-moves-marks.dmd",
      "the file's history is damaged: step 1 cannot be undone", 0},
+    // The damage lies past the current step: the undo of step 6 from where its redo leaves
+    // the model is refused, and leaves an edge's curve off its vertex.
+    {"damaged-histories/h299-001-stepdel.dmd",
+     "the file's history is damaged: step 6 cannot be undone", 0},
+    {"damaged-histories/h167-005-stepdel.dmd",
+     "the file's history is damaged: step 6 cannot be undone", 0},
+    // Past the current step too: a refused undo of step 2 changes the model's structure.
+    {"damaged-histories/h200-003-recdup.dmd",
+     "the file's history is damaged: step 2 cannot be undone", 0},
+    // Step 3 leaves a shape element that no shell took ahead of those the shells took; the
+    // save brings it back with them.
+    {"damaged-histories/h191-003-recdel.dmd", nullptr, 0},
+    // An undo refused soundly, at the first walk back and again after redo all. The model
+    // saved there reads back: a reread lays its element table out in an order of its own.
+    {"damaged-histories/h12-002-dupline.dmd", nullptr, 2},
+    {"damaged-histories/h197-002-dupline.dmd", nullptr, 2},
+    {"damaged-histories/h40-003-delline.dmd", nullptr, 2},
+    {"damaged-histories/h233-000-recnum.dmd", nullptr, 2},
+    {"damaged-histories/h23-003-recdel.dmd", nullptr, 2},
+    {"damaged-histories/h131-006-recnum.dmd", nullptr, 2},
+    // A curve record names the curve before its own: the redo of step 6 is refused, and a
+    // record it had done cannot be taken back, which leaves the elements and their links as
+    // they were but not all the save writes.
+    {"damaged-histories/h167-kcvnum.dmd",
+     "the file's history is damaged: step 6 cannot be redone", 0},
     {"merged-steps-without-seams.dmd", nullptr, 1},
 };
 
-class SavedHistoryReplayTest : public RealWorldTest {
+void PrintTo(const SavedHistory& saved, std::ostream* out) {
+    *out << saved.file;
+}
+
+// Each file a case of its own: the larger ones take a while in the sanitizer build, and the
+// shards share them out.
+class SavedHistoryReplayTest : public RealWorldTest,
+                               public ::testing::WithParamInterface<SavedHistory> {
   protected:
     void TearDown() override {
         std::remove(path_.c_str());
@@ -111,47 +148,61 @@ class SavedHistoryReplayTest : public RealWorldTest {
     const std::string path_ = "/tmp/h15b_replay_" + std::to_string(getpid()) + ".dmd";
 };
 
-// Undo to the first step, then redo to the last: each step the replay takes leaves a model
-// whose save reads back, and each it refuses changes nothing the save writes.
-TEST_F(SavedHistoryReplayTest, DamagedStepIsRefusedAtReadOrReplaysSoundly) {
-    for (const SavedHistory& saved : kHistories) {
-        SCOPED_TRACE(saved.file);
-        const std::string file = std::string(QORTEX_HISTORY_FILES_DIR) + "/" + saved.file;
-        znModel* model = nullptr;
-        try {
-            model = znModelFile::ReadModelFile(file.c_str(), nullptr, nullptr);
-        } catch (const znError& e) {
-            const std::string words = znModelFile::RefusalReason(e);
-            EXPECT_TRUE(refusal::InWords(words)) << words;
-            EXPECT_EQ(words, saved.refused != nullptr ? saved.refused : "");
-            continue;
-        }
-        EXPECT_EQ(saved.refused, nullptr);
-        zn_World->Basic()->SetCurrentModel(model);
-        znHistory& history = *model->History();
-        znHstOp& ops = *zn_World->HistoryOps();
-        int refusals = 0;
-        for (const bool back : {true, false}) {
-            for (;;) {
-                znHistoryNode* at = history.Current();
-                if ((back ? at->Prev() : at->Next()) == nullptr) break;
-                const std::string before = Saved(model);
-                try {
-                    back ? ops.Undo(model) : ops.Redo(model);
-                } catch (const znError&) {
-                    ++refusals;
-                    EXPECT_EQ(history.Current(), at);
-                    // Compared whole, not printed: the saves run to a few hundred KB.
-                    EXPECT_TRUE(Saved(model) == before) << (back ? "undo" : "redo") << " refused";
-                    break;
-                }
-                EXPECT_EQ(ReadBack(model), "") << (back ? "undone" : "redone");
-            }
-        }
-        EXPECT_EQ(refusals, saved.refusedSteps);
-        zn_World->Basic()->SetCurrentModel(model_);
-        zn_World->Basic()->DeleteModel(model);
+// Undo to the first step, redo to the last, and undo to the first again: the model opened and
+// each step the replay takes leave a model whose save reads back, and each step it refuses
+// changes nothing the save writes.
+TEST_P(SavedHistoryReplayTest, DamagedStepIsRefusedAtReadOrReplaysSoundly) {
+    const SavedHistory& saved = GetParam();
+    const std::string file = std::string(QORTEX_HISTORY_FILES_DIR) + "/" + saved.file;
+    znModel* model = nullptr;
+    try {
+        model = znModelFile::ReadModelFile(file.c_str(), nullptr, nullptr);
+    } catch (const znError& e) {
+        const std::string words = znModelFile::RefusalReason(e);
+        EXPECT_TRUE(refusal::InWords(words)) << words;
+        EXPECT_EQ(words, saved.refused != nullptr ? saved.refused : "");
+        return;
     }
+    EXPECT_EQ(saved.refused, nullptr);
+    zn_World->Basic()->SetCurrentModel(model);
+    znHistory& history = *model->History();
+    znHstOp& ops = *zn_World->HistoryOps();
+    EXPECT_EQ(ReadBack(model), "") << "opened";
+    int refusals = 0;
+    for (const bool back : {true, false, true}) {
+        for (;;) {
+            znHistoryNode* at = history.Current();
+            if ((back ? at->Prev() : at->Next()) == nullptr) break;
+            const std::string before = Saved(model);
+            try {
+                back ? ops.Undo(model) : ops.Redo(model);
+            } catch (const znError&) {
+                ++refusals;
+                EXPECT_EQ(history.Current(), at);
+                // Compared whole, not printed: the saves run to a few hundred KB.
+                EXPECT_TRUE(Saved(model) == before) << (back ? "undo" : "redo") << " refused";
+                break;
+            }
+            EXPECT_EQ(ReadBack(model), "") << (back ? "undone" : "redone");
+        }
+    }
+    EXPECT_EQ(refusals, saved.refusedSteps);
+    zn_World->Basic()->SetCurrentModel(model_);
+    zn_World->Basic()->DeleteModel(model);
 }
+
+std::string FileCaseName(const ::testing::TestParamInfo<SavedHistory>& info) {
+    std::string name;
+    for (const char* c = info.param.file; *c != '\0'; ++c) {
+        if (*c == '.') break;
+        if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+        if (*c == '-') name += '_';
+        if (*c == '/') name.clear();
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(KeptFiles, SavedHistoryReplayTest, ::testing::ValuesIn(kHistories),
+                         FileCaseName);
 
 }  // namespace
