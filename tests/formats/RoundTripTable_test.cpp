@@ -224,6 +224,10 @@ struct Picture {
     // the order of their least centres (the formats place shells in groups as they will),
     // for the face order.
     std::vector<Point> faceOrder;
+    // Beside each centre of faceOrder, the largest magnitude of its face's coordinates: a
+    // format that rounds the corners moves their centre by as much as it rounds them, which
+    // near the origin is far more than a rounding of the centre itself.
+    std::vector<double> faceLargest;
     // The sixteen numbers of each placement's matrix, sorted.
     std::vector<std::array<double, 16>> placements;
 };
@@ -323,6 +327,7 @@ Picture PictureOf(const znModel& model, bool exchange, bool (*writes)(znShell*) 
     Picture out;
     const double scale = model.Scale();
     std::vector<std::vector<Point>> shellFaces;
+    std::vector<std::vector<double>> shellLargest;
     for (const znShell* shell = model.FirstShell(); shell != nullptr; shell = shell->Next()) {
         if (exchange && IsControlShell(*shell)) continue;
         if (writes != nullptr && !writes(const_cast<znShell*>(shell))) {
@@ -332,6 +337,7 @@ Picture PictureOf(const znModel& model, bool exchange, bool (*writes)(znShell*) 
         const bool rounded = IsRounded(*shell);
         for (const znMatrix& m : Placements(*shell)) {
             std::vector<Point>& faceOrder = shellFaces.emplace_back();
+            std::vector<double>& faceLargest = shellLargest.emplace_back();
             std::array<double, 16> numbers{};
             for (int k = 0; k < 16; ++k)
                 numbers[static_cast<std::size_t>(k)] = m.Element(k / 4, k % 4);
@@ -409,6 +415,7 @@ Picture PictureOf(const znModel& model, bool exchange, bool (*writes)(znShell*) 
                     for (std::size_t k = 0; k < 3; ++k)
                         c[k] += p[k] / static_cast<double>(outer.size());
                 faceOrder.push_back(c);
+                faceLargest.push_back(largest);
                 if (!rounded && outer.size() > 3) {
                     // The points the .wrl family's face mesh adds inside the face, as the
                     // export asks for it: mostly the centre of its corners.
@@ -442,14 +449,20 @@ Picture PictureOf(const znModel& model, bool exchange, bool (*writes)(znShell*) 
     for (const Point& p : out.points)
         for (double c : p)
             out.size = std::max(out.size, std::fabs(c));
-    std::stable_sort(shellFaces.begin(), shellFaces.end(),
-                     [](const std::vector<Point>& a, const std::vector<Point>& b) {
-                         if (a.empty() || b.empty()) return !a.empty() && b.empty();
-                         return *std::min_element(a.begin(), a.end()) <
-                                *std::min_element(b.begin(), b.end());
-                     });
-    for (const std::vector<Point>& faces : shellFaces)
-        out.faceOrder.insert(out.faceOrder.end(), faces.begin(), faces.end());
+    std::vector<std::size_t> shellOrder(shellFaces.size());
+    for (std::size_t i = 0; i < shellOrder.size(); ++i)
+        shellOrder[i] = i;
+    std::stable_sort(shellOrder.begin(), shellOrder.end(), [&](std::size_t i, std::size_t j) {
+        const std::vector<Point>& a = shellFaces[i];
+        const std::vector<Point>& b = shellFaces[j];
+        if (a.empty() || b.empty()) return !a.empty() && b.empty();
+        return *std::min_element(a.begin(), a.end()) < *std::min_element(b.begin(), b.end());
+    });
+    for (std::size_t i : shellOrder) {
+        out.faceOrder.insert(out.faceOrder.end(), shellFaces[i].begin(), shellFaces[i].end());
+        out.faceLargest.insert(out.faceLargest.end(), shellLargest[i].begin(),
+                               shellLargest[i].end());
+    }
     std::sort(out.placements.begin(), out.placements.end());
     std::sort(out.curveLoops.begin(), out.curveLoops.end());
     std::sort(out.curveColours.begin(), out.curveColours.end());
@@ -670,7 +683,8 @@ void Compare(const Picture& saved, const Picture& opened, const Column& column, 
     if (saved.faces == opened.faces && saved.faceOrder.size() == opened.faceOrder.size()) {
         for (std::size_t i = 0; i < saved.faceOrder.size(); ++i) {
             const Point& p = saved.faceOrder[i];
-            if (Distance(p, opened.faceOrder[i]) > 4 * tol.At(p)) {
+            const Point corner{saved.faceLargest[i], 0.0, 0.0};
+            if (Distance(p, opened.faceOrder[i]) > 4 * tol.At(corner)) {
                 if (Allows(Design::kFaceOrder, ending))
                     cell.shown.insert(Design::kFaceOrder);
                 else
