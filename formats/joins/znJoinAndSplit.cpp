@@ -48,9 +48,7 @@
 namespace znExchange {
 
 using joins::AnythingNear;
-using joins::Beside;
-using joins::CornersBesideSides;
-using joins::CornersBySides;
+using joins::CornerSidePair;
 using joins::Found;
 using joins::Gather;
 using joins::Gathered;
@@ -61,7 +59,9 @@ using joins::Layout;
 using joins::LookNearSides;
 using joins::LookOnSides;
 using joins::OnSides;
+using joins::PairCornersWithSides;
 using joins::SetIntoSides;
+using joins::SideReachTree;
 
 // One look at the sets: the corners the file puts on other faces' sides set into them, or
 // where it puts none, the near positions joined, or where none join, the corners near
@@ -79,19 +79,19 @@ JoinsAndSplits JoinAndSplit(const std::vector<znPolygon*>& sets, double toleranc
         const auto [joined, changed] = JoinNear(sets, g, l, roots, tolerance);
         return changed ? JoinsAndSplits{joined, 0, true} : JoinsAndSplits{};
     }
-    CornersBySides look(l, g, tolerance, floor, l.unpaired);
+    SideReachTree tree(l, g, tolerance, floor, l.unpaired);
     // Once a crowd has marked the sides' tree, the first walk passes over the sides that end
     // within a corner's reach of it as well: the look at the file's own corners sets no
     // corner into them before the joins, and the corners of a crowd, each so near the ends
     // of the others' sides, wait for the joins, which take them. Where the walk passed over
     // such sides, the looks that need them walk again: where that look sets corners in
     // (one of them may lie nearer), or where the joins find nothing.
-    std::vector<Beside> besides = CornersBesideSides(look, roots, true);
-    OnSides on = LookOnSides(l, look, besides, tolerance, floor, asFiled);
+    std::vector<CornerSidePair> pairs = PairCornersWithSides(tree, roots, true);
+    OnSides on = LookOnSides(l, tree, pairs, tolerance, floor, asFiled);
     const auto whole = [&] {
-        if (!look.PassedByEnds()) return;
-        besides = CornersBesideSides(look, roots, false);
-        on = LookOnSides(l, look, besides, tolerance, floor, asFiled);
+        if (!tree.PassedByEnds()) return;
+        pairs = PairCornersWithSides(tree, roots, false);
+        on = LookOnSides(l, tree, pairs, tolerance, floor, asFiled);
     };
     if (!on.apart.empty()) whole();
     if (!on.apart.empty()) return {0, SetIntoSides(sets, g, l, on.apart), false};
@@ -100,7 +100,7 @@ JoinsAndSplits JoinAndSplit(const std::vector<znPolygon*>& sets, double toleranc
     whole();
     // Nothing joined: the layout and the roots are as the looks above had them.
     if (!on.byEnd.empty()) return {0, SetIntoSides(sets, g, l, on.byEnd), false};
-    Found near = LookNearSides(l, g, look, besides, tolerance, share, asFiled);
+    Found near = LookNearSides(l, g, tree, pairs, tolerance, share, asFiled);
     KeepWhatCloses(l, g.positions.size(), near);
     return {0, SetIntoSides(sets, g, l, near), false};
 }

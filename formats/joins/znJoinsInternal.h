@@ -172,14 +172,15 @@ struct Foot {
     znVector at, off;
 };
 
-// The corners both looks at sides set in, the ends of open sides, each beside the sides
-// looked at near it; a corner is never set into a side of its own face, nor of a face of
-// its own heap of copies.
-class CornersBySides {
+// The sides' tree that a corner walks to find the sides within its reach.
+// The corners are those both looks at sides set in, the ends of open sides, each beside the
+// sides looked at near it; a corner is never set into a side of its own face, nor of a face
+// of its own heap of copies.
+class SideReachTree {
   public:
     // The sides looked at are those marked in which; floor as LookOnSides has it.
-    CornersBySides(const Layout& l, const Gathered& g, double tolerance, double floor,
-                   const std::vector<char>& which);
+    SideReachTree(const Layout& l, const Gathered& g, double tolerance, double floor,
+                  const std::vector<char>& which);
 
     // For every end whose position stands for itself, calls fn(v, s, foot) for every side s
     // looked at near it, not of v's faces nor of their heaps, along which v's foot falls
@@ -237,14 +238,16 @@ class CornersBySides {
 // tolerance or the corner's reach.
 znVector StepsAt(const znVector& p, const znVector& a, const znVector& b, double tolerance, double reach);
 
-// A corner within its reach of a side's line, its foot inside the side: what both looks
-// judge, found in one walk of the sides near each corner (the walk is most of either look's
-// time, and a level whose first look finds nothing takes both).
-struct Beside {
+// One pair of a walk: a corner and a side whose line lies within the corner's reach.
+// The corner's foot falls inside the side: what both looks judge, found in one walk of the
+// sides near each corner (the walk is most of either look's time, and a level whose first
+// look finds nothing takes both).
+struct CornerSidePair {
     Index v, s;
     Foot foot;
 };
-std::vector<Beside> CornersBesideSides(CornersBySides& look, UnionFind& roots, bool apart);
+// One walk of the tree giving every corner-side pair within reach (SideReachTree::ForEach).
+std::vector<CornerSidePair> PairCornersWithSides(SideReachTree& tree, UnionFind& roots, bool apart);
 
 // The corners the file puts on other faces' unpaired sides (asFiled: as it gives them,
 // sides three faces run included) or, once joins have moved positions, on open sides
@@ -255,7 +258,7 @@ std::vector<Beside> CornersBesideSides(CornersBySides& look, UnionFind& roots, b
 struct OnSides {
     Found apart, byEnd;
 };
-OnSides LookOnSides(const Layout& l, CornersBySides& look, const std::vector<Beside>& besides,
+OnSides LookOnSides(const Layout& l, SideReachTree& tree, const std::vector<CornerSidePair>& pairs,
                     double tolerance, double floor, bool asFiled);
 
 // The corners the tolerance brings near other faces' open sides, once the file's own and
@@ -273,8 +276,8 @@ OnSides LookOnSides(const Layout& l, CornersBySides& look, const std::vector<Bes
 // Once joins have moved positions (asFiled false), open sides only: copies the joins lay on
 // one another run their sides together, and the corners of one gathering of a walk of
 // copies would go into the sides of the next.
-Found LookNearSides(const Layout& l, const Gathered& g, CornersBySides& look,
-                    const std::vector<Beside>& besides, double tolerance, double share, bool asFiled);
+Found LookNearSides(const Layout& l, const Gathered& g, SideReachTree& tree,
+                    const std::vector<CornerSidePair>& pairs, double tolerance, double share, bool asFiled);
 
 // Of the corners the tolerance brings near open sides, those that close what is open: the
 // tolerance never opens what the file closes. A corner set into a side pinches the side's

@@ -201,23 +201,23 @@ class Folds {
 
 }  // namespace
 
-Found LookNearSides(const Layout& l, const Gathered& g, CornersBySides& look,
-                    const std::vector<Beside>& besides, double tolerance, double share, bool asFiled) {
+Found LookNearSides(const Layout& l, const Gathered& g, SideReachTree& tree,
+                    const std::vector<CornerSidePair>& pairs, double tolerance, double share, bool asFiled) {
     Found found;
-    if (besides.empty()) return found;
+    if (pairs.empty()) return found;
     ThinFaces thin(l, g);
     Folds folds(l, g, thin);
-    for (const auto& [v, s, foot] : besides) {
+    for (const auto& [v, s, foot] : pairs) {
         if (!asFiled && l.open[static_cast<std::size_t>(s)] == 0) continue;
-        const Side& side = look.SideAt(s);
+        const Side& side = tree.SideAt(s);
         const double r = l.reach[static_cast<std::size_t>(v)];
-        const znVector& a = look.At(side.a);
-        const znVector& b = look.At(side.b);
-        const znVector steps = StepsAt(look.At(v), a, b, tolerance, r);
+        const znVector& a = tree.At(side.a);
+        const znVector& b = tree.At(side.b);
+        const znVector steps = StepsAt(tree.At(v), a, b, tolerance, r);
         const double inner = r - std::min(std::max({steps[0], steps[1], steps[2]}), share * r);
         const double distance = foot.off.Length2();
         if (!(distance <= inner * inner) || Within(foot.at, a, r) || Within(foot.at, b, r) ||
-            look.SameHeap(v, side.face) || folds.At(v, s))
+            tree.SameHeap(v, side.face) || folds.At(v, s))
             continue;
         // A corner too far from the side for how far the side's own face reaches from it is
         // no junction of the side: set in, it would fold a thin face onto itself, its far

@@ -10,7 +10,7 @@
 
 namespace znExchange::joins {
 
-OnSides LookOnSides(const Layout& l, CornersBySides& look, const std::vector<Beside>& besides,
+OnSides LookOnSides(const Layout& l, SideReachTree& tree, const std::vector<CornerSidePair>& pairs,
                     double tolerance, double floor, bool asFiled) {
     OnSides found;
     // The sides the corner at hand lies on, each with its distance from the side's line
@@ -33,22 +33,22 @@ OnSides LookOnSides(const Layout& l, CornersBySides& look, const std::vector<Bes
         for (const On& o : on) {
             if (o.across == least)
                 (o.byEnd ? found.byEnd : found.apart)
-                    .try_emplace({look.SideAt(o.side).face, v}, Nearest{o.side, o.t, o.distance});
+                    .try_emplace({tree.SideAt(o.side).face, v}, Nearest{o.side, o.t, o.distance});
         }
         on.clear();
     };
     Index current = -1;
-    for (const auto& [v, s, foot] : besides) {
+    for (const auto& [v, s, foot] : pairs) {
         if (v != current && current >= 0) settle(current);
         current = v;
         // Once joins have moved positions, open sides only: copies of a face the joins
         // lay on one another run their sides together.
         if (!asFiled && l.open[static_cast<std::size_t>(s)] == 0) continue;
-        const Side& side = look.SideAt(s);
+        const Side& side = tree.SideAt(s);
         const double r = l.reach[static_cast<std::size_t>(v)];
-        const znVector& p = look.At(v);
-        const znVector& a = look.At(side.a);
-        const znVector& b = look.At(side.b);
+        const znVector& p = tree.At(v);
+        const znVector& a = tree.At(side.a);
+        const znVector& b = tree.At(side.b);
         // Off the side's line by no more than a float's step at the coordinates there
         // along each axis, measured the way it lies off, as faces without area are
         // judged (a corner and the side's ends each rounded to the nearest float lie
@@ -70,7 +70,7 @@ OnSides LookOnSides(const Layout& l, CornersBySides& look, const std::vector<Bes
         if (!(off.Length2() <= std::fabs(off[0]) * steps[0] + std::fabs(off[1]) * steps[1] +
                                    std::fabs(off[2]) * steps[2]) ||
             !Within(p, foot.at, r) || !longer(foot.at, a) || !longer(foot.at, b) ||
-            look.SameHeap(v, side.face))
+            tree.SameHeap(v, side.face))
             continue;
         const znVector& low = side.a < side.b ? a : b;
         const znVector e = (side.a < side.b ? b : a) - low;

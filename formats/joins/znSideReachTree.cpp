@@ -1,6 +1,7 @@
-// The walk of corners by sides: each end of an open side beside the sides within its
-// reach, found through the sides' tree, which a crowd of near positions has made again and
-// marked by where the sides' ends lie and by the heaps of copies of their faces.
+// The tree of sides a corner walks for the sides within its reach (SideReachTree), and the
+// walk that pairs each end of an open side with them (PairCornersWithSides): a crowd of
+// near positions has the tree made again and marked by where the sides' ends lie and by
+// the heaps of copies of their faces.
 
 #include <algorithm>
 #include <cmath>
@@ -98,8 +99,8 @@ std::vector<Index> Heaps(const Layout& l, const Gathered& g, double tolerance,
 
 }  // namespace
 
-CornersBySides::CornersBySides(const Layout& l, const Gathered& g, double tolerance, double floor,
-                               const std::vector<char>& which)
+SideReachTree::SideReachTree(const Layout& l, const Gathered& g, double tolerance, double floor,
+                             const std::vector<char>& which)
     : l_(l), g_(g), tolerance_(tolerance), floor_(floor), isEnd_(g.positions.size(), 0) {
     // Most levels have no ends, and a stack of copies of a face of a million corners
     // has only sides three faces run.
@@ -156,7 +157,7 @@ CornersBySides::CornersBySides(const Layout& l, const Gathered& g, double tolera
 // two beside each end: the tree made again would cost a book of 100,000 pages an
 // eighth more.
 template <class Fn, class After>
-void CornersBySides::ForEach(UnionFind& roots, bool apart, Fn&& fn, After&& after) {
+void SideReachTree::ForEach(UnionFind& roots, bool apart, Fn&& fn, After&& after) {
     passedByEnds_ = false;
     if (!filed_) return;
     constexpr std::size_t kMany = 8, kFew = 8;
@@ -207,7 +208,7 @@ void CornersBySides::ForEach(UnionFind& roots, bool apart, Fn&& fn, After&& afte
     }
 }
 
-bool CornersBySides::SameHeap(Index v, Index face) {
+bool SideReachTree::SameHeap(Index v, Index face) {
     // Found when a corner first lies near a side: most levels have none.
     if (heapOf_.empty()) heapOf_ = Heaps(l_, g_, tolerance_);
     const Index heap = heapOf_[static_cast<std::size_t>(face)];
@@ -218,7 +219,7 @@ bool CornersBySides::SameHeap(Index v, Index face) {
     return false;
 }
 
-void CornersBySides::Mark() {
+void SideReachTree::Mark() {
     constexpr std::size_t kCheap = 256;  // faces of their cells looked at per face
     if (heapOf_.empty())
         heapOf_ = Heaps(l_, g_, tolerance_,
@@ -234,13 +235,13 @@ void CornersBySides::Mark() {
     marks_ = heapOf_.empty() ? Marks::kEnds : Marks::kHeaps;
 }
 
-std::vector<Beside> CornersBesideSides(CornersBySides& look, UnionFind& roots, bool apart) {
-    std::vector<Beside> besides;
-    look.ForEach(
+std::vector<CornerSidePair> PairCornersWithSides(SideReachTree& tree, UnionFind& roots, bool apart) {
+    std::vector<CornerSidePair> pairs;
+    tree.ForEach(
         roots, apart,
-        [&](Index v, Index s, const Foot& foot) { besides.push_back({v, s, foot}); },
+        [&](Index v, Index s, const Foot& foot) { pairs.push_back({v, s, foot}); },
         [](Index) {});
-    return besides;
+    return pairs;
 }
 
 }  // namespace znExchange::joins
