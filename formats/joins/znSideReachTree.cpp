@@ -160,6 +160,22 @@ template <class Fn, class After>
 void SideReachTree::ForEach(UnionFind& roots, bool apart, Fn&& fn, After&& after) {
     passedByEnds_ = false;
     if (!filed_) return;
+    // A crowd is taken as met once more than kFew ends since the last marks have each met
+    // more than kMany sides with an end beside them. Outside a crowd such sides are few (a
+    // reach is at most a share of the sides at it, so most ends have none, and a seam a hair
+    // wide has a side or two at each end), while in a crowd each end has one beside it for
+    // about every face: more than eight at one end is no seam. Until the marks every end
+    // pays for every side it meets, so the walk before them costs at most kFew ends' walk of
+    // the whole crowd, and elsewhere at most kMany sides an end: fixed and small, both keep
+    // a crowd's cost in proportion to its faces. Lower, the few places of a level where
+    // sides end near one another by chance (a seam a hair wide, a knot of slivers) would
+    // make the tree again over every side of the level, and look for the heaps, for
+    // nothing: a level that is no crowd pays that as a book of 100,000 pages did while every
+    // side met was counted, an eighth more; higher, each end of a crowd too small to trigger
+    // would walk up to kMany sides it turns down, and the first ends of a large one would
+    // walk all of it for kFew ends before the marks, and again before the second marks where
+    // the first took no heaps (two heaps on one place, costly to tell apart, are marked by
+    // ends first).
     constexpr std::size_t kMany = 8, kFew = 8;
     std::size_t crowded = 0;  // ends that met many sides beside them since the last marks
     std::vector<Index> own;   // the heaps of the end's faces, once the tree has them
