@@ -27,12 +27,15 @@
 // and reading what they leave joins nothing more: the gathering's first ends lie beyond
 // each other's reach.
 //
-// Before any join, a corner the file puts on another face's side (off its line by the
-// rounding of the numbers alone) is set into that side: what the file joins exactly the
+// Before any join, a corner the file puts on another face's unpaired side (off its line by
+// the rounding of the numbers alone) is set into that side: what the file joins exactly the
 // read keeps, and the sides it closes are then no longer open to corners the tolerance
-// brings near them. After the joins, a corner at an end of an open side that lies near
-// another face's open side, within its reach less the rounding there, and farther from
-// that side's ends, is set into the side, so that the two faces meet along the parts.
+// brings near them. One whose foot lies within its reach of the side's ends waits for the
+// joins, which may take it to the end, and goes in only where they find nothing. After the
+// joins, a corner at an end of an open side that lies near another face's unpaired side
+// (an open one, once a join has moved positions), within its reach less the rounding
+// there, and farther from that side's ends, is set into the side, so that the two faces
+// meet along the parts.
 //
 // This file runs the looks in turn (README.md beside it names the file of each).
 
@@ -63,9 +66,10 @@ using joins::PairCornersWithSides;
 using joins::SetIntoSides;
 using joins::SideReachTree;
 
-// One look at the sets: the corners the file puts on other faces' sides set into them, or
-// where it puts none, the near positions joined, or where none join, the corners near
-// other faces' open sides set into them (junctions asked for).
+// One look at the sets: the corners the file puts on other faces' sides set into them; or
+// where it puts none but with a foot within the corner's reach of the side's ends, the near
+// positions joined; or where none join, those corners set in, or where there are none, the
+// corners near other faces' unpaired sides (junctions asked for).
 JoinsAndSplits JoinAndSplit(const std::vector<znPolygon*>& sets, double tolerance, double share, bool junctions,
                             bool asFiled) {
     if (sets.empty() || !(tolerance > 0.0)) return {};
