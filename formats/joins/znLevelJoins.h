@@ -110,14 +110,18 @@ struct JoinsAndSplits {
 };
 
 // One look at the positions of the sets (a level's face sets, read and not yet built),
-// which does the first of these that finds anything:
+// which does the first of these that finds anything. The corners the looks at sides set in
+// are the ends of open sides (sides a single face runs, by their positions); the sides they
+// are set into are unpaired sides (while asFiled, before any join has moved a position,
+// any side an odd number of faces run, one of three faces round a side as well as an open
+// one; after, open sides only, as copies of a face that the joins lay on one another run
+// their sides together).
 // - with junctions, sets the corners the file puts on other faces' sides into them: a
-//   corner at an end of an open side (one that a single face runs, by their positions)
-//   lies on an unpaired side (while asFiled, before any join has moved a position, a side
-//   that an odd number of faces run; after, an open side) but for the rounding of their
-//   coordinates (a float's step along each axis, RoundingSteps, within the corner's reach
-//   below) and farther than that and than its reach from the side's ends; of the sides it
-//   so lies on, it goes into the nearest, into every face that runs it;
+//   corner lies on an unpaired side but for the rounding of their coordinates (a float's
+//   step along each axis, RoundingSteps, within the corner's reach below), its foot inside
+//   the side farther from either end than a side of rounding (RoundingOf, and no nearer
+//   than the kernel's distance tolerance) and than the corner's reach; of the sides it so
+//   lies on, it goes into the nearest, into every face that runs it;
 // - joins positions: the ends of every side no longer than the rounding of its
 //   coordinates (RoundingOf, with the tolerance) or than the kernel's distance tolerance;
 //   and the ends of open sides that lie near each other: the ends gather, in the order of
@@ -129,16 +133,20 @@ struct JoinsAndSplits {
 //   whose ends lie apart by the rounding of their coordinates alone (RoundingOf). A corner
 //   that comes to lie where the corner before it lies goes, with its texture corner, and
 //   so does a face left with fewer than three corners;
-// - with junctions, sets a corner at an end of an open side into another face's open side
-//   that it lies near (no farther than its reach less the rounding of the coordinates
-//   there, a float's step along the coarsest axis but at most share of the reach, as a
-//   distance) and farther than its reach from the side's ends; but not into a side of a
-//   face too thin for it (one whose corners lie nearer the side's line than the corner over
-//   share), nor where an open side joins it to an end of the side and the faces of the two
-//   sides, of one piece, lie on one side of it there, folded onto each other; nor where
-//   it would part an opening in two: it goes in only where it joins two openings, or zips
-//   a crack on from an end of the side an open side of its own runs to, or from a corner
-//   that does through the parts two sides are cut into alike.
+// - with junctions, sets in the corners the first look found on sides but with their foot
+//   within their reach of one of the side's ends: such a corner may be a copy of that end
+//   a little off, which the joins take to the end, so it waits for them and goes in only
+//   where they find nothing;
+// - with junctions, sets a corner into another face's unpaired side that it lies near (no
+//   farther than its reach less the rounding of the coordinates there, a float's step along
+//   the coarsest axis but at most share of the reach, as a distance) and farther than its
+//   reach from the side's ends; but not into a side of a face too thin for it (one whose
+//   corners lie nearer the side's line than the corner over share), nor where an open side
+//   joins it to an end of the side and the faces of the two sides, of one piece, lie on one
+//   side of it there, folded onto each other; nor where it would part an opening (a loop of
+//   the sides an odd number of faces run) in two: it goes in only where it joins two
+//   openings, or zips a crack on from an end of the side an open side of its own runs to,
+//   or from a corner that does through the parts two sides are cut into alike.
 // A side a corner is set into then runs through it, and the faces meet along its parts; the
 // corner becomes a point of the side's set, with a texture coordinate along the side's
 // where the set has them. Sets where nothing is found are left as they were; a tolerance

@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <array>
 #include <numeric>
+#include <random>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -1874,6 +1876,71 @@ TEST_F(VrmlTest, CopiesShiftedAlongTheirOwnSideOpenAsOnePiece) {
                   row.counts)
             << row.copies << " copies " << row.step << " apart, turned " << row.degrees << " degrees";
     }
+}
+
+// Crowds of near positions, each triangle given points of its own and every corner moved
+// by its own random vector of components up to 1e-7 (but the walk, whose copies lie 1e-5
+// apart as the file gives them): the triangle again and again, the triangle and its
+// reverse in turn (two heaps of copies on one place), the triangle and the one below it
+// sharing its side on the x axis, a fan round one corner and a book round one spine. Each
+// end of an open side meets every side of the crowd, so the walk of corners by sides makes
+// its tree again and marks it by where the sides' ends lie and by heaps of copies, which
+// passes over most of them; what the crowd opens as must not hang on which it passed over.
+// Each triangle of the copies, the two-sided triangle, the side pairs and the book opens as
+// a shell of its own with its opening, and the fan as one disc round its centre.
+TEST_F(VrmlTest, CrowdsOfNearPositionsOpenAsTheyDid) {
+    using Corner = std::array<double, 3>;
+    enum class Crowd { kNearCopies, kTwoSided, kSidePairs, kWalk, kFanSoup, kBookSoup };
+    const auto scene = [](Crowd crowd, int n) {
+        std::mt19937_64 random(static_cast<std::uint64_t>(n));
+        // Uniform in [-1e-7, 1e-7) from the generator's bits alone, the same on every library.
+        const auto noise = [&] { return 1e-7 * (static_cast<double>(random() >> 11) * 0x1.0p-52 * 2.0 - 1.0); };
+        const auto ring = [&](int k, double z) {
+            const double a = 2.0 * std::acos(-1.0) * k / n;
+            return Corner{std::cos(a), std::sin(a), z};
+        };
+        const Corner o{0, 0, 0}, x{1, 0, 0}, y{0, 1, 0};
+        std::string points, runs;
+        for (int k = 0; k < n; ++k) {
+            std::array<Corner, 3> face{o, x, y};
+            if (crowd == Crowd::kTwoSided && k % 2 == 1) face = {o, y, x};
+            if (crowd == Crowd::kSidePairs && k % 2 == 1) face = {x, o, Corner{0, -1, 0}};
+            if (crowd == Crowd::kFanSoup) face = {o, ring(k, 0.0), ring(k + 1, 0.0)};
+            if (crowd == Crowd::kBookSoup) face = {o, Corner{0, 0, 1}, ring(k, 0.5)};
+            for (Corner& c : face) {
+                if (crowd == Crowd::kWalk) {
+                    c[0] += k * 1e-5;
+                } else {
+                    for (double& v : c)
+                        v += noise();
+                }
+                for (const double v : c) {
+                    char text[32];
+                    points.append(text, std::to_chars(text, text + sizeof text, v).ptr);
+                    points += ' ';
+                }
+                points += ", ";
+            }
+            runs += std::to_string(3 * k) + " " + std::to_string(3 * k + 1) + " " + std::to_string(3 * k + 2) + " -1 ";
+        }
+        return "Shape { geometry IndexedFaceSet { coord Coordinate { point [ " + points + "] } coordIndex [ " + runs +
+               "] } }\n";
+    };
+    const struct {
+        const char* what;
+        Crowd crowd;
+        int faces;
+        const char* counts;
+    } rows[] = {
+        {"near copies", Crowd::kNearCopies, 150, "150 shells 300 faces 450 vertices 450 edges 150 holes"},
+        {"a two-sided triangle", Crowd::kTwoSided, 150, "150 shells 300 faces 450 vertices 450 edges 150 holes"},
+        {"side pairs", Crowd::kSidePairs, 150, "150 shells 300 faces 450 vertices 450 edges 150 holes"},
+        {"a walk of copies", Crowd::kWalk, 150, "150 shells 300 faces 450 vertices 450 edges 150 holes"},
+        {"a fan soup", Crowd::kFanSoup, 100, "1 shells 101 faces 101 vertices 200 edges 1 holes"},
+        {"a book soup", Crowd::kBookSoup, 100, "100 shells 200 faces 300 vertices 300 edges 100 holes"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(OpensAs(File("crowd.wrl"), scene(row.crowd, row.faces), made_), row.counts) << row.what;
 }
 
 // A textured keyhole keeps the texture coordinate of every corner of its face, the two
