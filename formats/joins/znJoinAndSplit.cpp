@@ -71,17 +71,35 @@ using joins::SideReachTree;
 // positions joined; or where none join, those corners set in, or where there are none, the
 // corners near other faces' unpaired sides (junctions asked for).
 JoinsAndSplits JoinAndSplit(const std::vector<znPolygon*>& sets, double tolerance, double share, bool junctions,
-                            bool asFiled) {
+                            const std::vector<znVector>& joinedAt) {
     if (sets.empty() || !(tolerance > 0.0)) return {};
     const double floor = znEps::Current().DistTol();
     const Gathered g = Gather(sets);
+    // Per position, whether a join of an earlier look put a position there.
+    std::vector<char> joinedHere(g.positions.size(), 0);
+    if (!joinedAt.empty()) {
+        IndexTable<Triple> placed(joinedAt.size());
+        for (const znVector& p : joinedAt) {
+            bool made = false;
+            placed.Find(KeyOf(p), 0, made);
+        }
+        for (std::size_t i = 0; i < g.positions.size(); ++i)
+            joinedHere[i] = placed.Get(KeyOf(g.positions[i])) >= 0 ? 1 : 0;
+    }
     UnionFind roots(g.positions.size());
-    Layout l = Lay(sets, g, roots, tolerance, share, floor);
+    Layout l = Lay(sets, g, roots, tolerance, share, floor, joinedHere);
+    JoinsAndSplits joins;
+    const auto joinedNear = [&]() {
+        const auto [joined, changed] = JoinNear(sets, g, l, roots, tolerance, joins.places);
+        joins.joined = joined;
+        joins.joins = changed;
+        return changed;
+    };
     // What the file joins exactly is joined before anything the tolerance brings near: the
     // sides it closes are then no longer open to the corners beside them.
     if (!junctions) {
-        const auto [joined, changed] = JoinNear(sets, g, l, roots, tolerance);
-        return changed ? JoinsAndSplits{joined, 0, true} : JoinsAndSplits{};
+        joinedNear();
+        return joins;
     }
     SideReachTree tree(l, g, tolerance, floor, l.unpaired);
     // Once a crowd has marked the sides' tree, the first walk passes over the sides that end
@@ -91,22 +109,28 @@ JoinsAndSplits JoinAndSplit(const std::vector<znPolygon*>& sets, double toleranc
     // such sides, the looks that need them walk again: where that look sets corners in
     // (one of them may lie nearer), or where the joins find nothing.
     std::vector<CornerSidePair> pairs = PairCornersWithSides(tree, roots, true);
-    OnSides on = LookOnSides(l, tree, pairs, tolerance, floor, asFiled);
+    OnSides on = LookOnSides(l, tree, pairs, tolerance, floor, joinedHere);
     const auto whole = [&] {
         if (!tree.PassedByEnds()) return;
         pairs = PairCornersWithSides(tree, roots, false);
-        on = LookOnSides(l, tree, pairs, tolerance, floor, asFiled);
+        on = LookOnSides(l, tree, pairs, tolerance, floor, joinedHere);
     };
     if (!on.apart.empty()) whole();
-    if (!on.apart.empty()) return {0, SetIntoSides(sets, g, l, on.apart), false};
-    const auto [joined, changed] = JoinNear(sets, g, l, roots, tolerance);
-    if (changed) return {joined, 0, true};
+    if (!on.apart.empty()) {
+        joins.split = SetIntoSides(sets, g, l, on.apart);
+        return joins;
+    }
+    if (joinedNear()) return joins;
     whole();
     // Nothing joined: the layout and the roots are as the looks above had them.
-    if (!on.byEnd.empty()) return {0, SetIntoSides(sets, g, l, on.byEnd), false};
-    Found near = LookNearSides(l, g, tree, pairs, tolerance, share, asFiled);
+    if (!on.byEnd.empty()) {
+        joins.split = SetIntoSides(sets, g, l, on.byEnd);
+        return joins;
+    }
+    Found near = LookNearSides(l, g, tree, pairs, tolerance, share, joinedHere);
     KeepWhatCloses(l, g.positions.size(), near);
-    return {0, SetIntoSides(sets, g, l, near), false};
+    joins.split = SetIntoSides(sets, g, l, near);
+    return joins;
 }
 
 bool MayJoinOrSplit(const std::vector<znPolygon*>& sets, double tolerance, double share,

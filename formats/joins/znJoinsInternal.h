@@ -132,7 +132,12 @@ struct Side {
 // The sides of the sets, each position's reach, and the sides of rounding joined in roots;
 // which sides are alone at their place (open), which share it with an even number of other
 // faces' sides (unpaired: an open side, or one of three faces round a side), and the pieces
-// of the faces.
+// of the faces. Copies of one face (the same positions in the same turn) count once along a
+// side: the weld lays them on one another and never pairs them, and a save writes each
+// copy left alone as a shell of its own, so that the read of the save finds the side of
+// one face and its copies open, and a side of three faces and a copy unpaired. Where a
+// join put an end of the side (joinedAt, per position), each copy counts, as copies the
+// joins laid on one another run their sides together.
 struct Layout {
     std::vector<double> reach;  // of each root: the least of its positions'
     std::vector<char> named;
@@ -144,7 +149,7 @@ struct Layout {
     bool rounding = false;
 };
 Layout Lay(const std::vector<znPolygon*>& sets, const Gathered& g, UnionFind& roots,
-           double tolerance, double share, double floor);
+           double tolerance, double share, double floor, const std::vector<char>& joinedAt);
 
 // The turn of b's corners that lies on a's, each corner within both its reaches of the
 // other's, or -1: b is a copy of a.
@@ -161,9 +166,10 @@ struct Nearest {
 using Found = std::map<std::pair<Index, Index>, Nearest>;
 
 // The joins of near positions over the sets' layout, the sides of rounding joined in roots
-// already: how many positions the sets name went, and whether the sets changed.
+// already: how many positions the sets name went, and whether the sets changed; where the
+// joins put positions, in places.
 std::pair<int, bool> JoinNear(const std::vector<znPolygon*>& sets, const Gathered& g, Layout& l,
-                              UnionFind& roots, double tolerance);
+                              UnionFind& roots, double tolerance, std::vector<znVector>& places);
 
 // Where a place's foot on a side's line falls inside the side: how far along it (0 and 1
 // its ends, neither included), the foot, and the place off the line from it.
@@ -249,17 +255,24 @@ struct CornerSidePair {
 // One walk of the tree giving every corner-side pair within reach (SideReachTree::ForEach).
 std::vector<CornerSidePair> PairCornersWithSides(SideReachTree& tree, UnionFind& roots, bool apart);
 
-// The corners the file puts on other faces' unpaired sides (asFiled: as it gives them,
-// sides three faces run included) or, once joins have moved positions, on open sides
-// (copies of a face the joins lay on one another run their sides together, and the corners
-// of the next copies along a walk lie on them as the joins left them, not as the file
-// did): per face and corner, the side to set the corner into and where along it; those
-// whose foot lies within the corner's reach of the side's ends apart (byEnd).
+// The corners the file puts on other faces' unpaired sides (as it gives them, sides three
+// faces run included) or, at an end where a join put a position (joinedAt, per position),
+// on open sides (copies of a face the joins lay on one another run their sides together,
+// and the corners of the next copies along a walk lie on them as the joins left them, not
+// as the file did): per face and corner, the side to set the corner into and where along
+// it; those whose foot lies within the corner's reach of the side's ends apart (byEnd).
+// Whether a look passes over the side: one that is not open with an end where a join put a
+// position.
+inline bool PassedOver(const Layout& l, Index s, const Side& side, const std::vector<char>& joinedAt) {
+    return l.open[static_cast<std::size_t>(s)] == 0 &&
+           (joinedAt[static_cast<std::size_t>(side.a)] != 0 || joinedAt[static_cast<std::size_t>(side.b)] != 0);
+}
+
 struct OnSides {
     Found apart, byEnd;
 };
 OnSides LookOnSides(const Layout& l, SideReachTree& tree, const std::vector<CornerSidePair>& pairs,
-                    double tolerance, double floor, bool asFiled);
+                    double tolerance, double floor, const std::vector<char>& joinedAt);
 
 // The corners the tolerance brings near other faces' open sides, once the file's own and
 // the joins have found nothing: per face and corner, the nearest side to set the corner
@@ -273,11 +286,15 @@ OnSides LookOnSides(const Layout& l, SideReachTree& tree, const std::vector<Corn
 // alone on it, the border of its shell, which a save writes as a group of its own and a
 // read of that group finds open to the corner beside it. Passed over here, the corner went
 // in only at the second read, and the model changed between the first save and the next.
-// Once joins have moved positions (asFiled false), open sides only: copies the joins lay on
-// one another run their sides together, and the corners of one gathering of a walk of
-// copies would go into the sides of the next.
+// At an end where a join put a position (joinedAt, per position), open sides only: copies
+// the joins lay on one another run their sides together, and the corners of one gathering
+// of a walk of copies would go into the sides of the next. A side whose ends no join put
+// there is looked at as the file gives it, as a read of the save, which has nothing left
+// to join, looks at it: passed over wherever any join had moved a position, a corner went
+// in only at the read of the save.
 Found LookNearSides(const Layout& l, const Gathered& g, SideReachTree& tree,
-                    const std::vector<CornerSidePair>& pairs, double tolerance, double share, bool asFiled);
+                    const std::vector<CornerSidePair>& pairs, double tolerance, double share,
+                    const std::vector<char>& joinedAt);
 
 // Of the corners the tolerance brings near open sides, those that close what is open: the
 // tolerance never opens what the file closes. A corner set into a side pinches the side's

@@ -46,8 +46,100 @@ bool Before(const znVector& a, const znVector& b) {
     return std::tie(ka.a, ka.b, ka.c) < std::tie(kb.a, kb.b, kb.c);
 }
 
+// Copies of one face among the sides at one place: faces running the side the same way whose
+// corners, as their sides give them, are the same positions in the same turn. Each face's
+// corners are read from its sides, which come one after another from its first; only faces
+// met running a side the same way as another are read, once each, so that a closed mesh,
+// whose two faces on a side run it opposite ways, reads none.
+class FaceCopies {
+  public:
+    FaceCopies(const std::vector<Side>& sides, Index faces) : sides_(sides), faces_(faces) {}
+
+    // How many of the sides (indices into the sides, all at one place) run it after a copy
+    // of their face running it the same way; sides is reordered.
+    std::size_t Among(std::vector<Index>& sides) {
+        if (sides.size() == 2 && Of(sides[0]).a != Of(sides[1]).a) return 0;
+        std::sort(sides.begin(), sides.end(), [&](Index x, Index y) { return Of(x).a < Of(y).a; });
+        std::size_t found = 0;
+        for (std::size_t i = 0; i < sides.size();) {
+            std::size_t j = i + 1;
+            while (j < sides.size() && Of(sides[j]).a == Of(sides[i]).a)
+                ++j;
+            if (j - i > 1) found += InRun(sides.begin() + static_cast<std::ptrdiff_t>(i),
+                                          sides.begin() + static_cast<std::ptrdiff_t>(j));
+            i = j;
+        }
+        return found;
+    }
+
+  private:
+    const Side& Of(Index s) const { return sides_[static_cast<std::size_t>(s)]; }
+
+    // Of sides running one way, those whose face is a copy of the face of one before it.
+    std::size_t InRun(std::vector<Index>::iterator from, std::vector<Index>::iterator to) {
+        std::sort(from, to, [&](Index x, Index y) {
+            const std::uint64_t hx = Hash(Of(x).face), hy = Hash(Of(y).face);
+            return hx != hy ? hx < hy : Of(x).face < Of(y).face;
+        });
+        std::size_t found = 0;
+        for (auto i = from; i != to;) {
+            auto j = i + 1;
+            while (j != to && Hash(Of(*j).face) == Hash(Of(*i).face)) {
+                if (Of(*j).face != Of(*i).face && Corners(Of(*j).face) == Corners(Of(*i).face))
+                    ++found;
+                ++j;
+            }
+            i = j;
+        }
+        return found;
+    }
+
+    // The face's corners from the least position on (of several, the turn that lists least).
+    std::vector<Index> Corners(Index f) {
+        if (firstSide_.empty()) {
+            firstSide_.assign(static_cast<std::size_t>(faces_) + 1, 0);
+            for (const Side& side : sides_)
+                ++firstSide_[static_cast<std::size_t>(side.face) + 1];
+            for (std::size_t k = 0; k < static_cast<std::size_t>(faces_); ++k)
+                firstSide_[k + 1] += firstSide_[k];
+        }
+        const auto from = sides_.begin() + firstSide_[static_cast<std::size_t>(f)];
+        const auto to = sides_.begin() + firstSide_[static_cast<std::size_t>(f) + 1];
+        std::vector<Index> corners;
+        corners.reserve(static_cast<std::size_t>(to - from));
+        for (auto side = from; side != to; ++side)
+            corners.push_back(side->a);
+        std::vector<Index> least = corners;
+        const Index low = corners.empty() ? 0 : *std::min_element(corners.begin(), corners.end());
+        for (std::size_t k = 0; k < corners.size(); ++k) {
+            if (corners[k] != low) continue;
+            std::vector<Index> turned(corners.begin() + static_cast<std::ptrdiff_t>(k), corners.end());
+            turned.insert(turned.end(), corners.begin(), corners.begin() + static_cast<std::ptrdiff_t>(k));
+            least = std::min(least, turned);
+        }
+        return least;
+    }
+
+    std::uint64_t Hash(Index f) {
+        if (hash_.empty()) hash_.assign(static_cast<std::size_t>(faces_), 0);
+        std::uint64_t& h = hash_[static_cast<std::size_t>(f)];
+        if (h == 0) {
+            h = 1469598103934665603ull;
+            for (const Index c : Corners(f))
+                h = (h ^ static_cast<std::uint64_t>(c)) * 1099511628211ull;
+            h |= 1;  // never the mark of one not yet read
+        }
+        return h;
+    }
+
+    const std::vector<Side>& sides_;
+    Index faces_;
+    std::vector<Index> firstSide_;    // per face and one past the last
+    std::vector<std::uint64_t> hash_;  // per face; 0 where not read yet
+};
+
 Layout Lay(const std::vector<znPolygon*>& sets, const Gathered& g, UnionFind& roots,
-           double tolerance, double share, double floor) {
+           double tolerance, double share, double floor, const std::vector<char>& joinedAt) {
     const std::size_t n = g.positions.size();
     Layout l;
     std::vector<double> reach(n, tolerance);
@@ -129,6 +221,8 @@ Layout Lay(const std::vector<znPolygon*>& sets, const Gathered& g, UnionFind& ro
     l.pieces = UnionFind(static_cast<std::size_t>(l.faces));
     l.open.assign(l.sides.size(), 0);
     l.unpaired.assign(l.sides.size(), 0);
+    FaceCopies copies(l.sides, l.faces);
+    std::vector<Index> sameWay;
     for (std::size_t i = 0; i < order.size();) {
         std::size_t j = i + 1;
         while (j < order.size() && place(order[j]) == place(order[i])) {
@@ -136,8 +230,19 @@ Layout Lay(const std::vector<znPolygon*>& sets, const Gathered& g, UnionFind& ro
                           l.sides[static_cast<std::size_t>(order[j])].face);
             ++j;
         }
-        if (j - i == 1) l.open[static_cast<std::size_t>(order[i])] = 1;
-        if ((j - i) % 2 == 1) {
+        std::size_t faces = j - i;
+        const Side& first = l.sides[static_cast<std::size_t>(order[i])];
+        if (faces > 1 && joinedAt[static_cast<std::size_t>(first.a)] == 0 &&
+            joinedAt[static_cast<std::size_t>(first.b)] == 0) {
+            sameWay.assign(order.begin() + static_cast<std::ptrdiff_t>(i),
+                           order.begin() + static_cast<std::ptrdiff_t>(j));
+            faces -= copies.Among(sameWay);
+        }
+        if (faces == 1) {
+            for (std::size_t k = i; k < j; ++k)
+                l.open[static_cast<std::size_t>(order[k])] = 1;
+        }
+        if (faces % 2 == 1) {
             for (std::size_t k = i; k < j; ++k)
                 l.unpaired[static_cast<std::size_t>(order[k])] = 1;
         }

@@ -102,20 +102,23 @@ inline znVector RoundingSteps(const znVector& magnitude, double tolerance) {
 int LeaveOutFacesWithoutArea(znPolygon& set, double tolerance);
 
 // What one look at a level's face sets did: how many positions the sets name it joined to
-// others, how many corners it set into sides, and whether its joins changed the sets.
+// others, how many corners it set into sides, whether its joins changed the sets, and
+// where its joins put positions (one place for each position joined to others).
 struct JoinsAndSplits {
     int joined = 0;
     int split = 0;
     bool joins = false;
+    std::vector<znVector> places;
 };
 
 // One look at the positions of the sets (a level's face sets, read and not yet built),
 // which does the first of these that finds anything. The corners the looks at sides set in
-// are the ends of open sides (sides a single face runs, by their positions); the sides they
-// are set into are unpaired sides (while asFiled, before any join has moved a position,
-// any side an odd number of faces run, one of three faces round a side as well as an open
-// one; after, open sides only, as copies of a face that the joins lay on one another run
-// their sides together).
+// are the ends of open sides (sides a single face runs, by their positions, copies of one
+// face in the same turn counting once but where a join put an end of the side); the sides
+// they are set into are unpaired sides (any side an odd number of faces run, one of three
+// faces round a side as well as an open one), but a side with an end at a place in
+// joinedAt, where an earlier look's join put a position, only if it is open, as copies of
+// a face that the joins lay on one another run their sides together.
 // - with junctions, sets the corners the file puts on other faces' sides into them: a
 //   corner lies on an unpaired side but for the rounding of their coordinates (a float's
 //   step along each axis, RoundingSteps, within the corner's reach below), its foot inside
@@ -153,7 +156,7 @@ struct JoinsAndSplits {
 // that is not positive finds nothing. Looked at again until nothing is found, what is left
 // hangs on the positions and faces alone, and a look at it finds nothing more.
 JoinsAndSplits JoinAndSplit(const std::vector<znPolygon*>& sets, double tolerance, double share,
-                            bool junctions, bool asFiled);
+                            bool junctions, const std::vector<znVector>& joinedAt);
 
 // Whether JoinAndSplit may find anything in the sets: a look at the ends of each set's own
 // open sides, a fraction of their cost, which a large mesh with nothing near its border

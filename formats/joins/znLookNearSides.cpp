@@ -202,14 +202,15 @@ class Folds {
 }  // namespace
 
 Found LookNearSides(const Layout& l, const Gathered& g, SideReachTree& tree,
-                    const std::vector<CornerSidePair>& pairs, double tolerance, double share, bool asFiled) {
+                    const std::vector<CornerSidePair>& pairs, double tolerance, double share,
+                    const std::vector<char>& joinedAt) {
     Found found;
     if (pairs.empty()) return found;
     ThinFaces thin(l, g);
     Folds folds(l, g, thin);
     for (const auto& [v, s, foot] : pairs) {
-        if (!asFiled && l.open[static_cast<std::size_t>(s)] == 0) continue;
         const Side& side = tree.SideAt(s);
+        if (PassedOver(l, s, side, joinedAt)) continue;
         const double r = l.reach[static_cast<std::size_t>(v)];
         const znVector& a = tree.At(side.a);
         const znVector& b = tree.At(side.b);

@@ -11,7 +11,7 @@
 namespace znExchange::joins {
 
 OnSides LookOnSides(const Layout& l, SideReachTree& tree, const std::vector<CornerSidePair>& pairs,
-                    double tolerance, double floor, bool asFiled) {
+                    double tolerance, double floor, const std::vector<char>& joinedAt) {
     OnSides found;
     // The sides the corner at hand lies on, each with its distance from the side's line
     // worked out from the side's lower end, the same for every face along the side.
@@ -41,10 +41,11 @@ OnSides LookOnSides(const Layout& l, SideReachTree& tree, const std::vector<Corn
     for (const auto& [v, s, foot] : pairs) {
         if (v != current && current >= 0) settle(current);
         current = v;
-        // Once joins have moved positions, open sides only: copies of a face the joins
-        // lay on one another run their sides together.
-        if (!asFiled && l.open[static_cast<std::size_t>(s)] == 0) continue;
+        // Where a join put a position, open sides only: copies of a face the joins lay on
+        // one another run their sides together. Elsewhere a side is as the file gave it,
+        // and as a read of the save gives it, which has nothing left to join.
         const Side& side = tree.SideAt(s);
+        if (PassedOver(l, s, side, joinedAt)) continue;
         const double r = l.reach[static_cast<std::size_t>(v)];
         const znVector& p = tree.At(v);
         const znVector& a = tree.At(side.a);

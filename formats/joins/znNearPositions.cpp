@@ -184,7 +184,7 @@ int CopyTurn(const std::vector<Index>& a, const std::vector<Index>& b, const Gat
 }
 
 std::pair<int, bool> JoinNear(const std::vector<znPolygon*>& sets, const Gathered& g, Layout& l,
-                              UnionFind& roots, double tolerance) {
+                              UnionFind& roots, double tolerance, std::vector<znVector>& places) {
     const std::size_t n = g.positions.size();
     bool any = l.rounding;
     std::vector<znVector> target(g.positions);
@@ -298,8 +298,14 @@ std::pair<int, bool> JoinNear(const std::vector<znPolygon*>& sets, const Gathere
     }
     if (!any) return {0, false};
     int joined = 0;
+    std::vector<char> placed(n, 0);
     for (Index i = 0; i < static_cast<Index>(n); ++i) {
-        if (roots.Find(i) != i && l.named[static_cast<std::size_t>(i)] != 0) ++joined;
+        const Index root = roots.Find(i);
+        if (root == i) continue;
+        if (l.named[static_cast<std::size_t>(i)] != 0) ++joined;
+        char& once = placed[static_cast<std::size_t>(root)];
+        if (once == 0) places.push_back(target[static_cast<std::size_t>(root)]);
+        once = 1;
     }
     Apply(sets, g, roots, target);
     return {joined, true};

@@ -339,13 +339,15 @@ class Importer {
         // a face is a corner of that face, never set into it again while the positions stay.
         // Real files need a few looks, Wuson a few more.
         int joined = 0;
-        bool moved = false, asFiled = true;
+        bool moved = false;
+        // Where the joins put positions: the sides there are no longer as the file gave them.
+        std::vector<znVector> joinedAt;
         for (;;) {
             const znExchange::JoinsAndSplits found =
-                znExchange::JoinAndSplit(sets, tolerance, kSideShare, mergeMode_ == 0, asFiled);
+                znExchange::JoinAndSplit(sets, tolerance, kSideShare, mergeMode_ == 0, joinedAt);
             joined += found.joined;
             if (!found.joins && found.split == 0) break;
-            asFiled = asFiled && !found.joins;
+            joinedAt.insert(joinedAt.end(), found.places.begin(), found.places.end());
             moved = true;
         }
         // A face whose corners the joins brought onto one line is left without area too.

@@ -1675,6 +1675,11 @@ const std::pair<std::string_view, const char*> kScenesOpenAs[] = {
     // which the export fanned from another corner, and the file opened again closed the
     // slit.
     {"tests/formats/scenes/corner_beside_corner.wrl", "1 shells, 2 holes, 8 faces"},
+    // Two Shapes of a toroid part, 1 piece with 1 opening by exact position: a corner of
+    // one lies 1e-6 off a corner of the other, which the read joins, and another corner
+    // lies off a side that three faces run. Passed over wherever any join had moved a
+    // position, the corner went into the side only when the save was opened again.
+    {"tests/formats/scenes/toroid_join_beside_crowded_side.wrl", "1 shells, 0 holes, 5 faces"},
     // The whole panel (kReleaseOnlyScenes).
     {"tests/formats/scenes/dial_panel.wrl.gz", "449 shells, 834 holes"},
 };
