@@ -215,15 +215,28 @@ bool DropRunsOnOnePoint(znPolygon& mesh) {
     return kept.Size() > 0;
 }
 
-// Whether a loop of the face runs from a vertex back to itself along one side: a side of no
-// length that no other face can run, which the face's mesh gives as corners on one place.
-bool HasSideOnOneVertex(const znFace* face) {
+// Whether the file writes the two positions (times the scale, each coordinate the float
+// nearest) at one place.
+bool WrittenAtOnePlace(const znVector& p, const znVector& q, double scale) {
+    for (int k = 0; k < 3; ++k) {
+        if (static_cast<float>(p[k] * scale) != static_cast<float>(q[k] * scale)) return false;
+    }
+    return true;
+}
+
+// Whether a loop of the face runs along a side whose ends the file writes at one place: from
+// a vertex back to itself, a side that no other face can run, or between two vertices that
+// stand there (as a damaged history leaves them), which no file of places can tell apart.
+// The face's mesh gives such a side as corners on one place.
+bool HasSideOnOnePlace(const znFace* face, double scale) {
     for (const znLoop* loop = face->LoopRing(); loop != nullptr; loop = loop->Next()) {
         const znHalfEdge* first = loop->FirstHalfEdge();
         const znHalfEdge* h = first;
         if (h == nullptr) continue;
         do {
-            if (h->Next() != nullptr && h->Vertex() == h->Next()->Vertex() && h->Next() != h)
+            if (h->Next() != nullptr && h->Next() != h &&
+                (h->Vertex() == h->Next()->Vertex() ||
+                 WrittenAtOnePlace(h->Vertex()->Position(), h->Next()->Vertex()->Position(), scale)))
                 return true;
             h = h->Next();
         } while (h != first && h != nullptr);
@@ -231,16 +244,15 @@ bool HasSideOnOneVertex(const znFace* face) {
     return false;
 }
 
-// The mesh's runs without those of which two corners in a row lie on one place: what a
-// face's side from a vertex back to itself leaves of its mesh, a sliver of no area that a
-// reader would take for a face of its own folded on two points. False when no run is left.
-bool DropRunsOnASide(znPolygon& mesh) {
+// The mesh's runs without those of which two corners in a row the file writes at one place:
+// what a face's side of no length leaves of its mesh, a sliver of no area that a reader
+// would take for a face of its own folded on two points, and that, kept, would have the
+// division judged to hold needles and the face fanned. False when no run is left.
+bool DropRunsOnASide(znPolygon& mesh, double scale) {
     const znArray<std::int32_t> runs = mesh.PointRuns();
     const znArray<znVector>& points = mesh.Points();
     const auto same = [&](std::int32_t a, std::int32_t b) {
-        const znVector& p = points[a];
-        const znVector& q = points[b];
-        return p[0] == q[0] && p[1] == q[1] && p[2] == q[2];
+        return WrittenAtOnePlace(points[a], points[b], scale);
     };
     znArray<std::int32_t> kept;
     int start = 0;
@@ -576,7 +588,7 @@ class Exporter {
                                      options.tolerance);
             // A face of no area carries nothing the file can hold: it is left out.
             if (!DropRunsOnOnePoint(mesh)) continue;
-            if (HasSideOnOneVertex(face) && !DropRunsOnASide(mesh)) continue;
+            if (HasSideOnOnePlace(face, Scale()) && !DropRunsOnASide(mesh, Scale())) continue;
             // A face of one triangle goes out as it is; only a division can make needles.
             if (mesh.PointRuns().Size() > 4 && !ReadsWhole(mesh, Scale(), readTolerance_))
                 FannedMesh(*face, mesh, Scale(), readTolerance_);

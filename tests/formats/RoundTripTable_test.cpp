@@ -106,6 +106,10 @@ enum class Design {
     // refuses in words a model of nothing else: KWF version 1 holds shells with faces only,
     // VRML97 a curve shell only by its edges (a lone vertex would open again as nothing).
     kShellsNamed,
+    // The formats built on VRML97 name places, not vertices: two vertices that a side joins
+    // and that the file writes at one place (a side of no length, as a damaged history
+    // leaves one) come back as one vertex, and the side is gone.
+    kSideOfNoLength,
 };
 
 struct ByDesign {
@@ -127,6 +131,8 @@ const ByDesign kByDesign[] = {
     {Design::kShellsNamed, ".wrl .wrz .wrl.gz .kwf",
      "a save names the shells its format cannot hold: KWF version 1 holds shells with faces "
      "only, VRML97 no curve shell of a lone vertex"},
+    {Design::kSideOfNoLength, ".wrl .wrz .wrl.gz",
+     "VRML97 holds places: the two vertices of a side whose ends it writes at one place are one"},
 };
 
 // Rows whose saves are refused in some formats though the format holds their shells, each
@@ -198,6 +204,9 @@ struct Picture {
     int curvedEdges = 0;
     int faces = 0;
     int vertices = 0;
+    // Vertices that sides of no length in single precision join to others: the count of
+    // vertices less the count of the groups those sides join them into.
+    int verticesOnSidesOfNoLength = 0;
     // Of the curve shells: the loops their edges close, which no position shows, the
     // number of corners of each, sorted, and the edges.
     int curveFaces = 0;
@@ -317,6 +326,36 @@ Point VectorArea(const std::vector<Point>& c) {
     return sum;
 }
 
+// How many vertices of the placed shell its sides of no length in single precision (two
+// vertices whose coordinates round to the same floats) join to others: each such side
+// that joins two groups of vertices not yet joined counts one.
+int VerticesOnSidesOfNoLength(const znShell& shell, const znMatrix& m, double scale) {
+    const auto written = [&](const znVertex* v) {
+        const Point p = Placed(m, v->Position(), scale);
+        return std::array<float, 3>{static_cast<float>(p[0]), static_cast<float>(p[1]),
+                                    static_cast<float>(p[2])};
+    };
+    std::map<const znVertex*, const znVertex*> parent;
+    const auto root = [&](const znVertex* v) {
+        for (auto it = parent.find(v); it != parent.end() && it->second != v; it = parent.find(v))
+            v = it->second;
+        return v;
+    };
+    int joined = 0;
+    for (const znEdge* e = shell.EdgeRing(); e != nullptr; e = e->Next()) {
+        if (e->FirstHalfEdge() == nullptr || e->SecondHalfEdge() == nullptr) continue;
+        const znVertex* a = e->FirstHalfEdge()->Vertex();
+        const znVertex* b = e->SecondHalfEdge()->Vertex();
+        if (a == nullptr || b == nullptr || a == b || written(a) != written(b)) continue;
+        const znVertex* ra = root(a);
+        const znVertex* rb = root(b);
+        if (ra == rb) continue;
+        parent[ra] = rb;
+        ++joined;
+    }
+    return joined;
+}
+
 // The model as a file of the column holds it: an exchange file without the control
 // shells of rounded ones.
 // The shells a file of the format holds: all of them, or, for an exchange file, all but
@@ -348,6 +387,7 @@ Picture PictureOf(const znModel& model, bool exchange, bool (*writes)(znShell*) 
                 out.points.push_back(Placed(m, v->Position(), scale));
                 ++out.vertices;
             }
+            out.verticesOnSidesOfNoLength += VerticesOnSidesOfNoLength(*shell, m, scale);
             const bool curves = shell->GetCs() != nullptr;
             for (const znEdge* e = shell->EdgeRing(); e != nullptr; e = e->Next()) {
                 out.curvedEdges += IsCurved(*e) ? 1 : 0;
@@ -656,7 +696,12 @@ void Compare(const Picture& saved, const Picture& opened, const Column& column, 
         for (const Point& c : saved.centres)
             added += after.Near(c, 4 * tol.At(c)) ? 1 : 0;
     }
-    if (!addsPoints && opened.vertices != saved.vertices + added)
+    // But the vertices that sides of no length join come back as one each.
+    const int joined =
+        vrml && Allows(Design::kSideOfNoLength, ending) ? saved.verticesOnSidesOfNoLength : 0;
+    if (!addsPoints && joined > 0 && opened.vertices == saved.vertices - joined + added)
+        cell.shown.insert(Design::kSideOfNoLength);
+    if (!addsPoints && opened.vertices != saved.vertices - joined + added)
         cell.faults.push_back("vertices " + std::to_string(saved.vertices) + " -> " +
                               std::to_string(opened.vertices) +
                               (added > 0 ? " (" + std::to_string(added) + " face centres)"
@@ -2114,7 +2159,11 @@ TEST_F(RoundTripTest, WhatAFormatChangesByDesignHappens) {
         {Design::kFaceOrder, TextRow("three faces of one shell in red, blue and red",
                                      std::string(kHeader) + kRedBlueRed)},
         {Design::kShellsNamed,
-         FileRow("curve shells", QORTEX_SOURCE_DIR "/fuzz/kw3_corpus/curve_shells.kw3")},    };
+         FileRow("curve shells", QORTEX_SOURCE_DIR "/fuzz/kw3_corpus/curve_shells.kw3")},
+        {Design::kSideOfNoLength,
+         FileRow("side of no length",
+                 QORTEX_SOURCE_DIR "/tests/formats/scenes/side_of_no_length.kw3")},
+    };
     for (const ByDesign& d : kByDesign) {
         const auto c = std::find_if(cases.begin(), cases.end(),
                                     [&](const Case& k) { return k.change == d.change; });
