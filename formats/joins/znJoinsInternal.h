@@ -120,9 +120,6 @@ znArray<T> ArrayOf(const std::vector<T>& values) {
     return znArray<T>(values.data(), static_cast<std::int32_t>(values.size()));
 }
 
-// Positions in an order of their own, not the file's.
-bool Before(const znVector& a, const znVector& b);
-
 // A side of a face of one of the sets: its ends' positions as the face runs it, its set,
 // its face (numbered across the sets) and the index in its set's runs of its first corner.
 struct Side {

@@ -38,14 +38,6 @@ Gathered Gather(const std::vector<znPolygon*>& sets) {
     return g;
 }
 
-bool Before(const znVector& a, const znVector& b) {
-    for (int k = 0; k < 3; ++k) {
-        if (a[k] != b[k]) return a[k] < b[k];
-    }
-    const Triple ka = KeyOf(a), kb = KeyOf(b);
-    return std::tie(ka.a, ka.b, ka.c) < std::tie(kb.a, kb.b, kb.c);
-}
-
 // Copies of one face among the sides at one place: faces running the side the same way whose
 // corners, as their sides give them, are the same positions in the same turn. Each face's
 // corners are read from its sides, which come one after another from its first; only faces

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <numeric>
+#include <tuple>
 #include <vector>
 
 #include "znVector.h"
@@ -41,6 +42,17 @@ inline std::uint64_t Bits(double value) {
 
 inline Triple KeyOf(const znVector& p) {
     return Triple{Bits(p[0]), Bits(p[1]), Bits(p[2])};
+}
+
+// Positions in an order of their own, not of the file's: the lower end of a side and the
+// order in which places are looked at must not hang on which face named a position first.
+// Equal coordinates of other bits (0 and -0) are told apart by the bits.
+inline bool Before(const znVector& a, const znVector& b) {
+    for (int k = 0; k < 3; ++k) {
+        if (a[k] != b[k]) return a[k] < b[k];
+    }
+    const Triple ka = KeyOf(a), kb = KeyOf(b);
+    return std::tie(ka.a, ka.b, ka.c) < std::tie(kb.a, kb.b, kb.c);
 }
 
 // An index under each key, for at most the number of keys it was made for. The table

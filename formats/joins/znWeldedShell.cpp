@@ -42,16 +42,6 @@ namespace {
 
 using Index = std::int32_t;
 
-// Positions in an order of their own, not of the file's: the lower end of a side and the
-// order in which places are looked at must not hang on which face named a position first.
-bool Before(const znVector& a, const znVector& b) {
-    for (int k = 0; k < 3; ++k) {
-        if (a[k] != b[k]) return a[k] < b[k];
-    }
-    const Triple ka = KeyOf(a), kb = KeyOf(b);
-    return std::tie(ka.a, ka.b, ka.c) < std::tie(kb.a, kb.b, kb.c);
-}
-
 // The faces of the sets as corners: each corner's position, and its texture coordinate's
 // index among all the sets' coordinates.
 struct Faces {
