@@ -205,6 +205,34 @@ void znGenerationMap<Value>::Clear() {
     generation_ = 1;
 }
 
+std::pair<std::uint32_t*, bool> znKeyIndex::Emplace(int kind, int id, int live) {
+    if (kind >= 0 && kind < kKinds && id >= 0) {
+        std::vector<Entry>& row = rows_[kind];
+        const auto at = static_cast<std::size_t>(id);
+        // A row at most four times the model (and a page) long.
+        const std::size_t bound = 4 * static_cast<std::size_t>(std::max(live, 0)) + 4096;
+        if (at >= row.size() && at < bound) row.resize(std::min(bound, std::max(at + 1, 2 * row.size())));
+        if (at < row.size()) {
+            Entry& entry = row[at];
+            if (entry.generation == generation_) return {&entry.value, false};
+            entry = Entry{generation_, 0};
+            return {&entry.value, true};
+        }
+    }
+    return rest_.Emplace(KeyOf(kind, id));
+}
+
+void znKeyIndex::Clear() {
+    rest_.Clear();
+    if (++generation_ != 0) return;
+    // Once in four billion clears the generations start over.
+    for (std::vector<Entry>& row : rows_) {
+        for (Entry& entry : row)
+            entry.generation = 0;
+    }
+    generation_ = 1;
+}
+
 znReplayJournal::znReplayJournal(znModel& model)
     : model_(model), table_(*model.ElementTable()), scope_(this) {
     digest_ = znElementsDigest(model);
@@ -255,13 +283,17 @@ bool znReplayJournal::Alive(const znElem* elem) const {
     return left == nullptr || table_.Find(KindOf(left->key), IdOf(left->key)) == elem;
 }
 
-void znReplayJournal::Note(int kind, int id) {
+void znReplayJournal::Note(int kind, int id, bool linked) {
+    const auto [at, fresh] = noted_.Emplace(kind, id, table_.LiveCount());
+    if (!fresh) {
+        if (linked) notes_[*at].linked = true;
+        return;
+    }
+    *at = static_cast<std::uint32_t>(notes_.size());
     const std::uint64_t key = KeyOf(kind, id);
-    const auto [at, fresh] = noted_.Emplace(key);
-    if (!fresh) return;
-    *at = notes_.size();
     Before& b = notes_.emplace_back();
     b.key = key;
+    b.linked = linked;
     const znElem* e = table_.Find(kind, id);
     if (e == nullptr) return;
     b.present = true;
@@ -313,21 +345,29 @@ void znReplayJournal::Changing(const znElem& elem) {
     const int kind = elem.Type();
     const int id = elem.Id();
     if (id <= 0 || table_.Find(kind, id) != &elem) return;
-    Note(kind, id);
-    if (kind != ZN_KIND_PT_DATA) return;
+    // A point data is told of only when its position changes.
+    const bool moved = kind == ZN_KIND_PT_DATA;
+    Note(kind, id, !moved);
+    if (!moved) return;
     // The points on the data move with it.
     const znRingNode* first = static_cast<const znGeomData&>(elem).Ring();
     const znGeomElem* p = static_cast<const znGeomElem*>(first);
     for (int left = table_.LiveCount(); p != nullptr && left > 0; --left) {
-        if (p->Id() > 0 && table_.Find(p->Type(), p->Id()) == p) Note(p->Type(), p->Id());
+        if (p->Id() > 0 && table_.Find(p->Type(), p->Id()) == p) Note(p->Type(), p->Id(), false);
         p = p->DataNext();
         if (p == first) break;
     }
 }
 
+void znReplayJournal::Moving(const znElem& shell) {
+    const int id = shell.Id();
+    if (id <= 0 || table_.Find(ZN_KIND_SHELL, id) != &shell) return;
+    Note(ZN_KIND_SHELL, id, false);
+}
+
 void znReplayJournal::Entering(const znElHash& table, const znElem&, int kind, int id) {
     if (&table != &table_) return;
-    Note(kind, id);
+    Note(kind, id, true);
 }
 
 void znReplayJournal::Leaving(const znElHash& table, const znElem& elem) {
@@ -335,7 +375,7 @@ void znReplayJournal::Leaving(const znElHash& table, const znElem& elem) {
     const int kind = elem.Type();
     const int id = elem.Id();
     if (table_.Find(kind, id) != &elem) return;
-    Note(kind, id);
+    Note(kind, id, true);
     const auto [left, fresh] = left_.Emplace(AddressKey(&elem));
     if (fresh) *left = Left{KeyOf(kind, id), ++seq_};
 }
@@ -379,14 +419,25 @@ void znReplayJournal::Settle() {
         const znHalfEdge* h = first;
         for (int left = table_.LiveCount(); h != nullptr && left > 0; --left) {
             if (h->Id() > 0 && table_.Find(ZN_KIND_HALF_EDGE, h->Id()) == h)
-                Note(ZN_KIND_HALF_EDGE, h->Id());
+                Note(ZN_KIND_HALF_EDGE, h->Id(), true);
             h = h->Next();
             if (h == first) break;
         }
     }
     shellsSeen_.Clear();
-    auto addShell = [this](int id) {
-        if (id <= 0 || !shellsSeen_.Emplace(static_cast<std::uint64_t>(id)).second) return;
+    shellsLinked_.Clear();
+    // Nearly every element a replay touches lies in the shell the one before it lies in.
+    int lastSeen = 0;
+    int lastLinked = 0;
+    auto addShell = [&](int id, bool linked) {
+        if (id <= 0) return;
+        if (linked && id != lastLinked) {
+            lastLinked = id;
+            shellsLinked_.Emplace(static_cast<std::uint64_t>(id));
+        }
+        if (id == lastSeen) return;
+        lastSeen = id;
+        if (!shellsSeen_.Emplace(static_cast<std::uint64_t>(id)).second) return;
         if (znElem* s = table_.Find(ZN_KIND_SHELL, id)) shells_.push_back(static_cast<znShell*>(s));
     };
     for (const Before& b : notes_) {
@@ -401,12 +452,12 @@ void znReplayJournal::Settle() {
         if (b.present) digest_ -= Share(key, b.fields);
         if (e != nullptr) digest_ += Share(key, now);
         for (const int id : b.shells)
-            addShell(id);
+            addShell(id, b.linked);
         if (e != nullptr) {
             int shells[3];
             ShellsNow(*e, shells);
             for (const int id : shells)
-                addShell(id);
+                addShell(id, b.linked);
         }
     }
     if (renamed_) {
@@ -418,8 +469,11 @@ void znReplayJournal::Settle() {
     std::sort(shells_.begin(), shells_.end(),
               [](const znShell* a, const znShell* b) { return a->Id() < b->Id(); });
     if (!shellsKnown_) return;
-    for (std::size_t i = 0; i < shells_.size() && shellsSuffice_; ++i)
-        shellsSuffice_ = Keeps(*shells_[i]);
+    // Where the replay only moved what the shells hold, their elements name what they named.
+    for (std::size_t i = 0; i < shells_.size() && shellsSuffice_; ++i) {
+        if (shellsLinked_.Find(static_cast<std::uint64_t>(shells_[i]->Id())) != nullptr)
+            shellsSuffice_ = Keeps(*shells_[i]);
+    }
 }
 
 bool znReplayJournal::Keeps(const znShell& shell) const {

@@ -55,6 +55,29 @@ class znGenerationMap {
     std::size_t count_ = 0;
 };
 
+// What a replay keeps under each (kind, id) key it met, forgotten at once by starting a new
+// generation. Ids of each kind are handed out ascending and dense, so a row indexed by id
+// answers without a probe and in the order a walk over a shell meets them; an id far past
+// what the model holds (a damaged file's) is kept in a map instead, so that no row grows
+// beyond the model.
+class znKeyIndex {
+  public:
+    // The value under the key, made when missing, and whether it was. `live` is how many
+    // elements the model holds.
+    std::pair<std::uint32_t*, bool> Emplace(int kind, int id, int live);
+    void Clear();
+
+  private:
+    static constexpr int kKinds = 64;
+    struct Entry {
+        std::uint32_t generation = 0;
+        std::uint32_t value = 0;
+    };
+    std::vector<Entry> rows_[kKinds];
+    znGenerationMap<std::uint32_t> rest_;
+    std::uint32_t generation_ = 1;
+};
+
 class znReplayJournal final : public znChangeWatch {
   public:
     // Watches the model until the journal goes; takes its digest and tests its shells.
@@ -89,6 +112,7 @@ class znReplayJournal final : public znChangeWatch {
     bool ShellsSuffice();
 
     void Changing(const znElem& elem) override;
+    void Moving(const znElem& shell) override;
     void Entering(const znElHash& table, const znElem& elem, int kind, int id) override;
     void Leaving(const znElHash& table, const znElem& elem) override;
     void Trading(const znElHash& table, const znElem& a, const znElem& b) override;
@@ -99,6 +123,9 @@ class znReplayJournal final : public znChangeWatch {
     struct Before {
         std::uint64_t key = 0;
         bool present = false;
+        // Whether the element's links, ties or rings may have changed, not only where it
+        // lies: only such a change can make a shell name another's elements.
+        bool linked = false;
         std::int64_t fields[4] = {};
         int shells[3] = {};
     };
@@ -114,7 +141,7 @@ class znReplayJournal final : public znChangeWatch {
         unsigned seq = 0;
     };
 
-    void Note(int kind, int id);
+    void Note(int kind, int id, bool linked);
     // The id an element had when the replay began; -1 for none.
     std::int64_t StartId(const znElem* elem) const;
     // Whether the element may be asked: it did not leave the table, or came back.
@@ -128,12 +155,14 @@ class znReplayJournal final : public znChangeWatch {
     const znChangeWatchScope scope_;
     // What the replay touched, in the order it was touched, and where each key's lies.
     std::vector<Before> notes_;
-    znGenerationMap<std::size_t> noted_;
+    znKeyIndex noted_;
     // By place in memory.
     znGenerationMap<Left> left_;
     znGenerationMap<Traded> traded_;
     std::vector<const znElem*> tradedElems_;
     znGenerationMap<char> shellsSeen_;
+    // The shells where a replay changed links, which Keeps is to be asked of again.
+    znGenerationMap<char> shellsLinked_;
     // Orders the leavings and tradings of a replay.
     unsigned seq_ = 0;
     std::vector<znShell*> shells_;

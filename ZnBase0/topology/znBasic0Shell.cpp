@@ -16,6 +16,7 @@
 #include "znBasic0.h"
 #include "znBasic0Impl.h"
 #include "znBasic0ShellImpl.h"
+#include "znChangeWatch.h"
 #include "znCurve.h"
 #include "znEdge.h"
 #include "znElemAttrs.h"
@@ -239,7 +240,7 @@ bool Motion::KeepsFinite(const znShell& shell) const {
 
 void Apply(znBasic0& basic, znShell* shell, const Motion& motion) {
     // The curves' data move in place, which no setter tells a watch (znChangeWatch.h) of.
-    znNoteChange(shell);
+    znNoteMotion(shell);
     std::unordered_set<const znGeomData*> done;
     znTransformAttributes(*shell, motion.m, ZN_ATTR_ALL);
     shell->Stamp();
