@@ -19,6 +19,7 @@
 // One run per case.
 #include <benchmark/benchmark.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -155,15 +156,37 @@ void BM_OpenWholeShellSteps(benchmark::State& state) {
     setenv("XDG_CACHE_HOME", scratch.c_str(), 1);
     const std::string withSteps = (scratch / "steps.dmd").string();
     const std::string plain = (scratch / "plain.dmd").string();
+    // The files are made by a process of its own: a program started from this one counts
+    // this one's memory in its peak, so this one stays small until the opens below are done.
+    const pid_t maker = ::fork();
+    if (maker == 0) {
+        ktMCmdInitSystem start;
+        start.Init();
+        const bool made =
+            start.Execute() == 0 && WriteCylinderWithSteps(around, layers, steps, kind, withSteps, plain);
+        ::_exit(made ? 0 : 1);
+    }
+    int status = 1;
+    if (maker < 0 || ::waitpid(maker, &status, 0) != maker || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        state.SkipWithError("the model or its steps were not made");
+        std::filesystem::remove_all(scratch);
+        return;
+    }
+    const bench::Opened opened = bench::OpenInAProcess(withSteps);
+    const bench::Opened plainOpened = bench::OpenInAProcess(plain);
     ktMCmdInitSystem start;
     start.Init();
-    if (start.Execute() != 0 || !WriteCylinderWithSteps(around, layers, steps, kind, withSteps, plain)) {
-        state.SkipWithError("the model or its steps were not made");
+    if (start.Execute() != 0) {
+        state.SkipWithError("the system did not start");
         std::filesystem::remove_all(scratch);
         return;
     }
     double plainSeconds = 0.0, readSeconds = 0.0, replaySeconds = 0.0;
     int replayed = 0;
+    // An untimed first read, so that the timed ones find the heap grown as a session has it.
+    znModel* warm = nullptr;
+    TimedRead(plain, &warm);
+    DropCurrent(warm);
     for (auto _ : state) {
         znModel* read = nullptr;
         plainSeconds = TimedRead(plain, &read);
@@ -175,8 +198,6 @@ void BM_OpenWholeShellSteps(benchmark::State& state) {
     ktMCmdTermSystem stop;
     stop.Execute();
 
-    const bench::Opened opened = bench::OpenInAProcess(withSteps);
-    const bench::Opened plainOpened = bench::OpenInAProcess(plain);
     // The iteration's time is the read's in this process.
     if (bench::Record(state, opened, readSeconds) && plainOpened.fault.empty()) {
         state.counters["plain s"] = plainSeconds;
