@@ -77,6 +77,9 @@ constexpr int kLineStepNotWhole = 1432;
 constexpr int kLineNoRead = 1990;
 constexpr int kLineTooLarge = 1992;
 constexpr int kLineNoBuffer = 959;
+constexpr int kLineJournalDigest = 1440;
+constexpr int kLineJournalUnchanged = 1442;
+constexpr int kLineJournalLacks = 1444;
 
 constexpr int kMarkerBytes = 76;
 constexpr const char* kRecordCut = "a record there cannot be read";
@@ -890,6 +893,10 @@ znArray<znShell*> Apply(znModel& model, Parsed& parsed, int merge, bool* current
                 release != static_cast<znBasic0*>(zn_World->Basic())->kFileRelease)) {
         h->Prune(1, 0);
     }
+    // The model the file was saved from numbered from its current step's table, not from
+    // the ids in use, and so did the next redo there: a step whose records number some
+    // elements from the counters replays as it did before the save only from the same ones.
+    if (found != nullptr) znHistory::TableToCounters(found->IdTable(), model);
     if (currentFound != nullptr) *currentFound = found != nullptr;
     return shells;
 }
@@ -914,25 +921,46 @@ znArray<znShell*> Apply(znModel& model, Parsed& parsed, int merge, bool* current
 // What each replay touched is what the walk looks at (znReplayJournal.h): the elements for a
 // refusal's soundness and the digest, the shells for their lacks; the model is walked
 // whole only once, and wherever its shells name each other's elements.
+// Where asked (JudgeReplaysWhole, always in debug builds), every replay is judged over the
+// whole model as well, as the walk did before it had the journal, and the journal must
+// agree: a kernel setter that changes an element without telling the watch leaves the
+// journal behind, and the walk would take a damaged step for a sound one.
 #ifndef NDEBUG
-// In debug builds every replay is judged over the whole model as well, as the walk did
-// before it had the journal, and the journal must agree.
+thread_local bool t_judgeWhole = true;
+#else
+thread_local bool t_judgeWhole = false;
+#endif
+
 class WholeModelCheck {
   public:
     explicit WholeModelCheck(const znModel& model) : model_(model), print_(znElementsPrintDigest(model)) {}
     void Agree(const znReplayJournal& journal, bool lacking, bool lacks) const {
-        ZN_ASSERT(journal.Digest() == znElementsDigest(model_), "znModelFileRead", 1);
-        if (journal.Watched() && !journal.Renamed())
-            ZN_ASSERT(journal.Unchanged() == (znElementsPrintDigest(model_) == print_),
-                      "znModelFileRead", 2);
-        ZN_ASSERT(lacking == lacks, "znModelFileRead", 3);
+        if (journal.Digest() != znElementsDigest(model_))
+            throw znErrInvBasic(kUnit, kLineJournalDigest);
+        if (journal.Watched() && !journal.Renamed() &&
+            journal.Unchanged() != (znElementsPrintDigest(model_) == print_))
+            throw znErrInvBasic(kUnit, kLineJournalUnchanged);
+        if (lacking != lacks) throw znErrInvBasic(kUnit, kLineJournalLacks);
     }
 
   private:
     const znModel& model_;
     const std::uint64_t print_;
 };
-#endif
+
+// How a walk goes from the current step. Where the walk forth of a whole walk is refused
+// before it comes back to the current step, the user still reaches the steps in between by
+// undoing from the current step, and from each may redo what they undid last, which the
+// whole walk never did from there: the other two walks, each on a model of its own, go
+// where the whole walk did not.
+enum class Walk {
+    // Back to the first step, forth to the last and back again to the current one.
+    kWhole,
+    // Forth to the last step and back again.
+    kForth,
+    // Back to the first step, each step redone and undone again on the way.
+    kBackRedoing,
+};
 
 class HistoryWalk {
   public:
@@ -944,9 +972,15 @@ class HistoryWalk {
 
     // Returns whether the walk forth came past the current step; when it did not, the
     // steps after it are to be walked from the current step alone.
-    bool Run(bool forthOnly) {
+    bool Run(Walk walk) {
         const znHistoryNode* const current = history_.Current();
-        if (!forthOnly) {
+        if (walk == Walk::kBackRedoing) {
+            while (history_.Current() != history_.First() && Step(kBack)) {
+                if (Step(kForth) && !Step(kBack)) break;
+            }
+            return true;
+        }
+        if (walk == Walk::kWhole) {
             while (history_.Current() != history_.First() && Step(kBack)) {
             }
         }
@@ -979,12 +1013,11 @@ class HistoryWalk {
         const bool watched = !large && journal_.ShellsSuffice();
         std::vector<std::int64_t> before;
         if (!watched) before = znElementsPrint(model_);
-#ifndef NDEBUG
-        const WholeModelCheck whole(model_);
-        auto agree = [&] { whole.Agree(journal_, Lacking(), !FirstLack().empty()); };
-#else
-        auto agree = [] {};
-#endif
+        std::optional<WholeModelCheck> whole;
+        if (t_judgeWhole) whole.emplace(model_);
+        auto agree = [&] {
+            if (whole) whole->Agree(journal_, Lacking(), !FirstLack().empty());
+        };
         journal_.Begin(watched);
         try {
             if (way == kBack)
@@ -1064,9 +1097,9 @@ class HistoryWalk {
     std::unordered_map<int, std::uint64_t> left_[2];
 };
 
-bool RefuseUnlessReplayable(znModel& model, bool forthOnly) {
+bool RefuseUnlessReplayable(znModel& model, Walk walk) {
     if (model.History() == nullptr) return true;
-    return HistoryWalk(model).Run(forthOnly);
+    return HistoryWalk(model).Run(walk);
 }
 
 // The replay that checks a history runs on a model of its own, read again from the same
@@ -1074,7 +1107,7 @@ bool RefuseUnlessReplayable(znModel& model, bool forthOnly) {
 // round), and the model read must be what the file holds. The types the first parse
 // registered serve the second.
 bool RefuseUnlessReplayableApart(const std::vector<char>& bytes, const TopLine& top,
-                                 bool forthOnly) {
+                                 Walk walk) {
     znBasic* basic = zn_World->Basic();
     const int modelIds = zn_World->ModelIdCounter();
     const double elemTol = zn_Eps != nullptr ? zn_Eps->ElemTol() : 0.0;
@@ -1098,7 +1131,7 @@ bool RefuseUnlessReplayableApart(const std::vector<char>& bytes, const TopLine& 
         Parsed parsed;
         Parser(bytes, top.format & 1, 0, top.release, none).Parse(parsed, true);
         Apply(*apart, parsed, 0, nullptr, apart->Tolerance(), top.release);
-        passed = RefuseUnlessReplayable(*apart, forthOnly);
+        passed = RefuseUnlessReplayable(*apart, walk);
     } catch (...) {
         dropApart();
         throw;
@@ -1131,8 +1164,9 @@ znArray<znShell*> ReadInto(znModel& model, const std::vector<char>& bytes, const
             Apply(model, parsed, merge, currentFound, toleranceBefore, top.release);
         if (merge == 0 && top.history != 0 && model.History() != nullptr &&
             model.History()->First()->Next() != nullptr &&
-            !RefuseUnlessReplayableApart(bytes, top, false)) {
-            RefuseUnlessReplayableApart(bytes, top, true);
+            !RefuseUnlessReplayableApart(bytes, top, Walk::kWhole)) {
+            RefuseUnlessReplayableApart(bytes, top, Walk::kForth);
+            RefuseUnlessReplayableApart(bytes, top, Walk::kBackRedoing);
         }
         types.Commit();
         return shells;
@@ -1144,6 +1178,12 @@ znArray<znShell*> ReadInto(znModel& model, const std::vector<char>& bytes, const
 }
 
 }  // namespace
+
+bool JudgeReplaysWhole(bool on) {
+    const bool was = t_judgeWhole;
+    t_judgeWhole = on;
+    return was;
+}
 
 std::string RefusalReason(const znError& error) {
     return IsNoted(error) ? t_refusal.words : std::string();

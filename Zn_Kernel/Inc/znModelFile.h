@@ -34,6 +34,12 @@ znArray<znShell*> ReadModelsFile(znModel* target, const char* path, int* text, i
 // ("the file is damaged at byte 812: a record there cannot be read"); empty when that read
 // did not end with error, or the error is no refusal the reader worded.
 std::string RefusalReason(const znError& error);
+// Whether the read's walk over a saved history judges each step it replays over the whole
+// model as well as over what the step touched, and refuses the read without words where the
+// two disagree: a check of the kernel's setters, which must tell a change watch of every
+// change (znChangeWatch.h). On in debug builds; tests turn it on in others. Returns the
+// setting it replaces, for this thread.
+bool JudgeReplaysWhole(bool on);
 // Closes a body read: reopens the current step for the handlers' close hooks.
 void ReadBody(znModel* model);
 

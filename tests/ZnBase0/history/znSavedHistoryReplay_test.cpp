@@ -3,11 +3,15 @@
 // whose save reads back, and a step the replay refuses leaves the model as it was, down to
 // the bytes it saves. The user reaches the steps after the current one by redoing them, and
 // may undo them again from there.
+// The read judges each replay by what it touched, as the kernel's setters tell it; here it
+// judges each over the whole model as well, in every build, so that a setter that stops
+// telling fails these files.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <sstream>
@@ -26,6 +30,9 @@
 
 #ifndef QORTEX_HISTORY_FILES_DIR
 #error "QORTEX_HISTORY_FILES_DIR names the folder of the kept files"
+#endif
+#ifndef QORTEX_HISTORY_FUZZ_FAILURES_DIR
+#error "QORTEX_HISTORY_FUZZ_FAILURES_DIR names the history fuzz target's kept failures"
 #endif
 
 namespace {
@@ -108,6 +115,20 @@ const SavedHistory kHistories[] = {
     // they were but not all the save writes.
     {"damaged-histories/h167-kcvnum.dmd",
      "the file's history is damaged: step 6 cannot be redone", 0},
+    // A step of h28 swapped with another or doubled: undone as far as it goes, the model
+    // cannot redo the step it undid last, whose records number an element from the counters
+    // and then name it by another id. Saved there, the read numbered from the ids in use
+    // instead of the current step's table, which let the redo through to a curve off its
+    // vertex, and refused the save.
+    {"damaged-histories/h28-001-bytes-r038-stepswap.dmd", nullptr, 3},
+    {"damaged-histories/h28-001-bytes-r069-stepdup.dmd", nullptr, 3},
+    // The same, and undone four steps from where it opens, the model redoes the last of
+    // them to that curve: the walk forth from the first refused undo is refused at once,
+    // and never redid a step from where an undo from the current step leaves the model.
+    {"damaged-histories/h28-001-bytes-r045-stepdup.dmd",
+     "the file's history is damaged: once step 9 is redone, edge 334 has a curve that does "
+     "not end at its vertex 303",
+     0},
     {"merged-steps-without-seams.dmd", nullptr, 1},
 };
 
@@ -120,7 +141,12 @@ void PrintTo(const SavedHistory& saved, std::ostream* out) {
 class SavedHistoryReplayTest : public RealWorldTest,
                                public ::testing::WithParamInterface<SavedHistory> {
   protected:
+    void SetUp() override {
+        RealWorldTest::SetUp();
+        judgedWhole_ = znModelFile::JudgeReplaysWhole(true);
+    }
     void TearDown() override {
+        znModelFile::JudgeReplaysWhole(judgedWhole_);
         std::remove(path_.c_str());
         RealWorldTest::TearDown();
     }
@@ -146,11 +172,12 @@ class SavedHistoryReplayTest : public RealWorldTest,
     }
 
     const std::string path_ = "/tmp/h15b_replay_" + std::to_string(getpid()) + ".dmd";
+    bool judgedWhole_ = false;
 };
 
 // Undo to the first step, redo to the last, and undo to the first again: the model opened and
 // each step the replay takes leave a model whose save reads back, and each step it refuses
-// changes nothing the save writes.
+// changes nothing the save writes, and leaves a model whose save reads back there too.
 TEST_P(SavedHistoryReplayTest, DamagedStepIsRefusedAtReadOrReplaysSoundly) {
     const SavedHistory& saved = GetParam();
     const std::string file = std::string(QORTEX_HISTORY_FILES_DIR) + "/" + saved.file;
@@ -181,6 +208,8 @@ TEST_P(SavedHistoryReplayTest, DamagedStepIsRefusedAtReadOrReplaysSoundly) {
                 EXPECT_EQ(history.Current(), at);
                 // Compared whole, not printed: the saves run to a few hundred KB.
                 EXPECT_TRUE(Saved(model) == before) << (back ? "undo" : "redo") << " refused";
+                EXPECT_EQ(ReadBack(model), "") << "saved where the " << (back ? "undo" : "redo")
+                                               << " was refused";
                 break;
             }
             EXPECT_EQ(ReadBack(model), "") << (back ? "undone" : "redone");
@@ -204,5 +233,28 @@ std::string FileCaseName(const ::testing::TestParamInfo<SavedHistory>& info) {
 
 INSTANTIATE_TEST_SUITE_P(KeptFiles, SavedHistoryReplayTest, ::testing::ValuesIn(kHistories),
                          FileCaseName);
+
+// Every input that ever failed the history fuzz target, read with each replay of its walk
+// judged over the whole model too: a journal that disagrees refuses the read without words.
+TEST_F(SavedHistoryReplayTest, FuzzFailuresReplayAsTheWholeModelTells) {
+    int files = 0;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(QORTEX_HISTORY_FUZZ_FAILURES_DIR)) {
+        if (!entry.is_regular_file()) continue;
+        ++files;
+        const std::string file = entry.path().string();
+        try {
+            znModel* model = znModelFile::ReadModelFile(file.c_str(), nullptr, nullptr);
+            zn_World->Basic()->DeleteModel(model);
+        } catch (const znError& e) {
+            const std::string words = znModelFile::RefusalReason(e);
+            EXPECT_TRUE(!words.empty() && refusal::InWords(words))
+                << file << ": " << (e.Name() != nullptr ? e.Name() : "?") << " " << e.File()
+                << ":" << e.Line();
+        }
+        zn_World->Basic()->SetCurrentModel(model_);
+    }
+    EXPECT_GE(files, 20);
+}
 
 }  // namespace
