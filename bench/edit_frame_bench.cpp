@@ -8,8 +8,10 @@
 // BM_EditFrame/model/edit: edit 0 divides one face about its centre to the midpoints of
 // its sides, 1 moves one face by a drag of the move tool, 2 undoes a division and 3 redoes
 // it; each through its command, with the frame after it. The time is the edit and its
-// frame; still_ms a frame with nothing changed, drawn in the same run, and ratio the two
-// (the aim: at most 2). pixels is the checksum of the last frame.
+// frame, command_ms the command alone, meshed the faces its frame meshed and pieces the
+// lists of pieces of shells it compiled; still_ms a frame with nothing changed, drawn in the
+// same run, and ratio the two (the aim: at most 2). pixels is the checksum of the last
+// frame.
 //
 // BM_FirstPicture/0: the read and the first frame against the read and a frame with
 // nothing changed (ratio: the aim at most 1).
@@ -44,6 +46,7 @@
 #include "znModel.h"
 #include "znModuleAccess.h"
 #include "znShell.h"
+#include "znSurface.h"
 
 namespace {
 
@@ -96,8 +99,7 @@ bool WriteModel(int which, const std::string& path) {
     return std::fclose(f) == 0;
 }
 
-// The face nearest the middle of the model's box whose centre divides it: a triangle or a
-// convex face of straight sides.
+// The drawn face whose centre lies nearest the middle of the box of the faces' centres.
 znFace* MiddleFace() {
     const znModel* model = CurrentModel();
     if (model == nullptr) return nullptr;
@@ -105,6 +107,8 @@ znFace* MiddleFace() {
     std::vector<std::pair<znFace*, znVector>> centres;
     for (znShell* s = model->FirstShell(); s != nullptr; s = s->Next())
         for (znFace* f = s->FaceRing(); f != nullptr; f = f->Next()) {
+            // An open shell's border is a face without a surface, its centre in the middle.
+            if (f->Surface() == nullptr) continue;
             const znArray<znBound> bounds = f->GetPolygons(1, 0);
             if (bounds.Size() != 1) continue;
             znVector c;
@@ -235,7 +239,7 @@ void BM_EditFrame(benchmark::State& state) {
         return;
     }
     const double still = s.Still();
-    double edits = 0.0;
+    double edits = 0.0, commands = 0.0, meshed = 0.0, pieces = 0.0;
     int k = 0;
     for (auto _ : state) {
         ++k;
@@ -248,6 +252,7 @@ void BM_EditFrame(benchmark::State& state) {
             Stage::Undo();
             s.Frame();
         }
+        const ktScene::ListCount before = ktScene::listCount;
         const auto t0 = std::chrono::steady_clock::now();
         int status = 0;
         switch (edit) {
@@ -256,8 +261,12 @@ void BM_EditFrame(benchmark::State& state) {
             case 2: status = Stage::Undo(); break;
             default: status = Stage::Redo(); break;
         }
+        const auto t1 = std::chrono::steady_clock::now();
         s.Frame();
         const double t = Seconds(std::chrono::steady_clock::now() - t0);
+        commands += Seconds(t1 - t0);
+        meshed += ktScene::listCount.meshed - before.meshed;
+        pieces += ktScene::listCount.pieces - before.pieces;
         if (status != 0 && edit != 1) {
             state.SkipWithError("the edit failed");
             return;
@@ -266,6 +275,9 @@ void BM_EditFrame(benchmark::State& state) {
         state.SetIterationTime(t);
     }
     state.counters["still_ms"] = 1e3 * still;
+    state.counters["command_ms"] = k > 0 ? 1e3 * commands / k : 0.0;
+    state.counters["meshed"] = k > 0 ? meshed / k : 0.0;
+    state.counters["pieces"] = k > 0 ? pieces / k : 0.0;
     state.counters["ratio"] = still > 0.0 && k > 0 ? edits / k / still : 0.0;
     state.counters["pixels"] = bench::FrameChecksum(kWidth, kHeight);
 }

@@ -4,6 +4,7 @@
 
 #include "znChangeWatch.h"
 #include "znElem.h"
+#include "znGeomElem.h"
 
 namespace {
 
@@ -34,7 +35,12 @@ class SceneWatch final : public znChangeWatch {
         // An element of no table (a copy, a curve made to be sampled) is no model's.
         const int id = elem.Id();
         if (id <= 0 || drawing_ > 0) return;
-        for (ktSceneChanges* s : sinks_) s->Add(elem, elem.Type(), id);
+        const int kind = elem.Type();
+        // An owned curve or surface follows its vertices, whose changes come on their own;
+        // its data is made for each use and dropped after, which changes nothing.
+        if ((kind == ZN_KIND_CURVE || kind == ZN_KIND_SURFACE) && static_cast<const znGeomElem&>(elem).IsOwned() != 0)
+            return;
+        for (ktSceneChanges* s : sinks_) s->Add(elem, kind, id);
     }
     void Entering(const znElHash&, const znElem& elem, int kind, int id) override {
         if (drawing_ > 0) return;

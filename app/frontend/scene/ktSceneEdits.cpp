@@ -16,6 +16,7 @@
 #include "znModel.h"
 #include "znModuleAccess.h"
 #include "znShell.h"
+#include "znSurface.h"
 #include "znVertex.h"
 
 namespace {
@@ -182,7 +183,7 @@ void ktScene::TakeChanges() {
         std::unordered_set<const znFace*> again;
         const auto roundVertex = [&](const znVertex* v) {
             AroundVertex(v, [&](const znHalfEdge* h) {
-                if (h->Face() != nullptr) again.insert(h->Face());
+                if (h->Face() != nullptr && h->Face()->Surface() != nullptr) again.insert(h->Face());
             });
             t.points.insert(v);
         };
@@ -204,9 +205,12 @@ void ktScene::TakeChanges() {
             });
             t.points.insert(v);
         }
-        // Their displays, and those of every face that shares a vertex with one.
+        // Their displays, and those of every face that shares a vertex with one. A face
+        // without a surface is not drawn, and its neighbours take nothing from it: an open
+        // shell's border is such a face, of as many corners as the border.
         for (const znFace* f : changed) {
             again.insert(f);
+            if (f->Surface() == nullptr) continue;
             AroundFace(f, [&](const znHalfEdge* he) {
                 if (he->Edge() != nullptr) t.edges.insert(he->Edge());
                 roundVertex(he->Vertex());

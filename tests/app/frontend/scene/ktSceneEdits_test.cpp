@@ -32,9 +32,17 @@ using scenekit::Rgb;
 constexpr int kSide = 16;
 
 // A grid of kSide x kSide quads over hills and hollows, so that every vertex's normal
-// leans its own way.
-Mesh Hills() {
+// leans its own way; each quad cut in two triangles where asked.
+Mesh Hills(bool triangles) {
     Mesh m = roundtest::Grid(kSide, kSide);
+    if (triangles) {
+        std::vector<std::vector<int>> cut;
+        for (const std::vector<int>& q : m.faces) {
+            cut.push_back({q[0], q[1], q[2]});
+            cut.push_back({q[0], q[2], q[3]});
+        }
+        m.faces = cut;
+    }
     for (znVector& p : m.points) {
         p[0] -= kSide / 2.0;
         p[1] -= kSide / 2.0;
@@ -43,14 +51,14 @@ Mesh Hills() {
     return m;
 }
 
-class SceneEdits : public scenekit::SceneDrawTest {
+class SceneEdits : public scenekit::SceneDrawTest, public ::testing::WithParamInterface<bool> {
   protected:
     void SetUp() override {
         SceneDrawTest::SetUp();
         pieces_ = ktScene::pieceElements;
         // Pieces of 16 elements on average: the grid's families are cut into many.
         ktScene::pieceElements = 64;
-        shell_ = Build(Hills());
+        shell_ = Build(Hills(GetParam()));
         scene_.SetViewpoint(-35, 20, 0, 10);
         scene_.FitView();
     }
@@ -118,7 +126,7 @@ class SceneEdits : public scenekit::SceneDrawTest {
     long pieces_ = 0;
 };
 
-TEST_F(SceneEdits, AnEditRebuildsWhatItTouchedAndShowsWhatAFreshSceneShows) {
+TEST_P(SceneEdits, AnEditRebuildsWhatItTouchedAndShowsWhatAFreshSceneShows) {
     znFace* face = Middle();
     ASSERT_NE(face, nullptr);
     struct Edit {
@@ -148,7 +156,12 @@ TEST_F(SceneEdits, AnEditRebuildsWhatItTouchedAndShowsWhatAFreshSceneShows) {
         {"undone again", [] { ASSERT_EQ(cmdsteps::Undo(), 0); }},
         {"divided again", divide},
     };
+    // What a frame drawing everything compiles.
+    scene_.ReleaseModelLists();
+    const long all = ktScene::listCount.pieces;
     Frame(kAll);
+    const long pieces = ktScene::listCount.pieces - all;
+    ASSERT_GT(pieces, 3 * 8);
     for (const Edit& e : edits) {
         SCOPED_TRACE(e.what);
         e.work();
@@ -162,7 +175,7 @@ TEST_F(SceneEdits, AnEditRebuildsWhatItTouchedAndShowsWhatAFreshSceneShows) {
         EXPECT_LE(ktScene::listCount.meshed - before.meshed, 40) << faces;
         // One list a family for the shell, and the pieces holding what changed.
         EXPECT_EQ(ktScene::listCount.compiled - before.compiled, 3);
-        EXPECT_LE(ktScene::listCount.pieces - before.pieces, 3 * 6);
+        EXPECT_LE(ktScene::listCount.pieces - before.pieces, pieces / 3);
         const std::vector<Rgb> fresh = Afresh();
         int differing = 0;
         for (std::size_t i = 0; i < edited.size(); ++i) differing += edited[i] == fresh[i] ? 0 : 1;
@@ -171,7 +184,7 @@ TEST_F(SceneEdits, AnEditRebuildsWhatItTouchedAndShowsWhatAFreshSceneShows) {
 }
 
 // A frame without a change replays; a redraw request without a change meshes nothing.
-TEST_F(SceneEdits, ARequestWithoutAChangeMeshesNothing) {
+TEST_P(SceneEdits, ARequestWithoutAChangeMeshesNothing) {
     Frame(kAll);
     const ktScene::ListCount before = ktScene::listCount;
     scene_.RequestRedraw(1, 1);
@@ -182,7 +195,7 @@ TEST_F(SceneEdits, ARequestWithoutAChangeMeshesNothing) {
 }
 
 // A whole shell's motion, a new model and lists let go mesh every face again.
-TEST_F(SceneEdits, WholeChangesMeshEveryFace) {
+TEST_P(SceneEdits, WholeChangesMeshEveryFace) {
     Frame(kAll);
     const int faces = Faces(shell_);
     struct Edit {
@@ -206,5 +219,8 @@ TEST_F(SceneEdits, WholeChangesMeshEveryFace) {
         EXPECT_EQ(edited, Afresh());
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Grids, SceneEdits, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "triangles" : "quads"; });
 
 }  // namespace
