@@ -35,10 +35,10 @@
 
 #include "BenchSupport.h"
 #include "OsMesaSurface.h"
+#include "ViewInProcess.h"
 #include "VrmlGridFile.h"
 #include "ktFileCommands.h"
 #include "ktScene.h"
-#include "ktSystemCommands.h"
 
 namespace {
 
@@ -47,23 +47,6 @@ constexpr int kBits = ktScene::kShade | ktScene::kWire | ktScene::kPoints;
 
 std::string Scratch(const char* what) {
     return "/tmp/qortex_open_paint_" + std::to_string(::getpid()) + "_" + what;
-}
-
-int Read(const std::string& path) {
-    ktMCmdReadModel c;
-    c.Init();
-    c.SetFileName(path.c_str());
-    return c.Execute();
-}
-
-// The system as start-up makes it, once for every stage of the process.
-bool SystemStarted() {
-    static const bool started = [] {
-        ktMCmdInitSystem init;
-        init.Init();
-        return init.Execute() == 0;
-    }();
-    return started;
 }
 
 // A view as a new window makes it, fitted to the model, its lists not compiled yet.
@@ -80,10 +63,10 @@ void NewView(std::unique_ptr<ktScene>& scene, OsMesaSurface* surface) {
 // The system, the two files written once, and the view's scene.
 struct Stage {
     Stage() {
-        if (!SystemStarted()) return;
-        if (!bench::WriteGridFile(files[0], 300, true) || Read(files[0]) != 0 || !Save(files[2]))
+        if (!bench::SystemStarted()) return;
+        if (!bench::WriteGridFile(files[0], 300, true) || bench::ReadModel(files[0]) != 0 || !Save(files[2]))
             return;
-        if (!bench::WriteGridFile(files[0], 300) || Read(files[0]) != 0 || !Save(files[1])) return;
+        if (!bench::WriteGridFile(files[0], 300) || bench::ReadModel(files[0]) != 0 || !Save(files[1])) return;
         surface = std::make_unique<OsMesaSurface>(kWidth, kHeight);
         ok = true;
     }
@@ -93,7 +76,7 @@ struct Stage {
 
     // Opens the file unless it is the one open now.
     bool Open(int which) {
-        if (open != which && Read(files[which]) != 0) return false;
+        if (open != which && bench::ReadModel(files[which]) != 0) return false;
         open = which;
         return true;
     }
@@ -120,15 +103,6 @@ Stage& TheStage() {
     return stage;
 }
 
-// FNV-1a over the frame's pixels, folded to a number a counter shows exactly.
-double FrameChecksum() {
-    std::vector<unsigned char> pixels(static_cast<std::size_t>(kWidth) * kHeight * 4);
-    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    std::uint64_t h = 14695981039346656037ull;
-    for (unsigned char b : pixels) h = (h ^ b) * 1099511628211ull;
-    return static_cast<double>(h % 1000000007ull);
-}
-
 // Frames replayed from the lists a first frame compiled, as a turn of the view draws them.
 void Replay(benchmark::State& state, std::unique_ptr<ktScene>& scene, OsMesaSurface* surface) {
     NewView(scene, surface);
@@ -137,7 +111,7 @@ void Replay(benchmark::State& state, std::unique_ptr<ktScene>& scene, OsMesaSurf
         scene->Render(0, kBits);
         glFinish();
     }
-    state.counters["pixels"] = FrameChecksum();
+    state.counters["pixels"] = bench::FrameChecksum(kWidth, kHeight);
 }
 
 void BM_OpenPaint(benchmark::State& state) {
@@ -160,7 +134,7 @@ void BM_OpenPaint(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["lists_MB"] = held / 1e6;
-    state.counters["pixels"] = FrameChecksum();
+    state.counters["pixels"] = bench::FrameChecksum(kWidth, kHeight);
 }
 
 void BM_ReplayPaint(benchmark::State& state) {
@@ -184,7 +158,7 @@ void BM_OpenToPicture(benchmark::State& state) {
         if (s.scene) s.scene->ReleaseContext();
         s.scene.reset();
         state.ResumeTiming();
-        if (Read(s.files[which]) != 0) {
+        if (bench::ReadModel(s.files[which]) != 0) {
             state.SkipWithError("the export did not open");
             return;
         }
@@ -193,7 +167,7 @@ void BM_OpenToPicture(benchmark::State& state) {
         s.scene->Render(1, kBits);
         glFinish();
     }
-    state.counters["pixels"] = FrameChecksum();
+    state.counters["pixels"] = bench::FrameChecksum(kWidth, kHeight);
 }
 
 // ---- faces on one place -----------------------------------------------------------------
@@ -228,10 +202,10 @@ struct OnePlaceStage {
     bool Open(int kind, int n) {
         if (kind == kind_ && n == n_) return true;
         kind_ = -1;
-        if (!SystemStarted()) return false;
+        if (!bench::SystemStarted()) return false;
         if (!surface) surface = std::make_unique<OsMesaSurface>(kWidth, kHeight);
         const std::string path = Scratch("one_place.wrl");
-        const bool ok = WriteOnePlace(kind, n, path) && Read(path) == 0;
+        const bool ok = WriteOnePlace(kind, n, path) && bench::ReadModel(path) == 0;
         std::remove(path.c_str());
         if (!ok) return false;
         kind_ = kind;
@@ -266,7 +240,7 @@ void BM_OnePlacePaint(benchmark::State& state) {
         s.scene->Render(1, kBits);
         glFinish();
     }
-    state.counters["pixels"] = FrameChecksum();
+    state.counters["pixels"] = bench::FrameChecksum(kWidth, kHeight);
 }
 
 void BM_OnePlaceReplay(benchmark::State& state) {

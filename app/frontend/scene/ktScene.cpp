@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "GlSurface.h"
+#include "ktSceneChanges.h"
 #include "znAtData.h"
 #include "znModel.h"
 #include "znModuleAccess.h"

@@ -4,7 +4,10 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -14,10 +17,12 @@
 #include "znVector.h"
 
 class GlSurface;
+class ktSceneChanges;
 class znElem;
 class znFace;
 class znPolygon;
 class znShell;
+class znVertex;
 class ktSceneDrawable;
 class znMaterial;
 class znModel;
@@ -259,17 +264,24 @@ class ktScene {
     static std::vector<ktPlacement> DrawnPlacements(const znShell* shell);
 
     // Display lists compiled so far, how many of them in selection mode, and the shells
-    // drawn into them: a test hook.
+    // drawn into them; the lists of pieces of large shells compiled, and the faces meshed
+    // for display: a test hook.
     struct ListCount {
         long compiled = 0;
         long inSelection = 0;
         long shells = 0;
+        long pieces = 0;
+        long meshed = 0;
     };
     static ListCount listCount;
     // Process-wide: a model of up to this many shells gives every shell lists of its own;
     // a larger one shares each list among a run of neighbouring shells (see DrawFamily).
     // Tests lower it to draw small models in runs, or raise it to draw a shell a list.
     static long loneShells;
+    // Process-wide: a shell of more faces, edges or vertices than this in a family draws
+    // them from lists of pieces (of a quarter of this many elements on average), so that an
+    // edit compiles the pieces it touched. Tests lower it to cut small shells.
+    static long pieceElements;
 
     // ---- picking --------------------------------------------------------------------------
     int SetPickMatrix(int x, int y, int width, int height);
@@ -286,6 +298,13 @@ class ktScene {
     // whose id keys them (most often that shell alone). A list whose key no longer matches
     // its run is compiled again.
     enum Family { kFaces = 0, kEdges = 1, kVertices = 2 };
+    // A list of a piece of a large shell: a run of its ring from one element on. The
+    // signature covers the elements, their order and what the shell's lists draw them with.
+    struct Piece {
+        std::uint64_t signature = 0;
+        unsigned list = 0;
+        long names = 0;
+    };
     struct ShellLists {
         std::uint64_t key[3] = {0, 0, 0};
         unsigned list[3] = {0, 0, 0};  // GL names, 0 none
@@ -293,11 +312,14 @@ class ktScene {
         bool blended = false;          // the faces go to the second pass
         znVector anchor[3];            // what each list's points are relative to
         std::vector<ktPlacement> placements;  // as of the last rebuild
+        std::vector<Piece> pieces[3];  // a large shell's pieces, called by its list
     };
 
     // Covers everything the shell's lists draw; elements gets its faces, edges and
     // vertices counted.
-    std::uint64_t ShellKey(const znShell* shell, std::uint64_t sceneKey, long* elements = nullptr) const;
+    // Covers what the shell's lists draw its elements with, not the elements themselves:
+    // the watch tells of those (ShellState).
+    std::uint64_t ShellKey(const znShell* shell, std::uint64_t sceneKey) const;
     std::uint64_t SceneKey() const;
     void ReleaseLists();
     void ReleaseTextures();
@@ -307,6 +329,31 @@ class ktScene {
     // Each draws the shell's points relative to anchor.
     long DrawShell(Family family, const znShell* shell, const znVector& anchor) const;
     long DrawShellFaces(const znShell* shell, const znVector& anchor) const;
+    // What a shell's faces are drawn with, set up around them by Begin and End; a range of
+    // count faces of the ring from first draws between (count -1: to the ring's end, else
+    // the range ends under the shell's material).
+    struct FaceSetup {
+        const znShell* source = nullptr;
+        bool rounded = false;
+        bool hidden = false;
+        bool faceMaterials = false;
+        int texture = 0;
+        ktSceneMaterial material;
+    };
+    FaceSetup ShellFaceSetup(const znShell* shell) const;
+    void BeginShellFaces(const FaceSetup& setup, const znVector& anchor) const;
+    void EndShellFaces(const FaceSetup& setup) const;
+    long DrawFaceRange(const FaceSetup& setup, const znFace* first, long count, const znVector& anchor) const;
+    // Cuts the shell's family into pieces and compiles those whose elements or whose way of
+    // drawing them changed (the shell's key stands for the latter); false when GL gives no
+    // list for one, the pieces then let go.
+    bool CompilePieces(Family family, const znShell* shell, const znVector& anchor, ShellLists& lists,
+                       std::uint64_t shellKey);
+    // Draws what the shell's family draws around its elements and calls the pieces; the
+    // names they push.
+    long CallPieces(Family family, const znShell* shell, const znVector& anchor,
+                    const std::vector<Piece>& pieces) const;
+    static void ReleasePieces(std::vector<Piece>& pieces);
     // Sets the shell's line colour, halved for a rounded shell; true for a rounded one.
     bool ShellLineColour(const znShell* shell) const;
     long DrawShellEdges(const znShell* shell, const znVector& anchor) const;
@@ -388,7 +435,47 @@ class ktScene {
         std::vector<Run> runs;
     };
     // The shells' runs, each with its key, its anchor, its pass and its placements.
-    std::vector<Run> ShellRuns(const std::vector<const znShell*>& shells, std::uint64_t sceneKey) const;
+    std::vector<Run> ShellRuns(const std::vector<const znShell*>& shells, std::uint64_t sceneKey);
+
+    // ---- what changed since the last frame ----------------------------------------------
+    // A face's display as its mesh gave it, kept until the watch tells of a change to the
+    // face or to a face that shares a vertex with it (whose normals its own take in).
+    struct FaceDisplay {
+        int id = 0;
+        bool textured = false;  // meshed with texture coordinates asked for
+        bool coords = false;    // and it has some
+        bool drawable = false;  // its boundary carries a patch and the mesh was made
+        // Per polygon its corner count and which of normal (1) and texture coordinates (2)
+        // its corners give (4: each corner says), then per corner those and its point.
+        std::vector<double> calls;
+        // The ids of its vertices: when the face goes, the faces round them change.
+        std::vector<int> corners;
+    };
+    const FaceDisplay* DisplayOf(const znFace* face, bool textured) const;
+    // What the scene keeps of a shell between frames: the version changes with every change
+    // the watch tells of; the rest holds for that version.
+    struct ShellState {
+        std::uint64_t version = 0;
+        std::uint64_t whole = 0;  // the version of the last change of the whole shell
+        bool known = false;
+        long count[3] = {0, 0, 0};  // faces, edges and vertices
+        znVector anchor;
+        std::uint64_t crease = 0;  // what the faces' normals were smoothed by
+    };
+    ShellState& StateOf(const znShell* shell);
+    // Turns the watch's notes into the faces to mesh again and the edges and vertices to
+    // compile again, and new versions of their shells; everything when the notes cannot
+    // tell (another model, a watch not in place, too many changes).
+    void TakeChanges();
+    void ForgetDisplays();
+    std::unique_ptr<ktSceneChanges> changes_;
+    const znModel* changesModel_ = nullptr;
+    bool forget_ = true;
+    mutable std::unordered_map<const znFace*, FaceDisplay> faceDisplays_;
+    std::unordered_map<const znShell*, ShellState> shellStates_;
+    std::uint64_t versions_ = 0;
+    // Edges and vertices whose pieces compile again, until their family is drawn.
+    std::unordered_set<const znElem*> dirty_[3];
     FrameKeys frameKeys_;
     std::map<int, ShellLists> shellLists_;  // by the id of the run's first shell
     std::vector<int> order_[3];              // those ids in the order last drawn

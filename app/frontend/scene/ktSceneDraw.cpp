@@ -10,6 +10,7 @@
 #include <set>
 
 #include "ktScene.h"
+#include "ktSceneChanges.h"
 #include "znAtData.h"
 #include "znCurve.h"
 #include "znEdge.h"
@@ -24,6 +25,7 @@
 #include "znPolyline.h"
 #include "znSceneAttrModule.h"
 #include "znSceneRecord.h"
+#include "znShape.h"
 #include "znShell.h"
 #include "znSurface.h"
 #include "znVertex.h"
@@ -91,6 +93,14 @@ class KeyHash {
     std::uint64_t h_ = 14695981039346656037ull;
 };
 
+// What the face meshes of the shell smooth their normals by.
+std::uint64_t CreaseKey(const znShell* shell) {
+    const znSs* ss = shell != nullptr ? shell->SurfaceSet() : nullptr;
+    KeyHash h;
+    h.AddAttr(ss != nullptr ? ss->Shell() : nullptr, "S@CrsAng");
+    return h.Value();
+}
+
 bool ZeroTangent(const znVector& t) {
     return std::fabs(t[0]) <= kZeroTangent && std::fabs(t[1]) <= kZeroTangent &&
            std::fabs(t[2]) <= kZeroTangent;
@@ -126,8 +136,9 @@ void Vertex(const znVector& p, const znVector& anchor) {
     glVertex3d(p[0] - anchor[0], p[1] - anchor[1], p[2] - anchor[2]);
 }
 
-// The face's display mesh as GL polygons, with its texture coordinates when it has them.
-void DrawMesh(const znPolygon& mesh, const znVector& anchor) {
+// The face's display mesh as the GL polygons that draw it, with its texture coordinates
+// when it has them (ktScene::FaceDisplay): an index out of range ends a polygon.
+void RecordMesh(const znPolygon& mesh, std::vector<double>& calls) {
     const znArray<znVector>& points = mesh.Points();
     const znArray<std::int32_t>& runs = mesh.PointRuns();
     const znArray<znVector>& normals = mesh.Normals();
@@ -136,23 +147,57 @@ void DrawMesh(const znPolygon& mesh, const znVector& anchor) {
     const znArray<znVector>& coords = mesh.TexCoords();
     const znArray<std::int32_t>& texRuns = mesh.TexRuns();
     const bool texSeparate = texRuns.Size() == runs.Size() && texRuns.Size() > 0;
+    std::size_t head = 0;  // where the open polygon's corner count goes
     bool open = false;
     for (int k = 0; k < runs.Size(); ++k) {
         const int i = runs[k];
         if (i < 0 || i >= points.Size()) {
-            if (open) glEnd();
             open = false;
             continue;
         }
-        if (!open) glBegin(GL_POLYGON);
+        if (!open) {
+            head = calls.size();
+            calls.push_back(0.0);
+        }
         open = true;
+        calls[head] += 1.0;
+        const std::size_t what = calls.size();
+        calls.push_back(0.0);
         const int n = separate ? normalRuns[k] : i;
-        if (n >= 0 && n < normals.Size()) glNormal3d(normals[n][0], normals[n][1], normals[n][2]);
+        if (n >= 0 && n < normals.Size()) {
+            calls[what] += 1.0;
+            calls.insert(calls.end(), {normals[n][0], normals[n][1], normals[n][2]});
+        }
         const int t = texSeparate ? texRuns[k] : i;
-        if (t >= 0 && t < coords.Size()) glTexCoord2d(coords[t][0], coords[t][1]);
-        Vertex(points[i], anchor);
+        if (t >= 0 && t < coords.Size()) {
+            calls[what] += 2.0;
+            calls.insert(calls.end(), {coords[t][0], coords[t][1]});
+        }
+        calls.insert(calls.end(), {points[i][0], points[i][1], points[i][2]});
     }
-    if (open) glEnd();
+}
+
+// The calls RecordMesh kept, the points relative to the anchor.
+void DrawDisplay(const std::vector<double>& calls, const znVector& anchor) {
+    std::size_t k = 0;
+    while (k < calls.size()) {
+        const int corners = static_cast<int>(calls[k++]);
+        glBegin(GL_POLYGON);
+        for (int c = 0; c < corners; ++c) {
+            const int what = static_cast<int>(calls[k++]);
+            if ((what & 1) != 0) {
+                glNormal3d(calls[k], calls[k + 1], calls[k + 2]);
+                k += 3;
+            }
+            if ((what & 2) != 0) {
+                glTexCoord2d(calls[k], calls[k + 1]);
+                k += 2;
+            }
+            Vertex(znVector(calls[k], calls[k + 1], calls[k + 2]), anchor);
+            k += 3;
+        }
+        glEnd();
+    }
 }
 
 // The edge's display polyline as one strip; -1 entries are skipped without ending it.
@@ -254,10 +299,6 @@ int MaterialIndex(const znElem* elem) {
     return tables != nullptr && elem != nullptr ? tables->GetMaterialIndex(elem) : 0;
 }
 
-int TextureIndex(const znFace* face) {
-    znSceneAttrModule* tables = Scene();
-    return tables != nullptr && face != nullptr ? tables->GetTextureIndex(face, nullptr) : 0;
-}
 
 // A file's colour component held to [0, 1]; not a number gives 0.
 double Unit(double v) { return v >= 0.0 ? (v <= 1.0 ? v : 1.0) : 0.0; }
@@ -407,6 +448,7 @@ int ktScene::GetTextureId(const znShell* shell) const {
 // ---- the frame ----------------------------------------------------------------------------
 
 int ktScene::Render(int pending, int bits) {
+    const ktSceneChanges::DrawingScope drawing;
     SetProjection();
     SetModelView();
     double r, g, b, a;
@@ -415,6 +457,8 @@ int ktScene::Render(int pending, int bits) {
     glClearDepth(1.0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (pending != 0) rebuild_[0] = rebuild_[1] = rebuild_[2] = 1;
+    // Another model: nothing kept of the last one may stand for its elements.
+    if (pending != 0 && redrawKind_ == -1) forget_ = true;
     // The model holds still while a frame draws; its keys go with the frame.
     struct FrameScope {
         FrameKeys& keys;
@@ -577,8 +621,7 @@ std::uint64_t ktScene::SceneKey() const {
     return h.Value();
 }
 
-std::uint64_t ktScene::ShellKey(const znShell* shell, std::uint64_t sceneKey, long* elements) const {
-    long count = 0;
+std::uint64_t ktScene::ShellKey(const znShell* shell, std::uint64_t sceneKey) const {
     KeyHash h;
     h.Add(sceneKey);
     h.Add(shell);
@@ -591,54 +634,7 @@ std::uint64_t ktScene::ShellKey(const znShell* shell, std::uint64_t sceneKey, lo
         h.AddAttr(s, "S$TextureID");
         h.Add(MaterialIndex(s));
     }
-    for (const znFace* f = shell->FaceRing(); f != nullptr; f = f->Next()) {
-        ++count;
-        h.Add(f);
-        h.Add(f->Id());
-        h.Add(MaterialIndex(f));
-        // Texture coordinates count only on faces that name a texture.
-        const int texture = TextureIndex(f);
-        h.Add(texture);
-        const znSurface* surface = f->Surface();
-        h.Add(surface);
-        h.Add(surface != nullptr ? static_cast<const void*>(surface->GeomData()) : nullptr);
-        for (const znLoop* l = f->LoopRing(); l != nullptr; l = l->Next()) {
-            const znHalfEdge* first = l->FirstHalfEdge();
-            const znHalfEdge* he = first;
-            int guard = 0;
-            do {
-                if (he == nullptr) break;
-                h.Add(he->Edge());
-                if (texture > 0) {
-                    znVector uv;
-                    Scene()->GetTexCoord(uv, he);
-                    h.Add(uv);
-                }
-                he = he->Next();
-            } while (he != first && ++guard < 1000000);
-        }
-    }
-    for (const znEdge* e = shell->EdgeRing(); e != nullptr; e = e->Next()) {
-        ++count;
-        h.Add(e);
-        h.Add(e->Id());
-        const znCurve* c = e->Curve();
-        h.Add(c);
-        if (c == nullptr) continue;
-        h.Add(static_cast<const void*>(c->Data()));
-        // The end points are the vertices'; with the end tangents they fix a cubic.
-        znVector p;
-        h.Add(*c->StartTangent(&p));
-        h.Add(*c->EndTangent(&p));
-    }
-    for (const znVertex* v = shell->VertexRing(); v != nullptr; v = v->Next()) {
-        ++count;
-        h.Add(v);
-        h.Add(v->Id());
-        h.Add(v->Position());
-        h.Add(FewEdges(v));
-    }
-    if (elements != nullptr) *elements = count;
+    h.Add(CreaseKey(shell));
     return h.Value();
 }
 
@@ -691,7 +687,7 @@ std::uint64_t RunKey(const std::vector<std::uint64_t>& keys) {
 }  // namespace
 
 std::vector<ktScene::Run> ktScene::ShellRuns(const std::vector<const znShell*>& shells,
-                                             std::uint64_t sceneKey) const {
+                                             std::uint64_t sceneKey) {
     const std::size_t length = RunLength(shells.size());
     std::vector<Run> runs;
     std::vector<std::uint64_t> keys;
@@ -699,9 +695,21 @@ std::vector<ktScene::Run> ktScene::ShellRuns(const std::vector<const znShell*>& 
         Run one;
         one.begin = i;
         one.end = i + 1;
-        one.key = ShellKey(shells[i], sceneKey, &one.elements);
+        ShellState& state = StateOf(shells[i]);
+        // The faces' normals are smoothed by the shell's crease angle, which no setter tells of.
+        const std::uint64_t crease = CreaseKey(shells[i]);
+        if (state.crease != crease) {
+            if (state.crease != 0)
+                for (const znFace* f = shells[i]->FaceRing(); f != nullptr; f = f->Next()) faceDisplays_.erase(f);
+            state.crease = crease;
+        }
+        KeyHash key;
+        key.Add(ShellKey(shells[i], sceneKey));
+        key.Add(state.version);
+        one.key = key.Value();
+        one.elements = state.count[0] + state.count[1] + state.count[2];
         one.pass = ShellPass(shells[i]);
-        one.anchor = ShellAnchor(shells[i]);
+        one.anchor = state.anchor;
         one.placements = DrawnPlacements(shells[i]);
         Run* last = runs.empty() ? nullptr : &runs.back();
         if (last != nullptr && length > 1 && !EndsRun(shells[i - 1]->Id(), length) && last->pass == one.pass &&
@@ -740,12 +748,18 @@ void ktScene::DrawFamily(Family family, bool blend) {
 
     // Rebuild: runs gone from the model lose this family's list; changed ones compile
     // theirs again, the others replay.
+    TakeChanges();
     std::vector<const znShell*> shells;
     if (model != nullptr)
         for (const znShell* s = model->FirstShell(); s != nullptr; s = s->Next()) shells.push_back(s);
     const std::uint64_t sceneKey = SceneKey();
     FrameKeys& frame = frameKeys_;
     if (!frame.filled || frame.sceneKey != sceneKey || frame.shells != shells) {
+        // Shells gone from the model leave nothing behind that a new one could be taken for.
+        if (shellStates_.size() > shells.size()) {
+            const std::unordered_set<const znShell*> live(shells.begin(), shells.end());
+            std::erase_if(shellStates_, [&live](const auto& s) { return live.count(s.first) == 0; });
+        }
         frame.runs = ShellRuns(shells, sceneKey);
         frame.shells = shells;
         frame.sceneKey = sceneKey;
@@ -759,6 +773,7 @@ void ktScene::DrawFamily(Family family, bool blend) {
         if (heads.count(it->first) == 0 && it->second.list[family] != 0) {
             glDeleteLists(it->second.list[family], 1);
             it->second.list[family] = 0;
+            ReleasePieces(it->second.pieces[family]);
         }
         const ShellLists& l = it->second;
         it = l.list[0] == 0 && l.list[1] == 0 && l.list[2] == 0 && heads.count(it->first) == 0
@@ -783,9 +798,15 @@ void ktScene::DrawFamily(Family family, bool blend) {
                 DrawPlaced(l.placements, true, l.anchor[family], [list] { glCallList(list); });
                 continue;
             }
-            // The key covers every vertex: a list compiled again may stand somewhere else.
+            // A list compiled again may stand somewhere else.
             const znVector& anchor = r.anchor;
+            const znShell* lone = r.end - r.begin == 1 ? shells[r.begin] : nullptr;
+            // A large shell's list calls its pieces, compiled first: lists do not nest.
+            const bool pieces = lone != nullptr && StateOf(lone).count[family] > pieceElements &&
+                                CompilePieces(family, lone, anchor, l, ShellKey(lone, sceneKey));
+            if (!pieces) ReleasePieces(l.pieces[family]);
             const auto drawRun = [&] {
+                if (pieces) return CallPieces(family, lone, anchor, l.pieces[family]);
                 long names = 0;
                 for (std::size_t i = r.begin; i < r.end; ++i) names += DrawShell(family, shells[i], anchor);
                 return names;
@@ -818,7 +839,10 @@ void ktScene::DrawFamily(Family family, bool blend) {
     }
     glFinish();
     order_[family] = order;
-    if (complete) rebuild_[family] = 0;
+    if (complete) {
+        rebuild_[family] = 0;
+        dirty_[family].clear();
+    }
 }
 
 long ktScene::DrawShell(Family family, const znShell* shell, const znVector& anchor) const {
@@ -832,44 +856,68 @@ long ktScene::DrawShell(Family family, const znShell* shell, const znVector& anc
     }
 }
 
-long ktScene::DrawShellFaces(const znShell* shell, const znVector& anchor) const {
+ktScene::FaceSetup ktScene::ShellFaceSetup(const znShell* shell) const {
+    FaceSetup setup;
     znShell* partner = nullptr;
     const int role = GetPairShell(shell, &partner);
-    const bool rounded = role != 0;
-    const znShell* source = rounded && partner != nullptr ? partner : shell;
-    ktSceneMaterial m;
-    ShellMaterial(source, m);
-    const int texture = GetTextureId(source);
+    setup.rounded = role != 0;
+    setup.source = setup.rounded && partner != nullptr ? partner : shell;
+    ShellMaterial(setup.source, setup.material);
+    setup.texture = GetTextureId(setup.source);
     // Without a material of the shell's own, a face may name a table entry of its own.
-    const bool faceMaterials = texture == 0 && !HasOwnMaterial(source);
+    setup.faceMaterials = setup.texture == 0 && !HasOwnMaterial(setup.source);
     // A control shell under its rounded partner stays pickable but is never seen.
-    const bool hidden = !rounded && partner != nullptr;
-    glPushName(rounded ? 0 : 38);
-    if (hidden) {
+    setup.hidden = !setup.rounded && partner != nullptr;
+    if (setup.texture != 0) DefaultMaterial(setup.material, 1);
+    return setup;
+}
+
+void ktScene::BeginShellFaces(const FaceSetup& setup, const znVector& anchor) const {
+    glPushName(setup.rounded ? 0 : 38);
+    if (setup.hidden) {
         glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
         glDepthMask(GL_FALSE);
     }
-    if (texture != 0) DefaultMaterial(m, 1);
-    ApplyMaterial(m);
+    ApplyMaterial(setup.material);
     // Texturing may be on for table pictures alone: a shell's texture keeps to its option.
-    const_cast<ktScene*>(this)->BindTexture(options_[4] != 0 ? texture : 0, anchor);
+    const_cast<ktScene*>(this)->BindTexture(options_[4] != 0 ? setup.texture : 0, anchor);
+}
+
+void ktScene::EndShellFaces(const FaceSetup& setup) const {
+    if (setup.hidden) {
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glDepthMask(GL_TRUE);
+    }
+    glPopName();
+}
+
+long ktScene::DrawShellFaces(const znShell* shell, const znVector& anchor) const {
+    const FaceSetup setup = ShellFaceSetup(shell);
+    BeginShellFaces(setup, anchor);
+    const long names = DrawFaceRange(setup, shell->FaceRing(), -1, anchor);
+    EndShellFaces(setup);
+    return names;
+}
+
+long ktScene::DrawFaceRange(const FaceSetup& setup, const znFace* first, long count, const znVector& anchor) const {
+    const ktSceneMaterial& m = setup.material;
     long names = 0;
     bool applied = false;  // a face's own material is in force
-    for (const znFace* f = shell->FaceRing(); f != nullptr; f = f->Next()) {
+    for (const znFace* f = first; f != nullptr && count != 0; f = f->Next(), --count) {
         const znSurface* surface = f->Surface();
         if (surface == nullptr) continue;
-        glPushName(rounded ? 0 : Name(f));
+        glPushName(setup.rounded ? 0 : Name(f));
         ++names;
-        ktSceneTexture* picture = faceMaterials && TablePictures() ? TableTexture(f) : nullptr;
-        if (faceMaterials) {
+        ktSceneTexture* picture = setup.faceMaterials && TablePictures() ? TableTexture(f) : nullptr;
+        if (setup.faceMaterials) {
             ktSceneMaterial fm = m;
             if (picture != nullptr) {
                 // The picture's colours take the place of the diffuse colour.
-                GetTableMaterial(source, f, fm);
+                GetTableMaterial(setup.source, f, fm);
                 fm.diffuse[0] = fm.diffuse[1] = fm.diffuse[2] = 1.0;
                 ApplyMaterial(fm);
                 applied = true;
-            } else if (MaterialIndex(f) > 0 && GetTableMaterial(source, f, fm) != 0) {
+            } else if (MaterialIndex(f) > 0 && GetTableMaterial(setup.source, f, fm) != 0) {
                 ApplyMaterial(fm);
                 applied = true;
             } else if (applied) {
@@ -879,11 +927,10 @@ long ktScene::DrawShellFaces(const znShell* shell, const znVector& anchor) const
         }
         // A face the kernel cannot mesh is skipped like a degenerate one.
         try {
-            if (DrawableBoundary(f)) {
-                znPolygon mesh;
-                FaceDisplayMesh(*f, mesh, picture != nullptr ? 1 : 0);
-                if (picture != nullptr) ktBindTableTexture(*picture, mesh.TexCoords().Size() > 0, anchor);
-                DrawMesh(mesh, anchor);
+            const FaceDisplay* display = DisplayOf(f, picture != nullptr);
+            if (display != nullptr && display->drawable) {
+                if (picture != nullptr) ktBindTableTexture(*picture, display->coords, anchor);
+                DrawDisplay(display->calls, anchor);
             }
         } catch (const znError&) {
         } catch (const std::bad_alloc&) {
@@ -891,24 +938,20 @@ long ktScene::DrawShellFaces(const znShell* shell, const znVector& anchor) const
         if (picture != nullptr) glBindTexture(GL_TEXTURE_2D, 0);
         glPopName();
     }
-    if (hidden) {
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glDepthMask(GL_TRUE);
-    }
-    glPopName();
+    // A piece hands the shell's material on to the next, as the faces of one list would.
+    if (applied && count >= 0) ApplyMaterial(m);
     return names;
 }
 
 namespace {
 
-// Pushes the kind for the shell and each element's name around its drawing (0 for both
-// on a rounded shell, which is never picked); elements draw skips draw nothing. Returns the
-// number of element names pushed.
+// Pushes each element's name around its drawing (0 on a rounded shell, which is never
+// picked), for count elements of the ring from first (-1: to its end); elements draws
+// skips draw nothing. Returns the number of element names pushed.
 template <class T, class Draws, class Draw>
-long DrawNamed(bool rounded, GLuint kind, T* first, Draws draws, Draw draw) {
-    glPushName(rounded ? 0 : kind);
+long DrawNamedRange(bool rounded, T* first, long count, Draws draws, Draw draw) {
     long names = 0;
-    for (T* e = first; e != nullptr; e = e->Next()) {
+    for (T* e = first; e != nullptr && count != 0; e = e->Next(), --count) {
         if (!draws(e)) continue;
         glPushName(rounded ? 0 : Name(e));
         ++names;
@@ -919,6 +962,30 @@ long DrawNamed(bool rounded, GLuint kind, T* first, Draws draws, Draw draw) {
         }
         glPopName();
     }
+    return names;
+}
+
+bool HasCurve(const znEdge* e) { return e->Curve() != nullptr; }
+bool Always(const znVertex*) { return true; }
+
+long DrawEdgeRange(bool rounded, const znEdge* first, long count, const znVector& anchor) {
+    return DrawNamedRange(rounded, first, count, HasCurve, [&anchor](const znEdge* e) { DrawPolyline(e, anchor); });
+}
+
+long DrawVertexRange(bool rounded, const znVertex* first, long count, const znVector& anchor) {
+    return DrawNamedRange(rounded, first, count, Always, [&anchor](const znVertex* v) {
+        glPointSize(FewEdges(v) ? 4.0f : 1.0f);
+        glBegin(GL_POINTS);
+        Vertex(v->Position(), anchor);
+        glEnd();
+    });
+}
+
+// The kind for the shell's elements (0 on a rounded shell) around draw.
+template <class Draw>
+long DrawKind(bool rounded, GLuint kind, Draw draw) {
+    glPushName(rounded ? 0 : kind);
+    const long names = draw();
     glPopName();
     return names;
 }
@@ -936,30 +1003,223 @@ bool ktScene::ShellLineColour(const znShell* shell) const {
 }
 
 long ktScene::DrawShellEdges(const znShell* shell, const znVector& anchor) const {
-    return DrawNamed(ShellLineColour(shell), 36, shell->EdgeRing(),
-                     [](const znEdge* e) { return e->Curve() != nullptr; },
-                     [&anchor](const znEdge* e) { DrawPolyline(e, anchor); });
+    const bool rounded = ShellLineColour(shell);
+    return DrawKind(rounded, 36, [&] { return DrawEdgeRange(rounded, shell->EdgeRing(), -1, anchor); });
 }
 
 long ktScene::DrawShellVertices(const znShell* shell, const znVector& anchor) const {
-    const long names = DrawNamed(ShellLineColour(shell), 33, shell->VertexRing(), [](const znVertex*) { return true; },
-                                 [&anchor](const znVertex* v) {
-                                     glPointSize(FewEdges(v) ? 4.0f : 1.0f);
-                                     glBegin(GL_POINTS);
-                                     Vertex(v->Position(), anchor);
-                                     glEnd();
-                                 });
+    const bool rounded = ShellLineColour(shell);
+    const long names =
+        DrawKind(rounded, 33, [&] { return DrawVertexRange(rounded, shell->VertexRing(), -1, anchor); });
     glPointSize(1.0f);
     return names;
 }
 
+// ---- pieces of large shells ---------------------------------------------------------------
+
+long ktScene::pieceElements = 4096;
+
+namespace {
+
+// The elements a piece holds on average (a power of two), a quarter of what makes a shell
+// large: 1024, so that a piece compiles in about a millisecond and holds more than the few
+// dozen elements Mesa packs into one store. A piece holds four times that at most.
+std::size_t PieceLength() {
+    std::size_t length = 1;
+    while (static_cast<long>(length) * 8 <= ktScene::pieceElements) length *= 2;
+    return length;
+}
+
+const znElem* FirstOf(int family, const znShell* shell) {
+    if (family == 0) return shell->FaceRing();
+    if (family == 1) return shell->EdgeRing();
+    return shell->VertexRing();
+}
+
+const znElem* NextOf(int family, const znElem* e) {
+    if (family == 0) return static_cast<const znFace*>(e)->Next();
+    if (family == 1) return static_cast<const znEdge*>(e)->Next();
+    return static_cast<const znVertex*>(e)->Next();
+}
+
+}  // namespace
+
+bool ktScene::CompilePieces(Family family, const znShell* shell, const znVector& anchor, ShellLists& l,
+                            std::uint64_t shellKey) {
+    KeyHash base;
+    base.Add(shellKey);
+    base.Add(StateOf(shell).whole);
+    base.Add(anchor);
+    base.Add(static_cast<int>(family));
+    // Cut where an element's id says, so that elements added or taken out change the
+    // pieces round them only; a piece is compiled again when its elements or their order
+    // changed, or one of them did.
+    struct Cut {
+        const znElem* first = nullptr;
+        long count = 0;
+        KeyHash signature;
+        bool changed = false;
+    };
+    std::vector<Cut> cuts;
+    const std::size_t length = PieceLength();
+    const long longest = 4 * static_cast<long>(length);
+    Cut cut;
+    for (const znElem* e = FirstOf(family, shell); e != nullptr; e = NextOf(family, e)) {
+        if (cut.count == 0) {
+            cut = Cut();
+            cut.first = e;
+            cut.signature = base;
+        }
+        cut.signature.Add(e);
+        cut.signature.Add(e->Id());
+        if (!cut.changed) {
+            if (family == kFaces) {
+                const auto it = faceDisplays_.find(static_cast<const znFace*>(e));
+                cut.changed = it == faceDisplays_.end() || it->second.id != e->Id();
+            } else {
+                cut.changed = dirty_[family].count(e) != 0;
+            }
+        }
+        if (++cut.count >= longest || EndsRun(e->Id(), length)) {
+            cuts.push_back(cut);
+            cut.count = 0;
+        }
+    }
+    if (cut.count > 0) cuts.push_back(cut);
+
+    std::vector<Piece>& old = l.pieces[family];
+    std::unordered_map<std::uint64_t, std::size_t> bySignature;
+    for (std::size_t i = 0; i < old.size(); ++i) bySignature.emplace(old[i].signature, i);
+    std::vector<bool> kept(old.size(), false);
+    std::vector<Piece> now;
+    now.reserve(cuts.size());
+    const bool rounded = GetPairShell(shell, nullptr) != 0;
+    const FaceSetup setup = family == kFaces ? ShellFaceSetup(shell) : FaceSetup();
+    GLint mode = GL_RENDER;
+    glGetIntegerv(GL_RENDER_MODE, &mode);
+    bool made = true;
+    for (const Cut& c : cuts) {
+        Piece p;
+        p.signature = c.signature.Value();
+        const auto it = bySignature.find(p.signature);
+        if (it != bySignature.end() && !kept[it->second]) {
+            kept[it->second] = true;
+            p = old[it->second];
+            if (!c.changed) {
+                now.push_back(p);
+                continue;
+            }
+        }
+        if (p.list == 0) p.list = glGenLists(1);
+        if (p.list == 0) {
+            made = false;
+            break;
+        }
+        now.push_back(p);
+        struct ListGuard {
+            ~ListGuard() { glEndList(); }
+        };
+        glNewList(p.list, GL_COMPILE);
+        const ListGuard guard;
+        ++listCount.pieces;
+        if (mode == GL_SELECT) ++listCount.inSelection;
+        switch (family) {
+            case kFaces:
+                now.back().names = DrawFaceRange(setup, static_cast<const znFace*>(c.first), c.count, anchor);
+                break;
+            case kEdges:
+                now.back().names = DrawEdgeRange(rounded, static_cast<const znEdge*>(c.first), c.count, anchor);
+                break;
+            default:
+                now.back().names = DrawVertexRange(rounded, static_cast<const znVertex*>(c.first), c.count, anchor);
+                break;
+        }
+    }
+    for (std::size_t i = 0; i < old.size(); ++i)
+        if (!kept[i] && old[i].list != 0) glDeleteLists(old[i].list, 1);
+    old = std::move(now);
+    if (!made) ReleasePieces(old);
+    return made;
+}
+
+long ktScene::CallPieces(Family family, const znShell* shell, const znVector& anchor,
+                         const std::vector<Piece>& pieces) const {
+    const auto calls = [&pieces] {
+        long names = 0;
+        for (const Piece& p : pieces) {
+            glCallList(p.list);
+            names += p.names;
+        }
+        return names;
+    };
+    if (family == kFaces) {
+        const FaceSetup setup = ShellFaceSetup(shell);
+        BeginShellFaces(setup, anchor);
+        const long names = calls();
+        EndShellFaces(setup);
+        return names;
+    }
+    const bool rounded = ShellLineColour(shell);
+    const long names = DrawKind(rounded, family == kEdges ? 36 : 33, calls);
+    if (family == kVertices) glPointSize(1.0f);
+    return names;
+}
+
 void ktScene::ReleaseLists() {
-    for (auto& [id, l] : shellLists_)
+    for (auto& [id, l] : shellLists_) {
         for (unsigned& list : l.list)
             if (list != 0) glDeleteLists(list, 1);
+        for (std::vector<Piece>& pieces : l.pieces) ReleasePieces(pieces);
+    }
     shellLists_.clear();
     for (auto& o : order_) o.clear();
     for (int& r : rebuild_) r = 1;
+    // What the lists were made from goes with them, and the watch until the next frame: a
+    // read that follows runs unwatched.
+    ForgetDisplays();
+    changes_.reset();
+    forget_ = true;
+}
+
+void ktScene::ReleasePieces(std::vector<Piece>& pieces) {
+    for (const Piece& p : pieces)
+        if (p.list != 0) glDeleteLists(p.list, 1);
+    pieces.clear();
+}
+
+const ktScene::FaceDisplay* ktScene::DisplayOf(const znFace* face, bool textured) const {
+    const auto it = faceDisplays_.find(face);
+    if (it != faceDisplays_.end() && it->second.id == face->Id() && it->second.textured == textured)
+        return &it->second;
+    FaceDisplay d;
+    d.id = face->Id();
+    d.textured = textured;
+    for (const znLoop* l = face->LoopRing(); l != nullptr; l = l->Next()) {
+        const znHalfEdge* first = l->FirstHalfEdge();
+        const znHalfEdge* he = first;
+        for (int guard = 0; he != nullptr && guard < 1000000; ++guard) {
+            if (he->Vertex() != nullptr) d.corners.push_back(he->Vertex()->Id());
+            he = he->Next();
+            if (he == first) break;
+        }
+    }
+    ++listCount.meshed;
+    try {
+        if (DrawableBoundary(face)) {
+            znPolygon mesh;
+            FaceDisplayMesh(*face, mesh, textured ? 1 : 0);
+            d.coords = mesh.TexCoords().Size() > 0;
+            RecordMesh(mesh, d.calls);
+            d.drawable = true;
+        }
+    } catch (const znError&) {
+        // Drawn as nothing until it changes, as each frame would find it.
+        d.calls.clear();
+        d.drawable = false;
+    }
+    FaceDisplay& kept = faceDisplays_[face];
+    kept = std::move(d);
+    return &kept;
 }
 
 long ktScene::NamesDrawn(int kind) const {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ktScene.h"
+#include "ktSceneChanges.h"
 #include "znElHash.h"
 #include "znFace.h"
 #include "znError.h"
@@ -129,6 +130,7 @@ znArray<znElem*>* ktScene::PickOnce(int kind, int x, int y, int width, int heigh
 }
 
 znArray<znElem*>* ktScene::Pick(int kind, int x, int y, int width, int height) {
+    const ktSceneChanges::DrawingScope drawing;
     // Picking draws faces without polygon offset; the switch comes back however it ends.
     struct OffsetGuard {
         OffsetGuard() { ktScene::polygonOffset = 0; }

@@ -58,6 +58,14 @@ void DarkSceneTest::Show(ktSceneDrawable& drawable) {
     glFinish();
 }
 
+std::vector<Rgb> SceneDrawTest::FramePixels() {
+    std::vector<unsigned char> p(static_cast<std::size_t>(kSize) * kSize * 4);
+    glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
+    std::vector<Rgb> out;
+    for (std::size_t i = 0; i < p.size(); i += 4) out.push_back({p[i], p[i + 1], p[i + 2]});
+    return out;
+}
+
 Rgb SceneDrawTest::Pixel(int x, int y) const {
     unsigned char p[4] = {0, 0, 0, 0};
     glReadPixels(x, kSize - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);

@@ -28,6 +28,8 @@ class SceneDrawTest : public cmdkit::CommandTest {
 
     // One paint: the pending request turns into rebuilt lists, then the request is cleared.
     void Frame(int bits);
+    // Every pixel of the frame, bottom row first.
+    static std::vector<Rgb> FramePixels();
     // The colour under a window pixel (y downwards).
     Rgb Pixel(int x, int y) const;
     float Depth(int x, int y) const;

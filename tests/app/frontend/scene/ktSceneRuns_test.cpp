@@ -71,7 +71,7 @@ class SceneRuns : public scenekit::SceneDrawTest {
         Frame(kAll);
         seen.lists = ktScene::listCount.compiled - before.compiled;
         seen.shells = ktScene::listCount.shells - before.shells;
-        seen.pixels = Read();
+        seen.pixels = FramePixels();
         for (int kind : {38, 36, 33})
             for (int y = 20; y < kSize; y += 23)
                 for (int x = 20; x < kSize; x += 23) {
@@ -83,13 +83,6 @@ class SceneRuns : public scenekit::SceneDrawTest {
         return seen;
     }
 
-    static std::vector<Rgb> Read() {
-        std::vector<unsigned char> p(static_cast<std::size_t>(kSize) * kSize * 4);
-        glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
-        std::vector<Rgb> out;
-        for (std::size_t i = 0; i < p.size(); i += 4) out.push_back({p[i], p[i + 1], p[i + 2]});
-        return out;
-    }
     static int Covered(const std::vector<Rgb>& f) {
         int n = 0;
         for (const Rgb& p : f) n += Close(p, kWhite, 0) ? 0 : 1;
@@ -187,7 +180,7 @@ TEST_F(SceneRuns, AThousandPagesCompileFewerListsThanPages) {
     const long lists = ktScene::listCount.compiled - before;
     EXPECT_GT(lists, 3 * 100);
     EXPECT_LT(lists, pages);
-    EXPECT_GT(Covered(Read()), 3000);
+    EXPECT_GT(Covered(FramePixels()), 3000);
 }
 
 // A page moved, deleted or added compiles the run it is in and leaves the others as they
@@ -219,7 +212,7 @@ TEST_F(SceneRuns, APageChangedCompilesTheRunsAroundIt) {
         Frame(kAll);
         EXPECT_LE(ktScene::listCount.compiled - before.compiled, 3 * 3);
         EXPECT_LT(ktScene::listCount.shells - before.shells, 3 * 50);
-        const std::vector<Rgb> edited = Read();
+        const std::vector<Rgb> edited = FramePixels();
         const Seen apart = Draw(0, znVector());
         EXPECT_EQ(Differing(edited, apart.pixels), 0);
         Draw(128, znVector());
