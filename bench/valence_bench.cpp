@@ -28,14 +28,16 @@
 // moved by k * 10^-exponent along x: each copy within the sewing's reach of the next
 // thousandth / 10^-exponent, the first far from the last; the walk also a million out
 // along y and z, where the rounding of its numbers is as wide as the tolerance.
+// BM_PlacedCopiesRead: such walks and near copies, 1e-4 and 1e-5, written at the origin,
+// a million out, scaled by 1e-3 and turned, each a shell of its own wherever it stands.
 // BM_RoundedBookReopen and BM_RoundedPrismsReopen: a book of N pages and N four-sided
 // prisms on one place, each shell rounded, written as Save As writes a VRML97 file and
 // read again. The counts of the model read are the label: they must not change with the
 // code that reads them.
 //
 // These time the second of two reads in the kernel thread's processor time, in a heap the
-// first has grown: the kernel's own work. BM_WalkOpened, BM_NearCopiesOpened and
-// BM_RoundedPrismsOpened time what the user meets: the same
+// first has grown: the kernel's own work. BM_WalkOpened, BM_NearCopiesOpened,
+// BM_PlacedCopiesOpened and BM_RoundedPrismsOpened time what the user meets: the same
 // files opened by a program of their own (zn_hostile_read open, beside this benchmark, or
 // the reader that QORTEX_OPEN_WITH names, an older build for the figures before), through
 // the read command as the window's Open goes, by the wall clock from its start to its end,
@@ -406,6 +408,58 @@ void BM_WalkRead(benchmark::State& state) {
         state, [step, out](int n, const std::string& path) { return WriteWalk(n, step, path, out); }, true);
 }
 
+// Copies of the unit triangle in one face set, a walk (copy k moved by k * 1e-4 along x) or
+// near copies (each moved by its own vector of components within 1e-5), written where
+// placed: at the origin, a million out along every axis, scaled by 1e-3, or turned 30
+// degrees about z and then about x. The numbers are written as single-precision floats, as
+// exporters write them: a million out a float's step is 0.0625, so the walk lays some 600
+// copies on one place, each heap a step from the next, and the near copies all on one.
+enum class Copies { kWalk, kNear };
+enum Placement { kAtOrigin, kMillionOut, kScaledDown, kTurned };
+
+bool WritePlacedCopies(Copies kind, int n, int placement, const std::string& path) {
+    std::mt19937_64 random(20261217);
+    // Uniform in [-1, 1) from the generator's bits alone, the same on every library.
+    const auto jitter = [&] { return 1e-5 * (static_cast<double>(random() >> 11) * 0x1.0p-52 * 2.0 - 1.0); };
+    const double c = std::cos(M_PI / 6.0), s = std::sin(M_PI / 6.0);
+    const auto point = [&](double x, double y, double z) {
+        if (placement == kTurned) {
+            const double x1 = c * x - s * y, y1 = s * x + c * y;
+            x = x1;
+            y = c * y1 - s * z;
+            z = s * y1 + c * z;
+        }
+        const double scale = placement == kScaledDown ? 1e-3 : 1.0;
+        const double out = placement == kMillionOut ? 1e6 : 0.0;
+        std::string text;
+        for (const double v : {x, y, z}) {
+            char number[32];
+            text.append(number,
+                        std::to_chars(number, number + sizeof number, static_cast<float>(out + scale * v)).ptr);
+            text += ' ';
+        }
+        return text + ", ";
+    };
+    std::string points, indices;
+    for (int i = 0; i < n; ++i) {
+        const double dx = kind == Copies::kWalk ? i * 1e-4 : jitter();
+        const double dy = kind == Copies::kWalk ? 0.0 : jitter();
+        const double dz = kind == Copies::kWalk ? 0.0 : jitter();
+        points += point(dx, dy, dz) + point(1.0 + dx, dy, dz) + point(dx, 1.0 + dy, dz);
+        indices += std::to_string(3 * i) + " " + std::to_string(3 * i + 1) + " " +
+                   std::to_string(3 * i + 2) + " -1 ";
+    }
+    std::ofstream out(path, std::ios::binary);
+    out << "#VRML V2.0 utf8\n" << FaceSet(points, indices);
+    return static_cast<bool>(out.flush());
+}
+
+void BM_PlacedCopiesRead(benchmark::State& state, Copies kind) {
+    const auto placement = static_cast<int>(state.range(1));
+    RunRead(
+        state, [&](int n, const std::string& path) { return WritePlacedCopies(kind, n, placement, path); }, true);
+}
+
 // A four-sided prism: a square of side 1 on z = 0 and its copy on z = 1, outward faces;
 // its corner at (x0, y0, 0).
 void AppendPrism(znPolygon& set, double x0 = 0.0, double y0 = 0.0) {
@@ -491,6 +545,11 @@ void BM_RoundedPrismsOpened(benchmark::State& state) {
             AppendPrism(set);
         return WriteRounded(set, path);
     });
+}
+
+void BM_PlacedCopiesOpened(benchmark::State& state, Copies kind) {
+    const auto placement = static_cast<int>(state.range(1));
+    RunOpened(state, [&](int n, const std::string& path) { return WritePlacedCopies(kind, n, placement, path); });
 }
 
 // n rounded prisms 2 apart on a square grid, in a binary native file, opened and saved as
@@ -634,6 +693,19 @@ BENCHMARK(BM_RoundedPrismsReopen)->Apply(RoundedSizes);
 BENCHMARK(BM_WalkOpened)->Apply(OpenedWalkSizes);
 BENCHMARK(BM_NearCopiesOpened)->Apply(OpenedNearSizes);
 BENCHMARK(BM_RoundedPrismsOpened)->Apply(RoundedSizes);
+
+// The placed copies from 1,250 to 20,000, at each placement.
+static void PlacedSizes(benchmark::internal::Benchmark* b) {
+    for (const int placement : {kAtOrigin, kMillionOut, kScaledDown, kTurned}) {
+        for (const int n : {1250, 2500, 5000, 10000, 20000})
+            b->Args({n, placement});
+    }
+    b->ArgNames({"copies", "placed"})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+BENCHMARK_CAPTURE(BM_PlacedCopiesRead, walk, Copies::kWalk)->Apply(PlacedSizes);
+BENCHMARK_CAPTURE(BM_PlacedCopiesRead, near_copies, Copies::kNear)->Apply(PlacedSizes);
+BENCHMARK_CAPTURE(BM_PlacedCopiesOpened, walk, Copies::kWalk)->Apply(PlacedSizes);
+BENCHMARK_CAPTURE(BM_PlacedCopiesOpened, near_copies, Copies::kNear)->Apply(PlacedSizes);
 
 // The round trips at a size and four times it, 10,000 past the groups the read lets sharing make.
 static void RoundTripSizes(benchmark::internal::Benchmark* b) {

@@ -213,8 +213,22 @@ Layout Lay(const std::vector<znPolygon*>& sets, const Gathered& g, UnionFind& ro
     l.pieces = UnionFind(static_cast<std::size_t>(l.faces));
     l.open.assign(l.sides.size(), 0);
     l.unpaired.assign(l.sides.size(), 0);
+    // The places, each a run of order, and of each how many faces run it once the copies of
+    // one face running it the same way count once.
+    struct Place {
+        std::size_t from, to, distinct;
+    };
+    std::vector<Place> places;
     FaceCopies copies(l.sides, l.faces);
     std::vector<Index> sameWay;
+    // Per face, whether it runs a side beside a face that is no copy of it. A heap of copies
+    // of one face that shares no side with any other face stays a heap: the weld leaves each
+    // copy a shell of its own and a save writes them all again, so its read meets the same
+    // heap. Its sides are as many faces as run them, as the read of that save finds them;
+    // counted once, a walk of such heaps (copies along a walk written a million out, where
+    // the file's numbers lay a hundred copies on one place) took the corners of each heap
+    // into the sides of the heaps beside it.
+    std::vector<char> beside(static_cast<std::size_t>(l.faces), 0);
     for (std::size_t i = 0; i < order.size();) {
         std::size_t j = i + 1;
         while (j < order.size() && place(order[j]) == place(order[i])) {
@@ -222,14 +236,27 @@ Layout Lay(const std::vector<znPolygon*>& sets, const Gathered& g, UnionFind& ro
                           l.sides[static_cast<std::size_t>(order[j])].face);
             ++j;
         }
-        std::size_t faces = j - i;
-        const Side& first = l.sides[static_cast<std::size_t>(order[i])];
-        if (faces > 1 && joinedAt[static_cast<std::size_t>(first.a)] == 0 &&
-            joinedAt[static_cast<std::size_t>(first.b)] == 0) {
+        std::size_t distinct = j - i;
+        if (distinct > 1) {
             sameWay.assign(order.begin() + static_cast<std::ptrdiff_t>(i),
                            order.begin() + static_cast<std::ptrdiff_t>(j));
-            faces -= copies.Among(sameWay);
+            distinct -= copies.Among(sameWay);
         }
+        if (distinct > 1) {
+            for (std::size_t k = i; k < j; ++k)
+                beside[static_cast<std::size_t>(l.sides[static_cast<std::size_t>(order[k])].face)] = 1;
+        }
+        places.push_back({i, j, distinct});
+        i = j;
+    }
+    for (const auto& [i, j, distinct] : places) {
+        const Side& first = l.sides[static_cast<std::size_t>(order[i])];
+        // Copies count once but where a join put an end of the side, there each copy counts,
+        // as copies of a face that the joins lay on one another run their sides together.
+        const bool once = joinedAt[static_cast<std::size_t>(first.a)] == 0 &&
+                          joinedAt[static_cast<std::size_t>(first.b)] == 0 &&
+                          (distinct > 1 || beside[static_cast<std::size_t>(first.face)] != 0);
+        const std::size_t faces = once ? distinct : j - i;
         if (faces == 1) {
             for (std::size_t k = i; k < j; ++k)
                 l.open[static_cast<std::size_t>(order[k])] = 1;
@@ -238,7 +265,6 @@ Layout Lay(const std::vector<znPolygon*>& sets, const Gathered& g, UnionFind& ro
             for (std::size_t k = i; k < j; ++k)
                 l.unpaired[static_cast<std::size_t>(order[k])] = 1;
         }
-        i = j;
     }
     return l;
 }

@@ -114,7 +114,8 @@ struct JoinsAndSplits {
 // One look at the positions of the sets (a level's face sets, read and not yet built),
 // which does the first of these that finds anything. The corners the looks at sides set in
 // are the ends of open sides (sides a single face runs, by their positions, copies of one
-// face in the same turn counting once but where a join put an end of the side); the sides
+// face in the same turn counting once but where a join put an end of the side, or where
+// the copies run no side with any other face); the sides
 // they are set into are unpaired sides (any side an odd number of faces run, one of three
 // faces round a side as well as an open one), but a side with an end at a place in
 // joinedAt, where an earlier look's join put a position, only if it is open, as copies of

@@ -1850,6 +1850,42 @@ TEST_F(VrmlTest, CopiesOfATriangleStayApartAndUnturned) {
     }
 }
 
+// A triangle, then two copies of a triangle that runs one side of it the same way, and a
+// fourth triangle with a corner on that side, far from its ends. Copies of one face count
+// once along a side, so the side is run by two faces and the corner stays out of it. The
+// copies are found by a hash of each face's corners, read from its least position on; the
+// first triangle and the copies differ at one corner, which falls first, second or third
+// in that reading as the file orders the points. A hash that left that corner out put the
+// first triangle among the copies, which were then held against it alone and missed, and
+// the corner went into the three faces (15 vertices).
+TEST_F(VrmlTest, CopiesOfAFaceAreToldByEveryCorner) {
+    // The points by name, written in the order a row names them.
+    const std::string names = "pqabcde";
+    const char* at[] = {"0.5 1 0", "0.5 1 1", "0 0 0", "1 0 0", "0.5 0 0", "0.4 -1 0", "0.6 -1 0"};
+    const std::string faces[] = {"pab", "qab", "qab", "cde"};
+    const std::pair<const char*, std::string> rows[] = {
+        {"apart at the first corner", "pqabcde"},
+        {"apart at the third corner", "apqbcde"},
+        {"apart at the second corner", "bpqacde"},
+    };
+    for (const auto& [what, order] : rows) {
+        std::string points, runs;
+        for (const char name : order)
+            points += std::string(at[names.find(name)]) + ", ";
+        for (const std::string& face : faces) {
+            for (const char corner : face)
+                runs += std::to_string(order.find(corner)) + " ";
+            runs += "-1 ";
+        }
+        EXPECT_EQ(OpensAs(File("copies.wrl"),
+                          "Shape { geometry IndexedFaceSet { coord Coordinate { point [ " + points +
+                              "] } coordIndex [ " + runs + "] } }\n",
+                          made_),
+                  "4 shells 8 faces 12 vertices 12 edges 4 holes")
+            << what;
+    }
+}
+
 // Copies of a triangle in one set, each shifted along its own side from the last by more
 // than the read's reach: the corners of each lie on the others' sides, which they cut into
 // parts that three faces and more run. By exact position their faces make one piece (five

@@ -1364,24 +1364,30 @@ TEST_F(VrmlTest, AWireSavedOpenedAndSavedAgainIsTheSameFile) {
 
 namespace {
 
-// One triangle again and again in one face set, each copy moved by a vector of its own
-// whose components lie within spread of 0 (a generator of its own, the same everywhere),
-// and the second half of the copies moved on along x by apart.
-std::string NearCopies(int copies, double spread, double apart = 0.0) {
-    std::uint64_t state = 20261215;
-    const auto jitter = [&] {
-        state = state * 6364136223846793005ull + 1442695040888963407ull;
-        return spread * (static_cast<double>(state >> 11) * 0x1.0p-52 - 1.0);
-    };
+// Where a scene of copies is written: its points turned (about z, then about x, by the
+// degrees), scaled, then moved out along every axis.
+struct Placement {
+    const char* label;
+    double degrees = 0.0, scale = 1.0, out = 0.0;
+
+    std::string Point(double x, double y, double z) const {
+        const double a = degrees * std::acos(-1.0) / 180.0;
+        const double c = std::cos(a), s = std::sin(a);
+        const double x1 = c * x - s * y, y1 = s * x + c * y;
+        const double y2 = c * y1 - s * z, z2 = s * y1 + c * z;
+        char number[96];
+        std::snprintf(number, sizeof number, "%.9g %.9g %.9g, ", out + scale * x1, out + scale * y2,
+                      out + scale * z2);
+        return number;
+    }
+};
+
+// The unit triangle once for each of the offsets in one face set, written where placed.
+std::string Copies(const std::vector<std::array<double, 3>>& offsets, const Placement& where) {
     std::string points, indices;
-    char number[320];
-    for (int i = 0; i < copies; ++i) {
-        double dx = jitter();
-        const double dy = jitter(), dz = jitter();
-        if (i >= copies / 2) dx += apart;
-        std::snprintf(number, sizeof number, "%.9g %.9g %.9g, %.9g %.9g %.9g, %.9g %.9g %.9g, ",
-                      dx, dy, dz, 1.0 + dx, dy, dz, dx, 1.0 + dy, dz);
-        points += number;
+    for (std::size_t i = 0; i < offsets.size(); ++i) {
+        const auto& [dx, dy, dz] = offsets[i];
+        points += where.Point(dx, dy, dz) + where.Point(1.0 + dx, dy, dz) + where.Point(dx, 1.0 + dy, dz);
         indices += std::to_string(3 * i) + " " + std::to_string(3 * i + 1) + " " +
                    std::to_string(3 * i + 2) + " -1 ";
     }
@@ -1389,21 +1395,33 @@ std::string NearCopies(int copies, double spread, double apart = 0.0) {
                           points + "] } coordIndex [ " + indices + "] } }\n");
 }
 
+// One triangle again and again in one face set, each copy moved by a vector of its own
+// whose components lie within spread of 0 (a generator of its own, the same everywhere),
+// and the second half of the copies moved on along x by apart.
+std::string NearCopies(int copies, double spread, double apart, const Placement& where) {
+    std::uint64_t state = 20261215;
+    const auto jitter = [&] {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return spread * (static_cast<double>(state >> 11) * 0x1.0p-52 - 1.0);
+    };
+    std::vector<std::array<double, 3>> offsets;
+    for (int i = 0; i < copies; ++i) {
+        double dx = jitter();
+        const double dy = jitter(), dz = jitter();
+        if (i >= copies / 2) dx += apart;
+        offsets.push_back({dx, dy, dz});
+    }
+    return Copies(offsets, where);
+}
+
 // The unit triangle again and again in one face set, copy k moved by k * step along x: a
 // walk of copies, each within the merge's reach of the next ones, the first far from the
 // last, the corners of each on the side along x of the copies far along the walk.
-std::string Walk(int copies, double step) {
-    std::string points, indices;
-    char number[320];
-    for (int i = 0; i < copies; ++i) {
-        const double x = i * step;
-        std::snprintf(number, sizeof number, "%.9g 0 0, %.9g 0 0, %.9g 1 0, ", x, 1.0 + x, x);
-        points += number;
-        indices += std::to_string(3 * i) + " " + std::to_string(3 * i + 1) + " " +
-                   std::to_string(3 * i + 2) + " -1 ";
-    }
-    return vrmlkit::Scene("Shape { geometry IndexedFaceSet { coord Coordinate { point [ " +
-                          points + "] } coordIndex [ " + indices + "] } }\n");
+std::string Walk(int copies, double step, const Placement& where) {
+    std::vector<std::array<double, 3>> offsets;
+    for (int i = 0; i < copies; ++i)
+        offsets.push_back({i * step, 0.0, 0.0});
+    return Copies(offsets, where);
 }
 
 }  // namespace
@@ -1415,7 +1433,12 @@ std::string Walk(int copies, double step) {
 // same. A walk's copies join a gathering at a time, never farther than a reach from its
 // first, and split no sides of each other. The heap of 2,500 copies within 1e-5 took most
 // of a sanitized shard's time (minutes): zn_bench_valence reads such heaps of 1,250 to
-// 10,000 copies and fails where a copy does not open as a shell of its own.
+// 10,000 copies and fails where a copy does not open as a shell of its own. Each scene
+// is read where it was made, a million out, scaled down and turned. A million out the
+// file's nine digits lay the copies of a walk a hundred on one place, a hundredth from the
+// next hundred: exact heaps, none joined, whose corners lie on the sides of the heaps
+// beside them. Counted as one face each, the heaps' sides stood open and took those
+// corners: a walk of 8,000 such copies opened with 128,000 vertices.
 TEST_F(VrmlTest, NearCopiesOnOnePlaceOpenAsAShellEach) {
     const struct {
         const char* label;
@@ -1436,15 +1459,19 @@ TEST_F(VrmlTest, NearCopiesOnOnePlaceOpenAsAShellEach) {
         {"a walk of 400 copies 1e-5 apart", 400, 0.0, 400, 800, 1200, 0.0, 1e-5},
         {"a walk of 400 copies 1e-4 apart", 400, 0.0, 400, 800, 1200, 0.0, 1e-4},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.label);
-        znModel* model =
-            Import(c.walk > 0.0 ? Walk(c.copies, c.walk) : NearCopies(c.copies, c.spread, c.apart));
-        ASSERT_NE(model, nullptr);
-        const Held held = HeldBy(*model, false);
-        EXPECT_EQ(held.shells, c.shells);
-        EXPECT_EQ(held.faces, c.faces);
-        EXPECT_EQ(held.vertices, c.vertices);
+    const Placement placements[] = {
+        {"at the origin"}, {"a million out", 0.0, 1.0, 1e6}, {"scaled by 1e-3", 0.0, 1e-3}, {"turned", 30.0}};
+    for (const Placement& where : placements) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.label) + ", " + where.label);
+            znModel* model = Import(c.walk > 0.0 ? Walk(c.copies, c.walk, where)
+                                                 : NearCopies(c.copies, c.spread, c.apart, where));
+            ASSERT_NE(model, nullptr);
+            const Held held = HeldBy(*model, false);
+            EXPECT_EQ(held.shells, c.shells);
+            EXPECT_EQ(held.faces, c.faces);
+            EXPECT_EQ(held.vertices, c.vertices);
+        }
     }
 }
 
