@@ -47,7 +47,11 @@ const char* KindOf(znShell* shell) {
         return shell->EdgeRing() != nullptr ? znFileKWF::kCurveShell : znFileKWF::kPointShell;
     if (shape == nullptr || shape->Type() != ZN_KIND_SS) return znFileKWF::kOtherShell;
     for (const znFace* face = shell->FaceRing(); face != nullptr; face = face->Next()) {
-        if (face->Surface() != nullptr) return znFileKWF::kLooseShell;
+        if (face->Surface() == nullptr) continue;
+        // A shell the kernel can classify was left out for where it stands.
+        const znSs* ss = shell->SurfaceSet();
+        return ss != nullptr && ss->ClassifyBoundary(nullptr) >= 0 ? znFileKWF::kFarShell
+                                                                   : znFileKWF::kLooseShell;
     }
     return znFileKWF::kFacelessShell;
 }

@@ -44,6 +44,9 @@ class znFileKWF {
     static constexpr const char* kFacelessShell = "shell without faces";
     static constexpr const char* kLooseShell = "shell with edges beside no face";
     static constexpr const char* kOtherShell = "shell of another kind";
+    // A shell so small for its distance from the origin that the file's single-precision
+    // numbers would set its corners on one another.
+    static constexpr const char* kFarShell = "shell too small for its distance";
 
     // The shells of the list that Write, or ExportVRML, leaves out, by kind in the order
     // first met with their counts ({kCurveShell, 195}); empty when it writes every one.

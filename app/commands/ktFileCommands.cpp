@@ -191,6 +191,7 @@ constexpr ShellKindWords kShellKindWords[] = {
     {znFileKWF::kFacelessShell, "面のない形状"},
     {znFileKWF::kLooseShell, "面に接しない稜線のある形状"},
     {znFileKWF::kOtherShell, "その他の形状"},
+    {znFileKWF::kFarShell, "原点から遠く小さすぎる形状"},
 };
 
 }  // namespace

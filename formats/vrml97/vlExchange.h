@@ -85,9 +85,10 @@ std::unique_ptr<VlPartition> vlWriteKWFFile(const znArray<znShell*>& shells,
                                             const std::vector<int>& classes);
 // Whether the KWF version 1 writer writes the shell: a polygon, Zentrac, Gregory or
 // composite shell with a face that has a surface, whose boundary the kernel can classify
-// (every edge beside such a face, no face without one of several loops). The format holds
-// such faces and what marks them; a curve shell, or a shell without such a face, would
-// read back as nothing.
+// (every edge beside such a face, no face without one of several loops), and whose sides
+// the file's floats keep apart at each of its placements (vlWrittenApart). The format
+// holds such faces and what marks them; a curve shell, or a shell without such a face,
+// would read back as nothing, and one far out for its size as a shell without area.
 bool vlKWFWritesShell(znShell* shell);
 // The class of the boundary of a shell the writer writes (znSs::ClassifyBoundary: 0
 // closed, 1 with a border, 2 with a junction), else -1.
@@ -112,7 +113,9 @@ znModel* vlImportVRMLFile(znModel* model, std::vector<char>& bytes, const char* 
 // The scene of the shells as tessellated VRML97: one Shape with its own points per face
 // of a surface shell, one IndexedLineSet per edge of a curve shell, each shell once per
 // placement. divisionCount and normals (1: written) go to the face meshes, as do the
-// options below. The model is as it was afterwards, also when a znError passes. The scene
+// options below. A shell placement whose sides floats would not keep apart as placed goes
+// out under a Transform of its own, its positions about the Transform's translation
+// (vlWrittenOffset), in a model of scale 1. The model is as it was afterwards, also when a znError passes. The scene
 // is for writing: each shell placement's Shapes are kept as their values and written one
 // at a time, so a walk over its nodes meets the Groups, Materials and textures but no node
 // of a Shape.

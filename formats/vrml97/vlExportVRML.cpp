@@ -21,6 +21,7 @@
 #include "vlExchange.h"
 #include "vlShapeRun.h"
 #include "vlWireLineSets.h"
+#include "vlWrittenApart.h"
 #include "znCurve.h"
 #include "znEdge.h"
 #include "znElemAttrs.h"
@@ -534,8 +535,9 @@ class Exporter {
     Exporter(int divisionCount, int normals)
         : scene_(Scene()), divisionCount_(divisionCount), normals_(normals) {}
 
-    // The export Group of a shell in its present position, one the export writes.
-    VlGroup* ExportShell(znShell* shell, NodeList& into) {
+    // The export Group of a shell in its present position, one the export writes; a
+    // Transform that moves it by offset where that is not zero.
+    VlGroup* ExportShell(znShell* shell, NodeList& into, const znVector& offset) {
         NodeList only;
         auto* content = only.Add(new ShapeRun);
         if (shell->Shape()->Type() == ZN_KIND_SS) {
@@ -544,7 +546,16 @@ class Exporter {
             ExportCurves(shell, *content);
         }
         content->Finish();
-        auto* group = into.Add(new VlGroup);
+        VlGroup* group = nullptr;
+        if (offset.Length2() > 0.0) {
+            auto* transform = into.Add(new VlTransform);
+            transform->translation.SetValue(VlVec3f(static_cast<float>(offset[0]),
+                                                    static_cast<float>(offset[1]),
+                                                    static_cast<float>(offset[2])));
+            group = transform;
+        } else {
+            group = into.Add(new VlGroup);
+        }
         only.MoveTo(group->children);
         return group;
     }
@@ -750,6 +761,14 @@ class Exporter {
     std::unordered_set<std::string> labels_;
 };
 
+// Whether the file holds the shell's faces as its corners give them: a polygon shell's
+// meshes run through its corners alone, a rounded shell's and a curve's through points
+// between them too.
+bool IsPolygonShell(const znShell& shell) {
+    const znSs* ss = shell.SurfaceSet();
+    return ss != nullptr && ss->ShapeKind() == 0;
+}
+
 }  // namespace
 
 int vlExportShellClass(znShell* shell) {
@@ -789,14 +808,24 @@ std::unique_ptr<VlPartition> vlExportVRMLFile(const znArray<znShell*>& shells, i
         znArray<znGroup*> path;
         znMatrix placement;
         shell->GetTransform(path, &placement, nullptr);
+        // A file read back into a model of another scale scales the positions but not the
+        // Transforms: the shells of such a model go out placed, as they always did.
+        const bool offsets = shell->Model()->Scale() == 1.0;
+        const int pieces = IsPolygonShell(*shell) ? 1 : divisionCount;
         for (;;) {
             znWriteBracket bracket(shell->Model());
-            if (MoveOnlySignsZeros(*shell, placement)) {
+            // Positions far out for the shell's size go out about a place of their own,
+            // which a Transform gives back: as placed, floats would set its corners on one
+            // another.
+            const znVector offset =
+                offsets ? vlWrittenOffset(*shell, placement, pieces) : znVector(0.0, 0.0, 0.0);
+            const znMatrix moved = offset.Length2() > 0.0 ? vlPlacementLess(placement, offset) : placement;
+            if (MoveOnlySignsZeros(*shell, moved)) {
                 PositionsAsMoved(*shell, bracket);
             } else {
-                bracket.Place(shell, placement);
+                bracket.Place(shell, moved);
             }
-            exporter.ExportShell(shell, groups);
+            exporter.ExportShell(shell, groups, offset);
             bracket.TakeBack();
             if (path.Size() == 0) break;
             shell->GetPathTransform(path, path, &placement, nullptr);

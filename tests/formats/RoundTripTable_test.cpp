@@ -226,6 +226,8 @@ struct Picture {
     double areaSlack = 0.0;
     double size = 0.0;  // the largest magnitude of a coordinate
     std::vector<Point> points;
+    // The vertices' positions in their shells' own coordinates, before any placement.
+    std::vector<Point> ownPoints;
     // Points the .wrl family adds inside faces of polygon shells with more than three
     // corners, where it divides them.
     std::vector<Point> centres;
@@ -327,13 +329,26 @@ Point VectorArea(const std::vector<Point>& c) {
 }
 
 // How many vertices of the placed shell its sides of no length in single precision (two
-// vertices whose coordinates round to the same floats) join to others: each such side
+// vertices whose coordinates round to the same floats, both as placed and about the middle
+// of the shell, where a file may put its numbers' origin) join to others: each such side
 // that joins two groups of vertices not yet joined counts one.
 int VerticesOnSidesOfNoLength(const znShell& shell, const znMatrix& m, double scale) {
+    Point low{HUGE_VAL, HUGE_VAL, HUGE_VAL}, high{-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+    for (const znVertex* v = shell.VertexRing(); v != nullptr; v = v->Next()) {
+        const Point p = Placed(m, v->Position(), scale);
+        for (std::size_t k = 0; k < 3; ++k) {
+            low[k] = std::min(low[k], p[k]);
+            high[k] = std::max(high[k], p[k]);
+        }
+    }
     const auto written = [&](const znVertex* v) {
         const Point p = Placed(m, v->Position(), scale);
-        return std::array<float, 3>{static_cast<float>(p[0]), static_cast<float>(p[1]),
-                                    static_cast<float>(p[2])};
+        std::array<float, 6> out{};
+        for (std::size_t k = 0; k < 3; ++k) {
+            out[k] = static_cast<float>(p[k]);
+            out[k + 3] = static_cast<float>(p[k] - static_cast<float>((low[k] + high[k]) / 2));
+        }
+        return out;
     };
     std::map<const znVertex*, const znVertex*> parent;
     const auto root = [&](const znVertex* v) {
@@ -385,6 +400,7 @@ Picture PictureOf(const znModel& model, bool exchange, bool (*writes)(znShell*) 
             out.roundedShells += rounded ? 1 : 0;
             for (const znVertex* v = shell->VertexRing(); v != nullptr; v = v->Next()) {
                 out.points.push_back(Placed(m, v->Position(), scale));
+                out.ownPoints.push_back({v->Position()[0], v->Position()[1], v->Position()[2]});
                 ++out.vertices;
             }
             out.verticesOnSidesOfNoLength += VerticesOnSidesOfNoLength(*shell, m, scale);
@@ -517,13 +533,17 @@ std::string Colours(const Picture& picture) {
     return out;
 }
 
-// Whether two pictures hold the same positions and placements to the last bit.
+// Whether two pictures hold the same positions and placements to the last bit: the
+// positions as placed, and in their shells' own coordinates, which a placement far out
+// may round away.
 bool SameBits(const Picture& a, const Picture& b) {
-    std::vector<Point> p = a.points;
-    std::vector<Point> q = b.points;
-    std::sort(p.begin(), p.end());
-    std::sort(q.begin(), q.end());
-    return p == q && a.placements == b.placements;
+    const auto same = [](std::vector<Point> p, std::vector<Point> q) {
+        std::sort(p.begin(), p.end());
+        std::sort(q.begin(), q.end());
+        return p == q;
+    };
+    return same(a.points, b.points) && same(a.ownPoints, b.ownPoints) &&
+           a.placements == b.placements;
 }
 
 // ---- finding points -------------------------------------------------------------------------
@@ -1778,11 +1798,108 @@ std::vector<Row> FileRows() {
     return rows;
 }
 
+// Small shells far out: a cube (and a triangle) from a hundred-thousandth to one across, at
+// the origin, ten thousand and a million out (along x, y and z alike), square to the axes
+// and turned; placed by their positions, in a double-precision .kw3 file, or by a Transform
+// over positions about its origin. Floats of positions as placed set the corners of the
+// small ones on one another: the .wrl saves of a centimetre cube a million out opened as 8
+// triangles on 6 vertices, of a triangle a hundred-thousandth across as nothing, and of a
+// thousandth cube ten thousand out not at all, every one of those saves answering success.
+std::vector<Row> FarRows() {
+    // A turn about (1, 1, 1) by half a radian, as a Transform gives it.
+    const double angle = 0.5;
+    const double c = std::cos(angle), s = std::sin(angle), t = 1.0 - c, u = 1.0 / std::sqrt(3.0);
+    const auto turned = [&](const Point& p) {
+        const double dot = (p[0] + p[1] + p[2]) * u;
+        const Point cross{u * (p[2] - p[1]), u * (p[0] - p[2]), u * (p[1] - p[0])};
+        Point out;
+        for (std::size_t k = 0; k < 3; ++k)
+            out[k] = p[k] * c + cross[k] * s + u * dot * t;
+        return out;
+    };
+    const auto number = [](double v) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.17g", v);
+        return std::string(text);
+    };
+    struct Solid {
+        const char* name;
+        std::vector<Point> corners;
+        const char* faces;  // index runs, each ended by -1
+        const char* opens;
+    };
+    const std::vector<Solid> solids = {
+        {"cube",
+         {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {1, 1, 1}},
+         "0 2 3 1 -1 4 5 7 6 -1 0 1 5 4 -1 2 6 7 3 -1 0 4 6 2 -1 1 3 7 5 -1",
+         "1 shells, 0 holes, 6 faces"},
+        {"triangle", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, "0 1 2 -1", "1 shells, 1 holes, 2 faces"},
+    };
+    std::vector<Row> rows;
+    for (const Solid& solid : solids) {
+        for (const double size : {1e-5, 1e-3, 1e-2, 1.0}) {
+            if (std::string_view(solid.name) == "triangle" && size > 1e-5) continue;
+            for (const double distance : {0.0, 1e4, 1e6}) {
+                for (const bool turn : {false, true}) {
+                    const std::string name = std::string("generated/far: a ") + solid.name + " " +
+                                             Number(size) + " across, " + Number(distance) +
+                                             " out" + (turn ? ", turned" : "");
+                    const Point at{distance, distance, distance};
+                    // By its positions, in double precision.
+                    std::string points;
+                    for (const Point& corner : solid.corners) {
+                        Point p{corner[0] * size, corner[1] * size, corner[2] * size};
+                        if (turn) p = turned(p);
+                        points += (points.empty() ? "" : ", ") + number(at[0] + p[0]) + " " +
+                                  number(at[1] + p[1]) + " " + number(at[2] + p[2]);
+                    }
+                    std::string faces;
+                    std::istringstream runs(solid.faces);
+                    std::string run;
+                    for (std::string index; runs >> index;) {
+                        if (index != "-1") {
+                            run += (run.empty() ? "" : " ") + index;
+                            continue;
+                        }
+                        faces += "<Face ix=\"" + run + "\"/>";
+                        run.clear();
+                    }
+                    rows.push_back(TextRow(name + ", by its positions",
+                                           "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n"
+                                           "<KWF3 precision=\"double\">\n<Shell Type=\"SS_POLYGON\">"
+                                           "<XYZ>" + points + "</XYZ><Faces>" + faces +
+                                               "</Faces></Shell>\n</KWF3>\n",
+                                           ".kw3"));
+                    rows.back().opens = solid.opens;
+                    if (distance == 0.0) continue;
+                    // By a Transform, its positions about the origin.
+                    std::string local;
+                    for (const Point& corner : solid.corners)
+                        local += number(corner[0] * size) + " " + number(corner[1] * size) + " " +
+                                 number(corner[2] * size) + ", ";
+                    rows.push_back(TextRow(
+                        name + ", by a Transform",
+                        std::string(kHeader) + "Transform { translation " + number(distance) + " " +
+                            number(distance) + " " + number(distance) +
+                            (turn ? " rotation 1 1 1 0.5" : "") + " children " +
+                            Shape("IndexedFaceSet { coord Coordinate { point [ " + local +
+                                  "] } coordIndex [ " + solid.faces + " ] }") +
+                            " }\n"));
+                    rows.back().opens = solid.opens;
+                }
+            }
+        }
+    }
+    return rows;
+}
+
 std::vector<Row> AllRows() {
     std::vector<Row> rows = FileRows();
     for (Row& r : GeneratedRows())
         rows.push_back(std::move(r));
     for (Row& r : TurnedGroupRows())
+        rows.push_back(std::move(r));
+    for (Row& r : FarRows())
         rows.push_back(std::move(r));
     return rows;
 }

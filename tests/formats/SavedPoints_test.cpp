@@ -261,17 +261,20 @@ std::string RoundedShellPicture(const znModel& model) {
 // precision (turned, where a .kw3 file gives an edge from its other end), wherever the
 // cube stands: tangents that single precision would take for one (at map coordinates,
 // two edges' tangents differ only in their last digits) stay apart, and the .kw3 file
-// opens as the same rounded shell to the last digit.
+// opens as the same rounded shell to the last digit. A .kwf file, which has single
+// precision and no placement, cannot hold the cube a thousandth across at map coordinates,
+// whose corners its floats set on one another: that save is refused.
 TEST_F(SavedPointsTest, RoundedShellsKeepTheirTangents) {
     struct Place {
         const char* name;
         znVector offset;
         double size;
+        bool singleHolds;
     };
     const Place places[] = {
-        {"at the origin", znVector(0, 0, 0), 1.0},
-        {"at map coordinates", znVector(500000.344, 4000000.3, 0), 1.0},
-        {"at map coordinates, scaled down", znVector(500000.344, 4000000.3, 0), 1e-3},
+        {"at the origin", znVector(0, 0, 0), 1.0, true},
+        {"at map coordinates", znVector(500000.344, 4000000.3, 0), 1.0, true},
+        {"at map coordinates, scaled down", znVector(500000.344, 4000000.3, 0), 1e-3, false},
     };
     for (const Place& place : places) {
         for (const FormatRow& format : {kFormats[3], kFormats[4]}) {
@@ -288,6 +291,10 @@ TEST_F(SavedPointsTest, RoundedShellsKeepTheirTangents) {
             const std::string picture = RoundedShellPicture(*Model());
 
             const std::string path = File(std::string("rounded") + format.ending);
+            if (format.single && !place.singleHolds) {
+                EXPECT_EQ(Save(path), 62);
+                continue;
+            }
             ASSERT_EQ(Save(path), 0);
             const std::string text = gzipkit::InflatedFile(path).value_or("");
             const std::set<Point> written =

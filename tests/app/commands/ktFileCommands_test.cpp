@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <set>
@@ -103,6 +104,20 @@ class FileCommandTest : public CommandTest {
         EXPECT_FALSE(c.GetSelection().has_value());
         EXPECT_EQ(c.IsChanged(), result == 0 ? 1 : 0);
         return result;
+    }
+    // Each of the formats saves the current model whole, and neither the question before
+    // the save nor its report names a shell.
+    void ExpectEveryShellKeptBy(std::initializer_list<const char*> endings) {
+        hmMCmdWriteModel write;
+        write.Init();
+        for (const char* ending : endings) {
+            SCOPED_TRACE(ending);
+            const std::string path = dir_.File(std::string("all") + ending);
+            EXPECT_EQ(hmMCmdWriteModel::ShellsLeftOutBy(path.c_str()), std::vector<znLeftOut>{});
+            write.SetFileName(path.c_str());
+            EXPECT_EQ(write.Execute(), 0);
+            EXPECT_EQ(write.LeftOut(), std::vector<znLeftOut>{});
+        }
     }
     // The insert just made is one step: Undo gives back the model before it, as dumped
     // then, and Redo the model as inserted.
@@ -1419,14 +1434,50 @@ TEST_F(FileCommandTest, ASaveNamesTheShellsItsFormatLeavesOutAndRefusesToWriteNo
     EXPECT_EQ(cmdkit::Shells(Model()).size(), 1u);
 
     ASSERT_EQ(Open(dir_.File("beside.wrl").c_str()), 0);
-    for (const char* ending : {".wrl", ".kw3", ".dmd"}) {
-        SCOPED_TRACE(ending);
-        const std::string path = dir_.File(std::string("all") + ending);
-        EXPECT_EQ(hmMCmdWriteModel::ShellsLeftOutBy(path.c_str()), Kinds{});
-        write.SetFileName(path.c_str());
-        EXPECT_EQ(write.Execute(), 0);
-        EXPECT_EQ(write.LeftOut(), Kinds{});
-    }
+    ExpectEveryShellKeptBy({".wrl", ".kw3", ".dmd"});
+}
+
+// KWF version 1 has no placement of its own: a shell whose corners its floats would set on
+// one another where the shell stands (a centimetre cube a million out) is left out, named
+// as the user knows it with the formats that keep it, as the question before the save
+// names it; the formats that keep it name nothing. A model of nothing else is refused.
+TEST_F(FileCommandTest, ASaveNamesTheShellsTooSmallForTheirDistanceThatItsFormatLeavesOut) {
+    const std::string wrl = "#VRML V2.0 utf8\n";
+    const std::string farCube =
+        "Transform { translation 1e6 0 0 children Shape { geometry IndexedFaceSet { coord "
+        "Coordinate { point [ 0 0 0, 0 0 0.01, 0 0.01 0, 0 0.01 0.01, 0.01 0 0, 0.01 0 0.01, "
+        "0.01 0.01 0, 0.01 0.01 0.01 ] } coordIndex [ 0 1 3 2 -1 4 6 7 5 -1 0 4 5 1 -1 "
+        "2 3 7 6 -1 0 2 6 4 -1 1 5 7 3 -1 ] } } }\n";
+    const std::string kwf = dir_.File("far.kwf");
+    using Kinds = std::vector<znLeftOut>;
+    const Kinds far{{znFileKWF::kFarShell, 1}};
+
+    testfiles::Spit(dir_.File("beside.wrl"), wrl + farCube + kTriangle);
+    ASSERT_EQ(Open(dir_.File("beside.wrl").c_str()), 0);
+    ASSERT_EQ(cmdkit::Shells(Model()).size(), 2u);
+    EXPECT_EQ(hmMCmdWriteModel::ShellsLeftOutBy(kwf.c_str()), far);
+    EXPECT_EQ(ktShellsLeftOutText(far), "原点から遠く小さすぎる形状 ×1（.dmd、.wrl、.kw3 なら保存できます）");
+    hmMCmdWriteModel write;
+    write.Init();
+    write.SetFileName(kwf.c_str());
+    EXPECT_EQ(write.Execute(), 0);
+    EXPECT_EQ(write.LeftOut(), far);
+    ASSERT_EQ(Open(kwf.c_str()), 0);
+    EXPECT_EQ(cmdkit::Shells(Model()).size(), 1u);
+
+    ASSERT_EQ(Open(dir_.File("beside.wrl").c_str()), 0);
+    ExpectEveryShellKeptBy({".wrl", ".kw3", ".dmd"});
+
+    testfiles::Spit(dir_.File("alone.wrl"), wrl + farCube);
+    ASSERT_EQ(Open(dir_.File("alone.wrl").c_str()), 0);
+    testfiles::Spit(kwf, kOldFile);
+    write.SetFileName(kwf.c_str());
+    EXPECT_EQ(write.Execute(), 62);
+    EXPECT_EQ(write.WriteReason(),
+              "ファイル \"" + kwf +
+                  "\" を書き出せません。この形式で保存できる形状がモデルにありません: "
+                  "原点から遠く小さすぎる形状 ×1（.dmd、.wrl、.kw3 なら保存できます）。");
+    EXPECT_EQ(testfiles::Slurp(kwf), kOldFile);
 }
 
 // A save looks at its shells once: the refusal of a model of nothing the format holds, the
