@@ -54,6 +54,23 @@ constexpr int kWidth = 800, kHeight = 600;
 constexpr int kBits = ktScene::kShade | ktScene::kWire | ktScene::kPoints;
 constexpr const char* kPart = "/usr/share/kicad/3dmodels/Transistor_Power_Module.3dshapes/Infineon_EasyPIM-2B.wrl";
 
+// The faces meshed and the lists of pieces compiled so far, where the scene counts them:
+// the rows build against an older scene too, for the figures before.
+template <class Count>
+double Meshed(const Count& c) {
+    if constexpr (requires { c.meshed; })
+        return static_cast<double>(c.meshed);
+    else
+        return 0.0;
+}
+template <class Count>
+double Pieces(const Count& c) {
+    if constexpr (requires { c.pieces; })
+        return static_cast<double>(c.pieces);
+    else
+        return 0.0;
+}
+
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 std::string Scratch(const char* what) {
@@ -265,8 +282,8 @@ void BM_EditFrame(benchmark::State& state) {
         s.Frame();
         const double t = Seconds(std::chrono::steady_clock::now() - t0);
         commands += Seconds(t1 - t0);
-        meshed += ktScene::listCount.meshed - before.meshed;
-        pieces += ktScene::listCount.pieces - before.pieces;
+        meshed += Meshed(ktScene::listCount) - Meshed(before);
+        pieces += Pieces(ktScene::listCount) - Pieces(before);
         if (status != 0 && edit != 1) {
             state.SkipWithError("the edit failed");
             return;
