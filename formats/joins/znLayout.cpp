@@ -213,12 +213,10 @@ Layout Lay(const std::vector<znPolygon*>& sets, const Gathered& g, UnionFind& ro
     l.pieces = UnionFind(static_cast<std::size_t>(l.faces));
     l.open.assign(l.sides.size(), 0);
     l.unpaired.assign(l.sides.size(), 0);
-    // The places, each a run of order, and of each how many faces run it once the copies of
-    // one face running it the same way count once.
-    struct Place {
-        std::size_t from, to, distinct;
-    };
-    std::vector<Place> places;
+    // The places that copies run, each by where its run of order starts, with how many faces
+    // run it once the copies of one face running it the same way count once: most levels
+    // have none.
+    std::vector<std::pair<std::size_t, std::size_t>> withCopies;
     FaceCopies copies(l.sides, l.faces);
     std::vector<Index> sameWay;
     // Per face, whether it runs a side beside a face that is no copy of it. A heap of copies
@@ -246,10 +244,16 @@ Layout Lay(const std::vector<znPolygon*>& sets, const Gathered& g, UnionFind& ro
             for (std::size_t k = i; k < j; ++k)
                 beside[static_cast<std::size_t>(l.sides[static_cast<std::size_t>(order[k])].face)] = 1;
         }
-        places.push_back({i, j, distinct});
+        if (distinct < j - i) withCopies.emplace_back(i, distinct);
         i = j;
     }
-    for (const auto& [i, j, distinct] : places) {
+    auto copied = withCopies.begin();
+    for (std::size_t i = 0; i < order.size();) {
+        std::size_t j = i + 1;
+        while (j < order.size() && place(order[j]) == place(order[i]))
+            ++j;
+        std::size_t distinct = j - i;
+        if (copied != withCopies.end() && copied->first == i) distinct = (copied++)->second;
         const Side& first = l.sides[static_cast<std::size_t>(order[i])];
         // Copies count once but where a join put an end of the side, there each copy counts,
         // as copies of a face that the joins lay on one another run their sides together.
@@ -265,6 +269,7 @@ Layout Lay(const std::vector<znPolygon*>& sets, const Gathered& g, UnionFind& ro
             for (std::size_t k = i; k < j; ++k)
                 l.unpaired[static_cast<std::size_t>(order[k])] = 1;
         }
+        i = j;
     }
     return l;
 }
