@@ -71,6 +71,10 @@ inline Opened OpenInAProcess(const std::string& path, const std::string& saved =
     opened.user = static_cast<double>(usage.ru_utime.tv_sec) + 1e-6 * static_cast<double>(usage.ru_utime.tv_usec);
     opened.system = static_cast<double>(usage.ru_stime.tv_sec) + 1e-6 * static_cast<double>(usage.ru_stime.tv_usec);
     opened.peak = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    // The reader's own figure where it prints one: the peak the parent learns counts the
+    // parent's memory as well, from before the reader replaced it.
+    if (const std::size_t own = text.find("peak: "); own != std::string::npos)
+        opened.peak = std::strtod(text.c_str() + own + 6, nullptr) / 1024.0;
     // "model: S shells, F faces, V vertices"
     long shells = 0, faces = 0, vertices = 0;
     const std::size_t at = text.find("model: ");

@@ -125,6 +125,18 @@ void PrintModel() {
     std::printf("boundary loops: %ld\n", boundaries);
 }
 
+// The peak resident memory of this program alone: a parent's resource figures count the
+// memory of the process that started it, which a benchmark that has grown its heap holds.
+void PrintPeak() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            std::printf("peak: %ld kB\n", std::strtol(line.c_str() + 6, nullptr, 10));
+            return;
+        }
+    }
+}
+
 // The read through the command, in a system as start-up makes it.
 int ReadByCommand(const char* path, bool insert, const char* saved) {
     ktMCmdInitSystem init;
@@ -171,6 +183,7 @@ int ReadByCommand(const char* path, bool insert, const char* saved) {
     }
     ktMCmdTermSystem term;
     term.Execute();
+    PrintPeak();
     return 0;
 }
 
