@@ -40,13 +40,13 @@
 #include "znOpProto.h"
 #include "znPoint.h"
 #include "znReplayJournal.h"
-#include "znWholeModelCheck.h"
 #include "znShape.h"
 #include "znShell.h"
 #include "znShellWhole.h"
 #include "znStr.h"
 #include "znSurface.h"
 #include "znVertex.h"
+#include "znWholeModelCheck.h"
 #include "znWorld.h"
 
 namespace znModelFile {
@@ -928,7 +928,6 @@ thread_local bool t_judgeWhole = true;
 thread_local bool t_judgeWhole = false;
 #endif
 
-
 // How a walk goes from the current step. Where the walk forth of a whole walk is refused
 // before it comes back to the current step, the user still reaches the steps in between by
 // undoing from the current step, and from each may redo what they undid last, which the
@@ -951,8 +950,8 @@ class HistoryWalk {
             ++place_;
     }
 
-    // Returns whether the walk forth came past the current step; when it did not, the
-    // steps after it are to be walked from the current step alone.
+    // Returns whether the walk forth came past the current step, as it always does from
+    // there; when it did not, the other two walks are to go where it did not.
     bool Run(Walk walk) {
         const znHistoryNode* const current = history_.Current();
         if (walk == Walk::kBackRedoing) {
