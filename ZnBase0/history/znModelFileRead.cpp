@@ -46,6 +46,7 @@
 #include "znStr.h"
 #include "znSurface.h"
 #include "znVertex.h"
+#include "znWholeModelCheck.h"
 #include "znWorld.h"
 
 namespace znModelFile {
@@ -77,9 +78,6 @@ constexpr int kLineStepNotWhole = 1432;
 constexpr int kLineNoRead = 1990;
 constexpr int kLineTooLarge = 1992;
 constexpr int kLineNoBuffer = 959;
-constexpr int kLineJournalDigest = 1440;
-constexpr int kLineJournalUnchanged = 1442;
-constexpr int kLineJournalLacks = 1444;
 
 constexpr int kMarkerBytes = 76;
 constexpr const char* kRecordCut = "a record there cannot be read";
@@ -923,30 +921,12 @@ znArray<znShell*> Apply(znModel& model, Parsed& parsed, int merge, bool* current
 // whole only once, and wherever its shells name each other's elements.
 // Where asked (JudgeReplaysWhole, always in debug builds), every replay is judged over the
 // whole model as well, as the walk did before it had the journal, and the journal must
-// agree: a kernel setter that changes an element without telling the watch leaves the
-// journal behind, and the walk would take a damaged step for a sound one.
+// agree (znWholeModelCheck.h).
 #ifndef NDEBUG
 thread_local bool t_judgeWhole = true;
 #else
 thread_local bool t_judgeWhole = false;
 #endif
-
-class WholeModelCheck {
-  public:
-    explicit WholeModelCheck(const znModel& model) : model_(model), print_(znElementsPrintDigest(model)) {}
-    void Agree(const znReplayJournal& journal, bool lacking, bool lacks) const {
-        if (journal.Digest() != znElementsDigest(model_))
-            throw znErrInvBasic(kUnit, kLineJournalDigest);
-        if (journal.Watched() && !journal.Renamed() &&
-            journal.Unchanged() != (znElementsPrintDigest(model_) == print_))
-            throw znErrInvBasic(kUnit, kLineJournalUnchanged);
-        if (lacking != lacks) throw znErrInvBasic(kUnit, kLineJournalLacks);
-    }
-
-  private:
-    const znModel& model_;
-    const std::uint64_t print_;
-};
 
 // How a walk goes from the current step. Where the walk forth of a whole walk is refused
 // before it comes back to the current step, the user still reaches the steps in between by
@@ -970,8 +950,8 @@ class HistoryWalk {
             ++place_;
     }
 
-    // Returns whether the walk forth came past the current step; when it did not, the
-    // steps after it are to be walked from the current step alone.
+    // Returns whether the walk forth came past the current step, as it always does from
+    // there; when it did not, the other two walks are to go where it did not.
     bool Run(Walk walk) {
         const znHistoryNode* const current = history_.Current();
         if (walk == Walk::kBackRedoing) {
@@ -1013,7 +993,7 @@ class HistoryWalk {
         const bool watched = !large && journal_.ShellsSuffice();
         std::vector<std::int64_t> before;
         if (!watched) before = znElementsPrint(model_);
-        std::optional<WholeModelCheck> whole;
+        std::optional<znWholeModelCheck> whole;
         if (t_judgeWhole) whole.emplace(model_);
         auto agree = [&] {
             if (whole) whole->Agree(journal_, Lacking(), !FirstLack().empty());
