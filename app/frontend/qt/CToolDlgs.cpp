@@ -526,18 +526,24 @@ void CViewpointDlg::OnLeaveGaze() {
     view_.Invalidate();
 }
 
+void CViewpointDlg::OnLeave(const QObject* edit) {
+    for (int i = 0; i < kValueCount; ++i) {
+        if (edit == fields_[static_cast<std::size_t>(i)].Edit()) OnLeaveValue(static_cast<Value>(i));
+    }
+    if (std::find(gaze_.begin(), gaze_.end(), edit) != gaze_.end()) OnLeaveGaze();
+}
+
 bool CViewpointDlg::eventFilter(QObject* watched, QEvent* event) {
     // Closing takes the focus from the edits too; that must not apply a value again.
-    if (LeavesFocus(event) && !closing_) {
-        for (int i = 0; i < kValueCount; ++i) {
-            if (watched == fields_[static_cast<std::size_t>(i)].Edit()) OnLeaveValue(static_cast<Value>(i));
-        }
-        if (std::find(gaze_.begin(), gaze_.end(), watched) != gaze_.end()) OnLeaveGaze();
-    }
+    if (LeavesFocus(event) && !closing_) OnLeave(watched);
     return QDialog::eventFilter(watched, event);
 }
 
 void CViewpointDlg::accept() {
+    // A click on 設定 takes the focus, and so applies the edit it leaves, before it lands
+    // here; Return lands here with the focus still in the edit. Leaving it first makes the
+    // two the same, a value out of range put back as a click puts it back.
+    OnLeave(focusWidget());
     if (!ReadAll()) return;
     closing_ = true;
     QDialog::accept();

@@ -165,6 +165,8 @@ class CViewpointDlg : public QDialog {
     void OnSlider();
     void OnLeaveValue(Value value);
     void OnLeaveGaze();
+    // Applies the edit the focus leaves, when it is one of the dialog's.
+    void OnLeave(const QObject* edit);
     bool ReadAll();
     void WriteAll();
     void MoveSliders();

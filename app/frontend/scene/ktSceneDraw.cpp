@@ -106,10 +106,23 @@ bool ZeroTangent(const znVector& t) {
            std::fabs(t[2]) <= kZeroTangent;
 }
 
+// Whether the face's surface is a plane; a face whose plane cannot be made is not.
+bool Flat(const znFace& face) {
+    const znSurface* surface = face.Surface();
+    try {
+        return surface != nullptr && surface->DataClass() == 1;
+    } catch (const znError&) {
+        return false;
+    }
+}
+
 // False when the face's outer boundary cannot carry a patch: fewer than three sides, or a
 // side without a curve or with a zero end tangent. The edges' own curves are asked: the
 // loop's polygon would copy every curve (turned where the loop runs against it, which
 // only negates its tangents) for each face drawn, a fifth of the paint on a large model.
+// A flat face is no patch: it is filled from its loop's points and lit by its plane's
+// normal, so a straight side of no length (two vertices at one place) is no side of it and
+// leaves it drawable; skipped, it would leave a hole that shows the inside of its shell.
 bool DrawableBoundary(const znFace* face) {
     const znLoop* outer = face->OuterLoop();
     if (outer == nullptr) return false;
@@ -122,8 +135,13 @@ bool DrawableBoundary(const znFace* face) {
         znVector a, b;
         c->StartTangent(&a);
         c->EndTangent(&b);
-        if (ZeroTangent(a) || ZeroTangent(b)) return false;
-        ++sides;
+        if (!ZeroTangent(a) && !ZeroTangent(b)) {
+            ++sides;
+        } else if (c->DataClass() != 1 || !Flat(*face)) {
+            // Flatness is asked only here, where it decides: the question may build the
+            // face's plane.
+            return false;
+        }
         h = h->Next();
         if (h == first) break;
     }

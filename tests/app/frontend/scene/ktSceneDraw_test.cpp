@@ -1,6 +1,7 @@
 // Drawing the model into a 200 x 200 off-screen surface, checked by the pixels read back.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -292,6 +293,51 @@ TEST_F(SceneDraw, TexturedShellDrawsItsImageOutsidePlainMode) {
     EXPECT_EQ(p[2], 0);
     EXPECT_GT(p[1], 100);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// A flat face is filled and lit as its plane gives, whatever its corners: corners in line,
+// and two vertices a hair apart, which leave a side of no length, draw it as a plain square
+// draws. A face passed over would show what lies behind it: here the background, and in
+// the saved model the inside of its box.
+TEST_F(SceneDraw, FlatFacesDrawWhateverTheirCorners) {
+    // A hair past 1: the next double, so that two vertices stand apart by a side of no length.
+    const double h = std::nextafter(1.0, 2.0);
+    const struct {
+        const char* what;
+        Mesh face;  // built when there is no file
+        const char* file;
+        znVector gaze;
+        double distance;
+    } cases[] = {
+        {"corners in line", {{{-1, -1, 0}, {0, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}}, {{0, 1, 2, 3, 4}}},
+         nullptr, znVector(), 10},
+        {"a side of no length", {{{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {h, 1, 0}, {-1, 1, 0}}, {{0, 1, 2, 3, 4}}},
+         nullptr, znVector(), 10},
+        {"a side of no length among corners in line",
+         {{{-1, -1, 0}, {1, -1, 0}, {1, 0, 0}, {1, 1, 0}, {h, 1, 0}, {0, 1, 0}, {-1, 1, 0}}, {{0, 1, 2, 3, 4, 5, 6}}},
+         nullptr, znVector(), 10},
+        // Divided, moved, rounded and unrounded, and divided again: two of its top faces hold
+        // a side of no length between vertices 7e-18 apart.
+        {"the saved model", {}, QORTEX_SCENE_FILES_DIR "/side-of-no-length.dmd", znVector(-0.03, -0.43, 1), 0.5},
+    };
+    Build(Square(1.0, 0.0));
+    Frame(ktScene::kShade);
+    const Rgb lit = Pixel(100, 100);
+    ASSERT_FALSE(Close(lit, kWhite));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        if (c.file != nullptr)
+            ASSERT_EQ(cmdkit::OpenModel(c.file), 0);
+        else
+            Build(c.face);
+        scene_.SetGazePoint(c.gaze);
+        scene_.SetViewpoint(0, 0, 0, c.distance);
+        Frame(ktScene::kShade);
+        scenekit::Keep(kSize, kSize, c.what);
+        EXPECT_EQ(CountNot(100, 100, 60, lit), 0);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // What the window tests of the tool dialogs do as the user does: type into a field and
-// leave it, open the modal viewpoint dialog from its menu row and work inside it, and read
-// the camera it changes.
+// leave it or press Return in it, open the modal viewpoint dialog from its menu row and
+// work inside it, and read the camera it changes.
 #pragma once
 
 #include <QApplication>
@@ -21,16 +21,27 @@
 
 namespace dialogkit {
 
-// Types the text into a field that has the focus in its active dialog and leaves it with Tab.
-inline void TypeAndLeave(QDialog* dialog, QLineEdit* edit, const char* text) {
+// Gives a field of its active dialog the focus and types the text over what it holds.
+inline void TypeInto(QDialog* dialog, QLineEdit* edit, const char* text) {
     dialog->activateWindow();
     ASSERT_TRUE(QTest::qWaitFor([dialog] { return dialog->isActiveWindow(); }));
     edit->setFocus();
     ASSERT_TRUE(edit->hasFocus());
     edit->selectAll();
     QTest::keyClicks(edit, QString::fromUtf8(text));
+}
+
+// Types the text into the field and leaves it with Tab.
+inline void TypeAndLeave(QDialog* dialog, QLineEdit* edit, const char* text) {
+    TypeInto(dialog, edit, text);
     QTest::keyClick(edit, Qt::Key_Tab);
     ASSERT_FALSE(edit->hasFocus());
+}
+
+// Types the text into the field and presses Return with the focus still in it.
+inline void TypeAndReturn(QDialog* dialog, QLineEdit* edit, const char* text) {
+    TypeInto(dialog, edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
 }
 
 // Every value of the camera the viewpoint dialog reads and sets.

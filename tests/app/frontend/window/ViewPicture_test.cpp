@@ -1,8 +1,10 @@
 // The picture the view shows is the one its camera describes, on the frame grabbed from
 // the real main window: a distance beyond the dialog's fixed range shows the model without
-// a fit first, Fit pressed again on an unchanged model changes nothing, and a model
+// a fit first, Return in a field of the viewpoint dialog gives the picture 設定 gives, Fit
+// pressed again on an unchanged model changes nothing, and a model
 // reopened from its own save is drawn where it was, whatever note its first read left.
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
@@ -73,6 +75,62 @@ TEST_F(ViewPicture, ADistanceTheDialogTakesShowsTheModelAndTheGrid) {
         // a unit apart, cross the square beside the slab.
         EXPECT_EQ(Covered(frame, znVector(10, 10, 5), 3), 49);
         EXPECT_GT(Covered(frame, znVector(-10, -10, 0), 15), 20);
+    }
+}
+
+// Each field of the viewpoint dialog set to one value with 設定, then reopened, a second
+// value typed and Return pressed with the focus still in the field: the dialog closes, and
+// the camera, the picture and the dialog opened again hold the second value, as a click on
+// 設定 leaves them.
+TEST_F(ViewPicture, ReturnInAFieldOfTheViewpointDialogSetsItAsTheButtonDoes) {
+    OpenText("slab.wrl", slabscene::Slab(50));
+    using Field = QLineEdit* (*)(CViewpointDlg&);
+    const struct {
+        const char* what;
+        Field field;
+        const char* first;
+        const char* second;
+    } cases[] = {
+        {"distance", [](CViewpointDlg& d) { return d.Edit(CViewpointDlg::kDistance); }, "99", "150"},
+        {"X angle", [](CViewpointDlg& d) { return d.Edit(CViewpointDlg::kAngleX); }, "20", "60"},
+        {"Y angle", [](CViewpointDlg& d) { return d.Edit(CViewpointDlg::kAngleY); }, "-10", "35"},
+        {"Z angle", [](CViewpointDlg& d) { return d.Edit(CViewpointDlg::kAngleZ); }, "0", "-40"},
+        {"zoom", [](CViewpointDlg& d) { return d.Edit(CViewpointDlg::kZoom); }, "1", "1.75"},
+        {"gaze x", [](CViewpointDlg& d) { return d.GazeEdit(0); }, "25", "5"},
+        {"gaze y", [](CViewpointDlg& d) { return d.GazeEdit(1); }, "25", "40"},
+        {"gaze z", [](CViewpointDlg& d) { return d.GazeEdit(2); }, "0", "20"},
+    };
+    const auto setByButton = [&](Field field, const char* text) {
+        dialogkit::WithViewpointDialog(s_, [&](CViewpointDlg& d) {
+            dialogkit::TypeAndLeave(&d, field(d), text);
+            QTest::mouseClick(d.SetButton(), Qt::LeftButton);
+            EXPECT_EQ(d.result(), QDialog::Accepted);
+        });
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        setByButton(c.field, c.first);
+        const QImage first = s_.GrabFrame();
+        setByButton(c.field, c.second);
+        const dialogkit::CameraState byButton = dialogkit::CameraState::Of(Scene());
+        const QImage second = s_.GrabFrame();
+        Keep(second, (std::string("return-by-button-") + c.what).c_str());
+        ASSERT_NE(second, first);
+
+        setByButton(c.field, c.first);
+        ASSERT_EQ(s_.GrabFrame(), first);
+        dialogkit::WithViewpointDialog(s_, [&](CViewpointDlg& d) {
+            dialogkit::TypeAndReturn(&d, c.field(d), c.second);
+            EXPECT_FALSE(d.isVisible());
+            EXPECT_EQ(d.result(), QDialog::Accepted);
+        });
+        const QImage returned = s_.GrabFrame();
+        Keep(returned, (std::string("return-by-key-") + c.what).c_str());
+        EXPECT_TRUE(dialogkit::CameraState::Of(Scene()) == byButton);
+        EXPECT_TRUE(returned == second);
+        dialogkit::WithViewpointDialog(
+            s_, [&](CViewpointDlg& d) { EXPECT_EQ(c.field(d)->text(), QString::fromUtf8(c.second)); });
+        EXPECT_TRUE(s_.messages.shown.empty());
     }
 }
 
