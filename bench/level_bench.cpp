@@ -38,9 +38,19 @@
 // a walk of copies each 1e-5 beside the last (walk), that book (book) and that fan (fan).
 // Where the corners of a crowd are not copies of one face, each of them met every side of
 // the crowd: the memory went with the square of the faces, 2.1 GB for 4,000 two-sided.
+// Crowds of long sides, each corner moved by up to 1e-7 as above: long thin triangles
+// crossing one place at n angles (cross: from -u to u and u turned a thousandth off, u at
+// angle k pi / n); triangles with one corner on one place and the other two at random
+// angles and lengths from 1 to 10 (star); thin triangles whose long sides pass through one
+// place, every other one a small triangle with a corner there (long_sides); and heaps of nine
+// near copies (noise up to 1e-5) on a grid 0.4 apart, so that each heap's triangles overlap
+// the next heaps' (overlapping_heaps). Each corner meets many sides that pass by it, and the
+// looks grew with the square of the faces: 4,000 faces of long sides took 18.8 s and 565 MB.
+// The looks of a level now spend at most a fixed multiple of what it holds.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -166,13 +176,29 @@ bool WriteCylinder(long corners, const std::string& path) {
 }
 
 // The crowds of BM_CrowdOpened.
-enum class Crowd { kNearCopies, kTwoSided, kSidePairs, kHeapsOfNine, kWalk, kBook, kFanSoup, kBookSoup, kFan };
+enum class Crowd {
+    kNearCopies,
+    kTwoSided,
+    kSidePairs,
+    kHeapsOfNine,
+    kWalk,
+    kBook,
+    kFanSoup,
+    kBookSoup,
+    kFan,
+    kCross,
+    kStar,
+    kLongSides,
+    kOverlappingHeaps
+};
 
 bool WriteCrowd(Crowd crowd, long n, const std::string& path) {
     using Corner = std::array<double, 3>;
     std::mt19937_64 random(static_cast<std::uint64_t>(n));
     // Uniform in [-1e-7, 1e-7) from the generator's bits alone, the same on every library.
     const auto noise = [&] { return 1e-7 * (static_cast<double>(random() >> 11) * 0x1.0p-52 * 2.0 - 1.0); };
+    // In [0, 1).
+    const auto uniform = [&] { return static_cast<double>(random() >> 11) * 0x1.0p-53; };
     const auto ring = [&](long k, double z) {
         const double a = 2.0 * std::acos(-1.0) * static_cast<double>(k) / static_cast<double>(n);
         return Corner{std::cos(a), std::sin(a), z};
@@ -196,6 +222,31 @@ bool WriteCrowd(Crowd crowd, long n, const std::string& path) {
             if (crowd == Crowd::kSidePairs && k % 2 == 1) face = {x, o, Corner{0, -1, 0}};
             if (crowd == Crowd::kFanSoup) face = {o, ring(k, 0.0), ring(k + 1, 0.0)};
             if (crowd == Crowd::kBookSoup) face = {o, Corner{0, 0, 1}, ring(k, 0.5)};
+            const double pi = std::acos(-1.0);
+            if (crowd == Crowd::kCross || crowd == Crowd::kLongSides) {
+                const double a = pi * static_cast<double>(k) / static_cast<double>(n);
+                const double c = std::cos(a), s = std::sin(a);
+                if (crowd == Crowd::kCross)
+                    face = {Corner{-c, -s, 0}, Corner{c, s, 0}, Corner{c - 1e-3 * s, s + 1e-3 * c, 0}};
+                else if (k % 2 == 0)
+                    face = {Corner{-c, -s, 0}, Corner{c, s, 0}, Corner{-c - 0.01 * s, -s + 0.01 * c, 0}};
+                else
+                    face = {o, Corner{0.01 * c, 0.01 * s, 0}, Corner{-0.01 * s, 0.01 * c, 0}};
+            }
+            if (crowd == Crowd::kStar) {
+                const double a = 2.0 * pi * uniform(), b = 2.0 * pi * uniform();
+                const double la = 1.0 + 9.0 * uniform(), lb = 1.0 + 9.0 * uniform();
+                face = {o, Corner{la * std::cos(a), la * std::sin(a), 0}, Corner{lb * std::cos(b), lb * std::sin(b), 0}};
+            }
+            if (crowd == Crowd::kOverlappingHeaps) {
+                const long heaps = n / 9, side = static_cast<long>(std::ceil(std::sqrt(static_cast<double>(heaps))));
+                const long heap = std::min(k / 9, heaps - 1);
+                for (Corner& c : face) {
+                    c[0] += 0.4 * static_cast<double>(heap % side) + 1e-5 * (2.0 * uniform() - 1.0);
+                    c[1] += 0.4 * static_cast<double>(heap / side) + 1e-5 * (2.0 * uniform() - 1.0);
+                    c[2] += 1e-5 * (2.0 * uniform() - 1.0);
+                }
+            }
             for (Corner& c : face) {
                 if (crowd == Crowd::kHeapsOfNine) {
                     c[0] += 10.0 * static_cast<double>((k / 9) % 50);
@@ -289,5 +340,9 @@ BENCHMARK_CAPTURE(BM_CrowdOpened, book, Crowd::kBook)->Apply([](auto* b) { Crowd
 BENCHMARK_CAPTURE(BM_CrowdOpened, fan_soup, Crowd::kFanSoup)->Apply([](auto* b) { CrowdSizes(b, 1000); });
 BENCHMARK_CAPTURE(BM_CrowdOpened, book_soup, Crowd::kBookSoup)->Apply([](auto* b) { CrowdSizes(b, 1000); });
 BENCHMARK_CAPTURE(BM_CrowdOpened, fan, Crowd::kFan)->Apply([](auto* b) { CrowdSizes(b, 20000); });
+BENCHMARK_CAPTURE(BM_CrowdOpened, cross, Crowd::kCross)->Apply([](auto* b) { CrowdSizes(b, 1000); });
+BENCHMARK_CAPTURE(BM_CrowdOpened, star, Crowd::kStar)->Apply([](auto* b) { CrowdSizes(b, 1000); });
+BENCHMARK_CAPTURE(BM_CrowdOpened, long_sides, Crowd::kLongSides)->Apply([](auto* b) { CrowdSizes(b, 1000); });
+BENCHMARK_CAPTURE(BM_CrowdOpened, overlapping_heaps, Crowd::kOverlappingHeaps)->Apply([](auto* b) { CrowdSizes(b, 1000); });
 
 }  // namespace

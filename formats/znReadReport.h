@@ -41,6 +41,10 @@ struct znReadReport {
     // Distinct points of the file that the read joined to others near them, as its merge of
     // separate pieces takes points within its distance as one.
     int joined = 0;
+    // Ends of open sides that the read joined by exact position alone: where the looks at
+    // what lies near a level's positions would cost more than their bound of work (a fixed
+    // multiple of what the level holds), they end, and near positions there stay apart.
+    int leftExact = 0;
     // The shells the read made; -1 until a read succeeded.
     int shells = -1;
     // What of the file the model does not hold, by kind in the order first met: what the

@@ -162,6 +162,7 @@ std::string ktReadNotice(const znReadReport& report) {
     count(report.shellsSkipped, "読み飛ばしたシェル");
     count(report.facesWithoutArea, "面積がないため除いた面");
     count(report.joined, "近くの点に統合した点");
+    count(report.leftExact, "位置の一致だけで統合した点");
     if (report.shells == 0) notice += notice.empty() ? "形状なし" : "、形状なし";
     return notice;
 }

@@ -92,7 +92,7 @@ class SetSides {
 }  // namespace
 
 bool AnythingNear(const std::vector<znPolygon*>& sets, double tolerance, double share,
-                  double floor, bool junctions) {
+                  double floor, bool junctions, LookBudget& budget) {
     std::vector<znVector> ends;
     std::vector<double> endReach;
     // The unpaired sides by their sets and ends' points, a few words each: a level of many
@@ -107,6 +107,7 @@ bool AnythingNear(const std::vector<znPolygon*>& sets, double tolerance, double 
     std::size_t all = 0, open = 0;
     for (std::size_t s = 0; s < sets.size(); ++s) {
         const znArray<znVector>& points = sets[s]->Points();
+        budget.Spend(static_cast<std::uint64_t>(points.Size()) + static_cast<std::uint64_t>(sets[s]->PointRuns().Size()));
         if (!sides.Build(points, sets[s]->PointRuns(), floor, tolerance)) return true;
         reach.assign(static_cast<std::size_t>(points.Size()), tolerance);
         onOpen.assign(static_cast<std::size_t>(points.Size()), 0);
@@ -164,8 +165,8 @@ bool AnythingNear(const std::vector<znPolygon*>& sets, double tolerance, double 
         const ReachGrids grids(ends, endReach, filed);
         bool any = false;
         for (Index i = 0; i < static_cast<Index>(ends.size()) && !any; ++i)
-            grids.ForEachNear(i, [&](Index) { any = true; });
-        if (any) return true;
+            grids.ForEachNear(i, budget, [&](Index) { any = true; });
+        if (any || budget.Spent()) return true;
     }
     if (!junctions) return false;
     // A side unpaired in its own set but in an even number of sets is paired among them (the
@@ -212,11 +213,10 @@ bool AnythingNear(const std::vector<znPolygon*>& sets, double tolerance, double 
         const znVector d = b - a;
         mean += std::max({std::fabs(d[0]), std::fabs(d[1]), std::fabs(d[2])});
     }
-    SidesByCell cells;
+    SidesByCell cells(budget);
     if (!cells.File(openSides.size(), endsOf, widest,
                     std::max({widest, mean / static_cast<double>(openSides.size()), 1e-300})))
         return true;
-    if (static_cast<double>(cells.Everywhere()) * static_cast<double>(ends.size()) > 1e8) return true;
     const auto onSide = [&](Index v, Index s) {
         const znVector& p = ends[static_cast<std::size_t>(v)];
         const auto [a, b] = endsOf(static_cast<std::size_t>(s));
@@ -231,7 +231,7 @@ bool AnythingNear(const std::vector<znPolygon*>& sets, double tolerance, double 
     for (Index v = 0; v < static_cast<Index>(ends.size()); ++v) {
         bool near = false;
         if (!cells.ForEachNear(ends[static_cast<std::size_t>(v)], [&](Index s) { near = near || onSide(v, s); }) ||
-            near)
+            near || budget.Spent())
             return true;
     }
     return false;

@@ -71,7 +71,7 @@ using joins::SideReachTree;
 // positions joined; or where none join, those corners set in, or where there are none, the
 // corners near other faces' unpaired sides (junctions asked for).
 JoinsAndSplits JoinAndSplit(const std::vector<znPolygon*>& sets, double tolerance, double share, bool junctions,
-                            const std::vector<znVector>& joinedAt) {
+                            const std::vector<znVector>& joinedAt, LookBudget& budget) {
     if (sets.empty() || !(tolerance > 0.0)) return {};
     const double floor = znEps::Current().DistTol();
     const Gathered g = Gather(sets);
@@ -88,9 +88,29 @@ JoinsAndSplits JoinAndSplit(const std::vector<znPolygon*>& sets, double toleranc
     }
     UnionFind roots(g.positions.size());
     Layout l = Lay(sets, g, roots, tolerance, share, floor, joinedHere);
+    // Each look's passes over the positions and sides count too, so that no run of looks
+    // spends more than the level's budget.
+    budget.Spend(2 * (g.positions.size() + l.sides.size()));
     JoinsAndSplits joins;
+    // A look that spent the budget ends where it stands, having changed nothing: what is
+    // left joins as its exact positions give. The ends of open sides it leaves so are told.
+    const auto bounded = [&] {
+        if (!budget.Spent()) return false;
+        joins = JoinsAndSplits();
+        joins.bounded = true;
+        std::vector<char> end(g.positions.size(), 0);
+        for (std::size_t s = 0; s < l.sides.size(); ++s) {
+            if (l.open[s] == 0) continue;
+            for (const joins::Index v : {l.sides[s].a, l.sides[s].b}) {
+                joins.left += end[static_cast<std::size_t>(v)] == 0 ? 1 : 0;
+                end[static_cast<std::size_t>(v)] = 1;
+            }
+        }
+        return true;
+    };
+    if (bounded()) return joins;
     const auto joinedNear = [&]() {
-        const auto [joined, changed] = JoinNear(sets, g, l, roots, tolerance, joins.places);
+        const auto [joined, changed] = JoinNear(sets, g, l, roots, tolerance, joins.places, budget);
         joins.joined = joined;
         joins.joins = changed;
         return changed;
@@ -99,9 +119,10 @@ JoinsAndSplits JoinAndSplit(const std::vector<znPolygon*>& sets, double toleranc
     // sides it closes are then no longer open to the corners beside them.
     if (!junctions) {
         joinedNear();
+        bounded();
         return joins;
     }
-    SideReachTree tree(l, g, tolerance, floor, l.unpaired);
+    SideReachTree tree(l, g, tolerance, floor, l.unpaired, budget);
     // Once a crowd has marked the sides' tree, the first walk passes over the sides that end
     // within a corner's reach of it as well: the look at the file's own corners sets no
     // corner into them before the joins, and the corners of a crowd, each so near the ends
@@ -116,27 +137,30 @@ JoinsAndSplits JoinAndSplit(const std::vector<znPolygon*>& sets, double toleranc
         on = LookOnSides(l, tree, pairs, tolerance, floor, joinedHere);
     };
     if (!on.apart.empty()) whole();
+    if (bounded()) return joins;
     if (!on.apart.empty()) {
         joins.split = SetIntoSides(sets, g, l, on.apart);
         return joins;
     }
     if (joinedNear()) return joins;
     whole();
+    if (bounded()) return joins;
     // Nothing joined: the layout and the roots are as the looks above had them.
     if (!on.byEnd.empty()) {
         joins.split = SetIntoSides(sets, g, l, on.byEnd);
         return joins;
     }
-    Found near = LookNearSides(l, g, tree, pairs, tolerance, share, joinedHere);
+    Found near = LookNearSides(l, g, tree, pairs, tolerance, share, joinedHere, budget);
+    if (bounded()) return joins;
     KeepWhatCloses(l, g.positions.size(), near);
     joins.split = SetIntoSides(sets, g, l, near);
     return joins;
 }
 
 bool MayJoinOrSplit(const std::vector<znPolygon*>& sets, double tolerance, double share,
-                    bool junctions) {
+                    bool junctions, LookBudget& budget) {
     if (sets.empty() || !(tolerance > 0.0)) return false;
-    return AnythingNear(sets, tolerance, share, znEps::Current().DistTol(), junctions);
+    return AnythingNear(sets, tolerance, share, znEps::Current().DistTol(), junctions, budget);
 }
 
 }  // namespace znExchange

@@ -67,9 +67,10 @@ class ReachGrids {
         }
     }
 
-    // Calls fn(j) for every other position j filed that lies within the reach of both.
+    // Calls fn(j) for every other position j filed that lies within the reach of both, each
+    // cell entered and position met a unit of the budget; none once it is spent.
     template <class Fn>
-    void ForEachNear(Index i, Fn&& fn) const {
+    void ForEachNear(Index i, LookBudget& budget, Fn&& fn) const {
         const znVector& p = positions_[static_cast<std::size_t>(i)];
         const double own = reach_[static_cast<std::size_t>(i)];
         for (const auto& [level, grid] : grids_) {
@@ -82,8 +83,10 @@ class ReachGrids {
             for (c[0] = lo[0]; c[0] <= hi[0]; ++c[0]) {
                 for (c[1] = lo[1]; c[1] <= hi[1]; ++c[1]) {
                     for (c[2] = lo[2]; c[2] <= hi[2]; ++c[2]) {
+                        if (!budget.Spend()) return;
                         for (Index j = grid.heads.Get(Grid::Key(c[0], c[1], c[2])); j >= 0;
                              j = next_[static_cast<std::size_t>(j)]) {
+                            if (!budget.Spend()) return;
                             if (j == i) continue;
                             const znVector& q = positions_[static_cast<std::size_t>(j)];
                             const double both = std::min(own, reach_[static_cast<std::size_t>(j)]);
@@ -149,9 +152,10 @@ Layout Lay(const std::vector<znPolygon*>& sets, const Gathered& g, UnionFind& ro
            double tolerance, double share, double floor, const std::vector<char>& joinedAt);
 
 // The turn of b's corners that lies on a's, each corner within both its reaches of the
-// other's, or -1: b is a copy of a.
+// other's, or -1: b is a copy of a. Each pair of corners compared is a unit of the budget;
+// -1 once it is spent.
 int CopyTurn(const std::vector<Index>& a, const std::vector<Index>& b, const Gathered& g,
-             const std::vector<double>& reach);
+             const std::vector<double>& reach, LookBudget& budget);
 
 // Per face and corner, the side nearest the corner to set it into, where along it and how
 // far off it: a corner goes into one side of a face at most, so that no face comes to hold
@@ -164,9 +168,10 @@ using Found = std::map<std::pair<Index, Index>, Nearest>;
 
 // The joins of near positions over the sets' layout, the sides of rounding joined in roots
 // already: how many positions the sets name went, and whether the sets changed; where the
-// joins put positions, in places.
+// joins put positions, in places. Where the budget is spent the sets are left as they were.
 std::pair<int, bool> JoinNear(const std::vector<znPolygon*>& sets, const Gathered& g, Layout& l,
-                              UnionFind& roots, double tolerance, std::vector<znVector>& places);
+                              UnionFind& roots, double tolerance, std::vector<znVector>& places,
+                              LookBudget& budget);
 
 // Where a place's foot on a side's line falls inside the side: how far along it (0 and 1
 // its ends, neither included), the foot, and the place off the line from it.
@@ -181,9 +186,11 @@ struct Foot {
 // of its own heap of copies.
 class SideReachTree {
   public:
-    // The sides looked at are those marked in which; floor as LookOnSides has it.
+    // The sides looked at are those marked in which; floor as LookOnSides has it. Every
+    // walk of the tree, its making and its marks draw on the budget, and stop once it is
+    // spent.
     SideReachTree(const Layout& l, const Gathered& g, double tolerance, double floor,
-                  const std::vector<char>& which);
+                  const std::vector<char>& which, LookBudget& budget);
 
     // For every end whose position stands for itself, calls fn(v, s, foot) for every side s
     // looked at near it, not of v's faces nor of their heaps, along which v's foot falls
@@ -225,9 +232,10 @@ class SideReachTree {
     const Layout& l_;
     const Gathered& g_;
     double tolerance_, floor_;
+    LookBudget& budget_;
     std::vector<char> isEnd_;
     std::vector<Index> sides_;  // looked at
-    SidesByCell cells_;
+    SidesByCell cells_{budget_};
     bool filed_ = false;
     std::vector<std::pair<Index, Index>> facesAt_;  // each end with a face it is a corner of
     std::vector<Index> heapOf_;
@@ -291,7 +299,7 @@ OnSides LookOnSides(const Layout& l, SideReachTree& tree, const std::vector<Corn
 // in only at the read of the save.
 Found LookNearSides(const Layout& l, const Gathered& g, SideReachTree& tree,
                     const std::vector<CornerSidePair>& pairs, double tolerance, double share,
-                    const std::vector<char>& joinedAt);
+                    const std::vector<char>& joinedAt, LookBudget& budget);
 
 // Of the corners the tolerance brings near open sides, those that close what is open: the
 // tolerance never opens what the file closes. A corner set into a side pinches the side's
@@ -321,8 +329,9 @@ int SetIntoSides(const std::vector<znPolygon*>& sets, const Gathered& g, const L
 // some set), and a point's reach among all the sets is no larger than in its own, so the
 // ends of each set's own open sides, with their reach in it, stand for every point that
 // could join or be set into a side: for a large mesh, its border alone. Most levels have
-// nothing, and cost a pass over their sides and their borders.
+// nothing, and cost a pass over their sides and their borders. Once the budget is spent,
+// true: the looks then end too.
 bool AnythingNear(const std::vector<znPolygon*>& sets, double tolerance, double share,
-                  double floor, bool junctions);
+                  double floor, bool junctions, LookBudget& budget);
 
 }  // namespace znExchange::joins

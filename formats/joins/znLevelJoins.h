@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "znArray.h"
+#include "znLookBudget.h"
 #include "znPolygon.h"
 #include "znVector.h"
 
@@ -104,11 +105,15 @@ int LeaveOutFacesWithoutArea(znPolygon& set, double tolerance);
 // What one look at a level's face sets did: how many positions the sets name it joined to
 // others, how many corners it set into sides, whether its joins changed the sets, and
 // where its joins put positions (one place for each position joined to others).
+// A look that spent the level's budget (bounded) changed nothing, and the ends of open
+// sides it left to join by exact position alone are counted in left.
 struct JoinsAndSplits {
     int joined = 0;
     int split = 0;
     bool joins = false;
     std::vector<znVector> places;
+    bool bounded = false;
+    int left = 0;
 };
 
 // One look at the positions of the sets (a level's face sets, read and not yet built),
@@ -156,14 +161,16 @@ struct JoinsAndSplits {
 // where the set has them. Sets where nothing is found are left as they were; a tolerance
 // that is not positive finds nothing. Looked at again until nothing is found, what is left
 // hangs on the positions and faces alone, and a look at it finds nothing more.
+// Each look draws on the level's budget; one that spends it ends, changes nothing and says
+// so (bounded), and the level is left as its exact positions join it.
 JoinsAndSplits JoinAndSplit(const std::vector<znPolygon*>& sets, double tolerance, double share,
-                            bool junctions, const std::vector<znVector>& joinedAt);
+                            bool junctions, const std::vector<znVector>& joinedAt, LookBudget& budget);
 
 // Whether JoinAndSplit may find anything in the sets: a look at the ends of each set's own
 // open sides, a fraction of their cost, which a large mesh with nothing near its border
-// need not pay beyond.
+// need not pay beyond. Where it spends the level's budget it answers that it may.
 bool MayJoinOrSplit(const std::vector<znPolygon*>& sets, double tolerance, double share,
-                    bool junctions);
+                    bool junctions, LookBudget& budget);
 
 // The length of the shortest side of the runs (indices into points, each run ended by a
 // negative value) longer than floor and than the rounding of its coordinates (RoundingOf,

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -28,10 +29,12 @@ namespace {
 // the one halfway round the face from the side, and stops at the first far enough.
 class ThinFaces {
   public:
-    ThinFaces(const Layout& l, const Gathered& g) : l_(l), g_(g), bounds_(static_cast<std::size_t>(l.faces)) {}
+    ThinFaces(const Layout& l, const Gathered& g, LookBudget& budget)
+        : l_(l), g_(g), budget_(budget), bounds_(static_cast<std::size_t>(l.faces)) {}
 
     // Whether a corner at distance2 (squared) from side s's line lies farther from it than
-    // share of the farthest of the side's face's corners.
+    // share of the farthest of the side's face's corners. Each corner walked is a unit of the
+    // budget; once it is spent the face is taken as thin, and the look ends anyway.
     bool Thin(Index s, double distance2, double share) {
         const Side& side = l_.sides[static_cast<std::size_t>(s)];
         const Bounds& b = BoundsOf(s);
@@ -55,6 +58,7 @@ class ThinFaces {
         const Index count = b.end - b.first;
         const Index from = (s - b.first + count / 2) % count;
         for (Index k = 0; k < count; ++k) {
+            if (!budget_.Spend()) return true;
             const Index c = b.first + (from + k) % count;
             if (!(distance2 > factor * off2(At(l_.sides[static_cast<std::size_t>(c)].a) - a))) return false;
         }
@@ -91,6 +95,7 @@ class ThinFaces {
         b.end = s + 1;
         while (ofFace(b.end))
             ++b.end;
+        budget_.Spend(static_cast<std::uint64_t>(b.end - b.first));
         const auto corner = [&](Index k) -> const znVector& { return At(l_.sides[static_cast<std::size_t>(k)].a); };
         b.origin = corner(b.first);
         znVector area(0.0, 0.0, 0.0), lowest = b.origin, highest = b.origin, sum(0.0, 0.0, 0.0);
@@ -144,6 +149,7 @@ class ThinFaces {
 
     const Layout& l_;
     const Gathered& g_;
+    LookBudget& budget_;
     std::vector<Bounds> bounds_;  // per face, made when first asked
 };
 
@@ -203,10 +209,10 @@ class Folds {
 
 Found LookNearSides(const Layout& l, const Gathered& g, SideReachTree& tree,
                     const std::vector<CornerSidePair>& pairs, double tolerance, double share,
-                    const std::vector<char>& joinedAt) {
+                    const std::vector<char>& joinedAt, LookBudget& budget) {
     Found found;
     if (pairs.empty()) return found;
-    ThinFaces thin(l, g);
+    ThinFaces thin(l, g, budget);
     Folds folds(l, g, thin);
     for (const auto& [v, s, foot] : pairs) {
         const Side& side = tree.SideAt(s);

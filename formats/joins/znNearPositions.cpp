@@ -83,7 +83,7 @@ void Apply(const std::vector<znPolygon*>& sets, const Gathered& g, UnionFind& ro
 // or not at all, and never farther than a reach from the first of their gathering. The
 // faces that joined so, per face.
 std::vector<char> JoinCopies(const Layout& l, const Gathered& g, UnionFind& roots,
-                             std::vector<znVector>& target, bool& any) {
+                             std::vector<znVector>& target, bool& any, LookBudget& budget) {
     const auto faces = static_cast<std::size_t>(l.faces);
     std::vector<char> taken(faces, 0);
     std::vector<std::vector<Index>> corners(faces);
@@ -126,7 +126,8 @@ std::vector<char> JoinCopies(const Layout& l, const Gathered& g, UnionFind& root
     }
     std::sort(filed.begin(), filed.end());
     const auto copyOf = [&](Index f, Index h) {
-        return CopyTurn(corners[static_cast<std::size_t>(f)], corners[static_cast<std::size_t>(h)], g, l.reach);
+        return CopyTurn(corners[static_cast<std::size_t>(f)], corners[static_cast<std::size_t>(h)], g, l.reach,
+                        budget);
     };
     std::vector<char> gathered(faces, 0);
     for (const Index f : alone) {
@@ -139,9 +140,11 @@ std::vector<char> JoinCopies(const Layout& l, const Gathered& g, UnionFind& root
         for (std::int64_t x = cell[0]; x <= cell[0] + 1; ++x)
             for (std::int64_t y = cell[1]; y <= cell[1] + 1; ++y)
                 for (std::int64_t z = cell[2]; z <= cell[2] + 1; ++z) {
+                    if (!budget.Spend()) return taken;
                     const std::uint64_t key = HashOf(Grid::Key(x, y, z));
                     for (auto it = std::lower_bound(filed.begin(), filed.end(), std::pair<std::uint64_t, Index>(key, -1));
                          it != filed.end() && it->first == key; ++it) {
+                        if (!budget.Spend()) return taken;
                         const Index h = it->second;
                         if (gathered[static_cast<std::size_t>(h)] != 0) continue;
                         const int shift = copyOf(f, h);
@@ -168,10 +171,10 @@ std::vector<char> JoinCopies(const Layout& l, const Gathered& g, UnionFind& root
 }  // namespace
 
 int CopyTurn(const std::vector<Index>& a, const std::vector<Index>& b, const Gathered& g,
-             const std::vector<double>& reach) {
+             const std::vector<double>& reach, LookBudget& budget) {
     if (a.size() != b.size()) return -1;
     const auto within = [&](Index v, Index w) {
-        return Within(g.positions[static_cast<std::size_t>(v)], g.positions[static_cast<std::size_t>(w)],
+        return budget.Spend() && Within(g.positions[static_cast<std::size_t>(v)], g.positions[static_cast<std::size_t>(w)],
                       std::min(reach[static_cast<std::size_t>(v)], reach[static_cast<std::size_t>(w)]));
     };
     for (std::size_t shift = 0; shift < b.size(); ++shift) {
@@ -184,12 +187,13 @@ int CopyTurn(const std::vector<Index>& a, const std::vector<Index>& b, const Gat
 }
 
 std::pair<int, bool> JoinNear(const std::vector<znPolygon*>& sets, const Gathered& g, Layout& l,
-                              UnionFind& roots, double tolerance, std::vector<znVector>& places) {
+                              UnionFind& roots, double tolerance, std::vector<znVector>& places,
+                              LookBudget& budget) {
     const std::size_t n = g.positions.size();
     bool any = l.rounding;
     std::vector<znVector> target(g.positions);
     // Copies of one face join whole or not at all, before any other end joins.
-    const std::vector<char> taken = JoinCopies(l, g, roots, target, any);
+    const std::vector<char> taken = JoinCopies(l, g, roots, target, any, budget);
 
     // The ends of the open sides, gathered in the order of their coordinates round the first
     // not yet taken, each with the ends within both reaches of it.
@@ -212,7 +216,7 @@ std::pair<int, bool> JoinNear(const std::vector<znPolygon*>& sets, const Gathere
             for (const Index e : ends) {
                 if (round[static_cast<std::size_t>(e)] >= 0) continue;
                 round[static_cast<std::size_t>(e)] = e;
-                grids.ForEachNear(e, [&](Index j) {
+                grids.ForEachNear(e, budget, [&](Index j) {
                     if (round[static_cast<std::size_t>(j)] < 0) round[static_cast<std::size_t>(j)] = e;
                 });
             }
@@ -296,7 +300,7 @@ std::pair<int, bool> JoinNear(const std::vector<znPolygon*>& sets, const Gathere
             if (first >= 0) target[static_cast<std::size_t>(roots.Find(first))] = g.positions[static_cast<std::size_t>(first)];
         }
     }
-    if (!any) return {0, false};
+    if (!any || budget.Spent()) return {0, false};
     int joined = 0;
     std::vector<char> placed(n, 0);
     for (Index i = 0; i < static_cast<Index>(n); ++i) {

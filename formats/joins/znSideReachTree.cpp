@@ -34,9 +34,11 @@ std::optional<Foot> FootOn(const znVector& p, const znVector& a, const znVector&
 // Per face, its heap: the faces joined to it through copies, two faces of as many corners
 // whose corners, in turn from one of them, each lie within both reaches of the other's. Faces are filed by the cell of their centre in cells twice the
 // tolerance wide, so that a copy's centre lies in one of the two cells along each axis.
-// None where telling them apart would look at more than most faces of those cells.
-std::vector<Index> Heaps(const Layout& l, const Gathered& g, double tolerance,
+// None where telling them apart would look at more than most faces of those cells, or
+// where the budget is spent.
+std::vector<Index> Heaps(const Layout& l, const Gathered& g, double tolerance, LookBudget& budget,
                          std::size_t most = std::numeric_limits<std::size_t>::max()) {
+    if (!budget.Spend(l.sides.size() + static_cast<std::size_t>(l.faces))) return {};
     std::vector<std::vector<Index>> corners(static_cast<std::size_t>(l.faces));
     for (const Side& side : l.sides)
         corners[static_cast<std::size_t>(side.face)].push_back(side.a);
@@ -60,7 +62,8 @@ std::vector<Index> Heaps(const Layout& l, const Gathered& g, double tolerance,
     // Within both corners' reach, as copies join: faces about as small as the tolerance
     // beside one another are no copies of one another.
     const auto copies = [&](Index f, Index h) {
-        return CopyTurn(corners[static_cast<std::size_t>(f)], corners[static_cast<std::size_t>(h)], g, l.reach) >= 0;
+        return CopyTurn(corners[static_cast<std::size_t>(f)], corners[static_cast<std::size_t>(h)], g, l.reach,
+                        budget) >= 0;
     };
     // Per run of one cell's faces in filed (by its first), a face whose heap, once a look
     // found so, held every face of the run: copies of one face on one place fill one cell,
@@ -75,6 +78,7 @@ std::vector<Index> Heaps(const Layout& l, const Gathered& g, double tolerance,
         for (std::int64_t x = cell[0]; x <= cell[0] + 1; ++x)
             for (std::int64_t y = cell[1]; y <= cell[1] + 1; ++y)
                 for (std::int64_t z = cell[2]; z <= cell[2] + 1; ++z) {
+                    if (!budget.Spend()) return {};
                     const std::uint64_t k = HashOf(Grid::Key(x, y, z));
                     const auto run =
                         std::lower_bound(filed.begin(), filed.end(), std::pair<std::uint64_t, Index>(k, -1));
@@ -83,7 +87,7 @@ std::vector<Index> Heaps(const Layout& l, const Gathered& g, double tolerance,
                     if (whole >= 0 && heaps.Find(whole) == heaps.Find(f)) continue;
                     bool all = true;
                     for (auto it = run; it != filed.end() && it->first == k; ++it) {
-                        if (++looked > most) return {};
+                        if (++looked > most || !budget.Spend()) return {};
                         if (it->second != f && heaps.Find(it->second) != heaps.Find(f) && copies(f, it->second))
                             heaps.Join(f, it->second);
                         all = all && heaps.Find(it->second) == heaps.Find(f);
@@ -100,8 +104,8 @@ std::vector<Index> Heaps(const Layout& l, const Gathered& g, double tolerance,
 }  // namespace
 
 SideReachTree::SideReachTree(const Layout& l, const Gathered& g, double tolerance, double floor,
-                             const std::vector<char>& which)
-    : l_(l), g_(g), tolerance_(tolerance), floor_(floor), isEnd_(g.positions.size(), 0) {
+                             const std::vector<char>& which, LookBudget& budget)
+    : l_(l), g_(g), tolerance_(tolerance), floor_(floor), budget_(budget), isEnd_(g.positions.size(), 0) {
     // Most levels have no ends, and a stack of copies of a face of a million corners
     // has only sides three faces run.
     bool ends = false;
@@ -182,6 +186,7 @@ void SideReachTree::ForEach(UnionFind& roots, bool apart, Fn&& fn, After&& after
     const auto ownHeap = [&](Index heap) { return std::find(own.begin(), own.end(), heap) != own.end(); };
     for (Index v = 0; v < static_cast<Index>(isEnd_.size()); ++v) {
         if (isEnd_[static_cast<std::size_t>(v)] == 0 || roots.Find(v) != v) continue;
+        if (!budget_.Spend()) return;
         const double reach = l_.reach[static_cast<std::size_t>(v)];
         const auto beside = [&](Index w) { return w != v && Within(At(v), At(w), reach); };
         const auto atEnd = [&](double magnitude) {
@@ -226,7 +231,9 @@ void SideReachTree::ForEach(UnionFind& roots, bool apart, Fn&& fn, After&& after
 
 bool SideReachTree::SameHeap(Index v, Index face) {
     // Found when a corner first lies near a side: most levels have none.
-    if (heapOf_.empty()) heapOf_ = Heaps(l_, g_, tolerance_);
+    if (heapOf_.empty()) heapOf_ = Heaps(l_, g_, tolerance_, budget_);
+    // A spent budget leaves no heaps: the look ends anyway.
+    if (heapOf_.empty()) return false;
     const Index heap = heapOf_[static_cast<std::size_t>(face)];
     for (auto it = std::lower_bound(facesAt_.begin(), facesAt_.end(), std::pair<Index, Index>(v, -1));
          it != facesAt_.end() && it->first == v; ++it) {
@@ -238,7 +245,7 @@ bool SideReachTree::SameHeap(Index v, Index face) {
 void SideReachTree::Mark() {
     constexpr std::size_t kCheap = 256;  // faces of their cells looked at per face
     if (heapOf_.empty())
-        heapOf_ = Heaps(l_, g_, tolerance_,
+        heapOf_ = Heaps(l_, g_, tolerance_, budget_,
                         marks_ == Marks::kNone ? kCheap * static_cast<std::size_t>(l_.faces)
                                                : std::numeric_limits<std::size_t>::max());
     std::vector<Index> heapOfSide;

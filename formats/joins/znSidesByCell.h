@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "znBoxTree.h"
+#include "znLookBudget.h"
 #include "znPositionTable.h"
 #include "znVector.h"
 
@@ -32,9 +33,15 @@ using Index = std::int32_t;
 // are found.
 class SidesByCell {
   public:
+    // The work of filing, marking and every walk is drawn from the budget: a side filed or
+    // marked, a node of the tree entered and a side met each a unit. Once it is spent a walk
+    // meets nothing more.
+    explicit SidesByCell(LookBudget& budget) : budget_(budget) {}
+
     // Sides given by their ends' positions; false for one too far out to number its cells.
     template <class Ends>
     bool File(std::size_t count, Ends&& ends, double reach, double cell) {
+        if (!budget_.Spend(count)) return false;
         grid_ = Grid(cell);
         std::vector<znVector> lows(count), highs(count);
         everywhere_.assign(count, 0);
@@ -116,6 +123,7 @@ class SidesByCell {
     // look that passes over the one group of the tree at its root asks for none).
     template <class Ends>
     void Group(std::vector<Index> group, Ends&& ends) {
+        budget_.Spend(lows_.size());
         group_ = std::move(group);
         ends_ = std::forward<Ends>(ends);
         nodeMarks_.clear();
@@ -154,6 +162,7 @@ class SidesByCell {
         if (!grid_.CellOf(p, cell)) return false;
         met_.clear();
         const auto enter = [&](const Node& node) {
+            if (!budget_.Spend()) return false;
             if (node.mark < 0) return true;
             NodeMark& mark = nodeMarks_[static_cast<std::size_t>(node.mark)];
             if (mark.group >= 0 && pass(mark.group)) return false;
@@ -164,7 +173,7 @@ class SidesByCell {
             return !passEnds(endBoxes_[static_cast<std::size_t>(mark.ends)]);
         };
         const auto meet = [&](std::uint32_t s) {
-            if (znBoxTree<Node>::Outside(p, margin_, lows_[s], highs_[s])) return;
+            if (!budget_.Spend() || znBoxTree<Node>::Outside(p, margin_, lows_[s], highs_[s])) return;
             if (!group_.empty() && pass(group_[s])) return;
             if (everywhere_[s] != 0) {
                 met_.push_back(kEverywhere | s);
@@ -248,6 +257,7 @@ class SidesByCell {
         return false;
     }
 
+    LookBudget& budget_;
     Grid grid_{1.0};
     std::vector<znVector> lows_, highs_;  // per side
     znBoxTree<Node> tree_;

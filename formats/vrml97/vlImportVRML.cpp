@@ -330,7 +330,14 @@ class Importer {
         for (FaceSetPart& part : level.held)
             sets.push_back(&part.set);
         const double tolerance = LevelTolerance(sets);
-        if (!znExchange::MayJoinOrSplit(sets, tolerance, kSideShare, mergeMode_ == 0)) return;
+        // The looks of the level spend at most a fixed multiple of what it holds, counted:
+        // past that, what is left joins by exact position alone, and the note says how many
+        // ends of open sides were left so.
+        std::size_t items = 0;
+        for (const znPolygon* set : sets)
+            items += static_cast<std::size_t>(set->Points().Size()) + static_cast<std::size_t>(set->PointRuns().Size());
+        znExchange::LookBudget budget(items);
+        if (!znExchange::MayJoinOrSplit(sets, tolerance, kSideShare, mergeMode_ == 0, budget)) return;
         const long before = FaceCount(level.held);
         // The corners the file itself puts on other faces' sides go in first, before any
         // join: the sides they close are no longer open to what the tolerance brings near.
@@ -344,7 +351,11 @@ class Importer {
         std::vector<znVector> joinedAt;
         for (;;) {
             const znExchange::JoinsAndSplits found =
-                znExchange::JoinAndSplit(sets, tolerance, kSideShare, mergeMode_ == 0, joinedAt);
+                znExchange::JoinAndSplit(sets, tolerance, kSideShare, mergeMode_ == 0, joinedAt, budget);
+            if (found.bounded) {
+                if (report_ != nullptr) report_->leftExact += found.left;
+                break;
+            }
             joined += found.joined;
             if (!found.joins && found.split == 0) break;
             joinedAt.insert(joinedAt.end(), found.places.begin(), found.places.end());

@@ -1226,6 +1226,12 @@ TEST(ReadNotice, CountsEveryPartInTheWindowsLanguage) {
         {report(0, 2, 0, 0, 1), "読み飛ばしたシェル ×2"},
         {report(0, 0, 1, 0, 1), "面積がないため除いた面 ×1"},
         {report(0, 0, 0, 3, 1), "近くの点に統合した点 ×3"},
+        {[&] {
+             znReadReport r = report(0, 0, 0, 3, 1);
+             r.leftExact = 7;
+             return r;
+         }(),
+         "近くの点に統合した点 ×3、位置の一致だけで統合した点 ×7"},
         {report(2, 0, 160, 0, 1), "読み飛ばしたノード ×2、面積がないため除いた面 ×160"},
         {report(0, 0, 5, 0, 0), "面積がないため除いた面 ×5、形状なし"},
         {report(2, 3, 600000, 4, 0),

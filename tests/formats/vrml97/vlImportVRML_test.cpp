@@ -1923,10 +1923,13 @@ TEST_F(VrmlTest, CopiesShiftedAlongTheirOwnSideOpenAsOnePiece) {
 // its tree again and marks it by where the sides' ends lie and by heaps of copies, which
 // passes over most of them; what the crowd opens as must not hang on which it passed over.
 // Each triangle of the copies, the two-sided triangle, the side pairs and the book opens as
-// a shell of its own with its opening, and the fan as one disc round its centre.
+// a shell of its own with its opening, and the fan as one disc round its centre. Heaps of
+// nine copies moved by a few 1e-5 on a grid 0.4 apart, each heap's triangles over the next
+// heaps', join in places where a corner lies on a side of another heap; a tree that passed
+// over every node once marked met none of those sides, and all 900 stayed apart.
 TEST_F(VrmlTest, CrowdsOfNearPositionsOpenAsTheyDid) {
     using Corner = std::array<double, 3>;
-    enum class Crowd { kNearCopies, kTwoSided, kSidePairs, kWalk, kFanSoup, kBookSoup };
+    enum class Crowd { kNearCopies, kTwoSided, kSidePairs, kWalk, kFanSoup, kBookSoup, kOverlappingHeaps };
     const auto scene = [](Crowd crowd, int n) {
         std::mt19937_64 random(static_cast<std::uint64_t>(n));
         // Uniform in [-1e-7, 1e-7) from the generator's bits alone, the same on every library.
@@ -1944,7 +1947,13 @@ TEST_F(VrmlTest, CrowdsOfNearPositionsOpenAsTheyDid) {
             if (crowd == Crowd::kFanSoup) face = {o, ring(k, 0.0), ring(k + 1, 0.0)};
             if (crowd == Crowd::kBookSoup) face = {o, Corner{0, 0, 1}, ring(k, 0.5)};
             for (Corner& c : face) {
-                if (crowd == Crowd::kWalk) {
+                if (crowd == Crowd::kOverlappingHeaps) {
+                    const int side = static_cast<int>(std::ceil(std::sqrt(n / 9)));
+                    c[0] += 0.4 * ((k / 9) % side);
+                    c[1] += 0.4 * ((k / 9) / side);
+                    for (double& v : c)
+                        v += 100.0 * noise();
+                } else if (crowd == Crowd::kWalk) {
                     c[0] += k * 1e-5;
                 } else {
                     for (double& v : c)
@@ -1974,6 +1983,7 @@ TEST_F(VrmlTest, CrowdsOfNearPositionsOpenAsTheyDid) {
         {"a walk of copies", Crowd::kWalk, 150, "150 shells 300 faces 450 vertices 450 edges 150 holes"},
         {"a fan soup", Crowd::kFanSoup, 100, "1 shells 101 faces 101 vertices 200 edges 1 holes"},
         {"a book soup", Crowd::kBookSoup, 100, "100 shells 200 faces 300 vertices 300 edges 100 holes"},
+        {"overlapping heaps", Crowd::kOverlappingHeaps, 900, "896 shells 1796 faces 2708 vertices 2712 edges 896 holes"},
     };
     for (const auto& row : rows)
         EXPECT_EQ(OpensAs(File("crowd.wrl"), scene(row.crowd, row.faces), made_), row.counts) << row.what;
