@@ -4,6 +4,7 @@
 
 #include "znCurve.h"
 #include "znEdge.h"
+#include "znEps.h"
 #include "znEuler.h"
 #include "znFace.h"
 #include "znHalfEdge.h"
@@ -53,24 +54,25 @@ znVector Mean(const std::vector<znHalfEdge*>& corners) {
     return sum / static_cast<double>(corners.size());
 }
 
-bool SameCoordinates(const znVector& a, const znVector& b) {
-    return a.GetX() == b.GetX() && a.GetY() == b.GetY() && a.GetZ() == b.GetZ();
-}
-
 // The half-edge that starts at the midpoint m of the side from `from`'s start vertex to
-// `to`: the side's vertex when one lies exactly there, else a new vertex splitting the
-// side's edge that spans m.
+// `to`: the side's vertex where one lies at m within the distance tolerance, else a new
+// vertex splitting the side's edge that spans m. A vertex a neighbour's division put at m
+// is rarely at m to the last bit once the shell has moved, and a new vertex beside it
+// would leave a side of no length.
 znHalfEdge* SideMidpoint(znHalfEdge* from, const znVertex* to, const znVector& m) {
+    const double tolerance = znEps::Current().DistTol();
     const znVector a = PositionOf(from);
     const double half = (a - m).Length();
     znHalfEdge* h = from;
     for (;;) {
         const znVertex* farEnd = h->Next()->Vertex();
         const znVector& far = farEnd->Position();
-        if (SameCoordinates(far, m)) return h->Next();
-        if (farEnd != to && half >= (a - far).Length()) {
-            h = h->Next();
-            continue;
+        if (farEnd != to) {
+            if ((far - m).Length() <= tolerance) return h->Next();
+            if ((a - far).Length() < half) {
+                h = h->Next();
+                continue;
+            }
         }
         const znPoint p = PointAt(m);
         Euler().Mve(h, &p);

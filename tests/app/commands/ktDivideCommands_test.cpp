@@ -3,6 +3,7 @@
 // and edge pieces of equal length.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <set>
@@ -22,7 +23,9 @@
 #include "znHalfEdge.h"
 #include "znHstOp.h"
 #include "znModel.h"
+#include "znShape.h"
 #include "znShell.h"
+#include "znSsOp.h"
 #include "znVertex.h"
 #include "znWorld.h"
 
@@ -190,6 +193,65 @@ TEST_F(DivideTest, MidpointsCutBothFacesOfASide) {
     ExpectSound();
     EXPECT_EQ(probe::DegreeOf(probe::VertexAt(shell, {1, 0.5, 0})), 4);
     EXPECT_EQ(probe::VertexCount(shell), 6 + 5 + 4);
+}
+
+// The shortest edge of the shell.
+double ShortestEdge(const znShell* shell) {
+    double shortest = HUGE_VAL;
+    for (const znEdge* e = shell->EdgeRing(); e != nullptr; e = e->Next()) {
+        const znVector& a = e->FirstHalfEdge()->Vertex()->Position();
+        const znVector& b = e->SecondHalfEdge()->Vertex()->Position();
+        shortest = std::min(shortest, (a - b).Length());
+    }
+    return shortest;
+}
+
+// Two squares side by side, the left one divided at its side midpoints, the whole shell
+// moved, then the right one divided: its side shared with the left square already has a
+// vertex at its midpoint, though after the move rarely at the midpoint of the moved
+// corners to the last bit. The division takes that vertex, and makes no side of no length
+// beside it.
+TEST_F(DivideTest, MidpointsOfASideAMoveLeftOffTheLastBitAreTaken) {
+    const struct {
+        const char* name;
+        double scale;
+        double turn;  // about z, in degrees
+        znVector at;
+        znVector move;
+    } cases[] = {
+        {"not moved", 1, 0, {}, {}},
+        {"a tenth along y", 1, 0, {}, {0, 0.1, 0}},
+        {"a thousandth along x and y", 1, 0, {}, {0.001, 0.001, 0}},
+        {"a thousandth across, a hundredth along y", 1e-3, 0, {}, {0, 0.01, 0}},
+        {"a million out", 1, 0, {1e6, 1e6, 0}, {0.1, 0.1, 0}},
+        {"turned", 1, 30, {}, {0.03, 0.03, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh();
+        const double turn = c.turn * std::numbers::pi / 180.0;
+        const auto place = [&](const znVector& p) {
+            const znVector q = p * c.scale;
+            return c.at + znVector(q[0] * std::cos(turn) - q[1] * std::sin(turn),
+                                   q[0] * std::sin(turn) + q[1] * std::cos(turn), q[2]);
+        };
+        Mesh grid = roundtest::Grid(2, 1);
+        for (znVector& p : grid.points)
+            p = place(p);
+        znShell* shell = Build(grid);
+        znFace* left =
+            probe::FaceThrough(shell, {place({0, 0, 0}), place({1, 0, 0}), place({1, 1, 0}), place({0, 1, 0})});
+        znFace* right =
+            probe::FaceThrough(shell, {place({1, 0, 0}), place({2, 0, 0}), place({2, 1, 0}), place({1, 1, 0})});
+        ASSERT_NE(left, nullptr);
+        ASSERT_NE(right, nullptr);
+        ASSERT_EQ(DivideFaces({left}, 2), 0);
+        InStep([&] { zn_World->SurfaceShapeOps()->MoveShell(shell->SurfaceSet(), c.move); });
+        ASSERT_EQ(DivideFaces({right}, 2), 0);
+        ExpectSound();
+        EXPECT_EQ(probe::VertexCount(shell), 6 + 5 + 4);
+        EXPECT_GT(ShortestEdge(shell), 0.25 * c.scale);
+    }
 }
 
 TEST_F(DivideTest, RefusalsChangeNothing) {
