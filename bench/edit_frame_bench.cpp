@@ -10,20 +10,23 @@
 // it; each through its command, with the frame after it. The time is the edit and its
 // frame, command_ms the command alone, meshed the faces its frame meshed and pieces the
 // lists of pieces of shells it compiled; still_ms a frame with nothing changed, drawn in the
-// same run, and ratio the two (the aim: at most 2). pixels is the checksum of the last
-// frame.
+// same run, and ratio the two (the aim: at most 2); cpu_ms and still_cpu_ms the processor
+// time of the program's own thread for each, which a busy machine stretches less. pixels
+// is the checksum of the last frame.
 //
 // BM_FirstPicture/0: the read and the first frame against the read and a frame with
-// nothing changed (ratio: the aim at most 1).
+// nothing changed (ratio: the aim at most 1), and the first and the still frame's
+// processor time of the program's own thread.
 //
-// BM_FiftyEdits/0: the heap after the part is opened, drawn, and divided 50 times with a
-// frame after each, against the heap after its .dmd, saved with those 50 steps, is opened
-// and drawn (ratio: the aim at most 1.2). Times are wall clock: the rasteriser runs on
-// threads of its own.
+// BM_FiftyEdits/0: the heap after the part is opened, drawn, and 50 faces near its middle
+// are divided, each with a frame after it, against the heap after its .dmd, saved with
+// those 50 steps, is opened and drawn (ratio: the aim at most 1.2). Times are wall clock:
+// the rasteriser runs on threads of its own.
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -116,10 +119,11 @@ bool WriteModel(int which, const std::string& path) {
     return std::fclose(f) == 0;
 }
 
-// The drawn face whose centre lies nearest the middle of the box of the faces' centres.
-znFace* MiddleFace() {
+// The drawn faces whose centres lie nearest the middle of the box of the faces' centres,
+// nearest first, as many as asked for.
+std::vector<znFace*> MiddleFaces(std::size_t count) {
     const znModel* model = CurrentModel();
-    if (model == nullptr) return nullptr;
+    if (model == nullptr) return {};
     znVector lo(1e300, 1e300, 1e300), hi(-1e300, -1e300, -1e300);
     std::vector<std::pair<znFace*, znVector>> centres;
     for (znShell* s = model->FirstShell(); s != nullptr; s = s->Next())
@@ -137,16 +141,14 @@ znFace* MiddleFace() {
             }
         }
     const znVector middle = (lo + hi) * 0.5;
-    znFace* best = nullptr;
-    double nearest = 1e300;
-    for (const auto& [f, c] : centres) {
-        const double d = (c - middle).Length();
-        if (d < nearest) {
-            nearest = d;
-            best = f;
-        }
-    }
-    return best;
+    const auto nearer = [&middle](const auto& a, const auto& b) {
+        return (a.second - middle).Length() < (b.second - middle).Length();
+    };
+    count = std::min(count, centres.size());
+    std::partial_sort(centres.begin(), centres.begin() + static_cast<std::ptrdiff_t>(count), centres.end(), nearer);
+    std::vector<znFace*> faces;
+    for (std::size_t i = 0; i < count; ++i) faces.push_back(centres[i].first);
+    return faces;
 }
 
 struct Stage {
@@ -168,7 +170,8 @@ struct Stage {
         NewView();
         scene->Render(1, kBits);
         glFinish();
-        face = MiddleFace();
+        middle = MiddleFaces(200);
+        face = middle.empty() ? nullptr : middle[0];
         ok = face != nullptr;
         return ok;
     }
@@ -199,11 +202,11 @@ struct Stage {
         return Seconds(std::chrono::steady_clock::now() - t0) / 3.0;
     }
 
-    int Divide() {
+    int Divide(znFace* which = nullptr) {
         hcMCmdDivideFace c;
         c.Init();
         c.SetMode(2);
-        const ktElemList selection{face};
+        const ktElemList selection{which != nullptr ? which : face};
         c.SetSelection(&selection);
         return c.Execute();
     }
@@ -239,6 +242,7 @@ struct Stage {
     std::unique_ptr<OsMesaSurface> surface;
     std::unique_ptr<ktScene> scene;
     znFace* face = nullptr;
+    std::vector<znFace*> middle;  // the faces nearest the middle, face first
     int open = -1;
     bool ok = false;
 };
@@ -255,8 +259,10 @@ void BM_EditFrame(benchmark::State& state) {
         state.SkipWithError("the model could not be opened");
         return;
     }
+    const double c = bench::ThreadSeconds();
     const double still = s.Still();
-    double edits = 0.0, commands = 0.0, meshed = 0.0, pieces = 0.0;
+    const double stillCpu = (bench::ThreadSeconds() - c) / 3.0;
+    double edits = 0.0, commands = 0.0, meshed = 0.0, pieces = 0.0, editCpu = 0.0;
     int k = 0;
     for (auto _ : state) {
         ++k;
@@ -270,6 +276,7 @@ void BM_EditFrame(benchmark::State& state) {
             s.Frame();
         }
         const ktScene::ListCount before = ktScene::listCount;
+        const double c0 = bench::ThreadSeconds();
         const auto t0 = std::chrono::steady_clock::now();
         int status = 0;
         switch (edit) {
@@ -281,6 +288,7 @@ void BM_EditFrame(benchmark::State& state) {
         const auto t1 = std::chrono::steady_clock::now();
         s.Frame();
         const double t = Seconds(std::chrono::steady_clock::now() - t0);
+        editCpu += bench::ThreadSeconds() - c0;
         commands += Seconds(t1 - t0);
         meshed += Meshed(ktScene::listCount) - Meshed(before);
         pieces += Pieces(ktScene::listCount) - Pieces(before);
@@ -293,6 +301,8 @@ void BM_EditFrame(benchmark::State& state) {
     }
     state.counters["still_ms"] = 1e3 * still;
     state.counters["command_ms"] = k > 0 ? 1e3 * commands / k : 0.0;
+    state.counters["cpu_ms"] = k > 0 ? 1e3 * editCpu / k : 0.0;
+    state.counters["still_cpu_ms"] = 1e3 * stillCpu;
     state.counters["meshed"] = k > 0 ? meshed / k : 0.0;
     state.counters["pieces"] = k > 0 ? pieces / k : 0.0;
     state.counters["ratio"] = still > 0.0 && k > 0 ? edits / k / still : 0.0;
@@ -301,7 +311,7 @@ void BM_EditFrame(benchmark::State& state) {
 
 void BM_FirstPicture(benchmark::State& state) {
     Stage& s = TheStage();
-    double read = 0.0, first = 0.0, still = 0.0;
+    double read = 0.0, first = 0.0, still = 0.0, firstCpu = 0.0, stillCpu = 0.0;
     for (auto _ : state) {
         if (!bench::SystemStarted()) break;
         s.open = -1;
@@ -312,17 +322,23 @@ void BM_FirstPicture(benchmark::State& state) {
             return;
         }
         const auto t1 = std::chrono::steady_clock::now();
+        const double c1 = bench::ThreadSeconds();
         s.NewView();
         s.Frame();
+        firstCpu = bench::ThreadSeconds() - c1;
         const auto t2 = std::chrono::steady_clock::now();
         read = Seconds(t1 - t0);
         first = Seconds(t2 - t1);
+        const double c2 = bench::ThreadSeconds();
         still = s.Still();
+        stillCpu = (bench::ThreadSeconds() - c2) / 3.0;
         state.SetIterationTime(Seconds(t2 - t0));
     }
     state.counters["read_ms"] = 1e3 * read;
     state.counters["first_ms"] = 1e3 * first;
     state.counters["still_ms"] = 1e3 * still;
+    state.counters["first_cpu_ms"] = 1e3 * firstCpu;
+    state.counters["still_cpu_ms"] = 1e3 * stillCpu;
     state.counters["ratio"] = read + still > 0.0 ? (read + first) / (read + still) : 0.0;
 }
 
@@ -337,12 +353,17 @@ void BM_FiftyEdits(benchmark::State& state) {
             state.SkipWithError("the part could not be opened");
             return;
         }
-        for (int i = 0; i < 50; ++i) {
-            if (s.Divide() != 0) {
-                state.SkipWithError("a division failed");
-                return;
-            }
+        // Each division on a face of its own near the middle: a face divided again and
+        // again becomes too small to divide.
+        int divided = 0;
+        for (std::size_t i = 0; i < s.middle.size() && divided < 50; ++i) {
+            if (s.Divide(s.middle[i]) != 0) continue;
+            ++divided;
             s.Frame();
+        }
+        if (divided < 50) {
+            state.SkipWithError("fewer than 50 faces could be divided");
+            return;
         }
         znReturnFreeHeap();
         edited = bench::HeapBytes();
