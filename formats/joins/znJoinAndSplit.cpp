@@ -73,6 +73,7 @@ using joins::SideReachTree;
 JoinsAndSplits JoinAndSplit(const std::vector<znPolygon*>& sets, double tolerance, double share, bool junctions,
                             const std::vector<znVector>& joinedAt, LookBudget& budget) {
     if (sets.empty() || !(tolerance > 0.0)) return {};
+    budget.StartLook();
     const double floor = znEps::Current().DistTol();
     const Gathered g = Gather(sets);
     // Per position, whether a join of an earlier look put a position there.

@@ -23,7 +23,8 @@ class LookBudget {
     static constexpr std::uint64_t kPerItem = 400;
 
     // A budget for a level of so many corners and positions.
-    explicit LookBudget(std::size_t items) : left_(kPerItem * (static_cast<std::uint64_t>(items) + 1)) {}
+    explicit LookBudget(std::size_t items)
+        : left_(kPerItem * (static_cast<std::uint64_t>(items) + 1)), lookStart_(left_) {}
 
     // Takes n units; false, now and from then on, once the level has spent its budget.
     bool Spend(std::uint64_t n = 1) {
@@ -37,8 +38,21 @@ class LookBudget {
     }
     bool Spent() const { return spent_; }
 
+    // Starts a look: false, and the budget spent, where what is left would not pay for a
+    // look costing what the one before it did. Each look of a crowd costs about what the
+    // last did, and one begun with too little left would only be cut short; the levels
+    // whose looks keep finding more end there rather than a look later, so that the work
+    // of a crowd a little past the bound is no more than that of one a little short of it.
+    bool StartLook() {
+        const std::uint64_t last = lookStart_ - left_;
+        lookStart_ = left_;
+        if (last > left_) Spend(left_ + 1);
+        return !spent_;
+    }
+
   private:
     std::uint64_t left_;
+    std::uint64_t lookStart_;  // what was left as the last look began
     bool spent_ = false;
 };
 
