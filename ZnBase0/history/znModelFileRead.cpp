@@ -1111,7 +1111,8 @@ bool RefuseUnlessReplayableApart(const std::vector<char>& bytes, const TopLine& 
         Parsed parsed;
         Parser(bytes, top.format & 1, 0, top.release, none).Parse(parsed, true);
         Apply(*apart, parsed, 0, nullptr, apart->Tolerance(), top.release);
-        passed = RefuseUnlessReplayable(*apart, walk);
+        // A file whose hooks recorded at the read keeps no steps to walk.
+        passed = apart->History()->First()->Next() == nullptr || RefuseUnlessReplayable(*apart, walk);
     } catch (...) {
         dropApart();
         throw;
@@ -1140,14 +1141,17 @@ znArray<znShell*> ReadInto(znModel& model, const std::vector<char>& bytes, const
         // so that a file reads alike whatever was open before it.
         if (zn_Eps != nullptr) zn_Eps->SetElemTol(model.Tolerance());
         Parser(bytes, text, merge, top.release, types).Parse(parsed, merge == 0);
-        znArray<znShell*> shells =
-            Apply(model, parsed, merge, currentFound, toleranceBefore, top.release);
-        if (merge == 0 && top.history != 0 && model.History() != nullptr &&
-            model.History()->First()->Next() != nullptr &&
+        // The check's model is built, walked and gone before the model read is built from
+        // the same records, so that the two are never held at once. It refuses what the
+        // read itself would refuse, in the same words: the same records go through the
+        // same steps first. A file without steps after its body has none to walk.
+        if (merge == 0 && top.history != 0 && model.History() != nullptr && !parsed.sections.empty() &&
             !RefuseUnlessReplayableApart(bytes, top, Walk::kWhole)) {
             RefuseUnlessReplayableApart(bytes, top, Walk::kForth);
             RefuseUnlessReplayableApart(bytes, top, Walk::kBackRedoing);
         }
+        znArray<znShell*> shells =
+            Apply(model, parsed, merge, currentFound, toleranceBefore, top.release);
         types.Commit();
         return shells;
     } catch (...) {

@@ -14,9 +14,10 @@
 // - the shells it touched, before or after: the only ones where a shell's lacks
 //   (znShellWhole.h) can have changed, as long as no element of a shell names an element
 //   of another in what the lacks read, and every point is on the ring of its data. The
-//   journal tests that of the whole model once, and of the shells each replay touched
-//   after it; where it fails (ShellsSuffice false), replays are judged over the whole
-//   model.
+//   journal tests that of the whole model once, and after each replay of the shells
+//   where it changed links, ties or rings (a point data's new position, or a shell's
+//   geometry moved as a whole, changes none); where it fails (ShellsSuffice false),
+//   replays are judged over the whole model.
 #pragma once
 
 #include <cstdint>
@@ -108,7 +109,7 @@ class znReplayJournal final : public znChangeWatch {
     // the shells a replay touches then do not tell where lacks can be, nor the elements it
     // touches every point that moved, and the replay must be judged over the whole model.
     // Tested of every shell when first asked and after an unwatched replay, and of the
-    // shells each watched replay touched.
+    // shells where each watched replay changed links.
     bool ShellsSuffice();
 
     void Changing(const znElem& elem) override;
