@@ -34,59 +34,86 @@ std::uint64_t DataOf(const znGeomElem* g) {
                : 0;
 }
 
-// Its faces, loops and half-edges with their links, its edges with their curves and the
-// curves' data, its vertices with their points, the points' data and positions. Every walk
-// is bounded: a damaged ring may not close.
-std::uint64_t ShellPrint(const znShell& shell, int bound) {
-    std::uint64_t print = 0;
-    auto mix = [&print](std::uint64_t x) {
-        print = (print ^ x) * 0x100000001b3ULL + 0x9e3779b97f4a7c15ULL;
-    };
-    auto mixVector = [&mix](const znVector& v) {
+// One element's share of its shell's print, its fields mixed in one by one.
+class Share {
+  public:
+    void Mix(std::uint64_t x) {
+        one_ ^= x + 0x9e3779b97f4a7c15ULL + (one_ << 6) + (one_ >> 2);
+        one_ *= 0xff51afd7ed558ccdULL;
+    }
+    void Mix(const znVector& v) {
         for (int c = 0; c < 3; ++c) {
             const double at = v[c];
             std::uint64_t bits = 0;
             std::memcpy(&bits, &at, sizeof bits);
-            mix(bits);
+            Mix(bits);
         }
-    };
+    }
+    std::uint64_t Done() const { return one_ ^ (one_ >> 29); }
+
+  private:
+    std::uint64_t one_ = 0x84222325cbf29ce4ULL;
+};
+
+// The sum of the shares of the shell's faces, loops and half-edges with their links, its
+// edges with their curves, the curves' data and ends, and its vertices with their points,
+// the points' data and positions: whatever order its rings hold them in, which no lack
+// reads. Every walk is bounded: a damaged ring may not close.
+std::uint64_t ShellPrint(const znShell& shell, int bound) {
+    std::uint64_t print = 0;
     int left = bound;
     for (const znVertex* v = shell.VertexRing(); v != nullptr && --left > 0; v = v->Next()) {
-        mix(IdOf(v));
+        Share one;
+        one.Mix(IdOf(v));
+        one.Mix(IdOf(v->HalfEdge()));
         const znPoint* p = v->Point();
-        mix(IdOf(p));
-        if (p == nullptr) continue;
-        mix(DataOf(p));
-        mixVector(p->Position());
+        one.Mix(IdOf(p));
+        if (p != nullptr) {
+            one.Mix(DataOf(p));
+            one.Mix(p->Position());
+        }
+        print += one.Done();
     }
     for (const znEdge* e = shell.EdgeRing(); e != nullptr && --left > 0; e = e->Next()) {
-        mix(IdOf(e));
-        mix(IdOf(e->Curve()));
+        Share one;
+        one.Mix(IdOf(e));
+        one.Mix(IdOf(e->FirstHalfEdge()));
+        one.Mix(IdOf(e->SecondHalfEdge()));
+        one.Mix(IdOf(e->Curve()));
         // An owned curve's data is the edge's line, made when first asked for: the check's
         // own questions may make it. Another curve's data moves with its shell in place, no
         // setter told.
         if (const znCurve* curve = e->Curve(); curve != nullptr && !curve->IsOwned()) {
-            mix(DataOf(curve));
+            one.Mix(DataOf(curve));
             if (curve->GeomData() != nullptr) {
                 znVector ends[2];
                 curve->StartPoint(&ends[0]);
                 curve->EndPoint(&ends[1]);
-                for (const znVector& end : ends)
-                    mixVector(end);
+                one.Mix(ends[0]);
+                one.Mix(ends[1]);
             }
         }
-        mix(IdOf(e->FirstHalfEdge()));
-        mix(IdOf(e->SecondHalfEdge()));
+        print += one.Done();
     }
     for (const znFace* f = shell.FaceRing(); f != nullptr && --left > 0; f = f->Next()) {
-        mix(IdOf(f));
+        Share face;
+        face.Mix(IdOf(f));
+        print += face.Done();
         for (const znLoop* l = f->LoopRing(); l != nullptr && --left > 0; l = l->Next()) {
-            mix(IdOf(l));
+            Share loop;
+            loop.Mix(IdOf(l));
+            loop.Mix(IdOf(f));
+            loop.Mix(IdOf(l->FirstHalfEdge()));
+            print += loop.Done();
             const znHalfEdge* first = l->FirstHalfEdge();
             for (const znHalfEdge* h = first; h != nullptr && --left > 0;) {
-                mix(IdOf(h));
-                mix(IdOf(h->Vertex()));
-                mix(IdOf(h->Edge()));
+                Share half;
+                half.Mix(IdOf(h));
+                half.Mix(IdOf(l));
+                half.Mix(IdOf(h->Vertex()));
+                half.Mix(IdOf(h->Edge()));
+                half.Mix(IdOf(h->Next()));
+                print += half.Done();
                 h = h->Next();
                 if (h == first) break;
             }
