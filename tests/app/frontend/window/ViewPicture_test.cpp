@@ -1,8 +1,9 @@
 // The picture the view shows is the one its camera describes, on the frame grabbed from
 // the real main window: a distance beyond the dialog's fixed range shows the model without
-// a fit first, Return in a field of the viewpoint dialog gives the picture 設定 gives, Fit
-// pressed again on an unchanged model changes nothing, and a model
-// reopened from its own save is drawn where it was, whatever note its first read left.
+// a fit first, Return in a field of the viewpoint dialog gives the picture 設定 gives, faces
+// with a side of no length are lit as their neighbours, Fit pressed again on an unchanged
+// model changes nothing, and a model reopened from its own save is drawn where it was,
+// whatever note its first read left.
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -131,6 +132,32 @@ TEST_F(ViewPicture, ReturnInAFieldOfTheViewpointDialogSetsItAsTheButtonDoes) {
         dialogkit::WithViewpointDialog(
             s_, [&](CViewpointDlg& d) { EXPECT_EQ(c.field(d)->text(), QString::fromUtf8(c.second)); });
         EXPECT_TRUE(s_.messages.shown.empty());
+    }
+}
+
+// A model whose last face division left two top faces with a side of no length (two
+// vertices 7e-18 apart) and corners in line, seen from above: those faces are lit as their
+// flat neighbours are, with no hole through which the inside of the box shows.
+TEST_F(ViewPicture, FacesWithASideOfNoLengthAreLitAsTheirNeighbours) {
+    ASSERT_TRUE(s_.Open(QORTEX_SCENE_FILES_DIR "/side-of-no-length.dmd"));
+    Scene().SetGazePoint(znVector(-0.03, -0.43, 1));
+    Scene().SetViewpoint(0, 0, 0, 0.5);
+    const QImage frame = s_.GrabFrame();
+    Keep(frame, "side-of-no-length");
+    // Inside a sound face beside them.
+    const QColor lit = frame.pixelColor(At(Scene(), znVector(0.006, -0.469, 1)));
+    ASSERT_NE(lit, cubewindow::Background(Scene()));
+    const struct {
+        const char* what;
+        znVector at;
+    } cases[] = {
+        {"the face above the side", znVector(0.006, -0.406, 1)},
+        {"the face beside it", znVector(-0.056, -0.469, 1)},
+        {"the same face near the box's edge", znVector(-0.056, -0.49, 1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(session::Classify(frame, lit, Around(At(Scene(), c.at), 3)).model, 0);
     }
 }
 
