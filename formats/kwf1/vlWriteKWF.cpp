@@ -466,28 +466,6 @@ void NameMaterials(MaterialNodes& materials, bool withSwitch) {
 
 }  // namespace
 
-namespace {
-
-// Whether the file's floats keep the shell's sides apart at each of its placements: the
-// format has no placement of its own, and its read takes back a shell far out for its size
-// with its corners on one another (a centimetre a million out as a shell without area).
-bool KeptApart(const znShell& shell) {
-    const double scale = shell.Model()->Scale();
-    znArray<znGroup*> path;
-    znMatrix matrix;
-    shell.GetTransform(path, &matrix, nullptr);
-    while (vlWrittenApart(shell, matrix, scale)) {
-        if (path.Size() == 0) return true;
-        znArray<znGroup*> next;
-        shell.GetPathTransform(next, path, &matrix, nullptr);
-        if (next.Size() == 0) return true;
-        path = next;
-    }
-    return false;
-}
-
-}  // namespace
-
 int vlKWFShellClass(znShell* shell) {
     const znSs* ss = shell != nullptr ? shell->SurfaceSet() : nullptr;
     if (ss == nullptr || ss->ShapeKind() < 0 || ss->ShapeKind() > 2) return -1;
@@ -497,7 +475,10 @@ int vlKWFShellClass(znShell* shell) {
         surface = face->Surface() != nullptr;
     if (!surface) return -1;
     const int classification = ss->ClassifyBoundary(nullptr);
-    return classification >= 0 && KeptApart(*shell) ? classification : -1;
+    // The format has no placement of its own, and its read takes back a shell far out for
+    // its size with its corners on one another (a centimetre a million out as a shell
+    // without area).
+    return classification >= 0 && vlWrittenApartWherePlaced(*shell) ? classification : -1;
 }
 
 bool vlKWFWritesShell(znShell* shell) {

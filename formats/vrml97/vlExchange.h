@@ -126,8 +126,10 @@ std::unique_ptr<VlPartition> vlExportVRMLFile(const znArray<znShell*>& shells, i
                                               int normals, const std::vector<int>& classes);
 // Whether the export writes the shell: a surface or curve shell whose boundary the kernel
 // can classify (a surface shell's every edge beside a face with a surface, a curve
-// shell's faces of one loop each), a curve shell with an edge at least. Others are left
-// out.
+// shell's faces of one loop each), a curve shell with an edge at least; in a model of
+// another scale than 1, whose read scales the positions but not the Transforms, a surface
+// shell only where its floats keep its sides apart as placed (vlWrittenApart). Others are
+// left out.
 bool vlExportWritesShell(znShell* shell);
 // The class of the boundary of a shell the export writes (the ClassifyBoundary of its
 // surface or curve shape), else -1.

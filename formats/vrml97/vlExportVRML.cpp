@@ -991,8 +991,14 @@ bool IsPolygonShell(const znShell& shell) {
 int vlExportShellClass(znShell* shell) {
     const znShapeElem* shape = shell != nullptr ? shell->Shape() : nullptr;
     if (shape == nullptr) return -1;
-    if (shape->Type() == ZN_KIND_SS)
-        return static_cast<const znSs*>(shape)->ClassifyBoundary(nullptr);
+    if (shape->Type() == ZN_KIND_SS) {
+        const int classification = static_cast<const znSs*>(shape)->ClassifyBoundary(nullptr);
+        // A model of another scale goes out placed (vlExportVRMLFile): a shell there whose
+        // sides its floats would not keep apart is left out, and the save names it.
+        if (classification >= 0 && shell->Model()->Scale() != 1.0 && !vlWrittenApartWherePlaced(*shell))
+            return -1;
+        return classification;
+    }
     // A curve shell is written edge by edge: one of a lone vertex would go out as an empty
     // group and open again as nothing, so it is left out, and the save names it.
     if (shape->Type() == ZN_KIND_CS && shell->EdgeRing() != nullptr)

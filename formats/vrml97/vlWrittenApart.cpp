@@ -9,6 +9,7 @@
 #include "znHalfEdge.h"
 #include "znLevelJoins.h"
 #include "znMatrix.h"
+#include "znModel.h"
 #include "znShell.h"
 #include "znVertex.h"
 
@@ -45,6 +46,7 @@ bool ReadApart(const znVector& a, const znVector& b) {
 
 // Calls visit with the two ends of each side of the shell between two vertices, turned by
 // linear (no translation yet); with pieces > 1, the end of the first piece for the second.
+// False from visit ends the walk.
 template <class Visit>
 void ForEachSide(const znShell& shell, const znMatrix& linear, int pieces, Visit&& visit) {
     for (const znEdge* edge = shell.EdgeRing(); edge != nullptr; edge = edge->Next()) {
@@ -114,6 +116,21 @@ bool vlWrittenApart(const znShell& shell, const znMatrix& placement, double scal
         return apart;
     });
     return apart;
+}
+
+bool vlWrittenApartWherePlaced(const znShell& shell) {
+    const double scale = shell.Model()->Scale();
+    znArray<znGroup*> path;
+    znMatrix matrix;
+    shell.GetTransform(path, &matrix, nullptr);
+    while (vlWrittenApart(shell, matrix, scale)) {
+        if (path.Size() == 0) return true;
+        znArray<znGroup*> next;
+        shell.GetPathTransform(next, path, &matrix, nullptr);
+        if (next.Size() == 0) return true;
+        path = next;
+    }
+    return false;
 }
 
 znMatrix vlPlacementLess(const znMatrix& placement, const znVector& offset) {

@@ -4,10 +4,10 @@
 //
 // A float holds 24 bits: a shell far from the origin for its size (a centimetre a million
 // out) comes out of a file of its positions as placed with its corners on one place, and
-// the read takes a side no longer than the rounding of its numbers for noise. Numbers about
-// the shell's own centre keep every side that a float can hold at all; a side that not
-// even they keep (a side of no length a damaged history left) is no side of the model any
-// file of places could give back, and counts for nothing here.
+// the read takes a side no longer than the rounding of its numbers for noise. Numbers
+// about the shell's own centre keep every side that a float can hold at all; a side that
+// not even they keep (a side of no length a damaged history left) is no side of the model
+// any file of places could give back, and counts for nothing here.
 #pragma once
 
 #include "znVector.h"
@@ -28,6 +28,10 @@ znVector vlWrittenOffset(const znShell& shell, const znMatrix& placement, int pi
 // apart every side that floats about the shell's centre keep apart: what a file that
 // holds a shell as placed, and no placement of its own, can hold of it.
 bool vlWrittenApart(const znShell& shell, const znMatrix& placement, double scale);
+
+// The same at each placement of the shell, as the writers walk them, times the scale of its
+// model.
+bool vlWrittenApartWherePlaced(const znShell& shell);
 
 // A matrix that places as the placement does and then takes the offset off, its
 // translation worked out so that a placement whose translation is the offset moves no

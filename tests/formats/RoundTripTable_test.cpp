@@ -1810,11 +1810,12 @@ std::vector<Row> FileRows() {
 
 // Small shells far out: a cube (and a triangle) from a hundred-thousandth to one across, at
 // the origin, ten thousand and a million out (along x, y and z alike), square to the axes
-// and turned; placed by their positions, in a double-precision .kw3 file, or by a Transform
-// over positions about its origin. Floats of positions as placed set the corners of the
-// small ones on one another: the .wrl saves of a centimetre cube a million out opened as 8
-// triangles on 6 vertices, of a triangle a hundred-thousandth across as nothing, and of a
-// thousandth cube ten thousand out not at all, every one of those saves answering success.
+// and turned; placed by their positions, in a double-precision .kw3 file, or by a
+// Transform over positions about its origin. Floats of positions as placed set the corners
+// of the small ones on one another: the .wrl saves of a centimetre cube a million out
+// opened as 8 triangles on 6 vertices, of a triangle a hundred-thousandth across as
+// nothing, and of a thousandth cube ten thousand out not at all, every one of those saves
+// answering success.
 std::vector<Row> FarRows() {
     // A turn about (1, 1, 1) by half a radian, as a Transform gives it.
     const double angle = 0.5;

@@ -1447,6 +1447,7 @@ TEST_F(FileCommandTest, ASaveNamesTheShellsItsFormatLeavesOutAndRefusesToWriteNo
 // one another where the shell stands (a centimetre cube a million out) is left out, named
 // as the user knows it with the formats that keep it, as the question before the save
 // names it; the formats that keep it name nothing. A model of nothing else is refused.
+// VRML97 keeps it under a Transform of its own, but for a model of another scale.
 TEST_F(FileCommandTest, ASaveNamesTheShellsTooSmallForTheirDistanceThatItsFormatLeavesOut) {
     const std::string wrl = "#VRML V2.0 utf8\n";
     const std::string farCube =
@@ -1473,6 +1474,17 @@ TEST_F(FileCommandTest, ASaveNamesTheShellsTooSmallForTheirDistanceThatItsFormat
 
     ASSERT_EQ(Open(dir_.File("beside.wrl").c_str()), 0);
     ExpectEveryShellKeptBy({".wrl", ".kw3", ".dmd"});
+
+    // A model of another scale goes out as placed, as its read scales the positions but
+    // not the Transforms: there the .wrl leaves the cube out too.
+    ASSERT_EQ(Open(dir_.File("beside.wrl").c_str()), 0);
+    Model()->SetScale(2.0);
+    const std::string scaled = dir_.File("scaled.wrl");
+    EXPECT_EQ(hmMCmdWriteModel::ShellsLeftOutBy(scaled.c_str()), far);
+    EXPECT_EQ(ktShellsLeftOutText(far), "原点から遠く小さすぎる形状 ×1（.dmd、.kw3 なら保存できます）");
+    write.SetFileName(scaled.c_str());
+    EXPECT_EQ(write.Execute(), 0);
+    EXPECT_EQ(write.LeftOut(), far);
 
     testfiles::Spit(dir_.File("alone.wrl"), wrl + farCube);
     ASSERT_EQ(Open(dir_.File("alone.wrl").c_str()), 0);
