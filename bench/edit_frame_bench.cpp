@@ -20,7 +20,8 @@
 //
 // BM_FiftyEdits/0: the heap after the part is opened, drawn, and 50 faces near its middle
 // are divided, each with a frame after it, against the heap after its .dmd, saved with
-// those 50 steps, is opened and drawn (ratio: the aim at most 1.2). Times are wall clock:
+// those 50 steps, is opened and drawn (ratio: the aim at most 1.2); and what each edit
+// added to the heap and to the resident memory on average. Times are wall clock:
 // the rasteriser runs on threads of its own.
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
@@ -72,6 +73,14 @@ double Pieces(const Count& c) {
         return static_cast<double>(c.pieces);
     else
         return 0.0;
+}
+
+// The bytes of the process's memory resident now.
+double ResidentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    double pages = 0.0, resident = 0.0;
+    statm >> pages >> resident;
+    return resident * static_cast<double>(::sysconf(_SC_PAGESIZE));
 }
 
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
@@ -346,13 +355,16 @@ void BM_FiftyEdits(benchmark::State& state) {
     Stage& s = TheStage();
     bench::KeepHeap();
     const std::string dmd = Scratch("fifty.dmd");
-    double edited = 0.0, reopened = 0.0;
+    double opened = 0.0, edited = 0.0, reopened = 0.0, openedRss = 0.0, editedRss = 0.0;
     for (auto _ : state) {
         s.open = -1;
         if (!s.Open(0)) {
             state.SkipWithError("the part could not be opened");
             return;
         }
+        znReturnFreeHeap();
+        opened = bench::HeapBytes();
+        openedRss = ResidentBytes();
         // Each division on a face of its own near the middle: a face divided again and
         // again becomes too small to divide.
         int divided = 0;
@@ -367,6 +379,7 @@ void BM_FiftyEdits(benchmark::State& state) {
         }
         znReturnFreeHeap();
         edited = bench::HeapBytes();
+        editedRss = ResidentBytes();
         if (!Save(dmd)) {
             state.SkipWithError("the .dmd could not be saved");
             return;
@@ -383,6 +396,9 @@ void BM_FiftyEdits(benchmark::State& state) {
         reopened = bench::HeapBytes();
     }
     std::remove(dmd.c_str());
+    state.counters["opened_MB"] = opened / 1e6;
+    state.counters["per_edit_MB"] = (edited - opened) / 50e6;
+    state.counters["rss_per_edit_MB"] = (editedRss - openedRss) / 50e6;
     state.counters["edited_MB"] = edited / 1e6;
     state.counters["reopened_MB"] = reopened / 1e6;
     state.counters["ratio"] = reopened > 0.0 ? edited / reopened : 0.0;
