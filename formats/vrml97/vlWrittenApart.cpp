@@ -2,6 +2,7 @@
 #include "vlWrittenApart.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "znEdge.h"
@@ -63,9 +64,17 @@ void ForEachSide(const znShell& shell, const znMatrix& linear, int pieces, Visit
     }
 }
 
-// The middle of the box of the shell's vertices as placed, each coordinate a float.
-znVector FloatCentre(const znShell& shell, const znMatrix& linear, const znVector& translation,
-                     double scale) {
+// The middle of the box of the shell's vertices as placed, each coordinate a float, and the
+// length past which a side as placed is kept apart however its ends round: the read's
+// rounding at the box's largest coordinate (twice that, as a float may round up to the
+// next power of two) and the steps by which the rounding of its two ends may shorten it.
+struct PlacedBox {
+    znVector centre;
+    double clear = 0.0;
+};
+
+PlacedBox BoxAsPlaced(const znShell& shell, const znMatrix& linear, const znVector& translation,
+                      double scale) {
     constexpr double kBig = std::numeric_limits<double>::max();
     znVector low(kBig, kBig, kBig);
     znVector high(-kBig, -kBig, -kBig);
@@ -78,8 +87,14 @@ znVector FloatCentre(const znShell& shell, const znMatrix& linear, const znVecto
         }
         any = true;
     }
-    if (!any) return znVector(0.0, 0.0, 0.0);
-    return AsFloats((low + high) * 0.5);
+    if (!any) return {};
+    double magnitude = 0.0;
+    for (int k = 0; k < 3; ++k)
+        magnitude = std::max({magnitude, std::fabs(low[k]), std::fabs(high[k])});
+    const double reach = 2.0 * magnitude;
+    return {AsFloats((low + high) * 0.5),
+            znExchange::RoundingAt(reach, znEps::Current().AngleTol()) +
+                2.0 * znExchange::FloatStep(reach)};
 }
 
 }  // namespace
@@ -87,32 +102,41 @@ znVector FloatCentre(const znShell& shell, const znMatrix& linear, const znVecto
 znVector vlWrittenOffset(const znShell& shell, const znMatrix& placement, int pieces) {
     const znMatrix linear = Linear(placement);
     const znVector t = Translation(placement);
-    const znVector centre = FloatCentre(shell, linear, t, 1.0);
-    const znVector own = AsFloats(t);
+    const PlacedBox box = BoxAsPlaced(shell, linear, t, 1.0);
+    const znVector centre = box.centre;
     const znVector toCentre = t - centre;
-    const znVector toOwn = t - own;
-    const bool ownTried = own.Length2() > 0.0 && (own - centre).Length2() > 0.0;
+    // Almost every side of almost every model is longer than any rounding where it stands:
+    // one look at its length passes it.
+    const double clear2 = box.clear * box.clear;
     bool lostAsPlaced = false;
-    bool lostAboutOwn = !ownTried;
     ForEachSide(shell, linear, pieces, [&](const znVector& a, const znVector& b) {
-        if (!ReadApart(a + toCentre, b + toCentre)) return true;
-        if (!lostAsPlaced) lostAsPlaced = !ReadApart(a + t, b + t);
-        if (!lostAboutOwn) lostAboutOwn = !ReadApart(a + toOwn, b + toOwn);
-        return !(lostAsPlaced && lostAboutOwn);
+        if ((b - a).Length2() > clear2) return true;
+        lostAsPlaced = ReadApart(a + toCentre, b + toCentre) && !ReadApart(a + t, b + t);
+        return !lostAsPlaced;
     });
     if (!lostAsPlaced) return znVector(0.0, 0.0, 0.0);
+    const znVector own = AsFloats(t);
+    if (!(own.Length2() > 0.0 && (own - centre).Length2() > 0.0)) return centre;
+    const znVector toOwn = t - own;
+    bool lostAboutOwn = false;
+    ForEachSide(shell, linear, pieces, [&](const znVector& a, const znVector& b) {
+        lostAboutOwn = ReadApart(a + toCentre, b + toCentre) && !ReadApart(a + toOwn, b + toOwn);
+        return !lostAboutOwn;
+    });
     return lostAboutOwn ? centre : own;
 }
 
 bool vlWrittenApart(const znShell& shell, const znMatrix& placement, double scale) {
     const znMatrix linear = Linear(placement);
     const znVector t = Translation(placement);
-    const znVector centre = FloatCentre(shell, linear, t, scale);
+    const PlacedBox box = BoxAsPlaced(shell, linear, t, scale);
+    const double clear2 = box.clear * box.clear;
     bool apart = true;
     ForEachSide(shell, linear, 1, [&](const znVector& a, const znVector& b) {
         const znVector placedA = (a + t) * scale;
         const znVector placedB = (b + t) * scale;
-        if (ReadApart(placedA - centre, placedB - centre)) apart = ReadApart(placedA, placedB);
+        if ((placedB - placedA).Length2() > clear2) return true;
+        if (ReadApart(placedA - box.centre, placedB - box.centre)) apart = ReadApart(placedA, placedB);
         return apart;
     });
     return apart;
