@@ -471,7 +471,9 @@ class ktScene {
     std::unique_ptr<ktSceneChanges> changes_;
     const znModel* changesModel_ = nullptr;
     bool forget_ = true;
-    mutable std::unordered_map<const znFace*, FaceDisplay> faceDisplays_;
+    // Keyed by the face as an element: a note of a face that has gone holds only its
+    // address, which may be looked up but never cast to a face.
+    mutable std::unordered_map<const znElem*, FaceDisplay> faceDisplays_;
     std::unordered_map<const znShell*, ShellState> shellStates_;
     std::uint64_t versions_ = 0;
     // Edges and vertices whose pieces compile again, until their family is drawn.

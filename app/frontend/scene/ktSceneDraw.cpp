@@ -1092,7 +1092,7 @@ bool ktScene::CompilePieces(Family family, const znShell* shell, const znVector&
         cut.signature.Add(e->Id());
         if (!cut.changed) {
             if (family == kFaces) {
-                const auto it = faceDisplays_.find(static_cast<const znFace*>(e));
+                const auto it = faceDisplays_.find(e);
                 cut.changed = it == faceDisplays_.end() || it->second.id != e->Id();
             } else {
                 cut.changed = dirty_[family].count(e) != 0;

@@ -189,7 +189,7 @@ void ktScene::TakeChanges() {
         };
         for (const ktSceneChanges::Note& n : changes_->Left()) {
             if (n.kind != ZN_KIND_FACE) continue;
-            const auto it = faceDisplays_.find(static_cast<const znFace*>(n.elem));
+            const auto it = faceDisplays_.find(n.elem);
             if (it == faceDisplays_.end()) continue;
             for (int id : it->second.corners)
                 if (znElem* v = table->Find(ZN_KIND_VERTEX, id)) roundVertex(static_cast<const znVertex*>(v));
