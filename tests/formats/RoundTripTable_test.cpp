@@ -496,6 +496,7 @@ Picture PictureOf(const znModel& model, bool exchange, bool (*writes)(znShell*) 
                     // The points the .wrl family's face mesh adds inside the face, as the
                     // export asks for it: mostly the centre of its corners, which the export
                     // divides the face about in place of a mesh in pieces where it can.
+                    const std::size_t first = out.centres.size();
                     znPolygon mesh;
                     try {
                         f->Surface()->FaceTextureMesh(mesh, 1, 1, 1, 1, 4, 1, 0.0);
@@ -515,7 +516,7 @@ Picture PictureOf(const znModel& model, bool exchange, bool (*writes)(znShell*) 
                         }
                         if (!corner) out.centres.push_back(Placed(m, q, scale));
                     }
-                    if (mesh.Points().Size() > corners + 1) out.centres.push_back(c);
+                    if (out.centres.size() > first + 1) out.centres.push_back(c);
                 }
             }
             if (!surfaces) continue;
