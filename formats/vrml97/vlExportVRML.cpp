@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -323,191 +322,6 @@ bool BorderOnCorners(const znPolygon& mesh,
     return true;
 }
 
-// The sides of a shell as a file of places holds them: each edge by the places the file
-// writes its two ends at (each coordinate times the scale, the float nearest), which is all
-// a read of the file tells its sides by. Made once, when a face of the shell first asks.
-class ShellSides {
-  public:
-    ShellSides(const znShell& shell, double scale) : shell_(shell), scale_(scale) {}
-
-    // Whether an edge of the shell runs between the places the file writes p and q at.
-    bool Joins(const znVector& p, const znVector& q) {
-        if (!made_) Make();
-        const std::int32_t a = places_.Get(Key(p));
-        const std::int32_t b = places_.Get(Key(q));
-        return a >= 0 && b >= 0 && a != b && sides_.count(PairOf(a, b)) != 0;
-    }
-
-    // Whether a side inside the face's division (one its triangles run both ways) runs
-    // between two corners of the face that an edge of the shell joins. The read of the
-    // file cannot tell the division's side from the edge: it finds the side run by three
-    // faces or more and pairs them as their angles say, where two coplanar faces lie at
-    // one angle, so that one half of the face was paired with the face beside the edge
-    // and the other left open there, and the shell came back in pieces with more
-    // openings. A division about a centre has no such side: every side inside it runs to
-    // the centre.
-    bool DivisionRunsAlongASide(const znFace& face, const znPolygon& mesh) {
-        std::vector<znExchange::Triple> corners;
-        for (const znLoop* loop = face.LoopRing(); loop != nullptr; loop = loop->Next()) {
-            const znHalfEdge* first = loop->FirstHalfEdge();
-            for (const znHalfEdge* h = first; h != nullptr;) {
-                corners.push_back(Key(h->Vertex()->Position()));
-                h = h->Next();
-                if (h == first) break;
-            }
-        }
-        std::sort(corners.begin(), corners.end(), Less);
-        const znArray<znVector>& points = mesh.Points();
-        const znArray<std::int32_t>& runs = mesh.PointRuns();
-        std::vector<znExchange::Triple> keys(static_cast<std::size_t>(points.Size()));
-        std::vector<char> atCorner(keys.size(), 0);
-        for (std::size_t i = 0; i < keys.size(); ++i) {
-            keys[i] = Key(points[static_cast<int>(i)]);
-            atCorner[i] = std::binary_search(corners.begin(), corners.end(), keys[i], Less) ? 1 : 0;
-        }
-        // The sides of the division from one corner to another, each the way a run takes it.
-        std::vector<std::pair<std::int32_t, std::int32_t>> between;
-        int start = 0, end = 0;
-        for (int from = 0; mesh.NextRun(from, start, end) > 0; from = end) {
-            for (int i = start; i < end; ++i) {
-                const std::int32_t a = runs[i], b = runs[i + 1 < end ? i + 1 : start];
-                if (atCorner[static_cast<std::size_t>(a)] != 0 && atCorner[static_cast<std::size_t>(b)] != 0)
-                    between.emplace_back(a, b);
-            }
-        }
-        if (between.size() < 2) return false;
-        // By place, not by point: a division in pieces gives each piece points of its own.
-        const auto placeKey = [&](std::int32_t a, std::int32_t b) {
-            return std::pair(keys[static_cast<std::size_t>(a)], keys[static_cast<std::size_t>(b)]);
-        };
-        const auto lessPair = [](const std::pair<znExchange::Triple, znExchange::Triple>& x,
-                                 const std::pair<znExchange::Triple, znExchange::Triple>& y) {
-            return Less(x.first, y.first) || (x.first == y.first && Less(x.second, y.second));
-        };
-        std::vector<std::pair<znExchange::Triple, znExchange::Triple>> taken;
-        taken.reserve(between.size());
-        for (const auto& [a, b] : between)
-            taken.push_back(placeKey(a, b));
-        std::sort(taken.begin(), taken.end(), lessPair);
-        for (const auto& [a, b] : between) {
-            if (keys[static_cast<std::size_t>(a)] == keys[static_cast<std::size_t>(b)] ||
-                !std::binary_search(taken.begin(), taken.end(), placeKey(b, a), lessPair))
-                continue;
-            if (Joins(points[a], points[b])) return true;
-        }
-        return false;
-    }
-
-  private:
-    static bool Less(const znExchange::Triple& x, const znExchange::Triple& y) {
-        return std::tie(x.a, x.b, x.c) < std::tie(y.a, y.b, y.c);
-    }
-
-    static std::uint64_t PairOf(std::int32_t a, std::int32_t b) {
-        return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(std::min(a, b))) << 32) |
-               static_cast<std::uint32_t>(std::max(a, b));
-    }
-
-    znExchange::Triple Key(const znVector& p) const {
-        return znExchange::KeyOf(znVector(static_cast<float>(p[0] * scale_), static_cast<float>(p[1] * scale_),
-                                          static_cast<float>(p[2] * scale_)));
-    }
-
-    void Make() {
-        made_ = true;
-        std::int32_t count = 0;
-        for (const znVertex* v = shell_.VertexRing(); v != nullptr; v = v->Next()) {
-            bool made = false;
-            places_.Find(Key(v->Position()), count, made);
-            if (made) ++count;
-        }
-        for (const znEdge* e = shell_.EdgeRing(); e != nullptr; e = e->Next()) {
-            // The edge's ends: where its half-edge starts and where the next one round
-            // its loop does.
-            const znHalfEdge* h = e->FirstHalfEdge() != nullptr ? e->FirstHalfEdge() : e->SecondHalfEdge();
-            const znHalfEdge* n = h != nullptr ? h->Next() : nullptr;
-            if (n == nullptr || h->Vertex() == nullptr || n->Vertex() == nullptr) continue;
-            const std::int32_t a = places_.Get(Key(h->Vertex()->Position()));
-            const std::int32_t b = places_.Get(Key(n->Vertex()->Position()));
-            if (a >= 0 && b >= 0 && a != b) sides_.insert(PairOf(a, b));
-        }
-    }
-
-    const znShell& shell_;
-    double scale_;
-    bool made_ = false;
-    znExchange::IndexTable<znExchange::Triple> places_{0};
-    std::unordered_set<std::uint64_t> sides_;
-};
-
-// The corners of the face's loops, counted.
-int CornerCount(const znFace& face) {
-    int count = 0;
-    for (const znLoop* loop = face.LoopRing(); loop != nullptr; loop = loop->Next()) {
-        const znHalfEdge* first = loop->FirstHalfEdge();
-        for (const znHalfEdge* h = first; h != nullptr;) {
-            ++count;
-            h = h->Next();
-            if (h == first) break;
-        }
-    }
-    return count;
-}
-
-// The mesh divided about the centre of the outline's corners (points of the mesh, in the
-// turn of its runs): a triangle from the centre over each side, where each turns the
-// mesh's way and hasArea (the read keeps it) holds for it; false, and the mesh as it was,
-// where one does not. The centre's normal and texture coordinate are the mean of the
-// corners', as a flat face's mapping is linear.
-template <class HasArea>
-bool AboutTheCentre(znPolygon& mesh, const std::vector<std::int32_t>& corners, const znVector& turn,
-                    const HasArea& hasArea) {
-    const znArray<znVector>& points = mesh.Points();
-    const std::size_t n = corners.size();
-    if (n < 4) return false;
-    const auto mean = [&](const znArray<znVector>& values) {
-        znVector sum(0.0, 0.0, 0.0);
-        for (const std::int32_t c : corners)
-            sum = sum + values[c];
-        return sum * (1.0 / static_cast<double>(n));
-    };
-    const znVector centre = mean(points);
-    for (std::size_t k = 0; k < n; ++k) {
-        const znVector& a = points[corners[k]];
-        const znVector& b = points[corners[(k + 1) % n]];
-        if (!(znVector::Cross(a - centre, b - centre) * turn > 0.0) || !hasArea(centre, a, b)) return false;
-    }
-    const bool withNormals = mesh.Normals().Size() == points.Size();
-    const bool withCoords = mesh.TexCoords().Size() == points.Size();
-    znArray<znVector> kept(static_cast<int>(n + 1)), normals, coords;
-    if (withNormals) normals.SetSize(static_cast<int>(n + 1));
-    if (withCoords) coords.SetSize(static_cast<int>(n + 1));
-    for (std::size_t k = 0; k < n; ++k) {
-        kept[static_cast<int>(k)] = points[corners[k]];
-        if (withNormals) normals[static_cast<int>(k)] = mesh.Normals()[corners[k]];
-        if (withCoords) coords[static_cast<int>(k)] = mesh.TexCoords()[corners[k]];
-    }
-    kept[static_cast<int>(n)] = centre;
-    if (withNormals) {
-        znVector normal = mean(mesh.Normals());
-        normal.Normalize();
-        normals[static_cast<int>(n)] = normal;
-    }
-    if (withCoords) coords[static_cast<int>(n)] = mean(mesh.TexCoords());
-    std::vector<std::int32_t> runs;
-    runs.reserve(4 * n);
-    const auto centreIndex = static_cast<std::int32_t>(n);
-    for (std::size_t k = 0; k < n; ++k)
-        runs.insert(runs.end(), {centreIndex, static_cast<std::int32_t>(k), static_cast<std::int32_t>((k + 1) % n), -1});
-    znPolygon divided = mesh;
-    divided.Points() = kept;
-    if (withNormals) divided.Normals() = normals;
-    if (withCoords) divided.TexCoords() = coords;
-    divided.PointRuns() = znArray<std::int32_t>(runs.data(), static_cast<int>(runs.size()));
-    mesh = divided;
-    return true;
-}
-
 // A thin face far from the origin divides about its centre into needles: triangles whose
 // corners lie within a float's step of one line there, which a read leaves out as faces
 // without area, so that every save of the file opened again lost faces and made others.
@@ -519,19 +333,7 @@ bool AboutTheCentre(znPolygon& mesh, const std::vector<std::int32_t>& corners, c
 // neither gives a fan the read keeps, or for a face with holes, texture runs of its own,
 // corners the mesh does not hold or a mesh with points of its border between them; false
 // then.
-//
-// Given the shell's sides, the mesh is one whose division runs a side inside it along an
-// edge of the shell (ShellSides::DivisionRunsAlongASide), as the fill of a face that turns
-// back by a hair at a corner divides it in pieces along a line between two corners: the
-// face goes out divided about the centre of its corners, as most faces do, where each
-// triangle of that division turns the face's way and has area for the read, else fanned
-// as above from a corner none of whose sides inside the fan runs along an edge.
-//
-// A division in pieces, about a centre of each, is not what the read of the file is told
-// to expect of a face (its corners and the centre of them): not asked to fan (fanned false),
-// the face goes out divided about its centre where that holds, and as it was otherwise.
-bool FannedMesh(const znFace& face, znPolygon& mesh, double scale, double tolerance, ShellSides* sides,
-                bool fanned = true) {
+bool FannedMesh(const znFace& face, znPolygon& mesh, double scale, double tolerance) {
     const znLoop* outer = face.OuterLoop();
     if (outer == nullptr || face.LoopRing() != outer || outer->Next() != nullptr ||
         mesh.TexRuns().Size() > 0)
@@ -579,35 +381,25 @@ bool FannedMesh(const znFace& face, znPolygon& mesh, double scale, double tolera
         std::reverse(corners.begin(), corners.end());
         std::reverse(cornerEdges.begin(), cornerEdges.end());
     }
-    const auto hasAreaAt = [&](const znVector& a, const znVector& b, const znVector& c) {
+    const auto hasArea = [&](std::int32_t a, std::int32_t b, std::int32_t c) {
         znPolygon triangle;
         znArray<znVector> three(3);
-        three[0] = a;
-        three[1] = b;
-        three[2] = c;
+        three[0] = points[a];
+        three[1] = points[b];
+        three[2] = points[c];
         triangle.Points() = three;
         const std::int32_t runs[4] = {0, 1, 2, -1};
         triangle.PointRuns() = znArray<std::int32_t>(runs, 4);
         return ReadsWhole(triangle, scale, tolerance);
     };
-    const auto hasArea = [&](std::int32_t a, std::int32_t b, std::int32_t c) {
-        return hasAreaAt(points[a], points[b], points[c]);
-    };
-    if (sides != nullptr && AboutTheCentre(mesh, corners, turn, hasAreaAt)) return true;
-    if (!fanned) return false;
     // Each triangle of the fan from corners[k] turns the face's way and has area for the
     // read: the fan then covers the outline once, as its triangles sweep round that corner
     // one after another.
-    // Nor does a side inside it run along an edge of the shell, which the read could not tell
-    // from the fan's side (ShellSides::DivisionRunsAlongASide).
     const auto fansFrom = [&](const std::vector<std::int32_t>& outline, std::size_t k) {
         const std::size_t n = outline.size();
         for (std::size_t i = 1; i + 1 < n; ++i) {
             const std::int32_t a = outline[k], b = outline[(k + i) % n], c = outline[(k + i + 1) % n];
             if (!(area(a, b, c) * turn > 0.0) || !hasArea(a, b, c)) return false;
-        }
-        for (std::size_t i = 2; sides != nullptr && i + 1 < n; ++i) {
-            if (sides->Joins(points[outline[k]], points[outline[(k + i) % n]])) return false;
         }
         return true;
     };
@@ -799,7 +591,6 @@ class Exporter {
         // shell's faces needs the angle too, or the model opens again faceted.
         const float crease =
             scene_ != nullptr ? vlCreaseAngleField(scene_->GetCreaseAngle(shell)) : 0.0f;
-        ShellSides sides(*shell, Scale());
         for (znFace* face = shell->FaceRing(); face != nullptr; face = face->Next()) {
             const znSurface* surface = face->Surface();
             if (surface == nullptr) continue;
@@ -809,17 +600,9 @@ class Exporter {
             // A face of no area carries nothing the file can hold: it is left out.
             if (!DropRunsOnOnePoint(mesh)) continue;
             if (HasSideOnOnePlace(face, Scale()) && !DropRunsOnASide(mesh, Scale())) continue;
-            // A face of one triangle goes out as it is; only a division can make needles, or
-            // run a side inside it along an edge of the shell.
-            if (mesh.PointRuns().Size() > 4) {
-                if (!ReadsWhole(mesh, Scale(), readTolerance_)) {
-                    FannedMesh(*face, mesh, Scale(), readTolerance_, nullptr);
-                } else if (sides.DivisionRunsAlongASide(*face, mesh)) {
-                    FannedMesh(*face, mesh, Scale(), readTolerance_, &sides);
-                } else if (mesh.Points().Size() > CornerCount(*face) + 1) {
-                    FannedMesh(*face, mesh, Scale(), readTolerance_, &sides, false);
-                }
-            }
+            // A face of one triangle goes out as it is; only a division can make needles.
+            if (mesh.PointRuns().Size() > 4 && !ReadsWhole(mesh, Scale(), readTolerance_))
+                FannedMesh(*face, mesh, Scale(), readTolerance_);
             VlNode* material = nullptr;
             VlNode* texture = nullptr;
             if (scene_ != nullptr) {

@@ -494,9 +494,7 @@ Picture PictureOf(const znModel& model, bool exchange, bool (*writes)(znShell*) 
                 faceLargest.push_back(largest);
                 if (!rounded && outer.size() > 3) {
                     // The points the .wrl family's face mesh adds inside the face, as the
-                    // export asks for it: mostly the centre of its corners, which the export
-                    // divides the face about in place of a mesh in pieces where it can.
-                    const std::size_t first = out.centres.size();
+                    // export asks for it: mostly the centre of its corners.
                     znPolygon mesh;
                     try {
                         f->Surface()->FaceTextureMesh(mesh, 1, 1, 1, 1, 4, 1, 0.0);
@@ -516,7 +514,6 @@ Picture PictureOf(const znModel& model, bool exchange, bool (*writes)(znShell*) 
                         }
                         if (!corner) out.centres.push_back(Placed(m, q, scale));
                     }
-                    if (out.centres.size() > first + 1) out.centres.push_back(c);
                 }
             }
             if (!surfaces) continue;
@@ -1768,13 +1765,6 @@ const std::pair<std::string_view, const char*> kScenesOpenAs[] = {
     // lies off a side that three faces run. Passed over wherever any join had moved a
     // position, the corner went into the side only when the save was opened again.
     {"tests/formats/scenes/toroid_join_beside_crowded_side.wrl", "1 shells, 0 holes, 5 faces"},
-    // Six long thin triangles whose long sides pass through one place, the corners a read of
-    // a thousand such faces set in there and on their short sides: 1 piece with 2 openings.
-    // A face whose outline turns back by a hair at a corner meshes in two pieces along a
-    // line between two of its corners that is a side of the face beside it; the .wrl read
-    // found that side run by three faces, paired one half of the face with its neighbour
-    // and left the other open there, and the file opened again as 3 pieces with 6 openings.
-    {"tests/formats/scenes/long_sides_through_one_place.kw3", "1 shells, 2 holes, 8 faces"},
     // The whole panel (kReleaseOnlyScenes).
     {"tests/formats/scenes/dial_panel.wrl.gz", "449 shells, 834 holes"},
 };
